@@ -55,7 +55,7 @@ int32_t cArray::ClassItemsPerPage(int32_t size_class) {
 }
 
 cArray::cArray(int32_t item_size, int32_t size_class, uint8_t link_mode) {
-  mLinkMode = link_mode <= ARRAY_NEXT_PREV ? link_mode : ARRAY_PLAIN;
+  mLinkMode = link_mode <= ARRAY_NEXT_PREV ? link_mode : uint8_t(ARRAY_PLAIN);
   mLinkBytes = mLinkMode == ARRAY_PLAIN ? 0 : (mLinkMode == ARRAY_NEXT_PREV ? 2 * cnLinkSize : cnLinkSize);
   mItemSize = std::max(item_size, mLinkBytes);
   if (mItemSize <= 0) mItemSize = 1;
