@@ -113,6 +113,8 @@ protected:
   void SetLastError(int32_t code) { mLastError = code; }
 
 private:
+  friend class cArrayIterator;  // walks the pages directly
+
   struct Page {
     void** slots = nullptr;  // ItemsPerPage references; the used ones come first
     int32_t used = 0;

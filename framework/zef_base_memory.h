@@ -1,0 +1,27 @@
+// Memory helpers: take and release raw blocks, reporting failure as a result so that
+// callers raise the framework error of their choice ("{mem_alloc}").
+#pragma once
+
+#include <cstdint>
+
+// Sets pointer to a new, uncleared block of size bytes. For a size of 0 or below, a size
+// the process cannot address, or exhausted memory, pointer is null and the answer false.
+bool mem_alloc(void*& pointer, int64_t size);
+// False for a null pointer; else frees the block, sets pointer to null and answers true.
+bool mem_free(void*& pointer);
+
+// Typed forms, so callers need no casts.
+template <class T>
+bool mem_alloc(T*& pointer, int64_t size) {
+  void* raw = nullptr;
+  const bool ok = mem_alloc(raw, size);
+  pointer = static_cast<T*>(raw);
+  return ok;
+}
+template <class T>
+bool mem_free(T*& pointer) {
+  void* raw = const_cast<void*>(static_cast<const void*>(pointer));
+  const bool ok = mem_free(raw);
+  pointer = static_cast<T*>(raw);
+  return ok;
+}
