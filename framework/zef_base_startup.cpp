@@ -1,0 +1,27 @@
+#include "framework/zef_base_startup.h"
+
+#include <atomic>
+
+#include "framework/zef_base_array.h"
+#include "framework/zef_base_error.h"
+#include "framework/zef_base_flow.h"
+
+namespace {
+std::atomic<int> gStarted{0};
+std::atomic<int> gStopped{0};
+}  // namespace
+
+void framework_startup() {
+  if (gStarted.fetch_add(1) != 0) return;
+  // The base unit's kinds take their ids in this order.
+  cBase::TypeId();
+  cArray::TypeId();
+  cExceptionString::TypeId();
+  cException::TypeId();
+  cExceptionLog::TypeId();
+  cFlow::TypeId();
+}
+
+void framework_shutdown() {
+  if (gStopped.fetch_add(1) != 0) return;
+}
