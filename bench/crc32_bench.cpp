@@ -1,0 +1,77 @@
+// The framework's CRC-32 against zlib's over the same 64 MiB buffer; prints the ratio of
+// their throughputs at the end (above 1: the framework is faster).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/zef_base_crc.h"
+
+namespace {
+
+const std::vector<uint8_t>& buffer() {
+  static const std::vector<uint8_t> data = [] {
+    std::vector<uint8_t> bytes(size_t(64) << 20);
+    std::mt19937_64 random(1);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+  }();
+  return data;
+}
+
+void BM_framework_crc32(benchmark::State& state) {
+  const auto& data = buffer();
+  for (auto _ : state) {
+    uint32_t crc = crc32_update(0xFFFFFFFFu, data.data(), int64_t(data.size())) ^ 0xFFFFFFFFu;
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+void BM_zlib_crc32(benchmark::State& state) {
+  const auto& data = buffer();
+  for (auto _ : state) {
+    uLong crc = crc32(0, data.data(), uInt(data.size()));
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+BENCHMARK(BM_framework_crc32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zlib_crc32)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's bytes per second for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto found = run.counters.find("bytes_per_second");
+      if (!run.error_occurred && found != run.counters.end()) rates[run.run_name.function_name] = found->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  buffer();  // made before timing starts
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto ours = reporter.rates.find("BM_framework_crc32");
+  const auto theirs = reporter.rates.find("BM_zlib_crc32");
+  if (ours != reporter.rates.end() && theirs != reporter.rates.end() && theirs->second > 0) {
+    std::printf("framework %.2f GB/s, zlib %.2f GB/s, ratio framework/zlib %.2f\n", ours->second / 1e9,
+                theirs->second / 1e9, ours->second / theirs->second);
+  }
+  return 0;
+}
