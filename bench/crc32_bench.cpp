@@ -45,17 +45,31 @@ void BM_zlib_crc32(benchmark::State& state) {
 BENCHMARK(BM_framework_crc32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_zlib_crc32)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's bytes per second for the ratio.
+// Prints as usual and keeps each benchmark's bytes per second, the mean over repetitions,
+// for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto found = run.counters.find("bytes_per_second");
-      if (!run.error_occurred && found != run.counters.end()) rates[run.run_name.function_name] = found->second;
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || found == run.counters.end()) continue;
+      Rate& rate = mRates[run.run_name.function_name];
+      rate.sum += found->second;
+      ++rate.count;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> rates;
+  double Mean(const std::string& name) const {
+    const auto found = mRates.find(name);
+    return found == mRates.end() ? 0 : found->second.sum / found->second.count;
+  }
+
+private:
+  struct Rate {
+    double sum = 0;
+    int count = 0;
+  };
+  std::map<std::string, Rate> mRates;
 };
 
 }  // namespace
@@ -67,11 +81,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto ours = reporter.rates.find("BM_framework_crc32");
-  const auto theirs = reporter.rates.find("BM_zlib_crc32");
-  if (ours != reporter.rates.end() && theirs != reporter.rates.end() && theirs->second > 0) {
-    std::printf("framework %.2f GB/s, zlib %.2f GB/s, ratio framework/zlib %.2f\n", ours->second / 1e9,
-                theirs->second / 1e9, ours->second / theirs->second);
+  const double ours = reporter.Mean("BM_framework_crc32");
+  const double theirs = reporter.Mean("BM_zlib_crc32");
+  if (ours > 0 && theirs > 0) {
+    std::printf("framework %.2f GB/s, zlib %.2f GB/s, ratio framework/zlib %.2f\n", ours / 1e9, theirs / 1e9,
+                ours / theirs);
   }
   return 0;
 }
