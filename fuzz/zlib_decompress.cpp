@@ -1,0 +1,20 @@
+// Inflates arbitrary bytes as the container file does with its document chunk: bounded, and
+// a success must answer a block of the reported size.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "framework/zef_base_memory.h"
+#include "framework/zef_zlib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  void* out = nullptr;
+  int64_t out_size = 0;
+  if (zlib_decompress(data, int64_t(size), out, out_size, int64_t(16) << 20)) {
+    if (out_size <= 0 || out_size > (int64_t(16) << 20)) __builtin_trap();
+    volatile uint8_t last = static_cast<uint8_t*>(out)[out_size - 1];
+    (void)last;
+    mem_free(out);
+  }
+  return 0;
+}
