@@ -20,6 +20,7 @@ void framework_startup() {
   cException::TypeId();
   cExceptionLog::TypeId();
   cFlow::TypeId();
+  cMemoryFlow::TypeId();
 }
 
 void framework_shutdown() {
