@@ -517,6 +517,32 @@ bool cMemoryFlow::SetSize(int64_t size) {
 
 // ---- cMemoryFlow: copies ----
 
+void cMemoryFlow::CopyBlocks(cFlow& reader, cFlow& writer, int32_t size, const char* read_tag,
+                             const char* write_tag) {
+  // Nothing to move is a copy that succeeded.
+  if (size == 0) {
+    mLastIO = 0;
+    return;
+  }
+  CopyBuffer buffer(std::min(size, cnCopyBlock));
+  if (!buffer.data()) raise_error(errNEnoughMem, "{mem_alloc}");
+  // Last IO counts the bytes that reached the writer, also when a block fails.
+  int32_t done = 0;
+  while (done < size) {
+    const int32_t piece = std::min(size - done, cnCopyBlock);
+    if (!reader.Read(buffer.data(), piece)) {
+      mLastIO = done;
+      raise_error(errZEFCall, read_tag);
+    }
+    if (!writer.Write(buffer.data(), piece)) {
+      mLastIO = int64_t(done) + writer.LastIO();
+      raise_error(errZEFCall, write_tag);
+    }
+    done += piece;
+  }
+  mLastIO = size;
+}
+
 bool cMemoryFlow::CopyFrom(cFlow* source, int32_t size) {
   return zef_guarded(this, false, [&] {
     mLastIO = cnUndefinedValue;
@@ -527,27 +553,7 @@ bool cMemoryFlow::CopyFrom(cFlow* source, int32_t size) {
     if (!source->IsReadable()) raise_error(errInvariant, "{not fl.IsReadable}");
     if (source->Curr() + size > source->Size()) raise_error(errInvariant, "{fl.Curr + sz > fl.Size}");
     if (Curr() + size > Size() && !IsScalable()) raise_error(errInvariant, "{not IsScalable}");
-    // Nothing to move is a copy that succeeded.
-    if (size == 0) {
-      mLastIO = 0;
-      return true;
-    }
-    CopyBuffer buffer(std::min(size, cnCopyBlock));
-    if (!buffer.data()) raise_error(errNEnoughMem, "{mem_alloc}");
-    int32_t done = 0;
-    while (done < size) {
-      const int32_t piece = std::min(size - done, cnCopyBlock);
-      if (!source->Read(buffer.data(), piece)) {
-        mLastIO = done;
-        raise_error(errZEFCall, "{fl.Read}");
-      }
-      if (!Write(buffer.data(), piece)) {
-        mLastIO = int64_t(done) + LastIO();
-        raise_error(errZEFCall, "{Self.Write}");
-      }
-      done += piece;
-    }
-    mLastIO = size;
+    CopyBlocks(*source, *this, size, "{fl.Read}", "{Self.Write}");
     return true;
   });
 }
@@ -563,26 +569,7 @@ bool cMemoryFlow::CopyTo(cFlow* target, int32_t size) {
     if (Curr() + size > Size()) raise_error(errInvariant, "{Curr+sz>Size}");
     if (target->Curr() + size > target->Size() && !target->IsScalable())
       raise_error(errInvariant, "{not fl.IsScalable}");
-    if (size == 0) {
-      mLastIO = 0;
-      return true;
-    }
-    CopyBuffer buffer(std::min(size, cnCopyBlock));
-    if (!buffer.data()) raise_error(errNEnoughMem, "{mem_alloc}");
-    int32_t done = 0;
-    while (done < size) {
-      const int32_t piece = std::min(size - done, cnCopyBlock);
-      if (!Read(buffer.data(), piece)) {
-        mLastIO = int64_t(done) + LastIO();
-        raise_error(errZEFCall, "{Self.Read}");
-      }
-      if (!target->Write(buffer.data(), piece)) {
-        mLastIO = int64_t(done) + target->LastIO();
-        raise_error(errZEFCall, "{fl.Write}");
-      }
-      done += piece;
-    }
-    mLastIO = size;
+    CopyBlocks(*this, *target, size, "{Self.Read}", "{fl.Write}");
     return true;
   });
 }

@@ -156,6 +156,8 @@ private:
   // Replaces the chunks by one chunk holding the content with remove bytes at offset
   // taken out and insert zero bytes put in their place.
   void RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert, const char* tag);
+  // The block loop of CopyFrom and CopyTo; raises with the tags on a failed block.
+  void CopyBlocks(cFlow& reader, cFlow& writer, int32_t size, const char* read_tag, const char* write_tag);
   // The chunk holding offset and the stream offset where that chunk starts; null when
   // the offset is at or past the end.
   rMemoryChunk* ChunkAt(int64_t offset, int64_t& start) const;

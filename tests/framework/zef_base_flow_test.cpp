@@ -38,15 +38,7 @@ ZEF_FLOW_CONTRACT(
 
 // ---- helpers ----
 
-std::string bytes_of(cMemoryFlow& flow) {
-  const int64_t size = flow.Size();
-  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    EXPECT_TRUE(flow.Seek(0));
-    EXPECT_TRUE(flow.Read(bytes.data(), static_cast<int32_t>(size)));
-  }
-  return bytes;
-}
+using zef_test::flow_content;
 
 void write(cFlow& flow, const std::string& text) {
   ASSERT_TRUE(flow.Write(text.data(), static_cast<int32_t>(text.size())));
@@ -130,7 +122,7 @@ TEST(MemoryFlow, OpeningStartsFromTheInitialData) {
     ASSERT_TRUE(ok) << row.name;
     EXPECT_EQ(flow.Curr(), row.position) << row.name;
     EXPECT_EQ(flow.LastIO(), row.last_io) << row.name;
-    EXPECT_EQ(bytes_of(flow), row.content) << row.name;
+    EXPECT_EQ(flow_content(flow), row.content) << row.name;
   }
 }
 
@@ -170,7 +162,7 @@ TEST(MemoryFlow, ReopeningDropsTheContent) {
   EXPECT_EQ(flow.Curr(), 0);
   EXPECT_EQ(flow.Chunks(), nullptr);
   ASSERT_TRUE(flow.Open());
-  EXPECT_EQ(bytes_of(flow), "abc");
+  EXPECT_EQ(flow_content(flow), "abc");
   // Destruction closes the open stream; the sanitizer build checks that nothing leaks.
 }
 
@@ -283,7 +275,7 @@ TEST(MemoryFlow, WritingAcrossChunksKeepsTheirOrder) {
   EXPECT_EQ(flow->Curr(), 39);
   write(*flow, "!!!");  // 1 byte over, 2 into the room of the last chunk
   EXPECT_EQ(chunk_sizes(*flow), (tChunkSizes{{16, 16}, {16, 16}, {16, 10}}));
-  EXPECT_EQ(bytes_of(*flow), "0123456789ab<spanning all three chunks>!!!");
+  EXPECT_EQ(flow_content(*flow), "0123456789ab<spanning all three chunks>!!!");
 }
 
 // ---- edits ----
@@ -311,7 +303,7 @@ TEST(MemoryFlow, InsertInTheLastChunkOrIntoOneNewChunk) {
     EXPECT_EQ(flow->LastIO(), row.n) << row.name;
     std::string want = cnForty;
     want.insert(static_cast<size_t>(row.offset), std::string(static_cast<size_t>(row.n), '\0'));
-    EXPECT_EQ(bytes_of(*flow), want) << row.name;
+    EXPECT_EQ(flow_content(*flow), want) << row.name;
     // The room after the used bytes is zero.
     const rMemoryChunk* last = flow->Chunks()->LastChunk();
     for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << row.name << " at " << i;
@@ -334,7 +326,7 @@ TEST(MemoryFlow, InsertOnAShortText) {
     write(flow, "abc");
     ASSERT_TRUE(flow.Insert(row.offset, row.n)) << row.offset;
     EXPECT_EQ(flow.Curr(), row.position) << row.offset;
-    EXPECT_EQ(bytes_of(flow), row.content) << row.offset;
+    EXPECT_EQ(flow_content(flow), row.content) << row.offset;
   }
 }
 
@@ -359,7 +351,7 @@ TEST(MemoryFlow, DeleteInTheLastChunkOrIntoOneNewChunk) {
     EXPECT_EQ(flow->LastIO(), row.n) << row.name;
     std::string want = cnForty;
     want.erase(static_cast<size_t>(row.offset), static_cast<size_t>(row.n));
-    EXPECT_EQ(bytes_of(*flow), want) << row.name;
+    EXPECT_EQ(flow_content(*flow), want) << row.name;
     const rMemoryChunk* last = flow->Chunks()->LastChunk();
     for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << row.name << " at " << i;
   }
@@ -369,7 +361,7 @@ TEST(MemoryFlow, DeleteInTheLastChunkOrIntoOneNewChunk) {
   ASSERT_TRUE(flow.Open());
   write(flow, "abcdef");
   ASSERT_TRUE(flow.Delete(1, 2));
-  EXPECT_EQ(bytes_of(flow), "adef");
+  EXPECT_EQ(flow_content(flow), "adef");
   const rMemoryChunk* chunk = flow.Chunks()->FirstChunk();
   EXPECT_EQ(chunk->data[4], 0);
   EXPECT_EQ(chunk->data[5], 0);
@@ -426,7 +418,7 @@ TEST(MemoryFlow, EditsRefuseWhatTheStreamCannotDo) {
     EXPECT_EQ(last_tag(flow), row.tag) << row.name;
     EXPECT_EQ(flow.LastIO(), 0) << row.name;
     EXPECT_EQ(flow.Curr(), 4) << row.name;
-    EXPECT_EQ(bytes_of(flow), "0123456789") << row.name;
+    EXPECT_EQ(flow_content(flow), "0123456789") << row.name;
   }
 }
 
@@ -438,7 +430,7 @@ TEST(MemoryFlow, SetSizeToTheSameSizeKeepsThePosition) {
   EXPECT_EQ(flow.Curr(), 2);
   EXPECT_TRUE(flow.SetSize(5));
   EXPECT_EQ(flow.Curr(), 0);
-  EXPECT_EQ(bytes_of(flow), std::string("abc\0\0", 5));
+  EXPECT_EQ(flow_content(flow), std::string("abc\0\0", 5));
 }
 
 // ---- fixed and bounded streams ----
@@ -456,7 +448,7 @@ TEST(MemoryFlow, FixedStreamOverwritesButNeverGrows) {
   // What fitted was written.
   EXPECT_EQ(flow.LastIO(), 2);
   EXPECT_EQ(flow.Size(), 10);
-  EXPECT_EQ(bytes_of(flow), "01ab4567XY");
+  EXPECT_EQ(flow_content(flow), "01ab4567XY");
   // The caller's memory is only the source of the first content.
   EXPECT_STREQ(data, "0123456789");
 
@@ -466,7 +458,7 @@ TEST(MemoryFlow, FixedStreamOverwritesButNeverGrows) {
   EXPECT_FALSE(flow.CopyFrom(&source, 4));
   EXPECT_EQ(last_tag(flow), "{not IsScalable}");
   EXPECT_TRUE(flow.CopyFrom(&source, 3));
-  EXPECT_EQ(bytes_of(flow), "01ab456abc");
+  EXPECT_EQ(flow_content(flow), "01ab456abc");
 }
 
 TEST(MemoryFlow, BoundedStreamStopsAtItsMaximum) {
@@ -478,7 +470,7 @@ TEST(MemoryFlow, BoundedStreamStopsAtItsMaximum) {
   EXPECT_EQ(last_tag(flow), "{sz>mMaximum}");
   EXPECT_EQ(flow.LastIO(), 5);
   EXPECT_EQ(flow.Curr(), 20);
-  EXPECT_EQ(bytes_of(flow), "0123456789abcdefghij");
+  EXPECT_EQ(flow_content(flow), "0123456789abcdefghij");
   EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{16, 16}, {8, 4}}));
   // Overwriting inside is still allowed.
   ASSERT_TRUE(flow.Seek(18));
@@ -595,8 +587,8 @@ TEST(MemoryFlow, CloneCopiesContentAndState) {
   EXPECT_NE(copy->Chunks()->FirstChunk()->data, flow->Chunks()->FirstChunk()->data);
   // The two streams no longer share bytes.
   write(*flow, "#######");
-  EXPECT_EQ(bytes_of(*copy), cnForty);
-  EXPECT_EQ(bytes_of(*flow), "0123456#######efghijklmnopqrstuvwxyzABCD");
+  EXPECT_EQ(flow_content(*copy), cnForty);
+  EXPECT_EQ(flow_content(*flow), "0123456#######efghijklmnopqrstuvwxyzABCD");
 
   cMemoryFlow closed = cMemoryFlow::CreateFixed(true, 10, "0123456789");
   std::unique_ptr<cFlow> closed_clone(closed.Clone());
@@ -604,7 +596,7 @@ TEST(MemoryFlow, CloneCopiesContentAndState) {
   EXPECT_FALSE(closed_clone->IsOpened());
   EXPECT_FALSE(closed_clone->IsScalable());
   ASSERT_TRUE(closed_clone->Open());
-  EXPECT_EQ(bytes_of(static_cast<cMemoryFlow&>(*closed_clone)), "0123456789");
+  EXPECT_EQ(flow_content(*closed_clone), "0123456789");
 }
 
 // ---- cWriteFlow ----
@@ -626,7 +618,7 @@ TEST(WriteFlow, CountsTheBytesOfSuccessfulWrites) {
   ASSERT_TRUE(out.Open());
   ASSERT_TRUE(flow.Seek(0));
   ASSERT_TRUE(flow.CopyTo(&out, flow.BytesWritten()));
-  EXPECT_EQ(bytes_of(out), "ab\r\nxyz\r\n");
+  EXPECT_EQ(flow_content(out), "ab\r\nxyz\r\n");
 
   // Text beyond the first chunk grows the stream in steps of 1,024.
   ASSERT_TRUE(flow.Seek(1024));
@@ -681,7 +673,7 @@ TEST(MemoryFlowChunk, StreamFormIsAllocatedUsedAndTheUsedBytes) {
   ASSERT_TRUE(chunks.WriteTo(&flow));
   const std::string expected = std::string("\x02\0\0\0", 4) + std::string("\x10\0\0\0\x0a\0\0\0", 8) + "0123456789" +
                                std::string("\x10\0\0\0\x03\0\0\0", 8) + "abc";
-  EXPECT_EQ(bytes_of(flow), expected);
+  EXPECT_EQ(flow_content(flow), expected);
 
   // Read back into a list whose chunks have blocks of other sizes.
   cMemoryFlowChunk back;

@@ -15,6 +15,16 @@ std::unique_ptr<cFlow> FlowContract::Make() {
   return flow;
 }
 
+std::string flow_content(cFlow& flow) {
+  const int64_t size = flow.Size();
+  EXPECT_GE(size, 0);
+  if (size <= 0) return {};
+  std::string bytes(static_cast<size_t>(size), '\0');
+  EXPECT_TRUE(flow.Seek(0));
+  EXPECT_TRUE(flow.Read(bytes.data(), static_cast<int32_t>(size)));
+  return bytes;
+}
+
 void PrintTo(const rFlowMaker& maker, std::ostream* os) { *os << maker.name; }
 
 std::string flow_maker_name(const ::testing::TestParamInfo<rFlowMaker>& info) { return info.param.name; }
@@ -39,17 +49,6 @@ void put(cFlow& flow, const std::string& bytes, int32_t piece = 7000) {
     ASSERT_TRUE(flow.Write(bytes.data() + done, n)) << "at " << done;
     done += size_t(n);
   }
-}
-
-// The whole content; moves the position to the end.
-std::string content(cFlow& flow) {
-  const int64_t size = flow.Size();
-  EXPECT_GE(size, 0);
-  if (size <= 0) return {};
-  std::string bytes(static_cast<size_t>(size), '\0');
-  EXPECT_TRUE(flow.Seek(0));
-  EXPECT_TRUE(flow.Read(bytes.data(), static_cast<int32_t>(size)));
-  return bytes;
 }
 
 // A flow holding the bytes, positioned at position.
@@ -115,7 +114,7 @@ TEST_P(FlowContract, WriteOverwritesThenGrows) {
   ASSERT_TRUE(flow->Write("1234", 4));
   EXPECT_EQ(flow->Curr(), 8);
   EXPECT_EQ(flow->LastIO(), 4);
-  EXPECT_EQ(content(*flow), "abXY1234");
+  EXPECT_EQ(flow_content(*flow), "abXY1234");
 
   // Writing nothing succeeds and changes nothing.
   ASSERT_TRUE(flow->Seek(3));
@@ -188,7 +187,7 @@ TEST_P(FlowContract, InsertOpensAZeroGap) {
     EXPECT_EQ(flow->Size(), row.size + row.n);
     std::string want = bytes;
     want.insert(size_t(row.offset), zeros(row.n));
-    EXPECT_TRUE(content(*flow) == want);
+    EXPECT_TRUE(flow_content(*flow) == want);
   }
 }
 
@@ -211,7 +210,7 @@ TEST_P(FlowContract, DeleteRemovesTheRange) {
     EXPECT_EQ(flow->Size(), row.size - row.n);
     std::string want = bytes;
     want.erase(size_t(row.offset), size_t(row.n));
-    EXPECT_TRUE(content(*flow) == want);
+    EXPECT_TRUE(flow_content(*flow) == want);
   }
 }
 
@@ -230,7 +229,7 @@ TEST_P(FlowContract, CropCutsTheEnd) {
     EXPECT_EQ(flow->Size(), row.size - row.n);
     EXPECT_EQ(flow->Curr(), row.size - row.n);
     EXPECT_TRUE(flow->Eof());
-    EXPECT_TRUE(content(*flow) == bytes.substr(0, size_t(row.size - row.n)));
+    EXPECT_TRUE(flow_content(*flow) == bytes.substr(0, size_t(row.size - row.n)));
   }
 }
 
@@ -250,7 +249,7 @@ TEST_P(FlowContract, SetSizeGrowsWithZerosOrCuts) {
     EXPECT_EQ(flow->Size(), row.new_size);
     std::string want = bytes.substr(0, size_t(row.new_size));
     want += zeros(row.new_size - int64_t(want.size()));
-    EXPECT_TRUE(content(*flow) == want);
+    EXPECT_TRUE(flow_content(*flow) == want);
   }
 }
 
@@ -272,7 +271,7 @@ TEST_P(FlowContract, EditsOutsideTheStreamFailAndChangeNothing) {
     EXPECT_FALSE(row.edit(*flow)) << row.name;
     EXPECT_GT(log_count(*flow), logged) << row.name;
     EXPECT_EQ(flow->Size(), 10) << row.name;
-    EXPECT_TRUE(content(*flow) == bytes) << row.name;
+    EXPECT_TRUE(flow_content(*flow) == bytes) << row.name;
   }
 }
 
@@ -307,8 +306,8 @@ TEST_P(FlowContract, CopyMovesBytesBetweenFlows) {
         EXPECT_EQ(flow->LastIO(), n);
         EXPECT_EQ(source.Curr(), 3 + int64_t(n));
         EXPECT_EQ(target.Curr(), 1 + int64_t(n));
-        EXPECT_TRUE(content(target) == "X" + bytes.substr(3, size_t(n)));
-        EXPECT_TRUE(content(source) == bytes);
+        EXPECT_TRUE(flow_content(target) == "X" + bytes.substr(3, size_t(n)));
+        EXPECT_TRUE(flow_content(source) == bytes);
       }
     }
   }
@@ -327,8 +326,8 @@ TEST_P(FlowContract, CopyOfNothingSucceeds) {
     EXPECT_EQ(flow->LastIO(), 0);
     EXPECT_EQ(flow->Curr(), 3);
     EXPECT_EQ(partner->Curr(), 4);
-    EXPECT_EQ(content(*flow), "abc");
-    EXPECT_EQ(content(*partner), "defg");
+    EXPECT_EQ(flow_content(*flow), "abc");
+    EXPECT_EQ(flow_content(*partner), "defg");
   }
 }
 
@@ -348,7 +347,7 @@ TEST_P(FlowContract, CopyBeyondTheSourceFailsAndChangesNothing) {
     EXPECT_GT(log_count(*flow), logged);
     EXPECT_EQ(source.Curr(), 5);
     EXPECT_EQ(target.Curr(), 0);
-    EXPECT_EQ(content(target), "abc");
+    EXPECT_EQ(flow_content(target), "abc");
 
     // No partner at all.
     EXPECT_FALSE(direction == eDirection::From ? flow->CopyFrom(nullptr, 1) : flow->CopyTo(nullptr, 1));

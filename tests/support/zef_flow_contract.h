@@ -35,6 +35,9 @@ private:
   int mMade = 0;
 };
 
+// The whole content of a flow, read from position 0; leaves the position at the end.
+std::string flow_content(cFlow& flow);
+
 // Prints a maker by its name in test listings.
 void PrintTo(const rFlowMaker& maker, std::ostream* os);
 
