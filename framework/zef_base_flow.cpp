@@ -182,7 +182,8 @@ cMemoryFlow cMemoryFlow::CreateBounded(const void* data, int64_t initial_size, i
   return cMemoryFlow(BoundedSetup(data, initial_size, maximum, granularity));
 }
 
-cMemoryFlow::~cMemoryFlow() { mChunks.reset(); }
+// Dropping the chunk list closes an open stream.
+cMemoryFlow::~cMemoryFlow() = default;
 
 int64_t cMemoryFlow::AllocationSize(int64_t n) const {
   if (mGranularity <= 0) return n;
