@@ -7,6 +7,9 @@
 // Sets pointer to a new, uncleared block of size bytes. For a size of 0 or below, a size
 // the process cannot address, or exhausted memory, pointer is null and the answer false.
 bool mem_alloc(void*& pointer, int64_t size);
+// Resizes a block of mem_alloc to size bytes; the content up to the smaller size moves with
+// it. On failure (size 0 or below included) the answer is false and the block stays as it was.
+bool mem_realloc(void*& pointer, int64_t size);
 // False for a null pointer; else frees the block, sets pointer to null and answers true.
 bool mem_free(void*& pointer);
 
@@ -15,6 +18,13 @@ template <class T>
 bool mem_alloc(T*& pointer, int64_t size) {
   void* raw = nullptr;
   const bool ok = mem_alloc(raw, size);
+  pointer = static_cast<T*>(raw);
+  return ok;
+}
+template <class T>
+bool mem_realloc(T*& pointer, int64_t size) {
+  void* raw = const_cast<void*>(static_cast<const void*>(pointer));
+  const bool ok = mem_realloc(raw, size);
   pointer = static_cast<T*>(raw);
   return ok;
 }

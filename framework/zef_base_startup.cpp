@@ -5,6 +5,7 @@
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
+#include "framework/zef_base_fullstring.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -20,8 +21,11 @@ void framework_startup() {
   cException::TypeId();
   cExceptionLog::TypeId();
   cFlow::TypeId();
+  cMemoryFlow::TypeId();
+  fullstring_registry_create();
 }
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
+  fullstring_registry_free();
 }

@@ -42,4 +42,22 @@ TEST(Memory, FreeOfNullAnswersFalse) {
   EXPECT_FALSE(mem_free(typed));
 }
 
+TEST(Memory, ReallocKeepsTheContentOrTheBlock) {
+  uint32_t* block = nullptr;
+  EXPECT_FALSE(mem_realloc(block, 16));
+  ASSERT_TRUE(mem_alloc(block, 4 * sizeof(uint32_t)));
+  for (uint32_t i = 0; i < 4; ++i) block[i] = i + 1;
+  ASSERT_TRUE(mem_realloc(block, 100000 * sizeof(uint32_t)));
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(block[i], i + 1);
+  // Refused sizes leave the block as it was.
+  uint32_t* const kept = block;
+  for (int64_t size : {int64_t(0), int64_t(-8), std::numeric_limits<int64_t>::max()}) {
+    EXPECT_FALSE(mem_realloc(block, size)) << size;
+    EXPECT_EQ(block, kept) << size;
+  }
+  ASSERT_TRUE(mem_realloc(block, 2 * sizeof(uint32_t)));
+  EXPECT_EQ(block[1], 2u);
+  EXPECT_TRUE(mem_free(block));
+}
+
 }  // namespace
