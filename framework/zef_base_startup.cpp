@@ -5,6 +5,7 @@
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
+#include "framework/zef_base_lists.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -16,6 +17,7 @@ void framework_startup() {
   // The base unit's kinds take their ids in this order.
   cBase::TypeId();
   cArray::TypeId();
+  cArrayIterator::TypeId();
   cExceptionString::TypeId();
   cException::TypeId();
   cExceptionLog::TypeId();
@@ -24,4 +26,5 @@ void framework_startup() {
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
+  resources_release();
 }
