@@ -37,7 +37,6 @@ public:
   virtual int32_t Count() const;
 
   cArray* Array() const { return mArray; }
-  void* Current() const { return mIndex > 0 ? mItem : nullptr; }
 
 private:
   void Unposition();
