@@ -6,6 +6,7 @@
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
+#include "framework/zef_base_lists.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -17,6 +18,7 @@ void framework_startup() {
   // The base unit's kinds take their ids in this order.
   cBase::TypeId();
   cArray::TypeId();
+  cArrayIterator::TypeId();
   cExceptionString::TypeId();
   cException::TypeId();
   cExceptionLog::TypeId();
@@ -28,4 +30,5 @@ void framework_startup() {
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   fullstring_registry_free();
+  resources_release();
 }
