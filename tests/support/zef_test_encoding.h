@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/zef_encoding.h"
+#include "framework/zef_encoding_registry.h"
 
 namespace zef_test {
 
@@ -35,5 +36,21 @@ inline tPoints drain(rInsertableReader& reader, int32_t first) {
   while (values.back() >= 0) values.push_back(insertable_reader_next(&reader));
   return values;
 }
+
+// Gives the test a fresh, empty encoding registry and leaves one behind: registrations are
+// never removed, so tests that register must not see each other's classes.
+class FreshEncodingRegistry {
+public:
+  FreshEncodingRegistry() { reset(); }
+  ~FreshEncodingRegistry() { reset(); }
+  FreshEncodingRegistry(const FreshEncodingRegistry&) = delete;
+  FreshEncodingRegistry& operator=(const FreshEncodingRegistry&) = delete;
+
+private:
+  static void reset() {
+    encodings_done();
+    encodings_init();
+  }
+};
 
 }  // namespace zef_test
