@@ -182,6 +182,9 @@ public:
   // texts and bytes for flows and memory blocks.
   int32_t AttachCharString(const std::string& text, int32_t start);
   int32_t AttachWideString(const std::u16string& text, int32_t start);
+  // A temporary would be gone before the encoding reads it.
+  int32_t AttachCharString(std::string&& text, int32_t start) = delete;
+  int32_t AttachWideString(std::u16string&& text, int32_t start) = delete;
   int32_t AttachFullString(const tFullChar* text, int32_t start);
   // The whole flow.
   int32_t AttachFlow(cFlow* flow, int32_t unit_width, int32_t start);

@@ -87,6 +87,9 @@ struct rInsertableReader {
 // the description.
 int32_t insertable_reader_open_charstring(const std::string& text, rInsertableReader* reader, bool expand);
 int32_t insertable_reader_open_widestring(const std::u16string& text, rInsertableReader* reader, bool expand);
+// A temporary would be gone before the reader reads it.
+int32_t insertable_reader_open_charstring(std::string&& text, rInsertableReader* reader, bool expand) = delete;
+int32_t insertable_reader_open_widestring(std::u16string&& text, rInsertableReader* reader, bool expand) = delete;
 int32_t insertable_reader_open_fullstring(const tFullChar* text, rInsertableReader* reader, bool expand);
 // size bytes from offset; the flow must be opened and readable, seek to offset and hold
 // size bytes from there; unit_width 1, 2 or 4.

@@ -82,6 +82,7 @@ std::unique_ptr<cEncoding> encoding_detect(int32_t first_byte, const tEncodingBy
 // unknown key, -2 for an empty text without key, -8 without registry, -16 when no instance
 // could be made, or the attach's code.
 std::unique_ptr<cEncoding> encoding_attach(const std::string& text, std::string_view key, int32_t& code);
+std::unique_ptr<cEncoding> encoding_attach(std::string&& text, std::string_view key, int32_t& code) = delete;
 // The same over a whole flow, read in units of unit_width bytes from its beginning.
 std::unique_ptr<cEncoding> encoding_attach_flow(cFlow* flow, int32_t unit_width, std::string_view key,
                                                 int32_t& code);

@@ -159,10 +159,11 @@ TEST_F(EncodingRegistry, WithoutRegistryEverythingAnswersItsFailure) {
   EXPECT_EQ(encoding_find("~{cp<#Test7>}", false), errEncoding_SystemFailure);
   EXPECT_EQ(encoding_create(id_of(1, 1)), nullptr);
   EXPECT_FALSE(encoding_set_default(0));
+  const std::string abc = "abc";
   int32_t code = 0;
-  EXPECT_EQ(encoding_attach("abc", "", code), nullptr);
+  EXPECT_EQ(encoding_attach(abc, "", code), nullptr);
   EXPECT_EQ(code, errEncoding_SystemFailure);
-  EXPECT_EQ(encoding_attach("abc", "~{cp<#Test7>}", code), nullptr);
+  EXPECT_EQ(encoding_attach(abc, "~{cp<#Test7>}", code), nullptr);
   EXPECT_EQ(code, errEncoding_SystemFailure);
 }
 
@@ -217,10 +218,11 @@ TEST_F(EncodingRegistry, AttachRecognisesTheKeyAtTheStart) {
 
 TEST_F(EncodingRegistry, AttachFailures) {
   encoding_register_class<cTestSeven>();
+  const std::string abc = "abc", empty;
   int32_t code = 0;
-  EXPECT_EQ(encoding_attach("abc", "~{cp<#nothing>}", code), nullptr);
+  EXPECT_EQ(encoding_attach(abc, "~{cp<#nothing>}", code), nullptr);
   EXPECT_EQ(code, errEncoding_NotFound);
-  EXPECT_EQ(encoding_attach("", "", code), nullptr);
+  EXPECT_EQ(encoding_attach(empty, "", code), nullptr);
   EXPECT_EQ(code, kEnd) << "an empty text has no first byte to recognise";
   EXPECT_EQ(encoding_attach_flow(nullptr, EU_BYTE, "", code), nullptr);
   EXPECT_EQ(code, errEncoding_WrongInputParameters);
@@ -228,7 +230,7 @@ TEST_F(EncodingRegistry, AttachFailures) {
   encoding_register(nullptr, nullptr, [] { return std::unique_ptr<cEncoding>(); },
                     [](std::string& t) { t = "x"; }, [](std::string& t) { t = "x"; },
                     [](std::string& t) { t = "~{cp<#Void>}"; });
-  EXPECT_EQ(encoding_attach("abc", "~{cp<#Void>}", code), nullptr);
+  EXPECT_EQ(encoding_attach(abc, "~{cp<#Void>}", code), nullptr);
   EXPECT_EQ(code, errEncoding_CantCreate);
 }
 
