@@ -7,6 +7,8 @@
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_base_lists.h"
+#include "framework/zef_encoding.h"
+#include "framework/zef_encoding_registry.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -24,11 +26,15 @@ void framework_startup() {
   cExceptionLog::TypeId();
   cFlow::TypeId();
   cMemoryFlow::TypeId();
+  // The encoding unit's.
+  cEncoding::TypeId();
   fullstring_registry_create();
+  encodings_init();
 }
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
+  encodings_done();
   fullstring_registry_free();
   resources_release();
 }

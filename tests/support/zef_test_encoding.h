@@ -1,0 +1,56 @@
+// Helpers for tests of encodings and of the insertable reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/zef_encoding.h"
+#include "framework/zef_encoding_registry.h"
+
+namespace zef_test {
+
+using tPoints = std::vector<int32_t>;
+
+// Every TextPoint from First on through Next, then the negative value that ended the walk.
+inline tPoints walk(cEncoding& encoding) {
+  tPoints points;
+  for (int32_t value = encoding.First();; value = encoding.Next()) {
+    points.push_back(value);
+    if (value < 0) break;
+  }
+  return points;
+}
+
+// The TextPoints an ASCII text stands for, followed by the end of data.
+inline tPoints points_of(const std::string& text) {
+  tPoints points;
+  for (unsigned char c : text) points.push_back(c);
+  points.push_back(errEncoding_NoDataAtThatPosition);
+  return points;
+}
+
+// Every value of an opened reader from its first value on, up to and with the first negative.
+inline tPoints drain(rInsertableReader& reader, int32_t first) {
+  tPoints values{first};
+  while (values.back() >= 0) values.push_back(insertable_reader_next(&reader));
+  return values;
+}
+
+// Gives the test a fresh, empty encoding registry and leaves one behind: registrations are
+// never removed, so tests that register must not see each other's classes.
+class FreshEncodingRegistry {
+public:
+  FreshEncodingRegistry() { reset(); }
+  ~FreshEncodingRegistry() { reset(); }
+  FreshEncodingRegistry(const FreshEncodingRegistry&) = delete;
+  FreshEncodingRegistry& operator=(const FreshEncodingRegistry&) = delete;
+
+private:
+  static void reset() {
+    encodings_done();
+    encodings_init();
+  }
+};
+
+}  // namespace zef_test
