@@ -157,10 +157,20 @@ public:
   // Opens the session and answers its first TextPoint.
   int32_t DFStart();
   virtual tTextPoint DFRead();
+  // Up to capacity TextPoints of the session at once, as that many DFRead calls would
+  // answer them; a negative value (the end of data, or a failure) is stored last and ends
+  // the block. Answers how many values were stored (0 only for a bad buffer or capacity).
+  // The base class reads the units of its own kind in bulk; a class that overrides DFRead
+  // gets a loop over its DFRead unless it overrides this too.
+  virtual int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity);
   // The session's 1-based number of the next TextPoint; 0 without session.
   int32_t DFCount() const;
   // The 0-based position of the next TextPoint; 0 without session.
   int32_t DFPosition();
+  // The 0-based source position of the session's TextPoint number count (1-based), as
+  // DFPosition answered it when that TextPoint was next: a reader that read ahead in
+  // blocks finds the position of a TextPoint it has not consumed yet.
+  int32_t DFPositionOf(int32_t count);
   // For a flow source: copies length bytes from unit index from (0-based) into buffer.
   bool DFRawRead(int32_t from, int32_t length, void* buffer);
 
@@ -248,6 +258,9 @@ private:
   // Shared steps of every adopt: release, prepare, read skip values, store.
   template <class Open>
   int32_t AdoptFrom(uint8_t kind, int32_t unit_width, int64_t expected, int32_t skip, bool text_points, Open&& open);
+  // count units from the 0-based index on into out, without translation; answers count
+  // or the negative code of the first unit that could not be read.
+  int32_t ReadUnits(int32_t index, int32_t count, tTextPoint* out);
   // Raises -3 when the own copy cannot take text_point after widening.
   void WidenFor(tTextPoint text_point);
   void ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill);
