@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include <sys/mman.h>
@@ -53,43 +54,69 @@ constexpr size_t cnFirstBlock = 4096;
 constexpr size_t cnLargestBlock = size_t(8) << 20;
 constexpr size_t cnHugePage = size_t(2) << 20;
 
-// Large blocks are asked for in huge pages where the system offers them: a large document
-// then costs a few page faults instead of one per 4 KiB.
-void* block_alloc(size_t bytes) {
-  if (bytes < cnHugePage) return std::malloc(bytes);
-  bytes = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
-  void* memory = std::aligned_alloc(cnHugePage, bytes);
-#ifdef MADV_HUGEPAGE
-  if (memory) madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-  return memory;
-}
+// Large blocks of released pools kept for the next parse, newest first: fresh memory from
+// the system costs a page fault and a cleared page for every page, more than the parse
+// itself. At most cnKeptBytes are kept, no more than the C library itself keeps of the
+// memory freed below its trim threshold.
+constexpr size_t cnKeptBytes = size_t(64) << 20;
+std::mutex gKeptLock;
+cZodiZeroPool::rBlock* gKept = nullptr;
+size_t gKeptBytes = 0;
 
 }  // namespace
 
-void* cZodiZeroPool::Allocate(size_t size, size_t alignment) {
-  auto fits = [&]() -> unsigned char* {
-    if (!mFree) return nullptr;
-    // Alignments are powers of two.
-    const size_t skip = (0 - reinterpret_cast<uintptr_t>(mFree)) & (alignment - 1);
-    if (skip + size > mLeft) return nullptr;
-    unsigned char* at = mFree + skip;
-    mFree = at + size;
-    mLeft -= skip + size;
-    return at;
-  };
-  if (unsigned char* at = fits()) return at;
+// Large blocks come from the kept ones, else in huge pages where the system offers them: a
+// large document then costs a few page faults instead of one per 4 KiB.
+cZodiZeroPool::rBlock* cZodiZeroPool::NewBlock(size_t size) {
+  if (size >= cnHugePage) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    for (rBlock** link = &gKept; *link; link = &(*link)->next) {
+      if ((*link)->size < size) continue;
+      rBlock* block = *link;
+      *link = block->next;
+      gKeptBytes -= block->size;
+      return block;
+    }
+  }
+  const size_t bytes = offsetof(rBlock, data) + size;
+  void* memory = nullptr;
+  if (size < cnHugePage) {
+    memory = std::malloc(bytes);
+  } else {
+    const size_t rounded = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
+    memory = std::aligned_alloc(cnHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  }
+  if (!memory) throw std::bad_alloc();
+  auto* block = static_cast<rBlock*>(memory);
+  block->size = size;
+  return block;
+}
+
+void cZodiZeroPool::FreeBlock(rBlock* block) {
+  if (block->size >= cnHugePage) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (gKeptBytes + block->size <= cnKeptBytes) {
+      block->next = gKept;
+      gKept = block;
+      gKeptBytes += block->size;
+      return;
+    }
+  }
+  std::free(block);
+}
+
+void* cZodiZeroPool::AllocateInNewBlock(size_t size, size_t alignment) {
   size_t wanted = mBlocks ? std::min(mBlocks->size * 2, cnLargestBlock) : cnFirstBlock;
   wanted = std::max(wanted, size + alignment);
-  auto* block = static_cast<rBlock*>(block_alloc(offsetof(rBlock, data) + wanted));
-  if (!block) throw std::bad_alloc();
+  rBlock* block = NewBlock(wanted);
   block->next = mBlocks;
-  block->size = wanted;
   mBlocks = block;
   mFree = block->data;
-  mLeft = wanted;
-  mReserved += wanted;
-  return fits();
+  mLeft = block->size;
+  return Allocate(size, alignment);
 }
 
 std::string_view cZodiZeroPool::Copy(std::string_view text) {
@@ -104,12 +131,11 @@ void cZodiZeroPool::Release() {
   mDestroy = nullptr;
   while (mBlocks) {
     rBlock* next = mBlocks->next;
-    std::free(mBlocks);
+    FreeBlock(mBlocks);
     mBlocks = next;
   }
   mFree = nullptr;
   mLeft = 0;
-  mReserved = 0;
 }
 
 // ---- token list ----

@@ -338,8 +338,17 @@ public:
   cZodiZeroPool(const cZodiZeroPool&) = delete;
   cZodiZeroPool& operator=(const cZodiZeroPool&) = delete;
 
-  // Raises std::bad_alloc when memory is exhausted.
-  void* Allocate(size_t size, size_t alignment);
+  // Raises std::bad_alloc when memory is exhausted. Alignments are powers of two.
+  void* Allocate(size_t size, size_t alignment) {
+    const size_t skip = (0 - reinterpret_cast<uintptr_t>(mFree)) & (alignment - 1);
+    if (mFree && skip + size <= mLeft) {
+      unsigned char* at = mFree + skip;
+      mFree = at + size;
+      mLeft -= skip + size;
+      return at;
+    }
+    return AllocateInNewBlock(size, alignment);
+  }
   template <class T, class... Args>
   T* New(Args&&... args) {
     if constexpr (std::is_trivially_destructible_v<T>) {
@@ -360,11 +369,14 @@ public:
   // A copy of the text that lives as long as the pool (empty views need no memory).
   std::string_view Copy(std::string_view text);
   void Release();
-  // Bytes taken from the system, for tests and measurements.
-  size_t Reserved() const { return mReserved; }
+
+  struct rBlock;
 
 private:
-  struct rBlock;
+  void* AllocateInNewBlock(size_t size, size_t alignment);
+  static rBlock* NewBlock(size_t size);
+  static void FreeBlock(rBlock* block);
+
   struct rDestroy {
     rDestroy* next;
     void* object;
@@ -374,7 +386,6 @@ private:
   rBlock* mBlocks = nullptr;
   unsigned char* mFree = nullptr;  // next free byte of the newest block
   size_t mLeft = 0;                // bytes left there
-  size_t mReserved = 0;
   rDestroy* mDestroy = nullptr;    // newest first
 };
 

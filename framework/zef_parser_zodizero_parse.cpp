@@ -148,6 +148,7 @@ cZodiZeroParse::cZodiZeroParse(cParserZodiZero& parser, cEncoding& encoding,
       mProgress(progress),
       mMapOn(parser.mMapFlag),
       mFast(!progress && !parser.mMapFlag),
+      mReporting(static_cast<bool>(progress)),
       mBuffer(new tTextPoint[cnFeedBlock]) {
   mPhases.reserve(16);
 }
@@ -178,7 +179,7 @@ void cZodiZeroParse::Run() {
     tTextPoint c = StartFeed();
     mI = 1;
     while (c != errEncoding_NoDataAtThatPosition) {
-      if (mProgress) Progress();
+      if (mReporting) Progress();
       if (c < 0) BadInput(c);
       mC = c;
       Dispatch(c);
@@ -308,8 +309,8 @@ void cZodiZeroParse::NotSupported(std::string_view what) const {
 // ---- tokens, runs and texts ----
 
 void cZodiZeroParse::NewToken() {
-  FlushPending();
-  CommitMap();
+  if (mRunToken || mControl || mDataField) FlushPending();
+  if (mMapToken) CommitMap();
   mToken = mTokens.Append();
 }
 
@@ -330,26 +331,37 @@ void cZodiZeroParse::FlushText() {
   token->text = MakeText(mRun);
 }
 
-rTCText* cZodiZeroParse::MakeText(const cCollectedText& points) {
-  // The narrowest units that hold every TextPoint, little-endian as encodings read them.
-  const tTextPoint largest = points.Largest();
+rTCText* cZodiZeroParse::MakeText(const tTextPoint* points, size_t count, tTextPoint largest) {
   const int32_t width = largest > 0xFFFF ? EU_FULL : largest > 0xFF ? EU_WIDE : EU_BYTE;
-  const size_t count = points.Size();
+  auto* text = NewText(count, width);
+  auto* units = reinterpret_cast<unsigned char*>(text + 1);
+  if (width == EU_BYTE) {
+    for (size_t k = 0; k < count; ++k) units[k] = static_cast<unsigned char>(points[k]);
+  } else {
+    for (size_t k = 0; k < count; ++k)
+      for (int32_t b = 0; b < width; ++b)
+        units[k * size_t(width) + size_t(b)] = static_cast<unsigned char>(uint32_t(points[k]) >> (8 * b));
+  }
+  return text;
+}
+
+rTCText* cZodiZeroParse::NewText(size_t count, int32_t width) {
   if (count > size_t(INT32_MAX / width)) Failure("{token.data.SetLength}");
   // The record and its units in one piece.
   void* memory = mPool.Allocate(sizeof(rTCText) + count * size_t(width), alignof(rTCText));
   auto* text = new (memory) rTCText;
-  auto* units = static_cast<unsigned char*>(memory) + sizeof(rTCText);
-  if (width == EU_BYTE) {
-    if (count > 0) std::memcpy(units, points.Narrow().data(), count);
-  } else {
-    const std::vector<tTextPoint>& wide = points.Wide();
-    for (size_t k = 0; k < count; ++k)
-      for (int32_t b = 0; b < width; ++b)
-        units[k * size_t(width) + size_t(b)] = static_cast<unsigned char>(uint32_t(wide[k]) >> (8 * b));
-  }
   text->count = static_cast<int32_t>(count);
   text->unit_width = static_cast<uint8_t>(width);
+  return text;
+}
+
+rTCText* cZodiZeroParse::MakeText(const cCollectedText& points) {
+  // The narrowest units that hold every TextPoint, little-endian as encodings read them.
+  const tTextPoint largest = points.Largest();
+  if (largest > 0xFF) return MakeText(points.Wide().data(), points.Size(), largest);
+  const size_t count = points.Size();
+  rTCText* text = NewText(count, EU_BYTE);
+  if (count > 0) std::memcpy(reinterpret_cast<unsigned char*>(text + 1), points.Narrow().data(), count);
   return text;
 }
 
@@ -415,29 +427,54 @@ void cZodiZeroParse::CloseControl() {
 // ---- text phases ----
 
 void cZodiZeroParse::TextStart(tTextPoint c) {
-  NewToken();
-  if (c < cnSpace) {
-    mToken->type = TCT_CONTROL;
-    StartControl(c);
-    mPhase = PHASE_CONTROL_RUN;
-    ControlRun(-1);
-  } else if (c == cnSpace) {
-    mToken->type = TCT_SPACES;
-    mToken->count = 1;
-    mPhase = PHASE_SPACE_RUN;
-    SpaceRun(-1);
-  } else if (c == '~') {
-    mPhase = PHASE_TILDE;
-  } else if (c == cnNoBreakSpace) {
-    mToken->type = TCT_NBSPACES;
-    mToken->count = 1;
-    mPhase = PHASE_NBSP_RUN;
-    NbspRun(-1);
-  } else {
-    mToken->type = TCT_TEXT;
-    StartTextRun();
-    mPhase = PHASE_TEXT_RUN;
-    TextRun(c);
+  // Words and the spaces between them, the bulk of a document, are taken here one token
+  // after the other while their ends lie in the TextPoints already read.
+  for (;;) {
+    NewToken();
+    int32_t count;
+    const tTextPoint* ahead = Ahead(count);
+    int32_t k = 0;
+    if (c == cnSpace) {
+      mToken->type = TCT_SPACES;
+      while (k < count && ahead[k] == cnSpace) ++k;
+      mToken->count = k + 1;
+      Consume(k);
+      if (k == count) {
+        // The run may go on in the next block.
+        mPhase = PHASE_SPACE_RUN;
+        return;
+      }
+    } else if (is_run_text(c)) {
+      mToken->type = TCT_TEXT;
+      tTextPoint largest = c;
+      while (k < count && is_run_text(ahead[k])) largest = std::max(largest, ahead[k++]);
+      if (k == count) {
+        StartTextRun();
+        mPhase = PHASE_TEXT_RUN;
+        return TextRun(c);
+      }
+      mToken->text = MakeText(ahead - 1, size_t(k) + 1, largest);
+      Consume(k);
+    } else if (c < cnSpace) {
+      mToken->type = TCT_CONTROL;
+      StartControl(c);
+      mPhase = PHASE_CONTROL_RUN;
+      return ControlRun(-1);
+    } else if (c == '~') {
+      mPhase = PHASE_TILDE;
+      return;
+    } else {
+      mToken->type = TCT_NBSPACES;
+      mToken->count = 1;
+      mPhase = PHASE_NBSP_RUN;
+      return NbspRun(-1);
+    }
+    // The token ended before the next TextPoint, which is read already.
+    const tTextPoint next = ahead[k];
+    mPhase = PHASE_TEXT_START;
+    if (next != cnSpace && !is_run_text(next)) return;
+    Consume(1);
+    c = mC = next;
   }
 }
 

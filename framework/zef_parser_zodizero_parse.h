@@ -360,6 +360,8 @@ private:
   void CloseControl();
   // A text in the pool holding a copy of the TextPoints, in the narrowest unit width.
   rTCText* MakeText(const cCollectedText& points);
+  rTCText* MakeText(const tTextPoint* points, size_t count, tTextPoint largest);
+  rTCText* NewText(size_t count, int32_t width);
 
   // ---- text phases ----
   void TextStart(tTextPoint c);
@@ -477,6 +479,7 @@ private:
   const cParserZodiZero::tProgress& mProgress;
   const bool mMapOn;
   const bool mFast;
+  const bool mReporting;
 
   std::unique_ptr<tTextPoint[]> mBuffer;
   int32_t mPos = 0;
