@@ -25,14 +25,15 @@
 #include <utility>
 #include <vector>
 
-#include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
-#include "framework/zef_encoding.h"
 
+class cEncoding;
 class cFlow;
 class cWriteFlow;
 struct rDate;
 struct rTime;
+
+using tTextPoint = int32_t;  // as the encodings define it
 
 // ---- errors ----
 
@@ -370,6 +371,7 @@ public:
   std::string_view Copy(std::string_view text);
   void Release();
 
+  // A block of memory; named here for the list of blocks kept between parses.
   struct rBlock;
 
 private:

@@ -437,12 +437,29 @@ private:
   void PushContext(uint8_t state);
   void PopContext();
 
-  // Seams of the nested values, paths and raw data.
+  // ---- seams of the nested values, paths and raw data ----
+  // Each is called with the current TextPoint not yet recorded in a tag map.
+  //
+  // StartList, StartRecord, StartCast: from VALUE state VAL_START on "[", "(" and "&";
+  // mValue is the element to fill. Nested values go through PushContext/PopContext
+  // (bounded by cnZodiZeroMaxDepth) and end with ValueEnds; their states are the VALUE
+  // states from VAL_CAST_ID_END to VAL_RECORD_ENTRY_AFTER, which Value hands to the
+  // default branch.
   void StartList();
   void StartRecord();
   void StartCast();
+  // From METADATA on "[" after an entry's or variable's name: the record's kind is
+  // TCM_LIST already and the tag continues in MET_PROPERTIES_AFTER when the list pops.
   void StartEntryList();
+  // From VALUE state VAL_AFTER_REFERENCE (mValue is a TCV_REFERENCE whose text is the
+  // first name) and from INSERTABLE state INS_VAR_END (mToken's record is a TCI_NAMED
+  // reference; the tag continues in INS_PROPERTIES_AFTER), on "." or "["; the
+  // TextPoint is to be handed back to the DEREF phase.
   void StartDeref();
+  // After the "}" of an entry or variable with a property list (the phase is TEXT_START):
+  // when a "delimiter" property asks for raw data, the phase becomes EMBEDDED. Positions
+  // in the source: mEncoding.DFPositionOf(mI + 1) is the one right after the current
+  // TextPoint, whatever the feed has read ahead.
   void CheckRawData(rTCT_METADATA* record);
   void Deref(tTextPoint c);
   void Embedded(tTextPoint c);
