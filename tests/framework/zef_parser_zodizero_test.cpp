@@ -134,6 +134,10 @@ TEST(ZodiZeroParser, PropertySpans) {
       {"~<a=1;a=2>~<a=3>~<~a>~<~a>~<~a>~<~a>",
        "span <a=1->4; a=2->5> | span <a=3->3> | span-end <~a->2> | span-end <~a->1> | span-end <~a->1> | span-end <~a>"},
       {"~<a>~<~#a>", "span <a> | span-end <~#a>"},  // the variable mark must agree
+      // Spans that open after the first closing by name are found as well.
+      {"~<a>~<~a>~<a>~<a;a>~<~a>~<~a>~<~a>",
+       "span <a->2> | span-end <~a->1> | span <a->7> | span <a->5; a->6> | span-end <~a->4> | span-end <~a->4> | "
+       "span-end <~a->3>"},
       {"~<a>~\\s\\~<~a>", "span <a> | section s | span-end <~a>"},
   });
 }
@@ -152,6 +156,9 @@ TEST(ZodiZeroParser, Structures) {
       {"~[a@x]~[~a]", "struct a@x | struct-end a"},
       {"~[#a]~[~a]", "struct #a | struct-end a"},  // references do not close by name
       {"~[a]~\\s\\~]~[~a]", "struct a | section s | struct-end | struct-end a"},
+      {"~[a]~[~a]~[a]~[a]~[~a]~[~a]", "struct a partner=2 | struct-end a partner=1 | struct a partner=6 | "
+                                      "struct a partner=5 | struct-end a partner=4 | struct-end a partner=3"},
+      {"~[a]~\\s\\~[a]~[~a]~[~a]", "struct a | section s | struct a partner=4 | struct-end a partner=3 | struct-end a"},
   });
 }
 
@@ -178,6 +185,8 @@ TEST(ZodiZeroParser, EntriesVariablesAndDeclarations) {
       {"~{e}~{#e <k>}~{~e}", "meta e | meta #e <k> | meta-end e"},
       {"~{e@l <k>}~{~e @l}", "meta e@l <k> | meta-end e | error 300 {METADATA,EXIT_AFTER,TextPoint:17,ByteOffs:16} at 16"},
       {"~{e@l <k>}~{~e@l}", "meta e@l <k> partner=2 | meta-end e@l partner=1"},
+      {"~{e <k>}~{~e}~{e <k>}~{~e}", "meta e <k> partner=2 | meta-end e partner=1 | meta e <k> partner=4 | "
+                                     "meta-end e partner=3"},
   });
 }
 
