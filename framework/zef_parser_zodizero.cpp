@@ -140,18 +140,6 @@ void cZodiZeroPool::Release() {
 
 // ---- token list ----
 
-rTCToken* cZodiZeroTokens::Append() {
-  auto* token = static_cast<rTCToken*>(mPool.Allocate(sizeof(rTCToken), alignof(rTCToken)));
-  std::memset(static_cast<void*>(token), 0, sizeof(rTCToken));
-  if (mLast)
-    mLast->next = token;
-  else
-    mFirst = token;
-  mLast = token;
-  ++mCount;
-  return token;
-}
-
 void cZodiZeroTokens::Clear() {
   mFirst = mLast = nullptr;
   mCount = 0;

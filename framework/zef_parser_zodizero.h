@@ -406,7 +406,16 @@ public:
   rTCToken* LastToken() const { return mLast; }
   int32_t Count() const { return mCount; }
   // A new empty token at the end; raises std::bad_alloc when memory is exhausted.
-  rTCToken* Append();
+  rTCToken* Append() {
+    auto* token = new (mPool.Allocate(sizeof(rTCToken), alignof(rTCToken))) rTCToken();
+    if (mLast)
+      mLast->next = token;
+    else
+      mFirst = token;
+    mLast = token;
+    ++mCount;
+    return token;
+  }
   // Releases every token with everything it holds.
   void Clear();
   cZodiZeroPool& Pool() { return mPool; }
