@@ -6,6 +6,7 @@
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
+#include "framework/zef_platform_file.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -23,9 +24,12 @@ void framework_startup() {
   cFlow::TypeId();
   cMemoryFlow::TypeId();
   fullstring_registry_create();
+  // Files are opened by name under the file unit's lock.
+  file_unit_start();
 }
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
+  file_unit_stop();
   fullstring_registry_free();
 }
