@@ -277,6 +277,7 @@ bool cArray::Rebuild(int32_t size_class, int32_t gap_index, int32_t gap_count) {
   }
   for (Page& page : mPages) delete[] page.slots;
   mPages = std::move(pages);
+  ++mChanges;
   ApplyClass(size_class);
   UpdateLastPage();
   return true;
@@ -334,6 +335,7 @@ void* cArray::Append(int32_t n) {
     previous = item;
   }
   mCount += n;
+  ++mChanges;
   mLastPage = page;
   return items.front();
 }
@@ -437,6 +439,7 @@ void* cArray::Insert(int32_t index, int32_t n) {
   }
   LinkPair(previous, after);
   mCount += n;
+  ++mChanges;
   UpdateLastPage();
   return items.front();
 }
@@ -479,6 +482,7 @@ bool cArray::Delete(int32_t index, int32_t n) {
       std::memset(source.slots + source.used - take, 0, sizeof(void*) * size_t(take));
       source.used -= take;
       mCount -= take;
+      ++mChanges;
       remaining -= take;
     }
     ++page;
@@ -522,6 +526,7 @@ void cArray::ReleaseAll() {
 
 void cArray::Clear() {
   mLastError = 0;
+  ++mChanges;
   if (mCount > 0) {
     if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
       FinalizeItems(First(), mCount);
@@ -807,6 +812,7 @@ bool cArray::SortWith(int runner, const tCompare& compare, int32_t first, int32_
   size_t next = 0;
   for (int32_t p = page, s = slot; next < refs.size(); ++p, s = 0)
     for (; s < mPages[p].used && next < refs.size(); ++s) mPages[p].slots[s] = refs[next++];
+  ++mChanges;
   Relink(first, last);
   return true;
 }

@@ -158,6 +158,9 @@ private:
   int32_t mLastPage = -1;         // last page that holds items
   void* mRecycle = nullptr;       // removed items waiting for reuse
   int32_t mCount = 0;
+  // Counts every change of the slots (items added, removed, moved or reordered), so an
+  // iterator can tell whether the position it holds is still where it left it.
+  uint32_t mChanges = 0;
 };
 
 // A paged list of C++ objects of type T (mode 0): items are constructed in place when they

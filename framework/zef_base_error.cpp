@@ -12,7 +12,6 @@
 #include <variant>
 
 #include "framework/zef_base_flow.h"
-#include "framework/zef_base_text.h"
 #include "framework/zef_base_translate.h"
 #include "framework/zef_platform.h"
 
@@ -42,6 +41,16 @@ void stamp_now(rExceptionLog& record) {
   record.millisecond = time.millisecond;
 }
 
+// A raised message loses blanks and control characters at both ends (a tag passed with a
+// line break or tab still reads as the tag); trim proper keeps everything but spaces.
+std::string trim_blanks(std::string_view text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return std::string(text.substr(first, last - first));
+}
+
 char* duplicate_text(std::string_view text) {
   if (text.empty()) return nullptr;
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -55,7 +64,7 @@ char* duplicate_text(std::string_view text) {
 
 exError::exError(int32_t code, tErrorStringProvider provider, std::string_view text, const void* address,
                  uint8_t flag)
-    : mMessage(trim(text)), mRecord{} {
+    : mMessage(trim_blanks(text)), mRecord{} {
   mRecord.code = code;
   mRecord.provider = provider;
   mRecord.address = address;

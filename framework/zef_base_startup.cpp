@@ -6,6 +6,7 @@
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
+#include "framework/zef_base_lists.h"
 #include "framework/zef_platform_file.h"
 
 namespace {
@@ -18,6 +19,7 @@ void framework_startup() {
   // The base unit's kinds take their ids in this order.
   cBase::TypeId();
   cArray::TypeId();
+  cArrayIterator::TypeId();
   cExceptionString::TypeId();
   cException::TypeId();
   cExceptionLog::TypeId();
@@ -32,4 +34,5 @@ void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   file_unit_stop();
   fullstring_registry_free();
+  resources_release();
 }

@@ -32,14 +32,6 @@ bool has_zero(std::string_view text) { return text.find('\0') != std::string_vie
 
 bool ends_with_separator(std::string_view text) { return !text.empty() && text.back() == '/'; }
 
-std::string with_separator(std::string_view folder) {
-  std::string text(folder);
-  if (!text.empty() && !ends_with_separator(text)) text += '/';
-  return text;
-}
-
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // Listing masks: "*" any run, "?" any one byte, other bytes themselves with ASCII case
 // ignored; "*.*" is every name, with or without a dot.
 bool mask_match(std::string_view mask, std::string_view name) {
@@ -47,7 +39,7 @@ bool mask_match(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || upper_ascii(mask[m]) == upper_ascii(name[n]))) {
+    if (m < mask.size() && (mask[m] == '?' || upper_char(mask[m]) == upper_char(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -130,7 +122,7 @@ tDirScan drive_scan() {
   mntent entry{};
   char buffer[4096];
   while (getmntent_r(mounts, &entry, buffer, sizeof buffer)) {
-    std::string point = with_separator(entry.mnt_dir);
+    std::string point = path_add_backslash(entry.mnt_dir);
     if (std::find(scan->drives.begin(), scan->drives.end(), point) == scan->drives.end())
       scan->drives.push_back(std::move(point));
   }
@@ -305,8 +297,8 @@ bool dir_remove(cFileName* name, int32_t flags) {
 }
 
 int32_t dir_copy_all(std::string_view source, std::string_view target) {
-  const std::string from = with_separator(source);
-  const std::string to = with_separator(target);
+  const std::string from = path_add_backslash(source);
+  const std::string to = path_add_backslash(target);
   if (!dir_exists(from) || !dir_exists(to)) return 0;
   // A copy into its own tree would never end.
   if (inside(to, from)) return 0;

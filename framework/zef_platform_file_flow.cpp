@@ -26,7 +26,7 @@ cFileFlow::~cFileFlow() {
 bool cFileFlow::AssignName(std::string_view name, int32_t mode) {
   return zef_guarded(this, false, [&] {
     if (IsOpened()) raise_error(errInvariant, "{IsOpened}");
-    if (trim(name).empty()) raise_contract_error(errPreCondition, "{fn = \"\"}");
+    if (trim_right(name).empty()) raise_contract_error(errPreCondition, "{fn = \"\"}");
     if (!mName->Assign(name)) raise_error(errZEFCall, "{mName.Assign}");
     mMode = mode;
     return true;
