@@ -232,9 +232,9 @@ void create_temporary(rFile& f, std::string_view target, mode_t create_mode, boo
     }
   }
   bool keep_mode = false;
-  if (stat(replaced.c_str(), &st) == 0) {
+  if ((follow_link ? stat(replaced.c_str(), &st) : lstat(replaced.c_str(), &st)) == 0) {
     if (S_ISDIR(st.st_mode)) raise_error(errEInOutError, "{S_ISDIR(target)}");
-    keep_mode = true;
+    keep_mode = S_ISREG(st.st_mode);
   }
   const size_t cut = replaced.rfind('/');
   const std::string folder = cut == std::string::npos ? std::string() : replaced.substr(0, cut + 1);
@@ -624,11 +624,13 @@ bool file_insert(rFile& f, int64_t offset, int64_t size) {
       done += n;
     }
 
-    // Fill the gap. A failure here would leave bytes of the old tail in it, so the whole
-    // insertion is undone instead.
+    // Fill the part of the gap that still holds bytes of the old tail; beyond the old end
+    // it holds the zeros of the growth. A failure would leave old bytes in the gap, so the
+    // whole insertion is undone instead.
     block.clear();
-    for (int64_t filled = 0; filled < size;) {
-      const int64_t n = std::min(block_size, size - filled);
+    const int64_t stale = std::min(size, tail);
+    for (int64_t filled = 0; filled < stale;) {
+      const int64_t n = std::min(block_size, stale - filled);
       if (!write_at(f, block.data(), n, offset + filled)) undo(tail);
       filled += n;
     }

@@ -39,12 +39,12 @@ bool mask_match(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || upper_char(mask[m]) == upper_char(name[n]))) {
-      ++m;
-      ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
+    if (m < mask.size() && mask[m] == '*') {
       star = m++;
       resume = n;
+    } else if (m < mask.size() && (mask[m] == '?' || upper_char(mask[m]) == upper_char(name[n]))) {
+      ++m;
+      ++n;
     } else if (star != std::string_view::npos) {
       m = star + 1;
       n = ++resume;
@@ -257,15 +257,14 @@ bool dir_create_fn(cFileName* name, int32_t flags) {
 bool rm_dir_all(cFileName* name) {
   if (!name) return false;
   std::string path = name->FullPath();
-  // Without a folder the pattern would be the current folder's entries.
-  if (path.empty()) return false;
-  name->SetName("*");
-  name->SetExtension("*");
   while (ends_with_separator(path)) path.pop_back();
   const size_t cut = path.rfind('/');
   const std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
-  // The root is never removed whole; "." and ".." name a folder by another one.
+  // Without a folder the pattern would be the current folder's entries; the root is never
+  // removed whole; "." and ".." name a folder by another one.
   if (path.empty() || last == "." || last == "..") return false;
+  name->SetName("*");
+  name->SetExtension("*");
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return false;
   if (S_ISLNK(st.st_mode)) return unlink(path.c_str()) == 0;

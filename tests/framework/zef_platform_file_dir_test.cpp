@@ -151,6 +151,7 @@ TEST_F(DirTest, RecursiveRemoveRefusesNamesWithoutAFolder) {
   for (const Row& row : rows) {
     cFileName name(row.name);
     EXPECT_FALSE(rm_dir_all(&name)) << row.name;
+    EXPECT_EQ(name.FullName(), row.name);
   }
   EXPECT_FALSE(rm_dir_all(nullptr));
   EXPECT_TRUE(fs::exists(root + "stays.txt"));
@@ -228,6 +229,9 @@ TEST_F(DirTest, ScanNeverYieldsDotEntriesAndMarksFolders) {
   EXPECT_EQ(scan_all(root + "?.png", root), (tFound{{"B.Png", cnFileAttrNormal}, {"a.png", cnFileAttrNormal}}));
   EXPECT_EQ(scan_all(root + "NOEXT", root), (tFound{{"noext", cnFileAttrReadOnly}}));
   EXPECT_EQ(scan_all(root + "*.gif", root), tFound{});
+  // A star in a name is a character like any other.
+  write_file(root + "*ar.txt", "");
+  EXPECT_EQ(scan_all(root + "*R.TXT", root), (tFound{{"*ar.txt", cnFileAttrNormal}}));
   EXPECT_EQ(scan_all(root + "missing/*.*", root), tFound{});
   EXPECT_EQ(scan_all(root + "sub/*.*", root), tFound{});
 }
