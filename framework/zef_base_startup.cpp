@@ -9,6 +9,7 @@
 #include "framework/zef_base_lists.h"
 #include "framework/zef_encoding.h"
 #include "framework/zef_encoding_registry.h"
+#include "framework/zef_platform_file.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -29,12 +30,15 @@ void framework_startup() {
   // The encoding unit's.
   cEncoding::TypeId();
   fullstring_registry_create();
+  // Files are opened by name under the file unit's lock.
+  file_unit_start();
   encodings_init();
 }
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   encodings_done();
+  file_unit_stop();
   fullstring_registry_free();
   resources_release();
 }
