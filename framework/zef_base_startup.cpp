@@ -7,6 +7,7 @@
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_base_lists.h"
+#include "framework/zef_colors.h"
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -29,6 +30,7 @@ void framework_startup() {
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
+  color_names_release();
   fullstring_registry_free();
   resources_release();
 }
