@@ -82,7 +82,10 @@ bool cImageBMP::SaveFrom(cFlow* flow, cImage* image) {
     const int64_t row_size = (width * 24 + 31) / 32 * 4;
     // The header's size fields are 32-bit: a file they cannot describe is refused before
     // anything is written.
-    if (54 + row_size * height > int64_t(UINT32_MAX)) raise_bmp("{file_size>4GiB}");
+    int64_t pixel_bytes = 0;
+    if (__builtin_mul_overflow(row_size, height, &pixel_bytes) || 54 + pixel_bytes > int64_t(UINT32_MAX)) {
+      raise_bmp("{file_size>4GiB}");
+    }
 
     Progress(0.0, cnSaveTag);
     const int64_t start = flow->Curr();

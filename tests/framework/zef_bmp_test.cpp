@@ -19,6 +19,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
 
 std::string last_message(const cException& object) {
   const cExceptionLog* log = object.Log();
@@ -258,6 +259,29 @@ TEST(Bmp, FailuresAreRecordedWithTheirTags) {
   EXPECT_EQ(text->message, "BMP processing failure.");
   const auto base = bmp_error_string(errProgressBreak);
   EXPECT_EQ(base->name, "errProgressBreak");
+}
+
+// A picture whose file would pass 4 GiB cannot be described by the 32-bit size fields.
+TEST(Bmp, FilesBeyondTheSizeFieldsAreRefusedBeforeWriting) {
+  // 40000 x 35800 at 3 bytes a pixel (rows need no padding): 4,296,000,054 bytes. A blank
+  // bitmap's pixels are never touched, so the memory is only reserved, except under the
+  // address sanitizer, which writes half a gigabyte of shadow for it.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "too large for the address sanitizer";
+#endif
+  BitmapPtr small(new cBitmap(4, 4, bmf_24RGB));
+  ASSERT_TRUE(small->Allocate(0, 0));
+  BitmapPtr huge(small->Clone(40000, 35800, bm_blank, 0, 0, 0, 0));
+  if (!huge) GTEST_SKIP() << "4.3 GB of address space are not available";
+  cImage image(0, 0, 0);
+  ASSERT_TRUE(image.AdoptBitmap(huge.release()));
+  cImageBMP writer;
+  cMemoryFlow flow;
+  ASSERT_TRUE(flow.Open());
+  EXPECT_FALSE(writer.SaveFrom(&flow, &image));
+  EXPECT_EQ(writer.LastErrorCode(), errBMPError);
+  EXPECT_EQ(last_message(writer), "{file_size>4GiB}");
+  EXPECT_EQ(flow.Size(), 0);
 }
 
 TEST(Bmp, OpenReadsNothing) {
