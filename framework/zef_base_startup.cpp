@@ -7,6 +7,7 @@
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_base_lists.h"
+#include "framework/zef_colors.h"
 #include "framework/zef_encoding.h"
 #include "framework/zef_encoding_registry.h"
 #include "framework/zef_platform_file.h"
@@ -38,6 +39,7 @@ void framework_startup() {
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   encodings_done();
+  color_names_release();
   file_unit_stop();
   fullstring_registry_free();
   resources_release();
