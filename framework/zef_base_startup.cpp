@@ -1,6 +1,8 @@
 #include "framework/zef_base_startup.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
@@ -12,6 +14,10 @@
 #include "framework/zef_encoding_registry.h"
 #include "framework/zef_platform_file.h"
 
+std::string gDefaultLanguage;
+std::string gDefaultCountry;
+std::string gDefaultVariant;
+
 namespace {
 std::atomic<int> gStarted{0};
 std::atomic<int> gStopped{0};
@@ -19,6 +25,8 @@ std::atomic<int> gStopped{0};
 
 void framework_startup() {
   if (gStarted.fetch_add(1) != 0) return;
+  // The run-time's generator; the framework's own random_next keeps its fixed seed.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
   // The base unit's kinds take their ids in this order.
   cBase::TypeId();
   cArray::TypeId();
@@ -34,6 +42,9 @@ void framework_startup() {
   // Files are opened by name under the file unit's lock.
   file_unit_start();
   encodings_init();
+  gDefaultLanguage = "en";
+  gDefaultCountry = "US";
+  gDefaultVariant.clear();
 }
 
 void framework_shutdown() {
@@ -43,4 +54,7 @@ void framework_shutdown() {
   file_unit_stop();
   fullstring_registry_free();
   resources_release();
+  gDefaultLanguage.clear();
+  gDefaultCountry.clear();
+  gDefaultVariant.clear();
 }
