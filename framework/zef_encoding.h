@@ -226,6 +226,34 @@ protected:
   // The unit at a 0-based index of the text (index inside 0..UnitLength-1); -5 when it
   // cannot be read, -14 when not associated. Does not move the cursor.
   int32_t ReadUnit(int32_t index);
+  // The text's units when they are bytes in memory (an 8-bit copy or string, a
+  // zero-terminated 8-bit text, a memory block of 1-byte units), with their number in
+  // count; null for other sources, where ReadUnit reads them. For loops over many units.
+  const unsigned char* ByteUnits(int32_t& count) const {
+    const rDataSource& ds = mDataSource;
+    if (ds.unit_width != EU_BYTE) return nullptr;
+    switch (ds.kind) {
+      case DS_CHARSTRING: {
+        if (ds.mode == AM_OWN_COPY) {
+          count = static_cast<int32_t>(ds.copy8.size());
+          return reinterpret_cast<const unsigned char*>(ds.copy8.data());
+        }
+        // A referenced string that has shrunk since it was attached is read unit by unit.
+        const std::string& text = *ds.data.charstring;
+        if (int64_t(text.size()) < int64_t(ds.start) + ds.count) return nullptr;
+        count = ds.count;
+        return reinterpret_cast<const unsigned char*>(text.data()) + ds.start;
+      }
+      case DS_CHARS:
+        count = ds.count;
+        return reinterpret_cast<const unsigned char*>(ds.data.chars) + ds.start;
+      case DS_BUFFER:
+        count = ds.count;
+        return ds.data.buffer + ds.start;
+      default:
+        return nullptr;
+    }
+  }
   // Prepares an empty own copy of the width (kind 1, 2 or 3), remembering the hint.
   bool PrepareOwnCopy(int32_t unit_width, int32_t capacity_hint);
   // How StoreValues takes each value: as it is; as a unit that must translate

@@ -16,6 +16,21 @@ void append_code(std::string& bytes, int32_t code) {
   bytes += static_cast<char>(code & 0xFF);
 }
 
+// The code of the character at offset of a text in memory and its byte length; -2 when
+// the text ends inside it. Whether a byte is a lead byte varies from character to
+// character: computing both forms and choosing keeps the processor from guessing.
+inline int32_t code_in_memory(const unsigned char* bytes, int32_t count, int32_t offset,
+                              const std::array<uint8_t, 256>& lead_map, int32_t& length) {
+  if (offset >= count) return cnEnd;
+  const int32_t byte = bytes[offset];
+  const bool lead = lead_map[size_t(byte)] != 0;
+  const bool trail_there = offset + 1 < count;
+  if (lead && !trail_there) return cnEnd;
+  const int32_t trail = bytes[trail_there ? offset + 1 : offset];
+  length = 1 + int32_t(lead);
+  return lead ? byte << 8 | trail : byte;
+}
+
 }  // namespace
 
 cEncodingMBCS::cEncodingMBCS(const uint8_t* lead_map) {
@@ -25,6 +40,8 @@ cEncodingMBCS::cEncodingMBCS(const uint8_t* lead_map) {
 // ---- reading characters ----
 
 int32_t cEncodingMBCS::ByteAt(int32_t offset) {
+  int32_t count = 0;
+  if (const unsigned char* bytes = ByteUnits(count)) return offset >= 0 && offset < count ? bytes[offset] : cnEnd;
   if (offset < 0 || offset >= UnitLength()) return cnEnd;
   const int32_t unit = ReadUnit(offset);
   if (unit < 0) return unit;
@@ -32,6 +49,8 @@ int32_t cEncodingMBCS::ByteAt(int32_t offset) {
 }
 
 int32_t cEncodingMBCS::ReadCurrent() {
+  int32_t count = 0;
+  if (const unsigned char* bytes = ByteUnits(count)) return code_in_memory(bytes, count, mOffset, mLeadMap, mCharLength);
   const int32_t lead = ByteAt(mOffset);
   if (lead < 0) return lead;
   if (!IsLead(lead)) {
@@ -100,6 +119,14 @@ int32_t cEncodingMBCS::Length() {
     const int32_t units = UnitLength();
     if (units < 0) return units;
     int32_t count = 0;
+    int32_t byte_count = 0;
+    if (const unsigned char* bytes = ByteUnits(byte_count)) {
+      int32_t i = 0;
+      for (; i + 1 < byte_count; ++count) i += IsLead(bytes[i]) ? 2 : 1;
+      if (i + 1 == byte_count && !IsLead(bytes[i])) ++count;
+      mCount = count;
+      return count;
+    }
     for (int32_t i = 0; i < units; ++count) {
       const int32_t unit = ReadUnit(i);
       if (unit < 0 || unit > 0xFF) return errEncoding_DataReadFailure;
@@ -173,6 +200,20 @@ int32_t cEncodingMBCS::SetPosition(int32_t index) {
 int32_t cEncodingMBCS::Position() { return Length() > 0 ? mCurrent : 0; }
 
 tTextPoint cEncodingMBCS::Next() {
+  int32_t count = 0;
+  const unsigned char* bytes = ByteUnits(count);
+  if (bytes && mCharLength > 0) {
+    // Walking a text in memory, as readers of whole texts do: the general path below in one
+    // piece, without its calls.
+    const int32_t offset = mOffset + mCharLength;
+    int32_t length = 0;
+    const int32_t code = code_in_memory(bytes, count, offset, mLeadMap, length);
+    if (code < 0) return code;  // the current character is the last
+    mOffset = offset;
+    ++mCurrent;
+    mCharLength = length;
+    return UnitToTextPoint(code);
+  }
   try {
     const int32_t length = CurrentLength();
     if (length < 0) return length;

@@ -8,6 +8,15 @@
 // ---- code-page maps ----
 
 cCodePageMap::cCodePageMap(const rCodePage& page) : mPage(page) {
+  int32_t rows = 1;
+  if (page.lead_rows) {
+    for (int32_t lead = 0; lead < 256; ++lead) rows = std::max(rows, 1 + page.lead_rows[lead]);
+  }
+  const int32_t empty_row = rows;
+  mCharacters.assign(size_t(rows + 1) << 8, cnNoCharacter);
+  mRowOf.fill(static_cast<uint8_t>(empty_row));
+  mRowOf[0] = 0;
+  std::copy(page.single, page.single + 256, mCharacters.begin());
   mCodes.reserve(size_t(page.entry_count));
   for (int32_t code = 0; code < 256; ++code) {
     if (page.single[code] != cnNoCharacter) mCodes.push_back(static_cast<uint16_t>(code));
@@ -16,8 +25,12 @@ cCodePageMap::cCodePageMap(const rCodePage& page) : mPage(page) {
     for (int32_t lead = 0; lead < 256; ++lead) {
       const int32_t row = page.lead_rows[lead];
       if (row == 0) continue;
+      mRowOf[size_t(lead)] = static_cast<uint8_t>(row);
       for (int32_t trail = cnFirstTrail; trail < 256; ++trail) {
-        if (page.rows[row - 1][trail - cnFirstTrail] != 0) mCodes.push_back(static_cast<uint16_t>(lead << 8 | trail));
+        const uint16_t u = page.rows[row - 1][trail - cnFirstTrail];
+        if (u == 0) continue;
+        mCharacters[size_t(row) << 8 | size_t(trail)] = u;
+        mCodes.push_back(static_cast<uint16_t>(lead << 8 | trail));
       }
     }
   }

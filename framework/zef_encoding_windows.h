@@ -6,6 +6,7 @@
 // the code page leaves undefined read as -3.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,16 +49,9 @@ public:
 
   // The character of a code (a byte, or lead * 256 + trail); -3 when the page has none.
   tTextPoint ToTextPoint(int32_t code) const {
-    if (static_cast<uint32_t>(code) < 256) {
-      const uint16_t u = mPage.single[code];
-      return u == cnNoCharacter ? tTextPoint(errEncoding_TextPointOutOfRange) : u;
-    }
-    if (!mPage.lead_rows || static_cast<uint32_t>(code) > 0xFFFF) return errEncoding_TextPointOutOfRange;
-    const int32_t row = mPage.lead_rows[code >> 8];
-    const int32_t trail = code & 0xFF;
-    if (row == 0 || trail < cnFirstTrail) return errEncoding_TextPointOutOfRange;
-    const uint16_t u = mPage.rows[row - 1][trail - cnFirstTrail];
-    return u == 0 ? tTextPoint(errEncoding_TextPointOutOfRange) : u;
+    if (static_cast<uint32_t>(code) > 0xFFFF) return errEncoding_TextPointOutOfRange;
+    const uint16_t u = mCharacters[size_t(mRowOf[code >> 8]) << 8 | size_t(code & 0xFF)];
+    return u == cnNoCharacter ? tTextPoint(errEncoding_TextPointOutOfRange) : u;
   }
   // The code that writes a character; -3 when the page cannot represent it.
   int32_t ToCode(tTextPoint text_point) const;
@@ -70,6 +64,11 @@ public:
 
 private:
   const rCodePage& mPage;
+  // The characters of every code in rows of 256, without a branch between one-byte and
+  // two-byte codes: mRowOf gives the row of the high byte of a code (0 for the one-byte
+  // codes, the lead bytes their own rows, every other byte the empty last row).
+  std::array<uint8_t, 256> mRowOf{};
+  std::vector<uint16_t> mCharacters;
   std::vector<uint16_t> mCodes;       // every code, ascending
   std::vector<uint64_t> mByUnicode;   // Unicode << 17 | secondary << 16 | code, ascending
 };
