@@ -98,11 +98,19 @@ int32_t cEncodingMBCS::StepBack() {
   // bytes up to the current offset pair up, so their number tells whether the character
   // before the cursor has one byte or two. (The byte two places back alone cannot tell: it
   // may be a trail byte with the value of a lead byte.)
+  // Walking back through a long run of lead bytes (a text of ideographs, whose trail
+  // bytes are lead bytes too) reuses the run found before instead of scanning it again.
   int32_t k = mOffset - 2;
-  for (; k >= 0; --k) {
-    const int32_t byte = ByteAt(k);
-    if (byte < 0) return byte;
-    if (!IsLead(byte)) break;
+  if (mRunFrom <= mOffset - 1 && mOffset - 2 <= mRunTo) {
+    k = mRunFrom - 1;
+  } else {
+    for (; k >= 0; --k) {
+      const int32_t byte = ByteAt(k);
+      if (byte < 0) return byte;
+      if (!IsLead(byte)) break;
+    }
+    mRunFrom = k + 1;
+    mRunTo = mOffset - 2;
   }
   const int32_t length = (mOffset - 1 - k) % 2 == 0 ? 2 : 1;
   mOffset -= length;
@@ -251,6 +259,7 @@ int32_t cEncodingMBCS::OwnCopyCheck() const {
 }
 
 void cEncodingMBCS::SyncOwnBytes() {
+  ForgetRun();
   rDataSource& ds = mDataSource;
   ds.size = ds.count = static_cast<int32_t>(ds.copy8.size());
 }
@@ -417,6 +426,7 @@ int32_t cEncodingMBCS::RawUnitIndex(int32_t position) {
 bool cEncodingMBCS::Release() {
   mCount = 0;
   Rewind();
+  ForgetRun();
   return cEncoding::Release();
 }
 
@@ -462,6 +472,7 @@ int32_t cEncodingMBCS::StoreCodes(int32_t value, rInsertableReader& reader, bool
     mCapacityHint = 0;
     // A lead byte left over at the end is no character and is dropped.
     TakeOwnBytes(std::move(bytes));
+    ForgetRun();
     mCount = characters;
     Rewind();
     return characters;

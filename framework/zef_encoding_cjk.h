@@ -81,6 +81,10 @@ private:
   int32_t OwnCopyCheck() const;
   // After an edit of the own copy's bytes.
   void SyncOwnBytes();
+  void ForgetRun() {
+    mRunFrom = 0;
+    mRunTo = -1;
+  }
   // One or two bytes for a code, lead byte first.
   static int32_t CodeLength(int32_t code) { return code > 0xFF ? 2 : 1; }
   int32_t StoreCodes(int32_t value, rInsertableReader& reader, bool text_points);
@@ -90,6 +94,10 @@ private:
   int32_t mCurrent = 1;      // 1-based number of the current character
   int32_t mOffset = 0;       // its byte offset
   int32_t mCharLength = 0;   // its byte length, 0 while not read
+  // What StepBack learnt: the bytes mRunFrom..mRunTo are lead bytes, and a character
+  // begins at mRunFrom. Empty after an edit or a new association.
+  int32_t mRunFrom = 0;
+  int32_t mRunTo = -1;
 };
 
 // A double-byte encoding that translates through a code page's table.

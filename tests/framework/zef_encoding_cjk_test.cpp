@@ -231,6 +231,21 @@ TEST(EncodingCJK, PriorLandsOnTheCharacterBefore) {
   EXPECT_EQ(backwards[5], 0x5944) << "89 82, after a trail byte 81";
 }
 
+// A text of ideographs is one long run of lead bytes: walking back through it must not
+// scan the run again for every character.
+TEST(EncodingCJK, WalkingBackThroughALongRunOfLeadBytes) {
+  cEncodingSimplifiedGBK e;
+  std::string text = "a";
+  const int32_t characters = 200000;
+  for (int32_t i = 0; i < characters; ++i) text += i % 2 ? "\xD2\xBB" : "\xB0\xA1";
+  ASSERT_EQ(e.AttachCharString(text, 0), characters + 1);
+  int32_t steps = 0;
+  for (tTextPoint t = e.Last(); t != kEnd; t = e.Prior(), ++steps) {
+    ASSERT_EQ(t, steps == characters ? 'a' : (characters - 1 - steps) % 2 ? 0x4E00 : 0x554A) << steps;
+  }
+  EXPECT_EQ(steps, characters + 1);
+}
+
 TEST(EncodingCJK, RandomTextsReadTheSameBothWays) {
   std::mt19937 random(7);
   for (const rPage& p : pages()) {
