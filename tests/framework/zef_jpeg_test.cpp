@@ -225,6 +225,8 @@ TEST(Jpeg, WrittenPicturesReadBackCloseToTheOriginal) {
     EXPECT_EQ(reader.CanvasHeight(), 48);
     EXPECT_EQ(reader.CurrentFrame(), 1);
     EXPECT_EQ(bitmap->Palette(), nullptr);
+    // The library's trace messages are kept in the log; they do not make a failure.
+    EXPECT_TRUE(log_holds(reader, "{Start of Image(MsgLevel:1)}"));
     double total = 0;
     int worst = 0;
     for (int32_t y = 0; y < 48; ++y) {
@@ -513,6 +515,16 @@ TEST(Jpeg, CancelStopsTheCodecWith297) {
     EXPECT_TRUE(reader.IsOpened());
     EXPECT_EQ(reader.Bitmap(0)->Width(), 256);
   }
+
+  // A multi-scan stream is read whole before its first row: a stop there is not put off
+  // until the rows.
+  const rPlainJpeg plain = plain_of(64, 64, 3, [](int x, int y, int c) { return uint8_t(x * y + c); });
+  const Bytes progressive = library_write(plain, 90, true);
+  int calls = 0;
+  cImageJPEG early(0, 85, [&](cImage*, double) { return ++calls < 2; });
+  EXPECT_FALSE(open_bytes(early, progressive));
+  EXPECT_EQ(last_message(early), "{cImageJPEG.Open}");
+  EXPECT_EQ(calls, 2);
 
   // An error raised by the callback itself comes back as it was raised.
   cImageJPEG failing(0, 85, [](cImage*, double percent) -> bool {
