@@ -148,9 +148,9 @@ namespace {
 // Size of the blocks read from the flow; each block is one step of the progress callback.
 constexpr int32_t cnReadBlock = 512;
 // Expat rescans a token that spans calls from its start, so handing it 512 bytes at a time
-// makes a long token (a path of a megabyte) quadratic. The blocks are handed on in pieces
+// makes a long token (a path of a megabyte) quadratic. The blocks are handed on in chunks
 // that double up to this size, which keeps the rescans linear.
-constexpr int64_t cnParsePieceMax = int64_t(4) << 20;
+constexpr int64_t cnParseChunkMax = int64_t(4) << 20;
 // Bounds on entity expansion: text may grow to this many times the document, once the
 // expansion passes the threshold.
 constexpr float cnEntityAmplification = 10.0f;
@@ -340,8 +340,8 @@ bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
     if (size < 0 || position < 0 || position > size) raise_svg("{flow.Size<flow.Curr}");
     const int64_t total = size - position;
     int64_t remaining = total;
-    std::string piece;
-    int64_t piece_size = cnReadBlock;
+    std::string chunk;
+    int64_t chunk_size = cnReadBlock;
     char block[cnReadBlock];
     do {
       if (progress && !progress(this, total > 0 ? 100.0 * double(remaining) / double(total) : 100.0)) {
@@ -350,12 +350,12 @@ bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
       const int32_t load = static_cast<int32_t>(std::min<int64_t>(remaining, cnReadBlock));
       if (load > 0 && !flow->Read(block, load)) raise_svg("{flow.Read(buff ,load )<>load}");
       remaining -= load;
-      piece.append(block, static_cast<size_t>(load));
+      chunk.append(block, static_cast<size_t>(load));
       const bool last = remaining == 0;
-      if (!last && int64_t(piece.size()) < piece_size) continue;
-      const XML_Status status = XML_Parse(xml.get(), piece.data(), static_cast<int>(piece.size()), last);
-      piece.clear();
-      piece_size = std::min(piece_size * 2, cnParsePieceMax);
+      if (!last && int64_t(chunk.size()) < chunk_size) continue;
+      const XML_Status status = XML_Parse(xml.get(), chunk.data(), static_cast<int>(chunk.size()), last);
+      chunk.clear();
+      chunk_size = std::min(chunk_size * 2, cnParseChunkMax);
       // A failed element stops the parser: it is reported before anything expat says.
       if (parser.Failed()) {
         raise_unit_error(errSVGCorrupt, svg_error_string, "{at line ", std::to_string(parser.FailureLine()), "}");

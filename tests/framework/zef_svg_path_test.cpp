@@ -182,7 +182,7 @@ TEST(SvgPathData, Arcs) {
     bool passes = false;
     double max_abs_x = 0;
     for (size_t i = 1; i < v.size(); ++i) {
-      // Every third curve vertex ends a piece and lies on the ellipse.
+      // Every third curve vertex ends a segment and lies on the ellipse.
       if (i % 3 == 0) {
         passes = passes || (std::fabs(v[i].x - c.through_x) < 1e-9 && std::fabs(v[i].y - c.through_y) < 1e-9);
         max_abs_x = std::fmax(max_abs_x, std::fabs(v[i].x));

@@ -633,7 +633,7 @@ TEST(SvgImage, OpenReadsFromThePositionAndOnlyOnce) {
   EXPECT_EQ(image.Attributes()->Count(), 1);
 }
 
-// A token far longer than the blocks of the flow is read in one piece of the document.
+// A token far longer than the blocks read from the flow (one path of 200 kB).
 TEST(SvgImage, LongPathData) {
   std::string d = "M0 0";
   for (int i = 1; i <= 20000; ++i) d += " L" + std::to_string(i % 100) + " " + std::to_string(i % 37);
