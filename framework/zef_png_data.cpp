@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -31,19 +35,106 @@ std::string zlib_tag(const char* call, const z_stream& z) {
   return std::string("{") + call + ":" + (z.msg ? z.msg : "") + "}";
 }
 
+#if defined(__SSE2__)
+// Pixels of 3 or 4 bytes filtered with Sub, Average or Paeth depend on the pixel to their
+// left, so they are undone one pixel at a time with the pixel's bytes side by side in
+// 16-bit lanes.
+// Loads a pixel into 16-bit lanes. A 3-byte pixel is read with the next byte (a 4-byte load
+// is much faster than assembling 3 bytes) unless it is the last one of the row.
+template <int Bpp>
+inline __m128i load_pixel(const uint8_t* p, bool last) {
+  uint32_t v = 0;
+  if (Bpp == 4 || !last) {
+    std::memcpy(&v, p, 4);
+  } else {
+    v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  }
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+template <int Bpp>
+inline void store_pixel(uint8_t* p, __m128i v) {
+  const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+  std::memcpy(p, &bytes, Bpp);
+}
+
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+inline __m128i loadu(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storeu(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The Paeth predictor of 8 samples in 16-bit lanes.
+inline __m128i paeth16(__m128i a, __m128i b, __m128i c) {
+  const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+  const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+  const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+  // Ties go to the left byte, then the one above.
+  return select16(_mm_cmpeq_epi16(smallest, pa), a, select16(_mm_cmpeq_epi16(smallest, pb), b, c));
+}
+
+// The Paeth predictor of 16 bytes.
+inline __m128i paeth_bytes(__m128i a, __m128i b, __m128i c) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = paeth16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
+  const __m128i hi = paeth16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
+  return _mm_packus_epi16(lo, hi);
+}
+
+template <int Bpp>
+bool unfilter_pixels(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t n) {
+  if (filter < 1 || filter > 4 || filter == 2 || n % Bpp != 0) return false;
+  const __m128i low = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (int64_t i = 0; i < n; i += Bpp) {
+    const bool last = i + Bpp >= n;
+    __m128i x = load_pixel<Bpp>(row + i, last);
+    if (filter == 1) {
+      x = _mm_add_epi16(x, a);
+    } else {
+      const __m128i b = load_pixel<Bpp>(prior + i, last);
+      if (filter == 3) {
+        x = _mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+      } else {
+        x = _mm_add_epi16(x, paeth16(a, b, c));
+        c = b;
+      }
+    }
+    a = _mm_and_si128(x, low);
+    store_pixel<Bpp>(row + i, a);
+  }
+  return true;
+}
+#endif
+
 // ---- unfiltering ----
 
 template <int Bpp>
 void unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t n, int32_t bpp_runtime) {
+#if defined(__SSE2__)
+  if constexpr (Bpp == 3 || Bpp == 4) {
+    if (unfilter_pixels<Bpp>(filter, row, prior, n)) return;
+  }
+#endif
   const int64_t bpp = Bpp > 0 ? Bpp : bpp_runtime;
   const int64_t first = std::min(bpp, n);
   switch (filter) {
     case 1:
       for (int64_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
       break;
-    case 2:
-      for (int64_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+    case 2: {
+      int64_t i = 0;
+#if defined(__SSE2__)
+      for (; i + 16 <= n; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+      }
+#endif
+      for (; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
       break;
+    }
     case 3:
       for (int64_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + (prior[i] >> 1));
       for (int64_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - bpp] + prior[i]) >> 1));
@@ -207,7 +298,15 @@ void encode_row(const uint8_t* s, int64_t width, int bytes, const uint8_t* o, bo
 // Bytes d from 2 to the end that repeat one of the two bytes before.
 int64_t filter_score(const uint8_t* c, int64_t n) {
   int64_t score = 0;
-  for (int64_t d = 2; d < n; ++d) score += (c[d] == c[d - 1]) | (c[d] == c[d - 2]);
+  int64_t d = 2;
+#if defined(__SSE2__)
+  for (; d + 16 <= n; d += 16) {
+    const __m128i v = loadu(c + d);
+    const __m128i same = _mm_or_si128(_mm_cmpeq_epi8(v, loadu(c + d - 1)), _mm_cmpeq_epi8(v, loadu(c + d - 2)));
+    score += __builtin_popcount(unsigned(_mm_movemask_epi8(same)));
+  }
+#endif
+  for (; d < n; ++d) score += (c[d] == c[d - 1]) | (c[d] == c[d - 2]);
   return score;
 }
 
@@ -281,10 +380,25 @@ const uint8_t* cPNGRowFilter::Choose(bool no_filter, int32_t& filter) {
       avg[i] = uint8_t(raw[i] - (prior[i] >> 1));
       pae[i] = uint8_t(raw[i] - prior[i]);
     }
-    for (int64_t i = bpp; i < n; ++i) sub[i] = uint8_t(raw[i] - raw[i - bpp]);
-    for (int64_t i = bpp; i < n; ++i) up[i] = uint8_t(raw[i] - prior[i]);
-    for (int64_t i = bpp; i < n; ++i) avg[i] = uint8_t(raw[i] - ((raw[i - bpp] + prior[i]) >> 1));
-    for (int64_t i = bpp; i < n; ++i) pae[i] = uint8_t(raw[i] - png_paeth(raw[i - bpp], prior[i], prior[i - bpp]));
+    int64_t i = first;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = loadu(raw + i), a = loadu(raw + i - bpp), b = loadu(prior + i), c = loadu(prior + i - bpp);
+      storeu(sub + i, _mm_sub_epi8(x, a));
+      storeu(up + i, _mm_sub_epi8(x, b));
+      // The rounded-up average less the carried-out bit is (a + b) div 2.
+      const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+      storeu(avg + i, _mm_sub_epi8(x, mean));
+      storeu(pae + i, _mm_sub_epi8(x, paeth_bytes(a, b, c)));
+    }
+#endif
+    for (; i < n; ++i) {
+      sub[i] = uint8_t(raw[i] - raw[i - bpp]);
+      up[i] = uint8_t(raw[i] - prior[i]);
+      avg[i] = uint8_t(raw[i] - ((raw[i - bpp] + prior[i]) >> 1));
+      pae[i] = uint8_t(raw[i] - png_paeth(raw[i - bpp], prior[i], prior[i - bpp]));
+    }
     int64_t best = filter_score(raw, n);
     for (int k = 1; k <= 4; ++k) {
       const int64_t score = filter_score(mRows[k] + 1, n);
@@ -391,6 +505,9 @@ void cPNGInflate::Start() {
     mStream = nullptr;
     raise_error(errZLibCall, tag);
   }
+  // The chunk CRCs already guard every compressed byte, and the rows are complete before
+  // the trailer is reached: the running Adler-32 would be computed for nothing.
+  inflateValidate(mStream, 0);
 }
 
 void cPNGInflate::Fill(uint8_t* out, int64_t count, const tPNGFeed& feed) {

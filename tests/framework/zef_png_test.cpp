@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -796,6 +797,65 @@ TEST(PngWriter, RowFilterScoresBytesTwoToTheEnd) {
   row = filter.Choose(false, type);
   EXPECT_EQ(type, 0);
   EXPECT_EQ(Bytes(row + 1, row + 7), Bytes(spread, spread + 6));
+}
+
+// The filters undone byte by byte as PNG defines them.
+void reference_unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t n, size_t bpp) {
+  for (size_t i = 0; i < n; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0, b = prior[i], c = i >= bpp ? prior[i - bpp] : 0;
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+    if (type <= 4) row[i] = uint8_t(row[i] + predicted[type]);
+  }
+}
+
+TEST(PngFilters, UnfilteringMatchesTheDefinitionForEveryDistance) {
+  std::mt19937 random(12);
+  for (int32_t bpp : {1, 2, 3, 4, 6, 8}) {
+    for (size_t n : {size_t(0), size_t(bpp), size_t(bpp * 5), size_t(bpp * 17), size_t(bpp * 40)}) {
+      for (uint8_t type = 0; type <= 5; ++type) {
+        Bytes row(n), prior(n);
+        for (auto& b : row) b = uint8_t(random());
+        for (auto& b : prior) b = uint8_t(random());
+        Bytes expected = row;
+        reference_unfilter(type, expected.data(), prior.data(), n, size_t(bpp));
+        png_unfilter_row(type, row.data(), prior.data(), int64_t(n), bpp);
+        ASSERT_EQ(row, expected) << "bpp " << bpp << " n " << n << " type " << int(type);
+      }
+    }
+  }
+}
+
+TEST(PngFilters, ChosenRowsUnfilterToTheRawRows) {
+  std::mt19937 random(13);
+  for (int32_t bpp : {3, 4}) {
+    for (int64_t width : {1, 5, 6, 21, 64}) {
+      const int64_t n = width * bpp;
+      cPNGRowFilter filter;
+      filter.Setup(n, bpp);
+      Bytes prior(size_t(n), 0);
+      std::vector<int32_t> types;
+      for (int row = 0; row < 12; ++row) {
+        Bytes raw(static_cast<size_t>(n));
+        // Rows that favour different filters: noise, ramps, repeats of the row above.
+        for (int64_t i = 0; i < n; ++i) {
+          raw[size_t(i)] = row % 3 == 0 ? uint8_t(random()) : row % 3 == 1 ? uint8_t(i * row) : uint8_t(prior[size_t(i)] + 1);
+        }
+        std::copy(raw.begin(), raw.end(), filter.Raw());
+        int32_t type = -1;
+        const uint8_t* chosen = filter.Choose(false, type);
+        ASSERT_EQ(chosen[0], type);
+        types.push_back(type);
+        Bytes back(chosen + 1, chosen + 1 + n);
+        png_unfilter_row(uint8_t(type), back.data(), prior.data(), n, bpp);
+        ASSERT_EQ(back, raw) << "bpp " << bpp << " width " << width << " row " << row << " type " << type;
+        prior = raw;
+      }
+      if (width >= 21) {
+        EXPECT_GT(std::set<int32_t>(types.begin(), types.end()).size(), 1u);
+      }
+    }
+  }
 }
 
 TEST(PngWriter, ProgressAndWriteFailures) {
