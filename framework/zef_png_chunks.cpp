@@ -665,6 +665,9 @@ cArray* cPNG_Entry::Clone(cArray* target) {
 }
 
 void cPNG_Entry::FinalizeItems(void* first, int32_t count) {
+  // Emptying the list also drops references to records it does not own (the JNG codec
+  // points IHDR at the alpha header inside its JHDR record).
+  if (count >= Count()) ClearReferences();
   void* item = first;
   for (int32_t i = 0; i < count && item; ++i, item = Next(item)) {
     rPNGEntry* entry = EntryOf(item);

@@ -286,7 +286,8 @@ struct rPNGEntry {
 };
 
 // The chunks of one read or write, in stream order. The single-instance kinds are also
-// reachable through a reference each; the references never own.
+// reachable through a reference each; the references never own. A reference may be set
+// to a record the list does not own (the JNG alpha header); emptying the list clears it.
 class cPNG_Entry : public cArray {
 public:
   cPNG_Entry();

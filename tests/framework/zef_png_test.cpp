@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
@@ -544,6 +545,18 @@ TEST(Png, SkipSignatureReadsFromTheFirstChunk) {
   ASSERT_TRUE(open_png(codec, file)) << log_text(codec);
 }
 
+TEST(Png, ExternalPaletteServesAStreamWithoutOne) {
+  PngPicture picture{3, 1, 2, 3, {0, 1, 2}};
+  cPNG_PLTE palette(nullptr, rPNGChunkHeader{0, {'P', 'L', 'T', 'E'}});
+  palette.count = 3;
+  const uint8_t entries[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  std::memcpy(palette.entries, entries, sizeof entries);
+  cImagePNG codec;
+  codec.Settings().external_plte = &palette;
+  ASSERT_TRUE(open_png(codec, png_encode(picture))) << log_text(codec);
+  EXPECT_EQ(pixel(*codec.Bitmap(0), 2, 0), (Rgba{7, 8, 9, 255}));
+}
+
 // ---- chunk list ----
 
 TEST(PngChunks, SingleInstanceKindsAreRefusedTwiceAndClonesRelink) {
@@ -566,8 +579,11 @@ TEST(PngChunks, SingleInstanceKindsAreRefusedTwiceAndClonesRelink) {
   EXPECT_EQ(static_cast<cPNG_Chunk*>(copy->PLTE), copy->EntryAt(3)->cobj);
   EXPECT_NE(copy->IHDR, list.IHDR);
   EXPECT_NE(dynamic_cast<cPNG_tEXt*>(copy->EntryAt(5)->cobj), nullptr);
+  cPNG_IHDR outside(nullptr, rPNGChunkHeader{13, {'I', 'H', 'D', 'R'}});
+  list.IHDR = &outside;
   list.Clear();
   EXPECT_EQ(list.IHDR, nullptr);
+  EXPECT_EQ(list.gAMA, nullptr);
 }
 
 TEST(PngChunks, RecordReadFailsAtTheEndOfItsData) {
