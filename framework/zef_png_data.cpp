@@ -166,13 +166,12 @@ struct rDecode {
   const uint8_t* alphas;        // palette alphas, or null
   int32_t alpha_count;
 };
-using tDecode = rDecode;
 // Decodes count pixels of src into dst, step bytes apart.
-using tRowDecoder = void (*)(const tDecode& c, const uint8_t* src, int64_t count, uint8_t* dst, int64_t step);
+using tRowDecoder = void (*)(const rDecode& c, const uint8_t* src, int64_t count, uint8_t* dst, int64_t step);
 
 // Grey and palette samples through the level or palette table.
 template <class F, int Depth>
-void decode_indexed(const tDecode& c, const uint8_t* s, int64_t n, uint8_t* d, int64_t step) {
+void decode_indexed(const rDecode& c, const uint8_t* s, int64_t n, uint8_t* d, int64_t step) {
   const uint8_t(*pal)[3] = c.palette;
   for (int64_t x = 0; x < n; ++x, d += step) {
     unsigned v;
@@ -195,7 +194,7 @@ void decode_indexed(const tDecode& c, const uint8_t* s, int64_t n, uint8_t* d, i
 
 // Colour samples (and alpha) of 8 or 16 bits; 16-bit samples keep their high byte.
 template <class F, int Channels, bool Wide, bool Table>
-void decode_direct(const tDecode& c, const uint8_t* s, int64_t n, uint8_t* d, int64_t step) {
+void decode_direct(const rDecode& c, const uint8_t* s, int64_t n, uint8_t* d, int64_t step) {
   constexpr int w = Wide ? 2 : 1;
   const uint8_t* t = c.table;
   auto map = [t](uint8_t v) { return Table ? t[v] : v; };
