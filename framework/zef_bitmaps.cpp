@@ -596,8 +596,14 @@ void cBitmap::ClearBody(uint32_t clr, int32_t opacity, const rRectI* rect, uint1
   const int bytes = mPixel.bytes_per_unit;
   const bool blend_mode = opacity >= 0 && opacity <= 254;
   const bool with_alpha = opacity == -255 && Is32Bit();
+  // A fill that sets every byte of a pixel is made once and copied to the other rows.
+  const bool whole_pixels = !blend_mode && (with_alpha || !Is32Bit());
   for (int64_t y = y1; y < y2; ++y) {
     uint8_t* p = mData + y * mStride + x1 * bytes;
+    if (whole_pixels && y > y1 && x2 > x1) {
+      std::memcpy(p, mData + y1 * mStride + x1 * bytes, size_t((x2 - x1) * bytes));
+      continue;
+    }
     for (int64_t x = x1; x < x2; ++x, p += bytes) {
       if (blend_mode) {
         p[o[0]] = blend(r, p[o[0]], opacity);
