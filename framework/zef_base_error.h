@@ -241,3 +241,18 @@ R zef_guarded(cBase* self, R failure, F&& body) {
     return failure;
   }
 }
+
+// Runs body inside a guarded block for an object that keeps only its last failure instead
+// of a log: a std::exception it raises leaves its code and tag (an exError's message, else
+// the exception's text) in code and tag, and failure is answered.
+template <class R, class F>
+R zef_guarded_code(int32_t& code, std::string& tag, R failure, F&& body) {
+  try {
+    return std::forward<F>(body)();
+  } catch (const std::exception& e) {
+    code = exception_code(&e);
+    const auto* error = dynamic_cast<const exError*>(&e);
+    tag = error ? error->Message() : std::string(e.what());
+    return failure;
+  }
+}

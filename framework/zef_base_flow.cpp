@@ -518,6 +518,24 @@ bool cMemoryFlow::SetSize(int64_t size) {
 
 // ---- cMemoryFlow: copies ----
 
+void flow_copy_blocks(cFlow& reader, cFlow& writer, int32_t size, unsigned char* buffer, int32_t block,
+                      const char* read_tag, const char* write_tag, int64_t& moved) {
+  int32_t done = 0;
+  while (done < size) {
+    const int32_t piece = std::min(size - done, block);
+    if (!reader.Read(buffer, piece)) {
+      moved = done;
+      raise_error(errZEFCall, read_tag);
+    }
+    if (!writer.Write(buffer, piece)) {
+      moved = int64_t(done) + writer.LastIO();
+      raise_error(errZEFCall, write_tag);
+    }
+    done += piece;
+  }
+  moved = size;
+}
+
 void cMemoryFlow::CopyBlocks(cFlow& reader, cFlow& writer, int32_t size, const char* read_tag,
                              const char* write_tag) {
   // Nothing to move is a copy that succeeded.
@@ -527,21 +545,7 @@ void cMemoryFlow::CopyBlocks(cFlow& reader, cFlow& writer, int32_t size, const c
   }
   CopyBuffer buffer(std::min(size, cnCopyBlock));
   if (!buffer.data()) raise_error(errNEnoughMem, "{mem_alloc}");
-  // Last IO counts the bytes that reached the writer, also when a block fails.
-  int32_t done = 0;
-  while (done < size) {
-    const int32_t piece = std::min(size - done, cnCopyBlock);
-    if (!reader.Read(buffer.data(), piece)) {
-      mLastIO = done;
-      raise_error(errZEFCall, read_tag);
-    }
-    if (!writer.Write(buffer.data(), piece)) {
-      mLastIO = int64_t(done) + writer.LastIO();
-      raise_error(errZEFCall, write_tag);
-    }
-    done += piece;
-  }
-  mLastIO = size;
+  flow_copy_blocks(reader, writer, size, buffer.data(), cnCopyBlock, read_tag, write_tag, mLastIO);
 }
 
 bool cMemoryFlow::CopyFrom(cFlow* source, int32_t size) {

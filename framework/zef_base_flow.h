@@ -51,6 +51,13 @@ public:
   virtual int32_t LastIO() { return 0; }
 };
 
+// The block loop of CopyFrom and CopyTo, shared by the kinds of flow: moves size bytes from
+// reader to writer through buffer, in blocks of at most block bytes. moved counts the bytes
+// that reached the writer, also when a block fails: a failed read raises 287 with
+// read_tag, a failed write 287 with write_tag.
+void flow_copy_blocks(cFlow& reader, cFlow& writer, int32_t size, unsigned char* buffer, int32_t block,
+                      const char* read_tag, const char* write_tag, int64_t& moved);
+
 // One chunk of a memory stream: a block of which the first used bytes hold stream data.
 struct rMemoryChunk {
   void* next;  // kept by the list

@@ -1,14 +1,22 @@
 #include "framework/zef_base_startup.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_base_lists.h"
+#include "framework/zef_colors.h"
 #include "framework/zef_encoding.h"
 #include "framework/zef_encoding_registry.h"
+#include "framework/zef_platform_file.h"
+
+std::string gDefaultLanguage;
+std::string gDefaultCountry;
+std::string gDefaultVariant;
 
 namespace {
 std::atomic<int> gStarted{0};
@@ -17,6 +25,8 @@ std::atomic<int> gStopped{0};
 
 void framework_startup() {
   if (gStarted.fetch_add(1) != 0) return;
+  // The run-time's generator; the framework's own random_next keeps its fixed seed.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
   // The base unit's kinds take their ids in this order.
   cBase::TypeId();
   cArray::TypeId();
@@ -29,12 +39,22 @@ void framework_startup() {
   // The encoding unit's.
   cEncoding::TypeId();
   fullstring_registry_create();
+  // Files are opened by name under the file unit's lock.
+  file_unit_start();
   encodings_init();
+  gDefaultLanguage = "en";
+  gDefaultCountry = "US";
+  gDefaultVariant.clear();
 }
 
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   encodings_done();
+  color_names_release();
+  file_unit_stop();
   fullstring_registry_free();
   resources_release();
+  gDefaultLanguage.clear();
+  gDefaultCountry.clear();
+  gDefaultVariant.clear();
 }

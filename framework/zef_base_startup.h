@@ -3,5 +3,18 @@
 // calls of either change nothing.
 #pragma once
 
+#include <string>
+
+// Runs the units' start-up steps in order: type ids, the full-string registry, the file
+// unit's lock, the encoding registries, the default locale.
 void framework_startup();
+// Frees the registries in reverse order. The program then returns from main with exit
+// code 0 itself: ending the process here would skip its own destructors.
 void framework_shutdown();
+
+// The locale text layout uses when an element carries no language of its own: "en", "US"
+// and an empty variant after start-up, cleared by shut-down. Written only by start-up and
+// shut-down, on the main thread.
+extern std::string gDefaultLanguage;
+extern std::string gDefaultCountry;
+extern std::string gDefaultVariant;

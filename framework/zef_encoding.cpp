@@ -51,17 +51,13 @@ constexpr rCodeText cnEncodingCodes[] = {
 // Raises one of the unit's codes, to be turned into the result at the operation's edge.
 [[noreturn]] void fail(int32_t code, std::string_view tag) { raise_unit_error(code, encoding_error_string, tag); }
 
-// The edge of an operation: a failure raised inside becomes the result, the unit's own
-// codes as they are and everything else as failure (a positive code would read as a
-// TextPoint).
+// The edge of an operation: a failure raised inside becomes the result.
 template <class F>
 int32_t at_edge(int32_t failure, F&& body) {
   try {
     return body();
-  } catch (const exError& e) {
-    return e.Code() < 0 ? e.Code() : failure;
-  } catch (const std::exception&) {
-    return failure;
+  } catch (...) {
+    return encoding_caught_code(failure);
   }
 }
 
@@ -153,6 +149,16 @@ int32_t block_of(tTextPoint text_point) {
 }
 
 }  // namespace
+
+int32_t encoding_caught_code(int32_t failure) noexcept {
+  try {
+    throw;
+  } catch (const exError& e) {
+    return e.Code() < 0 ? e.Code() : failure;
+  } catch (...) {
+    return failure;
+  }
+}
 
 std::unique_ptr<cExceptionString> encoding_error_string(int32_t code) {
   for (const rCodeText& entry : cnEncodingCodes) {
@@ -1166,14 +1172,29 @@ int32_t cEncoding::DFPositionOf(int32_t count) {
   return position < 1 ? errEncoding_DataReadFailure : position - 1;
 }
 
+int32_t cEncoding::RawUnitIndex(int32_t position) {
+  return position >= 0 && position < UnitLength() ? position : -1;
+}
+
+void cEncoding::SessionStep(int32_t unit) {
+  if (!mSession) return;
+  if (unit < 0) {
+    mSession->last_unit = 0;
+    return;
+  }
+  mSession->last_unit = unit;
+  ++mSession->next;
+}
+
 bool cEncoding::DFRawRead(int32_t from, int32_t length, void* buffer) {
   const rDataSource& ds = mDataSource;
   if (!mSession || ds.kind != DS_FLOW || !buffer || length < 0) return false;
-  if (from < 0 || from >= UnitLength()) return false;
+  const int32_t unit = RawUnitIndex(from);
+  if (unit < 0) return false;
   // Only bytes of the text's own range.
-  const int64_t offset = int64_t(from) * ds.unit_width;
+  const int64_t offset = int64_t(unit) * ds.unit_width;
   if (offset + length > int64_t(ds.size) - ds.start) return false;
-  mDataSource.position = from;
+  mDataSource.position = unit;
   return zef_guarded(nullptr, false, [&] {
     return ds.data.flow->Seek(ds.flow_offset + ds.start + offset) && ds.data.flow->Read(buffer, length);
   });

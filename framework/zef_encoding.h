@@ -45,6 +45,11 @@ enum : int32_t {
 // raise these codes with this provider when an encoding operation they call fails.
 std::unique_ptr<cExceptionString> encoding_error_string(int32_t code);
 
+// Inside a catch block: the result code for the failure being handled, the unit's own
+// codes as they are and anything else as failure (a positive code would read as a
+// TextPoint). Operations turn what was raised inside them into their result with it.
+int32_t encoding_caught_code(int32_t failure) noexcept;
+
 // Association modes: by reference, an own copy of fixed length (never made), an own
 // resizable copy.
 enum : uint8_t {
@@ -171,7 +176,8 @@ public:
   // DFPosition answered it when that TextPoint was next: a reader that read ahead in
   // blocks finds the position of a TextPoint it has not consumed yet.
   int32_t DFPositionOf(int32_t count);
-  // For a flow source: copies length bytes from unit index from (0-based) into buffer.
+  // For a flow source: copies length bytes, from where the TextPoint at the 0-based
+  // position from begins (as DFPosition counts), into buffer.
   bool DFRawRead(int32_t from, int32_t length, void* buffer);
 
   // ---- association ----
@@ -230,6 +236,34 @@ protected:
   // The unit at a 0-based index of the text (index inside 0..UnitLength-1); -5 when it
   // cannot be read, -14 when not associated. Does not move the cursor.
   int32_t ReadUnit(int32_t index);
+  // The text's units when they are bytes in memory (an 8-bit copy or string, a
+  // zero-terminated 8-bit text, a memory block of 1-byte units), with their number in
+  // count; null for other sources, where ReadUnit reads them. For loops over many units.
+  const unsigned char* ByteUnits(int32_t& count) const {
+    const rDataSource& ds = mDataSource;
+    if (ds.unit_width != EU_BYTE) return nullptr;
+    switch (ds.kind) {
+      case DS_CHARSTRING: {
+        if (ds.mode == AM_OWN_COPY) {
+          count = static_cast<int32_t>(ds.copy8.size());
+          return reinterpret_cast<const unsigned char*>(ds.copy8.data());
+        }
+        // A referenced string that has shrunk since it was attached is read unit by unit.
+        const std::string& text = *ds.data.charstring;
+        if (int64_t(text.size()) < int64_t(ds.start) + ds.count) return nullptr;
+        count = ds.count;
+        return reinterpret_cast<const unsigned char*>(text.data()) + ds.start;
+      }
+      case DS_CHARS:
+        count = ds.count;
+        return reinterpret_cast<const unsigned char*>(ds.data.chars) + ds.start;
+      case DS_BUFFER:
+        count = ds.count;
+        return ds.data.buffer + ds.start;
+      default:
+        return nullptr;
+    }
+  }
   // Prepares an empty own copy of the width (kind 1, 2 or 3), remembering the hint.
   bool PrepareOwnCopy(int32_t unit_width, int32_t capacity_hint);
   // How StoreValues takes each value: as it is; as a unit that must translate
@@ -241,6 +275,13 @@ protected:
   int32_t StoreValues(int32_t value, rInsertableReader& reader, eStoreAs store_as);
   // Replaces the own copy by these bytes (kind 1, unit width 1).
   void TakeOwnBytes(std::string&& bytes);
+  // The 0-based unit index at which the TextPoint at a 0-based position begins; -1 when
+  // there is none. Units and TextPoints are one to one here; classes whose characters
+  // take several units answer their own. DFRawRead takes its start through this.
+  virtual int32_t RawUnitIndex(int32_t position);
+  // For classes with a DFRead of their own: one step of the session, the unit delivered
+  // (the next number grows by one), or a negative value when its data ended.
+  void SessionStep(int32_t unit);
 
   rDataSource mDataSource;
   int32_t mCapacityHint = 0;

@@ -1,0 +1,133 @@
+// Code-page-932 text to code points: the framework's Shift_JIS encoding, walked character
+// by character, against ICU's converter over the same 16 MiB; prints the ratio of their
+// throughputs at the end (above 1: the framework is faster).
+#include <benchmark/benchmark.h>
+#include <unicode/ucnv.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/zef_encoding_cjk.h"
+
+namespace {
+
+// Japanese text as it comes: mostly two-byte kana and kanji, with ASCII words, digits and
+// spaces and a few half-width katakana.
+const std::string& text() {
+  static const std::string data = [] {
+    const cCodePageMap& map = codepage_map<cnCodePage932>();
+    std::vector<int32_t> double_byte;
+    std::vector<int32_t> katakana;
+    for (int32_t i = 0; i < map.Count(); ++i) {
+      const int32_t code = map.CodeAt(i);
+      if (code > 0xFF) double_byte.push_back(code);
+      if (code >= 0xA1 && code <= 0xDF) katakana.push_back(code);
+    }
+    std::string bytes;
+    const size_t size = size_t(16) << 20;
+    bytes.reserve(size + 2);
+    std::mt19937 random(1);
+    while (bytes.size() < size) {
+      const uint32_t pick = random() % 100;
+      if (pick < 65) {
+        const int32_t code = double_byte[random() % double_byte.size()];
+        bytes += static_cast<char>(code >> 8);
+        bytes += static_cast<char>(code);
+      } else if (pick < 70) {
+        bytes += static_cast<char>(katakana[random() % katakana.size()]);
+      } else {
+        bytes += static_cast<char>(pick < 80 ? ' ' : 'a' + random() % 26);
+      }
+    }
+    return bytes;
+  }();
+  return data;
+}
+
+void BM_framework_932(benchmark::State& state) {
+  const std::string& data = text();
+  std::vector<int32_t> points(data.size());
+  cEncodingShiftJIS encoding;
+  encoding.AttachCharString(data, 0);
+  size_t count = 0;
+  for (auto _ : state) {
+    count = 0;
+    for (tTextPoint t = encoding.First(); t >= 0; t = encoding.Next()) points[count++] = t;
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["characters"] = double(count);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+void BM_icu_932(benchmark::State& state) {
+  const std::string& data = text();
+  std::vector<UChar> units(data.size());
+  UErrorCode error = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-932", &error);
+  if (U_FAILURE(error)) {
+    state.SkipWithError("no windows-932 converter");
+    return;
+  }
+  int32_t count = 0;
+  for (auto _ : state) {
+    error = U_ZERO_ERROR;
+    count = ucnv_toUChars(converter, units.data(), int32_t(units.size()), data.data(), int32_t(data.size()), &error);
+    if (U_FAILURE(error)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(units.data());
+  }
+  ucnv_close(converter);
+  state.counters["characters"] = double(count);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
+BENCHMARK(BM_framework_932)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_icu_932)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's bytes per second, the mean over repetitions,
+// for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto found = run.counters.find("bytes_per_second");
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || found == run.counters.end()) continue;
+      Rate& rate = mRates[run.run_name.function_name];
+      rate.sum += found->second;
+      ++rate.count;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Mean(const std::string& name) const {
+    const auto found = mRates.find(name);
+    return found == mRates.end() ? 0 : found->second.sum / found->second.count;
+  }
+
+private:
+  struct Rate {
+    double sum = 0;
+    int count = 0;
+  };
+  std::map<std::string, Rate> mRates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  text();  // made before timing starts
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double ours = reporter.Mean("BM_framework_932");
+  const double theirs = reporter.Mean("BM_icu_932");
+  if (ours > 0 && theirs > 0) {
+    std::printf("framework %.0f MB/s, ICU %.0f MB/s, ratio framework/ICU %.2f\n", ours / 1e6, theirs / 1e6,
+                ours / theirs);
+  }
+  return 0;
+}

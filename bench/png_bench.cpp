@@ -1,0 +1,364 @@
+// The framework's PNG codec against libpng on the same pictures: a screenshot-like
+// 1920 x 1080 RGB image (flat areas, text-like detail, a gradient and a photo-like patch),
+// a 1024 x 768 RGBA image with soft alpha, and a 1024 x 768 palette image. Decoding reads
+// the same files (written by libpng with its defaults) into BGR or BGRA rows; encoding
+// writes the same bitmap at zlib level 1 and memory level 8 (the palette picture is
+// written as RGB: the framework's writer makes RGB and RGBA only). Prints each time and
+// the ratio framework / libpng at the end (below 1: the framework is faster).
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/zef_base_flow.h"
+#include "framework/zef_bitmaps.h"
+#include "framework/zef_png.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A picture as libpng rows: RGB, RGBA or palette indices.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  int color_type = PNG_COLOR_TYPE_RGB;
+  int channels = 3;
+  std::vector<uint8_t> pixels;      // rows of width * channels bytes, top down
+  std::vector<png_color> palette;   // palette pictures only
+  Bytes file;                       // written by libpng with its defaults
+  std::unique_ptr<cImage> image;    // the same pixels as a framework bitmap
+};
+
+uint8_t* at(Picture& p, int x, int y) { return p.pixels.data() + (size_t(y) * p.width + x) * p.channels; }
+
+void fill_rect(Picture& p, int x0, int y0, int w, int h, const uint8_t* c) {
+  for (int y = std::max(y0, 0); y < std::min(y0 + h, p.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x0 + w, p.width); ++x) std::memcpy(at(p, x, y), c, size_t(p.channels));
+}
+
+Picture screenshot() {
+  Picture p;
+  p.width = 1920, p.height = 1080, p.channels = 3, p.color_type = PNG_COLOR_TYPE_RGB;
+  p.pixels.resize(size_t(p.width) * p.height * 3);
+  std::mt19937 random(42);
+  const uint8_t desktop[3] = {58, 110, 165};
+  fill_rect(p, 0, 0, p.width, p.height, desktop);
+  // Windows: a title bar with a gradient, a light frame, a white page of text lines.
+  for (int w = 0; w < 4; ++w) {
+    const int x0 = 40 + w * 430, y0 = 30 + w * 60, ww = 900, wh = 800;
+    const uint8_t frame[3] = {212, 208, 200}, page[3] = {255, 255, 255};
+    fill_rect(p, x0, y0, ww, wh, frame);
+    for (int y = y0; y < y0 + 26 && y < p.height; ++y)
+      for (int x = x0; x < x0 + ww && x < p.width; ++x) {
+        const uint8_t t = uint8_t(255 * (x - x0) / ww);
+        const uint8_t c[3] = {uint8_t(10 + t / 3), uint8_t(36 + t / 3), uint8_t(106 + t / 2)};
+        std::memcpy(at(p, x, y), c, 3);
+      }
+    fill_rect(p, x0 + 6, y0 + 60, ww - 12, wh - 66, page);
+    // Text: glyph cells of 7 x 13 with anti-aliased strokes, in lines with gaps.
+    for (int line = 0; line < 40; ++line) {
+      const int ty = y0 + 70 + line * 18;
+      int tx = x0 + 14;
+      const int words = 6 + int(random() % 8);
+      for (int word = 0; word < words; ++word) {
+        const int letters = 2 + int(random() % 8);
+        for (int l = 0; l < letters; ++l, tx += 7) {
+          for (int gy = 2; gy < 12; ++gy)
+            for (int gx = 1; gx < 6; ++gx) {
+              if (random() % 3 != 0 || tx + gx >= p.width || ty + gy >= p.height) continue;
+              const uint8_t ink = uint8_t(random() % 2 ? 0 : 96 + random() % 128);
+              const uint8_t c[3] = {ink, ink, ink};
+              if (tx + gx < x0 + ww - 8 && ty + gy < y0 + wh - 8) std::memcpy(at(p, tx + gx, ty + gy), c, 3);
+            }
+        }
+        tx += 7;
+      }
+    }
+  }
+  // Icons and a photo-like patch of smooth noise.
+  for (int i = 0; i < 12; ++i) {
+    const uint8_t c[3] = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+    fill_rect(p, 1860, 20 + i * 70, 48, 48, c);
+  }
+  for (int y = 700; y < 1000; ++y)
+    for (int x = 1400; x < 1800; ++x) {
+      uint8_t* d = at(p, x, y);
+      d[0] = uint8_t(128 + 60 * std::sin(x * 0.02) + random() % 20);
+      d[1] = uint8_t(100 + 50 * std::cos(y * 0.03) + random() % 20);
+      d[2] = uint8_t(90 + (x + y) % 60 + random() % 10);
+    }
+  return p;
+}
+
+Picture rgba_picture() {
+  Picture p;
+  p.width = 1024, p.height = 768, p.channels = 4, p.color_type = PNG_COLOR_TYPE_RGBA;
+  p.pixels.resize(size_t(p.width) * p.height * 4);
+  std::mt19937 random(7);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      uint8_t* d = at(p, x, y);
+      const double dx = x - 512.0, dy = y - 384.0, r = std::sqrt(dx * dx + dy * dy);
+      d[0] = uint8_t(x / 4);
+      d[1] = uint8_t(y / 3);
+      d[2] = uint8_t(255 - x / 4);
+      d[3] = r < 200 ? 255 : r > 380 ? 0 : uint8_t(255 * (380 - r) / 180);
+      if (r > 150 && r < 170) d[0] = d[1] = d[2] = uint8_t(random() % 256);  // a noisy ring
+    }
+  return p;
+}
+
+Picture palette_picture() {
+  Picture p;
+  p.width = 1024, p.height = 768, p.channels = 1, p.color_type = PNG_COLOR_TYPE_PALETTE;
+  p.pixels.resize(size_t(p.width) * p.height);
+  for (int i = 0; i < 256; ++i) p.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t((i * 7) & 255)});
+  std::mt19937 random(3);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const double v = 128 + 60 * std::sin(x * 0.013) * std::cos(y * 0.017) + 60 * std::sin((x + y) * 0.005);
+      *at(p, x, y) = uint8_t(int(v) + int(random() % 3));
+    }
+  return p;
+}
+
+// ---- libpng ----
+
+struct rMemoryReader {
+  const Bytes* bytes;
+  size_t at;
+};
+
+void read_memory(png_structp png, png_bytep out, png_size_t n) {
+  auto* reader = static_cast<rMemoryReader*>(png_get_io_ptr(png));
+  if (reader->at + n > reader->bytes->size()) png_error(png, "short");
+  std::memcpy(out, reader->bytes->data() + reader->at, n);
+  reader->at += n;
+}
+
+void write_memory(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void flush_memory(png_structp) {}
+
+// Writes rows (RGB, BGR, RGBA or BGRA with bgr set, or palette indices) at the level.
+Bytes libpng_write(int width, int height, int color_type, const std::vector<png_color>& palette,
+                   const uint8_t* rows, size_t stride, bool bgr, int level, int channels_in) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, write_memory, flush_memory);
+  if (level >= 0) {
+    png_set_compression_level(png, level);
+    png_set_compression_mem_level(png, 8);
+  }
+  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, color_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  png_write_info(png, info);
+  if (bgr) png_set_bgr(png);
+  // A 24-bit source written as RGB from rows of 3 bytes per pixel; 32-bit as RGBA.
+  (void)channels_in;
+  for (int y = 0; y < height; ++y) png_write_row(png, rows + size_t(y) * stride);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Decodes into BGR or BGRA rows, expanding palettes, as the framework's reader does.
+bool libpng_read(const Bytes& file, std::vector<uint8_t>& pixels, int& width, int& height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  rMemoryReader reader{&file, 0};
+  png_set_read_fn(png, &reader, read_memory);
+  png_read_info(png, info);
+  width = int(png_get_image_width(png, info));
+  height = int(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  const size_t stride = png_get_rowbytes(png, info);
+  pixels.resize(stride * size_t(height));
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = pixels.data() + stride * size_t(y);
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// ---- the pictures ----
+
+std::unique_ptr<cImage> to_image(const Picture& p) {
+  const bool alpha = p.color_type == PNG_COLOR_TYPE_RGBA;
+  auto* bitmap = new cBitmap(p.width, p.height, alpha ? bmf_32BGRA : bmf_24BGR);
+  bitmap->Allocate(0, 0);
+  for (int y = 0; y < p.height; ++y) {
+    uint8_t* d = bitmap->ScanLine(y);
+    const uint8_t* s = p.pixels.data() + size_t(y) * p.width * p.channels;
+    for (int x = 0; x < p.width; ++x, s += p.channels, d += alpha ? 4 : 3) {
+      const uint8_t* c = p.color_type == PNG_COLOR_TYPE_PALETTE ? &p.palette[*s].red : s;
+      d[0] = c[2];
+      d[1] = c[1];
+      d[2] = c[0];
+      if (alpha) d[3] = s[3];
+    }
+  }
+  auto image = std::make_unique<cImage>(0, 0, 0);
+  image->AdoptBitmap(bitmap);
+  return image;
+}
+
+std::map<std::string, Picture>& pictures() {
+  static std::map<std::string, Picture> all = [] {
+    std::map<std::string, Picture> made;
+    made["screenshot"] = screenshot();
+    made["rgba"] = rgba_picture();
+    made["palette"] = palette_picture();
+    for (auto& [name, p] : made) {
+      p.file = libpng_write(p.width, p.height, p.color_type, p.palette, p.pixels.data(), size_t(p.width) * p.channels,
+                            false, -1, p.channels);
+      p.image = to_image(p);
+    }
+    return made;
+  }();
+  return all;
+}
+
+// ---- benchmarks ----
+
+void BM_decode_framework(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  for (auto _ : state) {
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(p.file.data(), int64_t(p.file.size()));
+    flow.Open();
+    cImagePNG codec;
+    if (!codec.Open(&flow)) state.SkipWithError("framework decode failed");
+    cBitmap* bitmap = codec.DetachBitmap();
+    benchmark::DoNotOptimize(bitmap->Data());
+    bitmap->Release();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * p.channels);
+}
+
+void BM_decode_libpng(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  for (auto _ : state) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!libpng_read(p.file, pixels, width, height)) state.SkipWithError("libpng decode failed");
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * p.channels);
+}
+
+void BM_encode_framework(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  int64_t size = 0;
+  for (auto _ : state) {
+    cMemoryFlow flow;
+    flow.Open();
+    cImagePNG codec;
+    if (!codec.SaveFrom(&flow, p.image.get())) state.SkipWithError("framework encode failed");
+    size = flow.Size();
+  }
+  state.counters["file_bytes"] = double(size);
+}
+
+void BM_encode_libpng(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  cBitmap* bitmap = p.image->Bitmap(0);
+  const bool alpha = bitmap->Is32Bit();
+  int64_t size = 0;
+  for (auto _ : state) {
+    const Bytes out = libpng_write(p.width, p.height, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, {},
+                                   bitmap->Data(), size_t(bitmap->Stride()), true, 1, alpha ? 4 : 3);
+    if (out.empty()) state.SkipWithError("libpng encode failed");
+    size = int64_t(out.size());
+  }
+  state.counters["file_bytes"] = double(size);
+}
+
+// Prints as usual and keeps each benchmark's mean real time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      Time& time = mTimes[run.benchmark_name()];
+      time.sum += run.GetAdjustedRealTime();
+      ++time.count;
+      const auto bytes = run.counters.find("file_bytes");
+      if (bytes != run.counters.end()) mSizes[run.benchmark_name()] = bytes->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Mean(const std::string& name) const {
+    const auto found = mTimes.find(name);
+    return found == mTimes.end() ? 0 : found->second.sum / found->second.count;
+  }
+  double Size(const std::string& name) const {
+    const auto found = mSizes.find(name);
+    return found == mSizes.end() ? 0 : found->second;
+  }
+
+private:
+  struct Time {
+    double sum = 0;
+    int count = 0;
+  };
+  std::map<std::string, Time> mTimes;
+  std::map<std::string, double> mSizes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const char* names[] = {"screenshot", "rgba", "palette"};
+  for (const char* name : names) {
+    const std::string n = name;
+    benchmark::RegisterBenchmark(("decode/framework/" + n).c_str(), BM_decode_framework, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode/libpng/" + n).c_str(), BM_decode_libpng, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("encode/framework/" + n).c_str(), BM_encode_framework, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("encode/libpng/" + n).c_str(), BM_encode_libpng, n)->Unit(benchmark::kMillisecond);
+  }
+  pictures();  // made before timing starts
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%-8s %-11s %14s %14s %8s\n", "", "picture", "framework ms", "libpng ms", "ratio");
+  for (const char* step : {"decode", "encode"}) {
+    for (const char* name : names) {
+      const double ours = reporter.Mean(std::string(step) + "/framework/" + name);
+      const double theirs = reporter.Mean(std::string(step) + "/libpng/" + name);
+      if (ours <= 0 || theirs <= 0) continue;
+      std::printf("%-8s %-11s %14.2f %14.2f %8.2f", step, name, ours, theirs, ours / theirs);
+      const double our_size = reporter.Size(std::string(step) + "/framework/" + name);
+      const double their_size = reporter.Size(std::string(step) + "/libpng/" + name);
+      if (our_size > 0 && their_size > 0) std::printf("   bytes %.0f / %.0f", our_size, their_size);
+      std::printf("\n");
+    }
+  }
+  std::printf("ratio = framework time / libpng time (below 1: the framework is faster)\n");
+  return 0;
+}

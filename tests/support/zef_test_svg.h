@@ -1,0 +1,76 @@
+// Helpers for the SVG tests: the vertices of a path, an image read from a text, and the
+// code and tag of a framework error raised by a call.
+#pragma once
+
+#include <agg_path_storage.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/zef_base_error.h"
+#include "framework/zef_base_flow.h"
+#include "framework/zef_svg.h"
+
+namespace zef_test {
+
+struct Vertex {
+  unsigned command;  // agg::path_cmd_* with its flags
+  double x;
+  double y;
+};
+
+// Every vertex of the path that starts at id, up to its stop.
+inline std::vector<Vertex> path_vertices(agg::path_storage& path, unsigned id = 0) {
+  std::vector<Vertex> vertices;
+  path.rewind(id);
+  for (;;) {
+    Vertex v{};
+    v.command = path.vertex(&v.x, &v.y);
+    if (agg::is_stop(v.command)) break;
+    vertices.push_back(v);
+  }
+  return vertices;
+}
+
+// The image read from the text; opened tells whether Open answered true.
+inline std::unique_ptr<cImageSVG> read_svg(const std::string& text, bool* opened = nullptr) {
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), static_cast<int64_t>(text.size()));
+  const bool ok = flow.Open() && image->Open(&flow);
+  if (opened) *opened = ok;
+  return image;
+}
+
+// The last message of an object's log, empty without one.
+inline std::string last_message(const cException& object) {
+  const cExceptionLog* log = object.Log();
+  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
+}
+
+// True when the object's log holds a record with the code and the message.
+inline bool log_holds(const cException& object, int32_t code, const std::string& message) {
+  const cExceptionLog* log = object.Log();
+  for (int32_t i = 1; log && i <= log->Count(); ++i) {
+    if (log->Record(i)->code == code && log->Record(i)->Message() == message) return true;
+  }
+  return false;
+}
+
+struct Raised {
+  int32_t code = 0;  // 0 when nothing was raised
+  std::string tag;
+};
+
+// The code and message of the exError the call raises.
+template <class F>
+Raised raised_by(F&& call) {
+  try {
+    call();
+  } catch (const exError& e) {
+    return {e.Code(), e.Message()};
+  }
+  return {};
+}
+
+}  // namespace zef_test
