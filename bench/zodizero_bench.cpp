@@ -1,7 +1,8 @@
 // The ZodiZero parser against expat over the same content: a settings file and a long
 // document with many sections, each generated as ZodiZero and as XML (about 10 MiB of
-// ZodiZero in all). The ZodiZero parse reads an opened memory flow as every reader does and
-// builds the whole token list; expat only reports its events to empty handlers.
+// ZodiZero in all). The ZodiZero parse reads an opened memory flow as every reader does,
+// through the system's default code page (Windows-1252), and builds the whole token list;
+// expat reads ISO-8859-1 and only reports its events to empty handlers.
 //
 // Prints each parser's throughput over its own bytes and, for the same content, the ratio
 // of expat's time to the framework's (above 1: the framework is faster).
@@ -17,6 +18,8 @@
 
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
+#include "framework/zef_encoding_cjk.h"
+#include "framework/zef_encoding_registry.h"
 #include "framework/zef_parser_zodizero.h"
 
 namespace {
@@ -239,6 +242,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   framework_startup();
+  encodings_register_windows();
+  if (!encoding_set_default(uint32_t(encoding_find("~{cp<#Windows1252>}", false)))) {
+    std::fprintf(stderr, "Windows-1252 is not registered\n");
+    return 1;
+  }
   documents();  // made before timing starts
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

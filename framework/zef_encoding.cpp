@@ -1132,6 +1132,19 @@ int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
 }
 
 int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
+  // Only the base class is known to read one unit per TextPoint without translation.
+  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
+  if (!buffer || capacity <= 0) return 0;
+  int32_t stored = 0;
+  while (stored < capacity) {
+    const tTextPoint text_point = DFRead();
+    buffer[stored++] = text_point;
+    if (text_point < 0) break;
+  }
+  return stored;
+}
+
+int32_t cEncoding::DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table) {
   if (!buffer || capacity <= 0) return 0;
   auto one_by_one = [&] {
     int32_t stored = 0;
@@ -1142,18 +1155,30 @@ int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
     }
     return stored;
   };
-  // Only the base class is known to read one unit per TextPoint without translation.
-  if (typeid(*this) != typeid(cEncoding) || !mSession) return one_by_one();
+  if (!mSession) return one_by_one();
   rSession& session = *mSession;
   const int32_t length = UnitLength();
   const int32_t from = session.next - 1;
-  const int32_t count = length < 0 ? 0 : std::min(capacity, length - from);
+  int32_t count = length < 0 ? 0 : std::min(capacity, length - from);
   // The end, and sources that cannot say their length, as DFRead answers them.
   if (count <= 0) return one_by_one();
   // A unit that cannot be read: DFRead finds it again and delivers the ones before it.
   if (ReadUnits(from, count, buffer) < 0) return one_by_one();
+  int32_t last_unit = buffer[count - 1];
+  if (table) {
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t unit = buffer[k];
+      const tTextPoint text_point = unit <= 0xFF ? table[unit] : UnitToTextPoint(unit);
+      buffer[k] = text_point;
+      if (text_point < 0) {
+        last_unit = unit;
+        count = k + 1;
+        break;
+      }
+    }
+  }
   session.next += count;
-  session.last_unit = buffer[count - 1];
+  session.last_unit = last_unit;
   mDataSource.position = from + count;
   return count;
 }

@@ -166,7 +166,8 @@ public:
   // answer them; a negative value (the end of data, or a failure) is stored last and ends
   // the block. Answers how many values were stored (0 only for a bad buffer or capacity).
   // The base class reads the units of its own kind in bulk; a class that overrides DFRead
-  // gets a loop over its DFRead unless it overrides this too.
+  // gets a loop over its DFRead unless it overrides this too (a class that keeps the base
+  // DFRead and translates bytes through a table answers with DFReadBlockMapped).
   virtual int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity);
   // The session's 1-based number of the next TextPoint; 0 without session.
   int32_t DFCount() const;
@@ -279,6 +280,11 @@ protected:
   // there is none. Units and TextPoints are one to one here; classes whose characters
   // take several units answer their own. DFRawRead takes its start through this.
   virtual int32_t RawUnitIndex(int32_t position);
+  // DFReadBlock for a class whose DFRead is the base one: the units in bulk, each turned
+  // into its TextPoint through the table when one is given (units above 255 through
+  // UnitToTextPoint), else taken as they are. A unit that translates to a negative value
+  // ends the block with it, the session past that unit, as DFRead leaves it.
+  int32_t DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table);
   // For classes with a DFRead of their own: one step of the session, the unit delivered
   // (the next number grows by one), or a negative value when its data ended.
   void SessionStep(int32_t unit);
