@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zef_encoding.h"
+#include "framework/zef_encoding_cjk.h"
+#include "framework/zef_encoding_windows.h"
 #include "framework/zef_parser_zodizero.h"
 
 namespace {
@@ -90,7 +93,7 @@ std::string signature(const cParserZodiZero& parser, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (framework_startup(), true);
+  static const bool started = (framework_startup(), encodings_register_windows(), true);
   (void)started;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
@@ -105,6 +108,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cParserZodiZero stepwise;
   stepwise.OpenEncoding(&step_encoding, [](cParserZodiZero*, double) { return true; });
   if (signature(stepwise, size) != read) fault();
+
+  // Through a code page, which reads its session in blocks: they must hold what single
+  // reads give, bytes the page leaves undefined included.
+  cEncodingWindows1252 single, blocks;
+  single.AttachCharString(text, 0);
+  blocks.AttachCharString(text, 0);
+  std::vector<int32_t> singles{single.DFStart()}, in_blocks{blocks.DFStart()};
+  while (singles.back() != errEncoding_NoDataAtThatPosition) {
+    if (singles.size() > size + 1) fault();
+    singles.push_back(single.DFRead());
+  }
+  int32_t block[7];
+  while (in_blocks.back() != errEncoding_NoDataAtThatPosition) {
+    if (in_blocks.size() > size + 1) fault();
+    const int32_t stored = blocks.DFReadBlock(block, 7);
+    if (stored < 1) fault();
+    in_blocks.insert(in_blocks.end(), block, block + stored);
+  }
+  if (in_blocks != singles) fault();
+  cEncodingWindows1252 page;
+  page.AttachCharString(text, 0);
+  cParserZodiZero through_page;
+  through_page.OpenEncoding(&page);
+  signature(through_page, size);
 
   // Through a flow, as files are read, with tag maps.
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
