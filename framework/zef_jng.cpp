@@ -427,11 +427,7 @@ bool cJNG_JDAT::SaveChunk(cFlow* flow) {
 cImageJNG::cImageJNG(tImageProgress callback)
     : cImagePNG(std::move(callback)), mMaxPixels(cImageJPEG::cnDefaultMaxPixels) {}
 
-cImageJNG::~cImageJNG() {
-  mJHDR = nullptr;
-  mAlpha.reset();
-  mColor.reset();
-}
+cImageJNG::~cImageJNG() = default;
 
 bool cImageJNG::BuildBitmap() {
   if (CommonBitmap()) return true;
