@@ -35,7 +35,8 @@ using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
 std::string log_text(const cException& object) {
   std::ostringstream text;
   if (const cExceptionLog* log = object.Log()) {
-    for (int32_t i = 1; i <= log->Count(); ++i) text << log->Record(i)->code << " " << log->Record(i)->Message() << "\n";
+    for (int32_t i = 1; i <= log->Count(); ++i)
+      text << log->Record(i)->code << " " << log->Record(i)->Message() << "\n";
   }
   return text.str();
 }
@@ -171,7 +172,8 @@ Bytes jhdr(uint32_t width, uint32_t height, uint8_t color_type, uint8_t alpha_de
 std::vector<Bytes> cut(const std::string& type, const Bytes& data, size_t piece) {
   std::vector<Bytes> chunks;
   for (size_t at = 0; at < data.size(); at += piece) {
-    chunks.push_back(png_chunk(type, Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + piece)))));
+    chunks.push_back(
+        png_chunk(type, Bytes(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + piece)))));
   }
   return chunks;
 }
@@ -187,7 +189,8 @@ Bytes joined(const std::vector<Chunk>& chunks, const std::string& type) {
 
 // The alpha channel as PNG grey image data of the depth, rows filtered in turn with the
 // five filters.
-Bytes alpha_data(uint32_t width, uint32_t height, uint8_t depth, const std::function<uint16_t(uint32_t, uint32_t)>& sample) {
+Bytes alpha_data(uint32_t width, uint32_t height, uint8_t depth,
+                 const std::function<uint16_t(uint32_t, uint32_t)>& sample) {
   PngPicture picture{width, height, depth, 0, {}};
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) picture.samples.push_back(sample(x, y));
@@ -297,10 +300,19 @@ TEST(Jng, WriterChunkOrderAndContents) {
     if (row.alpha_depth) {
       // The alpha inflates to filtered rows of one byte per pixel.
       const Bytes z = joined(chunks, "IDAT");
-      Bytes raw(size_t((row.width + 1) * row.height));
+      const size_t stride = size_t(row.width + 1);
+      Bytes raw(stride * size_t(row.height));
       uLongf size = uLongf(raw.size());
       ASSERT_EQ(uncompress(raw.data(), &size, z.data(), uLong(z.size())), Z_OK);
       ASSERT_EQ(size, raw.size());
+      const Bytes zeros(stride, 0);
+      for (int32_t y = 0; y < row.height; ++y) {
+        uint8_t* line = raw.data() + y * stride;
+        png_unfilter_row(line[0], line + 1, y > 0 ? line + 1 - stride : zeros.data(), row.width, 1);
+        for (int32_t x = 0; x < row.width; ++x) {
+          ASSERT_EQ(line[1 + x], row.noise ? noisy_alpha(x, y) : alpha_at(x, y)) << row.name << " " << x << "," << y;
+        }
+      }
     }
   }
 }
@@ -346,19 +358,22 @@ TEST(Jng, AlphaAndColourRunsReadTheSameInAnyOrder) {
     out.push_back(iend);
     return jng_file(out);
   };
-  auto run = [&](std::vector<Bytes> out, const std::vector<Bytes>& more) {
+  auto concat = [&](std::vector<Bytes> out, const std::vector<Bytes>& more) {
     out.insert(out.end(), more.begin(), more.end());
     return out;
   };
+  std::vector<Bytes> with_jdaa;
+  for (const Bytes& jdat : jdats) with_jdaa.insert(with_jdaa.end(), {jdat, jdaa});
   struct Row {
     const char* name;
     Bytes file;
   } rows[] = {
-      {"IDAT before JDAT", jng_file(run(run({head}, idats), run(jdats, {iend})))},
-      {"JDAT before IDAT", jng_file(run(run({head}, jdats), run(idats, {iend})))},
+      {"IDAT before JDAT", jng_file(concat(concat({head}, idats), concat(jdats, {iend})))},
+      {"JDAT before IDAT", jng_file(concat(concat({head}, jdats), concat(idats, {iend})))},
       {"interleaved, IDAT first", interleave(idats, jdats)},
       {"interleaved, JDAT first", interleave(jdats, idats)},
-      {"JDAA between JDAT chunks, JSEP after", jng_file(run(run({head, jdaa}, jdats), run({jdaa}, run(idats, {png_chunk("JSEP", {}), iend}))))},
+      {"JDAA between JDAT chunks, JSEP after",
+       jng_file(concat(concat({head}, with_jdaa), concat(idats, {png_chunk("JSEP", {}), iend})))},
   };
   cImageJNG usual;
   ASSERT_TRUE(open_bytes(usual, jng_file({head, png_chunk("IDAT", alpha), png_chunk("JDAT", colour), iend})));
@@ -427,8 +442,12 @@ TEST(Jng, AlphaDepthsOneAndEight) {
     Bytes file;
     uint8_t format;
   } opaque[] = {
-      {"colour type 10 with IDAT", jng_file({jhdr(width, height, 10, 8), alpha, png_chunk("JDAT", colour), png_chunk("IEND", {})}), px24BGR},
-      {"JDAA alpha", jng_file({jhdr(width, height, 14, 8, 8), png_chunk("JDAT", colour), png_chunk("JDAA", {1, 2}), png_chunk("IEND", {})}), px32BGRA},
+      {"colour type 10 with IDAT",
+       jng_file({jhdr(width, height, 10, 8), alpha, png_chunk("JDAT", colour), png_chunk("IEND", {})}), px24BGR},
+      {"JDAA alpha",
+       jng_file({jhdr(width, height, 14, 8, 8), png_chunk("JDAT", colour), png_chunk("JDAA", {1, 2}),
+                 png_chunk("IEND", {})}),
+       px32BGRA},
   };
   for (const Opaque& row : opaque) {
     cImageJNG reader;
@@ -505,9 +524,9 @@ TEST(Jng, BackgroundIsTakenAtTheColourDepth) {
 struct rBroken {
   std::string name;
   Bytes file;
-  int32_t code;       // a record the log must hold, 0 when the stream opens
-  std::string tag;    // its tag
-  std::string last;   // the tag of the last record, when it is not that one
+  int32_t code;      // a record the log must hold, 0 when the stream opens
+  std::string tag;   // its tag
+  std::string last;  // the tag of the last record, when it is not that one
 };
 
 // Where the read of a run ends when something inside it fails.
@@ -594,10 +613,12 @@ std::vector<rBroken> broken_streams() {
       "{mFlow.Read}", cnColourFailed);
   add("truncated before IEND", Bytes(good.begin(), good.end() - 12), errPNGFlowCorrupted, "{flow.Read}");
   add("alpha run broken by tEXt",
-      jng_file({head, png_chunk("IDAT", Bytes(alpha.begin(), alpha.begin() + 10)), png_chunk("tEXt", {'a', 0}), jdat, iend}),
+      jng_file(
+          {head, png_chunk("IDAT", Bytes(alpha.begin(), alpha.begin() + 10)), png_chunk("tEXt", {'a', 0}), jdat, iend}),
       errPNGInvalidChunkType, "{\"tEXt\"}", cnAlphaFailed);
-  add("alpha run ends at IEND", jng_file({head, jdat, png_chunk("IDAT", Bytes(alpha.begin(), alpha.begin() + 10)), iend}),
-      errPNGInvalidChunkType, "{\"IEND\"}", cnAlphaFailed);
+  add("alpha run ends at IEND",
+      jng_file({head, jdat, png_chunk("IDAT", Bytes(alpha.begin(), alpha.begin() + 10)), iend}), errPNGInvalidChunkType,
+      "{\"IEND\"}", cnAlphaFailed);
   const Bytes nine_rows = png_scanlines(PngPicture{12, 9, 8, 0, std::vector<uint16_t>(12 * 9, 3)}, false);
   add("alpha stream ends before the last row", jng_file({head, png_chunk("IDAT", png_zlib(nine_rows)), jdat, iend}),
       errPNGLoadRow, "{Self.LoadRow}", cnAlphaFailed);

@@ -44,7 +44,8 @@ Bytes library_write(const rPlainJpeg& plain, int quality, bool progressive) {
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(plain.samples.data()) + size_t(cinfo.next_scanline) * plain.width * plain.components;
+      JSAMPROW row =
+          const_cast<JSAMPROW>(plain.samples.data()) + size_t(cinfo.next_scanline) * plain.width * plain.components;
       jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
