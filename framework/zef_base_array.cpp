@@ -300,34 +300,52 @@ void* cArray::Append(int32_t n) {
   if (mLastPage >= 0) room += mItemsPerPage - mPages[mLastPage].used;
   if (room < n && !Rebuild(mSizeClass, 0, 0)) return nullptr;
 
+  // Lists that grow one item at a time (token lists, logs) append without a heap list of
+  // the new items.
   std::vector<void*> items;
-  try {
-    items.reserve(n);
-  } catch (const std::bad_alloc&) {
-    mLastError = errNEnoughMem;
-    return nullptr;
+  void* single = nullptr;
+  if (n > 1) {
+    try {
+      items.reserve(n);
+    } catch (const std::bad_alloc&) {
+      mLastError = errNEnoughMem;
+      return nullptr;
+    }
   }
+  auto discard = [&] {
+    if (single) {
+      FinalizeItems(single, 1);
+      Recycle(single);
+      single = nullptr;
+    }
+    DiscardNewItems(items);
+  };
   for (int32_t i = 0; i < n; ++i) {
     void* item = NewItem();
     if (!item) {
-      DiscardNewItems(items);
+      discard();
       mLastError = errArrayNoDataSpace;
       return nullptr;
     }
-    items.push_back(item);
+    if (n == 1)
+      single = item;
+    else
+      items.push_back(item);
   }
+  void* const* const first_new = n == 1 ? &single : items.data();
   // Slot arrays for every page the items go to, before anything is placed.
   int32_t page = mLastPage < 0 ? 0 : mLastPage;
   if (mPages[page].used == mItemsPerPage) ++page;
   for (int32_t p = page, left = n; left > 0; ++p) {
     if (!EnsureSlots(mPages[p])) {
-      DiscardNewItems(items);
+      discard();
       return nullptr;
     }
     left -= mItemsPerPage - mPages[p].used;
   }
   void* previous = Last();
-  for (void* item : items) {
+  for (int32_t i = 0; i < n; ++i) {
+    void* const item = first_new[i];
     while (mPages[page].used == mItemsPerPage) ++page;
     Page& target = mPages[page];
     target.slots[target.used++] = item;
@@ -337,7 +355,7 @@ void* cArray::Append(int32_t n) {
   mCount += n;
   ++mChanges;
   mLastPage = page;
-  return items.front();
+  return first_new[0];
 }
 
 void* cArray::Insert(int32_t index, int32_t n) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/zef_base_error.h"
@@ -1067,15 +1068,132 @@ tTextPoint cEncoding::DFRead() {
   });
 }
 
+int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
+  const rDataSource& ds = mDataSource;
+  const int64_t at = int64_t(ds.start) + index;
+  auto widen = [&](const auto* units) {
+    for (int32_t k = 0; k < count; ++k) out[k] = static_cast<tTextPoint>(units[at + k]);
+    return count;
+  };
+  try {
+    switch (ds.kind) {
+      case DS_CHARSTRING: {
+        const std::string& text = ds.mode == AM_OWN_COPY ? ds.copy8 : *ds.data.charstring;
+        if (index < 0 || at + count > int64_t(text.size())) break;
+        return widen(reinterpret_cast<const unsigned char*>(text.data()));
+      }
+      case DS_WIDESTRING: {
+        const std::u16string& text = ds.mode == AM_OWN_COPY ? ds.copy16 : *ds.data.widestring;
+        if (index < 0 || at + count > int64_t(text.size())) break;
+        return widen(text.data());
+      }
+      case DS_CHARS:
+        return widen(reinterpret_cast<const unsigned char*>(ds.data.chars));
+      case DS_WIDECHARS:
+        return widen(ds.data.widechars);
+      case DS_FULLCHARS:
+        return widen(ds.data.fullchars);
+      case DS_BUFFER:
+        if (ds.unit_width == EU_BYTE) return widen(ds.data.buffer);
+        for (int32_t k = 0; k < count; ++k)
+          out[k] = little_endian(ds.data.buffer + ds.start + (int64_t(index) + k) * ds.unit_width, ds.unit_width);
+        return count;
+      case DS_FLOW: {
+        if (!valid_width(ds.unit_width)) return errEncoding_NotAssociated;
+        // One read per piece instead of a seek and a read per unit.
+        unsigned char bytes[4096];
+        const int32_t per_piece = int32_t(sizeof bytes) / ds.unit_width;
+        if (!ds.data.flow->Seek(ds.flow_offset + ds.start + int64_t(index) * ds.unit_width))
+          return errEncoding_DataReadFailure;
+        for (int32_t done = 0; done < count;) {
+          const int32_t piece = std::min(per_piece, count - done);
+          if (!ds.data.flow->Read(bytes, piece * ds.unit_width)) return errEncoding_DataReadFailure;
+          if (ds.unit_width == EU_BYTE)
+            for (int32_t k = 0; k < piece; ++k) out[done + k] = bytes[k];
+          else
+            for (int32_t k = 0; k < piece; ++k) out[done + k] = little_endian(bytes + k * ds.unit_width, ds.unit_width);
+          done += piece;
+        }
+        return count;
+      }
+      default:
+        break;
+    }
+  } catch (const std::exception&) {
+    return errEncoding_DataReadFailure;
+  }
+  // Full strings and chained encodings: unit by unit.
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t unit = ReadUnit(index + k);
+    if (unit < 0) return unit;
+    out[k] = unit;
+  }
+  return count;
+}
+
+int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
+  // Only the base class is known to read one unit per TextPoint without translation.
+  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
+  if (!buffer || capacity <= 0) return 0;
+  int32_t stored = 0;
+  while (stored < capacity) {
+    const tTextPoint text_point = DFRead();
+    buffer[stored++] = text_point;
+    if (text_point < 0) break;
+  }
+  return stored;
+}
+
+int32_t cEncoding::DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table) {
+  if (!buffer || capacity <= 0) return 0;
+  auto one_by_one = [&] {
+    int32_t stored = 0;
+    while (stored < capacity) {
+      const tTextPoint text_point = DFRead();
+      buffer[stored++] = text_point;
+      if (text_point < 0) break;
+    }
+    return stored;
+  };
+  if (!mSession) return one_by_one();
+  rSession& session = *mSession;
+  const int32_t length = UnitLength();
+  const int32_t from = session.next - 1;
+  int32_t count = length < 0 ? 0 : std::min(capacity, length - from);
+  // The end, and sources that cannot say their length, as DFRead answers them.
+  if (count <= 0) return one_by_one();
+  // A unit that cannot be read: DFRead finds it again and delivers the ones before it.
+  if (ReadUnits(from, count, buffer) < 0) return one_by_one();
+  int32_t last_unit = buffer[count - 1];
+  if (table) {
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t unit = buffer[k];
+      const tTextPoint text_point = unit <= 0xFF ? table[unit] : UnitToTextPoint(unit);
+      buffer[k] = text_point;
+      if (text_point < 0) {
+        last_unit = unit;
+        count = k + 1;
+        break;
+      }
+    }
+  }
+  session.next += count;
+  session.last_unit = last_unit;
+  mDataSource.position = from + count;
+  return count;
+}
+
 int32_t cEncoding::DFCount() const { return mSession ? mSession->next : 0; }
 
-int32_t cEncoding::DFPosition() {
+int32_t cEncoding::DFPosition() { return mSession ? DFPositionOf(mSession->next) : 0; }
+
+int32_t cEncoding::DFPositionOf(int32_t count) {
   if (!mSession) return 0;
   const int32_t length = Length();
   if (length == 0) return 0;
   if (length < 0) return errEncoding_DataReadFailure;
-  if (mSession->next > length) return length;
-  const int32_t position = SetPosition(mSession->next);
+  if (count > length) return length;
+  const int32_t position = SetPosition(count);
   return position < 1 ? errEncoding_DataReadFailure : position - 1;
 }
 

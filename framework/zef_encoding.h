@@ -162,10 +162,21 @@ public:
   // Opens the session and answers its first TextPoint.
   int32_t DFStart();
   virtual tTextPoint DFRead();
+  // Up to capacity TextPoints of the session at once, as that many DFRead calls would
+  // answer them; a negative value (the end of data, or a failure) is stored last and ends
+  // the block. Answers how many values were stored (0 only for a bad buffer or capacity).
+  // The base class reads the units of its own kind in bulk; a class that overrides DFRead
+  // gets a loop over its DFRead unless it overrides this too (a class that keeps the base
+  // DFRead and translates bytes through a table answers with DFReadBlockMapped).
+  virtual int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity);
   // The session's 1-based number of the next TextPoint; 0 without session.
   int32_t DFCount() const;
   // The 0-based position of the next TextPoint; 0 without session.
   int32_t DFPosition();
+  // The 0-based source position of the session's TextPoint number count (1-based), as
+  // DFPosition answered it when that TextPoint was next: a reader that read ahead in
+  // blocks finds the position of a TextPoint it has not consumed yet.
+  int32_t DFPositionOf(int32_t count);
   // For a flow source: copies length bytes, from where the TextPoint at the 0-based
   // position from begins (as DFPosition counts), into buffer.
   bool DFRawRead(int32_t from, int32_t length, void* buffer);
@@ -269,6 +280,11 @@ protected:
   // there is none. Units and TextPoints are one to one here; classes whose characters
   // take several units answer their own. DFRawRead takes its start through this.
   virtual int32_t RawUnitIndex(int32_t position);
+  // DFReadBlock for a class whose DFRead is the base one: the units in bulk, each turned
+  // into its TextPoint through the table when one is given (units above 255 through
+  // UnitToTextPoint), else taken as they are. A unit that translates to a negative value
+  // ends the block with it, the session past that unit, as DFRead leaves it.
+  int32_t DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table);
   // For classes with a DFRead of their own: one step of the session, the unit delivered
   // (the next number grows by one), or a negative value when its data ended.
   void SessionStep(int32_t unit);
@@ -289,6 +305,9 @@ private:
   // Shared steps of every adopt: release, prepare, read skip values, store.
   template <class Open>
   int32_t AdoptFrom(uint8_t kind, int32_t unit_width, int64_t expected, int32_t skip, bool text_points, Open&& open);
+  // count units from the 0-based index on into out, without translation; answers count
+  // or the negative code of the first unit that could not be read.
+  int32_t ReadUnits(int32_t index, int32_t count, tTextPoint* out);
   // Raises -3 when the own copy cannot take text_point after widening.
   void WidenFor(tTextPoint text_point);
   void ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill);

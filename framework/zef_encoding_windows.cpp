@@ -98,6 +98,13 @@ tTextPoint cEncodingSBCS::Next() { return Translate(cEncoding::Next()); }
 
 tTextPoint cEncodingSBCS::Prior() { return Translate(cEncoding::Prior()); }
 
+int32_t cEncodingSBCS::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
+  // A table per block costs 256 translations against thousands of bytes read.
+  tTextPoint table[256];
+  for (int32_t unit = 0; unit < 256; ++unit) table[unit] = UnitToTextPoint(unit);
+  return DFReadBlockMapped(buffer, capacity, table);
+}
+
 tTextPoint cEncodingSBCS::Modify(int32_t index, tTextPoint text_point) {
   const int32_t code = TextPointToUnit(text_point);
   if (code < 0) return code;

@@ -118,6 +118,9 @@ public:
   int32_t SetLength(int32_t length, tTextPoint fill) override;
   int32_t Insert(int32_t index, int32_t count, tTextPoint text_point) override;
 
+  // The session's bytes in bulk, translated through a table of the page made per block.
+  int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity) override;
+
   bool PrepareAssociation(int32_t request, uint8_t kind, int32_t size, int32_t unit_width) override;
   // The values are codes of the page; a byte it leaves undefined ends with -3.
   int32_t StoreUnits(int32_t value, rInsertableReader& reader) override;

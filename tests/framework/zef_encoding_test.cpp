@@ -456,6 +456,75 @@ TEST(Encoding, DataFeedingSessionReadsOnceThroughCursorMoves) {
   EXPECT_EQ(unassociated.DFStart(), kEnd);
 }
 
+// Blocks must deliver what DFRead delivers one by one, over every source and for every
+// block size, and leave the session where those reads would have left it.
+TEST(Encoding, DataFeedingBlocksReadAsSingleReadsDo) {
+  const std::string text = "k=~(p) some text";
+  for (const Sources::Kind& kind : Sources::kinds()) {
+    for (int32_t capacity : {1, 2, 5, 64}) {
+      SCOPED_TRACE(std::string(kind.name) + ", blocks of " + std::to_string(capacity));
+      Sources one_source(text), block_source(text);
+      cEncoding one, blocks;
+      ASSERT_GE(kind.attach(one_source, one), 0);
+      ASSERT_GE(kind.attach(block_source, blocks), 0);
+      tPoints singles{one.DFStart()};
+      std::vector<int32_t> positions{one.DFPosition()};
+      while (singles.back() >= 0) {
+        singles.push_back(one.DFRead());
+        positions.push_back(one.DFPosition());
+      }
+      tPoints read{blocks.DFStart()};
+      std::vector<int32_t> buffer(size_t(capacity), 0);
+      while (read.back() >= 0) {
+        const int32_t stored = blocks.DFReadBlock(buffer.data(), capacity);
+        ASSERT_GE(stored, 1);
+        read.insert(read.end(), buffer.begin(), buffer.begin() + stored);
+      }
+      EXPECT_EQ(read, singles);
+      // Every TextPoint's position, asked after the whole text was read ahead.
+      for (int32_t count = 1; count <= int32_t(text.size()); ++count)
+        EXPECT_EQ(blocks.DFPositionOf(count + 1), positions[size_t(count - 1)]) << "TextPoint " << count;
+      EXPECT_EQ(blocks.DFRead(), kEnd);
+    }
+  }
+}
+
+TEST(Encoding, DataFeedingBlocksStopAtTheFailingUnit) {
+  zef_test::VectorFlow flow;
+  flow.bytes.assign({'a', 'b', 'c', 'd', 'e', 'f'});
+  cEncoding e;
+  ASSERT_EQ(e.AttachFlow(&flow, EU_BYTE, 0), 6);
+  ASSERT_EQ(e.DFStart(), 'a');
+  flow.fail_after = 2;  // two more single-byte reads succeed
+  int32_t buffer[8] = {};
+  ASSERT_EQ(e.DFReadBlock(buffer, 8), 3);
+  EXPECT_EQ(tPoints(buffer, buffer + 3), (tPoints{'b', 'c', errEncoding_DataReadFailure}));
+  EXPECT_EQ(e.DFReadBlock(nullptr, 8), 0);
+  EXPECT_EQ(e.DFReadBlock(buffer, 0), 0);
+
+  cEncoding no_session;
+  ASSERT_EQ(no_session.DFReadBlock(buffer, 8), 1);
+  EXPECT_EQ(buffer[0], errEncoding_ExistingSession);
+}
+
+TEST(Encoding, DataFeedingBlocksOfADerivedClassTranslateEachUnit) {
+  // A class that translates its units reads its blocks through its own DFRead.
+  class cShifted : public cEncoding {
+  public:
+    tTextPoint DFRead() override {
+      const tTextPoint value = cEncoding::DFRead();
+      return value < 0 ? value : value + 1;
+    }
+  };
+  const std::string text = "abc";
+  cShifted e;
+  e.AttachCharString(text, 0);
+  EXPECT_EQ(e.DFStart(), 'b');
+  int32_t buffer[8] = {};
+  ASSERT_EQ(e.DFReadBlock(buffer, 8), 3);
+  EXPECT_EQ(tPoints(buffer, buffer + 3), (tPoints{'c', 'd', kEnd}));
+}
+
 TEST(Encoding, DataFeedingSessionLiftsRawBytesOutOfAFlow) {
   zef_test::VectorFlow flow;
   flow.bytes = {'#', 'k', '=', '1', '2', '3', '4'};

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_registry.h"
@@ -188,6 +190,39 @@ TEST(EncodingWindows, DataFeedingSessionTranslates) {
   EXPECT_EQ(e.DFStart(), 0x20AC);
   EXPECT_EQ(e.DFRead(), 'x');
   EXPECT_EQ(e.DFRead(), kEnd);
+}
+
+// Blocks translate as single reads do, an undefined byte ending its block with -3 and the
+// session going on after it, over a text and over a flow.
+TEST(EncodingWindows, DataFeedingBlocksTranslateAsSingleReads) {
+  const std::string text = "a\x80" "b\x81" "c\xE9" "d";  // 0x81 is undefined in 1252
+  for (bool from_flow : {false, true}) {
+    for (int32_t capacity : {1, 3, 64}) {
+      SCOPED_TRACE(std::string(from_flow ? "flow" : "text") + ", blocks of " + std::to_string(capacity));
+      cMemoryFlow flow_one = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+      cMemoryFlow flow_blocks = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+      ASSERT_TRUE(flow_one.Open() && flow_blocks.Open());
+      cEncodingWindows1252 one, blocks;
+      if (from_flow) {
+        ASSERT_EQ(one.AttachFlow(&flow_one, EU_BYTE, 0), 7);
+        ASSERT_EQ(blocks.AttachFlow(&flow_blocks, EU_BYTE, 0), 7);
+      } else {
+        one.AttachCharString(text, 0);
+        blocks.AttachCharString(text, 0);
+      }
+      tPoints singles{one.DFStart()};
+      while (singles.back() != kEnd) singles.push_back(one.DFRead());
+      tPoints read{blocks.DFStart()};
+      std::vector<int32_t> buffer(size_t(capacity), 0);
+      while (read.back() != kEnd) {
+        const int32_t stored = blocks.DFReadBlock(buffer.data(), capacity);
+        ASSERT_GE(stored, 1);
+        read.insert(read.end(), buffer.begin(), buffer.begin() + stored);
+      }
+      EXPECT_EQ(read, singles);
+      EXPECT_EQ(read, (tPoints{'a', 0x20AC, 'b', kNone, 'c', 0xE9, 'd', kEnd}));
+    }
+  }
 }
 
 // ---- registration ----

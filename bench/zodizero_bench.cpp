@@ -1,0 +1,271 @@
+// The ZodiZero parser against expat over the same content: a settings file and a long
+// document with many sections, each generated as ZodiZero and as XML (about 10 MiB of
+// ZodiZero in all). The ZodiZero parse reads an opened memory flow as every reader does,
+// through the system's default code page (Windows-1252), and builds the whole token list;
+// expat reads ISO-8859-1 and only reports its events to empty handlers.
+//
+// Prints each parser's throughput over its own bytes and, for the same content, the ratio
+// of expat's time to the framework's (above 1: the framework is faster).
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/zef_base_flow.h"
+#include "framework/zef_base_startup.h"
+#include "framework/zef_encoding_cjk.h"
+#include "framework/zef_encoding_registry.h"
+#include "framework/zef_parser_zodizero.h"
+
+namespace {
+
+constexpr size_t cnTargetBytes = size_t(5) << 20;  // of ZodiZero per document
+
+struct rDocument {
+  std::string zodizero;
+  std::string xml;
+};
+
+const char* const cnWords[] = {"lorem",  "ipsum",   "dolor",  "sit",     "amet",   "consectetur", "adipiscing",
+                               "elit",   "sed",     "do",     "eiusmod", "tempor", "incididunt",  "ut",
+                               "labore", "et",      "dolore", "magna",   "aliqua", "enim",        "ad",
+                               "minim",  "veniam",  "quis",   "nostrud", "ullamco", "laboris",    "nisi",
+                               "capture", "screen", "window", "region",  "arrow",  "marker",      "shadow"};
+
+std::string word(std::mt19937& random) { return cnWords[random() % (sizeof cnWords / sizeof cnWords[0])]; }
+
+// Escapes for XML attribute and character data.
+std::string xml_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+// Settings of every kind a settings file holds, in groups and entries.
+rDocument settings_file() {
+  std::mt19937 random(7);
+  rDocument doc;
+  std::string& z = doc.zodizero;
+  std::string& x = doc.xml;
+  z += "~}\r\n~{#ZodiZero = 1.00 }\r\n~{#Content  = \"Quellon Pictavon capture commons\" }\r\n";
+  z += "~{#LastSave = \"01.02.2024;10:11:12\" }\r\n\r\n~\\config@capture_commons\\\r\n\r\n";
+  x += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+  x += "<document version=\"1.00\" content=\"Quellon Pictavon capture commons\" lastsave=\"01.02.2024;10:11:12\">\r\n";
+  x += "<config label=\"capture_commons\">\r\n";
+  for (int32_t n = 0; z.size() < cnTargetBytes; ++n) {
+    const std::string key = word(random) + "_" + std::to_string(n);
+    std::string zvalue, xvalue;
+    switch (n % 5) {
+      case 0: zvalue = xvalue = n % 2 ? "yes" : "no"; break;
+      case 1: zvalue = xvalue = std::to_string(random() % 100000); break;
+      case 2: zvalue = xvalue = std::to_string(random() % 1000) + ".25"; break;
+      case 3: {
+        const std::string text = word(random) + " \"" + word(random) + "\" " + word(random);
+        std::string quoted;
+        for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        zvalue = "\"" + quoted + "\"";
+        xvalue = text;
+        break;
+      }
+      default: zvalue = xvalue = word(random); break;
+    }
+    z += "  ~<" + key + " = " + zvalue + " >\r\n";
+    x += "  <setting key=\"" + key + "\" value=\"" + xml_text(xvalue) + "\"/>\r\n";
+    if (n % 40 == 39) {
+      // A window placement group and a string list.
+      z += "  ~[FormConfig@form_" + std::to_string(n) + "]\r\n";
+      x += "  <FormConfig label=\"form_" + std::to_string(n) + "\">\r\n";
+      for (const char* field : {"left", "top", "width", "height", "state"}) {
+        const std::string v = std::to_string(random() % 2000);
+        z += "    ~<" + std::string(field) + " = " + v + " >\r\n";
+        x += "    <setting key=\"" + std::string(field) + "\" value=\"" + v + "\"/>\r\n";
+      }
+      z += "  ~]\r\n  ~[recent_files]\r\n";
+      x += "  </FormConfig>\r\n  <recent_files>\r\n";
+      for (int32_t line = 1; line <= 6; ++line) {
+        const std::string path = "/home/user/" + word(random) + "/" + word(random) + ".png";
+        const std::string ln = (line < 10 ? "ln0" : "ln") + std::to_string(line);
+        z += "    ~<" + ln + " = \"" + path + "\" >\r\n";
+        x += "    <setting key=\"" + ln + "\" value=\"" + path + "\"/>\r\n";
+      }
+      z += "  ~]\r\n";
+      x += "  </recent_files>\r\n";
+      for (int32_t stop = 0; stop < 3; ++stop) {
+        const std::string offs = std::to_string(stop) + ".5";
+        const std::string pos = std::to_string(random() % 256);
+        z += "  ~{color_stop <offs=" + offs + ";pos=" + pos + ">}\r\n";
+        x += "  <color_stop offs=\"" + offs + "\" pos=\"" + pos + "\"/>\r\n";
+      }
+    }
+  }
+  z += "~\\\\\r\n";
+  x += "</config>\r\n</document>\r\n";
+  return doc;
+}
+
+// Rich text: sections of paragraphs with spans, links and line breaks.
+rDocument long_document() {
+  std::mt19937 random(11);
+  rDocument doc;
+  std::string& z = doc.zodizero;
+  std::string& x = doc.xml;
+  z += "~}\r\n~{#ZodiZero = 1.00 }\r\n~{#Content  = \"Quellon Pictavon help centre\" }\r\n\r\n";
+  x += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<document version=\"1.00\" content=\"Quellon Pictavon help centre\">\r\n";
+  for (int32_t section = 0; z.size() < cnTargetBytes; ++section) {
+    const std::string label = "topic_" + std::to_string(section);
+    z += "~\\help@" + label + "\\\r\n";
+    x += "<help label=\"" + label + "\">\r\n";
+    for (int32_t paragraph = 0; paragraph < 6; ++paragraph) {
+      for (int32_t w = 0; w < 40; ++w) {
+        const std::string text = word(random);
+        const uint32_t choice = random() % 20;
+        const char* space = w ? " " : "";
+        if (choice == 0) {
+          z += space + std::string("~<b>") + text + "~>";
+          x += space + std::string("<b>") + text + "</b>";
+        } else if (choice == 1) {
+          z += space + std::string("~<link=\"https://example.org/") + text + "\">" + text + "~>";
+          x += space + std::string("<link href=\"https://example.org/") + text + "\">" + text + "</link>";
+        } else if (choice == 2) {
+          z += space + text + "~)";
+          x += space + text + "<br/>";
+        } else {
+          z += space + text;
+          x += space + text;
+        }
+      }
+      z += ".~(p)\r\n";
+      x += ".<p/>\r\n";
+    }
+    z += "~\\\\\r\n";
+    x += "</help>\r\n";
+  }
+  x += "</document>\r\n";
+  return doc;
+}
+
+const std::vector<rDocument>& documents() {
+  static const std::vector<rDocument> docs = {settings_file(), long_document()};
+  return docs;
+}
+
+void BM_framework(benchmark::State& state) {
+  const rDocument& doc = documents()[size_t(state.range(0))];
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(doc.zodizero.data(), int64_t(doc.zodizero.size()));
+  if (!flow.Open()) {
+    state.SkipWithError("the memory flow does not open");
+    return;
+  }
+  for (auto _ : state) {
+    cParserZodiZero parser;
+    if (!parser.Open(&flow)) {
+      state.SkipWithError("the document does not parse");
+      return;
+    }
+    benchmark::DoNotOptimize(parser.First());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.zodizero.size()));
+}
+
+void XMLCALL on_start(void* counter, const XML_Char*, const XML_Char**) { ++*static_cast<int64_t*>(counter); }
+void XMLCALL on_end(void* counter, const XML_Char*) { ++*static_cast<int64_t*>(counter); }
+void XMLCALL on_text(void* counter, const XML_Char*, int) { ++*static_cast<int64_t*>(counter); }
+
+void BM_expat(benchmark::State& state) {
+  const rDocument& doc = documents()[size_t(state.range(0))];
+  for (auto _ : state) {
+    int64_t events = 0;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &events);
+    XML_SetElementHandler(parser, on_start, on_end);
+    XML_SetCharacterDataHandler(parser, on_text);
+    const bool parsed = XML_Parse(parser, doc.xml.data(), int(doc.xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!parsed) {
+      state.SkipWithError("the XML document does not parse");
+      return;
+    }
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.xml.size()));
+}
+
+BENCHMARK(BM_framework)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_expat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each run's mean time per iteration and its bytes per second.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  struct Rate {
+    double seconds = 0;
+    double bytes_per_second = 0;
+    int count = 0;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto found = run.counters.find("bytes_per_second");
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || found == run.counters.end()) continue;
+      Rate& rate = mRates[run.benchmark_name()];
+      rate.seconds += run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
+      rate.bytes_per_second += found->second;
+      ++rate.count;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  Rate Mean(const std::string& name) const {
+    const auto found = mRates.find(name);
+    if (found == mRates.end() || found->second.count == 0) return {};
+    Rate rate = found->second;
+    rate.seconds /= rate.count;
+    rate.bytes_per_second /= rate.count;
+    return rate;
+  }
+
+private:
+  std::map<std::string, Rate> mRates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  framework_startup();
+  encodings_register_windows();
+  if (!encoding_set_default(uint32_t(encoding_find("~{cp<#Windows1252>}", false)))) {
+    std::fprintf(stderr, "Windows-1252 is not registered\n");
+    return 1;
+  }
+  documents();  // made before timing starts
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  double ours_total = 0, theirs_total = 0;
+  const char* const names[] = {"settings file", "long document"};
+  for (int i = 0; i < 2; ++i) {
+    const auto ours = reporter.Mean("BM_framework/" + std::to_string(i));
+    const auto theirs = reporter.Mean("BM_expat/" + std::to_string(i));
+    if (ours.count == 0 || theirs.count == 0) continue;
+    ours_total += ours.seconds;
+    theirs_total += theirs.seconds;
+    std::printf("%s: framework %.1f MB/s (%.1f MiB), expat %.1f MB/s (%.1f MiB), ratio expat time / framework time %.2f\n",
+                names[i], ours.bytes_per_second / 1e6, documents()[size_t(i)].zodizero.size() / 1048576.0,
+                theirs.bytes_per_second / 1e6, documents()[size_t(i)].xml.size() / 1048576.0,
+                theirs.seconds / ours.seconds);
+  }
+  if (ours_total > 0 && theirs_total > 0)
+    std::printf("both documents: ratio expat time / framework time %.2f\n", theirs_total / ours_total);
+  framework_shutdown();
+  return 0;
+}
