@@ -114,6 +114,8 @@ protected:
   // The clear colour rule of a new bitmap: the transparent colour when set, else the
   // background; the colour channels are cleared with it unless it is opaque black.
   void ClearNewBitmap(cBitmap& bitmap);
+  // Frees the reading buffer at the end of a read.
+  void FreeReadBuffer();
 
   std::unique_ptr<cPNG_Entry> mChunks;
   uint8_t* mReadBuffer = nullptr;
@@ -121,7 +123,6 @@ protected:
   cBitmap* mSaveBitmap = nullptr;
 
 private:
-  void FreeReadBuffer();
   // The body of Open after the checks.
   void ReadStream(cFlow& flow);
   // Decodes the first IDAT run whose header was just read.

@@ -20,14 +20,14 @@ uint32_t png_chunk_crc(const char type[4], const void* data, int64_t size) {
   return crc32_update(crc32_update(0xFFFFFFFFu, type, 4), data, size) ^ 0xFFFFFFFFu;
 }
 
-void png_write_chunk(cFlow& flow, const char type[4], const void* data, uint32_t size) {
+void png_write_chunk(cFlow& flow, const char type[4], const void* data, uint32_t size, std::string_view write_tag) {
   uint8_t head[8];
   png_put32(head, size);
   std::memcpy(head + 4, type, 4);
   uint8_t tail[4];
   png_put32(tail, png_chunk_crc(type, data, size));
   if (!flow.Write(head, 8) || (size > 0 && !flow.Write(data, int32_t(size))) || !flow.Write(tail, 4)) {
-    raise_png_error(errPNGFlowWrite, "{f.Write}");
+    raise_png_error(errPNGFlowWrite, write_tag);
   }
 }
 

@@ -55,8 +55,9 @@ inline void png_put32(uint8_t* p, uint32_t v) {
 
 // The CRC a chunk carries: CRC-32 over the four type bytes and the data, inverted.
 uint32_t png_chunk_crc(const char type[4], const void* data, int64_t size);
-// Writes one chunk (length, type, data, CRC); a short write raises 300 "{f.Write}".
-void png_write_chunk(cFlow& flow, const char type[4], const void* data, uint32_t size);
+// Writes one chunk (length, type, data, CRC); a short write raises 300 with write_tag.
+void png_write_chunk(cFlow& flow, const char type[4], const void* data, uint32_t size,
+                     std::string_view write_tag = "{f.Write}");
 
 // Bytes of one unfiltered row of width pixels (the writer's and decoder's row size); 0 for
 // a colour type PNG does not have.

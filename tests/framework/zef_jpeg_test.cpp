@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,11 +19,16 @@
 #include "framework/zef_platform_file_flow.h"
 #include "support/zef_test.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_jpeg.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
+using zef_test::library_read;
+using zef_test::library_write;
+using zef_test::plain_of;
+using zef_test::rPlainJpeg;
 
 std::string last_message(const cException& object) {
   const cExceptionLog* log = object.Log();
@@ -102,96 +106,6 @@ bool open_bytes(cImageJPEG& codec, const Bytes& bytes) {
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
   EXPECT_TRUE(flow.Open());
   return codec.Open(&flow);
-}
-
-// ---- the library called directly, as an independent writer and reader ----
-
-struct rTestError {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-void test_error_exit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<rTestError*>(cinfo->err)->jump, 1); }
-
-struct rPlainJpeg {
-  int width = 0;
-  int height = 0;
-  int components = 0;  // 1 grey, 3 RGB, 4 CMYK
-  Bytes samples;       // rows of width * components samples
-};
-
-// Writes samples with the library's own memory destination; empty on failure.
-Bytes library_write(const rPlainJpeg& plain, int quality, bool progressive) {
-  jpeg_compress_struct cinfo{};
-  rTestError error{};
-  cinfo.err = jpeg_std_error(&error.pub);
-  error.pub.error_exit = test_error_exit;
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  Bytes result;
-  if (setjmp(error.jump) == 0) {
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &out_size);
-    cinfo.image_width = JDIMENSION(plain.width);
-    cinfo.image_height = JDIMENSION(plain.height);
-    cinfo.input_components = plain.components;
-    cinfo.in_color_space = plain.components == 1 ? JCS_GRAYSCALE : plain.components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_default_colorspace(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(plain.samples.data()) + size_t(cinfo.next_scanline) * plain.width * plain.components;
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    result.assign(out, out + out_size);
-  } else {
-    ADD_FAILURE() << "the library could not write the test picture";
-  }
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return result;
-}
-
-// Decodes with the library's own memory source into RGB or grey samples.
-rPlainJpeg library_read(const Bytes& file) {
-  jpeg_decompress_struct cinfo{};
-  rTestError error{};
-  cinfo.err = jpeg_std_error(&error.pub);
-  error.pub.error_exit = test_error_exit;
-  rPlainJpeg plain;
-  if (setjmp(error.jump) == 0) {
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    plain.width = int(cinfo.output_width);
-    plain.height = int(cinfo.output_height);
-    plain.components = cinfo.output_components;
-    plain.samples.resize(size_t(plain.width) * plain.height * plain.components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = plain.samples.data() + size_t(cinfo.output_scanline) * plain.width * plain.components;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-  } else {
-    ADD_FAILURE() << "the library could not read the test picture";
-  }
-  jpeg_destroy_decompress(&cinfo);
-  return plain;
-}
-
-template <class F>
-rPlainJpeg plain_of(int width, int height, int components, F sample) {
-  rPlainJpeg plain{width, height, components, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < components; ++c) plain.samples.push_back(sample(x, y, c));
-    }
-  }
-  return plain;
 }
 
 // Offset of the first marker FF code at or after from; npos when there is none.
