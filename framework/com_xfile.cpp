@@ -10,6 +10,7 @@
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
 #include "framework/zef_bitmaps.h"
+#include "framework/zef_jng.h"
 #include "framework/zef_png.h"
 #include "framework/zef_zlib.h"
 
@@ -70,11 +71,7 @@ private:
 
 // The codec of a picture chunk: JNG for the lossy thumbnails, PNG for the others.
 std::unique_ptr<cImage> picture_codec(uint8_t kind) {
-  if (kind == xkTHM || kind == xkSHM) {
-    // The JNG codec is not part of the framework yet: lossy thumbnails can be neither
-    // written nor read until it is.
-    fail("{cImageJNG}");
-  }
+  if (kind == xkTHM || kind == xkSHM) return std::make_unique<cImageJNG>();
   return std::make_unique<cImagePNG>();
 }
 

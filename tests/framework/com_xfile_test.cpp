@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -260,49 +261,73 @@ TEST(XFile, QueuedObjectsStayTheCallersAndUnchanged) {
   EXPECT_TRUE(sample.document->IsOpened());
 }
 
+// A smooth picture, which JPEG keeps close.
+BitmapPtr make_gradient(int32_t width, int32_t height, int32_t selector) {
+  BitmapPtr bitmap(new cBitmap(width, height, selector));
+  EXPECT_TRUE(bitmap->Allocate(0, 0));
+  const int32_t bytes = bitmap->PixelGeometry()->bytes_per_unit;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < width; ++x) {
+      for (int32_t c = 0; c < bytes; ++c) row[x * bytes + c] = uint8_t(40 + 4 * x + 3 * y + 20 * c);
+    }
+  }
+  return bitmap;
+}
+
+// Same size and format, every byte within the tolerance.
+::testing::AssertionResult close_pixels(cBitmap* expected, cBitmap* actual, int tolerance) {
+  if (!actual) return ::testing::AssertionFailure() << "no bitmap";
+  if (actual->Width() != expected->Width() || actual->Height() != expected->Height() ||
+      actual->PixelGeometry()->pixel_format != expected->PixelGeometry()->pixel_format) {
+    return ::testing::AssertionFailure() << "size or format";
+  }
+  const int64_t row_bytes = int64_t(expected->Width()) * expected->PixelGeometry()->bytes_per_unit;
+  for (int32_t y = 0; y < expected->Height(); ++y) {
+    for (int64_t i = 0; i < row_bytes; ++i) {
+      if (std::abs(int(expected->ScanLine(y)[i]) - int(actual->ScanLine(y)[i])) > tolerance) {
+        return ::testing::AssertionFailure() << "row " << y << " byte " << i;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(XFile, ThumbnailKindsByLosslessAndAlternate) {
   struct Case {
     bool lossless, alternate;
+    int32_t selector;
     const char* tag;
   };
-  // The lossy kinds are written with the JNG codec: see JngThumbnails below.
-  for (const Case& c : {Case{true, false, "xTHL"}, Case{true, true, "xSHL"}}) {
+  // Lossless thumbnails are PNG and read back exactly, lossy ones JNG (JPEG colour, and
+  // the alpha of a 32-bit bitmap kept exactly).
+  for (const Case& c : {Case{true, false, bmf_24BGR, "xTHL"}, Case{true, true, bmf_32BGRA, "xSHL"},
+                        Case{false, false, bmf_24BGR, "xTHM"}, Case{false, true, bmf_32BGRA, "xSHM"}}) {
     SCOPED_TRACE(c.tag);
     zef_test::VectorFlow flow;
-    BitmapPtr thumbnail = make_bitmap(9, 5, bmf_24BGR, 3);
+    BitmapPtr thumbnail = make_gradient(24, 16, c.selector);
     cXFile w;
     ASSERT_TRUE(w.OpenWrite(&flow, kSignature));
     ASSERT_TRUE(w.AddThumbnail(thumbnail.get(), c.lossless, c.alternate));
-    ASSERT_TRUE(w.Close());
-    EXPECT_NE(find_chunk(flow.bytes, c.tag), std::string::npos);
+    ASSERT_TRUE(w.Close()) << w.LastTag();
+    const size_t chunk = find_chunk(flow.bytes, c.tag);
+    ASSERT_NE(chunk, std::string::npos);
+    // Image header with key 0, then the codec's signature.
+    EXPECT_EQ(le32(flow.bytes, chunk + 8), 24);
+    EXPECT_EQ(le32(flow.bytes, chunk + 12), 16);
+    EXPECT_EQ(le32(flow.bytes, chunk + 16), 0);
+    EXPECT_EQ(flow.bytes[chunk + 21], c.lossless ? 'P' : 'J');
 
     cXFile x;
     ASSERT_TRUE(open_read(x, flow));
     bool alternate = !c.alternate;
-    EXPECT_TRUE(same_pixels(thumbnail.get(), x.ReadThumbnail(false, alternate)));
+    cBitmap* read = x.ReadThumbnail(false, alternate);
+    EXPECT_TRUE(c.lossless ? same_pixels(thumbnail.get(), read) : close_pixels(thumbnail.get(), read, 8));
+    if (read && read->Is32Bit()) {
+      for (int32_t y = 0; y < 16; ++y) EXPECT_EQ(read->GetAlpha(5, y), thumbnail->GetAlpha(5, y));
+    }
     EXPECT_EQ(alternate, c.alternate);
     EXPECT_FALSE(x.HasDocument());
-  }
-}
-
-// Enable when the JNG codec has landed and picture_codec creates it.
-TEST(XFile, DISABLED_JngThumbnails) {
-  for (bool alternate : {false, true}) {
-    zef_test::VectorFlow flow;
-    BitmapPtr thumbnail = make_bitmap(24, 16, bmf_24BGR, 3);
-    cXFile w;
-    ASSERT_TRUE(w.OpenWrite(&flow, kSignature));
-    ASSERT_TRUE(w.AddThumbnail(thumbnail.get(), false, alternate));
-    ASSERT_TRUE(w.Close()) << w.LastTag();
-    EXPECT_NE(find_chunk(flow.bytes, alternate ? "xSHM" : "xTHM"), std::string::npos);
-    cXFile x;
-    ASSERT_TRUE(open_read(x, flow));
-    bool found = !alternate;
-    cBitmap* read = x.ReadThumbnail(false, found);
-    ASSERT_NE(read, nullptr) << x.LastTag();
-    EXPECT_EQ(found, alternate);
-    EXPECT_EQ(read->Width(), 24);
-    EXPECT_EQ(read->Height(), 16);
   }
 }
 
@@ -917,9 +942,7 @@ TEST(XFile, SeedCorpusReads) {
         case xkDOC: read = x.ReadDocument(false) != nullptr; break;
         case xkIMG: read = x.ReadImage(entry->image.key, false) != nullptr; break;
         case xkDAT: read = x.ReadData(entry->data.key, false, data, length); break;
-        case xkTHL:
-        case xkSHL: read = x.ReadThumbnail(false, alternate) != nullptr; break;
-        default: break;  // JNG thumbnails: see DISABLED_JngThumbnails
+        default: read = x.ReadThumbnail(false, alternate) != nullptr; break;
       }
       failed += read ? 0 : 1;
     }
