@@ -234,7 +234,7 @@ void cXFile::RequireMode(uint8_t mode) const {
   if (!mOpened || mMode != mode) fail(mode == xmRead ? "{not open for reading}" : "{not open for writing}");
 }
 
-bool cXFile::Begin(cFlow* stream, std::string_view signature, uint8_t mode) {
+void cXFile::Begin(cFlow* stream, std::string_view signature, uint8_t mode) {
   if (mOpened) fail("{IsOpened}");
   // The length is stored in one byte.
   if (signature.empty() || signature.size() > 255) fail("{signature length}");
@@ -244,7 +244,6 @@ bool cXFile::Begin(cFlow* stream, std::string_view signature, uint8_t mode) {
   mMode = mode;
   mSignatureBytes = 0;
   mEntries->Clear();
-  return true;
 }
 
 bool cXFile::OpenRead(cFlow* stream, std::string_view signature) {

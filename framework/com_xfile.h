@@ -214,7 +214,8 @@ private:
   template <class R, class F>
   R Guarded(R failure, F&& body);
   void RequireMode(uint8_t mode) const;
-  bool Begin(cFlow* stream, std::string_view signature, uint8_t mode);
+  // The checks and settings OpenRead and OpenWrite share.
+  void Begin(cFlow* stream, std::string_view signature, uint8_t mode);
   void ReadDirectory(std::string_view signature);
   void WriteEntries(const tProgress& progress);
   void WritePicture(rXEntry& entry, int32_t index, int32_t count, const tProgress& progress);
