@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
@@ -25,18 +26,8 @@ constexpr int32_t cnCRCBytes = 4;
 constexpr int32_t cnReadBackBlock = 65520;
 constexpr int64_t cnSizeLimit = std::numeric_limits<int32_t>::max();
 
-void put_le32(uint8_t* bytes, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  bytes[0] = uint8_t(v);
-  bytes[1] = uint8_t(v >> 8);
-  bytes[2] = uint8_t(v >> 16);
-  bytes[3] = uint8_t(v >> 24);
-}
-
-int32_t get_le32(const uint8_t* bytes) {
-  return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24);
-}
+// The signed 32-bit fields of the chunks.
+int32_t get_i32(const uint8_t* bytes) { return static_cast<int32_t>(get_le32(bytes)); }
 
 [[noreturn]] void fail(std::string_view tag) { raise_error(errRunTime, tag); }
 
@@ -49,7 +40,7 @@ void put_image_header(uint8_t* bytes, const rXImageHeader& header) {
 }
 
 rXImageHeader get_image_header(const uint8_t* bytes) {
-  return rXImageHeader{get_le32(bytes), get_le32(bytes + 4), get_le32(bytes + 8)};
+  return rXImageHeader{get_i32(bytes), get_i32(bytes + 4), get_i32(bytes + 8)};
 }
 
 void put_data_header(uint8_t* bytes, const rXDataHeader& header) {
@@ -57,7 +48,7 @@ void put_data_header(uint8_t* bytes, const rXDataHeader& header) {
   put_le32(bytes + 4, header.key);
 }
 
-rXDataHeader get_data_header(const uint8_t* bytes) { return rXDataHeader{get_le32(bytes), get_le32(bytes + 4)}; }
+rXDataHeader get_data_header(const uint8_t* bytes) { return rXDataHeader{get_i32(bytes), get_i32(bytes + 4)}; }
 
 // The standard CRC-32 of zlib and PNG over the pieces of a payload.
 class rCRC {
@@ -108,7 +99,7 @@ void stream_write_le32(cFlow& stream, int32_t value) {
 int32_t stream_read_le32(cFlow& stream) {
   uint8_t bytes[4];
   stream_read(stream, bytes, 4);
-  return get_le32(bytes);
+  return get_i32(bytes);
 }
 
 // Bytes the stream holds after its position.

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_translate.h"
@@ -66,20 +67,7 @@ bool valid_width(int32_t unit_width) {
 }
 
 int32_t little_endian(const unsigned char* bytes, int32_t width) {
-  switch (width) {
-    case 1:
-      return bytes[0];
-    case 2:
-      return int32_t(bytes[0]) | int32_t(bytes[1]) << 8;
-    default:
-      return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                  uint32_t(bytes[3]) << 24);
-  }
-}
-
-void put_little_endian(unsigned char* bytes, int32_t width, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int32_t i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+  return static_cast<int32_t>(get_le_unit(bytes, width));
 }
 
 template <class T>
@@ -384,7 +372,7 @@ int32_t cEncoding::ReadRaw(void* buffer, int32_t& size, bool with_key) {
       for (int32_t i = 0; i < length; ++i, out += width) {
         const int32_t unit = ReadUnit(i);
         if (unit < 0) raise_error(errZEFCall, ds.kind == DS_ENCODING ? "{cEncoding.Get}" : "{read unit}");
-        put_little_endian(out, width, unit);
+        put_le_unit(out, width, uint32_t(unit));
       }
     }
     return static_cast<int32_t>(needed);
