@@ -10,6 +10,7 @@
 #include "framework/zef_base_bytes.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
+#include "framework/zef_base_text.h"
 #include "framework/zef_base_translate.h"
 
 namespace {
@@ -68,13 +69,6 @@ bool valid_width(int32_t unit_width) {
 
 int32_t little_endian(const unsigned char* bytes, int32_t width) {
   return static_cast<int32_t>(get_le_unit(bytes, width));
-}
-
-template <class T>
-int64_t zero_terminated_length(const T* text) {
-  int64_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
 }
 
 // ---- representable TextPoints of the base class ----
@@ -590,26 +584,24 @@ int32_t checked_size(int64_t size, int32_t start) {
 
 }  // namespace
 
-int32_t cEncoding::AttachCharString(const std::string& text, int32_t start) {
-  const int32_t size = checked_size(int64_t(text.size()), start);
+int32_t cEncoding::AttachText(uint8_t kind, int32_t unit_width, const void* text, int64_t length, int32_t start) {
+  const int32_t size = checked_size(length, start);
   if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_CHARSTRING, EU_BYTE)) return code;
-  return FinishAttach(DS_CHARSTRING, EU_BYTE, start, size, size - start, &text, 0);
+  if (const int32_t code = BeginAttach(kind, unit_width)) return code;
+  return FinishAttach(kind, unit_width, start, size, size - start, text, 0);
+}
+
+int32_t cEncoding::AttachCharString(const std::string& text, int32_t start) {
+  return AttachText(DS_CHARSTRING, EU_BYTE, &text, int64_t(text.size()), start);
 }
 
 int32_t cEncoding::AttachWideString(const std::u16string& text, int32_t start) {
-  const int32_t size = checked_size(int64_t(text.size()), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_WIDESTRING, EU_WIDE)) return code;
-  return FinishAttach(DS_WIDESTRING, EU_WIDE, start, size, size - start, &text, 0);
+  return AttachText(DS_WIDESTRING, EU_WIDE, &text, int64_t(text.size()), start);
 }
 
 int32_t cEncoding::AttachFullString(const tFullChar* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(fullstring_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_FULLSTRING, EU_FULL)) return code;
-  return FinishAttach(DS_FULLSTRING, EU_FULL, start, size, size - start, text, 0);
+  return AttachText(DS_FULLSTRING, EU_FULL, text, fullstring_length(text), start);
 }
 
 int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
@@ -644,26 +636,17 @@ int32_t cEncoding::AttachBuffer(const void* buffer, int32_t unit_width, int32_t 
 
 int32_t cEncoding::AttachChars(const char* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_CHARS, EU_BYTE)) return code;
-  return FinishAttach(DS_CHARS, EU_BYTE, start, size, size - start, text, 0);
+  return AttachText(DS_CHARS, EU_BYTE, text, int64_t(char_length(text)), start);
 }
 
 int32_t cEncoding::AttachWideChars(const char16_t* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_WIDECHARS, EU_WIDE)) return code;
-  return FinishAttach(DS_WIDECHARS, EU_WIDE, start, size, size - start, text, 0);
+  return AttachText(DS_WIDECHARS, EU_WIDE, text, int64_t(widechar_length(text)), start);
 }
 
 int32_t cEncoding::AttachFullChars(const int32_t* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_FULLCHARS, EU_FULL)) return code;
-  return FinishAttach(DS_FULLCHARS, EU_FULL, start, size, size - start, text, 0);
+  return AttachText(DS_FULLCHARS, EU_FULL, text, int64_t(fullchar_length(text)), start);
 }
 
 bool cEncoding::ChainReaches(const cEncoding* target) const {
@@ -747,19 +730,19 @@ int32_t cEncoding::AdoptBuffer(const void* buffer, int32_t unit_width, int32_t s
 
 int32_t cEncoding::AdoptChars(const char* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_CHARS, EU_BYTE, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_CHARS, EU_BYTE, int64_t(char_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_chars(text, &r, expand); });
 }
 
 int32_t cEncoding::AdoptWideChars(const char16_t* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_WIDECHARS, EU_WIDE, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_WIDECHARS, EU_WIDE, int64_t(widechar_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_widechars(text, &r, expand); });
 }
 
 int32_t cEncoding::AdoptFullChars(const int32_t* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_FULLCHARS, EU_FULL, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_FULLCHARS, EU_FULL, int64_t(fullchar_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_fullchars(text, &r, expand); });
 }
 

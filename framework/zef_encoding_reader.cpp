@@ -55,13 +55,6 @@ int32_t open_common(rInsertableReader* reader, uint8_t kind, const void* source,
   return insertable_reader_next(reader);
 }
 
-template <class T>
-int64_t zero_terminated_length(const T* text) {
-  int64_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
 int32_t read_flow_unit(rInsertableReader& r) {
   cFlow* flow = r.source.flow;
   const int64_t at = r.flow_offset + int64_t(r.position) * r.unit_width;
@@ -300,17 +293,17 @@ int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, in
 
 int32_t insertable_reader_open_chars(const char* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_CHARS, text, EU_BYTE, zero_terminated_length(text), expand);
+  return open_common(reader, DS_CHARS, text, EU_BYTE, int64_t(char_length(text)), expand);
 }
 
 int32_t insertable_reader_open_widechars(const char16_t* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_WIDECHARS, text, EU_WIDE, zero_terminated_length(text), expand);
+  return open_common(reader, DS_WIDECHARS, text, EU_WIDE, int64_t(widechar_length(text)), expand);
 }
 
 int32_t insertable_reader_open_fullchars(const int32_t* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_FULLCHARS, text, EU_FULL, zero_terminated_length(text), expand);
+  return open_common(reader, DS_FULLCHARS, text, EU_FULL, int64_t(fullchar_length(text)), expand);
 }
 
 int32_t insertable_reader_open_encoding(cEncoding* encoding, rInsertableReader* reader, bool expand) {
