@@ -6,15 +6,10 @@
 #include "framework/zef_base_bytes.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
-#include "framework/zef_base_translate.h"
 
 std::unique_ptr<cExceptionString> bmp_error_string(int32_t code) {
-  if (code != errBMPError) return base_error_string(code);
-  auto text = std::make_unique<cExceptionString>(code, bmp_error_string);
-  std::string message;
-  localize_text(0, "BMP processing failure.", 0, 0, message);
-  text->SetText("errBMPError", message);
-  return text;
+  static constexpr rErrorText entries[] = {{errBMPError, "errBMPError", "BMP processing failure."}};
+  return unit_error_string(code, bmp_error_string, entries);
 }
 
 namespace {

@@ -21,13 +21,7 @@ constexpr int32_t cnGrowthStep = 32;
 
 // ---- result codes ----
 
-struct rCodeText {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rCodeText cnEncodingCodes[] = {
+constexpr rErrorText cnEncodingCodes[] = {
     {-17, "errEncoding_ExistingSession", "There is a problem with existing data feeding session."},
     {-16, "errEncoding_CantCreate", "Encoding system failed to create a new encoding instance."},
     {-15, "errEncoding_NotFound", "Encoding by signature was not found registered in the system."},
@@ -143,15 +137,7 @@ int32_t encoding_caught_code(int32_t failure) noexcept {
 }
 
 std::unique_ptr<cExceptionString> encoding_error_string(int32_t code) {
-  for (const rCodeText& entry : cnEncodingCodes) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, encoding_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, encoding_error_string, cnEncodingCodes);
 }
 
 // ---- construction and class-level operations ----

@@ -9,7 +9,6 @@
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_colors.h"
 #include "framework/zef_jpeg.h"
 #include "framework/zef_png_data.h"
@@ -18,13 +17,7 @@
 
 namespace {
 
-struct rJNGError {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rJNGError cnErrors[] = {
+constexpr rErrorText cnErrors[] = {
     {errJNGJHDRNotFirst, "errJNGJHDRNotFirst", "JHDR chunk is not first."},
     {errJNGMultipleJHDR, "errJNGMultipleJHDR", "Multiple occurences of JHDR chunk is not allowed."},
     {errJNGBuildBitmap, "errJNGBuildBitmap", "Failed to initialize the internal bitmap."},
@@ -145,15 +138,7 @@ struct rRows {
 }  // namespace
 
 std::unique_ptr<cExceptionString> jng_error_string(int32_t code) {
-  for (const rJNGError& error : cnErrors) {
-    if (error.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, jng_error_string);
-    std::string message;
-    localize_text(0, error.message, 0, 0, message);
-    text->SetText(error.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, jng_error_string, cnErrors);
 }
 
 void raise_jng_error(int32_t code, std::string_view tag) { raise_unit_error(code, jng_error_string, tag); }

@@ -14,31 +14,17 @@
 #include <string>
 
 #include "framework/zef_base_flow.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_platform_file_flow.h"
 #include "framework/zef_svg_parser.h"
 
 std::unique_ptr<cExceptionString> svg_error_string(int32_t code) {
-  struct Entry {
-    int32_t code;
-    const char* name;
-    const char* message;
-  };
-  static constexpr Entry entries[] = {
+  static constexpr rErrorText entries[] = {
       {errSVG, "errSVG", "SVG parser failure."},
       {errSVGCorrupt, "errSVGCorrupt", "SVG internal structure is corrupted."},
       {errSVGColor, "errSVGColor", "Unknown color definition."},
       {errSVGPath, "errSVGPath", "SVG Path parsing syntax error."},
   };
-  for (const Entry& entry : entries) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, svg_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, svg_error_string, entries);
 }
 
 namespace {
