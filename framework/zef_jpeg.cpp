@@ -323,8 +323,6 @@ void cJPEGCoder::FinalReport() {
   glue.monitor(100.0);
 }
 
-double cJPEGCoder::LastPercent() const { return mGlue->last_percent; }
-
 void cJPEGCoder::RaiseFailure() {
   rGlue& glue = *mGlue;
   if (glue.pending) {
