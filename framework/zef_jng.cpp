@@ -437,18 +437,10 @@ bool cImageJNG::BuildBitmap() {
   });
 }
 
-bool cImageJNG::Open(cFlow* flow) {
-  const bool ok = zef_guarded(this, false, [&] {
-    if (IsOpened()) raise_error(errInvariant, "{IsOpened}");
-    if (!flow) raise_contract_error(errPreCondition, "{flow=NIL}");
-    if (!flow->IsOpened()) raise_contract_error(errPreCondition, "{not flow.IsOpened}");
-    ReadStream(*flow);
-    return true;
-  });
-  FreeReadBuffer();
+void cImageJNG::EndRead() {
+  cImagePNG::EndRead();
   mAlpha.reset();
   mColor.reset();
-  return ok;
 }
 
 void cImageJNG::ReadStream(cFlow& flow) {
@@ -533,16 +525,6 @@ void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) 
     raise_jng_error(errJNGReadingJPEG, "{JDAT.LoadChunk}");
   }
   if (!flow.Seek(resume)) raise_error(errZEFCall, "{flow.Seek}");
-}
-
-bool cImageJNG::SaveFrom(cFlow* flow, cImage* image) {
-  const bool ok = zef_guarded(this, false, [&] {
-    mSaveBitmap = SaveSource(flow, image);
-    WriteStream(*flow);
-    return true;
-  });
-  mSaveBitmap = nullptr;
-  return ok;
 }
 
 void cImageJNG::WriteStream(cFlow& flow) {

@@ -169,7 +169,7 @@ bool cImagePNG::Open(cFlow* flow) {
     ReadStream(*flow);
     return true;
   });
-  FreeReadBuffer();
+  EndRead();
   return ok;
 }
 
