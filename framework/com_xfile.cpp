@@ -125,7 +125,7 @@ uint8_t xfile_kind(const char tag[4]) {
 
 // ---- cXEntries ----
 
-cXEntries::cXEntries() : cArray(int32_t(sizeof(rXEntry)), 5, ARRAY_NEXT) {}
+cXEntries::cXEntries() : cObjectArray(int32_t(sizeof(rXEntry)), 5, ARRAY_NEXT) {}
 
 cXEntries::~cXEntries() { Clear(); }
 
@@ -169,13 +169,11 @@ void cXEntries::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cXEntries::CopyItems(const void*, void*, int32_t) { return false; }
-bool cXEntries::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cXEntries::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cXEntries::NewEmptyCopy() const { return new (std::nothrow) cXEntries(); }
 
 // ---- cImageList ----
 
-cImageList::cImageList() : cArray(int32_t(sizeof(rImageListItem)), 5, ARRAY_NEXT) {}
+cImageList::cImageList() : cObjectArray(int32_t(sizeof(rImageListItem)), 5, ARRAY_NEXT) {}
 
 cImageList::~cImageList() { Clear(); }
 
@@ -203,8 +201,6 @@ void cImageList::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cImageList::CopyItems(const void*, void*, int32_t) { return false; }
-bool cImageList::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cImageList::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cImageList::NewEmptyCopy() const { return new (std::nothrow) cImageList(); }
 
 // ---- cXFile: opening and closing ----

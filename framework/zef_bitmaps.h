@@ -311,8 +311,8 @@ struct rBitmapFrame {
 
 // The frames of an image. Copies share the originals, or clone them with the deep-copy
 // flag; modified bitmaps are always cloned.
-class cBitmapFrame : public cArray {
-  ZEF_KIND(cBitmapFrame, cArray)
+class cBitmapFrame : public cObjectArray {
+  ZEF_KIND(cBitmapFrame, cObjectArray)
 
 public:
   cBitmapFrame();
@@ -325,9 +325,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  // Frames hold pointers: they have no stream form.
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 
 private:

@@ -55,16 +55,14 @@ rSVGAttributes svg_default_attributes() {
   return record;
 }
 
-cSVGAttributes::cSVGAttributes() : cArray(static_cast<int32_t>(sizeof(rSVGAttributes)), 6, ARRAY_NEXT) {}
+cSVGAttributes::cSVGAttributes() : cObjectArray(static_cast<int32_t>(sizeof(rSVGAttributes)), 6, ARRAY_NEXT) {}
 
 // The records refer to gradients of their image by address, which a stream cannot carry.
-bool cSVGAttributes::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGAttributes::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGAttributes::NewEmptyCopy() const { return new (std::nothrow) cSVGAttributes(); }
 
 // ---- stops ----
 
-cSVGColorStops::cSVGColorStops() : cArray(static_cast<int32_t>(sizeof(rSVGColorStop)), 5, ARRAY_NEXT) {}
+cSVGColorStops::cSVGColorStops() : cObjectArray(static_cast<int32_t>(sizeof(rSVGColorStop)), 5, ARRAY_NEXT) {}
 
 rSVGColorStop* cSVGColorStops::AddStop() {
   auto* stop = static_cast<rSVGColorStop*>(Append(1));
@@ -78,8 +76,6 @@ void cSVGColorStops::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cSVGColorStops::CopyItems(const void*, void*, int32_t) { return false; }
-bool cSVGColorStops::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGColorStops::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGColorStops::NewEmptyCopy() const { return new (std::nothrow) cSVGColorStops(); }
 
 // ---- gradients ----
@@ -90,7 +86,7 @@ void svg_gradient_set_ramp(rSVGGradient& gradient, cGradientColorRamp* ramp, tSV
   gradient.ramp_free = ramp ? ramp_free : nullptr;
 }
 
-cSVGGradients::cSVGGradients() : cArray(static_cast<int32_t>(sizeof(rSVGGradient)), 5, ARRAY_NEXT) {}
+cSVGGradients::cSVGGradients() : cObjectArray(static_cast<int32_t>(sizeof(rSVGGradient)), 5, ARRAY_NEXT) {}
 
 rSVGGradient* cSVGGradients::AddGradient(uint8_t kind) {
   auto* gradient = static_cast<rSVGGradient*>(Append(1));
@@ -114,8 +110,6 @@ void cSVGGradients::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cSVGGradients::CopyItems(const void*, void*, int32_t) { return false; }
-bool cSVGGradients::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGGradients::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGGradients::NewEmptyCopy() const { return new (std::nothrow) cSVGGradients(); }
 
 rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_view id) {
