@@ -16,6 +16,7 @@
 
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
+#include "framework/zef_base_text.h"
 
 class cFlow;
 class cPalette;
@@ -118,13 +119,6 @@ enum : uint16_t {
   bm_force = 0x1000,     // cImage::Resize only: rebuild even at the same size
   bm_keep_serial = 0x2000,
   bm_clear_transparent = 0x4000,  // crop: the fill gets alpha 0 in 32-bit formats
-};
-
-struct rRectI {
-  int32_t y1;
-  int32_t x1;
-  int32_t x2;
-  int32_t y2;
 };
 
 struct rRGBAFloat {
