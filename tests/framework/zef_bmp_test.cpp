@@ -15,54 +15,26 @@
 #include "framework/zef_colors.h"
 #include "support/zef_test.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
+using zef_test::BitmapPtr;
+using zef_test::flow_bytes;
+using zef_test::image_of;
+using zef_test::last_message;
 
 uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
 uint32_t le16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
-// An image holding a width x height bitmap whose pixel (x, y) is pixel(x, y).
-template <class F>
-std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, F pixel) {
-  auto* bitmap = new cBitmap(width, height, selector);
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      bitmap->SetPixel(x, y, pixel(x, y) | 0xFF000000u);
-      bitmap->SetAlpha(x, y, color_alpha(pixel(x, y)));
-    }
-  }
-  auto image = std::make_unique<cImage>(0, 0, 0);
-  EXPECT_TRUE(image->AdoptBitmap(bitmap));
-  return image;
-}
-
 uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 * x + 1), uint8_t(50 + y), uint8_t(200 - x - y), 77); }
-
-Bytes contents(cFlow& flow) {
-  Bytes bytes(size_t(flow.Size()));
-  const int64_t at = flow.Curr();
-  EXPECT_TRUE(flow.Seek(0));
-  if (!bytes.empty()) {
-    EXPECT_TRUE(flow.Read(bytes.data(), int32_t(bytes.size())));
-  }
-  flow.Seek(at);
-  return bytes;
-}
 
 Bytes save(cImage& image, cImageBMP& writer) {
   cMemoryFlow flow;
   EXPECT_TRUE(flow.Open());
   EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << last_message(writer);
-  return contents(flow);
+  return flow_bytes(flow);
 }
 
 TEST(Bmp, OnePixelFileHasTheExactLayout) {
@@ -115,7 +87,7 @@ TEST(Bmp, WritesFromTheFlowsPositionAndCountsFromThere) {
   cImageBMP writer;
   ASSERT_TRUE(writer.SaveFrom(&flow, image.get()));
   EXPECT_EQ(flow.Curr(), 88);
-  const Bytes file = contents(flow);
+  const Bytes file = flow_bytes(flow);
   ASSERT_EQ(file.size(), 88u);
   EXPECT_EQ(file[9], 9);
   EXPECT_EQ(file[10], 'B');

@@ -16,6 +16,7 @@
 #include "framework/zef_colors.h"
 #include "framework/zef_png_data.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_png.h"
 
 namespace {
@@ -30,23 +31,9 @@ using zef_test::png_idats;
 using zef_test::png_ihdr;
 using zef_test::png_scanlines;
 using zef_test::png_zlib;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-std::string log_text(const cException& object) {
-  std::ostringstream text;
-  if (const cExceptionLog* log = object.Log()) {
-    for (int32_t i = 1; i <= log->Count(); ++i) text << log->Record(i)->code << " " << log->Record(i)->Message() << "\n";
-  }
-  return text.str();
-}
-
-bool has_record(const cException& object, int32_t code, std::string_view tag) {
-  const cExceptionLog* log = object.Log();
-  for (int32_t i = 1; log && i <= log->Count(); ++i) {
-    if (log->Record(i)->code == code && (tag.empty() || log->Record(i)->Message() == tag)) return true;
-  }
-  return false;
-}
+using zef_test::BitmapPtr;
+using zef_test::has_record;
+using zef_test::log_text;
 
 bool only_warnings(const cException& object) {
   const cExceptionLog* log = object.Log();
