@@ -112,6 +112,18 @@ void report(const std::function<void(int32_t, int32_t, bool&)>& progress, int32_
   if (stop) fail("{progress stop}");
 }
 
+// What the entry holds in slot; with detach the caller takes it over and the entry owns
+// nothing any more.
+template <class T>
+T* hand_over(rXEntry& entry, T*& slot, bool detach) {
+  T* held = slot;
+  if (detach) {
+    slot = nullptr;
+    entry.owned = false;
+  }
+  return held;
+}
+
 }  // namespace
 
 std::string_view xfile_tag(uint8_t kind) { return kind <= xkSHL ? std::string_view(cnTags[kind], 4) : std::string_view(); }
@@ -598,12 +610,7 @@ cBitmap* cXFile::ReadThumbnail(bool detach, bool& alternate) {
     if (!entry) fail("{no thumbnail}");
     alternate = entry->kind == xkSHM || entry->kind == xkSHL;
     if (!entry->bitmap) DecodePicture(*entry);
-    cBitmap* bitmap = entry->bitmap;
-    if (detach) {
-      entry->bitmap = nullptr;
-      entry->owned = false;
-    }
-    return bitmap;
+    return hand_over(*entry, entry->bitmap, detach);
   });
 }
 
@@ -613,13 +620,8 @@ cWriteFlow* cXFile::ReadDocument(bool detach) {
     rXEntry* entry = mEntries->Find(xkDOC, 0);
     if (!entry) fail("{no document}");
     if (!entry->document) DecodeDocument(*entry);
-    cWriteFlow* document = entry->document;
-    if (!document->Seek(0)) fail("{document.Seek}");
-    if (detach) {
-      entry->document = nullptr;
-      entry->owned = false;
-    }
-    return document;
+    if (!entry->document->Seek(0)) fail("{document.Seek}");
+    return hand_over(*entry, entry->document, detach);
   });
 }
 
@@ -629,12 +631,7 @@ cBitmap* cXFile::ReadImage(int32_t key, bool detach) {
     rXEntry* entry = mEntries->Find(xkIMG, key);
     if (!entry) fail("{no image}");
     if (!entry->bitmap) DecodePicture(*entry);
-    cBitmap* bitmap = entry->bitmap;
-    if (detach) {
-      entry->bitmap = nullptr;
-      entry->owned = false;
-    }
-    return bitmap;
+    return hand_over(*entry, entry->bitmap, detach);
   });
 }
 
@@ -644,12 +641,8 @@ bool cXFile::ReadData(int32_t key, bool detach, void*& data, int32_t& length) {
     rXEntry* entry = mEntries->Find(xkDAT, key);
     if (!entry) fail("{no data}");
     if (!entry->block) DecodeData(*entry);
-    data = entry->block;
     length = entry->data.length;
-    if (detach) {
-      entry->block = nullptr;
-      entry->owned = false;
-    }
+    data = hand_over(*entry, entry->block, detach);
     return true;
   });
 }
