@@ -35,6 +35,7 @@ using zef_test::BitmapPtr;
 using zef_test::flow_bytes;
 using zef_test::has_record;
 using zef_test::log_text;
+using zef_test::saved_bytes;
 
 // ---- pictures ----
 
@@ -83,19 +84,13 @@ std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector
 Bytes save_jng(cImage& image, int32_t quality = 85) {
   cImageJNG writer;
   writer.SetQuality(quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << log_text(writer);
-  return flow_bytes(flow);
+  return saved_bytes(writer, image);
 }
 
 // The JPEG codec's file of the image.
 Bytes save_jpeg(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << log_text(writer);
-  return flow_bytes(flow);
+  return saved_bytes(writer, image);
 }
 
 template <class Codec>

@@ -63,10 +63,7 @@ uint32_t noisy(int32_t x, int32_t y) {
 
 Bytes save(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << last_message(writer);
-  return flow_bytes(flow);
+  return zef_test::saved_bytes(writer, image);
 }
 
 // Opens the bytes with the codec; the flow lives as long as the call.

@@ -40,4 +40,11 @@ std::vector<uint8_t> flow_bytes(cFlow& flow) {
   return bytes;
 }
 
+std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image) {
+  cMemoryFlow flow;
+  EXPECT_TRUE(flow.Open());
+  EXPECT_TRUE(codec.SaveFrom(&flow, &image)) << log_text(codec);
+  return flow_bytes(flow);
+}
+
 }  // namespace zef_test

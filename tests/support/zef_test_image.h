@@ -29,6 +29,8 @@ bool has_record(const cException& object, int32_t code, std::string_view tag);
 
 // Every byte of the flow; its position is kept.
 std::vector<uint8_t> flow_bytes(cFlow& flow);
+// The file the codec writes of the image, through a memory flow.
+std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image);
 
 // An opened bitmap whose pixel (x, y) is pixel(x, y), a colour with alpha.
 template <class F>
