@@ -35,6 +35,7 @@ using zef_test::BitmapPtr;
 using zef_test::flow_bytes;
 using zef_test::has_record;
 using zef_test::log_text;
+using zef_test::open_bytes;
 using zef_test::saved_bytes;
 
 // ---- pictures ----
@@ -91,13 +92,6 @@ Bytes save_jng(cImage& image, int32_t quality = 85) {
 Bytes save_jpeg(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
   return saved_bytes(writer, image);
-}
-
-template <class Codec>
-bool open_bytes(Codec& codec, const Bytes& file) {
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(file.data(), int64_t(file.size()));
-  EXPECT_TRUE(flow.Open());
-  return codec.Open(&flow);
 }
 
 // ---- streams ----

@@ -30,6 +30,7 @@ using zef_test::bitmap_of;
 using zef_test::flow_bytes;
 using zef_test::image_of;
 using zef_test::last_message;
+using zef_test::open_bytes;
 using zef_test::library_read;
 using zef_test::library_write;
 using zef_test::plain_of;
@@ -64,13 +65,6 @@ uint32_t noisy(int32_t x, int32_t y) {
 Bytes save(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
   return zef_test::saved_bytes(writer, image);
-}
-
-// Opens the bytes with the codec; the flow lives as long as the call.
-bool open_bytes(cImageJPEG& codec, const Bytes& bytes) {
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-  EXPECT_TRUE(flow.Open());
-  return codec.Open(&flow);
 }
 
 // Offset of the first marker FF code at or after from; npos when there is none.

@@ -40,6 +40,12 @@ std::vector<uint8_t> flow_bytes(cFlow& flow) {
   return bytes;
 }
 
+bool open_bytes(cImage& codec, const std::vector<uint8_t>& bytes) {
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
+  EXPECT_TRUE(flow.Open());
+  return codec.Open(&flow);
+}
+
 std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image) {
   cMemoryFlow flow;
   EXPECT_TRUE(flow.Open());

@@ -31,6 +31,8 @@ bool has_record(const cException& object, int32_t code, std::string_view tag);
 std::vector<uint8_t> flow_bytes(cFlow& flow);
 // The file the codec writes of the image, through a memory flow.
 std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image);
+// What the codec's Open answers for the bytes, read through a memory flow.
+bool open_bytes(cImage& codec, const std::vector<uint8_t>& bytes);
 
 // An opened bitmap whose pixel (x, y) is pixel(x, y), a colour with alpha.
 template <class F>
