@@ -237,6 +237,9 @@ private:
   void AllocateBuffer();
   void ClearBody(uint32_t clr, int32_t opacity, const rRectI* rect, uint16_t flags);
   eOperation Choose(uint16_t flags, int32_t& width, int32_t& height) const;
+  // The operation of the first flag set among nearest, bilinear, crop, tile and blank;
+  // none when no one is.
+  static eOperation FlaggedOperation(uint16_t flags);
   // A new opened bitmap of the size in this format, filled by the operation.
   std::unique_ptr<cBitmap> Make(eOperation operation, int32_t width, int32_t height, uint16_t flags, int32_t x,
                                 int32_t y, int32_t crop_width, int32_t crop_height);
