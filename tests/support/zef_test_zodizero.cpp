@@ -143,8 +143,9 @@ private:
       case TCV_INTEGER: {
         if (!value.flag) return std::to_string(value.integer);
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%s0x%llX", value.integer < 0 ? "-" : "",
-                      static_cast<unsigned long long>(value.integer < 0 ? -value.integer : value.integer));
+        // Negated as unsigned: the most negative value has no positive counterpart.
+        const auto bits = static_cast<unsigned long long>(value.integer);
+        std::snprintf(buffer, sizeof buffer, "%s0x%llX", value.integer < 0 ? "-" : "", value.integer < 0 ? 0 - bits : bits);
         return buffer;
       }
       case TCV_REAL: return Real(value.real);
