@@ -1,7 +1,7 @@
 // The driver of a ZodiZero parse: input, the text runs outside tags, the dispatch after
 // "~", the pairing of opening and closing tags, the end of the input, the failures and the
-// tag maps. The tag states are in zef_parser_zodizero_tags.cpp, the values in
-// zef_parser_zodizero_values.cpp.
+// tag maps. The tag states are in zef_parser_zodizero_tags.cpp, the values and paths in
+// zef_parser_zodizero_values.cpp, raw data in zef_parser_zodizero_raw.cpp.
 #include <algorithm>
 #include <cstring>
 
