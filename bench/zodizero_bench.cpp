@@ -51,7 +51,8 @@ std::string xml_text(const std::string& text) {
   return out;
 }
 
-// Settings of every kind a settings file holds, in groups and entries.
+// Settings of every kind a settings file holds (booleans, numbers, texts, words, colour
+// lists), in groups and entries.
 rDocument settings_file() {
   std::mt19937 random(7);
   rDocument doc;
@@ -65,7 +66,7 @@ rDocument settings_file() {
   for (int32_t n = 0; z.size() < cnTargetBytes; ++n) {
     const std::string key = word(random) + "_" + std::to_string(n);
     std::string zvalue, xvalue;
-    switch (n % 5) {
+    switch (n % 6) {
       case 0: zvalue = xvalue = n % 2 ? "yes" : "no"; break;
       case 1: zvalue = xvalue = std::to_string(random() % 100000); break;
       case 2: zvalue = xvalue = std::to_string(random() % 1000) + ".25"; break;
@@ -77,7 +78,13 @@ rDocument settings_file() {
         xvalue = text;
         break;
       }
-      default: zvalue = xvalue = word(random); break;
+      case 4: zvalue = xvalue = word(random); break;
+      default:
+        // Colours as the writers put them: red, green, blue and alpha, or "none".
+        zvalue = xvalue = n % 12 == 5 ? std::string("none")
+                                      : "[" + std::to_string(random() % 256) + "," + std::to_string(random() % 256) +
+                                            "," + std::to_string(random() % 256) + ",255]";
+        break;
     }
     z += "  ~<" + key + " = " + zvalue + " >\r\n";
     x += "  <setting key=\"" + key + "\" value=\"" + xml_text(xvalue) + "\"/>\r\n";
@@ -103,8 +110,9 @@ rDocument settings_file() {
       for (int32_t stop = 0; stop < 3; ++stop) {
         const std::string offs = std::to_string(stop) + ".5";
         const std::string pos = std::to_string(random() % 256);
-        z += "  ~{color_stop <offs=" + offs + ";pos=" + pos + ">}\r\n";
-        x += "  <color_stop offs=\"" + offs + "\" pos=\"" + pos + "\"/>\r\n";
+        const std::string color = "[" + std::to_string(random() % 256) + ",0," + pos + ",128]";
+        z += "  ~{color_stop <offs=" + offs + ";pos=" + pos + ";color=" + color + ">}\r\n";
+        x += "  <color_stop offs=\"" + offs + "\" pos=\"" + pos + "\" color=\"" + color + "\"/>\r\n";
       }
     }
   }

@@ -1168,6 +1168,15 @@ void cEncoding::SessionStep(int32_t unit) {
   ++mSession->next;
 }
 
+int32_t cEncoding::DFRawOffset(int32_t position) {
+  if (!mSession || position < 0) return -1;
+  const int32_t length = Length();
+  const int32_t unit = position == length ? UnitLength() : RawUnitIndex(position);
+  if (unit < 0) return -1;
+  const int64_t offset = int64_t(unit) * mDataSource.unit_width;
+  return offset <= INT32_MAX ? static_cast<int32_t>(offset) : -1;
+}
+
 bool cEncoding::DFRawRead(int32_t from, int32_t length, void* buffer) {
   const rDataSource& ds = mDataSource;
   if (!mSession || ds.kind != DS_FLOW || !buffer || length < 0) return false;

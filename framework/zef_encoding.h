@@ -180,6 +180,11 @@ public:
   // For a flow source: copies length bytes, from where the TextPoint at the 0-based
   // position from begins (as DFPosition counts), into buffer.
   bool DFRawRead(int32_t from, int32_t length, void* buffer);
+  // The byte offset, counted from the start of the text, at which the TextPoint at the
+  // 0-based position begins (as DFRawRead takes it); the text's size in bytes for the
+  // position right after the last TextPoint; -1 for any other position or without session.
+  // Raw bytes between two positions are the difference, whatever a TextPoint takes.
+  int32_t DFRawOffset(int32_t position);
 
   // ---- association ----
 

@@ -322,8 +322,8 @@ struct rTCToken {
     rTCT_METADATA* metadata;      // TCT_METADATA, TCT_METADATA_END
     rTCT_STRUCTURE* structure;    // TCT_STRUCTURE, TCT_STRUCTURE_END (null for "~]")
     rTCT_INSERTABLE* insertable;  // TCT_INSERTABLE
-    cWriteFlow* embedded;         // TCT_EMBEDDED
-    rTCText* delimiter;           // TCT_DELIMITER
+    cWriteFlow* embedded;         // TCT_EMBEDDED: the raw bytes, positioned at the start
+    rTCText* delimiter;           // TCT_DELIMITER: the text that ended the raw data
   };
   uint8_t type;  // eTCTokenType
 };
@@ -352,20 +352,12 @@ public:
   }
   template <class T, class... Args>
   T* New(Args&&... args) {
-    if constexpr (std::is_trivially_destructible_v<T>) {
-      return new (Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
-    } else {
-      // The object follows a record that destroys it when the pool is released.
-      constexpr size_t offset = (sizeof(rDestroy) + alignof(T) - 1) / alignof(T) * alignof(T);
-      void* memory = Allocate(offset + sizeof(T), std::max(alignof(T), alignof(rDestroy)));
-      T* object = new (static_cast<unsigned char*>(memory) + offset) T(std::forward<Args>(args)...);
-      auto* record = static_cast<rDestroy*>(memory);
-      record->next = mDestroy;
-      record->object = object;
-      record->destroy = [](void* o) { static_cast<T*>(o)->~T(); };
-      mDestroy = record;
-      return object;
-    }
+    return Emplace<T>([&](void* at) { return new (at) T(std::forward<Args>(args)...); });
+  }
+  // An object that a function answers by value, for kinds that cannot be moved (flows).
+  template <class T, class Make>
+  T* NewMade(Make&& make) {
+    return Emplace<T>([&](void* at) { return new (at) T(make()); });
   }
   // A copy of the text that lives as long as the pool (empty views need no memory).
   std::string_view Copy(std::string_view text);
@@ -375,6 +367,23 @@ public:
   struct rBlock;
 
 private:
+  template <class T, class Construct>
+  T* Emplace(Construct&& construct) {
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      return construct(Allocate(sizeof(T), alignof(T)));
+    } else {
+      // The object follows a record that destroys it when the pool is released.
+      constexpr size_t offset = (sizeof(rDestroy) + alignof(T) - 1) / alignof(T) * alignof(T);
+      void* memory = Allocate(offset + sizeof(T), std::max(alignof(T), alignof(rDestroy)));
+      T* object = construct(static_cast<unsigned char*>(memory) + offset);
+      auto* record = static_cast<rDestroy*>(memory);
+      record->next = mDestroy;
+      record->object = object;
+      record->destroy = [](void* o) { static_cast<T*>(o)->~T(); };
+      mDestroy = record;
+      return object;
+    }
+  }
   void* AllocateInNewBlock(size_t size, size_t alignment);
   static rBlock* NewBlock(size_t size);
   static void FreeBlock(rBlock* block);
@@ -472,6 +481,10 @@ private:
   bool mMapFlag = false;
   int32_t mFailurePosition = 0;
 };
+
+// Equal without regard to ASCII case once trailing blanks and NULs are dropped: how
+// readers compare names and labels, and how the parser finds a "delimiter" property.
+bool zodizero_names_same(std::string_view a, std::string_view b);
 
 // ---- writing ----
 // Every document the system writes: the header, one section, its body of one setting per

@@ -1,7 +1,7 @@
 // The driver of a ZodiZero parse: input, the text runs outside tags, the dispatch after
 // "~", the pairing of opening and closing tags, the end of the input, the failures and the
-// tag maps. The tag states are in zef_parser_zodizero_tags.cpp, the values in
-// zef_parser_zodizero_values.cpp.
+// tag maps. The tag states are in zef_parser_zodizero_tags.cpp, the values and paths in
+// zef_parser_zodizero_values.cpp, raw data in zef_parser_zodizero_raw.cpp.
 #include <algorithm>
 #include <cstring>
 
@@ -195,6 +195,7 @@ void cZodiZeroParse::Run() {
     // What was read up to the failure stays complete in the tokens.
     try {
       if (mTargetField) EndCollect();
+      if (!mStepName.empty()) CommitStep();
       FlushPending();
       CommitMap();
     } catch (...) {
@@ -251,6 +252,12 @@ void cZodiZeroParse::Finish() {
       StartTextRun();
       AppendRun('~');
       break;
+    case PHASE_EMBEDDED:
+      // A counted block that the input cuts short keeps what there is; one that has not
+      // begun, and data that never reaches its delimiter, are unfinished.
+      if (mEmbeddedState != EMB_COUNTED || !mRawToken) Unfinished();
+      RawBlockEnds(mEncoding.DFPositionOf(mI));
+      break;
     default:
       Unfinished();
   }
@@ -302,8 +309,9 @@ void cZodiZeroParse::BadInput(tTextPoint c) const {
   raise_unit_error(c, encoding_error_string, "{cParserZodiZero.Open}");
 }
 
-void cZodiZeroParse::NotSupported(std::string_view what) const {
-  raise_unit_error(errZodiZeroParser, zodizero_error_string, "{", what, " not supported}");
+void cZodiZeroParse::TooDeep() const {
+  Failure("{nesting>" + int_to_text(0, 0, cnZodiZeroMaxDepth) + ",TextPoint:" + int_to_text(0, 0, int64_t(mI) + 1) +
+          ",ByteOffs:" + int_to_text(0, 0, mI) + "}");
 }
 
 // ---- tokens, runs and texts ----

@@ -127,6 +127,7 @@ enum : uint8_t {
   VAL_RECORD_FIELD = 27,
   VAL_DATA_SEQUENCE = 28,
   VAL_DONE = 29,
+  VAL_RECORD_END = 30,  // the context of what encloses a record, taken back at its ")"
   VAL_RECORD_ENTRY_AFTER = 33,
 };
 
@@ -149,6 +150,12 @@ enum : uint8_t {
   DRF_INDEX_NUMBER = 18,
   DRF_INDEX_AFTER = 23,
   DRF_AFTER_INDEX = 33,
+};
+
+// EMBEDDED.
+enum : uint8_t {
+  EMB_COUNTED = 1,  // a number of positions
+  EMB_SEARCH = 2,   // up to the first occurrence of the delimiter
 };
 
 // The mode shared by LABEL, NUMBER and DATA_SEQUENCE (and the return state of an alias).
@@ -346,8 +353,8 @@ private:
   [[noreturn]] void Unfinished() const;
   [[noreturn]] void Failure(std::string_view tag) const;
   [[noreturn]] void BadInput(tTextPoint c) const;
-  // A part of the language that this parser does not read yet.
-  [[noreturn]] void NotSupported(std::string_view what) const;
+  // The nesting of values or paths is deeper than cnZodiZeroMaxDepth.
+  [[noreturn]] void TooDeep() const;
 
   // ---- tokens, runs, texts ----
   void NewToken();
@@ -422,9 +429,11 @@ private:
   rTCType* NewType();
   void BecomeSection();
 
-  // ---- values (the scalar kinds; the nested ones are started through the seams) ----
+  // ---- values ----
   void StartValue(rTCValue* value);
   void Value(tTextPoint c);
+  // The states inside lists, records and casts, which skip blanks and comments.
+  void NestedValue(tTextPoint c);
   void Number(tTextPoint c);
   void NumberDone();
   void DataSequence(tTextPoint c);
@@ -433,36 +442,51 @@ private:
   void AppendCode(bool hex);
   void CommitData();
   void DataEnds();
+  // The value ends: the context it was started from continues, or the phase that started
+  // the outermost value; with consumed false the current TextPoint is handed back to it.
   void ValueEnds(bool consumed);
+  // No value where one must stand: the values that enclose it end at once, and the tag
+  // that started the outermost one reads the TextPoint with what it had then.
+  void AbandonValue();
+  // Value contexts (cEntryStack), bounded by cnZodiZeroMaxDepth.
   void PushContext(uint8_t state);
   void PopContext();
 
-  // ---- seams of the nested values, paths and raw data ----
-  // Each is called with the current TextPoint not yet recorded in a tag map.
-  //
-  // StartList, StartRecord, StartCast: from VALUE state VAL_START on "[", "(" and "&";
-  // mValue is the element to fill. Nested values go through PushContext/PopContext
-  // (bounded by cnZodiZeroMaxDepth) and end with ValueEnds; their states are the VALUE
-  // states from VAL_CAST_ID_END to VAL_RECORD_ENTRY_AFTER, which Value hands to the
-  // default branch.
+  // Lists, records and casts, from VALUE state VAL_START on "[", "(" and "&" with mValue
+  // the element to fill; the current TextPoint is not yet recorded in a tag map.
   void StartList();
   void StartRecord();
   void StartCast();
+  // A further element of the list in mEntries becomes the value read next.
+  void NextElement(uint8_t state);
   // From METADATA on "[" after an entry's or variable's name: the record's kind is
-  // TCM_LIST already and the tag continues in MET_PROPERTIES_AFTER when the list pops.
+  // TCM_LIST already; the tag continues in MET_PROPERTIES_AFTER when the list closes.
   void StartEntryList();
+
+  // ---- dereference paths ----
   // From VALUE state VAL_AFTER_REFERENCE (mValue is a TCV_REFERENCE whose text is the
   // first name) and from INSERTABLE state INS_VAR_END (mToken's record is a TCI_NAMED
-  // reference; the tag continues in INS_PROPERTIES_AFTER), on "." or "["; the
-  // TextPoint is to be handed back to the DEREF phase.
+  // reference; the tag continues in INS_PROPERTIES_AFTER), on "." or "["; the TextPoint is
+  // handed back to the DEREF phase.
   void StartDeref();
-  // After the "}" of an entry or variable with a property list (the phase is TEXT_START):
-  // when a "delimiter" property asks for raw data, the phase becomes EMBEDDED. Positions
-  // in the source: mEncoding.DFPositionOf(mI + 1) is the one right after the current
-  // TextPoint, whatever the feed has read ahead.
-  void CheckRawData(rTCT_METADATA* record);
   void Deref(tTextPoint c);
+  // The step whose name is being read takes it.
+  void CommitStep();
+  void PathEnds();
+
+  // ---- raw data ----
+  // After the "}" of an entry or variable with a property list (the phase is TEXT_START):
+  // when a "delimiter" property asks for raw data, the phase becomes EMBEDDED, or an empty
+  // block is made at once. Positions in the source: mEncoding.DFPositionOf(mI + 1) is the
+  // one right after the current TextPoint, whatever the feed has read ahead.
+  void CheckRawData(rTCT_METADATA* record);
+  void StartRaw(int32_t count, rTCText* delimiter);
   void Embedded(tTextPoint c);
+  // One TextPoint of the search; true when it completes the delimiter.
+  bool MatchDelimiter(tTextPoint c);
+  // The raw token takes the source's bytes from the start up to the end position; with a
+  // delimiter, a delimiter token follows. The phase becomes TEXT_START.
+  void RawBlockEnds(int32_t end);
 
   // ---- pairing ----
   void PairSpan();
@@ -540,6 +564,18 @@ private:
 
   std::vector<rEntryContext> mEntryStack;
   std::vector<rDerefContext> mDerefStack;
+  std::string_view mRecordWord;  // the name or word that starts a record field
+  std::string mStepName;         // the name of the path step being read
+  uint8_t mPathCategory = 0;     // the map category of the path being read
+
+  // Raw data: where it starts in the source, what ends it, the token that takes it.
+  int32_t mRawStart = 0;
+  int32_t mRawLeft = 0;              // counted form: positions still to take
+  rTCText* mDelimiter = nullptr;     // search form: the text that ends the data
+  std::vector<tTextPoint> mDelimiterPoints;
+  std::vector<int32_t> mDelimiterFallback;  // for each matched length, the longest border
+  int32_t mMatched = 0;              // TextPoints of the delimiter matched so far
+  rTCToken* mRawToken = nullptr;
 
   rTCText** mDataField = nullptr;  // where the data sequence being read goes
   cCollectedText mDataPoints;

@@ -1,7 +1,6 @@
 // The values of a ZodiZero parse: the scalar kinds (booleans, numbers, data sequences,
-// words, labels, references) with the value-context stack that nested values continue
-// through, and the seams where lists, records, casts, dereference paths and the raw data
-// after an entry with a "delimiter" property are read.
+// words, labels, references), lists, records and casts nested to any depth through the
+// value-context stack, value lists of entries, and dereference paths with their own stack.
 #include <algorithm>
 
 #include "framework/zef_base_text.h"
@@ -25,10 +24,22 @@ void cZodiZeroParse::ValueEnds(bool consumed) {
   if (!consumed) HandBack();
 }
 
+void cZodiZeroParse::AbandonValue() {
+  if (!mEntryStack.empty()) {
+    // A record made its fields the current properties: the tag gets its own back.
+    const rEntryContext& outermost = mEntryStack.front();
+    mProperties = outermost.properties;
+    mProperty = outermost.property;
+    mEntries = outermost.entries;
+    mValue = outermost.value;
+    mEntryStack.clear();
+  }
+  Pop();
+  HandBack();
+}
+
 void cZodiZeroParse::PushContext(uint8_t state) {
-  if (static_cast<int32_t>(mEntryStack.size()) >= cnZodiZeroMaxDepth)
-    Failure("{nesting>" + int_to_text(0, 0, cnZodiZeroMaxDepth) + ",TextPoint:" + int_to_text(0, 0, int64_t(mI) + 1) +
-            ",ByteOffs:" + int_to_text(0, 0, mI) + "}");
+  if (static_cast<int32_t>(mEntryStack.size()) >= cnZodiZeroMaxDepth) TooDeep();
   mEntryStack.push_back({state, mProperties, mProperty, mEntries, mValue});
 }
 
@@ -96,9 +107,7 @@ void cZodiZeroParse::Value(tTextPoint c) {
       }
       if (c == '[') return StartList();
       if (c == '{') return BeginComment();
-      // No value: whatever encloses it reads the TextPoint, however deep it was.
-      Pop();
-      return HandBack();
+      return AbandonValue();
     case VAL_AFTER_WORD:
       if (c == '@') {
         Rec(CAT_VALUE);
@@ -120,10 +129,152 @@ void cZodiZeroParse::Value(tTextPoint c) {
       return DataSequence(c);
     case VAL_DONE:
       return ValueEnds(false);
+    case VAL_CAST_ID_END:
+      // "(" follows the cast's name directly.
+      if (c != '(') return Syntax();
+      Rec(CAT_CAST_OPEN);
+      PushContext(VAL_CAST_ENTRY_AFTER);
+      mValue = &mValue->cast->value;
+      mValueState = VAL_START;
+      return;
     default:
-      // The states inside lists, records and casts.
-      return NotSupported("nested values");
+      return NestedValue(c);
   }
+}
+
+// ---- lists, records and casts ----
+
+void cZodiZeroParse::StartList() {
+  Rec(CAT_ARRAY_OPEN);
+  auto* list = mPool.New<cTCEntries>();
+  mValue->kind = TCV_LIST;
+  mValue->list = list;
+  mEntries = list;
+  NextElement(VAL_ARRAY);
+}
+
+void cZodiZeroParse::StartEntryList() {
+  mToken->metadata->entries = mPool.New<cTCEntries>();
+  mEntryStack.clear();
+  Push(PHASE_VALUE);
+  mEntries = mToken->metadata->entries;
+  mValue = nullptr;
+  NextElement(VAL_ARRAY);
+}
+
+void cZodiZeroParse::NextElement(uint8_t state) {
+  // The context keeps the list (mEntries) and its holder for the state after the element.
+  PushContext(state);
+  auto* element = mPool.New<rTCEntry>();
+  mEntries->Append(element);
+  mValue = &element->value;
+  mValueState = VAL_START;
+}
+
+void cZodiZeroParse::StartRecord() {
+  Rec(CAT_RECORD_OPEN);
+  auto* record = mPool.New<cTCProperties>();
+  mValue->kind = TCV_RECORD;
+  mValue->record = record;
+  // The fields become the current properties until the record's ")".
+  PushContext(VAL_RECORD_END);
+  mProperties = record;
+  NewProperty(false);
+  mValueState = VAL_RECORD_FIELD;
+}
+
+void cZodiZeroParse::StartCast() {
+  Rec(CAT_VALUE);
+  auto* cast = mPool.New<rTCCast>();
+  mValue->kind = TCV_CAST;
+  mValue->cast = cast;
+  mValueState = VAL_CAST_ID_END;
+  BeginName(&cast->name, CAT_VALUE, -1);
+}
+
+void cZodiZeroParse::NestedValue(tTextPoint c) {
+  const uint8_t k = tc_class(c);
+  if (Blank(k)) return;
+  if (c == '{') return BeginComment();
+  // ")" of a record: what enclosed it continues with its own properties.
+  auto record_ends = [&] {
+    Rec(CAT_RECORD_CLOSE);
+    PopContext();
+    ValueEnds(true);
+  };
+  auto next_field = [&] {
+    Rec(CAT_RECORD_NEXT);
+    NewProperty(false);
+    mValueState = VAL_RECORD_FIELD;
+  };
+  switch (mValueState) {
+    case VAL_ARRAY:
+      if (c == ',') {
+        Rec(CAT_ARRAY_NEXT);
+        return NextElement(VAL_ARRAY);
+      }
+      if (c == ']') {
+        Rec(CAT_ARRAY_CLOSE);
+        return ValueEnds(true);
+      }
+      break;
+    case VAL_CAST_ENTRY_AFTER:
+    case VAL_CAST_NEXT_AFTER:
+      if (c == ')') {
+        Rec(CAT_CAST_CLOSE);
+        return ValueEnds(true);
+      }
+      if (c == ',') {
+        Rec(CAT_CAST_NEXT);
+        rTCCast* cast = mValue->cast;
+        if (mValueState == VAL_CAST_ENTRY_AFTER) {
+          // A second value: the cast holds a list, the first value its first element.
+          auto* list = mPool.New<cTCEntries>();
+          auto* first = mPool.New<rTCEntry>();
+          first->value = cast->value;
+          list->Append(first);
+          cast->value = rTCValue();
+          cast->value.kind = TCV_LIST;
+          cast->value.list = list;
+        }
+        mEntries = cast->value.list;
+        return NextElement(VAL_CAST_NEXT_AFTER);
+      }
+      break;
+    case VAL_RECORD_FIELD:
+      if (c == ')') return record_ends();
+      if (k & CC_LETTER) {
+        // A name before "=", or a word as the value of an unnamed field.
+        mValueState = VAL_RECORD_ID_AFTER;
+        return BeginName(&mRecordWord, CAT_VALUE, c);
+      }
+      PushContext(VAL_RECORD_ENTRY_AFTER);
+      mValue = &mProperty->value;
+      mValueState = VAL_START;
+      return HandBack();
+    case VAL_RECORD_ID_AFTER:
+      if (c == '=') {
+        Rec(CAT_RECORD_ASSIGN);
+        mProperty->name = mRecordWord;
+        PushContext(VAL_RECORD_ENTRY_AFTER);
+        mValue = &mProperty->value;
+        mValueState = VAL_START;
+        return;
+      }
+      if (c == ')' || c == ',') {
+        mProperty->value.kind = TCV_WORD;
+        mProperty->value.text = mRecordWord;
+        return c == ')' ? record_ends() : next_field();
+      }
+      break;
+    case VAL_RECORD_ENTRY_AFTER:
+      if (c == ')') return record_ends();
+      if (c == ',') return next_field();
+      break;
+    default:
+      break;
+  }
+  Syntax();
 }
 
 // ---- numbers ----
@@ -320,33 +471,141 @@ void cZodiZeroParse::DataSequence(tTextPoint c) {
   }
 }
 
-// ---- seams: nested values, paths, raw data ----
-// Lists, records and casts as values, value lists of entries, dereference paths and raw
-// data are read by states of their own; until those exist a document that uses them is
-// refused with a failure that names the part, instead of being misread.
+// ---- dereference paths ----
 
-void cZodiZeroParse::StartList() { NotSupported("list values"); }
-
-void cZodiZeroParse::StartRecord() { NotSupported("record values"); }
-
-void cZodiZeroParse::StartCast() { NotSupported("cast values"); }
-
-void cZodiZeroParse::StartEntryList() { NotSupported("value lists"); }
-
-void cZodiZeroParse::StartDeref() { NotSupported("dereference paths"); }
-
-void cZodiZeroParse::Deref(tTextPoint) { NotSupported("dereference paths"); }
-
-void cZodiZeroParse::Embedded(tTextPoint) { NotSupported("raw data"); }
-
-void cZodiZeroParse::CheckRawData(rTCT_METADATA* record) {
-  const std::string delimiter = "DELIMITER";
-  for (const rTCProperty* property = record->properties->First(); property; property = property->next) {
-    if (upper_trimmed(property->name) != delimiter) continue;
-    const rTCValue& value = property->value;
-    const bool raw = value.kind == TCV_INTEGER || value.kind == TCV_REAL || (value.kind == TCV_DATA && value.data) ||
-                     (value.kind == TCV_WORD && value.text.data());
-    if (raw) NotSupported("raw data");
-    return;
+void cZodiZeroParse::StartDeref() {
+  auto* path = mPool.New<cTCDeref>();
+  auto* step = mPool.New<rTCDerefStep>();
+  path->Append(step);
+  if (mPhase == PHASE_VALUE) {
+    step->name = mValue->text;
+    mValue->kind = TCV_DEREF;
+    mValue->deref = path;
+    mValueState = VAL_DONE;
+    mPathCategory = CAT_VALUE;
+  } else {
+    rTCT_INSERTABLE* record = mToken->insertable;
+    step->name = record->name;
+    record->kind = TCI_DEREF;
+    record->deref = path;
+    mPathCategory = CAT_VARIABLE;
   }
+  mPath = path;
+  mPathStep = step;
+  mStepName.clear();
+  mDerefStack.clear();
+  mDerefState = DRF_STEP_NAME;
+  Push(PHASE_DEREF);
+  HandBack();
+}
+
+void cZodiZeroParse::CommitStep() {
+  if (mStepName.empty()) return;
+  mPathStep->name = mPool.Copy(mStepName);
+  mStepName.clear();
+}
+
+void cZodiZeroParse::PathEnds() {
+  if (mDerefStack.empty()) {
+    Pop();
+  } else {
+    // Back to the index list of the step that holds the nested path.
+    const rDerefContext& context = mDerefStack.back();
+    mDerefState = context.state;
+    mPath = context.path;
+    mPathStep = context.step;
+    mDerefStack.pop_back();
+  }
+  HandBack();
+}
+
+void cZodiZeroParse::Deref(tTextPoint c) {
+  const uint8_t k = tc_class(c);
+  auto index_item = [&](uint8_t kind) {
+    if (!mPathStep->indexes) mPathStep->indexes = mPool.New<cTCIndex>();
+    auto* item = mPool.New<rTCIndexItem>();
+    item->kind = kind;
+    mPathStep->indexes->Append(item);
+    return item;
+  };
+  switch (mDerefState) {
+    case DRF_DEREF_OPEN:
+      if (k & CC_LETTER) {
+        Rec(mPathCategory);
+        mPathStep = mPool.New<rTCDerefStep>();
+        mPath->Append(mPathStep);
+        mStepName.assign(1, static_cast<char>(c));
+        mDerefState = DRF_STEP_NAME;
+        return;
+      }
+      break;
+    case DRF_STEP_NAME:
+      if (k & CC_NAME) {
+        Rec(mPathCategory);
+        mStepName.push_back(static_cast<char>(c));
+        return;
+      }
+      CommitStep();
+      if (c == '.') {
+        Rec(mPathCategory);
+        mDerefState = DRF_DEREF_OPEN;
+        return;
+      }
+      if (c == '[') {
+        Rec(mPathCategory);
+        mDerefState = DRF_INDEX_OPEN;
+        return;
+      }
+      return PathEnds();
+    case DRF_INDEX_OPEN:
+      if (Blank(k)) return;
+      if (c == '#') {
+        Rec(mPathCategory);
+        rTCIndexItem* item = index_item(1);
+        item->path = mPool.New<cTCDeref>();
+        if (static_cast<int32_t>(mDerefStack.size()) >= cnZodiZeroMaxDepth) TooDeep();
+        mDerefStack.push_back({DRF_INDEX_AFTER, mPath, mPathStep});
+        mPath = item->path;
+        mPathStep = nullptr;
+        mDerefState = DRF_DEREF_OPEN;
+        return;
+      }
+      if (k & CC_DIGIT) {
+        Rec(mPathCategory);
+        mDigits.assign(1, static_cast<char>(c));
+        mCategory = mPathCategory;
+        mDerefState = DRF_INDEX_NUMBER;
+        return Push(PHASE_NUMB);
+      }
+      if (c == '{') return BeginComment();
+      break;
+    case DRF_INDEX_NUMBER:
+      index_item(0)->index = static_cast<int32_t>(text_to_int(mDigits, TYPE_INT32, 0));
+      mDerefState = DRF_INDEX_AFTER;
+      return HandBack();
+    case DRF_INDEX_AFTER:
+      if (Blank(k)) return;
+      if (c == ',') {
+        Rec(mPathCategory);
+        mDerefState = DRF_INDEX_OPEN;
+        return;
+      }
+      if (c == ']') {
+        Rec(mPathCategory);
+        mDerefState = DRF_AFTER_INDEX;
+        return;
+      }
+      if (c == '{') return BeginComment();
+      break;
+    case DRF_AFTER_INDEX:
+      if (c == '.') {
+        Rec(mPathCategory);
+        mDerefState = DRF_DEREF_OPEN;
+        return;
+      }
+      return PathEnds();
+    default:
+      break;
+  }
+  Syntax();
 }

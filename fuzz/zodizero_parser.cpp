@@ -1,6 +1,7 @@
 // Every document, settings file and message reaches the ZodiZero parser as arbitrary bytes:
 // it must not crash or hang, must answer each input with tokens or a logged failure, and
-// must read alike with its look-ahead loops, one TextPoint per step and with tag maps.
+// must read alike with its look-ahead loops and one TextPoint per step; the query helpers
+// must answer every property it makes without raising.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_windows.h"
 #include "framework/zef_parser_zodizero.h"
+#include "framework/zef_parser_zodizero_query.h"
 
 namespace {
 
@@ -23,16 +25,116 @@ void add_text(std::string& out, const rTCText* text) {
   for (int32_t i = 1; i <= text->Length(); ++i) out += std::to_string(text->Get(i)) + ",";
 }
 
+void add_value(std::string& out, const rTCValue& value);
+
+// Every reader's helpers answer each property without raising: the parser never makes a
+// value they cannot read.
+void query(std::string& out, const rTCProperty* p) {
+  std::string text;
+  int32_t integer = 0;
+  double real = 0;
+  bool flag = false;
+  uint32_t color = 0;
+  try {
+    out += tblocks_property_text(p, text) ? "t" + std::to_string(text.size()) : "";
+    out += tblocks_property_integer(p, integer) ? "i" + std::to_string(integer) : "";
+    out += tblocks_property_float(p, real) ? "f" : "";
+    out += tblocks_property_flag(p, flag) ? (flag ? "+" : "-") : "";
+    out += tblocks_property_boolean(p, flag) ? (flag ? "y" : "n") : "";
+    out += tblocks_property_reference(p, text) ? "r" : "";
+    out += tblocks_property_color(p, color) ? "c" + std::to_string(color) : "";
+  } catch (...) {
+    fault();
+  }
+}
+
 void add_properties(std::string& out, const cTCProperties* list) {
   if (!list) return;
   int32_t count = 0;
   for (const rTCProperty* p = list->First(); p; p = p->next, ++count) {
     out += p->variable ? "#" : "";
     out += p->name;
-    out += "=" + std::to_string(p->value.kind) + ";";
+    out += "=";
+    add_value(out, p->value);
+    query(out, p);
+    out += ";";
     if (p->partner && p->partner->partner != p) fault();
   }
   if (count != list->Count()) fault();
+}
+
+void add_path(std::string& out, const cTCDeref* path) {
+  if (!path) fault();
+  int32_t steps = 0;
+  for (const rTCDerefStep* step = path->First(); step; step = step->next, ++steps) {
+    out += "." + std::string(step->name);
+    if (!step->indexes) continue;
+    int32_t indexes = 0;
+    for (const rTCIndexItem* index = step->indexes->First(); index; index = index->next, ++indexes) {
+      if (index->kind == 0) {
+        out += "[" + std::to_string(index->index) + "]";
+      } else {
+        out += "[";
+        add_path(out, index->path);
+        out += "]";
+      }
+    }
+    if (indexes != step->indexes->Count()) fault();
+  }
+  if (steps != path->Count()) fault();
+}
+
+void add_entries(std::string& out, const cTCEntries* list) {
+  if (!list) fault();
+  int32_t count = 0;
+  for (const rTCEntry* entry = list->First(); entry; entry = entry->next, ++count) {
+    add_value(out, entry->value);
+    out += ",";
+  }
+  if (count != list->Count()) fault();
+}
+
+void add_value(std::string& out, const rTCValue& value) {
+  out += std::to_string(value.kind) + ":";
+  switch (value.kind) {
+    case TCV_INTEGER: out += std::to_string(value.integer) + (value.flag ? "h" : ""); break;
+    case TCV_REAL: out += std::to_string(value.real); break;
+    case TCV_BOOLEAN: out += std::to_string(value.boolean); break;
+    case TCV_DATA: add_text(out, value.data); break;
+    case TCV_WORD:
+    case TCV_LABEL:
+    case TCV_WORD_LABEL:
+    case TCV_REFERENCE: out += value.text; break;
+    case TCV_DEREF: add_path(out, value.deref); break;
+    case TCV_LIST:
+      out += "[";
+      add_entries(out, value.list);
+      out += "]";
+      break;
+    case TCV_RECORD:
+      if (!value.record) fault();
+      out += "(";
+      add_properties(out, value.record);
+      out += ")";
+      break;
+    case TCV_CAST:
+      if (!value.cast) fault();
+      out += "&" + std::string(value.cast->name) + "(";
+      add_value(out, value.cast->value);
+      out += ")";
+      break;
+    default: break;
+  }
+}
+
+// The bytes of a raw block; its flow stands at the start.
+void add_raw(std::string& out, cWriteFlow* flow, size_t size) {
+  if (!flow) return;  // a block the input ended in
+  const int64_t bytes = flow->Size();
+  if (bytes < 0 || size_t(bytes) > size || flow->Curr() != 0) fault();
+  std::string raw(size_t(bytes), '\0');
+  if (bytes > 0 && (!flow->Read(raw.data(), int32_t(bytes)) || !flow->Seek(0))) fault();
+  out += "raw" + std::to_string(bytes) + ":" + raw;
 }
 
 // What a parse read, in a form two parses can be compared by.
@@ -64,17 +166,29 @@ std::string signature(const cParserZodiZero& parser, size_t size) {
       case TCT_PROPERTIES:
       case TCT_PROPERTIES_END: add_properties(out, token->properties); break;
       case TCT_METADATA:
-      case TCT_METADATA_END:
-        out += std::string(token->metadata->name) + "/" + std::to_string(token->metadata->kind);
+      case TCT_METADATA_END: {
+        const rTCT_METADATA* record = token->metadata;
+        out += std::string(record->name) + "/" + std::to_string(record->kind);
+        if (record->kind == TCM_PROPERTIES || record->kind == TCM_ENUM) add_properties(out, record->properties);
+        if (record->kind == TCM_LIST) add_entries(out, record->entries);
+        if (record->kind == TCM_VALUE) add_value(out, *record->value);
         break;
+      }
       case TCT_STRUCTURE:
       case TCT_STRUCTURE_END:
         if (token->structure) out += std::string(token->structure->name) + "@" + std::string(token->structure->label);
         break;
-      case TCT_INSERTABLE:
-        out += std::to_string(token->insertable->kind) + std::string(token->insertable->name);
-        if (token->insertable->kind == TCI_DATA) add_text(out, token->insertable->text);
+      case TCT_INSERTABLE: {
+        const rTCT_INSERTABLE* record = token->insertable;
+        out += std::to_string(record->kind) + std::string(record->name);
+        if (record->kind == TCI_DATA) add_text(out, record->text);
+        if (record->kind == TCI_NAMED) add_properties(out, record->properties);
+        if (record->kind == TCI_DEREF) add_path(out, record->deref);
+        if (record->kind == TCI_CAST) add_value(out, record->cast->value);
         break;
+      }
+      case TCT_EMBEDDED: add_raw(out, token->embedded, size); break;
+      case TCT_DELIMITER: add_text(out, token->delimiter); break;
       default: break;
     }
   }
@@ -97,17 +211,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
+  // Through flows, from which raw data is lifted.
+  cMemoryFlow fast_flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   cEncoding fast_encoding;
-  fast_encoding.AttachCharString(text, 0);
+  if (size > 0 && (!fast_flow.Open() || fast_encoding.AttachFlow(&fast_flow, EU_BYTE, 0) != int32_t(size))) fault();
   cParserZodiZero fast;
   fast.OpenEncoding(&fast_encoding);
   const std::string read = signature(fast, size);
 
+  cMemoryFlow step_flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   cEncoding step_encoding;
-  step_encoding.AttachCharString(text, 0);
+  if (size > 0 && (!step_flow.Open() || step_encoding.AttachFlow(&step_flow, EU_BYTE, 0) != int32_t(size))) fault();
   cParserZodiZero stepwise;
   stepwise.OpenEncoding(&step_encoding, [](cParserZodiZero*, double) { return true; });
   if (signature(stepwise, size) != read) fault();
+
+  // Over the text in memory, as the rich text parses.
+  cEncoding string_encoding;
+  string_encoding.AttachCharString(text, 0);
+  cParserZodiZero in_memory;
+  in_memory.OpenEncoding(&string_encoding);
+  signature(in_memory, size);
 
   // Through a code page, which reads its session in blocks: they must hold what single
   // reads give, bytes the page leaves undefined included.

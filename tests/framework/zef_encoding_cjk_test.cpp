@@ -411,6 +411,11 @@ TEST(EncodingCJK, SessionPositionsAndRawBytesAgree) {
   EXPECT_EQ(std::string(raw, 3), bytes({'r', 0x82, 'w'}));
   EXPECT_FALSE(e.DFRawRead(5, 1, raw)) << "no character there";
   EXPECT_FALSE(e.DFRawRead(4, 3, raw)) << "past the range";
+  // The bytes between two positions, whatever their characters take.
+  EXPECT_EQ(e.DFRawOffset(1), 2);
+  EXPECT_EQ(e.DFRawOffset(4), 6);
+  EXPECT_EQ(e.DFRawOffset(5), 8);
+  EXPECT_EQ(e.DFRawOffset(6), -1);
   EXPECT_EQ(e.DFRead(), 'r') << "the session goes on where it stood";
   EXPECT_EQ(e.DFRead(), 0xFF38);
   EXPECT_EQ(e.DFRead(), kEnd);

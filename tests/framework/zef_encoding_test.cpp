@@ -538,12 +538,27 @@ TEST(Encoding, DataFeedingSessionLiftsRawBytesOutOfAFlow) {
   EXPECT_FALSE(e.DFRawRead(3, 4, raw)) << "past the range";
   EXPECT_FALSE(e.DFRawRead(6, 0, raw));
   EXPECT_FALSE(e.DFRawRead(-1, 1, raw));
+  // Byte offsets of positions, from the text's start; the size after the last.
+  EXPECT_EQ(e.DFRawOffset(2), 2);
+  EXPECT_EQ(e.DFRawOffset(6), 6);
+  EXPECT_EQ(e.DFRawOffset(7), -1);
+  EXPECT_EQ(e.DFRawOffset(-1), -1);
 
   const std::string text = "abc";
   cEncoding s;
   s.AttachCharString(text, 0);
   s.DFStart();
   EXPECT_FALSE(s.DFRawRead(0, 1, raw)) << "only flows";
+
+  // Units of two bytes: offsets in bytes.
+  zef_test::VectorFlow wide_flow;
+  wide_flow.bytes = {'a', 0, 'b', 0, 'c', 0};
+  cEncoding wide;
+  ASSERT_EQ(wide.AttachFlow(&wide_flow, EU_WIDE, 0), 3);
+  EXPECT_EQ(wide.DFRawOffset(1), -1) << "no session";
+  EXPECT_EQ(wide.DFStart(), 'a');
+  EXPECT_EQ(wide.DFRawOffset(1), 2);
+  EXPECT_EQ(wide.DFRawOffset(3), 6);
 }
 
 // ---- representable TextPoints ----

@@ -20,21 +20,7 @@ namespace {
 
 using zef_test::eParseMode;
 using zef_test::zodizero_parse;
-
-struct Case {
-  std::string input;
-  std::string expected;
-};
-
-// Each case parses alike with the look-ahead loops, one TextPoint per step, and with tag
-// maps: the fast paths must not change what is read.
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(zodizero_parse(c.input), c.expected) << "input: " << c.input;
-    EXPECT_EQ(zodizero_parse(c.input, eParseMode::Stepwise), c.expected) << "stepwise, input: " << c.input;
-    EXPECT_EQ(zodizero_parse(c.input, eParseMode::Maps), c.expected) << "with maps, input: " << c.input;
-  }
-}
+constexpr auto expect_cases = zef_test::expect_zodizero_cases;
 
 // ---- text outside tags ----
 

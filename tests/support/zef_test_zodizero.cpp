@@ -1,11 +1,14 @@
 #include "support/zef_test_zodizero.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 #include "framework/zef_base_error.h"
+#include "framework/zef_base_flow.h"
 #include "framework/zef_encoding.h"
 #include "framework/zef_parser_zodizero.h"
 
@@ -140,8 +143,9 @@ private:
       case TCV_INTEGER: {
         if (!value.flag) return std::to_string(value.integer);
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%s0x%llX", value.integer < 0 ? "-" : "",
-                      static_cast<unsigned long long>(value.integer < 0 ? -value.integer : value.integer));
+        // Negated as unsigned: the most negative value has no positive counterpart.
+        const auto bits = static_cast<unsigned long long>(value.integer);
+        std::snprintf(buffer, sizeof buffer, "%s0x%llX", value.integer < 0 ? "-" : "", value.integer < 0 ? 0 - bits : bits);
         return buffer;
       }
       case TCV_REAL: return Real(value.real);
@@ -284,7 +288,19 @@ private:
       }
       case TCT_INSERTABLE_END: out = "ins-end"; break;
       case TCT_BRACE_END: out = "brace"; break;
-      case TCT_EMBEDDED: out = "raw"; break;
+      case TCT_EMBEDDED: {
+        out = "raw";
+        cWriteFlow* flow = token->embedded;
+        if (!flow) {
+          out += " <null>";
+          break;
+        }
+        std::string bytes(size_t(flow->Size()), '\0');
+        if (!bytes.empty() && (!flow->Seek(0) || !flow->Read(bytes.data(), int32_t(bytes.size())) || !flow->Seek(0)))
+          bytes = "<unreadable>";
+        out += " " + Quoted(bytes);
+        break;
+      }
       case TCT_DELIMITER: out = "delimiter " + Quoted(token->delimiter); break;
       default: out = "type" + std::to_string(token->type); break;
     }
@@ -302,8 +318,12 @@ std::string zodizero_dump(cParserZodiZero& parser) { return Dumper(parser).Dump(
 
 std::string zodizero_parse(const std::string& text, eParseMode mode) {
   cParserZodiZero parser(mode == eParseMode::Maps);
+  // Through a flow, as documents are read: raw data is lifted out of flows.
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
   cEncoding encoding;
-  encoding.AttachCharString(text, 0);
+  if (!text.empty() && (!flow.Open() || encoding.AttachFlow(&flow, EU_BYTE, 0) != int32_t(text.size())))
+    return "<the flow does not open>";
+  if (text.empty()) encoding.AttachCharString(text, 0);
   if (mode == eParseMode::Stepwise)
     parser.OpenEncoding(&encoding, [](cParserZodiZero*, double) { return true; });
   else
@@ -325,6 +345,14 @@ std::string zodizero_map(const cParserZodiZero& parser, const rTCToken* token) {
     out += "\"";
   }
   return out;
+}
+
+void expect_zodizero_cases(const std::vector<ZodiZeroCase>& cases) {
+  for (const ZodiZeroCase& c : cases) {
+    EXPECT_EQ(zodizero_parse(c.input), c.expected) << "input: " << c.input;
+    EXPECT_EQ(zodizero_parse(c.input, eParseMode::Stepwise), c.expected) << "stepwise, input: " << c.input;
+    EXPECT_EQ(zodizero_parse(c.input, eParseMode::Maps), c.expected) << "with maps, input: " << c.input;
+  }
 }
 
 }  // namespace zef_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class cParserZodiZero;
 struct rTCToken;
@@ -28,10 +29,21 @@ enum class eParseMode { Fast, Stepwise, Maps };
 // Types: int, int[2,3], int[], &e(v). TextPoints outside 32..126 in texts as \xHH or \u{H}.
 std::string zodizero_dump(cParserZodiZero& parser);
 
-// Parses the 8-bit text through a plain encoding and dumps the result.
+// Parses the 8-bit text through a plain encoding over a memory flow and dumps the result.
+// Raw data shows as raw "BYTES", its delimiter as delimiter "TEXT".
 std::string zodizero_parse(const std::string& text, eParseMode mode = eParseMode::Fast);
 
 // A token's tag map: its text, then each run as category:"characters".
 std::string zodizero_map(const cParserZodiZero& parser, const rTCToken* token);
+
+// One row of a table of mark-up cases: the input and the dump it must give.
+struct ZodiZeroCase {
+  std::string input;
+  std::string expected;
+};
+
+// Expects each case to parse alike with the look-ahead loops, one TextPoint per step, and
+// with tag maps: the fast paths must not change what is read.
+void expect_zodizero_cases(const std::vector<ZodiZeroCase>& cases);
 
 }  // namespace zef_test
