@@ -5,12 +5,11 @@
 #include <unicode/ucnv.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/zef_encoding_cjk.h"
 
 namespace {
@@ -87,47 +86,15 @@ void BM_icu_932(benchmark::State& state) {
 BENCHMARK(BM_framework_932)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_icu_932)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's bytes per second, the mean over repetitions,
-// for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto found = run.counters.find("bytes_per_second");
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || found == run.counters.end()) continue;
-      Rate& rate = mRates[run.run_name.function_name];
-      rate.sum += found->second;
-      ++rate.count;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Mean(const std::string& name) const {
-    const auto found = mRates.find(name);
-    return found == mRates.end() ? 0 : found->second.sum / found->second.count;
-  }
-
-private:
-  struct Rate {
-    double sum = 0;
-    int count = 0;
-  };
-  std::map<std::string, Rate> mRates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   text();  // made before timing starts
-  RatioReporter reporter;
+  zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double ours = reporter.Mean("BM_framework_932");
-  const double theirs = reporter.Mean("BM_icu_932");
-  if (ours > 0 && theirs > 0) {
-    std::printf("framework %.0f MB/s, ICU %.0f MB/s, ratio framework/ICU %.2f\n", ours / 1e6, theirs / 1e6,
-                ours / theirs);
-  }
+  zef_bench::print_rate_ratio(reporter, "BM_framework_932", "BM_icu_932", "ICU", 1e6, "MB/s", 0);
   return 0;
 }

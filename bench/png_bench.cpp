@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_bitmaps.h"
 #include "framework/zef_png.h"
@@ -297,38 +298,6 @@ void BM_encode_libpng(benchmark::State& state, const std::string& name) {
   state.counters["file_bytes"] = double(size);
 }
 
-// Prints as usual and keeps each benchmark's mean real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      Time& time = mTimes[run.benchmark_name()];
-      time.sum += run.GetAdjustedRealTime();
-      ++time.count;
-      const auto bytes = run.counters.find("file_bytes");
-      if (bytes != run.counters.end()) mSizes[run.benchmark_name()] = bytes->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Mean(const std::string& name) const {
-    const auto found = mTimes.find(name);
-    return found == mTimes.end() ? 0 : found->second.sum / found->second.count;
-  }
-  double Size(const std::string& name) const {
-    const auto found = mSizes.find(name);
-    return found == mSizes.end() ? 0 : found->second;
-  }
-
-private:
-  struct Time {
-    double sum = 0;
-    int count = 0;
-  };
-  std::map<std::string, Time> mTimes;
-  std::map<std::string, double> mSizes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,18 +312,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("encode/libpng/" + n).c_str(), BM_encode_libpng, n)->Unit(benchmark::kMillisecond);
   }
   pictures();  // made before timing starts
-  RatioReporter reporter;
+  zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%-8s %-11s %14s %14s %8s\n", "", "picture", "framework ms", "libpng ms", "ratio");
   for (const char* step : {"decode", "encode"}) {
     for (const char* name : names) {
-      const double ours = reporter.Mean(std::string(step) + "/framework/" + name);
-      const double theirs = reporter.Mean(std::string(step) + "/libpng/" + name);
+      const double ours = reporter.MeanTime(std::string(step) + "/framework/" + name);
+      const double theirs = reporter.MeanTime(std::string(step) + "/libpng/" + name);
       if (ours <= 0 || theirs <= 0) continue;
       std::printf("%-8s %-11s %14.2f %14.2f %8.2f", step, name, ours, theirs, ours / theirs);
-      const double our_size = reporter.Size(std::string(step) + "/framework/" + name);
-      const double their_size = reporter.Size(std::string(step) + "/libpng/" + name);
+      const double our_size = reporter.Counter(std::string(step) + "/framework/" + name, "file_bytes");
+      const double their_size = reporter.Counter(std::string(step) + "/libpng/" + name, "file_bytes");
       if (our_size > 0 && their_size > 0) std::printf("   bytes %.0f / %.0f", our_size, their_size);
       std::printf("\n");
     }

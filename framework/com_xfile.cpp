@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
@@ -25,18 +26,8 @@ constexpr int32_t cnCRCBytes = 4;
 constexpr int32_t cnReadBackBlock = 65520;
 constexpr int64_t cnSizeLimit = std::numeric_limits<int32_t>::max();
 
-void put_le32(uint8_t* bytes, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  bytes[0] = uint8_t(v);
-  bytes[1] = uint8_t(v >> 8);
-  bytes[2] = uint8_t(v >> 16);
-  bytes[3] = uint8_t(v >> 24);
-}
-
-int32_t get_le32(const uint8_t* bytes) {
-  return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24);
-}
+// The signed 32-bit fields of the chunks.
+int32_t get_i32(const uint8_t* bytes) { return static_cast<int32_t>(get_le32(bytes)); }
 
 [[noreturn]] void fail(std::string_view tag) { raise_error(errRunTime, tag); }
 
@@ -49,7 +40,7 @@ void put_image_header(uint8_t* bytes, const rXImageHeader& header) {
 }
 
 rXImageHeader get_image_header(const uint8_t* bytes) {
-  return rXImageHeader{get_le32(bytes), get_le32(bytes + 4), get_le32(bytes + 8)};
+  return rXImageHeader{get_i32(bytes), get_i32(bytes + 4), get_i32(bytes + 8)};
 }
 
 void put_data_header(uint8_t* bytes, const rXDataHeader& header) {
@@ -57,7 +48,7 @@ void put_data_header(uint8_t* bytes, const rXDataHeader& header) {
   put_le32(bytes + 4, header.key);
 }
 
-rXDataHeader get_data_header(const uint8_t* bytes) { return rXDataHeader{get_le32(bytes), get_le32(bytes + 4)}; }
+rXDataHeader get_data_header(const uint8_t* bytes) { return rXDataHeader{get_i32(bytes), get_i32(bytes + 4)}; }
 
 // The standard CRC-32 of zlib and PNG over the pieces of a payload.
 class rCRC {
@@ -108,7 +99,7 @@ void stream_write_le32(cFlow& stream, int32_t value) {
 int32_t stream_read_le32(cFlow& stream) {
   uint8_t bytes[4];
   stream_read(stream, bytes, 4);
-  return get_le32(bytes);
+  return get_i32(bytes);
 }
 
 // Bytes the stream holds after its position.
@@ -119,6 +110,18 @@ void report(const std::function<void(int32_t, int32_t, bool&)>& progress, int32_
   bool stop = false;
   progress(index, count, stop);
   if (stop) fail("{progress stop}");
+}
+
+// What the entry holds in slot; with detach the caller takes it over and the entry owns
+// nothing any more.
+template <class T>
+T* hand_over(rXEntry& entry, T*& slot, bool detach) {
+  T* held = slot;
+  if (detach) {
+    slot = nullptr;
+    entry.owned = false;
+  }
+  return held;
 }
 
 }  // namespace
@@ -134,7 +137,7 @@ uint8_t xfile_kind(const char tag[4]) {
 
 // ---- cXEntries ----
 
-cXEntries::cXEntries() : cArray(int32_t(sizeof(rXEntry)), 5, ARRAY_NEXT) {}
+cXEntries::cXEntries() : cObjectArray(int32_t(sizeof(rXEntry)), 5, ARRAY_NEXT) {}
 
 cXEntries::~cXEntries() { Clear(); }
 
@@ -178,13 +181,11 @@ void cXEntries::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cXEntries::CopyItems(const void*, void*, int32_t) { return false; }
-bool cXEntries::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cXEntries::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cXEntries::NewEmptyCopy() const { return new (std::nothrow) cXEntries(); }
 
 // ---- cImageList ----
 
-cImageList::cImageList() : cArray(int32_t(sizeof(rImageListItem)), 5, ARRAY_NEXT) {}
+cImageList::cImageList() : cObjectArray(int32_t(sizeof(rImageListItem)), 5, ARRAY_NEXT) {}
 
 cImageList::~cImageList() { Clear(); }
 
@@ -212,8 +213,6 @@ void cImageList::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cImageList::CopyItems(const void*, void*, int32_t) { return false; }
-bool cImageList::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cImageList::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cImageList::NewEmptyCopy() const { return new (std::nothrow) cImageList(); }
 
 // ---- cXFile: opening and closing ----
@@ -611,12 +610,7 @@ cBitmap* cXFile::ReadThumbnail(bool detach, bool& alternate) {
     if (!entry) fail("{no thumbnail}");
     alternate = entry->kind == xkSHM || entry->kind == xkSHL;
     if (!entry->bitmap) DecodePicture(*entry);
-    cBitmap* bitmap = entry->bitmap;
-    if (detach) {
-      entry->bitmap = nullptr;
-      entry->owned = false;
-    }
-    return bitmap;
+    return hand_over(*entry, entry->bitmap, detach);
   });
 }
 
@@ -626,13 +620,8 @@ cWriteFlow* cXFile::ReadDocument(bool detach) {
     rXEntry* entry = mEntries->Find(xkDOC, 0);
     if (!entry) fail("{no document}");
     if (!entry->document) DecodeDocument(*entry);
-    cWriteFlow* document = entry->document;
-    if (!document->Seek(0)) fail("{document.Seek}");
-    if (detach) {
-      entry->document = nullptr;
-      entry->owned = false;
-    }
-    return document;
+    if (!entry->document->Seek(0)) fail("{document.Seek}");
+    return hand_over(*entry, entry->document, detach);
   });
 }
 
@@ -642,12 +631,7 @@ cBitmap* cXFile::ReadImage(int32_t key, bool detach) {
     rXEntry* entry = mEntries->Find(xkIMG, key);
     if (!entry) fail("{no image}");
     if (!entry->bitmap) DecodePicture(*entry);
-    cBitmap* bitmap = entry->bitmap;
-    if (detach) {
-      entry->bitmap = nullptr;
-      entry->owned = false;
-    }
-    return bitmap;
+    return hand_over(*entry, entry->bitmap, detach);
   });
 }
 
@@ -657,12 +641,8 @@ bool cXFile::ReadData(int32_t key, bool detach, void*& data, int32_t& length) {
     rXEntry* entry = mEntries->Find(xkDAT, key);
     if (!entry) fail("{no data}");
     if (!entry->block) DecodeData(*entry);
-    data = entry->block;
     length = entry->data.length;
-    if (detach) {
-      entry->block = nullptr;
-      entry->owned = false;
-    }
+    data = hand_over(*entry, entry->block, detach);
     return true;
   });
 }

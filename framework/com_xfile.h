@@ -97,8 +97,8 @@ struct rXEntry {
 };
 
 // The chunk directory, in file (or queue) order.
-class cXEntries : public cArray {
-  ZEF_KIND(cXEntries, cArray)
+class cXEntries : public cObjectArray {
+  ZEF_KIND(cXEntries, cObjectArray)
 
 public:
   cXEntries();
@@ -121,8 +121,6 @@ protected:
   void FinalizeItems(void* first, int32_t count) override;
   // Entries hold objects: they are neither copied nor streamed.
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 
@@ -135,8 +133,8 @@ struct rImageListItem {
   int32_t data_length;
 };
 
-class cImageList : public cArray {
-  ZEF_KIND(cImageList, cArray)
+class cImageList : public cObjectArray {
+  ZEF_KIND(cImageList, cObjectArray)
 
 public:
   cImageList();
@@ -150,8 +148,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 

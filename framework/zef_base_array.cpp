@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 
@@ -640,7 +641,8 @@ bool cArray::WriteTo(cFlow* flow) {
   }
   mLastError = errArrayWrite;
   const uint32_t count = static_cast<uint32_t>(mCount);
-  const unsigned char bytes[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+  unsigned char bytes[4];
+  put_le32(bytes, count);
   if (!flow->Write(bytes, 4)) return false;
   if (mCount > 0) {
     if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
@@ -665,7 +667,7 @@ bool cArray::ReadFrom(cFlow* flow) {
     mLastError = errArrayRead;
     return false;
   }
-  const uint32_t count = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  const uint32_t count = get_le32(bytes);
   if (count > static_cast<uint32_t>(INT32_MAX)) {
     mLastError = errArrayRead;
     return false;

@@ -163,6 +163,17 @@ private:
   uint32_t mChanges = 0;
 };
 
+// A list whose items hold objects or pointers: it has no stream form, so ReadFrom and
+// WriteTo fail once there is an item.
+class cObjectArray : public cArray {
+public:
+  using cArray::cArray;
+
+protected:
+  bool ReadItems(void*, int32_t, cFlow*) override { return false; }
+  bool WriteItems(const void*, int32_t, cFlow*) override { return false; }
+};
+
 // A paged list of C++ objects of type T (mode 0): items are constructed in place when they
 // are made and destroyed when they are released; addresses stay stable like any cArray item.
 template <class T>

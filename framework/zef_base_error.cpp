@@ -240,13 +240,7 @@ int32_t exception_code(const std::exception* exception) {
 
 namespace {
 
-struct rCodeText {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rCodeText cnBaseCodes[] = {
+constexpr rErrorText cnBaseCodes[] = {
     {0, "errNone", "Error Code Zero."},
     {2, "errFileNF", "File not found."},
     {3, "errPathNF", "Invalid file name."},
@@ -340,17 +334,32 @@ constexpr rCodeText cnBaseCodes[] = {
     {298, "errLast_zef_base", "[zef_base] Last Code of the unit for the errXxx constants."},
 };
 
+void set_error_text(cExceptionString& text, const rErrorText& entry) {
+  std::string message;
+  localize_text(0, entry.message, 0, 0, message);
+  text.SetText(entry.name, message);
+}
+
 }  // namespace
 
 std::unique_ptr<cExceptionString> base_error_string(int32_t code) {
   auto text = std::make_unique<cExceptionString>(code, base_error_string);
-  for (const rCodeText& entry : cnBaseCodes) {
+  for (const rErrorText& entry : cnBaseCodes) {
     if (entry.code == code) {
-      std::string message;
-      localize_text(0, entry.message, 0, 0, message);
-      text->SetText(entry.name, message);
+      set_error_text(*text, entry);
       break;
     }
   }
   return text;
+}
+
+std::unique_ptr<cExceptionString> unit_error_string(int32_t code, tErrorStringProvider provider,
+                                                    std::span<const rErrorText> table) {
+  for (const rErrorText& entry : table) {
+    if (entry.code != code) continue;
+    auto text = std::make_unique<cExceptionString>(code, provider);
+    set_error_text(*text, entry);
+    return text;
+  }
+  return base_error_string(code);
 }

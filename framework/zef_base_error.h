@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -229,6 +230,18 @@ std::exception_ptr exception_current();
 int32_t exception_code(const std::exception* exception);
 // The provider of codes 0..298.
 std::unique_ptr<cExceptionString> base_error_string(int32_t code);
+
+// A row of a provider's table: a code, its name and its English message.
+struct rErrorText {
+  int32_t code;
+  const char* name;
+  const char* message;
+};
+// The body of a unit's provider: the row of code in the unit's table, its message
+// localized, in an object that names provider; codes the table lacks go to
+// base_error_string.
+std::unique_ptr<cExceptionString> unit_error_string(int32_t code, tErrorStringProvider provider,
+                                                    std::span<const rErrorText> table);
 
 // Runs body inside a guarded block: a std::exception it raises is recorded in self's log
 // and the failure value is answered instead.

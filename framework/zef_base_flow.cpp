@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_memory.h"
 
 namespace {
@@ -14,19 +15,6 @@ constexpr int64_t cnChunkLimit = std::numeric_limits<int32_t>::max();
 
 // Bytes of the stream form of a chunk before its data: allocated and used.
 constexpr int32_t cnChunkHeader = 8;
-
-void put_le32(unsigned char* bytes, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  bytes[0] = uint8_t(v);
-  bytes[1] = uint8_t(v >> 8);
-  bytes[2] = uint8_t(v >> 16);
-  bytes[3] = uint8_t(v >> 24);
-}
-
-int32_t get_le32(const unsigned char* bytes) {
-  return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24);
-}
 
 // A zero-filled block for a chunk; null when memory is short or the size does not fit a
 // chunk's 32-bit fields.
@@ -110,8 +98,8 @@ bool cMemoryFlowChunk::ReadItems(void* first, int32_t count, cFlow* flow) {
     if (!chunk) return false;
     unsigned char header[cnChunkHeader];
     if (!flow->Read(header, cnChunkHeader)) return false;
-    const int32_t allocated = get_le32(header);
-    const int32_t used = get_le32(header + 4);
+    const auto allocated = static_cast<int32_t>(get_le32(header));
+    const auto used = static_cast<int32_t>(get_le32(header + 4));
     if (allocated < 0 || used < 0 || used > allocated) return false;
     // A chunk read over an existing one keeps its block only when the sizes agree: the
     // used bytes must fit the block they are read into.

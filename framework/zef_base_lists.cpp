@@ -145,7 +145,7 @@ void item_text_free(rItemText& text) {
 
 // ---- string list ----
 
-cCharStringsList::cCharStringsList() : cArray(static_cast<int32_t>(sizeof(rCharStringsItem)), 4, ARRAY_NEXT) {}
+cCharStringsList::cCharStringsList() : cObjectArray(static_cast<int32_t>(sizeof(rCharStringsItem)), 4, ARRAY_NEXT) {}
 
 rCharStringsItem* cCharStringsList::Add(std::string_view text) {
   auto* item = static_cast<rCharStringsItem*>(Append(1));
@@ -203,14 +203,12 @@ bool cCharStringsList::CopyItems(const void* source, void* target, int32_t count
   return true;
 }
 
-bool cCharStringsList::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cCharStringsList::WriteItems(const void*, int32_t, cFlow*) { return false; }
 
 cArray* cCharStringsList::NewEmptyCopy() const { return new (std::nothrow) cCharStringsList(); }
 
 // ---- resource registry ----
 
-cResources::cResources() : cArray(static_cast<int32_t>(sizeof(rResource)), 6, ARRAY_NEXT) {}
+cResources::cResources() : cObjectArray(static_cast<int32_t>(sizeof(rResource)), 6, ARRAY_NEXT) {}
 
 rResource* cResources::FindByName(std::string_view name) const {
   for (auto* item = static_cast<rResource*>(First()); item; item = item->next)
@@ -234,8 +232,6 @@ bool cResources::CopyItems(const void* source, void* target, int32_t count) {
   return true;
 }
 
-bool cResources::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cResources::WriteItems(const void*, int32_t, cFlow*) { return false; }
 
 cArray* cResources::NewEmptyCopy() const { return new (std::nothrow) cResources(); }
 

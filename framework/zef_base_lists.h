@@ -80,7 +80,7 @@ struct rCharStringsItem {
 
 // A list of 8-bit texts, sorted and searched with chars_compare; TEXT_IGNORE_CASE in the
 // flags compares ignoring ASCII case. It has no stream form: ReadFrom and WriteTo fail.
-class cCharStringsList : public cArray {
+class cCharStringsList : public cObjectArray {
 public:
   cCharStringsList();
   ~cCharStringsList() override { Clear(); }
@@ -102,8 +102,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 
@@ -118,7 +116,7 @@ struct rResource {
   int64_t size;  // bytes
 };
 
-class cResources : public cArray {
+class cResources : public cObjectArray {
 public:
   cResources();
   ~cResources() override { Clear(); }
@@ -129,8 +127,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/zef_base_memory.h"
@@ -392,21 +393,22 @@ void cBitmap::TakeBuffer(cBitmap& other, bool keep_palette) {
   mOrder = other.mOrder;
 }
 
+cBitmap::eOperation cBitmap::FlaggedOperation(uint16_t flags) {
+  static constexpr std::pair<uint16_t, eOperation> cnOrder[] = {
+      {bm_nearest, eOperation::nearest}, {bm_bilinear, eOperation::bilinear}, {bm_crop, eOperation::crop},
+      {bm_tile, eOperation::tile},       {bm_blank, eOperation::blank},
+  };
+  for (const auto& [flag, operation] : cnOrder) {
+    if (flags & flag) return operation;
+  }
+  return eOperation::none;
+}
+
 cBitmap::eOperation cBitmap::Choose(uint16_t flags, int32_t& width, int32_t& height) const {
-  eOperation operation;
+  eOperation operation = FlaggedOperation(flags);
   if (flags & bm_auto) {
     operation = width == mWidth && height == mHeight ? eOperation::copy : eOperation::bilinear;
-  } else if (flags & bm_nearest) {
-    operation = eOperation::nearest;
-  } else if (flags & bm_bilinear) {
-    operation = eOperation::bilinear;
-  } else if (flags & bm_crop) {
-    operation = eOperation::crop;
-  } else if (flags & bm_tile) {
-    operation = eOperation::tile;
-  } else if (flags & bm_blank) {
-    operation = eOperation::blank;
-  } else {
+  } else if (operation == eOperation::none) {
     raise_contract_error(errPreCondition, "{wrong_resize_operation}");
   }
   if (operation == eOperation::nearest || operation == eOperation::bilinear) {
@@ -481,20 +483,9 @@ bool cBitmap::Resize(int32_t width, int32_t height, uint16_t flags, int32_t x, i
     if (width < 1) raise_contract_error(errPreCondition, "{width<1}");
     if (height < 1) raise_contract_error(errPreCondition, "{height<1}");
     if (width == mWidth && height == mHeight) return true;
-    eOperation operation = eOperation::bilinear;
-    if (flags & bm_auto) {
-      operation = eOperation::bilinear;
-    } else if (flags & bm_nearest) {
-      operation = eOperation::nearest;
-    } else if (flags & bm_bilinear) {
-      operation = eOperation::bilinear;
-    } else if (flags & bm_crop) {
-      operation = eOperation::crop;
-    } else if (flags & bm_tile) {
-      operation = eOperation::tile;
-    } else if (flags & bm_blank) {
-      operation = eOperation::blank;
-    }
+    // Without a flag, or with bm_auto, the size changes smoothly.
+    eOperation operation = flags & bm_auto ? eOperation::none : FlaggedOperation(flags);
+    if (operation == eOperation::none) operation = eOperation::bilinear;
     std::unique_ptr<cBitmap> resized = Make(operation, width, height, flags, x, y, crop_width, crop_height);
     TakeBuffer(*resized, false);
     if (!(flags & bm_keep_serial)) ++mSizeSerial;

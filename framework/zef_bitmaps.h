@@ -16,6 +16,7 @@
 
 #include "framework/zef_base_array.h"
 #include "framework/zef_base_error.h"
+#include "framework/zef_base_text.h"
 
 class cFlow;
 class cPalette;
@@ -118,13 +119,6 @@ enum : uint16_t {
   bm_force = 0x1000,     // cImage::Resize only: rebuild even at the same size
   bm_keep_serial = 0x2000,
   bm_clear_transparent = 0x4000,  // crop: the fill gets alpha 0 in 32-bit formats
-};
-
-struct rRectI {
-  int32_t y1;
-  int32_t x1;
-  int32_t x2;
-  int32_t y2;
 };
 
 struct rRGBAFloat {
@@ -243,6 +237,9 @@ private:
   void AllocateBuffer();
   void ClearBody(uint32_t clr, int32_t opacity, const rRectI* rect, uint16_t flags);
   eOperation Choose(uint16_t flags, int32_t& width, int32_t& height) const;
+  // The operation of the first flag set among nearest, bilinear, crop, tile and blank;
+  // none when no one is.
+  static eOperation FlaggedOperation(uint16_t flags);
   // A new opened bitmap of the size in this format, filled by the operation.
   std::unique_ptr<cBitmap> Make(eOperation operation, int32_t width, int32_t height, uint16_t flags, int32_t x,
                                 int32_t y, int32_t crop_width, int32_t crop_height);
@@ -311,8 +308,8 @@ struct rBitmapFrame {
 
 // The frames of an image. Copies share the originals, or clone them with the deep-copy
 // flag; modified bitmaps are always cloned.
-class cBitmapFrame : public cArray {
-  ZEF_KIND(cBitmapFrame, cArray)
+class cBitmapFrame : public cObjectArray {
+  ZEF_KIND(cBitmapFrame, cObjectArray)
 
 public:
   cBitmapFrame();
@@ -325,9 +322,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  // Frames hold pointers: they have no stream form.
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 
 private:

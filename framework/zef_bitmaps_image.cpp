@@ -10,7 +10,7 @@
 
 // ---- cBitmapFrame ----
 
-cBitmapFrame::cBitmapFrame() : cArray(int32_t(sizeof(rBitmapFrame)), 5, ARRAY_PLAIN) {}
+cBitmapFrame::cBitmapFrame() : cObjectArray(int32_t(sizeof(rBitmapFrame)), 5, ARRAY_PLAIN) {}
 
 cBitmapFrame::~cBitmapFrame() { Clear(); }
 
@@ -57,9 +57,7 @@ bool cBitmapFrame::CopyItems(const void* source, void* target, int32_t count) {
   return true;
 }
 
-bool cBitmapFrame::ReadItems(void*, int32_t, cFlow*) { return false; }
 
-bool cBitmapFrame::WriteItems(const void*, int32_t, cFlow*) { return false; }
 
 cArray* cBitmapFrame::NewEmptyCopy() const {
   auto* copy = new (std::nothrow) cBitmapFrame();

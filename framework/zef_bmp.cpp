@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
-#include "framework/zef_base_translate.h"
 
 std::unique_ptr<cExceptionString> bmp_error_string(int32_t code) {
-  if (code != errBMPError) return base_error_string(code);
-  auto text = std::make_unique<cExceptionString>(code, bmp_error_string);
-  std::string message;
-  localize_text(0, "BMP processing failure.", 0, 0, message);
-  text->SetText("errBMPError", message);
-  return text;
+  static constexpr rErrorText entries[] = {{errBMPError, "errBMPError", "BMP processing failure."}};
+  return unit_error_string(code, bmp_error_string, entries);
 }
 
 namespace {
@@ -24,15 +20,6 @@ constexpr int32_t cnInfoHeaderSize = 40;
 constexpr uint32_t cnPixelsPerMetre = 2835;
 
 [[noreturn]] void raise_bmp(const char* tag) { raise_unit_error(errBMPError, bmp_error_string, tag); }
-
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 void write_all(cFlow& flow, const uint8_t* data, int64_t size) {
   // Rows of very wide bitmaps go out in pieces, as one write moves at most 2^31 - 1 bytes.
@@ -48,18 +35,18 @@ void write_all(cFlow& flow, const uint8_t* data, int64_t size) {
 void write_headers(cFlow& flow, uint32_t file_size, uint32_t pixel_offset, int32_t width, int32_t height,
                    uint32_t image_size) {
   uint8_t file[cnFileHeaderSize] = {'B', 'M'};
-  put32(file + 2, file_size);
-  put32(file + 10, pixel_offset);
+  put_le32(file + 2, file_size);
+  put_le32(file + 10, pixel_offset);
   write_all(flow, file, sizeof file);
   uint8_t info[cnInfoHeaderSize] = {};
-  put32(info, cnInfoHeaderSize);
-  put32(info + 4, uint32_t(width));
-  put32(info + 8, uint32_t(height));
-  put16(info + 12, 1);
-  put16(info + 14, 24);
-  put32(info + 20, image_size);
-  put32(info + 24, cnPixelsPerMetre);
-  put32(info + 28, cnPixelsPerMetre);
+  put_le32(info, cnInfoHeaderSize);
+  put_le32(info + 4, uint32_t(width));
+  put_le32(info + 8, uint32_t(height));
+  put_le16(info + 12, 1);
+  put_le16(info + 14, 24);
+  put_le32(info + 20, image_size);
+  put_le32(info + 24, cnPixelsPerMetre);
+  put_le32(info + 28, cnPixelsPerMetre);
   write_all(flow, info, sizeof info);
 }
 

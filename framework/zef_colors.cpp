@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/zef_base_array.h"
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
@@ -157,8 +158,6 @@ namespace {
 constexpr char cnCNL_UID[] = "CNL1.0";
 constexpr int64_t cnHeaderSize = 18;  // identifier, size, check value, family count
 
-uint32_t read_le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 struct rMemFree {
   void operator()(void* p) const { mem_free(p); }
 };
@@ -186,8 +185,8 @@ bool cColorNamesList::Open(cFlow* flow) {
     if (!flow) raise_contract_error(errPreCondition, "{sf = NIL}");
     uint8_t head[8];
     if (!flow->Read(head, 8)) raise_error(errZEFCall, "{sf.Read}");
-    const uint32_t packed_size = read_le32(head);
-    const uint32_t packed_check = read_le32(head + 4);
+    const uint32_t packed_size = get_le32(head);
+    const uint32_t packed_check = get_le32(head + 4);
     // A size beyond what the flow still holds cannot be read: refuse it before taking the memory.
     const int64_t flow_size = flow->Size();
     if (packed_size > uint32_t(std::numeric_limits<int32_t>::max()) ||
@@ -211,14 +210,14 @@ bool cColorNamesList::Open(cFlow* flow) {
     mBlock = static_cast<uint8_t*>(inflated);
     mBlockSize = inflated_size;
     try {
-      const int64_t size_field = mBlockSize >= 10 ? int64_t(int32_t(read_le32(mBlock + 6))) : 0;
+      const int64_t size_field = mBlockSize >= 10 ? int64_t(int32_t(get_le32(mBlock + 6))) : 0;
       if (mBlockSize < cnHeaderSize || size_field != mBlockSize) {
         raise_error(errInvariant, "{mHeader.check_sz<>mAloc(" + std::to_string(size_field) + "<>" +
                                       std::to_string(mBlockSize) + ")}");
       }
       mHeader = reinterpret_cast<const char*>(mBlock);
       if (std::memcmp(mHeader, cnCNL_UID, 6) != 0) raise_error(errInvariant, "{mHeader.list_uid<>cnCNL_UID}");
-      if (crc32_update(0xFFFFFFFFu, mBlock + cnHeaderSize, mBlockSize - cnHeaderSize) != read_le32(mBlock + 10)) {
+      if (crc32_update(0xFFFFFFFFu, mBlock + cnHeaderSize, mBlockSize - cnHeaderSize) != get_le32(mBlock + 10)) {
         raise_error(errInvariant, "{ccrc<>mHeader.chck_crc}");
       }
       Link();
@@ -234,7 +233,7 @@ bool cColorNamesList::Open(cFlow* flow) {
 // checked against the block before anything is read through them.
 void cColorNamesList::Link() {
   mFamilies = std::make_unique<cFamilies>();
-  const int64_t family_count = read_le32(mBlock + 14);
+  const int64_t family_count = get_le32(mBlock + 14);
   if (family_count > (mBlockSize - cnHeaderSize) / 4) raise_error(errInvariant, "{family_count<>mAloc}");
   auto text_at = [&](int64_t offset, const char* tag) -> const char* {
     if (offset < 0 || offset >= mBlockSize) raise_error(errInvariant, tag);
@@ -243,13 +242,13 @@ void cColorNamesList::Link() {
     return reinterpret_cast<const char*>(mBlock + offset);
   };
   for (int64_t f = 0; f < family_count; ++f) {
-    const int64_t offset = read_le32(mBlock + cnHeaderSize + 4 * f);
+    const int64_t offset = get_le32(mBlock + cnHeaderSize + 4 * f);
     if (offset + 16 > mBlockSize) raise_error(errInvariant, "{family<>mAloc}");
     const uint8_t* head = mBlock + offset;
-    const int64_t count = read_le32(head);
-    const int64_t entries_offset = read_le32(head + 4);
-    const int64_t by_name_offset = read_le32(head + 8);
-    const int64_t by_color_offset = read_le32(head + 12);
+    const int64_t count = get_le32(head);
+    const int64_t entries_offset = get_le32(head + 4);
+    const int64_t by_name_offset = get_le32(head + 8);
+    const int64_t by_color_offset = get_le32(head + 12);
     rColorFamily* family = mFamilies->Add();
     if (!family) throw std::bad_alloc();
     family->name = text_at(offset + 16, "{family<>mAloc}");
@@ -263,7 +262,7 @@ void cColorNamesList::Link() {
       if (at + 12 > mBlockSize) raise_error(errInvariant, "{entries<>mAloc}");
       rColorNameEntry& entry = family->entries[size_t(i)];
       entry_offsets[size_t(i)] = at;
-      entry.color = read_le32(mBlock + at + 4);
+      entry.color = get_le32(mBlock + at + 4);
       entry.name = text_at(at + 12, "{entries<>mAloc}");
       entry.next = i + 1 < count ? &family->entries[size_t(i + 1)] : nullptr;
       at += 12 + int64_t(std::strlen(entry.name)) + 1;
@@ -273,7 +272,7 @@ void cColorNamesList::Link() {
       if (index_offset + 4 * count > mBlockSize) raise_error(errInvariant, "{index<>mAloc}");
       index.resize(size_t(count));
       for (int64_t i = 0; i < count; ++i) {
-        const int64_t target = read_le32(mBlock + index_offset + 4 * i);
+        const int64_t target = get_le32(mBlock + index_offset + 4 * i);
         auto it = std::lower_bound(entry_offsets.begin(), entry_offsets.end(), target);
         if (it == entry_offsets.end() || *it != target) raise_error(errInvariant, "{index<>entries}");
         index[size_t(i)] = &family->entries[size_t(it - entry_offsets.begin())];
@@ -465,7 +464,7 @@ std::unique_ptr<cColorNamesList> gZEFColors;
 bool load_locked() {
   if (gZEFColors) return true;
   if (cnColorNamesTableSize < 8) return false;
-  const int64_t size = std::min<int64_t>(int64_t(read_le32(cnColorNamesTable)) + 8, cnColorNamesTableSize);
+  const int64_t size = std::min<int64_t>(int64_t(get_le32(cnColorNamesTable)) + 8, cnColorNamesTableSize);
   cMemoryFlow flow = cMemoryFlow::CreateFixed(true, size, cnColorNamesTable);
   if (!flow.Open()) return false;
   auto list = std::make_unique<cColorNamesList>();

@@ -7,8 +7,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
+#include "framework/zef_base_text.h"
 #include "framework/zef_base_translate.h"
 
 namespace {
@@ -19,13 +21,7 @@ constexpr int32_t cnGrowthStep = 32;
 
 // ---- result codes ----
 
-struct rCodeText {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rCodeText cnEncodingCodes[] = {
+constexpr rErrorText cnEncodingCodes[] = {
     {-17, "errEncoding_ExistingSession", "There is a problem with existing data feeding session."},
     {-16, "errEncoding_CantCreate", "Encoding system failed to create a new encoding instance."},
     {-15, "errEncoding_NotFound", "Encoding by signature was not found registered in the system."},
@@ -66,27 +62,7 @@ bool valid_width(int32_t unit_width) {
 }
 
 int32_t little_endian(const unsigned char* bytes, int32_t width) {
-  switch (width) {
-    case 1:
-      return bytes[0];
-    case 2:
-      return int32_t(bytes[0]) | int32_t(bytes[1]) << 8;
-    default:
-      return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                  uint32_t(bytes[3]) << 24);
-  }
-}
-
-void put_little_endian(unsigned char* bytes, int32_t width, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int32_t i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-template <class T>
-int64_t zero_terminated_length(const T* text) {
-  int64_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
+  return static_cast<int32_t>(get_le_unit(bytes, width));
 }
 
 // ---- representable TextPoints of the base class ----
@@ -161,15 +137,7 @@ int32_t encoding_caught_code(int32_t failure) noexcept {
 }
 
 std::unique_ptr<cExceptionString> encoding_error_string(int32_t code) {
-  for (const rCodeText& entry : cnEncodingCodes) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, encoding_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, encoding_error_string, cnEncodingCodes);
 }
 
 // ---- construction and class-level operations ----
@@ -384,7 +352,7 @@ int32_t cEncoding::ReadRaw(void* buffer, int32_t& size, bool with_key) {
       for (int32_t i = 0; i < length; ++i, out += width) {
         const int32_t unit = ReadUnit(i);
         if (unit < 0) raise_error(errZEFCall, ds.kind == DS_ENCODING ? "{cEncoding.Get}" : "{read unit}");
-        put_little_endian(out, width, unit);
+        put_le_unit(out, width, uint32_t(unit));
       }
     }
     return static_cast<int32_t>(needed);
@@ -602,26 +570,24 @@ int32_t checked_size(int64_t size, int32_t start) {
 
 }  // namespace
 
-int32_t cEncoding::AttachCharString(const std::string& text, int32_t start) {
-  const int32_t size = checked_size(int64_t(text.size()), start);
+int32_t cEncoding::AttachText(uint8_t kind, int32_t unit_width, const void* text, int64_t length, int32_t start) {
+  const int32_t size = checked_size(length, start);
   if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_CHARSTRING, EU_BYTE)) return code;
-  return FinishAttach(DS_CHARSTRING, EU_BYTE, start, size, size - start, &text, 0);
+  if (const int32_t code = BeginAttach(kind, unit_width)) return code;
+  return FinishAttach(kind, unit_width, start, size, size - start, text, 0);
+}
+
+int32_t cEncoding::AttachCharString(const std::string& text, int32_t start) {
+  return AttachText(DS_CHARSTRING, EU_BYTE, &text, int64_t(text.size()), start);
 }
 
 int32_t cEncoding::AttachWideString(const std::u16string& text, int32_t start) {
-  const int32_t size = checked_size(int64_t(text.size()), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_WIDESTRING, EU_WIDE)) return code;
-  return FinishAttach(DS_WIDESTRING, EU_WIDE, start, size, size - start, &text, 0);
+  return AttachText(DS_WIDESTRING, EU_WIDE, &text, int64_t(text.size()), start);
 }
 
 int32_t cEncoding::AttachFullString(const tFullChar* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(fullstring_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_FULLSTRING, EU_FULL)) return code;
-  return FinishAttach(DS_FULLSTRING, EU_FULL, start, size, size - start, text, 0);
+  return AttachText(DS_FULLSTRING, EU_FULL, text, fullstring_length(text), start);
 }
 
 int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
@@ -656,26 +622,17 @@ int32_t cEncoding::AttachBuffer(const void* buffer, int32_t unit_width, int32_t 
 
 int32_t cEncoding::AttachChars(const char* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_CHARS, EU_BYTE)) return code;
-  return FinishAttach(DS_CHARS, EU_BYTE, start, size, size - start, text, 0);
+  return AttachText(DS_CHARS, EU_BYTE, text, int64_t(char_length(text)), start);
 }
 
 int32_t cEncoding::AttachWideChars(const char16_t* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_WIDECHARS, EU_WIDE)) return code;
-  return FinishAttach(DS_WIDECHARS, EU_WIDE, start, size, size - start, text, 0);
+  return AttachText(DS_WIDECHARS, EU_WIDE, text, int64_t(widechar_length(text)), start);
 }
 
 int32_t cEncoding::AttachFullChars(const int32_t* text, int32_t start) {
   if (!text) return errEncoding_WrongInputParameters;
-  const int32_t size = checked_size(zero_terminated_length(text), start);
-  if (size < 0) return errEncoding_WrongInputParameters;
-  if (const int32_t code = BeginAttach(DS_FULLCHARS, EU_FULL)) return code;
-  return FinishAttach(DS_FULLCHARS, EU_FULL, start, size, size - start, text, 0);
+  return AttachText(DS_FULLCHARS, EU_FULL, text, int64_t(fullchar_length(text)), start);
 }
 
 bool cEncoding::ChainReaches(const cEncoding* target) const {
@@ -759,19 +716,19 @@ int32_t cEncoding::AdoptBuffer(const void* buffer, int32_t unit_width, int32_t s
 
 int32_t cEncoding::AdoptChars(const char* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_CHARS, EU_BYTE, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_CHARS, EU_BYTE, int64_t(char_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_chars(text, &r, expand); });
 }
 
 int32_t cEncoding::AdoptWideChars(const char16_t* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_WIDECHARS, EU_WIDE, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_WIDECHARS, EU_WIDE, int64_t(widechar_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_widechars(text, &r, expand); });
 }
 
 int32_t cEncoding::AdoptFullChars(const int32_t* text, int32_t skip, bool expand) {
   if (!text) return errEncoding_WrongInputParameters;
-  return AdoptFrom(DS_FULLCHARS, EU_FULL, zero_terminated_length(text), skip, false,
+  return AdoptFrom(DS_FULLCHARS, EU_FULL, int64_t(fullchar_length(text)), skip, false,
                    [&](rInsertableReader& r) { return insertable_reader_open_fullchars(text, &r, expand); });
 }
 

@@ -307,6 +307,9 @@ private:
   int32_t BeginAttach(uint8_t kind, int32_t unit_width);
   int32_t FinishAttach(uint8_t kind, int32_t unit_width, int32_t start, int32_t size, int32_t count,
                        const void* data, int64_t flow_offset);
+  // The attach of a text of length units (a string or a zero-terminated text), read from
+  // the unit start on.
+  int32_t AttachText(uint8_t kind, int32_t unit_width, const void* text, int64_t length, int32_t start);
   // Shared steps of every adopt: release, prepare, read skip values, store.
   template <class Open>
   int32_t AdoptFrom(uint8_t kind, int32_t unit_width, int64_t expected, int32_t skip, bool text_points, Open&& open);

@@ -101,24 +101,11 @@ private:
 };
 
 // A double-byte encoding that translates through a code page's table.
-class cEncodingInt16uMappingMB : public cEncodingMBCS {
+class cEncodingInt16uMappingMB : public tCodePageMapping<cEncodingMBCS> {
   ZEF_KIND(cEncodingInt16uMappingMB, cEncodingMBCS)
 
 public:
-  explicit cEncodingInt16uMappingMB(const cCodePageMap& map) : cEncodingMBCS(map.LeadMap()), mMap(map), mWalk(map) {}
-
-  tTextPoint UnitToTextPoint(int32_t unit) const override { return mMap.ToTextPoint(unit); }
-  int32_t TextPointToUnit(tTextPoint text_point) const override { return mMap.ToCode(text_point); }
-
-  tTextPoint FirstTextPoint() override { return mWalk.First(); }
-  tTextPoint NextTextPoint(tTextPoint text_point) override { return mWalk.Next(text_point); }
-  tTextPoint PriorTextPoint(tTextPoint text_point) override { return mWalk.Prior(text_point); }
-  tTextPoint LastTextPoint() override { return mWalk.Last(); }
-  int32_t TextPointCount() override { return mWalk.Count(); }
-
-private:
-  const cCodePageMap& mMap;
-  cCodePageWalk mWalk;
+  explicit cEncodingInt16uMappingMB(const cCodePageMap& map) : tCodePageMapping(map, map.LeadMap()) {}
 };
 
 ZEF_CODE_PAGE_CLASS(cEncodingShiftJIS, cEncodingInt16uMappingMB);

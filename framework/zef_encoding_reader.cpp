@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_text.h"
 #include "framework/zef_encoding.h"
@@ -54,25 +55,6 @@ int32_t open_common(rInsertableReader* reader, uint8_t kind, const void* source,
   return insertable_reader_next(reader);
 }
 
-template <class T>
-int64_t zero_terminated_length(const T* text) {
-  int64_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
-int32_t little_endian_unit(const unsigned char* bytes, int32_t width) {
-  switch (width) {
-    case 1:
-      return bytes[0];
-    case 2:
-      return int32_t(bytes[0]) | int32_t(bytes[1]) << 8;
-    default:
-      return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                  uint32_t(bytes[3]) << 24);
-  }
-}
-
 int32_t read_flow_unit(rInsertableReader& r) {
   cFlow* flow = r.source.flow;
   const int64_t at = r.flow_offset + int64_t(r.position) * r.unit_width;
@@ -81,7 +63,7 @@ int32_t read_flow_unit(rInsertableReader& r) {
   if (flow->Curr() != at && !flow->Seek(at)) return cnReadFailure;
   unsigned char bytes[4] = {};
   if (!flow->Read(bytes, r.unit_width)) return cnReadFailure;
-  return little_endian_unit(bytes, r.unit_width);
+  return static_cast<int32_t>(get_le_unit(bytes, r.unit_width));
 }
 
 // The unit at the position; the position advances, also when the read fails.
@@ -107,7 +89,7 @@ int32_t raw_unit(rInsertableReader& r) {
     case DS_FULLCHARS:
       return r.source.fullchars[i];
     case DS_BUFFER:
-      return little_endian_unit(r.source.buffer + int64_t(i) * r.unit_width, r.unit_width);
+      return static_cast<int32_t>(get_le_unit(r.source.buffer + int64_t(i) * r.unit_width, r.unit_width));
     case DS_ENCODING:
       return r.source.encoding->Get(i + 1);
     default:
@@ -311,17 +293,17 @@ int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, in
 
 int32_t insertable_reader_open_chars(const char* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_CHARS, text, EU_BYTE, zero_terminated_length(text), expand);
+  return open_common(reader, DS_CHARS, text, EU_BYTE, int64_t(char_length(text)), expand);
 }
 
 int32_t insertable_reader_open_widechars(const char16_t* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_WIDECHARS, text, EU_WIDE, zero_terminated_length(text), expand);
+  return open_common(reader, DS_WIDECHARS, text, EU_WIDE, int64_t(widechar_length(text)), expand);
 }
 
 int32_t insertable_reader_open_fullchars(const int32_t* text, rInsertableReader* reader, bool expand) {
   if (!reader || !text) return cnBadParameters;
-  return open_common(reader, DS_FULLCHARS, text, EU_FULL, zero_terminated_length(text), expand);
+  return open_common(reader, DS_FULLCHARS, text, EU_FULL, int64_t(fullchar_length(text)), expand);
 }
 
 int32_t insertable_reader_open_encoding(cEncoding* encoding, rInsertableReader* reader, bool expand) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/zef_encoding.h"
@@ -99,6 +100,30 @@ private:
   int32_t mIndex = -1;  // entry of mLast
 };
 
+// What a code-page encoding adds to its single-byte or double-byte base: translation
+// through the page's table, and the page's characters in code order (FirstTextPoint is
+// the character of the lowest code, LastTextPoint that of the highest).
+template <class tBase>
+class tCodePageMapping : public tBase {
+public:
+  template <class... tBaseArgs>
+  explicit tCodePageMapping(const cCodePageMap& map, tBaseArgs&&... base_args)
+      : tBase(std::forward<tBaseArgs>(base_args)...), mMap(map), mWalk(map) {}
+
+  tTextPoint UnitToTextPoint(int32_t unit) const override { return mMap.ToTextPoint(unit); }
+  int32_t TextPointToUnit(tTextPoint text_point) const override { return mMap.ToCode(text_point); }
+
+  tTextPoint FirstTextPoint() override { return mWalk.First(); }
+  tTextPoint NextTextPoint(tTextPoint text_point) override { return mWalk.Next(text_point); }
+  tTextPoint PriorTextPoint(tTextPoint text_point) override { return mWalk.Prior(text_point); }
+  tTextPoint LastTextPoint() override { return mWalk.Last(); }
+  int32_t TextPointCount() override { return mWalk.Count(); }
+
+private:
+  const cCodePageMap& mMap;
+  cCodePageWalk mWalk;
+};
+
 // One byte per character: own copies are always 8-bit copies of the code bytes.
 class cEncodingSBCS : public cEncoding {
   ZEF_KIND(cEncodingSBCS, cEncoding)
@@ -132,26 +157,11 @@ private:
 };
 
 // A single-byte encoding that translates through a code page's table.
-class cEncodingInt8uMappingSB : public cEncodingSBCS {
+class cEncodingInt8uMappingSB : public tCodePageMapping<cEncodingSBCS> {
   ZEF_KIND(cEncodingInt8uMappingSB, cEncodingSBCS)
 
 public:
-  explicit cEncodingInt8uMappingSB(const cCodePageMap& map) : mMap(map), mWalk(map) {}
-
-  tTextPoint UnitToTextPoint(int32_t unit) const override { return mMap.ToTextPoint(unit); }
-  int32_t TextPointToUnit(tTextPoint text_point) const override { return mMap.ToCode(text_point); }
-
-  // The page's characters in code order: FirstTextPoint is the character of the lowest
-  // code, LastTextPoint that of the highest.
-  tTextPoint FirstTextPoint() override { return mWalk.First(); }
-  tTextPoint NextTextPoint(tTextPoint text_point) override { return mWalk.Next(text_point); }
-  tTextPoint PriorTextPoint(tTextPoint text_point) override { return mWalk.Prior(text_point); }
-  tTextPoint LastTextPoint() override { return mWalk.Last(); }
-  int32_t TextPointCount() override { return mWalk.Count(); }
-
-private:
-  const cCodePageMap& mMap;
-  cCodePageWalk mWalk;
+  explicit cEncodingInt8uMappingSB(const cCodePageMap& map) : tCodePageMapping(map) {}
 };
 
 // The class-level texts, factory and registration of one registered code-page class.

@@ -9,7 +9,6 @@
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_colors.h"
 #include "framework/zef_jpeg.h"
 #include "framework/zef_png_data.h"
@@ -18,13 +17,7 @@
 
 namespace {
 
-struct rJNGError {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rJNGError cnErrors[] = {
+constexpr rErrorText cnErrors[] = {
     {errJNGJHDRNotFirst, "errJNGJHDRNotFirst", "JHDR chunk is not first."},
     {errJNGMultipleJHDR, "errJNGMultipleJHDR", "Multiple occurences of JHDR chunk is not allowed."},
     {errJNGBuildBitmap, "errJNGBuildBitmap", "Failed to initialize the internal bitmap."},
@@ -145,15 +138,7 @@ struct rRows {
 }  // namespace
 
 std::unique_ptr<cExceptionString> jng_error_string(int32_t code) {
-  for (const rJNGError& error : cnErrors) {
-    if (error.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, jng_error_string);
-    std::string message;
-    localize_text(0, error.message, 0, 0, message);
-    text->SetText(error.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, jng_error_string, cnErrors);
 }
 
 void raise_jng_error(int32_t code, std::string_view tag) { raise_unit_error(code, jng_error_string, tag); }
@@ -452,18 +437,10 @@ bool cImageJNG::BuildBitmap() {
   });
 }
 
-bool cImageJNG::Open(cFlow* flow) {
-  const bool ok = zef_guarded(this, false, [&] {
-    if (IsOpened()) raise_error(errInvariant, "{IsOpened}");
-    if (!flow) raise_contract_error(errPreCondition, "{flow=NIL}");
-    if (!flow->IsOpened()) raise_contract_error(errPreCondition, "{not flow.IsOpened}");
-    ReadStream(*flow);
-    return true;
-  });
-  FreeReadBuffer();
+void cImageJNG::EndRead() {
+  cImagePNG::EndRead();
   mAlpha.reset();
   mColor.reset();
-  return ok;
 }
 
 void cImageJNG::ReadStream(cFlow& flow) {
@@ -548,16 +525,6 @@ void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) 
     raise_jng_error(errJNGReadingJPEG, "{JDAT.LoadChunk}");
   }
   if (!flow.Seek(resume)) raise_error(errZEFCall, "{flow.Seek}");
-}
-
-bool cImageJNG::SaveFrom(cFlow* flow, cImage* image) {
-  const bool ok = zef_guarded(this, false, [&] {
-    mSaveBitmap = SaveSource(flow, image);
-    WriteStream(*flow);
-    return true;
-  });
-  mSaveBitmap = nullptr;
-  return ok;
 }
 
 void cImageJNG::WriteStream(cFlow& flow) {

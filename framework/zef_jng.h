@@ -120,13 +120,7 @@ public:
 
   // A new codec with the same settings and a copy of the chunk list.
   cImage* Clone(bool deep, cImage* target) override;
-  // Reads a JNG stream from the flow's position into one bitmap: 24-bit in the platform's
-  // format, or 32-bit for colour types with alpha. A grey picture keeps a 256-entry grey
-  // palette.
-  bool Open(cFlow* flow) override;
-  // Writes Bitmap(0) of the image at the flow's position: signature, JHDR, the alpha
-  // channel as IDAT chunks (32-bit bitmaps only), the colour as JDAT chunks, IEND.
-  bool SaveFrom(cFlow* flow, cImage* image) override;
+  // Open and SaveFrom are the PNG codec's, on the JNG stream form below.
 
   // Makes the image's bitmap from the JHDR, once per read; true at once when the image
   // has its bitmap. Failures are logged and answered with false.
@@ -150,11 +144,18 @@ private:
   friend class cJNG_IDAT;
   friend class cJNG_JDAT;
 
-  void ReadStream(cFlow& flow);
+  // Reads a JNG stream from the flow's position into one bitmap: 24-bit in the platform's
+  // format, or 32-bit for colour types with alpha. A grey picture keeps a 256-entry grey
+  // palette.
+  void ReadStream(cFlow& flow) override;
+  // Writes Bitmap(0) of the image at the flow's position: signature, JHDR, the alpha
+  // channel as IDAT chunks (32-bit bitmaps only), the colour as JDAT chunks, IEND.
+  void WriteStream(cFlow& flow) override;
+  // Lets go of the alpha and colour runs as well as the reading buffer.
+  void EndRead() override;
   // Decodes the alpha or the colour run whose first header was just read, then returns
   // to the chunk after it.
   void ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha);
-  void WriteStream(cFlow& flow);
   // Finds the JHDR record of the list and its alpha header.
   void RelinkJHDR(bool alpha_header_is_ihdr);
 

@@ -13,16 +13,11 @@
 #include <jerror.h>
 
 #include "framework/zef_base_flow.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_colors.h"
 
 std::unique_ptr<cExceptionString> jpeg_error_string(int32_t code) {
-  if (code != errJPEGError) return base_error_string(code);
-  auto text = std::make_unique<cExceptionString>(code, jpeg_error_string);
-  std::string message;
-  localize_text(0, "JPEGLib processing failure.", 0, 0, message);
-  text->SetText("errJPEGError", message);
-  return text;
+  static constexpr rErrorText entries[] = {{errJPEGError, "errJPEGError", "JPEGLib processing failure."}};
+  return unit_error_string(code, jpeg_error_string, entries);
 }
 
 // ---- byte sources and sinks ----
@@ -327,8 +322,6 @@ void cJPEGCoder::FinalReport() {
   glue.last_percent = 100.0;
   glue.monitor(100.0);
 }
-
-double cJPEGCoder::LastPercent() const { return mGlue->last_percent; }
 
 void cJPEGCoder::RaiseFailure() {
   rGlue& glue = *mGlue;

@@ -60,8 +60,6 @@ public:
   // The monitor's closing report: 100.0 once more when the last value reported was not
   // 100.0; its answer is ignored.
   void FinalReport();
-  // The last percentage the library's progress monitor worked out, -1.0 before the first.
-  double LastPercent() const;
 
   // At most this many of the library's messages are recorded in the owner's log in one
   // operation: a damaged progressive stream can raise dozens of warnings per input byte.

@@ -357,6 +357,36 @@ void copy_file(std::string_view source, std::string_view target, int32_t flags, 
   file_close(in);
 }
 
+// The full name of the file a *_fn call names; null, with the failure in the record, when
+// there is no name or it is empty.
+const std::string* record_full_name(rFile& f, const cFileName* name) {
+  if (!name) {
+    f.last_error = errPreCondition;
+    f.last_tag = "{fn=NIL}";
+    return nullptr;
+  }
+  const std::string& full = name->FullName();
+  if (full.empty()) {
+    f.last_error = errPreCondition;
+    f.last_tag = "{fn.FullName=\"\"}";
+    return nullptr;
+  }
+  return &full;
+}
+
+// The full name for file_exists_fn and file_remove_fn: false when there is no name, or
+// when it is blank, which is the name's last error; else its last error is cleared.
+bool usable_full_name(cFileName* name, std::string& full) {
+  if (!name) return false;
+  full = name->FullName();
+  if (blank(full)) {
+    name->SetLastError(errPreCondition, "{fn.FullName=\"\"}");
+    return false;
+  }
+  name->SetLastError(errNone);
+  return true;
+}
+
 }  // namespace
 
 // ---- unit start and stop ----
@@ -395,18 +425,8 @@ bool file_open(rFile& f, std::string_view name, int32_t mode) {
 }
 
 bool file_open_fn(rFile& f, const cFileName* name, int32_t mode) {
-  if (!name) {
-    f.last_error = errPreCondition;
-    f.last_tag = "{fn=NIL}";
-    return false;
-  }
-  const std::string& full = name->FullName();
-  if (full.empty()) {
-    f.last_error = errPreCondition;
-    f.last_tag = "{fn.FullName=\"\"}";
-    return false;
-  }
-  return file_open(f, full, mode);
+  const std::string* full = record_full_name(f, name);
+  return full && file_open(f, *full, mode);
 }
 
 bool file_create(rFile& f, std::string_view name, int32_t flags) {
@@ -435,18 +455,8 @@ bool file_create(rFile& f, std::string_view name, int32_t flags) {
 }
 
 bool file_create_fn(rFile& f, const cFileName* name, int32_t flags) {
-  if (!name) {
-    f.last_error = errPreCondition;
-    f.last_tag = "{fn=NIL}";
-    return false;
-  }
-  const std::string& full = name->FullName();
-  if (full.empty()) {
-    f.last_error = errPreCondition;
-    f.last_tag = "{fn.FullName=\"\"}";
-    return false;
-  }
-  return file_create(f, full, flags);
+  const std::string* full = record_full_name(f, name);
+  return full && file_create(f, *full, flags);
 }
 
 bool file_close(rFile& f) {
@@ -724,14 +734,8 @@ bool file_exists(std::string_view name) {
 }
 
 bool file_exists_fn(cFileName* name) {
-  if (!name) return false;
-  const std::string full = name->FullName();
-  if (blank(full)) {
-    name->SetLastError(errPreCondition, "{fn.FullName=\"\"}");
-    return false;
-  }
-  name->SetLastError(errNone);
-  return file_exists(full);
+  std::string full;
+  return usable_full_name(name, full) && file_exists(full);
 }
 
 bool file_copy(std::string_view source, std::string_view target, int32_t flags) {
@@ -803,13 +807,8 @@ bool file_remove(std::string_view name) {
 }
 
 bool file_remove_fn(cFileName* name) {
-  if (!name) return false;
-  const std::string full = name->FullName();
-  if (blank(full)) {
-    name->SetLastError(errPreCondition, "{fn.FullName=\"\"}");
-    return false;
-  }
-  name->SetLastError(errNone);
+  std::string full;
+  if (!usable_full_name(name, full)) return false;
   if (full.find('\0') != std::string::npos || ::unlink(full.c_str()) != 0) {
     name->SetLastError(errEInOutError, "{unlink}");
     return false;

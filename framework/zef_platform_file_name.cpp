@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "framework/zef_base_error.h"
-#include "framework/zef_base_translate.h"
 
 namespace {
 
@@ -37,13 +36,7 @@ std::string_view dot_for(std::string_view extension) {
   return extension.empty() || extension.front() == '.' ? std::string_view() : std::string_view(".");
 }
 
-struct rCodeText {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rCodeText cnFileNameCodes[] = {
+constexpr rErrorText cnFileNameCodes[] = {
     {errInvalidPathString, "errInvalidPathString",
      "Raised by DecreasePath method when Path part contains unexpected characters."},
     {errCharNotAllowed, "errCharNotAllowed", "cFileName string contains character which is not allowed."},
@@ -54,15 +47,7 @@ constexpr rCodeText cnFileNameCodes[] = {
 }  // namespace
 
 std::unique_ptr<cExceptionString> file_name_error_string(int32_t code) {
-  for (const rCodeText& entry : cnFileNameCodes) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, file_name_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, file_name_error_string, cnFileNameCodes);
 }
 
 // ---- construction and error state ----

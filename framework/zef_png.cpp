@@ -5,7 +5,6 @@
 
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_colors.h"
 #include "framework/zef_png_data.h"
 
@@ -13,13 +12,7 @@
 
 namespace {
 
-struct rPNGError {
-  int32_t code;
-  const char* name;
-  const char* message;
-};
-
-constexpr rPNGError cnErrors[] = {
+constexpr rErrorText cnErrors[] = {
     {errPNGFlowCorrupted, "errPNGFlowCorrupted", "Failed to read required number of bytes from flow."},
     {errPNGFlowWrite, "errPNGFlowWrite", "Failed to write required number of bytes to flow."},
     {errPNGInvalidChunkType, "errPNGInvalidChunkType", "Invalid chunk type."},
@@ -54,15 +47,7 @@ constexpr char cnSaveTag[] = "{cImagePNG.SaveFrom}";
 }  // namespace
 
 std::unique_ptr<cExceptionString> png_error_string(int32_t code) {
-  for (const rPNGError& error : cnErrors) {
-    if (error.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, png_error_string);
-    std::string message;
-    localize_text(0, error.message, 0, 0, message);
-    text->SetText(error.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, png_error_string, cnErrors);
 }
 
 void raise_png_error(int32_t code, std::string_view tag) { raise_unit_error(code, png_error_string, tag); }
@@ -184,7 +169,7 @@ bool cImagePNG::Open(cFlow* flow) {
     ReadStream(*flow);
     return true;
   });
-  FreeReadBuffer();
+  EndRead();
   return ok;
 }
 

@@ -117,17 +117,21 @@ protected:
   // Frees the reading buffer at the end of a read.
   void FreeReadBuffer();
 
+  // The stream itself: the body of Open after its checks and of SaveFrom after SaveSource.
+  // The JNG codec reads and writes its own.
+  virtual void ReadStream(cFlow& flow);
+  virtual void WriteStream(cFlow& flow);
+  // What Open lets go of when the read is over, either way: the reading buffer.
+  virtual void EndRead() { FreeReadBuffer(); }
+
   std::unique_ptr<cPNG_Entry> mChunks;
   uint8_t* mReadBuffer = nullptr;
   int32_t mReadBufferSize = 0;
   cBitmap* mSaveBitmap = nullptr;
 
 private:
-  // The body of Open after the checks.
-  void ReadStream(cFlow& flow);
   // Decodes the first IDAT run whose header was just read.
   void ReadImageData(cFlow& flow, const rPNGChunkHeader& header);
-  void WriteStream(cFlow& flow);
 
   rPNGSettings mSettings;
 };

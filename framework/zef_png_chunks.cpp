@@ -575,7 +575,7 @@ cPNG_Chunk* make_record(eKind kind, cImagePNG* png, const rPNGChunkHeader& h) {
 
 }  // namespace
 
-cPNG_Entry::cPNG_Entry() : cArray(cnLinkSize + int32_t(sizeof(rPNGEntry)), 5, ARRAY_NEXT) {}
+cPNG_Entry::cPNG_Entry() : cObjectArray(cnLinkSize + int32_t(sizeof(rPNGEntry)), 5, ARRAY_NEXT) {}
 
 cPNG_Entry::~cPNG_Entry() { Clear(); }
 
@@ -702,7 +702,5 @@ bool cPNG_Entry::CopyItems(const void* source, void* target, int32_t count) {
   return true;
 }
 
-bool cPNG_Entry::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cPNG_Entry::WriteItems(const void*, int32_t, cFlow*) { return false; }
 
 cArray* cPNG_Entry::NewEmptyCopy() const { return new (std::nothrow) cPNG_Entry(); }

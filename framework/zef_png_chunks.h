@@ -289,7 +289,7 @@ struct rPNGEntry {
 // The chunks of one read or write, in stream order. The single-instance kinds are also
 // reachable through a reference each; the references never own. A reference may be set
 // to a record the list does not own (the JNG alpha header); emptying the list clears it.
-class cPNG_Entry : public cArray {
+class cPNG_Entry : public cObjectArray {
 public:
   cPNG_Entry();
   ~cPNG_Entry() override;
@@ -325,9 +325,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  // Records are objects: the list has no stream form.
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 
 private:

@@ -53,7 +53,6 @@ public:
   // Candidates are scored by how many of their bytes 2 to the end repeat one of the two
   // bytes before; the highest score wins, the lower type on a tie.
   const uint8_t* Choose(bool no_filter, int32_t& filter);
-  int64_t RowBytes() const { return mRowBytes; }
 
 private:
   uint8_t* mRows[6] = {};  // [0] prior raw row, [1] Sub, [2] Up, [3] Average, [4] Paeth, [5] raw

@@ -14,31 +14,17 @@
 #include <string>
 
 #include "framework/zef_base_flow.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_platform_file_flow.h"
 #include "framework/zef_svg_parser.h"
 
 std::unique_ptr<cExceptionString> svg_error_string(int32_t code) {
-  struct Entry {
-    int32_t code;
-    const char* name;
-    const char* message;
-  };
-  static constexpr Entry entries[] = {
+  static constexpr rErrorText entries[] = {
       {errSVG, "errSVG", "SVG parser failure."},
       {errSVGCorrupt, "errSVGCorrupt", "SVG internal structure is corrupted."},
       {errSVGColor, "errSVGColor", "Unknown color definition."},
       {errSVGPath, "errSVGPath", "SVG Path parsing syntax error."},
   };
-  for (const Entry& entry : entries) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, svg_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, svg_error_string, entries);
 }
 
 namespace {
@@ -69,16 +55,14 @@ rSVGAttributes svg_default_attributes() {
   return record;
 }
 
-cSVGAttributes::cSVGAttributes() : cArray(static_cast<int32_t>(sizeof(rSVGAttributes)), 6, ARRAY_NEXT) {}
+cSVGAttributes::cSVGAttributes() : cObjectArray(static_cast<int32_t>(sizeof(rSVGAttributes)), 6, ARRAY_NEXT) {}
 
 // The records refer to gradients of their image by address, which a stream cannot carry.
-bool cSVGAttributes::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGAttributes::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGAttributes::NewEmptyCopy() const { return new (std::nothrow) cSVGAttributes(); }
 
 // ---- stops ----
 
-cSVGColorStops::cSVGColorStops() : cArray(static_cast<int32_t>(sizeof(rSVGColorStop)), 5, ARRAY_NEXT) {}
+cSVGColorStops::cSVGColorStops() : cObjectArray(static_cast<int32_t>(sizeof(rSVGColorStop)), 5, ARRAY_NEXT) {}
 
 rSVGColorStop* cSVGColorStops::AddStop() {
   auto* stop = static_cast<rSVGColorStop*>(Append(1));
@@ -92,8 +76,6 @@ void cSVGColorStops::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cSVGColorStops::CopyItems(const void*, void*, int32_t) { return false; }
-bool cSVGColorStops::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGColorStops::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGColorStops::NewEmptyCopy() const { return new (std::nothrow) cSVGColorStops(); }
 
 // ---- gradients ----
@@ -104,7 +86,7 @@ void svg_gradient_set_ramp(rSVGGradient& gradient, cGradientColorRamp* ramp, tSV
   gradient.ramp_free = ramp ? ramp_free : nullptr;
 }
 
-cSVGGradients::cSVGGradients() : cArray(static_cast<int32_t>(sizeof(rSVGGradient)), 5, ARRAY_NEXT) {}
+cSVGGradients::cSVGGradients() : cObjectArray(static_cast<int32_t>(sizeof(rSVGGradient)), 5, ARRAY_NEXT) {}
 
 rSVGGradient* cSVGGradients::AddGradient(uint8_t kind) {
   auto* gradient = static_cast<rSVGGradient*>(Append(1));
@@ -128,8 +110,6 @@ void cSVGGradients::FinalizeItems(void* first, int32_t count) {
 }
 
 bool cSVGGradients::CopyItems(const void*, void*, int32_t) { return false; }
-bool cSVGGradients::ReadItems(void*, int32_t, cFlow*) { return false; }
-bool cSVGGradients::WriteItems(const void*, int32_t, cFlow*) { return false; }
 cArray* cSVGGradients::NewEmptyCopy() const { return new (std::nothrow) cSVGGradients(); }
 
 rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_view id) {

@@ -127,8 +127,8 @@ struct rSVGAttributes {
 rSVGAttributes svg_default_attributes();
 
 // One rSVGAttributes per path, in document order. No stream form.
-class cSVGAttributes : public cArray {
-  ZEF_KIND(cSVGAttributes, cArray)
+class cSVGAttributes : public cObjectArray {
+  ZEF_KIND(cSVGAttributes, cObjectArray)
 
 public:
   cSVGAttributes();
@@ -140,8 +140,6 @@ public:
   static rSVGAttributes* NextRecord(const rSVGAttributes* record) { return record ? record->next : nullptr; }
 
 protected:
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 
@@ -156,8 +154,8 @@ struct rSVGColorStop {
 
 // The stops of one gradient, in document order. The list frees the ids. No stream form
 // and no copy.
-class cSVGColorStops : public cArray {
-  ZEF_KIND(cSVGColorStops, cArray)
+class cSVGColorStops : public cObjectArray {
+  ZEF_KIND(cSVGColorStops, cObjectArray)
 
 public:
   cSVGColorStops();
@@ -172,8 +170,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 
@@ -212,8 +208,8 @@ void svg_gradient_set_ramp(rSVGGradient& gradient, cGradientColorRamp* ramp, tSV
 
 // The gradients of an image, in document order. The list frees ids, reference texts, own
 // stop lists and ramps. No stream form and no copy.
-class cSVGGradients : public cArray {
-  ZEF_KIND(cSVGGradients, cArray)
+class cSVGGradients : public cObjectArray {
+  ZEF_KIND(cSVGGradients, cObjectArray)
 
 public:
   cSVGGradients();
@@ -228,8 +224,6 @@ public:
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
-  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
-  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   cArray* NewEmptyCopy() const override;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
@@ -14,10 +15,6 @@
 #include "framework/zef_zlib.h"
 
 namespace {
-
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // Follows a search to its end, reading every name it reports.
 void walk(cColorNamesList& list, rColorFind& cf, bool found) {
@@ -32,14 +29,14 @@ void walk(cColorNamesList& list, rColorFind& cf, bool found) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> block(data, data + size);
-  if (block.size() >= 10) put32(block.data() + 6, uint32_t(block.size()));
-  if (block.size() >= 18) put32(block.data() + 10, crc32_update(0xFFFFFFFFu, block.data() + 18, int64_t(block.size()) - 18));
+  if (block.size() >= 10) put_le32(block.data() + 6, uint32_t(block.size()));
+  if (block.size() >= 18) put_le32(block.data() + 10, crc32_update(0xFFFFFFFFu, block.data() + 18, int64_t(block.size()) - 18));
   void* packed = nullptr;
   int64_t packed_size = 0;
   if (block.empty() || !zlib_compress(block.data(), int64_t(block.size()), packed, packed_size, 1)) return 0;
   std::vector<uint8_t> stored(8);
-  put32(stored.data(), uint32_t(packed_size));
-  put32(stored.data() + 4, crc32_update(0xFFFFFFFFu, packed, packed_size));
+  put_le32(stored.data(), uint32_t(packed_size));
+  put_le32(stored.data() + 4, crc32_update(0xFFFFFFFFu, packed, packed_size));
   stored.insert(stored.end(), static_cast<uint8_t*>(packed), static_cast<uint8_t*>(packed) + packed_size);
   mem_free(packed);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/com_xfile.h"
+#include "framework/zef_base_bytes.h"
 #include "framework/zef_base_crc.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_memory.h"
@@ -25,19 +26,15 @@ struct rBlockFree {
   void operator()(void* block) const { mem_free(block); }
 };
 
-int32_t get_le32(const uint8_t* bytes) {
-  return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
-}
-
 // Walks the chunks as far as their sizes allow and stores the CRC each payload has.
 void fit_crcs(std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return;
   size_t at = 1 + size_t(bytes[0]);
   while (at + 8 <= bytes.size()) {
-    const int32_t size = get_le32(&bytes[at + 4]);
+    const auto size = static_cast<int32_t>(get_le32(&bytes[at + 4]));
     if (size < 0 || bytes.size() - (at + 8) < size_t(size) + 4) return;
     const uint32_t crc = ~crc32_update(0xFFFFFFFFu, &bytes[at + 8], size);
-    for (int i = 0; i < 4; ++i) bytes[at + 8 + size_t(size) + size_t(i)] = uint8_t(crc >> (8 * i));
+    put_le32(&bytes[at + 8 + size_t(size)], crc);
     at += 12 + size_t(size);
   }
 }

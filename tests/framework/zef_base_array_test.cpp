@@ -204,15 +204,15 @@ TEST(Array, EditsKeepOrderAndLinksInEveryMode) {
 }
 
 TEST(Array, SortsOrderedReversedAndEqualInput) {
-  const int32_t n = 100000;
+  constexpr int32_t n = 100000;
   struct Row {
     const char* name;
     std::function<int32_t(int32_t)> id;
   } rows[] = {
       {"ordered", [](int32_t i) { return i; }},
-      {"reversed", [n](int32_t i) { return n - i; }},
+      {"reversed", [](int32_t i) { return n - i; }},
       {"all equal", [](int32_t) { return 7; }},
-      {"organ pipe", [n](int32_t i) { return i < n / 2 ? i : n - i; }},
+      {"organ pipe", [](int32_t i) { return i < n / 2 ? i : n - i; }},
   };
   for (const Row& row : rows) {
     cArray list(16 + 8, 6, ARRAY_NEXT_PREV);

@@ -12,6 +12,7 @@
 #include "framework/zef_base_memory.h"
 #include "support/zef_flow_contract.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ tChunkSizes chunk_sizes(const cMemoryFlow& flow) {
   return sizes;
 }
 
-std::string last_tag(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  const rExceptionLog* record = log ? log->LastRecord() : nullptr;
-  return record ? std::string(record->Message()) : std::string();
-}
+using zef_test::last_message;
 
 // A stream of granularity 16 with chunks (16, 16), (16, 16), (16, 8) holding 40 bytes.
 std::unique_ptr<cMemoryFlow> three_chunks(const std::string& bytes) {
@@ -155,7 +152,7 @@ TEST(MemoryFlow, ReopeningDropsTheContent) {
   ASSERT_TRUE(flow.Open());
   EXPECT_FALSE(flow.Open());
   EXPECT_EQ(flow.LastErrorCode(), errInvariant);
-  EXPECT_EQ(last_tag(flow), "{IsOpened}");
+  EXPECT_EQ(last_message(flow), "{IsOpened}");
   EXPECT_FALSE(flow.Rewrite());
   write(flow, "xyz!");
   ASSERT_TRUE(flow.Close());
@@ -193,7 +190,7 @@ TEST(MemoryFlow, OperationsOnAClosedStreamFail) {
     cMemoryFlow flow;
     EXPECT_FALSE(row.run(flow)) << row.name;
     EXPECT_EQ(flow.LastErrorCode(), row.code) << row.name;
-    EXPECT_EQ(last_tag(flow), row.tag) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
     EXPECT_EQ(flow.Curr(), 0) << row.name;
     EXPECT_FALSE(flow.IsOpened()) << row.name;
   }
@@ -227,7 +224,7 @@ TEST(MemoryFlow, TransfersAtTheEdges) {
     ASSERT_TRUE(flow.Seek(row.position));
     flow.ClearLog();
     EXPECT_EQ(row.run(flow), row.ok) << row.name;
-    EXPECT_EQ(last_tag(flow), row.tag) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
     EXPECT_EQ(flow.LastErrorCode(), row.ok ? 0 : errInvariant) << row.name;
     EXPECT_EQ(flow.LastIO(), row.last_io) << row.name;
     EXPECT_EQ(flow.Curr(), row.position_after) << row.name;
@@ -415,7 +412,7 @@ TEST(MemoryFlow, EditsRefuseWhatTheStreamCannotDo) {
     ASSERT_TRUE(flow.Seek(4)) << row.name;
     EXPECT_FALSE(row.edit(flow)) << row.name;
     EXPECT_EQ(flow.LastErrorCode(), row.code) << row.name;
-    EXPECT_EQ(last_tag(flow), row.tag) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
     EXPECT_EQ(flow.LastIO(), 0) << row.name;
     EXPECT_EQ(flow.Curr(), 4) << row.name;
     EXPECT_EQ(flow_content(flow), "0123456789") << row.name;
@@ -444,7 +441,7 @@ TEST(MemoryFlow, FixedStreamOverwritesButNeverGrows) {
   write(flow, "ab");
   ASSERT_TRUE(flow.Seek(8));
   EXPECT_FALSE(flow.Write("XYZW", 4));
-  EXPECT_EQ(last_tag(flow), "{not IsScalable}");
+  EXPECT_EQ(last_message(flow), "{not IsScalable}");
   // What fitted was written.
   EXPECT_EQ(flow.LastIO(), 2);
   EXPECT_EQ(flow.Size(), 10);
@@ -456,7 +453,7 @@ TEST(MemoryFlow, FixedStreamOverwritesButNeverGrows) {
   ASSERT_TRUE(source.Open());
   ASSERT_TRUE(flow.Seek(7));
   EXPECT_FALSE(flow.CopyFrom(&source, 4));
-  EXPECT_EQ(last_tag(flow), "{not IsScalable}");
+  EXPECT_EQ(last_message(flow), "{not IsScalable}");
   EXPECT_TRUE(flow.CopyFrom(&source, 3));
   EXPECT_EQ(flow_content(flow), "01ab456abc");
 }
@@ -467,7 +464,7 @@ TEST(MemoryFlow, BoundedStreamStopsAtItsMaximum) {
   write(flow, "0123456789abcde");
   EXPECT_FALSE(flow.Write("fghijklmno", 10));
   EXPECT_EQ(flow.LastErrorCode(), errInvariant);
-  EXPECT_EQ(last_tag(flow), "{sz>mMaximum}");
+  EXPECT_EQ(last_message(flow), "{sz>mMaximum}");
   EXPECT_EQ(flow.LastIO(), 5);
   EXPECT_EQ(flow.Curr(), 20);
   EXPECT_EQ(flow_content(flow), "0123456789abcdefghij");
@@ -524,7 +521,7 @@ TEST(MemoryFlow, CopyFailuresAreTagged) {
     ASSERT_TRUE(self.Open() && other.Open());
     EXPECT_FALSE(row.run(self, other)) << row.name;
     EXPECT_EQ(self.LastErrorCode(), row.code) << row.name;
-    EXPECT_EQ(last_tag(self), row.tag) << row.name;
+    EXPECT_EQ(last_message(self), row.tag) << row.name;
     EXPECT_EQ(self.LastIO(), row.last_io) << row.name;
   }
 }
@@ -539,7 +536,7 @@ TEST(MemoryFlow, CopyThatFailsMidwayTellsTheBytesMoved) {
     cMemoryFlow target;
     ASSERT_TRUE(target.Open());
     EXPECT_FALSE(target.CopyFrom(&source, 150000));
-    EXPECT_EQ(last_tag(target), "{fl.Read}");
+    EXPECT_EQ(last_message(target), "{fl.Read}");
     EXPECT_EQ(target.LastErrorCode(), errZEFCall);
     EXPECT_EQ(target.LastIO(), cMemoryFlow::cnCopyBlock);
     EXPECT_EQ(target.Size(), cMemoryFlow::cnCopyBlock);
@@ -551,7 +548,7 @@ TEST(MemoryFlow, CopyThatFailsMidwayTellsTheBytesMoved) {
     cMemoryFlow target = cMemoryFlow::CreateBounded(nullptr, 0, 100000, 0);
     ASSERT_TRUE(target.Open());
     EXPECT_FALSE(target.CopyFrom(&source, 150000));
-    EXPECT_EQ(last_tag(target), "{Self.Write}");
+    EXPECT_EQ(last_message(target), "{Self.Write}");
     EXPECT_EQ(target.LastIO(), 100000);
     EXPECT_EQ(target.Size(), 100000);
     // The failing write left its own record before the copy's.
@@ -565,7 +562,7 @@ TEST(MemoryFlow, CopyThatFailsMidwayTellsTheBytesMoved) {
     zef_test::VectorFlow target;
     target.fail_after = cMemoryFlow::cnCopyBlock;
     EXPECT_FALSE(source.CopyTo(&target, 150000));
-    EXPECT_EQ(last_tag(source), "{fl.Write}");
+    EXPECT_EQ(last_message(source), "{fl.Write}");
     EXPECT_EQ(source.LastIO(), cMemoryFlow::cnCopyBlock);
   }
 }
@@ -646,7 +643,7 @@ TEST(WriteFlow, FailedWritesRaiseAndCountNothing) {
       EXPECT_EQ(e.Message(), "{not cWriteFlow.Write}") << row.name;
     }
     EXPECT_EQ(flow.BytesWritten(), 0) << row.name;
-    EXPECT_EQ(last_tag(flow), "{not IsScalable}") << row.name;
+    EXPECT_EQ(last_message(flow), "{not IsScalable}") << row.name;
   }
   // An empty text writes nothing, so it cannot fail.
   cWriteFlow closed;

@@ -12,30 +12,14 @@
 
 #include "framework/zef_base_error.h"
 #include "framework/zef_colors.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
-std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
-
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
+using zef_test::BitmapPtr;
+using zef_test::last_message;
 // An opened bitmap whose pixel (x, y) is pixel(x, y) (a colour with alpha).
-template <class F>
-BitmapPtr make(int32_t width, int32_t height, int32_t selector, F pixel) {
-  BitmapPtr bitmap(new cBitmap(width, height, selector));
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t c = pixel(x, y);
-      bitmap->SetPixel(x, y, c | 0xFF000000u);  // SetPixel refuses 0, so alpha is set apart
-      bitmap->SetAlpha(x, y, color_alpha(c));
-    }
-  }
-  return bitmap;
-}
+using zef_test::bitmap_of;
 
 // A distinct opaque colour for each position of a small bitmap.
 uint32_t coded(int32_t x, int32_t y) { return color_rgb(uint8_t(10 + x), uint8_t(100 + y), 7); }
@@ -86,7 +70,7 @@ TEST(Bitmaps, FormatsOrdersAndStrides) {
     }
   }
   // The pixel lands in memory in the order the format names.
-  BitmapPtr bgra = make(1, 1, bmf_32BGRA, [](int32_t, int32_t) { return color_rgba(10, 20, 30, 40); });
+  BitmapPtr bgra = bitmap_of(1, 1, bmf_32BGRA, [](int32_t, int32_t) { return color_rgba(10, 20, 30, 40); });
   EXPECT_EQ((std::vector<int>(bgra->Data(), bgra->Data() + 4)), (std::vector<int>{30, 20, 10, 40}));
 }
 
@@ -188,7 +172,7 @@ TEST(Bitmaps, CreateAllocateAndSizesThatCannotBeHad) {
 
 TEST(Bitmaps, PixelAccessAndItsChecks) {
   for (int32_t selector : kSelectors) {
-    BitmapPtr bitmap = make(3, 2, selector, coded);
+    BitmapPtr bitmap = bitmap_of(3, 2, selector, coded);
     EXPECT_EQ(bitmap->GetPixel(2, 1), coded(2, 1)) << selector;
     bitmap->SetAlpha(1, 1, 77);
     EXPECT_EQ(bitmap->GetAlpha(1, 1), bitmap->Is32Bit() ? 77 : 255) << selector;
@@ -196,7 +180,7 @@ TEST(Bitmaps, PixelAccessAndItsChecks) {
     EXPECT_EQ(pixel(*bitmap, 1, 1), color_rgba(1, 2, 3, bitmap->Is32Bit() ? 77 : 255)) << selector;
     EXPECT_EQ(bitmap->ScanLine(1), bitmap->Data() + bitmap->Stride());
   }
-  BitmapPtr bitmap = make(3, 2, bmf_32RGBA, coded);
+  BitmapPtr bitmap = bitmap_of(3, 2, bmf_32RGBA, coded);
   struct Row {
     const char* what;
     std::function<void(cBitmap&)> call;
@@ -222,7 +206,7 @@ TEST(Bitmaps, PixelAccessAndItsChecks) {
 // ---- clone, resize and the fillers ----
 
 TEST(Bitmaps, ClonePlainCopyAndOperationChoice) {
-  BitmapPtr source = make(3, 2, bmf_32ARGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_32ARGB, coded);
   auto* palette = new cPalette();
   const rPaletteEntry entries[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
   palette->Open(entries, 2);
@@ -273,13 +257,13 @@ TEST(Bitmaps, ClonePlainCopyAndOperationChoice) {
 
 TEST(Bitmaps, NearestNeighbourEnlargesAndShrinks) {
   for (int32_t selector : kSelectors) {
-    BitmapPtr source = make(2, 2, selector, coded);
+    BitmapPtr source = bitmap_of(2, 2, selector, coded);
     BitmapPtr large(source->Clone(4, 6, bm_nearest, 0, 0, 0, 0));
     ASSERT_NE(large, nullptr);
     for (int32_t y = 0; y < 6; ++y) {
       for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(large->GetPixel(x, y), coded(x / 2, y / 3)) << x << "," << y;
     }
-    BitmapPtr grid = make(6, 4, selector, coded);
+    BitmapPtr grid = bitmap_of(6, 4, selector, coded);
     BitmapPtr small(grid->Clone(3, 2, bm_nearest, 0, 0, 0, 0));
     ASSERT_NE(small, nullptr);
     for (int32_t y = 0; y < 2; ++y) {
@@ -295,7 +279,7 @@ TEST(Bitmaps, NearestNeighbourEnlargesAndShrinks) {
 TEST(Bitmaps, BilinearInterpolatesEveryChannel) {
   // A 2 x 1 ramp to 3 x 1: weights 0, 10922 and 21844 of 32768 towards the right pixel.
   for (int32_t selector : kSelectors) {
-    BitmapPtr ramp = make(2, 1, selector,
+    BitmapPtr ramp = bitmap_of(2, 1, selector,
                           [](int32_t x, int32_t) { return x == 0 ? color_rgba(0, 0, 255, 0) : color_rgba(255, 255, 0, 255); });
     BitmapPtr wide(ramp->Clone(3, 1, bm_bilinear, 0, 0, 0, 0));
     ASSERT_NE(wide, nullptr);
@@ -306,7 +290,7 @@ TEST(Bitmaps, BilinearInterpolatesEveryChannel) {
   }
   // A uniform picture stays uniform at any size, one-row and one-column sources included.
   for (auto [w, h] : {std::pair{1, 1}, {1, 5}, {5, 1}, {4, 3}}) {
-    BitmapPtr flat = make(w, h, bmf_24RGB, [](int32_t, int32_t) { return color_rgb(9, 99, 199); });
+    BitmapPtr flat = bitmap_of(w, h, bmf_24RGB, [](int32_t, int32_t) { return color_rgb(9, 99, 199); });
     BitmapPtr scaled(flat->Clone(7, 5, bm_bilinear, 0, 0, 0, 0));
     ASSERT_NE(scaled, nullptr);
     for (int32_t y = 0; y < 5; ++y) {
@@ -329,7 +313,7 @@ TEST(Bitmaps, CropPlacesTheRectangle) {
       {"rectangle from (5, 2)", 4, 4, bm_crop | bm_align_left | bm_align_top, 5, 2, 3, 3, 5, 2},
       {"x beyond the source", 4, 4, bm_crop | bm_align_left | bm_align_top, 50, 0, 0, 0, -1, -1},
   };
-  BitmapPtr source = make(10, 10, bmf_32BGRA, [](int32_t x, int32_t y) { return color_rgba(uint8_t(x), uint8_t(y), 50, 200); });
+  BitmapPtr source = bitmap_of(10, 10, bmf_32BGRA, [](int32_t x, int32_t y) { return color_rgba(uint8_t(x), uint8_t(y), 50, 200); });
   source->SetBackground(color_rgba(1, 1, 1, 99));
   for (const Row& row : rows) {
     BitmapPtr crop(source->Clone(row.width, row.height, row.flags, row.x, row.y, row.crop_width, row.crop_height));
@@ -345,7 +329,7 @@ TEST(Bitmaps, CropPlacesTheRectangle) {
   EXPECT_EQ(pixel(*part, 0, 3), color_rgba(1, 1, 1, 99));
 
   // A small source centred in a larger destination, the fill made transparent.
-  BitmapPtr small = make(2, 2, bmf_32BGRA, [](int32_t x, int32_t y) { return color_rgba(uint8_t(x), uint8_t(y), 50, 200); });
+  BitmapPtr small = bitmap_of(2, 2, bmf_32BGRA, [](int32_t x, int32_t y) { return color_rgba(uint8_t(x), uint8_t(y), 50, 200); });
   small->SetBackground(color_rgba(1, 1, 1, 99));
   BitmapPtr framed(small->Clone(4, 4, bm_crop | bm_clear_transparent, 0, 0, 0, 0));
   ASSERT_NE(framed, nullptr);
@@ -356,7 +340,7 @@ TEST(Bitmaps, CropPlacesTheRectangle) {
 }
 
 TEST(Bitmaps, TileRepeatsFromAnyStart) {
-  BitmapPtr source = make(3, 2, bmf_24RGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded);
   struct Row {
     int32_t x, y;
     int32_t column, row;  // the source pixel at destination (0, 0)
@@ -373,7 +357,7 @@ TEST(Bitmaps, TileRepeatsFromAnyStart) {
 }
 
 TEST(Bitmaps, ResizeInPlace) {
-  BitmapPtr bitmap = make(4, 4, bmf_24BGR, coded);
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_24BGR, coded);
   const std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
   EXPECT_TRUE(bitmap->Resize(4, 4, bm_crop, 0, 0, 0, 0));
   EXPECT_EQ(std::vector<uint8_t>(bitmap->Data(), bitmap->Data() + bitmap->DataSize()), before);
@@ -402,8 +386,8 @@ TEST(Bitmaps, ResizeInPlace) {
 // ---- copying and blending ----
 
 TEST(Bitmaps, CopyBitmapClipsAndBlends) {
-  auto destination = [] { return make(4, 3, bmf_32RGBA, [](int32_t, int32_t) { return color_rgba(200, 100, 0, 50); }); };
-  BitmapPtr source = make(5, 2, bmf_32BGRA, [](int32_t x, int32_t) { return color_rgba(uint8_t(x * 10), 0, 100, 128); });
+  auto destination = [] { return bitmap_of(4, 3, bmf_32RGBA, [](int32_t, int32_t) { return color_rgba(200, 100, 0, 50); }); };
+  BitmapPtr source = bitmap_of(5, 2, bmf_32BGRA, [](int32_t x, int32_t) { return color_rgba(uint8_t(x * 10), 0, 100, 128); });
 
   // dstX = -3 starts at source column 3.
   BitmapPtr d = destination();
@@ -425,7 +409,7 @@ TEST(Bitmaps, CopyBitmapClipsAndBlends) {
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), 0, 0, -255, 0, 0, 0, 0));
   EXPECT_EQ(pixel(*d, 1, 0), color_rgba(105, 50, 50, 50));
-  BitmapPtr rgb = make(2, 2, bmf_24RGB, [](int32_t, int32_t) { return color_rgb(1, 2, 3); });
+  BitmapPtr rgb = bitmap_of(2, 2, bmf_24RGB, [](int32_t, int32_t) { return color_rgb(1, 2, 3); });
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(rgb.get(), 1, 1, -255, 0, 0, 0, 0));
   EXPECT_EQ(pixel(*d, 2, 2), color_rgba(1, 2, 3, 50));  // 24-bit source: alpha stays
@@ -469,7 +453,7 @@ TEST(Bitmaps, CopyBitmapClipsAndBlends) {
 }
 
 TEST(Bitmaps, CopyOntoItselfReadsTheOldPixels) {
-  BitmapPtr row = make(5, 1, bmf_24RGB, coded);
+  BitmapPtr row = bitmap_of(5, 1, bmf_24RGB, coded);
   ASSERT_TRUE(row->CopyBitmap(row.get(), 1, 0, 255, 0, 0, 4, 1));
   for (int32_t x = 1; x < 5; ++x) EXPECT_EQ(row->GetPixel(x, 0), coded(x - 1, 0)) << x;
   ASSERT_TRUE(row->CopyBitmap(row.get(), 0, 0, -1, 1, 0, 0, 0));
@@ -477,7 +461,7 @@ TEST(Bitmaps, CopyOntoItselfReadsTheOldPixels) {
 }
 
 TEST(Bitmaps, ClearWithRectangleAndOpacity) {
-  BitmapPtr bitmap = make(4, 4, bmf_32ABGR, [](int32_t, int32_t) { return color_rgba(100, 100, 100, 100); });
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_32ABGR, [](int32_t, int32_t) { return color_rgba(100, 100, 100, 100); });
   const rRectI rect{3, 5, 1, 1};  // y1, x1, x2, y2: normalised to rows 1..2, columns 1..4
   ASSERT_TRUE(bitmap->Clear(color_rgba(10, 20, 30, 40), -255, &rect, 0));
   EXPECT_EQ(pixel(*bitmap, 1, 1), color_rgba(10, 20, 30, 40));
@@ -498,7 +482,7 @@ TEST(Bitmaps, ClearWithRectangleAndOpacity) {
 }
 
 TEST(Bitmaps, PremultiplyConvertAndTransparency) {
-  BitmapPtr bitmap = make(3, 1, bmf_32BGRA, [](int32_t x, int32_t) {
+  BitmapPtr bitmap = bitmap_of(3, 1, bmf_32BGRA, [](int32_t x, int32_t) {
     return x == 0 ? color_rgba(200, 100, 50, 128) : x == 1 ? color_rgba(200, 100, 50, 0) : color_rgba(255, 0, 1, 255);
   });
   ASSERT_TRUE(bitmap->Premultiply(0));
@@ -506,14 +490,14 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   EXPECT_EQ(pixel(*bitmap, 1, 0), color_rgba(0, 0, 0, 0));
   EXPECT_EQ(pixel(*bitmap, 2, 0), color_rgba(255, 0, 1, 255));
   EXPECT_EQ(bitmap->Serial(), 1);
-  BitmapPtr rgb = make(1, 1, bmf_24RGB, coded);
+  BitmapPtr rgb = bitmap_of(1, 1, bmf_24RGB, coded);
   EXPECT_FALSE(rgb->Premultiply(0));
   EXPECT_EQ(last_message(*rgb), "{pixel_format<>px32}");
 
   // Every format to every other keeps the colours; alpha becomes 255 from a 24-bit source.
   for (int32_t from : kSelectors) {
     for (int32_t to : kSelectors) {
-      BitmapPtr b = make(3, 2, from, [](int32_t x, int32_t y) { return color_with_alpha(coded(x, y), 33); });
+      BitmapPtr b = bitmap_of(3, 2, from, [](int32_t x, int32_t y) { return color_with_alpha(coded(x, y), 33); });
       b->SetSerial(4);
       ASSERT_TRUE(b->Convert(to)) << from << " to " << to;
       EXPECT_EQ(b->Serial(), 4);
@@ -530,7 +514,7 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   }
 
   // The colour key becomes alpha 0 within its tolerance, and the key is cleared.
-  BitmapPtr keyed = make(4, 1, bmf_24BGR, [](int32_t x, int32_t) { return color_rgb(uint8_t(98 + x), 50, 50); });
+  BitmapPtr keyed = bitmap_of(4, 1, bmf_24BGR, [](int32_t x, int32_t) { return color_rgb(uint8_t(98 + x), 50, 50); });
   EXPECT_FALSE(keyed->ConvertTransparencyToAlpha(0, 0, 0));
   EXPECT_EQ(last_message(*keyed), "{mTransparentColor=rgb_none}");
   keyed->SetTransparentColor(color_rgb(100, 50, 50));
@@ -539,7 +523,7 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   EXPECT_EQ(keyed->TransparentColor(), rgb_none);
   EXPECT_EQ((std::vector<int>{keyed->GetAlpha(0, 0), keyed->GetAlpha(1, 0), keyed->GetAlpha(2, 0), keyed->GetAlpha(3, 0)}),
             (std::vector<int>{255, 0, 0, 0}));
-  BitmapPtr exact = make(2, 1, bmf_24RGB, [](int32_t x, int32_t) { return color_rgb(uint8_t(x), 0, 0); });
+  BitmapPtr exact = bitmap_of(2, 1, bmf_24RGB, [](int32_t x, int32_t) { return color_rgb(uint8_t(x), 0, 0); });
   exact->SetTransparentColor(color_rgb(0, 0, 0) | 0xFF000000u);
   ASSERT_TRUE(exact->ConvertTransparencyToAlpha(0, 0, 0));
   EXPECT_EQ(exact->PixelGeometry()->pixel_format, px32RGBA);
@@ -549,7 +533,7 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
 
 TEST(Bitmaps, CountColorsAndPaletteInFirstSeenOrder) {
   const uint32_t colours[] = {color_rgb(5, 5, 5), color_rgb(1, 2, 3), color_rgb(5, 5, 5), color_rgb(9, 9, 9)};
-  BitmapPtr bitmap = make(2, 2, bmf_32RGBA, [&](int32_t x, int32_t y) { return colours[y * 2 + x]; });
+  BitmapPtr bitmap = bitmap_of(2, 2, bmf_32RGBA, [&](int32_t x, int32_t y) { return colours[y * 2 + x]; });
   bitmap->SetAlpha(0, 1, 0);  // alpha plays no part
   EXPECT_EQ(bitmap->CountColors(), 3);
   ASSERT_TRUE(bitmap->BuildPalette());
@@ -563,7 +547,7 @@ TEST(Bitmaps, CountColorsAndPaletteInFirstSeenOrder) {
 
 TEST(Bitmaps, MapCopiesOrConvertsRows) {
   // Same format: rows copied as they are.
-  BitmapPtr source = make(3, 2, bmf_24RGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded);
   cBitmap same(0, 0, bmf_24RGB);
   ASSERT_TRUE(same.Map(source->Data(), nullptr, 3, 2, source->PixelGeometry(), nullptr, nullptr, 0));
   EXPECT_EQ(same.Width(), 3);
@@ -614,7 +598,7 @@ TEST(Bitmaps, MapCopiesOrConvertsRows) {
 // ---- sharing ----
 
 TEST(Bitmaps, CopyOnWriteWithTwoOwners) {
-  cBitmap* first = make(2, 2, bmf_32BGRA, coded).release();
+  cBitmap* first = bitmap_of(2, 2, bmf_32BGRA, coded).release();
   cBitmap* second = first->Share();
   EXPECT_EQ(second, first);
   EXPECT_EQ(first->UseCount(), 1);
@@ -633,7 +617,7 @@ TEST(Bitmaps, CopyOnWriteWithTwoOwners) {
   first->Release();
 
   // Shares and releases from many threads keep the count exact.
-  cBitmap* shared = make(1, 1, bmf_24RGB, coded).release();
+  cBitmap* shared = bitmap_of(1, 1, bmf_24RGB, coded).release();
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([shared] {
@@ -684,7 +668,7 @@ TEST(Images, CreateAllocateAdoptAndDetach) {
   EXPECT_FALSE(image.AdoptBitmap(&closed));
   EXPECT_EQ(last_message(image), "{not bm.IsOpened}");
 
-  cBitmap* bitmap = make(3, 2, bmf_32RGBA, coded).release();
+  cBitmap* bitmap = bitmap_of(3, 2, bmf_32RGBA, coded).release();
   ASSERT_TRUE(image.AdoptBitmap(bitmap));
   EXPECT_EQ(bitmap->Background(), color_rgb(1, 2, 3));
   EXPECT_EQ(image.Width(), 3);
@@ -697,7 +681,7 @@ TEST(Images, CreateAllocateAdoptAndDetach) {
   EXPECT_EQ(image.Bitmap(-1), nullptr);
 
   // Adopting into an opened image fails and changes nothing.
-  BitmapPtr other = make(5, 5, bmf_24RGB, coded);
+  BitmapPtr other = bitmap_of(5, 5, bmf_24RGB, coded);
   EXPECT_FALSE(image.AdoptBitmap(other.get()));
   EXPECT_EQ(last_message(image), "{IsOpened}");
   EXPECT_EQ(image.Bitmap(0), bitmap);
@@ -725,7 +709,7 @@ TEST(Images, BaseCodecOperationsAreAbstract) {
 }
 
 TEST(Images, CloneSharesOrCopiesTheBitmap) {
-  auto image = image_of(make(3, 2, bmf_24RGB, coded).release());
+  auto image = image_of(bitmap_of(3, 2, bmf_24RGB, coded).release());
   cBitmap* bitmap = image->Bitmap(0);
 
   std::unique_ptr<cImage> shallow(image->Clone(false, nullptr));
@@ -746,14 +730,14 @@ TEST(Images, CloneSharesOrCopiesTheBitmap) {
   EXPECT_EQ(deep->Bitmap(0)->GetPixel(2, 1), coded(2, 1));
 
   // Cloning into an opened target replaces what it held.
-  auto target = image_of(make(1, 1, bmf_24RGB, coded).release());
+  auto target = image_of(bitmap_of(1, 1, bmf_24RGB, coded).release());
   EXPECT_EQ(shallow->Clone(false, target.get()), target.get());
   EXPECT_EQ(target->Bitmap(0), bitmap);
   EXPECT_EQ(bitmap->UseCount(), 1);
 }
 
 TEST(Images, ResizeTurnsTheImageIntoFrames) {
-  auto image = image_of(make(4, 2, bmf_32BGRA, coded).release());
+  auto image = image_of(bitmap_of(4, 2, bmf_32BGRA, coded).release());
   cBitmap* original = image->Bitmap(0);
 
   // Nothing changes visibly, but the image now holds one frame.
@@ -800,7 +784,7 @@ TEST(Images, ResizeTurnsTheImageIntoFrames) {
 }
 
 TEST(Images, ResizeWithoutKeepingOriginalsCopiesASharedBitmapFirst) {
-  auto image = image_of(make(4, 2, bmf_24RGB, coded).release());
+  auto image = image_of(bitmap_of(4, 2, bmf_24RGB, coded).release());
   image->SetOptions(0);
   cBitmap* original = image->Bitmap(0);
   BitmapPtr other_holder(original->Share());
@@ -824,7 +808,7 @@ TEST(Images, ResizeWithoutKeepingOriginalsCopiesASharedBitmapFirst) {
 }
 
 TEST(Images, FramesOffTheCanvasAreComposed) {
-  auto image = image_of(make(4, 4, bmf_24RGB, coded).release());
+  auto image = image_of(bitmap_of(4, 4, bmf_24RGB, coded).release());
   image->SetOptions(0);
   // A crop changes the image even at the same size; the frame's original becomes 2 x 2
   // while the canvas stays 4 x 4, so the next look composes it onto the canvas.

@@ -15,60 +15,26 @@
 #include "framework/zef_colors.h"
 #include "support/zef_test.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
+using zef_test::BitmapPtr;
+using zef_test::flow_bytes;
+using zef_test::image_of;
+using zef_test::last_message;
+using zef_test::saved_bytes;
 
 uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
 uint32_t le16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
-// An image holding a width x height bitmap whose pixel (x, y) is pixel(x, y).
-template <class F>
-std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, F pixel) {
-  auto* bitmap = new cBitmap(width, height, selector);
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      bitmap->SetPixel(x, y, pixel(x, y) | 0xFF000000u);
-      bitmap->SetAlpha(x, y, color_alpha(pixel(x, y)));
-    }
-  }
-  auto image = std::make_unique<cImage>(0, 0, 0);
-  EXPECT_TRUE(image->AdoptBitmap(bitmap));
-  return image;
-}
-
 uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 * x + 1), uint8_t(50 + y), uint8_t(200 - x - y), 77); }
-
-Bytes contents(cFlow& flow) {
-  Bytes bytes(size_t(flow.Size()));
-  const int64_t at = flow.Curr();
-  EXPECT_TRUE(flow.Seek(0));
-  if (!bytes.empty()) {
-    EXPECT_TRUE(flow.Read(bytes.data(), int32_t(bytes.size())));
-  }
-  flow.Seek(at);
-  return bytes;
-}
-
-Bytes save(cImage& image, cImageBMP& writer) {
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << last_message(writer);
-  return contents(flow);
-}
 
 TEST(Bmp, OnePixelFileHasTheExactLayout) {
   auto image = image_of(1, 1, bmf_32RGBA, [](int32_t, int32_t) { return color_rgba(10, 20, 30, 40); });
   cImageBMP writer;
-  const Bytes file = save(*image, writer);
+  const Bytes file = saved_bytes(writer, *image);
   ASSERT_EQ(file.size(), 58u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
@@ -92,7 +58,7 @@ TEST(Bmp, RowsBottomUpWithPaddingAndTheSameFileFromEveryFormat) {
   for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
     auto image = image_of(3, 2, selector, coded);
     cImageBMP writer;
-    const Bytes file = save(*image, writer);
+    const Bytes file = saved_bytes(writer, *image);
     ASSERT_EQ(file.size(), 78u) << selector;
     EXPECT_EQ(le32(file, 2), 78u);
     EXPECT_EQ(le32(file, 34), 24u);
@@ -115,7 +81,7 @@ TEST(Bmp, WritesFromTheFlowsPositionAndCountsFromThere) {
   cImageBMP writer;
   ASSERT_TRUE(writer.SaveFrom(&flow, image.get()));
   EXPECT_EQ(flow.Curr(), 88);
-  const Bytes file = contents(flow);
+  const Bytes file = flow_bytes(flow);
   ASSERT_EQ(file.size(), 88u);
   EXPECT_EQ(file[9], 9);
   EXPECT_EQ(file[10], 'B');
@@ -128,7 +94,7 @@ TEST(Bmp, IndependentReaderSeesTheSamePixels) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   auto image = image_of(3, 2, bmf_32BGRA, coded);
   cImageBMP writer;
-  const Bytes file = save(*image, writer);
+  const Bytes file = saved_bytes(writer, *image);
   zef_test::TempDir dir;
   const std::string bmp = dir / "picture.bmp", reader = dir / "reader.py", out = dir / "pixels.txt";
   std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -168,13 +134,13 @@ TEST(Bmp, ProgressIsReportedAndCanStopTheWriter) {
     reported.push_back(percent);
     return true;
   });
-  save(*image, writer);
+  saved_bytes(writer, *image);
   EXPECT_EQ(reported, (std::vector<double>{0.0, 33.0, 67.0, 100.0, 100.0}));
 
   // Rows done below half a percent are reported as -1.
   reported.clear();
   auto tall = image_of(1, 300, bmf_24RGB, coded);
-  save(*tall, writer);
+  saved_bytes(writer, *tall);
   ASSERT_GE(reported.size(), 3u);
   EXPECT_EQ(reported[1], -1.0);
   EXPECT_EQ(reported[2], 1.0);

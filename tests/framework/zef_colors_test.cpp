@@ -20,15 +20,13 @@
 #include "framework/zef_base_text.h"
 #include "framework/zef_zlib.h"
 #include "support/zef_test.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
+using zef_test::last_message;
 
 // ---- colour values ----
 

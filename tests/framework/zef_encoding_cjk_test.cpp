@@ -15,11 +15,11 @@
 
 namespace {
 
+using zef_test::bytes;
+using zef_test::kEnd;
+using zef_test::kNone;
 using zef_test::tPoints;
 using zef_test::walk;
-
-constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
-constexpr int32_t kNone = errEncoding_TextPointOutOfRange;
 
 struct rPage {
   const char* name;
@@ -52,12 +52,6 @@ const std::vector<rPage>& pages() {
 
 bool in_ranges(const std::vector<std::pair<int, int>>& ranges, int value) {
   return std::any_of(ranges.begin(), ranges.end(), [&](auto r) { return value >= r.first && value <= r.second; });
-}
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
 }
 
 void append_code(std::string& text, int32_t code) {

@@ -15,9 +15,8 @@
 namespace {
 
 using zef_test::drain;
+using zef_test::kEnd;
 using zef_test::tPoints;
-
-constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
 
 tPoints expanded(const std::string& text) {
   rInsertableReader reader;

@@ -13,11 +13,10 @@
 
 namespace {
 
+using zef_test::kEnd;
 using zef_test::points_of;
 using zef_test::tPoints;
 using zef_test::walk;
-
-constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
 
 // A 7-bit test encoding: bytes up to 127 are their own TextPoints, the others undefined. It
 // plugs into the base as a code page does: translated cursor reads, checked own copies.

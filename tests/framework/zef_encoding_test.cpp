@@ -16,11 +16,10 @@
 
 namespace {
 
+using zef_test::kEnd;
 using zef_test::points_of;
 using zef_test::tPoints;
 using zef_test::walk;
-
-constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
 
 // One text held in every kind of source an encoding can attach to, so that the same table
 // of cursor moves runs over each of them.

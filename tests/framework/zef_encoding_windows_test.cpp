@@ -15,11 +15,11 @@
 
 namespace {
 
+using zef_test::bytes;
+using zef_test::kEnd;
+using zef_test::kNone;
 using zef_test::tPoints;
 using zef_test::walk;
-
-constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
-constexpr int32_t kNone = errEncoding_TextPointOutOfRange;
 
 struct rPage {
   const char* name;
@@ -39,12 +39,6 @@ const rPage kPages[] = {
     page<cEncodingWindows1256>("Windows-1256", 256), page<cEncodingWindows1257>("Windows-1257", 244),
     page<cEncodingWindows1258>("Windows-1258", 247), page<cEncodingWindows874>("Windows-874", 225),
 };
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int v : values) text += static_cast<char>(v);
-  return text;
-}
 
 TEST(EncodingWindows, EveryCharacterOfEveryPageGoesThereAndBack) {
   for (const rPage& p : kPages) {

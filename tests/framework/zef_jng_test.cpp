@@ -20,6 +20,7 @@
 #include "framework/zef_jpeg.h"
 #include "framework/zef_png_data.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_jpeg.h"
 #include "support/zef_test_png.h"
 
@@ -30,25 +31,12 @@ using zef_test::PngPicture;
 using zef_test::png_chunk;
 using zef_test::png_scanlines;
 using zef_test::png_zlib;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-std::string log_text(const cException& object) {
-  std::ostringstream text;
-  if (const cExceptionLog* log = object.Log()) {
-    for (int32_t i = 1; i <= log->Count(); ++i)
-      text << log->Record(i)->code << " " << log->Record(i)->Message() << "\n";
-  }
-  return text.str();
-}
-
-// A record of the code (with the tag, unless empty) in the object's log.
-bool has_record(const cException& object, int32_t code, std::string_view tag) {
-  const cExceptionLog* log = object.Log();
-  for (int32_t i = 1; log && i <= log->Count(); ++i) {
-    if (log->Record(i)->code == code && (tag.empty() || log->Record(i)->Message() == tag)) return true;
-  }
-  return false;
-}
+using zef_test::BitmapPtr;
+using zef_test::flow_bytes;
+using zef_test::has_record;
+using zef_test::log_text;
+using zef_test::open_bytes;
+using zef_test::saved_bytes;
 
 // ---- pictures ----
 
@@ -94,38 +82,16 @@ std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector
   return image;
 }
 
-Bytes contents(cFlow& flow) {
-  Bytes bytes(size_t(flow.Size()));
-  EXPECT_TRUE(flow.Seek(0));
-  if (!bytes.empty()) {
-    EXPECT_TRUE(flow.Read(bytes.data(), int32_t(bytes.size())));
-  }
-  return bytes;
-}
-
 Bytes save_jng(cImage& image, int32_t quality = 85) {
   cImageJNG writer;
   writer.SetQuality(quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << log_text(writer);
-  return contents(flow);
+  return saved_bytes(writer, image);
 }
 
 // The JPEG codec's file of the image.
 Bytes save_jpeg(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << log_text(writer);
-  return contents(flow);
-}
-
-template <class Codec>
-bool open_bytes(Codec& codec, const Bytes& file) {
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(file.data(), int64_t(file.size()));
-  EXPECT_TRUE(flow.Open());
-  return codec.Open(&flow);
+  return saved_bytes(writer, image);
 }
 
 // ---- streams ----
@@ -325,7 +291,7 @@ TEST(Jng, QualityAndCompressionSettingsAreUsed) {
   cMemoryFlow flow;
   ASSERT_TRUE(flow.Open());
   ASSERT_TRUE(writer.SaveFrom(&flow, original.get()));
-  const Bytes z = joined(chunks_of(contents(flow)), "IDAT");
+  const Bytes z = joined(chunks_of(flow_bytes(flow)), "IDAT");
   Bytes raw(65 * 48);
   uLongf size = uLongf(raw.size());
   ASSERT_EQ(uncompress(raw.data(), &size, z.data(), uLong(z.size())), Z_OK);

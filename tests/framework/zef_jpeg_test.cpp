@@ -19,21 +19,22 @@
 #include "framework/zef_platform_file_flow.h"
 #include "support/zef_test.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_jpeg.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
+using zef_test::BitmapPtr;
+using zef_test::bitmap_of;
+using zef_test::flow_bytes;
+using zef_test::image_of;
+using zef_test::last_message;
+using zef_test::open_bytes;
 using zef_test::library_read;
 using zef_test::library_write;
 using zef_test::plain_of;
 using zef_test::rPlainJpeg;
-
-std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
 
 bool log_holds(const cException& object, const std::string& tag) {
   const cExceptionLog* log = object.Log();
@@ -46,27 +47,6 @@ bool log_holds(const cException& object, const std::string& tag) {
 // The tag of a library error: its message and its code.
 std::string library_tag(const std::string& message, int code) {
   return "{" + message + "(Code:" + std::to_string(code) + ")}";
-}
-
-// A bitmap whose pixel (x, y) is pixel(x, y), alpha included for 32-bit formats.
-template <class F>
-BitmapPtr bitmap_of(int32_t width, int32_t height, int32_t selector, F pixel) {
-  BitmapPtr bitmap(new cBitmap(width, height, selector));
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      bitmap->SetPixel(x, y, pixel(x, y) | 0xFF000000u);
-      bitmap->SetAlpha(x, y, color_alpha(pixel(x, y)));
-    }
-  }
-  return bitmap;
-}
-
-template <class F>
-std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, F pixel) {
-  auto image = std::make_unique<cImage>(0, 0, 0);
-  EXPECT_TRUE(image->AdoptBitmap(bitmap_of(width, height, selector, pixel).release()));
-  return image;
 }
 
 // Soft gradients with a gentle wave: what a lossy coder should keep well.
@@ -82,30 +62,9 @@ uint32_t noisy(int32_t x, int32_t y) {
   return color_rgb(uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16));
 }
 
-Bytes contents(cFlow& flow) {
-  Bytes bytes(size_t(flow.Size()));
-  const int64_t at = flow.Curr();
-  EXPECT_TRUE(flow.Seek(0));
-  if (!bytes.empty()) {
-    EXPECT_TRUE(flow.Read(bytes.data(), int32_t(bytes.size())));
-  }
-  flow.Seek(at);
-  return bytes;
-}
-
 Bytes save(cImage& image, int32_t quality = 85) {
   cImageJPEG writer(0, quality);
-  cMemoryFlow flow;
-  EXPECT_TRUE(flow.Open());
-  EXPECT_TRUE(writer.SaveFrom(&flow, &image)) << last_message(writer);
-  return contents(flow);
-}
-
-// Opens the bytes with the codec; the flow lives as long as the call.
-bool open_bytes(cImageJPEG& codec, const Bytes& bytes) {
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-  EXPECT_TRUE(flow.Open());
-  return codec.Open(&flow);
+  return zef_test::saved_bytes(writer, image);
 }
 
 // Offset of the first marker FF code at or after from; npos when there is none.
@@ -392,7 +351,7 @@ TEST(Jpeg, ProgressIsReportedToTheEnd) {
   ASSERT_TRUE(other.Open());
   ASSERT_TRUE(clone->SaveFrom(&other, image.get()));
   EXPECT_EQ(reported, rows);
-  EXPECT_EQ(contents(other), contents(flow));
+  EXPECT_EQ(flow_bytes(other), flow_bytes(flow));
 }
 
 TEST(Jpeg, CancelStopsTheCodecWith297) {
@@ -467,7 +426,7 @@ TEST(Jpeg, WritesAndReadsThroughFileAndMemoryFlows) {
     ASSERT_TRUE(file.Rewrite());
     cImageJPEG writer;
     ASSERT_TRUE(writer.SaveFrom(&file, image.get())) << last_message(writer);
-    EXPECT_EQ(contents(file), expected);
+    EXPECT_EQ(flow_bytes(file), expected);
   }
   cFileFlow file(path, cnFileModeRead);
   ASSERT_TRUE(file.Open());
@@ -481,7 +440,7 @@ TEST(Jpeg, WritesAndReadsThroughFileAndMemoryFlows) {
   ASSERT_TRUE(memory.Write(lead, 10));
   cImageJPEG writer;
   ASSERT_TRUE(writer.SaveFrom(&memory, image.get()));
-  const Bytes written = contents(memory);
+  const Bytes written = flow_bytes(memory);
   EXPECT_EQ(Bytes(written.begin() + 10, written.end()), expected);
   ASSERT_TRUE(memory.Seek(10));
   cImageJPEG from_memory;

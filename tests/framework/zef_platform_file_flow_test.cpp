@@ -14,6 +14,7 @@
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ ZEF_FLOW_CONTRACT(FileFlow,
                                          return flow;
                                        }});
 
-std::string last_tag(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  const rExceptionLog* record = log ? log->LastRecord() : nullptr;
-  return record ? std::string(record->Message()) : std::string();
-}
+using zef_test::last_message;
 
 int32_t log_count(const cException& object) { return object.Log() ? object.Log()->Count() : 0; }
 
@@ -69,7 +66,7 @@ TEST_F(FileFlowTest, StartsClosedWithNoLastIO) {
   EXPECT_EQ(flow.LastIO(), 0);
   EXPECT_EQ(flow.FileName().FullName(), path);
   EXPECT_EQ(flow.Size(), -1);
-  EXPECT_EQ(last_tag(flow), "{not IsOpened}");
+  EXPECT_EQ(last_message(flow), "{not IsOpened}");
 }
 
 TEST_F(FileFlowTest, ModeDecidesWhatTheFlowAllows) {
@@ -92,10 +89,10 @@ TEST_F(FileFlowTest, NamingIsRefusedWhileOpenOrEmpty) {
   EXPECT_FALSE(flow.AssignName("   ", cnFileModeRead));
   EXPECT_EQ(flow.LastErrorCode(), errPreCondition);
   EXPECT_FALSE(flow.AssignFileName(nullptr, cnFileModeRead));
-  EXPECT_EQ(last_tag(flow), "{fn = NIL}");
+  EXPECT_EQ(last_message(flow), "{fn = NIL}");
   ASSERT_TRUE(flow.Open());
   EXPECT_FALSE(flow.AssignName(dir / "other", cnFileModeRead));
-  EXPECT_EQ(last_tag(flow), "{IsOpened}");
+  EXPECT_EQ(last_message(flow), "{IsOpened}");
   ASSERT_TRUE(flow.Close());
   const cFileName other(dir / "other");
   EXPECT_TRUE(flow.AssignFileName(&other, cnFileModeWrite));
@@ -108,7 +105,7 @@ TEST_F(FileFlowTest, CloneIsRefusedAndLogged) {
   EXPECT_EQ(flow.Clone(), nullptr);
   EXPECT_EQ(log_count(flow), 1);
   EXPECT_EQ(flow.LastErrorCode(), errInvariant);
-  EXPECT_EQ(last_tag(flow), "{cFileFlow.Clone}");
+  EXPECT_EQ(last_message(flow), "{cFileFlow.Clone}");
 }
 
 // ---- opening ----
@@ -116,7 +113,7 @@ TEST_F(FileFlowTest, CloneIsRefusedAndLogged) {
 TEST_F(FileFlowTest, OpenReachesAnExistingFileOnly) {
   cFileFlow missing(path, cnFileModeRead);
   EXPECT_FALSE(missing.Open());
-  EXPECT_EQ(last_tag(missing), "{file_open}");
+  EXPECT_EQ(last_message(missing), "{file_open}");
   EXPECT_FALSE(missing.IsOpened());
 
   write_file(path, "abc");
@@ -126,13 +123,13 @@ TEST_F(FileFlowTest, OpenReachesAnExistingFileOnly) {
   EXPECT_TRUE(writer.Write("X", 1));
   char c;
   EXPECT_FALSE(writer.Read(&c, 1));
-  EXPECT_EQ(last_tag(writer), "{not IsReadable}");
+  EXPECT_EQ(last_message(writer), "{not IsReadable}");
   EXPECT_FALSE(writer.Open());
-  EXPECT_EQ(last_tag(writer), "{IsOpened}");
+  EXPECT_EQ(last_message(writer), "{IsOpened}");
   ASSERT_TRUE(writer.Close());
   EXPECT_EQ(read_file(path), "Xbc");
   EXPECT_FALSE(writer.Close());
-  EXPECT_EQ(last_tag(writer), "{not IsOpened}");
+  EXPECT_EQ(last_message(writer), "{not IsOpened}");
 }
 
 TEST_F(FileFlowTest, RewriteTruncatesAndAppendStartsAtTheEnd) {
@@ -154,9 +151,9 @@ TEST_F(FileFlowTest, RewriteTruncatesAndAppendStartsAtTheEnd) {
 
   cFileFlow reader(path, cnFileModeRead);
   EXPECT_FALSE(reader.Append());
-  EXPECT_EQ(last_tag(reader), "{not IsWritable}");
+  EXPECT_EQ(last_message(reader), "{not IsWritable}");
   EXPECT_FALSE(reader.Rewrite());
-  EXPECT_EQ(last_tag(reader), "{not IsWritable}");
+  EXPECT_EQ(last_message(reader), "{not IsWritable}");
   EXPECT_EQ(read_file(path), "xyz");
 }
 
@@ -166,7 +163,7 @@ TEST_F(FileFlowTest, ReadingFlowRefusesEdits) {
   ASSERT_TRUE(flow.Open());
   EXPECT_FALSE(flow.Write("x", 1));
   EXPECT_FALSE(flow.Insert(0, 1));
-  EXPECT_EQ(last_tag(flow), "{not IsScalable}");
+  EXPECT_EQ(last_message(flow), "{not IsScalable}");
   EXPECT_FALSE(flow.Crop(1));
   EXPECT_FALSE(flow.SetSize(2));
   EXPECT_EQ(content(flow), "abcdef");
@@ -196,7 +193,7 @@ TEST_F(FileFlowTest, EditsLeaveThePositionWhereTheFileKindSays) {
     cFileFlow flow(path, cnFileModeReadWrite);
     ASSERT_TRUE(flow.Rewrite());
     ASSERT_TRUE(flow.Write(row.before.data(), int32_t(row.before.size())));
-    ASSERT_TRUE(row.edit(flow)) << row.name << " " << last_tag(flow);
+    ASSERT_TRUE(row.edit(flow)) << row.name << " " << last_message(flow);
     EXPECT_EQ(flow.Curr(), row.position) << row.name;
     EXPECT_EQ(flow.LastIO(), row.last_io) << row.name;
     EXPECT_EQ(content(flow), row.after) << row.name;
@@ -216,7 +213,7 @@ TEST_F(FileFlowTest, CopyOfNothingAndFailedCopiesReportWhatMoved) {
   failing.bytes.assign(200000, 'x');
   failing.fail_after = 70000;
   EXPECT_FALSE(flow.CopyFrom(&failing, 200000));
-  EXPECT_EQ(last_tag(flow), "{fl.Read}");
+  EXPECT_EQ(last_message(flow), "{fl.Read}");
   EXPECT_EQ(flow.LastIO(), cFileFlow::cnCopyBlock);
   EXPECT_EQ(flow.Size(), cFileFlow::cnCopyBlock);
 }
@@ -255,7 +252,7 @@ TEST_F(FileFlowTest, CommitReplacesTheFileInOneStep) {
   EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(zef_test::entries(dir.path()), std::vector<std::string>{"data.bin"});
   EXPECT_FALSE(flow.Commit());
-  EXPECT_EQ(last_tag(flow), "{not IsOpened}");
+  EXPECT_EQ(last_message(flow), "{not IsOpened}");
 }
 
 TEST_F(FileFlowTest, CloseOrDestructionWithoutCommitKeepsTheOldFile) {
@@ -278,7 +275,7 @@ TEST_F(FileFlowTest, CloseOrDestructionWithoutCommitKeepsTheOldFile) {
   cFileFlow flow(path, cnFileModeReadWrite);
   ASSERT_TRUE(flow.Open());
   EXPECT_FALSE(flow.Commit());
-  EXPECT_EQ(last_tag(flow), "{not RewriteTemporary}");
+  EXPECT_EQ(last_message(flow), "{not RewriteTemporary}");
 }
 
 TEST_F(FileFlowTest, AFailedSaveKeepsThePreviousFile) {
@@ -289,7 +286,7 @@ TEST_F(FileFlowTest, AFailedSaveKeepsThePreviousFile) {
     cFileFlow flow(path, cnFileModeWrite);
     ASSERT_TRUE(flow.RewriteTemporary());
     EXPECT_FALSE(flow.Write(big.data(), int32_t(big.size())));
-    EXPECT_EQ(last_tag(flow), "{file_write}");
+    EXPECT_EQ(last_message(flow), "{file_write}");
     EXPECT_EQ(flow.LastIO(), 100000);
   }
   EXPECT_EQ(read_file(path), "previous");

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,33 @@ TEST_F(FileTest, OpenFindsExistingFilesOnly) {
   EXPECT_TRUE(file_close(f));
   EXPECT_FALSE(file_close(f));
   EXPECT_EQ(f.last_tag, "{Close(f.handle)}");
+}
+
+TEST_F(FileTest, ByNameOpenAndCreateRecordAMissingOrEmptyName) {
+  const cFileName empty("");
+  const cFileName named(path);
+  struct Row {
+    const char* call;
+    std::function<bool(rFile&, const cFileName*)> run;
+  } rows[] = {
+      {"file_open_fn", [](rFile& f, const cFileName* n) { return file_open_fn(f, n, cnFileModeReadWrite); }},
+      {"file_create_fn", [](rFile& f, const cFileName* n) { return file_create_fn(f, n, cnFileOverwrite); }},
+  };
+  write_file(path, "abc");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    rFile f;
+    EXPECT_FALSE(row.run(f, nullptr));
+    EXPECT_EQ(f.last_error, errPreCondition);
+    EXPECT_EQ(f.last_tag, "{fn=NIL}");
+    EXPECT_FALSE(row.run(f, &empty));
+    EXPECT_EQ(f.last_error, errPreCondition);
+    EXPECT_EQ(f.last_tag, "{fn.FullName=\"\"}");
+    EXPECT_FALSE(f.IsOpen());
+    ASSERT_TRUE(row.run(f, &named)) << f.last_tag;
+    EXPECT_EQ(f.last_error, errNone);
+    EXPECT_TRUE(file_close(f));
+  }
 }
 
 TEST_F(FileTest, OnlyRegularFilesAreOpened) {

@@ -16,6 +16,7 @@
 #include "framework/zef_colors.h"
 #include "framework/zef_png_data.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_png.h"
 
 namespace {
@@ -30,23 +31,10 @@ using zef_test::png_idats;
 using zef_test::png_ihdr;
 using zef_test::png_scanlines;
 using zef_test::png_zlib;
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-std::string log_text(const cException& object) {
-  std::ostringstream text;
-  if (const cExceptionLog* log = object.Log()) {
-    for (int32_t i = 1; i <= log->Count(); ++i) text << log->Record(i)->code << " " << log->Record(i)->Message() << "\n";
-  }
-  return text.str();
-}
-
-bool has_record(const cException& object, int32_t code, std::string_view tag) {
-  const cExceptionLog* log = object.Log();
-  for (int32_t i = 1; log && i <= log->Count(); ++i) {
-    if (log->Record(i)->code == code && (tag.empty() || log->Record(i)->Message() == tag)) return true;
-  }
-  return false;
-}
+using zef_test::BitmapPtr;
+using zef_test::has_record;
+using zef_test::log_text;
+using zef_test::open_bytes;
 
 bool only_warnings(const cException& object) {
   const cExceptionLog* log = object.Log();
@@ -54,12 +42,6 @@ bool only_warnings(const cException& object) {
     if (log->Record(i)->code != errPNGNonConsecutiveIDAT) return false;
   }
   return true;
-}
-
-bool open_png(cImagePNG& codec, const Bytes& file) {
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(file.data(), int64_t(file.size()));
-  EXPECT_TRUE(flow.Open());
-  return codec.Open(&flow);
 }
 
 // Red, green, blue and alpha of a pixel in memory order of the bitmap's channels.
@@ -143,7 +125,7 @@ TEST_P(PngDecodeMatrix, DecodesEverySample) {
       options.idat_piece = 5;
       if (c.color_type == 3) options.before_idat = {plte};
       cImagePNG codec;
-      ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+      ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
       cBitmap* bitmap = codec.Bitmap(0);
       ASSERT_NE(bitmap, nullptr);
       ASSERT_EQ(bitmap->Width(), int32_t(width));
@@ -176,7 +158,7 @@ TEST(Png, GreyOfLowDepthsReachesWhite) {
     PngPicture picture{uint32_t(top + 1), 1, depth, 0, {}};
     for (int v = 0; v <= top; ++v) picture.samples.push_back(uint16_t(v));
     cImagePNG codec;
-    ASSERT_TRUE(open_png(codec, png_encode(picture))) << log_text(codec);
+    ASSERT_TRUE(open_bytes(codec, png_encode(picture))) << log_text(codec);
     cBitmap& bitmap = *codec.Bitmap(0);
     EXPECT_EQ(pixel(bitmap, 0, 0).r, 0) << int(depth);
     EXPECT_EQ(pixel(bitmap, top, 0), (Rgba{255, 255, 255, 255})) << int(depth);
@@ -191,7 +173,7 @@ TEST(Png, UnknownFilterTypeTakesTheRowAsItIs) {
   PngOptions options;
   options.filters = {7, 2, 9};
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   for (uint32_t x = 0; x < 6; ++x) EXPECT_EQ(pixel(*codec.Bitmap(0), int32_t(x), 1), expected_pixel(picture, x, 1, {}));
 }
 
@@ -216,7 +198,7 @@ TEST(Png, ColourKeysBecomeAlpha) {
     PngOptions options;
     options.before_idat = {png_chunk("tRNS", c.trns)};
     cImagePNG codec;
-    ASSERT_TRUE(open_png(codec, png_encode(c.picture, options))) << c.name << log_text(codec);
+    ASSERT_TRUE(open_bytes(codec, png_encode(c.picture, options))) << c.name << log_text(codec);
     cBitmap& bitmap = *codec.Bitmap(0);
     EXPECT_TRUE(bitmap.Is32Bit()) << c.name;
     EXPECT_EQ(bitmap.TransparentColor(), rgb_none) << c.name;
@@ -233,7 +215,7 @@ TEST(Png, PaletteAlphasGoToTheirIndicesOnly) {
     PngOptions options;
     options.before_idat = {png_chunk("PLTE", plte), png_chunk("tRNS", alphas)};
     cImagePNG codec;
-    ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+    ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
     cBitmap& bitmap = *codec.Bitmap(0);
     ASSERT_TRUE(bitmap.Is32Bit());
     EXPECT_EQ(pixel(bitmap, 0, 0), (Rgba{10, 20, 30, 77}));
@@ -251,7 +233,7 @@ TEST(Png, AlphaIsBlendedOverTheBackgroundByDividingBy255) {
   PngOptions options;
   options.before_idat = {png_chunk("bKGD", {0, 255, 0, 255, 0, 255})};
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   cBitmap& bitmap = *codec.Bitmap(0);
   EXPECT_EQ(bitmap.Background(), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(bitmap, 0, 0), (Rgba{255, 0, 0, 255}));
@@ -261,7 +243,7 @@ TEST(Png, AlphaIsBlendedOverTheBackgroundByDividingBy255) {
 
   cImagePNG plain;
   plain.Settings().blend_over_background = false;
-  ASSERT_TRUE(open_png(plain, png_encode(picture, options)));
+  ASSERT_TRUE(open_bytes(plain, png_encode(picture, options)));
   EXPECT_EQ(pixel(*plain.Bitmap(0), 2, 0), (Rgba{200, 100, 50, 128}));
 }
 
@@ -270,7 +252,7 @@ TEST(Png, BackgroundOfAnOpaqueImageFillsNothingButIsKept) {
   PngOptions options;
   options.before_idat = {png_chunk("bKGD", {0, 15})};
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   EXPECT_EQ(codec.Bitmap(0)->Background(), 0xFFFFFFFFu);
   EXPECT_FALSE(codec.Bitmap(0)->Is32Bit());
 }
@@ -282,7 +264,7 @@ TEST(Png, GammaBuildsTheSampleTable) {
     options.before_idat = {png_chunk("gAMA", u32(gamma))};
     cImagePNG codec;
     codec.Settings().keep_chunks = true;
-    ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+    ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
     EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (Rgba{0, one, mid, 255})) << gamma;
     ASSERT_NE(codec.Chunks(), nullptr);
     ASSERT_NE(codec.Chunks()->gAMA, nullptr);
@@ -299,7 +281,7 @@ TEST(Png, AZeroGammaIsIgnored) {
   PngOptions options;
   options.before_idat = {png_chunk("gAMA", u32(0))};
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (Rgba{1, 128, 255, 255}));
 }
 
@@ -319,7 +301,7 @@ TEST(Png, StreamThatEndsBeforeTheLastRowFailsInsteadOfWaiting) {
   // Bytes after the end of the zlib stream, still inside the chunk, must not keep it going.
   compressed.insert(compressed.end(), {1, 2, 3, 4, 5, 6, 7, 8});
   cImagePNG codec;
-  EXPECT_FALSE(open_png(codec, one_idat_file(png_ihdr(8, 4, 8, 2), compressed)));
+  EXPECT_FALSE(open_bytes(codec, one_idat_file(png_ihdr(8, 4, 8, 2), compressed)));
   EXPECT_TRUE(has_record(codec, errPNGLoadRow, "{LoadRow}")) << log_text(codec);
   EXPECT_EQ(codec.LastErrorCode(), errPNGLoadChunkFailed);
   // The rows decoded so far stay in the image.
@@ -334,7 +316,7 @@ TEST(Png, LastIDATLongerThanTheReadBufferIsReadToItsEnd) {
   const Bytes compressed = png_zlib(png_scanlines(picture, false), 0);
   ASSERT_EQ(compressed.size(), size_t(cnSafeBlock + 3));
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, one_idat_file(png_ihdr(8188, 8, 8, 0), compressed))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, one_idat_file(png_ihdr(8188, 8, 8, 0), compressed))) << log_text(codec);
   EXPECT_EQ(pixel(*codec.Bitmap(0), 8187, 7), expected_pixel(picture, 8187, 7, {}));
   EXPECT_EQ(codec.Log(), nullptr) << log_text(codec);
 }
@@ -347,7 +329,7 @@ TEST(Png, ZeroLengthIDATChunksInsideTheRunArePassedOver) {
   const Bytes file = png_file({png_ihdr(5, 5, 8, 6), png_chunk("IDAT", {}), png_chunk("IDAT", half1),
                                png_chunk("IDAT", {}), png_chunk("IDAT", half2), png_chunk("IEND", {})});
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, file)) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, file)) << log_text(codec);
   EXPECT_EQ(pixel(*codec.Bitmap(0), 4, 4), expected_pixel(picture, 4, 4, {}));
 }
 
@@ -357,7 +339,7 @@ TEST(Png, LaterIDATChunksAreSkippedWithAWarning) {
   const Bytes file = png_file({png_ihdr(4, 4, 8, 2), png_idats(compressed, 1000), png_chunk("IDAT", {1, 2, 3}),
                                png_chunk("tEXt", {'a', 0, 'b'}), png_chunk("IDAT", {9, 9}), png_chunk("IEND", {})});
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, file)) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, file)) << log_text(codec);
   ASSERT_NE(codec.Log(), nullptr);
   EXPECT_EQ(codec.Log()->Count(), 2);
   EXPECT_TRUE(has_record(codec, errPNGNonConsecutiveIDAT, "[warning]"));
@@ -371,7 +353,7 @@ TEST(Png, LeadingPrivateCriticalChunkAndUnknownAncillaryChunks) {
   const Bytes file = png_file({png_chunk("CgBI", {0, 1, 2, 3}), png_ihdr(3, 3, 8, 2), skipped,
                                png_chunk("IDAT", compressed), png_chunk("IEND", {})});
   cImagePNG codec;
-  ASSERT_TRUE(open_png(codec, file)) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, file)) << log_text(codec);
   EXPECT_EQ(pixel(*codec.Bitmap(0), 2, 2), expected_pixel(picture, 2, 2, {}));
 }
 
@@ -387,7 +369,7 @@ TEST(Png, TextChunksAreKeptWhenAsked) {
                          png_chunk("iTXt", itxt), png_chunk("tIME", {0x07, 0xE8, 2, 29, 23, 59, 58})};
   cImagePNG codec;
   codec.Settings().keep_chunks = true;
-  ASSERT_TRUE(open_png(codec, png_encode(picture, options))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   const cPNG_Entry& list = *codec.Chunks();
   ASSERT_EQ(list.Count(), 6);  // IHDR, three texts, tIME, IEND: the reader keeps no IDAT record
   auto* text = dynamic_cast<cPNG_tEXt*>(list.EntryAt(2)->cobj);
@@ -498,7 +480,7 @@ std::vector<rBroken> broken_streams() {
 TEST(Png, BrokenStreamsAreRefusedWithTheirCodes) {
   for (const rBroken& c : broken_streams()) {
     cImagePNG codec;
-    EXPECT_FALSE(open_png(codec, c.file)) << c.name;
+    EXPECT_FALSE(open_bytes(codec, c.file)) << c.name;
     EXPECT_TRUE(has_record(codec, c.code, c.tag)) << c.name << "\n" << log_text(codec);
   }
 }
@@ -507,7 +489,7 @@ TEST(Png, ABitmapIsOnlyMadeForTheSizeTheHeaderDeclares) {
   // 100000 x 100000 would take 30 GB; the reader must refuse before allocating.
   cImagePNG codec;
   const Bytes z = png_zlib(Bytes(100001, 0), 9);
-  EXPECT_FALSE(open_png(codec, png_file({png_ihdr(100000, 100000, 8, 2), png_chunk("IDAT", z), png_chunk("IEND", {})})));
+  EXPECT_FALSE(open_bytes(codec, png_file({png_ihdr(100000, 100000, 8, 2), png_chunk("IDAT", z), png_chunk("IEND", {})})));
   EXPECT_EQ(codec.CommonBitmap(), nullptr);
 }
 
@@ -516,8 +498,8 @@ TEST(Png, OpenChecksItsArguments) {
   EXPECT_FALSE(codec.Open(nullptr));
   EXPECT_TRUE(has_record(codec, errPreCondition, "{flow=NIL}"));
   const Bytes file = png_encode(random_picture(2, 2, 2, 8, 1));
-  ASSERT_TRUE(open_png(codec, file));
-  EXPECT_FALSE(open_png(codec, file));
+  ASSERT_TRUE(open_bytes(codec, file));
+  EXPECT_FALSE(open_bytes(codec, file));
   EXPECT_TRUE(has_record(codec, errInvariant, "{IsOpened}"));
 }
 
@@ -528,7 +510,7 @@ TEST(Png, ProgressCanStopTheRead) {
     seen.push_back(percent);
     return percent < 50.0;
   });
-  EXPECT_FALSE(open_png(codec, file));
+  EXPECT_FALSE(open_bytes(codec, file));
   EXPECT_TRUE(has_record(codec, errProgressBreak, "{cPNG_IDAT.LoadNI}")) << log_text(codec);
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0], 0.0);
@@ -542,7 +524,7 @@ TEST(Png, SkipSignatureReadsFromTheFirstChunk) {
   file.erase(file.begin(), file.begin() + 8);
   cImagePNG codec;
   codec.Settings().skip_signature_on_read = true;
-  ASSERT_TRUE(open_png(codec, file)) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, file)) << log_text(codec);
 }
 
 TEST(Png, ExternalPaletteServesAStreamWithoutOne) {
@@ -553,7 +535,7 @@ TEST(Png, ExternalPaletteServesAStreamWithoutOne) {
   std::memcpy(palette.entries, entries, sizeof entries);
   cImagePNG codec;
   codec.Settings().external_plte = &palette;
-  ASSERT_TRUE(open_png(codec, png_encode(picture))) << log_text(codec);
+  ASSERT_TRUE(open_bytes(codec, png_encode(picture))) << log_text(codec);
   EXPECT_EQ(pixel(*codec.Bitmap(0), 2, 0), (Rgba{7, 8, 9, 255}));
 }
 
@@ -615,7 +597,7 @@ TEST(PngChunks, CodecCloneKeepsSettingsAndChunks) {
   codec.Settings().compression_level = 7;
   PngOptions options;
   options.before_idat = {png_chunk("gAMA", u32(100000))};
-  ASSERT_TRUE(open_png(codec, png_encode(random_picture(2, 2, 2, 8, 3), options)));
+  ASSERT_TRUE(open_bytes(codec, png_encode(random_picture(2, 2, 2, 8, 3), options)));
   std::unique_ptr<cImage> copy(codec.Clone(false, nullptr));
   auto* png = dynamic_cast<cImagePNG*>(copy.get());
   ASSERT_NE(png, nullptr);
@@ -722,7 +704,7 @@ TEST(PngWriter, EveryFormatReadsBackTheSame) {
     const Bytes file = save_png(*image, writer);
     EXPECT_EQ(chunk_data(file, "IHDR")[0][9], source.Is32Bit() ? 6 : 2) << selector;
     cImagePNG reader;
-    ASSERT_TRUE(open_png(reader, file)) << log_text(reader);
+    ASSERT_TRUE(open_bytes(reader, file)) << log_text(reader);
     cBitmap& back = *reader.Bitmap(0);
     EXPECT_EQ(back.Is32Bit(), source.Is32Bit());
     for (int32_t y = 0; y < 19; ++y)
@@ -763,7 +745,7 @@ TEST(PngWriter, LongStreamsAreCutIntoIDATChunksOf65520Bytes) {
   EXPECT_GT(idat.back().size(), 0u);
   EXPECT_LE(idat.back().size(), size_t(cnPNGIDATSize));
   cImagePNG reader;
-  ASSERT_TRUE(open_png(reader, file)) << log_text(reader);
+  ASSERT_TRUE(open_bytes(reader, file)) << log_text(reader);
   EXPECT_EQ(pixel(*reader.Bitmap(0), 299, 299), pixel(*image->Bitmap(0), 299, 299));
 }
 

@@ -263,16 +263,16 @@ TEST_F(SvgAttributes, OpacityAndColourInAnyOrder) {
 TEST_F(SvgAttributes, FailuresGoToTheImageLog) {
   parser.PushAttributes();
   EXPECT_FALSE(parser.ParseAttr("fill", "#f0"));
-  EXPECT_TRUE(zef_test::log_holds(image, errSVGColor, "{Length(cv)<>6}"));
+  EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{Length(cv)<>6}"));
   EXPECT_FALSE(parser.ParseAttr("transform", "spin(3)"));
   EXPECT_EQ(image.LastErrorCode(), errSVG);
   EXPECT_FALSE(parser.ParseAttr("style", "fill:nocolour"));
-  EXPECT_TRUE(zef_test::log_holds(image, errSVGColor, "{not color_find_by_name(\"nocolour\")}"));
+  EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not color_find_by_name(\"nocolour\")}"));
   EXPECT_EQ(zef_test::last_message(image), "{cSVGParser.paircall}");
   // A reference to a gradient nobody defined is tried as a colour, which fails too.
   EXPECT_FALSE(parser.ParseAttr("fill", "url(#missing)"));
-  EXPECT_TRUE(zef_test::log_holds(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
-  EXPECT_TRUE(zef_test::log_holds(image, errSVGColor, "{not color_find_by_name(\"url\")}"));
+  EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
+  EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not color_find_by_name(\"url\")}"));
 }
 
 TEST_F(SvgAttributes, StackDefaultsAndEmptyStack) {

@@ -458,7 +458,7 @@ TEST(SvgFailures, BrokenElementFailsWhereverItLies) {
     EXPECT_FALSE(image->IsOpened()) << place;
     EXPECT_EQ(image->LastErrorCode(), errSVGCorrupt) << place;
     EXPECT_EQ(zef_test::last_message(*image), "{at line " + std::to_string(line) + "}") << place;
-    EXPECT_TRUE(zef_test::log_holds(*image, errSVGColor, "{not color_find_by_name(\"rgb\")}")) << place;
+    EXPECT_TRUE(zef_test::has_record(*image, errSVGColor, "{not color_find_by_name(\"rgb\")}")) << place;
     // Nothing of what was read stays.
     EXPECT_EQ(image->Attributes()->Count(), 0) << place;
     EXPECT_EQ(image->PathStorage().total_vertices(), 0u) << place;
@@ -468,7 +468,7 @@ TEST(SvgFailures, BrokenElementFailsWhereverItLies) {
   auto image = read_svg(svg("\n<rect width='5' height='5' fill='#f0'/>"), &opened);
   EXPECT_FALSE(opened);
   EXPECT_EQ(zef_test::last_message(*image), "{at line 2}");
-  EXPECT_TRUE(zef_test::log_holds(*image, errSVGColor, "{Length(cv)<>6}"));
+  EXPECT_TRUE(zef_test::has_record(*image, errSVGColor, "{Length(cv)<>6}"));
 }
 
 TEST(SvgFailures, ElementErrorsAndTheirCodes) {
@@ -506,7 +506,7 @@ TEST(SvgFailures, ElementErrorsAndTheirCodes) {
     auto image = read_svg(svg(c.body), &opened);
     EXPECT_FALSE(opened) << c.name;
     EXPECT_EQ(image->LastErrorCode(), errSVGCorrupt) << c.name;
-    EXPECT_TRUE(zef_test::log_holds(*image, c.code, c.tag)) << c.name << ": " << zef_test::last_message(*image);
+    EXPECT_TRUE(zef_test::has_record(*image, c.code, c.tag)) << c.name << ": " << zef_test::last_message(*image);
   }
 }
 
@@ -552,7 +552,7 @@ TEST(SvgFailures, NestingIsBounded) {
   bool opened = true;
   auto image = read_svg(svg(deep), &opened);
   EXPECT_FALSE(opened);
-  EXPECT_TRUE(zef_test::log_holds(*image, errSVG, "{cSVGParser,depth>1024}"));
+  EXPECT_TRUE(zef_test::has_record(*image, errSVG, "{cSVGParser,depth>1024}"));
 
   std::string fine;
   for (int i = 0; i < 1000; ++i) fine += "<g fill='red'>";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@
 namespace zef_test {
 
 using tPoints = std::vector<int32_t>;
+
+// What a walk or a read ends with at the end of the data, and the answer for a character
+// or byte the code page lacks.
+constexpr int32_t kEnd = errEncoding_NoDataAtThatPosition;
+constexpr int32_t kNone = errEncoding_TextPointOutOfRange;
+
+// A text of the given byte values.
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int v : values) text += static_cast<char>(v);
+  return text;
+}
 
 // Every TextPoint from First on through Next, then the negative value that ended the walk.
 inline tPoints walk(cEncoding& encoding) {

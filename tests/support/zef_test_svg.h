@@ -1,5 +1,6 @@
 // Helpers for the SVG tests: the vertices of a path, an image read from a text, and the
-// code and tag of a framework error raised by a call.
+// code and tag of a framework error raised by a call (what a log holds is asked through
+// zef_test_image.h).
 #pragma once
 
 #include <agg_path_storage.h>
@@ -11,6 +12,7 @@
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_svg.h"
+#include "support/zef_test_image.h"
 
 namespace zef_test {
 
@@ -40,21 +42,6 @@ inline std::unique_ptr<cImageSVG> read_svg(const std::string& text, bool* opened
   const bool ok = flow.Open() && image->Open(&flow);
   if (opened) *opened = ok;
   return image;
-}
-
-// The last message of an object's log, empty without one.
-inline std::string last_message(const cException& object) {
-  const cExceptionLog* log = object.Log();
-  return log && log->LastRecord() ? std::string(log->LastRecord()->Message()) : std::string();
-}
-
-// True when the object's log holds a record with the code and the message.
-inline bool log_holds(const cException& object, int32_t code, const std::string& message) {
-  const cExceptionLog* log = object.Log();
-  for (int32_t i = 1; log && i <= log->Count(); ++i) {
-    if (log->Record(i)->code == code && log->Record(i)->Message() == message) return true;
-  }
-  return false;
 }
 
 struct Raised {

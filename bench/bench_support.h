@@ -1,0 +1,78 @@
+// What the benchmark programs share: a console reporter that keeps each benchmark's means
+// for the summary after the run, and the summary line of two throughputs and their ratio.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zef_bench {
+
+// Prints as usual and keeps, for each benchmark by name, the mean over its repetitions of
+// the real time (in the benchmark's time unit) and of the bytes per second, and the last
+// value of each counter. Runs that failed count for nothing.
+class MeanReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      rMeans& means = mMeans[run.run_name.function_name];
+      means.time.Add(run.GetAdjustedRealTime());
+      for (const auto& [name, counter] : run.counters) means.counters[name] = counter;
+      const auto rate = run.counters.find("bytes_per_second");
+      if (rate != run.counters.end()) means.rate.Add(rate->second);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // 0 for a benchmark that did not run (or set no bytes processed, for MeanRate).
+  double MeanTime(const std::string& name) const { return Find(name).time.Mean(); }
+  double MeanRate(const std::string& name) const { return Find(name).rate.Mean(); }
+  // 0 when the benchmark did not set the counter.
+  double Counter(const std::string& name, const std::string& counter) const {
+    const auto& counters = Find(name).counters;
+    const auto found = counters.find(counter);
+    return found == counters.end() ? 0 : found->second;
+  }
+
+private:
+  struct rMean {
+    double sum = 0;
+    int count = 0;
+    void Add(double value) {
+      sum += value;
+      ++count;
+    }
+    double Mean() const { return count == 0 ? 0 : sum / count; }
+  };
+  struct rMeans {
+    rMean time;
+    rMean rate;
+    std::map<std::string, double> counters;
+  };
+
+  const rMeans& Find(const std::string& name) const {
+    static const rMeans none;
+    const auto found = mMeans.find(name);
+    return found == mMeans.end() ? none : found->second;
+  }
+
+  std::map<std::string, rMeans> mMeans;
+};
+
+// Prints the mean throughputs of the framework's benchmark and its peer's, in units of
+// scale bytes per second with the given decimals, and their ratio (above 1: the framework
+// is faster); nothing when either did not run.
+inline void print_rate_ratio(const MeanReporter& reporter, const std::string& ours, const std::string& theirs,
+                             const char* peer, double scale, const char* unit, int decimals) {
+  const double our_rate = reporter.MeanRate(ours);
+  const double their_rate = reporter.MeanRate(theirs);
+  if (our_rate <= 0 || their_rate <= 0) return;
+  std::printf("framework %.*f %s, %s %.*f %s, ratio framework/%s %.2f\n", decimals, our_rate / scale, unit, peer,
+              decimals, their_rate / scale, unit, peer, our_rate / their_rate);
+}
+
+}  // namespace zef_bench

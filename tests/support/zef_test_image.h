@@ -1,0 +1,60 @@
+// Helpers for tests of objects that log their failures and of codecs: what a log holds,
+// the bytes a flow holds, and bitmaps and images painted from a function of the position.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/zef_bitmaps.h"
+#include "framework/zef_colors.h"
+
+class cException;
+class cFlow;
+
+namespace zef_test {
+
+using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
+
+// The message of the last record in the object's log; empty when there is none.
+std::string last_message(const cException& object);
+// Every record of the object's log, "code message" a line: for failure output.
+std::string log_text(const cException& object);
+// Whether the log holds a record of the code, with the tag unless the tag is empty.
+bool has_record(const cException& object, int32_t code, std::string_view tag);
+
+// Every byte of the flow; its position is kept.
+std::vector<uint8_t> flow_bytes(cFlow& flow);
+// The file the codec writes of the image, through a memory flow.
+std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image);
+// What the codec's Open answers for the bytes, read through a memory flow.
+bool open_bytes(cImage& codec, const std::vector<uint8_t>& bytes);
+
+// An opened bitmap whose pixel (x, y) is pixel(x, y), a colour with alpha.
+template <class F>
+BitmapPtr bitmap_of(int32_t width, int32_t height, int32_t selector, F pixel) {
+  BitmapPtr bitmap(new cBitmap(width, height, selector));
+  EXPECT_TRUE(bitmap->Allocate(0, 0));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t c = pixel(x, y);
+      bitmap->SetPixel(x, y, c | 0xFF000000u);  // SetPixel refuses 0, so alpha is set apart
+      bitmap->SetAlpha(x, y, color_alpha(c));
+    }
+  }
+  return bitmap;
+}
+
+// An image holding such a bitmap.
+template <class F>
+std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, F pixel) {
+  auto image = std::make_unique<cImage>(0, 0, 0);
+  EXPECT_TRUE(image->AdoptBitmap(bitmap_of(width, height, selector, pixel).release()));
+  return image;
+}
+
+}  // namespace zef_test
