@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ios>
 #include <memory>
 #include <new>
@@ -84,6 +85,65 @@ TEST(Error, FailingOperationLogsRecordWithNameAndMessage) {
   EXPECT_EQ(text->message, "Condition which must always be true is false.");
   EXPECT_EQ(worker.LastErrorCode(), errPreCondition);
   EXPECT_EQ(worker.Log()->LastRecord()->Message(), "{fl=NIL}");
+}
+
+// A unit with a code of its own, as later units have.
+std::unique_ptr<cExceptionString> test_unit_error_string(int32_t code) {
+  static constexpr rErrorText kTable[] = {{299, "errTestUnitCode", "A code of the test unit."}};
+  return unit_error_string(code, test_unit_error_string, kTable);
+}
+
+// Each way a step can fail, run inside an object's operation: the operation answers false
+// and the log's new record holds the code, the tag and a provider that names the code.
+TEST(Error, EachFailingStepLeavesItsRecordInTheLog) {
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+    int32_t code;
+    const char* message;  // the tag; empty for a run-time exception
+    uint8_t flag;
+    const char* code_name;
+    const char* code_message;
+  } rows[] = {
+      {"raise_error", [] { raise_error(errInvariant, "{not IsOpened}"); }, errInvariant, "{not IsOpened}", 0,
+       "errInvariant", "Condition which must always be true is false."},
+      {"raise_error with a value", [] { raise_error(errZLibCall, "{inflate:", "data error", "}"); }, errZLibCall,
+       "{inflate:data error}", 0, "errZLibCall", "ZLib Library call was unsuccessfull."},
+      {"raise_contract_error", [] { raise_contract_error(errPreCondition, "{fl=NIL}"); }, errPreCondition,
+       "{fl=NIL}", 1, "errPreCondition", "Pre-conditions for the invoked method have not been met."},
+      {"raise_unit_error", [] { raise_unit_error(299, test_unit_error_string, "{unit}"); }, 299, "{unit}", 0,
+       "errTestUnitCode", "A code of the test unit."},
+      {"a base code through a unit's provider", [] { raise_unit_error(errRunTime, test_unit_error_string, "{x}"); },
+       errRunTime, "{x}", 0, "errRunTime", "User application failed at some point."},
+      {"out of memory", [] { throw std::bad_alloc(); }, errNEnoughMem, "", 0, "errNEnoughMem",
+       "Not enough free memory in the system."},
+      {"other run-time exception", [] { throw std::runtime_error("x"); }, errUnknownException, "", 0,
+       "errUnknownException", "Unknown ErrorCode."},
+  };
+  cWorkerStub worker;
+  int32_t count = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(zef_guarded(&worker, false, [&] {
+      row.step();
+      return true;
+    }));
+    ASSERT_NE(worker.Log(), nullptr);
+    ASSERT_EQ(worker.Log()->Count(), ++count);  // appended, earlier records kept
+    const rExceptionLog* record = worker.Log()->LastRecord();
+    EXPECT_EQ(record->code, row.code);
+    EXPECT_EQ(record->Message(), row.message);
+    EXPECT_EQ(record->flag, row.flag);
+    EXPECT_NE(record->caller, nullptr);
+    EXPECT_GE(record->day_of_week, 1);
+    EXPECT_LE(record->day_of_week, 7);
+    const auto text = record->provider(record->code);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->valid);
+    EXPECT_EQ(text->name, row.code_name);
+    EXPECT_EQ(text->message, row.code_message);
+  }
+  EXPECT_EQ(worker.Log()->Record(1)->Message(), "{not IsOpened}");
 }
 
 TEST(Error, RunTimeExceptionsAreRecordedWithTheirCode) {

@@ -2,17 +2,86 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/zef_base_error.h"
+
+// ---- a real-time clock the test can steer ----
+//
+// The date routines read the clock with clock_gettime; this program's own clock_gettime
+// stands in front of the C library's, so a test can hand the next readings of the
+// real-time clock chosen instants and count how many a stamp takes.
+
 namespace {
+
+constexpr int kMaxSteered = 2;
+timespec gSteeredInstants[kMaxSteered];
+std::atomic<int> gSteeredCount{0};  // instants handed out while below this
+std::atomic<int> gSteeredTaken{0};
+
+}  // namespace
+
+extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept {
+  if (clock == CLOCK_REALTIME) {
+    const int next = gSteeredTaken.load();
+    if (next < gSteeredCount.load()) {
+      gSteeredTaken = next + 1;
+      *time = gSteeredInstants[next];
+      return 0;
+    }
+  }
+  return static_cast<int>(syscall(SYS_clock_gettime, clock, time));
+}
+
+namespace {
+
+// Hands the instants to the next readings of the real-time clock while it lives.
+class SteeredClock {
+public:
+  SteeredClock(timespec first, timespec second) {
+    gSteeredInstants[0] = first;
+    gSteeredInstants[1] = second;
+    gSteeredTaken = 0;
+    gSteeredCount = kMaxSteered;
+  }
+  ~SteeredClock() { gSteeredCount = 0; }
+  int Taken() const { return gSteeredTaken.load(); }
+};
+
+// Sets the local time zone for one test and puts the old one back.
+class LocalZone {
+public:
+  explicit LocalZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    if (old) mSaved = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (mSaved) {
+      setenv("TZ", mSaved->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+private:
+  std::optional<std::string> mSaved;
+};
 
 TEST(Timer, ElapsedSinceAMarkInMilliseconds) {
   int64_t mark = 0;
@@ -97,24 +166,18 @@ TEST(FileTime, FromPosixTime) {
 
 TEST(FileTime, ShowsUtcWhateverTheLocalZone) {
   // 23:30 on 1 March 2021 in a zone east of UTC is 1 March 22:30 UTC.
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved = old_tz ? old_tz : "";
-  setenv("TZ", "CET-1", 1);  // one hour east of UTC, no time-zone data needed
-  tzset();
-  tm local{};
-  local.tm_year = 121;
-  local.tm_mon = 2;
-  local.tm_mday = 1;
-  local.tm_hour = 23;
-  local.tm_min = 30;
-  local.tm_isdst = -1;
-  const timespec when{mktime(&local), 0};
-  if (old_tz) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+  timespec when{};
+  {
+    LocalZone east("CET-1");  // one hour east of UTC, no time-zone data needed
+    tm local{};
+    local.tm_year = 121;
+    local.tm_mon = 2;
+    local.tm_mday = 1;
+    local.tm_hour = 23;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    when.tv_sec = mktime(&local);
   }
-  tzset();
   int64_t filetime = 0;
   ASSERT_TRUE(filetime_from_timespec(when, filetime));
   rDateTime dt;
@@ -141,6 +204,52 @@ TEST(DateNow, DayOfWeekCountsFromOneForSunday) {
   EXPECT_EQ(today.day_of_week, dt.date.day_of_week + 1);
   EXPECT_GE(today.day_of_week, 1);
   EXPECT_LE(today.day_of_week, 7);
+}
+
+// A stamp taken as the clock passes midnight comes from one reading: it is the date and
+// time of Saturday 23:59:59.999 or of Sunday 00:00:00.000, never a date of one with the
+// time of the other, which would be a day off.
+TEST(DateNow, AStampAcrossMidnightIsOneInstant) {
+  LocalZone utc("UTC0");
+  const timespec saturday_night{1615075199, 999000000};  // 6 March 2021, 23:59:59.999
+  const timespec sunday{1615075200, 0};                 // 7 March 2021, 00:00:00.000
+  struct Row {
+    const char* name;
+    std::function<void(rDate&, rTime&)> stamp;
+  } rows[] = {
+      {"datetime_now", [](rDate& date, rTime& time) { datetime_now(date, time); }},
+      {"the record of an error",
+       [](rDate& date, rTime& time) {
+         const exError error(errRunTime, base_error_string, "{x}", nullptr, 0);
+         const rExceptionLog& record = error.Record();
+         date.day = record.day;
+         date.month = record.month;
+         date.year = record.year;
+         date.day_of_week = record.day_of_week;
+         time.hour = record.hour;
+         time.minute = record.minute;
+         time.second = record.second;
+         time.millisecond = record.millisecond;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rDate date;
+    rTime time;
+    {
+      SteeredClock clock(saturday_night, sunday);
+      row.stamp(date, time);
+      EXPECT_EQ(clock.Taken(), 1);
+    }
+    EXPECT_EQ(date.year, 2021);
+    EXPECT_EQ(date.month, 3);
+    EXPECT_EQ(date.day, 6);
+    EXPECT_EQ(date.day_of_week, 7);  // Saturday
+    EXPECT_EQ(time.hour, 23);
+    EXPECT_EQ(time.minute, 59);
+    EXPECT_EQ(time.second, 59);
+    EXPECT_EQ(time.millisecond, 999);
+  }
 }
 
 TEST(ParamString, ProgramPathAndParameters) {
