@@ -850,6 +850,35 @@ TEST(PngWriter, FilterChoiceAndTheNoFilterSetting) {
   EXPECT_EQ(unfiltered[49 + 1 + 3], 10);
 }
 
+// The deflate level shows in the zlib header's level bits; without a signature the stream
+// starts at IHDR and reads back when the reader skips the signature too.
+TEST(PngWriter, CompressionLevelAndSignatureSettings) {
+  auto image = image_of(40, 30, bmf_32BGRA, 8);
+  struct Case {
+    int32_t level;
+    bool skip_signature;
+    uint8_t zlib_flags;  // second byte of the zlib header
+  } cases[] = {{1, false, 0x01}, {6, false, 0x9C}, {9, false, 0xDA}, {1, true, 0x01}};
+  for (const Case& c : cases) {
+    cImagePNG writer;
+    writer.Settings().compression_level = c.level;
+    writer.Settings().skip_signature_on_write = c.skip_signature;
+    Bytes file = save_png(*image, writer);
+    EXPECT_EQ(Bytes(file.begin() + (c.skip_signature ? 4 : 12), file.begin() + (c.skip_signature ? 8 : 16)),
+              (Bytes{'I', 'H', 'D', 'R'}))
+        << c.level;
+    cImagePNG reader;
+    reader.Settings().skip_signature_on_read = c.skip_signature;
+    ASSERT_TRUE(open_bytes(reader, file)) << c.level << log_text(reader);
+    EXPECT_EQ(pixel(*reader.Bitmap(0), 39, 29), pixel(*image->Bitmap(0), 39, 29)) << c.level;
+    if (c.skip_signature) file.insert(file.begin(), cnPNG_Signature, cnPNG_Signature + 8);
+    const std::vector<Bytes> idat = chunk_data(file, "IDAT");
+    ASSERT_FALSE(idat.empty());
+    EXPECT_EQ(idat[0][0], 0x78) << c.level;
+    EXPECT_EQ(idat[0][1], c.zlib_flags) << c.level;
+  }
+}
+
 TEST(PngWriter, RowFilterScoresBytesTwoToTheEnd) {
   cPNGRowFilter filter;
   filter.Setup(6, 1);
