@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -110,34 +111,46 @@ struct rDepthCase {
 class PngDecodeMatrix : public ::testing::TestWithParam<rDepthCase> {};
 
 // Every colour type and depth, with and without Adam7, at sizes that leave Adam7 passes
-// empty or partial, through all five filters and over IDAT chunks of a few bytes.
+// empty or partial, through all five filters and over IDAT chunks of a few bytes; palette
+// images also with a tRNS chunk that gives alphas to the lower half of the indices.
 TEST_P(PngDecodeMatrix, DecodesEverySample) {
   const rDepthCase c = GetParam();
-  const Bytes plte = palette_chunk(1 << std::min<int>(c.depth, 8));
-  for (bool adam7 : {false, true}) {
-    for (auto [width, height] : {std::pair<uint32_t, uint32_t>{1, 1}, {2, 2}, {13, 11}, {33, 3}}) {
-      SCOPED_TRACE("type " + std::to_string(c.color_type) + " depth " + std::to_string(c.depth) + " adam7 " +
-                   std::to_string(adam7) + " size " + std::to_string(width) + "x" + std::to_string(height));
-      const PngPicture picture = random_picture(width, height, c.color_type, c.depth, width * 31 + height);
-      PngOptions options;
-      options.adam7 = adam7;
-      options.filters = {0, 1, 2, 3, 4};
-      options.idat_piece = 5;
-      if (c.color_type == 3) options.before_idat = {plte};
-      cImagePNG codec;
-      ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
-      cBitmap* bitmap = codec.Bitmap(0);
-      ASSERT_NE(bitmap, nullptr);
-      ASSERT_EQ(bitmap->Width(), int32_t(width));
-      ASSERT_EQ(bitmap->Height(), int32_t(height));
-      EXPECT_EQ(bitmap->Is32Bit(), c.color_type == 4 || c.color_type == 6);
-      for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-          ASSERT_EQ(pixel(*bitmap, int32_t(x), int32_t(y)), expected_pixel(picture, x, y, plte)) << x << "," << y;
+  const int entries = 1 << std::min<int>(c.depth, 8);
+  const Bytes plte = palette_chunk(entries);
+  Bytes alphas;
+  for (int i = 0; i < entries / 2 + 1; ++i) alphas.push_back(uint8_t(i * 97 + 3));
+  for (bool trns : {false, true}) {
+    if (trns && c.color_type != 3) continue;
+    for (bool adam7 : {false, true}) {
+      for (auto [width, height] : {std::pair<uint32_t, uint32_t>{1, 1}, {2, 2}, {13, 11}, {33, 3}}) {
+        SCOPED_TRACE("type " + std::to_string(c.color_type) + " depth " + std::to_string(c.depth) + " tRNS " +
+                     std::to_string(trns) + " adam7 " + std::to_string(adam7) + " size " + std::to_string(width) + "x" +
+                     std::to_string(height));
+        const PngPicture picture = random_picture(width, height, c.color_type, c.depth, width * 31 + height);
+        PngOptions options;
+        options.adam7 = adam7;
+        options.filters = {0, 1, 2, 3, 4};
+        options.idat_piece = 5;
+        if (c.color_type == 3) options.before_idat = {plte};
+        if (trns) options.before_idat.push_back(png_chunk("tRNS", alphas));
+        cImagePNG codec;
+        ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
+        cBitmap* bitmap = codec.Bitmap(0);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_EQ(bitmap->Width(), int32_t(width));
+        ASSERT_EQ(bitmap->Height(), int32_t(height));
+        EXPECT_EQ(bitmap->Is32Bit(), c.color_type == 4 || c.color_type == 6 || trns);
+        for (uint32_t y = 0; y < height; ++y) {
+          for (uint32_t x = 0; x < width; ++x) {
+            Rgba expected = expected_pixel(picture, x, y, plte);
+            const uint16_t index = picture.at(x, y, 0);
+            if (trns && index < alphas.size()) expected.a = alphas[index];
+            ASSERT_EQ(pixel(*bitmap, int32_t(x), int32_t(y)), expected) << x << "," << y;
+          }
         }
+        // IDAT chunks after the one that ends the rows only leave warnings.
+        EXPECT_TRUE(only_warnings(codec)) << log_text(codec);
       }
-      // IDAT chunks after the one that ends the rows only leave warnings.
-      EXPECT_TRUE(only_warnings(codec)) << log_text(codec);
     }
   }
 }
@@ -273,6 +286,34 @@ TEST(Png, GammaBuildsTheSampleTable) {
       const uint8_t* table = codec.Chunks()->IHDR->sample_table;
       EXPECT_EQ((std::vector<int>{table[0], table[1], table[2], table[3]}), (std::vector<int>{0, 21, 28, 34}));
     }
+  }
+}
+
+// A gAMA chunk corrects every sample the decoder makes: palette entries read after it, the
+// grey levels of every depth and the colour of grey+alpha and 16-bit samples; alpha stays.
+TEST(Png, GammaCorrectsPaletteGreyLevelsAndColourButNotAlpha) {
+  auto gamma = [](int i) { return int(std::nearbyint(255.0 * std::pow(i / 255.0, 1 / 2.2))); };
+  struct Case {
+    const char* name;
+    PngPicture picture;
+    std::vector<Bytes> after_gamma;
+    Rgba expected;  // pixel (0, 0)
+  } cases[] = {
+      {"palette", {1, 1, 8, 3, {1}}, {png_chunk("PLTE", {0, 0, 0, 1, 128, 255})}, {gamma(1), gamma(128), 255, 255}},
+      {"grey 2", {1, 1, 2, 0, {1}}, {}, {gamma(85), gamma(85), gamma(85), 255}},
+      {"grey 4", {1, 1, 4, 0, {14}}, {}, {gamma(238), gamma(238), gamma(238), 255}},
+      {"grey 8", {1, 1, 8, 0, {128}}, {}, {gamma(128), gamma(128), gamma(128), 255}},
+      {"grey 16", {1, 1, 16, 0, {0x40FF}}, {}, {gamma(64), gamma(64), gamma(64), 255}},
+      {"grey and alpha", {1, 1, 8, 4, {1, 128}}, {}, {gamma(1), gamma(1), gamma(1), 128}},
+      {"RGBA 16", {1, 1, 16, 6, {0x8000, 0x0100, 0xFF00, 0x2000}}, {}, {gamma(128), gamma(1), 255, 0x20}},
+  };
+  for (const Case& c : cases) {
+    PngOptions options;
+    options.before_idat = {png_chunk("gAMA", u32(100000))};
+    options.before_idat.insert(options.before_idat.end(), c.after_gamma.begin(), c.after_gamma.end());
+    cImagePNG codec;
+    ASSERT_TRUE(open_bytes(codec, png_encode(c.picture, options))) << c.name << log_text(codec);
+    EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), c.expected) << c.name;
   }
 }
 
@@ -673,6 +714,9 @@ TEST(PngWriter, OnePixelGivesTheChunksInOrder) {
   ASSERT_EQ(idat.size(), 1u);
   EXPECT_EQ(idat[0][0], 0x78);
   EXPECT_EQ(idat[0][1], 0x01);
+  // One row: filter type 0, then red, green and blue.
+  const Rgba p = pixel(*image->Bitmap(0), 0, 0);
+  EXPECT_EQ(inflate_all(idat), (Bytes{0, uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)}));
   EXPECT_EQ(chunk_data(file, "tIME")[0].size(), 7u);
   EXPECT_EQ(writer.Chunks(), nullptr);
 }
@@ -712,26 +756,56 @@ TEST(PngWriter, EveryFormatReadsBackTheSame) {
   }
 }
 
+// What the writer makes, read by a decoder that shares nothing with the framework and by
+// the framework itself: the same pixels, a transparent colour as alpha 0 in both, and a
+// stream of several IDAT chunks joined the same way.
 TEST(PngWriter, IndependentDecoderSeesTheSamePixels) {
   if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
-  for (int32_t selector : {bmf_24BGR, bmf_32RGBA}) {
-    auto image = image_of(9, 7, selector, 11);
+  struct Case {
+    const char* name;
+    int32_t selector;
+    int32_t width, height;
+    bool keyed;  // pixel (0, 0)'s colour, which every fifth pixel repeats, is the transparent colour
+    size_t idats;
+  } cases[] = {
+      {"24-bit", bmf_24BGR, 9, 7, false, 1},
+      {"32-bit", bmf_32RGBA, 9, 7, false, 1},
+      {"24-bit with a transparent colour", bmf_24RGB, 9, 7, true, 1},
+      {"several IDAT chunks", bmf_32BGRA, 200, 200, false, 3},
+  };
+  for (const Case& c : cases) {
+    auto image = image_of(c.width, c.height, c.selector, 11);
     cBitmap& source = *image->Bitmap(0);
+    const uint32_t key = source.GetPixel(0, 0) | 0xFF000000u;
+    if (c.keyed) {
+      for (int32_t i = 0; i < c.width * c.height; i += 5) source.SetPixel(i % c.width, i / c.width, key);
+      source.SetTransparentColor(key);
+    }
     cImagePNG writer;
     const Bytes file = save_png(*image, writer);
+    ASSERT_EQ(chunk_data(file, "IDAT").size(), c.idats) << c.name;
     bool failed = false;
     const std::string text = zef_test::python_png_pixels(file, failed);
-    ASSERT_FALSE(failed) << text;
-    std::ostringstream expected;
-    expected << "9 7\n";
-    for (int32_t y = 0; y < 7; ++y) {
-      for (int32_t x = 0; x < 9; ++x) {
-        const Rgba c = pixel(source, x, y);
-        expected << (x ? " " : "") << c.r << "," << c.g << "," << c.b << "," << c.a;
+    ASSERT_FALSE(failed) << c.name << "\n" << text;
+    cImagePNG reader;
+    ASSERT_TRUE(open_bytes(reader, file)) << c.name << log_text(reader);
+    cBitmap& back = *reader.Bitmap(0);
+    std::ostringstream expected, framework;
+    expected << c.width << " " << c.height << "\n";
+    framework << c.width << " " << c.height << "\n";
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        Rgba e = pixel(source, x, y);
+        if (c.keyed && (source.GetPixel(x, y) | 0xFF000000u) == key) e.a = 0;
+        const Rgba f = pixel(back, x, y);
+        expected << (x ? " " : "") << e.r << "," << e.g << "," << e.b << "," << e.a;
+        framework << (x ? " " : "") << f.r << "," << f.g << "," << f.b << "," << f.a;
       }
       expected << "\n";
+      framework << "\n";
     }
-    EXPECT_EQ(text, expected.str()) << selector;
+    EXPECT_TRUE(text == expected.str()) << c.name << ": the independent decoder differs";
+    EXPECT_TRUE(framework.str() == expected.str()) << c.name << ": the framework differs";
   }
 }
 
@@ -774,6 +848,35 @@ TEST(PngWriter, FilterChoiceAndTheNoFilterSetting) {
   const Bytes unfiltered = inflate_all(chunk_data(save_png(image, plain), "IDAT"));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(unfiltered[size_t(row) * 49], 0) << row;
   EXPECT_EQ(unfiltered[49 + 1 + 3], 10);
+}
+
+// The deflate level shows in the zlib header's level bits; without a signature the stream
+// starts at IHDR and reads back when the reader skips the signature too.
+TEST(PngWriter, CompressionLevelAndSignatureSettings) {
+  auto image = image_of(40, 30, bmf_32BGRA, 8);
+  struct Case {
+    int32_t level;
+    bool skip_signature;
+    uint8_t zlib_flags;  // second byte of the zlib header
+  } cases[] = {{1, false, 0x01}, {6, false, 0x9C}, {9, false, 0xDA}, {1, true, 0x01}};
+  for (const Case& c : cases) {
+    cImagePNG writer;
+    writer.Settings().compression_level = c.level;
+    writer.Settings().skip_signature_on_write = c.skip_signature;
+    Bytes file = save_png(*image, writer);
+    EXPECT_EQ(Bytes(file.begin() + (c.skip_signature ? 4 : 12), file.begin() + (c.skip_signature ? 8 : 16)),
+              (Bytes{'I', 'H', 'D', 'R'}))
+        << c.level;
+    cImagePNG reader;
+    reader.Settings().skip_signature_on_read = c.skip_signature;
+    ASSERT_TRUE(open_bytes(reader, file)) << c.level << log_text(reader);
+    EXPECT_EQ(pixel(*reader.Bitmap(0), 39, 29), pixel(*image->Bitmap(0), 39, 29)) << c.level;
+    if (c.skip_signature) file.insert(file.begin(), cnPNG_Signature, cnPNG_Signature + 8);
+    const std::vector<Bytes> idat = chunk_data(file, "IDAT");
+    ASSERT_FALSE(idat.empty());
+    EXPECT_EQ(idat[0][0], 0x78) << c.level;
+    EXPECT_EQ(idat[0][1], c.zlib_flags) << c.level;
+  }
 }
 
 TEST(PngWriter, RowFilterScoresBytesTwoToTheEnd) {

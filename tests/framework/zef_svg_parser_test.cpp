@@ -143,6 +143,54 @@ TEST_F(SvgColor, Errors) {
   EXPECT_EQ(zef_test::raised_by([&] { parser.ParseColor(long_word); }).code, errSVGColor);
 }
 
+using SvgGradientRef = ParserFixture;
+
+TEST_F(SvgGradientRef, CompleteReferencesNameAKnownGradient) {
+  for (const char* id : {"g1", "Sky"}) {
+    const char* attributes[] = {"id", id, nullptr};
+    parser.StartElement("linearGradient", attributes);
+    parser.EndElement("linearGradient");
+  }
+  ASSERT_FALSE(parser.Failed());
+  rSVGGradient* g1 = gradient_find_by_ref(image.Gradients(), "g1");
+  rSVGGradient* sky = gradient_find_by_ref(image.Gradients(), "Sky");
+  ASSERT_TRUE(g1 && sky);
+  struct Case {
+    const char* text;
+    bool reference;
+    rSVGGradient* gradient;  // what a reference names
+    const char* tag;         // errSVGColor raised for a reference to an unknown gradient
+  } cases[] = {
+      {"url(#g1)", true, g1, nullptr},
+      {"URL(#G1)", true, g1, nullptr},
+      {"  url(  #sky  )  ", true, sky, nullptr},
+      {"url(#Sky)", true, sky, nullptr},
+      {"url(g1)", false, nullptr, nullptr},
+      {"url(#g1", false, nullptr, nullptr},
+      {"url(#g1 x)", false, nullptr, nullptr},
+      {"uri(#g1)", false, nullptr, nullptr},
+      {"url (#g1)", false, nullptr, nullptr},
+      {"#g1", false, nullptr, nullptr},
+      {"red", false, nullptr, nullptr},
+      {"", false, nullptr, nullptr},
+      {"url(#nope)", true, nullptr, "{not gradient_find_by_ref(\"nope\")}"},
+      {"url(#)", true, nullptr, "{not gradient_find_by_ref(\"\")}"},
+  };
+  for (const Case& c : cases) {
+    rSVGGradient* found = nullptr;
+    bool reference = false;
+    const zef_test::Raised raised = zef_test::raised_by([&] { reference = parser.ParseGradientRef(c.text, found); });
+    if (c.tag) {
+      EXPECT_EQ(raised.code, errSVGColor) << c.text;
+      EXPECT_EQ(raised.tag, c.tag) << c.text;
+      continue;
+    }
+    EXPECT_EQ(raised.code, 0) << c.text << ": " << raised.tag;
+    EXPECT_EQ(reference, c.reference) << c.text;
+    EXPECT_EQ(found, c.gradient) << c.text;
+  }
+}
+
 using SvgStyle = ParserFixture;
 
 TEST_F(SvgStyle, PairsToTheHandler) {
