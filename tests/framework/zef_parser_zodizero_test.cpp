@@ -263,9 +263,11 @@ TEST(ZodiZeroParser, SyntaxErrorsNameThePhaseAndState) {
   expect_cases({
       {"~\\1\\", "none | error 300 {SECTION,OPEN,TextPoint:4,ByteOffs:3} at 3"},
       {"~\\ \\", "none | error 300 {SECTION,OPEN_AFTER,TextPoint:5,ByteOffs:4} at 4"},
+      {"~\\x;\\", "section x | error 300 {SECTION,ID_END,TextPoint:5,ByteOffs:4} at 4"},
       {"~\\x @y\\", "section x | error 300 {SECTION,IDLABEL_AFTER,TextPoint:6,ByteOffs:5} at 5"},
       {"~\\x<a>y\\", "section x <a> | error 300 {SECTION,PROPERTIES_AFTER,TextPoint:8,ByteOffs:7} at 7"},
       {"~\\~1\\", "none | error 300 {SECTION,EXIT_OPEN,TextPoint:5,ByteOffs:4} at 4"},
+      {"~\\~x;\\", "section-end x | error 300 {SECTION,EXIT_ID_END,TextPoint:6,ByteOffs:5} at 5"},
       {"~\\~x x\\", "section-end x | error 300 {SECTION,EXIT_AFTER,TextPoint:7,ByteOffs:6} at 6"},
       {"~<;a=1>", "span <> | error 300 {PROPERTIES,IDVAR_BEFORE,TextPoint:4,ByteOffs:3} at 3"},
       {"~<a=1;;b>", "span <a=1> | error 300 {PROPERTIES,IDVAR_BEFORE,TextPoint:8,ByteOffs:7} at 7"},
