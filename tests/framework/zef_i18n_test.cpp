@@ -10,7 +10,9 @@
 #include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_reader.h"
 #include "framework/zef_encoding_registry.h"
+#include "support/zef_test.h"
 #include "support/zef_test_encoding.h"
+#include "support/zef_test_file.h"
 
 namespace {
 
@@ -184,6 +186,17 @@ TEST(Locales, EveryAnsiEncodingIsARegisteredKey) {
     EXPECT_GT(encoding_find(e.ansi_encoding, false), 0) << i;
   }
   EXPECT_EQ(with_encoding, 230);
+}
+
+// The committed table is what the script makes of its lists and ICU's names today.
+TEST(Locales, TableIsWhatTheScriptMakes) {
+  if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
+  zef_test::TempDir dir;
+  ASSERT_TRUE(zef_test::run_python_script("framework/data/make_locales.py", {"--out-dir", dir.path().string()}));
+  const std::string made = zef_test::read_file(dir / "zef_i18n_locales.cpp");
+  EXPECT_FALSE(made.empty());
+  EXPECT_TRUE(made == zef_test::read_file(zef_test::source_file("framework/zef_i18n_locales.cpp")))
+      << "zef_i18n_locales.cpp is out of date";
 }
 
 TEST(Locales, ScriptNames) {
