@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the locale table, framework/zef_i18n_locales.cpp.
 
-Run from anywhere: python3 framework/data/make_locales.py. Needs Python 3's standard
+Run from anywhere: python3 framework/data/make_locales.py [--out-dir FOLDER] (framework/ by
+default; the tests write into a folder of their own to compare). Needs Python 3's standard
 library and ICU's shared library with its data (libicu72, through ctypes): the native
 names are the names ICU's data gives each locale in its own language.
 
@@ -18,6 +19,7 @@ of characters above as one character reference "~($...$...)" with the upper-case
 hexadecimal code of each character.
 """
 
+import argparse
 import ctypes
 import os
 import sys
@@ -514,6 +516,9 @@ def literal(text):
 
 
 def main():
+    parser = argparse.ArgumentParser(description='Writes the locale table.')
+    parser.add_argument('--out-dir', default=FRAMEWORK, help='folder to write into (framework/ by default)')
+    folder = parser.parse_args().out_dir
     entries = parse_locales()
     check(len(entries) == 274, '%d entries' % len(entries))
     parse_encodings(entries)
@@ -528,7 +533,7 @@ def main():
             '#include "framework/zef_i18n.h"\n\n'
             '// language, country, variant, English name, native name, ANSI and OEM code page, script\n'
             'const rLocaleEntry cnLocaleTable[cnLocaleCount] = {\n%s\n};\n' % '\n'.join(rows))
-    path = os.path.join(FRAMEWORK, 'zef_i18n_locales.cpp')
+    path = os.path.join(folder, 'zef_i18n_locales.cpp')
     with open(path, 'w', encoding='ascii', newline='\n') as out:
         out.write(text)
     print('wrote', os.path.relpath(path))

@@ -3,33 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "framework/zef_base_array.h"
+#include "framework/zef_base_error.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_base_lists.h"
 #include "framework/zef_colors.h"
+#include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_registry.h"
+#include "support/zef_test_encoding.h"
 
 namespace {
 
 // The test environment has already started the framework once.
 TEST(Startup, SecondStartChangesNothing) {
-  const int32_t ids[] = {cBase::TypeId(), cArray::TypeId(), cFlow::TypeId(), cMemoryFlow::TypeId()};
+  // The type ids the start-up hands out.
+  auto type_ids = [] {
+    return std::vector<int32_t>{cBase::TypeId(), cArray::TypeId(), cArrayIterator::TypeId(),
+                                cExceptionString::TypeId(), cException::TypeId(), cExceptionLog::TypeId(),
+                                cFlow::TypeId(), cMemoryFlow::TypeId()};
+  };
+  const std::vector<int32_t> ids = type_ids();
   tFullChar* text = fullstring_create(4);
   ASSERT_NE(text, nullptr);
   ASSERT_TRUE(fullstring_setlength(text, 3, 32));
-
-  framework_startup();
-
-  const int32_t again[] = {cBase::TypeId(), cArray::TypeId(), cFlow::TypeId(), cMemoryFlow::TypeId()};
-  for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(ids[i], again[i]);
-  // Same registry: the string made before is still entered.
-  EXPECT_EQ(fullstring_length(text), 3);
-  EXPECT_TRUE(fullstring_free(text));
+  // What the program set up after the first start stays as it is.
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  const int64_t western = encoding_find("~{cp<#Windows1252>}", false);
+  ASSERT_TRUE(encoding_set_default(uint32_t(western)));
   EXPECT_EQ(gDefaultLanguage, "en");
   EXPECT_EQ(gDefaultCountry, "US");
   EXPECT_EQ(gDefaultVariant, "");
+  gDefaultLanguage = "de";
+
+  framework_startup();
+
+  EXPECT_EQ(type_ids(), ids);
+  EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "one id for each kind";
+  // Same registry: the string made before is still entered.
+  EXPECT_EQ(fullstring_length(text), 3);
+  EXPECT_TRUE(fullstring_free(text));
+  EXPECT_EQ(encoding_find("~{cp<#Windows1252>}", false), western);
+  EXPECT_EQ(encoding_get_default(), uint32_t(western));
+  EXPECT_EQ(gDefaultLanguage, "de");
+  gDefaultLanguage = "en";
 }
 
 TEST(Startup, ResourceLookupMakesNoRegistry) {

@@ -383,6 +383,74 @@ TEST(Bitmaps, ResizeInPlace) {
   EXPECT_EQ(bitmap->PixelGeometry()->pixel_format, px24BGR);
 }
 
+// Resize fills the new buffer exactly as Clone does with the same arguments, whichever
+// operation the flags choose: the first operation bit that is set wins, and bm_auto (or no
+// bit) scales bilinearly.
+TEST(Bitmaps, ResizeInPlaceMatchesCloneForEveryOperation) {
+  struct Row {
+    const char* what;
+    uint16_t flags;    // given to Resize
+    uint16_t clone;    // the Clone operation that gives the same pixels
+    int32_t x, y, crop_width, crop_height;
+  } rows[] = {
+      {"nearest", bm_nearest, bm_nearest, 0, 0, 0, 0},
+      {"bilinear", bm_bilinear, bm_bilinear, 0, 0, 0, 0},
+      {"auto", bm_auto, bm_bilinear, 0, 0, 0, 0},
+      {"crop", bm_crop | bm_align_right, bm_crop | bm_align_right, 1, 1, 3, 2},
+      {"tile", bm_tile, bm_tile, -2, 1, 0, 0},
+      {"auto before nearest", bm_auto | bm_nearest, bm_bilinear, 0, 0, 0, 0},
+      {"nearest before bilinear", bm_nearest | bm_bilinear, bm_nearest, 0, 0, 0, 0},
+      {"bilinear before crop", bm_bilinear | bm_crop, bm_bilinear, 1, 1, 3, 2},
+      {"crop before tile", bm_crop | bm_tile | bm_align_right, bm_crop | bm_align_right, 1, 1, 3, 2},
+      {"tile before blank", bm_tile | bm_blank, bm_tile, -2, 1, 0, 0},
+  };
+  auto painted = [](int32_t x, int32_t y) { return color_with_alpha(coded(x * 7, y * 11), uint8_t(40 * x + 9 * y)); };
+  auto pixels = [](cBitmap& b) {
+    std::vector<uint32_t> all;
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) all.push_back(pixel(b, x, y));
+    return all;
+  };
+  for (int32_t selector : {bmf_24RGB, bmf_32ABGR}) {
+    // The operations give different pictures here, so a wrong choice shows.
+    std::vector<std::vector<uint32_t>> distinct;
+    for (const Row& row : rows) {
+      BitmapPtr bitmap = bitmap_of(5, 4, selector, painted);
+      bitmap->SetBackground(color_rgba(1, 2, 3, 4));
+      BitmapPtr expected(bitmap->Clone(7, 3, row.clone, row.x, row.y, row.crop_width, row.crop_height));
+      ASSERT_NE(expected, nullptr) << row.what;
+      ASSERT_TRUE(bitmap->Resize(7, 3, row.flags, row.x, row.y, row.crop_width, row.crop_height)) << row.what;
+      EXPECT_EQ(bitmap->Width(), 7) << row.what;
+      EXPECT_EQ(bitmap->Height(), 3) << row.what;
+      EXPECT_EQ(bitmap->Stride(), expected->Stride()) << row.what;
+      EXPECT_EQ(bitmap->SizeSerial(), 1) << row.what;
+      EXPECT_EQ(pixels(*bitmap), pixels(*expected)) << row.what << ", selector " << selector;
+      if (row.flags == row.clone) distinct.push_back(pixels(*expected));
+    }
+    ASSERT_EQ(distinct.size(), 4u);
+    for (size_t i = 0; i < distinct.size(); ++i)
+      for (size_t j = i + 1; j < distinct.size(); ++j) EXPECT_NE(distinct[i], distinct[j]) << i << " and " << j;
+
+    // A blank buffer of the new size, in the same format.
+    BitmapPtr blank = bitmap_of(5, 4, selector, painted);
+    ASSERT_TRUE(blank->Resize(7, 3, bm_blank, 0, 0, 0, 0));
+    EXPECT_EQ(blank->Width(), 7);
+    EXPECT_EQ(blank->DataSize(), blank->Stride() * 3);
+    EXPECT_EQ(blank->Is32Bit(), selector == bmf_32ABGR);
+  }
+
+  // Clone with bm_auto: a plain copy at the same size, bilinear at another.
+  BitmapPtr source = bitmap_of(5, 4, bmf_32RGBA, painted);
+  BitmapPtr automatic(source->Clone(7, 3, bm_auto, 0, 0, 0, 0));
+  BitmapPtr bilinear(source->Clone(7, 3, bm_bilinear, 0, 0, 0, 0));
+  ASSERT_NE(automatic, nullptr);
+  ASSERT_NE(bilinear, nullptr);
+  EXPECT_EQ(pixels(*automatic), pixels(*bilinear));
+  BitmapPtr same(source->Clone(5, 4, bm_auto, 0, 0, 0, 0));
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(pixels(*same), pixels(*source));
+}
+
 // ---- copying and blending ----
 
 TEST(Bitmaps, CopyBitmapClipsAndBlends) {

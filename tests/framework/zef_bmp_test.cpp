@@ -91,7 +91,7 @@ TEST(Bmp, WritesFromTheFlowsPositionAndCountsFromThere) {
 
 // The file read back by a reader of our own making that knows nothing of this code.
 TEST(Bmp, IndependentReaderSeesTheSamePixels) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
   auto image = image_of(3, 2, bmf_32BGRA, coded);
   cImageBMP writer;
   const Bytes file = saved_bytes(writer, *image);

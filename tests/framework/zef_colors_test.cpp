@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -535,14 +534,10 @@ TEST(ColorNames, GlobalTableReleasesAndLoadsAgain) {
 
 // The committed table is what the generator makes of the colour lists today.
 TEST(ColorNames, StoredTableMatchesTheGenerator) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
   zef_test::TempDir dir;
-  std::string source = ZEF_FIXTURES_DIR;
-  source.resize(source.size() - std::string_view("tests/fixtures").size());
-  const std::string script = source + "framework/data/gen_color_names.py";
   const std::string out = dir / "block.bin";
-  const std::string command = "python3 '" + script + "' --block '" + out + "' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(zef_test::run_python_script("framework/data/gen_color_names.py", {"--block", out}));
   std::ifstream file(out, std::ios::binary);
   const Bytes generated((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(generated, inflated_block());

@@ -11,7 +11,9 @@
 #include "framework/zef_base_fullstring.h"
 #include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_registry.h"
+#include "support/zef_test.h"
 #include "support/zef_test_encoding.h"
+#include "support/zef_test_file.h"
 
 namespace {
 
@@ -216,6 +218,20 @@ TEST(EncodingWindows, DataFeedingBlocksTranslateAsSingleReads) {
       EXPECT_EQ(read, singles);
       EXPECT_EQ(read, (tPoints{'a', 0x20AC, 'b', kNone, 'c', 0xE9, 'd', kEnd}));
     }
+  }
+}
+
+// The committed tables, single- and double-byte, are what the script makes of the
+// published code pages today.
+TEST(EncodingWindows, TablesAreWhatTheScriptMakes) {
+  if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
+  zef_test::TempDir dir;
+  ASSERT_TRUE(zef_test::run_python_script("framework/data/make_codepages.py", {"--out-dir", dir.path().string()}));
+  for (const std::string name : {"zef_encoding_windows_tables.cpp", "zef_encoding_cjk_tables.cpp"}) {
+    const std::string made = zef_test::read_file(dir / name);
+    EXPECT_FALSE(made.empty()) << name;
+    // Compared as a whole: a report of the difference would print both tables.
+    EXPECT_TRUE(made == zef_test::read_file(zef_test::source_file("framework/" + name))) << name << " is out of date";
   }
 }
 

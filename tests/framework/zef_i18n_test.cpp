@@ -10,7 +10,9 @@
 #include "framework/zef_encoding_cjk.h"
 #include "framework/zef_encoding_reader.h"
 #include "framework/zef_encoding_registry.h"
+#include "support/zef_test.h"
 #include "support/zef_test_encoding.h"
+#include "support/zef_test_file.h"
 
 namespace {
 
@@ -122,6 +124,7 @@ TEST(Locales, EncodingsAndScripts) {
       EXPECT_EQ(e.oem_encoding, nullptr) << i;
     }
   }
+  // Every combination the table has, with its number of entries: 274 in all.
   const struct {
     const char* ansi;
     const char* oem;
@@ -130,11 +133,26 @@ TEST(Locales, EncodingsAndScripts) {
   } rows[] = {
       {"~{cp<#Windows1250>}", "~{cp<#OEM852>}", "Latn", 21}, {"~{cp<#Windows1251>}", "~{cp<#OEM855>}", "Cyrl", 4},
       {"~{cp<#Windows1251>}", "~{cp<#OEM866>}", "Cyrl", 23}, {"~{cp<#Windows1252>}", "~{cp<#OEM437>}", "Latn", 16},
-      {"~{cp<#Windows1252>}", "~{cp<#OEM850>}", "Latn", 112}, {"~{cp<#Windows1254>}", "~{cp<#OEM857>}", "Cyrl", 1},
-      {"~{cp<#Windows1256>}", "~{cp<#OEM720>}", "Arab", 23}, {"~{cp<#Windows1258>}", "none", "Latn", 2},
-      {"~{cp<#Windows936>}", "none", "Hans", 3},              {"~{cp<#Windows950>}", "none", "Hant", 4},
-      {"none", "none", "Deva", 9},                            {"none", "none", "Latn", 2},
+      {"~{cp<#Windows1252>}", "~{cp<#OEM850>}", "Latn", 112}, {"~{cp<#Windows1253>}", "~{cp<#OEM737>}", "Grek", 2},
+      {"~{cp<#Windows1254>}", "~{cp<#OEM857>}", "Cyrl", 1},  {"~{cp<#Windows1254>}", "~{cp<#OEM857>}", "Latn", 5},
+      {"~{cp<#Windows1255>}", "~{cp<#OEM862>}", "Hebr", 2},  {"~{cp<#Windows1256>}", "~{cp<#OEM720>}", "Arab", 23},
+      {"~{cp<#Windows1257>}", "~{cp<#OEM775>}", "Latn", 6},  {"~{cp<#Windows1258>}", "none", "Latn", 2},
+      {"~{cp<#Windows874>}", "none", "Thai", 2},             {"~{cp<#Windows932>}", "none", "Jpan", 2},
+      {"~{cp<#Windows936>}", "none", "Hans", 3},             {"~{cp<#Windows949>}", "none", "Kore", 2},
+      {"~{cp<#Windows950>}", "none", "Hant", 4},             {"none", "none", "Arab", 1},
+      {"none", "none", "Armn", 2},                            {"none", "none", "Beng", 3},
+      {"none", "none", "Cans", 1},                            {"none", "none", "Deva", 9},
+      {"none", "none", "Ethi", 1},                            {"none", "none", "Geor", 2},
+      {"none", "none", "Gujr", 2},                            {"none", "none", "Guru", 2},
+      {"none", "none", "Khmr", 1},                            {"none", "none", "Knda", 2},
+      {"none", "none", "Laoo", 1},                            {"none", "none", "Latn", 2},
+      {"none", "none", "Mlym", 1},                            {"none", "none", "Mong", 1},
+      {"none", "none", "Orya", 1},                            {"none", "none", "Sinh", 1},
+      {"none", "none", "Syrc", 2},                            {"none", "none", "Taml", 2},
+      {"none", "none", "Telu", 2},                            {"none", "none", "Thaa", 2},
+      {"none", "none", "Tibt", 2},                            {"none", "none", "Yiii", 1},
   };
+  EXPECT_EQ(groups.size(), std::size(rows)) << "a combination the table should not have";
   for (const auto& row : rows) EXPECT_EQ((groups[{row.ansi, row.oem, row.script}]), row.count) << row.ansi << row.script;
 
   const struct {
@@ -168,6 +186,17 @@ TEST(Locales, EveryAnsiEncodingIsARegisteredKey) {
     EXPECT_GT(encoding_find(e.ansi_encoding, false), 0) << i;
   }
   EXPECT_EQ(with_encoding, 230);
+}
+
+// The committed table is what the script makes of its lists and ICU's names today.
+TEST(Locales, TableIsWhatTheScriptMakes) {
+  if (!zef_test::python_available()) GTEST_SKIP() << "python3 is not installed";
+  zef_test::TempDir dir;
+  ASSERT_TRUE(zef_test::run_python_script("framework/data/make_locales.py", {"--out-dir", dir.path().string()}));
+  const std::string made = zef_test::read_file(dir / "zef_i18n_locales.cpp");
+  EXPECT_FALSE(made.empty());
+  EXPECT_TRUE(made == zef_test::read_file(zef_test::source_file("framework/zef_i18n_locales.cpp")))
+      << "zef_i18n_locales.cpp is out of date";
 }
 
 TEST(Locales, ScriptNames) {

@@ -339,6 +339,18 @@ TEST(ZodiZeroQuery, Colours) {
     EXPECT_EQ(tblocks_property_color(doc.Property(), color), row.ok) << row.document;
     EXPECT_EQ(color, row.color) << row.document;
   }
+  // The text forms the colour unit writes read back as the colour: "[r,g,b,a]" exactly,
+  // "[r,g,b]" opaque, "none" as no colour.
+  for (uint32_t written : {rgb_none, 0xFF000000u, 0x80FF0000u, 0x00000001u, 0x0A141E28u, 0xFFFFFFFFu}) {
+    uint32_t color = untouched;
+    EXPECT_TRUE(tblocks_property_color(Document("~<c=" + color_to_text(written) + ">").Property(), color))
+        << color_to_text(written);
+    EXPECT_EQ(color, written) << color_to_text(written);
+    color = untouched;
+    EXPECT_TRUE(tblocks_property_color(Document("~<c=" + color_to_text_rgb(written) + ">").Property(), color))
+        << color_to_text_rgb(written);
+    EXPECT_EQ(color, written == rgb_none ? rgb_none : color_with_alpha(written, 255)) << color_to_text_rgb(written);
+  }
   uint32_t color = untouched;
   EXPECT_FALSE(tblocks_property_color(nullptr, color));
   EXPECT_FALSE(tblocks_value_color(nullptr, color));

@@ -16,6 +16,7 @@
 #include "framework/zef_base_flow.h"
 #include "framework/zef_colors.h"
 #include "framework/zef_png_data.h"
+#include "support/zef_test.h"
 #include "support/zef_test_flow.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_png.h"

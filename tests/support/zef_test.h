@@ -3,11 +3,21 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zef_test {
 
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);
+// Path of a file of the source tree, named from the top of the tree
+// ("framework/data/make_locales.py").
+std::string source_file(const std::string& name);
+
+// Whether python3 can be run here; the tests that run Python skip without it.
+bool python_available();
+// Runs a script of the source tree (named from the top of the tree) with python3 and the
+// arguments (each passed as one word), its output dropped; true when it succeeded.
+bool run_python_script(const std::string& script, const std::vector<std::string>& arguments);
 
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes out of scope.

@@ -181,8 +181,6 @@ bool png_chunk_types(const Bytes& file, std::vector<std::string>& types) {
   return at == file.size();
 }
 
-bool python_available() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
-
 // A decoder that shares nothing with the framework: 8-bit samples of every colour type,
 // non-interlaced, the five filters, CRCs checked, chunk order of the critical chunks.
 static const char* const cnPythonDecoder = R"(import struct, sys, zlib

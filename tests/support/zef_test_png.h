@@ -56,7 +56,6 @@ bool png_chunk_types(const Bytes& file, std::vector<std::string>& types);
 // The stream decoded by the Python decoder: one line "width height" and one line per
 // row of "r,g,b,a" pixels separated by blanks. Empty when python3 is missing; failed
 // is set when the decoder refused the stream.
-bool python_available();
 std::string python_png_pixels(const Bytes& file, bool& failed);
 
 }  // namespace zef_test
