@@ -558,7 +558,6 @@ private:
   // digits of numbers, dimensions and codes into mDigits.
   std::string mCollect;
   std::string mDigits;
-  std::string* mTarget = &mCollect;
   std::string_view* mTargetField = nullptr;
   uint8_t mCategory = 0;
 
