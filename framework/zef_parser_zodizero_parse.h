@@ -457,6 +457,9 @@ private:
   void StartList();
   void StartRecord();
   void StartCast();
+  // The list that takes a cast's further values (at "," in a cast of a value or an
+  // insertable); at the second value the cast's one value becomes its first element.
+  cTCEntries* CastList(rTCCast* cast, bool second);
   // A further element of the list in mEntries becomes the value read next.
   void NextElement(uint8_t state);
   // From METADATA on "[" after an entry's or variable's name: the record's kind is

@@ -765,19 +765,9 @@ void cZodiZeroParse::Insertable(tTextPoint c) {
       }
       if (c == ',') {
         Rec(CAT_CAST_NEXT);
-        rTCCast* cast = mToken->insertable->cast;
-        if (mTagState == INS_CAST_ENTRY_AFTER) {
-          // A second value: the cast holds a list, the first value its first element.
-          auto* list = mPool.New<cTCEntries>();
-          auto* first = mPool.New<rTCEntry>();
-          first->value = cast->value;
-          list->Append(first);
-          cast->value = rTCValue();
-          cast->value.kind = TCV_LIST;
-          cast->value.list = list;
-        }
+        cTCEntries* list = CastList(mToken->insertable->cast, mTagState == INS_CAST_ENTRY_AFTER);
         auto* element = mPool.New<rTCEntry>();
-        cast->value.list->Append(element);
+        list->Append(element);
         mTagState = INS_CAST_NEXT_AFTER;
         return StartValue(&element->value);
       }

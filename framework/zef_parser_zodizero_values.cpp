@@ -192,6 +192,20 @@ void cZodiZeroParse::StartCast() {
   BeginName(&cast->name, CAT_VALUE, -1);
 }
 
+cTCEntries* cZodiZeroParse::CastList(rTCCast* cast, bool second) {
+  if (second) {
+    // A second value: the cast holds a list, the first value its first element.
+    auto* list = mPool.New<cTCEntries>();
+    auto* first = mPool.New<rTCEntry>();
+    first->value = cast->value;
+    list->Append(first);
+    cast->value = rTCValue();
+    cast->value.kind = TCV_LIST;
+    cast->value.list = list;
+  }
+  return cast->value.list;
+}
+
 void cZodiZeroParse::NestedValue(tTextPoint c) {
   const uint8_t k = tc_class(c);
   if (Blank(k)) return;
@@ -226,18 +240,7 @@ void cZodiZeroParse::NestedValue(tTextPoint c) {
       }
       if (c == ',') {
         Rec(CAT_CAST_NEXT);
-        rTCCast* cast = mValue->cast;
-        if (mValueState == VAL_CAST_ENTRY_AFTER) {
-          // A second value: the cast holds a list, the first value its first element.
-          auto* list = mPool.New<cTCEntries>();
-          auto* first = mPool.New<rTCEntry>();
-          first->value = cast->value;
-          list->Append(first);
-          cast->value = rTCValue();
-          cast->value.kind = TCV_LIST;
-          cast->value.list = list;
-        }
-        mEntries = cast->value.list;
+        mEntries = CastList(mValue->cast, mValueState == VAL_CAST_ENTRY_AFTER);
         return NextElement(VAL_CAST_NEXT_AFTER);
       }
       break;
