@@ -399,33 +399,24 @@ void cZodiZeroParse::DataSequence(tTextPoint c) {
       if (c == '{') return BeginComment();
       return DataEnds();
     case DSQ_AFTER_PERCENT:
-      if (!(k & CC_DIGIT)) return Syntax();
+    case DSQ_AFTER_DOLLAR: {
+      const bool hex = mMode == DSQ_AFTER_DOLLAR;
+      if (!(k & (hex ? CC_HEX : CC_DIGIT))) return Syntax();
       Rec(CAT_VALUE);
       mDigits.assign(1, static_cast<char>(c));
-      mMode = DSQ_DECIMAL;
+      mMode = hex ? DSQ_HEX : DSQ_DECIMAL;
       return;
+    }
     case DSQ_DECIMAL:
-      if (k & CC_DIGIT) {
-        if (mDigits.size() >= 10) return Syntax();
-        Rec(CAT_VALUE);
-        mDigits.push_back(static_cast<char>(c));
-        return;
-      }
-      return after_code(false);
-    case DSQ_AFTER_DOLLAR:
-      if (!(k & CC_HEX)) return Syntax();
+    case DSQ_HEX: {
+      // A code has at most 10 decimal or 8 hexadecimal digits.
+      const bool hex = mMode == DSQ_HEX;
+      if (!(k & (hex ? CC_HEX : CC_DIGIT))) return after_code(hex);
+      if (mDigits.size() >= (hex ? 8u : 10u)) return Syntax();
       Rec(CAT_VALUE);
-      mDigits.assign(1, static_cast<char>(c));
-      mMode = DSQ_HEX;
+      mDigits.push_back(static_cast<char>(c));
       return;
-    case DSQ_HEX:
-      if (k & CC_HEX) {
-        if (mDigits.size() >= 8) return Syntax();
-        Rec(CAT_VALUE);
-        mDigits.push_back(static_cast<char>(c));
-        return;
-      }
-      return after_code(true);
+    }
     case DSQ_QUOTED: {
       if (c < 32) return Syntax();
       if (c == '"') {
