@@ -127,8 +127,7 @@ void cZodiZeroPool::Release() {
 // ---- token list ----
 
 void cZodiZeroTokens::Clear() {
-  mFirst = mLast = nullptr;
-  mCount = 0;
+  mList = {};
   mMaps.clear();
   mPool.Release();
 }
