@@ -492,18 +492,16 @@ private:
   void RawBlockEnds(int32_t end);
 
   // ---- pairing ----
-  void PairSpan();
-  void PairStructure();
+  // The token pairs with the latest of the open tags, which is no longer open.
+  void PairWithLatest(std::vector<rTCToken*>& open);
   void PairSectionEnd();
   void PairSectionByName();
   void PairStructureByName();
   void PairEntryEnd();
   void PairClosedProperty(rTCProperty* closing);
   const std::string& Key(std::string_view name, std::string_view label);
-  rTCToken* SectionFloorNext() const;
-  void IndexStructures();
-  void IndexEntries();
-  void IndexProperties();
+  // Adds the tags since the section start to an index of closings by name, once.
+  void IndexOnce(bool& indexed, void (cZodiZeroParse::*add)(rTCToken*));
   void AddStructure(rTCToken* token);
   void AddEntry(rTCToken* token);
   void AddSpan(rTCToken* token);
