@@ -65,12 +65,10 @@ void cZodiZeroParse::EndTag(uint8_t category) {
 void cZodiZeroParse::TagEnded() {
   rTCToken* token = mToken;
   switch (token->type) {
-    case TCT_SECTION: {
-      const rTCT_SECTION* record = token->section;
-      const std::string& key = Key(record->name, record->label);
-      if (mSectionsByName.find(key) == mSectionsByName.end()) mSectionsByName.emplace(key, token);
+    case TCT_SECTION:
+      // An end by name pairs with the first start of its name: a later one is not kept.
+      mSectionsByName.try_emplace(Key(token->section->name, token->section->label), token);
       break;
-    }
     case TCT_STRUCTURE:
       if (mStructuresIndexed) AddStructure(token);
       break;
