@@ -11,11 +11,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zef_encoding_cjk.h"
@@ -167,8 +167,8 @@ const std::vector<rDocument>& documents() {
   return docs;
 }
 
-void BM_framework(benchmark::State& state) {
-  const rDocument& doc = documents()[size_t(state.range(0))];
+void BM_framework(benchmark::State& state, size_t document) {
+  const rDocument& doc = documents()[document];
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(doc.zodizero.data(), int64_t(doc.zodizero.size()));
   if (!flow.Open()) {
     state.SkipWithError("the memory flow does not open");
@@ -189,8 +189,8 @@ void XMLCALL on_start(void* counter, const XML_Char*, const XML_Char**) { ++*sta
 void XMLCALL on_end(void* counter, const XML_Char*) { ++*static_cast<int64_t*>(counter); }
 void XMLCALL on_text(void* counter, const XML_Char*, int) { ++*static_cast<int64_t*>(counter); }
 
-void BM_expat(benchmark::State& state) {
-  const rDocument& doc = documents()[size_t(state.range(0))];
+void BM_expat(benchmark::State& state, size_t document) {
+  const rDocument& doc = documents()[document];
   for (auto _ : state) {
     int64_t events = 0;
     XML_Parser parser = XML_ParserCreate(nullptr);
@@ -208,42 +208,6 @@ void BM_expat(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.xml.size()));
 }
 
-BENCHMARK(BM_framework)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_expat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Prints as usual and keeps each run's mean time per iteration and its bytes per second.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  struct Rate {
-    double seconds = 0;
-    double bytes_per_second = 0;
-    int count = 0;
-  };
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto found = run.counters.find("bytes_per_second");
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || found == run.counters.end()) continue;
-      Rate& rate = mRates[run.benchmark_name()];
-      rate.seconds += run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
-      rate.bytes_per_second += found->second;
-      ++rate.count;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  Rate Mean(const std::string& name) const {
-    const auto found = mRates.find(name);
-    if (found == mRates.end() || found->second.count == 0) return {};
-    Rate rate = found->second;
-    rate.seconds /= rate.count;
-    rate.bytes_per_second /= rate.count;
-    return rate;
-  }
-
-private:
-  std::map<std::string, Rate> mRates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,22 +219,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Windows-1252 is not registered\n");
     return 1;
   }
+  const char* const names[] = {"settings file", "long document"};
+  for (size_t i = 0; i < 2; ++i)
+    benchmark::RegisterBenchmark(("BM_framework/" + std::to_string(i)).c_str(), BM_framework, i)
+        ->Unit(benchmark::kMillisecond);
+  for (size_t i = 0; i < 2; ++i)
+    benchmark::RegisterBenchmark(("BM_expat/" + std::to_string(i)).c_str(), BM_expat, i)->Unit(benchmark::kMillisecond);
   documents();  // made before timing starts
-  RatioReporter reporter;
+  zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   double ours_total = 0, theirs_total = 0;
-  const char* const names[] = {"settings file", "long document"};
-  for (int i = 0; i < 2; ++i) {
-    const auto ours = reporter.Mean("BM_framework/" + std::to_string(i));
-    const auto theirs = reporter.Mean("BM_expat/" + std::to_string(i));
-    if (ours.count == 0 || theirs.count == 0) continue;
-    ours_total += ours.seconds;
-    theirs_total += theirs.seconds;
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string ours = "BM_framework/" + std::to_string(i), theirs = "BM_expat/" + std::to_string(i);
+    const double our_time = reporter.MeanTime(ours), their_time = reporter.MeanTime(theirs);
+    if (our_time <= 0 || their_time <= 0) continue;
+    ours_total += our_time;
+    theirs_total += their_time;
     std::printf("%s: framework %.1f MB/s (%.1f MiB), expat %.1f MB/s (%.1f MiB), ratio expat time / framework time %.2f\n",
-                names[i], ours.bytes_per_second / 1e6, documents()[size_t(i)].zodizero.size() / 1048576.0,
-                theirs.bytes_per_second / 1e6, documents()[size_t(i)].xml.size() / 1048576.0,
-                theirs.seconds / ours.seconds);
+                names[i], reporter.MeanRate(ours) / 1e6, documents()[i].zodizero.size() / 1048576.0,
+                reporter.MeanRate(theirs) / 1e6, documents()[i].xml.size() / 1048576.0, their_time / our_time);
   }
   if (ours_total > 0 && theirs_total > 0)
     std::printf("both documents: ratio expat time / framework time %.2f\n", theirs_total / ours_total);

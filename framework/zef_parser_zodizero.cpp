@@ -10,7 +10,6 @@
 
 #include "framework/zef_base_flow.h"
 #include "framework/zef_base_text.h"
-#include "framework/zef_base_translate.h"
 #include "framework/zef_encoding.h"
 #include "framework/zef_encoding_registry.h"
 #include "framework/zef_parser_zodizero_parse.h"
@@ -18,25 +17,12 @@
 // ---- errors ----
 
 std::unique_ptr<cExceptionString> zodizero_error_string(int32_t code) {
-  struct rCodeText {
-    int32_t code;
-    const char* name;
-    const char* message;
-  };
-  static constexpr rCodeText cnCodes[] = {
+  static constexpr rErrorText cnCodes[] = {
       {errZodiZeroParser, "errZodiZeroParser", "ZodiZero parser failure."},
       {errZodiZeroSyntaxError, "errZodiZeroSyntaxError", "Unexpected syntax input."},
       {errZodiZeroUnfinishedTag, "errZodiZeroUnfinishedTag", "Encountered an unfinished ZodiZero Tag."},
   };
-  for (const rCodeText& entry : cnCodes) {
-    if (entry.code != code) continue;
-    auto text = std::make_unique<cExceptionString>(code, zodizero_error_string);
-    std::string message;
-    localize_text(0, entry.message, 0, 0, message);
-    text->SetText(entry.name, message);
-    return text;
-  }
-  return base_error_string(code);
+  return unit_error_string(code, zodizero_error_string, cnCodes);
 }
 
 // ---- pool ----
@@ -141,8 +127,7 @@ void cZodiZeroPool::Release() {
 // ---- token list ----
 
 void cZodiZeroTokens::Clear() {
-  mFirst = mLast = nullptr;
-  mCount = 0;
+  mList = {};
   mMaps.clear();
   mPool.Release();
 }

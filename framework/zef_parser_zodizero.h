@@ -411,18 +411,12 @@ public:
   cZodiZeroTokens(const cZodiZeroTokens&) = delete;
   cZodiZeroTokens& operator=(const cZodiZeroTokens&) = delete;
 
-  rTCToken* FirstToken() const { return mFirst; }
-  rTCToken* LastToken() const { return mLast; }
-  int32_t Count() const { return mCount; }
+  rTCToken* FirstToken() const { return mList.First(); }
+  int32_t Count() const { return mList.Count(); }
   // A new empty token at the end; raises std::bad_alloc when memory is exhausted.
   rTCToken* Append() {
     auto* token = new (mPool.Allocate(sizeof(rTCToken), alignof(rTCToken))) rTCToken();
-    if (mLast)
-      mLast->next = token;
-    else
-      mFirst = token;
-    mLast = token;
-    ++mCount;
+    mList.Append(token);
     return token;
   }
   // Releases every token with everything it holds.
@@ -435,9 +429,7 @@ public:
 private:
   cZodiZeroPool mPool;
   std::unordered_map<const rTCToken*, rTCTagMap*> mMaps;
-  rTCToken* mFirst = nullptr;
-  rTCToken* mLast = nullptr;
-  int32_t mCount = 0;
+  tTCList<rTCToken> mList;
 };
 
 // ---- the parser ----

@@ -566,7 +566,7 @@ void cZodiZeroParse::Tilde(tTextPoint c) {
       return;
     case '>':
       mToken->type = TCT_PROPERTIES_END;
-      PairSpan();
+      PairWithLatest(mOpenSpans);
       mPhase = PHASE_TEXT_START;
       return;
     case '[':
@@ -581,7 +581,7 @@ void cZodiZeroParse::Tilde(tTextPoint c) {
       return;
     case ']':
       mToken->type = TCT_STRUCTURE_END;
-      PairStructure();
+      PairWithLatest(mOpenStructures);
       mPhase = PHASE_TEXT_START;
       return;
     case '{':
@@ -614,18 +614,10 @@ void cZodiZeroParse::Tilde(tTextPoint c) {
 
 // ---- pairing ----
 
-void cZodiZeroParse::PairSpan() {
-  if (mOpenSpans.empty()) return;
-  rTCToken* start = mOpenSpans.back();
-  mOpenSpans.pop_back();
-  start->pair = mToken;
-  mToken->pair = start;
-}
-
-void cZodiZeroParse::PairStructure() {
-  if (mOpenStructures.empty()) return;
-  rTCToken* start = mOpenStructures.back();
-  mOpenStructures.pop_back();
+void cZodiZeroParse::PairWithLatest(std::vector<rTCToken*>& open) {
+  if (open.empty()) return;
+  rTCToken* start = open.back();
+  open.pop_back();
   start->pair = mToken;
   mToken->pair = start;
 }
@@ -659,8 +651,12 @@ const std::string& cZodiZeroParse::Key(std::string_view name, std::string_view l
   return mKey;
 }
 
-rTCToken* cZodiZeroParse::SectionFloorNext() const {
-  return mSectionFloor ? mSectionFloor->next : mTokens.FirstToken();
+void cZodiZeroParse::IndexOnce(bool& indexed, void (cZodiZeroParse::*add)(rTCToken*)) {
+  if (indexed) return;
+  for (rTCToken* token = mSectionFloor ? mSectionFloor->next : mTokens.FirstToken(); token && token != mToken;
+       token = token->next)
+    (this->*add)(token);
+  indexed = true;
 }
 
 void cZodiZeroParse::PairSectionByName() {
@@ -678,14 +674,8 @@ void cZodiZeroParse::AddStructure(rTCToken* token) {
   mStructuresByName[Key(record->name, record->label)].push_back(token);
 }
 
-void cZodiZeroParse::IndexStructures() {
-  if (mStructuresIndexed) return;
-  for (rTCToken* token = SectionFloorNext(); token && token != mToken; token = token->next) AddStructure(token);
-  mStructuresIndexed = true;
-}
-
 void cZodiZeroParse::PairStructureByName() {
-  IndexStructures();
+  IndexOnce(mStructuresIndexed, &cZodiZeroParse::AddStructure);
   rTCT_STRUCTURE* end = mToken->structure;
   const auto found = mStructuresByName.find(Key(end->name, end->label));
   if (found == mStructuresByName.end() || found->second.empty()) return;
@@ -702,14 +692,8 @@ void cZodiZeroParse::AddEntry(rTCToken* token) {
   mEntriesByName[Key(record->name, record->label)].push_back(token);
 }
 
-void cZodiZeroParse::IndexEntries() {
-  if (mEntriesIndexed) return;
-  for (rTCToken* token = SectionFloorNext(); token && token != mToken; token = token->next) AddEntry(token);
-  mEntriesIndexed = true;
-}
-
 void cZodiZeroParse::PairEntryEnd() {
-  IndexEntries();
+  IndexOnce(mEntriesIndexed, &cZodiZeroParse::AddEntry);
   rTCT_METADATA* end = mToken->metadata;
   const auto found = mEntriesByName.find(Key(end->name, end->label));
   if (found == mEntriesByName.end() || found->second.empty()) return;
@@ -731,14 +715,8 @@ void cZodiZeroParse::AddSpan(rTCToken* token) {
   }
 }
 
-void cZodiZeroParse::IndexProperties() {
-  if (mPropertiesIndexed) return;
-  for (rTCToken* token = SectionFloorNext(); token && token != mToken; token = token->next) AddSpan(token);
-  mPropertiesIndexed = true;
-}
-
 void cZodiZeroParse::PairClosedProperty(rTCProperty* closing) {
-  IndexProperties();
+  IndexOnce(mPropertiesIndexed, &cZodiZeroParse::AddSpan);
   const auto found = mPropertiesByName.find(Key(closing->variable ? "#" : "", closing->name));
   if (found == mPropertiesByName.end() || found->second.groups.empty()) return;
   rOpenProperties& open = found->second;

@@ -457,6 +457,9 @@ private:
   void StartList();
   void StartRecord();
   void StartCast();
+  // The list that takes a cast's further values (at "," in a cast of a value or an
+  // insertable); at the second value the cast's one value becomes its first element.
+  cTCEntries* CastList(rTCCast* cast, bool second);
   // A further element of the list in mEntries becomes the value read next.
   void NextElement(uint8_t state);
   // From METADATA on "[" after an entry's or variable's name: the record's kind is
@@ -489,18 +492,16 @@ private:
   void RawBlockEnds(int32_t end);
 
   // ---- pairing ----
-  void PairSpan();
-  void PairStructure();
+  // The token pairs with the latest of the open tags, which is no longer open.
+  void PairWithLatest(std::vector<rTCToken*>& open);
   void PairSectionEnd();
   void PairSectionByName();
   void PairStructureByName();
   void PairEntryEnd();
   void PairClosedProperty(rTCProperty* closing);
   const std::string& Key(std::string_view name, std::string_view label);
-  rTCToken* SectionFloorNext() const;
-  void IndexStructures();
-  void IndexEntries();
-  void IndexProperties();
+  // Adds the tags since the section start to an index of closings by name, once.
+  void IndexOnce(bool& indexed, void (cZodiZeroParse::*add)(rTCToken*));
   void AddStructure(rTCToken* token);
   void AddEntry(rTCToken* token);
   void AddSpan(rTCToken* token);
@@ -558,7 +559,6 @@ private:
   // digits of numbers, dimensions and codes into mDigits.
   std::string mCollect;
   std::string mDigits;
-  std::string* mTarget = &mCollect;
   std::string_view* mTargetField = nullptr;
   uint8_t mCategory = 0;
 

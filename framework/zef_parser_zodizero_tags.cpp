@@ -19,7 +19,6 @@ void cZodiZeroParse::BeginComment() {
 }
 
 void cZodiZeroParse::BeginName(std::string_view* field, uint8_t category, tTextPoint first) {
-  mTarget = &mCollect;
   mTargetField = field;
   mCategory = category;
   mCollect.clear();
@@ -31,7 +30,6 @@ void cZodiZeroParse::BeginName(std::string_view* field, uint8_t category, tTextP
 }
 
 void cZodiZeroParse::BeginLabel(std::string_view* field, uint8_t category, std::string_view initial) {
-  mTarget = &mCollect;
   mTargetField = field;
   mCategory = category;
   mCollect.assign(initial);
@@ -41,7 +39,7 @@ void cZodiZeroParse::BeginLabel(std::string_view* field, uint8_t category, std::
 }
 
 void cZodiZeroParse::EndCollect() {
-  if (mTargetField) *mTargetField = mPool.Copy(*mTarget);
+  if (mTargetField) *mTargetField = mPool.Copy(mCollect);
   mTargetField = nullptr;
 }
 
@@ -67,12 +65,10 @@ void cZodiZeroParse::EndTag(uint8_t category) {
 void cZodiZeroParse::TagEnded() {
   rTCToken* token = mToken;
   switch (token->type) {
-    case TCT_SECTION: {
-      const rTCT_SECTION* record = token->section;
-      const std::string& key = Key(record->name, record->label);
-      if (mSectionsByName.find(key) == mSectionsByName.end()) mSectionsByName.emplace(key, token);
+    case TCT_SECTION:
+      // An end by name pairs with the first start of its name: a later one is not kept.
+      mSectionsByName.try_emplace(Key(token->section->name, token->section->label), token);
       break;
-    }
     case TCT_STRUCTURE:
       if (mStructuresIndexed) AddStructure(token);
       break;
@@ -767,19 +763,9 @@ void cZodiZeroParse::Insertable(tTextPoint c) {
       }
       if (c == ',') {
         Rec(CAT_CAST_NEXT);
-        rTCCast* cast = mToken->insertable->cast;
-        if (mTagState == INS_CAST_ENTRY_AFTER) {
-          // A second value: the cast holds a list, the first value its first element.
-          auto* list = mPool.New<cTCEntries>();
-          auto* first = mPool.New<rTCEntry>();
-          first->value = cast->value;
-          list->Append(first);
-          cast->value = rTCValue();
-          cast->value.kind = TCV_LIST;
-          cast->value.list = list;
-        }
+        cTCEntries* list = CastList(mToken->insertable->cast, mTagState == INS_CAST_ENTRY_AFTER);
         auto* element = mPool.New<rTCEntry>();
-        cast->value.list->Append(element);
+        list->Append(element);
         mTagState = INS_CAST_NEXT_AFTER;
         return StartValue(&element->value);
       }
@@ -933,13 +919,13 @@ void cZodiZeroParse::Id(tTextPoint c) {
     Pop();
     return HandBack();
   }
-  mTarget->push_back(static_cast<char>(c));
+  mCollect.push_back(static_cast<char>(c));
   Rec(mCategory);
   int32_t count;
   const tTextPoint* ahead = Ahead(count);
   int32_t n = 0;
   while (n < count && (tc_class(ahead[n]) & CC_NAME)) ++n;
-  mTarget->append(ahead, ahead + n);
+  mCollect.append(ahead, ahead + n);
   Consume(n);
 }
 
@@ -954,7 +940,7 @@ void cZodiZeroParse::Label(tTextPoint c) {
         return;
       }
       if (k & CC_NAME) {
-        mTarget->push_back(static_cast<char>(c));
+        mCollect.push_back(static_cast<char>(c));
         Rec(mCategory);
         mMode = LAB_PART;
         return;
@@ -962,7 +948,7 @@ void cZodiZeroParse::Label(tTextPoint c) {
       return Syntax();
     case LAB_PART:
       if (k & CC_NAME) {
-        mTarget->push_back(static_cast<char>(c));
+        mCollect.push_back(static_cast<char>(c));
         Rec(mCategory);
         return;
       }
@@ -975,7 +961,7 @@ void cZodiZeroParse::Label(tTextPoint c) {
         return;
       }
       if (c >= 32 && c <= 255) {
-        mTarget->push_back(static_cast<char>(c));
+        mCollect.push_back(static_cast<char>(c));
         Rec(mCategory);
         return;
       }
@@ -983,7 +969,7 @@ void cZodiZeroParse::Label(tTextPoint c) {
     case LAB_AFTER_QUOTE:
       if (c == '"') {
         // A doubled quote inside a quoted part stands for one.
-        mTarget->push_back('"');
+        mCollect.push_back('"');
         Rec(mCategory);
         mMode = LAB_STRING;
         return;
@@ -1002,7 +988,7 @@ bool cZodiZeroParse::LabelMark(tTextPoint c) {
   // Parts are joined by "." any number of times and by ":" once; after the ":" a "."
   // ends the label as a second ":" does.
   if ((c != '.' && c != ':') || mLabelColon) return false;
-  mTarget->push_back(static_cast<char>(c));
+  mCollect.push_back(static_cast<char>(c));
   Rec(mCategory);
   if (c == ':') mLabelColon = true;
   mMode = LAB_NEST_END;

@@ -192,6 +192,20 @@ void cZodiZeroParse::StartCast() {
   BeginName(&cast->name, CAT_VALUE, -1);
 }
 
+cTCEntries* cZodiZeroParse::CastList(rTCCast* cast, bool second) {
+  if (second) {
+    // A second value: the cast holds a list, the first value its first element.
+    auto* list = mPool.New<cTCEntries>();
+    auto* first = mPool.New<rTCEntry>();
+    first->value = cast->value;
+    list->Append(first);
+    cast->value = rTCValue();
+    cast->value.kind = TCV_LIST;
+    cast->value.list = list;
+  }
+  return cast->value.list;
+}
+
 void cZodiZeroParse::NestedValue(tTextPoint c) {
   const uint8_t k = tc_class(c);
   if (Blank(k)) return;
@@ -226,18 +240,7 @@ void cZodiZeroParse::NestedValue(tTextPoint c) {
       }
       if (c == ',') {
         Rec(CAT_CAST_NEXT);
-        rTCCast* cast = mValue->cast;
-        if (mValueState == VAL_CAST_ENTRY_AFTER) {
-          // A second value: the cast holds a list, the first value its first element.
-          auto* list = mPool.New<cTCEntries>();
-          auto* first = mPool.New<rTCEntry>();
-          first->value = cast->value;
-          list->Append(first);
-          cast->value = rTCValue();
-          cast->value.kind = TCV_LIST;
-          cast->value.list = list;
-        }
-        mEntries = cast->value.list;
+        mEntries = CastList(mValue->cast, mValueState == VAL_CAST_ENTRY_AFTER);
         return NextElement(VAL_CAST_NEXT_AFTER);
       }
       break;
@@ -396,33 +399,24 @@ void cZodiZeroParse::DataSequence(tTextPoint c) {
       if (c == '{') return BeginComment();
       return DataEnds();
     case DSQ_AFTER_PERCENT:
-      if (!(k & CC_DIGIT)) return Syntax();
+    case DSQ_AFTER_DOLLAR: {
+      const bool hex = mMode == DSQ_AFTER_DOLLAR;
+      if (!(k & (hex ? CC_HEX : CC_DIGIT))) return Syntax();
       Rec(CAT_VALUE);
       mDigits.assign(1, static_cast<char>(c));
-      mMode = DSQ_DECIMAL;
+      mMode = hex ? DSQ_HEX : DSQ_DECIMAL;
       return;
+    }
     case DSQ_DECIMAL:
-      if (k & CC_DIGIT) {
-        if (mDigits.size() >= 10) return Syntax();
-        Rec(CAT_VALUE);
-        mDigits.push_back(static_cast<char>(c));
-        return;
-      }
-      return after_code(false);
-    case DSQ_AFTER_DOLLAR:
-      if (!(k & CC_HEX)) return Syntax();
+    case DSQ_HEX: {
+      // A code has at most 10 decimal or 8 hexadecimal digits.
+      const bool hex = mMode == DSQ_HEX;
+      if (!(k & (hex ? CC_HEX : CC_DIGIT))) return after_code(hex);
+      if (mDigits.size() >= (hex ? 8u : 10u)) return Syntax();
       Rec(CAT_VALUE);
-      mDigits.assign(1, static_cast<char>(c));
-      mMode = DSQ_HEX;
+      mDigits.push_back(static_cast<char>(c));
       return;
-    case DSQ_HEX:
-      if (k & CC_HEX) {
-        if (mDigits.size() >= 8) return Syntax();
-        Rec(CAT_VALUE);
-        mDigits.push_back(static_cast<char>(c));
-        return;
-      }
-      return after_code(true);
+    }
     case DSQ_QUOTED: {
       if (c < 32) return Syntax();
       if (c == '"') {

@@ -211,20 +211,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  // Through flows, from which raw data is lifted.
-  cMemoryFlow fast_flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
-  cEncoding fast_encoding;
-  if (size > 0 && (!fast_flow.Open() || fast_encoding.AttachFlow(&fast_flow, EU_BYTE, 0) != int32_t(size))) fault();
-  cParserZodiZero fast;
-  fast.OpenEncoding(&fast_encoding);
-  const std::string read = signature(fast, size);
-
-  cMemoryFlow step_flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
-  cEncoding step_encoding;
-  if (size > 0 && (!step_flow.Open() || step_encoding.AttachFlow(&step_flow, EU_BYTE, 0) != int32_t(size))) fault();
-  cParserZodiZero stepwise;
-  stepwise.OpenEncoding(&step_encoding, [](cParserZodiZero*, double) { return true; });
-  if (signature(stepwise, size) != read) fault();
+  // Through flows, from which raw data is lifted: with the look-ahead loops, and one
+  // TextPoint per step (a progress function turns them off).
+  auto through_flow = [&](const cParserZodiZero::tProgress& progress) {
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
+    cEncoding encoding;
+    if (size > 0 && (!flow.Open() || encoding.AttachFlow(&flow, EU_BYTE, 0) != int32_t(size))) fault();
+    cParserZodiZero parser;
+    parser.OpenEncoding(&encoding, progress);
+    return signature(parser, size);
+  };
+  const std::string read = through_flow({});
+  if (through_flow([](cParserZodiZero*, double) { return true; }) != read) fault();
 
   // Over the text in memory, as the rich text parses.
   cEncoding string_encoding;
