@@ -1088,30 +1088,31 @@ int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
   return count;
 }
 
-int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
-  // Only the base class is known to read one unit per TextPoint without translation.
-  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
-  if (!buffer || capacity <= 0) return 0;
+namespace {
+
+// Up to capacity TextPoints of the session, one DFRead each; a negative value is stored last.
+int32_t read_one_by_one(cEncoding& encoding, tTextPoint* buffer, int32_t capacity) {
   int32_t stored = 0;
   while (stored < capacity) {
-    const tTextPoint text_point = DFRead();
+    const tTextPoint text_point = encoding.DFRead();
     buffer[stored++] = text_point;
     if (text_point < 0) break;
   }
   return stored;
 }
 
+}  // namespace
+
+int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
+  // Only the base class is known to read one unit per TextPoint without translation.
+  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
+  if (!buffer || capacity <= 0) return 0;
+  return read_one_by_one(*this, buffer, capacity);
+}
+
 int32_t cEncoding::DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table) {
   if (!buffer || capacity <= 0) return 0;
-  auto one_by_one = [&] {
-    int32_t stored = 0;
-    while (stored < capacity) {
-      const tTextPoint text_point = DFRead();
-      buffer[stored++] = text_point;
-      if (text_point < 0) break;
-    }
-    return stored;
-  };
+  auto one_by_one = [&] { return read_one_by_one(*this, buffer, capacity); };
   if (!mSession) return one_by_one();
   rSession& session = *mSession;
   const int32_t length = UnitLength();
