@@ -57,10 +57,6 @@ int32_t at_edge(int32_t failure, F&& body) {
   }
 }
 
-bool valid_width(int32_t unit_width) {
-  return unit_width == EU_BYTE || unit_width == EU_WIDE || unit_width == EU_FULL;
-}
-
 int32_t little_endian(const unsigned char* bytes, int32_t width) {
   return static_cast<int32_t>(get_le_unit(bytes, width));
 }
@@ -301,7 +297,7 @@ int32_t cEncoding::ReadUnit(int32_t index) {
       case DS_FULLCHARS:
         return ds.data.fullchars[at];
       case DS_FLOW: {
-        if (!valid_width(ds.unit_width)) return errEncoding_NotAssociated;
+        if (!unit_width_valid(ds.unit_width)) return errEncoding_NotAssociated;
         unsigned char bytes[4] = {};
         if (!ds.data.flow->Seek(ds.flow_offset + ds.start + int64_t(index) * ds.unit_width) ||
             !ds.data.flow->Read(bytes, ds.unit_width))
@@ -591,7 +587,7 @@ int32_t cEncoding::AttachFullString(const tFullChar* text, int32_t start) {
 }
 
 int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
-  if (!flow || !valid_width(unit_width)) return errEncoding_WrongInputParameters;
+  if (!flow || !unit_width_valid(unit_width)) return errEncoding_WrongInputParameters;
   const int64_t total =
       zef_guarded(nullptr, int64_t(-1), [&] { return flow->IsOpened() && flow->IsReadable() ? flow->Size() : -1; });
   if (total < 0) return errEncoding_WrongInputParameters;
@@ -602,12 +598,8 @@ int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
 }
 
 int32_t cEncoding::AttachFlowRange(cFlow* flow, int32_t unit_width, int64_t offset, int64_t size, int32_t start) {
-  if (!flow || !valid_width(unit_width) || offset < 0 || size < 0) return errEncoding_WrongInputParameters;
-  const bool usable = zef_guarded(nullptr, false, [&] {
-    if (!flow->IsOpened() || !flow->IsReadable() || !flow->Seek(offset)) return false;
-    const int64_t total = flow->Size();
-    return total >= 0 && total - flow->Curr() >= size;
-  });
+  if (!flow || !unit_width_valid(unit_width) || offset < 0 || size < 0) return errEncoding_WrongInputParameters;
+  const bool usable = flow_range_readable(flow, offset, size);
   const int32_t checked = checked_size(size, start);
   if (!usable || checked < 0) return errEncoding_WrongInputParameters;
   if (const int32_t code = BeginAttach(DS_FLOW, unit_width)) return code;
@@ -615,7 +607,7 @@ int32_t cEncoding::AttachFlowRange(cFlow* flow, int32_t unit_width, int64_t offs
 }
 
 int32_t cEncoding::AttachBuffer(const void* buffer, int32_t unit_width, int32_t size, int32_t start) {
-  if (!buffer || !valid_width(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
+  if (!buffer || !unit_width_valid(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
   if (const int32_t code = BeginAttach(DS_BUFFER, unit_width)) return code;
   return FinishAttach(DS_BUFFER, unit_width, start, size, (size - start) / unit_width, buffer, 0);
 }
@@ -690,7 +682,7 @@ int32_t cEncoding::AdoptFullString(const tFullChar* text, int32_t skip, bool exp
 
 int32_t cEncoding::AdoptFlowRange(cFlow* flow, int32_t unit_width, int64_t offset, int64_t size, int32_t start,
                                   bool expand) {
-  if (!flow || !valid_width(unit_width) || checked_size(size, start) < 0 || offset < 0)
+  if (!flow || !unit_width_valid(unit_width) || checked_size(size, start) < 0 || offset < 0)
     return errEncoding_WrongInputParameters;
   const int32_t result =
       AdoptFrom(DS_FLOW, unit_width, (size - start) / unit_width, 0, false, [&](rInsertableReader& r) {
@@ -702,11 +694,11 @@ int32_t cEncoding::AdoptFlowRange(cFlow* flow, int32_t unit_width, int64_t offse
 int32_t cEncoding::AdoptBuffer(const void* buffer, int32_t unit_width, int32_t size, int32_t start, bool expand) {
   if (!buffer && size == 0) {
     if (!Release()) return errEncoding_CantReAssociate;
-    return PrepareAssociation(cnAssociateOwnCopy, DS_BUFFER, 0, valid_width(unit_width) ? unit_width : EU_BYTE)
+    return PrepareAssociation(cnAssociateOwnCopy, DS_BUFFER, 0, unit_width_valid(unit_width) ? unit_width : EU_BYTE)
                ? 0
                : errEncoding_BufferCreate;
   }
-  if (!buffer || !valid_width(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
+  if (!buffer || !unit_width_valid(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   return AdoptFrom(DS_BUFFER, unit_width, (size - start) / unit_width, 0, false,
                    [&](rInsertableReader& r) {
@@ -756,7 +748,7 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
   rDataSource& ds = mDataSource;
   if (ds.mode != AM_OWN_COPY || length < 0) fail(errEncoding_DataWriteFailure, "{own copy}");
   const int32_t position = ds.position;
-  if (!valid_width(ds.unit_width)) raise_error(errNotExpected, "{mDataSource.enunit}");
+  if (!unit_width_valid(ds.unit_width)) raise_error(errNotExpected, "{mDataSource.enunit}");
   const int32_t old_length = UnitLength();
   const int32_t copied = std::min(old_length, length);
   const int32_t limit = unit_width == EU_BYTE ? 0xFF : unit_width == EU_WIDE ? 0xFFFF : cnInt32Max;
@@ -1056,7 +1048,7 @@ int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
           out[k] = little_endian(ds.data.buffer + ds.start + (int64_t(index) + k) * ds.unit_width, ds.unit_width);
         return count;
       case DS_FLOW: {
-        if (!valid_width(ds.unit_width)) return errEncoding_NotAssociated;
+        if (!unit_width_valid(ds.unit_width)) return errEncoding_NotAssociated;
         // One read per piece instead of a seek and a read per unit.
         unsigned char bytes[4096];
         const int32_t per_piece = int32_t(sizeof bytes) / ds.unit_width;

@@ -270,24 +270,24 @@ int32_t insertable_reader_open_fullstring(const tFullChar* text, rInsertableRead
   return open_common(reader, DS_FULLSTRING, text, EU_FULL, fullstring_length(text), expand);
 }
 
-int32_t insertable_reader_open_flow(cFlow* flow, int32_t unit_width, rInsertableReader* reader, int64_t offset,
-                                    int64_t size, bool expand) {
-  if (!reader || !flow) return cnBadParameters;
-  if (unit_width != EU_BYTE && unit_width != EU_WIDE && unit_width != EU_FULL) return cnBadParameters;
-  if (offset < 0 || size < 0) return cnBadParameters;
-  const bool usable = zef_guarded(nullptr, false, [&] {
+bool flow_range_readable(cFlow* flow, int64_t offset, int64_t size) {
+  return zef_guarded(nullptr, false, [&] {
     if (!flow->IsOpened() || !flow->IsReadable() || !flow->Seek(offset)) return false;
     const int64_t total = flow->Size();
     return total >= 0 && total - flow->Curr() >= size;
   });
-  if (!usable) return cnBadParameters;
+}
+
+int32_t insertable_reader_open_flow(cFlow* flow, int32_t unit_width, rInsertableReader* reader, int64_t offset,
+                                    int64_t size, bool expand) {
+  if (!reader || !flow || !unit_width_valid(unit_width)) return cnBadParameters;
+  if (offset < 0 || size < 0 || !flow_range_readable(flow, offset, size)) return cnBadParameters;
   return open_common(reader, DS_FLOW, flow, unit_width, size / unit_width, expand, offset);
 }
 
 int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, int32_t size,
                                       rInsertableReader* reader, bool expand) {
-  if (!reader || !buffer || size < 0) return cnBadParameters;
-  if (unit_width != EU_BYTE && unit_width != EU_WIDE && unit_width != EU_FULL) return cnBadParameters;
+  if (!reader || !buffer || size < 0 || !unit_width_valid(unit_width)) return cnBadParameters;
   return open_common(reader, DS_BUFFER, buffer, unit_width, size / unit_width, expand);
 }
 
