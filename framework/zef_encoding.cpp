@@ -437,16 +437,20 @@ bool cEncoding::PrepareOwnCopy(int32_t unit_width, int32_t capacity_hint) {
   return true;
 }
 
-void cEncoding::TakeOwnBytes(std::string&& bytes) {
+rDataSource& cEncoding::NewOwnCopy(uint8_t kind, int32_t unit_width, int32_t length) {
   FreeOwnedFullString();
   rDataSource& ds = mDataSource;
   ds = rDataSource{};
-  ds.kind = DS_CHARSTRING;
-  ds.unit_width = EU_BYTE;
+  ds.kind = kind;
+  ds.unit_width = static_cast<uint8_t>(unit_width);
   ds.mode = AM_OWN_COPY;
   ds.owns = 1;
-  ds.copy8 = std::move(bytes);
-  ds.size = ds.count = static_cast<int32_t>(ds.copy8.size());
+  ds.size = ds.count = length;
+  return ds;
+}
+
+void cEncoding::TakeOwnBytes(std::string&& bytes) {
+  NewOwnCopy(DS_CHARSTRING, EU_BYTE, static_cast<int32_t>(bytes.size())).copy8 = std::move(bytes);
 }
 
 int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreAs store_as) {
@@ -474,7 +478,6 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
     if (values.empty()) return 0;
     // The narrowest copy that holds every value.
     const auto count = static_cast<int32_t>(values.size());
-    rDataSource& ds = mDataSource;
     if (largest <= 0xFF) {
       std::string bytes(values.size(), '\0');
       for (size_t i = 0; i < values.size(); ++i) bytes[i] = static_cast<char>(values[i]);
@@ -482,11 +485,7 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
     } else if (largest <= 0xFFFF) {
       std::u16string wide(values.size(), u'\0');
       for (size_t i = 0; i < values.size(); ++i) wide[i] = static_cast<char16_t>(values[i]);
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_WIDESTRING;
-      ds.unit_width = EU_WIDE;
-      ds.copy16 = std::move(wide);
+      NewOwnCopy(DS_WIDESTRING, EU_WIDE, count).copy16 = std::move(wide);
     } else {
       tFullChar* full = fullstring_create(count);
       if (!full) return errEncoding_BufferCreate;
@@ -495,15 +494,8 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
         return errEncoding_BufferCreate;
       }
       std::memcpy(full, values.data(), values.size() * sizeof(tFullChar));
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_FULLSTRING;
-      ds.unit_width = EU_FULL;
-      ds.data.own_fullstring = full;
+      NewOwnCopy(DS_FULLSTRING, EU_FULL, count).data.own_fullstring = full;
     }
-    ds.mode = AM_OWN_COPY;
-    ds.owns = 1;
-    ds.size = ds.count = count;
     return count;
   } catch (const std::exception&) {
     return errEncoding_BufferCreate;
@@ -772,10 +764,7 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
     case EU_WIDE: {
       std::u16string wide(size_t(length), static_cast<char16_t>(fill));
       for (int32_t i = 0; i < copied; ++i) wide[size_t(i)] = static_cast<char16_t>(unit_at(i));
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_WIDESTRING;
-      ds.copy16 = std::move(wide);
+      NewOwnCopy(DS_WIDESTRING, EU_WIDE, length).copy16 = std::move(wide);
       break;
     }
     case EU_FULL: {
@@ -791,20 +780,13 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
         fullstring_free(full);
         throw;
       }
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_FULLSTRING;
-      ds.data.own_fullstring = full;
+      NewOwnCopy(DS_FULLSTRING, EU_FULL, length).data.own_fullstring = full;
       break;
     }
     default:
       raise_error(errNotExpected, "{new_eu<>(EU_WIDE or EU_FULL)}");
   }
-  ds.unit_width = static_cast<uint8_t>(unit_width);
-  ds.mode = AM_OWN_COPY;
-  ds.owns = 1;
-  ds.size = ds.count = length;
-  ds.position = position;
+  mDataSource.position = position;
 }
 
 void cEncoding::WidenFor(tTextPoint text_point) {

@@ -320,6 +320,9 @@ private:
   void WidenFor(tTextPoint text_point);
   void ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill);
   void FreeOwnedFullString();
+  // Drops what the encoding held and makes it an own copy of the kind holding length units;
+  // the caller puts the units in.
+  rDataSource& NewOwnCopy(uint8_t kind, int32_t unit_width, int32_t length);
   bool ChainReaches(const cEncoding* target) const;
 
   std::unique_ptr<rSession> mSession;
