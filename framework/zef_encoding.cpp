@@ -456,8 +456,7 @@ void cEncoding::TakeOwnBytes(std::string&& bytes) {
 int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreAs store_as) {
   try {
     std::vector<int32_t> values;
-    // The hint comes from the source's size: a huge one must not reserve memory up front.
-    values.reserve(size_t(mCapacityHint > 0 ? std::min(mCapacityHint, int32_t(1) << 16) : 30));
+    values.reserve(ReserveForHint());
     int32_t largest = 0;
     while (value != cnEnd) {
       if (value < 0) return value;

@@ -294,6 +294,13 @@ protected:
   // (the next number grows by one), or a negative value when its data ended.
   void SessionStep(int32_t unit);
 
+  // What a store reserves up front: the hint, which comes from the source's size, held to
+  // 65536 so that a huge one takes no memory before values arrive; 30 without hint.
+  size_t ReserveForHint() const {
+    constexpr int32_t cnMostReserved = int32_t(1) << 16;
+    return size_t(mCapacityHint <= 0 ? 30 : mCapacityHint < cnMostReserved ? mCapacityHint : cnMostReserved);
+  }
+
   rDataSource mDataSource;
   int32_t mCapacityHint = 0;
 
