@@ -306,6 +306,16 @@ const rColorFamily* cColorNamesList::NextFamily(const rColorFamily* family) cons
   return index > 0 ? Family(index + 1) : nullptr;
 }
 
+void cColorNamesList::SelectFamily(rColorFind& cf, std::string_view family) const {
+  if (family.empty()) {
+    cf.family = Family(1);
+    cf.mode |= CF_ALL_FAMILIES;
+    return;
+  }
+  cf.family = FamilyNamed(family);
+  if (!cf.family) raise_error(errInvariant, "{FamilyNotFound}");
+}
+
 bool cColorNamesList::FindFirst(rColorFind* cf, std::string_view name, std::string_view family) {
   return zef_guarded(this, false, [&] {
     if (!IsOpened()) raise_error(errInvariant, "{NotOpened}");
@@ -323,13 +333,7 @@ bool cColorNamesList::FindFirst(rColorFind* cf, std::string_view name, std::stri
       cf->mode = CF_FIND_NAME;
       std::memcpy(cf->name, name.data(), name.size());
     }
-    if (!family.empty()) {
-      cf->family = FamilyNamed(family);
-      if (!cf->family) raise_error(errInvariant, "{FamilyNotFound}");
-    } else {
-      cf->family = Family(1);
-      cf->mode |= CF_ALL_FAMILIES;
-    }
+    SelectFamily(*cf, family);
     return Search(*cf);
   });
 }
@@ -343,12 +347,8 @@ bool cColorNamesList::FindFamily(rColorFind* cf, std::string_view family) {
     cf->mode = CF_WALK_FAMILY;
     if (upper_trimmed(family) == "ENUM_FAMILIES") {
       cf->families_only = 1;
-    } else if (!family.empty()) {
-      cf->family = FamilyNamed(family);
-      if (!cf->family) raise_error(errInvariant, "{FamilyNotFound}");
     } else {
-      cf->family = Family(1);
-      cf->mode |= CF_ALL_FAMILIES;
+      SelectFamily(*cf, family);
     }
     return Search(*cf);
   });
