@@ -306,6 +306,16 @@ const rColorFamily* cColorNamesList::NextFamily(const rColorFamily* family) cons
   return index > 0 ? Family(index + 1) : nullptr;
 }
 
+void cColorNamesList::SelectFamily(rColorFind& cf, std::string_view family) const {
+  if (family.empty()) {
+    cf.family = Family(1);
+    cf.mode |= CF_ALL_FAMILIES;
+    return;
+  }
+  cf.family = FamilyNamed(family);
+  if (!cf.family) raise_error(errInvariant, "{FamilyNotFound}");
+}
+
 bool cColorNamesList::FindFirst(rColorFind* cf, std::string_view name, std::string_view family) {
   return zef_guarded(this, false, [&] {
     if (!IsOpened()) raise_error(errInvariant, "{NotOpened}");
@@ -323,13 +333,7 @@ bool cColorNamesList::FindFirst(rColorFind* cf, std::string_view name, std::stri
       cf->mode = CF_FIND_NAME;
       std::memcpy(cf->name, name.data(), name.size());
     }
-    if (!family.empty()) {
-      cf->family = FamilyNamed(family);
-      if (!cf->family) raise_error(errInvariant, "{FamilyNotFound}");
-    } else {
-      cf->family = Family(1);
-      cf->mode |= CF_ALL_FAMILIES;
-    }
+    SelectFamily(*cf, family);
     return Search(*cf);
   });
 }
@@ -343,12 +347,8 @@ bool cColorNamesList::FindFamily(rColorFind* cf, std::string_view family) {
     cf->mode = CF_WALK_FAMILY;
     if (upper_trimmed(family) == "ENUM_FAMILIES") {
       cf->families_only = 1;
-    } else if (!family.empty()) {
-      cf->family = FamilyNamed(family);
-      if (!cf->family) raise_error(errInvariant, "{FamilyNotFound}");
     } else {
-      cf->family = Family(1);
-      cf->mode |= CF_ALL_FAMILIES;
+      SelectFamily(*cf, family);
     }
     return Search(*cf);
   });
@@ -368,7 +368,6 @@ bool cColorNamesList::Search(rColorFind& cf) const {
   cf.started = 1;
   const bool all = (cf.mode & CF_ALL_FAMILIES) != 0;
   const rColorNameEntry* found = nullptr;
-  auto count_of = [](const rColorFamily* family) { return int32_t(family->entries.size()); };
 
   if (cf.mode & CF_WALK_FAMILY) {
     if (cf.families_only) {
@@ -387,7 +386,7 @@ bool cColorNamesList::Search(rColorFind& cf) const {
   } else if (cf.mode & (CF_NAME_ORDER | CF_COLOR_ORDER)) {
     int32_t position = first ? 1 : cf.position + 1;
     while (cf.family) {
-      if (position <= count_of(cf.family)) {
+      if (position <= FamilyEntryCount(cf.family)) {
         const auto& index = (cf.mode & CF_NAME_ORDER) ? cf.family->by_name : cf.family->by_color;
         found = index[size_t(position - 1)];
         cf.position = position;
@@ -401,7 +400,7 @@ bool cColorNamesList::Search(rColorFind& cf) const {
     // The first match in the family's name order, or none.
     auto search = [&](const rColorFamily* family) -> int32_t {
       const auto& index = family->by_name;
-      int32_t lo = 0, hi = count_of(family) - 1;
+      int32_t lo = 0, hi = FamilyEntryCount(family) - 1;
       while (lo <= hi) {
         const int32_t middle = lo + (hi - lo) / 2;
         const int32_t order = compare_names(cf.name, index[size_t(middle)]->name);
@@ -420,7 +419,7 @@ bool cColorNamesList::Search(rColorFind& cf) const {
     };
     if (!first && cf.family) {
       const int32_t position = cf.position + 1;
-      if (cf.position > 0 && position <= count_of(cf.family) &&
+      if (cf.position > 0 && position <= FamilyEntryCount(cf.family) &&
           compare_names(cf.name, cf.family->by_name[size_t(position - 1)]->name) == 0) {
         found = cf.family->by_name[size_t(position - 1)];
         cf.position = position;

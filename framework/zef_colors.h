@@ -172,6 +172,9 @@ private:
   void Link();
   const rColorFamily* FamilyNamed(std::string_view family) const;
   const rColorFamily* NextFamily(const rColorFamily* family) const;
+  // Where a search starts: the named family, or the first one with every family in turn
+  // for an empty name.
+  void SelectFamily(rColorFind& cf, std::string_view family) const;
   bool Search(rColorFind& cf) const;
 
   uint8_t* mBlock = nullptr;  // the decompressed block

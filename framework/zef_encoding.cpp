@@ -57,10 +57,6 @@ int32_t at_edge(int32_t failure, F&& body) {
   }
 }
 
-bool valid_width(int32_t unit_width) {
-  return unit_width == EU_BYTE || unit_width == EU_WIDE || unit_width == EU_FULL;
-}
-
 int32_t little_endian(const unsigned char* bytes, int32_t width) {
   return static_cast<int32_t>(get_le_unit(bytes, width));
 }
@@ -301,7 +297,7 @@ int32_t cEncoding::ReadUnit(int32_t index) {
       case DS_FULLCHARS:
         return ds.data.fullchars[at];
       case DS_FLOW: {
-        if (!valid_width(ds.unit_width)) return errEncoding_NotAssociated;
+        if (!unit_width_valid(ds.unit_width)) return errEncoding_NotAssociated;
         unsigned char bytes[4] = {};
         if (!ds.data.flow->Seek(ds.flow_offset + ds.start + int64_t(index) * ds.unit_width) ||
             !ds.data.flow->Read(bytes, ds.unit_width))
@@ -441,23 +437,26 @@ bool cEncoding::PrepareOwnCopy(int32_t unit_width, int32_t capacity_hint) {
   return true;
 }
 
-void cEncoding::TakeOwnBytes(std::string&& bytes) {
+rDataSource& cEncoding::NewOwnCopy(uint8_t kind, int32_t unit_width, int32_t length) {
   FreeOwnedFullString();
   rDataSource& ds = mDataSource;
   ds = rDataSource{};
-  ds.kind = DS_CHARSTRING;
-  ds.unit_width = EU_BYTE;
+  ds.kind = kind;
+  ds.unit_width = static_cast<uint8_t>(unit_width);
   ds.mode = AM_OWN_COPY;
   ds.owns = 1;
-  ds.copy8 = std::move(bytes);
-  ds.size = ds.count = static_cast<int32_t>(ds.copy8.size());
+  ds.size = ds.count = length;
+  return ds;
+}
+
+void cEncoding::TakeOwnBytes(std::string&& bytes) {
+  NewOwnCopy(DS_CHARSTRING, EU_BYTE, static_cast<int32_t>(bytes.size())).copy8 = std::move(bytes);
 }
 
 int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreAs store_as) {
   try {
     std::vector<int32_t> values;
-    // The hint comes from the source's size: a huge one must not reserve memory up front.
-    values.reserve(size_t(mCapacityHint > 0 ? std::min(mCapacityHint, int32_t(1) << 16) : 30));
+    values.reserve(ReserveForHint());
     int32_t largest = 0;
     while (value != cnEnd) {
       if (value < 0) return value;
@@ -478,7 +477,6 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
     if (values.empty()) return 0;
     // The narrowest copy that holds every value.
     const auto count = static_cast<int32_t>(values.size());
-    rDataSource& ds = mDataSource;
     if (largest <= 0xFF) {
       std::string bytes(values.size(), '\0');
       for (size_t i = 0; i < values.size(); ++i) bytes[i] = static_cast<char>(values[i]);
@@ -486,11 +484,7 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
     } else if (largest <= 0xFFFF) {
       std::u16string wide(values.size(), u'\0');
       for (size_t i = 0; i < values.size(); ++i) wide[i] = static_cast<char16_t>(values[i]);
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_WIDESTRING;
-      ds.unit_width = EU_WIDE;
-      ds.copy16 = std::move(wide);
+      NewOwnCopy(DS_WIDESTRING, EU_WIDE, count).copy16 = std::move(wide);
     } else {
       tFullChar* full = fullstring_create(count);
       if (!full) return errEncoding_BufferCreate;
@@ -499,15 +493,8 @@ int32_t cEncoding::StoreValues(int32_t value, rInsertableReader& reader, eStoreA
         return errEncoding_BufferCreate;
       }
       std::memcpy(full, values.data(), values.size() * sizeof(tFullChar));
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_FULLSTRING;
-      ds.unit_width = EU_FULL;
-      ds.data.own_fullstring = full;
+      NewOwnCopy(DS_FULLSTRING, EU_FULL, count).data.own_fullstring = full;
     }
-    ds.mode = AM_OWN_COPY;
-    ds.owns = 1;
-    ds.size = ds.count = count;
     return count;
   } catch (const std::exception&) {
     return errEncoding_BufferCreate;
@@ -591,7 +578,7 @@ int32_t cEncoding::AttachFullString(const tFullChar* text, int32_t start) {
 }
 
 int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
-  if (!flow || !valid_width(unit_width)) return errEncoding_WrongInputParameters;
+  if (!flow || !unit_width_valid(unit_width)) return errEncoding_WrongInputParameters;
   const int64_t total =
       zef_guarded(nullptr, int64_t(-1), [&] { return flow->IsOpened() && flow->IsReadable() ? flow->Size() : -1; });
   if (total < 0) return errEncoding_WrongInputParameters;
@@ -602,12 +589,8 @@ int32_t cEncoding::AttachFlow(cFlow* flow, int32_t unit_width, int32_t start) {
 }
 
 int32_t cEncoding::AttachFlowRange(cFlow* flow, int32_t unit_width, int64_t offset, int64_t size, int32_t start) {
-  if (!flow || !valid_width(unit_width) || offset < 0 || size < 0) return errEncoding_WrongInputParameters;
-  const bool usable = zef_guarded(nullptr, false, [&] {
-    if (!flow->IsOpened() || !flow->IsReadable() || !flow->Seek(offset)) return false;
-    const int64_t total = flow->Size();
-    return total >= 0 && total - flow->Curr() >= size;
-  });
+  if (!flow || !unit_width_valid(unit_width) || offset < 0 || size < 0) return errEncoding_WrongInputParameters;
+  const bool usable = flow_range_readable(flow, offset, size);
   const int32_t checked = checked_size(size, start);
   if (!usable || checked < 0) return errEncoding_WrongInputParameters;
   if (const int32_t code = BeginAttach(DS_FLOW, unit_width)) return code;
@@ -615,7 +598,7 @@ int32_t cEncoding::AttachFlowRange(cFlow* flow, int32_t unit_width, int64_t offs
 }
 
 int32_t cEncoding::AttachBuffer(const void* buffer, int32_t unit_width, int32_t size, int32_t start) {
-  if (!buffer || !valid_width(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
+  if (!buffer || !unit_width_valid(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
   if (const int32_t code = BeginAttach(DS_BUFFER, unit_width)) return code;
   return FinishAttach(DS_BUFFER, unit_width, start, size, (size - start) / unit_width, buffer, 0);
 }
@@ -690,7 +673,7 @@ int32_t cEncoding::AdoptFullString(const tFullChar* text, int32_t skip, bool exp
 
 int32_t cEncoding::AdoptFlowRange(cFlow* flow, int32_t unit_width, int64_t offset, int64_t size, int32_t start,
                                   bool expand) {
-  if (!flow || !valid_width(unit_width) || checked_size(size, start) < 0 || offset < 0)
+  if (!flow || !unit_width_valid(unit_width) || checked_size(size, start) < 0 || offset < 0)
     return errEncoding_WrongInputParameters;
   const int32_t result =
       AdoptFrom(DS_FLOW, unit_width, (size - start) / unit_width, 0, false, [&](rInsertableReader& r) {
@@ -702,11 +685,11 @@ int32_t cEncoding::AdoptFlowRange(cFlow* flow, int32_t unit_width, int64_t offse
 int32_t cEncoding::AdoptBuffer(const void* buffer, int32_t unit_width, int32_t size, int32_t start, bool expand) {
   if (!buffer && size == 0) {
     if (!Release()) return errEncoding_CantReAssociate;
-    return PrepareAssociation(cnAssociateOwnCopy, DS_BUFFER, 0, valid_width(unit_width) ? unit_width : EU_BYTE)
+    return PrepareAssociation(cnAssociateOwnCopy, DS_BUFFER, 0, unit_width_valid(unit_width) ? unit_width : EU_BYTE)
                ? 0
                : errEncoding_BufferCreate;
   }
-  if (!buffer || !valid_width(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
+  if (!buffer || !unit_width_valid(unit_width) || checked_size(size, start) < 0) return errEncoding_WrongInputParameters;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   return AdoptFrom(DS_BUFFER, unit_width, (size - start) / unit_width, 0, false,
                    [&](rInsertableReader& r) {
@@ -756,7 +739,7 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
   rDataSource& ds = mDataSource;
   if (ds.mode != AM_OWN_COPY || length < 0) fail(errEncoding_DataWriteFailure, "{own copy}");
   const int32_t position = ds.position;
-  if (!valid_width(ds.unit_width)) raise_error(errNotExpected, "{mDataSource.enunit}");
+  if (!unit_width_valid(ds.unit_width)) raise_error(errNotExpected, "{mDataSource.enunit}");
   const int32_t old_length = UnitLength();
   const int32_t copied = std::min(old_length, length);
   const int32_t limit = unit_width == EU_BYTE ? 0xFF : unit_width == EU_WIDE ? 0xFFFF : cnInt32Max;
@@ -780,10 +763,7 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
     case EU_WIDE: {
       std::u16string wide(size_t(length), static_cast<char16_t>(fill));
       for (int32_t i = 0; i < copied; ++i) wide[size_t(i)] = static_cast<char16_t>(unit_at(i));
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_WIDESTRING;
-      ds.copy16 = std::move(wide);
+      NewOwnCopy(DS_WIDESTRING, EU_WIDE, length).copy16 = std::move(wide);
       break;
     }
     case EU_FULL: {
@@ -799,20 +779,13 @@ void cEncoding::ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill
         fullstring_free(full);
         throw;
       }
-      FreeOwnedFullString();
-      ds = rDataSource{};
-      ds.kind = DS_FULLSTRING;
-      ds.data.own_fullstring = full;
+      NewOwnCopy(DS_FULLSTRING, EU_FULL, length).data.own_fullstring = full;
       break;
     }
     default:
       raise_error(errNotExpected, "{new_eu<>(EU_WIDE or EU_FULL)}");
   }
-  ds.unit_width = static_cast<uint8_t>(unit_width);
-  ds.mode = AM_OWN_COPY;
-  ds.owns = 1;
-  ds.size = ds.count = length;
-  ds.position = position;
+  mDataSource.position = position;
 }
 
 void cEncoding::WidenFor(tTextPoint text_point) {
@@ -1056,7 +1029,7 @@ int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
           out[k] = little_endian(ds.data.buffer + ds.start + (int64_t(index) + k) * ds.unit_width, ds.unit_width);
         return count;
       case DS_FLOW: {
-        if (!valid_width(ds.unit_width)) return errEncoding_NotAssociated;
+        if (!unit_width_valid(ds.unit_width)) return errEncoding_NotAssociated;
         // One read per piece instead of a seek and a read per unit.
         unsigned char bytes[4096];
         const int32_t per_piece = int32_t(sizeof bytes) / ds.unit_width;
@@ -1088,30 +1061,31 @@ int32_t cEncoding::ReadUnits(int32_t index, int32_t count, tTextPoint* out) {
   return count;
 }
 
-int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
-  // Only the base class is known to read one unit per TextPoint without translation.
-  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
-  if (!buffer || capacity <= 0) return 0;
+namespace {
+
+// Up to capacity TextPoints of the session, one DFRead each; a negative value is stored last.
+int32_t read_one_by_one(cEncoding& encoding, tTextPoint* buffer, int32_t capacity) {
   int32_t stored = 0;
   while (stored < capacity) {
-    const tTextPoint text_point = DFRead();
+    const tTextPoint text_point = encoding.DFRead();
     buffer[stored++] = text_point;
     if (text_point < 0) break;
   }
   return stored;
 }
 
+}  // namespace
+
+int32_t cEncoding::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
+  // Only the base class is known to read one unit per TextPoint without translation.
+  if (typeid(*this) == typeid(cEncoding)) return DFReadBlockMapped(buffer, capacity, nullptr);
+  if (!buffer || capacity <= 0) return 0;
+  return read_one_by_one(*this, buffer, capacity);
+}
+
 int32_t cEncoding::DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const tTextPoint* table) {
   if (!buffer || capacity <= 0) return 0;
-  auto one_by_one = [&] {
-    int32_t stored = 0;
-    while (stored < capacity) {
-      const tTextPoint text_point = DFRead();
-      buffer[stored++] = text_point;
-      if (text_point < 0) break;
-    }
-    return stored;
-  };
+  auto one_by_one = [&] { return read_one_by_one(*this, buffer, capacity); };
   if (!mSession) return one_by_one();
   rSession& session = *mSession;
   const int32_t length = UnitLength();

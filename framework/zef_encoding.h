@@ -294,6 +294,13 @@ protected:
   // (the next number grows by one), or a negative value when its data ended.
   void SessionStep(int32_t unit);
 
+  // What a store reserves up front: the hint, which comes from the source's size, held to
+  // 65536 so that a huge one takes no memory before values arrive; 30 without hint.
+  size_t ReserveForHint() const {
+    constexpr int32_t cnMostReserved = int32_t(1) << 16;
+    return size_t(mCapacityHint <= 0 ? 30 : mCapacityHint < cnMostReserved ? mCapacityHint : cnMostReserved);
+  }
+
   rDataSource mDataSource;
   int32_t mCapacityHint = 0;
 
@@ -320,6 +327,9 @@ private:
   void WidenFor(tTextPoint text_point);
   void ChangeUnitWidth(int32_t unit_width, int32_t length, int32_t fill);
   void FreeOwnedFullString();
+  // Drops what the encoding held and makes it an own copy of the kind holding length units;
+  // the caller puts the units in.
+  rDataSource& NewOwnCopy(uint8_t kind, int32_t unit_width, int32_t length);
   bool ChainReaches(const cEncoding* target) const;
 
   std::unique_ptr<rSession> mSession;

@@ -439,8 +439,7 @@ bool cEncodingMBCS::PrepareAssociation(int32_t request, uint8_t kind, int32_t si
 int32_t cEncodingMBCS::StoreCodes(int32_t value, rInsertableReader& reader, bool text_points) {
   try {
     std::string bytes;
-    // The hint comes from the source's size: a huge one must not reserve memory up front.
-    bytes.reserve(size_t(mCapacityHint > 0 ? std::min(mCapacityHint, int32_t(1) << 16) : 30));
+    bytes.reserve(ReserveForHint());
     int32_t characters = 0;
     int32_t lead = -1;
     for (; value != cnEnd; value = insertable_reader_next(&reader)) {

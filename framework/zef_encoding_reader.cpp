@@ -270,24 +270,24 @@ int32_t insertable_reader_open_fullstring(const tFullChar* text, rInsertableRead
   return open_common(reader, DS_FULLSTRING, text, EU_FULL, fullstring_length(text), expand);
 }
 
-int32_t insertable_reader_open_flow(cFlow* flow, int32_t unit_width, rInsertableReader* reader, int64_t offset,
-                                    int64_t size, bool expand) {
-  if (!reader || !flow) return cnBadParameters;
-  if (unit_width != EU_BYTE && unit_width != EU_WIDE && unit_width != EU_FULL) return cnBadParameters;
-  if (offset < 0 || size < 0) return cnBadParameters;
-  const bool usable = zef_guarded(nullptr, false, [&] {
+bool flow_range_readable(cFlow* flow, int64_t offset, int64_t size) {
+  return zef_guarded(nullptr, false, [&] {
     if (!flow->IsOpened() || !flow->IsReadable() || !flow->Seek(offset)) return false;
     const int64_t total = flow->Size();
     return total >= 0 && total - flow->Curr() >= size;
   });
-  if (!usable) return cnBadParameters;
+}
+
+int32_t insertable_reader_open_flow(cFlow* flow, int32_t unit_width, rInsertableReader* reader, int64_t offset,
+                                    int64_t size, bool expand) {
+  if (!reader || !flow || !unit_width_valid(unit_width)) return cnBadParameters;
+  if (offset < 0 || size < 0 || !flow_range_readable(flow, offset, size)) return cnBadParameters;
   return open_common(reader, DS_FLOW, flow, unit_width, size / unit_width, expand, offset);
 }
 
 int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, int32_t size,
                                       rInsertableReader* reader, bool expand) {
-  if (!reader || !buffer || size < 0) return cnBadParameters;
-  if (unit_width != EU_BYTE && unit_width != EU_WIDE && unit_width != EU_FULL) return cnBadParameters;
+  if (!reader || !buffer || size < 0 || !unit_width_valid(unit_width)) return cnBadParameters;
   return open_common(reader, DS_BUFFER, buffer, unit_width, size / unit_width, expand);
 }
 
@@ -334,19 +334,28 @@ int32_t insertable_reader_next(rInsertableReader* reader) {
   }
 }
 
+namespace {
+
+// Back before the first unit, in plain text: the reference state cleared and its buffers freed.
+void rewind_reader(rInsertableReader& r) {
+  fullstring_free(r.collected);
+  fullstring_free(r.result);
+  r.position = 0;
+  r.collected_length = 0;
+  r.state = RS_TEXT;
+  r.pending = 0;
+  r.depth = 0;
+  r.trailing_blanks = 0;
+  r.end_mark = 0;
+  r.result_count = 0;
+  r.delivery_index = 0;
+}
+
+}  // namespace
+
 int32_t insertable_reader_restart(rInsertableReader* reader) {
   if (!reader || reader->kind == DS_NONE) return cnBadParameters;
-  reader->position = 0;
-  reader->state = RS_TEXT;
-  reader->pending = 0;
-  reader->depth = 0;
-  reader->trailing_blanks = 0;
-  reader->end_mark = 0;
-  reader->delivery_index = 0;
-  reader->result_count = 0;
-  reader->collected_length = 0;
-  fullstring_free(reader->collected);
-  fullstring_free(reader->result);
+  rewind_reader(*reader);
   return insertable_reader_next(reader);
 }
 
@@ -354,23 +363,13 @@ int32_t insertable_reader_length(const rInsertableReader* reader) { return reade
 
 bool insertable_reader_close(rInsertableReader* reader) {
   if (!reader) return false;
-  fullstring_free(reader->collected);
-  fullstring_free(reader->result);
+  rewind_reader(*reader);
   reader->kind = DS_NONE;
   reader->source.any = nullptr;
   reader->unit_width = 0;
   reader->unit_count = 0;
-  reader->position = 0;
   reader->flow_offset = 0;
   reader->expand = false;
-  reader->collected_length = 0;
-  reader->state = RS_TEXT;
-  reader->pending = 0;
-  reader->depth = 0;
-  reader->trailing_blanks = 0;
-  reader->end_mark = 0;
-  reader->result_count = 0;
-  reader->delivery_index = 0;
   return true;
 }
 

@@ -38,6 +38,10 @@ enum : int32_t {
   EU_FULL = 4,
 };
 
+constexpr bool unit_width_valid(int32_t unit_width) {
+  return unit_width == EU_BYTE || unit_width == EU_WIDE || unit_width == EU_FULL;
+}
+
 // Where a reader or an encoding takes its units from; which member is set follows the kind.
 union rTextSource {
   const void* any;
@@ -95,6 +99,9 @@ int32_t insertable_reader_open_fullstring(const tFullChar* text, rInsertableRead
 // size bytes from there; unit_width 1, 2 or 4.
 int32_t insertable_reader_open_flow(cFlow* flow, int32_t unit_width, rInsertableReader* reader, int64_t offset,
                                     int64_t size, bool expand);
+// True when the flow is opened and readable, seeks to offset and holds size bytes from
+// there; it is left at offset. A flow that raises counts as unusable.
+bool flow_range_readable(cFlow* flow, int64_t offset, int64_t size);
 int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, int32_t size, rInsertableReader* reader,
                                       bool expand);
 int32_t insertable_reader_open_chars(const char* text, rInsertableReader* reader, bool expand);
