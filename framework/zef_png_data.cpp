@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -309,6 +310,25 @@ int64_t filter_score(const uint8_t* c, int64_t n) {
   return score;
 }
 
+// ---- passes ----
+
+// A pass over the image data: its first row and column and its row and column steps.
+struct rPass {
+  int64_t y0, x0, dy, dx;
+  // Rows and columns of the pass in an image of height and width pixels.
+  int64_t Height(int64_t height) const { return (height + dy - y0 - 1) / dy; }
+  int64_t Width(int64_t width) const { return (width + dx - x0 - 1) / dx; }
+};
+
+constexpr rPass cnAdam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                                    {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+constexpr rPass cnWholeImage[1] = {{0, 0, 1, 1}};
+
+// The seven passes of Adam7, or the one pass of an image without interlacing.
+std::span<const rPass> image_passes(bool adam7) {
+  return adam7 ? std::span<const rPass>(cnAdam7Passes) : std::span<const rPass>(cnWholeImage);
+}
+
 }  // namespace
 
 // ---- public helpers ----
@@ -327,14 +347,10 @@ void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_
 
 int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7) {
   constexpr int64_t cnMax = std::numeric_limits<int64_t>::max();
-  constexpr int passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
   int64_t total = 0;
-  for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
-    const int64_t y0 = adam7 ? passes[p][0] : 0, x0 = adam7 ? passes[p][1] : 0;
-    const int64_t dy = adam7 ? passes[p][2] : 1, dx = adam7 ? passes[p][3] : 1;
-    const int64_t pass_width = (width + dx - x0 - 1) / dx;
-    const int64_t pass_height = (height + dy - y0 - 1) / dy;
+  for (const rPass& pass : image_passes(adam7)) {
+    const int64_t pass_width = pass.Width(width);
+    const int64_t pass_height = pass.Height(height);
     if (pass_width <= 0 || pass_height <= 0) continue;
     const int64_t row = png_row_bytes(pass_width, color_type, depth);
     if (row <= 0) continue;
@@ -690,24 +706,20 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
   int64_t done = 0;
   double last = -1.0;
 
-  constexpr int passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
-  for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
-    const int64_t y0 = adam7 ? passes[p][0] : 0, x0 = adam7 ? passes[p][1] : 0;
-    const int64_t dy = adam7 ? passes[p][2] : 1, dx = adam7 ? passes[p][3] : 1;
-    const int64_t pass_width = (width + dx - x0 - 1) / dx;
+  for (const rPass& pass : image_passes(adam7)) {
+    const int64_t pass_width = pass.Width(width);
     const int64_t pass_bytes = png_row_bytes(pass_width, ihdr.color_type, ihdr.bit_depth);
     if (pass_width <= 0 || pass_bytes <= 0) continue;
     // Each pass starts against a row of zeros.
     std::memset(prior, 0, size_t(pass_bytes + 1));
-    for (int64_t y = y0; y < height; y += dy) {
+    for (int64_t y = pass.y0; y < height; y += pass.dy) {
       if (!png_step(mPng, [&] { inflater.Fill(current, pass_bytes + 1, feed); })) {
         raise_png_error(errPNGLoadRow, "{LoadRow}");
       }
       png_unfilter_row(current[0], current + 1, prior + 1, pass_bytes, bpp);
-      uint8_t* target = bitmap->Data() + y * bitmap->Stride() + x0 * bytes;
-      decoder(decode, current + 1, pass_width, target, dx * bytes);
-      if (blend) blend_row(target, pass_width, dx * bytes, order, background);
+      uint8_t* target = bitmap->Data() + y * bitmap->Stride() + pass.x0 * bytes;
+      decoder(decode, current + 1, pass_width, target, pass.dx * bytes);
+      if (blend) blend_row(target, pass_width, pass.dx * bytes, order, background);
       mPng->ProgressRows(++done, total, last, tag);
       std::swap(current, prior);
     }
