@@ -215,23 +215,21 @@ void decode_direct(const rDecode& c, const uint8_t* s, int64_t n, uint8_t* d, in
   }
 }
 
-template <class F, int Channels, bool Wide>
-tRowDecoder direct(bool identity) {
-  return identity ? decode_direct<F, Channels, Wide, false> : decode_direct<F, Channels, Wide, true>;
+template <class F, int Channels>
+tRowDecoder direct(uint8_t depth, bool identity) {
+  switch (depth) {
+    case 8: return identity ? decode_direct<F, Channels, false, false> : decode_direct<F, Channels, false, true>;
+    case 16: return identity ? decode_direct<F, Channels, true, false> : decode_direct<F, Channels, true, true>;
+    default: return nullptr;
+  }
 }
 
 template <class F>
 tRowDecoder choose_decoder(uint8_t color_type, uint8_t depth, bool identity) {
   switch (color_type) {
     case cnCM_Grey:
-      switch (depth) {
-        case 1: return decode_indexed<F, 1>;
-        case 2: return decode_indexed<F, 2>;
-        case 4: return decode_indexed<F, 4>;
-        case 8: return decode_indexed<F, 8>;
-        case 16: return decode_indexed<F, 16>;
-        default: return nullptr;
-      }
+      if (depth == 16) return decode_indexed<F, 16>;
+      [[fallthrough]];  // grey levels are looked up like palette entries
     case cnCM_Palette:
       switch (depth) {
         case 1: return decode_indexed<F, 1>;
@@ -240,15 +238,9 @@ tRowDecoder choose_decoder(uint8_t color_type, uint8_t depth, bool identity) {
         case 8: return decode_indexed<F, 8>;
         default: return nullptr;
       }
-    case cnCM_RGB:
-      if (depth == 8) return direct<F, 3, false>(identity);
-      return depth == 16 ? direct<F, 3, true>(identity) : nullptr;
-    case cnCM_GreyAlpha:
-      if (depth == 8) return direct<F, 2, false>(identity);
-      return depth == 16 ? direct<F, 2, true>(identity) : nullptr;
-    case cnCM_RGBA:
-      if (depth == 8) return direct<F, 4, false>(identity);
-      return depth == 16 ? direct<F, 4, true>(identity) : nullptr;
+    case cnCM_RGB: return direct<F, 3>(depth, identity);
+    case cnCM_GreyAlpha: return direct<F, 2>(depth, identity);
+    case cnCM_RGBA: return direct<F, 4>(depth, identity);
     default: return nullptr;
   }
 }
