@@ -161,15 +161,7 @@ cJNG_JHDR::cJNG_JHDR(const cJNG_JHDR& other) : cPNG_Chunk(other), rJNGHeader(oth
 
 cJNG_JHDR::~cJNG_JHDR() = default;
 
-cPNG_Chunk* cJNG_JHDR::Clone() const {
-  try {
-    auto* copy = new cJNG_JHDR(*this);
-    copy->mPng = nullptr;
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cJNG_JHDR::Clone() const { return CloneOf(*this); }
 
 bool cJNG_JHDR::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -240,13 +232,7 @@ bool cJNG_JHDR::SaveChunk(cFlow* flow) {
 
 // ---- the alpha channel ----
 
-cPNG_Chunk* cJNG_IDAT::Clone() const {
-  try {
-    return new cJNG_IDAT(nullptr, mHdr);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cJNG_IDAT::Clone() const { return CloneOf(*this); }
 
 bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, buffer, header, size);
@@ -339,6 +325,7 @@ bool cJNG_IDAT::SaveChunk(cFlow* flow) {
 
 cJNG_JDAT::~cJNG_JDAT() { mem_free(mBlock); }
 
+// Not CloneOf: a copy must not share the writer's block.
 cPNG_Chunk* cJNG_JDAT::Clone() const {
   try {
     return new cJNG_JDAT(nullptr, mHdr);

@@ -550,15 +550,7 @@ void cPNGInflate::Fill(uint8_t* out, int64_t count, const tPNGFeed& feed) {
 
 cPNG_IDAT::~cPNG_IDAT() = default;
 
-cPNG_Chunk* cPNG_IDAT::Clone() const {
-  try {
-    auto* copy = new cPNG_IDAT(nullptr, mHdr);
-    copy->alpha = alpha;
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cPNG_IDAT::Clone() const { return CloneOf(*this); }
 
 namespace {
 
