@@ -127,14 +127,6 @@ cImageJNG& owner_of(cImagePNG* png) {
   return *jng;
 }
 
-struct rRows {
-  uint8_t* rows[2] = {};
-  ~rRows() {
-    mem_free(rows[0]);
-    mem_free(rows[1]);
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<cExceptionString> jng_error_string(int32_t code) {
@@ -259,13 +251,8 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
 
     const int64_t width = bitmap->Width(), height = bitmap->Height();
     const int64_t row_bytes = (width * depth + 7) / 8;
-    rRows buffers;
-    for (uint8_t*& row : buffers.rows) {
-      if (!mem_alloc(row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
-    }
-    uint8_t* current = buffers.rows[0];
-    uint8_t* prior = buffers.rows[1];
-    std::memset(prior, 0, size_t(row_bytes + 1));
+    cPNGRowReader rows(inflater, feed, mPng, "{Self.LoadRow}");
+    rows.Setup(row_bytes);
     // A 24-bit bitmap has no alpha to take the samples: they are decoded and dropped.
     const bool store = bitmap->Is32Bit();
     const int64_t step = bitmap->PixelGeometry()->bytes_per_unit;
@@ -274,12 +261,8 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
     for (int64_t y = 0; y < height; ++y) {
       // The alpha has no percentage of its own: the callback is only asked to go on.
       jng.Progress(-99.99, "{cJNG_IDAT.LoadChunk}");
-      if (!jng_step(mPng, [&] { inflater.Fill(current, row_bytes + 1, feed); })) {
-        raise_png_error(errPNGLoadRow, "{Self.LoadRow}");
-      }
-      png_unfilter_row(current[0], current + 1, prior + 1, row_bytes, 1);
+      const uint8_t* s = rows.Next(row_bytes, 1);
       if (store) {
-        const uint8_t* s = current + 1;
         uint8_t* d = bitmap->Data() + y * bitmap->Stride() + alpha_offset;
         if (depth == 8) {
           for (int64_t x = 0; x < width; ++x, d += step) *d = s[x];
@@ -287,7 +270,6 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
           for (int64_t x = 0; x < width; ++x, d += step) *d = (s[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
         }
       }
-      std::swap(current, prior);
     }
     run.Finish(input, size);
   });

@@ -546,6 +546,36 @@ void cPNGInflate::Fill(uint8_t* out, int64_t count, const tPNGFeed& feed) {
   }
 }
 
+// ---- rows of the decoders ----
+
+cPNGRowReader::cPNGRowReader(cPNGInflate& inflater, const tPNGFeed& feed, cBase* log_owner, const char* row_tag)
+    : mInflater(inflater), mFeed(feed), mLogOwner(log_owner), mRowTag(row_tag) {}
+
+cPNGRowReader::~cPNGRowReader() {
+  mem_free(mCurrent);
+  mem_free(mPrior);
+}
+
+void cPNGRowReader::Setup(int64_t row_bytes) {
+  for (uint8_t** row : {&mCurrent, &mPrior}) {
+    mem_free(*row);
+    if (!mem_alloc(*row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
+  }
+  StartPass(row_bytes);
+}
+
+void cPNGRowReader::StartPass(int64_t row_bytes) { std::memset(mPrior, 0, size_t(row_bytes + 1)); }
+
+const uint8_t* cPNGRowReader::Next(int64_t row_bytes, int32_t bpp) {
+  if (!png_step(mLogOwner, [&] { mInflater.Fill(mCurrent, row_bytes + 1, mFeed); })) {
+    raise_png_error(errPNGLoadRow, mRowTag);
+  }
+  png_unfilter_row(mCurrent[0], mCurrent + 1, mPrior + 1, row_bytes, bpp);
+  // The row just read is the prior of the next one.
+  std::swap(mCurrent, mPrior);
+  return mPrior + 1;
+}
+
 // ---- the image-data record ----
 
 cPNG_IDAT::~cPNG_IDAT() = default;
@@ -609,14 +639,6 @@ private:
   uint32_t mCRC;
 };
 
-struct rRowBuffers {
-  uint8_t* rows[2] = {};
-  ~rRowBuffers() {
-    mem_free(rows[0]);
-    mem_free(rows[1]);
-  }
-};
-
 }  // namespace
 
 bool cPNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) {
@@ -675,12 +697,8 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
 
   const int64_t row_bytes = ihdr.row_bytes;
   const int32_t bpp = png_bytes_per_pixel(ihdr.color_type, ihdr.bit_depth);
-  rRowBuffers buffers;
-  for (uint8_t*& row : buffers.rows) {
-    if (!mem_alloc(row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
-  }
-  uint8_t* current = buffers.rows[0];
-  uint8_t* prior = buffers.rows[1];
+  cPNGRowReader rows(inflater, feed, mPng, "{LoadRow}");
+  rows.Setup(row_bytes);
 
   const uint8_t* order = bitmap->Order();
   const int64_t bytes = bitmap->PixelGeometry()->bytes_per_unit;
@@ -694,18 +712,13 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
     const int64_t pass_width = pass.Width(width);
     const int64_t pass_bytes = png_row_bytes(pass_width, ihdr.color_type, ihdr.bit_depth);
     if (pass_width <= 0 || pass_bytes <= 0) continue;
-    // Each pass starts against a row of zeros.
-    std::memset(prior, 0, size_t(pass_bytes + 1));
+    rows.StartPass(pass_bytes);
     for (int64_t y = pass.y0; y < height; y += pass.dy) {
-      if (!png_step(mPng, [&] { inflater.Fill(current, pass_bytes + 1, feed); })) {
-        raise_png_error(errPNGLoadRow, "{LoadRow}");
-      }
-      png_unfilter_row(current[0], current + 1, prior + 1, pass_bytes, bpp);
+      const uint8_t* row = rows.Next(pass_bytes, bpp);
       uint8_t* target = bitmap->Data() + y * bitmap->Stride() + pass.x0 * bytes;
-      decoder(decode, current + 1, pass_width, target, pass.dx * bytes);
+      decoder(decode, row, pass_width, target, pass.dx * bytes);
       if (blend) blend_row(target, pass_width, pass.dx * bytes, order, background);
       mPng->ProgressRows(++done, total, last, tag);
-      std::swap(current, prior);
     }
   }
 }

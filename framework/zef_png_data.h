@@ -111,6 +111,35 @@ private:
   bool mEnded = false;
 };
 
+// The decoder's side of the rows, as cPNGRowFilter is the writer's: each row is inflated
+// with its filter byte and unfiltered against the row before it.
+class cPNGRowReader {
+public:
+  // A row the inflater cannot fill is recorded in log_owner's log and raises 314 with
+  // row_tag. The inflater and the feed must outlive the reader.
+  cPNGRowReader(cPNGInflate& inflater, const tPNGFeed& feed, cBase* log_owner, const char* row_tag);
+  ~cPNGRowReader();
+  cPNGRowReader(const cPNGRowReader&) = delete;
+  cPNGRowReader& operator=(const cPNGRowReader&) = delete;
+
+  // Buffers for rows of up to row_bytes, the first row's prior zeroed; raises 203
+  // "{mem_alloc}".
+  void Setup(int64_t row_bytes);
+  // The rows of an Adam7 pass start against a row of zeros again.
+  void StartPass(int64_t row_bytes);
+  // The next row of row_bytes, unfiltered with the filter distance bpp; valid until the
+  // row after it is read.
+  const uint8_t* Next(int64_t row_bytes, int32_t bpp);
+
+private:
+  cPNGInflate& mInflater;
+  const tPNGFeed& mFeed;
+  cBase* mLogOwner;
+  const char* mRowTag;
+  uint8_t* mCurrent = nullptr;
+  uint8_t* mPrior = nullptr;
+};
+
 // The image data of a PNG: LoadChunk decodes the run of IDAT chunks that starts at the
 // flow's position into the codec's bitmap; SaveChunk writes the codec's bitmap being saved.
 class cPNG_IDAT : public cPNG_Chunk {
