@@ -30,15 +30,6 @@ constexpr rErrorText cnErrors[] = {
 constexpr char cnOpenTag[] = "{cImageJNG.Open}";
 constexpr char cnSaveTag[] = "{cImageJNG.SaveFrom}";
 
-// Runs a step whose failure is recorded in the owner's log and answered with false.
-template <class F>
-bool jng_step(cBase* owner, F&& body) {
-  return zef_guarded(owner, false, [&] {
-    body();
-    return true;
-  });
-}
-
 // The data of a run of chunks of one type, read in pieces straight from the flow. Each
 // chunk's CRC is checked as soon as its last byte has been read, before that piece is
 // used; chunks of the passed-over types are skipped unread; any other chunk ends the run
@@ -342,7 +333,7 @@ bool cJNG_JDAT::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
 }
 
 void cJNG_JDAT::FlushOut(cFlow& flow) {
-  if (!jng_step(mPng, [&] { png_write_chunk(flow, "JDAT", mBlock, uint32_t(mBlockUsed), "{mFlow.Write}"); })) {
+  if (!Guarded([&] { png_write_chunk(flow, "JDAT", mBlock, uint32_t(mBlockUsed), "{mFlow.Write}"); })) {
     raise_error(errSubFnCall, "{FlushOut}");
   }
   mBlockUsed = 0;

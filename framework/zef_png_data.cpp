@@ -651,7 +651,7 @@ bool cPNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
     const bool adam7 = list->IHDR->interlace == 1;
     cPNGInflate inflater;
     inflater.Start();
-    const bool done = png_step(mPng, [&] {
+    const bool done = Guarded([&] {
       tPNGFeed feed = [&run](const uint8_t*& data, int32_t& n) { run.Feed(data, n); };
       DecodeRows(inflater, feed, adam7);
     });
