@@ -382,17 +382,7 @@ bool cImageJNG::BuildBitmap() {
     if (jhdr.width == 0 || jhdr.height == 0) raise_png_error(errPNGInvalidImageDims, "{dx or dy = 0}");
     // The size comes from the file: it is weighed before any pixel memory is taken.
     if (int64_t(jhdr.width) * jhdr.height > mMaxPixels) raise_error(errNEnoughMem, "{width*height>MaxPixels}");
-    const bool alpha = jhdr.color_type == cnJNG_GreyAlpha || jhdr.color_type == cnJNG_ColorAlpha;
-    const int32_t selector = !alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
-    std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(jhdr.width), int32_t(jhdr.height), selector));
-    if (mChunks->tRNS) bitmap->SetTransparentColor(mChunks->tRNS->KeyColor());
-    const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
-    if (background != rgb_none) bitmap->SetBackground(background);
-    if (!bitmap->Allocate(0, 0) || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-    cBitmap& adopted = *bitmap.release();
-    // Adopting gives the bitmap the image's background; the stream's own comes first.
-    if (background != rgb_none) adopted.SetBackground(background);
-    ClearNewBitmap(adopted);
+    NewBitmap(jhdr.width, jhdr.height, jhdr.color_type == cnJNG_GreyAlpha || jhdr.color_type == cnJNG_ColorAlpha);
     return true;
   });
 }

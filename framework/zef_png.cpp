@@ -154,11 +154,21 @@ void cImagePNG::AddExternal(std::string_view type) {
   }
 }
 
-void cImagePNG::ClearNewBitmap(cBitmap& bitmap) {
-  const uint32_t color = bitmap.TransparentColor() != rgb_none ? bitmap.TransparentColor() : bitmap.Background();
-  if (color != rgb_none && color != 0xFF000000u && !bitmap.Clear(color, -1, nullptr, 0)) {
+cBitmap& cImagePNG::NewBitmap(uint32_t width, uint32_t height, bool alpha) {
+  const int32_t selector = !alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
+  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(width), int32_t(height), selector));
+  if (mChunks->tRNS) bitmap->SetTransparentColor(mChunks->tRNS->KeyColor());
+  const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
+  if (background != rgb_none) bitmap->SetBackground(background);
+  if (!bitmap->Allocate(0, 0) || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
+  cBitmap& adopted = *bitmap.release();
+  // Adopting gives the bitmap the image's background; the stream's own comes first.
+  if (background != rgb_none) adopted.SetBackground(background);
+  const uint32_t color = adopted.TransparentColor() != rgb_none ? adopted.TransparentColor() : adopted.Background();
+  if (color != rgb_none && color != 0xFF000000u && !adopted.Clear(color, -1, nullptr, 0)) {
     raise_error(errZEFCall, "{Bitmap.Clear}");
   }
+  return adopted;
 }
 
 bool cImagePNG::Open(cFlow* flow) {
@@ -243,18 +253,7 @@ void cImagePNG::ReadImageData(cFlow& flow, const rPNGChunkHeader& header) {
   const cPNG_tRNS* trns = mChunks->tRNS;
   idat->alpha = ihdr.color_type == cnCM_GreyAlpha || ihdr.color_type == cnCM_RGBA ||
                 (ihdr.color_type == cnCM_Palette && trns && trns->alpha_count > 0);
-  const int32_t selector =
-      !idat->alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
-  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(ihdr.width), int32_t(ihdr.height), selector));
-  if (trns) bitmap->SetTransparentColor(trns->KeyColor());
-  const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
-  if (background != rgb_none) bitmap->SetBackground(background);
-  if (!bitmap->Allocate(0, 0)) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-  if (!AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-  cBitmap& adopted = *bitmap.release();
-  // Adopting gives the bitmap the image's background; the stream's own comes first.
-  if (background != rgb_none) adopted.SetBackground(background);
-  ClearNewBitmap(adopted);
+  NewBitmap(ihdr.width, ihdr.height, idat->alpha);
 
   EnsureReadBuffer(flow, 1);
   if (!idat->LoadChunk(&flow, mReadBuffer, &header, mReadBufferSize)) {

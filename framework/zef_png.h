@@ -111,9 +111,11 @@ protected:
   void LogWarning(int32_t code, std::string_view tag);
   // Copies this codec's settings and list into the clone.
   void CloneChunksInto(cImagePNG& target) const;
-  // The clear colour rule of a new bitmap: the transparent colour when set, else the
-  // background; the colour channels are cleared with it unless it is opaque black.
-  void ClearNewBitmap(cBitmap& bitmap);
+  // Makes and adopts the bitmap of a read: 24-bit in the platform's format, or 32-bit for
+  // alpha; the list's tRNS key is its transparent colour and its bKGD colour the
+  // background. The colour channels are cleared with the transparent colour when set,
+  // else with the background, unless that is opaque black. Raises 287.
+  cBitmap& NewBitmap(uint32_t width, uint32_t height, bool alpha);
   // Frees the reading buffer at the end of a read.
   void FreeReadBuffer();
 
