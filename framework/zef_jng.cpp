@@ -451,13 +451,8 @@ void cImageJNG::ReadStream(cFlow& flow) {
 void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) {
   const int64_t start = flow.Curr() - 8;
   const int64_t resume = flow.Curr() + int64_t(header.dt_size) + 4;
-  // The alpha data must fit in what is left of the stream at zlib's best ratio, as in PNG.
-  const int64_t flow_size = flow.Size();
-  if (alpha && mJHDR && !CommonBitmap() && flow_size >= 0) {
-    const int64_t data = png_image_data_size(mJHDR->width, mJHDR->height, cnCM_Grey, mJHDR->alpha_depth, false);
-    if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) {
-      raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
-    }
+  if (alpha && mJHDR && !CommonBitmap()) {
+    png_check_data_fits(flow, mJHDR->width, mJHDR->height, cnCM_Grey, mJHDR->alpha_depth, false);
   }
   if (!flow.Seek(start)) raise_error(errZEFCall, "{flow.Seek}");
   if (alpha) {

@@ -239,15 +239,7 @@ void cImagePNG::ReadImageData(cFlow& flow, const rPNGChunkHeader& header) {
   if (!mChunks->IHDR) raise_png_error(errPNGIHDRNotFound, "{mChunks.IHDR=NIL}");
   const cPNG_IHDR& ihdr = *mChunks->IHDR;
   if (ihdr.width == 0 || ihdr.height == 0) raise_png_error(errPNGInvalidImageDims, "{dx or dy = 0}");
-  // The image data must fit in what is left of the stream at zlib's best ratio: a header
-  // that claims more cannot make the reader take memory for pixels that are not there.
-  const int64_t flow_size = flow.Size();
-  if (flow_size >= 0) {
-    const int64_t data = png_image_data_size(ihdr.width, ihdr.height, ihdr.color_type, ihdr.bit_depth, ihdr.interlace == 1);
-    if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) {
-      raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
-    }
-  }
+  png_check_data_fits(flow, ihdr.width, ihdr.height, ihdr.color_type, ihdr.bit_depth, ihdr.interlace == 1);
 
   auto idat = std::make_unique<cPNG_IDAT>(this, header);
   const cPNG_tRNS* trns = mChunks->tRNS;

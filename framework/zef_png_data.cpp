@@ -337,6 +337,13 @@ void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_
   }
 }
 
+namespace {
+
+// Deflate packs at most 1032 bytes into one.
+constexpr int64_t cnZlibMaxRatio = 1032;
+
+// Bytes of the uncompressed image data (filter bytes included); the largest int64_t when
+// it does not fit.
 int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7) {
   constexpr int64_t cnMax = std::numeric_limits<int64_t>::max();
   int64_t total = 0;
@@ -350,6 +357,15 @@ int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, u
     if (__builtin_mul_overflow(row + 1, pass_height, &bytes) || __builtin_add_overflow(total, bytes, &total)) return cnMax;
   }
   return total;
+}
+
+}  // namespace
+
+void png_check_data_fits(cFlow& flow, int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7) {
+  const int64_t flow_size = flow.Size();
+  if (flow_size < 0) return;
+  const int64_t data = png_image_data_size(width, height, color_type, depth, adam7);
+  if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
 }
 
 // ---- the writer's filter choice ----

@@ -20,12 +20,10 @@ constexpr int32_t cnPNGIDATSize = 65520;
 // bpp the filter distance. Filter types above 4 leave the row as it is.
 void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t size, int32_t bpp);
 
-// Bytes of the uncompressed image data (filter bytes included); the largest int64_t when
-// it does not fit.
-int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7);
-// Deflate packs at most 1032 bytes into one, so image data larger than this many times the
-// stream's remaining bytes cannot be there.
-constexpr int64_t cnZlibMaxRatio = 1032;
+// The image data of that geometry must fit in what is left of the flow at zlib's best
+// ratio: a header that claims more cannot make a reader take memory for pixels that are
+// not there. Raises 302 "{dx*dy>flow.Size}"; nothing for a flow of unknown size.
+void png_check_data_fits(cFlow& flow, int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7);
 
 // The Paeth predictor.
 inline uint8_t png_paeth(int a, int b, int c) {
