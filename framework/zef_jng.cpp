@@ -475,28 +475,18 @@ void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) 
 void cImageJNG::WriteStream(cFlow& flow) {
   mJHDR = nullptr;
   ResetChunks();
-  auto add = [&](const char* type, cPNG_Chunk* record) {
-    rPNGChunkHeader header{0, {}};
-    rPNGEntry* entry = mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{});
-    if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-    return entry->cobj;
-  };
   auto header_of = [](const char* type) {
     rPNGChunkHeader header{0, {}};
     std::memcpy(header.ch_type, type, 4);
     return header;
   };
-  mJHDR = static_cast<cJNG_JHDR*>(add("JHDR", new cJNG_JHDR(this, header_of("JHDR"))));
-  if (mSaveBitmap->Is32Bit()) add("IDAT", new cJNG_IDAT(this, header_of("IDAT")));
-  add("JDAT", new cJNG_JDAT(this, header_of("JDAT")));
+  mJHDR = static_cast<cJNG_JHDR*>(AddNewChunk("JHDR", new cJNG_JHDR(this, header_of("JHDR"))));
+  if (mSaveBitmap->Is32Bit()) AddNewChunk("IDAT", new cJNG_IDAT(this, header_of("IDAT")));
+  AddNewChunk("JDAT", new cJNG_JDAT(this, header_of("JDAT")));
 
   Progress(0.0, cnSaveTag);
   if (!flow.Write(cnJNG_Signature, 8)) raise_png_error(errPNGFlowWrite, "{flow.Write}");
-  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
-    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
-      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
-    }
-  }
+  SaveChunks(flow);
   mJHDR = nullptr;
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0, "{flow.Write}");

@@ -146,11 +146,23 @@ cPNG_Chunk* cImagePNG::ReadListedChunk(cFlow& flow, rPNGChunkHeader& header, con
 }
 
 void cImagePNG::AddExternal(std::string_view type) {
-  rPNGChunkHeader header{0, {}};
-  rPNGEntry* entry = mChunks->AddChunk(header, this, nullptr, type, rPNGChunkFlags{});
-  if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-  if (!entry->cobj->LoadChunk(nullptr, nullptr, nullptr, 0)) {
+  if (!AddNewChunk(type, nullptr)->LoadChunk(nullptr, nullptr, nullptr, 0)) {
     raise_png_error(errPNGLoadChunkFailed, "{entry.cobj.LoadChunk}");
+  }
+}
+
+cPNG_Chunk* cImagePNG::AddNewChunk(std::string_view type, cPNG_Chunk* record) {
+  rPNGChunkHeader header{0, {}};
+  rPNGEntry* entry = mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{});
+  if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
+  return entry->cobj;
+}
+
+void cImagePNG::SaveChunks(cFlow& flow) {
+  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
+    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
+      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
+    }
   }
 }
 
@@ -266,26 +278,18 @@ bool cImagePNG::SaveFrom(cFlow* flow, cImage* image) {
 void cImagePNG::WriteStream(cFlow& flow) {
   ResetChunks();
   const uint8_t format = mSaveBitmap->PixelGeometry()->pixel_format;
-  auto add = [&](std::string_view type, cPNG_Chunk* record) {
-    rPNGChunkHeader header{0, {}};
-    if (!mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{})) {
-      raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-    }
-  };
-  add("IHDR", nullptr);
-  if (mSaveBitmap->TransparentColor() != rgb_none && (format == px24RGB || format == px24BGR)) add("tRNS", nullptr);
-  add("tIME", nullptr);
-  add("IDAT", new cPNG_IDAT(this, rPNGChunkHeader{0, {'I', 'D', 'A', 'T'}}));
+  AddNewChunk("IHDR", nullptr);
+  if (mSaveBitmap->TransparentColor() != rgb_none && (format == px24RGB || format == px24BGR)) {
+    AddNewChunk("tRNS", nullptr);
+  }
+  AddNewChunk("tIME", nullptr);
+  AddNewChunk("IDAT", new cPNG_IDAT(this, rPNGChunkHeader{0, {'I', 'D', 'A', 'T'}}));
 
   Progress(0.0, cnSaveTag);
   if (!mSettings.skip_signature_on_write && !flow.Write(cnPNG_Signature, 8)) {
     raise_png_error(errPNGFlowWrite, "{flow.Write}");
   }
-  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
-    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
-      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
-    }
-  }
+  SaveChunks(flow);
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0);
   Progress(100.0, cnSaveTag);

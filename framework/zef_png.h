@@ -107,6 +107,12 @@ protected:
                               cPNG_Chunk* record);
   // Adds and loads the external PLTE or tRNS when the stream had none.
   void AddExternal(std::string_view type);
+  // Steps of a write, shared with the JNG codec.
+  // Appends a chunk of the type, empty, and answers its record: the given one, or a new
+  // one of the type's kind when it has one. 301 when the list refuses it.
+  cPNG_Chunk* AddNewChunk(std::string_view type, cPNG_Chunk* record);
+  // Saves every record of the list in order; 309 when one fails.
+  void SaveChunks(cFlow& flow);
   // Turns the unit's logged failure into a warning record without failing.
   void LogWarning(int32_t code, std::string_view tag);
   // Copies this codec's settings and list into the clone.
