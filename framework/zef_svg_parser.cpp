@@ -418,8 +418,9 @@ bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient
 // ---- attribute handlers ----
 
 bool cSVGParser::ParseStyle(std::string_view text, const tPairHandler& handler) {
+  // A "style" pair inside a style is not read again, so a style cannot nest itself.
+  if (mStyleDepth > 0) return true;
   return zef_guarded(mSVG, false, [&] {
-    // A "style" pair inside a style is not read again, so a style cannot nest itself.
     ++mStyleDepth;
     struct Leave {
       int32_t& depth;
@@ -434,7 +435,7 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 || ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
     }
     const std::string_view text = svg_trim(value);
     // "inherit" keeps what the enclosing group gives.
@@ -498,8 +499,7 @@ bool cSVGParser::ParseGradientAttr(std::string_view name, std::string_view value
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 ||
-             ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseGradientAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseGradientAttr(n, v); });
     }
     if (!mGradient) raise_error(errRunTime, "{cSVGParser.ParseGradientAttr,mGradient=NIL}");
     rSVGGradient& g = *mGradient;
@@ -557,8 +557,7 @@ bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 ||
-             ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseStopAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseStopAttr(n, v); });
     }
     if (!mStop) raise_error(errRunTime, "{cSVGParser.ParseStopAttr,mStop=NIL}");
     rSVGColorStop& stop = *mStop;

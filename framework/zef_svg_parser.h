@@ -65,6 +65,7 @@ public:
 
   // ---- attribute handlers: false after the failure went into the image's log ----
   bool ParseAttr(std::string_view name, std::string_view value);
+  // The pairs of a style attribute to the handler; true at once inside another style.
   bool ParseStyle(std::string_view text, const tPairHandler& handler);
   bool ParseGradientAttr(std::string_view name, std::string_view value);
   bool ParseStopAttr(std::string_view name, std::string_view value);
