@@ -582,9 +582,7 @@ bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
 
 bool cSVGParser::ParseGroup(tAttributes attributes) {
   return zef_guarded(mSVG, false, [&] {
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
-      if (!ParseAttr(a[0], a[1])) raise_svg(key_of(a[0]) == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
-    }
+    ReadAttributes(attributes, nullptr);
     return true;
   });
 }
@@ -692,16 +690,12 @@ void cSVGParser::ApplyStopOpacity() {
   if (mStop) mStop->color.alpha = alpha_of(mStopOpacity, mStop->color.alpha);
 }
 
-void cSVGParser::ReadShapeAttributes(
-    tAttributes attributes, const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
+void cSVGParser::ReadAttributes(tAttributes attributes,
+                                const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
   for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
     const std::string key = key_of(a[0]);
-    if (geometry(key, a[1])) continue;
-    if (key == "STYLE") {
-      if (!ParseAttr(a[0], a[1])) raise_svg("{not ParseStyle}");
-    } else if (!ParseAttr(a[0], a[1])) {
-      raise_svg("{not ParseAttr}");
-    }
+    if (geometry && geometry(key, a[1])) continue;
+    if (!ParseAttr(a[0], a[1])) raise_svg(key == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
   }
 }
 
@@ -728,7 +722,7 @@ bool cSVGParser::ParseShape(const std::string& element, tAttributes attributes) 
 
 void cSVGParser::ParsePath(tAttributes attributes) {
   cSVGPathReader reader(*mSVG->mPaths);
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key != "D") return false;
     reader.ParsePathData(value);
     return true;
@@ -738,7 +732,7 @@ void cSVGParser::ParsePath(tAttributes attributes) {
 void cSVGParser::ParseRect(tAttributes attributes) {
   double x = 0, y = 0, width = 0, height = 0, rx = 0, ry = 0;
   bool rx_given = false, ry_given = false;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "X") x = geometry_length(value);
     else if (key == "Y") y = geometry_length(value);
     else if (key == "WIDTH") width = geometry_length(value);
@@ -775,7 +769,7 @@ void cSVGParser::ParseRect(tAttributes attributes) {
 
 void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
   double cx = 0, cy = 0, rx = 0, ry = 0;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "CX") cx = geometry_length(value);
     else if (key == "CY") cy = geometry_length(value);
     else if (circle && key == "R") rx = ry = geometry_length(value);
@@ -796,7 +790,7 @@ void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
 
 void cSVGParser::ParseLine(tAttributes attributes) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "X1") x1 = geometry_length(value);
     else if (key == "Y1") y1 = geometry_length(value);
     else if (key == "X2") x2 = geometry_length(value);
@@ -811,7 +805,7 @@ void cSVGParser::ParseLine(tAttributes attributes) {
 
 void cSVGParser::ParsePoly(tAttributes attributes, bool closed) {
   bool read = true;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key != "POINTS") return false;
     read = cSVGPathReader::ParsePoints(value, mArgs);
     return true;

@@ -92,10 +92,10 @@ private:
   void ParseEllipse(tAttributes attributes, bool circle);
   void ParseLine(tAttributes attributes);
   void ParsePoly(tAttributes attributes, bool closed);
-  // The style attributes of a shape; the others are handed to geometry, which answers
-  // whether it took the attribute.
-  void ReadShapeAttributes(tAttributes attributes,
-                           const std::function<bool(const std::string& key, std::string_view value)>& geometry);
+  // The attributes of a group or shape: each is handed to geometry first (when there is
+  // one), which answers whether it took it; the others are style attributes.
+  void ReadAttributes(tAttributes attributes,
+                      const std::function<bool(const std::string& key, std::string_view value)>& geometry);
 
   void PathBegin();
   void PathClose();
