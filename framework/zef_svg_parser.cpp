@@ -438,8 +438,9 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
     }
     const std::string_view text = svg_trim(value);
+    const std::string word = key_of(text);
     // "inherit" keeps what the enclosing group gives.
-    if (key_of(text) == "INHERIT") return true;
+    if (word == "INHERIT") return true;
     rSVGStyle& style = CurrentAttributes();
     rSVGAttributes& a = style.attributes;
     const bool fill = key == "FILL";
@@ -447,7 +448,7 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       bool& on = fill ? a.fill_on : a.stroke_on;
       rSVGColor& color = fill ? a.fill_color : a.stroke_color;
       rSVGGradient*& paint = fill ? a.fill_gradient : a.stroke_gradient;
-      if (key_of(text) == "NONE") {
+      if (word == "NONE") {
         on = false;
         return true;
       }
@@ -477,14 +478,12 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       return true;
     }
     if (key == "STROKE-LINECAP") {
-      const std::string word = key_of(text);
       if (word == "BUTT") a.line_cap = SVG_CAP_BUTT;
       if (word == "SQUARE") a.line_cap = SVG_CAP_SQUARE;
       if (word == "ROUND") a.line_cap = SVG_CAP_ROUND;
       return true;
     }
     if (key == "STROKE-LINEJOIN") {
-      const std::string word = key_of(text);
       if (word == "MITER") a.line_join = SVG_JOIN_MITER;
       if (word == "ROUND") a.line_join = SVG_JOIN_ROUND;
       if (word == "BEVEL") a.line_join = SVG_JOIN_BEVEL;
