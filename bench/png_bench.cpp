@@ -154,7 +154,7 @@ void flush_memory(png_structp) {}
 
 // Writes rows (RGB, BGR, RGBA or BGRA with bgr set, or palette indices) at the level.
 Bytes libpng_write(int width, int height, int color_type, const std::vector<png_color>& palette,
-                   const uint8_t* rows, size_t stride, bool bgr, int level, int channels_in) {
+                   const uint8_t* rows, size_t stride, bool bgr, int level) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -172,8 +172,6 @@ Bytes libpng_write(int width, int height, int color_type, const std::vector<png_
   if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), int(palette.size()));
   png_write_info(png, info);
   if (bgr) png_set_bgr(png);
-  // A 24-bit source written as RGB from rows of 3 bytes per pixel; 32-bit as RGBA.
-  (void)channels_in;
   for (int y = 0; y < height; ++y) png_write_row(png, rows + size_t(y) * stride);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -236,7 +234,7 @@ std::map<std::string, Picture>& pictures() {
     made["palette"] = palette_picture();
     for (auto& [name, p] : made) {
       p.file = libpng_write(p.width, p.height, p.color_type, p.palette, p.pixels.data(), size_t(p.width) * p.channels,
-                            false, -1, p.channels);
+                            false, -1);
       p.image = to_image(p);
     }
     return made;
@@ -291,7 +289,7 @@ void BM_encode_libpng(benchmark::State& state, const std::string& name) {
   int64_t size = 0;
   for (auto _ : state) {
     const Bytes out = libpng_write(p.width, p.height, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, {},
-                                   bitmap->Data(), size_t(bitmap->Stride()), true, 1, alpha ? 4 : 3);
+                                   bitmap->Data(), size_t(bitmap->Stride()), true, 1);
     if (out.empty()) state.SkipWithError("libpng encode failed");
     size = int64_t(out.size());
   }

@@ -30,15 +30,6 @@ constexpr rErrorText cnErrors[] = {
 constexpr char cnOpenTag[] = "{cImageJNG.Open}";
 constexpr char cnSaveTag[] = "{cImageJNG.SaveFrom}";
 
-// Runs a step whose failure is recorded in the owner's log and answered with false.
-template <class F>
-bool jng_step(cBase* owner, F&& body) {
-  return zef_guarded(owner, false, [&] {
-    body();
-    return true;
-  });
-}
-
 // The data of a run of chunks of one type, read in pieces straight from the flow. Each
 // chunk's CRC is checked as soon as its last byte has been read, before that piece is
 // used; chunks of the passed-over types are skipped unread; any other chunk ends the run
@@ -127,14 +118,6 @@ cImageJNG& owner_of(cImagePNG* png) {
   return *jng;
 }
 
-struct rRows {
-  uint8_t* rows[2] = {};
-  ~rRows() {
-    mem_free(rows[0]);
-    mem_free(rows[1]);
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<cExceptionString> jng_error_string(int32_t code) {
@@ -161,15 +144,7 @@ cJNG_JHDR::cJNG_JHDR(const cJNG_JHDR& other) : cPNG_Chunk(other), rJNGHeader(oth
 
 cJNG_JHDR::~cJNG_JHDR() = default;
 
-cPNG_Chunk* cJNG_JHDR::Clone() const {
-  try {
-    auto* copy = new cJNG_JHDR(*this);
-    copy->mPng = nullptr;
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cJNG_JHDR::Clone() const { return CloneOf(*this); }
 
 bool cJNG_JHDR::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -240,13 +215,7 @@ bool cJNG_JHDR::SaveChunk(cFlow* flow) {
 
 // ---- the alpha channel ----
 
-cPNG_Chunk* cJNG_IDAT::Clone() const {
-  try {
-    return new cJNG_IDAT(nullptr, mHdr);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cJNG_IDAT::Clone() const { return CloneOf(*this); }
 
 bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, buffer, header, size);
@@ -273,13 +242,8 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
 
     const int64_t width = bitmap->Width(), height = bitmap->Height();
     const int64_t row_bytes = (width * depth + 7) / 8;
-    rRows buffers;
-    for (uint8_t*& row : buffers.rows) {
-      if (!mem_alloc(row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
-    }
-    uint8_t* current = buffers.rows[0];
-    uint8_t* prior = buffers.rows[1];
-    std::memset(prior, 0, size_t(row_bytes + 1));
+    cPNGRowReader rows(inflater, feed, mPng, "{Self.LoadRow}");
+    rows.Setup(row_bytes);
     // A 24-bit bitmap has no alpha to take the samples: they are decoded and dropped.
     const bool store = bitmap->Is32Bit();
     const int64_t step = bitmap->PixelGeometry()->bytes_per_unit;
@@ -288,12 +252,8 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
     for (int64_t y = 0; y < height; ++y) {
       // The alpha has no percentage of its own: the callback is only asked to go on.
       jng.Progress(-99.99, "{cJNG_IDAT.LoadChunk}");
-      if (!jng_step(mPng, [&] { inflater.Fill(current, row_bytes + 1, feed); })) {
-        raise_png_error(errPNGLoadRow, "{Self.LoadRow}");
-      }
-      png_unfilter_row(current[0], current + 1, prior + 1, row_bytes, 1);
+      const uint8_t* s = rows.Next(row_bytes, 1);
       if (store) {
-        const uint8_t* s = current + 1;
         uint8_t* d = bitmap->Data() + y * bitmap->Stride() + alpha_offset;
         if (depth == 8) {
           for (int64_t x = 0; x < width; ++x, d += step) *d = s[x];
@@ -301,7 +261,6 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
           for (int64_t x = 0; x < width; ++x, d += step) *d = (s[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
         }
       }
-      std::swap(current, prior);
     }
     run.Finish(input, size);
   });
@@ -339,6 +298,7 @@ bool cJNG_IDAT::SaveChunk(cFlow* flow) {
 
 cJNG_JDAT::~cJNG_JDAT() { mem_free(mBlock); }
 
+// Not CloneOf: a copy must not share the writer's block.
 cPNG_Chunk* cJNG_JDAT::Clone() const {
   try {
     return new cJNG_JDAT(nullptr, mHdr);
@@ -373,7 +333,7 @@ bool cJNG_JDAT::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
 }
 
 void cJNG_JDAT::FlushOut(cFlow& flow) {
-  if (!jng_step(mPng, [&] { png_write_chunk(flow, "JDAT", mBlock, uint32_t(mBlockUsed), "{mFlow.Write}"); })) {
+  if (!Guarded([&] { png_write_chunk(flow, "JDAT", mBlock, uint32_t(mBlockUsed), "{mFlow.Write}"); })) {
     raise_error(errSubFnCall, "{FlushOut}");
   }
   mBlockUsed = 0;
@@ -422,17 +382,7 @@ bool cImageJNG::BuildBitmap() {
     if (jhdr.width == 0 || jhdr.height == 0) raise_png_error(errPNGInvalidImageDims, "{dx or dy = 0}");
     // The size comes from the file: it is weighed before any pixel memory is taken.
     if (int64_t(jhdr.width) * jhdr.height > mMaxPixels) raise_error(errNEnoughMem, "{width*height>MaxPixels}");
-    const bool alpha = jhdr.color_type == cnJNG_GreyAlpha || jhdr.color_type == cnJNG_ColorAlpha;
-    const int32_t selector = !alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
-    std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(jhdr.width), int32_t(jhdr.height), selector));
-    if (mChunks->tRNS) bitmap->SetTransparentColor(mChunks->tRNS->KeyColor());
-    const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
-    if (background != rgb_none) bitmap->SetBackground(background);
-    if (!bitmap->Allocate(0, 0) || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-    cBitmap& adopted = *bitmap.release();
-    // Adopting gives the bitmap the image's background; the stream's own comes first.
-    if (background != rgb_none) adopted.SetBackground(background);
-    ClearNewBitmap(adopted);
+    NewBitmap(jhdr.width, jhdr.height, jhdr.color_type == cnJNG_GreyAlpha || jhdr.color_type == cnJNG_ColorAlpha);
     return true;
   });
 }
@@ -501,13 +451,8 @@ void cImageJNG::ReadStream(cFlow& flow) {
 void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) {
   const int64_t start = flow.Curr() - 8;
   const int64_t resume = flow.Curr() + int64_t(header.dt_size) + 4;
-  // The alpha data must fit in what is left of the stream at zlib's best ratio, as in PNG.
-  const int64_t flow_size = flow.Size();
-  if (alpha && mJHDR && !CommonBitmap() && flow_size >= 0) {
-    const int64_t data = png_image_data_size(mJHDR->width, mJHDR->height, cnCM_Grey, mJHDR->alpha_depth, false);
-    if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) {
-      raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
-    }
+  if (alpha && mJHDR && !CommonBitmap()) {
+    png_check_data_fits(flow, mJHDR->width, mJHDR->height, cnCM_Grey, mJHDR->alpha_depth, false);
   }
   if (!flow.Seek(start)) raise_error(errZEFCall, "{flow.Seek}");
   if (alpha) {
@@ -530,28 +475,18 @@ void cImageJNG::ReadRun(cFlow& flow, const rPNGChunkHeader& header, bool alpha) 
 void cImageJNG::WriteStream(cFlow& flow) {
   mJHDR = nullptr;
   ResetChunks();
-  auto add = [&](const char* type, cPNG_Chunk* record) {
-    rPNGChunkHeader header{0, {}};
-    rPNGEntry* entry = mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{});
-    if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-    return entry->cobj;
-  };
   auto header_of = [](const char* type) {
     rPNGChunkHeader header{0, {}};
     std::memcpy(header.ch_type, type, 4);
     return header;
   };
-  mJHDR = static_cast<cJNG_JHDR*>(add("JHDR", new cJNG_JHDR(this, header_of("JHDR"))));
-  if (mSaveBitmap->Is32Bit()) add("IDAT", new cJNG_IDAT(this, header_of("IDAT")));
-  add("JDAT", new cJNG_JDAT(this, header_of("JDAT")));
+  mJHDR = static_cast<cJNG_JHDR*>(AddNewChunk("JHDR", new cJNG_JHDR(this, header_of("JHDR"))));
+  if (mSaveBitmap->Is32Bit()) AddNewChunk("IDAT", new cJNG_IDAT(this, header_of("IDAT")));
+  AddNewChunk("JDAT", new cJNG_JDAT(this, header_of("JDAT")));
 
   Progress(0.0, cnSaveTag);
   if (!flow.Write(cnJNG_Signature, 8)) raise_png_error(errPNGFlowWrite, "{flow.Write}");
-  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
-    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
-      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
-    }
-  }
+  SaveChunks(flow);
   mJHDR = nullptr;
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0, "{flow.Write}");

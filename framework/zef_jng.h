@@ -73,6 +73,7 @@ public:
   cPNG_IHDR& AlphaHeader() const { return *mAlphaHeader; }
 
 protected:
+  friend class cPNG_Chunk;  // CloneOf
   cJNG_JHDR(const cJNG_JHDR& other);
 
 private:

@@ -146,19 +146,41 @@ cPNG_Chunk* cImagePNG::ReadListedChunk(cFlow& flow, rPNGChunkHeader& header, con
 }
 
 void cImagePNG::AddExternal(std::string_view type) {
-  rPNGChunkHeader header{0, {}};
-  rPNGEntry* entry = mChunks->AddChunk(header, this, nullptr, type, rPNGChunkFlags{});
-  if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-  if (!entry->cobj->LoadChunk(nullptr, nullptr, nullptr, 0)) {
+  if (!AddNewChunk(type, nullptr)->LoadChunk(nullptr, nullptr, nullptr, 0)) {
     raise_png_error(errPNGLoadChunkFailed, "{entry.cobj.LoadChunk}");
   }
 }
 
-void cImagePNG::ClearNewBitmap(cBitmap& bitmap) {
-  const uint32_t color = bitmap.TransparentColor() != rgb_none ? bitmap.TransparentColor() : bitmap.Background();
-  if (color != rgb_none && color != 0xFF000000u && !bitmap.Clear(color, -1, nullptr, 0)) {
+cPNG_Chunk* cImagePNG::AddNewChunk(std::string_view type, cPNG_Chunk* record) {
+  rPNGChunkHeader header{0, {}};
+  rPNGEntry* entry = mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{});
+  if (!entry) raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
+  return entry->cobj;
+}
+
+void cImagePNG::SaveChunks(cFlow& flow) {
+  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
+    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
+      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
+    }
+  }
+}
+
+cBitmap& cImagePNG::NewBitmap(uint32_t width, uint32_t height, bool alpha) {
+  const int32_t selector = !alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
+  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(width), int32_t(height), selector));
+  if (mChunks->tRNS) bitmap->SetTransparentColor(mChunks->tRNS->KeyColor());
+  const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
+  if (background != rgb_none) bitmap->SetBackground(background);
+  if (!bitmap->Allocate(0, 0) || !AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
+  cBitmap& adopted = *bitmap.release();
+  // Adopting gives the bitmap the image's background; the stream's own comes first.
+  if (background != rgb_none) adopted.SetBackground(background);
+  const uint32_t color = adopted.TransparentColor() != rgb_none ? adopted.TransparentColor() : adopted.Background();
+  if (color != rgb_none && color != 0xFF000000u && !adopted.Clear(color, -1, nullptr, 0)) {
     raise_error(errZEFCall, "{Bitmap.Clear}");
   }
+  return adopted;
 }
 
 bool cImagePNG::Open(cFlow* flow) {
@@ -229,32 +251,13 @@ void cImagePNG::ReadImageData(cFlow& flow, const rPNGChunkHeader& header) {
   if (!mChunks->IHDR) raise_png_error(errPNGIHDRNotFound, "{mChunks.IHDR=NIL}");
   const cPNG_IHDR& ihdr = *mChunks->IHDR;
   if (ihdr.width == 0 || ihdr.height == 0) raise_png_error(errPNGInvalidImageDims, "{dx or dy = 0}");
-  // The image data must fit in what is left of the stream at zlib's best ratio: a header
-  // that claims more cannot make the reader take memory for pixels that are not there.
-  const int64_t flow_size = flow.Size();
-  if (flow_size >= 0) {
-    const int64_t data = png_image_data_size(ihdr.width, ihdr.height, ihdr.color_type, ihdr.bit_depth, ihdr.interlace == 1);
-    if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) {
-      raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
-    }
-  }
+  png_check_data_fits(flow, ihdr.width, ihdr.height, ihdr.color_type, ihdr.bit_depth, ihdr.interlace == 1);
 
   auto idat = std::make_unique<cPNG_IDAT>(this, header);
   const cPNG_tRNS* trns = mChunks->tRNS;
   idat->alpha = ihdr.color_type == cnCM_GreyAlpha || ihdr.color_type == cnCM_RGBA ||
                 (ihdr.color_type == cnCM_Palette && trns && trns->alpha_count > 0);
-  const int32_t selector =
-      !idat->alpha ? bmf_default : platform_pixel_format() == px24RGB ? bmf_32RGBA : bmf_32BGRA;
-  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(int32_t(ihdr.width), int32_t(ihdr.height), selector));
-  if (trns) bitmap->SetTransparentColor(trns->KeyColor());
-  const uint32_t background = mChunks->bKGD ? mChunks->bKGD->Color() : rgb_none;
-  if (background != rgb_none) bitmap->SetBackground(background);
-  if (!bitmap->Allocate(0, 0)) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-  if (!AdoptBitmap(bitmap.get())) raise_error(errZEFCall, "{mCommonImageSpace.Create}");
-  cBitmap& adopted = *bitmap.release();
-  // Adopting gives the bitmap the image's background; the stream's own comes first.
-  if (background != rgb_none) adopted.SetBackground(background);
-  ClearNewBitmap(adopted);
+  NewBitmap(ihdr.width, ihdr.height, idat->alpha);
 
   EnsureReadBuffer(flow, 1);
   if (!idat->LoadChunk(&flow, mReadBuffer, &header, mReadBufferSize)) {
@@ -275,26 +278,18 @@ bool cImagePNG::SaveFrom(cFlow* flow, cImage* image) {
 void cImagePNG::WriteStream(cFlow& flow) {
   ResetChunks();
   const uint8_t format = mSaveBitmap->PixelGeometry()->pixel_format;
-  auto add = [&](std::string_view type, cPNG_Chunk* record) {
-    rPNGChunkHeader header{0, {}};
-    if (!mChunks->AddChunk(header, this, record, type, rPNGChunkFlags{})) {
-      raise_png_error(errPNGInvalidChunkType, "{mChunks.AddChunk}");
-    }
-  };
-  add("IHDR", nullptr);
-  if (mSaveBitmap->TransparentColor() != rgb_none && (format == px24RGB || format == px24BGR)) add("tRNS", nullptr);
-  add("tIME", nullptr);
-  add("IDAT", new cPNG_IDAT(this, rPNGChunkHeader{0, {'I', 'D', 'A', 'T'}}));
+  AddNewChunk("IHDR", nullptr);
+  if (mSaveBitmap->TransparentColor() != rgb_none && (format == px24RGB || format == px24BGR)) {
+    AddNewChunk("tRNS", nullptr);
+  }
+  AddNewChunk("tIME", nullptr);
+  AddNewChunk("IDAT", new cPNG_IDAT(this, rPNGChunkHeader{0, {'I', 'D', 'A', 'T'}}));
 
   Progress(0.0, cnSaveTag);
   if (!mSettings.skip_signature_on_write && !flow.Write(cnPNG_Signature, 8)) {
     raise_png_error(errPNGFlowWrite, "{flow.Write}");
   }
-  for (void* item = mChunks->First(); item; item = mChunks->Next(item)) {
-    if (!mChunks->EntryOf(item)->cobj->SaveChunk(&flow)) {
-      raise_png_error(errPNGSaveChunkFailed, "{entry.cobj.SaveChunk}");
-    }
-  }
+  SaveChunks(flow);
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0);
   Progress(100.0, cnSaveTag);

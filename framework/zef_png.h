@@ -107,13 +107,21 @@ protected:
                               cPNG_Chunk* record);
   // Adds and loads the external PLTE or tRNS when the stream had none.
   void AddExternal(std::string_view type);
+  // Steps of a write, shared with the JNG codec.
+  // Appends a chunk of the type, empty, and answers its record: the given one, or a new
+  // one of the type's kind when it has one. 301 when the list refuses it.
+  cPNG_Chunk* AddNewChunk(std::string_view type, cPNG_Chunk* record);
+  // Saves every record of the list in order; 309 when one fails.
+  void SaveChunks(cFlow& flow);
   // Turns the unit's logged failure into a warning record without failing.
   void LogWarning(int32_t code, std::string_view tag);
   // Copies this codec's settings and list into the clone.
   void CloneChunksInto(cImagePNG& target) const;
-  // The clear colour rule of a new bitmap: the transparent colour when set, else the
-  // background; the colour channels are cleared with it unless it is opaque black.
-  void ClearNewBitmap(cBitmap& bitmap);
+  // Makes and adopts the bitmap of a read: 24-bit in the platform's format, or 32-bit for
+  // alpha; the list's tRNS key is its transparent colour and its bKGD colour the
+  // background. The colour channels are cleared with the transparent colour when set,
+  // else with the background, unless that is opaque black. Raises 287.
+  cBitmap& NewBitmap(uint32_t width, uint32_t height, bool alpha);
   // Frees the reading buffer at the end of a read.
   void FreeReadBuffer();
 

@@ -64,18 +64,6 @@ cPNG_Entry* cPNG_Chunk::List() const { return mPng ? mPng->Chunks() : nullptr; }
 
 namespace {
 
-// A copy of a record for a clone: same kind, header and contents, no owner, no data.
-template <class T>
-cPNG_Chunk* clone_record(const T& record) {
-  try {
-    T* copy = new T(record);
-    copy->mPng = nullptr;
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 // The header of the codec's list, or 306.
 cPNG_IHDR& require_ihdr(cPNG_Entry* list) {
   if (!list || !list->IHDR) raise_png_error(errPNGIHDRNotFound, "{mPng.mChunks.IHDR=NIL}");
@@ -84,14 +72,7 @@ cPNG_IHDR& require_ihdr(cPNG_Entry* list) {
 
 }  // namespace
 
-cPNG_Chunk* cPNG_Chunk::Clone() const {
-  try {
-    auto* copy = new cPNG_Chunk(nullptr, mHdr);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cPNG_Chunk::Clone() const { return CloneOf(*this); }
 
 bool cPNG_Chunk::LoadChunk(cFlow*, const uint8_t* data, const rPNGChunkHeader*, int32_t size) {
   mData = data;
@@ -117,7 +98,7 @@ void cPNG_Chunk::ReadOrRaise(void* destination, int32_t n) {
 
 cPNG_IHDR::cPNG_IHDR(cImagePNG* png, const rPNGChunkHeader& header) : cPNG_Chunk(png, header) { Derive(); }
 
-cPNG_Chunk* cPNG_IHDR::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_IHDR::Clone() const { return CloneOf(*this); }
 
 void cPNG_IHDR::Derive() {
   row_bytes = png_row_bytes(width, color_type, bit_depth);
@@ -180,7 +161,7 @@ bool cPNG_IHDR::SaveChunk(cFlow* flow) {
 
 // ---- PLTE ----
 
-cPNG_Chunk* cPNG_PLTE::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_PLTE::Clone() const { return CloneOf(*this); }
 
 bool cPNG_PLTE::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -207,7 +188,7 @@ bool cPNG_PLTE::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
 
 // ---- tRNS ----
 
-cPNG_Chunk* cPNG_tRNS::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_tRNS::Clone() const { return CloneOf(*this); }
 
 bool cPNG_tRNS::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -275,7 +256,7 @@ bool cPNG_tRNS::SaveChunk(cFlow* flow) {
 
 // ---- cHRM, gAMA, sBIT, bKGD, pHYs, tIME ----
 
-cPNG_Chunk* cPNG_cHRM::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_cHRM::Clone() const { return CloneOf(*this); }
 
 bool cPNG_cHRM::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -287,7 +268,7 @@ bool cPNG_cHRM::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_gAMA::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_gAMA::Clone() const { return CloneOf(*this); }
 
 bool cPNG_gAMA::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -311,7 +292,7 @@ bool cPNG_gAMA::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_sBIT::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_sBIT::Clone() const { return CloneOf(*this); }
 
 bool cPNG_sBIT::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -338,7 +319,7 @@ bool cPNG_sBIT::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_bKGD::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_bKGD::Clone() const { return CloneOf(*this); }
 
 bool cPNG_bKGD::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -405,7 +386,7 @@ uint32_t cPNG_bKGD::Color() const {
   return color_rgb(r, g, b);
 }
 
-cPNG_Chunk* cPNG_pHYs::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_pHYs::Clone() const { return CloneOf(*this); }
 
 bool cPNG_pHYs::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -418,7 +399,7 @@ bool cPNG_pHYs::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_tIME::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_tIME::Clone() const { return CloneOf(*this); }
 
 bool cPNG_tIME::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -467,7 +448,7 @@ void inflate_text(const uint8_t* data, int32_t size, std::string& text) {
 
 }  // namespace
 
-cPNG_Chunk* cPNG_tEXt::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_tEXt::Clone() const { return CloneOf(*this); }
 
 void cPNG_tEXt::ReadKeyword(std::string& into) {
   into.clear();
@@ -488,7 +469,7 @@ bool cPNG_tEXt::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_zTXt::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_zTXt::Clone() const { return CloneOf(*this); }
 
 bool cPNG_zTXt::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -499,7 +480,7 @@ bool cPNG_zTXt::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_iTXt::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_iTXt::Clone() const { return CloneOf(*this); }
 
 bool cPNG_iTXt::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);
@@ -517,7 +498,7 @@ bool cPNG_iTXt::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeade
   });
 }
 
-cPNG_Chunk* cPNG_CgBI::Clone() const { return clone_record(*this); }
+cPNG_Chunk* cPNG_CgBI::Clone() const { return CloneOf(*this); }
 
 bool cPNG_CgBI::LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) {
   cPNG_Chunk::LoadChunk(flow, data, header, size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,21 @@ public:
 
 protected:
   cPNG_Chunk(const cPNG_Chunk&) = default;
+  // The Clone of every kind: a copy of the record with no owner and no data of a load;
+  // null when memory is short.
+  template <class T>
+  static cPNG_Chunk* CloneOf(const T& record) {
+    try {
+      T* copy = new T(record);
+      cPNG_Chunk& root = *copy;
+      root.mPng = nullptr;
+      root.mData = nullptr;
+      root.mPosition = root.mSize = 0;
+      return copy;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
   // Read, raising 299 "{inherited.Read}" when it fails.
   void ReadOrRaise(void* destination, int32_t n);
   // Runs a load or save body: a failure is logged in the codec and answered with false.

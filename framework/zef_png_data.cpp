@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -214,23 +215,21 @@ void decode_direct(const rDecode& c, const uint8_t* s, int64_t n, uint8_t* d, in
   }
 }
 
-template <class F, int Channels, bool Wide>
-tRowDecoder direct(bool identity) {
-  return identity ? decode_direct<F, Channels, Wide, false> : decode_direct<F, Channels, Wide, true>;
+template <class F, int Channels>
+tRowDecoder direct(uint8_t depth, bool identity) {
+  switch (depth) {
+    case 8: return identity ? decode_direct<F, Channels, false, false> : decode_direct<F, Channels, false, true>;
+    case 16: return identity ? decode_direct<F, Channels, true, false> : decode_direct<F, Channels, true, true>;
+    default: return nullptr;
+  }
 }
 
 template <class F>
 tRowDecoder choose_decoder(uint8_t color_type, uint8_t depth, bool identity) {
   switch (color_type) {
     case cnCM_Grey:
-      switch (depth) {
-        case 1: return decode_indexed<F, 1>;
-        case 2: return decode_indexed<F, 2>;
-        case 4: return decode_indexed<F, 4>;
-        case 8: return decode_indexed<F, 8>;
-        case 16: return decode_indexed<F, 16>;
-        default: return nullptr;
-      }
+      if (depth == 16) return decode_indexed<F, 16>;
+      [[fallthrough]];  // grey levels are looked up like palette entries
     case cnCM_Palette:
       switch (depth) {
         case 1: return decode_indexed<F, 1>;
@@ -239,15 +238,9 @@ tRowDecoder choose_decoder(uint8_t color_type, uint8_t depth, bool identity) {
         case 8: return decode_indexed<F, 8>;
         default: return nullptr;
       }
-    case cnCM_RGB:
-      if (depth == 8) return direct<F, 3, false>(identity);
-      return depth == 16 ? direct<F, 3, true>(identity) : nullptr;
-    case cnCM_GreyAlpha:
-      if (depth == 8) return direct<F, 2, false>(identity);
-      return depth == 16 ? direct<F, 2, true>(identity) : nullptr;
-    case cnCM_RGBA:
-      if (depth == 8) return direct<F, 4, false>(identity);
-      return depth == 16 ? direct<F, 4, true>(identity) : nullptr;
+    case cnCM_RGB: return direct<F, 3>(depth, identity);
+    case cnCM_GreyAlpha: return direct<F, 2>(depth, identity);
+    case cnCM_RGBA: return direct<F, 4>(depth, identity);
     default: return nullptr;
   }
 }
@@ -309,6 +302,25 @@ int64_t filter_score(const uint8_t* c, int64_t n) {
   return score;
 }
 
+// ---- passes ----
+
+// A pass over the image data: its first row and column and its row and column steps.
+struct rPass {
+  int64_t y0, x0, dy, dx;
+  // Rows and columns of the pass in an image of height and width pixels.
+  int64_t Height(int64_t height) const { return (height + dy - y0 - 1) / dy; }
+  int64_t Width(int64_t width) const { return (width + dx - x0 - 1) / dx; }
+};
+
+constexpr rPass cnAdam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                                    {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+constexpr rPass cnWholeImage[1] = {{0, 0, 1, 1}};
+
+// The seven passes of Adam7, or the one pass of an image without interlacing.
+std::span<const rPass> image_passes(bool adam7) {
+  return adam7 ? std::span<const rPass>(cnAdam7Passes) : std::span<const rPass>(cnWholeImage);
+}
+
 }  // namespace
 
 // ---- public helpers ----
@@ -325,16 +337,19 @@ void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_
   }
 }
 
+namespace {
+
+// Deflate packs at most 1032 bytes into one.
+constexpr int64_t cnZlibMaxRatio = 1032;
+
+// Bytes of the uncompressed image data (filter bytes included); the largest int64_t when
+// it does not fit.
 int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7) {
   constexpr int64_t cnMax = std::numeric_limits<int64_t>::max();
-  constexpr int passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
   int64_t total = 0;
-  for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
-    const int64_t y0 = adam7 ? passes[p][0] : 0, x0 = adam7 ? passes[p][1] : 0;
-    const int64_t dy = adam7 ? passes[p][2] : 1, dx = adam7 ? passes[p][3] : 1;
-    const int64_t pass_width = (width + dx - x0 - 1) / dx;
-    const int64_t pass_height = (height + dy - y0 - 1) / dy;
+  for (const rPass& pass : image_passes(adam7)) {
+    const int64_t pass_width = pass.Width(width);
+    const int64_t pass_height = pass.Height(height);
     if (pass_width <= 0 || pass_height <= 0) continue;
     const int64_t row = png_row_bytes(pass_width, color_type, depth);
     if (row <= 0) continue;
@@ -342,6 +357,15 @@ int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, u
     if (__builtin_mul_overflow(row + 1, pass_height, &bytes) || __builtin_add_overflow(total, bytes, &total)) return cnMax;
   }
   return total;
+}
+
+}  // namespace
+
+void png_check_data_fits(cFlow& flow, int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7) {
+  const int64_t flow_size = flow.Size();
+  if (flow_size < 0) return;
+  const int64_t data = png_image_data_size(width, height, color_type, depth, adam7);
+  if (data / cnZlibMaxRatio > flow_size - flow.Curr() + 64) raise_png_error(errPNGInvalidImageDims, "{dx*dy>flow.Size}");
 }
 
 // ---- the writer's filter choice ----
@@ -538,19 +562,41 @@ void cPNGInflate::Fill(uint8_t* out, int64_t count, const tPNGFeed& feed) {
   }
 }
 
+// ---- rows of the decoders ----
+
+cPNGRowReader::cPNGRowReader(cPNGInflate& inflater, const tPNGFeed& feed, cBase* log_owner, const char* row_tag)
+    : mInflater(inflater), mFeed(feed), mLogOwner(log_owner), mRowTag(row_tag) {}
+
+cPNGRowReader::~cPNGRowReader() {
+  mem_free(mCurrent);
+  mem_free(mPrior);
+}
+
+void cPNGRowReader::Setup(int64_t row_bytes) {
+  for (uint8_t** row : {&mCurrent, &mPrior}) {
+    mem_free(*row);
+    if (!mem_alloc(*row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
+  }
+  StartPass(row_bytes);
+}
+
+void cPNGRowReader::StartPass(int64_t row_bytes) { std::memset(mPrior, 0, size_t(row_bytes + 1)); }
+
+const uint8_t* cPNGRowReader::Next(int64_t row_bytes, int32_t bpp) {
+  if (!png_step(mLogOwner, [&] { mInflater.Fill(mCurrent, row_bytes + 1, mFeed); })) {
+    raise_png_error(errPNGLoadRow, mRowTag);
+  }
+  png_unfilter_row(mCurrent[0], mCurrent + 1, mPrior + 1, row_bytes, bpp);
+  // The row just read is the prior of the next one.
+  std::swap(mCurrent, mPrior);
+  return mPrior + 1;
+}
+
 // ---- the image-data record ----
 
 cPNG_IDAT::~cPNG_IDAT() = default;
 
-cPNG_Chunk* cPNG_IDAT::Clone() const {
-  try {
-    auto* copy = new cPNG_IDAT(nullptr, mHdr);
-    copy->alpha = alpha;
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+cPNG_Chunk* cPNG_IDAT::Clone() const { return CloneOf(*this); }
 
 namespace {
 
@@ -609,14 +655,6 @@ private:
   uint32_t mCRC;
 };
 
-struct rRowBuffers {
-  uint8_t* rows[2] = {};
-  ~rRowBuffers() {
-    mem_free(rows[0]);
-    mem_free(rows[1]);
-  }
-};
-
 }  // namespace
 
 bool cPNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) {
@@ -629,7 +667,7 @@ bool cPNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
     const bool adam7 = list->IHDR->interlace == 1;
     cPNGInflate inflater;
     inflater.Start();
-    const bool done = png_step(mPng, [&] {
+    const bool done = Guarded([&] {
       tPNGFeed feed = [&run](const uint8_t*& data, int32_t& n) { run.Feed(data, n); };
       DecodeRows(inflater, feed, adam7);
     });
@@ -675,12 +713,8 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
 
   const int64_t row_bytes = ihdr.row_bytes;
   const int32_t bpp = png_bytes_per_pixel(ihdr.color_type, ihdr.bit_depth);
-  rRowBuffers buffers;
-  for (uint8_t*& row : buffers.rows) {
-    if (!mem_alloc(row, row_bytes + 1)) raise_error(errNEnoughMem, "{mem_alloc}");
-  }
-  uint8_t* current = buffers.rows[0];
-  uint8_t* prior = buffers.rows[1];
+  cPNGRowReader rows(inflater, feed, mPng, "{LoadRow}");
+  rows.Setup(row_bytes);
 
   const uint8_t* order = bitmap->Order();
   const int64_t bytes = bitmap->PixelGeometry()->bytes_per_unit;
@@ -690,26 +724,17 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
   int64_t done = 0;
   double last = -1.0;
 
-  constexpr int passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
-  for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
-    const int64_t y0 = adam7 ? passes[p][0] : 0, x0 = adam7 ? passes[p][1] : 0;
-    const int64_t dy = adam7 ? passes[p][2] : 1, dx = adam7 ? passes[p][3] : 1;
-    const int64_t pass_width = (width + dx - x0 - 1) / dx;
+  for (const rPass& pass : image_passes(adam7)) {
+    const int64_t pass_width = pass.Width(width);
     const int64_t pass_bytes = png_row_bytes(pass_width, ihdr.color_type, ihdr.bit_depth);
     if (pass_width <= 0 || pass_bytes <= 0) continue;
-    // Each pass starts against a row of zeros.
-    std::memset(prior, 0, size_t(pass_bytes + 1));
-    for (int64_t y = y0; y < height; y += dy) {
-      if (!png_step(mPng, [&] { inflater.Fill(current, pass_bytes + 1, feed); })) {
-        raise_png_error(errPNGLoadRow, "{LoadRow}");
-      }
-      png_unfilter_row(current[0], current + 1, prior + 1, pass_bytes, bpp);
-      uint8_t* target = bitmap->Data() + y * bitmap->Stride() + x0 * bytes;
-      decoder(decode, current + 1, pass_width, target, dx * bytes);
-      if (blend) blend_row(target, pass_width, dx * bytes, order, background);
+    rows.StartPass(pass_bytes);
+    for (int64_t y = pass.y0; y < height; y += pass.dy) {
+      const uint8_t* row = rows.Next(pass_bytes, bpp);
+      uint8_t* target = bitmap->Data() + y * bitmap->Stride() + pass.x0 * bytes;
+      decoder(decode, row, pass_width, target, pass.dx * bytes);
+      if (blend) blend_row(target, pass_width, pass.dx * bytes, order, background);
       mPng->ProgressRows(++done, total, last, tag);
-      std::swap(current, prior);
     }
   }
 }

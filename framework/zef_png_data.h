@@ -20,12 +20,10 @@ constexpr int32_t cnPNGIDATSize = 65520;
 // bpp the filter distance. Filter types above 4 leave the row as it is.
 void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t size, int32_t bpp);
 
-// Bytes of the uncompressed image data (filter bytes included); the largest int64_t when
-// it does not fit.
-int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7);
-// Deflate packs at most 1032 bytes into one, so image data larger than this many times the
-// stream's remaining bytes cannot be there.
-constexpr int64_t cnZlibMaxRatio = 1032;
+// The image data of that geometry must fit in what is left of the flow at zlib's best
+// ratio: a header that claims more cannot make a reader take memory for pixels that are
+// not there. Raises 302 "{dx*dy>flow.Size}"; nothing for a flow of unknown size.
+void png_check_data_fits(cFlow& flow, int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7);
 
 // The Paeth predictor.
 inline uint8_t png_paeth(int a, int b, int c) {
@@ -109,6 +107,35 @@ private:
   void End();
   z_stream_s* mStream = nullptr;
   bool mEnded = false;
+};
+
+// The decoder's side of the rows, as cPNGRowFilter is the writer's: each row is inflated
+// with its filter byte and unfiltered against the row before it.
+class cPNGRowReader {
+public:
+  // A row the inflater cannot fill is recorded in log_owner's log and raises 314 with
+  // row_tag. The inflater and the feed must outlive the reader.
+  cPNGRowReader(cPNGInflate& inflater, const tPNGFeed& feed, cBase* log_owner, const char* row_tag);
+  ~cPNGRowReader();
+  cPNGRowReader(const cPNGRowReader&) = delete;
+  cPNGRowReader& operator=(const cPNGRowReader&) = delete;
+
+  // Buffers for rows of up to row_bytes, the first row's prior zeroed; raises 203
+  // "{mem_alloc}".
+  void Setup(int64_t row_bytes);
+  // The rows of an Adam7 pass start against a row of zeros again.
+  void StartPass(int64_t row_bytes);
+  // The next row of row_bytes, unfiltered with the filter distance bpp; valid until the
+  // row after it is read.
+  const uint8_t* Next(int64_t row_bytes, int32_t bpp);
+
+private:
+  cPNGInflate& mInflater;
+  const tPNGFeed& mFeed;
+  cBase* mLogOwner;
+  const char* mRowTag;
+  uint8_t* mCurrent = nullptr;
+  uint8_t* mPrior = nullptr;
 };
 
 // The image data of a PNG: LoadChunk decodes the run of IDAT chunks that starts at the

@@ -418,8 +418,9 @@ bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient
 // ---- attribute handlers ----
 
 bool cSVGParser::ParseStyle(std::string_view text, const tPairHandler& handler) {
+  // A "style" pair inside a style is not read again, so a style cannot nest itself.
+  if (mStyleDepth > 0) return true;
   return zef_guarded(mSVG, false, [&] {
-    // A "style" pair inside a style is not read again, so a style cannot nest itself.
     ++mStyleDepth;
     struct Leave {
       int32_t& depth;
@@ -434,11 +435,12 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 || ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
     }
     const std::string_view text = svg_trim(value);
+    const std::string word = key_of(text);
     // "inherit" keeps what the enclosing group gives.
-    if (key_of(text) == "INHERIT") return true;
+    if (word == "INHERIT") return true;
     rSVGStyle& style = CurrentAttributes();
     rSVGAttributes& a = style.attributes;
     const bool fill = key == "FILL";
@@ -446,7 +448,7 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       bool& on = fill ? a.fill_on : a.stroke_on;
       rSVGColor& color = fill ? a.fill_color : a.stroke_color;
       rSVGGradient*& paint = fill ? a.fill_gradient : a.stroke_gradient;
-      if (key_of(text) == "NONE") {
+      if (word == "NONE") {
         on = false;
         return true;
       }
@@ -476,14 +478,12 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       return true;
     }
     if (key == "STROKE-LINECAP") {
-      const std::string word = key_of(text);
       if (word == "BUTT") a.line_cap = SVG_CAP_BUTT;
       if (word == "SQUARE") a.line_cap = SVG_CAP_SQUARE;
       if (word == "ROUND") a.line_cap = SVG_CAP_ROUND;
       return true;
     }
     if (key == "STROKE-LINEJOIN") {
-      const std::string word = key_of(text);
       if (word == "MITER") a.line_join = SVG_JOIN_MITER;
       if (word == "ROUND") a.line_join = SVG_JOIN_ROUND;
       if (word == "BEVEL") a.line_join = SVG_JOIN_BEVEL;
@@ -498,8 +498,7 @@ bool cSVGParser::ParseGradientAttr(std::string_view name, std::string_view value
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 ||
-             ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseGradientAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseGradientAttr(n, v); });
     }
     if (!mGradient) raise_error(errRunTime, "{cSVGParser.ParseGradientAttr,mGradient=NIL}");
     rSVGGradient& g = *mGradient;
@@ -557,8 +556,7 @@ bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
   return zef_guarded(mSVG, false, [&] {
     const std::string key = key_of(name);
     if (key == "STYLE") {
-      return mStyleDepth > 0 ||
-             ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseStopAttr(n, v); });
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseStopAttr(n, v); });
     }
     if (!mStop) raise_error(errRunTime, "{cSVGParser.ParseStopAttr,mStop=NIL}");
     rSVGColorStop& stop = *mStop;
@@ -583,9 +581,7 @@ bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
 
 bool cSVGParser::ParseGroup(tAttributes attributes) {
   return zef_guarded(mSVG, false, [&] {
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
-      if (!ParseAttr(a[0], a[1])) raise_svg(key_of(a[0]) == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
-    }
+    ReadAttributes(attributes, nullptr);
     return true;
   });
 }
@@ -693,16 +689,12 @@ void cSVGParser::ApplyStopOpacity() {
   if (mStop) mStop->color.alpha = alpha_of(mStopOpacity, mStop->color.alpha);
 }
 
-void cSVGParser::ReadShapeAttributes(
-    tAttributes attributes, const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
+void cSVGParser::ReadAttributes(tAttributes attributes,
+                                const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
   for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
     const std::string key = key_of(a[0]);
-    if (geometry(key, a[1])) continue;
-    if (key == "STYLE") {
-      if (!ParseAttr(a[0], a[1])) raise_svg("{not ParseStyle}");
-    } else if (!ParseAttr(a[0], a[1])) {
-      raise_svg("{not ParseAttr}");
-    }
+    if (geometry && geometry(key, a[1])) continue;
+    if (!ParseAttr(a[0], a[1])) raise_svg(key == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
   }
 }
 
@@ -729,7 +721,7 @@ bool cSVGParser::ParseShape(const std::string& element, tAttributes attributes) 
 
 void cSVGParser::ParsePath(tAttributes attributes) {
   cSVGPathReader reader(*mSVG->mPaths);
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key != "D") return false;
     reader.ParsePathData(value);
     return true;
@@ -739,7 +731,7 @@ void cSVGParser::ParsePath(tAttributes attributes) {
 void cSVGParser::ParseRect(tAttributes attributes) {
   double x = 0, y = 0, width = 0, height = 0, rx = 0, ry = 0;
   bool rx_given = false, ry_given = false;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "X") x = geometry_length(value);
     else if (key == "Y") y = geometry_length(value);
     else if (key == "WIDTH") width = geometry_length(value);
@@ -776,7 +768,7 @@ void cSVGParser::ParseRect(tAttributes attributes) {
 
 void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
   double cx = 0, cy = 0, rx = 0, ry = 0;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "CX") cx = geometry_length(value);
     else if (key == "CY") cy = geometry_length(value);
     else if (circle && key == "R") rx = ry = geometry_length(value);
@@ -797,7 +789,7 @@ void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
 
 void cSVGParser::ParseLine(tAttributes attributes) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key == "X1") x1 = geometry_length(value);
     else if (key == "Y1") y1 = geometry_length(value);
     else if (key == "X2") x2 = geometry_length(value);
@@ -812,7 +804,7 @@ void cSVGParser::ParseLine(tAttributes attributes) {
 
 void cSVGParser::ParsePoly(tAttributes attributes, bool closed) {
   bool read = true;
-  ReadShapeAttributes(attributes, [&](const std::string& key, std::string_view value) {
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
     if (key != "POINTS") return false;
     read = cSVGPathReader::ParsePoints(value, mArgs);
     return true;

@@ -65,6 +65,7 @@ public:
 
   // ---- attribute handlers: false after the failure went into the image's log ----
   bool ParseAttr(std::string_view name, std::string_view value);
+  // The pairs of a style attribute to the handler; true at once inside another style.
   bool ParseStyle(std::string_view text, const tPairHandler& handler);
   bool ParseGradientAttr(std::string_view name, std::string_view value);
   bool ParseStopAttr(std::string_view name, std::string_view value);
@@ -91,10 +92,10 @@ private:
   void ParseEllipse(tAttributes attributes, bool circle);
   void ParseLine(tAttributes attributes);
   void ParsePoly(tAttributes attributes, bool closed);
-  // The style attributes of a shape; the others are handed to geometry, which answers
-  // whether it took the attribute.
-  void ReadShapeAttributes(tAttributes attributes,
-                           const std::function<bool(const std::string& key, std::string_view value)>& geometry);
+  // The attributes of a group or shape: each is handed to geometry first (when there is
+  // one), which answers whether it took it; the others are style attributes.
+  void ReadAttributes(tAttributes attributes,
+                      const std::function<bool(const std::string& key, std::string_view value)>& geometry);
 
   void PathBegin();
   void PathClose();

@@ -206,14 +206,7 @@ void cSVGPathReader::PathCommand(char command) {
     case 'A': step = 7; break;
     default: step = 2; break;
   }
-  if (count % step != 0) {
-    switch (step) {
-      case 6: raise_path("{mArgs.Count mod 6 <> 0,cmd=", command);
-      case 4: raise_path("{mArgs.Count mod 4 <> 0,cmd=", command);
-      case 7: raise_path("{mArgs.Count mod 7 <> 0,cmd=", command);
-      default: raise_path("{mArgs.Count mod 2 <> 0,cmd=", command);
-    }
-  }
+  if (count % step != 0) raise_path("{mArgs.Count mod " + std::to_string(step) + " <> 0,cmd=", command);
   for (size_t i = 0; i < count; i += step) {
     // The pairs after the first of a move draw lines.
     Step(up == 'M' && i > 0 ? 'L' : up, mArgs.data() + i, relative);

@@ -69,17 +69,9 @@ uint8_t noisy_alpha(int32_t x, int32_t y) {
 std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector,
                                  const std::function<uint32_t(int32_t, int32_t)>& colour = smooth,
                                  const std::function<uint8_t(int32_t, int32_t)>& alpha = alpha_at) {
-  BitmapPtr bitmap(new cBitmap(width, height, selector));
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      bitmap->SetPixel(x, y, colour(x, y) | 0xFF000000u);
-      if (bitmap->Is32Bit()) bitmap->SetAlpha(x, y, alpha(x, y));
-    }
-  }
-  auto image = std::make_unique<cImage>(0, 0, 0);
-  EXPECT_TRUE(image->AdoptBitmap(bitmap.release()));
-  return image;
+  return zef_test::image_of(width, height, selector, [&](int32_t x, int32_t y) {
+    return (colour(x, y) & 0x00FFFFFFu) | uint32_t(alpha(x, y)) << 24;
+  });
 }
 
 Bytes save_jng(cImage& image, int32_t quality = 85) {

@@ -654,20 +654,10 @@ TEST(PngChunks, CodecCloneKeepsSettingsAndChunks) {
 
 // ---- writing ----
 
+// Random colours and alphas, row by row.
 std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, uint32_t seed) {
-  auto* bitmap = new cBitmap(width, height, selector);
-  EXPECT_TRUE(bitmap->Allocate(0, 0));
   std::mt19937 random(seed);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t c = random();
-      bitmap->SetPixel(x, y, c | 0xFF000000u);
-      bitmap->SetAlpha(x, y, uint8_t(c >> 24));
-    }
-  }
-  auto image = std::make_unique<cImage>(0, 0, 0);
-  EXPECT_TRUE(image->AdoptBitmap(bitmap));
-  return image;
+  return zef_test::image_of(width, height, selector, [&](int32_t, int32_t) { return uint32_t(random()); });
 }
 
 Bytes save_png(cImage& image, cImagePNG& writer) {
