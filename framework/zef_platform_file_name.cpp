@@ -71,6 +71,11 @@ void cFileName::Fail(int32_t code, std::string_view tag) const {
   mLastTag.assign(tag);
 }
 
+bool cFileName::Named() const {
+  Fail(mText ? errNone : errInvariant);
+  return mText.has_value();
+}
+
 template <class R, class F>
 R cFileName::Guard(R failure, F&& body) const {
   return zef_guarded_code(mLastError, mLastTag, std::move(failure), std::forward<F>(body));
@@ -108,9 +113,7 @@ std::unique_ptr<cFileName> cFileName::Clone() {
 bool cFileName::scan_buffer(rScan& scan) const {
   scan = rScan{};
   mLevels = 0;
-  Fail(errInvariant);
-  if (!mText) return false;
-  Fail(errNone);
+  if (!Named()) return false;
 
   // Refuses the text at offset i.
   const auto refuse = [&](int32_t code, const char* opening, size_t i) {
@@ -219,9 +222,7 @@ std::string cFileName::Extent(const rScan& scan, ePart part) const {
 const std::string& cFileName::HeldPart(std::optional<std::string>& held, ePart part) const {
   if (held) return *held;
   return Guard(std::cref(cnEmpty), [&]() -> std::reference_wrapper<const std::string> {
-    Fail(errInvariant);
-    if (!mText) return cnEmpty;
-    Fail(errNone);
+    if (!Named()) return cnEmpty;
     rScan scan;
     if (!ParseForUse(scan)) return cnEmpty;
     held = Extent(scan, part);
@@ -229,12 +230,7 @@ const std::string& cFileName::HeldPart(std::optional<std::string>& held, ePart p
   });
 }
 
-const std::string& cFileName::FullName() const {
-  Fail(errInvariant);
-  if (!mText) return cnEmpty;
-  Fail(errNone);
-  return *mText;
-}
+const std::string& cFileName::FullName() const { return Named() ? *mText : cnEmpty; }
 
 const std::string& cFileName::SystemName() const { return FullName(); }
 
@@ -252,9 +248,7 @@ const std::string& cFileName::PathPart(int32_t index) const {
   }
   if (mPathLevel) return *mPathLevel;
   return Guard(std::cref(cnEmpty), [&]() -> std::reference_wrapper<const std::string> {
-    Fail(errInvariant);
-    if (!mText) return cnEmpty;
-    Fail(errNone);
+    if (!Named()) return cnEmpty;
     mLevelIndex = 0;
     rScan scan;
     if (!ParseForUse(scan)) return cnEmpty;
@@ -294,9 +288,7 @@ const std::string& cFileName::PathPart(int32_t index) const {
 }
 
 const std::string& cFileName::LastPathPart() const {
-  Fail(errInvariant);
-  if (!mText) return cnEmpty;
-  Fail(errNone);
+  if (!Named()) return cnEmpty;
   rScan scan;
   if (!ParseForUse(scan)) return cnEmpty;
   return mLevels > 0 ? PathPart(mLevels) : cnEmpty;
@@ -443,20 +435,16 @@ bool cFileName::IncreasePath(std::string_view level) {
 }
 
 bool cFileName::AddBackslash() {
-  Fail(errInvariant);
-  if (!mText) return false;
+  if (!Named()) return false;
   return Guard(false, [&] {
-    Fail(errNone);
     if (!mText->empty() && !ends_with_separator(*mText)) Replace(*mText + "/");
     return true;
   });
 }
 
 bool cFileName::Expand() {
-  Fail(errInvariant);
-  if (!mText) return false;
+  if (!Named()) return false;
   return Guard(false, [&] {
-    Fail(errNone);
     const std::string& text = *mText;
     if (text.empty()) raise_contract_error(errPreCondition, "{fn=\"\"}");
     std::string absolute;

@@ -138,6 +138,8 @@ private:
   template <class R, class F>
   R Guard(R failure, F&& body) const;
   void Fail(int32_t code, std::string_view tag = {}) const;
+  // True for a name with text, clearing the error state; else false with 281 in it.
+  bool Named() const;
 
   std::optional<std::string> mText;
   // Held parts and the error state change on reads too.
