@@ -76,6 +76,10 @@ bool cFileName::Named() const {
   return mText.has_value();
 }
 
+std::string_view cFileName::TextFrom(int64_t offset) const {
+  return offset >= 0 ? std::string_view(*mText).substr(size_t(offset)) : std::string_view();
+}
+
 template <class R, class F>
 R cFileName::Guard(R failure, F&& body) const {
   return zef_guarded_code(mLastError, mLastTag, std::move(failure), std::forward<F>(body));
@@ -343,8 +347,7 @@ bool cFileName::SetDrive(std::string_view drive) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const int64_t from = scan.path >= 0 ? scan.path : scan.name_or_extension;
-    std::string_view rest = from >= 0 ? std::string_view(*mText).substr(size_t(from)) : std::string_view();
+    std::string_view rest = TextFrom(scan.path >= 0 ? scan.path : scan.name_or_extension);
     if (drive.empty()) {
       // Without a root the name is relative.
       if (begins_with_separator(rest)) rest.remove_prefix(1);
@@ -363,8 +366,7 @@ bool cFileName::SetPath(std::string_view path) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     Replace(compose({separator_unless(path.empty() || begins_with_separator(path)), path,
                      separator_unless(path.empty() || ends_with_separator(path)), tail}));
     return true;
@@ -376,8 +378,7 @@ bool cFileName::SetFullPath(std::string_view directory) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     Replace(compose({directory, separator_unless(directory.empty() || ends_with_separator(directory)), tail}));
     return true;
   });
@@ -393,7 +394,7 @@ bool cFileName::SetName(std::string_view name) {
     const std::string_view text = *mText;
     const std::string_view head =
         scan.name_or_extension >= 0 ? text.substr(0, size_t(scan.name_or_extension)) : text;
-    const std::string_view tail = scan.extension >= 0 ? text.substr(size_t(scan.extension)) : "";
+    const std::string_view tail = TextFrom(scan.extension);
     Replace(compose({head, name, tail}));
     return true;
   });
@@ -424,8 +425,7 @@ bool cFileName::IncreasePath(std::string_view level) {
     const std::string path = Extent(scan, ePart::Path);
     if (level == "/" && !path.empty()) return true;
     if (level.size() > 1 && begins_with_separator(level)) level.remove_prefix(1);
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     // The new path is not rooted here: a relative name keeps naming a place below the
     // current folder.
     Replace(compose({path, separator_unless(path.empty() || ends_with_separator(path)), level,
