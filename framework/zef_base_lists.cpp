@@ -8,16 +8,6 @@
 
 namespace {
 
-// Equal as upper_trimmed keys, without making the keys.
-bool same_key(std::string_view a, std::string_view b) {
-  auto trimmed = [](std::string_view text) {
-    size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-    return text.substr(0, n);
-  };
-  return chars_equal(trimmed(a), trimmed(b), TEXT_IGNORE_CASE);
-}
-
 cResources* gResources = nullptr;
 
 }  // namespace
