@@ -668,11 +668,11 @@ bool file_crop(rFile& f, int64_t size) {
 }
 
 // ---- whole files ----
+// Functions without a record answer only success or failure: they run guarded for no
+// object, so a raised error is dropped.
 
 int64_t file_size_by_name(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, int64_t(-1), [&]() -> int64_t {
+  return zef_guarded(nullptr, int64_t(-1), [&]() -> int64_t {
     if (name.empty()) return -1;
     const std::string path = platform_path(name);
     struct stat st {};
@@ -684,9 +684,7 @@ int64_t file_size_by_name(std::string_view name) {
 }
 
 bool file_exists(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (name.empty()) return false;
     const std::string path = platform_path(name);
     struct stat st {};
@@ -714,9 +712,7 @@ bool file_exists_fn(cFileName* name) {
 }
 
 bool file_copy(std::string_view source, std::string_view target, int32_t flags) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     copy_file(source, target, flags, rCopyOptions{});
     return true;
   });
@@ -739,9 +735,7 @@ bool file_copy_fn(const cFileName* source, cFileName* target, int32_t flags) {
 }
 
 bool file_move(std::string_view source, std::string_view target, int32_t flags) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (blank(source) || blank(target)) return false;
     const std::string from = platform_path(source);
     const std::string to = platform_path(target);
@@ -773,9 +767,7 @@ bool file_move(std::string_view source, std::string_view target, int32_t flags) 
 }
 
 bool file_remove(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (blank(name)) return false;
     return ::unlink(platform_path(name).c_str()) == 0;
   });
@@ -792,9 +784,7 @@ bool file_remove_fn(cFileName* name) {
 }
 
 bool file_read_whole(std::string_view name, std::string& bytes, int64_t max_size) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     rFile f;
     if (!file_open(f, name, cnFileModeRead)) return false;
     const int64_t size = file_size(f);
