@@ -77,7 +77,7 @@ void cArray::ApplyClass(int32_t size_class) {
 }
 
 void* cArray::Next(const void* item) const {
-  if (!item || (mLinkMode != ARRAY_NEXT && mLinkMode != ARRAY_NEXT_PREV)) return nullptr;
+  if (!item || !LinksNext()) return nullptr;
   return load_link(item);
 }
 
@@ -193,7 +193,7 @@ void cArray::DiscardNewItems(std::vector<void*>& items) {
 
 void cArray::LinkPair(void* before, void* after) {
   if (mLinkMode == ARRAY_PLAIN) return;
-  if ((mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) && before) store_link(before, after);
+  if (LinksNext() && before) store_link(before, after);
   if ((mLinkMode == ARRAY_PREV || mLinkMode == ARRAY_NEXT_PREV) && after) store_link(prev_at(after, mLinkMode), before);
 }
 
@@ -465,7 +465,7 @@ void* cArray::Insert(int32_t index, int32_t n) {
 
 void cArray::FinalizeRun(void** slots, int32_t count) {
   if (count <= 0) return;
-  if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
+  if (LinksNext()) {
     FinalizeItems(slots[0], count);
   } else {
     for (int32_t i = 0; i < count; ++i) {
@@ -508,7 +508,7 @@ bool cArray::Delete(int32_t index, int32_t n) {
     slot = 0;
   }
   LinkPair(before, after);
-  if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
+  if (LinksNext()) {
     // The removed run is still linked in order: hang it in front of the recycle list.
     store_link(last_removed, mRecycle);
     mRecycle = first_removed;
@@ -543,17 +543,23 @@ void cArray::ReleaseAll() {
   mCount = 0;
 }
 
+template <class F>
+bool cArray::ForEachRun(F&& run) const {
+  if (mCount == 0) return true;
+  if (LinksNext()) return run(First(), mCount);
+  for (const Page& page : mPages)
+    for (int32_t i = 0; i < page.used; ++i)
+      if (!run(page.slots[i], 1)) return false;
+  return true;
+}
+
 void cArray::Clear() {
   mLastError = 0;
   ++mChanges;
-  if (mCount > 0) {
-    if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
-      FinalizeItems(First(), mCount);
-    } else {
-      for (const Page& page : mPages)
-        for (int32_t i = 0; i < page.used; ++i) FinalizeItems(page.slots[i], 1);
-    }
-  }
+  ForEachRun([this](void* first, int32_t count) {
+    FinalizeItems(first, count);
+    return true;
+  });
   ReleaseAll();
   ApplyClass(mInitialSizeClass);
 }
@@ -566,8 +572,7 @@ int32_t cArray::StreamItemMinBytes() const { return PayloadSize(); }
 cArray* cArray::NewEmptyCopy() const { return new (std::nothrow) cArray(mItemSize, mInitialSizeClass, mLinkMode); }
 
 bool cArray::CopyItems(const void* source, void* target, int32_t count) {
-  const bool walks = mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV;
-  if (count > 1 && !walks) return false;
+  if (count > 1 && !LinksNext()) return false;
   const size_t payload = static_cast<size_t>(PayloadSize());
   for (int32_t i = 0; i < count; ++i) {
     if (!source || !target) return false;
@@ -579,8 +584,7 @@ bool cArray::CopyItems(const void* source, void* target, int32_t count) {
 }
 
 bool cArray::WriteItems(const void* first, int32_t count, cFlow* flow) {
-  const bool walks = mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV;
-  if (count > 1 && !walks) return false;
+  if (count > 1 && !LinksNext()) return false;
   const int32_t payload = PayloadSize();
   for (int32_t i = 0; i < count; ++i) {
     if (!first) return false;
@@ -591,8 +595,7 @@ bool cArray::WriteItems(const void* first, int32_t count, cFlow* flow) {
 }
 
 bool cArray::ReadItems(void* first, int32_t count, cFlow* flow) {
-  const bool walks = mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV;
-  if (count > 1 && !walks) return false;
+  if (count > 1 && !LinksNext()) return false;
   const int32_t payload = PayloadSize();
   for (int32_t i = 0; i < count; ++i) {
     if (!first) return false;
@@ -621,15 +624,12 @@ cArray* cArray::Clone(cArray* target) {
     return nullptr;
   };
   if (!copy->Append(mCount)) return fail(errArrayCloneAppend);
-  bool ok = true;
-  if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
-    ok = CopyItems(First(), copy->First(), mCount);
-  } else {
-    int32_t index = 0;
-    for (const Page& page : mPages) {
-      for (int32_t i = 0; i < page.used && ok; ++i) ok = CopyItems(page.slots[i], copy->Item(++index), 1);
-    }
-  }
+  int32_t copied = 0;
+  const bool ok = ForEachRun([&](void* first, int32_t count) {
+    void* target = copy->Item(copied + 1);
+    copied += count;
+    return CopyItems(first, target, count);
+  });
   if (!ok) return fail(errArrayCloneCopy);
   return copy;
 }
@@ -644,15 +644,7 @@ bool cArray::WriteTo(cFlow* flow) {
   unsigned char bytes[4];
   put_le32(bytes, count);
   if (!flow->Write(bytes, 4)) return false;
-  if (mCount > 0) {
-    if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
-      if (!WriteItems(First(), mCount, flow)) return false;
-    } else {
-      for (const Page& page : mPages)
-        for (int32_t i = 0; i < page.used; ++i)
-          if (!WriteItems(page.slots[i], 1, flow)) return false;
-    }
-  }
+  if (!ForEachRun([&](void* first, int32_t count) { return WriteItems(first, count, flow); })) return false;
   mLastError = 0;
   return true;
 }
@@ -691,15 +683,7 @@ bool cArray::ReadFrom(cFlow* flow) {
     }
   }
   mLastError = errArrayRead;
-  if (mCount > 0) {
-    if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) {
-      if (!ReadItems(First(), mCount, flow)) return false;
-    } else {
-      for (const Page& page : mPages)
-        for (int32_t i = 0; i < page.used; ++i)
-          if (!ReadItems(page.slots[i], 1, flow)) return false;
-    }
-  }
+  if (!ForEachRun([&](void* first, int32_t count) { return ReadItems(first, count, flow); })) return false;
   mLastError = 0;
   return true;
 }
@@ -853,7 +837,7 @@ void cArray::Relink(int32_t first, int32_t last) {
   }
   void* after = Item(last + 1);
   if (after) LinkPair(previous, after);
-  else if (mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV) store_link(previous, nullptr);
+  else if (LinksNext()) store_link(previous, nullptr);
 }
 
 bool cArray::Sort(const tCompare& compare, int32_t first, int32_t last) {

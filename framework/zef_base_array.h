@@ -121,6 +121,12 @@ private:
   };
   struct Block;
 
+  // Next links join the items (modes 1 and 3), so the hooks take whole runs.
+  bool LinksNext() const { return mLinkMode == ARRAY_NEXT || mLinkMode == ARRAY_NEXT_PREV; }
+  // Calls run(first, count) over every item in list order: once for the whole list when
+  // next links join the items, else once for each item; false at the first run that fails.
+  template <class F>
+  bool ForEachRun(F&& run) const;
   void ApplyClass(int32_t size_class);
   // Smallest class, not below the current one, whose pages can hold the items with a gap
   // of gap_count free slots before gap_index (gap_count 0: no gap). 0 when none can.

@@ -8,16 +8,6 @@
 
 namespace {
 
-// Equal as upper_trimmed keys, without making the keys.
-bool same_key(std::string_view a, std::string_view b) {
-  auto trimmed = [](std::string_view text) {
-    size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-    return text.substr(0, n);
-  };
-  return chars_equal(trimmed(a), trimmed(b), TEXT_IGNORE_CASE);
-}
-
 cResources* gResources = nullptr;
 
 }  // namespace
@@ -61,41 +51,16 @@ bool cArrayIterator::Trusted() const {
   return mChanges == mArray->mChanges;
 }
 
-void* cArrayIterator::First() {
-  Unposition();
-  if (!mArray || mArray->Count() == 0) return nullptr;
-  const auto& pages = mArray->mPages;
-  for (size_t p = 0; p < pages.size(); ++p)
-    if (pages[p].used > 0) return Place(static_cast<int32_t>(p), 0, 1);
-  return nullptr;
-}
+void* cArrayIterator::First() { return GoTo(1); }
 
-void* cArrayIterator::Last() {
-  Unposition();
-  if (!mArray || mArray->Count() == 0) return nullptr;
-  const auto& pages = mArray->mPages;
-  int64_t sum = 0;
-  int32_t last = -1;
-  for (size_t p = 0; p < pages.size() && sum < mArray->Count(); ++p) {
-    if (pages[p].used == 0) continue;
-    sum += pages[p].used;
-    last = static_cast<int32_t>(p);
-  }
-  if (last < 0) return nullptr;
-  return Place(last, pages[static_cast<size_t>(last)].used - 1, mArray->Count());
-}
+void* cArrayIterator::Last() { return GoTo(Count()); }
 
 void* cArrayIterator::GoTo(int32_t index) {
   Unposition();
   if (!mArray || index <= 0 || index > mArray->Count()) return nullptr;
-  const auto& pages = mArray->mPages;
-  int64_t sum = 0;
-  for (size_t p = 0; p < pages.size(); ++p) {
-    const int32_t used = pages[p].used;
-    if (index <= sum + used) return Place(static_cast<int32_t>(p), static_cast<int32_t>(index - sum - 1), index);
-    sum += used;
-  }
-  return nullptr;
+  int32_t page, slot;
+  mArray->Locate(index, page, slot);
+  return page < 0 ? nullptr : Place(page, slot, index);
 }
 
 void* cArrayIterator::Next() {

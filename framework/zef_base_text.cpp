@@ -156,6 +156,10 @@ std::string upper_ascii(std::string_view text) {
 
 std::string upper_trimmed(std::string_view text) { return upper_ascii(text.substr(0, trimmed_right_length(text))); }
 
+bool same_key(std::string_view a, std::string_view b) {
+  return chars_equal(a.substr(0, trimmed_right_length(a)), b.substr(0, trimmed_right_length(b)), TEXT_IGNORE_CASE);
+}
+
 std::string upper_trimmed_chars(const char* buffer) {
   if (!buffer) return std::string();
   std::string_view text(buffer);

@@ -108,6 +108,8 @@ std::string upper_ascii(std::string_view text);
 std::string upper_trimmed(std::string_view text);
 // The same key from a buffer: up to its last character that is not a space.
 std::string upper_trimmed_chars(const char* buffer);
+// True when both texts have the same upper_trimmed key; compares without making the keys.
+bool same_key(std::string_view a, std::string_view b);
 // The first length characters followed by the suffix when the text is longer than
 // length (a negative length counts as 0); else the text unchanged.
 std::string string_shorten(std::string_view text, int64_t length, std::string_view suffix);

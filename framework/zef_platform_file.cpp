@@ -47,8 +47,12 @@ private:
 
 // ---- helpers ----
 
+// Runs one operation of the record: it starts without error, and a failure leaves its code
+// and tag in the record.
 template <class R, class F>
 R on_record(rFile& f, R failure, F&& body) {
+  f.last_error = errNone;
+  f.last_tag.clear();
   return zef_guarded_code(f.last_error, f.last_tag, std::move(failure), std::forward<F>(body));
 }
 
@@ -219,10 +223,8 @@ std::string random_suffix() {
 // are taken over. With follow_link a target that is a symbolic link has the file it points
 // to replaced; without, the link itself.
 void create_temporary(rFile& f, std::string_view target, mode_t create_mode, bool follow_link) {
-  f.last_error = errInvariant;
   if (blank(target)) raise_contract_error(errPreCondition, "{fn = \"\"}");
   if (f.IsOpen()) raise_error(errAccessDenied, "{TFileRec.Mode}");
-  f.last_error = errNone;
   std::string replaced = platform_path(target);
   struct stat st {};
   if (follow_link && lstat(replaced.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -273,7 +275,6 @@ void sync_folder_of(const std::string& path) {
 }
 
 void commit_temporary(rFile& f) {
-  f.last_error = errNone;
   if (!f.IsOpen() || f.target.empty()) raise_error(errInvariant, "{not temporary}");
   const std::string name = f.name;
   const std::string target = f.target;
@@ -407,15 +408,12 @@ void file_unit_stop() { delete gFileLock.exchange(nullptr); }
 void file_init(rFile& f) { f = rFile{}; }
 
 bool file_open(rFile& f, std::string_view name, int32_t mode) {
-  f.last_error = errInvariant;
   // The lock is held across the whole open and released on every path.
   FileLock lock;
   return on_record(f, false, [&] {
     if (blank(name)) raise_contract_error(errPreCondition, "{fn=\"\"}");
     if (f.IsOpen()) raise_error(errAccessDenied, "{TFileRec.Mode}");
     const int32_t access = access_of(mode);
-    f.last_error = errNone;
-    f.last_tag.clear();
     f.name = platform_path(name);
     f.target.clear();
     f.handle = open_regular(f.name, open_flags_of(access), 0, "{open}");
@@ -430,12 +428,9 @@ bool file_open_fn(rFile& f, const cFileName* name, int32_t mode) {
 }
 
 bool file_create(rFile& f, std::string_view name, int32_t flags) {
-  f.last_error = errInvariant;
   return on_record(f, false, [&] {
     if (blank(name)) raise_contract_error(errPreCondition, "{fn = \"\"}");
     if (f.IsOpen()) raise_error(errAccessDenied, "{TFileRec.Mode}");
-    f.last_error = errNone;
-    f.last_tag.clear();
     const std::string path = platform_path(name);
     int fd;
     if (flags & cnFileOverwrite) {
@@ -461,8 +456,6 @@ bool file_create_fn(rFile& f, const cFileName* name, int32_t flags) {
 
 bool file_close(rFile& f) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     if (!f.IsOpen()) raise_error(errAccessDenied, "{Close(f.handle)}");
     const int fd = f.handle;
     const bool discard = !f.target.empty();
@@ -493,8 +486,6 @@ bool file_commit_temporary(rFile& f) {
 
 bool file_read(rFile& f, void* buffer, int64_t size) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     f.moved = 0;
     if (!can_read(f)) raise_error(errAccessDenied, "{TFileRec.Mode}");
     if (!buffer) raise_contract_error(errPreCondition, "{bf=NIL}");
@@ -507,8 +498,6 @@ bool file_read(rFile& f, void* buffer, int64_t size) {
 
 bool file_write(rFile& f, const void* buffer, int64_t size) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     f.moved = 0;
     if (!can_write(f)) raise_error(errAccessDenied, "{TFileRec.Mode}");
     if (!buffer && size > 0) raise_contract_error(errPreCondition, "{bf=NIL & sz > 0}");
@@ -525,8 +514,6 @@ bool file_write(rFile& f, const void* buffer, int64_t size) {
 
 int64_t file_size(rFile& f) {
   return on_record(f, int64_t(-1), [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     require_open(f);
     return size_of(f);
   });
@@ -534,8 +521,6 @@ int64_t file_size(rFile& f) {
 
 int64_t file_offs(rFile& f) {
   return on_record(f, int64_t(-1), [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     require_open(f);
     const off_t position = lseek(f.handle, 0, SEEK_CUR);
     if (position < 0) raise_error(errEInOutError, "{lseek}");
@@ -545,8 +530,6 @@ int64_t file_offs(rFile& f) {
 
 bool file_eof(rFile& f) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     require_open(f);
     const off_t position = lseek(f.handle, 0, SEEK_CUR);
     if (position < 0) raise_error(errEInOutError, "{lseek}");
@@ -556,8 +539,6 @@ bool file_eof(rFile& f) {
 
 bool file_seek(rFile& f, int64_t offset) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     require_open(f);
     const int64_t size = size_of(f);
     if (offset == cnFileOffsEOF) offset = size;
@@ -571,8 +552,6 @@ bool file_seek(rFile& f, int64_t offset) {
 
 bool file_insert(rFile& f, int64_t offset, int64_t size) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     f.moved = 0;
     if (!f.IsOpen() || f.access != cnFileModeReadWrite) raise_error(errAccessDenied, "{TFileRec.Mode}");
     if (size < 0 || (offset < 0 && offset != cnFileOffsEOF)) raise_contract_error(errPreCondition, "{offs<0 or sz<0}");
@@ -651,8 +630,6 @@ bool file_insert(rFile& f, int64_t offset, int64_t size) {
 
 bool file_delete(rFile& f, int64_t offset, int64_t size) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     f.moved = 0;
     if (!f.IsOpen() || f.access != cnFileModeReadWrite) raise_error(errAccessDenied, "{TFileRec.Mode}");
     if (offset < 0 || size < 0) raise_contract_error(errPreCondition, "{offs<0 or sz<0}");
@@ -680,8 +657,6 @@ bool file_delete(rFile& f, int64_t offset, int64_t size) {
 
 bool file_crop(rFile& f, int64_t size) {
   return on_record(f, false, [&] {
-    f.last_error = errNone;
-    f.last_tag.clear();
     if (!can_write(f)) raise_error(errAccessDenied, "{TFileRec.Mode}");
     if (size < 0) raise_contract_error(errPreCondition, "{sz<0}");
     const int64_t old_size = size_of(f);
@@ -693,11 +668,11 @@ bool file_crop(rFile& f, int64_t size) {
 }
 
 // ---- whole files ----
+// Functions without a record answer only success or failure: they run guarded for no
+// object, so a raised error is dropped.
 
 int64_t file_size_by_name(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, int64_t(-1), [&]() -> int64_t {
+  return zef_guarded(nullptr, int64_t(-1), [&]() -> int64_t {
     if (name.empty()) return -1;
     const std::string path = platform_path(name);
     struct stat st {};
@@ -709,9 +684,7 @@ int64_t file_size_by_name(std::string_view name) {
 }
 
 bool file_exists(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (name.empty()) return false;
     const std::string path = platform_path(name);
     struct stat st {};
@@ -739,9 +712,7 @@ bool file_exists_fn(cFileName* name) {
 }
 
 bool file_copy(std::string_view source, std::string_view target, int32_t flags) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     copy_file(source, target, flags, rCopyOptions{});
     return true;
   });
@@ -764,9 +735,7 @@ bool file_copy_fn(const cFileName* source, cFileName* target, int32_t flags) {
 }
 
 bool file_move(std::string_view source, std::string_view target, int32_t flags) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (blank(source) || blank(target)) return false;
     const std::string from = platform_path(source);
     const std::string to = platform_path(target);
@@ -798,9 +767,7 @@ bool file_move(std::string_view source, std::string_view target, int32_t flags) 
 }
 
 bool file_remove(std::string_view name) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     if (blank(name)) return false;
     return ::unlink(platform_path(name).c_str()) == 0;
   });
@@ -817,9 +784,7 @@ bool file_remove_fn(cFileName* name) {
 }
 
 bool file_read_whole(std::string_view name, std::string& bytes, int64_t max_size) {
-  int32_t code = 0;
-  std::string tag;
-  return zef_guarded_code(code, tag, false, [&] {
+  return zef_guarded(nullptr, false, [&] {
     rFile f;
     if (!file_open(f, name, cnFileModeRead)) return false;
     const int64_t size = file_size(f);

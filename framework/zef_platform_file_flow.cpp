@@ -46,6 +46,12 @@ bool cFileFlow::AssignFileName(const cFileName* name, int32_t mode) {
 
 // ---- opening ----
 
+void cFileFlow::FileStep(bool done, const char* tag) {
+  if (done) return;
+  mLastIO = mFile.moved;
+  raise_error(errZEFCall, tag);
+}
+
 void cFileFlow::RequireOpen() {
   if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
 }
@@ -165,10 +171,7 @@ bool cFileFlow::Read(void* buffer, int32_t size) {
     mLastIO = 0;
     RequireOpen();
     if (!IsReadable()) raise_error(errInvariant, "{not IsReadable}");
-    if (!file_read(mFile, buffer, size)) {
-      mLastIO = mFile.moved;
-      raise_error(errZEFCall, "{file_read}");
-    }
+    FileStep(file_read(mFile, buffer, size), "{file_read}");
     mLastIO = size;
     return true;
   });
@@ -180,10 +183,7 @@ bool cFileFlow::Write(const void* buffer, int32_t size) {
     RequireOpen();
     if (!IsWritable()) raise_error(errInvariant, "{not IsWritable}");
     if (!IsScalable() && Curr() + size > Size()) raise_error(errInvariant, "{not IsScalable}");
-    if (!file_write(mFile, buffer, size)) {
-      mLastIO = mFile.moved;
-      raise_error(errZEFCall, "{file_write}");
-    }
+    FileStep(file_write(mFile, buffer, size), "{file_write}");
     mLastIO = size;
     return true;
   });
@@ -198,10 +198,7 @@ bool cFileFlow::Insert(int64_t offset, int32_t size) {
     if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
     if (!IsWritable()) raise_error(errInvariant, "{not IsWritable}");
     const int64_t target = offset == cnFileOffsEOF ? file_size(mFile) : offset;
-    if (!file_insert(mFile, offset, size)) {
-      mLastIO = mFile.moved;
-      raise_error(errZEFCall, "{file_insert}");
-    }
+    FileStep(file_insert(mFile, offset, size), "{file_insert}");
     mLastIO = size;
     // The position stands at the start of the new gap.
     if (!file_seek(mFile, target)) raise_error(errZEFCall, "{file_seek}");
@@ -215,10 +212,7 @@ bool cFileFlow::Delete(int64_t offset, int32_t size) {
     RequireOpen();
     if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
     if (!IsWritable()) raise_error(errInvariant, "{not IsWritable}");
-    if (!file_delete(mFile, offset, size)) {
-      mLastIO = mFile.moved;
-      raise_error(errZEFCall, "{file_delete}");
-    }
+    FileStep(file_delete(mFile, offset, size), "{file_delete}");
     mLastIO = size;
     if (!file_seek(mFile, offset)) raise_error(errZEFCall, "{file_seek}");
     return true;
@@ -230,10 +224,7 @@ bool cFileFlow::Crop(int64_t size) {
     mLastIO = 0;
     RequireOpen();
     if (!IsScalable()) raise_error(errInvariant, "{not IsScalable}");
-    if (!file_crop(mFile, size)) {
-      mLastIO = mFile.moved;
-      raise_error(errZEFCall, "{file_crop}");
-    }
+    FileStep(file_crop(mFile, size), "{file_crop}");
     mLastIO = size;
     if (!file_seek(mFile, cnFileOffsEOF)) raise_error(errZEFCall, "{file_seek}");
     return true;
@@ -252,15 +243,9 @@ bool cFileFlow::SetSize(int64_t size) {
     const int64_t difference = size - old_size;
     if (difference > 0) {
       if (!IsWritable()) raise_error(errInvariant, "{not IsWritable}");
-      if (!file_insert(mFile, cnFileOffsEOF, difference)) {
-        mLastIO = mFile.moved;
-        raise_error(errZEFCall, "{file_insert}");
-      }
+      FileStep(file_insert(mFile, cnFileOffsEOF, difference), "{file_insert}");
     } else if (difference < 0) {
-      if (!file_crop(mFile, -difference)) {
-        mLastIO = mFile.moved;
-        raise_error(errZEFCall, "{file_crop}");
-      }
+      FileStep(file_crop(mFile, -difference), "{file_crop}");
     }
     mLastIO = difference < 0 ? -difference : difference;
     if (!file_seek(mFile, 0)) raise_error(errZEFCall, "{file_seek}");

@@ -79,6 +79,9 @@ public:
 
 private:
   void RequireOpen();
+  // A file step that failed: the bytes it moved become the last IO, and 287 is raised
+  // with the tag.
+  void FileStep(bool done, const char* tag);
   // The checks shared by Open, Append, Rewrite and RewriteTemporary.
   void RequireClosedAndNamed();
   unsigned char* CopyBuffer();

@@ -71,6 +71,15 @@ void cFileName::Fail(int32_t code, std::string_view tag) const {
   mLastTag.assign(tag);
 }
 
+bool cFileName::Named() const {
+  Fail(mText ? errNone : errInvariant);
+  return mText.has_value();
+}
+
+std::string_view cFileName::TextFrom(int64_t offset) const {
+  return offset >= 0 ? std::string_view(*mText).substr(size_t(offset)) : std::string_view();
+}
+
 template <class R, class F>
 R cFileName::Guard(R failure, F&& body) const {
   return zef_guarded_code(mLastError, mLastTag, std::move(failure), std::forward<F>(body));
@@ -108,9 +117,7 @@ std::unique_ptr<cFileName> cFileName::Clone() {
 bool cFileName::scan_buffer(rScan& scan) const {
   scan = rScan{};
   mLevels = 0;
-  Fail(errInvariant);
-  if (!mText) return false;
-  Fail(errNone);
+  if (!Named()) return false;
 
   // Refuses the text at offset i.
   const auto refuse = [&](int32_t code, const char* opening, size_t i) {
@@ -219,9 +226,7 @@ std::string cFileName::Extent(const rScan& scan, ePart part) const {
 const std::string& cFileName::HeldPart(std::optional<std::string>& held, ePart part) const {
   if (held) return *held;
   return Guard(std::cref(cnEmpty), [&]() -> std::reference_wrapper<const std::string> {
-    Fail(errInvariant);
-    if (!mText) return cnEmpty;
-    Fail(errNone);
+    if (!Named()) return cnEmpty;
     rScan scan;
     if (!ParseForUse(scan)) return cnEmpty;
     held = Extent(scan, part);
@@ -229,12 +234,7 @@ const std::string& cFileName::HeldPart(std::optional<std::string>& held, ePart p
   });
 }
 
-const std::string& cFileName::FullName() const {
-  Fail(errInvariant);
-  if (!mText) return cnEmpty;
-  Fail(errNone);
-  return *mText;
-}
+const std::string& cFileName::FullName() const { return Named() ? *mText : cnEmpty; }
 
 const std::string& cFileName::SystemName() const { return FullName(); }
 
@@ -252,9 +252,7 @@ const std::string& cFileName::PathPart(int32_t index) const {
   }
   if (mPathLevel) return *mPathLevel;
   return Guard(std::cref(cnEmpty), [&]() -> std::reference_wrapper<const std::string> {
-    Fail(errInvariant);
-    if (!mText) return cnEmpty;
-    Fail(errNone);
+    if (!Named()) return cnEmpty;
     mLevelIndex = 0;
     rScan scan;
     if (!ParseForUse(scan)) return cnEmpty;
@@ -294,9 +292,7 @@ const std::string& cFileName::PathPart(int32_t index) const {
 }
 
 const std::string& cFileName::LastPathPart() const {
-  Fail(errInvariant);
-  if (!mText) return cnEmpty;
-  Fail(errNone);
+  if (!Named()) return cnEmpty;
   rScan scan;
   if (!ParseForUse(scan)) return cnEmpty;
   return mLevels > 0 ? PathPart(mLevels) : cnEmpty;
@@ -351,8 +347,7 @@ bool cFileName::SetDrive(std::string_view drive) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const int64_t from = scan.path >= 0 ? scan.path : scan.name_or_extension;
-    std::string_view rest = from >= 0 ? std::string_view(*mText).substr(size_t(from)) : std::string_view();
+    std::string_view rest = TextFrom(scan.path >= 0 ? scan.path : scan.name_or_extension);
     if (drive.empty()) {
       // Without a root the name is relative.
       if (begins_with_separator(rest)) rest.remove_prefix(1);
@@ -371,8 +366,7 @@ bool cFileName::SetPath(std::string_view path) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     Replace(compose({separator_unless(path.empty() || begins_with_separator(path)), path,
                      separator_unless(path.empty() || ends_with_separator(path)), tail}));
     return true;
@@ -384,8 +378,7 @@ bool cFileName::SetFullPath(std::string_view directory) {
   return Guard(false, [&] {
     rScan scan;
     if (!ParseForUse(scan)) return false;
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     Replace(compose({directory, separator_unless(directory.empty() || ends_with_separator(directory)), tail}));
     return true;
   });
@@ -401,7 +394,7 @@ bool cFileName::SetName(std::string_view name) {
     const std::string_view text = *mText;
     const std::string_view head =
         scan.name_or_extension >= 0 ? text.substr(0, size_t(scan.name_or_extension)) : text;
-    const std::string_view tail = scan.extension >= 0 ? text.substr(size_t(scan.extension)) : "";
+    const std::string_view tail = TextFrom(scan.extension);
     Replace(compose({head, name, tail}));
     return true;
   });
@@ -432,8 +425,7 @@ bool cFileName::IncreasePath(std::string_view level) {
     const std::string path = Extent(scan, ePart::Path);
     if (level == "/" && !path.empty()) return true;
     if (level.size() > 1 && begins_with_separator(level)) level.remove_prefix(1);
-    const std::string_view tail =
-        scan.name_or_extension >= 0 ? std::string_view(*mText).substr(size_t(scan.name_or_extension)) : "";
+    const std::string_view tail = TextFrom(scan.name_or_extension);
     // The new path is not rooted here: a relative name keeps naming a place below the
     // current folder.
     Replace(compose({path, separator_unless(path.empty() || ends_with_separator(path)), level,
@@ -443,20 +435,16 @@ bool cFileName::IncreasePath(std::string_view level) {
 }
 
 bool cFileName::AddBackslash() {
-  Fail(errInvariant);
-  if (!mText) return false;
+  if (!Named()) return false;
   return Guard(false, [&] {
-    Fail(errNone);
     if (!mText->empty() && !ends_with_separator(*mText)) Replace(*mText + "/");
     return true;
   });
 }
 
 bool cFileName::Expand() {
-  Fail(errInvariant);
-  if (!mText) return false;
+  if (!Named()) return false;
   return Guard(false, [&] {
-    Fail(errNone);
     const std::string& text = *mText;
     if (text.empty()) raise_contract_error(errPreCondition, "{fn=\"\"}");
     std::string absolute;

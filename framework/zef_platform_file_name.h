@@ -131,6 +131,8 @@ private:
   bool ParseForUse(rScan& scan) const;
   const std::string& HeldPart(std::optional<std::string>& held, ePart part) const;
   std::string Extent(const rScan& scan, ePart part) const;
+  // The text from a scan's offset to its end; empty for -1.
+  std::string_view TextFrom(int64_t offset) const;
   // Takes over a new text: drops the held parts.
   void Replace(std::string text);
   // Runs an operation: a failure leaves its code and tag in the error state and answers
@@ -138,6 +140,8 @@ private:
   template <class R, class F>
   R Guard(R failure, F&& body) const;
   void Fail(int32_t code, std::string_view tag = {}) const;
+  // True for a name with text, clearing the error state; else false with 281 in it.
+  bool Named() const;
 
   std::optional<std::string> mText;
   // Held parts and the error state change on reads too.

@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "framework/zef_base_error.h"
 #include "framework/zef_base_memory.h"
@@ -100,11 +100,8 @@ bool zlib_run(bool compress, const void* data, int64_t size, void*& out_buffer, 
         // Output space used up (or none yet): a larger buffer takes over what was produced.
         const int64_t capacity = std::min(grown_capacity(size, produced), cap);
         if (capacity <= work.capacity) return false;  // beyond max_size
-        uint8_t* larger = nullptr;
-        if (!mem_alloc(larger, capacity)) raise_error(errNEnoughMem, "{mem_alloc}");
-        if (produced > 0) std::memcpy(larger, work.data, static_cast<size_t>(produced));
-        mem_free(work.data);
-        work.data = larger;
+        if (!(work.data ? mem_realloc(work.data, capacity) : mem_alloc(work.data, capacity)))
+          raise_error(errNEnoughMem, "{mem_alloc}");
         work.capacity = capacity;
       }
       if (z.avail_in == 0 && input_left > 0) {
@@ -123,10 +120,9 @@ bool zlib_run(bool compress, const void* data, int64_t size, void*& out_buffer, 
     }
     if (produced > max_size) return false;
 
-    uint8_t* result = nullptr;
-    if (!mem_alloc(result, produced)) raise_error(errNEnoughMem, "{mem_alloc}");
-    std::memcpy(result, work.data, static_cast<size_t>(produced));
-    out_buffer = result;
+    // The work buffer, cut to its content, is the result.
+    if (!mem_realloc(work.data, produced)) raise_error(errNEnoughMem, "{mem_alloc}");
+    out_buffer = std::exchange(work.data, nullptr);
     out_size = produced;
     return true;
   } catch (const std::exception&) {

@@ -167,6 +167,21 @@ TEST(Text, Trimming) {
   EXPECT_EQ(upper_trimmed_chars(nullptr), "");
 }
 
+TEST(Text, SameKeyComparesTheUpperTrimmedKeys) {
+  struct Row {
+    std::string a, b;
+    bool same;
+  } rows[] = {
+      {"Name.png", "NAME.PNG  ", true}, {"ab \0 \0"s, "AB", true}, {"", "   ", true},
+      {" a", "a", false},                {"a\t", "A", false},      {"\xE4", "\xC4", false},
+      {"ab", "abc", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(same_key(row.a, row.b), row.same) << row.a << " / " << row.b;
+    EXPECT_EQ(same_key(row.a, row.b), upper_trimmed(row.a) == upper_trimmed(row.b)) << row.a << " / " << row.b;
+  }
+}
+
 TEST(Text, SmallTransforms) {
   EXPECT_EQ(string_of_char('x', 3), "xxx");
   EXPECT_EQ(string_of_char('x', 0), "");

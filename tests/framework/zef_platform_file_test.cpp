@@ -564,6 +564,19 @@ TEST_F(FileTest, TemporarySaveTouchesTheTargetOnlyOnCommit) {
   EXPECT_FALSE(file_create_temporary(f, dir / "no/such/folder.txt"));
 }
 
+TEST_F(FileTest, ASuccessAfterAFailureLeavesNoTag) {
+  rFile f;
+  EXPECT_FALSE(file_commit_temporary(f));
+  EXPECT_EQ(f.last_tag, "{not temporary}");
+  ASSERT_TRUE(file_create_temporary(f, path));
+  EXPECT_EQ(f.last_error, errNone);
+  EXPECT_EQ(f.last_tag, "");
+  EXPECT_FALSE(file_seek(f, 5));
+  ASSERT_TRUE(file_commit_temporary(f));
+  EXPECT_EQ(f.last_error, errNone);
+  EXPECT_EQ(f.last_tag, "");
+}
+
 // ---- text files ----
 
 TEST_F(FileTest, TextFilesWriteWholeLines) {
