@@ -292,10 +292,9 @@ int32_t cColorNamesList::FamilyEntryCount(const rColorFamily* family) {
 }
 
 const rColorFamily* cColorNamesList::FamilyNamed(std::string_view family) const {
-  const std::string key = upper_trimmed(family);
   for (int32_t i = 1; i <= FamilyCount(); ++i) {
     const rColorFamily* candidate = Family(i);
-    if (upper_trimmed_chars(candidate->name) == key) return candidate;
+    if (same_key(candidate->name ? candidate->name : "", family)) return candidate;
   }
   return nullptr;
 }

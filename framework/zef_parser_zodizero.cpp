@@ -205,14 +205,7 @@ bool cParserZodiZero::OpenEncoding(cEncoding* encoding, const tProgress& progres
   });
 }
 
-bool zodizero_names_same(std::string_view a, std::string_view b) {
-  auto trimmed = [](std::string_view text) {
-    size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-    return text.substr(0, n);
-  };
-  return chars_equal(trimmed(a), trimmed(b), TEXT_IGNORE_CASE);
-}
+bool zodizero_names_same(std::string_view a, std::string_view b) { return same_key(a, b); }
 
 // ---- writing ----
 

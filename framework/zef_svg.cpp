@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/zef_base_flow.h"
+#include "framework/zef_base_text.h"
 #include "framework/zef_platform_file_flow.h"
 #include "framework/zef_svg_parser.h"
 
@@ -114,9 +115,8 @@ cArray* cSVGGradients::NewEmptyCopy() const { return new (std::nothrow) cSVGGrad
 
 rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_view id) {
   if (!gradients) return nullptr;
-  const std::string key = upper_trimmed(id);
   for (rSVGGradient* gradient = gradients->FirstGradient(); gradient; gradient = cSVGGradients::NextGradient(gradient)) {
-    if (upper_trimmed(gradient->id.View()) == key) return gradient;
+    if (same_key(gradient->id.View(), id)) return gradient;
   }
   return nullptr;
 }
