@@ -184,17 +184,39 @@ int64_t cMemoryFlow::AllocationSize(int64_t n) const {
 rMemoryChunk* cMemoryFlow::ChunkAt(int64_t offset, int64_t& start) const {
   start = 0;
   if (!mChunks) return nullptr;
-  for (rMemoryChunk* chunk = mChunks->FirstChunk(); chunk; chunk = mChunks->NextChunk(chunk)) {
-    if (start <= offset && offset < start + chunk->used) return chunk;
+  rChunkMark from{mChunks->FirstChunk(), 0};
+  if (mFound.chunk && mFound.start <= offset) from = mFound;
+  if (mTail.chunk && mTail.start <= offset && mTail.start > from.start) from = mTail;
+  if (!from.chunk) return nullptr;
+  start = from.start;
+  rMemoryChunk* chunk = from.chunk;
+  while (offset >= start + chunk->used) {
+    rMemoryChunk* next = mChunks->NextChunk(chunk);
+    if (!next) {
+      // At or past the end: the next append walks from here.
+      mTail = {chunk, start};
+      start += chunk->used;
+      return nullptr;
+    }
     start += chunk->used;
+    chunk = next;
   }
-  return nullptr;
+  mFound = {chunk, start};
+  return chunk;
 }
 
 int64_t cMemoryFlow::UsedBytes() const {
-  int64_t total = 0;
-  for (rMemoryChunk* chunk = mChunks->FirstChunk(); chunk; chunk = mChunks->NextChunk(chunk)) total += chunk->used;
-  return total;
+  rChunkMark at = mTail.chunk ? mTail : rChunkMark{mChunks->FirstChunk(), 0};
+  if (!at.chunk) return 0;
+  for (rMemoryChunk* next; (next = mChunks->NextChunk(at.chunk)) != nullptr; at.chunk = next) at.start += at.chunk->used;
+  mTail = at;
+  return at.start + at.chunk->used;
+}
+
+void cMemoryFlow::SetChunks(std::unique_ptr<cMemoryFlowChunk> chunks) {
+  mChunks = std::move(chunks);
+  mFound = {};
+  mTail = {};
 }
 
 // ---- cMemoryFlow: opening ----
@@ -216,7 +238,7 @@ bool cMemoryFlow::OpenAs(eOpen how) {
         moved = mInitialSize;
       }
     }
-    mChunks = std::move(chunks);
+    SetChunks(std::move(chunks));
     mPosition = how == eOpen::Append ? mInitialSize : 0;
     mLastIO = moved;
     return true;
@@ -230,7 +252,7 @@ bool cMemoryFlow::Rewrite() { return OpenAs(eOpen::Rewrite); }
 bool cMemoryFlow::Close() {
   return zef_guarded(this, false, [&] {
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
-    mChunks.reset();
+    SetChunks(nullptr);
     mPosition = 0;
     mLastIO = 0;
     return true;
@@ -408,7 +430,7 @@ void cMemoryFlow::RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert
   written += insert;
   if (written != new_size) raise_contract_error(errInvariant, tag);
   fresh->used = static_cast<int32_t>(new_size);
-  mChunks = std::move(chunks);
+  SetChunks(std::move(chunks));
 }
 
 void cMemoryFlow::InsertBytes(int64_t offset, int64_t size) {

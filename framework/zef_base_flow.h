@@ -169,6 +169,16 @@ private:
   // the offset is at or past the end.
   rMemoryChunk* ChunkAt(int64_t offset, int64_t& start) const;
   int64_t UsedBytes() const;
+  // Takes over a new chunk list (null: closed) and forgets the marks into the old one.
+  void SetChunks(std::unique_ptr<cMemoryFlowChunk> chunks);
+
+  // A chunk and the stream offset where it starts. While the list stands only its last
+  // chunk changes size, so a mark stays true and walks can start from it instead of the
+  // first chunk: appending and reading in order no longer walk the whole list each time.
+  struct rChunkMark {
+    rMemoryChunk* chunk = nullptr;
+    int64_t start = 0;
+  };
 
   const void* mInitialData = nullptr;
   bool mFixed = false;
@@ -178,6 +188,8 @@ private:
   int64_t mGranularity = cnDefaultGranularity;
   int64_t mPosition = 0;
   int64_t mLastIO = 0;
+  mutable rChunkMark mFound;  // the chunk ChunkAt found last
+  mutable rChunkMark mTail;   // the last chunk a walk reached
 };
 
 // A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +275,48 @@ TEST(MemoryFlow, WritingAcrossChunksKeepsTheirOrder) {
   write(*flow, "!!!");  // 1 byte over, 2 into the room of the last chunk
   EXPECT_EQ(chunk_sizes(*flow), (tChunkSizes{{16, 16}, {16, 16}, {16, 10}}));
   EXPECT_EQ(flow_content(*flow), "0123456789ab<spanning all three chunks>!!!");
+}
+
+// Appends, overwrites, reads, inserts and deletes in a random mix on tiny chunks, checked
+// against a plain string after each step: the stream remembers where it last found a chunk,
+// and no edit may leave it trusting a stale place.
+TEST(MemoryFlow, RandomTransfersAndEditsAgreeWithAModel) {
+  cMemoryFlow flow = cMemoryFlow::CreateBounded(nullptr, 0, 0, 16);
+  ASSERT_TRUE(flow.Open());
+  std::string model;
+  std::mt19937 random(20261213);
+  auto below = [&](size_t n) { return n == 0 ? size_t(0) : size_t(random() % (n + 1)); };
+  for (int step = 0; step < 3000; ++step) {
+    const size_t size = model.size();
+    const size_t at = below(size);
+    const int kind = int(random() % 10);
+    if (kind < 4) {  // overwrite and extend, most often at the end
+      const size_t pos = kind < 2 ? size : at;
+      std::string bytes(random() % 40, char('a' + step % 26));
+      ASSERT_TRUE(flow.Seek(int64_t(pos))) << step;
+      ASSERT_TRUE(flow.Write(bytes.data(), int32_t(bytes.size()))) << step;
+      model.resize(std::max(size, pos + bytes.size()));
+      model.replace(pos, bytes.size(), bytes);
+    } else if (kind < 7) {  // read a part (a read at the end fails, as the contract says)
+      if (at == size) continue;
+      const size_t length = 1 + below(size - at - 1);
+      std::string bytes(length, '\0');
+      ASSERT_TRUE(flow.Seek(int64_t(at))) << step;
+      ASSERT_TRUE(flow.Read(bytes.data(), int32_t(length))) << step;
+      ASSERT_EQ(bytes, model.substr(at, length)) << step;
+      ASSERT_EQ(flow.Eof(), at + length == size) << step;
+    } else if (kind < 8) {  // insert zero bytes
+      const size_t length = random() % 20;
+      ASSERT_TRUE(flow.Insert(int64_t(at), int32_t(length))) << step;
+      model.insert(at, length, '\0');
+    } else {  // delete
+      const size_t length = below(std::min<size_t>(size - at, 20));
+      ASSERT_TRUE(flow.Delete(int64_t(at), int32_t(length))) << step;
+      model.erase(at, length);
+    }
+    ASSERT_EQ(flow.Size(), int64_t(model.size())) << step;
+  }
+  EXPECT_EQ(flow_content(flow), model);
 }
 
 // ---- edits ----
