@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_cjk.h"
 
 namespace {
 

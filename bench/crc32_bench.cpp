@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/zef_base_crc.h"
+#include "framework/core/zef_base_crc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_flow.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_bitmaps.h"
-#include "framework/zef_png.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/codecs/zef_png.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
-#include "framework/zef_encoding_cjk.h"
-#include "framework/zef_encoding_registry.h"
-#include "framework/zef_parser_zodizero.h"
+#include "framework/text/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_registry.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "framework/zef_base_array.h"
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_base_fullstring.h"
-#include "framework/zef_base_lists.h"
-#include "framework/zef_colors.h"
-#include "framework/zef_encoding.h"
-#include "framework/zef_encoding_registry.h"
-#include "framework/zef_platform_file.h"
+#include "framework/core/zef_base_array.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_fullstring.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_registry.h"
+#include "framework/system/zef_platform_file.h"
 
 std::string gDefaultLanguage;
 std::string gDefaultCountry;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/zef_base_bytes.h"
-#include "framework/zef_base_crc.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_base_memory.h"
-#include "framework/zef_colors.h"
-#include "framework/zef_zlib.h"
+#include "framework/core/zef_base_bytes.h"
+#include "framework/core/zef_base_crc.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/core/zef_zlib.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/zef_base_startup.h"
-#include "framework/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_cjk.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
-#include "framework/zef_encoding.h"
-#include "framework/zef_encoding_reader.h"
-#include "framework/zef_encoding_registry.h"
-#include "framework/zef_encoding_unicode.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_reader.h"
+#include "framework/text/zef_encoding_registry.h"
+#include "framework/text/zef_encoding_unicode.h"
 
 namespace {
 

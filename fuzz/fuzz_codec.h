@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/zef_base_flow.h"
-#include "framework/zef_bitmaps.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
 
 namespace zef_fuzz {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/zef_bitmaps.h"
-#include "framework/zef_jng.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/codecs/zef_jng.h"
 #include "fuzz/fuzz_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/zef_base_flow.h"
-#include "framework/zef_jpeg.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/codecs/zef_jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));

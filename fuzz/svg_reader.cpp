@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/zef_base_flow.h"
-#include "framework/zef_svg.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/vector/zef_svg.h"
 
 namespace {
 

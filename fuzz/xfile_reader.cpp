@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/com_xfile.h"
-#include "framework/zef_base_bytes.h"
-#include "framework/zef_base_crc.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_base_memory.h"
-#include "framework/zef_bitmaps.h"
+#include "framework/container/com_xfile.h"
+#include "framework/core/zef_base_bytes.h"
+#include "framework/core/zef_base_crc.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/raster/zef_bitmaps.h"
 
 namespace {
 

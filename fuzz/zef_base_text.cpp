@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/zef_base_text.h"
-#include "framework/zef_platform.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/core/zef_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last byte chooses the formatting flags; the bytes before it are the text.

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/zef_base_error.h"
-#include "framework/zef_platform_file_name.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/system/zef_platform_file_name.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/zef_base_memory.h"
-#include "framework/zef_zlib.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_zlib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* out = nullptr;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
-#include "framework/zef_encoding.h"
-#include "framework/zef_encoding_cjk.h"
-#include "framework/zef_encoding_windows.h"
-#include "framework/zef_parser_zodizero.h"
-#include "framework/zef_parser_zodizero_query.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_windows.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <set>
 #include <vector>
 
-#include "framework/zef_base_array.h"
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_base_fullstring.h"
-#include "framework/zef_base_lists.h"
-#include "framework/zef_colors.h"
-#include "framework/zef_encoding_cjk.h"
-#include "framework/zef_encoding_registry.h"
+#include "framework/core/zef_base_array.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_fullstring.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/text/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_registry.h"
 #include "support/zef_test_encoding.h"
 
 namespace {

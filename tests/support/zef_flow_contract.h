@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_flow.h"
 #include "support/zef_test.h"
 
 namespace zef_test {

@@ -10,7 +10,7 @@ namespace zef_test {
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);
 // Path of a file of the source tree, named from the top of the tree
-// ("framework/data/make_locales.py").
+// ("framework/system/data/make_locales.py").
 std::string source_file(const std::string& name);
 
 // Whether python3 can be run here; the tests that run Python skip without it.

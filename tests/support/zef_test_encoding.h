@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/zef_encoding.h"
-#include "framework/zef_encoding_registry.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_registry.h"
 
 namespace zef_test {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_flow.h"
 
 namespace zef_test {
 

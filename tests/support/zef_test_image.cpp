@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
 
 namespace zef_test {
 

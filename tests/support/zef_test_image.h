@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/zef_bitmaps.h"
-#include "framework/zef_colors.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
 
 class cException;
 class cFlow;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_svg.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/vector/zef_svg.h"
 #include "support/zef_test_image.h"
 
 namespace zef_test {

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/zef_base_error.h"
-#include "framework/zef_base_flow.h"
-#include "framework/zef_encoding.h"
-#include "framework/zef_parser_zodizero.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
 
 namespace zef_test {
 

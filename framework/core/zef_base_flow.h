@@ -1,0 +1,216 @@
+// cFlow: the framework's stream, an abstract byte sequence with a 64-bit position.
+// Every reader and writer of a file format works on a cFlow. cMemoryFlow keeps the bytes
+// in memory; cWriteFlow composes text in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "framework/core/zef_base_array.h"
+#include "framework/core/zef_base_error.h"
+
+// "Undefined" for sizes and counters.
+constexpr int64_t cnUndefinedValue = -1;
+
+class cFlow : public cException {
+  ZEF_KIND(cFlow, cException)
+
+public:
+  // A copy of the stream (null when the kind cannot be copied); the caller owns it.
+  virtual cFlow* Clone() { return nullptr; }
+  // Open the existing data at position 0; Append opens it at the end; Rewrite as new data.
+  virtual bool Open() { return true; }
+  virtual bool Append() { return true; }
+  virtual bool Rewrite() { return true; }
+  virtual bool Close() { return true; }
+  // Byte length, -1 when it cannot be told.
+  virtual int64_t Size() { return 0; }
+  virtual int64_t Curr() { return 0; }
+  virtual bool Eof() { return true; }
+  virtual bool Seek(int64_t offset) { return offset == 0; }
+  virtual bool IsOpened() { return true; }
+  virtual bool IsReadable() { return false; }
+  virtual bool IsWritable() { return false; }
+  // Whether the stream can grow and shrink.
+  virtual bool IsScalable() { return false; }
+  // Reads exactly size bytes at the position.
+  virtual bool Read(void* buffer, int32_t size) { (void)buffer; (void)size; return false; }
+  // Writes size bytes at the position, overwriting and then growing.
+  virtual bool Write(const void* buffer, int32_t size) { (void)buffer; (void)size; return false; }
+  // Opens a gap of size zero bytes at offset.
+  virtual bool Insert(int64_t offset, int32_t size) { (void)offset; (void)size; return false; }
+  virtual bool Delete(int64_t offset, int32_t size) { (void)offset; (void)size; return false; }
+  // Removes the last size bytes.
+  virtual bool Crop(int64_t size) { (void)size; return false; }
+  virtual bool SetSize(int64_t size) { (void)size; return false; }
+  // Move size bytes between the positions of two streams.
+  virtual bool CopyFrom(cFlow* source, int32_t size) { (void)source; (void)size; return false; }
+  virtual bool CopyTo(cFlow* target, int32_t size) { (void)target; (void)size; return false; }
+  // Bytes the last operation moved.
+  virtual int32_t LastIO() { return 0; }
+};
+
+// The block loop of CopyFrom and CopyTo, shared by the kinds of flow: moves size bytes from
+// reader to writer through buffer, in blocks of at most block bytes. moved counts the bytes
+// that reached the writer, also when a block fails: a failed read raises 287 with
+// read_tag, a failed write 287 with write_tag.
+void flow_copy_blocks(cFlow& reader, cFlow& writer, int32_t size, unsigned char* buffer, int32_t block,
+                      const char* read_tag, const char* write_tag, int64_t& moved);
+
+// One chunk of a memory stream: a block of which the first used bytes hold stream data.
+struct rMemoryChunk {
+  void* next;  // kept by the list
+  unsigned char* data;
+  int32_t allocated;
+  int32_t used;
+};
+
+// The chunk list of a memory stream. Each chunk owns its block. Stream form of a chunk:
+// allocated (4 bytes), used (4 bytes), then the used bytes.
+class cMemoryFlowChunk : public cArray {
+public:
+  cMemoryFlowChunk();
+  ~cMemoryFlowChunk() override;
+
+  rMemoryChunk* FirstChunk() const { return static_cast<rMemoryChunk*>(First()); }
+  rMemoryChunk* LastChunk() const { return static_cast<rMemoryChunk*>(Last()); }
+  rMemoryChunk* NextChunk(const rMemoryChunk* chunk) const { return static_cast<rMemoryChunk*>(Next(chunk)); }
+
+protected:
+  void FinalizeItems(void* first, int32_t count) override;
+  bool CopyItems(const void* source, void* target, int32_t count) override;
+  bool ReadItems(void* first, int32_t count, cFlow* flow) override;
+  bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
+  int32_t StreamItemMinBytes() const override;
+  cArray* NewEmptyCopy() const override;
+};
+
+// A stream over a list of memory chunks. Closed after construction; Open, Append and
+// Rewrite start it from the initial data and size, Close drops the content.
+class cMemoryFlow : public cFlow {
+  ZEF_KIND(cMemoryFlow, cFlow)
+
+public:
+  static constexpr int64_t cnDefaultGranularity = 6552;
+  // Largest transfer buffer of CopyFrom and CopyTo.
+  static constexpr int32_t cnCopyBlock = 65520;
+
+  // An empty stream without initial data. The named constructors below build in place
+  // (the class cannot be moved): cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, n);
+  // on the heap: new cMemoryFlow(cMemoryFlow::CreateOnMemory(data, n)).
+  cMemoryFlow();
+  // Open will copy size bytes from data; a size of 0 or below means no initial content.
+  // The data stays the caller's and must live as long as the stream may be opened.
+  static cMemoryFlow CreateOnMemory(const void* data, int64_t size);
+  // As CreateOnMemory; a fixed stream cannot grow or shrink: it is read and overwritten
+  // within its initial size only.
+  static cMemoryFlow CreateFixed(bool fixed, int64_t size, const void* data);
+  // A stream that never grows beyond maximum (0 or below: no limit), with a first chunk of
+  // initial_size bytes and new chunks in steps of granularity (0 or below: 6,552).
+  static cMemoryFlow CreateBounded(const void* data, int64_t initial_size, int64_t maximum, int64_t granularity);
+  ~cMemoryFlow() override;
+
+  cFlow* Clone() override;
+  bool Open() override;
+  bool Append() override;
+  bool Rewrite() override;
+  bool Close() override;
+  int64_t Size() override;
+  int64_t Curr() override { return mPosition; }
+  bool Eof() override;
+  bool Seek(int64_t offset) override;
+  bool IsOpened() override { return mChunks != nullptr; }
+  bool IsReadable() override { return true; }
+  bool IsWritable() override { return true; }
+  bool IsScalable() override { return !mFixed; }
+  bool Read(void* buffer, int32_t size) override;
+  bool Write(const void* buffer, int32_t size) override;
+  bool Insert(int64_t offset, int32_t size) override;
+  bool Delete(int64_t offset, int32_t size) override;
+  bool Crop(int64_t size) override;
+  bool SetSize(int64_t size) override;
+  bool CopyFrom(cFlow* source, int32_t size) override;
+  bool CopyTo(cFlow* target, int32_t size) override;
+  int32_t LastIO() override { return mLastIO == cnUndefinedValue ? 0 : static_cast<int32_t>(mLastIO); }
+
+  // The chunks while the stream is open, else null.
+  cMemoryFlowChunk* Chunks() const { return mChunks.get(); }
+  int64_t Granularity() const { return mGranularity; }
+  int64_t Maximum() const { return mMaximum; }
+  int64_t InitialSize() const { return mInitialSize; }
+  // Bytes of a new chunk that must hold n bytes.
+  int64_t AllocationSize(int64_t n) const;
+
+protected:
+  struct rSetup {
+    const void* data = nullptr;
+    bool fixed = false;
+    int64_t initial_size = 0;
+    int64_t maximum = 0;
+    int64_t granularity = cnDefaultGranularity;
+  };
+  explicit cMemoryFlow(const rSetup& setup);
+  static rSetup FixedSetup(bool fixed, int64_t size, const void* data);
+  static rSetup BoundedSetup(const void* data, int64_t initial_size, int64_t maximum, int64_t granularity);
+
+private:
+  enum class eOpen { Open, Append, Rewrite };
+  bool OpenAs(eOpen how);
+  // Unguarded bodies shared by the edits; they raise on failure.
+  void InsertBytes(int64_t offset, int64_t size);
+  void DeleteBytes(int64_t offset, int64_t size);
+  // Replaces the chunks by one chunk holding the content with remove bytes at offset
+  // taken out and insert zero bytes put in their place.
+  void RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert, const char* tag);
+  // The block loop of CopyFrom and CopyTo; raises with the tags on a failed block.
+  void CopyBlocks(cFlow& reader, cFlow& writer, int32_t size, const char* read_tag, const char* write_tag);
+  // The chunk holding offset and the stream offset where that chunk starts; null when
+  // the offset is at or past the end.
+  rMemoryChunk* ChunkAt(int64_t offset, int64_t& start) const;
+  int64_t UsedBytes() const;
+  // Takes over a new chunk list (null: closed) and forgets the marks into the old one.
+  void SetChunks(std::unique_ptr<cMemoryFlowChunk> chunks);
+
+  // A chunk and the stream offset where it starts. While the list stands only its last
+  // chunk changes size, so a mark stays true and walks can start from it instead of the
+  // first chunk: appending and reading in order no longer walk the whole list each time.
+  struct rChunkMark {
+    rMemoryChunk* chunk = nullptr;
+    int64_t start = 0;
+  };
+
+  const void* mInitialData = nullptr;
+  bool mFixed = false;
+  std::unique_ptr<cMemoryFlowChunk> mChunks;
+  int64_t mInitialSize = 0;
+  int64_t mMaximum = 0;
+  int64_t mGranularity = cnDefaultGranularity;
+  int64_t mPosition = 0;
+  int64_t mLastIO = 0;
+  mutable rChunkMark mFound;  // the chunk ChunkAt found last
+  mutable rChunkMark mTail;   // the last chunk a walk reached
+};
+
+// A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,
+// Seek to 0, then copy BytesWritten bytes to a file stream. The size is not the text's
+// length: Rewrite makes a zero-filled first chunk of 1,024 bytes that the text overwrites.
+class cWriteFlow : public cMemoryFlow {
+public:
+  // A first chunk of 1,024 bytes, growth in steps of 1,024, no maximum.
+  cWriteFlow();
+  static cWriteFlow CreateFixed(bool fixed, int64_t size, const void* data);
+
+  bool Write(const void* buffer, int32_t size) override;
+  // Total of successful Write sizes since construction.
+  int32_t BytesWritten() const { return mBytesWritten; }
+  // Write the text's bytes (nothing for an empty text); WriteLine adds CR LF. Both raise
+  // 287 "{not cWriteFlow.Write}" on failure, for callers composing inside a guarded block.
+  void WriteText(std::string_view text);
+  void WriteLine(std::string_view text);
+
+private:
+  explicit cWriteFlow(const rSetup& setup) : cMemoryFlow(setup) {}
+
+  int32_t mBytesWritten = 0;
+};

@@ -1,0 +1,381 @@
+#include "framework/system/zef_platform_file_dir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <mntent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file.h"
+
+struct rDirHandle {
+  DIR* dir = nullptr;
+  ~rDirHandle() {
+    if (dir) closedir(dir);
+  }
+};
+
+rDirScan::rDirScan() = default;
+rDirScan::~rDirScan() = default;
+
+namespace {
+
+bool has_zero(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+bool ends_with_separator(std::string_view text) { return !text.empty() && text.back() == '/'; }
+
+// Listing masks: "*" any run, "?" any one byte, other bytes themselves with ASCII case
+// ignored; "*.*" is every name, with or without a dot.
+bool mask_match(std::string_view mask, std::string_view name) {
+  if (mask == "*.*" || mask == "*") return true;
+  size_t m = 0, n = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (m < mask.size() && (mask[m] == '?' || upper_char(mask[m]) == upper_char(name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+void set_time(rDateTime& datetime, const statx_timestamp& stamp) {
+  timespec time{};
+  time.tv_sec = stamp.tv_sec;
+  time.tv_nsec = stamp.tv_nsec;
+  int64_t filetime = 0;
+  if (!filetime_from_timespec(time, filetime) || !datetime_from_filetime(datetime, filetime)) datetime = rDateTime{};
+}
+
+// Fills the scan's entry from the directory entry name; false when the entry has gone.
+bool fill_entry(rDirScan& scan, const char* name) {
+  const int folder = dirfd(scan.handle->dir);
+  struct statx info {};
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
+  const mode_t type = info.stx_mode & S_IFMT;
+  uint16_t attributes = 0;
+  // A symbolic link is never marked as a folder, so walks that descend by this bit do not
+  // go through it; one that leads to a file reports that file's size and times.
+  if (type == S_IFDIR) attributes |= cnFileAttrDirectory;
+  if (name[0] == '.') attributes |= cnFileAttrHidden;
+  if (type != S_IFLNK && !(info.stx_mode & S_IWUSR)) attributes |= cnFileAttrReadOnly;
+  if (type == S_IFCHR || type == S_IFBLK || type == S_IFIFO || type == S_IFSOCK) attributes |= cnFileAttrSystem;
+  if (attributes == 0) attributes = cnFileAttrNormal;
+  if (type == S_IFLNK) {
+    struct statx target {};
+    if (statx(folder, name, 0, STATX_BASIC_STATS | STATX_BTIME, &target) == 0 && S_ISREG(target.stx_mode))
+      info = target;
+  }
+  scan.attributes = attributes;
+  scan.size = int64_t(info.stx_size);
+  set_time(scan.created, (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
+  set_time(scan.modified, info.stx_mtime);
+  set_time(scan.accessed, info.stx_atime);
+  std::string full = scan.directory->FullPath();
+  full += name;
+  if (type == S_IFDIR) full += '/';
+  return scan.entry.Assign(full);
+}
+
+// Moves to the next matching entry of a pattern scan.
+bool next_entry(rDirScan& scan) {
+  if (!scan.handle || !scan.handle->dir) return false;
+  while (const dirent* found = readdir(scan.handle->dir)) {
+    const std::string_view name = found->d_name;
+    if (name == "." || name == ".." || !mask_match(scan.mask, name)) continue;
+    // An entry removed since the listing was read is passed over.
+    if (fill_entry(scan, found->d_name)) return true;
+  }
+  return false;
+}
+
+bool next_drive(rDirScan& scan) {
+  while (scan.position < scan.drives.size()) {
+    const std::string& drive = scan.drives[scan.position++];
+    if (!drive.empty()) return scan.entry.Assign(drive);
+  }
+  return false;
+}
+
+tDirScan drive_scan() {
+  FILE* mounts = setmntent("/proc/self/mounts", "r");
+  if (!mounts) return nullptr;
+  auto scan = std::make_unique<rDirScan>();
+  scan->drive_list = true;
+  mntent entry{};
+  char buffer[4096];
+  while (getmntent_r(mounts, &entry, buffer, sizeof buffer)) {
+    std::string point = path_add_backslash(entry.mnt_dir);
+    if (std::find(scan->drives.begin(), scan->drives.end(), point) == scan->drives.end())
+      scan->drives.push_back(std::move(point));
+  }
+  endmntent(mounts);
+  if (!next_drive(*scan)) return nullptr;
+  return scan;
+}
+
+// ---- trees ----
+
+// Names in the folder, "." and ".." left out; read whole before anything changes.
+bool list_names(int folder, std::vector<std::string>& names) {
+  const int copy = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return false;
+  DIR* dir = fdopendir(copy);
+  if (!dir) {
+    close(copy);
+    return false;
+  }
+  errno = 0;
+  while (const dirent* found = readdir(dir)) {
+    const std::string_view name = found->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const bool ok = errno == 0;
+  closedir(dir);
+  return ok;
+}
+
+// Removes everything in the open folder. Folders are opened without following links, so
+// a link is removed itself and what it points to stays.
+bool remove_contents(int folder) {
+  std::vector<std::string> names;
+  if (!list_names(folder, names)) return false;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) return false;
+      const bool emptied = remove_contents(sub);
+      close(sub);
+      if (!emptied || unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return false;
+    } else if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool make_directory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  // Made by someone else in the meantime.
+  return errno == EEXIST && dir_exists(path);
+}
+
+// The folder lies inside the other one, or is it.
+bool inside(const std::string& folder, const std::string& other) {
+  char* a = realpath(folder.c_str(), nullptr);
+  char* b = realpath(other.c_str(), nullptr);
+  bool result = true;  // unknown counts as inside: nothing is copied
+  if (a && b) {
+    const std::string_view x = a, y = b;
+    result = x == y || y == "/" || (x.size() > y.size() && x.substr(0, y.size()) == y && x[y.size()] == '/');
+  }
+  std::free(a);
+  std::free(b);
+  return result;
+}
+
+}  // namespace
+
+// ---- directories ----
+
+bool dir_exists(std::string_view directory) {
+  if (directory.empty() || has_zero(directory)) return false;
+  struct stat st {};
+  return stat(std::string(directory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool dir_exists_fn(cFileName* name) {
+  if (!name) return false;
+  const std::string directory = name->FullPath();
+  if (name->LastError() != errNone) return false;
+  return dir_exists(directory);
+}
+
+bool dir_create(std::string_view directory, int32_t flags) {
+  cFileName name;
+  if (!name.SetFullPath(directory)) return false;
+  return dir_create_fn(&name, flags);
+}
+
+bool dir_create_fn(cFileName* name, int32_t flags) {
+  if (!name) return false;
+  if (dir_exists_fn(name)) return true;
+  std::vector<std::string> created;
+  int32_t code = errNone;
+  std::string tag;
+  const bool ok = zef_guarded_code(code, tag, false, [&] {
+    const std::string directory = name->FullPath();
+    if (directory.empty()) raise_error(errEInOutError, "{mkdir}");
+    const int32_t levels = name->PathLevels();
+    if ((flags & cnDirRecursive) && levels >= 2) {
+      cFileName walker;
+      walker.SetDrive(name->Drive());
+      for (int32_t i = 1; i < levels; ++i) {
+        if (!walker.IncreasePath(name->PathPart(i))) raise_error(errZEFCall, "{scn.IncreasePath}");
+        const std::string level = walker.FullPath();
+        if (dir_exists(level)) continue;
+        if (mkdir(level.c_str(), 0777) != 0) {
+          if (errno == EEXIST && dir_exists(level)) continue;
+          raise_error(errEInOutError, "{mkdir}");
+        }
+        created.push_back(level);
+      }
+    }
+    if (!make_directory(directory)) raise_error(errEInOutError, "{mkdir}");
+    return true;
+  });
+  if (!ok) {
+    // Only the levels made here go, deepest first, and only while empty.
+    for (auto level = created.rbegin(); level != created.rend(); ++level) rmdir(level->c_str());
+  }
+  name->SetLastError(ok ? errNone : code, ok ? std::string_view() : std::string_view(tag));
+  return ok;
+}
+
+bool rm_dir_all(cFileName* name) {
+  if (!name) return false;
+  std::string path = name->FullPath();
+  while (ends_with_separator(path)) path.pop_back();
+  const size_t cut = path.rfind('/');
+  const std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
+  // Without a folder the pattern would be the current folder's entries; the root is never
+  // removed whole; "." and ".." name a folder by another one.
+  if (path.empty() || last == "." || last == "..") return false;
+  name->SetName("*");
+  name->SetExtension("*");
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return unlink(path.c_str()) == 0;
+  if (!S_ISDIR(st.st_mode)) return false;
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
+  const bool emptied = remove_contents(folder);
+  close(folder);
+  return emptied && rmdir(path.c_str()) == 0;
+}
+
+bool dir_remove(cFileName* name, int32_t flags) {
+  if (!name) return false;
+  if (flags & cnDirRecursive) {
+    std::unique_ptr<cFileName> clone = name->Clone();
+    if (!clone || !rm_dir_all(clone.get())) {
+      name->SetLastError(errSubFnCall, "{rm_dir_all}");
+      return false;
+    }
+  } else {
+    const std::string directory = name->FullPath();
+    if (directory.empty() || has_zero(directory) || rmdir(directory.c_str()) != 0) {
+      name->SetLastError(errEInOutError, "{rmdir}");
+      return false;
+    }
+  }
+  name->SetLastError(errNone);
+  return true;
+}
+
+int32_t dir_copy_all(std::string_view source, std::string_view target) {
+  const std::string from = path_add_backslash(source);
+  const std::string to = path_add_backslash(target);
+  if (!dir_exists(from) || !dir_exists(to)) return 0;
+  // A copy into its own tree would never end.
+  if (inside(to, from)) return 0;
+  const int folder = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return 0;
+  std::vector<std::string> names;
+  const bool listed = list_names(folder, names);
+  int32_t count = 0;
+  for (size_t i = 0; listed && i < names.size(); ++i) {
+    const std::string& name = names[i];
+    struct stat st {}, there {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string destination = to + name;
+    const bool target_is_link = lstat(destination.c_str(), &there) == 0 && S_ISLNK(there.st_mode);
+    if (S_ISDIR(st.st_mode)) {
+      // Never into a link of the target tree: it leads out of it.
+      if (target_is_link) continue;
+      const std::string level = destination + "/";
+      if (!dir_exists(level)) dir_create(level, 0);
+      count += dir_copy_all(from + name + "/", level);
+    } else if (S_ISREG(st.st_mode)) {
+      // A link in the target's place is replaced by the file, not written through.
+      if (target_is_link) unlink(destination.c_str());
+      if (file_copy(from + name, destination, cnFileOverwrite)) ++count;
+    }
+    // Links, devices, pipes and sockets are left out.
+  }
+  close(folder);
+  return count;
+}
+
+bool dir_set_current(std::string_view directory) {
+  if (directory.empty() || has_zero(directory)) return false;
+  return chdir(std::string(directory).c_str()) == 0;
+}
+
+bool dir_temporary(cFileName* name) {
+  if (!name) return false;
+  const char* folder = std::getenv("TMPDIR");
+  if (!folder || !*folder || !dir_exists(folder)) folder = "/tmp";
+  return name->AssignParts(folder, {}, {});
+}
+
+std::unique_ptr<cFileName> dir_temporary_name() {
+  auto name = std::make_unique<cFileName>();
+  if (!dir_temporary(name.get())) return nullptr;
+  return name;
+}
+
+// ---- the scan ----
+
+tDirScan dir_scan_first_fn(const cFileName* pattern) {
+  if (!pattern) return drive_scan();
+  cFileName expanded = *pattern;
+  if (trim(expanded.FullName()).empty()) return drive_scan();
+  expanded.Expand();  // a name that cannot be expanded is searched as it is
+  const std::string directory = expanded.FullPath();
+  const std::string mask = expanded.NameWithExtension();
+  if (mask.empty() || expanded.LastError() != errNone) return nullptr;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return nullptr;
+  auto scan = std::make_unique<rDirScan>();
+  scan->handle = std::make_unique<rDirHandle>();
+  scan->handle->dir = dir;
+  scan->mask = mask;
+  scan->directory = std::make_unique<cFileName>(std::move(expanded));
+  if (!next_entry(*scan)) return nullptr;
+  return scan;
+}
+
+tDirScan dir_scan_first(std::string_view pattern) {
+  const cFileName name(pattern);
+  return dir_scan_first_fn(&name);
+}
+
+bool dir_scan_next(rDirScan* scan) {
+  if (!scan || !scan->entry.HasText()) return false;
+  return scan->drive_list ? next_drive(*scan) : next_entry(*scan);
+}
+
+void dir_scan_close(tDirScan& scan) { scan.reset(); }

@@ -1,0 +1,81 @@
+// Directory functions of the file unit: test, create (with every missing level, rolled
+// back on failure), remove (also whole trees) and copy trees, set the current folder, find
+// the temporary folder; and the directory scan, which walks the entries matching a pattern
+// one by one, or the mount points, delivering each entry as a cFileName with size,
+// attributes and times.
+//
+// A directory name ends with "/": the functions that take a cFileName work on its
+// directory part, so "/data/sub" names the folder "/data/". Recursive removal and copy
+// never go through a symbolic link: a link is removed itself, never what it points to, and
+// a copy leaves links out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/zef_platform.h"
+#include "framework/system/zef_platform_file_name.h"
+
+// Attribute bits of a scanned entry.
+constexpr uint16_t cnFileAttrArchive = 0x1;
+constexpr uint16_t cnFileAttrReadOnly = 0x2;    // the owner may not write it
+constexpr uint16_t cnFileAttrHidden = 0x4;      // its name begins with "."
+constexpr uint16_t cnFileAttrSystem = 0x8;      // a device, pipe or socket
+constexpr uint16_t cnFileAttrDirectory = 0x20;  // a folder; never set for a symbolic link
+constexpr uint16_t cnFileAttrCompressed = 0x80;
+constexpr uint16_t cnFileAttrTemporary = 0x200;
+constexpr uint16_t cnFileAttrNormal = 0x400;  // none of the others
+
+struct rDirHandle;
+
+// One scan, from dir_scan_first to dir_scan_close (or the end of the owning pointer).
+struct rDirScan {
+  rDirScan();
+  ~rDirScan();
+  rDirScan(const rDirScan&) = delete;
+  rDirScan& operator=(const rDirScan&) = delete;
+
+  std::unique_ptr<rDirHandle> handle;  // none in drive-list mode
+  std::vector<std::string> drives;     // the mount points, in drive-list mode
+  size_t position = 0;                 // next mount point to deliver
+  bool drive_list = false;
+  std::string mask;                     // what entry names must match
+  cFileName entry;                      // the current entry's full name; folders end with "/"
+  std::unique_ptr<cFileName> directory;  // the expanded pattern; none in drive-list mode
+  int64_t size = 0;
+  uint16_t attributes = 0;
+  rDateTime created;  // UTC, as the file system stores them
+  rDateTime modified;
+  rDateTime accessed;
+};
+
+using tDirScan = std::unique_ptr<rDirScan>;
+
+bool dir_exists(std::string_view directory);
+bool dir_exists_fn(cFileName* name);
+bool dir_create(std::string_view directory, int32_t flags);
+bool dir_create_fn(cFileName* name, int32_t flags);
+bool dir_remove(cFileName* name, int32_t flags);
+// Removes the folder with everything in it; the name is left set to the pattern of its
+// entries ("/tmp/x/*.*"). A name without a folder, and the root, are refused.
+bool rm_dir_all(cFileName* name);
+// Copies the regular files and folders of the source tree into the target folder (both
+// must exist), overwriting files; answers the number of files copied. A target inside the
+// source is refused.
+int32_t dir_copy_all(std::string_view source, std::string_view target);
+bool dir_set_current(std::string_view directory);
+// The process's temporary folder ($TMPDIR when it is a folder, else /tmp), with a final "/".
+bool dir_temporary(cFileName* name);
+std::unique_ptr<cFileName> dir_temporary_name();
+
+// The first entry matching the pattern ("/data/*.png"; "*.*" and "*" match every name;
+// case is ignored), or null when none does. An empty pattern lists the mount points
+// ("/", "/home/", ...). "." and ".." never appear.
+tDirScan dir_scan_first(std::string_view pattern);
+tDirScan dir_scan_first_fn(const cFileName* pattern);
+// Moves to the next entry; false at the end.
+bool dir_scan_next(rDirScan* scan);
+void dir_scan_close(tDirScan& scan);

@@ -1,0 +1,376 @@
+#include "framework/vector/zef_svg.h"
+
+#include <agg_path_storage.h>
+// Debian's expat is built with DTD support, which brings the entity-expansion bounds; the
+// public header declares them only when told so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
+#include <expat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file_flow.h"
+#include "framework/vector/zef_svg_parser.h"
+
+std::unique_ptr<cExceptionString> svg_error_string(int32_t code) {
+  static constexpr rErrorText entries[] = {
+      {errSVG, "errSVG", "SVG parser failure."},
+      {errSVGCorrupt, "errSVGCorrupt", "SVG internal structure is corrupted."},
+      {errSVGColor, "errSVGColor", "Unknown color definition."},
+      {errSVGPath, "errSVGPath", "SVG Path parsing syntax error."},
+  };
+  return unit_error_string(code, svg_error_string, entries);
+}
+
+namespace {
+
+[[noreturn]] void raise_svg(std::string_view text1, std::string_view text2 = {}, std::string_view text3 = {}) {
+  raise_unit_error(errSVG, svg_error_string, text1, text2, text3);
+}
+
+}  // namespace
+
+// ---- colours and records ----
+
+rSVGColor svg_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return {uint8_t((77 * r + 150 * g + 29 * b) >> 8), r, g, b, a};
+}
+
+rSVGAttributes svg_default_attributes() {
+  rSVGAttributes record{};
+  record.fill_color = svg_color(0, 0, 0, 255);
+  record.stroke_color = svg_color(0, 0, 0, 255);
+  record.fill_on = true;
+  record.stroke_on = false;
+  record.line_join = SVG_JOIN_MITER;
+  record.line_cap = SVG_CAP_BUTT;
+  record.miter_limit = 4.0;
+  record.stroke_width = 1.0;
+  record.transform = affine_identity();
+  return record;
+}
+
+cSVGAttributes::cSVGAttributes() : cObjectArray(static_cast<int32_t>(sizeof(rSVGAttributes)), 6, ARRAY_NEXT) {}
+
+// The records refer to gradients of their image by address, which a stream cannot carry.
+cArray* cSVGAttributes::NewEmptyCopy() const { return new (std::nothrow) cSVGAttributes(); }
+
+// ---- stops ----
+
+cSVGColorStops::cSVGColorStops() : cObjectArray(static_cast<int32_t>(sizeof(rSVGColorStop)), 5, ARRAY_NEXT) {}
+
+rSVGColorStop* cSVGColorStops::AddStop() {
+  auto* stop = static_cast<rSVGColorStop*>(Append(1));
+  if (stop) stop->color = svg_color(0, 0, 0, 255);
+  return stop;
+}
+
+void cSVGColorStops::FinalizeItems(void* first, int32_t count) {
+  auto* stop = static_cast<rSVGColorStop*>(first);
+  for (int32_t i = 0; i < count && stop; ++i, stop = stop->next) item_text_free(stop->id);
+}
+
+bool cSVGColorStops::CopyItems(const void*, void*, int32_t) { return false; }
+cArray* cSVGColorStops::NewEmptyCopy() const { return new (std::nothrow) cSVGColorStops(); }
+
+// ---- gradients ----
+
+void svg_gradient_set_ramp(rSVGGradient& gradient, cGradientColorRamp* ramp, tSVGRampFree ramp_free) {
+  if (gradient.ramp && gradient.ramp_free && gradient.ramp != ramp) gradient.ramp_free(gradient.ramp);
+  gradient.ramp = ramp;
+  gradient.ramp_free = ramp ? ramp_free : nullptr;
+}
+
+cSVGGradients::cSVGGradients() : cObjectArray(static_cast<int32_t>(sizeof(rSVGGradient)), 5, ARRAY_NEXT) {}
+
+rSVGGradient* cSVGGradients::AddGradient(uint8_t kind) {
+  auto* gradient = static_cast<rSVGGradient*>(Append(1));
+  if (gradient) {
+    gradient->kind = kind;
+    gradient->gradient_transform = affine_identity();
+  }
+  return gradient;
+}
+
+void cSVGGradients::FinalizeItems(void* first, int32_t count) {
+  auto* gradient = static_cast<rSVGGradient*>(first);
+  for (int32_t i = 0; i < count && gradient; ++i, gradient = gradient->next) {
+    item_text_free(gradient->id);
+    item_text_free(gradient->reference_text);
+    if (gradient->owns_stops) delete gradient->stops;
+    gradient->stops = nullptr;
+    gradient->owns_stops = false;
+    svg_gradient_set_ramp(*gradient, nullptr, nullptr);
+  }
+}
+
+bool cSVGGradients::CopyItems(const void*, void*, int32_t) { return false; }
+cArray* cSVGGradients::NewEmptyCopy() const { return new (std::nothrow) cSVGGradients(); }
+
+rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_view id) {
+  if (!gradients) return nullptr;
+  for (rSVGGradient* gradient = gradients->FirstGradient(); gradient; gradient = cSVGGradients::NextGradient(gradient)) {
+    if (same_key(gradient->id.View(), id)) return gradient;
+  }
+  return nullptr;
+}
+
+// ---- the image ----
+
+namespace {
+
+// Size of the blocks read from the flow; each block is one step of the progress callback.
+constexpr int32_t cnReadBlock = 512;
+// Expat rescans a token that spans calls from its start, so handing it 512 bytes at a time
+// makes a long token (a path of a megabyte) quadratic. The blocks are handed on in chunks
+// that double up to this size, which keeps the rescans linear.
+constexpr int64_t cnParseChunkMax = int64_t(4) << 20;
+// Bounds on entity expansion: text may grow to this many times the document, once the
+// expansion passes the threshold.
+constexpr float cnEntityAmplification = 10.0f;
+constexpr unsigned long long cnEntityThreshold = 1u << 20;
+
+struct rXmlParserFree {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+void XMLCALL on_start_element(void* user, const XML_Char* name, const XML_Char** attributes) {
+  svg_start_element(user, name, attributes);
+}
+void XMLCALL on_end_element(void* user, const XML_Char* name) { svg_end_element(user, name); }
+void XMLCALL on_character_data(void* user, const XML_Char* text, int length) {
+  svg_character_data(user, text, length);
+}
+
+bool is_identity(const rAffineMatrix& m) {
+  return m.sx == 1.0 && m.shy == 0.0 && m.shx == 0.0 && m.sy == 1.0 && m.tx == 0.0 && m.ty == 0.0;
+}
+
+// The box of the curves and lines of one path, exact at curve extremes, so that neither
+// the size of a curve nor its coordinates make the work grow.
+class rBoundsWalker {
+public:
+  explicit rBoundsWalker(rRectD& box, bool& any) : mBox(box), mAny(any) {}
+
+  void Add(double x, double y) {
+    if (!mAny) {
+      mBox = rRectD{y, x, x, y};
+      mAny = true;
+      return;
+    }
+    mBox.x1 = std::min(mBox.x1, x);
+    mBox.x2 = std::max(mBox.x2, x);
+    mBox.y1 = std::min(mBox.y1, y);
+    mBox.y2 = std::max(mBox.y2, y);
+  }
+
+  // p0 the start, p1 the control point, p2 the end (x and y in pairs).
+  void AddQuadratic(const double* p0, const double* p1, const double* p2) {
+    for (int axis = 0; axis < 2; ++axis) {
+      const double d = p0[axis] - 2 * p1[axis] + p2[axis];
+      if (d == 0) continue;
+      const double t = (p0[axis] - p1[axis]) / d;
+      if (t > 0 && t < 1) {
+        const double u = 1 - t;
+        Add(u * u * p0[0] + 2 * u * t * p1[0] + t * t * p2[0], u * u * p0[1] + 2 * u * t * p1[1] + t * t * p2[1]);
+      }
+    }
+    Add(p2[0], p2[1]);
+  }
+
+  void AddCubic(const double* p0, const double* p1, const double* p2, const double* p3) {
+    for (int axis = 0; axis < 2; ++axis) {
+      // The derivative, divided by 3: a t^2 + b t + c.
+      const double a = -p0[axis] + 3 * p1[axis] - 3 * p2[axis] + p3[axis];
+      const double b = 2 * (p0[axis] - 2 * p1[axis] + p2[axis]);
+      const double c = p1[axis] - p0[axis];
+      double roots[2];
+      int count = 0;
+      if (a == 0) {
+        if (b != 0) roots[count++] = -c / b;
+      } else {
+        const double disc = b * b - 4 * a * c;
+        if (disc >= 0) {
+          const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+          roots[count++] = q / a;
+          if (q != 0) roots[count++] = c / q;
+        }
+      }
+      for (int i = 0; i < count; ++i) {
+        const double t = roots[i];
+        if (!(t > 0 && t < 1)) continue;
+        const double u = 1 - t;
+        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+        Add(w0 * p0[0] + w1 * p1[0] + w2 * p2[0] + w3 * p3[0], w0 * p0[1] + w1 * p1[1] + w2 * p2[1] + w3 * p3[1]);
+      }
+    }
+    Add(p3[0], p3[1]);
+  }
+
+private:
+  rRectD& mBox;
+  bool& mAny;
+};
+
+}  // namespace
+
+cImageSVG::cImageSVG()
+    : mAttributes(std::make_unique<cSVGAttributes>()), mPaths(std::make_unique<agg::path_storage>()) {}
+
+cImageSVG::~cImageSVG() = default;
+
+rSVGAttributes* cImageSVG::new_attributes(const rSVGAttributes* record, int32_t path_id) {
+  if (!record) return nullptr;
+  auto* added = static_cast<rSVGAttributes*>(mAttributes->Append(1));
+  if (!added) return nullptr;
+  rSVGAttributes* next = added->next;
+  *added = *record;
+  added->next = next;
+  added->path_id = path_id;
+  return added;
+}
+
+cSVGGradients& cImageSVG::EnsureGradients() {
+  if (!mGradients) mGradients = std::make_unique<cSVGGradients>();
+  return *mGradients;
+}
+
+void cImageSVG::Reset() {
+  mTitle.clear();
+  mAttributes->Clear();
+  mGradients.reset();
+  mPaths->free_all();
+  mBounds = rRectD{};
+}
+
+void cImageSVG::ComputeBounds() {
+  mBounds = rRectD{};
+  bool any = false;
+  rBoundsWalker walker(mBounds, any);
+  for (const rSVGAttributes* record = mAttributes->FirstRecord(); record;
+       record = cSVGAttributes::NextRecord(record)) {
+    const rAffineMatrix& m = record->transform;
+    const bool identity = is_identity(m);
+    auto map = [&](double x, double y, double* p) {
+      p[0] = identity ? x : m.sx * x + m.shx * y + m.tx;
+      p[1] = identity ? y : m.shy * x + m.sy * y + m.ty;
+    };
+    double last[2] = {0, 0};
+    double points[3][2];
+    mPaths->rewind(static_cast<unsigned>(record->path_id));
+    double x = 0, y = 0;
+    unsigned command = mPaths->vertex(&x, &y);
+    while (!agg::is_stop(command)) {
+      if (agg::is_move_to(command) || agg::is_line_to(command)) {
+        map(x, y, last);
+        walker.Add(last[0], last[1]);
+        command = mPaths->vertex(&x, &y);
+      } else if (command == agg::path_cmd_curve3 || command == agg::path_cmd_curve4) {
+        // The control points and the end of one curve; they follow each other.
+        const unsigned kind = command;
+        const int needed = kind == agg::path_cmd_curve3 ? 2 : 3;
+        int got = 0;
+        while (got < needed && command == kind) {
+          map(x, y, points[got++]);
+          command = mPaths->vertex(&x, &y);
+        }
+        if (got == needed) {
+          if (kind == agg::path_cmd_curve3) {
+            walker.AddQuadratic(last, points[0], points[1]);
+          } else {
+            walker.AddCubic(last, points[0], points[1], points[2]);
+          }
+        } else {
+          for (int i = 0; i < got; ++i) walker.Add(points[i][0], points[i][1]);
+        }
+        last[0] = points[got - 1][0];
+        last[1] = points[got - 1][1];
+      } else {
+        command = mPaths->vertex(&x, &y);  // end of a polygon
+      }
+    }
+  }
+}
+
+bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
+  if (mOpened) return true;
+  const bool opened = zef_guarded(this, false, [&] {
+    Reset();
+    if (!flow) raise_svg("{flow=NIL}");
+    if (!flow->IsOpened()) raise_svg("{not flow.IsOpened}");
+    std::unique_ptr<XML_ParserStruct, rXmlParserFree> xml(XML_ParserCreate(nullptr));
+    if (!xml) raise_svg("{XML_ParserCreate=NIL}");
+    // No external entity or DTD is ever loaded, and entity expansion is bounded.
+    XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(xml.get(), cnEntityAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(xml.get(), cnEntityThreshold);
+    cSVGParser parser(this, xml.get());
+    XML_SetUserData(xml.get(), &parser);
+    XML_SetElementHandler(xml.get(), on_start_element, on_end_element);
+    XML_SetCharacterDataHandler(xml.get(), on_character_data);
+
+    const int64_t size = flow->Size();
+    const int64_t position = flow->Curr();
+    if (size < 0 || position < 0 || position > size) raise_svg("{flow.Size<flow.Curr}");
+    const int64_t total = size - position;
+    int64_t remaining = total;
+    std::string chunk;
+    int64_t chunk_size = cnReadBlock;
+    char block[cnReadBlock];
+    do {
+      if (progress && !progress(this, total > 0 ? 100.0 * double(remaining) / double(total) : 100.0)) {
+        raise_error(errProgressBreak, "{cImageSVG.Open}");
+      }
+      const int32_t load = static_cast<int32_t>(std::min<int64_t>(remaining, cnReadBlock));
+      if (load > 0 && !flow->Read(block, load)) raise_svg("{flow.Read(buff ,load )<>load}");
+      remaining -= load;
+      chunk.append(block, static_cast<size_t>(load));
+      const bool last = remaining == 0;
+      if (!last && int64_t(chunk.size()) < chunk_size) continue;
+      const XML_Status status = XML_Parse(xml.get(), chunk.data(), static_cast<int>(chunk.size()), last);
+      chunk.clear();
+      chunk_size = std::min(chunk_size * 2, cnParseChunkMax);
+      // A failed element stops the parser: it is reported before anything expat says.
+      if (parser.Failed()) {
+        raise_unit_error(errSVGCorrupt, svg_error_string, "{at line ", std::to_string(parser.FailureLine()), "}");
+      }
+      if (status != XML_STATUS_OK) {
+        const XML_Error code = XML_GetErrorCode(xml.get());
+        const XML_LChar* text = XML_ErrorString(static_cast<XML_Error>(code % 128));
+        raise_svg("{XML_Parse=\"", std::string(text ? text : "") + "\" at line ",
+                  std::to_string(XML_GetCurrentLineNumber(xml.get())) + "}");
+      }
+    } while (remaining > 0);
+    ComputeBounds();
+    return true;
+  });
+  if (!opened) {
+    Reset();
+    return false;
+  }
+  mOpened = true;
+  return true;
+}
+
+std::unique_ptr<cImageSVG> svg_load_file(std::string_view name) {
+  try {
+    auto image = std::make_unique<cImageSVG>();
+    bool opened = false;
+    if (const rResource* resource = resource_find(name)) {
+      cMemoryFlow flow = cMemoryFlow::CreateOnMemory(resource->data, resource->size);
+      opened = flow.Open() && image->Open(&flow);
+    } else {
+      cFileFlow flow(name, cnFileModeRead);
+      opened = flow.Open() && image->Open(&flow);
+    }
+    return opened ? std::move(image) : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,820 @@
+#include "framework/vector/zef_svg_parser.h"
+
+#include <agg_bezier_arc.h>
+#include <agg_path_storage.h>
+#include <agg_trans_affine.h>
+#include <expat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "framework/core/zef_base_text.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/vector/zef_svg_path.h"
+
+namespace {
+
+constexpr double cnPi = 3.14159265358979323846;
+// Longest colour keyword looked up; longer words are no colour.
+constexpr size_t cnMaxColorName = 40;
+
+[[noreturn]] void raise_svg(std::string_view text1, std::string_view text2 = {}, std::string_view text3 = {}) {
+  raise_unit_error(errSVG, svg_error_string, text1, text2, text3);
+}
+[[noreturn]] void raise_color(std::string_view text1, std::string_view text2 = {}, std::string_view text3 = {}) {
+  raise_unit_error(errSVGColor, svg_error_string, text1, text2, text3);
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(char c) { return c <= '9' ? c - '0' : (upper_char(c) - 'A' + 10); }
+
+// Without white space (space, tab, line ends) at both ends.
+std::string_view svg_trim(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && svg_is_space(text[begin])) ++begin;
+  while (end > begin && svg_is_space(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The comparison key of names and keywords.
+std::string key_of(std::string_view text) { return upper_trimmed(svg_trim(text)); }
+
+agg::trans_affine to_agg(const rAffineMatrix& m) { return agg::trans_affine(m.sx, m.shy, m.shx, m.sy, m.tx, m.ty); }
+rAffineMatrix from_agg(const agg::trans_affine& m) { return {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty}; }
+
+bool near_identity(const rAffineMatrix& m) {
+  return float_equal(m.sx, 1.0) && float_equal(m.shy, 0.0) && float_equal(m.shx, 0.0) && float_equal(m.sy, 1.0) &&
+         float_equal(m.tx, 0.0) && float_equal(m.ty, 0.0);
+}
+
+// A value 0..1 as an alpha byte.
+uint8_t alpha_of(double opacity, uint8_t alpha) {
+  if (!(opacity > 0)) return 0;
+  if (opacity > 1) opacity = 1;
+  return static_cast<uint8_t>(std::trunc(alpha * opacity + 0.5));
+}
+
+double clamp01(double value) { return value > 1 ? 1 : (value > 0 ? value : 0); }
+
+// A geometry length: a number with an optional absolute unit; 0 for anything else
+// (lengths in per cent need a viewport, which the reader does not keep).
+double geometry_length(std::string_view text) {
+  double value = 0;
+  bool per_cent = false;
+  return svg_parse_length(text, value, per_cent) && !per_cent ? value : 0.0;
+}
+
+// A number, or a number followed by "%" (per_cent set); false for anything else.
+bool number_or_per_cent(std::string_view text, double& value, bool& per_cent) {
+  text = svg_trim(text);
+  per_cent = !text.empty() && text.back() == '%';
+  if (per_cent) text.remove_suffix(1);
+  return svg_parse_number(text, value);
+}
+
+}  // namespace
+
+// ---- expat callbacks ----
+
+void svg_start_element(void* user, const char* name, const char** attributes) {
+  auto* parser = static_cast<cSVGParser*>(user);
+  try {
+    parser->StartElement(name, attributes);
+  } catch (...) {
+    parser->Abort();
+  }
+}
+
+void svg_end_element(void* user, const char* name) {
+  auto* parser = static_cast<cSVGParser*>(user);
+  try {
+    parser->EndElement(name);
+  } catch (...) {
+    parser->Abort();
+  }
+}
+
+void svg_character_data(void* user, const char* text, int length) {
+  auto* parser = static_cast<cSVGParser*>(user);
+  try {
+    parser->CharacterData(text, length);
+  } catch (...) {
+    parser->Abort();
+  }
+}
+
+// ---- the parser ----
+
+cSVGParser::cSVGParser(cImageSVG* image, XML_ParserStruct* parser) : mSVG(image), mParser(parser) {}
+
+int32_t cSVGParser::Line() const {
+  if (!mParser) return 0;
+  const XML_Size line = XML_GetCurrentLineNumber(mParser);
+  return line > XML_Size(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                : static_cast<int32_t>(line);
+}
+
+void cSVGParser::NoteFailure() {
+  if (mFailed) return;
+  mFailed = true;
+  mFailureLine = Line();
+  // Nothing after a broken element is read, so where it lies in the text does not matter.
+  if (mParser) XML_StopParser(mParser, XML_FALSE);
+}
+
+void cSVGParser::StartElement(const char* name, const char** attributes) {
+  if (mFailed) {
+    mOpen.push_back(0);
+    return;
+  }
+  uint8_t opened = 0;
+  const bool ok = zef_guarded(mSVG, false, [&] {
+    if (mOpen.size() >= cnMaxDepth) raise_svg("{cSVGParser,depth>", std::to_string(cnMaxDepth), "}");
+    const std::string element = key_of(name ? name : "");
+    if (element == "TITLE") {
+      ++mInTitle;
+      opened |= OPEN_TITLE;
+      return true;
+    }
+    if (element == "MASK") {
+      if (mInMask) raise_svg("{this.mInMask=TRUE}");
+      mInMask = true;
+      opened |= OPEN_MASK;
+      return true;
+    }
+    if (element == "LINEARGRADIENT" || element == "RADIALGRADIENT") {
+      if (mInMask) return true;
+      if (mInGrad != GR_NONE) raise_svg("{this.mInGrad<>GR_NONE}");
+      mInGrad = element[0] == 'L' ? GR_LINEAR : GR_RADIAL;
+      opened |= OPEN_GRADIENT;
+      return ParseGradient(attributes);
+    }
+    if (element == "STOP") {
+      return mInMask || mInGrad == GR_NONE ? true : ParseStop(attributes);
+    }
+    if (element == "DEFS") {
+      ++mInDefs;
+      opened |= OPEN_DEFS;
+      return true;
+    }
+    if (mInDefs > 0) return true;
+    if (element == "G") {
+      PushAttributes();
+      opened |= OPEN_STYLE;
+      return ParseGroup(attributes);
+    }
+    if (element == "PATH") {
+      if (mInPath) raise_svg("{this.mInPath=TRUE}");
+      if (!ParseShape(element, attributes)) return false;
+      mInPath = true;
+      opened |= OPEN_PATH;
+      return true;
+    }
+    if (element == "RECT" || element == "ELLIPSE" || element == "CIRCLE" || element == "LINE" ||
+        element == "POLYLINE" || element == "POLYGON") {
+      return ParseShape(element, attributes);
+    }
+    return true;
+  });
+  mOpen.push_back(opened);
+  if (!ok) NoteFailure();
+}
+
+void cSVGParser::EndElement(const char* name) {
+  (void)name;  // the start of the element recorded what its end undoes
+  if (mOpen.empty()) return;
+  const uint8_t opened = mOpen.back();
+  mOpen.pop_back();
+  if (opened & OPEN_TITLE) --mInTitle;
+  if (opened & OPEN_STYLE) {
+    if (!zef_guarded(mSVG, false, [&] {
+          PopAttributes();
+          return true;
+        })) {
+      NoteFailure();
+    }
+  }
+  if (opened & OPEN_PATH) mInPath = false;
+  if (opened & OPEN_DEFS) --mInDefs;
+  if (opened & OPEN_MASK) mInMask = false;
+  if (opened & OPEN_GRADIENT) {
+    mInGrad = GR_NONE;
+    mGradient = nullptr;
+    mStop = nullptr;
+  }
+}
+
+void cSVGParser::CharacterData(const char* text, int length) {
+  if (mInTitle <= 0 || !text || length <= 0 || mFailed) return;
+  if (!zef_guarded(mSVG, false, [&] {
+        mSVG->mTitle.append(text, static_cast<size_t>(length));
+        return true;
+      })) {
+    NoteFailure();
+  }
+}
+
+// ---- the style stack ----
+
+rSVGStyle& cSVGParser::PushAttributes() {
+  if (mAttrStack.empty()) {
+    mAttrStack.push_back(rSVGStyle{svg_default_attributes(), 1.0, 1.0});
+  } else {
+    const rSVGStyle top = mAttrStack.back();
+    mAttrStack.push_back(top);
+  }
+  return mAttrStack.back();
+}
+
+void cSVGParser::PopAttributes() {
+  if (mAttrStack.empty()) raise_svg("{mAttrStack.Count=0}");
+  mAttrStack.pop_back();
+}
+
+rSVGStyle& cSVGParser::CurrentAttributes() {
+  if (mAttrStack.empty()) raise_svg("{mAttrStack.Last=NIL}");
+  return mAttrStack.back();
+}
+
+rSVGAttributes cSVGParser::Resolved(const rSVGStyle& style) {
+  rSVGAttributes record = style.attributes;
+  record.fill_color.alpha = alpha_of(style.fill_opacity, record.fill_color.alpha);
+  record.stroke_color.alpha = alpha_of(style.stroke_opacity, record.stroke_color.alpha);
+  return record;
+}
+
+void cSVGParser::PathBegin() {
+  const rSVGStyle& top = PushAttributes();
+  const unsigned id = mSVG->mPaths->start_new_path();
+  const rSVGAttributes record = Resolved(top);
+  if (!mSVG->new_attributes(&record, static_cast<int32_t>(id))) raise_svg("{mSVG.new_attributes=NIL}");
+}
+
+void cSVGParser::PathClose() {
+  if (mAttrStack.empty()) raise_svg("{cSVGParser.PathClose,AttrCurrent=NIL}");
+  rSVGAttributes* record = mSVG->top_attributes();
+  if (!record) raise_svg("{mSVG.top_attributes=NIL}");
+  rSVGAttributes resolved = Resolved(mAttrStack.back());
+  resolved.next = record->next;
+  resolved.path_id = record->path_id;
+  *record = resolved;
+  mAttrStack.pop_back();
+}
+
+// ---- values ----
+
+void cSVGParser::ParseStyleText(std::string_view text, const tPairHandler& handler) {
+  const size_t n = text.size();
+  size_t pos = 0;
+  for (;;) {
+    while (pos < n && (svg_is_space(text[pos]) || text[pos] == ';')) ++pos;
+    if (pos >= n) return;
+    const size_t name_begin = pos;
+    while (pos < n && text[pos] != ':' && !svg_is_space(text[pos])) ++pos;
+    const std::string_view name = text.substr(name_begin, pos - name_begin);
+    while (pos < n && svg_is_space(text[pos])) ++pos;
+    if (pos >= n || text[pos] != ':') raise_svg("{cSVGParser.ParseStyle}");
+    ++pos;
+    while (pos < n && svg_is_space(text[pos])) ++pos;
+    if (pos >= n) raise_svg("{cSVGParser.ParseStyle}");
+    const size_t value_begin = pos;
+    while (pos < n && text[pos] != ';') ++pos;
+    const std::string_view value = svg_trim(text.substr(value_begin, pos - value_begin));
+    if (!handler(name, value)) raise_svg("{cSVGParser.paircall}");
+  }
+}
+
+void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
+  agg::trans_affine result = to_agg(matrix);
+  const size_t n = text.size();
+  size_t pos = 0;
+  for (;;) {
+    svg_skip_separators(text, pos);
+    if (pos >= n) break;
+    const size_t name_begin = pos;
+    while (pos < n && is_letter(text[pos])) ++pos;
+    const std::string name = upper_ascii(text.substr(name_begin, pos - name_begin));
+    while (pos < n && svg_is_space(text[pos])) ++pos;
+    if (name.empty() || pos >= n || text[pos] != '(') {
+      raise_svg("{cSVGParser.ParseTransform,trid=\"", string_shorten(name.empty() ? text.substr(pos, 1) : name, 40, "..."),
+                "\"}");
+    }
+    ++pos;
+    double args[6];
+    int count = 0;
+    for (;;) {
+      svg_skip_separators(text, pos);
+      if (pos >= n) break;  // an unclosed list ends with the text
+      if (text[pos] == ')') {
+        ++pos;
+        break;
+      }
+      double value = 0;
+      const eSVGNumber read = svg_scan_number(text, pos, value);
+      if (read == eSVGNumber::range) raise_svg("{cSVGParser.ParseTransform,range}");
+      if (read == eSVGNumber::none) {
+        ++pos;  // a stray character
+        continue;
+      }
+      if (count == 6) raise_svg("{cSVGParser.ParseTransform,count>6}");
+      args[count++] = value;
+    }
+    agg::trans_affine step;
+    if (name == "MATRIX") {
+      if (count != 6) raise_svg("{cSVGParser.ParseTransform,count<>6}");
+      step = agg::trans_affine(args[0], args[1], args[2], args[3], args[4], args[5]);
+    } else if (name == "TRANSLATE") {
+      step = agg::trans_affine_translation(count > 0 ? args[0] : 0.0, count > 1 ? args[1] : 0.0);
+    } else if (name == "ROTATE") {
+      if (count != 1 && count != 3) raise_svg("{cSVGParser.ParseTransform,count<>1 or 3}");
+      const double angle = args[0] * cnPi / 180.0;
+      if (count == 1) {
+        step = agg::trans_affine_rotation(angle);
+      } else {
+        step = agg::trans_affine_translation(-args[1], -args[2]);
+        step *= agg::trans_affine_rotation(angle);
+        step *= agg::trans_affine_translation(args[1], args[2]);
+      }
+    } else if (name == "SCALE") {
+      if (count == 0) raise_svg("{cSVGParser.ParseTransform,count=0}");
+      step = agg::trans_affine_scaling(args[0], count > 1 ? args[1] : args[0]);
+    } else if (name == "SKEWX" || name == "SKEWY") {
+      if (count == 0) raise_svg("{cSVGParser.ParseTransform,count=0}");
+      const double angle = args[0] * cnPi / 180.0;
+      step = name == "SKEWX" ? agg::trans_affine_skewing(angle, 0.0) : agg::trans_affine_skewing(0.0, angle);
+    } else {
+      raise_svg("{cSVGParser.ParseTransform,trid=\"", string_shorten(name, 40, "..."), "\"}");
+    }
+    // Each transform acts inside those before it: the matrix becomes step, then the old.
+    result.premultiply(step);
+  }
+  matrix = from_agg(result);
+}
+
+const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
+  const size_t n = text.size();
+  size_t pos = 0;
+  while (pos < n && text[pos] != '#' && !is_letter(text[pos])) ++pos;
+  if (pos >= n) raise_color("{case ph of else}");
+  if (text[pos] == '#') {
+    const size_t begin = ++pos;
+    while (pos < n && is_hex(text[pos])) ++pos;
+    const std::string_view digits = text.substr(begin, pos - begin);
+    uint8_t rgb[3];
+    if (digits.size() == 6) {
+      for (int i = 0; i < 3; ++i) rgb[i] = uint8_t(hex_value(digits[2 * i]) * 16 + hex_value(digits[2 * i + 1]));
+    } else if (digits.size() == 3) {
+      for (int i = 0; i < 3; ++i) rgb[i] = uint8_t(hex_value(digits[i]) * 17);  // "#f80" is "#ff8800"
+    } else {
+      raise_color("{Length(cv)<>6}");
+    }
+    mColor = svg_color(rgb[0], rgb[1], rgb[2], 255);
+    return mColor;
+  }
+  const size_t begin = pos;
+  while (pos < n && is_letter(text[pos])) ++pos;
+  const std::string_view word = text.substr(begin, pos - begin);
+  if (upper_ascii(word) == "ZZZZZZZZZZZ") {
+    mColor = rSVGColor{0, 0, 0, 0, 0};
+    return mColor;
+  }
+  rColorFind cf{};
+  if (word.size() > cnMaxColorName || !color_find_by_name(&cf, word, "svg")) {
+    raise_color("{not color_find_by_name(\"", string_shorten(word, cnMaxColorName, "..."), "\")}");
+  }
+  uint8_t r = 0, g = 0, b = 0;
+  color_split_rgb(cf.color, r, g, b);
+  mColor = svg_color(r, g, b, 255);
+  return mColor;
+}
+
+bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient) {
+  const size_t n = text.size();
+  size_t pos = 0;
+  while (pos < n && svg_is_space(text[pos])) ++pos;
+  const size_t begin = pos;
+  while (pos < n && is_letter(text[pos])) ++pos;
+  if (upper_ascii(text.substr(begin, pos - begin)) != "URL" || pos >= n || text[pos] != '(') return false;
+  ++pos;
+  while (pos < n && svg_is_space(text[pos])) ++pos;
+  if (pos >= n || text[pos] != '#') return false;
+  const size_t id_begin = ++pos;
+  while (pos < n && !svg_is_space(text[pos]) && text[pos] != ')') ++pos;
+  const std::string_view id = text.substr(id_begin, pos - id_begin);
+  while (pos < n && svg_is_space(text[pos])) ++pos;
+  if (pos >= n || text[pos] != ')') return false;
+  const auto found = mGradientIds.find(upper_trimmed(id));
+  if (found == mGradientIds.end()) {
+    raise_color("{not gradient_find_by_ref(\"", string_shorten(id, 40, "..."), "\")}");
+  }
+  gradient = found->second;
+  return true;
+}
+
+// ---- attribute handlers ----
+
+bool cSVGParser::ParseStyle(std::string_view text, const tPairHandler& handler) {
+  // A "style" pair inside a style is not read again, so a style cannot nest itself.
+  if (mStyleDepth > 0) return true;
+  return zef_guarded(mSVG, false, [&] {
+    ++mStyleDepth;
+    struct Leave {
+      int32_t& depth;
+      ~Leave() { --depth; }
+    } leave{mStyleDepth};
+    ParseStyleText(text, handler);
+    return true;
+  });
+}
+
+bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
+  return zef_guarded(mSVG, false, [&] {
+    const std::string key = key_of(name);
+    if (key == "STYLE") {
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseAttr(n, v); });
+    }
+    const std::string_view text = svg_trim(value);
+    const std::string word = key_of(text);
+    // "inherit" keeps what the enclosing group gives.
+    if (word == "INHERIT") return true;
+    rSVGStyle& style = CurrentAttributes();
+    rSVGAttributes& a = style.attributes;
+    const bool fill = key == "FILL";
+    if (fill || key == "STROKE") {
+      bool& on = fill ? a.fill_on : a.stroke_on;
+      rSVGColor& color = fill ? a.fill_color : a.stroke_color;
+      rSVGGradient*& paint = fill ? a.fill_gradient : a.stroke_gradient;
+      if (word == "NONE") {
+        on = false;
+        return true;
+      }
+      rSVGGradient* gradient = nullptr;
+      if (zef_guarded(mSVG, false, [&] { return ParseGradientRef(text, gradient); })) {
+        paint = gradient;
+      } else {
+        color = ParseColor(text);
+        paint = nullptr;  // a colour replaces an inherited gradient
+      }
+      on = true;
+      return true;
+    }
+    double number = 0;
+    if (key == "FILL-OPACITY" || key == "STROKE-OPACITY") {
+      // A value that is no number leaves the inherited opacity.
+      if (svg_parse_number(text, number)) (key[0] == 'F' ? style.fill_opacity : style.stroke_opacity) = clamp01(number);
+      return true;
+    }
+    if (key == "STROKE-WIDTH") {
+      bool per_cent = false;
+      if (svg_parse_length(text, number, per_cent) && !per_cent && number >= 0) a.stroke_width = number;
+      return true;
+    }
+    if (key == "STROKE-MITERLIMIT") {
+      if (svg_parse_number(text, number)) a.miter_limit = number;
+      return true;
+    }
+    if (key == "STROKE-LINECAP") {
+      if (word == "BUTT") a.line_cap = SVG_CAP_BUTT;
+      if (word == "SQUARE") a.line_cap = SVG_CAP_SQUARE;
+      if (word == "ROUND") a.line_cap = SVG_CAP_ROUND;
+      return true;
+    }
+    if (key == "STROKE-LINEJOIN") {
+      if (word == "MITER") a.line_join = SVG_JOIN_MITER;
+      if (word == "ROUND") a.line_join = SVG_JOIN_ROUND;
+      if (word == "BEVEL") a.line_join = SVG_JOIN_BEVEL;
+      return true;
+    }
+    if (key == "TRANSFORM") ParseTransform(value, a.transform);
+    return true;
+  });
+}
+
+bool cSVGParser::ParseGradientAttr(std::string_view name, std::string_view value) {
+  return zef_guarded(mSVG, false, [&] {
+    const std::string key = key_of(name);
+    if (key == "STYLE") {
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseGradientAttr(n, v); });
+    }
+    if (!mGradient) raise_error(errRunTime, "{cSVGParser.ParseGradientAttr,mGradient=NIL}");
+    rSVGGradient& g = *mGradient;
+    const std::string word = key_of(value);
+    if (key == "ID") {
+      if (!item_text_set(g.id, value)) raise_error(errNEnoughMem, "{item_text_set}");
+    } else if (key == "GRADIENTUNITS") {
+      if (word == "USERSPACEONUSE") g.units = SVG_UNITS_USER_SPACE;
+      if (word == "OBJECTBOUNDINGBOX") g.units = SVG_UNITS_BOUNDING_BOX;
+    } else if (key == "GRADIENTTRANSFORM") {
+      g.gradient_transform = affine_identity();
+      g.transform_given = true;
+      ParseTransform(value, g.gradient_transform);
+    } else if (key == "SPREADMETHOD") {
+      if (word == "PAD") g.spread = SVG_SPREAD_PAD;
+      if (word == "REFLECT") g.spread = SVG_SPREAD_REFLECT;
+      if (word == "REPEAT") g.spread = SVG_SPREAD_REPEAT;
+    } else if (key == "XLINK:HREF") {
+      std::string_view id = svg_trim(value);
+      if (!id.empty() && id.front() == '#') id.remove_prefix(1);
+      if (!item_text_set(g.reference_text, id)) raise_error(errNEnoughMem, "{item_text_set}");
+      // Only gradients read completely are found, so a gradient never refers to itself.
+      const auto found = mGradientIds.find(upper_trimmed(id));
+      g.referenced = found == mGradientIds.end() ? nullptr : found->second;
+      InheritGradient(g);
+    } else {
+      struct Coordinate {
+        const char* name;
+        uint8_t kind;
+        uint16_t bit;
+        double rSVGGradient::*field;
+      };
+      static constexpr Coordinate coordinates[] = {
+          {"X1", GR_LINEAR, SVG_GRAD_X1, &rSVGGradient::x1}, {"Y1", GR_LINEAR, SVG_GRAD_Y1, &rSVGGradient::y1},
+          {"X2", GR_LINEAR, SVG_GRAD_X2, &rSVGGradient::x2}, {"Y2", GR_LINEAR, SVG_GRAD_Y2, &rSVGGradient::y2},
+          {"CX", GR_RADIAL, SVG_GRAD_CX, &rSVGGradient::cx}, {"CY", GR_RADIAL, SVG_GRAD_CY, &rSVGGradient::cy},
+          {"R", GR_RADIAL, SVG_GRAD_R, &rSVGGradient::r},    {"FX", GR_RADIAL, SVG_GRAD_FX, &rSVGGradient::fx},
+          {"FY", GR_RADIAL, SVG_GRAD_FY, &rSVGGradient::fy},
+      };
+      for (const Coordinate& c : coordinates) {
+        if (key != c.name || g.kind != c.kind) continue;
+        double number = 0;
+        bool per_cent = false;
+        if (!svg_parse_length(value, number, per_cent)) number = 0;
+        g.*c.field = number;
+        g.given |= c.bit;
+        g.per_cent = per_cent ? uint16_t(g.per_cent | c.bit) : uint16_t(g.per_cent & ~c.bit);
+      }
+    }
+    return true;
+  });
+}
+
+bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
+  return zef_guarded(mSVG, false, [&] {
+    const std::string key = key_of(name);
+    if (key == "STYLE") {
+      return ParseStyle(value, [this](std::string_view n, std::string_view v) { return ParseStopAttr(n, v); });
+    }
+    if (!mStop) raise_error(errRunTime, "{cSVGParser.ParseStopAttr,mStop=NIL}");
+    rSVGColorStop& stop = *mStop;
+    double number = 0;
+    if (key == "ID") {
+      if (!item_text_set(stop.id, value)) raise_error(errNEnoughMem, "{item_text_set}");
+    } else if (key == "OFFSET") {
+      bool per_cent = false;
+      if (!number_or_per_cent(value, number, per_cent)) number = 0;
+      stop.offset = per_cent ? clamp01(number / 100.0) : clamp01(number);
+    } else if (key == "STOP-COLOR") {
+      const rSVGColor color = ParseColor(value);
+      stop.color = color;
+    } else if (key == "STOP-OPACITY") {
+      if (svg_parse_number(value, number)) mStopOpacity = clamp01(number);
+    }
+    return true;
+  });
+}
+
+// ---- elements ----
+
+bool cSVGParser::ParseGroup(tAttributes attributes) {
+  return zef_guarded(mSVG, false, [&] {
+    ReadAttributes(attributes, nullptr);
+    return true;
+  });
+}
+
+void cSVGParser::InheritGradient(rSVGGradient& g) {
+  int32_t depth = 0;
+  for (const rSVGGradient* from = g.referenced; from && from != &g && depth < cnMaxReferenceDepth;
+       from = from->referenced, ++depth) {
+    if (!g.units) g.units = from->units;
+    if (!g.spread) g.spread = from->spread;
+    if (!g.transform_given && from->transform_given && !near_identity(from->gradient_transform)) {
+      g.gradient_transform = from->gradient_transform;
+      g.transform_given = true;
+    }
+    if (!g.stops && from->stops) {
+      g.stops = from->stops;
+      g.owns_stops = false;
+    }
+    if (from->kind != g.kind) continue;
+    struct Field {
+      uint16_t bit;
+      double rSVGGradient::*field;
+    };
+    static constexpr Field fields[] = {
+        {SVG_GRAD_X1, &rSVGGradient::x1}, {SVG_GRAD_Y1, &rSVGGradient::y1}, {SVG_GRAD_X2, &rSVGGradient::x2},
+        {SVG_GRAD_Y2, &rSVGGradient::y2}, {SVG_GRAD_CX, &rSVGGradient::cx}, {SVG_GRAD_CY, &rSVGGradient::cy},
+        {SVG_GRAD_R, &rSVGGradient::r},   {SVG_GRAD_FX, &rSVGGradient::fx}, {SVG_GRAD_FY, &rSVGGradient::fy},
+    };
+    for (const Field& f : fields) {
+      if ((g.given & f.bit) || !(from->given & f.bit)) continue;
+      g.*f.field = from->*f.field;
+      g.given |= f.bit;
+      g.per_cent = uint16_t((g.per_cent & ~f.bit) | (from->per_cent & f.bit));
+    }
+  }
+}
+
+void cSVGParser::FinishGradient(rSVGGradient& g) {
+  if (!g.units) g.units = SVG_UNITS_BOUNDING_BOX;
+  if (!g.spread) g.spread = SVG_SPREAD_PAD;
+  auto preset = [&g](uint16_t bit, double rSVGGradient::*field, double value, uint16_t per_cent) {
+    if (g.given & bit) return;
+    g.*field = value;
+    g.given |= bit;
+    g.per_cent = uint16_t((g.per_cent & ~bit) | per_cent);
+  };
+  if (g.kind == GR_LINEAR) {
+    preset(SVG_GRAD_X1, &rSVGGradient::x1, 0, SVG_GRAD_X1);
+    preset(SVG_GRAD_Y1, &rSVGGradient::y1, 0, SVG_GRAD_Y1);
+    preset(SVG_GRAD_X2, &rSVGGradient::x2, 100, SVG_GRAD_X2);
+    preset(SVG_GRAD_Y2, &rSVGGradient::y2, 0, SVG_GRAD_Y2);
+    const double dx = g.x2 - g.x1;
+    const double dy = g.y2 - g.y1;
+    g.length = std::fabs(std::sqrt(dx * dx + dy * dy));
+    // atan2 answers 90 or 270 for a vertical gradient, so one that runs upwards keeps its
+    // direction.
+    g.angle = angle_normalize(std::atan2(dy, dx) * 180.0 / cnPi);
+  } else {
+    preset(SVG_GRAD_CX, &rSVGGradient::cx, 50, SVG_GRAD_CX);
+    preset(SVG_GRAD_CY, &rSVGGradient::cy, 50, SVG_GRAD_CY);
+    preset(SVG_GRAD_R, &rSVGGradient::r, 50, SVG_GRAD_R);
+    // The focus is the centre unless it is given.
+    preset(SVG_GRAD_FX, &rSVGGradient::fx, g.cx, (g.per_cent & SVG_GRAD_CX) ? SVG_GRAD_FX : 0);
+    preset(SVG_GRAD_FY, &rSVGGradient::fy, g.cy, (g.per_cent & SVG_GRAD_CY) ? SVG_GRAD_FY : 0);
+  }
+  if (g.id.length > 0) mGradientIds.emplace(upper_trimmed(g.id.View()), &g);
+}
+
+bool cSVGParser::ParseGradient(tAttributes attributes) {
+  return zef_guarded(mSVG, false, [&] {
+    rSVGGradient* gradient = mSVG->EnsureGradients().AddGradient(mInGrad);
+    if (!gradient) raise_error(errNEnoughMem, "{cSVGGradients.AddGradient}");
+    mGradient = gradient;
+    mStop = nullptr;
+    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+      if (!ParseGradientAttr(a[0], a[1])) raise_svg("{not ParseGradientAttr}");
+    }
+    FinishGradient(*gradient);
+    return true;
+  });
+}
+
+bool cSVGParser::ParseStop(tAttributes attributes) {
+  return zef_guarded(mSVG, false, [&] {
+    if (!mGradient) raise_error(errRunTime, "{cSVGParser.ParseStop,mGradient=NIL}");
+    rSVGGradient& g = *mGradient;
+    // Stops of a gradient that refers to another are its own: they replace the shared
+    // list instead of joining it.
+    if (!g.stops || !g.owns_stops) {
+      g.stops = new cSVGColorStops();
+      g.owns_stops = true;
+    }
+    mStop = g.stops->AddStop();
+    if (!mStop) raise_error(errNEnoughMem, "{cSVGColorStops.AddStop}");
+    mStopOpacity = 1.0;
+    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+      if (!ParseStopAttr(a[0], a[1])) raise_svg("{not ParseStopAttr}");
+    }
+    ApplyStopOpacity();
+    return true;
+  });
+}
+
+void cSVGParser::ApplyStopOpacity() {
+  if (mStop) mStop->color.alpha = alpha_of(mStopOpacity, mStop->color.alpha);
+}
+
+void cSVGParser::ReadAttributes(tAttributes attributes,
+                                const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
+  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+    const std::string key = key_of(a[0]);
+    if (geometry && geometry(key, a[1])) continue;
+    if (!ParseAttr(a[0], a[1])) raise_svg(key == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
+  }
+}
+
+bool cSVGParser::ParseShape(const std::string& element, tAttributes attributes) {
+  return zef_guarded(mSVG, false, [&] {
+    PathBegin();
+    try {
+      if (element == "PATH") ParsePath(attributes);
+      if (element == "RECT") ParseRect(attributes);
+      if (element == "CIRCLE") ParseEllipse(attributes, true);
+      if (element == "ELLIPSE") ParseEllipse(attributes, false);
+      if (element == "LINE") ParseLine(attributes);
+      if (element == "POLYLINE") ParsePoly(attributes, false);
+      if (element == "POLYGON") ParsePoly(attributes, true);
+    } catch (...) {
+      // The element's entry leaves the stack with it, so what follows keeps its style.
+      mAttrStack.pop_back();
+      throw;
+    }
+    PathClose();
+    return true;
+  });
+}
+
+void cSVGParser::ParsePath(tAttributes attributes) {
+  cSVGPathReader reader(*mSVG->mPaths);
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
+    if (key != "D") return false;
+    reader.ParsePathData(value);
+    return true;
+  });
+}
+
+void cSVGParser::ParseRect(tAttributes attributes) {
+  double x = 0, y = 0, width = 0, height = 0, rx = 0, ry = 0;
+  bool rx_given = false, ry_given = false;
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
+    if (key == "X") x = geometry_length(value);
+    else if (key == "Y") y = geometry_length(value);
+    else if (key == "WIDTH") width = geometry_length(value);
+    else if (key == "HEIGHT") height = geometry_length(value);
+    else if (key == "RX") rx = geometry_length(value), rx_given = true;
+    else if (key == "RY") ry = geometry_length(value), ry_given = true;
+    else return false;
+    return true;
+  });
+  if (width < 0) raise_svg("{cSVGParser.ParseRect,Rect.width<0}");
+  if (height < 0) raise_svg("{cSVGParser.ParseRect,Rect.height<0}");
+  if (rx < 0) raise_svg("{cSVGParser.ParseRect,Rect.rx<0}");
+  if (ry < 0) raise_svg("{cSVGParser.ParseRect,Rect.ry<0}");
+  if (!(width > 0 && height > 0)) return;
+  // One radius given rounds with it both ways; radii stop at half the size.
+  if (rx_given && !ry_given) ry = rx;
+  if (ry_given && !rx_given) rx = ry;
+  rx = std::min(rx, width / 2);
+  ry = std::min(ry, height / 2);
+  if (rx == 0 || ry == 0) rx = ry = 0;
+  agg::path_storage& path = *mSVG->mPaths;
+  const bool round = rx > 0;
+  path.move_to(x + rx, y);
+  path.line_to(x + width - rx, y);
+  if (round) path.arc_to(rx, ry, 0, false, true, x + width, y + ry);
+  path.line_to(x + width, y + height - ry);
+  if (round) path.arc_to(rx, ry, 0, false, true, x + width - rx, y + height);
+  path.line_to(x + rx, y + height);
+  if (round) path.arc_to(rx, ry, 0, false, true, x, y + height - ry);
+  path.line_to(x, y + ry);
+  if (round) path.arc_to(rx, ry, 0, false, true, x + rx, y);
+  path.end_poly(agg::path_flags_close);
+}
+
+void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
+  double cx = 0, cy = 0, rx = 0, ry = 0;
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
+    if (key == "CX") cx = geometry_length(value);
+    else if (key == "CY") cy = geometry_length(value);
+    else if (circle && key == "R") rx = ry = geometry_length(value);
+    else if (!circle && key == "RX") rx = geometry_length(value);
+    else if (!circle && key == "RY") ry = geometry_length(value);
+    else return false;
+    return true;
+  });
+  if (circle && rx < 0) raise_svg("{cSVGParser.ParseCircle,Circle.r<0}");
+  if (!circle && rx < 0) raise_svg("{cSVGParser.ParseEllipse,Ellipse.rx<0}");
+  if (!circle && ry < 0) raise_svg("{cSVGParser.ParseEllipse,Ellipse.ry<0}");
+  if (!(rx > 0 && ry > 0)) return;
+  agg::bezier_arc arc(cx, cy, rx, ry, 0.0, 2 * cnPi);
+  agg::path_storage& path = *mSVG->mPaths;
+  path.concat_path(arc);
+  path.end_poly(agg::path_flags_close);
+}
+
+void cSVGParser::ParseLine(tAttributes attributes) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
+    if (key == "X1") x1 = geometry_length(value);
+    else if (key == "Y1") y1 = geometry_length(value);
+    else if (key == "X2") x2 = geometry_length(value);
+    else if (key == "Y2") y2 = geometry_length(value);
+    else return false;
+    return true;
+  });
+  agg::path_storage& path = *mSVG->mPaths;
+  path.move_to(x1, y1);
+  path.line_to(x2, y2);
+}
+
+void cSVGParser::ParsePoly(tAttributes attributes, bool closed) {
+  bool read = true;
+  ReadAttributes(attributes, [&](const std::string& key, std::string_view value) {
+    if (key != "POINTS") return false;
+    read = cSVGPathReader::ParsePoints(value, mArgs);
+    return true;
+  });
+  if (!read) raise_svg("{not ParsePoints}");
+  if (mArgs.size() % 2 != 0) raise_svg("{cSVGParser.ParsePoly,mArgs.Count mod 2 <> 0}");
+  if (mArgs.empty()) return;
+  agg::path_storage& path = *mSVG->mPaths;
+  path.move_to(mArgs[0], mArgs[1]);
+  for (size_t i = 2; i + 1 < mArgs.size(); i += 2) path.line_to(mArgs[i], mArgs[i + 1]);
+  if (closed) path.end_poly(agg::path_flags_close);
+  mArgs.clear();
+}

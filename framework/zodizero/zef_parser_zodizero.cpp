@@ -1,0 +1,243 @@
+#include "framework/zodizero/zef_parser_zodizero.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include <sys/mman.h>
+
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_registry.h"
+#include "framework/zodizero/zef_parser_zodizero_parse.h"
+
+// ---- errors ----
+
+std::unique_ptr<cExceptionString> zodizero_error_string(int32_t code) {
+  static constexpr rErrorText cnCodes[] = {
+      {errZodiZeroParser, "errZodiZeroParser", "ZodiZero parser failure."},
+      {errZodiZeroSyntaxError, "errZodiZeroSyntaxError", "Unexpected syntax input."},
+      {errZodiZeroUnfinishedTag, "errZodiZeroUnfinishedTag", "Encountered an unfinished ZodiZero Tag."},
+  };
+  return unit_error_string(code, zodizero_error_string, cnCodes);
+}
+
+// ---- pool ----
+
+struct cZodiZeroPool::rBlock {
+  rBlock* next;
+  size_t size;
+  alignas(std::max_align_t) unsigned char data[1];
+};
+
+namespace {
+
+// Blocks grow with the list, so a small document takes little and a large one few blocks.
+constexpr size_t cnFirstBlock = 4096;
+constexpr size_t cnLargestBlock = size_t(8) << 20;
+constexpr size_t cnHugePage = size_t(2) << 20;
+
+// Large blocks of released pools kept for the next parse, newest first: fresh memory from
+// the system costs a page fault and a cleared page for every page, more than the parse
+// itself. At most cnKeptBytes are kept, no more than the C library itself keeps of the
+// memory freed below its trim threshold.
+constexpr size_t cnKeptBytes = size_t(64) << 20;
+std::mutex gKeptLock;
+cZodiZeroPool::rBlock* gKept = nullptr;
+size_t gKeptBytes = 0;
+
+}  // namespace
+
+// Large blocks come from the kept ones, else in huge pages where the system offers them: a
+// large document then costs a few page faults instead of one per 4 KiB.
+cZodiZeroPool::rBlock* cZodiZeroPool::NewBlock(size_t size) {
+  if (size >= cnHugePage) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    for (rBlock** link = &gKept; *link; link = &(*link)->next) {
+      if ((*link)->size < size) continue;
+      rBlock* block = *link;
+      *link = block->next;
+      gKeptBytes -= block->size;
+      return block;
+    }
+  }
+  const size_t bytes = offsetof(rBlock, data) + size;
+  void* memory = nullptr;
+  if (size < cnHugePage) {
+    memory = std::malloc(bytes);
+  } else {
+    const size_t rounded = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
+    memory = std::aligned_alloc(cnHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  }
+  if (!memory) throw std::bad_alloc();
+  auto* block = static_cast<rBlock*>(memory);
+  block->size = size;
+  return block;
+}
+
+void cZodiZeroPool::FreeBlock(rBlock* block) {
+  if (block->size >= cnHugePage) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (gKeptBytes + block->size <= cnKeptBytes) {
+      block->next = gKept;
+      gKept = block;
+      gKeptBytes += block->size;
+      return;
+    }
+  }
+  std::free(block);
+}
+
+void* cZodiZeroPool::AllocateInNewBlock(size_t size, size_t alignment) {
+  size_t wanted = mBlocks ? std::min(mBlocks->size * 2, cnLargestBlock) : cnFirstBlock;
+  wanted = std::max(wanted, size + alignment);
+  rBlock* block = NewBlock(wanted);
+  block->next = mBlocks;
+  mBlocks = block;
+  mFree = block->data;
+  mLeft = block->size;
+  return Allocate(size, alignment);
+}
+
+std::string_view cZodiZeroPool::Copy(std::string_view text) {
+  if (text.empty()) return {};
+  auto* copy = static_cast<char*>(Allocate(text.size(), 1));
+  std::memcpy(copy, text.data(), text.size());
+  return {copy, text.size()};
+}
+
+void cZodiZeroPool::Release() {
+  for (rDestroy* record = mDestroy; record; record = record->next) record->destroy(record->object);
+  mDestroy = nullptr;
+  while (mBlocks) {
+    rBlock* next = mBlocks->next;
+    FreeBlock(mBlocks);
+    mBlocks = next;
+  }
+  mFree = nullptr;
+  mLeft = 0;
+}
+
+// ---- token list ----
+
+void cZodiZeroTokens::Clear() {
+  mList = {};
+  mMaps.clear();
+  mPool.Release();
+}
+
+rTCTagMap* cZodiZeroTokens::Map(const rTCToken* token) const {
+  const auto found = mMaps.find(token);
+  return found == mMaps.end() ? nullptr : found->second;
+}
+
+void cZodiZeroTokens::SetMap(const rTCToken* token, rTCTagMap* map) { mMaps[token] = map; }
+
+// ---- texts ----
+
+tTextPoint rTCText::Get(int32_t index) const {
+  if (index < 1 || index > count) return errEncoding_NoDataAtThatPosition;
+  const unsigned char* at = Units() + size_t(index - 1) * unit_width;
+  tTextPoint value = 0;
+  for (int32_t b = unit_width - 1; b >= 0; --b) value = value << 8 | at[b];
+  return value;
+}
+
+bool rTCText::CharString(std::string& text) const {
+  text.clear();
+  if (unit_width != EU_BYTE) {
+    // Wider units are chosen only for a TextPoint above 255.
+    return count == 0;
+  }
+  text.assign(reinterpret_cast<const char*>(Units()), size_t(count));
+  return true;
+}
+
+int32_t rTCText::AttachTo(cEncoding& encoding) const {
+  return encoding.AttachBuffer(Units(), unit_width, count * unit_width, 0);
+}
+
+// ---- parser ----
+
+cParserZodiZero::cParserZodiZero(bool map_flag)
+    : mTokens(std::make_unique<cZodiZeroTokens>()), mMapFlag(map_flag) {}
+
+cParserZodiZero::~cParserZodiZero() = default;
+
+bool cParserZodiZero::Open(cFlow* flow, const tProgress& progress) {
+  if (mOpened) return true;
+  std::unique_ptr<cEncoding> encoding;
+  bool empty = false;
+  const bool attached = zef_guarded(this, false, [&] {
+    if (!flow) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{flow=NIL}");
+    if (!flow->IsOpened()) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{not flow.IsOpened}");
+    int32_t code = 0;
+    encoding = encoding_attach_flow(flow, EU_BYTE, "", code);
+    // An empty file is an empty document, not a failure.
+    empty = !encoding && code == errEncoding_NoDataAtThatPosition;
+    if (!encoding && !empty)
+      raise_unit_error(errZodiZeroParser, zodizero_error_string, "{not encoding_attach(flow,1)}");
+    return true;
+  });
+  if (!attached) return false;
+  if (empty) {
+    mOpened = true;
+    return true;
+  }
+  return OpenEncoding(encoding.get(), progress);
+}
+
+bool cParserZodiZero::OpenEncoding(cEncoding* encoding, const tProgress& progress) {
+  if (mOpened) return true;
+  return zef_guarded(this, false, [&] {
+    if (!encoding) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{en=NIL}");
+    if (!encoding->IsAssociated()) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{not en.IsAssociated}");
+    cZodiZeroParse parse(*this, *encoding, progress);
+    parse.Run();
+    mOpened = true;
+    return true;
+  });
+}
+
+bool zodizero_names_same(std::string_view a, std::string_view b) { return same_key(a, b); }
+
+// ---- writing ----
+
+void zodizero_write_header(cWriteFlow& flow, std::string_view content, const rDate& date, const rTime& time) {
+  flow.WriteLine("~}");
+  flow.WriteLine("~{#ZodiZero = 1.00 }");
+  flow.WriteLine("~{#Content  = " + zodizero_quoted(content) + " }");
+  flow.WriteLine("~{#LastSave = " + zodizero_quoted(date_to_text(date) + ";" + time_to_text(time)) + " }");
+  flow.WriteLine("");
+}
+
+void zodizero_write_section_start(cWriteFlow& flow, std::string_view name, std::string_view label) {
+  std::string line = "~\\";
+  line += name;
+  if (!label.empty()) {
+    line += '@';
+    line += label;
+  }
+  line += '\\';
+  flow.WriteLine(line);
+  flow.WriteLine("");
+}
+
+void zodizero_write_section_end(cWriteFlow& flow) { flow.WriteLine("~\\\\"); }
+
+void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_view value) {
+  std::string line = "  ~<";
+  line += key;
+  line += " = ";
+  line += value;
+  line += " >";
+  flow.WriteLine(line);
+}
+
+std::string zodizero_quoted(std::string_view text) { return "\"" + quote_double(text) + "\""; }

@@ -1,0 +1,784 @@
+#include "framework/core/zef_base_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/zef_base_memory.h"
+#include "support/zef_flow_contract.h"
+#include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
+
+namespace {
+
+// ---- the stream contract over memory streams ----
+
+std::unique_ptr<cFlow> opened(std::unique_ptr<cMemoryFlow> flow) {
+  EXPECT_TRUE(flow->Open());
+  return flow;
+}
+
+ZEF_FLOW_CONTRACT(
+    MemoryFlow,
+    zef_test::rFlowMaker{"Default", [](const std::string&) { return opened(std::make_unique<cMemoryFlow>()); }},
+    // Tiny chunks put a chunk border inside nearly every operation.
+    zef_test::rFlowMaker{"SmallSteps",
+                         [](const std::string&) {
+                           return opened(std::unique_ptr<cMemoryFlow>(
+                               new cMemoryFlow(cMemoryFlow::CreateBounded(nullptr, 0, 0, 16))));
+                         }},
+    zef_test::rFlowMaker{"Bounded", [](const std::string&) {
+                           return opened(std::unique_ptr<cMemoryFlow>(
+                               new cMemoryFlow(cMemoryFlow::CreateBounded(nullptr, 0, 1 << 30, 0))));
+                         }});
+
+// ---- helpers ----
+
+using zef_test::flow_content;
+
+void write(cFlow& flow, const std::string& text) {
+  ASSERT_TRUE(flow.Write(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// (allocated, used) of each chunk in list order.
+using tChunkSizes = std::vector<std::pair<int32_t, int32_t>>;
+
+tChunkSizes chunk_sizes(const cMemoryFlow& flow) {
+  tChunkSizes sizes;
+  const cMemoryFlowChunk* chunks = flow.Chunks();
+  if (!chunks) return sizes;
+  for (const rMemoryChunk* c = chunks->FirstChunk(); c; c = chunks->NextChunk(c)) sizes.emplace_back(c->allocated, c->used);
+  return sizes;
+}
+
+using zef_test::last_message;
+
+// A stream of granularity 16 with chunks (16, 16), (16, 16), (16, 8) holding 40 bytes.
+std::unique_ptr<cMemoryFlow> three_chunks(const std::string& bytes) {
+  auto flow = std::unique_ptr<cMemoryFlow>(new cMemoryFlow(cMemoryFlow::CreateBounded(nullptr, 0, 0, 16)));
+  EXPECT_TRUE(flow->Open());
+  EXPECT_TRUE(flow->Write(bytes.data(), 10));
+  EXPECT_TRUE(flow->Write(bytes.data() + 10, 10));
+  EXPECT_TRUE(flow->Write(bytes.data() + 20, 20));
+  EXPECT_EQ(chunk_sizes(*flow), (tChunkSizes{{16, 16}, {16, 16}, {16, 8}}));
+  return flow;
+}
+
+const std::string cnForty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+
+// ---- kind and construction ----
+
+TEST(MemoryFlow, KindAnswersItsOwnAndItsAncestors) {
+  cMemoryFlow flow;
+  cWriteFlow text;
+  struct Row {
+    const char* name;
+    const cBase* object;
+    int32_t kind;
+    bool expected;
+  } rows[] = {
+      {"memory flow", &flow, cMemoryFlow::TypeId(), true},  {"flow", &flow, cFlow::TypeId(), true},
+      {"exception", &flow, cException::TypeId(), true},    {"base", &flow, cBase::TypeId(), true},
+      {"not a list", &flow, cArray::TypeId(), false},       {"write flow", &text, cMemoryFlow::TypeId(), true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(is_framework_object(row.object, row.kind), row.expected) << row.name;
+  // The start-up takes the id right after the one of cFlow.
+  EXPECT_EQ(cMemoryFlow::TypeId(), cFlow::TypeId() + 1);
+}
+
+TEST(MemoryFlow, OpeningStartsFromTheInitialData) {
+  const char data[] = "0123456789";
+  enum eHow { Open, Append, Rewrite };
+  struct Row {
+    const char* name;
+    std::function<cMemoryFlow()> make;
+    eHow how;
+    std::string content;
+    int64_t position;
+    int32_t last_io;
+  } rows[] = {
+      {"on memory, open", [&] { return cMemoryFlow::CreateOnMemory(data, 10); }, Open, "0123456789", 0, 10},
+      {"on memory, append", [&] { return cMemoryFlow::CreateOnMemory(data, 10); }, Append, "0123456789", 10, 10},
+      {"on memory, rewrite", [&] { return cMemoryFlow::CreateOnMemory(data, 10); }, Rewrite, std::string(10, '\0'), 0, 0},
+      {"on memory of 0 bytes", [&] { return cMemoryFlow::CreateOnMemory(data, 0); }, Open, "", 0, 0},
+      {"on memory below 0", [&] { return cMemoryFlow::CreateOnMemory(data, -5); }, Append, "", 0, 0},
+      {"empty", [] { return cMemoryFlow(); }, Open, "", 0, 0},
+      {"fixed", [&] { return cMemoryFlow::CreateFixed(true, 4, data); }, Append, "0123", 4, 4},
+      {"bounded, cut to the maximum", [&] { return cMemoryFlow::CreateBounded(data, 10, 6, 0); }, Open, "012345", 0, 6},
+      {"bounded without data", [] { return cMemoryFlow::CreateBounded(nullptr, 5, 0, 0); }, Open, std::string(5, '\0'), 0, 0},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow = row.make();
+    EXPECT_FALSE(flow.IsOpened()) << row.name;
+    const bool ok = row.how == Open ? flow.Open() : row.how == Append ? flow.Append() : flow.Rewrite();
+    ASSERT_TRUE(ok) << row.name;
+    EXPECT_EQ(flow.Curr(), row.position) << row.name;
+    EXPECT_EQ(flow.LastIO(), row.last_io) << row.name;
+    EXPECT_EQ(flow_content(flow), row.content) << row.name;
+  }
+}
+
+TEST(MemoryFlow, SettingsOfTheConstructors) {
+  struct Row {
+    const char* name;
+    cMemoryFlow flow;
+    bool scalable;
+    int64_t initial, maximum, granularity;
+  } rows[] = {
+      {"empty", cMemoryFlow(), true, 0, 0, 6552},
+      {"on memory", cMemoryFlow::CreateOnMemory(nullptr, 30), true, 30, 0, 6552},
+      {"fixed", cMemoryFlow::CreateFixed(true, 30, nullptr), false, 30, 0, 0},
+      {"not fixed", cMemoryFlow::CreateFixed(false, 30, nullptr), true, 30, 0, 6552},
+      {"bounded", cMemoryFlow::CreateBounded(nullptr, 30, 100, 64), true, 30, 100, 64},
+      {"bounded, cut", cMemoryFlow::CreateBounded(nullptr, 300, 100, 64), true, 100, 100, 64},
+      {"bounded, defaults", cMemoryFlow::CreateBounded(nullptr, -1, -1, -1), true, 0, 0, 6552},
+  };
+  for (Row& row : rows) {
+    EXPECT_EQ(row.flow.IsScalable(), row.scalable) << row.name;
+    EXPECT_EQ(row.flow.InitialSize(), row.initial) << row.name;
+    EXPECT_EQ(row.flow.Maximum(), row.maximum) << row.name;
+    EXPECT_EQ(row.flow.Granularity(), row.granularity) << row.name;
+  }
+}
+
+TEST(MemoryFlow, ReopeningDropsTheContent) {
+  const char data[] = "abc";
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, 3);
+  ASSERT_TRUE(flow.Open());
+  EXPECT_FALSE(flow.Open());
+  EXPECT_EQ(flow.LastErrorCode(), errInvariant);
+  EXPECT_EQ(last_message(flow), "{IsOpened}");
+  EXPECT_FALSE(flow.Rewrite());
+  write(flow, "xyz!");
+  ASSERT_TRUE(flow.Close());
+  EXPECT_EQ(flow.Curr(), 0);
+  EXPECT_EQ(flow.Chunks(), nullptr);
+  ASSERT_TRUE(flow.Open());
+  EXPECT_EQ(flow_content(flow), "abc");
+  // Destruction closes the open stream; the sanitizer build checks that nothing leaks.
+}
+
+TEST(MemoryFlow, OperationsOnAClosedStreamFail) {
+  cMemoryFlow partner = cMemoryFlow::CreateOnMemory("abc", 3);
+  ASSERT_TRUE(partner.Open());
+  char buffer[4] = {};
+  struct Row {
+    const char* name;
+    std::function<bool(cMemoryFlow&)> run;
+    int32_t code;
+    const char* tag;
+  } rows[] = {
+      {"Close", [](cMemoryFlow& f) { return f.Close(); }, errInvariant, "{not IsOpened}"},
+      {"Size", [](cMemoryFlow& f) { return f.Size() != -1; }, errInvariant, "{not IsOpened}"},
+      {"Eof", [](cMemoryFlow& f) { return f.Eof(); }, errZEFCall, "{sz=cnUndefinedValue}"},
+      {"Seek", [](cMemoryFlow& f) { return f.Seek(0); }, errInvariant, "{not IsOpened}"},
+      {"Read", [&](cMemoryFlow& f) { return f.Read(buffer, 1); }, errInvariant, "{not IsOpened}"},
+      {"Write", [](cMemoryFlow& f) { return f.Write("a", 1); }, errInvariant, "{not IsOpened}"},
+      {"Insert", [](cMemoryFlow& f) { return f.Insert(0, 1); }, errInvariant, "{not IsOpened}"},
+      {"Delete", [](cMemoryFlow& f) { return f.Delete(0, 1); }, errInvariant, "{not IsOpened}"},
+      {"Crop", [](cMemoryFlow& f) { return f.Crop(1); }, errInvariant, "{not IsOpened}"},
+      {"SetSize", [](cMemoryFlow& f) { return f.SetSize(1); }, errZEFCall, "{Self.Size}"},
+      {"CopyFrom", [&](cMemoryFlow& f) { return f.CopyFrom(&partner, 1); }, errInvariant, "{not IsOpened}"},
+      {"CopyTo", [&](cMemoryFlow& f) { return f.CopyTo(&partner, 0); }, errInvariant, "{not IsOpened}"},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow;
+    EXPECT_FALSE(row.run(flow)) << row.name;
+    EXPECT_EQ(flow.LastErrorCode(), row.code) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
+    EXPECT_EQ(flow.Curr(), 0) << row.name;
+    EXPECT_FALSE(flow.IsOpened()) << row.name;
+  }
+}
+
+// ---- reading and writing ----
+
+TEST(MemoryFlow, TransfersAtTheEdges) {
+  struct Row {
+    const char* name;
+    int64_t position;
+    std::function<bool(cMemoryFlow&)> run;
+    bool ok;
+    const char* tag;
+    int32_t last_io;
+    int64_t position_after;
+  } rows[] = {
+      {"read 4 at 8", 8, [](cMemoryFlow& f) { char b[4]; return f.Read(b, 4); }, false, "{Eof=true}", 2, 10},
+      {"read 0 at the end", 10, [](cMemoryFlow& f) { char b[1]; return f.Read(b, 0); }, false, "{invalid mOffset}", 0, 10},
+      {"read 0 inside", 3, [](cMemoryFlow& f) { char b[1]; return f.Read(b, 0); }, true, "", 0, 3},
+      {"read below 0", 3, [](cMemoryFlow& f) { char b[1]; return f.Read(b, -4); }, true, "", 0, 3},
+      {"write 0 at the end", 10, [](cMemoryFlow& f) { return f.Write("", 0); }, true, "", 0, 10},
+      // Seeking leaves the last IO of the open.
+      {"seek to the size", 2, [](cMemoryFlow& f) { return f.Seek(10); }, true, "", 10, 10},
+      {"seek past the size", 2, [](cMemoryFlow& f) { return f.Seek(11); }, false, "{offs out_of_range}", 10, 2},
+      {"seek below 0", 2, [](cMemoryFlow& f) { return f.Seek(-1); }, false, "{offs out_of_range}", 10, 2},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory("0123456789", 10);
+    ASSERT_TRUE(flow.Open());
+    ASSERT_TRUE(flow.Seek(row.position));
+    flow.ClearLog();
+    EXPECT_EQ(row.run(flow), row.ok) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
+    EXPECT_EQ(flow.LastErrorCode(), row.ok ? 0 : errInvariant) << row.name;
+    EXPECT_EQ(flow.LastIO(), row.last_io) << row.name;
+    EXPECT_EQ(flow.Curr(), row.position_after) << row.name;
+  }
+}
+
+TEST(MemoryFlow, NewChunksFollowTheGranularity) {
+  struct Row {
+    const char* name;
+    std::vector<int32_t> writes;
+    tChunkSizes chunks;
+  } rows[] = {
+      {"10,000 bytes", {10000}, {{13104, 10000}}},
+      {"a multiple of the step goes one step up", {6552}, {{13104, 6552}}},
+      {"100 bytes", {100}, {{6552, 100}}},
+      {"the last chunk's room is filled first", {100, 10000}, {{6552, 6552}, {6552, 3548}}},
+      {"a chunk filled exactly", {6552, 6552}, {{13104, 13104}}},
+      {"a full chunk is followed by a new one", {6552, 6552, 1}, {{13104, 13104}, {6552, 1}}},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow;
+    ASSERT_TRUE(flow.Open());
+    int64_t total = 0;
+    for (int32_t n : row.writes) {
+      const std::string bytes(static_cast<size_t>(n), 'x');
+      ASSERT_TRUE(flow.Write(bytes.data(), n)) << row.name;
+      total += n;
+      EXPECT_EQ(flow.LastIO(), n) << row.name;
+    }
+    EXPECT_EQ(chunk_sizes(flow), row.chunks) << row.name;
+    EXPECT_EQ(flow.Size(), total) << row.name;
+    EXPECT_EQ(flow.Curr(), total) << row.name;
+  }
+  cMemoryFlow steps;
+  struct Step {
+    int64_t n, allocated;
+  } steps_rows[] = {{1, 6552}, {6551, 6552}, {6552, 13104}, {10000, 13104}, {13104, 19656}};
+  for (const Step& s : steps_rows) EXPECT_EQ(steps.AllocationSize(s.n), s.allocated) << s.n;
+}
+
+TEST(MemoryFlow, WritingAcrossChunksKeepsTheirOrder) {
+  auto flow = three_chunks(cnForty);
+  ASSERT_TRUE(flow->Seek(12));
+  write(*flow, "<spanning all three chunks>");  // 27 bytes: 12..38
+  EXPECT_EQ(flow->Curr(), 39);
+  write(*flow, "!!!");  // 1 byte over, 2 into the room of the last chunk
+  EXPECT_EQ(chunk_sizes(*flow), (tChunkSizes{{16, 16}, {16, 16}, {16, 10}}));
+  EXPECT_EQ(flow_content(*flow), "0123456789ab<spanning all three chunks>!!!");
+}
+
+// Appends, overwrites, reads, inserts and deletes in a random mix on tiny chunks, checked
+// against a plain string after each step: the stream remembers where it last found a chunk,
+// and no edit may leave it trusting a stale place.
+TEST(MemoryFlow, RandomTransfersAndEditsAgreeWithAModel) {
+  cMemoryFlow flow = cMemoryFlow::CreateBounded(nullptr, 0, 0, 16);
+  ASSERT_TRUE(flow.Open());
+  std::string model;
+  std::mt19937 random(20261213);
+  auto below = [&](size_t n) { return n == 0 ? size_t(0) : size_t(random() % (n + 1)); };
+  for (int step = 0; step < 3000; ++step) {
+    const size_t size = model.size();
+    const size_t at = below(size);
+    const int kind = int(random() % 10);
+    if (kind < 4) {  // overwrite and extend, most often at the end
+      const size_t pos = kind < 2 ? size : at;
+      std::string bytes(random() % 40, char('a' + step % 26));
+      ASSERT_TRUE(flow.Seek(int64_t(pos))) << step;
+      ASSERT_TRUE(flow.Write(bytes.data(), int32_t(bytes.size()))) << step;
+      model.resize(std::max(size, pos + bytes.size()));
+      model.replace(pos, bytes.size(), bytes);
+    } else if (kind < 7) {  // read a part (a read at the end fails, as the contract says)
+      if (at == size) continue;
+      const size_t length = 1 + below(size - at - 1);
+      std::string bytes(length, '\0');
+      ASSERT_TRUE(flow.Seek(int64_t(at))) << step;
+      ASSERT_TRUE(flow.Read(bytes.data(), int32_t(length))) << step;
+      ASSERT_EQ(bytes, model.substr(at, length)) << step;
+      ASSERT_EQ(flow.Eof(), at + length == size) << step;
+    } else if (kind < 8) {  // insert zero bytes
+      const size_t length = random() % 20;
+      ASSERT_TRUE(flow.Insert(int64_t(at), int32_t(length))) << step;
+      model.insert(at, length, '\0');
+    } else {  // delete
+      const size_t length = below(std::min<size_t>(size - at, 20));
+      ASSERT_TRUE(flow.Delete(int64_t(at), int32_t(length))) << step;
+      model.erase(at, length);
+    }
+    ASSERT_EQ(flow.Size(), int64_t(model.size())) << step;
+  }
+  EXPECT_EQ(flow_content(flow), model);
+}
+
+// ---- edits ----
+
+TEST(MemoryFlow, InsertInTheLastChunkOrIntoOneNewChunk) {
+  struct Row {
+    const char* name;
+    int64_t offset;
+    int32_t n;
+    tChunkSizes chunks;
+    int64_t position;
+  } rows[] = {
+      {"in the last chunk, with room", 36, 3, {{16, 16}, {16, 16}, {16, 11}}, 36},
+      {"in the last chunk, filling its room", 32, 8, {{16, 16}, {16, 16}, {16, 16}}, 32},
+      {"in the last chunk, without room", 33, 9, {{64, 49}}, 33},
+      {"in an earlier chunk", 5, 3, {{48, 43}}, 5},
+      {"at the start", 0, 1, {{48, 41}}, 0},
+      {"at the end", 40, 2, {{48, 42}}, 42},
+  };
+  for (const Row& row : rows) {
+    auto flow = three_chunks(cnForty);
+    ASSERT_TRUE(flow->Insert(row.offset, row.n)) << row.name;
+    EXPECT_EQ(chunk_sizes(*flow), row.chunks) << row.name;
+    EXPECT_EQ(flow->Curr(), row.position) << row.name;
+    EXPECT_EQ(flow->LastIO(), row.n) << row.name;
+    std::string want = cnForty;
+    want.insert(static_cast<size_t>(row.offset), std::string(static_cast<size_t>(row.n), '\0'));
+    EXPECT_EQ(flow_content(*flow), want) << row.name;
+    // The room after the used bytes is zero.
+    const rMemoryChunk* last = flow->Chunks()->LastChunk();
+    for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << row.name << " at " << i;
+  }
+}
+
+TEST(MemoryFlow, InsertOnAShortText) {
+  struct Row {
+    int64_t offset;
+    int32_t n;
+    std::string content;
+    int64_t position;
+  } rows[] = {
+      {0, 5, std::string(5, '\0') + "abc", 0},
+      {3, 2, "abc" + std::string(2, '\0'), 5},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow;
+    ASSERT_TRUE(flow.Open());
+    write(flow, "abc");
+    ASSERT_TRUE(flow.Insert(row.offset, row.n)) << row.offset;
+    EXPECT_EQ(flow.Curr(), row.position) << row.offset;
+    EXPECT_EQ(flow_content(flow), row.content) << row.offset;
+  }
+}
+
+TEST(MemoryFlow, DeleteInTheLastChunkOrIntoOneNewChunk) {
+  struct Row {
+    const char* name;
+    int64_t offset;
+    int32_t n;
+    tChunkSizes chunks;
+  } rows[] = {
+      {"in the last chunk", 34, 4, {{16, 16}, {16, 16}, {16, 4}}},
+      {"the whole last chunk", 32, 8, {{16, 16}, {16, 16}, {16, 0}}},
+      {"in an earlier chunk", 2, 3, {{48, 37}}},
+      {"across chunks", 14, 4, {{48, 36}}},
+      {"everything", 0, 40, {{16, 0}}},
+  };
+  for (const Row& row : rows) {
+    auto flow = three_chunks(cnForty);
+    ASSERT_TRUE(flow->Delete(row.offset, row.n)) << row.name;
+    EXPECT_EQ(chunk_sizes(*flow), row.chunks) << row.name;
+    EXPECT_EQ(flow->Curr(), row.offset) << row.name;
+    EXPECT_EQ(flow->LastIO(), row.n) << row.name;
+    std::string want = cnForty;
+    want.erase(static_cast<size_t>(row.offset), static_cast<size_t>(row.n));
+    EXPECT_EQ(flow_content(*flow), want) << row.name;
+    const rMemoryChunk* last = flow->Chunks()->LastChunk();
+    for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << row.name << " at " << i;
+  }
+
+  // "abcdef" in one chunk: the two freed bytes after the used part are cleared.
+  cMemoryFlow flow;
+  ASSERT_TRUE(flow.Open());
+  write(flow, "abcdef");
+  ASSERT_TRUE(flow.Delete(1, 2));
+  EXPECT_EQ(flow_content(flow), "adef");
+  const rMemoryChunk* chunk = flow.Chunks()->FirstChunk();
+  EXPECT_EQ(chunk->data[4], 0);
+  EXPECT_EQ(chunk->data[5], 0);
+}
+
+TEST(MemoryFlow, EditsRefuseWhatTheStreamCannotDo) {
+  const char data[] = "0123456789";
+  struct Row {
+    const char* name;
+    std::function<cMemoryFlow()> make;
+    std::function<bool(cMemoryFlow&)> edit;
+    int32_t code;
+    const char* tag;
+  } rows[] = {
+      {"insert into a fixed stream", [&] { return cMemoryFlow::CreateFixed(true, 10, data); },
+       [](cMemoryFlow& f) { return f.Insert(0, 1); }, errInvariant, "{not IsScalable}"},
+      {"delete from a fixed stream", [&] { return cMemoryFlow::CreateFixed(true, 10, data); },
+       [](cMemoryFlow& f) { return f.Delete(0, 1); }, errInvariant, "{not IsScalable}"},
+      {"crop a fixed stream", [&] { return cMemoryFlow::CreateFixed(true, 10, data); },
+       [](cMemoryFlow& f) { return f.Crop(1); }, errInvariant, "{not IsScalable}"},
+      {"grow a fixed stream", [&] { return cMemoryFlow::CreateFixed(true, 10, data); },
+       [](cMemoryFlow& f) { return f.SetSize(11); }, errInvariant, "{not IsScalable}"},
+      {"insert below 0 bytes", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Insert(0, -1); }, errPreCondition, "{sz<0}"},
+      {"insert beyond the maximum", [&] { return cMemoryFlow::CreateBounded(data, 10, 12, 0); },
+       [](cMemoryFlow& f) { return f.Insert(0, 3); }, errInvariant, "{sz>mMaximum}"},
+      {"insert before the start", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Insert(-1, 1); }, errInvariant, "{offs<0}"},
+      {"insert past the end", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Insert(11, 1); }, errInvariant, "{offs>size}"},
+      {"delete below 0 bytes", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Delete(0, -1); }, errPreCondition, "{sz<0}"},
+      {"delete more than there is", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Delete(0, 11); }, errInvariant, "{size-sz<0}"},
+      {"delete before the start", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Delete(-1, 1); }, errInvariant, "{offs<0}"},
+      {"delete past the end", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Delete(8, 3); }, errInvariant, "{offs+sz>size}"},
+      {"delete from a far offset", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Delete(INT64_MAX, 1); }, errInvariant, "{offs+sz>size}"},
+      {"crop below 0 bytes", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Crop(INT64_MIN); }, errPreCondition, "{sz<0}"},
+      {"crop more than there is", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.Crop(11); }, errInvariant, "{size-sz<0}"},
+      {"size below 0", [&] { return cMemoryFlow::CreateOnMemory(data, 10); },
+       [](cMemoryFlow& f) { return f.SetSize(INT64_MIN); }, errInvariant, "{size-sz<0}"},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow flow = row.make();
+    ASSERT_TRUE(flow.Open()) << row.name;
+    ASSERT_TRUE(flow.Seek(4)) << row.name;
+    EXPECT_FALSE(row.edit(flow)) << row.name;
+    EXPECT_EQ(flow.LastErrorCode(), row.code) << row.name;
+    EXPECT_EQ(last_message(flow), row.tag) << row.name;
+    EXPECT_EQ(flow.LastIO(), 0) << row.name;
+    EXPECT_EQ(flow.Curr(), 4) << row.name;
+    EXPECT_EQ(flow_content(flow), "0123456789") << row.name;
+  }
+}
+
+TEST(MemoryFlow, SetSizeToTheSameSizeKeepsThePosition) {
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory("abc", 3);
+  ASSERT_TRUE(flow.Open());
+  ASSERT_TRUE(flow.Seek(2));
+  EXPECT_TRUE(flow.SetSize(3));
+  EXPECT_EQ(flow.Curr(), 2);
+  EXPECT_TRUE(flow.SetSize(5));
+  EXPECT_EQ(flow.Curr(), 0);
+  EXPECT_EQ(flow_content(flow), std::string("abc\0\0", 5));
+}
+
+// ---- fixed and bounded streams ----
+
+TEST(MemoryFlow, FixedStreamOverwritesButNeverGrows) {
+  char data[] = "0123456789";
+  cMemoryFlow flow = cMemoryFlow::CreateFixed(true, 10, data);
+  ASSERT_TRUE(flow.Open());
+  EXPECT_FALSE(flow.IsScalable());
+  ASSERT_TRUE(flow.Seek(2));
+  write(flow, "ab");
+  ASSERT_TRUE(flow.Seek(8));
+  EXPECT_FALSE(flow.Write("XYZW", 4));
+  EXPECT_EQ(last_message(flow), "{not IsScalable}");
+  // What fitted was written.
+  EXPECT_EQ(flow.LastIO(), 2);
+  EXPECT_EQ(flow.Size(), 10);
+  EXPECT_EQ(flow_content(flow), "01ab4567XY");
+  // The caller's memory is only the source of the first content.
+  EXPECT_STREQ(data, "0123456789");
+
+  cMemoryFlow source = cMemoryFlow::CreateOnMemory("abcdef", 6);
+  ASSERT_TRUE(source.Open());
+  ASSERT_TRUE(flow.Seek(7));
+  EXPECT_FALSE(flow.CopyFrom(&source, 4));
+  EXPECT_EQ(last_message(flow), "{not IsScalable}");
+  EXPECT_TRUE(flow.CopyFrom(&source, 3));
+  EXPECT_EQ(flow_content(flow), "01ab456abc");
+}
+
+TEST(MemoryFlow, BoundedStreamStopsAtItsMaximum) {
+  cMemoryFlow flow = cMemoryFlow::CreateBounded(nullptr, 0, 20, 8);
+  ASSERT_TRUE(flow.Open());
+  write(flow, "0123456789abcde");
+  EXPECT_FALSE(flow.Write("fghijklmno", 10));
+  EXPECT_EQ(flow.LastErrorCode(), errInvariant);
+  EXPECT_EQ(last_message(flow), "{sz>mMaximum}");
+  EXPECT_EQ(flow.LastIO(), 5);
+  EXPECT_EQ(flow.Curr(), 20);
+  EXPECT_EQ(flow_content(flow), "0123456789abcdefghij");
+  EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{16, 16}, {8, 4}}));
+  // Overwriting inside is still allowed.
+  ASSERT_TRUE(flow.Seek(18));
+  write(flow, "XY");
+  EXPECT_FALSE(flow.Write("Z", 1));
+  EXPECT_EQ(flow.LastIO(), 0);
+  EXPECT_TRUE(flow.Delete(0, 5));
+  EXPECT_TRUE(flow.Insert(0, 5));
+  EXPECT_EQ(flow.Size(), 20);
+}
+
+// ---- copies ----
+
+TEST(MemoryFlow, CopyFailuresAreTagged) {
+  cFlow closed_kind;  // opened, but neither readable nor writable
+  struct Row {
+    const char* name;
+    std::function<bool(cMemoryFlow& self, cMemoryFlow& other)> run;
+    int32_t code;
+    const char* tag;
+    int32_t last_io;
+  } rows[] = {
+      {"from nothing", [](cMemoryFlow& s, cMemoryFlow&) { return s.CopyFrom(nullptr, 1); }, errPreCondition, "{fl=NIL}", 0},
+      {"from, below 0", [](cMemoryFlow& s, cMemoryFlow& o) { return s.CopyFrom(&o, -1); }, errPreCondition, "{sz<0}", 0},
+      {"from a closed stream",
+       [](cMemoryFlow& s, cMemoryFlow& o) {
+         o.Close();
+         return s.CopyFrom(&o, 1);
+       },
+       errInvariant, "{not fl.IsOpened}", 0},
+      {"from an unreadable stream", [&](cMemoryFlow& s, cMemoryFlow&) { return s.CopyFrom(&closed_kind, 0); },
+       errInvariant, "{not fl.IsReadable}", 0},
+      {"from beyond the source", [](cMemoryFlow& s, cMemoryFlow& o) { return s.CopyFrom(&o, 11); }, errInvariant,
+       "{fl.Curr + sz > fl.Size}", 0},
+      {"to nothing", [](cMemoryFlow& s, cMemoryFlow&) { return s.CopyTo(nullptr, 1); }, errPreCondition, "{fl=NIL}", 0},
+      {"to, below 0", [](cMemoryFlow& s, cMemoryFlow& o) { return s.CopyTo(&o, -1); }, errPreCondition, "{sz<0}", 0},
+      {"to a closed stream",
+       [](cMemoryFlow& s, cMemoryFlow& o) {
+         o.Close();
+         return s.CopyTo(&o, 1);
+       },
+       errInvariant, "{not fl.IsOpened}", 0},
+      {"to an unwritable stream", [&](cMemoryFlow& s, cMemoryFlow&) { return s.CopyTo(&closed_kind, 0); },
+       errInvariant, "{not fl.IsWritable}", 0},
+      {"to, beyond this stream", [](cMemoryFlow& s, cMemoryFlow& o) { return s.CopyTo(&o, 11); }, errInvariant,
+       "{Curr+sz>Size}", 0},
+  };
+  for (const Row& row : rows) {
+    cMemoryFlow self = cMemoryFlow::CreateOnMemory("0123456789", 10);
+    cMemoryFlow other = cMemoryFlow::CreateOnMemory("abcdefghij", 10);
+    ASSERT_TRUE(self.Open() && other.Open());
+    EXPECT_FALSE(row.run(self, other)) << row.name;
+    EXPECT_EQ(self.LastErrorCode(), row.code) << row.name;
+    EXPECT_EQ(last_message(self), row.tag) << row.name;
+    EXPECT_EQ(self.LastIO(), row.last_io) << row.name;
+  }
+}
+
+TEST(MemoryFlow, CopyThatFailsMidwayTellsTheBytesMoved) {
+  const std::string bytes(200000, 'q');
+  {
+    // The source stops delivering after the first block.
+    zef_test::VectorFlow source;
+    source.bytes.assign(bytes.begin(), bytes.end());
+    source.fail_after = cMemoryFlow::cnCopyBlock;
+    cMemoryFlow target;
+    ASSERT_TRUE(target.Open());
+    EXPECT_FALSE(target.CopyFrom(&source, 150000));
+    EXPECT_EQ(last_message(target), "{fl.Read}");
+    EXPECT_EQ(target.LastErrorCode(), errZEFCall);
+    EXPECT_EQ(target.LastIO(), cMemoryFlow::cnCopyBlock);
+    EXPECT_EQ(target.Size(), cMemoryFlow::cnCopyBlock);
+  }
+  {
+    // The target reaches its maximum in the second block.
+    zef_test::VectorFlow source;
+    source.bytes.assign(bytes.begin(), bytes.end());
+    cMemoryFlow target = cMemoryFlow::CreateBounded(nullptr, 0, 100000, 0);
+    ASSERT_TRUE(target.Open());
+    EXPECT_FALSE(target.CopyFrom(&source, 150000));
+    EXPECT_EQ(last_message(target), "{Self.Write}");
+    EXPECT_EQ(target.LastIO(), 100000);
+    EXPECT_EQ(target.Size(), 100000);
+    // The failing write left its own record before the copy's.
+    ASSERT_GE(target.Log()->Count(), 2);
+    EXPECT_EQ(target.Log()->Record(target.Log()->Count() - 1)->Message(), "{sz>mMaximum}");
+  }
+  {
+    // The target refuses the second block.
+    cMemoryFlow source = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
+    ASSERT_TRUE(source.Open());
+    zef_test::VectorFlow target;
+    target.fail_after = cMemoryFlow::cnCopyBlock;
+    EXPECT_FALSE(source.CopyTo(&target, 150000));
+    EXPECT_EQ(last_message(source), "{fl.Write}");
+    EXPECT_EQ(source.LastIO(), cMemoryFlow::cnCopyBlock);
+  }
+}
+
+// ---- clone ----
+
+TEST(MemoryFlow, CloneCopiesContentAndState) {
+  auto flow = three_chunks(cnForty);
+  ASSERT_TRUE(flow->Seek(7));
+  std::unique_ptr<cFlow> clone(flow->Clone());
+  ASSERT_NE(clone, nullptr);
+  auto* copy = dynamic_cast<cMemoryFlow*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsOpened());
+  EXPECT_EQ(copy->Curr(), 7);
+  EXPECT_EQ(copy->Granularity(), 16);
+  EXPECT_EQ(chunk_sizes(*copy), chunk_sizes(*flow));
+  EXPECT_NE(dynamic_cast<cMemoryFlowChunk*>(copy->Chunks()), nullptr);
+  EXPECT_NE(copy->Chunks()->FirstChunk()->data, flow->Chunks()->FirstChunk()->data);
+  // The two streams no longer share bytes.
+  write(*flow, "#######");
+  EXPECT_EQ(flow_content(*copy), cnForty);
+  EXPECT_EQ(flow_content(*flow), "0123456#######efghijklmnopqrstuvwxyzABCD");
+
+  cMemoryFlow closed = cMemoryFlow::CreateFixed(true, 10, "0123456789");
+  std::unique_ptr<cFlow> closed_clone(closed.Clone());
+  ASSERT_NE(closed_clone, nullptr);
+  EXPECT_FALSE(closed_clone->IsOpened());
+  EXPECT_FALSE(closed_clone->IsScalable());
+  ASSERT_TRUE(closed_clone->Open());
+  EXPECT_EQ(flow_content(*closed_clone), "0123456789");
+}
+
+// ---- cWriteFlow ----
+
+TEST(WriteFlow, CountsTheBytesOfSuccessfulWrites) {
+  cWriteFlow flow;
+  ASSERT_TRUE(flow.Rewrite());
+  flow.WriteLine("ab");
+  EXPECT_EQ(flow.BytesWritten(), 4);
+  EXPECT_EQ(flow.Size(), 1024);
+  EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{1024, 1024}}));
+  flow.WriteText("");
+  flow.WriteText("xyz");
+  flow.WriteLine("");
+  EXPECT_EQ(flow.BytesWritten(), 9);
+
+  // Typical use: the composed text goes to another stream.
+  cMemoryFlow out;
+  ASSERT_TRUE(out.Open());
+  ASSERT_TRUE(flow.Seek(0));
+  ASSERT_TRUE(flow.CopyTo(&out, flow.BytesWritten()));
+  EXPECT_EQ(flow_content(out), "ab\r\nxyz\r\n");
+
+  // Text beyond the first chunk grows the stream in steps of 1,024.
+  ASSERT_TRUE(flow.Seek(1024));
+  flow.WriteText(std::string(1500, 't'));
+  EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{1024, 1024}, {2048, 1500}}));
+  EXPECT_EQ(flow.BytesWritten(), 1509);
+}
+
+TEST(WriteFlow, FailedWritesRaiseAndCountNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(cWriteFlow&)> write;
+  } rows[] = {
+      {"text", [](cWriteFlow& f) { f.WriteText("abcde"); }},
+      {"line", [](cWriteFlow& f) { f.WriteLine("abc"); }},
+  };
+  for (const Row& row : rows) {
+    cWriteFlow flow = cWriteFlow::CreateFixed(true, 4, nullptr);
+    ASSERT_TRUE(flow.Rewrite());
+    try {
+      row.write(flow);
+      ADD_FAILURE() << row.name << ": no exception";
+    } catch (const exError& e) {
+      EXPECT_EQ(e.Code(), errZEFCall) << row.name;
+      EXPECT_EQ(e.Message(), "{not cWriteFlow.Write}") << row.name;
+    }
+    EXPECT_EQ(flow.BytesWritten(), 0) << row.name;
+    EXPECT_EQ(last_message(flow), "{not IsScalable}") << row.name;
+  }
+  // An empty text writes nothing, so it cannot fail.
+  cWriteFlow closed;
+  EXPECT_NO_THROW(closed.WriteText(""));
+  EXPECT_THROW(closed.WriteLine(""), exError);
+}
+
+// ---- stream forms through a memory stream ----
+
+TEST(MemoryFlowChunk, StreamFormIsAllocatedUsedAndTheUsedBytes) {
+  cMemoryFlowChunk chunks;
+  auto* first = static_cast<rMemoryChunk*>(chunks.Append(2));
+  ASSERT_NE(first, nullptr);
+  rMemoryChunk* second = chunks.NextChunk(first);
+  for (auto [chunk, text] : {std::pair{first, "0123456789"}, std::pair{second, "abc"}}) {
+    chunk->allocated = 16;
+    ASSERT_TRUE(mem_alloc(chunk->data, 16));
+    std::memset(chunk->data, 0, 16);
+    chunk->used = static_cast<int32_t>(std::strlen(text));
+    std::memcpy(chunk->data, text, static_cast<size_t>(chunk->used));
+  }
+  cMemoryFlow flow;
+  ASSERT_TRUE(flow.Open());
+  ASSERT_TRUE(chunks.WriteTo(&flow));
+  const std::string expected = std::string("\x02\0\0\0", 4) + std::string("\x10\0\0\0\x0a\0\0\0", 8) + "0123456789" +
+                               std::string("\x10\0\0\0\x03\0\0\0", 8) + "abc";
+  EXPECT_EQ(flow_content(flow), expected);
+
+  // Read back into a list whose chunks have blocks of other sizes.
+  cMemoryFlowChunk back;
+  auto* old = static_cast<rMemoryChunk*>(back.Append(3));
+  for (rMemoryChunk* c = old; c; c = back.NextChunk(c)) {
+    c->allocated = 4;
+    ASSERT_TRUE(mem_alloc(c->data, 4));
+  }
+  ASSERT_TRUE(flow.Seek(0));
+  ASSERT_TRUE(back.ReadFrom(&flow));
+  ASSERT_EQ(back.Count(), 2);
+  const rMemoryChunk* a = back.FirstChunk();
+  const rMemoryChunk* b = back.NextChunk(a);
+  EXPECT_EQ(a->allocated, 16);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a->data), size_t(a->used)), "0123456789");
+  EXPECT_EQ(b->allocated, 16);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->data), size_t(b->used)), "abc");
+
+  // More used bytes than allocated ones are refused.
+  cMemoryFlow bad;
+  ASSERT_TRUE(bad.Open());
+  write(bad, std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12) + "abc");
+  ASSERT_TRUE(bad.Seek(0));
+  cMemoryFlowChunk refused;
+  EXPECT_FALSE(refused.ReadFrom(&bad));
+  EXPECT_EQ(refused.LastError(), errArrayRead);
+}
+
+TEST(MemoryFlowChunk, ChunksOfAStreamRoundTrip) {
+  auto flow = three_chunks(cnForty);
+  cMemoryFlow store;
+  ASSERT_TRUE(store.Open());
+  ASSERT_TRUE(flow->Chunks()->WriteTo(&store));
+  EXPECT_EQ(store.Size(), 4 + 3 * 8 + 40);
+  ASSERT_TRUE(store.Seek(0));
+  cMemoryFlowChunk back;
+  ASSERT_TRUE(back.ReadFrom(&store));
+  std::string joined;
+  tChunkSizes sizes;
+  for (const rMemoryChunk* c = back.FirstChunk(); c; c = back.NextChunk(c)) {
+    joined.append(reinterpret_cast<const char*>(c->data), size_t(c->used));
+    sizes.emplace_back(c->allocated, c->used);
+  }
+  EXPECT_EQ(joined, cnForty);
+  EXPECT_EQ(sizes, chunk_sizes(*flow));
+}
+
+TEST(MemoryFlowChunk, ListsTravelThroughAMemoryStream) {
+  for (uint8_t mode : {ARRAY_PLAIN, ARRAY_NEXT_PREV}) {
+    cArray list(cArray::cnLinkSize * (mode == ARRAY_PLAIN ? 0 : 2) + 5, 6, mode);
+    ASSERT_NE(list.Append(3000), nullptr);
+    for (int32_t i = 1; i <= list.Count(); ++i) std::memset(list.Payload(list.Item(i)), i % 200, 5);
+    cMemoryFlow flow;
+    ASSERT_TRUE(flow.Open());
+    ASSERT_TRUE(list.WriteTo(&flow));
+    EXPECT_EQ(flow.Size(), 4 + 3000 * 5);
+    ASSERT_TRUE(flow.Seek(0));
+    cArray back(list.ItemSize(), 6, mode);
+    ASSERT_TRUE(back.ReadFrom(&flow));
+    ASSERT_EQ(back.Count(), 3000);
+    for (int32_t i = 1; i <= back.Count(); ++i)
+      ASSERT_EQ(std::memcmp(back.Payload(back.Item(i)), list.Payload(list.Item(i)), 5), 0) << i;
+    EXPECT_TRUE(flow.Eof());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "framework/system/zef_platform_file_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/core/zef_base_error.h"
+#include "framework/system/zef_platform_file.h"
+#include "support/zef_test.h"
+#include "support/zef_test_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zef_test::read_file;
+using zef_test::write_file;
+
+class DirTest : public ::testing::Test {
+protected:
+  zef_test::TempDir dir;
+  std::string root = dir.path().string() + "/";
+};
+
+// Every entry of a scan: its name relative to the scanned folder, and its attributes.
+std::vector<std::pair<std::string, uint16_t>> scan_all(const std::string& pattern, const std::string& folder) {
+  std::vector<std::pair<std::string, uint16_t>> found;
+  tDirScan scan = dir_scan_first(pattern);
+  for (bool more = scan != nullptr; more; more = dir_scan_next(scan.get())) {
+    std::string name = scan->entry.FullName();
+    EXPECT_EQ(name.substr(0, folder.size()), folder);
+    found.emplace_back(name.substr(folder.size()), scan->attributes);
+  }
+  std::sort(found.begin(), found.end());
+  dir_scan_close(scan);
+  EXPECT_FALSE(scan);
+  return found;
+}
+
+// Restores the current folder after a test that changes it.
+class CurrentFolder {
+public:
+  CurrentFolder() : mSaved(fs::current_path()) {}
+  ~CurrentFolder() { fs::current_path(mSaved); }
+
+private:
+  fs::path mSaved;
+};
+
+// ---- existence and creation ----
+
+TEST_F(DirTest, ExistsTestsTheFolderPart) {
+  write_file(root + "file.txt", "x");
+  fs::create_directory(root + "sub");
+  EXPECT_TRUE(dir_exists(root + "sub"));
+  EXPECT_TRUE(dir_exists(root + "sub/"));
+  EXPECT_FALSE(dir_exists(root + "file.txt"));
+  EXPECT_FALSE(dir_exists(root + "missing"));
+  EXPECT_FALSE(dir_exists(""));
+  // A name object names its folder: "sub/file.txt" tests "sub/".
+  cFileName in_sub(root + "sub/file.txt");
+  EXPECT_TRUE(dir_exists_fn(&in_sub));
+  EXPECT_EQ(in_sub.LastError(), errNone);
+  cFileName bad(root + "a//b/");
+  EXPECT_FALSE(dir_exists_fn(&bad));
+  EXPECT_EQ(bad.LastError(), errPrivateCall);
+}
+
+TEST_F(DirTest, CreateMakesMissingLevelsOnlyWhenAsked) {
+  fs::create_directory(root + "a");
+  EXPECT_FALSE(dir_create(root + "a/b/c", 0));
+  EXPECT_FALSE(fs::exists(root + "a/b"));
+  EXPECT_TRUE(dir_create(root + "a/b/c", cnDirRecursive));
+  EXPECT_TRUE(fs::is_directory(root + "a/b/c"));
+  EXPECT_TRUE(dir_create(root + "a/b/c/", 0));  // existing: nothing to do
+  cFileName name(root + "a/x/y.txt");
+  EXPECT_TRUE(dir_create_fn(&name, 0));
+  EXPECT_TRUE(fs::is_directory(root + "a/x"));
+  EXPECT_FALSE(fs::exists(root + "a/x/y.txt"));
+}
+
+TEST_F(DirTest, AFailedCreateRemovesTheLevelsItMade) {
+  fs::create_directory(root + "a");
+  // The last level cannot be made: its name is longer than the platform allows.
+  cFileName name(root + "a/b/c/" + std::string(300, 'n') + "/");
+  EXPECT_FALSE(dir_create_fn(&name, cnDirRecursive));
+  EXPECT_EQ(name.LastError(), errEInOutError);
+  EXPECT_TRUE(fs::exists(root + "a"));
+  EXPECT_FALSE(fs::exists(root + "a/b"));
+}
+
+TEST_F(DirTest, RelativeLevelsAreMadeInTheCurrentFolder) {
+  CurrentFolder keep;
+  ASSERT_TRUE(dir_set_current(root));
+  EXPECT_TRUE(dir_create("rel/a/b", cnDirRecursive));
+  EXPECT_TRUE(fs::is_directory(root + "rel/a/b"));
+  EXPECT_FALSE(dir_set_current(root + "missing"));
+}
+
+// ---- removal ----
+
+TEST_F(DirTest, RemoveTakesAnEmptyFolderOrTheWholeTree) {
+  fs::create_directories(root + "tree/sub/deeper");
+  write_file(root + "tree/sub/file.txt", "x");
+  write_file(root + "tree/.hidden", "x");
+  cFileName name(root + "tree/");
+  EXPECT_FALSE(dir_remove(&name, 0));
+  EXPECT_EQ(name.LastError(), errEInOutError);
+  EXPECT_TRUE(dir_remove(&name, cnDirRecursive));
+  EXPECT_EQ(name.LastError(), errNone);
+  EXPECT_EQ(name.FullName(), root + "tree/");
+  EXPECT_FALSE(fs::exists(root + "tree"));
+}
+
+TEST_F(DirTest, RecursiveRemoveNeverFollowsLinks) {
+  fs::create_directories(root + "outside/inner");
+  write_file(root + "outside/keep.txt", "keep");
+  write_file(root + "outside/inner/keep.txt", "keep");
+  fs::create_directories(root + "tree/sub");
+  fs::create_directory_symlink(root + "outside", root + "tree/sub/folder_link");
+  fs::create_symlink(root + "outside/keep.txt", root + "tree/file_link");
+  fs::create_directory_symlink(root + "outside", root + "top_link");
+
+  cFileName tree(root + "tree/");
+  EXPECT_TRUE(rm_dir_all(&tree));
+  EXPECT_EQ(tree.FullName(), root + "tree/*.*");
+  EXPECT_FALSE(fs::exists(root + "tree"));
+  // A link given as the folder itself is removed as a link.
+  cFileName top(root + "top_link/");
+  EXPECT_TRUE(rm_dir_all(&top));
+  EXPECT_FALSE(fs::is_symlink(root + "top_link"));
+  EXPECT_EQ(read_file(root + "outside/keep.txt"), "keep");
+  EXPECT_EQ(read_file(root + "outside/inner/keep.txt"), "keep");
+}
+
+TEST_F(DirTest, RecursiveRemoveRefusesNamesWithoutAFolder) {
+  CurrentFolder keep;
+  ASSERT_TRUE(dir_set_current(root));
+  write_file(root + "stays.txt", "x");
+  struct Row {
+    std::string name;
+  } rows[] = {{"x"}, {"/"}, {"/x.txt"}, {root + "./"}, {root + "sub/../"}, {""}};
+  for (const Row& row : rows) {
+    cFileName name(row.name);
+    EXPECT_FALSE(rm_dir_all(&name)) << row.name;
+    EXPECT_EQ(name.FullName(), row.name);
+  }
+  EXPECT_FALSE(rm_dir_all(nullptr));
+  EXPECT_TRUE(fs::exists(root + "stays.txt"));
+}
+
+// ---- copying trees ----
+
+TEST_F(DirTest, CopyAllCopiesFilesAndFoldersButNoLinks) {
+  fs::create_directories(root + "src/sub/deeper");
+  write_file(root + "src/a.txt", "a");
+  write_file(root + "src/sub/b.txt", "b");
+  write_file(root + "src/sub/deeper/c", "c");
+  fs::create_directories(root + "outside");
+  write_file(root + "outside/secret", "s");
+  fs::create_symlink(root + "outside/secret", root + "src/file_link");
+  fs::create_directory_symlink(root + "outside", root + "src/folder_link");
+  fs::create_directories(root + "dst/sub");
+  write_file(root + "dst/a.txt", "old");
+
+  EXPECT_EQ(dir_copy_all(root + "src", root + "dst"), 3);
+  EXPECT_EQ(read_file(root + "dst/a.txt"), "a");
+  EXPECT_EQ(read_file(root + "dst/sub/b.txt"), "b");
+  EXPECT_EQ(read_file(root + "dst/sub/deeper/c"), "c");
+  EXPECT_FALSE(fs::exists(root + "dst/file_link"));
+  EXPECT_FALSE(fs::exists(root + "dst/folder_link"));
+}
+
+TEST_F(DirTest, CopyAllNeedsTwoSeparateExistingFolders) {
+  fs::create_directories(root + "src/inner");
+  write_file(root + "src/a.txt", "a");
+  EXPECT_EQ(dir_copy_all(root + "src", root + "missing"), 0);
+  EXPECT_FALSE(fs::exists(root + "missing"));
+  // Into its own tree it would never end.
+  EXPECT_EQ(dir_copy_all(root + "src", root + "src/inner"), 0);
+  EXPECT_EQ(dir_copy_all(root + "src", root + "src"), 0);
+  EXPECT_EQ(zef_test::entries(root + "src/inner"), std::vector<std::string>{});
+}
+
+TEST_F(DirTest, CopyAllReplacesALinkInTheTargetInsteadOfWritingThroughIt) {
+  fs::create_directories(root + "src/sub");
+  write_file(root + "src/a.txt", "new");
+  write_file(root + "src/sub/b.txt", "new");
+  fs::create_directories(root + "outside");
+  write_file(root + "outside/a.txt", "keep");
+  fs::create_directories(root + "dst");
+  fs::create_symlink(root + "outside/a.txt", root + "dst/a.txt");
+  fs::create_directory_symlink(root + "outside", root + "dst/sub");
+  EXPECT_EQ(dir_copy_all(root + "src/", root + "dst/"), 1);
+  EXPECT_EQ(read_file(root + "dst/a.txt"), "new");
+  EXPECT_FALSE(fs::is_symlink(root + "dst/a.txt"));
+  EXPECT_EQ(read_file(root + "outside/a.txt"), "keep");
+  EXPECT_FALSE(fs::exists(root + "outside/b.txt"));
+}
+
+// ---- the scan ----
+
+TEST_F(DirTest, ScanNeverYieldsDotEntriesAndMarksFolders) {
+  fs::create_directory(root + "sub");
+  write_file(root + "a.png", "1234");
+  write_file(root + "B.Png", "");
+  write_file(root + "noext", "");
+  write_file(root + ".hidden", "");
+  fs::create_directory_symlink(root + "sub", root + "sub_link");
+  chmod((root + "noext").c_str(), 0444);
+
+  using tFound = std::vector<std::pair<std::string, uint16_t>>;
+  EXPECT_EQ(scan_all(root + "*.*", root), (tFound{{".hidden", cnFileAttrHidden},
+                                                  {"B.Png", cnFileAttrNormal},
+                                                  {"a.png", cnFileAttrNormal},
+                                                  {"noext", cnFileAttrReadOnly},
+                                                  {"sub/", cnFileAttrDirectory},
+                                                  // A link is never marked as a folder.
+                                                  {"sub_link", cnFileAttrNormal}}));
+  EXPECT_EQ(scan_all(root + "*.PNG", root), (tFound{{"B.Png", cnFileAttrNormal}, {"a.png", cnFileAttrNormal}}));
+  EXPECT_EQ(scan_all(root + "?.png", root), (tFound{{"B.Png", cnFileAttrNormal}, {"a.png", cnFileAttrNormal}}));
+  EXPECT_EQ(scan_all(root + "NOEXT", root), (tFound{{"noext", cnFileAttrReadOnly}}));
+  EXPECT_EQ(scan_all(root + "*.gif", root), tFound{});
+  // A star in a name is a character like any other.
+  write_file(root + "*ar.txt", "");
+  EXPECT_EQ(scan_all(root + "*R.TXT", root), (tFound{{"*ar.txt", cnFileAttrNormal}}));
+  EXPECT_EQ(scan_all(root + "missing/*.*", root), tFound{});
+  EXPECT_EQ(scan_all(root + "sub/*.*", root), tFound{});
+}
+
+TEST_F(DirTest, ScanGivesSizeAndTimes) {
+  write_file(root + "a.bin", std::string(1234, 'x'));
+  tDirScan scan = dir_scan_first(root + "a.bin");
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->entry.FullName(), root + "a.bin");
+  EXPECT_EQ(scan->size, 1234);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  EXPECT_EQ(scan->modified.date.year, utc.tm_year + 1900);
+  EXPECT_EQ(scan->accessed.date.year, utc.tm_year + 1900);
+  EXPECT_GE(scan->created.date.year, 1970);
+  EXPECT_FALSE(dir_scan_next(scan.get()));
+  EXPECT_FALSE(dir_scan_next(nullptr));
+}
+
+TEST_F(DirTest, RelativePatternsAreScannedFromTheCurrentFolder) {
+  CurrentFolder keep;
+  write_file(root + "x.txt", "");
+  ASSERT_TRUE(dir_set_current(root));
+  tDirScan scan = dir_scan_first("*.txt");
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->entry.FullName(), fs::canonical(root).string() + "/x.txt");
+  EXPECT_EQ(scan->directory->FullPath(), fs::canonical(root).string() + "/");
+}
+
+TEST_F(DirTest, AnEmptyPatternListsTheMountPoints) {
+  std::set<std::string> found;
+  tDirScan scan = dir_scan_first("");
+  ASSERT_TRUE(scan);
+  EXPECT_TRUE(scan->drive_list);
+  for (bool more = true; more; more = dir_scan_next(scan.get())) {
+    const std::string& name = scan->entry.FullName();
+    EXPECT_EQ(name.back(), '/') << name;
+    EXPECT_TRUE(found.insert(name).second) << name;
+  }
+  EXPECT_EQ(found.count("/"), 1u);
+  EXPECT_TRUE(dir_scan_first_fn(nullptr));
+}
+
+// ---- the temporary folder ----
+
+TEST_F(DirTest, TemporaryFolderComesFromTheEnvironment) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  auto name = dir_temporary_name();
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->FullName(), root);
+  setenv("TMPDIR", (root + "missing").c_str(), 1);
+  cFileName fallback;
+  EXPECT_TRUE(dir_temporary(&fallback));
+  EXPECT_EQ(fallback.FullName(), "/tmp/");
+  if (saved) {
+    setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+}  // namespace
