@@ -13,6 +13,8 @@
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_registry.h"
 #include "framework/system/zef_platform_file.h"
+#include "framework/system/zef_platform_file_flow.h"
+#include "framework/system/zef_platform_file_name.h"
 
 std::string gDefaultLanguage;
 std::string gDefaultCountry;
@@ -39,7 +41,9 @@ void framework_startup() {
   // The encoding unit's.
   cEncoding::TypeId();
   fullstring_registry_create();
-  // Files are opened by name under the file unit's lock.
+  // The file unit's kinds, then its lock: files are opened by name under it.
+  cFileName::TypeId();
+  cFileFlow::TypeId();
   file_unit_start();
   encodings_init();
   gDefaultLanguage = "en";

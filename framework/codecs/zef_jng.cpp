@@ -112,8 +112,8 @@ constexpr cJNGRun::rKind cnAlphaRun{"IDAT", "JDAT", nullptr, true, "{f.Read}", "
 constexpr cJNGRun::rKind cnColorRun{"JDAT", "JDAA", "IDAT", false, "{mFlow.Read}", "{mFlow.Seek}"};
 
 // The codec that owns a record; records are made by it alone.
-cImageJNG& owner_of(cImagePNG* png) {
-  auto* jng = dynamic_cast<cImageJNG*>(png);
+cImageJNG& owner_of(cPNGChunkOwner* png) {
+  auto* jng = png ? dynamic_cast<cImageJNG*>(png->Image()) : nullptr;
   if (!jng) raise_error(errInvariant, "{mPng=NIL}");
   return *jng;
 }
@@ -242,7 +242,7 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
 
     const int64_t width = bitmap->Width(), height = bitmap->Height();
     const int64_t row_bytes = (width * depth + 7) / 8;
-    cPNGRowReader rows(inflater, feed, mPng, "{Self.LoadRow}");
+    cPNGRowReader rows(inflater, feed, mPng->Image(), "{Self.LoadRow}");
     rows.Setup(row_bytes);
     // A 24-bit bitmap has no alpha to take the samples: they are decoded and dropped.
     const bool store = bitmap->Is32Bit();
@@ -272,7 +272,7 @@ bool cJNG_IDAT::SaveChunk(cFlow* flow) {
     const cBitmap* bitmap = jng.SaveBitmap();
     if (!bitmap || !bitmap->Order()) raise_contract_error(errPreCondition, "{mSaveBitmap=NIL}");
     if (!bitmap->Is32Bit()) raise_error(errInvariant, "{mPng.mSaveBitmap.PixelGeometry.pixel_format}");
-    cPNGDeflate deflater(mPng, "{Self.SaveIDAT}");
+    cPNGDeflate deflater(mPng->Image(), "{Self.SaveIDAT}");
     deflater.Start(jng.Settings().compression_level);
     const int64_t width = bitmap->Width(), height = bitmap->Height();
     cPNGRowFilter filter;

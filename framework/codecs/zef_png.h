@@ -7,58 +7,13 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/codecs/zef_png_chunks.h"
 
-// Codes of the unit.
-enum : int32_t {
-  errPNGFlowCorrupted = 299,
-  errPNGFlowWrite = 300,
-  errPNGInvalidChunkType = 301,
-  errPNGInvalidImageDims = 302,
-  errPNGIHDRNotFirst = 303,
-  errPNGNonConsecutiveIDAT = 304,
-  errPNGMissingNextIDAT = 305,
-  errPNGIHDRNotFound = 306,
-  errPNGInvalidChunkSize = 307,
-  errPNGLoadChunkFailed = 308,
-  errPNGSaveChunkFailed = 309,
-  errPNGUnknownCriticalChunk = 310,
-  errPNGInvalidCRC = 311,
-  errPNGLoadNonInterlaced = 312,
-  errPNGLoadAdam7Interlaced = 313,
-  errPNGLoadRow = 314,
-  errPNGSaveRow = 315,
-  errPNGSaveIDAT = 316,
-  errPNGTooBigMemRequirement = 317,
-  errPNGInvalidCTypeDepth = 318,
-  errPNGFailedCreatingAlpha = 319,
-  errPNGPaletteChunkNF = 320,
-  errPNGInvalidPaletteTrans = 321,
-};
-
-// Names the unit's codes and hands the others to the base provider.
-std::unique_ptr<cExceptionString> png_error_string(int32_t code);
-// Raises one of the unit's codes.
-[[noreturn]] void raise_png_error(int32_t code, std::string_view tag);
-
 // The eight bytes every PNG stream begins with.
 inline constexpr uint8_t cnPNG_Signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 // The first size of the reading buffer, and the largest chunk a read takes into memory.
 inline constexpr int32_t cnSafeBlock = 65520;
 inline constexpr int32_t cnPNG_MAXSAFE = 10;
 
-// Settings of a codec; every caller of the system keeps the defaults.
-struct rPNGSettings {
-  bool skip_signature_on_read = false;  // Open starts at the first chunk header
-  bool keep_chunks = false;             // Open leaves the chunk list filled
-  bool blend_over_background = true;    // alpha images with a bKGD are blended over it
-  bool skip_signature_on_write = false;
-  bool no_filter = false;  // SaveFrom writes every row with filter type 0
-  int32_t compression_level = 1;
-  int32_t background_override[3] = {0, 0, 0};  // red, green, blue replacing the bKGD's when not 0
-  cPNG_PLTE* external_plte = nullptr;  // palette used when the stream has none; not owned
-  cPNG_tRNS* external_trns = nullptr;  // transparency used when the stream has none; not owned
-};
-
-class cImagePNG : public cImage {
+class cImagePNG : public cImage, public cPNGChunkOwner {
   ZEF_KIND(cImagePNG, cImage)
 
 public:
@@ -79,12 +34,16 @@ public:
   static bool CheckType(const rPNGChunkHeader& header, rPNGChunkFlags& flags);
 
   rPNGSettings& Settings() { return mSettings; }
-  const rPNGSettings& Settings() const { return mSettings; }
+  const rPNGSettings& Settings() const override { return mSettings; }
   // The chunk list of the last read or write (kept after a read with keep_chunks or a
   // failure); null when there is none.
-  cPNG_Entry* Chunks() const { return mChunks.get(); }
+  cPNG_Entry* Chunks() const override { return mChunks.get(); }
   // The bitmap being written, during SaveFrom.
-  cBitmap* SaveBitmap() const { return mSaveBitmap; }
+  cBitmap* SaveBitmap() const override { return mSaveBitmap; }
+  cImage* Image() override { return this; }
+  void ReportRows(int64_t rows_done, int64_t total_rows, double& last, std::string_view tag) override {
+    ProgressRows(rows_done, total_rows, last, tag);
+  }
 
 protected:
   friend class cPNG_Chunk;

@@ -8,10 +8,9 @@
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_memory.h"
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/core/zef_platform.h"
-#include "framework/codecs/zef_png.h"
-#include "framework/codecs/zef_png_data.h"
 #include "framework/core/zef_zlib.h"
 
 // ---- helpers ----
@@ -58,7 +57,7 @@ int32_t png_bytes_per_pixel(uint8_t color_type, uint8_t depth) {
 
 cPNG_Chunk::~cPNG_Chunk() = default;
 
-cBase* cPNG_Chunk::LogOwner() const { return mPng; }
+cBase* cPNG_Chunk::LogOwner() const { return mPng ? mPng->Image() : nullptr; }
 
 cPNG_Entry* cPNG_Chunk::List() const { return mPng ? mPng->Chunks() : nullptr; }
 
@@ -96,7 +95,7 @@ void cPNG_Chunk::ReadOrRaise(void* destination, int32_t n) {
 
 // ---- IHDR ----
 
-cPNG_IHDR::cPNG_IHDR(cImagePNG* png, const rPNGChunkHeader& header) : cPNG_Chunk(png, header) { Derive(); }
+cPNG_IHDR::cPNG_IHDR(cPNGChunkOwner* png, const rPNGChunkHeader& header) : cPNG_Chunk(png, header) { Derive(); }
 
 cPNG_Chunk* cPNG_IHDR::Clone() const { return CloneOf(*this); }
 
@@ -535,7 +534,7 @@ const rKind* find_kind(const char type[4]) {
   return nullptr;
 }
 
-cPNG_Chunk* make_record(eKind kind, cImagePNG* png, const rPNGChunkHeader& h) {
+cPNG_Chunk* make_record(eKind kind, cPNGChunkOwner* png, const rPNGChunkHeader& h) {
   switch (kind) {
     case eKind::IHDR: return new cPNG_IHDR(png, h);
     case eKind::PLTE: return new cPNG_PLTE(png, h);
@@ -606,7 +605,7 @@ void cPNG_Entry::ClearReferences() {
   sBIT = nullptr, sRGB = nullptr, bKGD = nullptr, hIST = nullptr, pHYs = nullptr, tIME = nullptr;
 }
 
-rPNGEntry* cPNG_Entry::AddChunk(rPNGChunkHeader& header, cImagePNG* png, cPNG_Chunk* record, std::string_view name,
+rPNGEntry* cPNG_Entry::AddChunk(rPNGChunkHeader& header, cPNGChunkOwner* png, cPNG_Chunk* record, std::string_view name,
                                 const rPNGChunkFlags& flags) {
   std::unique_ptr<cPNG_Chunk> owned(record);
   if (name.size() == 4) std::memcpy(header.ch_type, name.data(), 4);

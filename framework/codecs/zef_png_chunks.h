@@ -10,9 +10,12 @@
 
 #include "framework/core/zef_base_array.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/codecs/zef_png_codes.h"
 
+class cBitmap;
 class cFlow;
-class cImagePNG;
+class cImage;
+class cPNG_Entry;
 
 // A chunk header in host order: the data length and the four type letters.
 struct rPNGChunkHeader {
@@ -68,12 +71,29 @@ int32_t png_bytes_per_pixel(uint8_t color_type, uint8_t depth);
 
 // ---- chunk records ----
 
+// What a chunk record asks of the codec whose list holds it; the PNG and JNG codecs answer.
+class cPNGChunkOwner {
+public:
+  // The codec as an image: its log, its progress and the bitmap of a read.
+  virtual cImage* Image() = 0;
+  virtual const rPNGSettings& Settings() const = 0;
+  // The chunk list of the read or write in progress.
+  virtual cPNG_Entry* Chunks() const = 0;
+  // The bitmap being written, during a write.
+  virtual cBitmap* SaveBitmap() const = 0;
+  // The image's row progress (cImage::ProgressRows); raises 297 when the callback stops.
+  virtual void ReportRows(int64_t rows_done, int64_t total_rows, double& last, std::string_view tag) = 0;
+
+protected:
+  ~cPNGChunkOwner() = default;
+};
+
 // The root of the record family: the header a record was made from and the data of the
 // load in progress. Kinds override the four operations. Load failures are recorded in the
 // owning codec's log (when there is one) and answered with false.
 class cPNG_Chunk {
 public:
-  cPNG_Chunk(cImagePNG* png, const rPNGChunkHeader& header) : mPng(png), mHdr(header) {}
+  cPNG_Chunk(cPNGChunkOwner* png, const rPNGChunkHeader& header) : mPng(png), mHdr(header) {}
   virtual ~cPNG_Chunk();
 
   // A new record of the same kind with the same header and contents and no owner; null
@@ -89,7 +109,7 @@ public:
   bool Read(void* destination, int32_t n);
   int32_t Remaining() const { return mSize - mPosition; }
 
-  cImagePNG* mPng;  // the codec whose list owns the record; null for a detached clone
+  cPNGChunkOwner* mPng;  // the codec whose list owns the record; null for a detached clone
   rPNGChunkHeader mHdr;
 
 protected:
@@ -132,7 +152,7 @@ protected:
 // Width, height, depth, colour type and methods; the tables the decoder maps samples with.
 class cPNG_IHDR : public cPNG_Chunk {
 public:
-  cPNG_IHDR(cImagePNG* png, const rPNGChunkHeader& header);
+  cPNG_IHDR(cPNGChunkOwner* png, const rPNGChunkHeader& header);
   cPNG_Chunk* Clone() const override;
   // Refuses sizes above 2^31 - 1 (302) and interlace methods other than 0 and 1 (281).
   bool LoadChunk(cFlow* flow, const uint8_t* data, const rPNGChunkHeader* header, int32_t size) override;
@@ -314,7 +334,7 @@ public:
   // the table gets a new record of its kind; any other type (IDAT included) takes the
   // given record, which the list then owns. Null, with the record freed, when a
   // single-instance kind is already present or memory is short.
-  rPNGEntry* AddChunk(rPNGChunkHeader& header, cImagePNG* png, cPNG_Chunk* record, std::string_view name,
+  rPNGEntry* AddChunk(rPNGChunkHeader& header, cPNGChunkOwner* png, cPNG_Chunk* record, std::string_view name,
                       const rPNGChunkFlags& flags);
   // Clones every record; the references point at the copy's own records. Null on failure.
   cArray* Clone(cArray* target = nullptr) override;

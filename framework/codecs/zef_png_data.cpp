@@ -19,7 +19,6 @@
 #include "framework/core/zef_base_memory.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
-#include "framework/codecs/zef_png.h"
 
 namespace {
 
@@ -681,7 +680,7 @@ bool cPNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
 void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool adam7) {
   const cPNG_Entry& list = *List();
   const cPNG_IHDR& ihdr = *list.IHDR;
-  cBitmap* bitmap = mPng->CommonBitmap();
+  cBitmap* bitmap = mPng->Image()->CommonBitmap();
   if (!bitmap || !bitmap->Order()) raise_error(errInvariant, "{mPng.Bitmap=NIL}");
 
   rDecode decode{ihdr.sample_table, ihdr.grey_palette, nullptr, 0};
@@ -713,7 +712,7 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
 
   const int64_t row_bytes = ihdr.row_bytes;
   const int32_t bpp = png_bytes_per_pixel(ihdr.color_type, ihdr.bit_depth);
-  cPNGRowReader rows(inflater, feed, mPng, "{LoadRow}");
+  cPNGRowReader rows(inflater, feed, mPng->Image(), "{LoadRow}");
   rows.Setup(row_bytes);
 
   const uint8_t* order = bitmap->Order();
@@ -734,7 +733,7 @@ void cPNG_IDAT::DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool ada
       uint8_t* target = bitmap->Data() + y * bitmap->Stride() + pass.x0 * bytes;
       decoder(decode, row, pass_width, target, pass.dx * bytes);
       if (blend) blend_row(target, pass_width, pass.dx * bytes, order, background);
-      mPng->ProgressRows(++done, total, last, tag);
+      mPng->ReportRows(++done, total, last, tag);
     }
   }
 }
@@ -750,7 +749,7 @@ bool cPNG_IDAT::SaveChunk(cFlow* flow) {
       raise_png_error(errPNGInvalidCTypeDepth, "{encode=NIL}");
     }
     const bool with_alpha = ihdr.color_type == cnCM_RGBA;
-    cPNGDeflate deflater(mPng, "{SaveIDAT}");
+    cPNGDeflate deflater(mPng->Image(), "{SaveIDAT}");
     deflater.Start(mPng->Settings().compression_level);
     cPNGRowFilter filter;
     filter.Setup(ihdr.row_bytes, with_alpha ? 4 : 3);
@@ -765,7 +764,7 @@ bool cPNG_IDAT::SaveChunk(cFlow* flow) {
       int32_t type = 0;
       const uint8_t* row = filter.Choose(no_filter, type);
       if (!deflater.SaveData(*flow, row, ihdr.row_bytes + 1)) raise_png_error(errPNGSaveRow, "{SaveData}");
-      mPng->ProgressRows(y + 1, height, last, "{cPNG_IDAT.SaveChunk}");
+      mPng->ReportRows(y + 1, height, last, "{cPNG_IDAT.SaveChunk}");
     }
     if (!deflater.SaveFinish(*flow)) raise_png_error(errPNGSaveRow, "{SaveFinish}");
   });

@@ -1,12 +1,12 @@
 #include "framework/core/zef_base_array.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "framework/core/zef_base_bytes.h"
-#include "framework/core/zef_base_error.h"
-#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_codes.h"
 
 // Item memory is carved from blocks chained newest first. The data follows the header at
 // a 16-byte boundary so items of any ordinary type are aligned.
@@ -543,16 +543,6 @@ void cArray::ReleaseAll() {
   mCount = 0;
 }
 
-template <class F>
-bool cArray::ForEachRun(F&& run) const {
-  if (mCount == 0) return true;
-  if (LinksNext()) return run(First(), mCount);
-  for (const Page& page : mPages)
-    for (int32_t i = 0; i < page.used; ++i)
-      if (!run(page.slots[i], 1)) return false;
-  return true;
-}
-
 void cArray::Clear() {
   mLastError = 0;
   ++mChanges;
@@ -579,28 +569,6 @@ bool cArray::CopyItems(const void* source, void* target, int32_t count) {
     std::memcpy(Payload(target), Payload(source), payload);
     source = Next(source);
     target = Next(target);
-  }
-  return true;
-}
-
-bool cArray::WriteItems(const void* first, int32_t count, cFlow* flow) {
-  if (count > 1 && !LinksNext()) return false;
-  const int32_t payload = PayloadSize();
-  for (int32_t i = 0; i < count; ++i) {
-    if (!first) return false;
-    if (payload > 0 && !flow->Write(Payload(first), payload)) return false;
-    first = Next(first);
-  }
-  return true;
-}
-
-bool cArray::ReadItems(void* first, int32_t count, cFlow* flow) {
-  if (count > 1 && !LinksNext()) return false;
-  const int32_t payload = PayloadSize();
-  for (int32_t i = 0; i < count; ++i) {
-    if (!first) return false;
-    if (payload > 0 && !flow->Read(Payload(first), payload)) return false;
-    first = Next(first);
   }
   return true;
 }
@@ -632,60 +600,6 @@ cArray* cArray::Clone(cArray* target) {
   });
   if (!ok) return fail(errArrayCloneCopy);
   return copy;
-}
-
-bool cArray::WriteTo(cFlow* flow) {
-  if (!flow) {
-    mLastError = errInvariant;
-    return false;
-  }
-  mLastError = errArrayWrite;
-  const uint32_t count = static_cast<uint32_t>(mCount);
-  unsigned char bytes[4];
-  put_le32(bytes, count);
-  if (!flow->Write(bytes, 4)) return false;
-  if (!ForEachRun([&](void* first, int32_t count) { return WriteItems(first, count, flow); })) return false;
-  mLastError = 0;
-  return true;
-}
-
-bool cArray::ReadFrom(cFlow* flow) {
-  if (!flow) {
-    mLastError = errInvariant;
-    return false;
-  }
-  unsigned char bytes[4];
-  if (!flow->Read(bytes, 4)) {
-    mLastError = errArrayRead;
-    return false;
-  }
-  const uint32_t count = get_le32(bytes);
-  if (count > static_cast<uint32_t>(INT32_MAX)) {
-    mLastError = errArrayRead;
-    return false;
-  }
-  const int32_t wanted = static_cast<int32_t>(count);
-  // A count the stream cannot hold is refused before any memory is taken for it.
-  const int64_t size = flow->Size();
-  if (size >= 0 && int64_t(wanted) * StreamItemMinBytes() > size - flow->Curr()) {
-    mLastError = errArrayRead;
-    return false;
-  }
-  if (wanted > mCount) {
-    if (!Append(wanted - mCount)) {
-      mLastError = errArrayRead;
-      return false;
-    }
-  } else if (wanted < mCount) {
-    if (!DeleteLast(mCount - wanted)) {
-      mLastError = errArrayRead;
-      return false;
-    }
-  }
-  mLastError = errArrayRead;
-  if (!ForEachRun([&](void* first, int32_t count) { return ReadItems(first, count, flow); })) return false;
-  mLastError = 0;
-  return true;
 }
 
 // ---- sorting ----

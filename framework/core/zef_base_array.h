@@ -213,3 +213,14 @@ protected:
   }
   cArray* NewEmptyCopy() const override { return new (std::nothrow) tArray<T>(InitialSizeClass()); }
 };
+
+// Defined here because the stream form (zef_base_array_stream.cpp) walks the runs too.
+template <class F>
+inline bool cArray::ForEachRun(F&& run) const {
+  if (mCount == 0) return true;
+  if (LinksNext()) return run(First(), mCount);
+  for (const Page& page : mPages)
+    for (int32_t i = 0; i < page.used; ++i)
+      if (!run(page.slots[i], 1)) return false;
+  return true;
+}

@@ -11,7 +11,6 @@
 #include <typeinfo>
 #include <variant>
 
-#include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_translate.h"
 #include "framework/core/zef_platform.h"
 

@@ -19,8 +19,6 @@
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_base_text.h"
-#include "framework/system/zef_platform_file_dir.h"
-#include "framework/system/zef_platform_file_flow.h"
 #include "framework/system/zef_platform_file_name.h"
 
 namespace {
@@ -393,8 +391,6 @@ bool usable_full_name(cFileName* name, std::string& full) {
 // ---- unit start and stop ----
 
 void file_unit_start() {
-  cFileName::TypeId();
-  cFileFlow::TypeId();
   if (gFileLock.load()) return;
   auto* lock = new std::recursive_mutex;
   std::recursive_mutex* none = nullptr;
@@ -680,29 +676,6 @@ int64_t file_size_by_name(std::string_view name) {
     // A folder is asked for by a name ending with "/", and has no size of its own.
     if (path.back() == '/') return S_ISDIR(st.st_mode) ? 0 : -1;
     return S_ISDIR(st.st_mode) ? -1 : int64_t(st.st_size);
-  });
-}
-
-bool file_exists(std::string_view name) {
-  return zef_guarded(nullptr, false, [&] {
-    if (name.empty()) return false;
-    const std::string path = platform_path(name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
-      if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
-      // A link counts as the entry it leads to; one that leads nowhere still takes the name.
-      struct stat target {};
-      return stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode);
-    }
-    const size_t cut = path.rfind('/');
-    const std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
-    if (last.find_first_of("*?") == std::string_view::npos) return false;
-    const tDirScan scan = dir_scan_first(path);
-    for (bool found = scan != nullptr; found; found = dir_scan_next(scan.get())) {
-      // The scan marks no link as a folder; here a link counts as what it leads to.
-      if (stat(scan->entry.FullName().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    }
-    return false;
   });
 }
 

@@ -137,7 +137,7 @@ bool textfile_close(rTextFile& t);
 
 // ---- unit start and stop (framework_startup and framework_shutdown call them) ----
 
-// Takes the type ids of cFileName and cFileFlow and makes the lock under which files are
-// opened by name. A second call does nothing.
+// Makes the lock under which files are opened by name (start-up takes the ids of cFileName
+// and cFileFlow just before). A second call does nothing.
 void file_unit_start();
 void file_unit_stop();

@@ -379,3 +379,28 @@ bool dir_scan_next(rDirScan* scan) {
 }
 
 void dir_scan_close(tDirScan& scan) { scan.reset(); }
+
+// With the folder functions because a pattern is matched by a scan; declared with the files.
+bool file_exists(std::string_view name) {
+  return zef_guarded(nullptr, false, [&] {
+    if (name.empty()) return false;
+    if (name.find('\0') != std::string_view::npos) raise_contract_error(errPreCondition, "{fn#0}");
+    const std::string path(name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return !S_ISDIR(st.st_mode);
+      // A link counts as the entry it leads to; one that leads nowhere still takes the name.
+      struct stat target {};
+      return stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode);
+    }
+    const size_t cut = path.rfind('/');
+    const std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
+    if (last.find_first_of("*?") == std::string_view::npos) return false;
+    const tDirScan scan = dir_scan_first(path);
+    for (bool found = scan != nullptr; found; found = dir_scan_next(scan.get())) {
+      // The scan marks no link as a folder; here a link counts as what it leads to.
+      if (stat(scan->entry.FullName().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    }
+    return false;
+  });
+}

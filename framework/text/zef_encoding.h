@@ -14,32 +14,11 @@
 #include <string>
 
 #include "framework/core/zef_base.h"
+#include "framework/text/zef_encoding_codes.h"
 #include "framework/text/zef_encoding_reader.h"
 
 class cExceptionString;
 
-using tTextPoint = int32_t;
-
-// Result codes of the encoding unit. -2 is the normal end of data, not a failure.
-enum : int32_t {
-  errEncoding_ExistingSession = -17,
-  errEncoding_CantCreate = -16,
-  errEncoding_NotFound = -15,
-  errEncoding_NotAssociated = -14,
-  errEncoding_BufferCreate = -13,
-  errEncoding_CantReAssociate = -12,
-  errEncoding_SourceDataCompatibility = -11,
-  errEncoding_SignatureExists = -10,
-  errEncoding_ExhaustedUID = -9,
-  errEncoding_SystemFailure = -8,
-  errEncoding_InsertableParse = -7,
-  errEncoding_DataWriteFailure = -6,
-  errEncoding_DataReadFailure = -5,
-  errEncoding_IllegalSourceData = -4,
-  errEncoding_TextPointOutOfRange = -3,
-  errEncoding_NoDataAtThatPosition = -2,
-  errEncoding_WrongInputParameters = -1,
-};
 
 // Names and messages of -17..-1; every other code goes to the base provider. Other units
 // raise these codes with this provider when an encoding operation they call fails.
@@ -79,7 +58,7 @@ struct rDataSource {
   std::u16string copy16;       // own copy of kind 2
 };
 
-class cEncoding : public cBase {
+class cEncoding : public cBase, public cTextPointSource {
   ZEF_KIND(cEncoding, cBase)
 
 public:
@@ -121,12 +100,12 @@ public:
   // The cursor stands between TextPoints; Position is the 1-based number of the TextPoint
   // Next returns next (0 for an empty text). -2 means no TextPoint there.
 
-  virtual int32_t Length();
+  int32_t Length() override;
   virtual tTextPoint First();
   // Reads the last TextPoint and stands after it.
   virtual tTextPoint Last();
   // The TextPoint at a 1-based index; the cursor stands after it.
-  virtual tTextPoint Get(int32_t index);
+  tTextPoint Get(int32_t index) override;
   // An index below 1 moves to the start, one above Length onto the last TextPoint.
   virtual int32_t SetPosition(int32_t index);
   virtual int32_t Position();

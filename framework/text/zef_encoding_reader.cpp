@@ -8,7 +8,6 @@
 #include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
-#include "framework/text/zef_encoding.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ int32_t raw_unit(rInsertableReader& r) {
     case DS_BUFFER:
       return static_cast<int32_t>(get_le_unit(r.source.buffer + int64_t(i) * r.unit_width, r.unit_width));
     case DS_ENCODING:
-      return r.source.encoding->Get(i + 1);
+      return r.source.points->Get(i + 1);
     default:
       return cnBadParameters;
   }
@@ -306,7 +305,7 @@ int32_t insertable_reader_open_fullchars(const int32_t* text, rInsertableReader*
   return open_common(reader, DS_FULLCHARS, text, EU_FULL, int64_t(fullchar_length(text)), expand);
 }
 
-int32_t insertable_reader_open_encoding(cEncoding* encoding, rInsertableReader* reader, bool expand) {
+int32_t insertable_reader_open_encoding(cTextPointSource* encoding, rInsertableReader* reader, bool expand) {
   if (!reader || !encoding) return cnBadParameters;
   const int32_t length = encoding->Length();
   if (length < 0) return length;

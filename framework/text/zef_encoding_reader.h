@@ -12,9 +12,21 @@
 #include <string>
 
 #include "framework/core/zef_base_fullstring.h"
+#include "framework/text/zef_encoding_codes.h"
 
 class cFlow;
 class cEncoding;
+
+// A source of TextPoints by 1-based index, as an encoding is one: the reader takes the text
+// of another encoding through it and so needs nothing of the encoding classes.
+class cTextPointSource {
+public:
+  virtual int32_t Length() = 0;               // TextPoints of the text, or a negative code
+  virtual tTextPoint Get(int32_t index) = 0;  // 1-based; a negative code past the end
+
+protected:
+  ~cTextPointSource() = default;
+};
 
 // Kinds of text source (stored as a byte; the numbers are tested by callers).
 enum : uint8_t {
@@ -54,6 +66,7 @@ union rTextSource {
   cFlow* flow;
   const unsigned char* buffer;
   cEncoding* encoding;
+  cTextPointSource* points;  // what a reader of kind 9 reads
   tFullChar* own_fullstring;  // an encoding's own copy of kind 3
 };
 
@@ -107,7 +120,7 @@ int32_t insertable_reader_open_buffer(const void* buffer, int32_t unit_width, in
 int32_t insertable_reader_open_chars(const char* text, rInsertableReader* reader, bool expand);
 int32_t insertable_reader_open_widechars(const char16_t* text, rInsertableReader* reader, bool expand);
 int32_t insertable_reader_open_fullchars(const int32_t* text, rInsertableReader* reader, bool expand);
-int32_t insertable_reader_open_encoding(cEncoding* encoding, rInsertableReader* reader, bool expand);
+int32_t insertable_reader_open_encoding(cTextPointSource* encoding, rInsertableReader* reader, bool expand);
 
 // The next value, with references expanded when the reader was opened so.
 int32_t insertable_reader_next(rInsertableReader* reader);

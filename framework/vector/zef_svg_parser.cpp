@@ -3,6 +3,11 @@
 #include <agg_bezier_arc.h>
 #include <agg_path_storage.h>
 #include <agg_trans_affine.h>
+// Debian's expat is built with DTD support, which brings the entity-expansion bounds; the
+// public header declares them only when told so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include <algorithm>
@@ -10,6 +15,7 @@
 #include <limits>
 #include <memory>
 
+#include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/vector/zef_svg_path.h"
@@ -817,4 +823,95 @@ void cSVGParser::ParsePoly(tAttributes attributes, bool closed) {
   for (size_t i = 2; i + 1 < mArgs.size(); i += 2) path.line_to(mArgs[i], mArgs[i + 1]);
   if (closed) path.end_poly(agg::path_flags_close);
   mArgs.clear();
+}
+
+// ---- reading an image ----
+
+// The image's Open lives with the parser that builds it, so the model needs nothing of the
+// parser.
+namespace {
+
+// Size of the blocks read from the flow; each block is one step of the progress callback.
+constexpr int32_t cnReadBlock = 512;
+// Expat rescans a token that spans calls from its start, so handing it 512 bytes at a time
+// makes a long token (a path of a megabyte) quadratic. The blocks are handed on in chunks
+// that double up to this size, which keeps the rescans linear.
+constexpr int64_t cnParseChunkMax = int64_t(4) << 20;
+// Bounds on entity expansion: text may grow to this many times the document, once the
+// expansion passes the threshold.
+constexpr float cnEntityAmplification = 10.0f;
+constexpr unsigned long long cnEntityThreshold = 1u << 20;
+
+struct rXmlParserFree {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+void XMLCALL on_start_element(void* user, const XML_Char* name, const XML_Char** attributes) {
+  svg_start_element(user, name, attributes);
+}
+void XMLCALL on_end_element(void* user, const XML_Char* name) { svg_end_element(user, name); }
+void XMLCALL on_character_data(void* user, const XML_Char* text, int length) {
+  svg_character_data(user, text, length);
+}
+
+}  // namespace
+
+bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
+  if (mOpened) return true;
+  const bool opened = zef_guarded(this, false, [&] {
+    Reset();
+    if (!flow) raise_svg("{flow=NIL}");
+    if (!flow->IsOpened()) raise_svg("{not flow.IsOpened}");
+    std::unique_ptr<XML_ParserStruct, rXmlParserFree> xml(XML_ParserCreate(nullptr));
+    if (!xml) raise_svg("{XML_ParserCreate=NIL}");
+    // No external entity or DTD is ever loaded, and entity expansion is bounded.
+    XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(xml.get(), cnEntityAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(xml.get(), cnEntityThreshold);
+    cSVGParser parser(this, xml.get());
+    XML_SetUserData(xml.get(), &parser);
+    XML_SetElementHandler(xml.get(), on_start_element, on_end_element);
+    XML_SetCharacterDataHandler(xml.get(), on_character_data);
+
+    const int64_t size = flow->Size();
+    const int64_t position = flow->Curr();
+    if (size < 0 || position < 0 || position > size) raise_svg("{flow.Size<flow.Curr}");
+    const int64_t total = size - position;
+    int64_t remaining = total;
+    std::string chunk;
+    int64_t chunk_size = cnReadBlock;
+    char block[cnReadBlock];
+    do {
+      if (progress && !progress(this, total > 0 ? 100.0 * double(remaining) / double(total) : 100.0)) {
+        raise_error(errProgressBreak, "{cImageSVG.Open}");
+      }
+      const int32_t load = static_cast<int32_t>(std::min<int64_t>(remaining, cnReadBlock));
+      if (load > 0 && !flow->Read(block, load)) raise_svg("{flow.Read(buff ,load )<>load}");
+      remaining -= load;
+      chunk.append(block, static_cast<size_t>(load));
+      const bool last = remaining == 0;
+      if (!last && int64_t(chunk.size()) < chunk_size) continue;
+      const XML_Status status = XML_Parse(xml.get(), chunk.data(), static_cast<int>(chunk.size()), last);
+      chunk.clear();
+      chunk_size = std::min(chunk_size * 2, cnParseChunkMax);
+      // A failed element stops the parser: it is reported before anything expat says.
+      if (parser.Failed()) {
+        raise_unit_error(errSVGCorrupt, svg_error_string, "{at line ", std::to_string(parser.FailureLine()), "}");
+      }
+      if (status != XML_STATUS_OK) {
+        const XML_Error code = XML_GetErrorCode(xml.get());
+        const XML_LChar* text = XML_ErrorString(static_cast<XML_Error>(code % 128));
+        raise_svg("{XML_Parse=\"", std::string(text ? text : "") + "\" at line ",
+                  std::to_string(XML_GetCurrentLineNumber(xml.get())) + "}");
+      }
+    } while (remaining > 0);
+    ComputeBounds();
+    return true;
+  });
+  if (!opened) {
+    Reset();
+    return false;
+  }
+  mOpened = true;
+  return true;
 }

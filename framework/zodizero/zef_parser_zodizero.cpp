@@ -12,7 +12,6 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_registry.h"
-#include "framework/zodizero/zef_parser_zodizero_parse.h"
 
 // ---- errors ----
 
@@ -191,18 +190,6 @@ bool cParserZodiZero::Open(cFlow* flow, const tProgress& progress) {
     return true;
   }
   return OpenEncoding(encoding.get(), progress);
-}
-
-bool cParserZodiZero::OpenEncoding(cEncoding* encoding, const tProgress& progress) {
-  if (mOpened) return true;
-  return zef_guarded(this, false, [&] {
-    if (!encoding) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{en=NIL}");
-    if (!encoding->IsAssociated()) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{not en.IsAssociated}");
-    cZodiZeroParse parse(*this, *encoding, progress);
-    parse.Run();
-    mOpened = true;
-    return true;
-  });
 }
 
 bool zodizero_names_same(std::string_view a, std::string_view b) { return same_key(a, b); }

@@ -772,3 +772,16 @@ void cZodiZeroParse::CommitMap() {
   }
   mTokens.SetMap(token, map);
 }
+
+// The parser runs the engine here, so the token model and the parser class need nothing of it.
+bool cParserZodiZero::OpenEncoding(cEncoding* encoding, const tProgress& progress) {
+  if (mOpened) return true;
+  return zef_guarded(this, false, [&] {
+    if (!encoding) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{en=NIL}");
+    if (!encoding->IsAssociated()) raise_unit_error(errZodiZeroParser, zodizero_error_string, "{not en.IsAssociated}");
+    cZodiZeroParse parse(*this, *encoding, progress);
+    parse.Run();
+    mOpened = true;
+    return true;
+  });
+}

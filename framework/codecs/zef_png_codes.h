@@ -1,0 +1,56 @@
+// What the PNG-family codecs and their chunk records share: the unit's codes and the
+// settings of a codec. Apart from the codec so that the records below it raise the same codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class cExceptionString;
+class cPNG_PLTE;
+class cPNG_tRNS;
+
+// Codes of the unit.
+enum : int32_t {
+  errPNGFlowCorrupted = 299,
+  errPNGFlowWrite = 300,
+  errPNGInvalidChunkType = 301,
+  errPNGInvalidImageDims = 302,
+  errPNGIHDRNotFirst = 303,
+  errPNGNonConsecutiveIDAT = 304,
+  errPNGMissingNextIDAT = 305,
+  errPNGIHDRNotFound = 306,
+  errPNGInvalidChunkSize = 307,
+  errPNGLoadChunkFailed = 308,
+  errPNGSaveChunkFailed = 309,
+  errPNGUnknownCriticalChunk = 310,
+  errPNGInvalidCRC = 311,
+  errPNGLoadNonInterlaced = 312,
+  errPNGLoadAdam7Interlaced = 313,
+  errPNGLoadRow = 314,
+  errPNGSaveRow = 315,
+  errPNGSaveIDAT = 316,
+  errPNGTooBigMemRequirement = 317,
+  errPNGInvalidCTypeDepth = 318,
+  errPNGFailedCreatingAlpha = 319,
+  errPNGPaletteChunkNF = 320,
+  errPNGInvalidPaletteTrans = 321,
+};
+
+// Names the unit's codes and hands the others to the base provider.
+std::unique_ptr<cExceptionString> png_error_string(int32_t code);
+// Raises one of the unit's codes.
+[[noreturn]] void raise_png_error(int32_t code, std::string_view tag);
+
+// Settings of a codec; every caller of the system keeps the defaults.
+struct rPNGSettings {
+  bool skip_signature_on_read = false;  // Open starts at the first chunk header
+  bool keep_chunks = false;             // Open leaves the chunk list filled
+  bool blend_over_background = true;    // alpha images with a bKGD are blended over it
+  bool skip_signature_on_write = false;
+  bool no_filter = false;  // SaveFrom writes every row with filter type 0
+  int32_t compression_level = 1;
+  int32_t background_override[3] = {0, 0, 0};  // red, green, blue replacing the bKGD's when not 0
+  cPNG_PLTE* external_plte = nullptr;  // palette used when the stream has none; not owned
+  cPNG_tRNS* external_trns = nullptr;  // transparency used when the stream has none; not owned
+};
