@@ -387,14 +387,38 @@ std::string renamed_cmap_copy(const zef_test::TempDir& dir) {
   replace_all(utf16("DejaVu Sans"), utf16("DejaVu Xmap"));
   const std::string path = dir / "DejaVuXmap.ttf";
   zef_test::write_file(path, bytes);
-  EXPECT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())));
   return path;
 }
+
+// While it lives, fontconfig finds the fonts of a folder beside the pinned ones. (A
+// configuration of its own: fontconfig 2.14 leaks what it adds as application fonts.)
+class ExtraFontFolder {
+public:
+  explicit ExtraFontFolder(const std::string& folder) : mPrevious(FcConfigReference(nullptr)) {
+    FcConfig* config = FcConfigCreate();
+    const std::string xml =
+        "<fontconfig><include>" + zef_test::fixture("fonts/fonts.conf") + "</include><dir>" + folder + "</dir></fontconfig>";
+    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
+    EXPECT_TRUE(FcConfigBuildFonts(config));
+    EXPECT_TRUE(FcConfigSetCurrent(config));
+    FcConfigDestroy(config);  // the current configuration holds it
+  }
+  ~ExtraFontFolder() {
+    FcConfigSetCurrent(mPrevious);
+    FcConfigDestroy(mPrevious);
+  }
+  ExtraFontFolder(const ExtraFontFolder&) = delete;
+  ExtraFontFolder& operator=(const ExtraFontFolder&) = delete;
+
+private:
+  FcConfig* mPrevious;
+};
 
 TEST(FontInstance, InitStatuses) {
   Library library;
   zef_test::TempDir dir;
   const std::string copy = renamed_cmap_copy(dir);
+  ExtraFontFolder fonts(dir.path().string());
   rFontFile file;
   ASSERT_TRUE(font_file_find("DejaVu Xmap", false, false, file));
   ASSERT_EQ(file.path, copy);
