@@ -87,22 +87,31 @@ void cFontEngine::GlyphsByIndex(const cFontInstanceGDI* instance) {
   if (face == mIndexFace && key == mIndexKey) return;
   mIndexFace = face;
   mIndexKey = std::move(key);
-  ++mIndexStamp;
+  ++mOwnStamp;
+}
+
+void cFontEngine::SetPlane(unsigned plane) {
+  if (plane == mPlane) return;
+  mPlane = plane;
+  ++mOwnStamp;
 }
 
 const char* cFontEngine::font_signature() const {
   const char* own = font_engine_freetype_int32::font_signature();
-  if (!ByIndex()) return own;
+  if (!ByIndex() && mPlane == 0) return own;
   // The character face's signature carries the flip, hinting and matrix that shape the
-  // outlines; the key names the face and size they come from.
-  mIndexSignature = std::string("index:") + mIndexKey + "|" + (own ? own : "");
-  return mIndexSignature.c_str();
+  // outlines; the key names the face and size of the index lookups.
+  mSignature = ByIndex() ? "index:" + mIndexKey : std::string();
+  if (mPlane != 0) mSignature += "plane:" + std::to_string(mPlane);
+  mSignature += "|";
+  mSignature += own ? own : "";
+  return mSignature.c_str();
 }
 
 int cFontEngine::change_stamp() const {
-  // Both counts only grow, so every change of either gives a value the cache has not seen
-  // last.
-  return font_engine_freetype_int32::change_stamp() + mIndexStamp;
+  // Both counts only grow by one at a time, so every change of either gives a value other
+  // than the one the cache saw last (the sum wraps around, as unsigned numbers do).
+  return int(unsigned(font_engine_freetype_int32::change_stamp()) + mOwnStamp);
 }
 
 bool cFontEngine::prepare_glyph(unsigned glyph_code) {

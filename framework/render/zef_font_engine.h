@@ -5,7 +5,9 @@
 // indexes of the face that serves each script, so the engine here also gives outlines by
 // glyph index, from a face instance's face (cFontInstanceGDI), and keeps them apart in the
 // cache: lookups by index are cached under a font signature of their own, never mixed with
-// the lookups by character of the same codes.
+// the lookups by character of the same codes. AGG's cache files a glyph under the low 16
+// bits of its code, so each plane of characters beyond the first gets a signature of its
+// own too (U+10300 would otherwise be served the glyph of U+0300).
 //
 //   cGlyphCache& cache = *font.GlyphCache();
 //   const agg::glyph_cache* a = cache.glyph('A');        // by character, the loaded face
@@ -53,6 +55,8 @@ public:
   // set: rGlyphsByIndex sets and resets it around a use.
   void GlyphsByIndex(const cFontInstanceGDI* instance);
   bool ByIndex() const { return mIndexFace != nullptr; }
+  // The plane (code >> 16) of the codes looked up next; cGlyphCache sets it per lookup.
+  void SetPlane(unsigned plane);
 
   // The engine's part of the font cache manager, which calls these by name: lookups by
   // character are AGG's own, lookups by index are made here.
@@ -78,8 +82,9 @@ private:
   agg::trans_affine mAffine;
   FT_Face mIndexFace = nullptr;
   std::string mIndexKey;
-  int mIndexStamp = 0;
-  mutable std::string mIndexSignature;
+  unsigned mPlane = 0;
+  unsigned mOwnStamp = 0;  // counts the changes of index face and plane
+  mutable std::string mSignature;
   unsigned mIndexGlyph = 0;
   tPath mPath;
   agg::rect_i mBounds{0, 0, 0, 0};
@@ -93,6 +98,12 @@ public:
   explicit cGlyphCache(cFontEngine& engine, unsigned max_fonts = 32)
       : agg::font_cache_manager<cFontEngine>(engine, max_fonts), mEngine(engine) {}
   cFontEngine& Engine() { return mEngine; }
+  // The glyph of a code (a character, or a glyph index while the engine looks up by
+  // index) from the cache of its plane; null when the face has no outline for it.
+  const agg::glyph_cache* glyph(unsigned glyph_code) {
+    mEngine.SetPlane(glyph_code >> 16);
+    return agg::font_cache_manager<cFontEngine>::glyph(glyph_code);
+  }
 
 private:
   cFontEngine& mEngine;
