@@ -237,4 +237,6 @@ private:
 };
 
 // The HarfBuzz font of an instance (owned by the instance); null before a successful Init.
+// Its glyph of a character is the instance's map; advances, positions and tables come
+// from the face at the instance's size, positions in 1/64 pixel.
 hb_font_t* font_instance_le(const cFontInstance* instance);

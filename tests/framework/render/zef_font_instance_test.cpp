@@ -350,6 +350,24 @@ TEST(FontInstance, DejaVuMapsThroughItsFullRepertoire) {
   EXPECT_TRUE(hb_font_get_nominal_glyph(font, 'A', &shaped));
   EXPECT_EQ(shaped, instance->GlyphOf('A'));
   EXPECT_FALSE(hb_font_get_nominal_glyph(font, 0x10FFFF, &shaped));
+  // Shaping with it: the glyphs of the map, positions in 1/64 pixel at the instance's size.
+  int x_scale = 0, y_scale = 0;
+  hb_font_get_scale(font, &x_scale, &y_scale);
+  EXPECT_EQ(y_scale, 16 * 64);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, "AW", -1, 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(glyphs[0].codepoint, instance->GlyphOf('A'));
+  EXPECT_EQ(glyphs[1].codepoint, instance->GlyphOf('W'));
+  float advance = 0, y = 0;
+  instance->GlyphAdvance(glyphs[1].codepoint, advance, y);
+  EXPECT_NEAR(positions[1].x_advance / 64.0, advance, 1.0);
+  hb_buffer_destroy(buffer);
 }
 
 // A copy of DejaVu Sans under a family name of its own whose Windows Unicode cmap
