@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -14,6 +13,7 @@
 #include "framework/render/zef_font_files.h"
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
+#include "support/zef_test_fonts.h"
 
 namespace {
 
@@ -408,35 +408,11 @@ std::string renamed_cmap_copy(const zef_test::TempDir& dir) {
   return path;
 }
 
-// While it lives, fontconfig finds the fonts of a folder beside the pinned ones. (A
-// configuration of its own: fontconfig 2.14 leaks what it adds as application fonts.)
-class ExtraFontFolder {
-public:
-  explicit ExtraFontFolder(const std::string& folder) : mPrevious(FcConfigReference(nullptr)) {
-    FcConfig* config = FcConfigCreate();
-    const std::string xml =
-        "<fontconfig><include>" + zef_test::fixture("fonts/fonts.conf") + "</include><dir>" + folder + "</dir></fontconfig>";
-    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
-    EXPECT_TRUE(FcConfigBuildFonts(config));
-    EXPECT_TRUE(FcConfigSetCurrent(config));
-    FcConfigDestroy(config);  // the current configuration holds it
-  }
-  ~ExtraFontFolder() {
-    FcConfigSetCurrent(mPrevious);
-    FcConfigDestroy(mPrevious);
-  }
-  ExtraFontFolder(const ExtraFontFolder&) = delete;
-  ExtraFontFolder& operator=(const ExtraFontFolder&) = delete;
-
-private:
-  FcConfig* mPrevious;
-};
-
 TEST(FontInstance, InitStatuses) {
   Library library;
   zef_test::TempDir dir;
   const std::string copy = renamed_cmap_copy(dir);
-  ExtraFontFolder fonts(dir.path().string());
+  zef_test::ExtraFontFolder fonts(dir.path().string());
   rFontFile file;
   ASSERT_TRUE(font_file_find("DejaVu Xmap", false, false, file));
   ASSERT_EQ(file.path, copy);

@@ -8,6 +8,9 @@
 #include "framework/render/zef_font_engine.h"
 #include "framework/render/zef_font_instance.h"
 #include "framework/system/zef_i18n.h"
+#include "support/zef_test.h"
+#include "support/zef_test_file.h"
+#include "support/zef_test_fonts.h"
 
 namespace {
 
@@ -117,6 +120,41 @@ TEST(Font, SelectLoadsTheFace) {
   }
   font.FaceName(face);
   EXPECT_EQ(face, "DejaVu Sans");
+}
+
+// A face whose file cannot be opened leaves the face, height and style drawn before, and
+// the engine draws with that face still.
+TEST(Font, FailedLoadKeepsThePreviousFace) {
+  zef_test::TempDir dir;
+  const std::string copy = dir / "Vanishing.ttf";
+  std::string bytes = zef_test::read_file("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+  for (size_t at = bytes.find("Liberation Serif"); at != std::string::npos; at = bytes.find("Liberation Serif", at)) {
+    bytes.replace(at, 16, "Vanishing Serif!");
+  }
+  zef_test::write_file(copy, bytes);
+  zef_test::ExtraFontFolder fonts(dir.path().string());
+  rFontFile file;
+  ASSERT_TRUE(font_file_find("Vanishing Serif!", false, false, file));
+  ASSERT_EQ(file.path, copy);
+
+  cFontWinTT font;
+  font.Select("DejaVu Sans", 0, 16);
+  const double ascent = font.Ascent();
+  const unsigned dejavu_w = font.GlyphCache()->glyph('W')->glyph_index;
+  std::filesystem::remove(copy);  // fontconfig still names the file
+  font.Select("Vanishing Serif!", TEXT_BOLD, 40);
+  std::string face;
+  font.FaceName(face);
+  EXPECT_EQ(face, "DejaVu Sans");
+  EXPECT_DOUBLE_EQ(font.Height(), 16);
+  EXPECT_EQ(font.Style(), 0);
+  EXPECT_DOUBLE_EQ(font.Ascent(), ascent);
+  EXPECT_EQ(font.GlyphCache()->glyph('W')->glyph_index, dejavu_w);
+  // A glyph not cached before comes from the face too.
+  const agg::glyph_cache* x = font.GlyphCache()->glyph('X');
+  ASSERT_NE(x, nullptr);
+  EXPECT_NE(x->glyph_index, 0u);
+  EXPECT_LT(x->advance_x, 16);  // still at 16 px
 }
 
 // Without a face to load, the font keeps what it is given for the next load.
