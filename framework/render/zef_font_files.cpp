@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -38,9 +39,32 @@ bool family_installed(const FcChar8* family) {
   return fonts && fonts->nfont > 0;
 }
 
+// The product draws its headings, buttons and dialogs in "Verdana" and "Tahoma" and lays its
+// forms out in "MS Sans Serif". Debian has no metric-compatible stand-in for them, so they
+// are bound to DejaVu Sans, the widest common sans-serif there, as strongly as the name
+// itself: they count as present and never fall to whatever the generic family prefers.
+constexpr char cnProductAliases[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <alias binding="same"><family>Verdana</family><accept><family>DejaVu Sans</family></accept></alias>
+  <alias binding="same"><family>Tahoma</family><accept><family>DejaVu Sans</family></accept></alias>
+  <alias binding="same"><family>MS Sans Serif</family><accept><family>DejaVu Sans</family></accept></alias>
+</fontconfig>
+)";
+
+// Adds the product's aliases to fontconfig's current configuration, once per process.
+void add_product_aliases() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FcConfig* config = FcConfigGetCurrent();
+    if (config) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(cnProductAliases), FcFalse);
+  });
+}
+
 }  // namespace
 
 bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& file) {
+  add_product_aliases();
   tPattern pattern = family_pattern(family);
   if (!pattern) return false;
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -63,6 +87,7 @@ bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& 
 }
 
 bool font_exists(std::string_view face) {
+  add_product_aliases();
   tPattern pattern = family_pattern(face);
   if (!pattern) return false;
   if (family_installed(reinterpret_cast<const FcChar8*>(std::string(face).c_str()))) return true;

@@ -27,7 +27,9 @@ bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& 
 
 // True when a family of that name is installed (letter case and blanks ignored), or when
 // fontconfig binds the name as strongly as the name itself to an installed family: the
-// metric-compatible aliases ("Arial" to Liberation Sans). The generic fallback that any
+// metric-compatible aliases ("Arial" to Liberation Sans) and the product's own aliases of
+// its default faces ("Verdana", "Tahoma" and "MS Sans Serif" to DejaVu Sans, added to
+// fontconfig's configuration on first use). The generic fallback that any
 // name reaches (sans-serif and its preferred families) never counts, so a made-up name is
 // false.
 bool font_exists(std::string_view face);

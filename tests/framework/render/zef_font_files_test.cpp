@@ -21,6 +21,9 @@ TEST(FontFiles, Presence) {
       {"arial", true},
       {"Times New Roman", true},
       {"Courier New", true},
+      {"Verdana", true},              // the product's own aliases of its default faces
+      {"tahoma", true},
+      {"MS Sans Serif", true},
       {"Made-Up Face 4711", false},   // only the generic fallback would draw it
       {"sans-serif", false},          // the generic family itself is no installed face
       {"DejaVu Sans Condensed", false},  // installed with fonts-dejavu-extra, not pinned
@@ -45,6 +48,7 @@ TEST(FontFiles, FilesByWeightAndSlant) {
       {"DejaVu Sans", true, true, "DejaVuSans-BoldOblique.ttf", "DejaVu Sans"},
       {"Arial", false, false, "LiberationSans-Regular.ttf", "Liberation Sans"},
       {"Arial", true, true, "LiberationSans-BoldItalic.ttf", "Liberation Sans"},
+      {"Verdana", true, false, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
       {"Made-Up Face 4711", false, false, "DejaVuSans.ttf", "DejaVu Sans"},  // as the platform substitutes
   };
   for (const auto& row : rows) {
