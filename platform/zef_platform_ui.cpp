@@ -55,6 +55,9 @@ QPageSize page_size_of(int32_t paper_size, const std::string& form_name) {
   return QPageSize();
 }
 
+// Qt aborts the program when a printer is made before the application object.
+bool has_application() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
 bool is_printable_format(uint8_t format) {
   switch (format) {
     case px24RGB: case px24BGR: case px32RGBA: case px32BGRA: case px32ARGB: case px32ABGR: return true;
@@ -73,8 +76,7 @@ std::thread::id gUiThread;
 bool primary_screen_metrics(rScreenMetrics& metrics) {
   std::lock_guard lock(gScreenLock);
   if (std::this_thread::get_id() == gUiThread) {
-    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    const QScreen* screen = app ? QGuiApplication::primaryScreen() : nullptr;
+    const QScreen* screen = has_application() ? QGuiApplication::primaryScreen() : nullptr;
     gScreenKnown = screen != nullptr;
     if (screen) {
       gScreen.dpi = static_cast<int32_t>(std::lround(screen->logicalDotsPerInchY()));
@@ -167,6 +169,11 @@ void cPrinterDC::ApplyJobSettings(QPrinter& printer) const {
 }
 
 bool cPrinterDC::SelectDefault(bool read_default) {
+  if (!has_application()) {
+    CloseDC();
+    Reset();
+    return false;
+  }
   if (read_default) mPrinterName = QPrinterInfo::defaultPrinter().printerName().toStdString();
   const QPrinterInfo info =
       mPrinterName.empty() ? QPrinterInfo() : QPrinterInfo::printerInfo(QString::fromStdString(mPrinterName));
@@ -187,7 +194,7 @@ bool cPrinterDC::SelectDefault(bool read_default) {
 }
 
 bool cPrinterDC::SelectPdfFile(std::string_view path) {
-  if (mState == 2 || mState == 3 || path.empty()) return false;
+  if (mState == 2 || mState == 3 || path.empty() || !has_application()) return false;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   select_pdf_file(*printer, QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
   ApplyJobSettings(*printer);

@@ -15,6 +15,8 @@
 // false or draw nothing. Machines without a printer are the common case, so printing to a
 // PDF file is a printer like any other.
 //
+// Printers need the application object: without one the object stays in state 0.
+//
 // Coordinates are device pixels at DpiX x DpiY with (0, 0) at the corner of the printable
 // area; the printable rectangle gives that area's place on the whole page. Paper sizes are
 // the platform's paper numbers (9 = A4, 1 = Letter), widths and lengths tenths of a
@@ -63,8 +65,8 @@ public:
   bool ChooseWithDialog(bool setup_only, QWidget* owner);
   // A PDF file at path (the bytes given to the operating system) becomes the printer, with
   // this object's job settings; state 1. The file is written by StartDoc .. EndDoc: a path
-  // that cannot be written makes StartDoc fail. False with an empty path or during a
-  // document.
+  // that cannot be written makes StartDoc fail. False with an empty path, during a
+  // document or without an application object.
   bool SelectPdfFile(std::string_view path);
 
   // ---- page metrics, in device pixels ----

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,11 +51,15 @@ struct PageSize {
 
 // The size of every page of a PDF file, from pdfinfo.
 std::vector<PageSize> pdf_pages(const std::string& path) {
-  const std::string info = run("pdfinfo -f 1 -l 1000 '" + path + "' 2>&1");
+  std::istringstream info(run("pdfinfo -f 1 -l 1000 '" + path + "' 2>&1"));
   std::vector<PageSize> pages;
-  const std::regex line(R"(Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
-  for (std::sregex_iterator it(info.begin(), info.end(), line), end; it != end; ++it)
-    pages.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  std::string line;
+  while (std::getline(info, line)) {
+    int number;
+    PageSize size;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &number, &size.width, &size.height) == 3)
+      pages.push_back(size);
+  }
   return pages;
 }
 
@@ -523,6 +529,22 @@ TEST(PrinterDC, ConfirmedDialogKeepsPrintingToTheFile) {
     ASSERT_TRUE(dc.EndDoc());
     EXPECT_EQ(pdf_pages(pdf).size(), 2u);
   }
+}
+
+// Qt aborts when a printer is made without the application object: the object must not.
+TEST(PrinterDCDeathTest, WithoutApplicationNothingAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        delete QCoreApplication::instance();  // in the child process only
+        zef_test::TempDir dir;
+        cPrinterDC dc;
+        const bool ok = dc.State() == 0 && !dc.SelectDefault(true) && !dc.SelectPdfFile(dir / "x.pdf") &&
+                        !dc.ChooseWithDialog(false, nullptr) && !dc.StartDoc("none") && dc.State() == 0 &&
+                        screen_dpi() == 96 && screen_width() == 0 && screen_height() == 0;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- screen metrics ----
