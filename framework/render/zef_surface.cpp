@@ -293,17 +293,32 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the row converters read pixels as little-endian words");
 
-// One row of a 32-bit format into R, G, B, A bytes; the template arguments are the byte
-// offsets of the channels in the source pixel, so each format gets a loop of its own
-// that the compiler turns into vector shifts.
+// Four pixels in one vector register (GCC's and clang's vector extension, SSE2 here).
+using tPixels4 = uint32_t __attribute__((vector_size(16)));
+
+// A pixel word (or four) of a 32-bit format as R, G, B, A bytes; the template arguments are
+// the byte offsets of the channels in the source pixel.
+template <int R, int G, int B, int A, class W>
+inline W to_rgba(W v) {
+  return ((v >> (8 * R)) & 0xFF) | (((v >> (8 * G)) & 0xFF) << 8) | (((v >> (8 * B)) & 0xFF) << 16) |
+         (((v >> (8 * A)) & 0xFF) << 24);
+}
+
+// One row of a 32-bit format into R, G, B, A bytes, four pixels at a time.
 template <int R, int G, int B, int A>
 void convert_row32(const uint8_t* source, uint8_t* target, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    tPixels4 v;
+    std::memcpy(&v, source + 4 * x, sizeof v);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, sizeof v);
+  }
+  for (; x < width; ++x) {
     uint32_t v;
     std::memcpy(&v, source + 4 * x, 4);
-    const uint32_t out = ((v >> (8 * R)) & 0xFF) | (((v >> (8 * G)) & 0xFF) << 8) |
-                         (((v >> (8 * B)) & 0xFF) << 16) | (((v >> (8 * A)) & 0xFF) << 24);
-    std::memcpy(target + 4 * x, &out, 4);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, 4);
   }
 }
 
