@@ -68,7 +68,8 @@ class rGray8Pixels {
 public:
   rGray8Pixels(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
       : mRows(pixels, unsigned(width), unsigned(height), pitch), mFormat(mRows) {}
-  // Over a hit test's coverage mask: pixel (0, 0) is the mask's corner (X1, Y1).
+  // Over a hit test's coverage mask, which must be valid (RecordBox answered true): pixel
+  // (0, 0) is the mask's corner (X1, Y1).
   explicit rGray8Pixels(rCoverageMask& mask) : rGray8Pixels(mask.Pixels(), mask.Width(), mask.Height(), mask.Pitch()) {}
   rGray8Pixels(const rGray8Pixels&) = delete;
   rGray8Pixels& operator=(const rGray8Pixels&) = delete;
