@@ -273,8 +273,8 @@ bool cJNG_IDAT::SaveChunk(cFlow* flow) {
     if (!bitmap || !bitmap->Order()) raise_contract_error(errPreCondition, "{mSaveBitmap=NIL}");
     if (!bitmap->Is32Bit()) raise_error(errInvariant, "{mPng.mSaveBitmap.PixelGeometry.pixel_format}");
     cPNGDeflate deflater(mPng->Image(), "{Self.SaveIDAT}");
-    deflater.Start(jng.Settings().compression_level);
     const int64_t width = bitmap->Width(), height = bitmap->Height();
+    deflater.Start(jng.Settings().compression_level, (width + 1) * height, jng.Settings().whole_stream_limit);
     cPNGRowFilter filter;
     filter.Setup(width, 1);
     const int64_t step = bitmap->PixelGeometry()->bytes_per_unit;
