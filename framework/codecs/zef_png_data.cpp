@@ -408,15 +408,24 @@ void blend_row(uint8_t* d, int64_t n, int64_t step, const uint8_t* o, const uint
 
 // ---- the writer's row encoders ----
 
-void encode_row(const uint8_t* s, int64_t width, int bytes, const uint8_t* o, bool alpha, uint8_t* d) {
-  if (!alpha && bytes == 3 && o[0] == 2 && o[1] == 1 && o[2] == 0) {
-    for (int64_t x = 0; x < width; ++x, s += 3, d += 3) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
+void encode_row(const uint8_t* s, int64_t width, int bytes, const uint8_t* o, bool alpha, uint8_t* d, bool sse41) {
+  // Bitmaps of exactly the file's channels: a copy, or red and blue changing places, which
+  // is what the decoder does the other way.
+  if (bytes == (alpha ? 4 : 3) && o[1] == 1 && (!alpha || o[3] == 3)) {
+    if (o[0] == 0 && o[2] == 2) {
+      std::memcpy(d, s, size_t(width * bytes));
+      return;
     }
-    return;
+    if (o[0] == 2 && o[2] == 0) {
+      const rDecode none{};
+      if (alpha) return decode_same_channels<fBGRA>(none, s, width, d, 4);
+#ifdef ZEF_PNG_X86
+      if (sse41) return decode_bgr_sse41(none, s, width, d, 3);
+#endif
+      return decode_same_channels<fBGR>(none, s, width, d, 3);
+    }
   }
+  (void)sse41;
   for (int64_t x = 0; x < width; ++x, s += bytes) {
     *d++ = s[o[0]];
     *d++ = s[o[1]];
@@ -1187,15 +1196,22 @@ bool cPNG_IDAT::SaveChunk(cFlow* flow) {
     cPNGDeflate deflater(mPng->Image(), "{SaveIDAT}");
     deflater.Start(mPng->Settings().compression_level, (ihdr.row_bytes + 1) * height,
                    mPng->Settings().whole_stream_limit);
+    const ePNGCpuPath path = mPng->Settings().cpu_path;
+#ifdef ZEF_PNG_X86
+    const bool sse41 = path == ePNGCpuPath::best && has_sse41();
+#else
+    const bool sse41 = false;
+#endif
     cPNGRowFilter filter;
-    filter.Setup(ihdr.row_bytes, with_alpha ? 4 : 3);
+    filter.Setup(ihdr.row_bytes, with_alpha ? 4 : 3, path);
 
     const uint8_t* order = bitmap->Order();
     const int bytes = bitmap->PixelGeometry()->bytes_per_unit;
     const bool no_filter = mPng->Settings().no_filter;
     double last = -1.0;
     for (int64_t y = 0; y < height; ++y) {
-      encode_row(bitmap->Data() + y * bitmap->Stride(), bitmap->Width(), bytes, order, with_alpha, filter.Raw());
+      encode_row(bitmap->Data() + y * bitmap->Stride(), bitmap->Width(), bytes, order, with_alpha, filter.Raw(),
+                 sse41);
       int32_t type = 0;
       const uint8_t* row = filter.Choose(no_filter, type);
       if (!deflater.SaveData(*flow, row, ihdr.row_bytes + 1)) raise_png_error(errPNGSaveRow, "{SaveData}");
