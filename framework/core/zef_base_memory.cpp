@@ -109,3 +109,7 @@ bool mem_free_large(void*& pointer) {
   std::free(block);
   return true;
 }
+
+int64_t mem_large_size(const void* pointer) {
+  return pointer ? static_cast<int64_t>((static_cast<const rLargeHeader*>(pointer) - 1)->size) : 0;
+}

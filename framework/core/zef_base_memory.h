@@ -24,6 +24,9 @@ bool mem_alloc_large(void*& pointer, int64_t size);
 // False for a null pointer; else releases a block of mem_alloc_large (kept or freed), sets
 // pointer to null and answers true.
 bool mem_free_large(void*& pointer);
+// The bytes a block of mem_alloc_large holds, at least its size: a large block fills its
+// last huge page, and a kept one may be larger than the request it serves.
+int64_t mem_large_size(const void* pointer);
 
 // Typed forms, so callers need no casts.
 template <class T>

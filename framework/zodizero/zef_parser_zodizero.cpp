@@ -33,8 +33,12 @@ struct cZodiZeroPool::rBlock {
 namespace {
 
 // Blocks grow with the list, so a small document takes little and a large one few blocks.
+// Blocks of huge pages are asked a little short of whole pages, so that with the headers
+// they fill them instead of taking another one for a few bytes.
 constexpr size_t cnFirstBlock = 4096;
 constexpr size_t cnLargestBlock = size_t(8) << 20;
+constexpr size_t cnHugePage = size_t(2) << 20;
+constexpr size_t cnHeaderRoom = 256;
 
 }  // namespace
 
@@ -43,7 +47,8 @@ constexpr size_t cnLargestBlock = size_t(8) << 20;
 cZodiZeroPool::rBlock* cZodiZeroPool::NewBlock(size_t size) {
   rBlock* block = nullptr;
   if (!mem_alloc_large(block, int64_t(offsetof(rBlock, data) + size))) throw std::bad_alloc();
-  block->size = size;
+  // The rest of the block's last page is the pool's too.
+  block->size = size_t(mem_large_size(block)) - offsetof(rBlock, data);
   return block;
 }
 
@@ -51,6 +56,7 @@ void cZodiZeroPool::FreeBlock(rBlock* block) { mem_free_large(block); }
 
 void* cZodiZeroPool::AllocateInNewBlock(size_t size, size_t alignment) {
   size_t wanted = mBlocks ? std::min(mBlocks->size * 2, cnLargestBlock) : cnFirstBlock;
+  if (wanted >= cnHugePage) wanted = (wanted + cnHugePage / 2) / cnHugePage * cnHugePage - cnHeaderRoom;
   wanted = std::max(wanted, size + alignment);
   rBlock* block = NewBlock(wanted);
   block->next = mBlocks;
