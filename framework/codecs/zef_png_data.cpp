@@ -609,11 +609,13 @@ const uint8_t* cPNGRowFilter::Choose(bool no_filter, int32_t& filter) {
 
 namespace {
 
-// For each zlib level 0 to 9, the libdeflate level whose output measured no larger on a
-// screenshot, a picture with soft alpha and a palette picture, each written as RGB(A)
-// with this writer's filters; at level 1, the writer's default, 6 to 23 % smaller and
-// faster too.
-constexpr int cnLibdeflateLevel[10] = {0, 2, 2, 2, 3, 5, 7, 8, 9, 11};
+// The zlib levels deflated in one call, and the libdeflate level for each: stored blocks
+// for 0, and for 1, the writer's default, level 2, whose output measured 6 to 23 % smaller
+// than zlib's at level 1 on a screenshot, a picture with soft alpha and a palette picture,
+// and faster too. At the higher levels no libdeflate level was always as small as zlib's,
+// so zlib keeps them.
+constexpr int32_t cnWholeLevels = 2;
+constexpr int cnLibdeflateLevel[cnWholeLevels] = {0, 2};
 
 // The two bytes zlib starts a stream with at a level: deflate with a 32 KiB window, and
 // the level's class in the FLEVEL bits, which only says how hard the compressor tried.
@@ -646,8 +648,8 @@ void cPNGDeflate::Start(int32_t level, int64_t total, int64_t whole_limit) {
   End();
   // zlib's own range: -1 is its default level.
   if (level < -1 || level > 9) raise_error(errZLibCall, "{deflateInit:}");
-  mLevel = level < 0 ? 6 : level;
-  if (total > 0 && total <= whole_limit && mem_alloc_large(mWhole, total)) {
+  mLevel = level;
+  if (level >= 0 && level < cnWholeLevels && total > 0 && total <= whole_limit && mem_alloc_large(mWhole, total)) {
     mWholeSize = total;
     return;
   }

@@ -85,11 +85,11 @@ public:
   cPNGDeflate& operator=(const cPNGDeflate&) = delete;
 
   // A stream of total bytes at zlib's level (-1 to 9; others raise 286 "{deflateInit:}").
-  // Up to whole_limit bytes they are gathered and deflated in one call by SaveFinish, with
-  // libdeflate at the level whose output measured no larger than zlib's at this one; the
-  // zlib header names the level asked for, as zlib writes it. Beyond whole_limit, or when
-  // memory for the whole stream cannot be had, zlib deflates them as they come (window
-  // bits 15, memory level 8). Raises 286 or 203.
+  // At levels 0 and 1 and up to whole_limit bytes they are gathered and deflated in one
+  // call by SaveFinish, with libdeflate at the level whose output measured no larger than
+  // zlib's at this one; the zlib header names the level asked for, as zlib writes it. At
+  // other levels, beyond whole_limit, or when memory for the whole stream cannot be had,
+  // zlib deflates them as they come (window bits 15, memory level 8). Raises 286 or 203.
   void Start(int32_t level, int64_t total, int64_t whole_limit);
   // Deflates (or gathers) the bytes, writing an IDAT chunk each time the output block fills.
   bool SaveData(cFlow& flow, const uint8_t* bytes, int64_t count);
