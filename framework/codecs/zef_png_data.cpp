@@ -149,9 +149,9 @@ __attribute__((target("sse4.1"))) inline __m128i load_widened(const uint8_t* p, 
 // Paeth rows of 3- or 4-byte pixels with SSE4.1. Each pixel waits for the one to its left,
 // so what counts is the chain from one pixel's result to the next. With e = b - c and
 // d = a - c, the predictor is a unless min(e, -2e) < d < max(e, -2e); else b when
-// |d| <= |d + e|, which is a > c + ~(|e| / 2) for e > 0 and a <= c + |e| / 2 for e < 0.
-// Every bound comes from the row above, so the left pixel only meets three comparisons
-// and two blends before the add that makes the next one.
+// |d| <= |d + e|, which is a >= c - e / 2 for e > 0 and a <= c + |e| / 2 for e < 0 (the
+// halves rounded down); else c. Every bound comes from the row above, so the left pixel
+// only meets three comparisons and two blends before the add that makes the next one.
 template <int Bpp>
 __attribute__((target("sse4.1"))) void unpaeth_sse41(uint8_t* row, const uint8_t* prior, int64_t n) {
   const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
@@ -1000,7 +1000,11 @@ private:
       total += length;
       at += 12 + int64_t(length);
     }
-    if (!flow.Seek(start) || !mem_alloc_large(mJoined, std::max<int64_t>(total, 1)) || !mem_alloc_large(mData, data_size)) {
+    // Lengths beyond the flow's end cannot be read: no memory is taken for them.
+    const int64_t flow_size = flow.Size();
+    if (flow_size >= 0 && total > flow_size - start) return false;
+    if (!flow.Seek(start) || !mem_alloc_large(mJoined, std::max<int64_t>(total, 1)) ||
+        !mem_alloc_large(mData, data_size)) {
       return false;
     }
     mJoinedSize = total;

@@ -152,7 +152,7 @@ public:
   // "{mem_alloc}". The rows are unfiltered with the code of path.
   void Setup(int64_t row_bytes, ePNGCpuPath path = ePNGCpuPath::best);
   // Rows come from these size bytes of inflated image data instead of the inflater; the
-  // data stays the caller's and is unfiltered in place. Call before Setup.
+  // data stays the caller's and is unfiltered in place. Call before the first row.
   void UseInflated(uint8_t* data, int64_t size);
   // The rows of an Adam7 pass start against a row of zeros again.
   void StartPass(int64_t row_bytes);
@@ -187,9 +187,10 @@ public:
   // for the compressed input. True when all rows were decoded and the CRC of the chunk in
   // which they ended matched; the flow then stands after that CRC. Image data within the
   // codec's whole_stream_limit is first read as the whole run of IDAT chunks (every CRC
-  // checked) and inflated in one call; the flow then stands after the run. When that does
-  // not succeed, the flow goes back and the run is decoded in pieces, which reports what
-  // is wrong with it.
+  // checked) and inflated in one call; the flow then stands after the chunk in which the
+  // deflate data ends, which is the chunk the rows end in unless the stream's closing bits
+  // spill into the next. When that does not succeed, the flow goes back and the run is
+  // decoded in pieces, which reports what is wrong with it.
   bool LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) override;
   bool SaveChunk(cFlow* flow) override;
 

@@ -681,8 +681,10 @@ void cZodiZeroParse::TextStartIn(tTextPoint c) {
     }
     // The token ended before the next TextPoint, which is read already.
     const tTextPoint next = ahead.Point(k);
-    mPhase = PHASE_TEXT_START;
-    if (next != cnSpace && !is_run_text(next)) return hand_over();
+    if (next != cnSpace && !is_run_text(next)) {
+      mPhase = PHASE_TEXT_START;
+      return hand_over();
+    }
     ++taken;
     c = next;
     // Nothing is pending after a word or spaces: the token only needs appending.

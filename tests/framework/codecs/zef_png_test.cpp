@@ -232,7 +232,10 @@ TEST(Png, ColourKeysMatchTheSamplesAtTheirFullDepth) {
   } cases[] = {
       {"grey 8 through gamma", {2, 1, 8, 0, {255, 254}}, {0, 255}, true},
       {"grey 16 key 0", {2, 1, 16, 0, {0x0000, 0x0001}}, {0, 0}, false},
-      {"rgb 16 low bytes", {2, 1, 16, 2, {0x1234, 0x5678, 0x9ABC, 0x1235, 0x5678, 0x9ABC}}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, false},
+      {"rgb 16 low bytes",
+       {2, 1, 16, 2, {0x1234, 0x5678, 0x9ABC, 0x1235, 0x5678, 0x9ABC}},
+       {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+       false},
       {"rgb 8 through gamma", {2, 1, 8, 2, {255, 0, 255, 254, 0, 254}}, {0, 255, 0, 0, 0, 255}, true},
   };
   for (const Case& c : cases) {
