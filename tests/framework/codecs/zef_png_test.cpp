@@ -1189,7 +1189,8 @@ TEST(PngWriter, OneCallAndPiecesWriteTheSamePixels) {
       plain.Settings().cpu_path = ePNGCpuPath::plain;
       const Bytes one = save_png(*image, whole);
       const Bytes many = save_png(*image, pieces);
-      EXPECT_EQ(save_png(*image, plain), one) << "the plain code writes the same bytes";
+      // The same image data (the tIME chunk holds the second of writing).
+      EXPECT_EQ(chunk_data(save_png(*image, plain), "IDAT"), chunk_data(one, "IDAT")) << "the plain code";
       // The same chunks in the same order, only the number of IDAT chunks may differ.
       auto kinds = [](const Bytes& file) {
         std::vector<std::string> types, kinds;
