@@ -1,0 +1,3 @@
+#include "controls/qln_bitmap.h"
+
+#include <gtest/gtest.h>
