@@ -366,7 +366,7 @@ TEST(Canvas, AThreadedLayerSurvivesEverythingTheUIThreadDoes) {
     auto scene = std::make_unique<cThreadScene>();
     auto back = direct_scene(cnGreen);
     std::mt19937 random(7);
-    canvas->AddLayer(0, 0, 2000, 1500, back.get(), false, false);
+    canvas->AddLayer(0, 0, 2000, 1500, back.get(), true, false);
     canvas->AddLayer(0, 0, 2000, 1500, scene.get(), true, false);
     for (int32_t step = 0; step < 300; ++step) {
       switch (random() % 6) {
@@ -375,16 +375,17 @@ TEST(Canvas, AThreadedLayerSurvivesEverythingTheUIThreadDoes) {
         case 2: canvas->ScrollBy(int32_t(random() % 41) - 20, int32_t(random() % 41) - 20); break;
         case 3:
           canvas->ClearLayers(random() % 2 == 0);
-          canvas->AddLayer(0, 0, 2000, 1500, back.get(), false, false);
-          canvas->AddLayer(0, 0, 1000 + int(random() % 1000), 1500, scene.get(), random() % 2 == 0, false);
+          canvas->AddLayer(0, 0, 2000, 1500, back.get(), true, false);
+          canvas->AddLayer(0, 0, 200 + int(random() % 400), 300, scene.get(), random() % 2 == 0, false);
           break;
-        case 4: canvas->SetLayerSize(nullptr, 500 + int(random() % 1500), 1500, true, random() % 2 == 0); break;
+        case 4: canvas->SetLayerSize(scene.get(), 100 + int(random() % 500), 300, true, random() % 2 == 0); break;
         case 5: scene->Clear(0); break;
       }
       canvas->Repaint();
       canvas->Compose();
       QCoreApplication::processEvents();
     }
+    EXPECT_GT(scene->renders.load(), 10) << "the thread rendered meanwhile";
     if (canvas_first) {
       canvas.reset();
       pump(20);  // repaints posted for the canvas arrive after its end
