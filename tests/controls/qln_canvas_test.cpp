@@ -1,6 +1,8 @@
 #include "controls/qln_canvas.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,24 @@ TEST(Canvas, AHeldArrowScrollsOnPressAndOnEveryTick) {
   EXPECT_EQ(scrolled.canvas.MouseDown(cnUpX, cnUpY), 0);
   EXPECT_EQ(scrolled.canvas.GetScrollY(), 0);
   EXPECT_EQ(scrolled.canvas.EndCapture(), 0);
+  // The window's own events lead there too.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(cnDownX, cnDownY), scrolled.canvas.mapToGlobal(QPointF(cnDownX, cnDownY)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&scrolled.canvas, &press);
+  EXPECT_EQ(scrolled.canvas.GetScrollY(), 20);
+  EXPECT_EQ(scrolled.canvas.PressedPart(), PART_DOWN);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(cnDownX, cnDownY),
+                      scrolled.canvas.mapToGlobal(QPointF(cnDownX, cnDownY)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&scrolled.canvas, &release);
+  EXPECT_EQ(scrolled.canvas.PressedPart(), PART_NONE);
+  QWheelEvent wheel(QPointF(50, 50), scrolled.canvas.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&scrolled.canvas, &wheel);
+  EXPECT_EQ(scrolled.canvas.GetScrollX(), 120);
+  EXPECT_TRUE(wheel.isAccepted());
+  scrolled.canvas.ScrollToBottom();
+  EXPECT_EQ(scrolled.canvas.GetScrollY(), 900);
+  EXPECT_TRUE(scrolled.canvas.HasTimer()) << "made when the canvas was first shown";
 }
 
 TEST(Canvas, HoveredPartsAndTheWheel) {

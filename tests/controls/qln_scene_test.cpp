@@ -328,3 +328,32 @@ TEST(Scene, TheExternalLockIsHeldAroundEachRender) {
   EXPECT_TRUE(scene.external->try_lock()) << "released after the render";
   scene.external->unlock();
 }
+
+TEST(Scene, TimersTickAndEndWithTheirOwner) {
+  struct cTicking : cDirectScene {
+    void Tick() override { ++ticks; }
+    int32_t ticks = 0;
+  };
+  // Without a view the scene owns its timer.
+  cTicking alone;
+  alone.StartTimer(2);
+  ASSERT_TRUE(pump_until([&] { return alone.ticks >= 2; }));
+  alone.StartTimer(1);  // the same timer, a new interval
+  EXPECT_TRUE(alone.HasTimer());
+  alone.StopTimer();
+  EXPECT_FALSE(alone.HasTimer());
+  const int32_t ticks = alone.ticks;
+  pump(20);
+  EXPECT_EQ(alone.ticks, ticks);
+
+  // A view's timer goes with the view.
+  cTicking shown;
+  auto view = std::make_unique<cFakeView>(4, 4);
+  shown.SetControl(view.get());
+  shown.StartTimer(2);
+  ASSERT_TRUE(pump_until([&] { return shown.ticks >= 1; }));
+  shown.SetControl(nullptr);
+  view.reset();
+  EXPECT_FALSE(shown.HasTimer());
+  shown.StopTimer();
+}
