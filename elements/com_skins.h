@@ -259,6 +259,8 @@ public:
 private:
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   bool Compute(double& result);
+  bool ComputeItems(double& result) const;
+  double GeometryValue(uint8_t kind) const;
   void FormatInto(std::string& text) const;
 
   std::vector<rMathsOperand> mItems;

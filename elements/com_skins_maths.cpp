@@ -196,33 +196,43 @@ bool cMathsOps::Compute(double& result) {
     return false;
   }
   cComputing computing(mBusy);
+  return ComputeItems(result);
+}
 
+// Groups are computed here directly: the parser bounds their nesting, and only variables
+// can lead back into an expression under way.
+bool cMathsOps::ComputeItems(double& result) const {
   double accumulator = 0;
   uint8_t op = MATHS_NO_OP;
   for (size_t i = 0; i < mItems.size(); ++i) {
-    rMathsOperand& item = mItems[i];
-    double value = 0;
+    const rMathsOperand& item = mItems[i];
+    double value;
     switch (item.kind) {
       case MATHS_NUMBER:
         value = item.number;
         break;
-      case MATHS_NAMED:
-        if (!item.variable || !item.variable->NumericValue(value) || tEvaluationAborted) return false;
+      case MATHS_NAMED: {
+        double named = 0;
+        if (!item.variable || !item.variable->NumericValue(named) || tEvaluationAborted) return false;
+        value = named;
         break;
-      case MATHS_GROUP:
-        if (!item.group || !item.group->Compute(value) || tEvaluationAborted) return false;
+      }
+      case MATHS_GROUP: {
+        double inner = 0;
+        if (!item.group || !item.group->ComputeItems(inner) || tEvaluationAborted) return false;
+        value = inner;
+        break;
+      }
+      case MATHS_SCFX:
+      case MATHS_SCFY:
+      case MATHS_SCDX:
+      case MATHS_SCDY:
+      case MATHS_BLEN:
+        if (!mRoot) return false;
+        value = GeometryValue(item.kind);
         break;
       default:
-        if (!mRoot) return false;
-        switch (item.kind) {
-          case MATHS_SCFX: value = mRoot->ScaleX(); break;
-          case MATHS_SCFY: value = mRoot->ScaleY(); break;
-          case MATHS_SCDX: value = mRoot->Width(); break;
-          case MATHS_SCDY: value = mRoot->Height(); break;
-          case MATHS_BLEN: value = mRoot->ValueScale(); break;
-          default: return false;
-        }
-        break;
+        return false;
     }
     if (i == 0) {
       accumulator = value;
@@ -242,6 +252,16 @@ bool cMathsOps::Compute(double& result) {
   }
   result = accumulator;
   return true;
+}
+
+double cMathsOps::GeometryValue(uint8_t kind) const {
+  switch (kind) {
+    case MATHS_SCFX: return mRoot->ScaleX();
+    case MATHS_SCFY: return mRoot->ScaleY();
+    case MATHS_SCDX: return mRoot->Width();
+    case MATHS_SCDY: return mRoot->Height();
+    default: return mRoot->ValueScale();
+  }
 }
 
 double cMathsOps::Evaluate() {
