@@ -12,6 +12,7 @@
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_hittest.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 // The list keeps its link in the entry's first field.
@@ -218,6 +219,7 @@ void cDrawEntries::InitEntry(rDrawEntry& entry) {
   entry.show = 0;
   entry.isok = 0;
   entry.has_routines = 0;
+  entry.hit = nullptr;
   entry.value = {};
 }
 
@@ -233,6 +235,8 @@ void cDrawEntries::FreeEntry(rDrawEntry& entry) {
   else if (draw_kind_is_reference(kind))
     delete value.reference;
   std::string().swap(entry.name);
+  delete entry.hit;
+  entry.hit = nullptr;
   entry.role = ROLE_NONE;
   entry.kind = DK_NONE;
   entry.container_key = 0;

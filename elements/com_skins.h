@@ -372,6 +372,8 @@ struct rDrawEntry {
   uint8_t conditional = 0;
   // The variable entry that decides a conditional group, once the drawing walk found it.
   rDrawEntry* condition = nullptr;
+  // Made by the drawing walk when the root records hits; owned, freed with the entry.
+  cHitTest* hit = nullptr;
   uDrawValue value{};
 
   rDrawEntry* Next() const { return static_cast<rDrawEntry*>(next); }
@@ -433,14 +435,15 @@ public:
   // A new empty entry at the end (shown, isok), or null when memory is short.
   rDrawEntry* AppendEntry();
 
-  // Empties the entry's name, role, kind, show, isok, has-routines flag and value without
-  // freeing anything; the other fields stay.
+  // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test and value
+  // without freeing anything; the other fields stay.
   static void InitEntry(rDrawEntry& entry);
-  // Frees what the entry owns (its element, reference or nested list, and its name) and
-  // clears every field but the link.
+  // Frees what the entry owns (its element, reference or nested list, its name and its hit
+  // test) and clears every field but the link.
   static void FreeEntry(rDrawEntry& entry);
   // Copies name, role, kind, container key, show and isok with the flags the name and the
-  // element give (hidden, conditional, has-routines), and moves the value: an element,
+  // element give (hidden, conditional, has-routines), and moves the value (the hit test
+  // stays with the entry it was drawn for): an element,
   // nested list or reference changes owner and the source's value becomes null. The
   // destination's former value is not freed (pass an initialised or emptied entry); its
   // condition cache is cleared, as it belonged to its former content.
@@ -488,6 +491,7 @@ public:
   uint8_t info = 0;          // "xnfo"
   std::string info_text;     // "info"
   uint32_t link_color;       // "lclr"
+  std::unique_ptr<cHitTest> group_hit;
 
 protected:
   void InitializeItems(void* first, int32_t count) override;

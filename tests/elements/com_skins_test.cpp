@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_hittest.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_zodizero.h"
 
@@ -359,11 +360,16 @@ TEST(DrawEntries, ListsFreeWhatTheirEntriesOwn) {
     add_element(*group, DK_PATH, "", "", &freed);
     add_element(*add_group(*group, ROLE_NONE), DK_SVG, "", "", &freed);
     add_reference(list, DK_PEN_GRADIENT, "x");
+    // Hit tests go with their entries and lists (the sanitizer build finds one left behind).
+    list.EntryAt(2)->hit = new cHitTest;
+    group->group_hit = std::make_unique<cHitTest>();
     rDrawEntry* entry = list.EntryAt(1);
+    entry->hit = new cHitTest;
     cDrawEntries::FreeEntry(*entry);
     EXPECT_EQ(freed, 1);
     EXPECT_EQ(entry->kind, DK_NONE);
     EXPECT_EQ(entry->value.element, nullptr);
+    EXPECT_EQ(entry->hit, nullptr);
     EXPECT_EQ(entry->Next(), list.EntryAt(2));
   }
   EXPECT_EQ(freed, 3);
@@ -405,7 +411,11 @@ TEST(DrawEntries, SwapEntriesKeepsReferencesArrowRecordsAndOwners) {
   rDrawEntry* a = list.EntryAt(1);
   rDrawEntry* b = list.EntryAt(2);
 
+  auto* hit = new cHitTest;
+  a->hit = hit;
   list.SwapEntries(*a, *b);
+  EXPECT_EQ(a->hit, hit);
+  EXPECT_EQ(b->hit, nullptr);
   EXPECT_EQ(a->kind, DK_LINE);
   EXPECT_EQ(a->value.element, line);
   EXPECT_EQ(a->hidden, 1);
