@@ -12,7 +12,9 @@
 //
 // Run's contract: on success set JOB_DONE as the last step; on failure record the exception
 // in the job's log and set JOB_FAILED; nothing leaves Run. RunGuarded does exactly that
-// around a body. A failure the user should read is raised with errRunTime (294) and the
+// around a body; a job that records a failure and goes on calls LogFailure. Both write the
+// log under the job's lock, which GetErrorText takes too (never log_exception on a job from
+// its thread). A failure the user should read is raised with errRunTime (294) and the
 // user's text as its message, so GetErrorText(errRunTime) finds it.
 //
 // Threads are never terminated. Run calls CheckStop wherever it can stop: it answers
