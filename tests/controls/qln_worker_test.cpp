@@ -19,11 +19,11 @@ using std::chrono::milliseconds;
 // A gate a test opens once.
 class Latch {
 public:
+  // Notifies under the lock, so a waiter that returns (and may free the latch) does so only
+  // after this call is done with it.
   void Open() {
-    {
-      std::lock_guard lock(mLock);
-      mOpen = true;
-    }
+    std::lock_guard lock(mLock);
+    mOpen = true;
     mChanged.notify_all();
   }
   bool Wait(int32_t ms) {
@@ -45,8 +45,14 @@ enum class eWork {
   IgnoreStop,  // waits for the latch whatever is asked, then sets a message and JOB_DONE
 };
 
-// What a job leaves behind for the test, which may outlive the job.
+// What a job leaves behind for the test. A job may go after the test has dropped it, on
+// its thread: the trace waits for that before it goes itself.
 struct Trace {
+  ~Trace() {
+    release.Open();
+    EXPECT_TRUE(destroyed.Wait(10000)) << "a job outlived its test";
+  }
+
   Latch release;          // lets WaitLatch and IgnoreStop go on
   Latch destroyed;        // the job's destructor ran
   Latch returned;         // Run has returned
