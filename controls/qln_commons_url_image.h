@@ -64,6 +64,6 @@ private:
   std::unique_ptr<QTimer> mTimer;
 };
 
-// Loader threads still running, of every timer: a program waits for none to be left before
-// it ends, and tests check that a fetch has ended.
+// Loader threads still running, of every timer, including those whose timer has gone and
+// that are winding down: tests read it to know that a fetch has ended.
 int32_t url_image_loaders_active();
