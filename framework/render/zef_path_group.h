@@ -62,7 +62,7 @@ private:
 
   // The paths and the curve converter live here, built in place, so that making an item
   // allocates nothing and its header needs no AGG.
-  alignas(16) unsigned char mStorage[1024];
+  alignas(16) unsigned char mStorage[320];
 };
 
 class cPathGroup : public tArray<rPathGroupItem> {
