@@ -216,17 +216,18 @@ void cClipSweep::PreTest(const rClipPolygon& subject, const rClipPolygon& clip) 
   std::vector<rBox> clipBoxes;
   reserve(subjectBoxes, subject.contours.size(), "Bounding box creation");
   reserve(clipBoxes, clip.contours.size(), "Bounding box creation");
-  for (const rClipContour& c : subject.contours) subjectBoxes.push_back(contour_box(c));
-  for (const rClipContour& c : clip.contours) clipBoxes.push_back(contour_box(c));
+  // A contour too short to count has an empty box, which overlaps nothing.
+  for (const rClipContour& c : subject.contours) subjectBoxes.push_back(usable(c) ? contour_box(c) : rBox{});
+  for (const rClipContour& c : clip.contours) clipBoxes.push_back(usable(c) ? contour_box(c) : rBox{});
 
   auto overlaps_any = [](const rBox& box, const std::vector<rBox>& others) {
     return std::any_of(others.begin(), others.end(), [&](const rBox& other) { return boxes_overlap(box, other); });
   };
   for (size_t c = 0; c < clipBoxes.size(); ++c)
-    if (!overlaps_any(clipBoxes[c], subjectBoxes)) mDisabled[CLIP][c] = 1;
+    if (usable(clip.contours[c]) && !overlaps_any(clipBoxes[c], subjectBoxes)) mDisabled[CLIP][c] = 1;
   if (mOp == CLIP_INT)
     for (size_t s = 0; s < subjectBoxes.size(); ++s)
-      if (!overlaps_any(subjectBoxes[s], clipBoxes)) mDisabled[SUBJ][s] = 1;
+      if (usable(subject.contours[s]) && !overlaps_any(subjectBoxes[s], clipBoxes)) mDisabled[SUBJ][s] = 1;
 }
 
 void cClipSweep::BuildEdges(const rClipPolygon& polygon, int32_t type, const std::vector<uint8_t>& disabled) {

@@ -43,6 +43,8 @@ TEST(ClipPolygon, Cases) {
   with_hole.AddContour({{3, 3}, {7, 3}, {7, 7}, {3, 7}});
   rClipPolygon segment;
   segment.AddContour({{0, 0}, {20, 20}});
+  rClipPolygon with_segment = square(0, 0, 10, 10);
+  with_segment.AddContour({{50, 50}, {51, 51}});
   rClipPolygon bottom_vertex;  // (5, 0) lies in the middle of the bottom side
   bottom_vertex.AddContour({{0, 0}, {5, 0}, {10, 0}, {10, 4}, {0, 4}});
 
@@ -67,6 +69,8 @@ TEST(ClipPolygon, Cases) {
        {"(0 0)(0 10)(10 0)(10 10)", "(20 0)(20 10)(30 0)(30 10)"}, 0},
       {"2-vertex contour", CLIP_UNION, a, segment, {"(0 0)(0 10)(10 0)(10 10)"}, 0},
       {"2-vertex contour alone", CLIP_UNION, segment, rClipPolygon{}, {}, 0},
+      // Nor does it keep a clip contour in for the pre-test.
+      {"2-vertex contour", CLIP_DIFF, with_segment, square(50, 50, 60, 60), {"(0 0)(0 10)(10 0)(10 10)"}, 1},
       {"collinear bottom vertex", CLIP_INT, bottom_vertex, square(-1, -1, 11, 11), {"(0 0)(0 4)(10 0)(10 4)"}, 0},
       {"collinear bottom vertex", CLIP_UNION, bottom_vertex, rClipPolygon{}, {"(0 0)(0 4)(10 0)(10 4)"}, 0},
       {"square with a hole", CLIP_UNION, with_hole, rClipPolygon{},
