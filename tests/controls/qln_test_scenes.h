@@ -3,8 +3,6 @@
 // calls and can be held at a latch, so a test decides when a render ends.
 #pragma once
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -19,23 +17,17 @@
 #include <vector>
 
 #include "controls/qln_scene.h"
+#include "support/zef_test_events.h"
 
 namespace qln_test {
 
 // Handles the UI thread's events until done() holds or ms have passed; answers done().
 template <class F>
 bool pump_until(F done, int32_t ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return done();
+  return zef_test::run_events_until(done, ms);
 }
 
-inline void pump(int32_t ms) {
-  pump_until([] { return false; }, ms);
-}
+inline void pump(int32_t ms) { zef_test::run_events(ms); }
 
 // Opened and closed by the test; Render waits at it while closed.
 class cLatch {
