@@ -190,13 +190,24 @@ TEST(Scene, AFailingRenderKeepsItsPictureAndTheBusyCount) {
 }
 
 TEST(SceneThread, ANeverRunSceneEndsUnrendered) {
-  auto scene = std::make_unique<cThreadScene>();
-  scene.reset();  // joins the parked thread
-  SUCCEED();
-  cThreadScene other;
-  EXPECT_EQ(other.renders.load(), 0);
-  EXPECT_EQ(other.GetBitmap(), nullptr);
-  EXPECT_EQ(other.GetRenderTime(), 0);
+  // The count outlives the scene, so what its thread did after the end shows too.
+  struct cCounting : TRenderingSceneThread {
+    explicit cCounting(std::atomic<int32_t>& renders) : renders(renders) {}
+    ~cCounting() override { EndThread(); }
+    void Render(int32_t, int32_t) override { ++renders; }
+    std::atomic<int32_t>& renders;
+  };
+  std::atomic<int32_t> renders{0};
+  const auto start = std::chrono::steady_clock::now();
+  {
+    cCounting scene(renders);
+    EXPECT_EQ(scene.GetBitmap(), nullptr);
+    EXPECT_EQ(scene.GetRenderTime(), 0);
+    EXPECT_FALSE(scene.IsBusy());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "woken, not waited out";
+  pump(20);
+  EXPECT_EQ(renders.load(), 0);
 }
 
 TEST(SceneThread, BusyCounting) {
