@@ -8,11 +8,8 @@
 // the three operations CONTRAST, INVERT and INVERT_RGB (26 to 28) that AGG 2.6 dropped from
 // its own enumeration, so AGG's comp_op_e must never be used to read a stored mode.
 //
-//   uint8_t* pixel = row + 4 * x;  // px32BGRA, pre-multiplied
-//   composition_blend_pixel(COMPOSITION_MULTIPLY, px32BGRA, pixel, 255, 128, 0, 255, 255);
-//
-// zef_composition_agg.h has the same operations as the blender of AGG's
-// pixfmt_custom_blend_rgba for span painting.
+// zef_composition_agg.h has the operations themselves: per pixel, and as the blender of
+// AGG's pixfmt_custom_blend_rgba for span painting.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +54,3 @@ inline constexpr unsigned cnCompositionOperations = 28;
 constexpr unsigned composition_operation(uint8_t mode) {
   return mode >= 1 && mode <= cnCompositionOperations ? unsigned(mode) - 1 : cnCompositionOperations;
 }
-
-// Composes the straight colour r, g, b, a with the coverage into one pre-multiplied pixel
-// of a 32-bit format (px32RGBA, px32BGRA, px32ARGB or px32ABGR, which place the channels).
-// Nothing happens for a mode outside 1..28, another format, a null pixel or coverage 0.
-void composition_blend_pixel(uint8_t mode, uint8_t format, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b,
-                             uint8_t a, uint8_t cover);

@@ -1,6 +1,9 @@
-// The composition operations of zef_composition.h as AGG pieces: the table of the 28
-// operations in the renderer's numbering, and the blenders that AGG's
+// The composition operations of zef_composition.h: the table of the 28 operations in the
+// renderer's numbering, one pixel at a time, and the blenders that AGG's
 // pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1).
+//
+//   uint8_t* pixel = row + 4 * x;  // px32BGRA, pre-multiplied
+//   composition_blend_pixel(COMPOSITION_MULTIPLY, px32BGRA, pixel, 255, 128, 0, 255, 255);
 //
 //   agg::rendering_buffer rows(pixels, width, height, stride);
 //   pixfmt_compose_bgra32 pixels_composed(rows);
@@ -272,3 +275,9 @@ using pixfmt_compose_rgba32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<
 using pixfmt_compose_bgra32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_bgra>, agg::rendering_buffer>;
 using pixfmt_compose_argb32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_argb>, agg::rendering_buffer>;
 using pixfmt_compose_abgr32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_abgr>, agg::rendering_buffer>;
+
+// Composes the straight colour r, g, b, a with the coverage into one pre-multiplied pixel
+// of a 32-bit format (px32RGBA, px32BGRA, px32ARGB or px32ABGR, which place the channels).
+// Nothing happens for a mode outside 1..28, another format, a null pixel or coverage 0.
+void composition_blend_pixel(uint8_t mode, uint8_t format, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b,
+                             uint8_t a, uint8_t cover);

@@ -1,4 +1,4 @@
-#include "framework/render/zef_composition.h"
+#include "framework/render/zef_composition_agg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_composition_agg.h"
 
 namespace {
 

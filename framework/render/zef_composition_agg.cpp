@@ -1,7 +1,6 @@
-#include "framework/render/zef_composition.h"
+#include "framework/render/zef_composition_agg.h"
 
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_composition_agg.h"
 
 void composition_blend_pixel(uint8_t mode, uint8_t format, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b,
                              uint8_t a, uint8_t cover) {
