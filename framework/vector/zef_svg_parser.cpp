@@ -82,6 +82,65 @@ bool number_or_per_cent(std::string_view text, double& value, bool& per_cent) {
   return svg_parse_number(text, value);
 }
 
+// The style of an element outside any group.
+rSVGStyle svg_default_style() { return rSVGStyle{svg_default_attributes(), 1.0, 1.0, 1.0, 1.0, -1, -1}; }
+
+enum class eStylePairs { ok, malformed, refused };
+
+// Hands the "name: value; ..." pairs of a style text to the handler, up to the first one it
+// refuses or to where the text breaks off inside a name or after a ":".
+eStylePairs style_pairs(std::string_view text, const cSVGParser::tPairHandler& handler) {
+  const size_t n = text.size();
+  size_t pos = 0;
+  for (;;) {
+    while (pos < n && (svg_is_space(text[pos]) || text[pos] == ';')) ++pos;
+    if (pos >= n) return eStylePairs::ok;
+    const size_t name_begin = pos;
+    while (pos < n && text[pos] != ':' && !svg_is_space(text[pos])) ++pos;
+    const std::string_view name = text.substr(name_begin, pos - name_begin);
+    while (pos < n && svg_is_space(text[pos])) ++pos;
+    if (pos >= n || text[pos] != ':') return eStylePairs::malformed;
+    ++pos;
+    while (pos < n && svg_is_space(text[pos])) ++pos;
+    if (pos >= n) return eStylePairs::malformed;
+    const size_t value_begin = pos;
+    while (pos < n && text[pos] != ';') ++pos;
+    const std::string_view value = svg_trim(text.substr(value_begin, pos - value_begin));
+    if (!handler(name, value)) return eStylePairs::refused;
+  }
+}
+
+// Whether the element says display none, by its style or else by its attribute. A broken
+// style says nothing here; it fails where the element's style is read.
+bool display_none(const char** attributes) {
+  std::string_view attribute;
+  std::string_view property;
+  bool in_style = false;
+  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+    if (same_key(a[0], "display")) attribute = a[1];
+    if (!same_key(a[0], "style")) continue;
+    style_pairs(a[1], [&](std::string_view name, std::string_view value) {
+      if (same_key(name, "display")) {
+        property = value;
+        in_style = true;
+      }
+      return true;
+    });
+  }
+  return same_key(svg_trim(in_style ? property : attribute), "none");
+}
+
+// Style properties win over the presentation attributes of the same name whatever their
+// order, so "style" is handed on after all other attributes.
+template <class F>
+void each_attribute_style_last(const char** attributes, F&& take) {
+  for (const bool style_pass : {false, true}) {
+    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+      if (same_key(a[0], "style") == style_pass) take(a[0], a[1]);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- expat callbacks ----
@@ -124,10 +183,12 @@ int32_t cSVGParser::Line() const {
                                                                 : static_cast<int32_t>(line);
 }
 
-void cSVGParser::NoteFailure() {
+void cSVGParser::NoteFailure() { NoteFailure(Line()); }
+
+void cSVGParser::NoteFailure(int32_t line) {
   if (mFailed) return;
   mFailed = true;
-  mFailureLine = Line();
+  mFailureLine = line;
   // Nothing after a broken element is read, so where it lies in the text does not matter.
   if (mParser) XML_StopParser(mParser, XML_FALSE);
 }
@@ -137,10 +198,14 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
     mOpen.push_back(0);
     return;
   }
-  uint8_t opened = 0;
+  uint16_t opened = 0;
   const bool ok = zef_guarded(mSVG, false, [&] {
     if (mOpen.size() >= cnMaxDepth) raise_svg("{cSVGParser,depth>", std::to_string(cnMaxDepth), "}");
     const std::string element = key_of(name ? name : "");
+    if (PassedOverBySwitch(element, attributes)) {
+      opened |= Hide();
+      return true;
+    }
     if (element == "TITLE") {
       ++mInTitle;
       opened |= OPEN_TITLE;
@@ -149,7 +214,7 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
     if (element == "MASK") {
       if (mInMask) raise_svg("{this.mInMask=TRUE}");
       mInMask = true;
-      opened |= OPEN_MASK;
+      opened |= OPEN_MASK | Hide();
       return true;
     }
     if (element == "LINEARGRADIENT" || element == "RADIALGRADIENT") {
@@ -167,10 +232,20 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
       opened |= OPEN_DEFS;
       return true;
     }
-    if (mInDefs > 0) return true;
-    if (element == "G") {
+    // Templates drawn only where they are used or applied, which the reader does not do.
+    if (element == "SYMBOL" || element == "CLIPPATH" || element == "PATTERN" || element == "MARKER") {
+      opened |= Hide();
+      return true;
+    }
+    if (mInDefs > 0 || mHidden > 0) return true;
+    if (display_none(attributes)) {
+      opened |= Hide();
+      return true;
+    }
+    if (element == "G" || element == "A" || element == "SWITCH") {
       PushAttributes();
       opened |= OPEN_STYLE;
+      if (element == "SWITCH") opened |= OPEN_SWITCH;
       return ParseGroup(attributes);
     }
     if (element == "PATH") {
@@ -190,10 +265,30 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
   if (!ok) NoteFailure();
 }
 
+uint16_t cSVGParser::Hide() {
+  ++mHidden;
+  return OPEN_HIDDEN;
+}
+
+bool cSVGParser::PassedOverBySwitch(const std::string& element, tAttributes attributes) {
+  if (mOpen.empty() || !(mOpen.back() & OPEN_SWITCH)) return false;
+  // Descriptions are no alternatives of the switch.
+  if (element == "TITLE" || element == "DESC" || element == "METADATA") return false;
+  uint16_t& parent = mOpen.back();
+  if (parent & OPEN_SWITCH_CHOSEN) return true;
+  // Without conditions the first child is drawn; but a child that requires an extension is
+  // not, as the reader has none (the usual switch puts one before the drawing itself).
+  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+    if (same_key(a[0], "requiredExtensions")) return true;
+  }
+  parent |= OPEN_SWITCH_CHOSEN;
+  return false;
+}
+
 void cSVGParser::EndElement(const char* name) {
   (void)name;  // the start of the element recorded what its end undoes
   if (mOpen.empty()) return;
-  const uint8_t opened = mOpen.back();
+  const uint16_t opened = mOpen.back();
   mOpen.pop_back();
   if (opened & OPEN_TITLE) --mInTitle;
   if (opened & OPEN_STYLE) {
@@ -206,6 +301,7 @@ void cSVGParser::EndElement(const char* name) {
   }
   if (opened & OPEN_PATH) mInPath = false;
   if (opened & OPEN_DEFS) --mInDefs;
+  if (opened & OPEN_HIDDEN) --mHidden;
   if (opened & OPEN_MASK) mInMask = false;
   if (opened & OPEN_GRADIENT) {
     mInGrad = GR_NONE;
@@ -228,9 +324,10 @@ void cSVGParser::CharacterData(const char* text, int length) {
 
 rSVGStyle& cSVGParser::PushAttributes() {
   if (mAttrStack.empty()) {
-    mAttrStack.push_back(rSVGStyle{svg_default_attributes(), 1.0, 1.0});
+    mAttrStack.push_back(svg_default_style());
   } else {
-    const rSVGStyle top = mAttrStack.back();
+    rSVGStyle top = mAttrStack.back();
+    top.group_opacity = top.opacity;
     mAttrStack.push_back(top);
   }
   return mAttrStack.back();
@@ -248,8 +345,8 @@ rSVGStyle& cSVGParser::CurrentAttributes() {
 
 rSVGAttributes cSVGParser::Resolved(const rSVGStyle& style) {
   rSVGAttributes record = style.attributes;
-  record.fill_color.alpha = alpha_of(style.fill_opacity, record.fill_color.alpha);
-  record.stroke_color.alpha = alpha_of(style.stroke_opacity, record.stroke_color.alpha);
+  record.fill_color.alpha = alpha_of(style.fill_opacity * style.opacity, record.fill_color.alpha);
+  record.stroke_color.alpha = alpha_of(style.stroke_opacity * style.opacity, record.stroke_color.alpha);
   return record;
 }
 
@@ -264,33 +361,26 @@ void cSVGParser::PathClose() {
   if (mAttrStack.empty()) raise_svg("{cSVGParser.PathClose,AttrCurrent=NIL}");
   rSVGAttributes* record = mSVG->top_attributes();
   if (!record) raise_svg("{mSVG.top_attributes=NIL}");
-  rSVGAttributes resolved = Resolved(mAttrStack.back());
+  const rSVGStyle& style = mAttrStack.back();
+  rSVGAttributes resolved = Resolved(style);
   resolved.next = record->next;
   resolved.path_id = record->path_id;
   *record = resolved;
+  if (style.fill_pending >= 0) mPendingPaints.push_back({record, style.fill_pending, true});
+  if (style.stroke_pending >= 0) mPendingPaints.push_back({record, style.stroke_pending, false});
   mAttrStack.pop_back();
 }
 
 // ---- values ----
 
 void cSVGParser::ParseStyleText(std::string_view text, const tPairHandler& handler) {
-  const size_t n = text.size();
-  size_t pos = 0;
-  for (;;) {
-    while (pos < n && (svg_is_space(text[pos]) || text[pos] == ';')) ++pos;
-    if (pos >= n) return;
-    const size_t name_begin = pos;
-    while (pos < n && text[pos] != ':' && !svg_is_space(text[pos])) ++pos;
-    const std::string_view name = text.substr(name_begin, pos - name_begin);
-    while (pos < n && svg_is_space(text[pos])) ++pos;
-    if (pos >= n || text[pos] != ':') raise_svg("{cSVGParser.ParseStyle}");
-    ++pos;
-    while (pos < n && svg_is_space(text[pos])) ++pos;
-    if (pos >= n) raise_svg("{cSVGParser.ParseStyle}");
-    const size_t value_begin = pos;
-    while (pos < n && text[pos] != ';') ++pos;
-    const std::string_view value = svg_trim(text.substr(value_begin, pos - value_begin));
-    if (!handler(name, value)) raise_svg("{cSVGParser.paircall}");
+  switch (style_pairs(text, handler)) {
+    case eStylePairs::ok:
+      return;
+    case eStylePairs::malformed:
+      raise_svg("{cSVGParser.ParseStyle}");
+    case eStylePairs::refused:
+      raise_svg("{cSVGParser.paircall}");
   }
 }
 
@@ -398,7 +488,7 @@ const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
   return mColor;
 }
 
-bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient) {
+bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id) {
   const size_t n = text.size();
   size_t pos = 0;
   while (pos < n && svg_is_space(text[pos])) ++pos;
@@ -410,14 +500,12 @@ bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient
   if (pos >= n || text[pos] != '#') return false;
   const size_t id_begin = ++pos;
   while (pos < n && !svg_is_space(text[pos]) && text[pos] != ')') ++pos;
-  const std::string_view id = text.substr(id_begin, pos - id_begin);
+  const std::string_view found_id = text.substr(id_begin, pos - id_begin);
   while (pos < n && svg_is_space(text[pos])) ++pos;
   if (pos >= n || text[pos] != ')') return false;
+  id = found_id;
   const auto found = mGradientIds.find(upper_trimmed(id));
-  if (found == mGradientIds.end()) {
-    raise_color("{not gradient_find_by_ref(\"", string_shorten(id, 40, "..."), "\")}");
-  }
-  gradient = found->second;
+  gradient = found == mGradientIds.end() ? nullptr : found->second;
   return true;
 }
 
@@ -454,21 +542,29 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       bool& on = fill ? a.fill_on : a.stroke_on;
       rSVGColor& color = fill ? a.fill_color : a.stroke_color;
       rSVGGradient*& paint = fill ? a.fill_gradient : a.stroke_gradient;
+      int32_t& pending = fill ? style.fill_pending : style.stroke_pending;
       if (word == "NONE") {
         on = false;
         return true;
       }
       rSVGGradient* gradient = nullptr;
-      if (zef_guarded(mSVG, false, [&] { return ParseGradientRef(text, gradient); })) {
+      std::string_view id;
+      if (ParseGradientRef(text, gradient, id)) {
         paint = gradient;
+        pending = gradient ? -1 : PendingReference(id);
       } else {
         color = ParseColor(text);
         paint = nullptr;  // a colour replaces an inherited gradient
+        pending = -1;
       }
       on = true;
       return true;
     }
     double number = 0;
+    if (key == "OPACITY") {
+      if (svg_parse_number(text, number)) style.opacity = style.group_opacity * clamp01(number);
+      return true;
+    }
     if (key == "FILL-OPACITY" || key == "STROKE-OPACITY") {
       // A value that is no number leaves the inherited opacity.
       if (svg_parse_number(text, number)) (key[0] == 'F' ? style.fill_opacity : style.stroke_opacity) = clamp01(number);
@@ -525,11 +621,8 @@ bool cSVGParser::ParseGradientAttr(std::string_view name, std::string_view value
     } else if (key == "XLINK:HREF") {
       std::string_view id = svg_trim(value);
       if (!id.empty() && id.front() == '#') id.remove_prefix(1);
+      // Followed once the whole text is read, as it may name a gradient defined later.
       if (!item_text_set(g.reference_text, id)) raise_error(errNEnoughMem, "{item_text_set}");
-      // Only gradients read completely are found, so a gradient never refers to itself.
-      const auto found = mGradientIds.find(upper_trimmed(id));
-      g.referenced = found == mGradientIds.end() ? nullptr : found->second;
-      InheritGradient(g);
     } else {
       struct Coordinate {
         const char* name;
@@ -653,7 +746,82 @@ void cSVGParser::FinishGradient(rSVGGradient& g) {
     preset(SVG_GRAD_FX, &rSVGGradient::fx, g.cx, (g.per_cent & SVG_GRAD_CX) ? SVG_GRAD_FX : 0);
     preset(SVG_GRAD_FY, &rSVGGradient::fy, g.cy, (g.per_cent & SVG_GRAD_CY) ? SVG_GRAD_FY : 0);
   }
-  if (g.id.length > 0) mGradientIds.emplace(upper_trimmed(g.id.View()), &g);
+}
+
+int32_t cSVGParser::PendingReference(std::string_view id) {
+  std::string key = upper_trimmed(id);
+  const auto known = mPendingIds.find(key);
+  if (known != mPendingIds.end()) return known->second;
+  const auto index = static_cast<int32_t>(mPendingReferences.size());
+  mPendingReferences.push_back({std::string(id), key, Line(), nullptr});
+  mPendingIds.emplace(std::move(key), index);
+  return index;
+}
+
+void cSVGParser::LinkGradients() {
+  cSVGGradients* gradients = mSVG->Gradients();
+  if (!gradients) return;
+  // The links form a forest while each new one joins a gradient to a tree it is not the
+  // root of; the roots are kept in a union-find over the gradients' places in the list.
+  std::unordered_map<const rSVGGradient*, uint32_t> place;
+  std::vector<uint32_t> root;
+  for (rSVGGradient* g = gradients->FirstGradient(); g; g = cSVGGradients::NextGradient(g)) {
+    place.emplace(g, static_cast<uint32_t>(root.size()));
+    root.push_back(static_cast<uint32_t>(root.size()));
+  }
+  auto find = [&root](uint32_t i) {
+    uint32_t r = i;
+    while (root[r] != r) r = root[r];
+    while (root[i] != r) {
+      const uint32_t next = root[i];
+      root[i] = r;
+      i = next;
+    }
+    return r;
+  };
+  for (rSVGGradient* g = gradients->FirstGradient(); g; g = cSVGGradients::NextGradient(g)) {
+    g->referenced = nullptr;
+    if (g->reference_text.length == 0) continue;
+    const auto found = mGradientIds.find(upper_trimmed(g->reference_text.View()));
+    if (found == mGradientIds.end()) continue;
+    // g has no link yet, so it is the root of its tree: a link into that tree closes a cycle.
+    const uint32_t from = place.at(g);
+    const uint32_t to = find(place.at(found->second));
+    if (to == from) continue;
+    g->referenced = found->second;
+    root[from] = to;
+  }
+}
+
+bool cSVGParser::ResolveReferences() {
+  if (mFailed) return false;
+  for (const rPendingReference& pending : mPendingReferences) {
+    if (mGradientIds.count(pending.key)) continue;
+    zef_guarded(mSVG, false, [&]() -> bool {
+      raise_color("{not gradient_find_by_ref(\"", string_shorten(pending.id, 40, "..."), "\")}");
+    });
+    NoteFailure(pending.line);
+    return false;
+  }
+  const bool ok = zef_guarded(mSVG, false, [&] {
+    LinkGradients();
+    if (cSVGGradients* gradients = mSVG->Gradients()) {
+      // In document order: a gradient named by one defined after it is complete, its
+      // defaults included, by the time that one takes from it.
+      for (rSVGGradient* g = gradients->FirstGradient(); g; g = cSVGGradients::NextGradient(g)) {
+        InheritGradient(*g);
+        FinishGradient(*g);
+      }
+    }
+    for (rPendingReference& pending : mPendingReferences) pending.gradient = mGradientIds.at(pending.key);
+    for (const rPendingPaint& paint : mPendingPaints) {
+      rSVGGradient* gradient = mPendingReferences[size_t(paint.reference)].gradient;
+      (paint.fill ? paint.record->fill_gradient : paint.record->stroke_gradient) = gradient;
+    }
+    return true;
+  });
+  if (!ok) NoteFailure(Line());
+  return ok;
 }
 
 bool cSVGParser::ParseGradient(tAttributes attributes) {
@@ -662,10 +830,11 @@ bool cSVGParser::ParseGradient(tAttributes attributes) {
     if (!gradient) raise_error(errNEnoughMem, "{cSVGGradients.AddGradient}");
     mGradient = gradient;
     mStop = nullptr;
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
-      if (!ParseGradientAttr(a[0], a[1])) raise_svg("{not ParseGradientAttr}");
-    }
-    FinishGradient(*gradient);
+    each_attribute_style_last(attributes, [this](const char* name, const char* value) {
+      if (!ParseGradientAttr(name, value)) raise_svg("{not ParseGradientAttr}");
+    });
+    // Later gradients of the same id are never found: the first one wins.
+    if (gradient->id.length > 0) mGradientIds.emplace(upper_trimmed(gradient->id.View()), gradient);
     return true;
   });
 }
@@ -683,9 +852,9 @@ bool cSVGParser::ParseStop(tAttributes attributes) {
     mStop = g.stops->AddStop();
     if (!mStop) raise_error(errNEnoughMem, "{cSVGColorStops.AddStop}");
     mStopOpacity = 1.0;
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
-      if (!ParseStopAttr(a[0], a[1])) raise_svg("{not ParseStopAttr}");
-    }
+    each_attribute_style_last(attributes, [this](const char* name, const char* value) {
+      if (!ParseStopAttr(name, value)) raise_svg("{not ParseStopAttr}");
+    });
     ApplyStopOpacity();
     return true;
   });
@@ -697,11 +866,11 @@ void cSVGParser::ApplyStopOpacity() {
 
 void cSVGParser::ReadAttributes(tAttributes attributes,
                                 const std::function<bool(const std::string& key, std::string_view value)>& geometry) {
-  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
-    const std::string key = key_of(a[0]);
-    if (geometry && geometry(key, a[1])) continue;
-    if (!ParseAttr(a[0], a[1])) raise_svg(key == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
-  }
+  each_attribute_style_last(attributes, [&](const char* name, const char* value) {
+    const std::string key = key_of(name);
+    if (geometry && geometry(key, value)) return;
+    if (!ParseAttr(name, value)) raise_svg(key == "STYLE" ? "{not ParseStyle}" : "{not ParseAttr}");
+  });
 }
 
 bool cSVGParser::ParseShape(const std::string& element, tAttributes attributes) {
@@ -905,6 +1074,9 @@ bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
                   std::to_string(XML_GetCurrentLineNumber(xml.get())) + "}");
       }
     } while (remaining > 0);
+    if (!parser.ResolveReferences()) {
+      raise_unit_error(errSVGCorrupt, svg_error_string, "{at line ", std::to_string(parser.FailureLine()), "}");
+    }
     ComputeBounds();
     return true;
   });

@@ -1,7 +1,14 @@
 // The reader behind cImageSVG::Open: turns the XML events of expat into the image model.
-// It reads a fixed subset of SVG (groups, paths, the basic shapes, linear and radial
-// gradients with their stops, titles) and skips everything else. Names of elements,
-// attributes and keywords match in any letter case.
+// It reads a fixed subset of SVG (groups, links and switches as groups, paths, the basic
+// shapes, linear and radial gradients with their stops, titles) and skips everything else.
+// Names of elements, attributes and keywords match in any letter case.
+//
+// What SVG never draws where it stands is not read as shapes: the content of defs, symbol,
+// mask, clipPath, pattern and marker, of an element with display none, and of every child
+// of a switch but the first (its gradients are still read, as gradients may be used from
+// anywhere). A style property wins over the attribute of the same name. Gradients may be
+// used, by fill, stroke or another gradient's xlink:href, before they are defined: the
+// references are resolved by ResolveReferences once the whole text is read.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +30,18 @@ struct rSVGStyle {
   rSVGAttributes attributes;
   double fill_opacity;
   double stroke_opacity;
+  // "opacity" is not inherited but multiplies down the tree: the product of the element's
+  // own and its groups', and the groups' alone (an element's own value replaces one it gave
+  // before). Applied to each shape's colours, which for a group of overlapping shapes
+  // only approximates drawing the group as one layer.
+  double opacity;
+  double group_opacity;
+  // A fill or stroke url(#id) naming a gradient not read yet: the index of the reference
+  // waiting for the end of the text; -1 for none.
+  int32_t fill_pending;
+  int32_t stroke_pending;
 };
+
 
 class cSVGParser : public cBase {
   ZEF_KIND(cSVGParser, cBase)
@@ -48,6 +66,14 @@ public:
   // Ends the reading as failed at the current line (for a failure outside the handlers).
   void Abort() { NoteFailure(); }
 
+  // Once the whole text is read: links each gradient to the one its xlink:href names,
+  // gives it what it lacks from there and the defaults for the rest, and gives the records
+  // the gradients their fill and stroke named before they were read. A reference that
+  // would close a cycle of gradients is not followed. False, with errSVGColor in the
+  // image's log and the line of the element that used it as failure line, when a fill or
+  // stroke names a gradient that the text never defines.
+  bool ResolveReferences();
+
   // ---- value readers; each raises with its code and tag ----
   using tPairHandler = std::function<bool(std::string_view name, std::string_view value)>;
 
@@ -59,9 +85,9 @@ public:
   void ParseTransform(std::string_view text, rAffineMatrix& matrix);
   // "#rrggbb", "#rgb", a colour keyword or "zzzzzzzzzzz" (transparent); opaque otherwise.
   const rSVGColor& ParseColor(std::string_view text);
-  // True for a complete "url(#id)", with the gradient it names; raises errSVGColor when
-  // the gradient is not (yet) known; false for a value that is no reference.
-  bool ParseGradientRef(std::string_view text, rSVGGradient*& gradient);
+  // True for a complete "url(#id)", with its id and the gradient it names, null when no
+  // gradient of that id was read yet; false for a value that is no reference.
+  bool ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id);
 
   // ---- attribute handlers: false after the failure went into the image's log ----
   bool ParseAttr(std::string_view name, std::string_view value);
@@ -101,21 +127,49 @@ private:
   void PathClose();
 
   void NoteFailure();
+  void NoteFailure(int32_t line);
+  // The start of an element that draws nothing of its own content; the flags its end undoes.
+  uint16_t Hide();
+  // Whether the element is a child of an open switch other than the one it draws.
+  bool PassedOverBySwitch(const std::string& element, tAttributes attributes);
+  // Index of the reference to a gradient of that id that is not read yet.
+  int32_t PendingReference(std::string_view id);
+  // Sets each gradient's referenced gradient, refusing those that would close a cycle.
+  void LinkGradients();
   // The gradient gets what it lacks from the one its reference names and from those
   // that one refers to.
   void InheritGradient(rSVGGradient& gradient);
+  // Defaults for what is still unset, then the length and angle of a linear gradient.
   void FinishGradient(rSVGGradient& gradient);
   void ApplyStopOpacity();
   int32_t Line() const;
 
   // What an open element changed, undone at its end.
-  enum : uint8_t {
+  enum : uint16_t {
     OPEN_STYLE = 1,
     OPEN_DEFS = 2,
     OPEN_MASK = 4,
     OPEN_GRADIENT = 8,
     OPEN_TITLE = 16,
     OPEN_PATH = 32,
+    OPEN_HIDDEN = 64,   // its content is not drawn
+    OPEN_SWITCH = 128,  // a switch, which draws one child
+    OPEN_SWITCH_CHOSEN = 256,  // the switch has met the child it draws
+  };
+
+  // A url(#id) met before a gradient of that id: the id as first written, its key, and the
+  // line of the first element that used it.
+  struct rPendingReference {
+    std::string id;
+    std::string key;
+    int32_t line;
+    rSVGGradient* gradient;  // set by ResolveReferences
+  };
+  // A record whose fill or stroke waits for a pending reference.
+  struct rPendingPaint {
+    rSVGAttributes* record;  // records never move in their list
+    int32_t reference;
+    bool fill;
   };
 
   cImageSVG* mSVG;
@@ -123,10 +177,11 @@ private:
   int32_t mFailureLine = 0;
   bool mFailed = false;
   std::vector<rSVGStyle> mAttrStack;
-  std::vector<uint8_t> mOpen;  // one entry per open element
+  std::vector<uint16_t> mOpen;  // one entry per open element
   int32_t mInTitle = 0;
   bool mInPath = false;
   int32_t mInDefs = 0;
+  int32_t mHidden = 0;  // open elements whose content is not drawn
   uint8_t mInGrad = GR_NONE;
   rSVGGradient* mGradient = nullptr;
   rSVGColorStop* mStop = nullptr;
@@ -135,8 +190,11 @@ private:
   int32_t mStyleDepth = 0;
   rSVGColor mColor{};
   std::vector<double> mArgs;
-  // Completed gradients by upper-cased id, the first of each id.
+  // Gradients by upper-cased id, the first of each id.
   std::unordered_map<std::string, rSVGGradient*> mGradientIds;
+  std::vector<rPendingReference> mPendingReferences;
+  std::unordered_map<std::string, int32_t> mPendingIds;  // key to index in mPendingReferences
+  std::vector<rPendingPaint> mPendingPaints;
 };
 
 // The expat callbacks; user is the cSVGParser. They never let an exception out.

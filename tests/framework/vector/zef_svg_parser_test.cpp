@@ -158,36 +158,33 @@ TEST_F(SvgGradientRef, CompleteReferencesNameAKnownGradient) {
   struct Case {
     const char* text;
     bool reference;
-    rSVGGradient* gradient;  // what a reference names
-    const char* tag;         // errSVGColor raised for a reference to an unknown gradient
+    rSVGGradient* gradient;  // what a reference names; null for one not read yet
+    const char* id;
   } cases[] = {
-      {"url(#g1)", true, g1, nullptr},
-      {"URL(#G1)", true, g1, nullptr},
-      {"  url(  #sky  )  ", true, sky, nullptr},
-      {"url(#Sky)", true, sky, nullptr},
-      {"url(g1)", false, nullptr, nullptr},
-      {"url(#g1", false, nullptr, nullptr},
-      {"url(#g1 x)", false, nullptr, nullptr},
-      {"uri(#g1)", false, nullptr, nullptr},
-      {"url (#g1)", false, nullptr, nullptr},
-      {"#g1", false, nullptr, nullptr},
-      {"red", false, nullptr, nullptr},
-      {"", false, nullptr, nullptr},
-      {"url(#nope)", true, nullptr, "{not gradient_find_by_ref(\"nope\")}"},
-      {"url(#)", true, nullptr, "{not gradient_find_by_ref(\"\")}"},
+      {"url(#g1)", true, g1, "g1"},
+      {"URL(#G1)", true, g1, "G1"},
+      {"  url(  #sky  )  ", true, sky, "sky"},
+      {"url(#Sky)", true, sky, "Sky"},
+      {"url(g1)", false, nullptr, ""},
+      {"url(#g1", false, nullptr, ""},
+      {"url(#g1 x)", false, nullptr, ""},
+      {"uri(#g1)", false, nullptr, ""},
+      {"url (#g1)", false, nullptr, ""},
+      {"#g1", false, nullptr, ""},
+      {"red", false, nullptr, ""},
+      {"", false, nullptr, ""},
+      {"url(#later)", true, nullptr, "later"},
+      {"url(#)", true, nullptr, ""},
   };
   for (const Case& c : cases) {
     rSVGGradient* found = nullptr;
+    std::string_view id;
     bool reference = false;
-    const zef_test::Raised raised = zef_test::raised_by([&] { reference = parser.ParseGradientRef(c.text, found); });
-    if (c.tag) {
-      EXPECT_EQ(raised.code, errSVGColor) << c.text;
-      EXPECT_EQ(raised.tag, c.tag) << c.text;
-      continue;
-    }
+    const zef_test::Raised raised = zef_test::raised_by([&] { reference = parser.ParseGradientRef(c.text, found, id); });
     EXPECT_EQ(raised.code, 0) << c.text << ": " << raised.tag;
     EXPECT_EQ(reference, c.reference) << c.text;
     EXPECT_EQ(found, c.gradient) << c.text;
+    EXPECT_EQ(id, c.id) << c.text;
   }
 }
 
@@ -317,10 +314,12 @@ TEST_F(SvgAttributes, FailuresGoToTheImageLog) {
   EXPECT_FALSE(parser.ParseAttr("style", "fill:nocolour"));
   EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not color_find_by_name(\"nocolour\")}"));
   EXPECT_EQ(zef_test::last_message(image), "{cSVGParser.paircall}");
-  // A reference to a gradient nobody defined is tried as a colour, which fails too.
-  EXPECT_FALSE(parser.ParseAttr("fill", "url(#missing)"));
+  // A reference to a gradient not read yet waits for the end of the text, where one that
+  // nobody defined fails.
+  EXPECT_TRUE(parser.ParseAttr("fill", "url(#missing)"));
+  EXPECT_FALSE(zef_test::has_record(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
+  EXPECT_FALSE(parser.ResolveReferences());
   EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
-  EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not color_find_by_name(\"url\")}"));
 }
 
 TEST_F(SvgAttributes, StackDefaultsAndEmptyStack) {

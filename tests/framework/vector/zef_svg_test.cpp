@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,149 @@ TEST(SvgImage, TitleTextInDocumentOrder) {
   auto image = read_svg(svg("<title>Map</title><rect/><TITLE> of &amp; the <b>world</b></TITLE>"));
   ASSERT_TRUE(image->IsOpened());
   EXPECT_EQ(image->Title(), "Map of & the world");
+}
+
+// ---- the picture a document describes ----
+
+// A colour as "#rrggbbaa".
+std::string hex(const rSVGColor& c) {
+  char text[10];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", c.red, c.green, c.blue, c.alpha);
+  return text;
+}
+
+// A fill or stroke: "none", a colour, or "url(id: colour@offset ...)" with the stops.
+std::string paint(bool on, const rSVGColor& color, const rSVGGradient* gradient) {
+  if (!on) return "none";
+  if (!gradient) return hex(color);
+  std::string text = "url(" + std::string(gradient->id.View()) + ":";
+  if (gradient->stops) {
+    for (const rSVGColorStop* s = gradient->stops->FirstStop(); s; s = cSVGColorStops::NextStop(s)) {
+      char offset[32];
+      std::snprintf(offset, sizeof offset, "@%g", s->offset);
+      text += " " + hex(s->color) + offset;
+    }
+  }
+  return text + ")";
+}
+
+// Every record's fill, and its stroke after " / " when it has one, joined by "; ".
+std::string paints(cImageSVG& image) {
+  std::string text;
+  for (const rSVGAttributes* r = image.Attributes()->FirstRecord(); r; r = cSVGAttributes::NextRecord(r)) {
+    if (!text.empty()) text += "; ";
+    text += paint(r->fill_on, r->fill_color, r->fill_gradient);
+    if (r->stroke_on) text += " / " + paint(true, r->stroke_color, r->stroke_gradient);
+  }
+  return text;
+}
+
+std::string bounds(cImageSVG& image) {
+  rRectD b{};
+  image.Bounds(b);
+  char text[128];
+  std::snprintf(text, sizeof text, "%g %g %g %g", b.x1, b.y1, b.x2, b.y2);
+  return text;
+}
+
+// Valid SVG read into the picture it describes: the box of what is drawn and the paint of
+// each record; a fill that names a gradient the text never defines refuses the image.
+TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* bounds;
+    const char* paints;
+    int32_t code = 0;  // logged when the image is refused
+    const char* tag = nullptr;
+  } cases[] = {
+      {"symbol content is not drawn",
+       "<symbol id='s'><rect width='50' height='50'/></symbol><rect x='1' y='1' width='2' height='2' fill='red'/>",
+       "1 1 3 3", "#ff0000ff"},
+      {"mask content is not drawn",
+       "<mask id='m'><rect width='50' height='50' fill='white'/></mask><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"clipPath content is not drawn, gradients in defs are read",
+       "<defs><clipPath id='c'><circle r='50'/></clipPath><linearGradient id='g'><stop stop-color='red'/>"
+       "</linearGradient></defs><clipPath><rect width='50' height='50'/></clipPath>"
+       "<rect x='1' y='1' width='2' height='2' fill='url(#g)' clip-path='url(#c)'/>",
+       "1 1 3 3", "url(g: #ff0000ff@0)"},
+      {"pattern content is not drawn",
+       "<pattern id='p' width='8' height='8'><rect width='4' height='4' fill='blue'/></pattern>"
+       "<rect x='1' y='1' width='2' height='2' fill='lime'/>",
+       "1 1 3 3", "#00ff00ff"},
+      {"marker content is not drawn",
+       "<marker id='m'><path d='M0 0 L50 50'/></marker><line x1='1' y1='1' x2='3' y2='3' stroke='red' marker-end='url(#m)'/>",
+       "1 1 3 3", "#000000ff / #ff0000ff"},
+      {"display none on a shape",
+       "<rect width='50' height='50' display='none'/><rect x='1' y='1' width='2' height='2'/>", "1 1 3 3", "#000000ff"},
+      {"display none on a group",
+       "<g style='fill:red;display:none'><rect width='50' height='50'/><g><circle r='9'/></g></g>"
+       "<rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"display in the style over the attribute",
+       "<rect x='1' y='1' width='2' height='2' display='none' style='display:inline'/>", "1 1 3 3", "#000000ff"},
+      {"a link is a group", "<a href='https://example.org' transform='translate(10,0)' fill='blue'><rect width='1' height='1'/></a>",
+       "10 0 11 1", "#0000ffff"},
+      {"a switch draws its first child",
+       "<switch transform='scale(2)'><rect width='1' height='1' fill='red'/><rect width='5' height='5' fill='blue'/></switch>",
+       "0 0 2 2", "#ff0000ff"},
+      {"a switch passes over a child that requires an extension",
+       "<switch><title>t</title><rect width='9' height='9' requiredExtensions='http://example.org/x'/>"
+       "<g fill='blue'><rect width='1' height='1'/></g><rect width='5' height='5'/></switch>",
+       "0 0 1 1", "#0000ffff"},
+      {"opacity on a shape", "<rect width='1' height='1' fill='red' stroke='blue' opacity='0.5'/>", "0 0 1 1",
+       "#ff000080 / #0000ff80"},
+      {"opacity on a group multiplies down",
+       "<g opacity='0.5'><rect width='1' height='1' fill-opacity='0.5'/><g style='opacity:0.5'>"
+       "<rect width='1' height='1' opacity='0.2' style='opacity:1'/></g></g><rect width='1' height='1'/>",
+       "0 0 1 1", "#00000040; #00000040; #000000ff"},
+      {"style over attribute, attribute last", "<rect width='1' height='1' style='fill:#0000ff' fill='#ff0000'/>",
+       "0 0 1 1", "#0000ffff"},
+      {"style over attribute, style last", "<rect width='1' height='1' fill='#ff0000' style='fill:#0000ff'/>", "0 0 1 1",
+       "#0000ffff"},
+      {"style over attribute on a stop",
+       "<linearGradient id='g'><stop style='stop-color:blue' stop-color='red'/></linearGradient>"
+       "<rect width='1' height='1' fill='url(#g)'/>",
+       "0 0 1 1", "url(g: #0000ffff@0)"},
+      {"forward url(#g)",
+       "<g stroke='url(#g)'><rect width='1' height='1' fill='url(#g)'/></g>"
+       "<linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>",
+       "0 0 1 1", "url(g: #ff0000ff@0 #0000ffff@1) / url(g: #ff0000ff@0 #0000ffff@1)"},
+      {"forward xlink:href",
+       "<linearGradient id='a' xlink:href='#b'/><rect width='1' height='1' fill='url(#a)'/>"
+       "<linearGradient id='b'><stop offset='0.5' stop-color='lime'/></linearGradient>",
+       "0 0 1 1", "url(a: #00ff00ff@0.5)"},
+      {"a reference that never resolves", "<rect width='1' height='1' fill='url(#nowhere)'/>", "0 0 0 0", "", errSVGColor,
+       "{not gradient_find_by_ref(\"nowhere\")}"},
+      {"a pattern is no gradient",
+       "<pattern id='p' width='8' height='8'/><rect width='1' height='1' fill='url(#p)'/>", "0 0 0 0", "", errSVGColor,
+       "{not gradient_find_by_ref(\"p\")}"},
+  };
+  for (const Case& c : cases) {
+    bool opened = false;
+    auto image = read_svg(svg(c.body), &opened);
+    EXPECT_EQ(bounds(*image), c.bounds) << c.name;
+    EXPECT_EQ(paints(*image), c.paints) << c.name;
+    if (c.code == 0) {
+      EXPECT_TRUE(opened) << c.name << ": " << zef_test::log_text(*image);
+      continue;
+    }
+    EXPECT_FALSE(opened) << c.name;
+    EXPECT_EQ(image->LastErrorCode(), errSVGCorrupt) << c.name;
+    EXPECT_EQ(zef_test::last_message(*image), "{at line 1}") << c.name;
+    EXPECT_TRUE(zef_test::has_record(*image, c.code, c.tag)) << c.name << ": " << zef_test::log_text(*image);
+  }
+}
+
+// A reference that never resolves is reported at the line of the element that made it.
+TEST(SvgImage, UnresolvedReferenceAtItsLine) {
+  bool opened = true;
+  auto image = read_svg(svg("\n<rect width='1' height='1'/>\n<g\nfill='url(#a)'><rect width='1' height='1'/></g>\n"
+                            "<rect width='1' height='1' stroke='url(#a)'/>\n"),
+                        &opened);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(zef_test::last_message(*image), "{at line 3}");
 }
 
 // ---- gradients ----
@@ -381,16 +525,66 @@ TEST(SvgGradients, ReferencesInheritWhatIsMissing) {
   EXPECT_EQ(radial->stops, base->stops);
 }
 
-TEST(SvgGradients, ReferencesToItselfOrLaterGradientsAreNotFollowed) {
+// References are followed once the whole text is read, so a gradient may name one defined
+// after it; one that would close a cycle is not followed.
+TEST(SvgGradients, ReferencesFollowedOnceTheTextIsRead) {
   auto image = read_svg(svg("<linearGradient id='self' xlink:href='#self' x2='5'/>"
                             "<linearGradient id='early' xlink:href='#late'/>"
-                            "<linearGradient id='late' x2='7'><stop/></linearGradient>"));
+                            "<linearGradient id='late' x2='7'><stop/></linearGradient>"
+                            "<linearGradient id='a' xlink:href='#b' x1='1'/>"
+                            "<linearGradient id='b' xlink:href='#c' y1='2'/>"
+                            "<linearGradient id='c' xlink:href='#a' x2='3'/>"
+                            "<radialGradient id='r1' xlink:href='#r2' fx='10'/>"
+                            "<radialGradient id='r2' xlink:href='#r3' cx='30'/>"
+                            "<radialGradient id='r3' r='4' cy='20%'/>"));
   ASSERT_TRUE(image->IsOpened()) << zef_test::last_message(*image);
   EXPECT_EQ(gradient(*image, "self")->referenced, nullptr);
   EXPECT_EQ(gradient(*image, "self")->x2, 5);
-  EXPECT_EQ(gradient(*image, "early")->referenced, nullptr);
-  EXPECT_EQ(gradient(*image, "early")->reference_text.View(), "late");
-  EXPECT_EQ(gradient(*image, "early")->stops, nullptr);
+
+  const rSVGGradient* early = gradient(*image, "early");
+  EXPECT_EQ(early->referenced, gradient(*image, "late"));
+  EXPECT_EQ(early->x2, 7);
+  EXPECT_EQ(early->length, 7);
+  EXPECT_EQ(early->stops, gradient(*image, "late")->stops);
+  EXPECT_FALSE(early->owns_stops);
+
+  // a -> b -> c are followed; c -> a would close the cycle.
+  const rSVGGradient* a = gradient(*image, "a");
+  const rSVGGradient* c = gradient(*image, "c");
+  EXPECT_EQ(a->referenced, gradient(*image, "b"));
+  EXPECT_EQ(gradient(*image, "b")->referenced, c);
+  EXPECT_EQ(c->referenced, nullptr);
+  EXPECT_EQ(c->reference_text.View(), "a");
+  EXPECT_EQ(a->x1, 1);
+  EXPECT_EQ(a->y1, 2);
+  EXPECT_EQ(a->x2, 3);
+  EXPECT_EQ(c->x1, 0);
+  EXPECT_EQ(c->x2, 3);
+
+  // Along a chain of gradients defined later.
+  const rSVGGradient* r1 = gradient(*image, "r1");
+  EXPECT_EQ(r1->cx, 30);
+  EXPECT_EQ(r1->cy, 20);
+  EXPECT_TRUE(r1->per_cent & SVG_GRAD_CY);
+  EXPECT_EQ(r1->r, 4);
+  EXPECT_EQ(r1->fx, 10);
+  EXPECT_EQ(r1->fy, 20);
+}
+
+// A long chain of references written from its end costs no more than the document.
+TEST(SvgGradients, LongChainsOfReferences) {
+  const int count = 20000;
+  std::string body;
+  for (int i = count; i > 0; --i) {
+    body += "<linearGradient id='g" + std::to_string(i) + "' xlink:href='#g" + std::to_string(i - 1) + "'/>";
+  }
+  body += "<linearGradient id='g0' x2='9'/><linearGradient id='g00' xlink:href='#g" + std::to_string(count) + "'/>";
+  auto image = read_svg(svg(body));
+  ASSERT_TRUE(image->IsOpened()) << zef_test::last_message(*image);
+  EXPECT_EQ(gradient(*image, "g1")->x2, 9);
+  EXPECT_EQ(gradient(*image, "g64")->x2, 9);
+  // The chain is followed at most 64 deep.
+  EXPECT_EQ(gradient(*image, "g65")->x2, 100);
 }
 
 TEST(SvgGradients, FillAndStrokeReferences) {
@@ -492,8 +686,6 @@ TEST(SvgFailures, ElementErrorsAndTheirCodes) {
       {"bad attribute", "<rect width='1' height='1' fill='#12'/>", errSVG, "{not ParseAttr}"},
       {"bad style", "<rect width='1' height='1' style='fill'/>", errSVG, "{not ParseStyle}"},
       {"bad group", "<g transform='wobble(1)'/>", errSVG, "{not ParseAttr}"},
-      {"gradient used before it is defined", "<rect width='1' height='1' fill='url(#late)'/><linearGradient id='late'/>",
-       errSVGColor, "{not gradient_find_by_ref(\"late\")}"},
       {"gradient in gradient", "<linearGradient><radialGradient/></linearGradient>", errSVG, "{this.mInGrad<>GR_NONE}"},
       {"bad gradient transform", "<linearGradient gradientTransform='scale()'/>", errSVG,
        "{cSVGParser.ParseTransform,count=0}"},
