@@ -639,14 +639,25 @@ public:
     }
     int64_t dd = int64_t(mD2) - mD1;
     if (dd < 1) dd = 1;
+    // A value at or below d1 takes the first colour and one at or beyond d1 + dd the last;
+    // in between (value - d1) x size stays below dd x size, which mostly fits 32 bits,
+    // where the division is much quicker. The quotients are the same either way.
+    const bool narrow = dd * size <= std::numeric_limits<int32_t>::max();
     mInterpolator->begin(x + 0.5, y + 0.5, len);
     for (; len; --len) {
       int ix, iy;
       mInterpolator->coordinates(&ix, &iy);
-      const int64_t value = mFunction->calculate(ix >> downscale_shift, iy >> downscale_shift, mD2);
-      int64_t index = (value - mD1) * size / dd;
-      if (index < 0) index = 0;
-      if (index >= size) index = size - 1;
+      const int64_t offset = int64_t(mFunction->calculate(ix >> downscale_shift, iy >> downscale_shift, mD2)) - mD1;
+      int64_t index;
+      if (offset <= 0) {
+        index = 0;
+      } else if (offset >= dd) {
+        index = size - 1;
+      } else if (narrow) {
+        index = int32_t(offset) * int32_t(size) / int32_t(dd);
+      } else {
+        index = offset * size / dd;
+      }
       *span++ = (*mColors)[unsigned(index)];
       ++(*mInterpolator);
     }
