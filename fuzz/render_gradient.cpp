@@ -75,6 +75,14 @@ public:
     }
   }
 
+  // The same for coordinates of a contour's path: ordinary values stay within a few
+  // hundred units, so that a run makes small maps quickly; the huge and undefined ones stay
+  // as they are and must be refused.
+  double Coordinate() {
+    const double v = Double();
+    return std::isfinite(v) && std::fabs(v) < 1e6 ? std::fmod(v, 300.0) : v;
+  }
+
 private:
   const uint8_t* mData;
   size_t mSize;
@@ -141,17 +149,21 @@ std::unique_ptr<cGradient> make_gradient(rReader& in) {
 void fuzz_gradient(rReader& in) {
   std::unique_ptr<cGradient> gradient = make_gradient(in);
   gradient->SetPattern(in.Byte() % 4);
-  if (in.Byte() % 4 == 0) gradient->SetColorCount(in.U32() % (cnGradientMaxColors + 2));
+  switch (in.Byte() % 8) {
+    case 0: gradient->SetColorCount(in.U32() % 5000); break;
+    case 1: gradient->SetColorCount(in.U32()); break;  // mostly beyond the bound: no table
+    default: break;
+  }
   gradient->SetAlpha(in.Byte());
   if (auto* ramp = dynamic_cast<cGradientColorRamp*>(gradient.get())) {
     for (int n = in.Byte() % 6; n > 0; --n) ramp->AddStopARGB(in.Double(), in.U32());
   }
   if (auto* contour = dynamic_cast<cGradientContour*>(gradient.get())) {
     agg::path_storage path;
-    path.move_to(in.Double(), in.Double());
+    path.move_to(in.Coordinate(), in.Coordinate());
     for (int n = in.Byte() % 4; n > 0; --n) {
-      if (in.Byte() % 2) path.line_to(in.Double(), in.Double());
-      else path.curve3(in.Double(), in.Double(), in.Double(), in.Double());
+      if (in.Byte() % 2) path.line_to(in.Coordinate(), in.Coordinate());
+      else path.curve3(in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate());
     }
     contour->ContourFromPathStorage(path);
   }
