@@ -639,31 +639,33 @@ public:
     }
     int64_t dd = int64_t(mD2) - mD1;
     if (dd < 1) dd = 1;
-    // A value at or below d1 takes the first colour and one at or beyond d1 + dd the last;
-    // in between (value - d1) x size stays below dd x size, which mostly fits 32 bits,
-    // where the division is much quicker. The quotients are the same either way.
-    const bool narrow = dd * size <= std::numeric_limits<int32_t>::max();
     mInterpolator->begin(x + 0.5, y + 0.5, len);
+    // The value's distance from d1 is held within 0..dd first, which changes no colour, so
+    // that (value - d1) x size stays within dd x size: mostly 32 bits, where the division
+    // is much quicker.
+    if (dd * size <= std::numeric_limits<int32_t>::max()) {
+      Run<int32_t>(span, len, dd, size);
+    } else {
+      Run<int64_t>(span, len, dd, size);
+    }
+  }
+
+private:
+  template <class Int>
+  void Run(color_type* span, unsigned len, int64_t dd, int64_t size) {
+    const Int range = Int(dd), count = Int(size);
     for (; len; --len) {
       int ix, iy;
       mInterpolator->coordinates(&ix, &iy);
-      const int64_t offset = int64_t(mFunction->calculate(ix >> downscale_shift, iy >> downscale_shift, mD2)) - mD1;
-      int64_t index;
-      if (offset <= 0) {
-        index = 0;
-      } else if (offset >= dd) {
-        index = size - 1;
-      } else if (narrow) {
-        index = int32_t(offset) * int32_t(size) / int32_t(dd);
-      } else {
-        index = offset * size / dd;
-      }
+      int64_t offset = int64_t(mFunction->calculate(ix >> downscale_shift, iy >> downscale_shift, mD2)) - mD1;
+      offset = offset < 0 ? 0 : (offset > dd ? dd : offset);
+      Int index = Int(offset) * count / range;
+      if (index >= count) index = count - 1;
       *span++ = (*mColors)[unsigned(index)];
       ++(*mInterpolator);
     }
   }
 
-private:
   Interpolator* mInterpolator;
   const GradientF* mFunction;
   const ColorF* mColors;
