@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <agg_gradient_lut.h>
 #include <agg_pattern_filters_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_span_interpolator_linear.h>
@@ -244,6 +245,7 @@ TEST(AggExtensions, PixelSnap) {
 
 // An interpolator that hands out given coordinates (1/256 pixel), one per pixel.
 struct rListInterpolator {
+  enum { subpixel_shift = 8 };
   std::vector<std::pair<int, int>> points;
   size_t at = 0;
   void begin(double, double, unsigned) { at = 0; }
@@ -308,6 +310,57 @@ TEST(AggExtensions, NearestSpanWithBackground) {
   EXPECT_TRUE(same(out[1], agg::rgba8(255, 255, 255, 255)));  // the last column still reads the source
   EXPECT_TRUE(same(out[2], agg::rgba8(10, 20, 30, 40)));
   EXPECT_TRUE(same(out[3], agg::rgba8(10, 20, 30, 40)));
+}
+
+// ---- gradient spans ----
+
+// The span generator gives AGG's span_gradient colours wherever AGG's arithmetic holds,
+// and the end colours where it would overflow.
+TEST(AggExtensions, GradientSpanAsAggs) {
+  using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
+  tLut lut;
+  lut.add_color(0, agg::rgba8(255, 0, 0));
+  lut.add_color(0.4, agg::rgba8(0, 255, 0));
+  lut.add_color(1, agg::rgba8(0, 0, 255));
+  lut.build_lut();
+  std::vector<agg::rgba8> table(256);
+  for (unsigned i = 0; i < 256; ++i) table[i] = lut[i];
+  const rGradientColorFunction colors{table.data(), 256};
+  struct Case {
+    double d1, d2, scale;
+  } cases[] = {{0, 100, 0.1}, {10, 60, 0.37}, {50, 50, 1}, {80, 20, 0.5}, {0, 0.25, 0.001}, {0, 4000, 3}};
+  for (const Case& c : cases) {
+    agg::trans_affine matrix = agg::trans_affine_scaling(c.scale) * agg::trans_affine_rotation(0.3);
+    agg::span_interpolator_linear<> a(matrix), b(matrix);
+    agg::gradient_radial function;
+    agg::span_gradient<agg::rgba8, agg::span_interpolator_linear<>, agg::gradient_radial, tLut> theirs(a, function, lut,
+                                                                                                  c.d1, c.d2);
+    checked_gradient_radial ours_function;
+    rGradientSpan<agg::span_interpolator_linear<>, checked_gradient_radial> ours(
+        b, ours_function, colors, gradient_subpixels(c.d1), gradient_subpixels(c.d2));
+    for (int y = -300; y < 300; y += 37) {
+      agg::rgba8 want[64], got[64];
+      theirs.generate(want, -20, y, 64);
+      ours.generate(got, -20, y, 64);
+      for (int i = 0; i < 64; ++i) ASSERT_TRUE(same(got[i], want[i])) << c.d1 << ".." << c.d2 << " at " << i << ", " << y;
+    }
+  }
+  // Where AGG's (value - d1) x size would overflow: the last colour, and the first below d1;
+  // and a range as wide as the int range, in 64 bits.
+  rListInterpolator far{{{cnIntMax, 0}, {cnIntMin, 0}, {0, 0}}};
+  checked_gradient_x x;
+  rGradientSpan<rListInterpolator, checked_gradient_x> span(far, x, colors, 0, 1600);
+  agg::rgba8 out[3];
+  span.generate(out, 0, 0, 3);
+  EXPECT_TRUE(same(out[0], table[255]));
+  EXPECT_TRUE(same(out[1], table[0]));
+  rGradientSpan<rListInterpolator, checked_gradient_x> wide(far, x, colors, cnIntMin, cnIntMax);
+  wide.generate(out, 0, 0, 3);
+  EXPECT_TRUE(same(out[2], table[128]));
+  const rGradientColorFunction none;
+  rGradientSpan<rListInterpolator, checked_gradient_x> empty(far, x, none, 0, 1600);
+  empty.generate(out, 0, 0, 1);
+  EXPECT_TRUE(same(out[0], agg::rgba8(0, 0, 0, 0)));
 }
 
 // ---- line patterns ----
