@@ -1,5 +1,6 @@
-// Little-endian fields of stream forms and memory blocks, read and written a byte at a time
-// so that neither the alignment of the bytes nor the machine's byte order matters.
+// Little-endian fields of stream forms and memory blocks, and the big-endian fields of font
+// tables, read and written a byte at a time so that neither the alignment of the bytes nor
+// the machine's byte order matters.
 #pragma once
 
 #include <cstdint>
@@ -34,3 +35,7 @@ inline uint32_t get_le_unit(const uint8_t* bytes, int32_t width) {
 inline void put_le_unit(uint8_t* bytes, int32_t width, uint32_t value) {
   for (int32_t i = 0; i < width; ++i) bytes[i] = uint8_t(value >> (8 * i));
 }
+
+inline uint32_t get_be16(const uint8_t* bytes) { return uint32_t(bytes[0]) << 8 | bytes[1]; }
+
+inline uint32_t get_be32(const uint8_t* bytes) { return get_be16(bytes) << 16 | get_be16(bytes + 2); }

@@ -4,8 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class cExceptionString;
+
+// Codes of the locale unit: a font the text layout cannot use.
+enum : int32_t {
+  errI18N_FontFileNF = 299,
+  errI18N_MissingFontTable = 300,
+};
+
+// Names the unit's codes and hands the others to the base provider.
+std::unique_ptr<cExceptionString> i18n_error_string(int32_t code);
 
 // One locale. Texts are constant; a missing country or variant is "", a missing code page
 // null.
@@ -36,6 +48,9 @@ const rLocaleEntry* locale_find(std::string_view language, std::string_view coun
 
 // The number of script codes of the text-layout library: codes 0 to 103.
 int32_t script_count();
+// The script code of an ISO 15924 name ("Latn" gives 25, letter case ignored); 0 for a name
+// the library does not know or only matches through a fallback.
+int32_t script_code(std::string_view name);
 // The ISO 15924 name of a script code ("Latn" for 25); "Xxxx" for a code below 1 or beyond
 // the library's codes.
 void script_short_name(int32_t code, std::string& text);

@@ -187,14 +187,14 @@ TEST(Array, EditsKeepOrderAndLinksInEveryMode) {
         for (int32_t i = 0; i < n; ++i) {
           void* item = list.Item(index + i);
           set_id(list, item, next_id);
-          model.insert(model.begin() + index - 1 + i, next_id++);
+          model.insert(model.begin() + (index - 1 + i), next_id++);
           addresses.push_back(item);
         }
       } else if (count > 0) {
         const int32_t index = 1 + static_cast<int32_t>(random() % count);
         const int32_t n = 1 + static_cast<int32_t>(random() % 5);
         ASSERT_TRUE(list.Delete(index, n));
-        model.erase(model.begin() + index - 1, model.begin() + std::min<size_t>(model.size(), index - 1 + n));
+        model.erase(model.begin() + (index - 1), model.begin() + std::min<size_t>(model.size(), index - 1 + n));
       }
       if (step % 50 == 0) expect_order(list, model, "during");
     }

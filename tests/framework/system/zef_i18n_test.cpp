@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "framework/core/zef_base_error.h"
 #include "framework/text/zef_encoding_cjk.h"
 #include "framework/text/zef_encoding_reader.h"
 #include "framework/text/zef_encoding_registry.h"
@@ -211,6 +212,36 @@ TEST(Locales, ScriptNames) {
     script_short_name(row.code, name);
     EXPECT_EQ(name, row.name) << row.code;
   }
+}
+
+// Names go to the layout library's codes as its own lookup answers them; what it only
+// matches as a fallback, or does not know, is 0.
+TEST(Locales, ScriptCodes) {
+  const struct {
+    const char* name;
+    int32_t code;
+  } rows[] = {{"Latn", 25}, {"latn", 25}, {"Arab", 2}, {"Cyrl", 8}, {"Hani", 17}, {"Zzzz", 103},
+              {"Xxxx", 0},  {"Zyyy", 0},  {"Qwerty", 0}};
+  for (const auto& row : rows) EXPECT_EQ(script_code(row.name), row.code) << row.name;
+}
+
+TEST(Locales, FontErrorTexts) {
+  const struct {
+    int32_t code;
+    const char* name;
+    const char* message;
+  } rows[] = {
+      {errI18N_FontFileNF, "errI18N_FontFileNF", "Font file not found."},
+      {errI18N_MissingFontTable, "errI18N_MissingFontTable",
+       "Font doesn't contain character to glyph index UCS compatible CMAP."},
+  };
+  for (const auto& row : rows) {
+    const auto text = i18n_error_string(row.code);
+    EXPECT_TRUE(text->valid) << row.code;
+    EXPECT_EQ(text->name, row.name);
+    EXPECT_EQ(text->message, row.message);
+  }
+  EXPECT_EQ(i18n_error_string(errProgressBreak)->name, base_error_string(errProgressBreak)->name);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Texts at the boundary to Qt. Our 8-bit texts are bytes in the system code page
+// (Windows-1252); Qt speaks UTF-16. File names are neither: they are the bytes handed to
+// the operating system and cross through the file-name codec (QFile::encodeName and
+// decodeName), never through these.
+//
+// Only sources that call Qt include this header.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Bytes the code page leaves undefined become U+FFFD.
+QString qstring_from_text(std::string_view text);
+// Characters the code page lacks become "?", as the system's own conversions of names
+// answer them.
+std::string text_from_qstring(const QString& text);
