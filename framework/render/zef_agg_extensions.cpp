@@ -1,7 +1,6 @@
 #include "framework/render/zef_agg_extensions.h"
 
 #include <agg_bounding_rect.h>
-#include <agg_conv_curve.h>
 #include <agg_conv_transform.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_rasterizer_outline.h>
@@ -10,6 +9,8 @@
 
 #include <algorithm>
 #include <cfloat>
+
+#include "framework/render/zef_curves.h"
 
 // ---- distortions ----
 
@@ -188,7 +189,7 @@ bool contour_fits(int64_t width, int64_t height) {
 
 bool rGradientContour::Create(agg::path_storage& path) {
   // The control points first: the flattened outline lies inside their box, and a box that
-  // is too large or not finite must be refused before curves are flattened across it.
+  // is too large or not finite is refused before any curve is flattened.
   double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
   bool any = false;
   for (unsigned i = 0; i < path.total_vertices(); ++i) {
@@ -207,7 +208,7 @@ bool rGradientContour::Create(agg::path_storage& path) {
   }
   if (!any || !contour_fits(contour_side(cx2 - cx1, mFrame), contour_side(cy2 - cy1, mFrame))) return false;
 
-  agg::conv_curve<agg::path_storage> curve(path);
+  tCurveConverter<agg::path_storage> curve(path);
   double x1, y1, x2, y2;
   if (!agg::bounding_rect_single(curve, 0, &x1, &y1, &x2, &y2)) return false;
   const int64_t width64 = contour_side(x2 - x1, mFrame);
@@ -228,7 +229,7 @@ bool rGradientContour::Create(agg::path_storage& path) {
     agg::rasterizer_outline<agg::renderer_primitives<agg::renderer_base<agg::pixfmt_gray8>>> outline(primitives);
     agg::trans_affine shift;
     shift *= agg::trans_affine_translation(-x1 + mFrame, -y1 + mFrame);
-    agg::conv_transform<agg::conv_curve<agg::path_storage>> moved(curve, shift);
+    agg::conv_transform<tCurveConverter<agg::path_storage>> moved(curve, shift);
     primitives.line_color(agg::gray8(0, 255));
     outline.add_path(moved);
   }

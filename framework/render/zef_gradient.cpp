@@ -11,6 +11,7 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_agg_extensions.h"
+#include "framework/render/zef_path.h"
 #include "framework/vector/zef_svg.h"
 
 namespace {
@@ -67,6 +68,17 @@ cArray* cColorRamp::NewEmptyCopy() const { return new (std::nothrow) cColorRamp(
 // ---- cGradient ----
 
 cGradient::~cGradient() = default;
+
+rAffineMatrix& cGradient::Translate(double dx, double dy) { return matrix_translate(mMatrix, dx, dy); }
+rAffineMatrix& cGradient::Rotate(double angle) { return matrix_rotate(mMatrix, angle); }
+rAffineMatrix& cGradient::Scale(double sx, double sy) { return matrix_scale(mMatrix, sx, sy); }
+rAffineMatrix& cGradient::Skew(double ax, double ay) { return matrix_skew(mMatrix, ax, ay); }
+
+rAffineMatrix& cGradient::RotateAbout(double angle, double cx, double cy) {
+  matrix_translate(mMatrix, -cx, -cy);
+  matrix_rotate(mMatrix, angle);
+  return matrix_translate(mMatrix, cx, cy);
+}
 
 void cGradient::SetD1(double value) { mD1 = std::fabs(value); }
 void cGradient::SetD2(double value) { mD2 = std::fabs(value); }
@@ -222,6 +234,10 @@ ZEF_RAMP_KIND(cGradientSqrtXY)
 
 #undef ZEF_RAMP_KIND
 
+// The linear kinds turn about the middle of their d2 x d2 extent, about (d2/2, d2/2).
+rAffineMatrix& cGradientLinearX::Rotate(double angle) { return RotateAbout(angle, D2() / 2, D2() / 2); }
+rAffineMatrix& cGradientLinearY::Rotate(double angle) { return RotateAbout(angle, D2() / 2, D2() / 2); }
+
 cGradientRadialFocus::cGradientRadialFocus(double radius, double focus_x, double focus_y, uint8_t variant)
     : cGradientColorRamp(256), mRadius(radius), mFocusX(focus_x), mFocusY(focus_y), mVariant(variant) {
   SetDrawable();
@@ -246,8 +262,17 @@ void cGradientContour::SetD2(double value) {
   mContour->SetD2(D2());
 }
 
+rAffineMatrix& cGradientContour::Rotate(double angle) {
+  return RotateAbout(angle, mContour->Width() / 2.0, mContour->Height() / 2.0);
+}
+
 double cGradientContour::ExtentX() const { return mContour->Width(); }
 double cGradientContour::ExtentY() const { return mContour->Height(); }
+
+bool cGradientContour::ContourFromPath(const cBase* path) {
+  if (!path || !path->Identify(cPath::TypeId())) return false;
+  return mContour->Create(static_cast<const cPath*>(path)->Vertices());
+}
 
 bool cGradientContour::ContourFromPathStorage(agg::path_storage& path) { return mContour->Create(path); }
 
@@ -267,6 +292,8 @@ void cGradientBitmap::SetAlpha(uint8_t alpha) {
   cGradient::SetAlpha(alpha);
   mImage->SetAlpha(alpha);
 }
+
+rAffineMatrix& cGradientBitmap::Rotate(double angle) { return RotateAbout(angle, mWidth / 2.0, mHeight / 2.0); }
 
 const uint8_t* cGradientBitmap::Color(uint32_t) { return &mImage->Color().r; }
 

@@ -23,17 +23,10 @@
 #include <memory>
 
 #include "framework/core/zef_2D.h"
+#include "framework/core/zef_agg_forward.h"
 #include "framework/core/zef_base.h"
 #include "framework/core/zef_base_array.h"
 #include "framework/core/zef_base_text.h"
-
-namespace agg {
-template <class T, unsigned BlockShift, unsigned BlockPool>
-class vertex_block_storage;
-template <class VertexContainer>
-class path_base;
-using path_storage = path_base<vertex_block_storage<double, 8, 256>>;
-}  // namespace agg
 
 class cArrayIterator;
 class cBitmap;
@@ -109,6 +102,15 @@ public:
 
   // Removes every colour stop (ramp kinds).
   virtual void ClearStops() {}
+  // The gradient's own matrix, changed by the matrix_* routine of each (the matrix acts
+  // first, the new step after it), and answered.
+  virtual rAffineMatrix& Translate(double dx, double dy);
+  // Degrees; about the origin here, about the centre of their extent for the linear,
+  // contour and image kinds.
+  virtual rAffineMatrix& Rotate(double angle);
+  virtual rAffineMatrix& Scale(double sx, double sy);
+  // Radians.
+  virtual rAffineMatrix& Skew(double ax, double ay);
   // The opacity given to stops added afterwards (ramp kinds) or to the image (bitmap).
   virtual void SetAlpha(uint8_t alpha) { mAlpha = alpha; }
   // Store the absolute value.
@@ -153,6 +155,8 @@ public:
 protected:
   cGradient() = default;
   void SetDrawable() { mDrawable = true; }
+  // A rotation about (cx, cy): there and back around the turn about the origin.
+  rAffineMatrix& RotateAbout(double angle, double cx, double cy);
 
 private:
   rAffineMatrix mMatrix = affine_identity();
@@ -226,6 +230,8 @@ class cGradientLinearX : public cGradientColorRamp {
   ZEF_KIND(cGradientLinearX, cGradientColorRamp)
 public:
   explicit cGradientLinearX(double d1 = 0, double d2 = 100);
+  // About (d2/2, d2/2).
+  rAffineMatrix& Rotate(double angle) override;
 };
 
 // The y coordinate.
@@ -233,6 +239,8 @@ class cGradientLinearY : public cGradientColorRamp {
   ZEF_KIND(cGradientLinearY, cGradientColorRamp)
 public:
   explicit cGradientLinearY(double d1 = 0, double d2 = 100);
+  // About (d2/2, d2/2).
+  rAffineMatrix& Rotate(double angle) override;
 };
 
 // The distance from the box centre.
@@ -309,12 +317,16 @@ public:
 
   void SetD1(double value) override;
   void SetD2(double value) override;
+  // About the centre of the map.
+  rAffineMatrix& Rotate(double angle) override;
   // The map's size.
   double ExtentX() const override;
   double ExtentY() const override;
 
-  // Makes the contour map of the path's outline; false (the old map kept) when it cannot
-  // be made (see rGradientContour::Create).
+  // Makes the contour map of the outline of a cPath; false (the old map kept) for null,
+  // anything else than a cPath, or a path whose map cannot be made (see
+  // rGradientContour::Create).
+  bool ContourFromPath(const cBase* path);
   bool ContourFromPathStorage(agg::path_storage& path);
   rGradientContour* Contour() const { return mContour.get(); }
 
@@ -340,6 +352,8 @@ public:
 
   // Also the image's alpha.
   void SetAlpha(uint8_t alpha) override;
+  // About the centre of the bitmap.
+  rAffineMatrix& Rotate(double angle) override;
   uint32_t ColorCount() const override { return 1; }
   // The colour looked up last.
   const uint8_t* Color(uint32_t index) override;

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <agg_gradient_lut.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
 #include <agg_span_gradient.h>
+#include <agg_span_interpolator_linear.h>
 // AGG's contour gradient, to compare contour maps with. Its header defines functions that
 // are not inline: no other file of the test program may include it.
 #include <agg_span_gradient_contour.h>
@@ -18,6 +24,9 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_agg_extensions.h"
 #include "framework/render/zef_gradient_agg.h"
+#include "framework/render/zef_path.h"
+#include "framework/render/zef_pixel_access.h"
+#include "framework/render/zef_surface.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_svg.h"
 
@@ -552,6 +561,178 @@ TEST(GradientContourKind, ValuesFollowTheRange) {
   }
   gradient.SetD2(1e300);  // saturates
   EXPECT_EQ(value_of(gradient, 0, 0), std::numeric_limits<int>::max());
+}
+
+// ---- painting ----
+
+// Fills the whole surface through the span generator, with a renderer base over the
+// surface's plain accessor.
+template <class Span>
+void paint(cSurface& surface, Span& span) {
+  agg::renderer_base<cPixelAccess> base(*surface.Accessor(ACCESSOR_PLAIN));
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline;
+  agg::span_allocator<agg::rgba8> allocator;
+  const double w = surface.Width(), h = surface.Height();
+  rasterizer.move_to_d(0, 0);
+  rasterizer.line_to_d(w, 0);
+  rasterizer.line_to_d(w, h);
+  rasterizer.line_to_d(0, h);
+  agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+}
+
+Rgba probe(cBitmap& bitmap, int x, int y) {  // px32BGRA
+  const uint8_t* p = bitmap.ScanLine(y) + 4 * x;
+  return {p[2], p[1], p[0], p[3]};
+}
+
+bool near(const Rgba& a, const Rgba& b, int tolerance) {
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST(GradientPainting, LinearAndRadialThroughSpanGradient) {
+  using tInterpolator = agg::span_interpolator_linear<>;
+  struct Probe {
+    int x, y;
+    Rgba color;
+  };
+
+  // Linear: red at x = 0 to blue at x = 200 (d2 = 100 units over 200 pixels), through
+  // AGG's span_gradient with the ramp's colour table.
+  auto linear_bitmap = zef_test::bitmap_of(200, 20, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF000000u; });
+  cSurfaceBitmap linear_surface;
+  ASSERT_TRUE(linear_surface.Bind(linear_bitmap.get(), true));
+  cGradientLinearX linear(0, 100);
+  linear.AddStopARGB(0, 0xFFFF0000);
+  linear.AddStopARGB(1, 0xFF0000FF);
+  agg::trans_affine to_linear = agg::trans_affine_scaling(0.5);
+  tInterpolator linear_interpolator(to_linear);
+  checked_gradient_x x_function;
+  agg::span_gradient<agg::rgba8, tInterpolator, checked_gradient_x, const rGradientColorFunction> linear_span(
+      linear_interpolator, x_function, *linear.ColorTable(), linear.D1(), linear.D2());
+  paint(linear_surface, linear_span);
+  for (const Probe& p : {Probe{0, 5, {255, 0, 0, 255}}, Probe{100, 10, {128, 0, 127, 255}},
+                         Probe{199, 19, {1, 0, 253, 255}}, Probe{50, 0, {191, 0, 64, 255}}}) {
+    const Rgba got = probe(*linear_bitmap, p.x, p.y);
+    EXPECT_TRUE(near(got, p.color, 2)) << "linear at " << p.x << ": " << text(got);
+  }
+
+  // Radial: white in the centre of a 100 x 100 surface to black at 50 pixels, padded
+  // beyond, through the function of the gradient's kind and the framework's span.
+  auto radial_bitmap = zef_test::bitmap_of(100, 100, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF00FF00u; });
+  cSurfaceBitmap radial_surface;
+  ASSERT_TRUE(radial_surface.Bind(radial_bitmap.get(), true));
+  cGradientRadial radial(0, 100);
+  radial.AddStopARGB(0, 0xFFFFFFFF);
+  radial.AddStopARGB(1, 0xFF000000);
+  agg::trans_affine to_radial = agg::trans_affine_translation(-50, -50) * agg::trans_affine_scaling(2);
+  tInterpolator radial_interpolator(to_radial);
+  ASSERT_TRUE(gradient_function_visit(radial, [&](const auto& function) {
+    using Function = std::decay_t<decltype(function)>;
+    rGradientSpan<tInterpolator, Function> span(radial_interpolator, function, *radial.ColorTable(),
+                                                gradient_subpixels(radial.D1()), gradient_subpixels(radial.D2()));
+    paint(radial_surface, span);
+  }));
+  for (const Probe& p : {Probe{50, 50, {255, 255, 255, 255}}, Probe{75, 50, {128, 128, 128, 255}},
+                         Probe{50, 25, {128, 128, 128, 255}}, Probe{99, 50, {0, 0, 0, 255}},
+                         Probe{0, 0, {0, 0, 0, 255}}}) {
+    const Rgba got = probe(*radial_bitmap, p.x, p.y);
+    EXPECT_TRUE(near(got, p.color, 4)) << "radial at " << p.x << ", " << p.y << ": " << text(got);
+  }
+}
+
+// ---- matrix operations ----
+
+TEST(GradientMatrix, OperationsAndTheirCentres) {
+  // What the gradient's matrix does to a point after the operation.
+  auto mapped = [](const cGradient& g, double x, double y) {
+    matrix_transform_point(g.GetMatrix(), x, y);
+    return std::pair{x, y};
+  };
+  {
+    cGradientRadial radial;
+    radial.Translate(10, -5);
+    radial.Scale(2, 3);  // after the translation
+    EXPECT_EQ(mapped(radial, 1, 1), (std::pair{22.0, -12.0}));
+    EXPECT_EQ(&radial.Rotate(0), radial.Matrix());
+  }
+  {
+    cGradientRadial radial;  // about the origin
+    radial.Rotate(90);
+    const auto p = mapped(radial, 10, 0);
+    EXPECT_NEAR(p.first, 0, 1e-9);
+    EXPECT_NEAR(p.second, 10, 1e-9);  // clockwise on the screen
+  }
+  {
+    cGradientLinearX linear(0, 100);  // about (50, 50)
+    linear.Rotate(90);
+    const auto c = mapped(linear, 50, 50);
+    EXPECT_NEAR(c.first, 50, 1e-9);
+    EXPECT_NEAR(c.second, 50, 1e-9);
+    const auto p = mapped(linear, 100, 50);
+    EXPECT_NEAR(p.first, 50, 1e-9);
+    EXPECT_NEAR(p.second, 100, 1e-9);
+  }
+  {
+    cGradientLinearY linear(0, 40);
+    linear.Rotate(180);
+    const auto p = mapped(linear, 0, 0);
+    EXPECT_NEAR(p.first, 40, 1e-9);
+    EXPECT_NEAR(p.second, 40, 1e-9);
+  }
+  {
+    cGradientRadial skewed;
+    skewed.Skew(std::atan(0.5), 0);
+    const auto p = mapped(skewed, 0, 10);
+    EXPECT_NEAR(p.first, 5, 1e-9);
+    EXPECT_NEAR(p.second, 10, 1e-9);
+  }
+  {
+    cGradientAutoContour contour;  // about the centre of its map
+    cPath path;
+    path.MoveTo(0, 0);
+    path.LineTo(40, 0);
+    path.LineTo(40, 20);
+    path.ClosePolygon();
+    ASSERT_TRUE(contour.ContourFromPath(&path));
+    ASSERT_EQ(contour.ExtentX(), 41);
+    ASSERT_EQ(contour.ExtentY(), 21);
+    contour.Rotate(180);
+    const auto p = mapped(contour, 0, 0);
+    EXPECT_NEAR(p.first, 41, 1e-9);
+    EXPECT_NEAR(p.second, 21, 1e-9);
+  }
+  {
+    auto bitmap = zef_test::bitmap_of(30, 10, bmf_24BGR, [](int32_t, int32_t) { return 0x00FFFFFFu; });
+    cGradientBitmap image;
+    ASSERT_TRUE(image.SetBitmap(bitmap.get(), GRADIENT_PAD));
+    image.Rotate(180);
+    const auto p = mapped(image, 0, 0);
+    EXPECT_NEAR(p.first, 30, 1e-9);
+    EXPECT_NEAR(p.second, 10, 1e-9);
+  }
+}
+
+TEST(GradientContourKind, ContourFromPathTakesOnlyPaths) {
+  cGradientAutoContour contour;
+  cPath path;
+  path.MoveTo(5, 5);
+  path.Curve4To(60, 0, 0, 60, 30, 30);
+  path.ClosePolygon();
+  ASSERT_TRUE(contour.ContourFromPath(&path));
+  // No frame around an auto-contour's map: (ceiling of the box) + 1 on each side.
+  const rRectD& box = path.Bounds();
+  EXPECT_EQ(contour.ExtentX(), std::ceil(box.x2 - box.x1) + 1);
+  EXPECT_EQ(contour.ExtentY(), std::ceil(box.y2 - box.y1) + 1);
+  cGradientRadial not_a_path;
+  EXPECT_FALSE(contour.ContourFromPath(&not_a_path));
+  EXPECT_FALSE(contour.ContourFromPath(nullptr));
+  cPath empty;
+  EXPECT_FALSE(contour.ContourFromPath(&empty));
+  EXPECT_EQ(contour.ExtentY(), std::ceil(box.y2 - box.y1) + 1);
 }
 
 // ---- SVG gradients ----
