@@ -17,7 +17,8 @@
 // COLOR_BURN turns a white pixel black under a black source instead of keeping it white;
 // SOFT_LIGHT is right only over opaque pixels).
 //
-// An operation number of 28 or more changes nothing, as does coverage 0.
+// An operation number of 28 or more changes nothing, as does coverage 0 (AGG's operations
+// leave the pixel at coverage 0; CONTRAST is kept from moving it).
 //
 // Include it from .cpp files only: it brings in AGG's pixel-format headers.
 #pragma once
@@ -143,6 +144,7 @@ struct contrast {
   }
   static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
                                    agg::cover_type cover) {
+    if (cover == agg::cover_none) return;  // the formula would still move the pixel a little
     int sr = r, sg = g, sb = b, sa = a;
     if (cover < agg::cover_full) {
       sr = cover_scaled(sr, cover);
@@ -191,10 +193,13 @@ struct invert_by {
   }
 };
 
-// The 28 operations in the renderer's numbering (mode n is entry n - 1).
+// The 28 operations in the renderer's numbering (mode n is entry n - 1), and after them
+// one that changes nothing, which every other operation number selects.
 template <class Order>
 struct operations {
-  static constexpr tOperation table[cnCompositionOperations] = {
+  static AGG_INLINE tOperation of(unsigned op) { return table[op < cnCompositionOperations ? op : cnCompositionOperations]; }
+
+  static constexpr tOperation table[cnCompositionOperations + 1] = {
       agg::comp_op_rgba_clear<color_type, Order>::blend_pix,        // CLEAR
       agg::comp_op_rgba_src<color_type, Order>::blend_pix,          // SRC
       agg::comp_op_rgba_dst<color_type, Order>::blend_pix,          // DST
@@ -223,6 +228,7 @@ struct operations {
       contrast<Order>::blend_pix,                                   // CONTRAST
       invert_by<Order, false>::blend_pix,                           // INVERT
       invert_by<Order, true>::blend_pix,                            // INVERT_RGB
+      agg::comp_op_rgba_dst<color_type, Order>::blend_pix,          // any other: nothing
   };
 };
 
@@ -241,9 +247,8 @@ struct rCompositionBlender {
 
   static AGG_INLINE void blend_pix(unsigned op, value_type* p, value_type r, value_type g, value_type b,
                                    value_type a, agg::cover_type cover) {
-    if (op >= cnCompositionOperations || cover == agg::cover_none) return;
-    zef_compose::operations<Order>::table[op](p, color_type::multiply(r, a), color_type::multiply(g, a),
-                                              color_type::multiply(b, a), a, cover);
+    zef_compose::operations<Order>::of(op)(p, color_type::multiply(r, a), color_type::multiply(g, a),
+                                           color_type::multiply(b, a), a, cover);
   }
 };
 
@@ -260,13 +265,12 @@ struct rCompositionBlenderClipToDst {
 
   static AGG_INLINE void blend_pix(unsigned op, value_type* p, value_type r, value_type g, value_type b,
                                    value_type a, agg::cover_type cover) {
-    if (op >= cnCompositionOperations || cover == agg::cover_none) return;
     r = color_type::multiply(r, a);
     g = color_type::multiply(g, a);
     b = color_type::multiply(b, a);
     const value_type da = p[Order::A];
-    zef_compose::operations<Order>::table[op](p, color_type::multiply(r, da), color_type::multiply(g, da),
-                                              color_type::multiply(b, da), color_type::multiply(a, da), cover);
+    zef_compose::operations<Order>::of(op)(p, color_type::multiply(r, da), color_type::multiply(g, da),
+                                           color_type::multiply(b, da), color_type::multiply(a, da), cover);
   }
 };
 
