@@ -98,10 +98,12 @@ struct color_burn : agg::blender_base<color_type, Order> {
 template <class Order>
 struct soft_light : agg::blender_base<color_type, Order> {
   using base = agg::blender_base<color_type, Order>;
-  static AGG_INLINE double calc(double dca, double sca, double da, double sa, double sada, double d1a,
+  // m = Dca / Da and c = Sca / Sa come as products with the reciprocals, worked out once a
+  // pixel.
+  static AGG_INLINE double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a,
                                 double s1a) {
-    const double m = dca / da;
-    const double c = sca / sa;
+    const double m = dca * inv_da;
+    const double c = sca * inv_sa;
     double blend;
     if (2 * c <= 1) {
       blend = m - (1 - 2 * c) * m * (1 - m);
@@ -121,10 +123,10 @@ struct soft_light : agg::blender_base<color_type, Order> {
       base::set(p, s);
       return;
     }
-    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a;
-    d.r = calc(d.r, s.r, d.a, s.a, sada, d1a, s1a);
-    d.g = calc(d.g, s.g, d.a, s.a, sada, d1a, s1a);
-    d.b = calc(d.b, s.b, d.a, s.a, sada, d1a, s1a);
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
+    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
+    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
+    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
     d.a += s.a - sada;
     base::set(p, agg::clip(d));
   }
