@@ -203,30 +203,80 @@ void cSurface::BindLayer(uint8_t* layer, int32_t pitch) {
 }
 
 void cSurface::CopyTo(uint8_t* destination, int32_t pitch) const {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  CopyTo(destination, pitch, all);
+}
+
+bool cSurface::CutToSurface(const rRectI& area, rRectI& cut) const {
+  cut.x1 = std::max(area.x1, 0);
+  cut.y1 = std::max(area.y1, 0);
+  cut.x2 = std::min(area.x2, mWidth);
+  cut.y2 = std::min(area.y2, mHeight);
+  return cut.x1 < cut.x2 && cut.y1 < cut.y2;
+}
+
+void cSurface::CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area) const {
   const int32_t bytes = PixelBytes();
-  if (bytes == 0 || !destination) return;
-  const size_t row_bytes = size_t(mWidth) * size_t(bytes);
+  rRectI cut;
+  if (bytes == 0 || !destination || !CutToSurface(area, cut)) return;
+  const size_t row_bytes = size_t(cut.x2 - cut.x1) * size_t(bytes);
   const size_t step = size_t(pitch) * size_t(bytes);
-  for (int32_t y = 0; y < mHeight; ++y) std::memcpy(destination + size_t(y) * step, Row(y), row_bytes);
+  const size_t offset = size_t(cut.x1) * size_t(bytes);
+  for (int32_t y = cut.y1; y < cut.y2; ++y) std::memcpy(destination + size_t(y) * step + offset, Row(y) + offset, row_bytes);
 }
 
 void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch) {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  ComposeLayer(layer, mask, anti_alias, pitch, all);
+}
+
+namespace {
+
+// The length of the run of bytes equal to value from x on, at most to end; eight at a time.
+int32_t run_length(const uint8_t* mask, int32_t x, int32_t end, uint8_t value) {
+  const uint64_t pattern = 0x0101010101010101ull * value;
+  int32_t i = x;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, mask + i, 8);
+    if (word != pattern) break;
+  }
+  while (i < end && mask[i] == value) ++i;
+  return i - x;
+}
+
+}  // namespace
+
+void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                            const rRectI& area) {
   const int32_t bytes = PixelBytes();
-  if (bytes == 0 || !layer || !mask) return;
+  rRectI cut;
+  if (bytes == 0 || !layer || !mask || !CutToSurface(area, cut)) return;
   const size_t step = size_t(pitch) * size_t(bytes);
-  for (int32_t y = 0; y < mHeight; ++y) {
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
     uint8_t* s = Row(y);
     const uint8_t* l = layer + size_t(y) * step;
     const uint8_t* m = mask + size_t(y) * size_t(pitch);
-    for (int32_t x = 0; x < mWidth; ++x, s += bytes, l += bytes) {
+    int32_t x = cut.x1;
+    while (x < cut.x2) {
       const int cover = m[x];
-      if (cover == 255) {
-        std::memcpy(s, l, size_t(bytes));
-      } else if (cover != 0 && anti_alias) {
+      if (cover == 0 || cover == 255) {
+        // Whole runs: left alone, or copied at once.
+        const int32_t run = run_length(m, x, cut.x2, uint8_t(cover));
+        if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+        x += run;
+        continue;
+      }
+      if (anti_alias) {
         // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
         // alpha. The shift floors the negative products too.
-        for (int32_t c = 0; c < bytes; ++c) s[c] = uint8_t(l[c] + (((256 - cover) * (s[c] - l[c])) >> 8));
+        uint8_t* sp = s + size_t(x) * bytes;
+        const uint8_t* lp = l + size_t(x) * bytes;
+        for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
       }
+      ++x;
     }
   }
 }

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_text.h"
 
 class cBitmap;
 class cPixelAccess;
@@ -70,12 +71,16 @@ public:
   void BindLayer(uint8_t* layer, int32_t pitch);
   // Copies every row, in the order of Row, into destination: rows pitch pixels apart.
   void CopyTo(uint8_t* destination, int32_t pitch) const;
+  // The same for the pixels of the area only (cut to the surface), each to its own place.
+  void CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area) const;
   // Writes a layer of the surface's format and size back through an 8-bit mask of the same
   // size (layer rows pitch pixels apart, mask rows pitch bytes apart). Where the mask is 0
   // the surface keeps its pixel and where it is 255 it takes the layer's. In between, with
   // anti_alias, every channel (alpha too) becomes layer + floor((256 - m) (surface - layer)
   // / 256); without, nothing changes.
   void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch);
+  // The same for the pixels of the area only (cut to the surface).
+  void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area);
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
   // 0, 0, 0. Nothing on a 24-bit surface.
@@ -90,6 +95,9 @@ protected:
   int32_t Stride() const { return mStride; }
 
 private:
+  // The area cut to the surface; false when nothing of it is left.
+  bool CutToSurface(const rRectI& area, rRectI& cut) const;
+
   struct rAccessors;
 
   bool mBound = false;
