@@ -62,9 +62,9 @@ struct rGammaThresholdPowerAlpha {
 
 }  // namespace
 
-double approximation_scale_bounded(double scale) {
-  if (!(scale > 0)) return 1.0;
-  return std::clamp(scale, 1e-4, 1e4);
+double approximation_scale_valid(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return 1.0;
+  return scale;
 }
 
 // ---- pipeline pieces ----
@@ -746,11 +746,15 @@ void cRendererSurface::RebuildPipeline() {
 
 void cRendererSurface::UpdateApproximationScale() {
   rPipeline& p = *mPipeline;
-  mApproximationScale = approximation_scale_bounded(DeviceLength(1) * 2.0);
+  mApproximationScale = approximation_scale_valid(DeviceLength(1) * 2.0);
   p.curves.approximation_scale(mApproximationScale);
-  p.stroke.approximation_scale(mApproximationScale);
-  p.dashStroke.approximation_scale(mApproximationScale);
   p.markerCurves.approximation_scale(mApproximationScale);
+  // AGG's strokers make round joins and caps of width x scale / 0.125 points without a
+  // bound of their own (and convert the count to int): held to a zoom of 5,000, which
+  // still flattens a one-unit join within 0.05 pixel.
+  const double stroke_scale = std::clamp(mApproximationScale, 1e-4, 1e4);
+  p.stroke.approximation_scale(stroke_scale);
+  p.dashStroke.approximation_scale(stroke_scale);
 }
 
 void cRendererSurface::ApplyGamma() {

@@ -47,11 +47,9 @@ class cPath;
 class cSurface;
 class cTransformations;
 
-// The scale to flatten curves and round joins with, within the bounds the pipeline keeps:
-// a value that is not a positive number becomes 1, and values are held to 1e-4..1e4 (a
-// zoom of 5,000 still flattens a one-unit round join within 0.05 pixel; beyond it AGG's
-// strokers would make millions of points per join).
-double approximation_scale_bounded(double scale);
+// The approximation scale as the pipeline takes it: a value that is not a positive finite
+// number becomes 1. (Curves and ellipses bound their own work whatever the scale.)
+double approximation_scale_valid(double scale);
 
 class cRendererSurface : public cException {
 public:
@@ -218,7 +216,7 @@ public:
   // Chains the fill, stroke and marker sources through the shape's move, the list entries
   // of kinds 0 to 3 and the world matrix, and chooses the dashed stroke for LINE_DASHED.
   void RebuildPipeline();
-  // The approximation scale 2 x DeviceLength(1), bounded, for curves, strokes and markers.
+  // The approximation scale 2 x DeviceLength(1) for curves, strokes and markers.
   void UpdateApproximationScale();
   double ApproximationScale() const { return mApproximationScale; }
   // Gives both drawing rasterisers the gamma of gamma, master alpha and anti-aliasing.
@@ -236,6 +234,9 @@ public:
   rVertexSource& FillSource() const;
   rVertexSource& StrokeSource() const;
   rVertexSource& MarkerSource() const;
+  // Hands the state's cap, join, miter limit and width to both strokers and its dash list
+  // to the dasher, after the pen fields changed.
+  void ApplyPenToStrokers();
   // A perspective or other non-affine entry is in the list.
   bool HasNonAffine() const { return mNonAffine; }
   // The context's own path, which shape operations build their outlines in.
@@ -273,8 +274,6 @@ private:
   void BindBases();
   // Stores a packed colour with its own alpha by the anti-alias rule.
   void StoreColor(rPaintColor& color, uint8_t& own, uint32_t rgba) const;
-  // Hands cap, join, miter limit and width to both strokers, and the dash list to the dasher.
-  void ApplyPenToStrokers();
   void ApplyFillRule();
   void ResetImageState();
   void ResetTextState();

@@ -3,6 +3,7 @@
 #include <agg_pixfmt_gray.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "framework/core/zef_base_memory.h"
@@ -65,7 +66,7 @@ void cRendererSurface::BuildClipLayer() {
 
     // Entries are placed by the viewports and the world matrix only, flattened as finely
     // as those two magnify.
-    const double scale = approximation_scale_bounded(StateDeviceLength(1) * 2.0);
+    const double scale = approximation_scale_valid(StateDeviceLength(1) * 2.0);
     rAffineMatrix placement = mState.stateMatrix;
     matrix_multiply(placement, mWorld);
     rAffineMatrix moved;
@@ -106,6 +107,11 @@ void cRendererSurface::BuildClipLayer() {
     for (int32_t i = 1; i <= mState.clipEntries.Count(); ++i) {
       const rClipSegment& entry = *mState.clipEntries.At(i);
       rVertexSource* outline = nullptr;
+      // A shape with a coordinate that is no number, or infinite, has no outline to clip to.
+      if (!std::isfinite(entry.a) || !std::isfinite(entry.b) || !std::isfinite(entry.c) || !std::isfinite(entry.d)) {
+        if (each) render();
+        continue;
+      }
       transformer.matrix = &placement;
       switch (entry.kind) {
         case CLIP_RECT:
