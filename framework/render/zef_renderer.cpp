@@ -163,7 +163,7 @@ unsigned rEllipseOutline::vertex(double* x, double* y) {
   }
 }
 
-cRendererSurface::rPipeline::rPipeline(const rGraphicsState& state) : shapes(state) {
+rRendererPipeline::rRendererPipeline(const rGraphicsState& state) : shapes(state) {
   snapped.Bind(&snap, &input);
   curves.approximation_scale(2.0);
   markerCurves.approximation_scale(2.0);
@@ -176,7 +176,7 @@ cRendererSurface::rPipeline::rPipeline(const rGraphicsState& state) : shapes(sta
   clipCurves.approximation_scale(2.0);
 }
 
-void cRendererSurface::rPipeline::ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
+void rRendererPipeline::ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
   rGammaKey& key = gammaKeys[index];
   if (key.valid && key.antiAlias == anti_alias && key.alpha == alpha &&
       (key.gamma == gamma || (std::isnan(key.gamma) && std::isnan(gamma)))) {
@@ -203,7 +203,7 @@ void cRendererSurface::rPipeline::ApplyGamma(int index, bool anti_alias, double 
 // ---- cRendererSurface ----
 
 cRendererSurface::cRendererSurface()
-    : mScratch(std::make_unique<cPath>()), mPipeline(std::make_unique<rPipeline>(mState)) {
+    : mScratch(std::make_unique<cPath>()), mPipeline(std::make_unique<rRendererPipeline>(mState)) {
   mPipeline->shapeTransformer.matrix = &mShapeMatrix;
   mPipeline->worldTransformer.matrix = &mWorld;
   ApplyPenToStrokers();
@@ -256,12 +256,12 @@ void cRendererSurface::Detach() {
 }
 
 void cRendererSurface::BindBases() {
-  rPipeline& p = *mPipeline;
-  auto bind = [](rPipeline::tBase& base, cPixelAccess* pixels) {
+  rRendererPipeline& p = *mPipeline;
+  auto bind = [](rRendererPipeline::tBase& base, cPixelAccess* pixels) {
     if (pixels) {
       base.attach(*pixels);
     } else {
-      base = rPipeline::tBase();
+      base = rRendererPipeline::tBase();
     }
   };
   if (!mSurface) {
@@ -650,7 +650,7 @@ void cRendererSurface::ResetStyles() {
 }
 
 void cRendererSurface::ApplyPenToStrokers() {
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   const agg::line_cap_e cap = agg_cap(mState.lineCap);
   const agg::line_join_e join = agg_join(mState.lineJoin);
   p.stroke.width(mState.lineWidth);
@@ -688,7 +688,7 @@ void cRendererSurface::ApplyTransformList(agg::path_storage& path) const {
 }
 
 void cRendererSurface::SetCurrentPath(agg::path_storage* path, double x, double y) {
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   mCurrentPath = path;
   p.input.attach(path ? *path : p.none);
   mShapeMatrix = affine_identity();
@@ -709,7 +709,7 @@ void cRendererSurface::SetCurrentPath(agg::path_storage* path, double x, double 
 }
 
 void cRendererSurface::RebuildPipeline() {
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   rVertexSource* input = &p.input;
   if (mState.pixelSnapOn) {
     p.snap.fx = mState.pixelSnapX;
@@ -745,7 +745,7 @@ void cRendererSurface::RebuildPipeline() {
 }
 
 void cRendererSurface::UpdateApproximationScale() {
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   mApproximationScale = approximation_scale_valid(DeviceLength(1) * 2.0);
   p.curves.approximation_scale(mApproximationScale);
   p.markerCurves.approximation_scale(mApproximationScale);
@@ -799,10 +799,10 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   (void)is_fill;  // strokes keep the rasteriser's fill rule until pens have one of their own
   if (!mAttached) return;
   if (mState.clipOn && mState.clipDirty) BuildClipLayer();
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   const bool clipping = mState.clipOn != 0;
   if (clipping ? !p.layerBound : !p.baseBound) return;
-  rPipeline::tBase& target = clipping ? p.layerBase : p.base;
+  rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
   p.rasterizer.reset();
   p.rasterizer.add_path(source, path_id);
   const agg::rgba8 c(color.r, color.g, color.b, color.a);

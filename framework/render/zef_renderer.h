@@ -44,6 +44,7 @@
 
 class cHitTest;
 class cPath;
+struct rRendererPipeline;
 class cSurface;
 class cTransformations;
 
@@ -268,8 +269,6 @@ public:
   const rRectI& ClipMaskBox() const { return mMaskBox; }
 
 private:
-  struct rPipeline;
-
   // Binds the renderer bases to the accessors of the composition mode.
   void BindBases();
   // Stores a packed colour with its own alpha by the anti-alias rule.
@@ -318,5 +317,5 @@ private:
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
 
-  std::unique_ptr<rPipeline> mPipeline;
+  std::unique_ptr<rRendererPipeline> mPipeline;
 };

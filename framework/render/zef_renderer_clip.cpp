@@ -31,7 +31,7 @@ void cRendererSurface::FreeClipBuffers() {
 
 void cRendererSurface::BuildClipLayer() {
   if (!mAttached) return;
-  rPipeline& p = *mPipeline;
+  rRendererPipeline& p = *mPipeline;
   const int32_t width = mSurface->Width();
   const int32_t height = mSurface->Height();
   if (width != mBuiltWidth || height != mBuiltHeight || !mMask || mRebuildBuffers) {

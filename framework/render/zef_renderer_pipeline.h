@@ -1,7 +1,8 @@
 // The AGG side of the drawing context: the rasterisers, scanlines, renderers and the vertex
-// chain that every primitive goes through. The context builds one rPipeline when it is made
-// and only re-binds it afterwards; the painters of the drawing operations reach it through
-// the context's mPipeline.
+// chain that every primitive goes through. The context builds one rRendererPipeline when it
+// is made
+// and only re-binds it afterwards; the painters of the drawing operations (members of
+// cRendererSurface in units of their own) reach it through the context's mPipeline.
 //
 // The chain, from the current path to the rasteriser:
 //
@@ -35,7 +36,6 @@
 #include "framework/render/zef_curves.h"
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_pixel_access.h"
-#include "framework/render/zef_renderer.h"
 #include "framework/render/zef_vertex_source.h"
 
 // Coordinates the rasteriser is handed stay within this: far beyond any surface, and small
@@ -169,10 +169,10 @@ inline void set_composition_mode(cPixelAccess* pixels, uint8_t mode) {
   (void)mode;
 }
 
-struct cRendererSurface::rPipeline {
-  explicit rPipeline(const rGraphicsState& state);
-  rPipeline(const rPipeline&) = delete;
-  rPipeline& operator=(const rPipeline&) = delete;
+struct rRendererPipeline {
+  explicit rRendererPipeline(const rGraphicsState& state);
+  rRendererPipeline(const rRendererPipeline&) = delete;
+  rRendererPipeline& operator=(const rRendererPipeline&) = delete;
 
   using tRasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
   using tBase = agg::renderer_base<cPixelAccess>;
