@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "framework/core/zef_base_text.h"
+#include "framework/render/zef_composition.h"
 #include "framework/render/zef_graphics_state_agg.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
@@ -16,9 +17,6 @@
 #include "framework/render/zef_transformations.h"
 
 namespace {
-
-// The highest composition mode; higher values are not modes.
-constexpr uint8_t cnLastCompositionMode = 28;
 
 constexpr double cnHalfSqrt2 = 0.7071068;
 
@@ -41,24 +39,6 @@ agg::line_join_e agg_join(int32_t join) {
     default: return agg::miter_join;
   }
 }
-
-// Coverage c becomes min(1, m c^g); 0 for coverage 0 and where the power is not a number.
-struct rGammaPowerAlpha {
-  double g;
-  double m;
-  double operator()(double x) const {
-    if (x <= 0) return 0;
-    const double p = std::pow(x, g);
-    if (!std::isfinite(p)) return 0;
-    return std::min(1.0, std::max(0.0, p * m));
-  }
-};
-
-// The same after the aliased threshold at 0.5.
-struct rGammaThresholdPowerAlpha {
-  rGammaPowerAlpha power;
-  double operator()(double x) const { return power(x < 0.5 ? 0.0 : 1.0); }
-};
 
 }  // namespace
 
@@ -189,13 +169,14 @@ void rRendererPipeline::ApplyGamma(int index, bool anti_alias, double gamma, uin
     } else {
       target.gamma(agg::gamma_threshold(0.5));
     }
+  } else if (anti_alias) {
+    rGammaAlphaPower power;
+    power.Init(gamma, alpha / 255.0);
+    target.gamma(power);
   } else {
-    const rGammaPowerAlpha power{gamma, alpha / 255.0};
-    if (anti_alias) {
-      target.gamma(power);
-    } else {
-      target.gamma(rGammaThresholdPowerAlpha{power});
-    }
+    rGammaAlphaPowerThreshold power;
+    power.Init(gamma, alpha / 255.0);
+    target.gamma(power);
   }
   key = {true, anti_alias, gamma, alpha};
 }
@@ -278,8 +259,8 @@ void cRendererSurface::BindBases() {
   cPixelAccess* compose = mode != 0 ? mSurface->Accessor(ACCESSOR_COMPOSE) : nullptr;
   cPixelAccess* layer_plain = mSurface->Accessor(ACCESSOR_LAYER_PLAIN);
   cPixelAccess* layer_compose = mode != 0 ? mSurface->Accessor(ACCESSOR_LAYER_COMPOSE) : nullptr;
-  set_composition_mode(compose, mode);
-  set_composition_mode(layer_compose, mode);
+  if (compose) compose->SetCompositionMode(mode);
+  if (layer_compose) layer_compose->SetCompositionMode(mode);
   bind(p.base, compose ? compose : plain);
   bind(p.basePre, mSurface->Accessor(ACCESSOR_PRE));
   bind(p.layerBase, layer_compose ? layer_compose : layer_plain);
@@ -530,7 +511,7 @@ void cRendererSurface::PixelSnapOff() {
 
 void cRendererSurface::SetCompositionMode(uint8_t mode) {
   // Documents store this byte: a value past the table blends by alpha.
-  if (mode > cnLastCompositionMode) mode = 0;
+  if (mode > cnCompositionOperations) mode = COMPOSITION_ALPHA;
   const bool composes = mode != 0 && mSurface && mSurface->Accessor(ACCESSOR_COMPOSE);
   mState.compositionMode = composes ? mode : 0;
   BindBases();
@@ -712,8 +693,7 @@ void cRendererSurface::RebuildPipeline() {
   rRendererPipeline& p = *mPipeline;
   rVertexSource* input = &p.input;
   if (mState.pixelSnapOn) {
-    p.snap.fx = mState.pixelSnapX;
-    p.snap.fy = mState.pixelSnapY;
+    p.snap.Init(mState.pixelSnapX, mState.pixelSnapY);
     input = &p.snapped;
   }
   p.curves.attach(*input);

@@ -1,7 +1,6 @@
 // The AGG side of the drawing context: the rasterisers, scanlines, renderers and the vertex
 // chain that every primitive goes through. The context builds one rRendererPipeline when it
-// is made
-// and only re-binds it afterwards; the painters of the drawing operations (members of
+// is made and only re-binds it afterwards; the painters of the drawing operations (members of
 // cRendererSurface in units of their own) reach it through the context's mPipeline.
 //
 // The chain, from the current path to the rasteriser:
@@ -33,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/render/zef_agg_extensions.h"
 #include "framework/render/zef_curves.h"
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_pixel_access.h"
@@ -90,16 +90,6 @@ struct rRasterGuard {
   void transform(double* x, double* y) const {
     *x = Bound(*x);
     *y = Bound(*y);
-  }
-};
-
-// Vertices x snapped to floor(x) + fx when 0 < fx < 1, y likewise.
-struct rSnapTransformer {
-  double fx = -1;
-  double fy = -1;
-  void transform(double* x, double* y) const {
-    if (fx > 0 && fx < 1) *x = std::floor(*x) + fx;
-    if (fy > 0 && fy < 1) *y = std::floor(*y) + fy;
   }
 };
 
@@ -163,12 +153,6 @@ private:
   int mIndex = 0;
 };
 
-// Sets the composition operation of a compositing accessor (none for null).
-inline void set_composition_mode(cPixelAccess* pixels, uint8_t mode) {
-  (void)pixels;
-  (void)mode;
-}
-
 struct rRendererPipeline {
   explicit rRendererPipeline(const rGraphicsState& state);
   rRendererPipeline(const rRendererPipeline&) = delete;
@@ -212,8 +196,8 @@ struct rRendererPipeline {
   agg::path_storage none;  // the input while there is no current path
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
-  rSnapTransformer snap;
-  tTransformLink<rSnapTransformer> snapped;
+  rPixelSnap snap;
+  tTransformLink<rPixelSnap> snapped;
   tCurves curves{input};
   tStroke stroke{curves};
   tDash dash{curves};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_composition.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_path_group.h"
@@ -314,6 +315,51 @@ TEST(RendererSurface, FillSurface) {
       EXPECT_EQ(p.b, 0x30);
     }
   }
+}
+
+TEST(RendererSurface, CompositionModes) {
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint8_t mode;
+    bool clipped;
+    uint8_t stored;
+    rRGBA inside;  // yellow drawn over grey 128
+  } cases[] = {
+      {"alpha", bmf_32BGRA, COMPOSITION_ALPHA, false, 0, {255, 255, 0, 255}},
+      {"MULTIPLY", bmf_32BGRA, COMPOSITION_MULTIPLY, false, 15, {128, 128, 0, 255}},
+      {"MULTIPLY, other order", bmf_32ARGB, COMPOSITION_MULTIPLY, false, 15, {128, 128, 0, 255}},
+      {"MULTIPLY into the clip layer", bmf_32BGRA, COMPOSITION_MULTIPLY, true, 15, {128, 128, 0, 255}},
+      {"SCREEN into the clip layer", bmf_32RGBA, COMPOSITION_SCREEN, true, 16, {255, 255, 128, 255}},
+      {"MULTIPLY on 24-bit blends by alpha", bmf_24BGR, COMPOSITION_MULTIPLY, false, 0, {255, 255, 0, 255}},
+      {"mode 200 blends by alpha", bmf_32BGRA, 200, false, 0, {255, 255, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    rCanvas canvas(20, 20, c.selector, 0xFF808080u);
+    canvas.rs.SetCompositionMode(COMPOSITION_DIFFERENCE);
+    canvas.rs.SetCompositionMode(c.mode);
+    EXPECT_EQ(canvas.rs.State().compositionMode, c.stored) << c.name;
+    if (c.clipped) canvas.rs.ClipToRect(5, 5, 15, 15);
+    canvas.Fill(0, 0, 20, 20, paint_color(255, 255, 0, 255));
+    canvas.rs.Detach();
+    const rRGBA p = canvas.At(10, 10);
+    EXPECT_NEAR(p.r, c.inside.r, 1) << c.name;
+    EXPECT_NEAR(p.g, c.inside.g, 1) << c.name;
+    EXPECT_NEAR(p.b, c.inside.b, 1) << c.name;
+    EXPECT_EQ(canvas.At(2, 2).b, c.clipped ? 128 : c.inside.b) << c.name;
+  }
+  // Attach (its reset) returns to blending by alpha.
+  rCanvas canvas(4, 4, bmf_32BGRA, 0xFF808080u);
+  canvas.rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+  ASSERT_TRUE(canvas.surface.Bind(canvas.bitmap.get(), true));
+  ASSERT_TRUE(canvas.rs.Attach(&canvas.surface));
+  EXPECT_EQ(canvas.rs.State().compositionMode, 0);
+  canvas.Fill(0, 0, 4, 4, paint_color(255, 255, 0, 255));
+  EXPECT_EQ(canvas.At(1, 1).r, 255);
+  // Without a surface there is nothing to compose with.
+  cRendererSurface detached;
+  detached.SetCompositionMode(COMPOSITION_MULTIPLY);
+  EXPECT_EQ(detached.State().compositionMode, 0);
 }
 
 // ---- transformations ----

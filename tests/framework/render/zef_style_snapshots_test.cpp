@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/render/zef_graphics_state_agg.h"
 #include "framework/render/zef_surface.h"
 #include "support/zef_test_render.h"
 
@@ -137,6 +138,21 @@ TEST(StyleSnapshots, ACaptureHoldsOneCopyOfEachListAndIgnoresLaterChanges) {
   expect_part_of(shadow_fields(shadow), state_fields(shadow_state), "captured shadow");
   shadow_state.shadowCast[1] = 0;
   EXPECT_EQ(shadow.shadowCast[1], 50);
+}
+
+TEST(StyleSnapshots, APenCopiesTheLinePatternOnItsFilter) {
+  rGraphicsState state;
+  cPen pen(false);
+  pen.Capture(state);
+  ASSERT_NE(pen.linePattern, nullptr);
+  EXPECT_EQ(pen.linePatternCopied, 1);
+  EXPECT_EQ(&pen.linePattern->pattern->filter(), &gLinePatternBilinear);
+  state.antiAlias = 0;
+  state.RebuildLinePattern();
+  EXPECT_EQ(&state.linePattern->pattern->filter(), &gLinePatternNearest);
+  pen.Capture(state);
+  EXPECT_EQ(&pen.linePattern->pattern->filter(), &gLinePatternNearest);
+  EXPECT_NE(&*pen.linePattern->pattern, &*state.linePattern->pattern);
 }
 
 }  // namespace
