@@ -6,12 +6,6 @@
 #include "framework/render/zef_graphics_state_agg.h"
 #include "framework/render/zef_surface.h"
 
-uint8_t paint_alpha(uint8_t own, uint8_t master, bool anti_alias) {
-  if (anti_alias || master == 255) return own;
-  // own x master / 255, rounded with halves up, in integers.
-  return uint8_t((2 * unsigned(own) * master + 255) / 510);
-}
-
 // ---- cDashSegments ----
 
 rDashSegment* cDashSegments::Add(double dash, double gap) {

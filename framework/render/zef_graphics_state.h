@@ -82,7 +82,10 @@ constexpr bool operator==(const rPaintColor& a, const rPaintColor& b) {
 }
 // The alpha drawing uses for an own alpha: the own alpha while anti-aliased or at master
 // alpha 255, else round(own / 255 x master / 255 x 255) with halves up.
-uint8_t paint_alpha(uint8_t own, uint8_t master, bool anti_alias);
+constexpr uint8_t paint_alpha(uint8_t own, uint8_t master, bool anti_alias) {
+  if (anti_alias || master == 255) return own;
+  return uint8_t((2 * unsigned(own) * master + 255) / 510);
+}
 
 // ---- dash pattern ----
 

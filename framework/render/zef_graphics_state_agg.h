@@ -40,11 +40,13 @@ using tLinePattern = rLinePattern<rLinePatternFilter>;
 struct rLinePatternSet {
   rLinePatternSet() { Rebuild(true); }
 
-  // Makes the pattern again, empty, on the filter of the anti-alias setting. Making an
-  // empty pattern allocates nothing.
+  // Makes the pattern again, empty, on the filter of the anti-alias setting. Nothing gives
+  // it an image yet, so one already on that filter stays as it is.
   void Rebuild(bool anti_alias) {
+    rLinePatternFilter& filter = anti_alias ? gLinePatternBilinear : gLinePatternNearest;
+    if (pattern && &pattern->filter() == &filter) return;
     pattern.reset();
-    pattern.emplace(anti_alias ? gLinePatternBilinear : gLinePatternNearest);
+    pattern.emplace(filter);
   }
 
   std::optional<tLinePattern> pattern;

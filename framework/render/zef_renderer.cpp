@@ -24,6 +24,19 @@ rAffineMatrix affine_translation(double dx, double dy) { return {1.0, 0.0, 0.0, 
 
 double point_distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 
+// matrix_is_identity, answered at once for the exact identity, which is what most drawing
+// runs with.
+[[gnu::always_inline]] inline bool is_identity(const rAffineMatrix& m) {
+  if (m.sx == 1.0 && m.shy == 0.0 && m.shx == 0.0 && m.sy == 1.0 && m.tx == 0.0 && m.ty == 0.0) return true;
+  return matrix_is_identity(m);
+}
+
+// The approximation scale without any transformation: 2 x DeviceLength(1), worked out once.
+double identity_approximation_scale() {
+  static const double scale = approximation_scale_valid(point_distance(0, 0, 1, 1) * cnHalfSqrt2 * 2.0);
+  return scale;
+}
+
 agg::line_cap_e agg_cap(int32_t cap) {
   switch (cap) {
     case CAP_SQUARE: return agg::square_cap;
@@ -152,16 +165,11 @@ rRendererPipeline::rRendererPipeline(const rGraphicsState& state) : shapes(state
   rasterizer2.clip_box(0, 0, 0, 0);
   clipRasterizer.clip_box(0, 0, 0, 0);
   clipRasterizer.gamma(agg::gamma_none());
-  maskSolid.attach(maskBase);
   clipCurves.approximation_scale(2.0);
 }
 
-void rRendererPipeline::ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
+void rRendererPipeline::MakeGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
   rGammaKey& key = gammaKeys[index];
-  if (key.valid && key.antiAlias == anti_alias && key.alpha == alpha &&
-      (key.gamma == gamma || (std::isnan(key.gamma) && std::isnan(gamma)))) {
-    return;
-  }
   tRasterizer& target = index == 0 ? rasterizer : rasterizer2;
   if (alpha == 255 && float_equal(gamma, 1.0)) {
     if (anti_alias) {
@@ -201,7 +209,6 @@ cRendererSurface::~cRendererSurface() { FreeClipBuffers(); }
 bool cRendererSurface::Attach(cBase* surface) {
   mAttached = false;
   mSurface = nullptr;
-  BindBases();
   return zef_guarded(this, false, [&] {
     if (!surface) raise_contract_error(errPreCondition, "{surface=NIL}");
     if (!surface->Identify(cSurface::TypeId())) raise_contract_error(errPreCondition, "{not surface.Identify(id_cSurface )}");
@@ -212,12 +219,13 @@ bool cRendererSurface::Attach(cBase* surface) {
     mVisible.y1 = 0;
     mVisible.x2 = bound->Width();
     mVisible.y2 = bound->Height();
+    // Reset blends by alpha: the bases are bound for that once, here.
+    mState.compositionMode = COMPOSITION_ALPHA;
     BindBases();
     ApplyClipBox();
+    // Reset applies gamma, master alpha and the colours and makes the line pattern anew
+    // for the anti-alias setting.
     Reset();
-    ApplyGamma();
-    ApplyAlphaToColours();
-    mState.RebuildLinePattern();
     mRecordGroup = nullptr;
     mRecordOnly = false;
     mRecordTransformations = false;
@@ -272,7 +280,14 @@ void cRendererSurface::BindBases() {
 void cRendererSurface::ApplyClipBox() {
   if (!mSurface) return;
   if (!mDeviceClipSet) rect_int_init(mDeviceClip, 0, 0, mSurface->Width(), mSurface->Height());
-  mPipeline->clipRasterizer.clip_box(mDeviceClip.x1, mDeviceClip.y1, mDeviceClip.x2, mDeviceClip.y2);
+  rRendererPipeline& p = *mPipeline;
+  const rRectI& box = mDeviceClip;
+  if (!p.clipBoxValid || box.x1 != p.clipBox.x1 || box.y1 != p.clipBox.y1 || box.x2 != p.clipBox.x2 ||
+      box.y2 != p.clipBox.y2) {
+    p.clipRasterizer.clip_box(box.x1, box.y1, box.x2, box.y2);
+    p.clipBox = box;
+    p.clipBoxValid = true;
+  }
   RestoreClipBox();
 }
 
@@ -289,8 +304,15 @@ void cRendererSurface::RestoreClipBox() {
   // AGG orders a box's corners; an empty box must stay empty.
   if (box.x2 < box.x1) box.x2 = box.x1;
   if (box.y2 < box.y1) box.y2 = box.y1;
-  mPipeline->rasterizer.clip_box(box.x1, box.y1, box.x2, box.y2);
-  mPipeline->rasterizer2.clip_box(box.x1, box.y1, box.x2, box.y2);
+  rRendererPipeline& p = *mPipeline;
+  if (p.drawBoxValid && box.x1 == p.drawBox.x1 && box.y1 == p.drawBox.y1 && box.x2 == p.drawBox.x2 &&
+      box.y2 == p.drawBox.y2) {
+    return;
+  }
+  p.rasterizer.clip_box(box.x1, box.y1, box.x2, box.y2);
+  p.rasterizer2.clip_box(box.x1, box.y1, box.x2, box.y2);
+  p.drawBox = box;
+  p.drawBoxValid = true;
 }
 
 void cRendererSurface::FillSurface(uint32_t rgba) {
@@ -350,11 +372,11 @@ void cRendererSurface::Perspective(const double quad[8], double x1, double y1, d
 
 void cRendererSurface::TransformPoint(double& x, double& y, bool all) const {
   mState.transformations.Transform(x, y, all);
-  if (!matrix_is_identity(mWorld)) matrix_transform_point(mWorld, x, y);
+  if (!is_identity(mWorld)) matrix_transform_point(mWorld, x, y);
 }
 
 void cRendererSurface::InverseTransformPoint(double& x, double& y, bool all) const {
-  if (!matrix_is_identity(mWorld)) matrix_inverse_transform_point(mWorld, x, y);
+  if (!is_identity(mWorld)) matrix_inverse_transform_point(mWorld, x, y);
   mState.transformations.InverseTransform(x, y, all);
 }
 
@@ -534,8 +556,9 @@ void cRendererSurface::ClearEffect() { mState.effectOn = 0; }
 void cRendererSurface::ResetRenderOptions() {
   const bool snapped = mState.pixelSnapOn != 0;
   const bool aliased = mState.antiAlias == 0;
+  const bool composed = mState.compositionMode != COMPOSITION_ALPHA;
   mState.ResetGeneral();
-  BindBases();
+  if (composed) BindBases();
   ApplyGamma();
   ApplyAlphaToColours();
   mState.ResetTint();
@@ -552,13 +575,6 @@ void cRendererSurface::StoreSvgColor(uint32_t rgba) {
 }
 
 void cRendererSurface::ResetSvgColor() { mState.ResetSvgColor(); }
-
-void cRendererSurface::StoreColor(rPaintColor& color, uint8_t& own, uint32_t rgba) const {
-  const rPaintColor given = paint_color_packed(rgba);
-  own = given.a;
-  color = given;
-  color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
-}
 
 void cRendererSurface::ResetImageState() {
   mState.ResetImage();
@@ -632,6 +648,14 @@ void cRendererSurface::ResetStyles() {
 
 void cRendererSurface::ApplyPenToStrokers() {
   rRendererPipeline& p = *mPipeline;
+  // Most passes begin with the default pen, which the strokers have already.
+  rRendererPipeline::rPenKey& key = p.penKey;
+  const bool same = key.valid && key.width == mState.lineWidth && key.cap == mState.lineCap &&
+                    key.join == mState.lineJoin && key.miterLimit == mState.miterLimit && key.dashes == 0 &&
+                    mState.dashes.Count() == 0 && key.dashStart == mState.dashes.Start();
+  if (same) return;
+  key = {true, mState.lineWidth, mState.lineCap, mState.lineJoin, mState.miterLimit, mState.dashes.Count(),
+         mState.dashes.Start()};
   const agg::line_cap_e cap = agg_cap(mState.lineCap);
   const agg::line_join_e join = agg_join(mState.lineJoin);
   p.stroke.width(mState.lineWidth);
@@ -691,6 +715,17 @@ void cRendererSurface::SetCurrentPath(agg::path_storage* path, double x, double 
 
 void cRendererSurface::RebuildPipeline() {
   rRendererPipeline& p = *mPipeline;
+  // Without list entries the chain depends only on these, and most passes begin with the
+  // chain of the last one.
+  const bool world = !is_identity(mWorld);
+  const rRendererPipeline::rChainKey key{true, world, mState.pixelSnapOn != 0, mState.lineStyle == LINE_DASHED,
+                                         mState.pipelineTransforms != 0};
+  const bool plain = mState.transformations.Count() == 0;
+  if (plain && p.chainKey == key) {
+    if (mState.pixelSnapOn) p.snap.Init(mState.pixelSnapX, mState.pixelSnapY);
+    return;
+  }
+  p.chainKey = plain ? key : rRendererPipeline::rChainKey{};
   rVertexSource* input = &p.input;
   if (mState.pixelSnapOn) {
     p.snap.Init(mState.pixelSnapX, mState.pixelSnapY);
@@ -703,7 +738,6 @@ void cRendererSurface::RebuildPipeline() {
   rVertexSource* stages[3] = {&p.curvesSource, dashed ? static_cast<rVertexSource*>(&p.dashStrokeSource)
                                                       : static_cast<rVertexSource*>(&p.strokeSource),
                               &p.markerCurvesSource};
-  const bool world = !matrix_is_identity(mWorld);
   for (int i = 0; i < 3; ++i) {
     rVertexSource* source = stages[i];
     if (mState.pipelineTransforms) {
@@ -726,7 +760,8 @@ void cRendererSurface::RebuildPipeline() {
 
 void cRendererSurface::UpdateApproximationScale() {
   rRendererPipeline& p = *mPipeline;
-  mApproximationScale = approximation_scale_valid(DeviceLength(1) * 2.0);
+  const bool plain = mState.transformations.Count() == 0 && is_identity(mWorld);
+  mApproximationScale = plain ? identity_approximation_scale() : approximation_scale_valid(DeviceLength(1) * 2.0);
   p.curves.approximation_scale(mApproximationScale);
   p.markerCurves.approximation_scale(mApproximationScale);
   // AGG's strokers make round joins and caps of width x scale / 0.125 points without a
@@ -789,7 +824,7 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   if (mState.antiAlias) {
     p.solid.attach(target);
     p.solid.color(c);
-    agg::render_scanlines(p.rasterizer, p.scanline, p.solid);
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
   } else {
     p.solidBin.attach(target);
     p.solidBin.color(c);

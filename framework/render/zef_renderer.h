@@ -47,6 +47,7 @@ class cPath;
 struct rRendererPipeline;
 class cSurface;
 class cTransformations;
+struct rRowSpans;
 
 // The approximation scale as the pipeline takes it: a value that is not a positive finite
 // number becomes 1. (Curves and ellipses bound their own work whatever the scale.)
@@ -272,12 +273,20 @@ private:
   // Binds the renderer bases to the accessors of the composition mode.
   void BindBases();
   // Stores a packed colour with its own alpha by the anti-alias rule.
-  void StoreColor(rPaintColor& color, uint8_t& own, uint32_t rgba) const;
+  void StoreColor(rPaintColor& color, uint8_t& own, uint32_t rgba) const {
+    color = paint_color_packed(rgba);
+    own = color.a;
+    color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
+  }
   void ApplyFillRule();
   void ResetImageState();
   void ResetTextState();
   void ResetStyleGroups();
   void FreeClipBuffers();
+  // The surface into the layer where drawing can reach it back.
+  void CopyToLayer();
+  // The rows' parts the mask touched, while drawing inside the shapes; else null.
+  const rRowSpans* MaskSpans(rRowSpans& spans) const;
 
   bool mAttached = false;
   cSurface* mSurface = nullptr;
@@ -304,6 +313,9 @@ private:
   // width bytes a row), the size of the last build, and the flags.
   uint8_t* mMask = nullptr;
   uint8_t* mLayer = nullptr;
+  // For each row of the mask, the part the entries touched (x1, then x2, capacity height
+  // each): drawing inside the shapes reaches the surface only there.
+  int32_t* mMaskRows = nullptr;
   int32_t mCapacityWidth = 0;
   int32_t mCapacityHeight = 0;
   int32_t mBuiltWidth = 0;

@@ -1,7 +1,5 @@
 // The drawing context's clip layer: the mask of the clip entries and the copy of the
 // surface that drawing goes into while clipping is on.
-#include <agg_pixfmt_gray.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,6 +21,7 @@ constexpr int64_t cnLayerPixelBytes = 4;
 void cRendererSurface::FreeClipBuffers() {
   mem_free(mMask);
   mem_free(mLayer);
+  mem_free(mMaskRows);
   mCapacityWidth = 0;
   mCapacityHeight = 0;
   mBuiltWidth = 0;
@@ -39,7 +38,8 @@ void cRendererSurface::BuildClipLayer() {
     if (width > mCapacityWidth || height > mCapacityHeight) FreeClipBuffers();
     if (!mMask && width > 0 && height > 0) {
       const int64_t pixels = int64_t(width) * int64_t(height);
-      if (!mem_alloc(mMask, pixels) || !mem_alloc(mLayer, pixels * cnLayerPixelBytes)) {
+      if (!mem_alloc(mMask, pixels) || !mem_alloc(mLayer, pixels * cnLayerPixelBytes) ||
+          !mem_alloc(mMaskRows, int64_t(height) * 2 * int64_t(sizeof(int32_t)))) {
         FreeClipBuffers();
       } else {
         mCapacityWidth = width;
@@ -56,13 +56,16 @@ void cRendererSurface::BuildClipLayer() {
     // Bound at every build: attaching a surface empties its layer accessors.
     mSurface->BindLayer(mLayer, mCapacityWidth);
     BindBases();
-    p.maskRows.attach(mMask, unsigned(width), unsigned(height), mCapacityWidth);
-    p.maskPixels.attach(p.maskRows);
-    p.maskBase.attach(p.maskPixels);
-
+    int32_t* row_x1 = mMaskRows;
+    int32_t* row_x2 = mMaskRows + mCapacityHeight;
+    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2);
     const bool inside = mState.clipInside != 0;
-    for (int32_t y = 0; y < height; ++y) std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
-    p.maskSolid.color(agg::gray8(inside ? 255 : 0));
+    for (int32_t y = 0; y < height; ++y) {
+      std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
+      row_x1[y] = width;
+      row_x2[y] = 0;
+    }
+    p.mask.SetValue(inside ? 255 : 0);
 
     // Entries are placed by the viewports and the world matrix only, flattened as finely
     // as those two magnify.
@@ -97,7 +100,7 @@ void cRendererSurface::BuildClipLayer() {
       }
     };
     auto render = [&] {
-      agg::render_scanlines(p.clipRasterizer, p.scanline, p.maskSolid);
+      agg::render_scanlines(p.clipRasterizer, p.scanlinePacked, p.mask);
       take_cells();
       p.clipRasterizer.reset();
     };
@@ -156,16 +159,29 @@ void cRendererSurface::BuildClipLayer() {
     } else {
       rect_int_init(mMaskBox, 0, 0, 0, 0);
     }
-    mSurface->CopyTo(mLayer, mCapacityWidth, mMaskBox);
+    CopyToLayer();
     mState.clipOn = 1;
   }
   mState.clipDirty = 0;
   RestoreClipBox();
 }
 
+// Inside the shapes only the rows' touched parts can reach the surface; outside them, all.
+const rRowSpans* cRendererSurface::MaskSpans(rRowSpans& spans) const {
+  if (!mState.clipInside) return nullptr;
+  spans = {mMaskRows, mMaskRows + mCapacityHeight};
+  return &spans;
+}
+
+void cRendererSurface::CopyToLayer() {
+  rRowSpans spans;
+  mSurface->CopyTo(mLayer, mCapacityWidth, mMaskBox, MaskSpans(spans));
+}
+
 void cRendererSurface::ComposeClipLayer() {
   if (!mLayerPending) return;
   mLayerPending = false;
   if (!mAttached || !mMask) return;
-  mSurface->ComposeLayer(mLayer, mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox);
+  rRowSpans spans;
+  mSurface->ComposeLayer(mLayer, mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans));
 }

@@ -20,18 +20,22 @@
 #include <agg_conv_marker.h>
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
-#include <agg_pixfmt_gray.h>
+#include <agg_color_gray.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_bin.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_vcgen_markers_term.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "framework/core/zef_base_text.h"
 #include "framework/render/zef_agg_extensions.h"
 #include "framework/render/zef_curves.h"
 #include "framework/render/zef_graphics_state.h"
@@ -130,6 +134,64 @@ private:
   int mState = 0;  // 0 move, 1 along, 2 end point, 3 close, 4 stop
 };
 
+// Renders spans of one grey value into the clip mask as AGG's gray8 format would (each
+// pixel moved towards the value by its coverage), a run of full coverage at once, and
+// notes for each row the part it touched.
+class rMaskRenderer {
+public:
+  // The mask: width x height bytes, rows pitch apart; x1 and x2 hold a touched part for
+  // each row.
+  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2) {
+    mMask = mask;
+    mWidth = width;
+    mHeight = height;
+    mPitch = pitch;
+    mX1 = x1;
+    mX2 = x2;
+  }
+  void SetValue(uint8_t value) { mValue = value; }
+
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    if (y < 0 || y >= mHeight) return;
+    uint8_t* row = mMask + size_t(y) * size_t(mPitch);
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const bool run = span->len < 0;
+      int x = span->x;
+      int len = run ? -span->len : span->len;
+      const agg::int8u* covers = span->covers;
+      if (x < 0) {
+        if (!run) covers -= x;
+        len += x;
+        x = 0;
+      }
+      len = std::min(len, mWidth - x);
+      if (len > 0) {
+        if (run && *covers == agg::cover_full) {
+          std::memset(row + x, mValue, size_t(len));
+        } else {
+          for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
+        }
+        mX1[y] = std::min(mX1[y], x);
+        mX2[y] = std::max(mX2[y], x + len);
+      }
+      if (--spans == 0) break;
+    }
+  }
+
+private:
+  uint8_t* mMask = nullptr;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  int32_t mPitch = 0;
+  int32_t* mX1 = nullptr;
+  int32_t* mX2 = nullptr;
+  uint8_t mValue = 255;
+};
+
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
 class rRectOutline {
 public:
@@ -165,14 +227,16 @@ struct rRendererPipeline {
   using tDash = agg::conv_dash<tCurves, agg::vcgen_markers_term>;
   using tDashStroke = agg::conv_stroke<tDash>;
   using tMarkers = agg::conv_marker<agg::vcgen_markers_term, rMarkerShapes>;
-  using tMaskBase = agg::renderer_base<agg::pixfmt_gray8>;
 
   // The main and the second drawing rasteriser (both take gamma and fill rule) and the
   // clip mask's, which draws without gamma or master alpha.
   tRasterizer rasterizer;
   tRasterizer rasterizer2;
   tRasterizer clipRasterizer;
+  // Coverage per pixel (span painters), packed into runs (solid colours: a run of equal
+  // coverage is filled at once, with the same pixels), and binary (aliased).
   agg::scanline_u8 scanline;
+  agg::scanline_p8 scanlinePacked;
   agg::scanline_bin scanlineBin;
 
   // Renderer bases over the surface (plain or compositing, and pre-multiplied) and over
@@ -187,10 +251,7 @@ struct rRendererPipeline {
   agg::renderer_scanline_bin_solid<tBase> solidBin;
 
   // The clip mask.
-  agg::rendering_buffer maskRows;
-  agg::pixfmt_gray8 maskPixels{maskRows};
-  tMaskBase maskBase;
-  agg::renderer_scanline_aa_solid<tMaskBase> maskSolid;
+  rMaskRenderer mask;
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path
@@ -231,6 +292,50 @@ struct rRendererPipeline {
   };
   rGammaKey gammaKeys[2];
 
+  // The pen the strokers and the dasher were last given (a pen with dashes is always given
+  // again), and the clip box of the drawing rasterisers.
+  struct rPenKey {
+    bool valid = false;
+    double width = 0;
+    int32_t cap = 0;
+    int32_t join = 0;
+    double miterLimit = 0;
+    int32_t dashes = 0;
+    double dashStart = 0;
+  };
+  rPenKey penKey;
+  // What the clip boxes of the drawing rasterisers and of the mask's rasteriser were set
+  // to by the context. A painter that gives a rasteriser a box of its own clears the
+  // valid flag (SetClipBox), so that RestoreClipBox gives the box back.
+  rRectI drawBox{};
+  bool drawBoxValid = false;
+  rRectI clipBox{};
+  bool clipBoxValid = false;
+  void SetClipBox(tRasterizer& target, int x1, int y1, int x2, int y2) {
+    target.clip_box(x1, y1, x2, y2);
+    if (&target == &clipRasterizer) {
+      clipBoxValid = false;
+    } else {
+      drawBoxValid = false;
+    }
+  }
+
+  // The chain a list without entries was last built for (valid false: build it again).
+  struct rChainKey {
+    bool valid = false;
+    bool world = false;
+    bool snap = false;
+    bool dashed = false;
+    bool transforms = false;
+    bool operator==(const rChainKey&) const = default;
+  };
+  rChainKey chainKey;
+
   // Gives drawing rasteriser 0 or 1 the gamma of the settings, unless it has it.
-  void ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha);
+  void ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
+    const rGammaKey& key = gammaKeys[index];
+    if (key.valid && key.antiAlias == anti_alias && key.alpha == alpha && key.gamma == gamma) return;
+    MakeGamma(index, anti_alias, gamma, alpha);
+  }
+  void MakeGamma(int index, bool anti_alias, double gamma, uint8_t alpha);
 };
