@@ -442,6 +442,19 @@ TEST(RendererSurface, DeviceLengths) {
     }
     EXPECT_NEAR(rs.ApproximationScale(), approximation_scale_valid(rs.DeviceLength(1) * 2), 1e-12) << c.name;
   }
+  // The state matrix holds the viewports alone: list translations and scalings do not
+  // reach it, the world matrix does.
+  cRendererSurface state;
+  state.Translate(100, 0);
+  state.Scale(5, 5);
+  state.SetViewport(ASPECT_STRETCH, 0, 0, 10, 10, 0, 0, 20, 20);
+  state.SetWorldMatrix({1, 0, 0, 1, 7, 0}, true);
+  double sx = 1, sy = 1;
+  state.StateTransformPoint(sx, sy);
+  EXPECT_EQ(sx, 9);
+  EXPECT_EQ(sy, 2);
+  EXPECT_NEAR(state.StateDeviceLength(10), 20, 1e-5);
+
   cRendererSurface rs;
   rs.SetWorldMatrix({2, 0, 0, 4, 1, 1}, false);
   rs.Scale(3, 3);
@@ -490,6 +503,32 @@ TEST(RendererSurface, InverseOfAMixedList) {
       }
     }
   }
+}
+
+TEST(RendererSurface, ResetStylesKeepsTheTransformations) {
+  rCanvas canvas(10, 10);
+  cRendererSurface& rs = canvas.rs;
+  rs.Translate(3, 4);
+  rs.SetViewport(ASPECT_STRETCH, 0, 0, 1, 1, 0, 0, 2, 2);
+  rs.SetWorldMatrix({1, 0, 0, 1, 5, 5}, true);
+  rs.StoreSvgColor(0xFF0000FFu);
+  rs.State().lineWidth = 7;
+  rs.State().fillMode = FILL_NONE;
+  rs.ClipToRect(0, 0, 1, 1);
+  rs.SetAlpha(3);
+  rs.ResetStyles();
+  EXPECT_EQ(rs.State().transformations.Count(), 1);
+  EXPECT_EQ(rs.State().stateMatrix.sx, 2);
+  EXPECT_EQ(rs.WorldMatrix().tx, 5);
+  EXPECT_EQ(rs.State().svgAlpha, 255);
+  EXPECT_EQ(rs.State().lineWidth, 1);
+  EXPECT_EQ(rs.State().fillMode, FILL_SOLID);
+  EXPECT_EQ(rs.State().clipEntries.Count(), 0);
+  EXPECT_EQ(rs.State().masterAlpha, 255);
+  rs.Reset();
+  EXPECT_EQ(rs.State().transformations.Count(), 0);
+  EXPECT_TRUE(matrix_is_identity(rs.WorldMatrix()));
+  EXPECT_EQ(rs.State().svgAlpha, 0);
 }
 
 TEST(RendererSurface, TransformationsTravel) {
@@ -737,11 +776,14 @@ TEST(RendererSurface, EntriesOutliveEndClip) {
 
 TEST(RendererSurface, TheMaskStaysAtFullStrengthUnderMasterAlpha) {
   rCanvas clipped(30, 30), plain(30, 30);
-  for (rCanvas* canvas : {&clipped, &plain}) canvas->rs.SetAlpha(128);
+  for (rCanvas* canvas : {&clipped, &plain}) {
+    canvas->rs.SetAlpha(128);
+    canvas->rs.SetGamma(1.5);
+  }
   clipped.rs.ClipToRect(5, 5, 25, 25);
   for (rCanvas* canvas : {&clipped, &plain}) canvas->Fill(0, 0, 30, 30, cnRed);
   clipped.rs.EndClip();
-  EXPECT_NEAR(plain.At(10, 10).g, 127, 1);
+  EXPECT_NEAR(plain.At(10, 10).g, 127, 1);  // full coverage: gamma keeps it
   EXPECT_EQ(clipped.At(10, 10).g, plain.At(10, 10).g);
   EXPECT_EQ(clipped.At(5, 24).g, plain.At(5, 24).g);
   EXPECT_TRUE(is_white(clipped.At(2, 2)));
@@ -837,6 +879,18 @@ TEST(RendererSurface, GroupItemsAreMovedAsTheGroupIsDrawn) {
     EXPECT_EQ(canvas.At(c.x, c.y).g, 0) << c.name;
     expect_white_outside(canvas, c.x - 5, c.y - 5, c.x + 5, c.y + 5, c.name);
   }
+}
+
+TEST(RendererSurface, RectanglesByCorner) {
+  rCanvas canvas(30, 30);
+  canvas.rs.State().clipEntries.Add(CLIP_RECT_XYWH, 5, 6, 10, 4);
+  canvas.rs.State().clipOn = 1;
+  canvas.rs.State().clipDirty = 1;
+  canvas.Fill(0, 0, 30, 30, cnRed);
+  canvas.rs.EndClip();
+  EXPECT_EQ(canvas.At(5, 6).g, 0);
+  EXPECT_EQ(canvas.At(14, 9).g, 0);
+  expect_white_outside(canvas, 5, 6, 15, 10, "x, y, width, height");
 }
 
 TEST(RendererSurface, DrawingOutsideTheShapes) {
