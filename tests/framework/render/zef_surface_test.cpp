@@ -326,8 +326,8 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
     if (f.bytes != 4) continue;
     for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
-      BitmapPtr ours = bitmap_of(13, 3, f.selector, coded);
-      BitmapPtr reference = bitmap_of(13, 3, f.selector, coded);
+      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded);
+      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded);
       cSurfaceBitmap a, b;
       ASSERT_TRUE(a.Bind(ours.get(), true));
       ASSERT_TRUE(b.Bind(reference.get(), true));
@@ -347,7 +347,7 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
           pixels.blend_hline(2, 2, len, opaque, 254);
         }
       };
-      agg::rendering_buffer rows(reference->Data(), 13, 3, int(reference->Stride()));
+      agg::rendering_buffer rows(reference->Data(), 16, 3, int(reference->Stride()));
       const bool pre = accessor == ACCESSOR_PRE;
       switch (code) {
         case px32RGBA: pre ? agg_fill(agg::pixfmt_rgba32_pre(rows)) : agg_fill(agg::pixfmt_rgba32(rows)); break;
