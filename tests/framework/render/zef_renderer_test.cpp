@@ -618,6 +618,37 @@ TEST(RendererSurface, SourceVertices) {
   }
 }
 
+// Without update the approximation scale stays, but the sources never read through the
+// entries that are gone (the sanitizer build sees a read of a freed entry).
+TEST(RendererSurface, ResetsWithoutUpdateRechainTheSources) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> reset;
+  } cases[] = {
+      {"ResetTransformations", [](cRendererSurface& rs) { rs.ResetTransformations(false); }},
+      {"SetTransformations", [](cRendererSurface& rs) {
+         cTransformations none;
+         rs.SetTransformations(&none, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    cRendererSurface rs;
+    rs.Scale(3, 3);
+    rs.Perspective(cnQuad, 0, 0, 100, 100);
+    const double scale = rs.ApproximationScale();
+    c.reset(rs);
+    EXPECT_EQ(rs.ApproximationScale(), scale) << c.name;
+    agg::path_storage line;
+    line.move_to(10, 20);
+    line.line_to(30, 20);
+    rs.SetCurrentPath(&line, 0, 0);
+    const rRectD box = source_box(rs.FillSource());
+    EXPECT_EQ(box.x1, 10) << c.name;
+    EXPECT_EQ(box.x2, 30) << c.name;
+    EXPECT_FALSE(rs.HasNonAffine()) << c.name;
+  }
+}
+
 TEST(RendererSurface, ApplyTransformList) {
   cRendererSurface rs;
   rs.Translate(10, 0);
