@@ -77,6 +77,18 @@ TEST(StringLists, TwoStringsAsExactBytesAndBack) {
   EXPECT_EQ(cursor->type, TCT_STRUCTURE_END);
 }
 
+TEST(StringLists, TextsOfTheCodePageReadBackAsWritten) {
+  const std::vector<std::string> list{"caf\xE9 \x80 5", "a~b", "", "<tag>", "semi;colon", "  blanks  "};
+  cWriteFlow flow;
+  ASSERT_TRUE(flow.Rewrite());
+  teml_write_strings(flow, "", &list, "texts");
+  const Document doc(written(flow));
+  const rTCToken* cursor = doc.First();
+  std::vector<std::string> read;
+  ASSERT_TRUE(teml_read_strings(cursor, &read, "texts"));
+  EXPECT_EQ(read, list);
+}
+
 TEST(StringLists, NothingIsWrittenForANullOrEmptyList) {
   const std::vector<std::string> empty;
   cWriteFlow flow;
