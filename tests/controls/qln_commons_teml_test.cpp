@@ -182,18 +182,25 @@ TEST(FormConfig, StartsUnsetAndInitResetsIt) {
   rFormConfig config;
   EXPECT_TRUE(config.IsUnset());
   EXPECT_FALSE(config.max);
-  EXPECT_EQ(config.cw, -1);
-  EXPECT_EQ(config.ch, -1);
+  EXPECT_EQ(int32_t{config.cw}, -1);  // packed: read by value
+  EXPECT_EQ(int32_t{config.ch}, -1);
   config = rFormConfig{true, 1, 2, 3, 4, 5, 6};
   EXPECT_FALSE(config.IsUnset());
   config.Init();
   EXPECT_TRUE(config.IsUnset());
   EXPECT_FALSE(config.max);
-  EXPECT_EQ(config.ch, -1);
+  EXPECT_EQ(int32_t{config.ch}, -1);
   // Only the outer rectangle counts.
   const rFormConfig rows[] = {{false, 0, -1, -1, -1, -1, -1}, {false, -1, -1, -1, 0, -1, -1}};
   for (const rFormConfig& row : rows) EXPECT_FALSE(row.IsUnset());
   EXPECT_TRUE((rFormConfig{true, -1, -1, -1, -1, 7, 8}).IsUnset());
+}
+
+// The fields as text; the record is packed, so they are read by value.
+std::string fields(const rFormConfig& c) {
+  std::string text = c.max ? "max" : "normal";
+  for (int32_t value : {c.x, c.y, c.w, c.h, c.cw, c.ch}) text += " " + std::to_string(value);
+  return text;
 }
 
 bool same(const rFormConfig& a, const rFormConfig& b) {
@@ -273,9 +280,7 @@ TEST(FormConfig, WhatTheReaderTakesFromABlock) {
     const rTCToken* cursor = doc.First();
     rFormConfig config = before;
     EXPECT_EQ(config.Read(cursor, "f"), row.found);
-    EXPECT_TRUE(same(config, row.after))
-        << config.max << " " << config.x << " " << config.y << " " << config.w << " " << config.h << " " << config.cw
-        << " " << config.ch;
+    EXPECT_TRUE(same(config, row.after)) << fields(config);
     ASSERT_NE(cursor, nullptr);
     if (row.found) {
       EXPECT_EQ(cursor->type, TCT_STRUCTURE_END);
@@ -301,8 +306,8 @@ TEST(FormConfig, CaptureTellsWhetherTheOuterPlaceChanged) {
   config.cw = 100;
   config.ch = 90;
   EXPECT_FALSE(config.CaptureFrom(&window.widget));
-  EXPECT_EQ(config.cw, 320);
-  EXPECT_EQ(config.ch, 200);
+  EXPECT_EQ(int32_t{config.cw}, 320);
+  EXPECT_EQ(int32_t{config.ch}, 200);
 
   const struct {
     const char* what;
