@@ -107,20 +107,66 @@ void close_break(UBreakIterator*& iterator) {
   iterator = nullptr;
 }
 
+// The work lists of a paragraph. A thread keeps them between layouts: a large paragraph's
+// lists would otherwise take memory that the system hands out afresh, page by page, on
+// every layout, which costs more than the layout itself.
+struct rShaperLists {
+  std::vector<int32_t> scripts;  // the resolved script of each code unit
+  std::vector<rSegment> segments;
+  std::vector<rShapedGlyph> glyphs;
+  std::vector<double> prefix;       // advance of the clusters before each code unit
+  std::vector<int32_t> clusterEnd;  // the end of the cluster starting at a code unit; -1 inside one
+  std::vector<int32_t> wordOf;      // the word of each code unit; -1 in a segment with white space
+  std::vector<int32_t> bounds;
+  std::vector<uint8_t> lineLevels;
+  std::vector<rLevelRun> runs;
+  std::vector<int32_t> groupChars;
+  std::vector<int32_t> groupSources;
+
+  // Lists beyond this size are given back instead of kept.
+  static constexpr size_t cnKeptBytes = size_t(16) << 20;
+
+  size_t Bytes() const {
+    return scripts.capacity() * sizeof(int32_t) + segments.capacity() * sizeof(rSegment) +
+           glyphs.capacity() * sizeof(rShapedGlyph) + prefix.capacity() * sizeof(double) +
+           (clusterEnd.capacity() + wordOf.capacity() + bounds.capacity()) * sizeof(int32_t) +
+           lineLevels.capacity();
+  }
+  void Release() {
+    if (Bytes() > cnKeptBytes) *this = rShaperLists();
+  }
+};
+
+struct rThreadLists {
+  rShaperLists lists;
+  bool lent = false;
+};
+thread_local rThreadLists tThreadLists;
+
 }  // namespace
 
-struct cScriptShaper::rImpl {
+struct cScriptShaper::rImpl : rShaperLists {
   rImpl(cFont& font_, const std::string& locale_) : font(font_), locale(locale_) {
     const size_t cut = locale.find_first_of("_-@");
     const std::string code = locale.substr(0, cut);
     language = code.empty() ? hb_language_get_default() : hb_language_from_string(code.c_str(), -1);
     faces.resize(size_t(std::max(font.ScriptCount(), 1)));
+    // One shaper of a thread at a time takes the thread's lists.
+    if (!tThreadLists.lent) {
+      std::swap(static_cast<rShaperLists&>(*this), tThreadLists.lists);
+      tThreadLists.lent = borrowed = true;
+    }
   }
   ~rImpl() {
     if (buffer) hb_buffer_destroy(buffer);
     if (bidi) ubidi_close(bidi);
     close_break(lines);
     close_break(words);
+    if (borrowed) {
+      Release();
+      std::swap(static_cast<rShaperLists&>(*this), tThreadLists.lists);
+      tThreadLists.lent = false;
+    }
   }
 
   const char* LocaleId() const { return locale.empty() ? nullptr : locale.c_str(); }
@@ -174,13 +220,14 @@ struct cScriptShaper::rImpl {
     return q;
   }
 
-  void ResolveScripts(std::vector<int32_t>& scripts);
+  void ResolveScripts();
   void ShapeSegment(rSegment& segment, int32_t script);
   void LineLevels(int32_t a, int32_t b);
   void EmitGroup(int32_t from, int32_t to, int32_t hi, std::vector<rLineGlyph>& out);
 
   cFont& font;
   std::string locale;
+  bool borrowed = false;
   hb_language_t language = nullptr;
   hb_buffer_t* buffer = nullptr;
   UBiDi* bidi = nullptr;
@@ -198,22 +245,15 @@ struct cScriptShaper::rImpl {
   int32_t start = 0;
   int32_t end = 0;
   uint8_t level = 0;
-  std::vector<uint8_t> levels;
-  std::vector<rSegment> segments;
-  std::vector<rShapedGlyph> glyphs;
-  std::vector<double> prefix;       // advance of the clusters before each code unit
-  std::vector<int32_t> clusterEnd;  // the end of the cluster starting at a code unit; -1 inside one
+  const UBiDiLevel* levels = nullptr;  // the bidi object's, one per code unit
+  bool wordsKnown = false;             // wordOf holds the paragraph's words
   std::vector<rScriptFace*> used;
   int32_t ascent = 0;
   int32_t descent = 0;
   int32_t leading = 0;
   std::vector<rFaceFont> faces;  // by script code
 
-  // Work space of a line.
-  std::vector<uint8_t> lineLevels;
-  std::vector<rLevelRun> runs;
-  std::vector<int32_t> groupChars;
-  std::vector<int32_t> groupSources;
+  // The pen of the line being built.
   double penX = 0;
   double penY = 0;
 
@@ -230,7 +270,7 @@ int32_t cScriptShaper::Ascent() const { return m->ascent; }
 int32_t cScriptShaper::Descent() const { return m->descent; }
 int32_t cScriptShaper::Leading() const { return m->leading; }
 
-void cScriptShaper::rImpl::ResolveScripts(std::vector<int32_t>& scripts) {
+void cScriptShaper::rImpl::ResolveScripts() {
   const int32_t n = Length();
   scripts.assign(size_t(n), cnNoScript);
   int32_t current = cnNoScript;
@@ -296,6 +336,8 @@ void cScriptShaper::Shape(const char16_t* text, int32_t start, int32_t end) {
   p.segments.clear();
   p.glyphs.clear();
   p.used.clear();
+  // About a glyph a code unit: no list grows by copying.
+  p.glyphs.reserve(size_t(std::max(0, end - start)) + 8);
   p.level = 0;
   const int32_t n = p.Length();
   if (!p.buffer) {
@@ -303,25 +345,24 @@ void cScriptShaper::Shape(const char16_t* text, int32_t start, int32_t end) {
     if (!hb_buffer_allocation_successful(p.buffer)) raise_error(errNEnoughMem, "{hb_buffer_create}");
   }
 
-  p.levels.assign(size_t(n), 0);
+  p.levels = nullptr;
+  p.wordsKnown = false;
   if (n > 0) {
     UErrorCode status = U_ZERO_ERROR;
     if (!p.bidi) p.bidi = ubidi_openSized(0, 0, &status);
     if (p.bidi) ubidi_setPara(p.bidi, text + start, n, UBIDI_DEFAULT_LTR, nullptr, &status);
-    const UBiDiLevel* levels = U_SUCCESS(status) && p.bidi ? ubidi_getLevels(p.bidi, &status) : nullptr;
-    if (U_FAILURE(status) || !levels) raise_error(errRunTime, "{not ParagraphLayout_New}");
+    p.levels = U_SUCCESS(status) && p.bidi ? ubidi_getLevels(p.bidi, &status) : nullptr;
+    if (U_FAILURE(status) || !p.levels) raise_error(errRunTime, "{not ParagraphLayout_New}");
     p.level = ubidi_getParaLevel(p.bidi);
-    std::copy(levels, levels + n, p.levels.begin());
   }
 
-  std::vector<int32_t> scripts;
-  p.ResolveScripts(scripts);
+  p.ResolveScripts();
   for (int32_t i = 0; i < n;) {
     rSegment segment;
     segment.start = i;
-    segment.level = p.levels[size_t(i)];
-    const int32_t script = scripts[size_t(i)];
-    while (i < n && p.levels[size_t(i)] == segment.level && scripts[size_t(i)] == script) ++i;
+    segment.level = p.levels[i];
+    const int32_t script = p.scripts[size_t(i)];
+    while (i < n && p.levels[i] == segment.level && p.scripts[size_t(i)] == script) ++i;
     segment.end = i;
     p.ShapeSegment(segment, script);
     p.segments.push_back(segment);
@@ -330,11 +371,11 @@ void cScriptShaper::Shape(const char16_t* text, int32_t start, int32_t end) {
 
   // Clusters: where each starts and ends, and the advance before each code unit.
   p.clusterEnd.assign(size_t(n), -1);
-  std::vector<double> advance(size_t(n), 0.0);
+  p.prefix.assign(size_t(n) + 1, 0.0);
   for (const rSegment& segment : p.segments) p.clusterEnd[size_t(segment.start)] = 0;
   for (const rShapedGlyph& glyph : p.glyphs) {
     p.clusterEnd[size_t(glyph.cluster)] = 0;
-    advance[size_t(glyph.cluster)] += glyph.ax;
+    p.prefix[size_t(glyph.cluster) + 1] += glyph.ax;
   }
   int32_t next = n;
   for (int32_t i = n - 1; i >= 0; --i) {
@@ -342,8 +383,7 @@ void cScriptShaper::Shape(const char16_t* text, int32_t start, int32_t end) {
     p.clusterEnd[size_t(i)] = next;
     next = i;
   }
-  p.prefix.assign(size_t(n) + 1, 0.0);
-  for (int32_t i = 0; i < n; ++i) p.prefix[size_t(i) + 1] = p.prefix[size_t(i)] + advance[size_t(i)];
+  for (int32_t i = 0; i < n; ++i) p.prefix[size_t(i) + 1] += p.prefix[size_t(i)];
 
   // The faces' metrics: the largest ascent and descent, and the leading that keeps the
   // largest descent + leading.
@@ -427,7 +467,7 @@ void cScriptShaper::BreakLines(double width, std::vector<int32_t>& ends) {
 
 void cScriptShaper::rImpl::LineLevels(int32_t a, int32_t b) {
   const int32_t length = b - a;
-  lineLevels.assign(levels.begin() + a, levels.begin() + b);
+  lineLevels.assign(levels + a, levels + b);
   const char16_t* line = text + start + a;
   // Rule L1: segment and paragraph separators, the white space before them and the white
   // space at the end of the line go to the paragraph's level.
@@ -638,9 +678,9 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
   }
 }
 
-bool cScriptShaper::WordBounds(std::vector<int32_t>& bounds) {
+bool cScriptShaper::Words() {
   rImpl& p = *m;
-  bounds.clear();
+  if (p.wordsKnown) return true;
   const int32_t n = p.Length();
   if (!p.wordsTried) {
     p.wordsTried = true;
@@ -649,16 +689,31 @@ bool cScriptShaper::WordBounds(std::vector<int32_t>& bounds) {
     if (U_FAILURE(status)) close_break(p.words);
   }
   if (!p.words) return false;
-  if (p.wordText != p.text || p.wordStart != p.start) {
-    UErrorCode status = U_ZERO_ERROR;
-    ubrk_setText(p.words, p.text + p.start, n, &status);
-    p.wordText = U_SUCCESS(status) ? p.text : nullptr;
-    p.wordStart = p.start;
-    if (U_FAILURE(status)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  ubrk_setText(p.words, p.text + p.start, n, &status);
+  if (U_FAILURE(status)) return false;
+  p.wordOf.assign(size_t(n), -1);
+  int32_t word = 0;
+  int32_t from = ubrk_first(p.words);
+  for (int32_t to = ubrk_next(p.words); to != UBRK_DONE && from < n; from = to, to = ubrk_next(p.words)) {
+    to = std::min(to, n);
+    bool spaced = false;
+    for (int32_t i = from; i < to && !spaced;) {
+      UChar32 c;
+      U16_NEXT(p.text + p.start, i, to, c);
+      spaced = u_isspace(c);
+    }
+    if (!spaced) std::fill(p.wordOf.begin() + from, p.wordOf.begin() + to, word);
+    ++word;
   }
-  for (int32_t at = ubrk_first(p.words); at != UBRK_DONE; at = ubrk_next(p.words)) bounds.push_back(p.start + at);
-  if (bounds.empty() || bounds.back() != p.end) bounds.push_back(p.end);
+  p.wordsKnown = true;
   return true;
+}
+
+int32_t cScriptShaper::WordOf(int32_t unit) const {
+  const rImpl& p = *m;
+  const int32_t at = unit - p.start;
+  return p.wordsKnown && at >= 0 && at < p.Length() ? p.wordOf[size_t(at)] : -1;
 }
 
 bool script_word_bounds(const char16_t* text, int32_t length, const std::string& locale, std::vector<int32_t>& bounds) {

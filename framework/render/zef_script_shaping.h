@@ -86,9 +86,12 @@ public:
   // font without one.
   void InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top, int32_t& bottom);
 
-  // The word-break boundaries of the paragraph shaped last, from its start to its end
-  // (code-unit indexes of the text); false when ICU has no word iterator.
-  bool WordBounds(std::vector<int32_t>& bounds);
+  // Finds the words of the paragraph shaped last: the segments between ICU's word-break
+  // boundaries that hold no white space. False when ICU has no word iterator.
+  bool Words();
+  // The number of the word a code unit (of the text) belongs to; -1 outside the words or
+  // before Words.
+  int32_t WordOf(int32_t unit) const;
 
 private:
   struct rImpl;

@@ -35,6 +35,15 @@ int32_t next_code_point(const std::u16string& text, size_t& i) {
   return lead;
 }
 
+int32_t code_point_count(const std::u16string& text, size_t from, size_t to) {
+  int32_t count = 0;
+  for (size_t i = from; i < to; ++count) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < to && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    i += pair ? 2 : 1;
+  }
+  return count;
+}
+
 // The ICU locale id of the font's locale strings: language_COUNTRY_VARIANT@keywords.
 std::string locale_id(const std::string& language, const std::string& country, const std::string& variant,
                       const std::string& keywords) {
@@ -307,6 +316,9 @@ bool cScriptParagraph::Layout(cFont* font, double width) {
         /* L */ {{false, true, L}, {false, false, S}, {false, false, S}, {false, false, S}},
     };
     const std::u16string& text = Text();
+    // About an item a code unit: the pools never grow by copying.
+    mGlyphPool.reserve(text.size() + 8);
+    mWordPool.reserve(text.size() / 2 + 8);
     eState state = S;
     int32_t start = 0;
     for (int32_t i = 0; i < int32_t(text.size()); ++i) {
@@ -376,34 +388,14 @@ void cScriptParagraph::AddParagraph(cScriptShaper& shaper, int32_t start, int32_
   paragraph->cellHeight = paragraph->ascent + paragraph->descent;
   paragraph->lineHeight = paragraph->cellHeight + paragraph->leading;
   paragraph->level = shaper.Level();
-  // The code point index of each code unit, for the lines' character ranges.
-  std::vector<int32_t> char_index(size_t(length) + 1, 0);
-  for (size_t i = size_t(start); i < size_t(end);) {
-    const size_t at = i;
-    paragraph->chars.push_back(next_code_point(text, i));
-    std::fill(char_index.begin() + long(at - size_t(start)), char_index.begin() + long(i - size_t(start)),
-              paragraph->CharCount() - 1);
-  }
-  char_index[size_t(length)] = paragraph->CharCount();
-
-  // The words: segments between word boundaries that hold no white space.
-  std::vector<int32_t> word_of(size_t(length), -1);
-  std::vector<int32_t> bounds;
-  if (shaper.WordBounds(bounds)) {
-    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-      const size_t from = size_t(bounds[k] - start);
-      const size_t to = size_t(bounds[k + 1] - start);
-      bool spaced = false;
-      for (size_t i = from + size_t(start); i < to + size_t(start) && !spaced;) {
-        spaced = script_is_space(next_code_point(text, i));
-      }
-      if (!spaced) std::fill(word_of.begin() + long(from), word_of.begin() + long(to), int32_t(k));
-    }
-  }
+  paragraph->chars.reserve(size_t(length));
+  for (size_t i = size_t(start); i < size_t(end);) paragraph->chars.push_back(next_code_point(text, i));
+  const bool words = shaper.Words();
 
   std::vector<int32_t> ends;
   shaper.BreakLines(mWidth, ends);
   int32_t line_start = start;
+  int32_t char_start = 0;
   for (const int32_t line_end : ends) {
     rLineSlices::rSlice slice;
     slice.glyphs = mGlyphPool.size();
@@ -412,10 +404,10 @@ void cScriptParagraph::AddParagraph(cScriptShaper& shaper, int32_t start, int32_
     slice.glyphCount = mGlyphPool.size() - slice.glyphs;
     slice.runCount = mRunPool.size() - slice.runs;
     slice.words = mWordPool.size();
-    for (size_t i = slice.glyphs; i < mGlyphPool.size();) {
-      const int32_t word = word_of[size_t(mGlyphPool[i].source - start)];
+    for (size_t i = slice.glyphs; words && i < mGlyphPool.size();) {
+      const int32_t word = shaper.WordOf(mGlyphPool[i].source);
       size_t k = i + 1;
-      while (k < mGlyphPool.size() && word_of[size_t(mGlyphPool[k].source - start)] == word) ++k;
+      while (k < mGlyphPool.size() && shaper.WordOf(mGlyphPool[k].source) == word) ++k;
       if (word >= 0) mWordPool.push_back({int32_t(i - slice.glyphs), int32_t(k - i)});
       i = k;
     }
@@ -423,8 +415,9 @@ void cScriptParagraph::AddParagraph(cScriptShaper& shaper, int32_t start, int32_
 
     rParagraphLine line;
     line.paragraph = paragraph.get();
-    line.charStart = char_index[size_t(line_start - start)];
-    line.charCount = char_index[size_t(line_end - start)] - line.charStart;
+    line.charStart = char_start;
+    line.charCount = code_point_count(text, size_t(line_start), size_t(line_end));
+    char_start += line.charCount;
     shaper.InkExtent(mGlyphPool.data() + slice.glyphs, mRunPool.data() + slice.runs, int32_t(slice.runCount),
                      line.top, line.bottom);
     mLines.push_back(line);
