@@ -88,6 +88,14 @@ bool resets_to_paragraph_level(UCharDirection direction) {
   }
 }
 
+// Characters that steer the layout and are never drawn: tab, line ends, joiners, bidi
+// marks and controls, and the deprecated format characters. They keep an item (a filler
+// without advance), as the characters of a ligature do.
+bool is_layout_control(char16_t c) {
+  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x206A && c <= 0x206F);
+}
+
 hb_script_t hb_script_of(int32_t script) {
   if (script < 0) return HB_SCRIPT_COMMON;
   const char* name = uscript_getShortName(static_cast<UScriptCode>(script));
@@ -323,6 +331,7 @@ void cScriptShaper::rImpl::ShapeSegment(rSegment& segment, int32_t script) {
     glyph.dy = float(positions[k].y_offset) * cnPositionScale;
     glyph.ax = float(positions[k].x_advance) * cnPositionScale;
     glyph.ay = float(positions[k].y_advance) * cnPositionScale;
+    if (is_layout_control(text[start + glyph.cluster])) glyph = {cnFillerGlyph, glyph.cluster, 0, 0, 0, 0};
     glyphs.push_back(glyph);
   }
   segment.glyphEnd = int32_t(glyphs.size());

@@ -218,6 +218,27 @@ TEST(ScriptText, VisualOrderOfMixedDirections) {
   }
 }
 
+TEST(ScriptText, LayoutControlsAreNotDrawn) {
+  ScriptFont font;
+  cScriptText text;
+  // The joiner joins the cluster of b; the others stand alone and become fillers.
+  ASSERT_TRUE(set_points(text, U"a\tb\u200Dc\u202Bd\u202C\n"));
+  ASSERT_TRUE(text.Layout(&font.font));
+  std::string drawn;
+  for (const rScriptGlyph& glyph : text.Glyphs()) {
+    const bool letter = glyph.character >= 'a' && glyph.character <= 'z';
+    if (letter) {
+      EXPECT_TRUE(glyph_is_real(glyph.glyph));
+      drawn += char(glyph.character);
+    } else {
+      EXPECT_EQ(glyph.advanceX, 0) << glyph.character;
+      EXPECT_EQ(glyph_is_real(glyph.glyph), glyph.character == 0x200D) << glyph.character;
+    }
+  }
+  EXPECT_EQ(text.Glyphs().size(), 9u);
+  EXPECT_EQ(drawn, "abcd");
+}
+
 TEST(ScriptText, CharacterBeyondTheBasicPlaneIsOneItem) {
   ScriptFont font;
   cScriptText text;
