@@ -127,6 +127,20 @@ TEST(ScriptParagraph, BlankLinesTakeTheExtentOfTheLineBefore) {
   EXPECT_LT(paragraph.Line(4)->bottom, first.bottom) << "x has no descender";
 }
 
+TEST(ScriptParagraph, FlippedFontHasTheSameExtent) {
+  ScriptFont font;
+  cScriptParagraph paragraph;
+  ASSERT_TRUE(set_points(paragraph, U"Hg"));
+  ASSERT_TRUE(paragraph.Layout(&font.font, 0));
+  const int32_t top = paragraph.Line(1)->top;
+  const int32_t bottom = paragraph.Line(1)->bottom;
+  font.font.SetHeight(-16);
+  ASSERT_TRUE(font.font.FlipY());
+  ASSERT_TRUE(paragraph.Layout(&font.font, 0));
+  EXPECT_NEAR(paragraph.Line(1)->top, top, 1);
+  EXPECT_NEAR(paragraph.Line(1)->bottom, bottom, 1);
+}
+
 TEST(ScriptParagraph, WordsHoldNoWhiteSpace) {
   const struct {
     std::u32string text;
@@ -385,6 +399,7 @@ TEST(ScriptParagraph, LinesBreakAtOpportunitiesThatFit) {
       {"narrower than one character: one a line", U"aaa", 0.5 * a, {U"a", U"a", U"a"}},
       {"after a word that fits", U"a aaaaaa", 3.5 * a, {U"a ", U"aaa", U"aaa"}},
       {"a negative width is none", U"aaa bbb ccc", -5, {U"aaa bbb ccc"}},
+      {"a mandatory break inside the paragraph", U"aa\u000Baa", 1000, {U"aa\u000B", U"aa"}},
   };
   for (const auto& row : rows) {
     cScriptParagraph paragraph;
