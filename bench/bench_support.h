@@ -11,15 +11,17 @@
 
 namespace zef_bench {
 
-// Prints as usual and keeps, for each benchmark by name, the mean over its repetitions of
-// the real time (in the benchmark's time unit) and of the bytes per second, and the last
-// value of each counter. Runs that failed count for nothing.
+// Prints as usual and keeps, for each benchmark by name ("BM_x", or "BM_x/4" for one with
+// arguments), the mean over its repetitions of the real time (in the benchmark's time unit)
+// and of the bytes per second, and the last value of each counter. Runs that failed count
+// for nothing.
 class MeanReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      rMeans& means = mMeans[run.run_name.function_name];
+      const std::string& args = run.run_name.args;
+      rMeans& means = mMeans[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
       means.time.Add(run.GetAdjustedRealTime());
       for (const auto& [name, counter] : run.counters) means.counters[name] = counter;
       const auto rate = run.counters.find("bytes_per_second");
@@ -62,6 +64,20 @@ private:
 
   std::map<std::string, rMeans> mMeans;
 };
+
+// Prints "<what>: framework <time> <unit>, <peer> <time> <unit>, ratio framework/<peer> <r>"
+// from the mean times of the framework's benchmark and its peer's on the same work, r being
+// the peer's time over the framework's (above 1: the framework is faster), with note after
+// it when given; nothing when either did not run.
+inline void print_time_ratio(const MeanReporter& reporter, const std::string& what, const std::string& ours,
+                             const std::string& theirs, const char* peer, const char* unit,
+                             const std::string& note = "") {
+  const double our_time = reporter.MeanTime(ours);
+  const double their_time = reporter.MeanTime(theirs);
+  if (our_time <= 0 || their_time <= 0) return;
+  std::printf("%s: framework %.2f %s, %s %.2f %s, ratio framework/%s %.2f%s\n", what.c_str(), our_time, unit, peer,
+              their_time, unit, peer, their_time / our_time, note.c_str());
+}
 
 // Prints the mean throughputs of the framework's benchmark and its peer's, in units of
 // scale bytes per second with the given decimals, and their ratio (above 1: the framework

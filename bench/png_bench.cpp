@@ -3,8 +3,9 @@
 // a 1024 x 768 RGBA image with soft alpha, and a 1024 x 768 palette image. Decoding reads
 // the same files (written by libpng with its defaults) into BGR or BGRA rows; encoding
 // writes the same bitmap at zlib level 1 and memory level 8 (the palette picture is
-// written as RGB: the framework's writer makes RGB and RGBA only). Prints each time and
-// the ratio framework / libpng at the end (below 1: the framework is faster).
+// written as RGB: the framework's writer makes RGB and RGBA only). Ends with a line per
+// measure: both times, "ratio framework/libpng" (libpng's time over the framework's, above
+// 1: the framework is faster) and for encoding both file sizes.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -313,19 +314,21 @@ int main(int argc, char** argv) {
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\n%-8s %-11s %14s %14s %8s\n", "", "picture", "framework ms", "libpng ms", "ratio");
+  std::printf("\n");
   for (const char* step : {"decode", "encode"}) {
     for (const char* name : names) {
-      const double ours = reporter.MeanTime(std::string(step) + "/framework/" + name);
-      const double theirs = reporter.MeanTime(std::string(step) + "/libpng/" + name);
-      if (ours <= 0 || theirs <= 0) continue;
-      std::printf("%-8s %-11s %14.2f %14.2f %8.2f", step, name, ours, theirs, ours / theirs);
-      const double our_size = reporter.Counter(std::string(step) + "/framework/" + name, "file_bytes");
-      const double their_size = reporter.Counter(std::string(step) + "/libpng/" + name, "file_bytes");
-      if (our_size > 0 && their_size > 0) std::printf("   bytes %.0f / %.0f", our_size, their_size);
-      std::printf("\n");
+      const std::string ours = std::string(step) + "/framework/" + name;
+      const std::string theirs = std::string(step) + "/libpng/" + name;
+      std::string sizes;
+      const double our_size = reporter.Counter(ours, "file_bytes");
+      const double their_size = reporter.Counter(theirs, "file_bytes");
+      if (our_size > 0 && their_size > 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, ", bytes framework %.0f libpng %.0f", our_size, their_size);
+        sizes = text;
+      }
+      zef_bench::print_time_ratio(reporter, std::string(step) + " " + name, ours, theirs, "libpng", "ms", sizes);
     }
   }
-  std::printf("ratio = framework time / libpng time (below 1: the framework is faster)\n");
   return 0;
 }

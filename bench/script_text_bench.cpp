@@ -184,7 +184,6 @@ int main(int argc, char** argv) {
   std::printf("\n%d words, %zu bytes of UTF-8, lines of %.0f px: framework %.0f lines, pango %.0f lines\n", cnWords,
               the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
               reporter.Counter("layout/pango", "lines"));
-  std::printf("layout: ");
-  zef_bench::print_rate_ratio(reporter, "layout/framework", "layout/pango", "pango", 1e6, "MB/s", 2);
+  zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
   return 0;
 }

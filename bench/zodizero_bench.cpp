@@ -4,8 +4,9 @@
 // through the system's default code page (Windows-1252), and builds the whole token list;
 // expat reads ISO-8859-1 and only reports its events to empty handlers.
 //
-// Prints each parser's throughput over its own bytes and, for the same content, the ratio
-// of expat's time to the framework's (above 1: the framework is faster).
+// Ends with a line per document and one for both: each parser's time and throughput over
+// its own bytes and, for the same content, "ratio framework/expat" (expat's time over the
+// framework's, above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -236,12 +237,14 @@ int main(int argc, char** argv) {
     if (our_time <= 0 || their_time <= 0) continue;
     ours_total += our_time;
     theirs_total += their_time;
-    std::printf("%s: framework %.1f MB/s (%.1f MiB), expat %.1f MB/s (%.1f MiB), ratio expat time / framework time %.2f\n",
-                names[i], reporter.MeanRate(ours) / 1e6, documents()[i].zodizero.size() / 1048576.0,
-                reporter.MeanRate(theirs) / 1e6, documents()[i].xml.size() / 1048576.0, their_time / our_time);
+    std::printf("%s: framework %.2f ms, %.1f MB/s (%.1f MiB), expat %.2f ms, %.1f MB/s (%.1f MiB), ratio framework/expat %.2f\n",
+                names[i], our_time, reporter.MeanRate(ours) / 1e6, documents()[i].zodizero.size() / 1048576.0,
+                their_time, reporter.MeanRate(theirs) / 1e6, documents()[i].xml.size() / 1048576.0,
+                their_time / our_time);
   }
   if (ours_total > 0 && theirs_total > 0)
-    std::printf("both documents: ratio expat time / framework time %.2f\n", theirs_total / ours_total);
+    std::printf("both documents: framework %.2f ms, expat %.2f ms, ratio framework/expat %.2f\n", ours_total,
+                theirs_total, theirs_total / ours_total);
   framework_shutdown();
   return 0;
 }

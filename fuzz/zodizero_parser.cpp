@@ -1,7 +1,8 @@
 // Every document, settings file and message reaches the ZodiZero parser as arbitrary bytes:
 // it must not crash or hang, must answer each input with tokens or a logged failure, and
-// must read alike with its look-ahead loops and one TextPoint per step; the query helpers
-// must answer every property it makes without raising.
+// must read alike with its look-ahead loops (over bytes for single-byte pages) and one
+// TextPoint per step; the query helpers must answer every property it makes without
+// raising.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -249,18 +250,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in_blocks.insert(in_blocks.end(), block, block + stored);
   }
   if (in_blocks != singles) fault();
-  cEncodingWindows1252 page;
-  page.AttachCharString(text, 0);
-  cParserZodiZero through_page;
-  through_page.OpenEncoding(&page);
-  signature(through_page, size);
+  // A page is read as bytes by the look-ahead loops, translated where they keep them: it
+  // must read alike one TextPoint per step.
+  auto through_page = [&](const cParserZodiZero::tProgress& progress) {
+    cEncodingWindows1252 page;
+    page.AttachCharString(text, 0);
+    cParserZodiZero parser;
+    parser.OpenEncoding(&page, progress);
+    return signature(parser, size);
+  };
+  if (through_page({}) != through_page([](cParserZodiZero*, double) { return true; })) fault();
 
-  // Through a flow, as files are read, with tag maps.
+  // Through a flow, as files are read, with tag maps, and without them as bytes of the
+  // default page.
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   if (!flow.Open()) fault();
   cParserZodiZero mapped(true);
   mapped.Open(&flow);
-  signature(mapped, size);
+  const std::string with_maps = signature(mapped, size);
+  cMemoryFlow again = cMemoryFlow::CreateOnMemory(data, int64_t(size));
+  if (!again.Open()) fault();
+  cParserZodiZero plain;
+  plain.Open(&again);
+  if (signature(plain, size) != with_maps) fault();
   for (const rTCToken* token = mapped.First(); token; token = token->next)
     if (const rTCTagMap* map = mapped.Map(token)) {
       int32_t covered = 0;

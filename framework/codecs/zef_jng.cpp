@@ -243,7 +243,7 @@ bool cJNG_IDAT::LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHea
     const int64_t width = bitmap->Width(), height = bitmap->Height();
     const int64_t row_bytes = (width * depth + 7) / 8;
     cPNGRowReader rows(inflater, feed, mPng->Image(), "{Self.LoadRow}");
-    rows.Setup(row_bytes);
+    rows.Setup(row_bytes, jng.Settings().cpu_path);
     // A 24-bit bitmap has no alpha to take the samples: they are decoded and dropped.
     const bool store = bitmap->Is32Bit();
     const int64_t step = bitmap->PixelGeometry()->bytes_per_unit;
@@ -273,10 +273,10 @@ bool cJNG_IDAT::SaveChunk(cFlow* flow) {
     if (!bitmap || !bitmap->Order()) raise_contract_error(errPreCondition, "{mSaveBitmap=NIL}");
     if (!bitmap->Is32Bit()) raise_error(errInvariant, "{mPng.mSaveBitmap.PixelGeometry.pixel_format}");
     cPNGDeflate deflater(mPng->Image(), "{Self.SaveIDAT}");
-    deflater.Start(jng.Settings().compression_level);
     const int64_t width = bitmap->Width(), height = bitmap->Height();
+    deflater.Start(jng.Settings().compression_level, (width + 1) * height, jng.Settings().whole_stream_limit);
     cPNGRowFilter filter;
-    filter.Setup(width, 1);
+    filter.Setup(width, 1, jng.Settings().cpu_path);
     const int64_t step = bitmap->PixelGeometry()->bytes_per_unit;
     const int alpha_offset = bitmap->Order()[3];
     const bool no_filter = jng.Settings().no_filter;

@@ -160,6 +160,7 @@ bool cImagePNG::Open(cFlow* flow) {
 
 void cImagePNG::ReadStream(cFlow& flow) {
   ResetChunks();
+  mKeyDecoded = false;
   if (!mSettings.skip_signature_on_read) {
     uint8_t signature[8];
     if (!flow.Read(signature, 8)) raise_png_error(errPNGFlowCorrupted, "{flow.Read}");
@@ -198,7 +199,9 @@ void cImagePNG::ReadStream(cFlow& flow) {
     raise_png_error(errPNGMissingNextIDAT, "{IDAT=NIL}");
   }
   cBitmap* bitmap = CommonBitmap();
-  if (mChunks->tRNS && bitmap) {
+  // A colour key the rows met while they were decoded is in their alpha already; one that
+  // came after the image data is matched against the decoded colours.
+  if (mChunks->tRNS && bitmap && !mKeyDecoded) {
     bitmap->SetTransparentColor(mChunks->tRNS->KeyColor());
     if (bitmap->TransparentColor() != rgb_none && !bitmap->ConvertTransparencyToAlpha(0, 0, 0)) {
       raise_error(errZEFCall, "{Bitmap.ConvertTransparencyToAlpha}");
@@ -218,13 +221,23 @@ void cImagePNG::ReadImageData(cFlow& flow, const rPNGChunkHeader& header) {
 
   auto idat = std::make_unique<cPNG_IDAT>(this, header);
   const cPNG_tRNS* trns = mChunks->tRNS;
+  // A colour key is matched against the samples as the file has them, before gamma and
+  // before 16-bit samples lose their low byte: colours those map onto the key stay opaque.
+  idat->color_key = trns && (ihdr.color_type == cnCM_Grey || ihdr.color_type == cnCM_RGB) &&
+                    trns->KeyColor() != rgb_none;
   idat->alpha = ihdr.color_type == cnCM_GreyAlpha || ihdr.color_type == cnCM_RGBA ||
-                (ihdr.color_type == cnCM_Palette && trns && trns->alpha_count > 0);
-  NewBitmap(ihdr.width, ihdr.height, idat->alpha);
+                (ihdr.color_type == cnCM_Palette && trns && trns->alpha_count > 0) || idat->color_key;
+  cBitmap& bitmap = NewBitmap(ihdr.width, ihdr.height, idat->alpha);
 
   EnsureReadBuffer(flow, 1);
   if (!idat->LoadChunk(&flow, mReadBuffer, &header, mReadBufferSize)) {
     raise_png_error(errPNGLoadChunkFailed, "{IDAT.LoadChunk}");
+  }
+  if (idat->color_key) {
+    // The key has become alpha: the bitmap has no transparent colour left, as after a
+    // conversion of the colour to alpha.
+    bitmap.SetTransparentColor(rgb_none);
+    mKeyDecoded = true;
   }
 }
 

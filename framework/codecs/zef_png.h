@@ -101,4 +101,6 @@ private:
   void ReadImageData(cFlow& flow, const rPNGChunkHeader& header);
 
   rPNGSettings mSettings;
+  // The tRNS colour key became alpha while the rows were decoded.
+  bool mKeyDecoded = false;
 };

@@ -18,7 +18,22 @@ constexpr int32_t cnPNGIDATSize = 65520;
 // Undoes the filter of one row in place: row and prior are the row's data bytes without
 // the filter byte, prior the previous row's (zeros for the first row of an image or pass),
 // bpp the filter distance. Filter types above 4 leave the row as it is.
-void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t size, int32_t bpp);
+void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t size, int32_t bpp,
+                      ePNGCpuPath path = ePNGCpuPath::best);
+
+// Bytes of the uncompressed image data (filter bytes included, every Adam7 pass); the
+// largest int64_t when it does not fit.
+int64_t png_image_data_size(int64_t width, int64_t height, uint8_t color_type, uint8_t depth, bool adam7);
+
+// Inflates a whole zlib stream in one call when it holds exactly size bytes: true with
+// out filled and, when end is given, the offset right after the deflate data in *end.
+// False, with out undefined, for anything else (a damaged or short stream, more data than
+// size, a preset dictionary, a window of more than 32 KiB or a declared window the data
+// may reach past, no memory): the caller then inflates it in pieces with zlib, which finds
+// the same failures and reports them with its codes. The Adler-32 is not checked, as the
+// inflater in pieces does not check it.
+bool png_inflate_whole(const uint8_t* stream, int64_t stream_size, uint8_t* out, int64_t size,
+                       int64_t* end = nullptr);
 
 // The image data of that geometry must fit in what is left of the flow at zlib's best
 // ratio: a header that claims more cannot make a reader take memory for pixels that are
@@ -43,7 +58,7 @@ public:
   cPNGRowFilter& operator=(const cPNGRowFilter&) = delete;
 
   // Zeroed buffers for rows of row_bytes; raises 203 "{mem_alloc}".
-  void Setup(int64_t row_bytes, int32_t bpp);
+  void Setup(int64_t row_bytes, int32_t bpp, ePNGCpuPath path = ePNGCpuPath::best);
   // Where the caller puts the next raw row (row_bytes bytes).
   uint8_t* Raw() const { return mRows[5] + 1; }
   // Filters the raw row and answers the chosen candidate: its filter byte, then the row
@@ -56,6 +71,7 @@ private:
   uint8_t* mRows[6] = {};  // [0] prior raw row, [1] Sub, [2] Up, [3] Average, [4] Paeth, [5] raw
   int64_t mRowBytes = 0;
   int32_t mBpp = 1;
+  bool mPopcount = false;  // the processor's POPCNT counts the scores
 };
 
 // A deflate stream whose output goes out as IDAT chunks of cnPNGIDATSize bytes.
@@ -68,21 +84,32 @@ public:
   cPNGDeflate(const cPNGDeflate&) = delete;
   cPNGDeflate& operator=(const cPNGDeflate&) = delete;
 
-  // zlib format, window bits 15, memory level 8, default strategy; raises 286 or 203.
-  void Start(int32_t level);
-  // Deflates the bytes, writing an IDAT chunk each time the output block fills.
+  // A stream of total bytes at zlib's level (-1 to 9; others raise 286 "{deflateInit:}").
+  // At levels 0 and 1 and up to whole_limit bytes they are gathered and deflated in one
+  // call by SaveFinish, with libdeflate at the level whose output measured no larger than
+  // zlib's at this one; the zlib header names the level asked for, as zlib writes it. At
+  // other levels, beyond whole_limit, or when memory for the whole stream cannot be had,
+  // zlib deflates them as they come (window bits 15, memory level 8). Raises 286 or 203.
+  void Start(int32_t level, int64_t total, int64_t whole_limit);
+  // Deflates (or gathers) the bytes, writing an IDAT chunk each time the output block fills.
   bool SaveData(cFlow& flow, const uint8_t* bytes, int64_t count);
   // Finishes the stream and writes the rest as IDAT chunks.
   bool SaveFinish(cFlow& flow);
 
 private:
   void WriteBlock(cFlow& flow, int32_t count);
+  void FinishWhole(cFlow& flow);
   void End();
 
   cBase* mLogOwner;
   const char* mSaveTag;
   z_stream_s* mStream = nullptr;
   uint8_t* mOut = nullptr;
+  // The whole stream's bytes while they are gathered.
+  uint8_t* mWhole = nullptr;
+  int64_t mWholeSize = 0;
+  int64_t mWholeUsed = 0;
+  int32_t mLevel = 0;
 };
 
 // Hands the inflater its next piece of compressed input: data and a size above 0, or raises.
@@ -110,7 +137,8 @@ private:
 };
 
 // The decoder's side of the rows, as cPNGRowFilter is the writer's: each row is inflated
-// with its filter byte and unfiltered against the row before it.
+// with its filter byte and unfiltered against the row before it, or taken from image data
+// inflated as a whole and unfiltered where it lies.
 class cPNGRowReader {
 public:
   // A row the inflater cannot fill is recorded in log_owner's log and raises 314 with
@@ -121,8 +149,11 @@ public:
   cPNGRowReader& operator=(const cPNGRowReader&) = delete;
 
   // Buffers for rows of up to row_bytes, the first row's prior zeroed; raises 203
-  // "{mem_alloc}".
-  void Setup(int64_t row_bytes);
+  // "{mem_alloc}". The rows are unfiltered with the code of path.
+  void Setup(int64_t row_bytes, ePNGCpuPath path = ePNGCpuPath::best);
+  // Rows come from these size bytes of inflated image data instead of the inflater; the
+  // data stays the caller's and is unfiltered in place. Call before the first row.
+  void UseInflated(uint8_t* data, int64_t size);
   // The rows of an Adam7 pass start against a row of zeros again.
   void StartPass(int64_t row_bytes);
   // The next row of row_bytes, unfiltered with the filter distance bpp; valid until the
@@ -136,6 +167,13 @@ private:
   const char* mRowTag;
   uint8_t* mCurrent = nullptr;
   uint8_t* mPrior = nullptr;
+  ePNGCpuPath mPath = ePNGCpuPath::best;
+  // Inflated image data: the rows, the next one's offset, the prior of the next row (the
+  // zeros of mPrior at the start of a pass).
+  uint8_t* mInflated = nullptr;
+  int64_t mInflatedSize = 0;
+  int64_t mAt = 0;
+  const uint8_t* mLastRow = nullptr;
 };
 
 // The image data of a PNG: LoadChunk decodes the run of IDAT chunks that starts at the
@@ -147,14 +185,22 @@ public:
   cPNG_Chunk* Clone() const override;
   // flow stands after the first IDAT header; buffer is the codec's reading buffer, lent
   // for the compressed input. True when all rows were decoded and the CRC of the chunk in
-  // which they ended matched; the flow then stands after that CRC.
+  // which they ended matched; the flow then stands after that CRC. Image data within the
+  // codec's whole_stream_limit is first read as the whole run of IDAT chunks (every CRC
+  // checked) and inflated in one call; the flow then stands after the chunk in which the
+  // deflate data ends, which is the chunk the rows end in unless the stream's closing bits
+  // spill into the next. When that does not succeed, the flow goes back and the run is
+  // decoded in pieces, which reports what is wrong with it.
   bool LoadChunk(cFlow* flow, const uint8_t* buffer, const rPNGChunkHeader* header, int32_t size) override;
   bool SaveChunk(cFlow* flow) override;
 
   // Decode with alpha into a 32-bit bitmap (set by the reader).
   bool alpha = false;
+  // The tRNS colour key of a grey or RGB image becomes the alpha while the rows are
+  // decoded, by the file's own samples at their full depth (set by the reader, with alpha).
+  bool color_key = false;
 
 private:
   // Inflates, unfilters and decodes every row (or every pass row) into the bitmap.
-  void DecodeRows(cPNGInflate& inflater, const tPNGFeed& feed, bool adam7);
+  void DecodeRows(cPNGRowReader& rows, bool adam7);
 };

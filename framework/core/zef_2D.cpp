@@ -120,3 +120,113 @@ double vector_angle(double x1, double y1, double x2, double y2) {
   if (a < 0) a += 360.0;
   return angle_normalize(a + 90.0);
 }
+
+// ---- matrix routines ----
+
+rAffineMatrix& matrix_identity(rAffineMatrix& m) {
+  m = affine_identity();
+  return m;
+}
+
+rAffineMatrix& matrix_translate(rAffineMatrix& m, double dx, double dy) {
+  m.tx += dx;
+  m.ty += dy;
+  return m;
+}
+
+rAffineMatrix& matrix_rotate(rAffineMatrix& m, double angle) {
+  const double a = angle_normalize(angle) * cnDegToRad;
+  const double c = std::cos(a);
+  const double s = std::sin(a);
+  const rAffineMatrix o = m;
+  m.sx = o.sx * c - o.shy * s;
+  m.shy = o.sx * s + o.shy * c;
+  m.shx = o.shx * c - o.sy * s;
+  m.sy = o.shx * s + o.sy * c;
+  m.tx = o.tx * c - o.ty * s;
+  m.ty = o.tx * s + o.ty * c;
+  return m;
+}
+
+rAffineMatrix& matrix_scale(rAffineMatrix& m, double kx, double ky) {
+  m.sx *= kx;
+  m.shx *= kx;
+  m.tx *= kx;
+  m.shy *= ky;
+  m.sy *= ky;
+  m.ty *= ky;
+  return m;
+}
+
+rAffineMatrix& matrix_skew(rAffineMatrix& m, double ax, double ay) {
+  const rAffineMatrix skew{1.0, std::tan(ay), std::tan(ax), 1.0, 0.0, 0.0};
+  return matrix_multiply(m, skew);
+}
+
+rAffineMatrix& matrix_multiply(rAffineMatrix& m, const rAffineMatrix& n) {
+  const rAffineMatrix o = m;
+  m.sx = o.sx * n.sx + o.shy * n.shx;
+  m.shx = o.shx * n.sx + o.sy * n.shx;
+  m.tx = o.tx * n.sx + o.ty * n.shx + n.tx;
+  m.shy = o.sx * n.shy + o.shy * n.sy;
+  m.sy = o.shx * n.shy + o.sy * n.sy;
+  m.ty = o.tx * n.shy + o.ty * n.sy + n.ty;
+  return m;
+}
+
+rAffineMatrix& matrix_viewport(rAffineMatrix& m, uint8_t aspect, double world_x1, double world_y1, double world_x2,
+                               double world_y2, double device_x1, double device_y1, double device_x2,
+                               double device_y2) {
+  // The alignment fractions of the nine keep-aspect options, in their order.
+  static constexpr double cnAlign[9][2] = {{0, 0},   {0.5, 0},   {1, 0},   {0, 0.5}, {0.5, 0.5},
+                                           {1, 0.5}, {0, 1},     {0.5, 1}, {1, 1}};
+  constexpr double cnEpsilon = 1e-30;
+  double kx = 1.0;
+  double ky = 1.0;
+  if (std::fabs(world_x2 - world_x1) < cnEpsilon || std::fabs(world_y2 - world_y1) < cnEpsilon ||
+      std::fabs(device_x2 - device_x1) < cnEpsilon || std::fabs(device_y2 - device_y1) < cnEpsilon) {
+    // Nothing to scale by: world (x1, y1) lands on device (x1, y1) at scale 1.
+  } else {
+    if (aspect >= ASPECT_XMIN_YMIN && aspect <= ASPECT_XMAX_YMAX) {
+      // Meet: the axis with the larger factor gets the smaller one by widening the world
+      // rectangle along it, the free margin split by the alignment.
+      kx = (device_x2 - device_x1) / (world_x2 - world_x1);
+      ky = (device_y2 - device_y1) / (world_y2 - world_y1);
+      const double* align = cnAlign[aspect - 1];
+      if (kx < ky) {
+        const double d = (world_y2 - world_y1) * ky / kx;
+        world_y1 += (world_y2 - world_y1 - d) * align[1];
+        world_y2 = world_y1 + d;
+      } else {
+        const double d = (world_x2 - world_x1) * kx / ky;
+        world_x1 += (world_x2 - world_x1 - d) * align[0];
+        world_x2 = world_x1 + d;
+      }
+    }
+    kx = (device_x2 - device_x1) / (world_x2 - world_x1);
+    ky = (device_y2 - device_y1) / (world_y2 - world_y1);
+  }
+  const rAffineMatrix mapping{kx, 0.0, 0.0, ky, device_x1 - world_x1 * kx, device_y1 - world_y1 * ky};
+  return matrix_multiply(m, mapping);
+}
+
+void matrix_transform_point(const rAffineMatrix& m, double& x, double& y) {
+  const double ox = x;
+  x = ox * m.sx + y * m.shx + m.tx;
+  y = ox * m.shy + y * m.sy + m.ty;
+}
+
+bool matrix_inverse_transform_point(const rAffineMatrix& m, double& x, double& y) {
+  const double d = 1.0 / (m.sx * m.sy - m.shy * m.shx);
+  if (!std::isfinite(d)) return false;
+  const double a = (x - m.tx) * d;
+  const double b = (y - m.ty) * d;
+  x = a * m.sy - b * m.shx;
+  y = b * m.sx - a * m.shy;
+  return true;
+}
+
+bool matrix_is_identity(const rAffineMatrix& m) {
+  return float_equal(m.sx, 1.0) && float_equal(m.shy, 0.0) && float_equal(m.shx, 0.0) && float_equal(m.sy, 1.0) &&
+         float_equal(m.tx, 0.0) && float_equal(m.ty, 0.0);
+}

@@ -1,7 +1,12 @@
 #include "framework/core/zef_base_memory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+
+#include <sys/mman.h>
 
 bool mem_alloc(void*& pointer, int64_t size) {
   pointer = nullptr;
@@ -24,4 +29,87 @@ bool mem_free(void*& pointer) {
   std::free(pointer);
   pointer = nullptr;
   return true;
+}
+
+// ---- large blocks ----
+
+namespace {
+
+// What precedes the caller's part of a large block: its link in the kept list and the
+// caller's part's size; a multiple of every alignment malloc gives.
+struct alignas(std::max_align_t) rLargeHeader {
+  rLargeHeader* next;
+  size_t size;
+};
+
+constexpr size_t cnHugePage = size_t(2) << 20;
+constexpr size_t cnKeptBytes = size_t(64) << 20;
+
+std::mutex gKeptLock;
+rLargeHeader* gKept = nullptr;  // newest first
+size_t gKeptBytes = 0;
+
+// The smallest kept block that holds size bytes, taken off the list; null when none does.
+rLargeHeader* take_kept(size_t size) {
+  std::lock_guard<std::mutex> lock(gKeptLock);
+  rLargeHeader** best = nullptr;
+  for (rLargeHeader** link = &gKept; *link; link = &(*link)->next) {
+    if ((*link)->size >= size && (!best || (*link)->size < (*best)->size)) best = link;
+  }
+  if (!best) return nullptr;
+  rLargeHeader* block = *best;
+  *best = block->next;
+  gKeptBytes -= block->size;
+  return block;
+}
+
+}  // namespace
+
+bool mem_alloc_large(void*& pointer, int64_t size) {
+  pointer = nullptr;
+  if (size <= 0 || static_cast<uint64_t>(size) > std::numeric_limits<size_t>::max() - cnHugePage) return false;
+  const size_t wanted = static_cast<size_t>(size);
+  rLargeHeader* block = wanted >= cnHugePage ? take_kept(wanted) : nullptr;
+  if (!block) {
+    const size_t bytes = sizeof(rLargeHeader) + wanted;
+    void* memory = nullptr;
+    size_t granted = wanted;
+    if (wanted < cnHugePage) {
+      memory = std::malloc(bytes);
+    } else {
+      const size_t rounded = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
+      memory = std::aligned_alloc(cnHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+      if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+      granted = rounded - sizeof(rLargeHeader);
+    }
+    if (!memory) return false;
+    block = static_cast<rLargeHeader*>(memory);
+    block->size = granted;
+  }
+  block->next = nullptr;
+  pointer = block + 1;
+  return true;
+}
+
+bool mem_free_large(void*& pointer) {
+  if (!pointer) return false;
+  rLargeHeader* block = static_cast<rLargeHeader*>(pointer) - 1;
+  pointer = nullptr;
+  if (block->size >= cnHugePage) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (gKeptBytes + block->size <= cnKeptBytes) {
+      block->next = gKept;
+      gKept = block;
+      gKeptBytes += block->size;
+      return true;
+    }
+  }
+  std::free(block);
+  return true;
+}
+
+int64_t mem_large_size(const void* pointer) {
+  return pointer ? static_cast<int64_t>((static_cast<const rLargeHeader*>(pointer) - 1)->size) : 0;
 }

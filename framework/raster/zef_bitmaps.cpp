@@ -335,6 +335,8 @@ void cBitmap::CheckOpened() const {
 
 void cBitmap::AllocateBuffer() {
   if (mDataSize <= 0 || !mem_alloc(mData, mDataSize)) raise_error(errNEnoughMem, "{mem_alloc}");
+  static std::atomic<uint64_t> last_buffer_id{0};
+  mBufferId = last_buffer_id.fetch_add(1, std::memory_order_relaxed) + 1;
   // The pixels are left as they come; the row padding of the 24-bit formats is cleared so
   // that copies of whole buffers carry no stray bytes.
   const int64_t used = int64_t(mWidth) * mPixel.bytes_per_unit;
@@ -385,6 +387,7 @@ void cBitmap::TakeBuffer(cBitmap& other, bool keep_palette) {
   if (!keep_palette) SetPalette(nullptr);
   mData = other.mData;
   other.mData = nullptr;
+  mBufferId = other.mBufferId;
   mDataSize = other.mDataSize;
   mStride = other.mStride;
   mWidth = other.mWidth;

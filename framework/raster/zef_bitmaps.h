@@ -206,6 +206,10 @@ public:
   void SetSerial(int32_t serial) { mSerial = serial; }
   void IncSerial() { ++mSerial; }
   int32_t SizeSerial() const { return mSizeSerial; }
+  // A number that no other pixel memory of this process has had: it changes whenever the
+  // bitmap takes new pixel memory, while its address may be that of a freed bitmap and
+  // both serials start again at 0. Caches of converted pixels key on it. 0 while closed.
+  uint64_t BufferId() const { return mData ? mBufferId : 0; }
   uint32_t Background() const { return mBackground; }
   void SetBackground(uint32_t color) { mBackground = color; }
   uint32_t TransparentColor() const { return mTransparentColor; }
@@ -260,6 +264,7 @@ private:
   int32_t mSizeSerial = 0;
   cPalette* mPalette = nullptr;
   std::atomic<int32_t> mUseCount{0};
+  uint64_t mBufferId = 0;
   const uint8_t* mOrder = nullptr;
 };
 

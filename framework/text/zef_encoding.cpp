@@ -1114,6 +1114,39 @@ int32_t cEncoding::DFReadBlockMapped(tTextPoint* buffer, int32_t capacity, const
   return count;
 }
 
+bool cEncoding::DFByteTable(tTextPoint table[256]) {
+  // Only the base class is known to read one unit per TextPoint without translation.
+  if (typeid(*this) != typeid(cEncoding) || mDataSource.unit_width != EU_BYTE) return false;
+  for (int32_t unit = 0; unit < 256; ++unit) table[unit] = unit;
+  return true;
+}
+
+int32_t cEncoding::DFReadBytes(uint8_t* buffer, int32_t capacity) {
+  if (!mSession || !buffer || capacity <= 0 || mDataSource.unit_width != EU_BYTE) return 0;
+  rSession& session = *mSession;
+  const int32_t length = UnitLength();
+  const int32_t from = session.next - 1;
+  const int32_t count = length < 0 ? 0 : std::min(capacity, length - from);
+  if (count <= 0) return 0;
+  const rDataSource& ds = mDataSource;
+  int32_t in_memory = 0;
+  if (const unsigned char* units = ByteUnits(in_memory)) {
+    if (int64_t(from) + count > in_memory) return 0;
+    std::memcpy(buffer, units + from, size_t(count));
+  } else if (ds.kind == DS_FLOW) {
+    const bool read = zef_guarded(nullptr, false, [&] {
+      return ds.data.flow->Seek(ds.flow_offset + ds.start + from) && ds.data.flow->Read(buffer, count);
+    });
+    if (!read) return 0;
+  } else {
+    return 0;
+  }
+  session.next += count;
+  session.last_unit = buffer[count - 1];
+  mDataSource.position = from + count;
+  return count;
+}
+
 int32_t cEncoding::DFCount() const { return mSession ? mSession->next : 0; }
 
 int32_t cEncoding::DFPosition() { return mSession ? DFPositionOf(mSession->next) : 0; }

@@ -148,6 +148,18 @@ public:
   // gets a loop over its DFRead unless it overrides this too (a class that keeps the base
   // DFRead and translates bytes through a table answers with DFReadBlockMapped).
   virtual int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity);
+  // For readers that scan bytes and translate only what they keep: true when every
+  // TextPoint of the session is one byte of the source translated through a fixed table,
+  // which is then stored (table[b] is what DFRead answers for byte b, negative for a byte
+  // the encoding leaves undefined). The base class over 1-byte units (each byte its own
+  // value) and the single-byte code pages answer true; classes that read otherwise false.
+  virtual bool DFByteTable(tTextPoint table[256]);
+  // For an encoding whose DFByteTable is true: up to capacity units of the session as they
+  // are, the session past them as after as many DFRead calls (an undefined byte does not
+  // end the block: the reader's table tells it). 0, with the session untouched, at the
+  // end, for a bad buffer or capacity, and where the units cannot be read in bulk: the
+  // reader then goes on with DFReadBlock, which delivers the end or the failure.
+  int32_t DFReadBytes(uint8_t* buffer, int32_t capacity);
   // The session's 1-based number of the next TextPoint; 0 without session.
   int32_t DFCount() const;
   // The 0-based position of the next TextPoint; 0 without session.

@@ -105,6 +105,12 @@ int32_t cEncodingSBCS::DFReadBlock(tTextPoint* buffer, int32_t capacity) {
   return DFReadBlockMapped(buffer, capacity, table);
 }
 
+bool cEncodingSBCS::DFByteTable(tTextPoint table[256]) {
+  if (mDataSource.unit_width != EU_BYTE) return false;
+  for (int32_t unit = 0; unit < 256; ++unit) table[unit] = UnitToTextPoint(unit);
+  return true;
+}
+
 tTextPoint cEncodingSBCS::Modify(int32_t index, tTextPoint text_point) {
   const int32_t code = TextPointToUnit(text_point);
   if (code < 0) return code;

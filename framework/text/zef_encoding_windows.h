@@ -145,6 +145,8 @@ public:
 
   // The session's bytes in bulk, translated through a table of the page made per block.
   int32_t DFReadBlock(tTextPoint* buffer, int32_t capacity) override;
+  // The page's table, over 1-byte units.
+  bool DFByteTable(tTextPoint table[256]) override;
 
   bool PrepareAssociation(int32_t request, uint8_t kind, int32_t size, int32_t unit_width) override;
   // The values are codes of the page; a byte it leaves undefined ends with -3.

@@ -110,10 +110,6 @@ rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_v
 
 namespace {
 
-bool is_identity(const rAffineMatrix& m) {
-  return m.sx == 1.0 && m.shy == 0.0 && m.shx == 0.0 && m.sy == 1.0 && m.tx == 0.0 && m.ty == 0.0;
-}
-
 // The box of the curves and lines of one path, exact at curve extremes, so that neither
 // the size of a curve nor its coordinates make the work grow.
 class rBoundsWalker {
@@ -218,10 +214,11 @@ void cImageSVG::ComputeBounds() {
   for (const rSVGAttributes* record = mAttributes->FirstRecord(); record;
        record = cSVGAttributes::NextRecord(record)) {
     const rAffineMatrix& m = record->transform;
-    const bool identity = is_identity(m);
+    const bool identity = matrix_is_identity(m);
     auto map = [&](double x, double y, double* p) {
-      p[0] = identity ? x : m.sx * x + m.shx * y + m.tx;
-      p[1] = identity ? y : m.shy * x + m.sy * y + m.ty;
+      if (!identity) matrix_transform_point(m, x, y);
+      p[0] = x;
+      p[1] = y;
     };
     double last[2] = {0, 0};
     double points[3][2];

@@ -2,9 +2,9 @@
 // drawn element), a style record per path, the gradients and the bounding box of all
 // geometry. It is read once by cImageSVG::Open and then only read by the drawing.
 //
-// AGG stays out of this header: the path storage is declared forward, and a unit that walks
-// it includes <agg_path_storage.h>. Matrices are rAffineMatrix, field for field AGG's
-// trans_affine.
+// AGG stays out of this header: the path storage is declared forward (zef_agg_forward.h),
+// and a unit that walks it includes <agg_path_storage.h>. Matrices are rAffineMatrix,
+// field for field AGG's trans_affine.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +14,11 @@
 #include <string_view>
 
 #include "framework/core/zef_2D.h"
+#include "framework/core/zef_agg_forward.h"
 #include "framework/core/zef_base_array.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
-
-namespace agg {
-template <class T, unsigned BlockShift, unsigned BlockPool>
-class vertex_block_storage;
-template <class VertexContainer>
-class path_base;
-using path_storage = path_base<vertex_block_storage<double, 8, 256>>;
-}  // namespace agg
 
 class cFlow;
 class cGradientColorRamp;

@@ -2,7 +2,6 @@
 
 #include <agg_bezier_arc.h>
 #include <agg_path_storage.h>
-#include <agg_trans_affine.h>
 // Debian's expat is built with DTD support, which brings the entity-expansion bounds; the
 // public header declares them only when told so.
 #ifndef XML_DTD
@@ -15,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "framework/core/zef_2D_agg.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
@@ -48,14 +48,6 @@ std::string_view svg_trim(std::string_view text) {
 
 // The comparison key of names and keywords.
 std::string key_of(std::string_view text) { return upper_trimmed(svg_trim(text)); }
-
-agg::trans_affine to_agg(const rAffineMatrix& m) { return agg::trans_affine(m.sx, m.shy, m.shx, m.sy, m.tx, m.ty); }
-rAffineMatrix from_agg(const agg::trans_affine& m) { return {m.sx, m.shy, m.shx, m.sy, m.tx, m.ty}; }
-
-bool near_identity(const rAffineMatrix& m) {
-  return float_equal(m.sx, 1.0) && float_equal(m.shy, 0.0) && float_equal(m.shx, 0.0) && float_equal(m.sy, 1.0) &&
-         float_equal(m.tx, 0.0) && float_equal(m.ty, 0.0);
-}
 
 // A value 0..1 as an alpha byte.
 uint8_t alpha_of(double opacity, uint8_t alpha) {
@@ -385,7 +377,7 @@ void cSVGParser::ParseStyleText(std::string_view text, const tPairHandler& handl
 }
 
 void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
-  agg::trans_affine result = to_agg(matrix);
+  agg::trans_affine result = affine_to_agg(matrix);
   const size_t n = text.size();
   size_t pos = 0;
   for (;;) {
@@ -448,7 +440,7 @@ void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
     // Each transform acts inside those before it: the matrix becomes step, then the old.
     result.premultiply(step);
   }
-  matrix = from_agg(result);
+  matrix = affine_from_agg(result);
 }
 
 const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
@@ -691,7 +683,7 @@ void cSVGParser::InheritGradient(rSVGGradient& g) {
        from = from->referenced, ++depth) {
     if (!g.units) g.units = from->units;
     if (!g.spread) g.spread = from->spread;
-    if (!g.transform_given && from->transform_given && !near_identity(from->gradient_transform)) {
+    if (!g.transform_given && from->transform_given && !matrix_is_identity(from->gradient_transform)) {
       g.gradient_transform = from->gradient_transform;
       g.transform_given = true;
     }

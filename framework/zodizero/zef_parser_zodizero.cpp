@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_registry.h"
@@ -35,66 +33,30 @@ struct cZodiZeroPool::rBlock {
 namespace {
 
 // Blocks grow with the list, so a small document takes little and a large one few blocks.
+// Blocks of huge pages are asked a little short of whole pages, so that with the headers
+// they fill them instead of taking another one for a few bytes.
 constexpr size_t cnFirstBlock = 4096;
 constexpr size_t cnLargestBlock = size_t(8) << 20;
 constexpr size_t cnHugePage = size_t(2) << 20;
-
-// Large blocks of released pools kept for the next parse, newest first: fresh memory from
-// the system costs a page fault and a cleared page for every page, more than the parse
-// itself. At most cnKeptBytes are kept, no more than the C library itself keeps of the
-// memory freed below its trim threshold.
-constexpr size_t cnKeptBytes = size_t(64) << 20;
-std::mutex gKeptLock;
-cZodiZeroPool::rBlock* gKept = nullptr;
-size_t gKeptBytes = 0;
+constexpr size_t cnHeaderRoom = 256;
 
 }  // namespace
 
-// Large blocks come from the kept ones, else in huge pages where the system offers them: a
-// large document then costs a few page faults instead of one per 4 KiB.
+// Large blocks are kept between parses and come in huge pages (mem_alloc_large): a large
+// document then costs a few page faults instead of one per 4 KiB.
 cZodiZeroPool::rBlock* cZodiZeroPool::NewBlock(size_t size) {
-  if (size >= cnHugePage) {
-    std::lock_guard<std::mutex> lock(gKeptLock);
-    for (rBlock** link = &gKept; *link; link = &(*link)->next) {
-      if ((*link)->size < size) continue;
-      rBlock* block = *link;
-      *link = block->next;
-      gKeptBytes -= block->size;
-      return block;
-    }
-  }
-  const size_t bytes = offsetof(rBlock, data) + size;
-  void* memory = nullptr;
-  if (size < cnHugePage) {
-    memory = std::malloc(bytes);
-  } else {
-    const size_t rounded = (bytes + cnHugePage - 1) / cnHugePage * cnHugePage;
-    memory = std::aligned_alloc(cnHugePage, rounded);
-#ifdef MADV_HUGEPAGE
-    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
-  }
-  if (!memory) throw std::bad_alloc();
-  auto* block = static_cast<rBlock*>(memory);
-  block->size = size;
+  rBlock* block = nullptr;
+  if (!mem_alloc_large(block, int64_t(offsetof(rBlock, data) + size))) throw std::bad_alloc();
+  // The rest of the block's last page is the pool's too.
+  block->size = size_t(mem_large_size(block)) - offsetof(rBlock, data);
   return block;
 }
 
-void cZodiZeroPool::FreeBlock(rBlock* block) {
-  if (block->size >= cnHugePage) {
-    std::lock_guard<std::mutex> lock(gKeptLock);
-    if (gKeptBytes + block->size <= cnKeptBytes) {
-      block->next = gKept;
-      gKept = block;
-      gKeptBytes += block->size;
-      return;
-    }
-  }
-  std::free(block);
-}
+void cZodiZeroPool::FreeBlock(rBlock* block) { mem_free_large(block); }
 
 void* cZodiZeroPool::AllocateInNewBlock(size_t size, size_t alignment) {
   size_t wanted = mBlocks ? std::min(mBlocks->size * 2, cnLargestBlock) : cnFirstBlock;
+  if (wanted >= cnHugePage) wanted = (wanted + cnHugePage / 2) / cnHugePage * cnHugePage - cnHeaderRoom;
   wanted = std::max(wanted, size + alignment);
   rBlock* block = NewBlock(wanted);
   block->next = mBlocks;

@@ -4,6 +4,11 @@
 // zef_parser_zodizero_values.cpp, raw data in zef_parser_zodizero_raw.cpp.
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_text.h"
@@ -151,6 +156,34 @@ cZodiZeroParse::cZodiZeroParse(cParserZodiZero& parser, cEncoding& encoding,
       mReporting(static_cast<bool>(progress)),
       mBuffer(new tTextPoint[cnFeedBlock]) {
   mPhases.reserve(16);
+  // A single-byte session is read as bytes while nothing needs every step: the text
+  // phases scan the bytes, and only what a token keeps is translated.
+  if (mFast && mEncoding.DFByteTable(mTable)) {
+    mByteMode = true;
+    // Padded for the look-ahead that reads sixteen bytes at a time.
+    mBytes.reset(new uint8_t[cnFeedBlock + 16]());
+    mAsciiSame = true;
+    for (int32_t b = 0; b < 256; ++b) {
+      const tTextPoint c = mTable[b];
+      uint16_t klass = 0;
+      if (is_run_text(c)) klass |= BC_TEXT;
+      if (c == cnSpace) klass |= BC_SPACE;
+      if (c == cnNoBreakSpace) klass |= BC_NBSP;
+      if (c >= 0 && c < cnSpace) klass |= BC_CONTROL;
+      if (c > 0xFF) klass |= BC_WIDE;
+      if (c != b) klass |= BC_MAPPED;
+      if (c == b && (tc_class(c) & CC_NAME)) klass |= BC_NAME;
+      if (c == b && c != '}') klass |= BC_COMMENT;
+      if (c == b && c >= 32 && c != '"') klass |= BC_QUOTED;
+      mByteClass[b] = klass;
+      if (b < 0x80 && c != b) mAsciiSame = false;
+    }
+  }
+}
+
+void cZodiZeroParse::Translate(int32_t end) {
+  for (int32_t k = std::max(mTranslated, mPos); k < end; ++k) mBuffer[k] = mTable[mBytes[k]];
+  mTranslated = end;
 }
 
 // ---- input and the driver loop ----
@@ -159,10 +192,24 @@ tTextPoint cZodiZeroParse::StartFeed() {
   mBuffer[0] = mEncoding.DFStart();
   mPos = 0;
   mLen = 1;
+  mBlockBytes = false;
   return mBuffer[0];
 }
 
 tTextPoint cZodiZeroParse::Refill() {
+  if (mByteMode) {
+    const int32_t read = mEncoding.DFReadBytes(mBytes.get(), cnFeedBlock);
+    if (read > 0) {
+      mLen = read;
+      mPos = 0;
+      mTranslated = 0;
+      mBlockBytes = true;
+      return mTable[mBytes[0]];
+    }
+    // The end, or units that cannot be read in bulk: the session's own reads report them.
+    mByteMode = false;
+  }
+  mBlockBytes = false;
   mLen = mEncoding.DFReadBlock(mBuffer.get(), cnFeedBlock);
   if (mLen <= 0) {
     mBuffer[0] = errEncoding_SystemFailure;
@@ -353,15 +400,6 @@ rTCText* cZodiZeroParse::MakeText(const tTextPoint* points, size_t count, tTextP
   return text;
 }
 
-rTCText* cZodiZeroParse::NewText(size_t count, int32_t width) {
-  if (count > size_t(INT32_MAX / width)) Failure("{token.data.SetLength}");
-  // The record and its units in one piece.
-  void* memory = mPool.Allocate(sizeof(rTCText) + count * size_t(width), alignof(rTCText));
-  auto* text = new (memory) rTCText;
-  text->count = static_cast<int32_t>(count);
-  text->unit_width = static_cast<uint8_t>(width);
-  return text;
-}
 
 rTCText* cZodiZeroParse::MakeText(const cCollectedText& points) {
   // The narrowest units that hold every TextPoint, little-endian as encodings read them.
@@ -434,55 +472,223 @@ void cZodiZeroParse::CloseControl() {
 
 // ---- text phases ----
 
+namespace {
+
+// Copies the few bytes of a word without a call.
+inline void copy_short(unsigned char* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+}  // namespace
+
+// The TextPoints already read, as the text phases scan them: the block's 32-bit values, or
+// the block's bytes with the class and TextPoint of each byte.
+struct cZodiZeroParse::rPointsAhead {
+  const tTextPoint* p;
+  rPointsAhead From(int32_t k) const { return {p + k}; }
+  bool Space(int32_t k) const { return p[k] == cnSpace; }
+  bool Nbsp(int32_t k) const { return p[k] == cnNoBreakSpace; }
+  bool Control(int32_t k) const { return p[k] >= 0 && p[k] < cnSpace; }
+  tTextPoint Point(int32_t k) const { return p[k]; }
+  // How many of the count continue a text run; plain stays set when their bytes are their
+  // own TextPoints (unused here).
+  int32_t TextLength(int32_t count, bool& plain) const {
+    (void)plain;
+    int32_t k = 0;
+    while (k < count && is_run_text(p[k])) ++k;
+    return k;
+  }
+  // The text of the current TextPoint and the count after it.
+  rTCText* MakeText(cZodiZeroParse& parse, int32_t count, bool) const {
+    tTextPoint largest = p[-1];
+    for (int32_t k = 0; k < count; ++k) largest = std::max(largest, p[k]);
+    return parse.MakeText(p - 1, size_t(count) + 1, largest);
+  }
+  void AddTo(cCollectedText& run, int32_t count) const {
+    tTextPoint largest = 0;
+    for (int32_t k = 0; k < count; ++k) largest = std::max(largest, p[k]);
+    run.Add(p, size_t(count), largest);
+  }
+};
+
+struct cZodiZeroParse::rBytesAhead {
+  // Copies of what the loops need, so that they stay in registers while tokens are written.
+  const uint8_t* p;
+  const tTextPoint* table;
+  const uint16_t* klass;
+  bool ascii_same;
+  rBytesAhead From(int32_t k) const { return {p + k, table, klass, ascii_same}; }
+  bool Space(int32_t k) const { return klass[p[k]] & BC_SPACE; }
+  bool Nbsp(int32_t k) const { return klass[p[k]] & BC_NBSP; }
+  bool Control(int32_t k) const { return klass[p[k]] & BC_CONTROL; }
+  tTextPoint Point(int32_t k) const { return table[p[k]]; }
+  int32_t TextLength(int32_t count, bool& plain) const {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Words end at unpredictable lengths: sixteen bytes at a time end with one decision.
+    // Below 128 the page is ASCII, where text is above the space and not "~"; a byte above
+    // 127 is asked of its class. The block's buffer is padded for the bytes past its end.
+    if (ascii_same) {
+      const __m128i above_space = _mm_set1_epi8(' ' + 1), tilde = _mm_set1_epi8('~');
+      while (k < count) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        // Bytes above 127 are negative: below the space too.
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tilde), _mm_cmpgt_epi8(above_space, v));
+        const unsigned mask = unsigned(_mm_movemask_epi8(stop));
+        if (mask == 0) {
+          k += 16;
+          continue;
+        }
+        k += __builtin_ctz(mask);
+        if (k >= count || p[k] < 0x80 || !(klass[p[k]] & BC_TEXT)) break;
+        plain = plain && !(klass[p[k]] & (BC_WIDE | BC_MAPPED));
+        ++k;
+      }
+      return std::min(k, count);
+    }
+#endif
+    uint16_t seen = 0;
+    while (k < count && (klass[p[k]] & BC_TEXT)) seen |= klass[p[k++]];
+    plain = plain && !(seen & (BC_WIDE | BC_MAPPED));
+    return k;
+  }
+  rTCText* MakeText(cZodiZeroParse& owner, int32_t count, bool plain) const {
+    const size_t n = size_t(count) + 1;
+    if (plain && !(klass[p[-1]] & (BC_WIDE | BC_MAPPED))) {
+      rTCText* text = owner.NewText(n, EU_BYTE);
+      copy_short(reinterpret_cast<unsigned char*>(text + 1), p - 1, n);
+      return text;
+    }
+    return owner.MakeText(p - 1, n, false);
+  }
+  void AddTo(cCollectedText& run, int32_t count) const {
+    for (int32_t k = 0; k < count; ++k) run.Add(table[p[k]]);
+  }
+};
+
+template <>
+cZodiZeroParse::rPointsAhead cZodiZeroParse::AheadAs<cZodiZeroParse::rPointsAhead>(int32_t& count) {
+  return {Ahead(count)};
+}
+
+template <>
+cZodiZeroParse::rBytesAhead cZodiZeroParse::AheadAs<cZodiZeroParse::rBytesAhead>(int32_t& count) {
+  count = mLen - mPos - 1;
+  return {mBytes.get() + mPos + 1, mTable, mByteClass, mAsciiSame};
+}
+
+rTCText* cZodiZeroParse::MakeText(const uint8_t* bytes, size_t count, bool plain) {
+  uint16_t seen = 0;
+  if (!plain) {
+    for (size_t k = 0; k < count; ++k) seen |= mByteClass[bytes[k]];
+  }
+  if (seen & BC_WIDE) {
+    // Rare: a character above 255 makes wider units.
+    std::vector<tTextPoint> points(count);
+    tTextPoint largest = 0;
+    for (size_t k = 0; k < count; ++k) largest = std::max(largest, points[k] = mTable[bytes[k]]);
+    return MakeText(points.data(), count, largest);
+  }
+  rTCText* text = NewText(count, EU_BYTE);
+  auto* units = reinterpret_cast<unsigned char*>(text + 1);
+  if (seen & BC_MAPPED) {
+    for (size_t k = 0; k < count; ++k) units[k] = static_cast<unsigned char>(mTable[bytes[k]]);
+  } else {
+    copy_short(units, bytes, count);
+  }
+  return text;
+}
+
 void cZodiZeroParse::TextStart(tTextPoint c) {
+  if (mBlockBytes) return TextStartIn<rBytesAhead>(c);
+  TextStartIn<rPointsAhead>(c);
+}
+
+template <class tAhead>
+void cZodiZeroParse::TextStartIn(tTextPoint c) {
   // Words and the spaces between them, the bulk of a document, are taken here one token
-  // after the other while their ends lie in the TextPoints already read.
+  // after the other while their ends lie in the TextPoints already read. They are counted
+  // in taken and consumed when the loop hands over.
+  int32_t count;
+  const tAhead all = AheadAs<tAhead>(count);
+  int32_t taken = 0;
+  auto hand_over = [&] {
+    Consume(taken);
+    mC = c;
+  };
+  NewToken();
   for (;;) {
-    NewToken();
-    int32_t count;
-    const tTextPoint* ahead = Ahead(count);
+    const tAhead ahead = all.From(taken);
+    const int32_t left = count - taken;
     int32_t k = 0;
     if (c == cnSpace) {
       mToken->type = TCT_SPACES;
-      while (k < count && ahead[k] == cnSpace) ++k;
+      while (k < left && ahead.Space(k)) ++k;
       mToken->count = k + 1;
-      Consume(k);
-      if (k == count) {
+      taken += k;
+      if (k == left) {
         // The run may go on in the next block.
+        hand_over();
         mPhase = PHASE_SPACE_RUN;
         return;
       }
     } else if (is_run_text(c)) {
       mToken->type = TCT_TEXT;
-      tTextPoint largest = c;
-      while (k < count && is_run_text(ahead[k])) largest = std::max(largest, ahead[k++]);
-      if (k == count) {
+      bool plain = true;
+      k = ahead.TextLength(left, plain);
+      if (k == left) {
+        hand_over();
         StartTextRun();
         mPhase = PHASE_TEXT_RUN;
         return TextRun(c);
       }
-      mToken->text = MakeText(ahead - 1, size_t(k) + 1, largest);
-      Consume(k);
+      mToken->text = ahead.MakeText(*this, k, plain);
+      taken += k;
     } else if (c < cnSpace) {
+      hand_over();
       mToken->type = TCT_CONTROL;
       StartControl(c);
       mPhase = PHASE_CONTROL_RUN;
       return ControlRun(-1);
     } else if (c == '~') {
+      hand_over();
       mPhase = PHASE_TILDE;
       return;
     } else {
+      hand_over();
       mToken->type = TCT_NBSPACES;
       mToken->count = 1;
       mPhase = PHASE_NBSP_RUN;
       return NbspRun(-1);
     }
     // The token ended before the next TextPoint, which is read already.
-    const tTextPoint next = ahead[k];
-    mPhase = PHASE_TEXT_START;
-    if (next != cnSpace && !is_run_text(next)) return;
-    Consume(1);
-    c = mC = next;
+    const tTextPoint next = ahead.Point(k);
+    if (next != cnSpace && !is_run_text(next)) {
+      mPhase = PHASE_TEXT_START;
+      return hand_over();
+    }
+    ++taken;
+    c = next;
+    // Nothing is pending after a word or spaces: the token only needs appending.
+    mToken = mTokens.Append();
   }
 }
 
@@ -494,16 +700,18 @@ void cZodiZeroParse::TextRun(tTextPoint c) {
     if (!is_run_text(c)) return TextStart(c);
     AppendRun(c);
   }
+  if (mBlockBytes) return TextRunIn<rBytesAhead>();
+  TextRunIn<rPointsAhead>();
+}
+
+template <class tAhead>
+void cZodiZeroParse::TextRunIn() {
   int32_t count;
-  const tTextPoint* ahead = Ahead(count);
-  int32_t k = 0;
-  tTextPoint largest = 0;
-  while (k < count && is_run_text(ahead[k])) {
-    largest = std::max(largest, ahead[k]);
-    ++k;
-  }
+  const tAhead ahead = AheadAs<tAhead>(count);
+  bool plain = true;
+  const int32_t k = ahead.TextLength(count, plain);
   if (k == 0) return;
-  mRun.Add(ahead, size_t(k), largest);
+  ahead.AddTo(mRun, k);
   Consume(k);
 }
 
@@ -512,12 +720,8 @@ void cZodiZeroParse::SpaceRun(tTextPoint c) {
     if (c != cnSpace) return TextStart(c);
     ++mToken->count;
   }
-  int32_t count;
-  const tTextPoint* ahead = Ahead(count);
-  int32_t k = 0;
-  while (k < count && ahead[k] == cnSpace) ++k;
-  mToken->count += k;
-  Consume(k);
+  if (mBlockBytes) return RepeatRunIn<rBytesAhead>(&rBytesAhead::Space);
+  RepeatRunIn<rPointsAhead>(&rPointsAhead::Space);
 }
 
 void cZodiZeroParse::NbspRun(tTextPoint c) {
@@ -525,10 +729,16 @@ void cZodiZeroParse::NbspRun(tTextPoint c) {
     if (c != cnNoBreakSpace) return TextStart(c);
     ++mToken->count;
   }
+  if (mBlockBytes) return RepeatRunIn<rBytesAhead>(&rBytesAhead::Nbsp);
+  RepeatRunIn<rPointsAhead>(&rPointsAhead::Nbsp);
+}
+
+template <class tAhead>
+void cZodiZeroParse::RepeatRunIn(bool (tAhead::*same)(int32_t) const) {
   int32_t count;
-  const tTextPoint* ahead = Ahead(count);
+  const tAhead ahead = AheadAs<tAhead>(count);
   int32_t k = 0;
-  while (k < count && ahead[k] == cnNoBreakSpace) ++k;
+  while (k < count && (ahead.*same)(k)) ++k;
   mToken->count += k;
   Consume(k);
 }
@@ -541,10 +751,16 @@ void cZodiZeroParse::ControlRun(tTextPoint c) {
     }
     AddControl(c);
   }
+  if (mBlockBytes) return ControlRunIn<rBytesAhead>();
+  ControlRunIn<rPointsAhead>();
+}
+
+template <class tAhead>
+void cZodiZeroParse::ControlRunIn() {
   int32_t count;
-  const tTextPoint* ahead = Ahead(count);
+  const tAhead ahead = AheadAs<tAhead>(count);
   int32_t k = 0;
-  while (k < count && ahead[k] >= 0 && ahead[k] < cnSpace) AddControl(ahead[k++]);
+  while (k < count && ahead.Control(k)) AddControl(ahead.Point(k++));
   Consume(k);
 }
 

@@ -9,8 +9,11 @@
 // phases and states are those the error tags name.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -253,6 +256,15 @@ public:
     else
       mWide.push_back(c);
   }
+  // TextPoints below 256, one byte each.
+  void Add(const uint8_t* bytes, size_t count) {
+    if (mLargest <= 0xFF) {
+      for (size_t k = 0; k < count; ++k) mLargest = std::max<tTextPoint>(mLargest, bytes[k]);
+      mNarrow.append(reinterpret_cast<const char*>(bytes), count);
+    } else {
+      mWide.insert(mWide.end(), bytes, bytes + count);
+    }
+  }
   // A run of TextPoints whose largest is known.
   void Add(const tTextPoint* points, size_t count, tTextPoint largest) {
     if (largest > mLargest) Widen(largest);
@@ -328,16 +340,59 @@ private:
     int32_t count;
   };
 
+  // Classes of the bytes of a single-byte session, by their TextPoints.
+  enum : uint16_t {
+    BC_TEXT = 1,        // continues a text run
+    BC_SPACE = 2,       // a space
+    BC_NBSP = 4,        // a no-break space
+    BC_CONTROL = 8,     // below 32
+    BC_WIDE = 16,       // above 255
+    BC_MAPPED = 32,     // a TextPoint other than the byte's value
+    // Bytes that are their own TextPoints and continue, without a step of their own:
+    BC_NAME = 64,       // a name (letters, digits, "_")
+    BC_COMMENT = 128,   // a comment (not "}")
+    BC_QUOTED = 256,    // a quoted data sequence (32 or above, not a quote)
+  };
+  struct rPointsAhead;
+  struct rBytesAhead;
+
   // ---- input ----
   tTextPoint StartFeed();
-  tTextPoint NextFeed() { return ++mPos < mLen ? mBuffer[mPos] : Refill(); }
+  tTextPoint NextFeed() {
+    if (++mPos >= mLen) return Refill();
+    return mBlockBytes ? mTable[mBytes[mPos]] : mBuffer[mPos];
+  }
   tTextPoint Refill();
   // The TextPoints already read after the current one, for the loops that take a run of
   // them at once (none while a progress function or the tag maps need every step).
-  const tTextPoint* Ahead(int32_t& count) const {
-    count = mFast ? mLen - mPos - 1 : 0;
+  // Of a block of bytes, a window of them is translated for these loops: a tag's name or
+  // value is short, and the rest of the block may well be text the text phases take as
+  // bytes.
+  const tTextPoint* Ahead(int32_t& count) {
+    if (!mBlockBytes) {
+      count = mFast ? mLen - mPos - 1 : 0;
+    } else {
+      const int32_t end = std::min(mLen, mPos + 1 + cnTranslatedAhead);
+      if (mTranslated < end) Translate(end);
+      count = end - mPos - 1;
+    }
     return mBuffer.get() + mPos + 1;
   }
+  static constexpr int32_t cnTranslatedAhead = 64;
+  // The same for the text phases, as TextPoints or as bytes.
+  template <class tAhead>
+  tAhead AheadAs(int32_t& count);
+  // In a block of bytes: how many of the bytes already read after the current one are of
+  // the class. The loops over TextPoints that a tag's phases make of Ahead take these
+  // instead, and leave the bytes of other classes to their steps.
+  int32_t AheadOfClass(uint16_t klass, const uint8_t*& bytes) const {
+    bytes = mBytes.get() + mPos + 1;
+    int32_t n = 0;
+    while (n < mLen - mPos - 1 && (mByteClass[bytes[n]] & klass)) ++n;
+    return n;
+  }
+  // Makes the TextPoints of the block of bytes from the current one to end (exclusive).
+  void Translate(int32_t end);
   // Takes count TextPoints of Ahead as consumed.
   void Consume(int32_t count) {
     mPos += count;
@@ -368,7 +423,18 @@ private:
   // A text in the pool holding a copy of the TextPoints, in the narrowest unit width.
   rTCText* MakeText(const cCollectedText& points);
   rTCText* MakeText(const tTextPoint* points, size_t count, tTextPoint largest);
-  rTCText* NewText(size_t count, int32_t width);
+  // The same of bytes of a single-byte session, translated; plain when each byte is known
+  // to be its own TextPoint.
+  rTCText* MakeText(const uint8_t* bytes, size_t count, bool plain);
+  rTCText* NewText(size_t count, int32_t width) {
+    if (count > size_t(INT32_MAX / width)) Failure("{token.data.SetLength}");
+    // The record and its units in one piece.
+    void* memory = mPool.Allocate(sizeof(rTCText) + count * size_t(width), alignof(rTCText));
+    auto* text = new (memory) rTCText;
+    text->count = static_cast<int32_t>(count);
+    text->unit_width = static_cast<uint8_t>(width);
+    return text;
+  }
 
   // ---- text phases ----
   void TextStart(tTextPoint c);
@@ -376,6 +442,14 @@ private:
   void SpaceRun(tTextPoint c);
   void NbspRun(tTextPoint c);
   void ControlRun(tTextPoint c);
+  template <class tAhead>
+  void TextStartIn(tTextPoint c);
+  template <class tAhead>
+  void TextRunIn();
+  template <class tAhead>
+  void RepeatRunIn(bool (tAhead::*same)(int32_t) const);
+  template <class tAhead>
+  void ControlRunIn();
   void Tilde(tTextPoint c);
 
   // ---- tag phases and sub-phases ----
@@ -526,6 +600,15 @@ private:
   std::unique_ptr<tTextPoint[]> mBuffer;
   int32_t mPos = 0;
   int32_t mLen = 0;
+  // A single-byte session read as bytes: the block in mBytes when mBlockBytes, its
+  // TextPoints in mBuffer up to mTranslated, each byte's TextPoint and class.
+  bool mByteMode = false;
+  bool mBlockBytes = false;
+  bool mAsciiSame = false;  // bytes below 128 are their own TextPoints
+  int32_t mTranslated = 0;
+  std::unique_ptr<uint8_t[]> mBytes;
+  tTextPoint mTable[256];
+  uint16_t mByteClass[256];
   int32_t mI = 0;        // 1-based number of the current TextPoint
   tTextPoint mC = 0;     // the current TextPoint
   bool mHandBack = false;

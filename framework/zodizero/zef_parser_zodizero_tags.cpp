@@ -921,6 +921,12 @@ void cZodiZeroParse::Id(tTextPoint c) {
   }
   mCollect.push_back(static_cast<char>(c));
   Rec(mCategory);
+  if (mBlockBytes) {
+    const uint8_t* bytes;
+    const int32_t plain = AheadOfClass(BC_NAME, bytes);
+    mCollect.append(reinterpret_cast<const char*>(bytes), size_t(plain));
+    return Consume(plain);
+  }
   int32_t count;
   const tTextPoint* ahead = Ahead(count);
   int32_t n = 0;
@@ -1001,6 +1007,10 @@ void cZodiZeroParse::Comment(tTextPoint c) {
     return Pop();
   }
   Rec(tc_class(c) & CC_BREAK ? CAT_BREAK : CAT_COMMENT);
+  if (mBlockBytes) {
+    const uint8_t* bytes;
+    return Consume(AheadOfClass(BC_COMMENT, bytes));
+  }
   int32_t count;
   const tTextPoint* ahead = Ahead(count);
   int32_t n = 0;

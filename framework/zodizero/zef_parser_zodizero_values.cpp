@@ -426,6 +426,12 @@ void cZodiZeroParse::DataSequence(tTextPoint c) {
       }
       Rec(CAT_VALUE);
       mDataPoints.Add(c);
+      if (mBlockBytes) {
+        const uint8_t* bytes;
+        const int32_t plain = AheadOfClass(BC_QUOTED, bytes);
+        mDataPoints.Add(bytes, size_t(plain));
+        return Consume(plain);
+      }
       int32_t count;
       const tTextPoint* ahead = Ahead(count);
       int32_t n = 0;

@@ -221,6 +221,58 @@ TEST(Png, ColourKeysBecomeAlpha) {
   }
 }
 
+// A key is matched against the samples as the file has them: colours that gamma or the
+// loss of a 16-bit sample's low byte map onto the key's stay opaque.
+TEST(Png, ColourKeysMatchTheSamplesAtTheirFullDepth) {
+  struct Case {
+    const char* name;
+    PngPicture picture;  // pixel (0, 0) carries the key, pixel (1, 0) a sample next to it
+    Bytes trns;
+    bool gamma;  // a gAMA of 1.0, whose table maps both samples onto 255
+  } cases[] = {
+      {"grey 8 through gamma", {2, 1, 8, 0, {255, 254}}, {0, 255}, true},
+      {"grey 16 key 0", {2, 1, 16, 0, {0x0000, 0x0001}}, {0, 0}, false},
+      {"rgb 16 low bytes",
+       {2, 1, 16, 2, {0x1234, 0x5678, 0x9ABC, 0x1235, 0x5678, 0x9ABC}},
+       {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+       false},
+      {"rgb 8 through gamma", {2, 1, 8, 2, {255, 0, 255, 254, 0, 254}}, {0, 255, 0, 0, 0, 255}, true},
+  };
+  for (const Case& c : cases) {
+    for (int64_t whole : {cnPNGWholeStreamLimit, int64_t(0)}) {
+      SCOPED_TRACE(std::string(c.name) + (whole ? "" : ", in pieces"));
+      PngOptions options;
+      if (c.gamma) options.before_idat.push_back(png_chunk("gAMA", u32(100000)));
+      options.before_idat.push_back(png_chunk("tRNS", c.trns));
+      options.adam7 = whole == 0;  // the passes put the samples apart
+      cImagePNG codec;
+      codec.Settings().whole_stream_limit = whole;
+      ASSERT_TRUE(open_bytes(codec, png_encode(c.picture, options))) << log_text(codec);
+      cBitmap& bitmap = *codec.Bitmap(0);
+      EXPECT_TRUE(bitmap.Is32Bit());
+      EXPECT_EQ(bitmap.TransparentColor(), rgb_none);
+      EXPECT_EQ(pixel(bitmap, 0, 0).a, 0);
+      EXPECT_EQ(pixel(bitmap, 1, 0).a, 255);
+      if (c.gamma) {
+        EXPECT_EQ(pixel(bitmap, 1, 0).r, 255);  // the same colour as the key's
+      }
+    }
+  }
+  // A key beyond a grey depth matches nothing, and the image stays 24-bit.
+  PngOptions options;
+  options.before_idat = {png_chunk("tRNS", {0, 4})};
+  cImagePNG codec;
+  ASSERT_TRUE(open_bytes(codec, png_encode(PngPicture{2, 1, 2, 0, {0, 3}}, options))) << log_text(codec);
+  EXPECT_FALSE(codec.Bitmap(0)->Is32Bit());
+  // A tRNS chunk after the image data is matched against the decoded colours, as before.
+  PngOptions late;
+  late.after_idat = {png_chunk("tRNS", {0, 7})};
+  cImagePNG after;
+  ASSERT_TRUE(open_bytes(after, png_encode(PngPicture{2, 1, 8, 0, {7, 8}}, late))) << log_text(after);
+  EXPECT_EQ(pixel(*after.Bitmap(0), 0, 0).a, 0);
+  EXPECT_EQ(pixel(*after.Bitmap(0), 1, 0).a, 255);
+}
+
 TEST(Png, PaletteAlphasGoToTheirIndicesOnly) {
   // Index 4 has entry 0's colour: only index 0 takes entry 0's alpha.
   Bytes plte = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 10, 20, 30};
@@ -430,6 +482,119 @@ TEST(Png, TextChunksAreKeptWhenAsked) {
   EXPECT_EQ(list.tIME->second, 58);
 }
 
+// ---- the image data in one call and in pieces ----
+
+// A zlib stream with the given window, as encoders make for small images.
+Bytes zlib_with_window(const Bytes& raw, int window_bits) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, uLong(raw.size())));
+  z.next_in = const_cast<Bytef*>(raw.data());
+  z.avail_in = uInt(raw.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// What a codec made of a stream: whether it opened, its bitmap's pixels, the records of its
+// log that are not warnings.
+std::string decoded(const Bytes& file, int64_t whole_stream_limit, ePNGCpuPath path) {
+  cImagePNG codec;
+  codec.Settings().whole_stream_limit = whole_stream_limit;
+  codec.Settings().cpu_path = path;
+  std::ostringstream out;
+  out << (open_bytes(codec, file) ? "opened" : "refused");
+  if (cBitmap* bitmap = codec.CommonBitmap()) {
+    out << " " << bitmap->Width() << "x" << bitmap->Height() << "x" << bitmap->PixelGeometry()->bytes_per_unit;
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) out << " " << pixel(*bitmap, x, y);
+  }
+  for (int32_t i = 1; codec.Log() && i <= codec.Log()->Count(); ++i) {
+    const rExceptionLog* record = codec.Log()->Record(i);
+    if (record->code != errPNGNonConsecutiveIDAT) out << "\n" << record->code << " " << record->Message();
+  }
+  return out.str();
+}
+
+// The same files decoded with the image data inflated in one call and in pieces, with the
+// processor's code and the plain code: every colour type and depth, Adam7, every filter,
+// IDAT chunks of every size, small zlib windows, and streams that stop early or say more.
+TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
+  const rDepthCase depths[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
+                               {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+  int files = 0;
+  for (const rDepthCase& d : depths) {
+    for (bool adam7 : {false, true}) {
+      for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
+        const PngPicture picture = random_picture(37, 9, d.color_type, d.depth, uint32_t(d.depth * 7 + piece));
+        const Bytes raw = png_scanlines(picture, adam7, {0, 1, 2, 3, 4, 4, 1});
+        std::vector<Bytes> before;
+        if (d.color_type == 3) before.push_back(palette_chunk(1 << d.depth));
+        Bytes short_raw = raw;
+        short_raw.resize(raw.size() - 3);
+        Bytes long_raw = raw;
+        long_raw.insert(long_raw.end(), 40, 0);
+        const Bytes streams[] = {png_zlib(raw), zlib_with_window(raw, 9), png_zlib(short_raw), png_zlib(long_raw),
+                                 png_zlib(raw, 0)};
+        for (const Bytes& z : streams) {
+          std::vector<Bytes> chunks{png_ihdr(37, 9, d.depth, d.color_type, adam7 ? 1 : 0)};
+          chunks.insert(chunks.end(), before.begin(), before.end());
+          chunks.push_back(png_idats(z, piece));
+          chunks.push_back(png_chunk("IEND", {}));
+          const Bytes file = png_file(chunks);
+          const std::string whole = decoded(file, cnPNGWholeStreamLimit, ePNGCpuPath::best);
+          ASSERT_EQ(whole, decoded(file, 0, ePNGCpuPath::best))
+              << "type " << int(d.color_type) << " depth " << int(d.depth) << " adam7 " << adam7 << " piece " << piece;
+          ASSERT_EQ(whole, decoded(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
+          ++files;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(files, 14 * 2 * 3 * 5);
+}
+
+TEST(PngWholeStream, InflateInOneCallTakesOnlyExactStreams) {
+  Bytes raw(3000);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 / 5);
+  const Bytes z = png_zlib(raw);
+  Bytes out(raw.size() + 1);
+  int64_t end = -1;
+  ASSERT_TRUE(png_inflate_whole(z.data(), int64_t(z.size()), out.data(), int64_t(raw.size()), &end));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + long(raw.size())), raw);
+  EXPECT_EQ(end, int64_t(z.size()) - 4) << "the Adler-32 follows the deflate data";
+  // The Adler-32 is not checked, as in pieces.
+  Bytes bad_check = z;
+  bad_check.back() ^= 1;
+  EXPECT_TRUE(png_inflate_whole(bad_check.data(), int64_t(bad_check.size()), out.data(), int64_t(raw.size())));
+
+  struct Row {
+    const char* name;
+    Bytes stream;
+    int64_t size;
+    bool taken;
+  } rows[] = {
+      {"one byte more asked", z, int64_t(raw.size()) + 1, false},
+      {"one byte less asked", z, int64_t(raw.size()) - 1, false},
+      {"cut short", Bytes(z.begin(), z.end() - 10), int64_t(raw.size()), false},
+      {"window of 512 bytes, data of 3000", zlib_with_window(raw, 9), int64_t(raw.size()), false},
+      {"window of 512 bytes, data of 500", zlib_with_window(Bytes(raw.begin(), raw.begin() + 500), 9), 500, true},
+      {"window of 32 KiB", zlib_with_window(raw, 15), int64_t(raw.size()), true},
+      {"preset dictionary", {0x78, 0xBB, 0, 0, 0, 1, 3, 0}, 1, false},
+      {"not deflate", {0x79, 0x9C, 3, 0}, 1, false},
+      {"window beyond 32 KiB", {0x88, 0x98, 3, 0}, 1, false},
+      {"bad header check", {0x78, 0x9D, 3, 0}, 1, false},
+      {"empty", {}, 1, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(png_inflate_whole(row.stream.data(), int64_t(row.stream.size()), out.data(), row.size), row.taken)
+        << row.name;
+  }
+}
+
 // ---- broken streams ----
 
 struct rBroken {
@@ -524,6 +689,18 @@ TEST(Png, BrokenStreamsAreRefusedWithTheirCodes) {
     cImagePNG codec;
     EXPECT_FALSE(open_bytes(codec, c.file)) << c.name;
     EXPECT_TRUE(has_record(codec, c.code, c.tag)) << c.name << "\n" << log_text(codec);
+  }
+}
+
+// Whatever the one-call inflate cannot take goes to the inflater in pieces: the same
+// records in the same order as when the data is read in pieces from the start.
+TEST(PngWholeStream, BrokenStreamsAreRefusedAlikeInOneCallAndInPieces) {
+  for (const rBroken& c : broken_streams()) {
+    cImagePNG whole, pieces;
+    pieces.Settings().whole_stream_limit = 0;
+    EXPECT_FALSE(open_bytes(whole, c.file)) << c.name;
+    EXPECT_FALSE(open_bytes(pieces, c.file)) << c.name;
+    EXPECT_EQ(log_text(whole), log_text(pieces)) << c.name;
   }
 }
 
@@ -983,6 +1160,107 @@ TEST(PngWriter, ProgressAndWriteFailures) {
     zef_test::VectorFlow flow;
     EXPECT_FALSE(writer.SaveFrom(&flow, nullptr));
     EXPECT_TRUE(has_record(writer, errPreCondition, "{from=NIL}"));
+  }
+}
+
+// A screenshot-like picture: flat areas, lines of text, a gradient and noise.
+std::unique_ptr<cImage> screenshot_of(int32_t width, int32_t height, int32_t selector) {
+  std::mt19937 random(21);
+  return zef_test::image_of(width, height, selector, [&](int32_t x, int32_t y) -> uint32_t {
+    if (y < 12) return color_rgb(uint8_t(10 + x / 3), uint8_t(36 + x / 5), 160);
+    if (x > width - 30) return color_rgb(uint8_t(random()), uint8_t(random()), uint8_t(random())) | 0xFF000000u;
+    const bool ink = (y / 3) % 5 == 1 && (x / 4) % 7 != 3 && random() % 3 == 0;
+    return ink ? 0xFF202020u : 0xFFFFFFFFu;
+  });
+}
+
+// The whole stream deflated in one call and zlib in pieces write the same pixels, in IDAT
+// chunks of 65,520 bytes after the same chunks, at every level; the one call's files are
+// no larger than zlib's at the same level.
+TEST(PngWriter, OneCallAndPiecesWriteTheSamePixels) {
+  for (int32_t selector : {bmf_24BGR, bmf_32BGRA}) {
+    auto image = screenshot_of(300, 260, selector);
+    for (int32_t level : {0, 1, 6, 9, -1}) {
+      SCOPED_TRACE("selector " + std::to_string(selector) + " level " + std::to_string(level));
+      cImagePNG whole, pieces, plain;
+      whole.Settings().compression_level = pieces.Settings().compression_level = level;
+      plain.Settings().compression_level = level;
+      pieces.Settings().whole_stream_limit = 0;
+      plain.Settings().cpu_path = ePNGCpuPath::plain;
+      const Bytes one = save_png(*image, whole);
+      const Bytes many = save_png(*image, pieces);
+      // The same image data (the tIME chunk holds the second of writing).
+      EXPECT_EQ(chunk_data(save_png(*image, plain), "IDAT"), chunk_data(one, "IDAT")) << "the plain code";
+      // The same chunks in the same order, only the number of IDAT chunks may differ.
+      auto kinds = [](const Bytes& file) {
+        std::vector<std::string> types, kinds;
+        EXPECT_TRUE(zef_test::png_chunk_types(file, types));
+        for (const std::string& type : types)
+          if (kinds.empty() || type != "IDAT" || kinds.back() != "IDAT") kinds.push_back(type);
+        return kinds;
+      };
+      EXPECT_EQ(kinds(one), (std::vector<std::string>{"IHDR", "tIME", "IDAT", "IEND"}));
+      EXPECT_EQ(kinds(one), kinds(many));
+      const std::vector<Bytes> idat = chunk_data(one, "IDAT");
+      ASSERT_FALSE(idat.empty());
+      for (size_t i = 0; i + 1 < idat.size(); ++i) EXPECT_EQ(idat[i].size(), size_t(cnPNGIDATSize)) << i;
+      // zlib's header for the level: its FLEVEL bits, and the same in both.
+      const std::vector<Bytes> idat_many = chunk_data(many, "IDAT");
+      EXPECT_EQ(Bytes(idat[0].begin(), idat[0].begin() + 2), Bytes(idat_many[0].begin(), idat_many[0].begin() + 2));
+      EXPECT_EQ(inflate_all(idat), inflate_all(idat_many));
+      EXPECT_LE(one.size(), many.size());
+      cImagePNG reader;
+      ASSERT_TRUE(open_bytes(reader, one)) << log_text(reader);
+      for (int32_t y = 0; y < 260; y += 7)
+        for (int32_t x = 0; x < 300; x += 3) ASSERT_EQ(pixel(*reader.Bitmap(0), x, y), pixel(*image->Bitmap(0), x, y));
+    }
+  }
+  // Levels zlib does not have are refused either way.
+  auto image = screenshot_of(20, 20, bmf_24BGR);
+  for (int64_t whole : {cnPNGWholeStreamLimit, int64_t(0)}) {
+    cImagePNG writer;
+    writer.Settings().compression_level = 10;
+    writer.Settings().whole_stream_limit = whole;
+    zef_test::VectorFlow flow;
+    EXPECT_FALSE(writer.SaveFrom(&flow, image.get()));
+    EXPECT_TRUE(has_record(writer, errZLibCall, "{deflateInit:}")) << log_text(writer);
+  }
+}
+
+// The processor's code and the plain code filter, score and unfilter rows alike.
+TEST(PngFilters, PlainAndProcessorCodeGiveTheSameRows) {
+  std::mt19937 random(31);
+  for (int32_t bpp : {1, 2, 3, 4, 6, 8}) {
+    for (size_t n : {size_t(bpp), size_t(bpp * 2), size_t(bpp * 17), size_t(bpp * 101)}) {
+      for (uint8_t type = 0; type <= 4; ++type) {
+        Bytes row(n), prior(n);
+        for (auto& b : row) b = uint8_t(random() % 4 == 0 ? random() : 128 + random() % 8);
+        for (auto& b : prior) b = uint8_t(random());
+        Bytes expected = row, plain = row, best = row;
+        reference_unfilter(type, expected.data(), prior.data(), n, size_t(bpp));
+        png_unfilter_row(type, plain.data(), prior.data(), int64_t(n), bpp, ePNGCpuPath::plain);
+        png_unfilter_row(type, best.data(), prior.data(), int64_t(n), bpp, ePNGCpuPath::best);
+        ASSERT_EQ(plain, expected) << "plain, bpp " << bpp << " n " << n << " type " << int(type);
+        ASSERT_EQ(best, expected) << "best, bpp " << bpp << " n " << n << " type " << int(type);
+      }
+    }
+  }
+  for (int32_t bpp : {3, 4}) {
+    const int64_t n = 333 * bpp;
+    cPNGRowFilter plain, best;
+    plain.Setup(n, bpp, ePNGCpuPath::plain);
+    best.Setup(n, bpp, ePNGCpuPath::best);
+    for (int row = 0; row < 20; ++row) {
+      for (int64_t i = 0; i < n; ++i) {
+        const uint8_t v = uint8_t(row % 2 ? random() : i * row + random() % 3);
+        plain.Raw()[i] = best.Raw()[i] = v;
+      }
+      int32_t plain_type = -1, best_type = -2;
+      const uint8_t* a = plain.Choose(false, plain_type);
+      const uint8_t* b = best.Choose(false, best_type);
+      ASSERT_EQ(plain_type, best_type) << row;
+      ASSERT_EQ(Bytes(a, a + n + 1), Bytes(b, b + n + 1)) << row;
+    }
   }
 }
 

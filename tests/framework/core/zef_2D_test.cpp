@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -93,6 +95,165 @@ TEST(Geometry2D, VectorAngle) {
     EXPECT_NEAR(vector_angle(c.x1, c.y1, 0, 0), c.angle, 1e-12) << c.x1 << "," << c.y1;
   }
   EXPECT_NEAR(vector_angle(15, 5, 5, 5), 90, 1e-12);
+}
+
+// ---- matrix routines ----
+
+void expect_matrix_near(const rAffineMatrix& m, const rAffineMatrix& e, const char* what) {
+  EXPECT_NEAR(m.sx, e.sx, 1e-12) << what;
+  EXPECT_NEAR(m.shy, e.shy, 1e-12) << what;
+  EXPECT_NEAR(m.shx, e.shx, 1e-12) << what;
+  EXPECT_NEAR(m.sy, e.sy, 1e-12) << what;
+  EXPECT_NEAR(m.tx, e.tx, 1e-12) << what;
+  EXPECT_NEAR(m.ty, e.ty, 1e-12) << what;
+}
+
+rAffineMatrix start() {
+  // Not the identity, so each routine shows how it combines with what is there.
+  return rAffineMatrix{2, 0.5, -1, 3, 10, -20};
+}
+
+TEST(Matrix2D, RoutinesMultiplyAfterTheExistingMapping) {
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  struct Case {
+    const char* name;
+    std::function<void(rAffineMatrix&)> apply;
+    rAffineMatrix expected;
+  } cases[] = {
+      {"identity", [](rAffineMatrix& m) { matrix_identity(m); }, {1, 0, 0, 1, 0, 0}},
+      {"translate", [](rAffineMatrix& m) { matrix_translate(m, 5, -7); }, {2, 0.5, -1, 3, 15, -27}},
+      {"scale", [](rAffineMatrix& m) { matrix_scale(m, 2, -1); }, {4, -0.5, -2, -3, 20, 20}},
+      {"rotate 90", [](rAffineMatrix& m) { matrix_rotate(m, 90); }, {-0.5, 2, -3, -1, 20, 10}},
+      {"skew takes radians", [](rAffineMatrix& m) { matrix_skew(m, 0.5, 0); },
+       {2 + 0.5 * std::tan(0.5), 0.5, -1 + 3 * std::tan(0.5), 3, 10 - 20 * std::tan(0.5), -20}},
+      {"multiply", [&](rAffineMatrix& m) { matrix_multiply(m, rAffineMatrix{c, s, -s, c, 1, 2}); },
+       {2 * c - 0.5 * s, 2 * s + 0.5 * c, -c - 3 * s, -s + 3 * c, 10 * c + 20 * s + 1, 10 * s - 20 * c + 2}},
+  };
+  for (const Case& k : cases) {
+    rAffineMatrix m = start();
+    k.apply(m);
+    expect_matrix_near(m, k.expected, k.name);
+  }
+  rAffineMatrix skew = affine_identity();
+  EXPECT_NEAR(matrix_skew(skew, 0.5, 0).shx, 0.546302, 1e-6);
+}
+
+TEST(Matrix2D, RotationAnglesFoldIntoOneTurn) {
+  rAffineMatrix a = start(), b = start(), c = start(), d = start();
+  matrix_rotate(a, -90);
+  matrix_rotate(b, 270);
+  expect_matrix_near(a, b, "-90 and 270");
+  matrix_rotate(c, 720);  // folds to 360: unchanged up to rounding
+  expect_matrix_near(c, start(), "720");
+  matrix_rotate(d, 450);
+  rAffineMatrix e = start();
+  expect_matrix_near(d, matrix_rotate(e, 90), "450 and 90");
+}
+
+TEST(Matrix2D, MultiplicationOrderMatters) {
+  rAffineMatrix m = affine_identity();
+  matrix_scale(matrix_translate(m, 10, 0), 2, 2);
+  double x = 0, y = 0;
+  matrix_transform_point(m, x, y);
+  EXPECT_DOUBLE_EQ(x, 20);
+  EXPECT_DOUBLE_EQ(y, 0);
+  rAffineMatrix n = affine_identity();
+  matrix_translate(matrix_scale(n, 2, 2), 10, 0);
+  x = 0;
+  y = 0;
+  matrix_transform_point(n, x, y);
+  EXPECT_DOUBLE_EQ(x, 10);
+}
+
+TEST(Matrix2D, InversePointAndIdentityTest) {
+  const rAffineMatrix m = start();
+  double x = 3.5, y = -8;
+  matrix_transform_point(m, x, y);
+  EXPECT_TRUE(matrix_inverse_transform_point(m, x, y));
+  EXPECT_NEAR(x, 3.5, 1e-12);
+  EXPECT_NEAR(y, -8, 1e-12);
+  // A singular matrix has no inverse: the point stays.
+  x = 4;
+  y = 5;
+  EXPECT_FALSE(matrix_inverse_transform_point(rAffineMatrix{1, 2, 2, 4, 0, 0}, x, y));
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 5);
+  EXPECT_FALSE(matrix_inverse_transform_point(rAffineMatrix{cnNaN, 0, 0, 1, 0, 0}, x, y));
+
+  EXPECT_TRUE(matrix_is_identity(affine_identity()));
+  EXPECT_TRUE(matrix_is_identity(rAffineMatrix{1 + 1e-15, 1e-15, 0, 1, -1e-15, 0}));
+  EXPECT_FALSE(matrix_is_identity(rAffineMatrix{1, 0, 0, 1, 1e-13, 0}));
+  EXPECT_FALSE(matrix_is_identity(rAffineMatrix{1, 0, 0, cnNaN, 0, 0}));
+}
+
+TEST(Matrix2D, ViewportMapsTheWorldRectangle) {
+  constexpr double wide[4] = {0, 0, 200, 100};
+  constexpr double tall[4] = {0, 0, 100, 200};
+  constexpr double square[4] = {0, 0, 100, 100};
+  struct Case {
+    uint8_t aspect;
+    const double* world;
+    const double* device;
+    double lands[4];  // where world (x1, y1) and (x2, y2) land
+  } cases[] = {
+      // A wide world in a square device: meet scales by 0.5 and leaves 50 of height free.
+      {ASPECT_STRETCH, wide, square, {0, 0, 100, 100}},
+      {ASPECT_XMIN_YMIN, wide, square, {0, 0, 100, 50}},
+      {ASPECT_XMID_YMIN, wide, square, {0, 0, 100, 50}},
+      {ASPECT_XMAX_YMIN, wide, square, {0, 0, 100, 50}},
+      {ASPECT_XMIN_YMID, wide, square, {0, 25, 100, 75}},
+      {ASPECT_XMID_YMID, wide, square, {0, 25, 100, 75}},  // the worked example: device y 25..75
+      {ASPECT_XMAX_YMID, wide, square, {0, 25, 100, 75}},
+      {ASPECT_XMIN_YMAX, wide, square, {0, 50, 100, 100}},
+      {ASPECT_XMID_YMAX, wide, square, {0, 50, 100, 100}},
+      {ASPECT_XMAX_YMAX, wide, square, {0, 50, 100, 100}},
+      {12, wide, square, {0, 0, 100, 100}},  // unknown options stretch
+      // A tall world: the free width is split by the x alignment.
+      {ASPECT_XMIN_YMID, tall, square, {0, 0, 50, 100}},
+      {ASPECT_XMID_YMID, tall, square, {25, 0, 75, 100}},
+      {ASPECT_XMAX_YMID, tall, square, {50, 0, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    rAffineMatrix m = affine_identity();
+    matrix_viewport(m, c.aspect, c.world[0], c.world[1], c.world[2], c.world[3], c.device[0], c.device[1], c.device[2],
+                    c.device[3]);
+    double x1 = c.world[0], y1 = c.world[1], x2 = c.world[2], y2 = c.world[3];
+    matrix_transform_point(m, x1, y1);
+    matrix_transform_point(m, x2, y2);
+    const std::string what = "aspect " + std::to_string(c.aspect) + (c.world == tall ? " tall" : " wide");
+    EXPECT_NEAR(x1, c.lands[0], 1e-12) << what;
+    EXPECT_NEAR(y1, c.lands[1], 1e-12) << what;
+    EXPECT_NEAR(x2, c.lands[2], 1e-12) << what;
+    EXPECT_NEAR(y2, c.lands[3], 1e-12) << what;
+  }
+  // Offsets on both sides: world (-100, 50)-(100, 150) centred in device (10, 20)-(110, 120).
+  rAffineMatrix m = affine_identity();
+  matrix_viewport(m, ASPECT_XMID_YMID, -100, 50, 100, 150, 10, 20, 110, 120);
+  double x = -100, y = 50;
+  matrix_transform_point(m, x, y);
+  EXPECT_NEAR(x, 10, 1e-12);
+  EXPECT_NEAR(y, 45, 1e-12);
+}
+
+TEST(Matrix2D, ViewportOfADegenerateRectangleOnlyTranslates) {
+  const double degenerate[][8] = {
+      {5, 0, 5, 100, 10, 20, 110, 120},   // zero-width world
+      {0, 7, 100, 7, 10, 20, 110, 120},   // zero-height world
+      {0, 0, 100, 100, 10, 20, 10, 120},  // zero-width device
+  };
+  for (const auto& r : degenerate) {
+    rAffineMatrix m = affine_identity();
+    matrix_viewport(m, ASPECT_XMID_YMID, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    expect_matrix_near(m, rAffineMatrix{1, 0, 0, 1, r[4] - r[0], r[5] - r[1]}, "degenerate");
+  }
+  // The mapping multiplies into what the matrix held.
+  rAffineMatrix m = affine_identity();
+  matrix_scale(m, 2, 2);
+  matrix_viewport(m, ASPECT_STRETCH, 0, 0, 100, 100, 0, 0, 50, 50);
+  double x = 10, y = 10;
+  matrix_transform_point(m, x, y);
+  EXPECT_DOUBLE_EQ(x, 10);
+  EXPECT_DOUBLE_EQ(y, 10);
 }
 
 }  // namespace

@@ -61,3 +61,48 @@ TEST(Memory, ReallocKeepsTheContentOrTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Memory, LargeBlocksHoldTheirSizeAndAreKeptForTheNextRequest) {
+  for (int64_t size : {int64_t(0), int64_t(-1), std::numeric_limits<int64_t>::max()}) {
+    void* block = reinterpret_cast<void*>(0x1);
+    EXPECT_FALSE(mem_alloc_large(block, size)) << size;
+    EXPECT_EQ(block, nullptr) << size;
+  }
+  void* none = nullptr;
+  EXPECT_FALSE(mem_free_large(none));
+  EXPECT_EQ(mem_large_size(nullptr), 0);
+
+  // Small blocks are ordinary ones of their size.
+  uint8_t* small = nullptr;
+  ASSERT_TRUE(mem_alloc_large(small, 100));
+  EXPECT_EQ(mem_large_size(small), 100);
+  small[99] = 1;
+  EXPECT_TRUE(mem_free_large(small));
+  EXPECT_EQ(small, nullptr);
+
+  // A large one fills its last huge page, all of which is the caller's; released, it serves
+  // the next request it can hold instead of fresh memory.
+  constexpr int64_t cnMiB = int64_t(1) << 20;
+  uint8_t* large = nullptr;
+  ASSERT_TRUE(mem_alloc_large(large, 5 * cnMiB));
+  const int64_t size = mem_large_size(large);
+  EXPECT_GE(size, 5 * cnMiB);
+  EXPECT_LT(size, 6 * cnMiB);
+  large[0] = 1;
+  large[size - 1] = 2;
+  uint8_t* const first = large;
+  EXPECT_TRUE(mem_free_large(large));
+  uint8_t* again = nullptr;
+  ASSERT_TRUE(mem_alloc_large(again, 4 * cnMiB));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(mem_large_size(again), size);
+  uint8_t* other = nullptr;
+  ASSERT_TRUE(mem_alloc_large(other, 5 * cnMiB));
+  EXPECT_NE(other, first);
+  EXPECT_TRUE(mem_free_large(other));
+  EXPECT_TRUE(mem_free_large(again));
+}
+
+}  // namespace

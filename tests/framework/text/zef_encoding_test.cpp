@@ -488,6 +488,57 @@ TEST(Encoding, DataFeedingBlocksReadAsSingleReadsDo) {
   }
 }
 
+// A reader of bytes (DFByteTable, DFReadBytes) gets what DFRead delivers, over every source:
+// byte units read in bulk, others through DFReadBlock once DFReadBytes answers 0.
+TEST(Encoding, DataFeedingBytesReadAsSingleReadsDo) {
+  const std::string text = "k=~(p) some\x80text\xFF";
+  for (const Sources::Kind& kind : Sources::kinds()) {
+    for (int32_t capacity : {1, 5, 64}) {
+      SCOPED_TRACE(std::string(kind.name) + ", blocks of " + std::to_string(capacity));
+      Sources one_source(text), byte_source(text);
+      cEncoding one, bytes;
+      ASSERT_GE(kind.attach(one_source, one), 0);
+      ASSERT_GE(kind.attach(byte_source, bytes), 0);
+      tPoints singles{one.DFStart()};
+      while (singles.back() >= 0) singles.push_back(one.DFRead());
+
+      int32_t table[256];
+      const bool byte_units = bytes.DataSource().unit_width == EU_BYTE;
+      ASSERT_EQ(bytes.DFByteTable(table), byte_units);
+      if (byte_units) {
+        for (int32_t b = 0; b < 256; ++b) ASSERT_EQ(table[b], b);
+      }
+      tPoints read{bytes.DFStart()};
+      std::vector<uint8_t> block(size_t(capacity), 0);
+      std::vector<int32_t> buffer(size_t(capacity), 0);
+      bool in_bytes = byte_units;
+      while (read.back() >= 0) {
+        if (in_bytes) {
+          const int32_t got = bytes.DFReadBytes(block.data(), capacity);
+          for (int32_t k = 0; k < got; ++k) read.push_back(table[block[size_t(k)]]);
+          if (got > 0) continue;
+          in_bytes = false;
+        }
+        const int32_t stored = bytes.DFReadBlock(buffer.data(), capacity);
+        ASSERT_GE(stored, 1);
+        read.insert(read.end(), buffer.begin(), buffer.begin() + stored);
+      }
+      EXPECT_EQ(read, singles);
+      EXPECT_EQ(bytes.DFReadBytes(block.data(), capacity), 0) << "past the end";
+    }
+  }
+  // Without a session, buffer or capacity there is nothing to read.
+  cEncoding e;
+  e.AttachCharString(text, 0);
+  uint8_t block[4];
+  EXPECT_EQ(e.DFReadBytes(block, 4), 0);
+  e.DFStart();
+  EXPECT_EQ(e.DFReadBytes(nullptr, 4), 0);
+  EXPECT_EQ(e.DFReadBytes(block, 0), 0);
+  EXPECT_EQ(e.DFReadBytes(block, 4), 4);
+  EXPECT_EQ(e.DFRead(), ')') << "after k and the four bytes =~(p";
+}
+
 TEST(Encoding, DataFeedingBlocksStopAtTheFailingUnit) {
   zef_test::VectorFlow flow;
   flow.bytes.assign({'a', 'b', 'c', 'd', 'e', 'f'});

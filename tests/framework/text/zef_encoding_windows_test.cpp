@@ -221,6 +221,29 @@ TEST(EncodingWindows, DataFeedingBlocksTranslateAsSingleReads) {
   }
 }
 
+// A single-byte page's byte table is what DFRead answers for each byte; a double-byte page
+// reads otherwise and has none.
+TEST(EncodingWindows, ByteTablesOfSingleBytePagesOnly) {
+  const std::string text = "a\x80" "b\x81";
+  cEncodingWindows1252 page;
+  page.AttachCharString(text, 0);
+  int32_t table[256];
+  ASSERT_TRUE(page.DFByteTable(table));
+  EXPECT_EQ(table['a'], 'a');
+  EXPECT_EQ(table[0x80], 0x20AC);
+  EXPECT_EQ(table[0x81], kNone);
+  EXPECT_EQ(table[0xE9], 0xE9);
+  EXPECT_EQ(page.DFStart(), 'a');
+  uint8_t bytes[8] = {};
+  ASSERT_EQ(page.DFReadBytes(bytes, 8), 3) << "an undefined byte does not end the block";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "\x80" "b\x81");
+  EXPECT_EQ(page.DFRead(), kEnd);
+
+  cEncodingShiftJIS double_byte;
+  double_byte.AttachCharString(text, 0);
+  EXPECT_FALSE(double_byte.DFByteTable(table));
+}
+
 // The committed tables, single- and double-byte, are what the script makes of the
 // published code pages today.
 TEST(EncodingWindows, TablesAreWhatTheScriptMakes) {

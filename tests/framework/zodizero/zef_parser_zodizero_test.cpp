@@ -12,6 +12,7 @@
 #include "framework/text/zef_encoding.h"
 #include "framework/core/zef_platform.h"
 #include "framework/text/zef_encoding_registry.h"
+#include "framework/text/zef_encoding_windows.h"
 #include "support/zef_test_encoding.h"
 #include "support/zef_test_flow.h"
 #include "support/zef_test_zodizero.h"
@@ -615,6 +616,56 @@ TEST(ZodiZeroParser, TextsKeepTextPointsAboveTheBytes) {
   const rTCText* four = full_parser.First()->text;
   EXPECT_EQ(four->unit_width, 4);
   EXPECT_EQ((std::vector<int32_t>{four->Get(1), four->Get(2), four->Get(3)}), full);
+}
+
+// A code page's bytes are scanned as bytes and translated where a token keeps them: the
+// parse must give what one TextPoint per step gives, over a flow (read in blocks of 4096)
+// and over a string.
+std::string parse_windows_1252(const std::string& text, bool stepwise, bool from_flow) {
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  cEncodingWindows1252 encoding;
+  if (from_flow) {
+    if (!flow.Open() || encoding.AttachFlow(&flow, EU_BYTE, 0) != int32_t(text.size())) return "<no flow>";
+  } else {
+    encoding.AttachCharString(text, 0);
+  }
+  cParserZodiZero parser;
+  if (stepwise) {
+    parser.OpenEncoding(&encoding, [](cParserZodiZero*, double) { return true; });
+  } else {
+    parser.OpenEncoding(&encoding);
+  }
+  return zef_test::zodizero_dump(parser);
+}
+
+TEST(ZodiZeroParser, CodePageBytesReadAsTheirCharacters) {
+  // Windows-1252: 0x80 is the euro sign (above 255), 0xA0 a no-break space, 0xE9 is its
+  // own value, 0x81 is undefined.
+  const std::vector<zef_test::ZodiZeroCase> rows = {
+      {"a\x80" "b c\xE9", "text \"a\\u{20AC}b\" | spaces 1 | text \"c\\xE9\""},
+      {"caf\xE9\xA0\xA0x", "text \"caf\\xE9\" | nbsp 2 | text \"x\""},
+      {"~<k=\"\xE9\x80z\">", "span <k=\"\\xE9\\u{20AC}z\">"},
+      {"~{k\x80}", "meta k | error 300 {METADATA,ID_END,TextPoint:5,ByteOffs:4} at 4"},
+      {"~\\s {\x80\xE9} \\", "section s"},
+      {"ab\x81" "c", "text \"ab\" | error 299 {ch=errEncoding_TextPointOutOfRange} at 3"},
+  };
+  for (const auto& row : rows) {
+    for (bool from_flow : {true, false}) {
+      EXPECT_EQ(parse_windows_1252(row.input, false, from_flow), row.expected) << row.input;
+      EXPECT_EQ(parse_windows_1252(row.input, true, from_flow), row.expected) << "stepwise: " << row.input;
+    }
+  }
+
+  // Words, tags and runs across the blocks of a long document, with bytes above 127 at
+  // every offset of a block.
+  std::string document;
+  const char* const pieces[] = {"word ", "\x80uro ", "caf\xE9  ", "~<b>bold~> ", "\xA0\xA0", "\r\n",
+                                "~<a=\"x\x80y\">", "~\\s {\x80\xE9} \\", "~(p)", "long_word_of_more_than_sixteen_bytes "};
+  for (int i = 0; document.size() < 20000; ++i) document += pieces[(i * 7 + i / 3) % 10];
+  const std::string fast = parse_windows_1252(document, false, true);
+  EXPECT_EQ(fast, parse_windows_1252(document, true, true));
+  EXPECT_EQ(fast, parse_windows_1252(document, false, false));
+  EXPECT_EQ(fast.find("error"), std::string::npos);
 }
 
 TEST(ZodiZeroParser, TagMapsRecordTheRoleOfEachCharacter) {

@@ -1,0 +1,431 @@
+#include "framework/render/zef_surface.h"
+
+#include <agg_pixfmt_rgb.h>
+#include <agg_pixfmt_rgba.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "framework/core/zef_base_memory.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_pixel_access.h"
+
+namespace {
+
+// Any AGG pixel format as a cPixelAccess.
+template <class PixFmt>
+class tPixelAccess final : public cPixelAccess {
+public:
+  tPixelAccess(agg::rendering_buffer& rows, uint8_t format, bool premultiplied)
+      : mPixels(rows), mCode(format), mPremultiplied(premultiplied) {}
+
+  uint8_t PixelFormat() const override { return mCode; }
+  bool IsPremultiplied() const override { return mPremultiplied; }
+
+  unsigned width() const override { return mPixels.width(); }
+  unsigned height() const override { return mPixels.height(); }
+  int stride() const override { return mPixels.stride(); }
+  agg::int8u* row_ptr(int y) override { return mPixels.row_ptr(y); }
+  row_data row(int y) const override { return mPixels.row(y); }
+  agg::int8u* pix_ptr(int x, int y) override { return mPixels.pix_ptr(x, y); }
+
+  color_type pixel(int x, int y) const override { return mPixels.pixel(x, y); }
+  void copy_pixel(int x, int y, const color_type& c) override { mPixels.copy_pixel(x, y, c); }
+  void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) override {
+    mPixels.blend_pixel(x, y, c, cover);
+  }
+  void copy_hline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_hline(x, y, len, c); }
+  void copy_vline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_vline(x, y, len, c); }
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    mPixels.blend_hline(x, y, len, c, cover);
+  }
+  void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    mPixels.blend_vline(x, y, len, c, cover);
+  }
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    mPixels.blend_solid_hspan(x, y, len, c, covers);
+  }
+  void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    mPixels.blend_solid_vspan(x, y, len, c, covers);
+  }
+  void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) override {
+    mPixels.copy_color_hspan(x, y, len, colors);
+  }
+  void copy_color_vspan(int x, int y, unsigned len, const color_type* colors) override {
+    mPixels.copy_color_vspan(x, y, len, colors);
+  }
+  void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) override {
+    mPixels.blend_color_hspan(x, y, len, colors, covers, cover);
+  }
+  void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) override {
+    mPixels.blend_color_vspan(x, y, len, colors, covers, cover);
+  }
+
+private:
+  PixFmt mPixels;
+  uint8_t mCode;
+  bool mPremultiplied;
+};
+
+// The plain and the pre-multiplied accessor of one format over one row accessor.
+template <class Plain, class Pre>
+struct tFormatAccess {
+  tFormatAccess(agg::rendering_buffer& rows, uint8_t format) : plain(rows, format, false), pre(rows, format, true) {}
+  tPixelAccess<Plain> plain;
+  tPixelAccess<Pre> pre;
+};
+
+// Every accessor the six formats have over one row accessor, made once.
+struct rAccessSet {
+  explicit rAccessSet(agg::rendering_buffer& rows)
+      : rgb24(rows, px24RGB), bgr24(rows, px24BGR), rgba32(rows, px32RGBA), bgra32(rows, px32BGRA),
+        argb32(rows, px32ARGB), abgr32(rows, px32ABGR) {}
+
+  // Null for a format outside the six.
+  cPixelAccess* Plain(uint8_t format) {
+    switch (format) {
+      case px24RGB: return &rgb24.plain;
+      case px24BGR: return &bgr24.plain;
+      case px32RGBA: return &rgba32.plain;
+      case px32BGRA: return &bgra32.plain;
+      case px32ARGB: return &argb32.plain;
+      case px32ABGR: return &abgr32.plain;
+      default: return nullptr;
+    }
+  }
+  cPixelAccess* Pre(uint8_t format) {
+    switch (format) {
+      case px24RGB: return &rgb24.pre;
+      case px24BGR: return &bgr24.pre;
+      case px32RGBA: return &rgba32.pre;
+      case px32BGRA: return &bgra32.pre;
+      case px32ARGB: return &argb32.pre;
+      case px32ABGR: return &abgr32.pre;
+      default: return nullptr;
+    }
+  }
+
+  tFormatAccess<agg::pixfmt_rgb24, agg::pixfmt_rgb24_pre> rgb24;
+  tFormatAccess<agg::pixfmt_bgr24, agg::pixfmt_bgr24_pre> bgr24;
+  tFormatAccess<agg::pixfmt_rgba32, agg::pixfmt_rgba32_pre> rgba32;
+  tFormatAccess<agg::pixfmt_bgra32, agg::pixfmt_bgra32_pre> bgra32;
+  tFormatAccess<agg::pixfmt_argb32, agg::pixfmt_argb32_pre> argb32;
+  tFormatAccess<agg::pixfmt_abgr32, agg::pixfmt_abgr32_pre> abgr32;
+};
+
+int32_t format_bytes(uint8_t format) {
+  switch (format) {
+    case px24RGB:
+    case px24BGR:
+      return 3;
+    case px32RGBA:
+    case px32BGRA:
+    case px32ARGB:
+    case px32ABGR:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Byte offset of alpha inside a pixel of a 32-bit format.
+int alpha_offset(uint8_t format) { return format == px32ARGB || format == px32ABGR ? 0 : 3; }
+
+}  // namespace
+
+// ---- cSurface ----
+
+struct cSurface::rAccessors {
+  // The row accessors come first: the sets point at them.
+  agg::rendering_buffer rows;
+  agg::rendering_buffer layer;
+  rAccessSet on_surface{rows};
+  rAccessSet on_layer{layer};
+  cPixelAccess* slots[6] = {};
+};
+
+cSurface::cSurface() : mAccessors(std::make_unique<rAccessors>()) {}
+
+cSurface::~cSurface() = default;
+
+int32_t cSurface::PixelBytes() const { return mBound ? format_bytes(mFormat) : 0; }
+
+uint8_t* cSurface::Row(int32_t y) const {
+  if (!mBound || y < 0 || y >= mHeight) return nullptr;
+  return mAccessors->rows.row_ptr(y);
+}
+
+cPixelAccess* cSurface::Accessor(int32_t index) const {
+  if (index < 1 || index > 5) index = 0;
+  return mAccessors->slots[index];
+}
+
+void cSurface::Attach(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint8_t format,
+                      bool top_down) {
+  rAccessors& a = *mAccessors;
+  a.rows.attach(pixels, unsigned(width), unsigned(height), stride);
+  std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
+  a.slots[ACCESSOR_PLAIN] = a.on_surface.Plain(format);
+  a.slots[ACCESSOR_PRE] = a.on_surface.Pre(format);
+  mPixels = pixels;
+  mWidth = width;
+  mHeight = height;
+  mStride = stride;
+  mFormat = format;
+  mTopDown = top_down;
+  mBound = true;
+}
+
+void cSurface::Detach() {
+  rAccessors& a = *mAccessors;
+  a.rows.attach(nullptr, 0, 0, 0);
+  a.layer.attach(nullptr, 0, 0, 0);
+  std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
+  mPixels = nullptr;
+  mWidth = 0;
+  mHeight = 0;
+  mStride = 0;
+  mFormat = 0;
+  mBound = false;
+}
+
+void cSurface::BindLayer(uint8_t* layer, int32_t pitch) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !layer) return;
+  rAccessors& a = *mAccessors;
+  a.layer.attach(layer, unsigned(mWidth), unsigned(mHeight), pitch * bytes);
+  a.slots[ACCESSOR_LAYER_PLAIN] = a.on_layer.Plain(mFormat);
+  a.slots[ACCESSOR_LAYER_PRE] = a.on_layer.Pre(mFormat);
+}
+
+void cSurface::CopyTo(uint8_t* destination, int32_t pitch) const {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !destination) return;
+  const size_t row_bytes = size_t(mWidth) * size_t(bytes);
+  const size_t step = size_t(pitch) * size_t(bytes);
+  for (int32_t y = 0; y < mHeight; ++y) std::memcpy(destination + size_t(y) * step, Row(y), row_bytes);
+}
+
+void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !layer || !mask) return;
+  const size_t step = size_t(pitch) * size_t(bytes);
+  for (int32_t y = 0; y < mHeight; ++y) {
+    uint8_t* s = Row(y);
+    const uint8_t* l = layer + size_t(y) * step;
+    const uint8_t* m = mask + size_t(y) * size_t(pitch);
+    for (int32_t x = 0; x < mWidth; ++x, s += bytes, l += bytes) {
+      const int cover = m[x];
+      if (cover == 255) {
+        std::memcpy(s, l, size_t(bytes));
+      } else if (cover != 0 && anti_alias) {
+        // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
+        // alpha. The shift floors the negative products too.
+        for (int32_t c = 0; c < bytes; ++c) s[c] = uint8_t(l[c] + (((256 - cover) * (s[c] - l[c])) >> 8));
+      }
+    }
+  }
+}
+
+void cSurface::Demultiply() {
+  if (PixelBytes() != 4) return;
+  const int a = alpha_offset(mFormat);
+  for (int32_t y = 0; y < mHeight; ++y) {
+    uint8_t* p = Row(y);
+    for (int32_t x = 0; x < mWidth; ++x, p += 4) {
+      const unsigned alpha = p[a];
+      if (alpha == 255) continue;
+      for (int c = 0; c < 4; ++c) {
+        if (c == a) continue;
+        p[c] = alpha == 0 ? 0 : uint8_t(std::min(255u, p[c] * 255u / alpha));
+      }
+    }
+  }
+}
+
+// ---- cSurfaceBitmap ----
+
+bool cSurfaceBitmap::Bind(cBitmap* bitmap, bool top_down) {
+  return zef_guarded(this, false, [&] {
+    if (!bitmap) raise_contract_error(errPreCondition, "{bitmap=NIL}");
+    if (!bitmap->IsOpened()) raise_contract_error(errPreCondition, "{not bitmap.IsOpened}");
+    const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+    if (format_bytes(format) == 0) {
+      raise_contract_error(errPreCondition, "{bitmap.PixelGeometry.pixel_format is Unsupported}");
+    }
+    // AGG addresses rows with an int stride.
+    if (bitmap->Stride() > std::numeric_limits<int32_t>::max()) {
+      raise_contract_error(errPreCondition, "{bitmap.Stride is out of range}");
+    }
+    const int32_t stride = top_down ? int32_t(bitmap->Stride()) : -int32_t(bitmap->Stride());
+    if (IsAssigned() && mBitmap == bitmap && Pixels() == bitmap->Data() && Width() == bitmap->Width() &&
+        Height() == bitmap->Height() && Stride() == stride && PixelFormat() == format && IsTopDown() == top_down) {
+      return true;
+    }
+    Attach(bitmap->Data(), bitmap->Width(), bitmap->Height(), stride, format, top_down);
+    mBitmap = bitmap;
+    return true;
+  });
+}
+
+void cSurfaceBitmap::Unbind() {
+  Detach();
+  mBitmap = nullptr;
+}
+
+// ---- cSurfaceBitmapRGBA ----
+
+bool cSurfaceBitmapRGBA::Bind(rRGBABuffer* buffer) {
+  Detach();
+  mBuffer = buffer;
+  if (!buffer || !buffer->IsValid()) return false;
+  Attach(buffer->Pixels(), buffer->Width(), buffer->Height(), buffer->Pitch(), px32RGBA, true);
+  return true;
+}
+
+// ---- rRGBABuffer ----
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the row converters read pixels as little-endian words");
+
+// Four pixels in one vector register (GCC's and clang's vector extension, SSE2 here).
+using tPixels4 = uint32_t __attribute__((vector_size(16)));
+
+// A pixel word (or four) of a 32-bit format as R, G, B, A bytes; the template arguments are
+// the byte offsets of the channels in the source pixel.
+template <int R, int G, int B, int A, class W>
+inline W to_rgba(W v) {
+  return ((v >> (8 * R)) & 0xFF) | (((v >> (8 * G)) & 0xFF) << 8) | (((v >> (8 * B)) & 0xFF) << 16) |
+         (((v >> (8 * A)) & 0xFF) << 24);
+}
+
+// One row of a 32-bit format into R, G, B, A bytes, four pixels at a time.
+template <int R, int G, int B, int A>
+void convert_row32(const uint8_t* source, uint8_t* target, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    tPixels4 v;
+    std::memcpy(&v, source + 4 * x, sizeof v);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, sizeof v);
+  }
+  for (; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, source + 4 * x, 4);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, 4);
+  }
+}
+
+template <int R, int G, int B>
+void convert_row24(const uint8_t* source, uint8_t* target, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, source += 3) {
+    const uint32_t out = uint32_t(source[R]) | (uint32_t(source[G]) << 8) | (uint32_t(source[B]) << 16) | 0xFF000000u;
+    std::memcpy(target + 4 * x, &out, 4);
+  }
+}
+
+using tRowConverter = void (*)(const uint8_t* source, uint8_t* target, int32_t width);
+
+void copy_row(const uint8_t* source, uint8_t* target, int32_t width) { std::memcpy(target, source, size_t(width) * 4); }
+
+// The converter of a format, the channel offsets those of the bitmap catalogue; null for
+// other formats.
+tRowConverter row_converter(uint8_t format) {
+  switch (format) {
+    case px24RGB: return convert_row24<0, 1, 2>;
+    case px24BGR: return convert_row24<2, 1, 0>;
+    case px32RGBA: return copy_row;
+    case px32BGRA: return convert_row32<2, 1, 0, 3>;
+    case px32ARGB: return convert_row32<1, 2, 3, 0>;
+    case px32ABGR: return convert_row32<3, 2, 1, 0>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+rRGBABuffer::~rRGBABuffer() { mem_free(mStorage); }
+
+bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return false;
+  if (mStorage && mAllocatedWidth >= width && mAllocatedHeight >= height) return true;
+  // The pitch is an int32 and the size must fit 64 bits; mem_alloc refuses what the
+  // process cannot address.
+  if (int64_t(width) > std::numeric_limits<int32_t>::max() / 4) return false;
+  const int64_t pitch = int64_t(width) * 4;
+  if (int64_t(height) > std::numeric_limits<int64_t>::max() / pitch) return false;
+  mem_free(mStorage);
+  mAllocatedWidth = 0;
+  mAllocatedHeight = 0;
+  mPitch = 0;
+  if (!mem_alloc(mStorage, pitch * height)) return false;
+  mAllocatedWidth = width;
+  mAllocatedHeight = height;
+  mPitch = int32_t(pitch);
+  return true;
+}
+
+std::unique_ptr<rRGBABuffer> rRGBABuffer::Clone() const {
+  auto copy = std::make_unique<rRGBABuffer>();
+  if (mStorage) {
+    if (!copy->Reserve(mAllocatedWidth, mAllocatedHeight)) return nullptr;
+    std::memcpy(copy->mStorage, mStorage, size_t(mPitch) * size_t(mAllocatedHeight));
+  }
+  copy->mWidth = mWidth;
+  copy->mHeight = mHeight;
+  copy->mValid = mValid;
+  copy->mSourceId = mSourceId;
+  copy->mSourceSerial = mSourceSerial;
+  copy->mSourceStamp = mSourceStamp;
+  return copy;
+}
+
+bool rRGBABuffer::Allocate(int32_t width, int32_t height) {
+  mValid = false;
+  mSourceId = 0;
+  mSourceSerial = -1;
+  mSourceStamp = -1;
+  mWidth = std::max(width, 0);
+  mHeight = std::max(height, 0);
+  if (!Reserve(width, height)) return false;
+  for (int32_t y = 0; y < height; ++y) std::memset(Row(y), 0, size_t(width) * 4);
+  mValid = true;
+  return true;
+}
+
+uint8_t* rRGBABuffer::Row(int32_t y) const {
+  if (!mStorage || y < 0 || y >= mHeight) return nullptr;
+  return mStorage + size_t(y) * size_t(mPitch);
+}
+
+bool rRGBABuffer::FillFromBitmap(const cBitmap* bitmap) {
+  mValid = false;
+  if (!bitmap || !bitmap->IsOpened()) return false;
+  const tRowConverter convert = row_converter(bitmap->PixelGeometry()->pixel_format);
+  if (!convert) return false;
+  mWidth = bitmap->Width();
+  mHeight = bitmap->Height();
+  if (mStorage && mSourceId == bitmap->BufferId() && mSourceSerial >= 0 && mSourceStamp >= 0 &&
+      mSourceSerial == bitmap->Serial() && mSourceStamp == bitmap->SizeSerial()) {
+    mValid = true;
+    return true;
+  }
+  mSourceId = 0;
+  mSourceSerial = -1;
+  mSourceStamp = -1;
+  if (!Reserve(mWidth, mHeight)) return false;
+  const uint8_t* source = bitmap->Data();
+  const size_t source_stride = size_t(bitmap->Stride());
+  for (int32_t y = 0; y < mHeight; ++y) convert(source + size_t(y) * source_stride, Row(y), mWidth);
+  mSourceId = bitmap->BufferId();
+  mSourceSerial = bitmap->Serial();
+  mSourceStamp = bitmap->SizeSerial();
+  mValid = true;
+  return true;
+}

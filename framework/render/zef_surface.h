@@ -1,0 +1,192 @@
+// Surfaces: the pixel buffers a drawing context paints into.
+//
+// A cSurface holds the geometry of the buffer bound to it and, for its pixel format, the
+// pixel accessors (AGG pixel formats behind the virtual cPixelAccess of
+// zef_pixel_access.h) through which every pixel operation of the renderer goes. It never
+// owns the buffer: the caller keeps it alive while it is bound. cSurfaceBitmap binds a
+// cBitmap in place, cSurfaceBitmapRGBA an rRGBABuffer (the 32-bit RGBA copy of a bitmap
+// that patterns and image drawing read).
+//
+//   cSurfaceBitmap surface;
+//   if (!surface.Bind(bitmap, true)) { ... surface.Log() says why (code 279) ... }
+//   cPixelAccess* pixels = surface.Accessor(ACCESSOR_PLAIN);
+//
+// Binding allocates nothing: the accessors are made with the surface and only pointed at
+// the caller's pixels. A surface also carries a second set of accessors over the drawing
+// context's clip layer (BindLayer) and the row routines that copy the surface into that
+// layer and compose the layer back through a mask.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/zef_base_error.h"
+
+class cBitmap;
+class cPixelAccess;
+class rRGBABuffer;
+
+// Accessor numbers.
+enum : int32_t {
+  ACCESSOR_PLAIN = 0,        // plain blending over the surface
+  ACCESSOR_LAYER_PLAIN = 1,  // the same over the layer
+  ACCESSOR_COMPOSE = 2,      // compositing over the surface (32-bit formats)
+  ACCESSOR_LAYER_COMPOSE = 3,
+  ACCESSOR_PRE = 4,  // pre-multiplied blending over the surface
+  ACCESSOR_LAYER_PRE = 5,
+};
+
+// Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,
+// px32ARGB and px32ABGR (ePixelFormat); the compositing accessors 2 and 3 are not made
+// yet and stay empty.
+class cSurface : public cException {
+  ZEF_KIND(cSurface, cException)
+
+public:
+  // Not bound, 0 x 0, top-down, every accessor empty.
+  cSurface();
+  ~cSurface() override;
+
+  bool IsAssigned() const { return mBound; }
+  int32_t Width() const { return mWidth; }
+  int32_t Height() const { return mHeight; }
+  bool IsTopDown() const { return mTopDown; }
+  uint8_t PixelFormat() const { return mFormat; }
+  // Bytes per pixel: 3 or 4, 0 when nothing is bound.
+  int32_t PixelBytes() const;
+  // Row y (0 at the top of the drawing, whatever the order in memory); null when not bound
+  // or outside 0..Height - 1.
+  uint8_t* Row(int32_t y) const;
+
+  // Drops the binding. Does nothing here and for an RGBA buffer, which stays bound when a
+  // drawing context detaches; cSurfaceBitmap forgets its bitmap.
+  virtual void Unbind() {}
+
+  // The accessor of that number, null while it is empty; a number outside 1..5 means 0.
+  cPixelAccess* Accessor(int32_t index) const;
+
+  // Binds accessors 1 and 5 over a layer of the surface's format and size, rows pitch
+  // pixels apart in the order of Row. Nothing without a bound surface.
+  void BindLayer(uint8_t* layer, int32_t pitch);
+  // Copies every row, in the order of Row, into destination: rows pitch pixels apart.
+  void CopyTo(uint8_t* destination, int32_t pitch) const;
+  // Writes a layer of the surface's format and size back through an 8-bit mask of the same
+  // size (layer rows pitch pixels apart, mask rows pitch bytes apart). Where the mask is 0
+  // the surface keeps its pixel and where it is 255 it takes the layer's. In between, with
+  // anti_alias, every channel (alpha too) becomes layer + floor((256 - m) (surface - layer)
+  // / 256); without, nothing changes.
+  void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch);
+  // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
+  // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
+  // 0, 0, 0. Nothing on a 24-bit surface.
+  void Demultiply();
+
+protected:
+  // The kinds bind through these: Attach points the rows and accessors 0 and 4 at the
+  // pixels (a negative stride puts row 0 at the last row in memory); Detach empties all.
+  void Attach(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint8_t format, bool top_down);
+  void Detach();
+  uint8_t* Pixels() const { return mPixels; }
+  int32_t Stride() const { return mStride; }
+
+private:
+  struct rAccessors;
+
+  bool mBound = false;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  bool mTopDown = true;
+  uint8_t* mPixels = nullptr;
+  int32_t mStride = 0;
+  uint8_t mFormat = 0;
+  std::unique_ptr<rAccessors> mAccessors;
+};
+
+// A surface over a cBitmap's own pixels.
+class cSurfaceBitmap : public cSurface {
+  ZEF_KIND(cSurfaceBitmap, cSurface)
+
+public:
+  cSurfaceBitmap() = default;
+
+  // Binds the bitmap; top_down false makes row 0 the bitmap's last row. Refused with code
+  // 279 in the surface's log, an earlier binding kept: a null bitmap "{bitmap=NIL}", one
+  // not opened "{not bitmap.IsOpened}", a format other than the six
+  // "{bitmap.PixelGeometry.pixel_format is Unsupported}", a row too long for the renderer
+  // "{bitmap.Stride is out of range}". Binding the same pixels the same way again changes
+  // nothing.
+  bool Bind(cBitmap* bitmap, bool top_down);
+  cBitmap* Bitmap() const { return mBitmap; }
+  void Unbind() override;
+
+private:
+  cBitmap* mBitmap = nullptr;
+};
+
+// A surface over an rRGBABuffer, format px32RGBA. It stays bound through Unbind.
+class cSurfaceBitmapRGBA : public cSurface {
+public:
+  cSurfaceBitmapRGBA() = default;
+
+  // Keeps the buffer and binds it; false (and not bound) for a null or not valid buffer.
+  // Nothing is logged.
+  bool Bind(rRGBABuffer* buffer);
+  rRGBABuffer* Buffer() const { return mBuffer; }
+
+private:
+  rRGBABuffer* mBuffer = nullptr;
+};
+
+// ---- the RGBA copy of a bitmap ----
+
+// A 32-bit buffer, each pixel the bytes R, G, B, A, rows top to bottom, with storage of its
+// own that only grows: converting bitmaps no larger than the largest seen allocates
+// nothing. It remembers the bitmap it was last filled from, so that an unchanged bitmap
+// is not converted again.
+class rRGBABuffer {
+public:
+  rRGBABuffer() = default;
+  ~rRGBABuffer();
+  rRGBABuffer(const rRGBABuffer&) = delete;
+  rRGBABuffer& operator=(const rRGBABuffer&) = delete;
+
+  // A copy of the whole storage with the same size, source and valid flag; null when it
+  // cannot be allocated.
+  std::unique_ptr<rRGBABuffer> Clone() const;
+  // Width x height pixels of transparent black, the source forgotten. False (and not
+  // valid) for a size below 1 or one that cannot be allocated; sizes are checked in 64
+  // bits.
+  bool Allocate(int32_t width, int32_t height);
+  // The RGBA copy of the bitmap: R, G and B through its channel order, A from the pixel in
+  // the 32-bit formats and 255 in the 24-bit ones. False (not valid) for a null or closed
+  // bitmap, a format other than the six, or storage that cannot be had. Skips the work
+  // when the bitmap's pixel memory, change serial and size serial are those of the last
+  // conversion.
+  bool FillFromBitmap(const cBitmap* bitmap);
+
+  bool IsValid() const { return mValid; }
+  int32_t Width() const { return mWidth; }
+  int32_t Height() const { return mHeight; }
+  // Bytes from one row to the next (the allocated width x 4).
+  int32_t Pitch() const { return mPitch; }
+  uint8_t* Pixels() const { return mStorage; }
+  // Row y, null outside 0..Height - 1.
+  uint8_t* Row(int32_t y) const;
+
+private:
+  // Grows the storage to hold width x height pixels; false when it cannot.
+  bool Reserve(int32_t width, int32_t height);
+
+  uint8_t* mStorage = nullptr;
+  int32_t mAllocatedWidth = 0;
+  int32_t mAllocatedHeight = 0;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  int32_t mPitch = 0;
+  bool mValid = false;
+  // The cache key of the last conversion: the bitmap's pixel memory identity (never
+  // reused, unlike its address) and its two change counters; 0 and -1 when none.
+  uint64_t mSourceId = 0;
+  int32_t mSourceSerial = -1;
+  int32_t mSourceStamp = -1;
+};

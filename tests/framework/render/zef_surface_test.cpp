@@ -1,0 +1,347 @@
+#include "framework/render/zef_surface.h"
+
+#include <agg_renderer_base.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/zef_pixel_access.h"
+#include "support/zef_test_image.h"
+
+namespace {
+
+using zef_test::BitmapPtr;
+using zef_test::bitmap_of;
+using zef_test::has_record;
+
+struct rFormat {
+  int32_t selector;
+  uint8_t code;
+  int32_t bytes;
+  int order[4];  // byte offsets of R, G, B, A
+};
+
+constexpr rFormat cnFormats[] = {
+    {bmf_24RGB, px24RGB, 3, {0, 1, 2, -1}},   {bmf_24BGR, px24BGR, 3, {2, 1, 0, -1}},
+    {bmf_32RGBA, px32RGBA, 4, {0, 1, 2, 3}},  {bmf_32BGRA, px32BGRA, 4, {2, 1, 0, 3}},
+    {bmf_32ARGB, px32ARGB, 4, {1, 2, 3, 0}},  {bmf_32ABGR, px32ABGR, 4, {3, 2, 1, 0}},
+};
+
+uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 + x), uint8_t(100 + y), 7, uint8_t(200 + x)); }
+
+TEST(Surface, BindsTheSixFormats) {
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(5, 4, f.selector, coded);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true)) << int(f.code);
+    EXPECT_TRUE(surface.IsAssigned());
+    EXPECT_TRUE(surface.IsTopDown());
+    EXPECT_EQ(surface.Width(), 5);
+    EXPECT_EQ(surface.Height(), 4);
+    EXPECT_EQ(surface.PixelFormat(), f.code);
+    EXPECT_EQ(surface.PixelBytes(), f.bytes);
+    EXPECT_EQ(surface.Row(2), bitmap->ScanLine(2));
+    cPixelAccess* plain = surface.Accessor(ACCESSOR_PLAIN);
+    cPixelAccess* pre = surface.Accessor(ACCESSOR_PRE);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(pre, nullptr);
+    EXPECT_FALSE(plain->IsPremultiplied());
+    EXPECT_TRUE(pre->IsPremultiplied());
+    EXPECT_EQ(plain->PixelFormat(), f.code);
+    // Compositing comes later; the layer's accessors wait for a layer.
+    for (int32_t empty : {ACCESSOR_COMPOSE, ACCESSOR_LAYER_COMPOSE, ACCESSOR_LAYER_PLAIN, ACCESSOR_LAYER_PRE}) {
+      EXPECT_EQ(surface.Accessor(empty), nullptr) << int(f.code) << " accessor " << empty;
+    }
+    EXPECT_EQ(surface.Accessor(9), plain);
+    EXPECT_EQ(surface.Accessor(-1), plain);
+
+    // The accessor reads and writes the bitmap's own pixels in its channel order.
+    EXPECT_EQ(plain->width(), 5u);
+    const agg::rgba8 read = plain->pixel(3, 1);
+    EXPECT_EQ(read.r, 13);
+    EXPECT_EQ(read.g, 101);
+    EXPECT_EQ(read.a, f.bytes == 4 ? 203 : 255);
+    plain->copy_pixel(1, 2, agg::rgba8(1, 2, 3, 4));
+    const uint8_t* p = bitmap->ScanLine(2) + f.bytes;
+    EXPECT_EQ(p[f.order[0]], 1) << int(f.code);
+    EXPECT_EQ(p[f.order[1]], 2) << int(f.code);
+    EXPECT_EQ(p[f.order[2]], 3) << int(f.code);
+    if (f.bytes == 4) {
+      EXPECT_EQ(p[f.order[3]], 4) << int(f.code);
+    }
+    agg::renderer_base<cPixelAccess> base(*plain);
+    base.copy_bar(0, 0, 4, 3, agg::rgba8(9, 9, 9, 255));
+    EXPECT_EQ(bitmap->ScanLine(3)[f.order[0]], 9) << int(f.code);
+  }
+}
+
+TEST(Surface, BottomUpBindingReadsRowsFromTheEnd) {
+  BitmapPtr bitmap = bitmap_of(3, 4, bmf_32BGRA, coded);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), false));
+  EXPECT_FALSE(surface.IsTopDown());
+  EXPECT_EQ(surface.Row(0), bitmap->ScanLine(3));
+  EXPECT_EQ(surface.Row(3), bitmap->ScanLine(0));
+  EXPECT_EQ(surface.Row(4), nullptr);
+  EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN)->pixel(0, 0).g, 103);
+  // CopyTo follows the accessor's order.
+  std::vector<uint8_t> copy(4 * 4 * 4, 0xEE);
+  surface.CopyTo(copy.data(), 4);  // pitch of 4 pixels, one more than the width
+  EXPECT_EQ(std::memcmp(copy.data(), bitmap->ScanLine(3), 12), 0);
+  EXPECT_EQ(std::memcmp(copy.data() + 16 * 3, bitmap->ScanLine(0), 12), 0);
+  EXPECT_EQ(copy[12], 0xEE);  // the pitch's spare pixel is left alone
+}
+
+// A bitmap that says it is opened while it has no format the surfaces know.
+class cFormatlessBitmap : public cBitmap {
+public:
+  cFormatlessBitmap() : cBitmap(2, 2, bmf_none) {}
+  bool IsOpened() const override { return true; }
+};
+
+TEST(Surface, FailedBindsLogAndKeepTheEarlierBinding) {
+  BitmapPtr first = bitmap_of(6, 5, bmf_24BGR, coded);
+  cBitmap closed(4, 4, bmf_32BGRA);
+  cFormatlessBitmap formatless;
+  struct Case {
+    cBitmap* bitmap;
+    const char* tag;
+  } cases[] = {
+      {nullptr, "{bitmap=NIL}"},
+      {&closed, "{not bitmap.IsOpened}"},
+      {&formatless, "{bitmap.PixelGeometry.pixel_format is Unsupported}"},
+  };
+  for (const Case& c : cases) {
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(first.get(), true));
+    EXPECT_FALSE(surface.Bind(c.bitmap, true)) << c.tag;
+    EXPECT_EQ(surface.LastErrorCode(), errPreCondition) << c.tag;
+    EXPECT_TRUE(has_record(surface, errPreCondition, c.tag)) << zef_test::log_text(surface);
+    EXPECT_TRUE(surface.IsAssigned()) << c.tag;
+    EXPECT_EQ(surface.Bitmap(), first.get()) << c.tag;
+    EXPECT_EQ(surface.Width(), 6) << c.tag;
+    EXPECT_EQ(surface.Row(0), first->ScanLine(0)) << c.tag;
+  }
+}
+
+TEST(Surface, UnbindAndRebind) {
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_32RGBA, coded);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  std::vector<uint8_t> layer(4 * 4 * 4);
+  surface.BindLayer(layer.data(), 4);
+  cPixelAccess* layer_access = surface.Accessor(ACCESSOR_LAYER_PLAIN);
+  ASSERT_NE(layer_access, nullptr);
+  ASSERT_NE(surface.Accessor(ACCESSOR_LAYER_PRE), nullptr);
+  layer_access->copy_pixel(1, 1, agg::rgba8(50, 60, 70, 80));
+  EXPECT_EQ(layer[4 * 4 + 4], 50);
+  // The same binding again changes nothing: the layer stays bound.
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  EXPECT_EQ(surface.Accessor(ACCESSOR_LAYER_PLAIN), layer_access);
+  // Another row order is another binding.
+  ASSERT_TRUE(surface.Bind(bitmap.get(), false));
+  EXPECT_EQ(surface.Accessor(ACCESSOR_LAYER_PLAIN), nullptr);
+
+  surface.Unbind();
+  EXPECT_FALSE(surface.IsAssigned());
+  EXPECT_EQ(surface.Bitmap(), nullptr);
+  EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN), nullptr);
+  EXPECT_EQ(surface.Width(), 0);
+
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(3, 2));
+  cSurfaceBitmapRGBA rgba;
+  ASSERT_TRUE(rgba.Bind(&buffer));
+  rgba.Unbind();
+  EXPECT_TRUE(rgba.IsAssigned());
+  EXPECT_TRUE(is_framework_object(&rgba, cSurface::TypeId()));
+  EXPECT_FALSE(is_framework_object(&rgba, cSurfaceBitmap::TypeId()));
+}
+
+TEST(Surface, ComposeLayerThroughTheMask) {
+  // The surface is transparent, the layer opaque: what the mask lets through keeps its
+  // alpha, and mask 255 gives the layer pixel exactly.
+  struct Case {
+    uint8_t mask;
+    bool anti_alias;
+    uint8_t expected[4];
+  } cases[] = {
+      {0, true, {0, 0, 0, 0}},        {0, false, {0, 0, 0, 0}},
+      {128, true, {100, 50, 25, 127}}, {128, false, {0, 0, 0, 0}},
+      {254, true, {198, 99, 49, 253}}, {254, false, {0, 0, 0, 0}},
+      {255, true, {200, 100, 50, 255}}, {255, false, {200, 100, 50, 255}},
+  };
+  for (const Case& c : cases) {
+    BitmapPtr bitmap = bitmap_of(2, 1, bmf_32RGBA, [](int32_t, int32_t) { return 0u; });
+    std::memset(bitmap->Data(), 0, 8);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+    const uint8_t layer[8] = {200, 100, 50, 255, 200, 100, 50, 255};
+    const uint8_t mask[2] = {c.mask, 0};
+    surface.ComposeLayer(layer, mask, c.anti_alias, 2);
+    const std::string what = "mask " + std::to_string(c.mask) + (c.anti_alias ? " aa" : " aliased");
+    EXPECT_EQ((std::vector<int>(bitmap->Data(), bitmap->Data() + 4)),
+              (std::vector<int>(c.expected, c.expected + 4)))
+        << what;
+    EXPECT_EQ((std::vector<int>(bitmap->Data() + 4, bitmap->Data() + 8)), (std::vector<int>{0, 0, 0, 0})) << what;
+  }
+  // A 24-bit surface mixes its three channels; the layer's rows are pitch pixels apart.
+  BitmapPtr bgr = bitmap_of(1, 2, bmf_24BGR, [](int32_t, int32_t) { return color_rgb(255, 255, 255); });
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bgr.get(), true));
+  const uint8_t layer[12] = {0, 0, 0, 9, 9, 9, 0, 0, 0, 9, 9, 9};
+  const uint8_t mask[4] = {128, 0, 255, 0};
+  surface.ComposeLayer(layer, mask, true, 2);
+  EXPECT_EQ((std::vector<int>(bgr->ScanLine(0), bgr->ScanLine(0) + 3)), (std::vector<int>{127, 127, 127}));
+  EXPECT_EQ((std::vector<int>(bgr->ScanLine(1), bgr->ScanLine(1) + 3)), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(Surface, DemultiplyStraightensAlpha) {
+  BitmapPtr bitmap = bitmap_of(4, 1, bmf_32BGRA, [](int32_t, int32_t) { return 0u; });
+  const uint8_t pixels[16] = {0, 50, 100, 128,  // B, G, R, A
+                              9, 9, 9, 0,       //
+                              200, 10, 0, 100,  //
+                              1, 2, 3, 255};
+  std::memcpy(bitmap->Data(), pixels, 16);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  surface.Demultiply();
+  const std::vector<int> expected = {0, 99, 199, 128, 0, 0, 0, 0, 255, 25, 0, 100, 1, 2, 3, 255};
+  EXPECT_EQ((std::vector<int>(bitmap->Data(), bitmap->Data() + 16)), expected);
+
+  // ARGB keeps alpha first; a 24-bit surface is left alone.
+  BitmapPtr argb = bitmap_of(1, 1, bmf_32ARGB, [](int32_t, int32_t) { return 0u; });
+  const uint8_t one[4] = {51, 10, 20, 30};
+  std::memcpy(argb->Data(), one, 4);
+  ASSERT_TRUE(surface.Bind(argb.get(), true));
+  surface.Demultiply();
+  EXPECT_EQ((std::vector<int>(argb->Data(), argb->Data() + 4)), (std::vector<int>{51, 50, 100, 150}));
+  BitmapPtr bgr = bitmap_of(1, 1, bmf_24BGR, [](int32_t, int32_t) { return color_rgb(1, 2, 3); });
+  ASSERT_TRUE(surface.Bind(bgr.get(), true));
+  surface.Demultiply();
+  EXPECT_EQ((std::vector<int>(bgr->Data(), bgr->Data() + 3)), (std::vector<int>{3, 2, 1}));
+}
+
+// ---- the RGBA copy ----
+
+TEST(RGBABuffer, FillsFromEveryFormat) {
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(7, 3, f.selector, coded);
+    rRGBABuffer buffer;
+    ASSERT_TRUE(buffer.FillFromBitmap(bitmap.get())) << int(f.code);
+    EXPECT_TRUE(buffer.IsValid());
+    EXPECT_EQ(buffer.Width(), 7);
+    EXPECT_EQ(buffer.Height(), 3);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        const uint8_t* p = buffer.Row(y) + 4 * x;
+        EXPECT_EQ(p[0], 10 + x) << int(f.code);
+        EXPECT_EQ(p[1], 100 + y) << int(f.code);
+        EXPECT_EQ(p[2], 7) << int(f.code);
+        EXPECT_EQ(p[3], f.bytes == 4 ? 200 + x : 255) << int(f.code);
+      }
+    }
+  }
+  rRGBABuffer buffer;
+  cBitmap closed(2, 2, bmf_32RGBA);
+  EXPECT_FALSE(buffer.FillFromBitmap(nullptr));
+  EXPECT_FALSE(buffer.FillFromBitmap(&closed));
+  EXPECT_FALSE(buffer.IsValid());
+}
+
+TEST(RGBABuffer, ConvertsOnlyWhenTheBitmapChanged) {
+  // Storage for a bitmap object that is freed and made again at the same address.
+  alignas(cBitmap) unsigned char place[sizeof(cBitmap)];
+  const auto make = [&](uint8_t red) {
+    auto* bitmap = new (place) cBitmap(2, 2, bmf_32BGRA);
+    EXPECT_TRUE(bitmap->Allocate(0, 0));
+    bitmap->Clear(color_rgb(red, 0, 0), 255, nullptr, bm_keep_serial);
+    return bitmap;
+  };
+  const auto red_of = [](const rRGBABuffer& b) { return int(b.Row(1)[4]); };
+
+  rRGBABuffer buffer;
+  cBitmap* bitmap = make(10);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 10);
+  // Pixels changed without a new serial: the copy is taken as current.
+  bitmap->ScanLine(1)[4 + 2] = 20;
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 10);
+  // A new serial converts again.
+  bitmap->IncSerial();
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 20);
+  // A new bitmap at the freed one's address, both counters 0, other pixels: converted.
+  bitmap->~cBitmap();
+  bitmap = make(30);
+  ASSERT_EQ(static_cast<void*>(bitmap), static_cast<void*>(place));
+  EXPECT_EQ(bitmap->Serial(), 0);
+  EXPECT_EQ(bitmap->SizeSerial(), 0);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 30);
+  // So does the same object after it took new pixel memory.
+  ASSERT_TRUE(bitmap->Close());
+  ASSERT_TRUE(bitmap->Allocate(2, 2));
+  bitmap->Clear(color_rgb(40, 0, 0), 255, nullptr, bm_keep_serial);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 40);
+  bitmap->~cBitmap();
+}
+
+TEST(RGBABuffer, StorageOnlyGrowsAndSizesAreChecked) {
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(10, 10));
+  EXPECT_EQ(buffer.Pitch(), 40);
+  const uint8_t* storage = buffer.Pixels();
+  BitmapPtr small = bitmap_of(4, 3, bmf_24RGB, coded);
+  ASSERT_TRUE(buffer.FillFromBitmap(small.get()));
+  EXPECT_EQ(buffer.Pixels(), storage);  // no new memory for a smaller bitmap
+  EXPECT_EQ(buffer.Pitch(), 40);
+  EXPECT_EQ(buffer.Width(), 4);
+  EXPECT_EQ(buffer.Row(3), nullptr);
+  // Allocate clears what is in use to transparent black and forgets the source.
+  ASSERT_TRUE(buffer.Allocate(2, 2));
+  EXPECT_EQ(buffer.Row(1)[7], 0);
+  ASSERT_TRUE(buffer.FillFromBitmap(small.get()));
+  EXPECT_EQ(buffer.Row(0)[0], 10);
+
+  std::unique_ptr<rRGBABuffer> copy = buffer.Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsValid());
+  EXPECT_NE(copy->Pixels(), buffer.Pixels());
+  EXPECT_EQ(std::memcmp(copy->Pixels(), buffer.Pixels(), size_t(buffer.Pitch()) * 10), 0);
+
+  struct Case {
+    int32_t width, height;
+  } refused[] = {{0, 5}, {5, -1}, {std::numeric_limits<int32_t>::max(), 2}, {1 << 28, 1 << 28}};
+  for (const Case& c : refused) {
+    rRGBABuffer b;
+    EXPECT_FALSE(b.Allocate(c.width, c.height)) << c.width << " x " << c.height;
+    EXPECT_FALSE(b.IsValid());
+    cSurfaceBitmapRGBA surface;
+    EXPECT_FALSE(surface.Bind(&b));
+  }
+}
+
+TEST(RGBABuffer, SurfaceDrawsIntoTheBuffer) {
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(3, 2));
+  cSurfaceBitmapRGBA surface;
+  EXPECT_FALSE(surface.Bind(nullptr));
+  EXPECT_FALSE(surface.IsAssigned());
+  ASSERT_TRUE(surface.Bind(&buffer));
+  EXPECT_EQ(surface.PixelFormat(), px32RGBA);
+  EXPECT_EQ(surface.Buffer(), &buffer);
+  surface.Accessor(ACCESSOR_PRE)->copy_pixel(2, 1, agg::rgba8(1, 2, 3, 4));
+  EXPECT_EQ((std::vector<int>(buffer.Row(1) + 8, buffer.Row(1) + 12)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(surface.LastErrorCode(), 0);
+}
+
+}  // namespace
