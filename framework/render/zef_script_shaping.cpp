@@ -640,6 +640,8 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
   int32_t ascent = 0;
   int32_t descent = 0;
   cGlyphCache* cache = p.font.GlyphCache();
+  // The outlines' y axis is the engine's: pointing up unless it flips them.
+  const bool y_up = cache && !cache->Engine().flip_y();
   const rScriptFace* selected = nullptr;
   struct rReset {
     cGlyphCache* cache;
@@ -672,13 +674,13 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
                                                       : std::make_pair(0, 0);
         found = known.emplace(glyphs->glyph, box).first;
       }
-      const int32_t y = int32_t(std::lround(p.font.FlipY() ? -glyphs->y : glyphs->y));
+      const int32_t y = int32_t(std::lround(y_up ? -glyphs->y : glyphs->y));
       highest = std::min(highest, found->second.first + y);
       lowest = std::max(lowest, found->second.second + y);
     }
   }
-  // Outlines of a font whose y axis points up have their top at y2.
-  if (p.font.FlipY()) {
+  // Outlines whose y axis points up have their top at y2.
+  if (y_up) {
     top = std::max(ascent, lowest);
     bottom = std::max(descent, -highest);
   } else {

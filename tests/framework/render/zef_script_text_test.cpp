@@ -127,7 +127,7 @@ TEST(ScriptParagraph, BlankLinesTakeTheExtentOfTheLineBefore) {
   EXPECT_LT(paragraph.Line(4)->bottom, first.bottom) << "x has no descender";
 }
 
-TEST(ScriptParagraph, FlippedFontHasTheSameExtent) {
+TEST(ScriptParagraph, LineExtentWhateverTheFontsAxis) {
   ScriptFont font;
   cScriptParagraph paragraph;
   ASSERT_TRUE(set_points(paragraph, U"Hg"));
@@ -137,6 +137,13 @@ TEST(ScriptParagraph, FlippedFontHasTheSameExtent) {
   font.font.SetHeight(-16);
   ASSERT_TRUE(font.font.FlipY());
   ASSERT_TRUE(paragraph.Layout(&font.font, 0));
+  EXPECT_NEAR(paragraph.Line(1)->top, top, 1);
+  EXPECT_NEAR(paragraph.Line(1)->bottom, bottom, 1);
+  // A font that draws with no face of its own still measures its script faces' glyphs.
+  cFontWinTT bare;
+  bare.SetHeight(16);
+  bare.AddScriptFace("Latn", "DejaVu Sans");
+  ASSERT_TRUE(paragraph.Layout(&bare, 0));
   EXPECT_NEAR(paragraph.Line(1)->top, top, 1);
   EXPECT_NEAR(paragraph.Line(1)->bottom, bottom, 1);
 }
