@@ -281,6 +281,7 @@ TEST(ScriptText, RunsTakeTheFaceOfTheirScript) {
       {"a bracket before Han takes Han", U"(\u6F22", {"Droid Sans Fallback", "Droid Sans Fallback"}},
       {"only digits: the default face", U"12", {"Liberation Sans", "Liberation Sans"}},
       {"Greek has no face: the fallback", U"\u03B1", {"Liberation Sans"}},
+      {"a script beyond the font's script codes: the default face", U"\uA6A0", {"Liberation Sans"}},
   };
   ScriptFont font;
   for (const auto& row : rows) {
@@ -349,6 +350,11 @@ TEST(ScriptText, Failures) {
 
   cScriptParagraph paragraph;
   ASSERT_TRUE(paragraph.SetTextString("ab"));
+  ASSERT_TRUE(paragraph.Layout(&font.font, 100));
+  ASSERT_TRUE(paragraph.SetTextString("cd"));
+  EXPECT_FALSE(paragraph.IsLaidOut()) << "lines of the old text are gone with it";
+  EXPECT_EQ(paragraph.LineCount(), 0);
+  ASSERT_TRUE(paragraph.Layout(&font.font, 100));
   EXPECT_FALSE(paragraph.Layout(nullptr, 100));
   EXPECT_EQ(paragraph.LastErrorCode(), errPreCondition);
   EXPECT_EQ(paragraph.LineCount(), 0);
