@@ -190,3 +190,10 @@ void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_
 }
 
 std::string zodizero_quoted(std::string_view text) { return "\"" + quote_double(text) + "\""; }
+
+std::string zodizero_word_or_quoted(std::string_view text) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  bool word = !text.empty() && letter(text.front());
+  for (size_t i = 1; word && i < text.size(); ++i) word = letter(text[i]) || (text[i] >= '0' && text[i] <= '9');
+  return word ? std::string(text) : zodizero_quoted(text);
+}

@@ -494,3 +494,6 @@ void zodizero_write_section_end(cWriteFlow& flow);
 void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_view value);
 // The text in double quotes with every double quote doubled.
 std::string zodizero_quoted(std::string_view text);
+// The text bare when it reads back as a word (a letter or "_", then letters, digits and
+// "_"), else zodizero_quoted: for names that documents write bare where they can.
+std::string zodizero_word_or_quoted(std::string_view text);

@@ -229,7 +229,7 @@ TEST(EncodingWindows, ByteTablesOfSingleBytePagesOnly) {
   page.AttachCharString(text, 0);
   int32_t table[256];
   ASSERT_TRUE(page.DFByteTable(table));
-  EXPECT_EQ(table['a'], 'a');
+  EXPECT_EQ(table[0x61], 'a');
   EXPECT_EQ(table[0x80], 0x20AC);
   EXPECT_EQ(table[0x81], kNone);
   EXPECT_EQ(table[0xE9], 0xE9);

@@ -403,6 +403,30 @@ TEST(ZodiZeroParser, ReadsTheDocumentTheWriterConventionsGive) {
             "spaces 2 | span <count=12> | crlf 1 | section-end pair=9 | crlf 1");
 }
 
+// Names that documents write bare where they can must read back as the same text.
+TEST(ZodiZeroParser, NamesWrittenBareOrQuotedReadBackAsTheSameText) {
+  struct Row {
+    const char* name;
+    const char* written;
+    const char* dump;
+  } rows[] = {
+      {"body", "body", "span <name=body>"},
+      {"_a1", "_a1", "span <name=_a1>"},
+      {"Event_Before2", "Event_Before2", "span <name=Event_Before2>"},
+      {"1a", "\"1a\"", "span <name=\"1a\">"},
+      {"a b", "\"a b\"", "span <name=\"a b\">"},
+      {"a;b>c", "\"a;b>c\"", "span <name=\"a;b>c\">"},
+      {"say \"hi\"", "\"say \"\"hi\"\"\"", "span <name=\"say \\\"hi\\\"\">"},
+      {"a-b", "\"a-b\"", "span <name=\"a-b\">"},
+      {"", "\"\"", "span <name=\"\">"},
+  };
+  for (const Row& row : rows) {
+    const std::string written = zodizero_word_or_quoted(row.name);
+    EXPECT_EQ(written, row.written) << row.name;
+    EXPECT_EQ(zodizero_parse("~<name=" + written + ">"), row.dump) << row.name;
+  }
+}
+
 // ---- the parser's contract ----
 
 // The code and message of the parser's newest failure.

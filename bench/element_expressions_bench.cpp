@@ -1,0 +1,177 @@
+// Expressions of element values against muParser on the same table of tool expressions
+// (names, groups, every operator): cold (parse and evaluate each text), cached (read the
+// value of expressions parsed before) and evaluated again (the parsed items computed anew,
+// as after a variable changed). The two do not compute the same numbers (ours goes left to
+// right without precedence), so only time is compared. Prints the ratio of muParser's time
+// to ours for each (above 1: the framework is faster).
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "elements/com_skins.h"
+#include "elements/com_skins_object.h"
+
+namespace {
+
+const char* const cnExpressions[] = {
+    "scdx/2",
+    "scdx - scdy / 2",
+    "a*(b+2)",
+    "10-5/2",
+    "(scdx-20)/2+a",
+    "scdy*0.75-(b*2+a/3)",
+    "blen*(scfx+scfy+4)",
+    "((a+b)*(scdx-b))/(scdy+1)",
+    "radius*2+offset_x",
+    "-5+a",
+    "(radius-offset_x)*(radius+offset_x)/scdx",
+    "scdx/2-radius*0.7071+(offset_x-4)/2",
+};
+constexpr int cnCount = int(std::size(cnExpressions));
+
+class BenchRoot : public rSkinObject {
+public:
+  double ScaleX() const override { return 1.5; }
+  double ScaleY() const override { return 0.5; }
+  double Width() const override { return 350; }
+  double Height() const override { return 250; }
+};
+
+class BenchVariable : public rElementRoutines {
+public:
+  bool NumericValue(double& result) override {
+    result = value.Value();
+    return true;
+  }
+  rAValue value;
+};
+
+struct rTool {
+  BenchRoot root;
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+  rTool() {
+    const struct {
+      const char* name;
+      double number;
+    } variables[] = {{"a", 3}, {"b", 4}, {"radius", 120}, {"offset_x", 12.5}};
+    for (const auto& v : variables) {
+      rDrawEntry* entry = list.AppendEntry();
+      entry->kind = DK_VARIABLE;
+      entry->SetName(v.name);
+      auto* variable = new BenchVariable;
+      variable->value.SetSize(&root, v.number);
+      entry->value.element = variable;
+    }
+  }
+};
+
+// muParser with the same names as variables.
+struct rMuVariables {
+  double a = 3, b = 4, radius = 120, offset_x = 12.5, scdx = 350, scdy = 250, scfx = 1.5, scfy = 0.5, blen = 1;
+  void Define(mu::Parser& parser) {
+    parser.DefineVar("a", &a);
+    parser.DefineVar("b", &b);
+    parser.DefineVar("radius", &radius);
+    parser.DefineVar("offset_x", &offset_x);
+    parser.DefineVar("scdx", &scdx);
+    parser.DefineVar("scdy", &scdy);
+    parser.DefineVar("scfx", &scfx);
+    parser.DefineVar("scfy", &scfy);
+    parser.DefineVar("blen", &blen);
+  }
+};
+
+void BM_framework_cold(benchmark::State& state) {
+  rTool tool;
+  for (auto _ : state) {
+    for (const char* text : cnExpressions) {
+      rAValue value;
+      value.SetExpression(text, &tool.root, &tool.list);
+      benchmark::DoNotOptimize(value.Value());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
+}
+
+void BM_muparser_cold(benchmark::State& state) {
+  rMuVariables variables;
+  mu::Parser parser;
+  variables.Define(parser);
+  for (auto _ : state) {
+    for (const char* text : cnExpressions) {
+      parser.SetExpr(text);
+      benchmark::DoNotOptimize(parser.Eval());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
+}
+
+void BM_framework_cached(benchmark::State& state) {
+  rTool tool;
+  std::vector<rAValue> values(cnCount);
+  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i], &tool.root, &tool.list);
+  for (auto _ : state)
+    for (rAValue& value : values) benchmark::DoNotOptimize(value.Value());
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
+}
+
+void BM_framework_again(benchmark::State& state) {
+  rTool tool;
+  std::vector<rAValue> values(cnCount);
+  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i], &tool.root, &tool.list);
+  for (auto _ : state)
+    for (rAValue& value : values) {
+      value.Invalidate(0);
+      benchmark::DoNotOptimize(value.Value());
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
+}
+
+// muParser keeps each parsed expression as byte code; evaluating it is its cached form.
+void BM_muparser_cached(benchmark::State& state) {
+  rMuVariables variables;
+  std::vector<std::unique_ptr<mu::Parser>> parsers;
+  for (const char* text : cnExpressions) {
+    parsers.push_back(std::make_unique<mu::Parser>());
+    variables.Define(*parsers.back());
+    parsers.back()->SetExpr(text);
+    parsers.back()->Eval();
+  }
+  for (auto _ : state)
+    for (auto& parser : parsers) benchmark::DoNotOptimize(parser->Eval());
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
+}
+
+BENCHMARK(BM_framework_cold);
+BENCHMARK(BM_muparser_cold);
+BENCHMARK(BM_framework_cached);
+BENCHMARK(BM_framework_again);
+BENCHMARK(BM_muparser_cached);
+
+void print_ratio(const zef_bench::MeanReporter& reporter, const char* measure, const std::string& ours,
+                 const std::string& theirs) {
+  const double our_time = reporter.MeanTime(ours);
+  const double their_time = reporter.MeanTime(theirs);
+  if (our_time <= 0 || their_time <= 0) return;
+  std::printf("%s: framework %.1f ns, muparser %.1f ns per expression, ratio framework/muparser %.2f\n", measure,
+              our_time / cnCount, their_time / cnCount, their_time / our_time);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_ratio(reporter, "cold (parse and evaluate)", "BM_framework_cold", "BM_muparser_cold");
+  print_ratio(reporter, "cached (read a parsed expression)", "BM_framework_cached", "BM_muparser_cached");
+  print_ratio(reporter, "evaluated again (parsed items computed anew)", "BM_framework_again", "BM_muparser_cached");
+  return 0;
+}

@@ -1,0 +1,68 @@
+// HTTP GET of one web address into memory, for data that documents and settings point at
+// (images on the web). The only protocols are http and https, for the address and for every
+// redirect, so an address from a document never reads a local file or reaches another kind
+// of server; TLS certificates and host names are verified. Every transfer is bounded: a
+// connect time, a total time and a body size (rHttpLimits).
+//
+//   cHttpGet get;
+//   get.SetProxy("proxy.lan", "3128");             // empty host: no proxy at all
+//   std::vector<uint8_t> body;
+//   if (get.Get("https://example.test/a.png", body) == eHttpResult::Ok) ...
+//
+// The status code is not judged: an error page is a body like any other, and its reader
+// decides. Stop may be called from any thread while Get runs on another: the transfer ends
+// within about a second with Stopped. One object serves one thread at a time otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct rHttpLimits {
+  int32_t connect_ms = 15000;           // to open the connection (and the proxy's)
+  int32_t total_ms = 120000;            // for the whole transfer, redirects included
+  int64_t max_body = 32 * 1024 * 1024;  // bytes of the final body
+  int32_t max_redirects = 5;
+};
+
+enum class eHttpResult : uint8_t {
+  Ok,        // a reply came; the body holds it, whatever its status
+  Failed,    // no reply: a host that cannot be reached, a broken connection, bad TLS
+  Refused,   // the address or a redirect names a protocol other than http and https
+  TooLarge,  // the body would exceed max_body
+  TimedOut,  // connect_ms or total_ms ran out
+  Stopped,   // Stop was called
+};
+
+class cHttpGet {
+public:
+  explicit cHttpGet(const rHttpLimits& limits = rHttpLimits());
+  ~cHttpGet();
+  cHttpGet(const cHttpGet&) = delete;
+  cHttpGet& operator=(const cHttpGet&) = delete;
+
+  // An HTTP proxy for the following requests, as host and port (an empty port is the
+  // proxy's default, 1080). An empty host means no proxy, whatever the environment says.
+  void SetProxy(std::string_view host, std::string_view port);
+
+  // GET of the address; body receives the final reply's body (empty unless Ok). Stop
+  // requests made before the call count: a stopped object stays stopped.
+  eHttpResult Get(std::string_view address, std::vector<uint8_t>& body);
+  // Makes a running Get end with Stopped, and every later one at once.
+  void Stop() { mStop.store(true); }
+  bool Stopped() const { return mStop.load(); }
+
+  // The final reply's status code, 0 without one.
+  int32_t Status() const { return mStatus; }
+  // What failed, in libcurl's words, for logs; empty after Ok.
+  const std::string& ErrorText() const { return mErrorText; }
+
+private:
+  rHttpLimits mLimits;
+  std::string mProxy;  // "host:port", empty for none
+  std::atomic<bool> mStop{false};
+  int32_t mStatus = 0;
+  std::string mErrorText;
+};

@@ -1,0 +1,147 @@
+// Helpers for the tests of the element model: a tool root of a given size, a value
+// variable and a plain element that stand in for the real element records, list builders,
+// the text a writer wrote and a property parsed from mark-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "elements/com_skins.h"
+#include "elements/com_skins_object.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+
+namespace zef_test {
+
+// A root of a fixed size, 350 x 350 unless told otherwise, with the neutral scale and offset.
+class TestRoot : public rSkinObject {
+public:
+  explicit TestRoot(double width = 350, double height = 350, double scale = 1, double offset = 0)
+      : mWidth(width), mHeight(height), mScale(scale), mOffset(offset) {}
+  double Width() const override { return mWidth; }
+  double Height() const override { return mHeight; }
+  double ValueScale() const override { return mScale; }
+  double ValueOffset() const override { return mOffset; }
+
+private:
+  double mWidth, mHeight, mScale, mOffset;
+};
+
+// A value variable: expressions that name it read its value.
+class TestVariable : public rElementRoutines {
+public:
+  bool NumericValue(double& result) override {
+    result = value.Value();
+    return true;
+  }
+  void ResetExpressions() override { value.Invalidate(0); }
+  void Reparse(rSkinObject* root, const cDrawEntries* list) override { value.Rebind(root, list); }
+
+  rAValue value;
+};
+
+// An element that writes one line of its own and records what the list does with it.
+class TestElement : public rElementRoutines {
+public:
+  explicit TestElement(std::string line = "~{element}", int* freed = nullptr) : line(std::move(line)), freed(freed) {}
+  ~TestElement() override {
+    if (freed) ++*freed;
+  }
+  void Write(cWriteFlow& flow, const rDrawEntry&, std::string_view indentation) const override {
+    flow.WriteLine(std::string(indentation) + line);
+  }
+  void SetOwner(rDrawEntry* entry) override { owner = entry; }
+  void ResetExpressions() override { ++resets; }
+  void Reparse(rSkinObject*, const cDrawEntries*) override { ++reparses; }
+  void RebindTransform(rDrawEntry* entry) override { matrix = entry; }
+
+  std::string line;
+  int* freed;
+  rDrawEntry* owner = nullptr;
+  int resets = 0;
+  int reparses = 0;
+  rDrawEntry* matrix = nullptr;
+};
+
+inline rDrawEntry* add_entry(cDrawEntries& list, uint8_t kind, std::string_view name = {}, uint8_t role = 0) {
+  rDrawEntry* entry = list.AppendEntry();
+  entry->kind = kind;
+  entry->role = role;
+  entry->SetName(name);
+  return entry;
+}
+
+inline TestElement* add_element(cDrawEntries& list, uint8_t kind, std::string_view name = {},
+                                std::string line = "~{element}", int* freed = nullptr) {
+  rDrawEntry* entry = add_entry(list, kind, name);
+  auto* element = new TestElement(std::move(line), freed);
+  entry->value.element = element;
+  entry->has_routines = 1;
+  return element;
+}
+
+// A variable holding an expression parsed against the list as it stands.
+inline TestVariable* add_variable(cDrawEntries& list, std::string_view name, rSkinObject* root,
+                                  std::string_view expression) {
+  rDrawEntry* entry = add_entry(list, DK_VARIABLE, name);
+  auto* variable = new TestVariable;
+  variable->value.SetExpression(expression, root, &list);
+  entry->value.element = variable;
+  entry->has_routines = 1;
+  return variable;
+}
+
+inline cDrawEntries* add_group(cDrawEntries& list, uint8_t role, std::string_view name = {}) {
+  rDrawEntry* entry = add_entry(list, DK_GROUP, name, role);
+  entry->value.list = new cDrawEntries(&list, DK_GROUP, role);
+  return entry->value.list;
+}
+
+inline rObjRefByName* add_reference(cDrawEntries& list, uint8_t kind, std::string_view target,
+                                    std::string_view name = {}) {
+  rDrawEntry* entry = add_entry(list, kind, name);
+  entry->value.reference = new rObjRefByName;
+  entry->value.reference->Resolve(target, &list);
+  return entry->value.reference;
+}
+
+// Everything written to the flow so far.
+inline std::string written(cWriteFlow& flow) {
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  const int64_t position = flow.Curr();
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  flow.Seek(position);
+  return text;
+}
+
+// What the writer writes into a fresh flow.
+template <class F>
+std::string write_text(F&& write) {
+  cWriteFlow flow;
+  flow.Rewrite();
+  write(flow);
+  return written(flow);
+}
+
+// A document parsed from mark-up, for the first property of its first property span.
+class ParsedProperty {
+public:
+  explicit ParsedProperty(std::string text) : mText(std::move(text)) {
+    mFlow.reset(new cMemoryFlow(cMemoryFlow::CreateOnMemory(mText.data(), int64_t(mText.size()))));
+    if (mFlow->Open()) mParser.Open(mFlow.get());
+  }
+  const rTCProperty* Get() const {
+    for (const rTCToken* token = mParser.First(); token; token = token->next)
+      if (token->type == TCT_PROPERTIES && token->properties) return token->properties->First();
+    return nullptr;
+  }
+
+private:
+  std::string mText;
+  std::unique_ptr<cMemoryFlow> mFlow;
+  cParserZodiZero mParser;
+};
+
+}  // namespace zef_test

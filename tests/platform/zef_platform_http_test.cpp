@@ -1,0 +1,159 @@
+#include "platform/zef_platform_http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/zef_test_http.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* result_name(eHttpResult result) {
+  switch (result) {
+    case eHttpResult::Ok: return "Ok";
+    case eHttpResult::Failed: return "Failed";
+    case eHttpResult::Refused: return "Refused";
+    case eHttpResult::TooLarge: return "TooLarge";
+    case eHttpResult::TimedOut: return "TimedOut";
+    case eHttpResult::Stopped: return "Stopped";
+  }
+  return "?";
+}
+
+std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The replies of the tests' server, by path.
+void serve(const zef_test::HttpRequest& request, zef_test::HttpConnection& c) {
+  const std::string& path = request.target;
+  if (path == "/ok") {
+    c.Reply(200, "text/plain", "hello");
+  } else if (path == "/missing") {
+    c.Reply(404, "text/html", "<html>Not Found</html>");
+  } else if (path == "/to-ok") {
+    c.Reply(302, "", "", "Location: /ok\r\n");
+  } else if (path == "/to-file") {
+    c.Reply(302, "", "", "Location: file:///etc/passwd\r\n");
+  } else if (path == "/to-ftp") {
+    c.Reply(302, "", "", "Location: ftp://127.0.0.1/a.png\r\n");
+  } else if (path == "/loop") {
+    c.Reply(302, "", "", "Location: /loop\r\n");
+  } else if (path == "/big-announced") {
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n");
+    c.Send(std::string(5000, 'x'));
+  } else if (path == "/big-unannounced") {
+    // No length: the body runs until the connection closes.
+    c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    for (int i = 0; i < 20 && c.Send(std::string(500, 'x')); ++i) c.Pause(5);
+  } else if (path == "/exact") {
+    c.Reply(200, "text/plain", std::string(1000, 'x'));
+  } else if (path == "/stall") {
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nabc");
+    c.WaitClosed(20000);
+  } else if (path == "http://example.test/a.png") {
+    c.Reply(200, "text/plain", "through the proxy");
+  } else {
+    c.Reply(500, "text/plain", "unexpected " + request.line);
+  }
+}
+
+TEST(HttpGet, RepliesRefusalsAndLimits) {
+  zef_test::HttpServer server(serve);
+  const std::string base = server.Url("");
+  rHttpLimits small;
+  small.max_body = 1000;
+  small.total_ms = 800;
+  struct Case {
+    std::string address;
+    eHttpResult result;
+    int32_t status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {base + "/ok", eHttpResult::Ok, 200, "hello"},
+      // The status is not judged: the page is the body.
+      {base + "/missing", eHttpResult::Ok, 404, "<html>Not Found</html>"},
+      {base + "/to-ok", eHttpResult::Ok, 200, "hello"},
+      {base + "/exact", eHttpResult::Ok, 200, std::string(1000, 'x')},
+      {"file:///etc/passwd", eHttpResult::Refused, 0, ""},
+      {"FILE:///etc/passwd", eHttpResult::Refused, 0, ""},
+      {"ftp://127.0.0.1:" + std::to_string(server.Port()) + "/a.png", eHttpResult::Refused, 0, ""},
+      {base + "/to-file", eHttpResult::Refused, 302, ""},
+      {base + "/to-ftp", eHttpResult::Refused, 302, ""},
+      {base + "/loop", eHttpResult::Failed, 302, ""},
+      {base + "/big-announced", eHttpResult::TooLarge, 200, ""},
+      {base + "/big-unannounced", eHttpResult::TooLarge, 200, ""},
+      {base + "/stall", eHttpResult::TimedOut, 200, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.address);
+    cHttpGet get(small);
+    std::vector<uint8_t> body = {'o', 'l', 'd'};
+    const auto start = Clock::now();
+    const eHttpResult result = get.Get(row.address, body);
+    EXPECT_STREQ(result_name(result), result_name(row.result)) << get.ErrorText();
+    EXPECT_EQ(get.Status(), row.status);
+    EXPECT_EQ(text_of(body), row.body);
+    EXPECT_EQ(get.ErrorText().empty(), row.result == eHttpResult::Ok);
+    // The stalled reply ends at the total limit, not when the server gives up.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  }
+  // The redirects to other protocols were never followed anywhere.
+  for (const std::string& line : server.RequestLines()) EXPECT_EQ(line.find("passwd"), std::string::npos) << line;
+}
+
+TEST(HttpGet, UnreachableHostFails) {
+  int port;
+  {
+    zef_test::HttpServer gone([](const zef_test::HttpRequest&, zef_test::HttpConnection&) {});
+    port = gone.Port();
+  }
+  cHttpGet get;
+  std::vector<uint8_t> body;
+  EXPECT_EQ(get.Get("http://127.0.0.1:" + std::to_string(port) + "/a.png", body), eHttpResult::Failed);
+  EXPECT_FALSE(get.ErrorText().empty());
+}
+
+TEST(HttpGet, StopFromAnotherThreadEndsTheTransfer) {
+  zef_test::HttpServer server(serve);
+  cHttpGet get;  // the default limits: only Stop ends this transfer soon
+  std::vector<uint8_t> body;
+  eHttpResult result = eHttpResult::Ok;
+  std::thread fetch([&] { result = get.Get(server.Url("/stall"), body); });
+  ASSERT_TRUE(server.WaitRequests(1, 5000));
+  get.Stop();
+  fetch.join();
+  EXPECT_EQ(result, eHttpResult::Stopped);
+  EXPECT_TRUE(body.empty());
+  // The server saw the connection go; the stalled handler has returned.
+  EXPECT_TRUE(server.WaitFinished(1, 5000));
+  // A stopped object stays stopped, without a request.
+  EXPECT_EQ(get.Get(server.Url("/ok"), body), eHttpResult::Stopped);
+  EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST(HttpGet, ProxyReceivesTheAbsoluteAddress) {
+  zef_test::HttpServer proxy(serve);
+  cHttpGet get;
+  get.SetProxy("127.0.0.1", std::to_string(proxy.Port()));
+  std::vector<uint8_t> body;
+  // The name resolves nowhere: only the proxy can answer it.
+  ASSERT_EQ(get.Get("http://example.test/a.png", body), eHttpResult::Ok) << get.ErrorText();
+  EXPECT_EQ(text_of(body), "through the proxy");
+  ASSERT_EQ(proxy.RequestLines().size(), 1u);
+  EXPECT_EQ(proxy.RequestLines()[0], "GET http://example.test/a.png HTTP/1.1");
+
+  // An empty host is no proxy: the server is asked directly.
+  zef_test::HttpServer direct(serve);
+  get.SetProxy("", "");
+  ASSERT_EQ(get.Get(direct.Url("/ok"), body), eHttpResult::Ok) << get.ErrorText();
+  ASSERT_EQ(direct.RequestLines().size(), 1u);
+  EXPECT_EQ(direct.RequestLines()[0], "GET /ok HTTP/1.1");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "support/zef_test_http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+namespace zef_test {
+
+namespace {
+
+constexpr int32_t cnPollMs = 20;
+constexpr size_t cnMaxHead = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+// Waits up to ms for the socket to become readable; false on time-out.
+bool readable(int socket, int32_t ms) {
+  pollfd poller{socket, POLLIN, 0};
+  return poll(&poller, 1, ms) > 0;
+}
+
+}  // namespace
+
+bool HttpConnection::Reply(int status, std::string_view content_type, std::string_view body,
+                           std::string_view extra_headers) {
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " Reply\r\n";
+  if (!content_type.empty()) head.append("Content-Type: ").append(content_type).append("\r\n");
+  head.append("Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n");
+  head.append(extra_headers).append("\r\n");
+  return Send(head) && Send(body);
+}
+
+bool HttpConnection::Reply(int status, std::string_view content_type, const std::vector<uint8_t>& body,
+                           std::string_view extra_headers) {
+  return Reply(status, content_type,
+               std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), extra_headers);
+}
+
+bool HttpConnection::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = send(mSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(size_t(sent));
+  }
+  return true;
+}
+
+bool HttpConnection::Pause(int32_t ms) { return mServer.SleepUnlessStopped(ms); }
+
+bool HttpConnection::WaitClosed(int32_t ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  char scrap[256];
+  while (Clock::now() < end) {
+    if (mServer.Stopping()) return true;
+    if (!readable(mSocket, cnPollMs)) continue;
+    const ssize_t got = recv(mSocket, scrap, sizeof scrap, 0);
+    if (got == 0 || (got < 0 && errno != EINTR)) return true;
+  }
+  return false;
+}
+
+HttpServer::HttpServer(HttpHandler handler) : mHandler(std::move(handler)) {
+  mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (mListen < 0) throw std::runtime_error("test server: no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(mListen, 16) != 0 ||
+      getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(mListen);
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  mPort = ntohs(address.sin_port);
+  mAcceptor = std::thread([this] { AcceptLoop(); });
+}
+
+HttpServer::~HttpServer() {
+  {
+    std::lock_guard lock(mLock);
+    mStop.store(true);
+  }
+  mChanged.notify_all();
+  mAcceptor.join();
+  // The acceptor has ended: no thread is added any more.
+  for (std::thread& thread : mThreads) thread.join();
+  close(mListen);
+}
+
+std::string HttpServer::Url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(mPort) + std::string(path);
+}
+
+int32_t HttpServer::Requests() const {
+  std::lock_guard lock(mLock);
+  return int32_t(mLines.size());
+}
+
+std::vector<std::string> HttpServer::RequestLines() const {
+  std::lock_guard lock(mLock);
+  return mLines;
+}
+
+bool HttpServer::WaitRequests(int32_t count, int32_t ms) const {
+  std::unique_lock lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return int32_t(mLines.size()) >= count; });
+}
+
+int32_t HttpServer::Finished() const {
+  std::lock_guard lock(mLock);
+  return mFinished;
+}
+
+bool HttpServer::WaitFinished(int32_t count, int32_t ms) const {
+  std::unique_lock lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mFinished >= count; });
+}
+
+bool HttpServer::SleepUnlessStopped(int32_t ms) {
+  std::unique_lock lock(mLock);
+  return !mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mStop.load(); });
+}
+
+void HttpServer::AcceptLoop() {
+  while (!mStop.load()) {
+    if (!readable(mListen, cnPollMs)) continue;
+    const int socket = accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket < 0) continue;
+    std::lock_guard lock(mLock);
+    mThreads.emplace_back([this, socket] { Serve(socket); });
+  }
+}
+
+void HttpServer::Serve(int socket) {
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos && head.size() < cnMaxHead && !mStop.load()) {
+    if (!readable(socket, cnPollMs)) continue;
+    const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    head.append(buffer, size_t(got));
+  }
+  const size_t end = head.find("\r\n\r\n");
+  if (end != std::string::npos) {
+    HttpRequest request;
+    request.head = head.substr(0, end + 2);
+    request.line = head.substr(0, head.find("\r\n"));
+    const size_t space = request.line.find(' ');
+    request.method = request.line.substr(0, space);
+    if (space != std::string::npos) {
+      const size_t second = request.line.find(' ', space + 1);
+      request.target = request.line.substr(space + 1, second == std::string::npos ? second : second - space - 1);
+    }
+    {
+      std::lock_guard lock(mLock);
+      mLines.push_back(request.line);
+    }
+    mChanged.notify_all();
+    HttpConnection connection(*this, socket);
+    mHandler(request, connection);
+  }
+  shutdown(socket, SHUT_RDWR);
+  close(socket);
+  {
+    std::lock_guard lock(mLock);
+    ++mFinished;
+  }
+  mChanged.notify_all();
+}
+
+}  // namespace zef_test
