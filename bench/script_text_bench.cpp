@@ -23,8 +23,12 @@ constexpr double cnPixels = 16;
 
 const char32_t* const cnLatin[] = {U"the", U"quick", U"brown", U"fox", U"jumps", U"over", U"lazy", U"dog",
                                    U"annotation", U"capture", U"window", U"picture", U"layout", U"of", U"and"};
-const char32_t* const cnArabic[] = {U"\u0633\u0644\u0627\u0645", U"\u0643\u062A\u0627\u0628", U"\u0645\u0631\u062D\u0628\u0627",
-                                    U"\u0644\u0627", U"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", U"\u0646\u0635"};
+const char32_t* const cnArabic[] = {U"\u0633\u0644\u0627\u0645",
+                                    U"\u0643\u062A\u0627\u0628",
+                                    U"\u0645\u0631\u062D\u0628\u0627",
+                                    U"\u0644\u0627",
+                                    U"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+                                    U"\u0646\u0635"};
 const char32_t* const cnHan[] = {U"\u6F22\u5B57", U"\u6587\u5B57\u5217", U"\u65E5\u672C\u8A9E", U"\u4E2D\u6587",
                                  U"\u753B\u50CF", U"\u7DE8\u96C6\u3002"};
 

@@ -38,8 +38,8 @@ int32_t next_code_point(const std::u16string& text, size_t& i) {
 int32_t code_point_count(const std::u16string& text, size_t from, size_t to) {
   int32_t count = 0;
   for (size_t i = from; i < to; ++count) {
-    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < to && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    i += pair ? 2 : 1;
+    const bool lead = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+    i += lead && i + 1 < to && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 2 : 1;
   }
   return count;
 }
