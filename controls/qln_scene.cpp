@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "framework/core/zef_platform.h"
+#include "framework/render/zef_renderer.h"
 
 std::atomic<int32_t> gRenderingBusy{0};
 
@@ -38,7 +39,8 @@ struct TRenderingScene::rQtLinks {
   cSceneView* repaint_view = nullptr;
 };
 
-TRenderingScene::TRenderingScene() : mQt(std::make_unique<rQtLinks>()) { timer_mark(mRenderStart); }
+TRenderingScene::TRenderingScene()
+    : mRenderer(std::make_unique<cRendererSurface>()), mQt(std::make_unique<rQtLinks>()) { timer_mark(mRenderStart); }
 
 TRenderingScene::~TRenderingScene() {
   StopTimer();
@@ -100,14 +102,14 @@ void TRenderingScene::SetLayer(rCompositeLayer* layer) {
 
 double TRenderingScene::RenderInto(cBitmap* bitmap, int32_t width, int32_t height) {
   timer_mark(mRenderStart);
-  if (!mSurface.Bind(bitmap, true) || !mRenderer.Attach(&mSurface)) return -1;
-  if (mRenderer.HasOrigin()) mRenderer.SetSkipInvisible(true);
+  if (!mSurface.Bind(bitmap, true) || !mRenderer->Attach(&mSurface)) return -1;
+  if (mRenderer->HasOrigin()) mRenderer->SetSkipInvisible(true);
   try {
     Render(width, height);
   } catch (...) {
     // What was drawn before the failure stays the picture.
   }
-  mRenderer.Detach();
+  mRenderer->Detach();
   return timer_elapsed_ms(mRenderStart);
 }
 
@@ -153,7 +155,7 @@ cBitmap* TRenderingSceneDirect::GetBitmap() {
   if (!control && !layer) return mBitmap.get();
 
   int32_t width, height, full_width, full_height;
-  cSceneRenderer* renderer = Renderer();
+  cRendererSurface* renderer = Renderer();
   if (control) {
     width = full_width = control->SceneViewWidth();
     height = full_height = control->SceneViewHeight();
@@ -343,7 +345,7 @@ void TRenderingSceneThread::Execute() {
 
     const bool prepared = PrepareBack(back, order);
     Lock();
-    cSceneRenderer* renderer = Renderer();
+    cRendererSurface* renderer = Renderer();
     if (order.has_view) {
       renderer->SetOrigin(order.view_x, order.view_y);
     } else {

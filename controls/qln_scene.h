@@ -36,11 +36,11 @@
 
 #include "controls/qln_bitmap.h"
 #include "controls/qln_lock.h"
-#include "controls/qln_scene_renderer.h"
 #include "framework/render/zef_surface.h"
 
 class QObject;
 class TRenderingScene;
+class cRendererSurface;
 
 // Counted threaded scenes rendering an order at this moment. Render threads change it,
 // each change under its scene's lock; readers (a status field, a busy animation) read it
@@ -142,7 +142,9 @@ public:
   bool HasTimer() const;
 
   cSurfaceTBitmap* GetSurfaceBitmap() { return &mSurface; }
-  cSceneRenderer* Renderer() { return &mRenderer; }
+  // The scene's drawing context (framework/render/zef_renderer.h): attached to the
+  // bitmap, its origin set, only while Render runs.
+  cRendererSurface* Renderer() { return mRenderer.get(); }
   void SetLayerMode(bool on) { mSurface.SetLayerMode(on); }
 
   // The external lock, held around every render: taken after the scene's own lock is
@@ -182,7 +184,7 @@ private:
   struct rQtLinks;
 
   cSurfaceTBitmap mSurface;
-  cSceneRenderer mRenderer;
+  std::unique_ptr<cRendererSurface> mRenderer;
   std::unique_ptr<rQtLinks> mQt;
   cSceneView* mControl = nullptr;
   rCompositeLayer* mLayer = nullptr;

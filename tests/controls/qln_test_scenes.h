@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "controls/qln_scene.h"
+#include "framework/render/zef_renderer.h"
 #include "support/zef_test_events.h"
 
 namespace qln_test {
@@ -106,9 +107,10 @@ public:
     call.width = width, call.height = height;
     cSurfaceTBitmap* surface = this->GetSurfaceBitmap();
     call.bitmap_width = surface->Width(), call.bitmap_height = surface->Height();
-    call.has_origin = this->Renderer()->HasOrigin();
-    call.origin_x = this->Renderer()->OriginX(), call.origin_y = this->Renderer()->OriginY();
-    call.skip_invisible = this->Renderer()->SkipInvisible();
+    cRendererSurface* renderer = this->Renderer();
+    call.has_origin = renderer->HasOrigin();
+    renderer->GetOrigin(call.origin_x, call.origin_y);
+    call.skip_invisible = renderer->State().skipInvisible != 0;
     call.started_blank = true;
     const int32_t bytes = surface->PixelBytes();
     for (int32_t y = 0; y < surface->Height(); ++y) {
@@ -116,15 +118,9 @@ public:
       for (int32_t x = 0; x < surface->Width() * bytes; ++x) call.started_blank = call.started_blank && row[x] == 0;
     }
     latch.Pass();
+    // The context takes R in the lowest byte.
     const uint32_t c = color.load();
-    for (int32_t y = 0; y < surface->Height(); ++y) {
-      uint8_t* row = surface->Row(y);
-      for (int32_t x = 0; x < surface->Width(); ++x) {
-        uint8_t* p = row + x * bytes;
-        p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
-        if (bytes == 4) p[3] = uint8_t(c >> 24);
-      }
-    }
+    renderer->FillSurface((c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu));
     {
       std::lock_guard<std::mutex> hold(mutex);
       calls.push_back(call);

@@ -49,7 +49,8 @@ public:
   }
   void Render(int32_t width, int32_t height) override {
     cSurfaceTBitmap* surface = this->GetSurfaceBitmap();
-    const int32_t ox = this->Renderer()->OriginX(), oy = this->Renderer()->OriginY();
+    int32_t ox = 0, oy = 0;
+    this->Renderer()->GetOrigin(ox, oy);
     for (int32_t y = 0; y < surface->Height(); ++y) {
       uint8_t* row = surface->Row(y);
       const int32_t ly = y - oy;
