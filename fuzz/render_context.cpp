@@ -183,10 +183,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 19: rs.Reset(); break;
-      case 20:
+      case 20: {
+        // Attached anew, with any origin (a scene showing part of a large picture).
         rs.Detach();
+        const uint8_t form = in.Byte();
+        int32_t origin[2] = {0, 0};
+        for (int32_t& o : origin) {
+          const uint32_t bits = uint32_t(in.Byte()) << 24 | uint32_t(in.Byte()) << 16 | uint32_t(in.Byte()) << 8 | in.Byte();
+          o = (form & 1) ? int32_t(bits) : int32_t(int8_t(bits)) * 7;
+        }
+        if (form & 2) rs.ResetOrigin(); else rs.SetOrigin(origin[0], origin[1]);
         if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
         break;
+      }
       case 21: rs.SetPixelSnap(in.Number(), in.Number()); break;
       case 22: rs.State().clipInside = in.Byte() & 1; rs.State().clipEachEntry = in.Byte() & 1; break;
       default: check_rect_clip(rs, bitmap, in); break;
