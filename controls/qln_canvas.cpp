@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/render/zef_renderer.h"
+
 rScrollBarLayout scroll_bar_layout(int32_t window, int32_t content, int32_t scroll, int32_t bar_size) {
   rScrollBarLayout bar;
   if (window >= content) return bar;
@@ -132,7 +134,8 @@ void draw_scroll_bars(P& painter, TQLNCompositeCustomControl& canvas, int32_t wi
 
 // ---- TQLNCompositeCustomControl ----
 
-TQLNCompositeCustomControl::TQLNCompositeCustomControl(QWidget* parent) : QWidget(parent) {
+TQLNCompositeCustomControl::TQLNCompositeCustomControl(QWidget* parent)
+    : QWidget(parent), mRenderer(std::make_unique<cRendererSurface>()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
@@ -391,13 +394,16 @@ void TQLNCompositeCustomControl::ComposeLayers() {
 
 void TQLNCompositeCustomControl::DrawOverlayGuarded() {
   cBitmap* target = mComposeBitmap.get();
-  if (!mSurface.Bind(target, true) || !mPainter.Attach(&mSurface)) return;
+  if (!mSurface.Bind(target, true) || !mRenderer->Attach(&mSurface)) return;
+  // The bars' painter draws on the same bound surface until the context draws shapes.
+  mPainter.Attach(&mSurface);
   try {
     DrawOverlay(target->Width(), target->Height());
   } catch (...) {
     // The composed layers are shown without the overlay's rest.
   }
   mPainter.Detach();
+  mRenderer->Detach();
 }
 
 void TQLNCompositeCustomControl::DrawOverlay(int32_t width, int32_t height) {

@@ -27,6 +27,7 @@
 #include "framework/render/zef_hittest.h"
 
 class QTimer;
+class cRendererSurface;
 
 // Hovered parts of the bars.
 enum : uint8_t {
@@ -176,6 +177,9 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
 
+  // The drawing context of the overlay: attached to the composed picture while
+  // DrawOverlay runs (a subclass draws its own overlay with it).
+  cRendererSurface* Renderer() { return mRenderer.get(); }
   cBarPainter* Painter() { return &mPainter; }
   // The views of layers without a render thread, renewed: their scenes render again
   // where the view changed.
@@ -207,6 +211,7 @@ private:
   void DrawOverlayGuarded();
 
   cSurfaceTBitmap mSurface;
+  std::unique_ptr<cRendererSurface> mRenderer;
   cBarPainter mPainter;
   std::vector<std::unique_ptr<rCompositeLayer>> mLayers;
   tPlatformBitmap mComposeBitmap;

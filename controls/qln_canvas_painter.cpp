@@ -53,10 +53,7 @@ bool cBarPainter::Attach(cSurface* surface) {
   return true;
 }
 
-void cBarPainter::Detach() {
-  if (mSurface) mSurface->Unbind();
-  mSurface = nullptr;
-}
+void cBarPainter::Detach() { mSurface = nullptr; }
 
 void cBarPainter::AddDash(double dash, double gap) {
   if (!finite_all({dash, gap}) || dash + gap <= 0) return;

@@ -23,9 +23,9 @@ public:
   cBarPainter(const cBarPainter&) = delete;
   cBarPainter& operator=(const cBarPainter&) = delete;
 
-  // Draws on a bound surface until Detach, which unbinds it; false for a null or unbound
-  // surface. Attach sets the defaults: width 1, opaque black line, opaque white fill, no
-  // dashes.
+  // Draws on a bound surface until Detach, which leaves it bound (the drawing context
+  // attached to it unbinds it); false for a null or unbound surface. Attach sets the
+  // defaults: width 1, opaque black line, opaque white fill, no dashes.
   bool Attach(cSurface* surface);
   void Detach();
 

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 #include "controls/qln_control.h"
+#include "framework/render/zef_renderer.h"
 #include "qln_test_scenes.h"
 
 using namespace qln_test;
@@ -306,6 +308,56 @@ TEST(Canvas, HoveredPartsAndTheWheel) {
     EXPECT_TRUE(canvas.MouseWheel(500, c.modifiers));
     EXPECT_EQ(canvas.GetScrollX(), 0) << "clamped";
     EXPECT_EQ(canvas.GetScrollY(), 0);
+  }
+}
+
+// A subclass draws its overlay with the canvas's drawing context, attached to the composed
+// picture only while the overlay is drawn; an overlay that throws still leaves it detached
+// and the layers shown.
+class cOverlayCanvas : public cCanvas {
+public:
+  using cCanvas::cCanvas;
+  void DrawOverlay(int32_t width, int32_t height) override {
+    cRendererSurface* rs = Renderer();
+    seen_attached = rs->IsAttached();
+    seen_width = rs->Width(), seen_height = rs->Height();
+    if (fill) rs->FillSurface(0xFF00FFFFu);  // yellow, R in the lowest byte
+    if (raise) throw std::runtime_error("overlay failed");
+    TQLNCompositeCustomControl::DrawOverlay(width, height);
+  }
+  bool Attached() { return Renderer()->IsAttached(); }
+  bool fill = false, raise = false;
+  bool seen_attached = false;
+  int32_t seen_width = 0, seen_height = 0;
+};
+
+TEST(Canvas, TheOverlayIsDrawnWithTheCanvassDrawingContext) {
+  struct rCase {
+    const char* name;
+    bool fill, raise;
+    uint32_t pixel;  // at (50, 50) after the composition
+  };
+  const rCase cases[] = {
+      {"nothing drawn", false, false, cnGreen},
+      {"filled", true, false, 0xFFFFFF00u},
+      {"filled, then thrown", true, true, 0xFFFFFF00u},
+      {"thrown at once", false, true, cnGreen},
+  };
+  for (const rCase& c : cases) {
+    cOverlayCanvas canvas(200, 100);
+    auto back = direct_scene(cnGreen);
+    canvas.AddLayer(0, 0, 200, 100, back.get(), false, false);
+    canvas.fill = c.fill, canvas.raise = c.raise;
+    canvas.Recompose();
+    EXPECT_TRUE(canvas.seen_attached) << c.name;
+    EXPECT_EQ(canvas.seen_width, 200) << c.name;
+    EXPECT_EQ(canvas.seen_height, 100) << c.name;
+    EXPECT_FALSE(canvas.Attached()) << c.name;
+    EXPECT_EQ(canvas.Pixel(50, 50), c.pixel) << c.name;
+    // The next composition binds and attaches again.
+    canvas.fill = false, canvas.raise = false;
+    canvas.Recompose();
+    EXPECT_EQ(canvas.Pixel(50, 50), cnGreen) << c.name;
   }
 }
 
