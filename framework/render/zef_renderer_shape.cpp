@@ -340,9 +340,9 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
     Record(call, FillSource(), 0, true);
   };
   if (mode == PAINT_PLAIN) {
-    if (fill == FILL_NONE && !color) return;
+    if (fill == FILL_NONE) return;
     if (color) {
-      if (fill != FILL_NONE) solid(*color);
+      solid(*color);
     } else if (fill == FILL_PATTERN) {
       pattern();
     } else {
@@ -417,9 +417,7 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
 void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   (void)all_parts;
   if (!call.paint || !mState.markersOn) return;
-  // The markers' source is read from what the stroke stage collected, and only lines
-  // that are drawn get their ends.
-  if (mState.lineStyle == LINE_NONE) return;
+  // The markers' source is read from what the stroke stage collected while it ran.
   IterateStroke(call);
   call.shadowDrawn = true;
   const uint8_t mode = mState.penPaintMode;
