@@ -46,6 +46,11 @@ using tPathSource = tVertexSource<agg::path_storage>;
 // dashes would be far below a pixel, or the path far longer than any surface).
 constexpr double cnMaxDashes = 1 << 20;
 
+// The margin of an effect layer around what is drawn, at most (device pixels), and the
+// largest layer (pixels).
+constexpr double cnEffectMaxMargin = 1024;
+constexpr double cnEffectMaxPixels = double(1 << 26);
+
 }  // namespace
 
 // What one RenderShape call carries through its steps.
@@ -197,8 +202,10 @@ void cRendererSurface::BeginEffect(rVertexSource* source, const rRectD* given) {
   if (!valid) return;
   double margin = DeviceLength(mState.effectMargin);
   if (mState.lineStyle == LINE_PATTERN && mState.LinePatternOn()) margin = std::max(margin, mState.LinePatternHeight());
-  if (!std::isfinite(margin) || margin < 0) margin = 0;
-  // Only the part on the surface can be seen: a layer never reaches far beyond it.
+  if (!(margin >= 0)) margin = 0;
+  // Only the part on the surface can be seen: a layer never reaches far beyond it, and a
+  // layer too large to be had is drawn without the effect.
+  margin = std::min(margin, cnEffectMaxMargin);
   const double limit_x = double(mVisible.x2) + margin + 1;
   const double limit_y = double(mVisible.y2) + margin + 1;
   const double x1 = std::floor(std::max(box.x1 - margin, -margin - 1));
@@ -207,7 +214,7 @@ void cRendererSurface::BeginEffect(rVertexSource* source, const rRectD* given) {
   const double y2 = std::min(box.y2 + margin, limit_y);
   const double width = std::ceil(x2 - x1);
   const double height = std::ceil(y2 - y1);
-  if (!(width >= 1 && height >= 1) || width * height > double(1 << 26)) return;
+  if (!(width >= 1 && height >= 1) || width * height > cnEffectMaxPixels) return;
   cBitmap* bitmap = new cBitmap(int32_t(width), int32_t(height), bmf_32BGRA);
   if (!bitmap->Allocate(int32_t(width), int32_t(height))) {
     bitmap->Release();
@@ -231,6 +238,7 @@ void cRendererSurface::BeginEffect(rVertexSource* source, const rRectD* given) {
   p.effectBase.attach(*pixels);
   p.effectBase.clear(agg::rgba8(0, 0, 0, 0));
   p.SetClipBox(p.rasterizer, 0, 0, int32_t(width), int32_t(height));
+  p.SetClipBox(p.rasterizer2, 0, 0, int32_t(width), int32_t(height));
 }
 
 void cRendererSurface::EndEffect() {

@@ -26,7 +26,6 @@ using zef_test::pixel_at;
 using zef_test::rRGBA;
 using zef_test::state_fields;
 
-constexpr uint32_t cnWhite = 0xFFFFFFFFu;
 constexpr uint32_t cnRed = 0xFF0000FFu;  // R lowest
 constexpr uint32_t cnBlue = 0xFFFF0000u;
 constexpr uint32_t cnGreen = 0xFF00FF00u;
