@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/raster/zef_colors.h"
 #include "framework/render/zef_renderer.h"
 
 rScrollBarLayout scroll_bar_layout(int32_t window, int32_t content, int32_t scroll, int32_t bar_size) {
@@ -35,13 +36,37 @@ namespace {
 
 uint32_t with_alpha(uint32_t color, double opacity) {
   const double alpha = std::clamp(std::nearbyint(opacity * 255), 0.0, 255.0);
-  return (color & 0xFFFFFFu) | (uint32_t(alpha) << 24);
+  return color_with_alpha(color, uint8_t(alpha));
 }
+
+// The drawing context as the bars call it: colours as framework colours (0xAARRGGBB),
+// rounded rectangles by corner and size with one radius.
+struct rBarContext {
+  cRendererSurface& rs;
+
+  void SetLineWidth(double width) { rs.SetLineWidth(width); }
+  void SetLineColor(uint32_t color) { rs.StoreLineColor(color_to_rgba_bytes(color)); }
+  void SetFillColor(uint32_t color) { rs.StoreFillColor(color_to_rgba_bytes(color)); }
+  void SetShadowColor(uint32_t color) { rs.StoreShadowColor(color_to_rgba_bytes(color)); }
+  void AddDash(double dash, double gap) { rs.AddDash(dash, gap); }
+  void ClearDashes(bool solid) { rs.ClearDashes(solid); }
+  void SetZoomShadow(double size) { rs.SetZoomShadow(size); }
+  void SetShadowEffect(uint8_t effect) { rs.SetShadowEffect(effect); }
+  void SetShadowBlur(double radius) { rs.SetShadowBlur(radius); }
+  void NoShadow() { rs.NoShadow(); }
+  void RestoreShadow() { rs.RestoreShadow(); }
+  void SetCompositionMode(uint8_t mode) { rs.SetCompositionMode(mode); }
+  void Circle(cHitTest* hit, double cx, double cy, double radius) { rs.Circle(hit, cx, cy, radius); }
+  void RoundedRectangleXYWH(cHitTest* hit, double x, double y, double width, double height, double r) {
+    rs.RoundRectCorners(hit, x, y, x + width, y + height, r, r, r, r, r, r, r, r);
+  }
+  void Polyline(const double* points, int32_t count, cHitTest* hit) { rs.Polyline(points, count, hit); }
+  void Line(cHitTest* hit, double x1, double y1, double x2, double y2) { rs.Line(hit, x1, y1, x2, y2); }
+};
 
 }  // namespace
 
-// Drawn by any painter with the drawing context's operations (cBarPainter until the
-// context draws shapes).
+// Drawn by any painter with the drawing context's operations.
 template <class P>
 void draw_scroll_bars(P& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height) {
   auto& c = canvas;
@@ -395,19 +420,17 @@ void TQLNCompositeCustomControl::ComposeLayers() {
 void TQLNCompositeCustomControl::DrawOverlayGuarded() {
   cBitmap* target = mComposeBitmap.get();
   if (!mSurface.Bind(target, true) || !mRenderer->Attach(&mSurface)) return;
-  // The bars' painter draws on the same bound surface until the context draws shapes.
-  mPainter.Attach(&mSurface);
   try {
     DrawOverlay(target->Width(), target->Height());
   } catch (...) {
     // The composed layers are shown without the overlay's rest.
   }
-  mPainter.Detach();
   mRenderer->Detach();
 }
 
 void TQLNCompositeCustomControl::DrawOverlay(int32_t width, int32_t height) {
-  draw_scroll_bars(mPainter, *this, width, height);
+  rBarContext context{*mRenderer};
+  draw_scroll_bars(context, *this, width, height);
 }
 
 // ---- mouse ----

@@ -22,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-#include "controls/qln_canvas_painter.h"
 #include "controls/qln_scene.h"
 #include "framework/render/zef_hittest.h"
 
@@ -180,7 +179,6 @@ protected:
   // The drawing context of the overlay: attached to the composed picture while
   // DrawOverlay runs (a subclass draws its own overlay with it).
   cRendererSurface* Renderer() { return mRenderer.get(); }
-  cBarPainter* Painter() { return &mPainter; }
   // The views of layers without a render thread, renewed: their scenes render again
   // where the view changed.
   void RenewDirectViews();
@@ -212,7 +210,6 @@ private:
 
   cSurfaceTBitmap mSurface;
   std::unique_ptr<cRendererSurface> mRenderer;
-  cBarPainter mPainter;
   std::vector<std::unique_ptr<rCompositeLayer>> mLayers;
   tPlatformBitmap mComposeBitmap;
   bool mNeedsComposition = true;

@@ -30,6 +30,7 @@ public:
     pump_until([this] { return isActiveWindow(); }, 500);
   }
   void SetHideBarsOutside(bool on) { mHideBarsOutside = on; }
+  void SetInvertedBars(bool on) { mInvertedBars = on; }
   // Composes now, as a paint does.
   void Recompose() {
     Repaint();
@@ -326,6 +327,7 @@ public:
     TQLNCompositeCustomControl::DrawOverlay(width, height);
   }
   bool Attached() { return Renderer()->IsAttached(); }
+  uint8_t CompositionMode() { return Renderer()->State().compositionMode; }
   bool fill = false, raise = false;
   bool seen_attached = false;
   int32_t seen_width = 0, seen_height = 0;
@@ -358,6 +360,34 @@ TEST(Canvas, TheOverlayIsDrawnWithTheCanvassDrawingContext) {
     canvas.fill = false, canvas.raise = false;
     canvas.Recompose();
     EXPECT_EQ(canvas.Pixel(50, 50), cnGreen) << c.name;
+  }
+}
+
+// Inverted bars invert what lies under them (composition INVERT, at 0.65 of the opacity),
+// where plain bars lay their grey over it; either way the mode is ALPHA again afterwards.
+TEST(Canvas, InvertedBarsInvertThePictureUnderThem) {
+  struct rCase {
+    const char* name;
+    bool inverted;
+    int32_t low, high;  // each channel of the pixel inside the up button
+  };
+  const rCase cases[] = {
+      {"plain", false, 238, 248},     // white under 19 % of grey 192
+      {"inverted", true, 218, 228},   // white under 13 % of its inverse
+  };
+  for (const rCase& c : cases) {
+    cOverlayCanvas canvas(200, 100);
+    auto back = direct_scene(cnWhite);
+    canvas.AddLayer(0, 0, 1000, 1000, back.get(), false, false);
+    canvas.SetInvertedBars(c.inverted);
+    canvas.Recompose();
+    const uint32_t p = canvas.Pixel(cnUpX, cnUpY + 7);
+    for (int32_t shift : {0, 8, 16}) {
+      const int32_t channel = int32_t((p >> shift) & 0xFF);
+      EXPECT_GE(channel, c.low) << c.name;
+      EXPECT_LE(channel, c.high) << c.name;
+    }
+    EXPECT_EQ(canvas.CompositionMode(), 0) << c.name;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "controls/qln_scene.h"
+#include "framework/raster/zef_colors.h"
 #include "framework/render/zef_renderer.h"
 #include "support/zef_test_events.h"
 
@@ -120,7 +121,7 @@ public:
     latch.Pass();
     // The context takes R in the lowest byte.
     const uint32_t c = color.load();
-    renderer->FillSurface((c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu));
+    renderer->FillSurface(color_to_rgba_bytes(c));
     {
       std::lock_guard<std::mutex> hold(mutex);
       calls.push_back(call);
