@@ -17,6 +17,8 @@
 #include "controls/qln_canvas.h"
 #include "controls/qln_commons.h"
 #include "controls/qln_control.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/zef_renderer.h"
 #include "qln_test_scenes.h"
 
 using namespace qln_test;
@@ -39,8 +41,10 @@ protected:
   }
 };
 
-// Paints a picture a person can check: bands of colour across the width, darker downwards,
-// into whatever part of the layer the bitmap holds (origin honoured).
+// Draws a picture a person can check with the scene's drawing context: cells of 50 pixels
+// in bands of colour across the width, darker downwards, outlined. It draws the whole
+// layer in the layer's coordinates; the context's origin puts the part the bitmap holds in
+// place and skips the cells outside it.
 template <class Base>
 class tBandScene : public Base {
 public:
@@ -48,26 +52,20 @@ public:
     if constexpr (std::is_base_of_v<TRenderingSceneThread, Base>) this->EndThread();
   }
   void Render(int32_t width, int32_t height) override {
-    cSurfaceTBitmap* surface = this->GetSurfaceBitmap();
-    int32_t ox = 0, oy = 0;
-    this->Renderer()->GetOrigin(ox, oy);
-    for (int32_t y = 0; y < surface->Height(); ++y) {
-      uint8_t* row = surface->Row(y);
-      const int32_t ly = y - oy;
-      for (int32_t x = 0; x < surface->Width(); ++x) {
-        const int32_t lx = x - ox;
-        uint8_t* p = row + 4 * x;
-        const bool grid = lx % 50 == 0 || ly % 50 == 0;
-        const int32_t band = (lx * 6 / std::max(width, 1)) % 6;
-        static const uint32_t colours[6] = {0xE04040, 0xE0A040, 0xE0E040, 0x40C040, 0x4080E0, 0xA040E0};
-        const uint32_t c = grid ? 0x202020 : colours[band];
-        const int32_t shade = 255 - 128 * std::clamp(ly, 0, height) / std::max(height, 1);
-        const uint8_t alpha = translucent ? 160 : 255;
-        // Pre-multiplied, as the canvas composes layers.
-        p[0] = uint8_t((c & 0xFF) * shade / 255 * alpha / 255);
-        p[1] = uint8_t(((c >> 8) & 0xFF) * shade / 255 * alpha / 255);
-        p[2] = uint8_t(((c >> 16) & 0xFF) * shade / 255 * alpha / 255);
-        p[3] = alpha;
+    static const uint32_t colours[6] = {0xE04040, 0xE0A040, 0xE0E040, 0x40C040, 0x4080E0, 0xA040E0};
+    cRendererSurface* rs = this->Renderer();
+    const uint8_t alpha = translucent ? 160 : 255;
+    rs->SetLineWidth(1);
+    rs->StoreLineColor(color_to_rgba_bytes(color_with_alpha(0x202020, alpha)));
+    for (int32_t y = 0; y < height; y += 50) {
+      const int32_t shade = 255 - 128 * std::min(y + 25, height) / std::max(height, 1);
+      for (int32_t x = 0; x < width; x += 50) {
+        const uint32_t c = colours[(int64_t(x) * 6 / width) % 6];
+        const uint32_t shaded = color_rgba(uint8_t(((c >> 16) & 0xFF) * shade / 255),
+                                           uint8_t(((c >> 8) & 0xFF) * shade / 255), uint8_t((c & 0xFF) * shade / 255),
+                                           alpha);
+        rs->StoreFillColor(color_to_rgba_bytes(shaded));
+        rs->Rectangle(nullptr, x + 0.5, y + 0.5, std::min(x + 50, width) + 0.5, std::min(y + 50, height) + 0.5);
       }
     }
   }
