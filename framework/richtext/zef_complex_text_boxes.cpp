@@ -1,5 +1,7 @@
 #include "framework/richtext/zef_complex_text_boxes.h"
 
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
 #include "framework/render/zef_font.h"
 
 bool cBoxSpace::Format(rFormatting& f) {
@@ -12,7 +14,71 @@ std::string cBoxSpace::Describe() const { return "space " + std::to_string(mCoun
 
 std::string cBoxString::Describe() const { return "string \"" + mText + "\""; }
 
-std::string cBoxParagraph::Describe() const { return "paragraph[" + (mRun ? mRun->Describe() : std::string()) + "]"; }
+cBoxParagraph::cBoxParagraph() = default;
+cBoxParagraph::~cBoxParagraph() = default;
+
+bool cBoxParagraph::Construct(std::unique_ptr<cTextBits>& run) {
+  if (!run) return false;
+  auto paragraph = std::make_unique<cScriptParagraph>();
+  cTextBitsEncoding text(run.get());
+  if (!paragraph->SetText(&text)) return false;
+  mParagraph = std::move(paragraph);
+  run.reset();
+  return true;
+}
+
+std::string cBoxParagraph::Describe() const {
+  std::string out = "paragraph[\"";
+  if (mParagraph) describe_utf16(out, mParagraph->Text());
+  return out + "\"]";
+}
+
+cBoxComplex::cBoxComplex() = default;
+cBoxComplex::~cBoxComplex() = default;
+
+bool cBoxComplex::Construct(std::unique_ptr<cTextBits>& run) {
+  if (!run) return false;
+  try {
+    for (rTextBit* bit = run->First(); bit; bit = bit->next) {
+      if (bit->kind != TB_TEXT_WIDE || !bit->wide) continue;
+      auto script = std::make_unique<cScriptText>();
+      if (!script->SetText(bit->wide.get())) raise_error(errRunTime, "{not bit.script.SetText(bit.text)}");
+      bit->script = std::move(script);
+      bit->wide.reset();
+      bit->kind = TB_SCRIPT;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  mRun = std::move(run);
+  return true;
+}
+
+bool cBoxComplex::Format(rFormatting& f) {
+  if (!mRun) return true;
+  try {
+    Measure(f);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void cBoxComplex::Measure(rFormatting& f) {
+  for (rTextBit* bit = mRun->First(); bit; bit = bit->next) {
+    switch (bit->kind) {
+      case TB_SCRIPT:
+        if (!bit->script) break;
+        if (!bit->script->Layout(f.font)) raise_error(errRunTime, "{not bit.script.Layout(fonts)}");
+        break;
+      case TB_PROPERTIES:
+        if (bit->props && !bit->props->Preview(f)) raise_error(errZEFCall, "{not pe.prop.Preview(Self)}");
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 std::string cBoxComplex::Describe() const { return "complex[" + (mRun ? mRun->Describe() : std::string()) + "]"; }
 

@@ -253,28 +253,35 @@ void rFormatting::Reset(uint8_t align_h, uint8_t align_v, double line_spacing) {
   state.lineSpacing = line_spacing;
 }
 
-void rFormattingMark::Take(const rFormatting& formatting) {
-  state = formatting.state;
+void rFontMark::Take(const cFont* font) {
   face.clear();
   height = 0;
   style = 0;
-  if (!formatting.font) return;
-  formatting.font->FaceName(face);
-  height = formatting.font->Height();
-  style = formatting.font->Style();
+  if (!font) return;
+  font->FaceName(face);
+  height = font->Height();
+  style = font->Style();
 }
 
-void rFormattingMark::Restore(rFormatting& formatting) const {
-  const uint8_t still_default = formatting.state.stillDefault;
-  formatting.state = state;
-  formatting.state.stillDefault = still_default;
-  cFont* font = formatting.font;
+void rFontMark::Restore(cFont* font) const {
   if (!font) return;
   std::string now;
   font->FaceName(now);
   if (now != face) font->SetFaceName(face);
   if (!float_equal(font->Height(), height)) font->SetHeight(height);
   if (font->Style() != style) font->SetStyle(style);
+}
+
+void rFormattingMark::Take(const rFormatting& formatting) {
+  state = formatting.state;
+  font.Take(formatting.font);
+}
+
+void rFormattingMark::Restore(rFormatting& formatting) const {
+  const uint8_t still_default = formatting.state.stillDefault;
+  formatting.state = state;
+  formatting.state.stillDefault = still_default;
+  font.Restore(formatting.font);
 }
 
 // ---- property objects ----

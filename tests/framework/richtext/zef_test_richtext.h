@@ -35,8 +35,14 @@ private:
   cParserZodiZero mParser;
 };
 
-// "DejaVu Sans" at 16 pixels (12 points at 96 dpi), plain.
-inline void pin_font(cFontWinTT& font) { font.Select("DejaVu Sans", 0, 16); }
+// "DejaVu Sans" at 16 pixels (12 points at 96 dpi), plain; script text in it too, Han in
+// "Droid Sans Fallback".
+inline void pin_font(cFontWinTT& font) {
+  font.Select("DejaVu Sans", 0, 16);
+  font.AddScriptFace("Xxxx", "DejaVu Sans");
+  font.AddScriptFace("Latn", "DejaVu Sans");
+  font.AddScriptFace("Hani", "Droid Sans Fallback");
+}
 
 // A reading with the pinned font and the state as Format sets it.
 struct Reading {
