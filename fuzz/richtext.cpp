@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string face;
     font->FaceName(face);
     if (face != "DejaVu Sans" || std::fabs(font->Height() - 16) > 1e-9 || font->Style() != 0) abort();
-    if (surface->State().font) abort();
+    if (surface->GetFont() || surface->GetTextMode() != TEXT_FLAT) abort();
   }
   return 0;
 }

@@ -8,35 +8,41 @@
 
 namespace {
 
-// Keeps the font's face, height and style and the surface's font and text alignment, and
-// gives back what differs when it ends, also when an exception passes.
+// Keeps the font's face, height and style and the surface's font, text alignment and text
+// mode, and gives back what differs when it ends, also when an exception passes.
 class cFontStateKeeper {
 public:
-  cFontStateKeeper(cRendererSurface& surface, cFont* font) : mSurface(surface) {
+  cFontStateKeeper(cRendererSurface& surface, cFont* font) : mSurface(surface), mFontObject(font) {
     mFont.Take(font);
-    mFontObject = font;
-    const rGraphicsState& state = surface.State();
-    mSurfaceFont = state.font;
-    mAlignH = state.textAlignH;
-    mAlignV = state.textAlignV;
+    mSurfaceFont = surface.GetFont();
+    mAlignH = surface.GetTextAlignH();
+    mAlignV = surface.GetTextAlignV();
+    mMode = surface.GetTextMode();
   }
   ~cFontStateKeeper() {
     mFont.Restore(mFontObject);
-    rGraphicsState& state = mSurface.State();
-    if (state.font != mSurfaceFont) state.font = mSurfaceFont;
-    state.textAlignH = mAlignH;
-    state.textAlignV = mAlignV;
+    if (mSurface.GetFont() != mSurfaceFont) {
+      if (mSurfaceFont)
+        mSurface.SetFont(mSurfaceFont);
+      else
+        mSurface.State().font = nullptr;  // SetFont takes fonts only
+    }
+    if (mSurface.GetTextAlignH() != mAlignH || mSurface.GetTextAlignV() != mAlignV)
+      mSurface.SetTextAlign(mAlignH, mAlignV);
+    // "flat" and "outln" switch the mode while they are read.
+    if (mSurface.GetTextMode() != mMode) mSurface.SetTextMode(mMode);
   }
   cFontStateKeeper(const cFontStateKeeper&) = delete;
   cFontStateKeeper& operator=(const cFontStateKeeper&) = delete;
 
 private:
   cRendererSurface& mSurface;
+  cFont* mFontObject;
   rFontMark mFont;
-  cFont* mFontObject = nullptr;
   cFont* mSurfaceFont = nullptr;
-  uint8_t mAlignH = 0;
-  uint8_t mAlignV = 0;
+  eAlign mAlignH = ALIGN_LEFT;
+  eAlign mAlignV = ALIGN_BOTTOM;
+  eTextMode mMode = TEXT_FLAT;
 };
 
 }  // namespace
@@ -93,7 +99,7 @@ bool cComplexText::Format(cRendererSurface* surface, cFont* font, uint8_t align_
     mSurface = surface;
     mFont = font;
     cFontStateKeeper keep(*surface, font);
-    surface->State().font = font;
+    surface->SetFont(font);
     mReading.Start();
     mEntries = std::make_unique<cLayoutEntries>();
     mForceAscii = force_ascii;

@@ -3,6 +3,7 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_renderer.h"
 
 bool cBoxSpace::Format(rFormatting& f) {
   width = 0;
@@ -11,6 +12,23 @@ bool cBoxSpace::Format(rFormatting& f) {
 }
 
 std::string cBoxSpace::Describe() const { return "space " + std::to_string(mCount); }
+
+namespace {
+
+// Width and height of the glyph box of an 8-bit text, in the font selected in the surface.
+void text_size(const rFormatting& f, const std::string& text, double& width, double& height) {
+  rRectD box{};
+  if (f.surface) f.surface->TextExtent(text, box);
+  width = box.x2 - box.x1;
+  height = box.y2 - box.y1;
+}
+
+}  // namespace
+
+bool cBoxString::Format(rFormatting& f) {
+  text_size(f, mText, width, height);
+  return true;
+}
 
 std::string cBoxString::Describe() const { return "string \"" + mText + "\""; }
 
@@ -65,18 +83,36 @@ bool cBoxComplex::Format(rFormatting& f) {
 }
 
 void cBoxComplex::Measure(rFormatting& f) {
+  double space_width = -1, space_height = 0;  // " " in the font in force, when first needed
   for (rTextBit* bit = mRun->First(); bit; bit = bit->next) {
     switch (bit->kind) {
-      case TB_SCRIPT:
+      case TB_TEXT8:
+        if (!bit->text.empty()) text_size(f, bit->text, bit->width, bit->height);
+        break;
+      case TB_SCRIPT: {
         if (!bit->script) break;
         if (!bit->script->Layout(f.font)) raise_error(errRunTime, "{not bit.script.Layout(fonts)}");
+        rRectD box{};
+        if (f.surface) f.surface->ScriptTextExtent(bit->script.get(), box);
+        bit->width = box.x2 - box.x1;
+        bit->height = box.y2 - box.y1;
+        break;
+      }
+      case TB_SPACES:
+      case TB_NBSPACES:
+        if (space_width < 0) text_size(f, " ", space_width, space_height);
+        bit->width = space_width * bit->count;
+        bit->height = space_height;
         break;
       case TB_PROPERTIES:
         if (bit->props && !bit->props->Preview(f)) raise_error(errZEFCall, "{not pe.prop.Preview(Self)}");
+        // The font may have changed.
+        space_width = -1;
         break;
       default:
         break;
     }
+    bit->lineHeight = bit->height;
   }
 }
 

@@ -57,6 +57,8 @@ class cBoxString : public cLayoutBox {
 public:
   explicit cBoxString(std::string text) : mText(std::move(text)) {}
   const std::string& Text() const { return mText; }
+  // The size of the text's glyph box.
+  bool Format(rFormatting& f) override;
   std::string Describe() const override;
 
   int32_t page = 0;

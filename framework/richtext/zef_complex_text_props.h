@@ -254,6 +254,8 @@ public:
   cPropertyColor(uint8_t kind, uint32_t color) : cLayoutProperty(kind), mColor(color) {}
   uint32_t Color() const { return mColor; }
   bool Preview(rFormatting& f) override;
+  void Capture(rFormatting& f) override;
+  void Apply(rFormatting& f, bool) override;
   std::string Describe() const override;
 
 private:

@@ -7,6 +7,7 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/render/zef_renderer.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {
@@ -264,6 +265,99 @@ TEST(RichTextReader, FontWordsChangeTheFontForTheRestOfTheSpan) {
   EXPECT_EQ(face, "DejaVu Sans");
   EXPECT_NEAR(closed.font.Height(), 16, 1e-9);
   EXPECT_EQ(closed.font.Style(), 0);
+}
+
+// The pieces of the complex box of entry index.
+std::vector<const rTextBit*> pieces(const cLayoutEntries& entries, int32_t index) {
+  std::vector<const rTextBit*> out;
+  const auto* box = dynamic_cast<const cBoxComplex*>(entries.Item(index).box.get());
+  EXPECT_NE(box, nullptr) << entries.Describe();
+  if (box)
+    for (const rTextBit* bit = box->Run()->First(); bit; bit = bit->next) out.push_back(bit);
+  return out;
+}
+
+// Width and height of an 8-bit text's glyph box at a pixel height of the pinned font.
+std::pair<double, double> extent(zef_test::Reading& r, const std::string& text, double height) {
+  const double kept = r.font.Height();
+  r.font.SetHeight(height);
+  rRectD box{};
+  r.surface.TextExtent(text, box);
+  r.font.SetHeight(kept);
+  return {box.x2 - box.x1, box.y2 - box.y1};
+}
+
+TEST(RichTextReader, ComplexPiecesAreMeasured) {
+  zef_test::Reading r;
+  zef_test::Markup markup("ab cd~)~(sp2)~(nbsp <count=3>)~)~($4E00)x");
+  cLayoutEntries entries;
+  r.reading.forceAscii = true;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  ASSERT_EQ(entries.Describe(), "complex[^\"ab\"$ | ^sp 1$ | ^\"cd\"$ | br 1 | ^sp 2$ | ^nb 3$ | br 1 | ^s\"\\u{4E00}x\"$]");
+  const std::vector<const rTextBit*> bits = pieces(entries, 0);
+  const auto ab = extent(r, "ab", 16), cd = extent(r, "cd", 16), space = extent(r, " ", 16);
+  ASSERT_GT(ab.first, 0);
+  ASSERT_GT(space.first, 0);
+  EXPECT_EQ(bits[0]->width, ab.first);
+  EXPECT_EQ(bits[0]->height, ab.second);
+  EXPECT_EQ(bits[0]->lineHeight, ab.second);
+  EXPECT_EQ(bits[1]->width, space.first);
+  EXPECT_EQ(bits[2]->width, cd.first);
+  EXPECT_EQ(bits[3]->width, 0);  // a line break has no size
+  EXPECT_EQ(bits[4]->width, 2 * space.first);
+  EXPECT_EQ(bits[5]->width, 3 * space.first);
+  // The script piece is laid out with the font and measured as the surface measures it.
+  ASSERT_TRUE(bits[7]->script->IsLaidOut());
+  rRectD box{};
+  r.surface.ScriptTextExtent(bits[7]->script.get(), box);
+  EXPECT_GT(bits[7]->width, extent(r, "x", 16).first);
+  EXPECT_EQ(bits[7]->width, box.x2 - box.x1);
+  EXPECT_EQ(bits[7]->height, box.y2 - box.y1);
+}
+
+TEST(RichTextReader, ARunIsMeasuredInTheFontItIsDrawnWith) {
+  // The span opens in the first paragraph and closes inside the second: "b" is drawn at 40
+  // pixels, "c" at 16, and the gap between the paragraphs is in the 40-pixel font.
+  zef_test::Reading r;
+  zef_test::Markup markup("~<fs:px=40>a~(p)b~>c");
+  cLayoutEntries entries;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  ASSERT_EQ(entries.Describe(),
+            "props{fs=40px} || paragraph[\"a\"] || space 1 || complex[^\"b\" | {fs=16px} | \"c\"$]");
+  const std::vector<const rTextBit*> bits = pieces(entries, 3);
+  const auto big = extent(r, "b", 40), small = extent(r, "c", 16);
+  EXPECT_EQ(bits[0]->width, big.first);
+  EXPECT_EQ(bits[0]->height, big.second);
+  EXPECT_EQ(bits[2]->width, small.first);
+  EXPECT_EQ(bits[2]->height, small.second);
+  r.font.SetHeight(40);
+  EXPECT_EQ(entries.Item(2).box->height, r.font.CellHeight());
+  r.font.SetHeight(16);
+  EXPECT_NEAR(r.font.Height(), 16, 1e-9);
+
+  // A text entry inside a run changes the pieces after it.
+  zef_test::Reading entry;
+  zef_test::Markup changed("a~{text <fs:px=40>}b");
+  cLayoutEntries more;
+  richtext_read(entry.reading, changed.First(), nullptr, more);
+  const std::vector<const rTextBit*> run = pieces(more, 0);
+  EXPECT_EQ(run[0]->height, extent(entry, "a", 16).second);
+  EXPECT_EQ(run[2]->height, extent(entry, "b", 40).second);
+}
+
+TEST(RichTextReader, CounterTagsAreMeasured) {
+  zef_test::Reading r;
+  zef_test::Markup markup("~[tags <tstyle=\"({1})\">]~{tag}x~{tag}y~]");
+  cLayoutEntries entries;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  const auto* tags = dynamic_cast<const cBoxTags*>(entries.Item(0).box.get());
+  ASSERT_NE(tags, nullptr);
+  ASSERT_EQ(tags->rows.size(), 2u);
+  const auto first = extent(r, "(1)", 16);
+  EXPECT_GT(first.first, 0);
+  EXPECT_EQ(tags->rows[0]->tagBox->width, first.first);
+  EXPECT_EQ(tags->rows[0]->tagBox->height, first.second);
+  EXPECT_EQ(tags->rows[1]->tagBox->width, extent(r, "(2)", 16).first);
 }
 
 }  // namespace

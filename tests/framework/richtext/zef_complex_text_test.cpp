@@ -74,15 +74,17 @@ TEST(ComplexText, FormatGivesTheFontAndTheSurfaceBack) {
   zef_test::pin_font(font);
   zef_test::pin_font(other);
   cRendererSurface surface;
-  surface.State().font = &other;
-  surface.State().textAlignH = ALIGN_CENTER;
-  surface.State().textAlignV = ALIGN_TOP;
+  surface.SetFont(&other);
+  surface.SetTextAlign(ALIGN_CENTER, ALIGN_TOP);
+  surface.SetTextMode(TEXT_FULL);
   cComplexText text;
-  // Changes that last to the end of the text, and one that fails the reading after them.
-  std::string failing = "~{text <b;i;fs:px=30;ff=\"Liberation Serif\">}x";
+  // Changes that last to the end of the text ("outln"'s end sets the text mode), and a
+  // document that fails the reading after them.
+  const std::string changes = "~<outln>o~>~{text <b;i;fs:px=30;ff=\"Liberation Serif\">}x";
+  std::string failing = changes;
   for (int64_t n = 0; n * 3 * cnRichMaxCount <= cnRichMaxRunLength; ++n) failing += "~(sp3 <count=1000>)";
   for (const bool fails : {false, true}) {
-    ASSERT_TRUE(text.OpenText(fails ? failing : "~{text <b;i;fs:px=30;ff=\"Liberation Serif\">}x"));
+    ASSERT_TRUE(text.OpenText(fails ? failing : changes));
     EXPECT_EQ(text.Format(&surface, &font, ALIGN_RIGHT, ALIGN_CENTER, 2, false), !fails);
     EXPECT_EQ(text.HasFormat(), !fails);
     if (fails) {
@@ -93,9 +95,10 @@ TEST(ComplexText, FormatGivesTheFontAndTheSurfaceBack) {
     EXPECT_EQ(face, "DejaVu Sans");
     EXPECT_NEAR(font.Height(), 16, 1e-9);
     EXPECT_EQ(font.Style(), 0);
-    EXPECT_EQ(surface.State().font, &other);
-    EXPECT_EQ(surface.State().textAlignH, ALIGN_CENTER);
-    EXPECT_EQ(surface.State().textAlignV, ALIGN_TOP);
+    EXPECT_EQ(surface.GetFont(), &other);
+    EXPECT_EQ(surface.GetTextAlignH(), ALIGN_CENTER);
+    EXPECT_EQ(surface.GetTextAlignV(), ALIGN_TOP);
+    EXPECT_EQ(surface.GetTextMode(), TEXT_FULL);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_renderer.h"
 #include "framework/richtext/zef_complex_text_reader.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -44,11 +45,14 @@ inline void pin_font(cFontWinTT& font) {
   font.AddScriptFace("Hani", "Droid Sans Fallback");
 }
 
-// A reading with the pinned font and the state as Format sets it.
+// A reading with the pinned font, selected in a drawing context, and the state as Format
+// sets it.
 struct Reading {
   Reading() {
     pin_font(font);
+    surface.SetFont(&font);
     reading.formatting.font = &font;
+    reading.formatting.surface = &surface;
     reading.formatting.Reset(ALIGN_LEFT, ALIGN_BOTTOM, 0);
     reading.Start();
   }
@@ -62,6 +66,7 @@ struct Reading {
   }
 
   cFontWinTT font;
+  cRendererSurface surface;
   rRichTextReading reading;
 };
 
