@@ -42,7 +42,8 @@ public:
   // Reads the document into layout entries and measures them with the font selected in
   // the surface: the alignments and line spacing are where the formatting starts;
   // force_ascii makes every run a complex box (no paragraph layout). The font's face,
-  // height and style and the surface's font and text alignment are as before afterwards.
+  // height and style and the surface's font, text alignment and text mode are as before
+  // afterwards.
   // Fails (279) before an Open, without surface or without font, and (287) when reading
   // or measuring fails.
   bool Format(cRendererSurface* surface, cFont* font, uint8_t align_h, uint8_t align_v, double line_spacing,
