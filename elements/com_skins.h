@@ -414,6 +414,12 @@ enum eGroupEvent : uint8_t {
   EVENT_AFTER = 6,
 };
 
+// Groups nest at most this deep: the reader fails a group whose list would lie deeper
+// below the list the read began with, with error 294 and cnGroupDepthTag, and the writer
+// refuses such lists the same way. Walks over lists therefore never recurse deeper.
+constexpr int32_t cnMaxGroupDepth = 32;
+constexpr std::string_view cnGroupDepthTag = "PE163";
+
 // Hours 1 to 12 and minutes 1 to 60 as bit sets (bit n: hour or minute n).
 constexpr uint16_t cnAllHours = 0x1FFE;
 constexpr uint64_t cnAllMinutes = ((uint64_t(1) << 61) - 1) & ~uint64_t(1);
@@ -434,6 +440,12 @@ public:
   rDrawEntry* EntryAt(int32_t index) const { return static_cast<rDrawEntry*>(Item(index)); }
   // A new empty entry at the end (shown, isok), or null when memory is short.
   rDrawEntry* AppendEntry();
+  // A new entry at the end whose head is read from the token's own properties (an entry's
+  // property list or a structure's head): "name" (the prefixes hidden_ and iftrue_ set
+  // their flag), "type" (the role), "show" and "isok" (a text: on for true, on or yes;
+  // another value leaves them on); every other property is left to the element. Raises
+  // error 294 when memory is short. Defined with the reader (com_skins_reader.cpp).
+  rDrawEntry* AppendFromHead(const rTCToken* token);
 
   // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test and value
   // without freeing anything; the other fields stay.
@@ -455,7 +467,8 @@ public:
 
   // Writes the list as a group block: the head line (indentation + "~[" + tag + "<group"
   // ... ">]"), each entry whose show is 1 (every entry with write_all) two blanks deeper,
-  // and indentation + "~]". Lines end with CR LF; a failing flow raises.
+  // and indentation + "~]". Lines end with CR LF; a failing flow raises, and so do groups
+  // nested deeper than the reader reads (cnMaxGroupDepth), which only the reader makes.
   void Write(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
              uint8_t group_role, bool write_all) const;
 
@@ -494,6 +507,8 @@ public:
   std::unique_ptr<cHitTest> group_hit;
 
 protected:
+  void WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
+               uint8_t group_role, bool write_all, int32_t depth) const;
   void InitializeItems(void* first, int32_t count) override;
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void*, void*, int32_t) override { return false; }
