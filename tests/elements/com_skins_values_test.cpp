@@ -1,9 +1,12 @@
 // Element values and their expressions, references by name, and the value and head writers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "elements/com_skins.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
@@ -250,6 +253,40 @@ TEST(ElementValues, EveryKindGivesItsTextForm) {
   EXPECT_EQ(rows[4].value.Text(), "hello");
   EXPECT_EQ(rows[4].value.Value(), 0);
   EXPECT_EQ(rows[2].value.Text(), "");
+}
+
+// Documents read a bare whole number as a 32-bit integer (0 beyond that), so a constant
+// is written in a form that reads back as the same number.
+TEST(ElementValues, ConstantsAreWrittenAsTextsThatReadBackAsTheirNumbers) {
+  TestRoot root;
+  struct Row {
+    double number;
+    const char* text;
+  } rows[] = {
+      {10, "10"},
+      {-2.5, "-2.5"},
+      {0.00001, "0"},
+      {-0.0, "0"},
+      {-0.00001, "0"},
+      {2147483647, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {2147483648.0, "2147483648.0"},
+      {2147483647.99999, "2147483648.0"},
+      {-3e9, "-3000000000.0"},
+      {1e20, "100000000000000000000.0"},
+      {3000000000.25, "3000000000.25"},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    ASSERT_TRUE(value.SetConstant(&root, row.number));
+    std::string text;
+    EXPECT_TRUE(value.AsText(text));
+    EXPECT_EQ(text, row.text) << row.number;
+    zef_test::ParsedProperty property("~<x=" + text + ">");
+    double back = -1;
+    ASSERT_TRUE(tblocks_property_float(property.Get(), back)) << text;
+    EXPECT_NEAR(back, row.number, std::fabs(row.number) * 1e-15 + 0.00005) << text;
+  }
 }
 
 TEST(ElementValues, AssignCopiesDeeply) {
