@@ -221,7 +221,7 @@ public:
   // not stand on that structure. Bad input raises error 294 with the reader's tag as its
   // text; the entries appended before the fault stay in the list. The cursor ends on the
   // token that ended the read: the structure's close, or null when the tokens ran out.
-  // Defined with the reader (com_skins_reader.cpp).
+  // Defined with the order table (com_skins_tree.cpp).
   bool ReadTree(const rTCToken*& cursor, std::string_view structure, cDrawEntries* list);
 
   // ---- the failure log ----
