@@ -327,6 +327,29 @@ TEST(TreeReader, ReadsTheGroupHeadAndItsRadius) {
   EXPECT_EQ(second->link_color, color_rgba(153, 204, 255, 100));
 }
 
+TEST(TreeReader, GroupHeadsWrittenReadBackAsTheyWere) {
+  const std::string written =
+      "~[tooltext<group>]\r\n"
+      "  ~[foreach<group;type=H360;name=hours;include=[3,6,9,12];exclude=[6]>]\r\n"
+      "    ~[foreach<group;type=N360;name=\"two words\";xref=yes;href=\"http://a/\"\"b\"\"\";lclr=[1,2,3,4];"
+      "xnfo=yes;info=\"i\";radius=\"scdx / 4\">]\r\n"
+      "      ~{draw_line <entry;x1=0;y1=0;x2=10;y2=10>}\r\n"
+      "    ~]\r\n"
+      "  ~]\r\n"
+      "  ~[foreach<group;type=M360;exclude=[1,60]>]\r\n"
+      "  ~]\r\n"
+      "  ~[foreach<group;type=N360;radius=12.5>]\r\n"
+      "  ~]\r\n"
+      "~]\r\n";
+  TestRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  const TreeRead read = read_tree(root, list, written);
+  ASSERT_TRUE(read.answer);
+  ASSERT_EQ(read.code, 0) << read.tag;
+  EXPECT_EQ(zef_test::write_text([&](cWriteFlow& flow) { list.Write(flow, "", "tooltext", "", ROLE_NONE, false); }),
+            written);
+}
+
 TEST(TreeReader, FailsARadiusItsRootCannotScale) {
   FailingRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);
