@@ -240,6 +240,10 @@ public:
   // at most 4 decimals, groups in parentheses, a leading 0 - written as "-". A name whose
   // entry holds no variable writes nothing.
   std::string Format() const;
+  // The text documents are written with: the canonical text, but a name whose entry holds
+  // no variable keeps its place, so that the text reads back as the same expression (the
+  // canonical text would drop it, and "w" alone would write nothing at all).
+  std::string DocumentText() const;
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
   double Evaluate();
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
@@ -261,7 +265,7 @@ private:
   bool Compute(double& result);
   bool ComputeItems(double& result) const;
   double GeometryValue(uint8_t kind) const;
-  void FormatInto(std::string& text) const;
+  void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
   rSkinObject* mRoot;  // not owned
@@ -301,6 +305,8 @@ struct rAValue {
   // the given number with at most 4 decimals; an expression's canonical text, or its raw
   // text when it did not parse; empty for none and for a text value.
   bool AsText(std::string& out) const;
+  // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
+  bool DocumentText(std::string& out) const;
   // A constant's current value, an expression's Value, else 0.
   double Value();
   // A constant's current value, an expression's RawValue (no offset), else 0.
@@ -558,8 +564,9 @@ bool minute_set_from_text(std::string_view text, uint64_t& set);
 // the caller's set of properties seen.
 int32_t value_property_read(const rTCProperty* property, std::string& text, double& number, uint8_t bit,
                             uint8_t& seen);
-// Writes name "=" and the value's text: bare for a constant, in double quotes (inner
-// quotes doubled) for an expression; nothing for an empty text. The name comes with its
+// Writes name "=" and the value's text as documents keep it (rAValue::DocumentText): bare
+// for a constant, in double quotes (inner quotes doubled) for an expression; nothing for an
+// empty text. The name comes with its
 // leading separator (";x1").
 void value_property_write(cWriteFlow& flow, std::string_view property, const rAValue& value);
 // The same text, returned; empty when nothing would be written.

@@ -146,7 +146,7 @@ void rObjPolygon::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_v
   std::string item;
   for (size_t i = 0; i < mValues.size(); ++i) {
     if (i > 0) text += ',';
-    const bool constant = mValues[i].AsText(item);
+    const bool constant = mValues[i].DocumentText(item);
     if (item.empty())
       text += '0';  // an empty value reads 0
     else

@@ -106,6 +106,14 @@ bool rAValue::AsText(std::string& out) const {
   }
 }
 
+bool rAValue::DocumentText(std::string& out) const {
+  if (kind == VALUE_EXPRESSION && valid && expression) {
+    out = expression->DocumentText();
+    return false;
+  }
+  return AsText(out);
+}
+
 double rAValue::Value() {
   if (kind == VALUE_CONSTANT) return current;
   if (kind == VALUE_EXPRESSION && expression) return expression->Value();
@@ -206,7 +214,7 @@ int32_t value_property_read(const rTCProperty* property, std::string& text, doub
 
 std::string value_property_text(std::string_view property, const rAValue& value) {
   std::string text;
-  const bool constant = value.AsText(text);
+  const bool constant = value.DocumentText(text);
   if (text.empty()) return text;
   std::string out(property);
   out += '=';

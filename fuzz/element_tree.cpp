@@ -13,6 +13,7 @@
 #include "elements/com_skins_object.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/zef_base_startup.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 namespace {
@@ -74,6 +75,8 @@ bool round(const std::string& text, std::string& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = (framework_startup(), true);
+  (void)started;
   const std::string input(reinterpret_cast<const char*>(data), size);
   FuzzRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);

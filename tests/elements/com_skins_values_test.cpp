@@ -79,6 +79,35 @@ TEST_F(Expressions, EvaluateFromLeftToRightAndFormatCanonically) {
   }
 }
 
+// The canonical text drops a name whose entry holds no variable, which would leave "c"
+// with nothing to write and turn "1+c" (which reads 0) into "1 + " (which reads 1). A
+// document keeps the name, so the expression reads back as it was.
+TEST_F(Expressions, DocumentsKeepNamesOfEntriesThatHoldNoVariable) {
+  struct Row {
+    const char* source;
+    const char* written;
+  } rows[] = {
+      {"c", "x=\"c\""},
+      {"1+c", "x=\"1 + c\""},
+      {"c*(2+a)/(c)", "x=\"c * (2 + a) / (c)\""},
+      {"a+b", "x=\"a + b\""},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    value.SetExpression(row.source, &root, &list);
+    const std::string written = value_property_text("x", value);
+    EXPECT_EQ(written, row.written) << row.source;
+    zef_test::ParsedProperty property("~<" + written + ">");
+    std::string text;
+    ASSERT_TRUE(tblocks_property_text(property.Get(), text));
+    rAValue again;
+    again.SetExpression(text, &root, &list);
+    EXPECT_TRUE(again.valid) << row.source;
+    EXPECT_EQ(value_property_text("x", again), written) << row.source;
+    EXPECT_EQ(again.Value(), value.Value()) << row.source;
+  }
+}
+
 TEST_F(Expressions, TextsThatDoNotParseAreKeptAsWrittenAndReadZero) {
   const char* const sources[] = {
       "", "   ", "2*-3", "X+1", "(1+2", "()", "1+(", "--1", "2 3x", "1)", "a(2)", "(1)2", "d+1", "1;2", "1e5", "a b",
