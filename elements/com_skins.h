@@ -565,8 +565,8 @@ bool minute_set_from_text(std::string_view text, uint64_t& set);
 int32_t value_property_read(const rTCProperty* property, std::string& text, double& number, uint8_t bit,
                             uint8_t& seen);
 // Writes name "=" and the value's text as documents keep it (rAValue::DocumentText): bare
-// for a constant, in double quotes (inner quotes doubled) for an expression; nothing for an
-// empty text. The name comes with its
+// for a constant, in double quotes (inner quotes doubled) for an expression, even an empty
+// one; nothing for a value that holds no text (none, a text value). The name comes with its
 // leading separator (";x1").
 void value_property_write(cWriteFlow& flow, std::string_view property, const rAValue& value);
 // The same text, returned; empty when nothing would be written.

@@ -147,8 +147,8 @@ void rObjPolygon::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_v
   for (size_t i = 0; i < mValues.size(); ++i) {
     if (i > 0) text += ',';
     const bool constant = mValues[i].DocumentText(item);
-    if (item.empty())
-      text += '0';  // an empty value reads 0
+    if (item.empty() && constant)
+      text += '0';  // a value never set reads 0
     else
       text += constant ? item : zodizero_quoted(item);
   }

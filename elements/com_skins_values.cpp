@@ -215,7 +215,9 @@ int32_t value_property_read(const rTCProperty* property, std::string& text, doub
 std::string value_property_text(std::string_view property, const rAValue& value) {
   std::string text;
   const bool constant = value.DocumentText(text);
-  if (text.empty()) return text;
+  // An expression left empty is written too: without it the entry would lack a property it
+  // was read with, and might no longer read at all.
+  if (text.empty() && value.kind != VALUE_EXPRESSION) return text;
   std::string out(property);
   out += '=';
   out += constant ? text : zodizero_quoted(text);

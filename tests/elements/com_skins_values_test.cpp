@@ -340,10 +340,13 @@ TEST(ElementValues, PropertiesWriteConstantsBareAndExpressionsQuoted) {
     rAValue value;
     const char* text;
   };
-  Row rows[5];
+  Row rows[6];
   rows[0].name = "constant";
   rows[0].value.SetConstant(&root, 10);
   rows[0].text = ";x1=10";
+  rows[5].name = "empty expression, written so that the entry reads back";
+  rows[5].value.SetExpression("", &root, nullptr);
+  rows[5].text = ";x1=\"\"";
   rows[1].name = "expression";
   rows[1].value.SetExpression("10", &root, nullptr);
   rows[1].text = ";x1=\"10\"";
