@@ -100,9 +100,11 @@ bool cWorker::Abort(bool) {
 
 void cWorker::StopThread(int32_t wait_ms, bool kill) {
   if (!mThread.load()) return;
+  // A suspended job could not see the request: the gate opens first, while the thread is
+  // surely still there (once stopped, it may end before a later Resume finds it).
+  Resume();
   RequestStop();
   if (tCurrentJob == this) return;  // the job's own thread cannot wait for itself
-  Resume();                          // a suspended job could not see the request
   {
     std::unique_lock gate(mGateLock);
     if (mEnded.wait_for(gate, std::chrono::milliseconds(wait_ms), [this] { return mThread.load() == nullptr; }))

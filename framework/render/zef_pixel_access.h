@@ -35,6 +35,11 @@ public:
   // The ePixelFormat of the pixels, and whether colours are blended pre-multiplied.
   virtual uint8_t PixelFormat() const = 0;
   virtual bool IsPremultiplied() const = 0;
+  // The compositing accessors (2 and 3) compose with the operation of an eCompositionMode
+  // (zef_composition.h), SRC_OVER at first; a mode outside 1..28 makes them change
+  // nothing. The other accessors blend by alpha and ignore it, answering ALPHA (0).
+  virtual void SetCompositionMode(uint8_t) {}
+  virtual uint8_t CompositionMode() const { return 0; }
 
   virtual unsigned width() const = 0;
   virtual unsigned height() const = 0;

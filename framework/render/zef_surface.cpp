@@ -10,6 +10,7 @@
 
 #include "framework/core/zef_base_memory.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_composition_agg.h"
 #include "framework/render/zef_pixel_access.h"
 
 namespace {
@@ -23,6 +24,14 @@ public:
 
   uint8_t PixelFormat() const override { return mCode; }
   bool IsPremultiplied() const override { return mPremultiplied; }
+  // Only AGG's compositing pixel format has an operation to choose.
+  void SetCompositionMode(uint8_t mode) override {
+    if constexpr (requires(PixFmt& p) { p.comp_op(0u); }) {
+      mMode = mode;
+      mPixels.comp_op(composition_operation(mode));
+    }
+  }
+  uint8_t CompositionMode() const override { return mMode; }
 
   unsigned width() const override { return mPixels.width(); }
   unsigned height() const override { return mPixels.height(); }
@@ -69,6 +78,7 @@ private:
   PixFmt mPixels;
   uint8_t mCode;
   bool mPremultiplied;
+  uint8_t mMode = 0;
 };
 
 // The plain and the pre-multiplied accessor of one format over one row accessor.
@@ -77,6 +87,17 @@ struct tFormatAccess {
   tFormatAccess(agg::rendering_buffer& rows, uint8_t format) : plain(rows, format, false), pre(rows, format, true) {}
   tPixelAccess<Plain> plain;
   tPixelAccess<Pre> pre;
+};
+
+// The same for a 32-bit format, with the compositing accessor; it takes straight colours
+// like the plain one and starts with SRC_OVER.
+template <class Plain, class Pre, class Compose>
+struct tFormatAccess32 : tFormatAccess<Plain, Pre> {
+  tFormatAccess32(agg::rendering_buffer& rows, uint8_t format)
+      : tFormatAccess<Plain, Pre>(rows, format), compose(rows, format, false) {
+    compose.SetCompositionMode(COMPOSITION_SRC_OVER);
+  }
+  tPixelAccess<Compose> compose;
 };
 
 // Every accessor the six formats have over one row accessor, made once.
@@ -97,6 +118,16 @@ struct rAccessSet {
       default: return nullptr;
     }
   }
+  // Null for the 24-bit formats too.
+  cPixelAccess* Compose(uint8_t format) {
+    switch (format) {
+      case px32RGBA: return &rgba32.compose;
+      case px32BGRA: return &bgra32.compose;
+      case px32ARGB: return &argb32.compose;
+      case px32ABGR: return &abgr32.compose;
+      default: return nullptr;
+    }
+  }
   cPixelAccess* Pre(uint8_t format) {
     switch (format) {
       case px24RGB: return &rgb24.pre;
@@ -111,10 +142,10 @@ struct rAccessSet {
 
   tFormatAccess<agg::pixfmt_rgb24, agg::pixfmt_rgb24_pre> rgb24;
   tFormatAccess<agg::pixfmt_bgr24, agg::pixfmt_bgr24_pre> bgr24;
-  tFormatAccess<agg::pixfmt_rgba32, agg::pixfmt_rgba32_pre> rgba32;
-  tFormatAccess<agg::pixfmt_bgra32, agg::pixfmt_bgra32_pre> bgra32;
-  tFormatAccess<agg::pixfmt_argb32, agg::pixfmt_argb32_pre> argb32;
-  tFormatAccess<agg::pixfmt_abgr32, agg::pixfmt_abgr32_pre> abgr32;
+  tFormatAccess32<agg::pixfmt_rgba32, agg::pixfmt_rgba32_pre, pixfmt_compose_rgba32> rgba32;
+  tFormatAccess32<agg::pixfmt_bgra32, agg::pixfmt_bgra32_pre, pixfmt_compose_bgra32> bgra32;
+  tFormatAccess32<agg::pixfmt_argb32, agg::pixfmt_argb32_pre, pixfmt_compose_argb32> argb32;
+  tFormatAccess32<agg::pixfmt_abgr32, agg::pixfmt_abgr32_pre, pixfmt_compose_abgr32> abgr32;
 };
 
 int32_t format_bytes(uint8_t format) {
@@ -171,6 +202,7 @@ void cSurface::Attach(uint8_t* pixels, int32_t width, int32_t height, int32_t st
   std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
   a.slots[ACCESSOR_PLAIN] = a.on_surface.Plain(format);
   a.slots[ACCESSOR_PRE] = a.on_surface.Pre(format);
+  a.slots[ACCESSOR_COMPOSE] = a.on_surface.Compose(format);
   mPixels = pixels;
   mWidth = width;
   mHeight = height;
@@ -200,6 +232,7 @@ void cSurface::BindLayer(uint8_t* layer, int32_t pitch) {
   a.layer.attach(layer, unsigned(mWidth), unsigned(mHeight), pitch * bytes);
   a.slots[ACCESSOR_LAYER_PLAIN] = a.on_layer.Plain(mFormat);
   a.slots[ACCESSOR_LAYER_PRE] = a.on_layer.Pre(mFormat);
+  a.slots[ACCESSOR_LAYER_COMPOSE] = a.on_layer.Compose(mFormat);
 }
 
 void cSurface::CopyTo(uint8_t* destination, int32_t pitch) const {

@@ -37,8 +37,8 @@ enum : int32_t {
 };
 
 // Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,
-// px32ARGB and px32ABGR (ePixelFormat); the compositing accessors 2 and 3 are not made
-// yet and stay empty.
+// px32ARGB and px32ABGR (ePixelFormat); the compositing accessors 2 and 3 exist for the
+// four 32-bit formats only and stay empty on the 24-bit ones.
 class cSurface : public cException {
   ZEF_KIND(cSurface, cException)
 
@@ -65,8 +65,8 @@ public:
   // The accessor of that number, null while it is empty; a number outside 1..5 means 0.
   cPixelAccess* Accessor(int32_t index) const;
 
-  // Binds accessors 1 and 5 over a layer of the surface's format and size, rows pitch
-  // pixels apart in the order of Row. Nothing without a bound surface.
+  // Binds accessors 1, 5 and (for a 32-bit format) 3 over a layer of the surface's format
+  // and size, rows pitch pixels apart in the order of Row. Nothing without a bound surface.
   void BindLayer(uint8_t* layer, int32_t pitch);
   // Copies every row, in the order of Row, into destination: rows pitch pixels apart.
   void CopyTo(uint8_t* destination, int32_t pitch) const;

@@ -11,6 +11,7 @@
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_composition_agg.h"
 #include "framework/render/zef_pixel_access.h"
 #include "support/zef_test_image.h"
 
@@ -54,8 +55,9 @@ TEST(Surface, BindsTheSixFormats) {
     EXPECT_FALSE(plain->IsPremultiplied());
     EXPECT_TRUE(pre->IsPremultiplied());
     EXPECT_EQ(plain->PixelFormat(), f.code);
-    // Compositing comes later; the layer's accessors wait for a layer.
-    for (int32_t empty : {ACCESSOR_COMPOSE, ACCESSOR_LAYER_COMPOSE, ACCESSOR_LAYER_PLAIN, ACCESSOR_LAYER_PRE}) {
+    // Compositing only on the 32-bit formats; the layer's accessors wait for a layer.
+    EXPECT_EQ(surface.Accessor(ACCESSOR_COMPOSE) != nullptr, f.bytes == 4) << int(f.code);
+    for (int32_t empty : {ACCESSOR_LAYER_COMPOSE, ACCESSOR_LAYER_PLAIN, ACCESSOR_LAYER_PRE}) {
       EXPECT_EQ(surface.Accessor(empty), nullptr) << int(f.code) << " accessor " << empty;
     }
     EXPECT_EQ(surface.Accessor(9), plain);
@@ -162,6 +164,60 @@ TEST(Surface, UnbindAndRebind) {
   EXPECT_TRUE(rgba.IsAssigned());
   EXPECT_TRUE(is_framework_object(&rgba, cSurface::TypeId()));
   EXPECT_FALSE(is_framework_object(&rgba, cSurfaceBitmap::TypeId()));
+}
+
+// Accessors 2 and 3 compose with the operation of the mode they are given, on the surface
+// and on the layer of a 32-bit surface; a 24-bit surface has none.
+TEST(Surface, CompositingAccessorsOnlyOn32BitSurfaces) {
+  const agg::rgba8 color(200, 100, 50, 128);
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(4, 2, f.selector, coded);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+    std::vector<uint8_t> layer(size_t(4 * 2 * f.bytes), 0);
+    surface.BindLayer(layer.data(), 4);
+    cPixelAccess* compose = surface.Accessor(ACCESSOR_COMPOSE);
+    cPixelAccess* layer_compose = surface.Accessor(ACCESSOR_LAYER_COMPOSE);
+    if (f.bytes == 3) {
+      EXPECT_EQ(compose, nullptr) << int(f.code);
+      EXPECT_EQ(layer_compose, nullptr) << int(f.code);
+      continue;
+    }
+    ASSERT_NE(compose, nullptr) << int(f.code);
+    ASSERT_NE(layer_compose, nullptr) << int(f.code);
+    EXPECT_EQ(compose->PixelFormat(), f.code);
+    EXPECT_FALSE(compose->IsPremultiplied());
+    EXPECT_EQ(compose->CompositionMode(), COMPOSITION_SRC_OVER);
+    EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN)->CompositionMode(), COMPOSITION_ALPHA);
+    for (const uint8_t mode : {uint8_t(COMPOSITION_MULTIPLY), uint8_t(COMPOSITION_INVERT), uint8_t(COMPOSITION_MINUS),
+                               uint8_t(COMPOSITION_ALPHA), uint8_t(200)}) {
+      compose->SetCompositionMode(mode);
+      EXPECT_EQ(compose->CompositionMode(), mode);
+      uint8_t* pixel = bitmap->ScanLine(1) + 2 * f.bytes;
+      uint8_t want[4];
+      std::memcpy(want, pixel, 4);
+      composition_blend_pixel(mode, f.code, want, color.r, color.g, color.b, color.a, 200);
+      agg::renderer_base<cPixelAccess> base(*compose);
+      base.blend_hline(2, 1, 2, color, 200);
+      EXPECT_EQ(std::memcmp(pixel, want, 4), 0) << int(f.code) << " mode " << int(mode);
+    }
+    layer_compose->SetCompositionMode(COMPOSITION_SRC);
+    layer_compose->copy_pixel(1, 1, agg::rgba8(1, 2, 3, 4));
+    agg::renderer_base<cPixelAccess>(*layer_compose).blend_hline(0, 0, 1, color, 255);
+    EXPECT_EQ(layer[size_t(f.order[0])], 100) << int(f.code);  // pre-multiplied: 200 x 128 / 255
+    EXPECT_EQ(layer[size_t(f.order[3])], 128) << int(f.code);
+  }
+  // The RGBA buffer's surface composes too, in its RGBA order.
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(2, 2));
+  cSurfaceBitmapRGBA rgba;
+  ASSERT_TRUE(rgba.Bind(&buffer));
+  cPixelAccess* compose = rgba.Accessor(ACCESSOR_COMPOSE);
+  ASSERT_NE(compose, nullptr);
+  compose->SetCompositionMode(COMPOSITION_SCREEN);
+  agg::renderer_base<cPixelAccess>(*compose).blend_hline(0, 0, 1, agg::rgba8(255, 0, 0, 255), 255);
+  EXPECT_EQ(buffer.Row(0)[0], 255);
+  EXPECT_EQ(buffer.Row(0)[3], 255);
 }
 
 TEST(Surface, ComposeLayerThroughTheMask) {

@@ -1,0 +1,244 @@
+// Gradient ramps and composition operations against stock AGG, on the same work in one
+// run:
+// - a linear ramp of 2, 8 and 32 stops filling 1920 x 1080 pixels: the framework's colour
+//   table (sized at run time, 256 entries) through its span generator, and AGG's
+//   gradient_lut<..., 256> through span_gradient; both build their table in each round;
+// - SCREEN, MULTIPLY and SRC_OVER of a translucent colour over 1920 x 1080 px32BGRA at
+//   varying coverage: the framework's compositing pixel format, and AGG's with
+//   comp_op_adaptor_rgba;
+// - the framework's own operations (MINUS, CONTRAST, INVERT, INVERT_RGB, and the mended
+//   SRC_ATOP, COLOR_BURN and SOFT_LIGHT) on the same work, with AGG's versions of the
+//   mended ones beside them.
+// Each pair ends in a line "ratio framework/agg R" (above 1: the framework is faster).
+#include <benchmark/benchmark.h>
+
+#include <agg_gradient_lut.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_gradient.h>
+#include <agg_span_interpolator_linear.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "framework/render/zef_agg_extensions.h"
+#include "framework/render/zef_composition_agg.h"
+#include "framework/render/zef_gradient.h"
+
+namespace {
+
+constexpr int cnWidth = 1920;
+constexpr int cnHeight = 1080;
+
+std::vector<uint8_t>& pixels() {
+  static std::vector<uint8_t> buffer(size_t(cnWidth) * cnHeight * 4);
+  return buffer;
+}
+
+// The stops of a ramp of n stops: distinct offsets from 0 to 1 and colours from a fixed
+// seed.
+std::vector<std::pair<double, uint32_t>> stops(int n) {
+  std::vector<std::pair<double, uint32_t>> out;
+  uint32_t seed = 7;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out.emplace_back(double(i) / (n - 1), seed | 0x80000000u);
+  }
+  return out;
+}
+
+// A linear gradient over the whole width, through the pixel format's renderer base.
+template <class SpanGenerator>
+void fill(SpanGenerator& span) {
+  agg::rendering_buffer rows(pixels().data(), cnWidth, cnHeight, cnWidth * 4);
+  agg::pixfmt_bgra32 format(rows);
+  agg::renderer_base<agg::pixfmt_bgra32> base(format);
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline;
+  agg::span_allocator<agg::rgba8> allocator;
+  rasterizer.move_to_d(0, 0);
+  rasterizer.line_to_d(cnWidth, 0);
+  rasterizer.line_to_d(cnWidth, cnHeight);
+  rasterizer.line_to_d(0, cnHeight);
+  agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+}
+
+using tInterpolator = agg::span_interpolator_linear<>;
+
+agg::trans_affine gradient_matrix() {
+  // d2 = 100 units stretched over the width: pixel x maps to x / 19.2.
+  agg::trans_affine m = agg::trans_affine_scaling(100.0 / cnWidth);
+  return m;
+}
+
+void BM_framework_ramp(benchmark::State& state, int count) {
+  const auto list = stops(count);
+  agg::trans_affine matrix = gradient_matrix();
+  for (auto _ : state) {
+    cGradientLinearX gradient(0, 100);
+    for (const auto& s : list) gradient.AddStopARGB(s.first, s.second);
+    const rGradientColorFunction* colors = gradient.ColorTable();
+    tInterpolator interpolator(matrix);
+    checked_gradient_x function;
+    rGradientSpan<tInterpolator, checked_gradient_x> span(interpolator, function, *colors, 0, gradient_subpixels(100));
+    fill(span);
+    benchmark::DoNotOptimize(pixels().data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
+}
+
+void BM_agg_ramp(benchmark::State& state, int count) {
+  const auto list = stops(count);
+  agg::trans_affine matrix = gradient_matrix();
+  using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
+  for (auto _ : state) {
+    tLut lut;
+    for (const auto& s : list) {
+      const uint32_t c = s.second;
+      lut.add_color(s.first, agg::rgba8(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)));
+    }
+    lut.build_lut();
+    tInterpolator interpolator(matrix);
+    agg::gradient_x function;
+    agg::span_gradient<agg::rgba8, tInterpolator, agg::gradient_x, tLut> span(interpolator, function, lut, 0, 100);
+    fill(span);
+    benchmark::DoNotOptimize(pixels().data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
+}
+
+// Coverage values that vary along the row, as an anti-aliased edge gives them, with full
+// coverage most of the way.
+const std::vector<uint8_t>& covers() {
+  static const std::vector<uint8_t> row = [] {
+    std::vector<uint8_t> c(cnWidth);
+    for (int x = 0; x < cnWidth; ++x) c[size_t(x)] = x % 16 < 12 ? 255 : uint8_t(x * 37);
+    return c;
+  }();
+  return row;
+}
+
+template <class PixFmt>
+void compose(unsigned op) {
+  agg::rendering_buffer rows(pixels().data(), cnWidth, cnHeight, cnWidth * 4);
+  PixFmt format(rows);
+  format.comp_op(op);
+  const agg::rgba8 color(200, 120, 40, 180);
+  for (int y = 0; y < cnHeight; ++y) format.blend_solid_hspan(0, y, cnWidth, color, covers().data());
+}
+
+void reset_pixels() {
+  auto& p = pixels();
+  for (size_t i = 0; i < p.size(); i += 4) {
+    p[i] = uint8_t(i >> 4);
+    p[i + 1] = uint8_t(i >> 7);
+    p[i + 2] = 90;
+    p[i + 3] = 230;
+  }
+}
+
+using tAggCompose = agg::pixfmt_custom_blend_rgba<agg::comp_op_adaptor_rgba<agg::rgba8, agg::order_bgra>,
+                                                  agg::rendering_buffer>;
+
+void BM_framework_compose(benchmark::State& state, uint8_t mode) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_pixels();
+    state.ResumeTiming();
+    compose<pixfmt_compose_bgra32>(composition_operation(mode));
+    benchmark::DoNotOptimize(pixels().data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
+}
+
+// op is AGG's own operation number, which differs from ours from MINUS on.
+void BM_agg_compose(benchmark::State& state, unsigned op) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_pixels();
+    state.ResumeTiming();
+    compose<tAggCompose>(op);
+    benchmark::DoNotOptimize(pixels().data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
+}
+
+void print_ratio(const zef_bench::MeanReporter& reporter, const char* what, const std::string& ours,
+                 const std::string& theirs) {
+  const double our_time = reporter.MeanTime(ours), their_time = reporter.MeanTime(theirs);
+  if (our_time <= 0 || their_time <= 0) return;
+  std::printf("%-24s framework %8.2f ms, agg %8.2f ms, ratio framework/agg %.2f\n", what, our_time, their_time,
+              their_time / our_time);
+}
+
+void print_time(const zef_bench::MeanReporter& reporter, const char* what, const std::string& ours) {
+  const double our_time = reporter.MeanTime(ours);
+  if (our_time > 0) std::printf("%-24s framework %8.2f ms (not in AGG 2.6's table)\n", what, our_time);
+}
+
+// The operations measured, by name, with our mode and AGG's operation number (none for
+// those AGG's table lacks).
+struct rOperation {
+  const char* name;
+  uint8_t mode;
+  int agg_op;
+};
+constexpr rOperation cnOperations[] = {
+    {"SCREEN", COMPOSITION_SCREEN, agg::comp_op_screen},
+    {"MULTIPLY", COMPOSITION_MULTIPLY, agg::comp_op_multiply},
+    {"SRC_OVER", COMPOSITION_SRC_OVER, agg::comp_op_src_over},
+    {"SRC_ATOP (mended)", COMPOSITION_SRC_ATOP, agg::comp_op_src_atop},
+    {"COLOR_BURN (mended)", COMPOSITION_COLOR_BURN, agg::comp_op_color_burn},
+    {"SOFT_LIGHT (mended)", COMPOSITION_SOFT_LIGHT, agg::comp_op_soft_light},
+    {"MINUS", COMPOSITION_MINUS, -1},
+    {"CONTRAST", COMPOSITION_CONTRAST, -1},
+    {"INVERT", COMPOSITION_INVERT, -1},
+    {"INVERT_RGB", COMPOSITION_INVERT_RGB, -1},
+};
+constexpr int cnStopCounts[] = {2, 8, 32};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const int n : cnStopCounts) {
+    const std::string suffix = std::to_string(n);
+    benchmark::RegisterBenchmark(("BM_framework_ramp_" + suffix).c_str(), BM_framework_ramp, n)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_agg_ramp_" + suffix).c_str(), BM_agg_ramp, n)->Unit(benchmark::kMillisecond);
+  }
+  for (const rOperation& o : cnOperations) {
+    benchmark::RegisterBenchmark((std::string("BM_framework_compose_") + o.name).c_str(), BM_framework_compose, o.mode)
+        ->Unit(benchmark::kMillisecond);
+    if (o.agg_op >= 0) {
+      benchmark::RegisterBenchmark((std::string("BM_agg_compose_") + o.name).c_str(), BM_agg_compose,
+                                   unsigned(o.agg_op))
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  for (const int n : cnStopCounts) {
+    const std::string what = "ramp of " + std::to_string(n) + " stops";
+    print_ratio(reporter, what.c_str(), "BM_framework_ramp_" + std::to_string(n), "BM_agg_ramp_" + std::to_string(n));
+  }
+  for (const rOperation& o : cnOperations) {
+    if (o.agg_op >= 0) {
+      print_ratio(reporter, o.name, std::string("BM_framework_compose_") + o.name,
+                  std::string("BM_agg_compose_") + o.name);
+    } else {
+      print_time(reporter, o.name, std::string("BM_framework_compose_") + o.name);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,148 @@
+#include "framework/richtext/zef_complex_text_bits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/text/zef_encoding_cjk.h"
+#include "framework/text/zef_encoding_registry.h"
+#include "tests/support/zef_test_encoding.h"
+
+namespace {
+
+// An own encoding copy of TextPoints.
+std::unique_ptr<cEncoding> text_of(const std::vector<int32_t>& points) {
+  std::vector<int32_t> terminated = points;
+  terminated.push_back(0);
+  auto encoding = std::make_unique<cEncoding>();
+  EXPECT_GE(encoding->AdoptFullChars(terminated.data(), 0, false), 0);
+  return encoding;
+}
+
+TEST(RichTextBits, UnitWidthFollowsTheWidestTextPoint) {
+  struct Row {
+    std::vector<int32_t> points;
+    uint8_t kind;
+    int32_t width;  // of the wide piece's units
+  };
+  const std::vector<Row> rows = {
+      {{'a', 0xFF}, TB_TEXT8, 0},
+      {{'a', 0x100}, TB_TEXT_WIDE, 2},
+      {{'a', 0x1F600}, TB_TEXT_WIDE, 4},
+  };
+  for (const Row& row : rows) {
+    cTextBits bits;
+    bits.AppendText(*text_of(row.points));
+    ASSERT_EQ(bits.Count(), 1);
+    EXPECT_EQ(bits.First()->kind, row.kind);
+    if (row.width) {
+      EXPECT_EQ(bits.First()->wide->DataSource().unit_width, row.width);
+    }
+  }
+}
+
+TEST(RichTextBits, AppendsMergeWhereTheKindsAllow) {
+  cTextBits bits;
+  bits.AppendBreakSpace();  // nothing before text
+  bits.AppendString("ab");
+  bits.AppendText(*text_of({'c'}));
+  bits.AppendBreakSpace();
+  bits.AppendSpaces(2);
+  bits.AppendNoBreakSpaces(2);
+  bits.AppendString("d");  // no-break spaces before a string become spaces of its piece
+  bits.AppendNoBreakSpaces(1);
+  bits.AppendText(*text_of({0x4E00}));
+  bits.AppendNoBreakSpaces(1);
+  bits.AppendLineBreak(1);
+  bits.AppendLineBreak(2);
+  bits.AppendProperties(nullptr);
+  EXPECT_EQ(bits.Describe(), "\"abc\" | sp 3 | w\"  d\\xA0\\u{4E00}\\xA0\" | br 3 | {}");
+  EXPECT_EQ(bits.Length(), 3 + 3 + 4 + 2 + 1);
+}
+
+TEST(RichTextBits, Words) {
+  cTextBits bits;
+  bits.AppendLineBreak(1);
+  bits.AppendString("a");
+  bits.AppendProperties(nullptr);
+  bits.AppendString("b");
+  bits.AppendSpaces(1);
+  bits.AppendNoBreakSpaces(1);
+  bits.AppendString("c");
+  bits.AppendLineBreak(1);
+  bits.AppendString("d");
+  bits.MarkWords();
+  EXPECT_EQ(bits.Describe(), "^br 1$ | ^\"a\" | {} | \"b\"$ | ^sp 1$ | ^\" c\"$ | br 1 | ^\"d\"$");
+  EXPECT_FALSE(bits.IsParagraph());
+}
+
+TEST(RichTextBits, ParagraphForm) {
+  auto run = [](const std::string& pieces) {
+    auto bits = std::make_unique<cTextBits>();
+    for (char c : pieces) {
+      if (c == 'p') bits->AppendProperties(nullptr);
+      if (c == 't') bits->AppendText(*text_of({'t'}));
+      if (c == 's') bits->AppendSpaces(1);
+      if (c == 'b') bits->AppendLineBreak(1);
+    }
+    return bits;
+  };
+  EXPECT_TRUE(run("ppts tpp")->IsParagraph());
+  EXPECT_TRUE(run("s")->IsParagraph());
+  EXPECT_FALSE(run("pp")->IsParagraph());
+  EXPECT_FALSE(run("tpt")->IsParagraph());
+  EXPECT_FALSE(run("tbt")->IsParagraph());
+}
+
+TEST(RichTextBits, EncodingReadsTheRun) {
+  cTextBits bits;
+  bits.AppendProperties(nullptr);
+  bits.AppendString("a");
+  bits.AppendSpaces(2);
+  bits.AppendProperties(nullptr);
+  bits.AppendNoBreakSpaces(1);
+  bits.AppendLineBreak(3);
+  bits.AppendText(*text_of({0x4E00, 0x1F600}));
+  cTextBitsEncoding encoding(&bits);
+  EXPECT_TRUE(encoding.IsAssociated());
+  ASSERT_EQ(encoding.Length(), 7);
+  std::vector<int32_t> read;
+  for (int32_t point = encoding.First(); point >= 0; point = encoding.Next()) read.push_back(point);
+  EXPECT_EQ(read, (std::vector<int32_t>{'a', 32, 32, 160, 13, 0x4E00, 0x1F600}));
+  EXPECT_EQ(encoding.Next(), errEncoding_NoDataAtThatPosition);
+  EXPECT_EQ(encoding.Get(4), 160);
+  EXPECT_EQ(encoding.Get(2), 32);
+  EXPECT_EQ(encoding.Get(7), 0x1F600);
+  EXPECT_EQ(encoding.Get(8), errEncoding_NoDataAtThatPosition);
+
+  cTextBits empty;
+  empty.AppendProperties(nullptr);
+  cTextBitsEncoding nothing(&empty);
+  EXPECT_EQ(nothing.Length(), 0);
+  EXPECT_EQ(nothing.First(), errEncoding_NoDataAtThatPosition);
+}
+
+TEST(RichTextBits, TextPointsGoThroughTheDefaultEncoding) {
+  zef_test::FreshEncodingRegistry registry;
+  ASSERT_TRUE(encodings_register_windows());
+  const int64_t id = encoding_find("~{cp<#Windows1252>}", false);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(encoding_set_default(uint32_t(id)));
+  cTextBits bits;
+  ASSERT_NE(bits.Mapping(), nullptr);
+  bits.AppendString("a\x80");
+  EXPECT_EQ(bits.Describe(), "w\"a\\u{20AC}\"");
+  try {
+    bits.AppendString("\x81");  // undefined in the code page
+    FAIL() << "an unmapped byte was taken";
+  } catch (const exError& e) {
+    EXPECT_EQ(e.Code(), errZEFCall);
+    EXPECT_EQ(e.Message(), "{ch<0}");
+  }
+  encoding_set_default(0);
+}
+
+}  // namespace
