@@ -73,7 +73,7 @@ struct rTransformStep {
   double y = 0;
 };
 
-// The steps of one placement, in the order they are applied (at most seven).
+// The steps of one placement, in the order they are applied (at most eight).
 struct rTransformSteps {
   std::array<rTransformStep, 8> steps{};
   int32_t count = 0;
