@@ -9,7 +9,10 @@
 //   cnCurveMaxUnits tolerance units (2^20, about 2,300 points for a circle's arc), so a
 //   larger curve or scale gets a coarser tolerance;
 // - a curve with a control point that is not finite or lies beyond cnCurveMaxCoordinate
-//   on either axis, or with no positive scale, becomes one straight piece to its end point.
+//   on either axis, one whose control box is no wider or taller than cnCurveMinExtent, or
+//   one with no positive scale, becomes one straight piece to its end point. (On so small a
+//   curve AGG's squared distances underflow to 0, its tolerance test never holds and it
+//   subdivides to the last level.)
 // Curves of ordinary sizes at ordinary scales come out exactly as from conv_curve.
 //
 // Include it from .cpp files only: it brings in AGG's curve headers.
@@ -24,6 +27,7 @@
 // Beyond this, squares of coordinate differences inside AGG's tests could overflow.
 inline constexpr double cnCurveMaxCoordinate = 1e60;
 inline constexpr double cnCurveMaxUnits = 1048576.0;
+inline constexpr double cnCurveMinExtent = 1e-100;
 
 // The scale to flatten a curve with these control points at (start point included); 0
 // when it is to be drawn as one straight piece.
@@ -39,7 +43,7 @@ inline double curve_flattening_scale(double scale, const double* xs, const doubl
     y2 = std::max(y2, ys[i]);
   }
   const double extent = std::max(x2 - x1, y2 - y1);
-  if (extent <= 0) return 0;  // every control point the same: nothing to bend
+  if (extent <= cnCurveMinExtent) return 0;  // nothing to bend, or too small to measure
   return std::min(scale, cnCurveMaxUnits / extent);
 }
 

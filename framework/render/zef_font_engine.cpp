@@ -69,6 +69,12 @@ int outline_cubic_to(const FT_Vector* control1, const FT_Vector* control2, const
 cFontEngine::cFontEngine(unsigned max_faces) : agg::font_engine_freetype_int32(max_faces) {}
 
 bool cFontEngine::LoadFile(const rFontFile& file) {
+  const bool loaded = LoadFace(file);
+  mSignatureWritten = mSignatureWritten || loaded;
+  return loaded;
+}
+
+bool cFontEngine::LoadFace(const rFontFile& file) {
   if (file.index == 0) return load_font(file.path.c_str(), 0, agg::glyph_ren_outline);
   auto found = collections.find(file.path);
   if (found == collections.end()) {
@@ -97,7 +103,7 @@ void cFontEngine::SetPlane(unsigned plane) {
 }
 
 const char* cFontEngine::font_signature() const {
-  const char* own = font_engine_freetype_int32::font_signature();
+  const char* own = mSignatureWritten ? font_engine_freetype_int32::font_signature() : "";
   if (!ByIndex() && mPlane == 0) return own;
   // The character face's signature carries the flip, hinting and matrix that shape the
   // outlines; the key names the face and size of the index lookups.

@@ -79,7 +79,12 @@ public:
 private:
   using tPath = agg::path_storage_integer<agg::int32, 6>;
 
+  bool LoadFace(const rFontFile& file);
+
   agg::trans_affine mAffine;
+  // AGG's engine writes its signature when it loads a face; before that the signature is
+  // uninitialised memory.
+  bool mSignatureWritten = false;
   FT_Face mIndexFace = nullptr;
   std::string mIndexKey;
   unsigned mPlane = 0;

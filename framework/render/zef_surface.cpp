@@ -45,9 +45,22 @@ public:
   void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) override {
     mPixels.blend_pixel(x, y, c, cover);
   }
-  void copy_hline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_hline(x, y, len, c); }
+  void copy_hline(int x, int y, unsigned len, const color_type& c) override {
+    if constexpr (cFillsWords) {
+      FillWords(x, y, len, c);
+    } else {
+      mPixels.copy_hline(x, y, len, c);
+    }
+  }
   void copy_vline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_vline(x, y, len, c); }
   void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    if constexpr (cFillsWords) {
+      // An opaque run covers: the same pixels as AGG's blend, a word at a time.
+      if (c.a == agg::cover_full && cover == agg::cover_full) {
+        FillWords(x, y, len, c);
+        return;
+      }
+    }
     mPixels.blend_hline(x, y, len, c, cover);
   }
   void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
@@ -75,6 +88,27 @@ public:
   }
 
 private:
+  // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
+  // compositing one, whose operation decides) get a fill of whole words instead.
+  static constexpr bool cFillsWords = PixFmt::pix_width == 4 && !requires(PixFmt& p) { p.comp_op(0u); };
+
+  void FillWords(int x, int y, unsigned len, const color_type& c) {
+    if (len == 0) return;
+    using order = typename PixFmt::order_type;
+    uint8_t bytes[4];
+    bytes[order::R] = c.r;
+    bytes[order::G] = c.g;
+    bytes[order::B] = c.b;
+    bytes[order::A] = c.a;
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    const uint64_t pair = uint64_t(word) * 0x100000001ull;
+    uint8_t* p = mPixels.pix_ptr(x, y);
+    unsigned i = 0;
+    for (; i + 2 <= len; i += 2) std::memcpy(p + 4 * size_t(i), &pair, 8);
+    if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
+  }
+
   PixFmt mPixels;
   uint8_t mCode;
   bool mPremultiplied;
@@ -236,30 +270,94 @@ void cSurface::BindLayer(uint8_t* layer, int32_t pitch) {
 }
 
 void cSurface::CopyTo(uint8_t* destination, int32_t pitch) const {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  CopyTo(destination, pitch, all);
+}
+
+bool cSurface::CutToSurface(const rRectI& area, rRectI& cut) const {
+  cut.x1 = std::max(area.x1, 0);
+  cut.y1 = std::max(area.y1, 0);
+  cut.x2 = std::min(area.x2, mWidth);
+  cut.y2 = std::min(area.y2, mHeight);
+  return cut.x1 < cut.x2 && cut.y1 < cut.y2;
+}
+
+bool cSurface::RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2) {
+  x1 = cut.x1;
+  x2 = cut.x2;
+  if (spans) {
+    x1 = std::max(x1, spans->x1[y]);
+    x2 = std::min(x2, spans->x2[y]);
+  }
+  return x1 < x2;
+}
+
+void cSurface::CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area, const rRowSpans* spans) const {
   const int32_t bytes = PixelBytes();
-  if (bytes == 0 || !destination) return;
-  const size_t row_bytes = size_t(mWidth) * size_t(bytes);
+  rRectI cut;
+  if (bytes == 0 || !destination || !CutToSurface(area, cut)) return;
   const size_t step = size_t(pitch) * size_t(bytes);
-  for (int32_t y = 0; y < mHeight; ++y) std::memcpy(destination + size_t(y) * step, Row(y), row_bytes);
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x1 = 0, x2 = 0;
+    if (!RowPart(cut, spans, y, x1, x2)) continue;
+    const size_t offset = size_t(x1) * size_t(bytes);
+    std::memcpy(destination + size_t(y) * step + offset, Row(y) + offset, size_t(x2 - x1) * size_t(bytes));
+  }
 }
 
 void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch) {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  ComposeLayer(layer, mask, anti_alias, pitch, all);
+}
+
+namespace {
+
+// The length of the run of bytes equal to value from x on, at most to end; eight at a time.
+int32_t run_length(const uint8_t* mask, int32_t x, int32_t end, uint8_t value) {
+  const uint64_t pattern = 0x0101010101010101ull * value;
+  int32_t i = x;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, mask + i, 8);
+    if (word != pattern) break;
+  }
+  while (i < end && mask[i] == value) ++i;
+  return i - x;
+}
+
+}  // namespace
+
+void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                            const rRectI& area, const rRowSpans* spans) {
   const int32_t bytes = PixelBytes();
-  if (bytes == 0 || !layer || !mask) return;
+  rRectI cut;
+  if (bytes == 0 || !layer || !mask || !CutToSurface(area, cut)) return;
   const size_t step = size_t(pitch) * size_t(bytes);
-  for (int32_t y = 0; y < mHeight; ++y) {
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x = 0, end = 0;
+    if (!RowPart(cut, spans, y, x, end)) continue;
     uint8_t* s = Row(y);
     const uint8_t* l = layer + size_t(y) * step;
     const uint8_t* m = mask + size_t(y) * size_t(pitch);
-    for (int32_t x = 0; x < mWidth; ++x, s += bytes, l += bytes) {
+    while (x < end) {
       const int cover = m[x];
-      if (cover == 255) {
-        std::memcpy(s, l, size_t(bytes));
-      } else if (cover != 0 && anti_alias) {
+      if (cover == 0 || cover == 255) {
+        // Whole runs: left alone, or copied at once.
+        const int32_t run = run_length(m, x, end, uint8_t(cover));
+        if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+        x += run;
+        continue;
+      }
+      if (anti_alias) {
         // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
         // alpha. The shift floors the negative products too.
-        for (int32_t c = 0; c < bytes; ++c) s[c] = uint8_t(l[c] + (((256 - cover) * (s[c] - l[c])) >> 8));
+        uint8_t* sp = s + size_t(x) * bytes;
+        const uint8_t* lp = l + size_t(x) * bytes;
+        for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
       }
+      ++x;
     }
   }
 }

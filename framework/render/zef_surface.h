@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_text.h"
 
 class cBitmap;
 class cPixelAccess;
@@ -34,6 +35,12 @@ enum : int32_t {
   ACCESSOR_LAYER_COMPOSE = 3,
   ACCESSOR_PRE = 4,  // pre-multiplied blending over the surface
   ACCESSOR_LAYER_PRE = 5,
+};
+
+// A part of each row: x1[y] <= x < x2[y], for the rows y a caller has.
+struct rRowSpans {
+  const int32_t* x1;
+  const int32_t* x2;
 };
 
 // Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,
@@ -70,12 +77,18 @@ public:
   void BindLayer(uint8_t* layer, int32_t pitch);
   // Copies every row, in the order of Row, into destination: rows pitch pixels apart.
   void CopyTo(uint8_t* destination, int32_t pitch) const;
+  // The same for the pixels of the area only (cut to the surface), each to its own place;
+  // with spans, only the pixels spans.x1[y] <= x < spans.x2[y] of each row y of the area.
+  void CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area, const rRowSpans* spans = nullptr) const;
   // Writes a layer of the surface's format and size back through an 8-bit mask of the same
   // size (layer rows pitch pixels apart, mask rows pitch bytes apart). Where the mask is 0
   // the surface keeps its pixel and where it is 255 it takes the layer's. In between, with
   // anti_alias, every channel (alpha too) becomes layer + floor((256 - m) (surface - layer)
   // / 256); without, nothing changes.
   void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch);
+  // The same for the pixels of the area only (cut to the surface), and of the spans.
+  void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
+                    const rRowSpans* spans = nullptr);
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
   // 0, 0, 0. Nothing on a 24-bit surface.
@@ -90,6 +103,11 @@ protected:
   int32_t Stride() const { return mStride; }
 
 private:
+  // The area cut to the surface; false when nothing of it is left.
+  bool CutToSurface(const rRectI& area, rRectI& cut) const;
+  // Row y's part of the cut area: false when nothing of it is left.
+  static bool RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2);
+
   struct rAccessors;
 
   bool mBound = false;

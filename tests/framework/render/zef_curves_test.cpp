@@ -65,6 +65,9 @@ TEST(Curves, WorkStaysBoundedWhateverTheCurveOrScale) {
       {"infinite control", 1, 0, cnInf, 100, 100, 100, 0, true},
       {"beyond the coordinate bound", 1, 0, 1e100, 100, 100, 100, 0, true},
       {"all points the same", 1, 0, 0, 0, 0, 0, 0, true},
+      // Found by fuzzing: squared distances underflow and AGG never stops dividing.
+      {"tiny curve at a huge scale", 1e298, 0, 0, 0, 0, 8e-307, 0, true},
+      {"tiny curve", 1, 0, 1e-120, 1e-120, 1e-120, 1e-120, 0, true},
   };
   for (const Case& c : cases) {
     agg::path_storage path;

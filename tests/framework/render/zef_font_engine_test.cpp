@@ -20,6 +20,22 @@ const cFontInstanceGDI* latin_instance(cFont& font) {
   return dynamic_cast<const cFontInstanceGDI*>(font.ScriptEntry(script_code("Latn"))->face->instance);
 }
 
+// A font that loaded no face of its own still gives its script faces' glyphs by index
+// (AGG's engine has no signature before its first face).
+TEST(FontEngine, GlyphsByIndexBeforeAnyFace) {
+  cFontWinTT font;
+  font.SetHeight(16);
+  font.AddScriptFace("Latn", "DejaVu Sans");
+  const cFontInstanceGDI* instance = latin_instance(font);
+  ASSERT_NE(instance, nullptr);
+  cGlyphCache& cache = *font.GlyphCache();
+  EXPECT_STREQ(cache.Engine().font_signature(), "");
+  rGlyphsByIndex by_index(cache.Engine(), instance);
+  const agg::glyph_cache* a = cache.glyph(instance->GlyphOf('A'));
+  ASSERT_NE(a, nullptr);
+  EXPECT_GT(a->bounds.x2, a->bounds.x1);
+}
+
 // Glyph index 36 of DejaVu Sans is "A"; as a character, 36 is "$".
 TEST(FontEngine, GlyphIndexesAreCachedApartFromCharacters) {
   cFontWinTT font;

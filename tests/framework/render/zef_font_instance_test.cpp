@@ -370,48 +370,10 @@ TEST(FontInstance, DejaVuMapsThroughItsFullRepertoire) {
   hb_buffer_destroy(buffer);
 }
 
-// A copy of DejaVu Sans under a family name of its own whose Windows Unicode cmap
-// records are renamed to another encoding: FreeType still finds its Unicode map through
-// the Unicode platform's records, but the layout has none, so Init answers status 2.
-std::string renamed_cmap_copy(const zef_test::TempDir& dir) {
-  std::string bytes = zef_test::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  EXPECT_FALSE(bytes.empty());
-  const auto get16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]); };
-  const auto get32 = [&](size_t at) { return get16(at) << 16 | get16(at + 2); };
-  size_t cmap = 0;
-  for (uint32_t i = 0, tables = get16(4); i < tables; ++i) {
-    if (bytes.compare(12 + 16 * i, 4, "cmap") == 0) cmap = get32(12 + 16 * i + 8);
-  }
-  EXPECT_NE(cmap, 0u);
-  int renamed = 0;
-  for (uint32_t i = 0, records = get16(cmap + 2); i < records; ++i) {
-    const size_t record = cmap + 4 + 8 * i;
-    if (get16(record) == 3) {
-      bytes[record + 2] = char(0x7F);  // encoding 1 or 10 becomes 0x7F01 or 0x7F0A
-      ++renamed;
-    }
-  }
-  EXPECT_EQ(renamed, 2);
-  // The family name, in the Macintosh and the UTF-16 name records alike.
-  const auto replace_all = [&](const std::string& from, const std::string& to) {
-    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) bytes.replace(at, from.size(), to);
-  };
-  const auto utf16 = [](const std::string& text) {
-    std::string out;
-    for (char c : text) out += std::string(1, '\0') + c;
-    return out;
-  };
-  replace_all("DejaVu Sans", "DejaVu Xmap");
-  replace_all(utf16("DejaVu Sans"), utf16("DejaVu Xmap"));
-  const std::string path = dir / "DejaVuXmap.ttf";
-  zef_test::write_file(path, bytes);
-  return path;
-}
-
 TEST(FontInstance, InitStatuses) {
   Library library;
   zef_test::TempDir dir;
-  const std::string copy = renamed_cmap_copy(dir);
+  const std::string copy = zef_test::renamed_cmap_copy(dir);
   zef_test::ExtraFontFolder fonts(dir.path().string());
   rFontFile file;
   ASSERT_TRUE(font_file_find("DejaVu Xmap", false, false, file));

@@ -1,11 +1,13 @@
 #include "framework/render/zef_surface.h"
 
+#include <agg_pixfmt_rgba.h>
 #include <agg_renderer_base.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,108 @@ TEST(Surface, ComposeLayerThroughTheMask) {
   surface.ComposeLayer(layer, mask, true, 2);
   EXPECT_EQ((std::vector<int>(bgr->ScanLine(0), bgr->ScanLine(0) + 3)), (std::vector<int>{127, 127, 127}));
   EXPECT_EQ((std::vector<int>(bgr->ScanLine(1), bgr->ScanLine(1) + 3)), (std::vector<int>{0, 0, 0}));
+}
+
+// The compose by runs, and of a part of the surface, gives what the rule gives pixel by
+// pixel.
+TEST(Surface, ComposeLayerByRunsAndParts) {
+  constexpr int32_t w = 37, h = 5;
+  std::mt19937 random(11);
+  std::vector<uint8_t> mask(size_t(w) * h), layer(size_t(w) * h * 4);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      // Runs of 0 and 255 long enough for whole words, and edges between them.
+      const int32_t band = (x + 3 * y) / 9;
+      mask[size_t(y) * w + x] = band % 3 == 0 ? 0 : band % 3 == 1 ? 255 : uint8_t(random());
+    }
+  }
+  for (uint8_t& b : layer) b = uint8_t(random());
+  const int32_t x1s[h] = {0, 5, 20, 36, 10};
+  const int32_t x2s[h] = {37, 17, 20, 37, 30};
+  const rRowSpans spans{x1s, x2s};
+  rRectI all, part;
+  rect_int_init(all, -5, -5, 100, 100);
+  rect_int_init(part, 3, 1, 33, 4);
+  struct Case {
+    const char* name;
+    const rRectI* area;
+    const rRowSpans* spans;
+  } cases[] = {{"whole", nullptr, nullptr}, {"cut to the surface", &all, nullptr}, {"part", &part, nullptr},
+               {"spans", &all, &spans}, {"part and spans", &part, &spans}};
+  for (const Case& c : cases) {
+    for (bool anti_alias : {true, false}) {
+      BitmapPtr bitmap = bitmap_of(w, h, bmf_32BGRA, [](int32_t x, int32_t y) {
+        return color_rgba(uint8_t(x * 7), uint8_t(y * 40), 200, uint8_t(x));
+      });
+      std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
+      cSurfaceBitmap surface;
+      ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+      if (c.area) {
+        surface.ComposeLayer(layer.data(), mask.data(), anti_alias, w, *c.area, c.spans);
+      } else {
+        surface.ComposeLayer(layer.data(), mask.data(), anti_alias, w);
+      }
+      int wrong = 0;
+      for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+          bool inside = true;
+          if (c.area == &part) inside = x >= 3 && x < 33 && y >= 1 && y < 4;
+          if (c.spans) inside = inside && x >= x1s[y] && x < x2s[y];
+          const int m = mask[size_t(y) * w + x];
+          for (int ch = 0; ch < 4; ++ch) {
+            const size_t i = (size_t(y) * w + x) * 4 + ch;
+            const int s0 = before[i], l = layer[i];
+            int expected = s0;
+            if (inside && m == 255) expected = l;
+            if (inside && m > 0 && m < 255 && anti_alias) expected = l + (((256 - m) * (s0 - l)) >> 8);
+            if (bitmap->Data()[i] != expected) ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.name << (anti_alias ? " aa" : " aliased");
+    }
+  }
+}
+
+// Opaque runs are filled a word at a time: the same pixels as AGG's own formats give.
+TEST(Surface, OpaqueRunsFillAsAggDoes) {
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
+      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded);
+      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded);
+      cSurfaceBitmap a, b;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      ASSERT_TRUE(b.Bind(reference.get(), true));
+      cPixelAccess& fast = *a.Accessor(accessor);
+      const agg::rgba8 opaque(10, 20, 30, 255), faint(10, 20, 30, 90);
+      for (unsigned len : {1u, 2u, 7u, 12u}) {
+        fast.blend_hline(1, 0, len, opaque, 255);
+        fast.copy_hline(0, 1, len, faint);
+        fast.blend_hline(2, 2, len, opaque, 254);  // not full: AGG blends
+      }
+      // The reference: AGG's formats, not through the accessor.
+      const uint8_t code = f.code;
+      auto agg_fill = [&](auto pixels) {
+        for (unsigned len : {1u, 2u, 7u, 12u}) {
+          pixels.blend_hline(1, 0, len, opaque, 255);
+          pixels.copy_hline(0, 1, len, faint);
+          pixels.blend_hline(2, 2, len, opaque, 254);
+        }
+      };
+      agg::rendering_buffer rows(reference->Data(), 16, 3, int(reference->Stride()));
+      const bool pre = accessor == ACCESSOR_PRE;
+      switch (code) {
+        case px32RGBA: pre ? agg_fill(agg::pixfmt_rgba32_pre(rows)) : agg_fill(agg::pixfmt_rgba32(rows)); break;
+        case px32BGRA: pre ? agg_fill(agg::pixfmt_bgra32_pre(rows)) : agg_fill(agg::pixfmt_bgra32(rows)); break;
+        case px32ARGB: pre ? agg_fill(agg::pixfmt_argb32_pre(rows)) : agg_fill(agg::pixfmt_argb32(rows)); break;
+        case px32ABGR: pre ? agg_fill(agg::pixfmt_abgr32_pre(rows)) : agg_fill(agg::pixfmt_abgr32(rows)); break;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+                std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+          << int(code) << (pre ? " pre" : " plain");
+    }
+  }
 }
 
 TEST(Surface, DemultiplyStraightensAlpha) {

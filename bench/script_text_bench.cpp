@@ -1,0 +1,193 @@
+// Script text against Pango on the same fonts: a paragraph of 10,000 words of mixed Latin,
+// Arabic and CJK, laid out into lines of one width (text set, shaped, broken into lines,
+// line extents measured). Both find their faces through the pinned test fonts
+// (tests/fixtures/fonts/fonts.conf): DejaVu Sans for Latin and Arabic, Droid Sans Fallback
+// for Han, at 16 pixels, without hinting.
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "framework/render/zef_font.h"
+#include "framework/render/zef_script_text.h"
+#include "framework/text/zef_encoding.h"
+
+namespace {
+
+constexpr int cnWords = 10000;
+constexpr double cnWidth = 600;
+constexpr double cnPixels = 16;
+
+const char32_t* const cnLatin[] = {U"the", U"quick", U"brown", U"fox", U"jumps", U"over", U"lazy", U"dog",
+                                   U"annotation", U"capture", U"window", U"picture", U"layout", U"of", U"and"};
+const char32_t* const cnArabic[] = {U"\u0633\u0644\u0627\u0645",
+                                    U"\u0643\u062A\u0627\u0628",
+                                    U"\u0645\u0631\u062D\u0628\u0627",
+                                    U"\u0644\u0627",
+                                    U"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+                                    U"\u0646\u0635"};
+const char32_t* const cnHan[] = {U"\u6F22\u5B57", U"\u6587\u5B57\u5217", U"\u65E5\u672C\u8A9E", U"\u4E2D\u6587",
+                                 U"\u753B\u50CF", U"\u7DE8\u96C6\u3002"};
+
+// The same text every run: 60 % Latin, 25 % Arabic, 15 % Han words, blank-separated, a
+// comma or full stop now and then.
+std::u32string make_text() {
+  std::u32string text;
+  uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) & 0xFFFF;
+  };
+  for (int i = 0; i < cnWords; ++i) {
+    if (i > 0) text += U' ';
+    const uint32_t pick = next() % 100;
+    if (pick < 60) {
+      text += cnLatin[next() % std::size(cnLatin)];
+    } else if (pick < 85) {
+      text += cnArabic[next() % std::size(cnArabic)];
+    } else {
+      text += cnHan[next() % std::size(cnHan)];
+    }
+    if (next() % 12 == 0) text += next() % 2 ? U',' : U'.';
+  }
+  return text;
+}
+
+std::string utf8_of(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct rText {
+  std::vector<int32_t> points;  // zero-terminated
+  std::string utf8;
+};
+
+const rText& the_text() {
+  static const rText text = [] {
+    rText made;
+    const std::u32string points = make_text();
+    made.points.assign(points.begin(), points.end());
+    made.points.push_back(0);
+    made.utf8 = utf8_of(points);
+    return made;
+  }();
+  return text;
+}
+
+cFontWinTT& our_font() {
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, cnPixels);
+    made->AddScriptFace("Latn", "DejaVu Sans");
+    made->AddScriptFace("Arab", "DejaVu Sans");
+    made->AddScriptFace("Hani", "Droid Sans Fallback");
+    made->AddScriptFace("Xxxx", "DejaVu Sans");
+    return made;
+  }();
+  return *font;
+}
+
+PangoContext* pango_context() {
+  static PangoContext* context = [] {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* made = pango_font_map_create_context(map);
+    g_object_unref(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(made, options);
+    cairo_font_options_destroy(options);
+    PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(description, cnPixels * PANGO_SCALE);
+    pango_context_set_font_description(made, description);
+    pango_font_description_free(description);
+    return made;
+  }();
+  return context;
+}
+
+void BM_layout_framework(benchmark::State& state) {
+  const rText& text = the_text();
+  cFontWinTT& font = our_font();
+  int32_t lines = 0;
+  for (auto _ : state) {
+    cEncoding encoding;
+    encoding.AttachBuffer(text.points.data(), 4, int32_t((text.points.size() - 1) * 4), 0);
+    cScriptParagraph paragraph;
+    if (!paragraph.SetText(&encoding) || !paragraph.Layout(&font, cnWidth)) {
+      state.SkipWithError("layout failed");
+      return;
+    }
+    lines = paragraph.LineCount();
+    benchmark::DoNotOptimize(paragraph.Line(lines)->bottom);
+  }
+  state.counters["lines"] = lines;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+}
+
+void BM_layout_pango(benchmark::State& state) {
+  const rText& text = the_text();
+  PangoContext* context = pango_context();
+  int lines = 0;
+  for (auto _ : state) {
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_width(layout, int(cnWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.utf8.data(), int(text.utf8.size()));
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    lines = pango_layout_get_line_count(layout);
+    benchmark::DoNotOptimize(ink.height);
+    g_object_unref(layout);
+  }
+  state.counters["lines"] = lines;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Both sides draw with the pinned test fonts, whatever else the machine has.
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RegisterBenchmark("layout/framework", BM_layout_framework)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout/pango", BM_layout_pango)->Unit(benchmark::kMillisecond);
+  // Fonts, faces and caches are made before timing starts, on both sides.
+  the_text();
+  {
+    cScriptParagraph warm;
+    warm.SetTextString("warm");
+    warm.Layout(&our_font(), cnWidth);
+  }
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%d words, %zu bytes of UTF-8, lines of %.0f px: framework %.0f lines, pango %.0f lines\n", cnWords,
+              the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
+              reporter.Counter("layout/pango", "lines"));
+  zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
+  return 0;
+}

@@ -1,0 +1,197 @@
+// The drawing context takes transformations, clip shapes and options from documents and tool
+// files, so any numbers may reach it: NaN, infinities, 1e300. A run of its operations read
+// from the bytes (transformations, viewports, world matrices, clip rectangles, ellipses and
+// paths, render options, solid fills and strokes of polygons, attach and detach) on a small
+// surface must neither crash, hang, allocate without bound nor convert a double to an
+// integer it does not fit. A clip rectangle placed only by whole-number translations must
+// keep the drawing inside it.
+#include <agg_path_storage.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_path.h"
+#include "framework/render/zef_path_group.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
+
+namespace {
+
+constexpr int32_t cnSize = 48;
+constexpr int cnMaxOperations = 48;
+constexpr int cnMaxPoints = 12;
+
+class rReader {
+public:
+  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+  bool More() const { return mPos < mSize; }
+  uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
+
+  // Small whole numbers on and around the surface, raw bit patterns, and the values that
+  // break arithmetic.
+  double Number() {
+    static constexpr double cnSpecial[] = {0.0,
+                                           -0.0,
+                                           0.5,
+                                           1e-300,
+                                           1e300,
+                                           -1e300,
+                                           1e154,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::denorm_min()};
+    const uint8_t mode = Byte();
+    switch (mode % 4) {
+      case 0:
+        return double(int8_t(Byte()));
+      case 1: {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+      }
+      case 2:
+        return cnSpecial[Byte() % (sizeof cnSpecial / sizeof cnSpecial[0])];
+      default:
+        return double(int8_t(Byte())) / 8.0;
+    }
+  }
+
+private:
+  const uint8_t* mData;
+  size_t mSize;
+  size_t mPos = 0;
+};
+
+// A polygon of up to cnMaxPoints points into the path.
+void read_polygon(rReader& in, agg::path_storage& path) {
+  path.remove_all();
+  const int count = 1 + in.Byte() % cnMaxPoints;
+  for (int i = 0; i < count; ++i) {
+    const double x = in.Number(), y = in.Number();
+    if (i == 0) {
+      path.move_to(x, y);
+    } else if (in.Byte() % 4 == 0) {
+      path.curve3(in.Number(), in.Number(), x, y);
+    } else {
+      path.line_to(x, y);
+    }
+  }
+  path.close_polygon();
+}
+
+// With only whole-number translations in force, a clip rectangle of whole numbers keeps
+// everything outside it as it was.
+void check_rect_clip(cRendererSurface& rs, cBitmap& bitmap, rReader& in) {
+  rs.ResetTransformations(true);
+  rs.ResetWorldMatrix(true);
+  rs.ResetClip(true);
+  const double dx = double(int8_t(in.Byte()) % 8), dy = double(int8_t(in.Byte()) % 8);
+  rs.SetWorldMatrix({1, 0, 0, 1, dx, dy}, true);
+  const int x1 = in.Byte() % cnSize, y1 = in.Byte() % cnSize;
+  const int x2 = x1 + in.Byte() % 16, y2 = y1 + in.Byte() % 16;
+  std::vector<uint8_t> before(bitmap.Data(), bitmap.Data() + bitmap.DataSize());
+  rs.ClipToRect(x1, y1, x2, y2);
+  agg::path_storage path;
+  read_polygon(in, path);
+  rs.SetCurrentPath(&path, 0, 0);
+  rs.PaintSolid(rs.FillSource(), true, 0, paint_color(in.Byte(), in.Byte(), in.Byte(), in.Byte()));
+  rs.EndClip();
+  const size_t bytes = bitmap.Is32Bit() ? 4 : 3;
+  for (int32_t y = 0; y < cnSize; ++y) {
+    for (int32_t x = 0; x < cnSize; ++x) {
+      if (x >= x1 + dx && x < x2 + dx && y >= y1 + dy && y < y2 + dy) continue;
+      const size_t at = size_t(y) * size_t(bitmap.Stride()) + size_t(x) * bytes;
+      if (std::memcmp(bitmap.Data() + at, before.data() + at, bytes) != 0) std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  rReader in(data, size);
+  cBitmap bitmap(cnSize, cnSize, (data[0] & 1) ? bmf_32BGRA : bmf_24BGR);
+  if (size == 0 || !bitmap.Allocate(0, 0)) return 0;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
+  agg::path_storage path;
+  for (int op = 0; op < cnMaxOperations && in.More(); ++op) {
+    switch (in.Byte() % 24) {
+      case 0: rs.Translate(in.Number(), in.Number()); break;
+      case 1: rs.Rotate(in.Number()); break;
+      case 2: rs.Scale(in.Number(), in.Number()); break;
+      case 3: rs.Skew(in.Number(), in.Number()); break;
+      case 4: {
+        double quad[8];
+        for (double& v : quad) v = in.Number();
+        rs.Perspective(quad, in.Number(), in.Number(), in.Number(), in.Number());
+        break;
+      }
+      case 5: {
+        const uint8_t aspect = in.Byte() % 12;
+        double v[8];
+        for (double& value : v) value = in.Number();
+        rs.SetViewport(aspect, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        break;
+      }
+      case 6: {
+        rAffineMatrix m;
+        m.sx = in.Number(), m.shy = in.Number(), m.shx = in.Number(), m.sy = in.Number(), m.tx = in.Number(),
+        m.ty = in.Number();
+        rs.SetWorldMatrix(m, in.Byte() & 1);
+        break;
+      }
+      case 7: rs.ResetTransformations(in.Byte() & 1); break;
+      case 8: rs.ClipToRect(in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 9: rs.ClipToEllipse(in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 10: {
+        cPathGroup group;
+        const int items = 1 + in.Byte() % 3;
+        for (int i = 0; i < items; ++i) {
+          rPathGroupItem* item = group.NewItem();
+          read_polygon(in, item->Path());
+          item->dx = in.Number();
+          item->dy = in.Number();
+        }
+        rs.ClipToPaths(&group, in.Number(), in.Number());
+        break;
+      }
+      case 11: rs.EndClip(); break;
+      case 12: rs.ResetClip(in.Byte() & 1); break;
+      case 13: rs.SetAntiAlias(in.Byte() & 1); break;
+      case 14: rs.SetAlpha(int8_t(in.Byte()) * 3); break;
+      case 15: rs.SetGamma(in.Number()); break;
+      case 16: rs.SetCompositionMode(in.Byte() % 32); break;
+      case 17:
+      case 18: {
+        read_polygon(in, path);
+        rs.SetCurrentPath(&path, in.Byte() & 1 ? in.Number() : 0, in.Byte() & 1 ? in.Number() : 0);
+        const rPaintColor color = paint_color(in.Byte(), in.Byte(), in.Byte(), in.Byte());
+        rs.PaintSolid(op % 2 ? rs.StrokeSource() : rs.FillSource(), true, 0, color);
+        break;
+      }
+      case 19: rs.Reset(); break;
+      case 20:
+        rs.Detach();
+        if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
+        break;
+      case 21: rs.SetPixelSnap(in.Number(), in.Number()); break;
+      case 22: rs.State().clipInside = in.Byte() & 1; rs.State().clipEachEntry = in.Byte() & 1; break;
+      default: check_rect_clip(rs, bitmap, in); break;
+    }
+  }
+  rs.Detach();
+  return 0;
+}

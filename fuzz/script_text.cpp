@@ -1,0 +1,132 @@
+// Texts from documents and tool files reach the script text: arbitrary code points (lone
+// surrogates, controls, bidi controls, marks, scripts of several faces, values beyond
+// U+10FFFF) are laid out as one line and as a paragraph at a few widths, and their words
+// and lines are walked. The layout must end, and what it answers must hold together.
+//
+// Input: a byte b selects a code point by its top two bits: 00 the table below (low six
+// bits), 01 a letter or digit, 10 a BMP code point from the next two bytes, 11 any value
+// from the next three bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "framework/render/zef_font.h"
+#include "framework/render/zef_script_text.h"
+#include "framework/text/zef_encoding.h"
+
+namespace {
+
+constexpr int32_t cnInteresting[64] = {
+    ' ',    'a',    'b',     '1',    '.',    ',',    '(',    ')',    '\t',   '\n',   '\r',   0x2028, 0x2029,
+    0x85,   0x0B,   0x0C,    0x1C,   0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
+    0x2068, 0x2069, 0x200D,  0x200C, 0xFEFF, 0x00AD, 0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0x0644, 0x0627, 0x0628,
+    0x064E, 0x0661, 0x05D0,  0x05D1, 0x05B0, 0x6F22, 0x5B57, 0x3002, 0x3042, 0x0301, 0x0915, 0x094D, 0x0E01,
+    0x0E31, 0x1F600, 0xFE0F, 0x1F3FB, 0x10FFFF, 0xFFFD, 0x0000, 0x00A0, 0x3000, 0x2014, 0x0020, 0x0640,
+};
+
+std::vector<int32_t> code_points(const uint8_t* data, size_t size) {
+  std::vector<int32_t> points;
+  for (size_t i = 0; i < size;) {
+    const uint8_t b = data[i++];
+    switch (b >> 6) {
+      case 0:
+        points.push_back(cnInteresting[b & 0x3F]);
+        break;
+      case 1:
+        points.push_back((b & 0x3F) < 26 ? 'a' + (b & 0x3F) : '0' + (b & 0x3F) % 10);
+        break;
+      case 2:
+        if (i + 2 > size) return points;
+        points.push_back(data[i] << 8 | data[i + 1]);
+        i += 2;
+        break;
+      default:
+        if (i + 3 > size) return points;
+        points.push_back(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+        i += 3;
+        break;
+    }
+  }
+  return points;
+}
+
+cFont& the_font() {
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, 16);
+    made->AddScriptFace("Latn", "DejaVu Sans");
+    made->AddScriptFace("Arab", "DejaVu Sans");
+    made->AddScriptFace("Hebr", "DejaVu Sans");
+    made->AddScriptFace("Hani", "Droid Sans Fallback");
+    made->AddScriptFace("Xxxx", "DejaVu Sans");
+    return made;
+  }();
+  return *font;
+}
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+void walk_words(cScriptText& text) {
+  size_t linked = 0;
+  for (rScriptGlyph* word = text.FirstWord(); word; word = text.NextWord()) {
+    check(word->wordStart);
+    for (rScriptGlyph* glyph = word; glyph; glyph = glyph->nextInWord) {
+      check(glyph_is_real(glyph->glyph));
+      check(++linked <= text.Glyphs().size());
+    }
+  }
+}
+
+void walk_lines(cScriptParagraph& paragraph) {
+  for (int32_t i = 1; i <= paragraph.LineCount(); ++i) {
+    const rParagraphLine& line = *paragraph.Line(i);
+    int32_t in_runs = 0;
+    for (const rLineRun& run : line.runs) in_runs += run.glyphCount;
+    check(in_runs == line.GlyphCount());
+    int32_t after = 0;
+    for (const rLineWord& word : line.words) {
+      check(word.start >= after && word.length > 0 && word.start + word.length <= line.GlyphCount());
+      after = word.start + word.length;
+    }
+    if (line.paragraph) {
+      check(line.charStart >= 0 && line.charStart + line.charCount <= line.paragraph->CharCount());
+    }
+  }
+}
+
+}  // namespace
+
+// The font and the faces of every script are made before the inputs run, with the pinned
+// test fonts (the system's fontconfig configuration leaks as it is read).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  int32_t points[] = {'a', 0x0644, 0x05D0, 0x6F22, '1', 0};
+  cEncoding encoding;
+  cScriptText warm;
+  if (encoding.AttachBuffer(points, 4, int32_t(sizeof(points) - 4), 0) >= 0 && warm.SetText(&encoding)) {
+    warm.Layout(&the_font());
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<int32_t> points = code_points(data, size);
+  const int32_t bytes = int32_t(points.size() * 4);
+  points.push_back(0);
+  cEncoding encoding;
+  if (encoding.AttachBuffer(points.data(), 4, bytes, 0) < 0) return 0;
+  cFont& font = the_font();
+
+  cScriptParagraph text;
+  if (!text.SetText(&encoding)) return 0;
+  if (text.cScriptText::Layout(&font)) walk_words(text);
+  for (const double width : {0.0, 7.5, 60.0, 333.0}) {
+    if (text.Layout(&font, width)) walk_lines(text);
+  }
+  // A second one-line layout of the same text finds its words again.
+  if (text.cScriptText::Layout(&font)) walk_words(text);
+  return 0;
+}
