@@ -7,6 +7,7 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_hitlist.h"
+#include "framework/render/zef_renderer.h"
 
 rSkinObject::rSkinObject() = default;
 rSkinObject::~rSkinObject() = default;
@@ -300,6 +301,32 @@ void rSkinObject::BeginPlacement(rTransformSteps& steps) const {
 void rSkinObject::EndPlacement(rTransformSteps& steps, uint8_t state) {
   if (perspective_valid) steps.Add(TRANSFORM_STEP_PERSPECTIVE);
   transform_state = state;
+  if (surface) ApplyTransformSteps(*surface, steps);
+}
+
+void rSkinObject::ApplyTransformSteps(cRendererSurface& target, const rTransformSteps& steps) const {
+  for (int32_t i = 0; i < steps.count; ++i) {
+    const rTransformStep& step = steps.steps[size_t(i)];
+    switch (step.kind) {
+      case TRANSFORM_STEP_RESET:
+        target.ResetTransformations(true);
+        break;
+      case TRANSFORM_STEP_TRANSLATE:
+        target.Translate(step.x, step.y);
+        break;
+      case TRANSFORM_STEP_SCALE:
+        target.Scale(step.x, step.y);
+        break;
+      case TRANSFORM_STEP_ROTATE:
+        target.Rotate(step.x);
+        break;
+      case TRANSFORM_STEP_PERSPECTIVE:
+        target.Perspective(perspective_quad, offset_rect[0], offset_rect[1], offset_rect[2], offset_rect[3]);
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 rTransformSteps rSkinObject::PlaceDefaultTransform() {

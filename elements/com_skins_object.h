@@ -260,9 +260,10 @@ public:
   void ShowAll();
 
   // ---- the drawing transform, as the roots put it in place ----
-  // Each updates the root's transform state and answers the steps it puts on the attached
-  // surface, in order. "Reset" (the first step, when the state is 2 or 4) empties the
-  // surface's transformation list; the perspective step follows when the quad is valid.
+  // Each updates the root's transform state, puts its steps on the attached surface (when
+  // one is attached) and answers them, in order. "Reset" (the first step, when the state
+  // is 2 or 4) empties the surface's transformation list; the perspective step follows
+  // when the quad is valid.
 
   // Translation by the default offset; rotation 0; state 2.
   rTransformSteps PlaceDefaultTransform();
@@ -275,6 +276,9 @@ public:
   rTransformSteps PlaceRotationAndTranslation();
   double TranslationX() const { return translation_x; }
   double TranslationY() const { return translation_y; }
+  // Puts the steps on the surface in order: the reset empties its transformation list,
+  // the perspective maps the offset rectangle onto the perspective quad.
+  void ApplyTransformSteps(cRendererSurface& target, const rTransformSteps& steps) const;
 
   // ---- hits ----
 

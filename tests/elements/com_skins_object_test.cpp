@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "elements/com_skins.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_codes.h"
+#include "framework/render/zef_renderer.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
@@ -411,6 +414,97 @@ TEST(DrawingTransform, SetTransformTurnsAndScalesAboutTheCentreThenTranslates) {
   apply(root, steps, x, y);
   EXPECT_NEAR(x, 15, 1e-12);
   EXPECT_NEAR(y, 27, 1e-12);
+}
+
+// Where the surface maps the user point to, as "x,y" with four decimals.
+std::string mapped(const cRendererSurface& rs, double x, double y, bool all) {
+  rs.TransformPoint(x, y, all);
+  if (std::fabs(x) < 1e-9) x = 0;
+  if (std::fabs(y) < 1e-9) y = 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f,%.4f", x, y);
+  return text;
+}
+
+TEST(DrawingTransform, IsPutOnTheAttachedSurface) {
+  constexpr double quad[8] = {10, 20, 130, 0, 150, 140, 0, 110};
+  struct Row {
+    const char* name;
+    void (*place)(rSkinObject&, cRendererSurface&);
+    double x, y;
+    bool all;
+    const char* expected;
+  } rows[] = {
+      // SetTransform after a translation by (10, 20), about (5, 5): the centre lands on
+      // (15, 25), a point one unit to its right turns a quarter and doubles its distance.
+      {"about (5, 5): the centre",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.PlaceTranslation(10, 20);
+         r.PlaceTransform(90, 5, 5, 2, 2);
+       },
+       5, 5, true, "15.0000,25.0000"},
+      {"about (5, 5): beside it",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.PlaceTranslation(10, 20);
+         r.PlaceTransform(90, 5, 5, 2, 2);
+       },
+       6, 5, true, "15.0000,27.0000"},
+      // The first placement finds the surface's own transformations and adds to them;
+      // later ones empty the list first.
+      {"first placement keeps what the surface had",
+       [](rSkinObject& r, cRendererSurface& rs) {
+         rs.Translate(100, 0);
+         r.PlaceTranslation(10, 20);
+       },
+       0, 0, true, "110.0000,20.0000"},
+      {"a later one empties the list",
+       [](rSkinObject& r, cRendererSurface& rs) {
+         rs.Translate(100, 0);
+         r.PlaceTranslation(10, 20);
+         r.PlaceTranslation(1, 2);
+       },
+       0, 0, true, "1.0000,2.0000"},
+      {"the default offset", [](rSkinObject& r, cRendererSurface&) { r.PlaceDefaultTransform(); }, 0, 0, true,
+       "3.0000,4.0000"},
+      {"rotation and translation again",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.PlaceTranslation(10, 20);
+         r.rotation = 90;
+         r.PlaceRotationAndTranslation();
+       },
+       1, 0, true, "10.0000,21.0000"},
+      // The perspective maps the offset rectangle (0, 0, 100, 50) onto the quad.
+      {"perspective, corner (100, 0)",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.perspective_valid = 1;
+         r.PlaceTranslation(0, 0);
+       },
+       100, 0, true, "130.0000,0.0000"},
+      {"perspective, corner (100, 50)",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.perspective_valid = 1;
+         r.PlaceTranslation(0, 0);
+       },
+       100, 50, true, "150.0000,140.0000"},
+      {"perspective left out of the affine mapping",
+       [](rSkinObject& r, cRendererSurface&) {
+         r.perspective_valid = 1;
+         r.PlaceTranslation(0, 0);
+       },
+       100, 100, false, "100.0000,100.0000"},
+  };
+  for (const Row& row : rows) {
+    cRendererSurface rs;
+    rSkinObject root;
+    root.surface = &rs;
+    root.default_offset_x = 3;
+    root.default_offset_y = 4;
+    std::copy(quad, quad + 8, root.perspective_quad);
+    root.offset_rect[2] = 100;
+    root.offset_rect[3] = 50;
+    row.place(root, rs);
+    EXPECT_EQ(mapped(rs, row.x, row.y, row.all), row.expected) << row.name;
+  }
 }
 
 }  // namespace
