@@ -1,5 +1,5 @@
-// The line and polygon elements: values, text forms, readers, and the geometry of lines
-// whose end markers are fitted to their length.
+// The line and polygon elements: values, text forms, readers, drawing, and lines whose
+// end markers are fitted to their length.
 #include "elements/com_skins_lines.h"
 
 #include <cmath>
@@ -9,6 +9,8 @@
 #include "elements/com_skins_reader.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_renderer.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
@@ -259,4 +261,75 @@ std::array<rMarkerVertex, 5> line_marker_arrow(double shift, double m) {
            {1, shift * m, 0},
            {1, (shift + 2) * m, 3 * m},
            {4, 0, 0}}};
+}
+
+// ---- drawing ----
+
+void rObjLine::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surface, root, nullptr); }
+
+void rObjLine::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* hit) {
+  if (!surface) return;
+  const std::array<double, 4> p = Points();
+  line_draw_marked(*surface, hit, p[0], p[1], p[2], p[3]);
+}
+
+void rObjLine::DrawMoved(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2,
+                         double dy2) {
+  DrawMovedHit(surface, root, dx1, dy1, dx2, dy2, nullptr);
+}
+
+void rObjLine::DrawMovedHit(cRendererSurface* surface, rSkinObject*, double dx1, double dy1, double dx2, double dy2,
+                            cHitTest* hit) {
+  if (!surface) return;
+  const std::array<double, 4> p = Points();
+  surface->Line(hit, p[0] + dx1, p[1] + dy1, p[2] + dx2, p[3] + dy2);
+}
+
+void rObjPolygon::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surface, root, nullptr); }
+
+void rObjPolygon::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* hit) {
+  const rPolygonPoint* points = Points();
+  if (!surface || !points) return;
+  // The surface takes the points as x, y pairs.
+  std::vector<double> pairs;
+  pairs.reserve(size_t(Count()) * 2);
+  for (int32_t i = 0; i < Count(); ++i) pairs.insert(pairs.end(), {points[i].x, points[i].y});
+  if (closed)
+    surface->Polygon(pairs.data(), Count(), hit);
+  else
+    surface->Polyline(pairs.data(), Count(), hit);
+}
+
+namespace {
+
+// The marker shape becomes the fitted arrow for the shift and scale.
+void give_arrow(cRendererSurface& surface, bool begin, double shift, double m) {
+  if (begin)
+    surface.ResetBeginMarker();
+  else
+    surface.ResetFinalMarker();
+  for (const rMarkerVertex& v : line_marker_arrow(shift, m)) {
+    if (begin)
+      surface.AddBeginMarkerVertex(v.command, v.along, v.across, 0, 0, 0, 0);
+    else
+      surface.AddFinalMarkerVertex(v.command, v.along, v.across, 0, 0, 0, 0);
+  }
+}
+
+}  // namespace
+
+void line_draw_marked(cRendererSurface& surface, cHitTest* hit, double x1, double y1, double x2, double y2) {
+  const rLineMarker begin{surface.HasBeginMarker(), surface.GetBeginMarkerScale()};
+  const rLineMarker final_marker{surface.HasFinalMarker(), surface.GetFinalMarkerScale()};
+  if (!begin.on && !final_marker.on) {
+    surface.Line(hit, x1, y1, x2, y2);
+    return;
+  }
+  const rMarkedLinePlan plan = line_marked_plan(begin, final_marker, x1, y1, x2, y2);
+  if (!plan.draw) return;
+  if (plan.begin_replaced) give_arrow(surface, true, 6, begin.scale);
+  if (plan.final_replaced) give_arrow(surface, false, 6, final_marker.scale);
+  surface.Line(hit, plan.x1, plan.y1, plan.x2, plan.y2);
+  if (plan.begin_replaced) give_arrow(surface, true, 0, begin.scale);
+  if (plan.final_replaced) give_arrow(surface, false, 0, final_marker.scale);
 }

@@ -14,6 +14,8 @@
 
 #include "elements/com_skins.h"
 
+class cHitTest;
+class cRendererSurface;
 struct rTCToken;
 
 // ---- lines ----
@@ -38,6 +40,14 @@ public:
   bool Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry, cDrawEntries* list) override;
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
+  // Reads the four values and draws them with line_draw_marked.
+  void Draw(cRendererSurface* surface, rSkinObject* root) override;
+  void DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hit) override;
+  // Strokes from the first point moved by (dx1, dy1) to the second moved by (dx2, dy2),
+  // with no marker fitting: the designer draws a line so while the user drags an end.
+  void DrawMoved(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2, double dy2);
+  void DrawMovedHit(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2, double dy2,
+                    cHitTest* hit);
 
   // The four coordinates as they read now.
   std::array<double, 4> Points();
@@ -87,6 +97,10 @@ public:
   void Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const override;
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
+  // Closed: filled and stroked as a polygon; open: stroked as a polyline. The surface
+  // draws nothing below two points.
+  void Draw(cRendererSurface* surface, rSkinObject* root) override;
+  void DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hit) override;
 
 private:
   rAValue* Slot(int32_t index, int32_t axis);
@@ -139,3 +153,8 @@ struct rMarkerVertex {
 // The arrow a fitted marker is drawn with: move to (s - 6, 0), line to (s + 2, -3), to
 // (s, 0), to (s + 2, 3), close; every coordinate times m. s is the shift.
 std::array<rMarkerVertex, 5> line_marker_arrow(double shift, double m);
+
+// Strokes the line with the surface's pen, its end markers fitted as line_marked_plan
+// says: a marker replaced for this draw is given line_marker_arrow(6, m) and afterwards
+// line_marker_arrow(0, m). When the plan fails nothing is drawn and no marker changes.
+void line_draw_marked(cRendererSurface& surface, cHitTest* hit, double x1, double y1, double x2, double y2);

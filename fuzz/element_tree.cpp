@@ -2,7 +2,8 @@
 // must read into a display list or fail with a tag, without crashing, hanging or leaking.
 // What a successful read gives must be written in a form that reads again, and the text
 // written must settle: after one more round at most (an expression's canonical text may
-// read as a shorter one), writing what was read gives the same text.
+// read as a shorter one), writing what was read gives the same text. Every element read
+// is drawn on a small surface, with both line-end markers on and a hit test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,10 @@
 #include "elements/com_skins_object.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
@@ -72,6 +77,33 @@ bool round(const std::string& text, std::string& out) {
   return read;
 }
 
+// Every element of the list and of its groups drawn.
+void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs, cHitTest& hit) {
+  if (!list) return;
+  for (rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next()) {
+    if (cDrawEntries* group = entry->Group()) {
+      draw_list(group, root, rs, hit);
+    } else if (entry->has_routines && entry->Element()) {
+      entry->Element()->DrawHit(&rs, &root, &hit);
+      entry->Element()->Draw(&rs, &root);
+    }
+  }
+}
+
+void draw(const cDrawEntries& list, rSkinObject& root) {
+  cBitmap bitmap(48, 48, bmf_32BGRA);
+  if (!bitmap.Allocate(0, 0)) std::abort();
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) std::abort();
+  rs.SetDefaultBeginMarker();
+  rs.SetDefaultFinalMarker();
+  rs.SetFinalMarkerScale(0.5);
+  cHitTest hit;
+  draw_list(&list, root, rs, hit);
+  rs.Detach();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root.ShowJustThis(last);
   }
   root.ShowAll();
+  draw(list, root);
 
   std::string first;
   try {

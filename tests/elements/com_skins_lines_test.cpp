@@ -1,13 +1,21 @@
-// Line and polygon elements: their text forms, documents written and read back, and the
-// geometry of lines whose end markers are fitted to their length.
+// Line and polygon elements: their text forms, documents written and read back, the
+// geometry of lines whose end markers are fitted to their length, and their drawing.
 #include "elements/com_skins_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_path.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
@@ -257,6 +265,182 @@ TEST(MarkedLine, TheArrowTipLiesOnTheLinesEnd) {
     EXPECT_EQ(arrow[3].across, 3 * row.m);
     EXPECT_EQ(arrow[4].command, 4);
   }
+}
+
+// ---- drawing ----
+
+// A white canvas with a context attached: a black pen 2 wide, marker vertices taken as
+// given.
+struct rCanvas {
+  rCanvas() : bitmap(zef_test::bitmap_of(120, 40, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    rs.SetLineWidth(2);
+    rs.StoreLineColor(0xFF000000u);
+    rs.SetMarkerSize(1);
+  }
+  // Every pixel as R, G, B, A bytes.
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) {
+        const zef_test::rRGBA p = zef_test::pixel_at(*bitmap, x, y);
+        all.insert(all.end(), {p.r, p.g, p.b, p.a});
+      }
+    return all;
+  }
+  zef_test::BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+// A marker shape as "M x,y L x,y ... Z".
+std::string shape_text(const cCustomPath& shape) {
+  std::string text;
+  for (int32_t i = 1; i <= shape.Count(); ++i) {
+    const rCustomPathItem* item = shape.At(i);
+    if (!text.empty()) text += ' ';
+    if (item->command == CUSTOM_CLOSE) {
+      text += 'Z';
+      continue;
+    }
+    char point[64];
+    std::snprintf(point, sizeof point, "%s%g,%g", item->command == CUSTOM_MOVE_TO ? "M" : "L", item->p1x + 0.0,
+                  item->p1y + 0.0);
+    text += point;
+  }
+  return text;
+}
+
+// The begin (or final) marker made the fitted arrow, as the test expects it drawn.
+void set_arrow(cRendererSurface& rs, bool begin, double shift, double m) {
+  begin ? rs.ResetBeginMarker() : rs.ResetFinalMarker();
+  for (const rMarkerVertex& v : line_marker_arrow(shift, m))
+    begin ? rs.AddBeginMarkerVertex(v.command, v.along, v.across, 0, 0, 0, 0)
+          : rs.AddFinalMarkerVertex(v.command, v.along, v.across, 0, 0, 0, 0);
+}
+
+constexpr const char* cnDefaultArrow = "M-4,0 L4,-3 L2,0 L4,3 Z";
+
+TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
+  struct Row {
+    const char* name;
+    void (*markers)(cRendererSurface&);
+    double x1, y1, x2, y2;
+    // What the line must look like, drawn directly on a canvas with the same markers.
+    void (*expected)(cRendererSurface&);
+    const char* begin_after;
+    const char* final_after;
+  } rows[] = {
+      {"no markers", [](cRendererSurface&) {}, 10, 20, 110, 20,
+       [](cRendererSurface& rs) { rs.Line(nullptr, 10, 20, 110, 20); }, "", ""},
+      {"begin marker at scale 1: stroked from 6 further on, the marker as it was",
+       [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, 10, 20, 110, 20,
+       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, cnDefaultArrow, ""},
+      {"final marker at scale 2, diagonal",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultFinalMarker();
+         rs.SetFinalMarkerScale(2);
+       },
+       10, 4, 58, 40, [](cRendererSurface& rs) { rs.Line(nullptr, 10, 4, 48.4, 32.8); }, "", cnDefaultArrow},
+      {"both markers",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultBeginMarker();
+         rs.SetDefaultFinalMarker();
+       }, 10, 20, 110, 20,
+       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 104, 20); }, cnDefaultArrow, cnDefaultArrow},
+      {"a line 4 long keeps its length and draws the shifted arrow, the plain one after",
+       [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, 50, 20, 54, 20,
+       [](cRendererSurface& rs) {
+         set_arrow(rs, true, 6, 1);
+         rs.Line(nullptr, 50, 20, 54, 20);
+       },
+       "M-6,0 L2,-3 L0,0 L2,3 Z", ""},
+      {"the final end measured from the moved begin end",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultBeginMarker();
+         rs.SetDefaultFinalMarker();
+       }, 50, 20, 60, 20,
+       [](cRendererSurface& rs) {
+         set_arrow(rs, false, 6, 1);
+         rs.Line(nullptr, 56, 20, 60, 20);
+       },
+       cnDefaultArrow, "M-6,0 L2,-3 L0,0 L2,3 Z"},
+  };
+  for (const Row& row : rows) {
+    rCanvas blank, drawn, expected;
+    row.markers(drawn.rs);
+    row.markers(expected.rs);
+    line_draw_marked(drawn.rs, nullptr, row.x1, row.y1, row.x2, row.y2);
+    row.expected(expected.rs);
+    EXPECT_NE(drawn.Pixels(), blank.Pixels()) << row.name;
+    EXPECT_EQ(drawn.Pixels(), expected.Pixels()) << row.name;
+    EXPECT_EQ(shape_text(drawn.rs.State().beginMarker), row.begin_after) << row.name;
+    EXPECT_EQ(shape_text(drawn.rs.State().finalMarker), row.final_after) << row.name;
+  }
+}
+
+TEST(LineDrawing, TheElementDrawsItsValuesAndRecordsTheHit) {
+  TestRoot root;
+  rObjLine line;
+  const double ends[4] = {10, 20, 110, 20};
+  for (int32_t i = 0; i < 4; ++i) line.SetNumber(i, &root, ends[i]);
+  struct Row {
+    const char* name;
+    void (*draw)(rObjLine&, rSkinObject&, cRendererSurface&, cHitTest*);
+    void (*expected)(cRendererSurface&);
+    int32_t hx, hy;  // a point of the stroke, recorded when a hit test was given
+    bool recorded;
+  } rows[] = {
+      {"Draw", [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest*) { l.Draw(&rs, &r); },
+       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, 60, 20, false},
+      {"DrawHit", [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest* hit) { l.DrawHit(&rs, &r, hit); },
+       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, 60, 20, true},
+      // Dragging an end: moved, and stroked without fitting.
+      {"DrawMovedHit",
+       [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest* hit) {
+         l.DrawMovedHit(&rs, &r, 5, 0, -5, 10, hit);
+       },
+       [](cRendererSurface& rs) { rs.Line(nullptr, 15, 20, 105, 30); }, 60, 25, true},
+  };
+  for (const Row& row : rows) {
+    rCanvas drawn, expected;
+    drawn.rs.SetDefaultBeginMarker();
+    expected.rs.SetDefaultBeginMarker();
+    cHitTest hit;
+    row.draw(line, root, drawn.rs, &hit);
+    row.expected(expected.rs);
+    EXPECT_EQ(drawn.Pixels(), expected.Pixels()) << row.name;
+    EXPECT_EQ(hit.HitAt(row.hx, row.hy) != 0, row.recorded) << row.name;
+  }
+}
+
+TEST(PolygonDrawing, ClosedIsFilledAndStrokedOpenIsAPolyline) {
+  TestRoot root;
+  rObjPolygon polygon;
+  ASSERT_TRUE(polygon.SetCount(3));
+  const double xy[6] = {10, 5, 60, 35, 110, 5};
+  for (int32_t i = 0; i < 3; ++i) {
+    polygon.SetXNumber(i, &root, xy[i * 2]);
+    polygon.SetYNumber(i, &root, xy[i * 2 + 1]);
+  }
+  for (bool closed : {false, true}) {
+    rCanvas drawn, polyline, filled;
+    for (rCanvas* canvas : {&drawn, &polyline, &filled}) canvas->rs.StoreFillColor(0xFF0000FFu);
+    polygon.closed = closed;
+    cHitTest hit;
+    polygon.DrawHit(&drawn.rs, &root, &hit);
+    polyline.rs.Polyline(xy, 3, nullptr);
+    filled.rs.Polygon(xy, 3, nullptr);
+    EXPECT_NE(polyline.Pixels(), filled.Pixels());
+    EXPECT_EQ(drawn.Pixels(), closed ? filled.Pixels() : polyline.Pixels()) << closed;
+    EXPECT_NE(hit.HitAt(35, 20), 0) << closed;
+  }
+  // No points, nothing drawn.
+  rObjPolygon empty;
+  rCanvas drawn, blank;
+  empty.Draw(&drawn.rs, &root);
+  EXPECT_EQ(drawn.Pixels(), blank.Pixels());
 }
 
 }  // namespace
