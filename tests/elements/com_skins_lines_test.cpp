@@ -366,6 +366,15 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
          rs.Line(nullptr, 56, 20, 60, 20);
        },
        cnDefaultArrow, "M-6,0 L2,-3 L0,0 L2,3 Z"},
+      // A fitting that fails draws nothing, and leaves no marker replaced (the begin
+      // marker was due for the shifted arrow before the final one failed).
+      {"coinciding ends, the final marker at scale 0",
+       [](cRendererSurface& rs) {
+         rs.SetDefaultBeginMarker();
+         rs.SetDefaultFinalMarker();
+         rs.SetFinalMarkerScale(0);
+       },
+       30, 20, 30, 20, [](cRendererSurface&) {}, cnDefaultArrow, cnDefaultArrow},
   };
   for (const Row& row : rows) {
     rCanvas blank, drawn, expected;
@@ -373,7 +382,9 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
     row.markers(expected.rs);
     line_draw_marked(drawn.rs, nullptr, row.x1, row.y1, row.x2, row.y2);
     row.expected(expected.rs);
-    EXPECT_NE(drawn.Pixels(), blank.Pixels()) << row.name;
+    if (row.x1 != row.x2) {
+      EXPECT_NE(drawn.Pixels(), blank.Pixels()) << row.name;
+    }
     EXPECT_EQ(drawn.Pixels(), expected.Pixels()) << row.name;
     EXPECT_EQ(shape_text(drawn.rs.State().beginMarker), row.begin_after) << row.name;
     EXPECT_EQ(shape_text(drawn.rs.State().finalMarker), row.final_after) << row.name;
