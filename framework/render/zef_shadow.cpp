@@ -336,11 +336,11 @@ void cShadowMask::BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x
 }
 
 void cShadowMask::BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y,
-                             const uint8_t table[256][4]) const {
+                             const rPaintColor* table) const {
   rBlendArea area;
   if (!table || !blend_area(target, clip, x, y, mWidth, mHeight, area)) return;
   agg::rgba8 colors[256];
-  for (int i = 0; i < 256; ++i) colors[i] = agg::rgba8(table[i][0], table[i][1], table[i][2], table[i][3]);
+  for (int i = 0; i < 256; ++i) colors[i] = agg::rgba8(table[i].r, table[i].g, table[i].b, table[i].a);
   agg::rgba8 span[256];
   for (int32_t my = area.my1; my < area.my2; ++my) {
     const uint8_t* row = mPixels + size_t(my) * size_t(mWidth) + area.mx;

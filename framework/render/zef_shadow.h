@@ -91,8 +91,8 @@ public:
   // Blends the colour onto the pixels with each mask value as coverage, the mask's corner at
   // (x, y), only inside clip.
   void BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const rPaintColor& color) const;
-  // Blends the table entry of each mask value (256 entries of R, G, B, A) at full coverage.
-  void BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const uint8_t table[256][4]) const;
+  // Blends the table entry of each mask value (256 entries) at full coverage.
+  void BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const rPaintColor* table) const;
 
 private:
   uint8_t* mPixels = nullptr;

@@ -350,10 +350,8 @@ TEST(Shadow, BlendsAColourOrATableEntryByMaskValue) {
   }
   // A table: entry 0 is transparent, so mask 0 leaves the pixel.
   {
-    uint8_t table[256][4];
-    for (int i = 0; i < 256; ++i) {
-      table[i][0] = uint8_t(i), table[i][1] = 0, table[i][2] = 0, table[i][3] = uint8_t(i < 64 ? 4 * i : 255);
-    }
+    rPaintColor table[256];
+    for (int i = 0; i < 256; ++i) table[i] = paint_color(uint8_t(i), 0, 0, uint8_t(i < 64 ? 4 * i : 255));
     rTarget target(10, 5);
     mask.BlendTable(target.Pixels(), rect_i(0, 0, 10, 5), 2, 1, table);
     EXPECT_EQ(target.At(2, 1).r, 255);
