@@ -9,6 +9,7 @@
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_gradient.h"
+#include "framework/render/zef_graphics_state_agg.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
@@ -358,6 +359,54 @@ TEST(PaintHairline, PaintOffDrawsOnlyTheShadow) {
   for (int32_t y = 56; y < 65; ++y) shade = std::min<int32_t>(shade, d.At(100, y).r);
   EXPECT_LT(shade, 200);  // its shadow
   EXPECT_TRUE(hit.IsEmpty());
+}
+
+// A pattern image of one colour, as AGG's line patterns read their source.
+struct rPatternSource {
+  int32_t w, h;
+  agg::rgba8 color;
+  unsigned width() const { return unsigned(w); }
+  unsigned height() const { return unsigned(h); }
+  agg::rgba8 pixel(int, int) const { return color; }
+};
+
+TEST(PaintPatternLine, DrawsThePatternAndRecordsUpToItsHeightBeyondTheBox) {
+  rCanvas c;
+  rGraphicsState& s = c.rs.State();
+  // No operation gives the pen a pattern image yet: one is made here, 8 pixels high.
+  s.linePattern->pattern->create(rPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
+  s.imageLineOn = 1;
+  s.imageLineValue2 = 8;
+  s.lineStyle = LINE_PATTERN;
+  c.rs.RebuildPipeline();
+  cHitTest hit;
+  c.rs.Line(&hit, 20, 100, 180, 100);
+  EXPECT_TRUE(c.Is(100, 100, cnRed));
+  EXPECT_TRUE(c.Is(100, 97, cnRed));
+  EXPECT_TRUE(c.IsWhite(100, 90));
+  EXPECT_TRUE(c.IsWhite(100, 110));
+  // The hit test took the path's box grown by the height on every side, and holds the
+  // pattern's coverage.
+  const rRectI& box = hit.RecordedBox();
+  EXPECT_LE(box.x1, 12);
+  EXPECT_GE(box.x2, 188);
+  EXPECT_LE(box.y1, 92);
+  EXPECT_GE(box.y2, 108);
+  EXPECT_GT(hit.HitAt(100, 98), 0);
+  EXPECT_EQ(hit.HitAt(100, 107), 0);
+  // Its shadow is the pattern's too.
+  rCanvas d;
+  rGraphicsState& t = d.rs.State();
+  t.linePattern->pattern->create(rPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
+  t.imageLineOn = 1;
+  t.imageLineValue2 = 8;
+  t.lineStyle = LINE_PATTERN;
+  d.rs.RebuildPipeline();
+  d.rs.SetShadowBlur(0);
+  d.rs.SetDropShadow(20);
+  d.rs.Line(nullptr, 20, 100, 180, 100);
+  EXPECT_TRUE(d.IsShadow(100, 120));
+  EXPECT_TRUE(d.IsWhite(100, 130));
 }
 
 // ---- gradients through the pipeline ----
