@@ -14,6 +14,11 @@
 #include <agg_renderer_outline_image.h>
 #include <agg_renderer_primitives.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "framework/render/zef_graphics_state_agg.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_renderer_pipeline.h"
@@ -97,6 +102,20 @@ inline bool paint_source_box(rVertexSource& source, unsigned path_id, rRectD& bo
   box.x2 = x2;
   box.y2 = y2;
   return true;
+}
+
+// The whole pixels of a box grown by grow on every side, as a hit test takes them: never
+// empty, every side within the int range.
+struct rPixelBox {
+  int32_t x1, y1, x2, y2;
+};
+inline rPixelBox pixel_box(const rRectD& box, double grow) {
+  auto whole = [](double v) -> int64_t { return trunc_to_int(v); };
+  const int64_t x1 = whole(std::floor(box.x1) - grow), y1 = whole(std::floor(box.y1) - grow);
+  const int64_t x2 = whole(std::ceil(box.x2) + grow), y2 = whole(std::ceil(box.y2) + grow);
+  const int64_t most = std::numeric_limits<int32_t>::max();
+  return rPixelBox{int32_t(x1), int32_t(y1), int32_t(std::max(x2, std::min(x1 + 1, most))),
+                   int32_t(std::max(y2, std::min(y1 + 1, most)))};
 }
 
 inline void box_unite(rRectD& box, bool& has, const rRectD& other) {

@@ -78,9 +78,8 @@ void cRendererSurface::PaintHairline(rVertexSource& source, unsigned path_id, co
     }
     rRectD box{};
     if (paint_source_box(source, path_id, box)) {
-      const int32_t x1 = trunc_to_int(std::floor(box.x1)), y1 = trunc_to_int(std::floor(box.y1));
-      const int32_t x2 = trunc_to_int(std::ceil(box.x2)), y2 = trunc_to_int(std::ceil(box.y2));
-      if (hit->RecordBox(x1, y1, std::max(x2, x1 + 1), std::max(y2, y1 + 1), 0, mDeviceClip, mOriginX, mOriginY) &&
+      const rPixelBox b = pixel_box(box, 0);
+      if (hit->RecordBox(b.x1, b.y1, b.x2, b.y2, 0, mDeviceClip, mOriginX, mOriginY) &&
           hit->MaskPixels().IsValid()) {
         rHitTarget target(*hit, p, source);
         draw_outline(target.base, p.hitLink, path_id, agg::gray8(mState.masterAlpha, 255), anti_alias,
@@ -112,9 +111,8 @@ void cRendererSurface::PaintPatternLine(bool paint, bool shadow, cHitTest* hit, 
   rRectD box{};
   if (!paint_source_box(FillSource(), 0, box)) return;
   const double grow = std::clamp(mState.LinePatternHeight(), 0.0, 1e6);
-  const int32_t x1 = trunc_to_int(std::floor(box.x1) - grow), y1 = trunc_to_int(std::floor(box.y1) - grow);
-  const int32_t x2 = trunc_to_int(std::ceil(box.x2) + grow), y2 = trunc_to_int(std::ceil(box.y2) + grow);
-  if (!hit->RecordBox(x1, y1, std::max(x2, x1 + 1), std::max(y2, y1 + 1), 0, mDeviceClip, mOriginX, mOriginY) ||
+  const rPixelBox b = pixel_box(box, grow);
+  if (!hit->RecordBox(b.x1, b.y1, b.x2, b.y2, 0, mDeviceClip, mOriginX, mOriginY) ||
       !hit->MaskPixels().IsValid()) {
     return;
   }

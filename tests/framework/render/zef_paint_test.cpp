@@ -306,6 +306,18 @@ TEST(PaintHairline, AThinPenIsOutlinedAtLeast16PixelsWide) {
   EXPECT_EQ(areas.HitAt(100, 98), 0);
 }
 
+TEST(PaintHairline, FarOffLinesRecordNothingAndEnd) {
+  // Boxes beyond the int range: the hit test's box is held inside it (the sanitizer build
+  // sees any overflow), nothing is recorded on the surface's pixels.
+  rCanvas c;
+  c.rs.State().penReserved1 = 1;
+  cHitTest hit;
+  c.rs.Line(&hit, 3e9, 10, 4e12, 10);
+  c.rs.Line(&hit, -4e12, -3e9, -3e9, -3e9);
+  EXPECT_EQ(hit.HitAt(100, 10), 0);
+  EXPECT_EQ(c.Count(&rCanvas::IsWhite), 200 * 200);
+}
+
 TEST(PaintHairline, DashedHairlinesFollowTheDashes) {
   rCanvas c;
   c.rs.State().penReserved1 = 1;
