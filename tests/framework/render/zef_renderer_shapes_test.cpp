@@ -653,12 +653,14 @@ TEST(RendererShapes, EffectLayer) {
     cRendererSurface& rs = canvas.rs;
     cBitmap* seen = nullptr;
     int32_t calls = 0;
+    int32_t width = 0;
     rs.StoreFillColor(cnRed);
     rs.NoPen();
     ASSERT_TRUE(rs.SetEffect(
         [&](cBitmap* bitmap, bool& k, void*) {
           ++calls;
           seen = bitmap;
+          width = bitmap->Width();
           // The shape is there, red; turn it green.
           for (int32_t y = 0; y < bitmap->Height(); ++y) {
             uint8_t* row = bitmap->ScanLine(y);
@@ -679,7 +681,7 @@ TEST(RendererShapes, EffectLayer) {
     rs.Rectangle(nullptr, 10, 10, 30, 30);
     EXPECT_EQ(calls, 1);
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen->Width(), 26);  // the stroke's box 9.5..30.5, 2 on each side, whole pixels
+    EXPECT_EQ(width, 26);  // the stroke's box 9.5..30.5, 2 on each side, whole pixels
     EXPECT_TRUE(canvas.Is(20, 20, cnGreen));
     EXPECT_TRUE(canvas.IsWhite(40, 40));
     if (keep) seen->Release();
