@@ -26,8 +26,9 @@
 #include "framework/render/zef_transformations.h"
 
 // Outline coordinates beyond this many pixels from the origin are held at it: AGG's outline
-// renderers work in ints of 1/256 pixel, which a coordinate beyond 2^23 overflows.
-inline constexpr double cnOutlineMaxCoordinate = 4194304.0;  // 2^22
+// renderers work in ints of 1/256 pixel and add up to three coordinates' differences, which
+// overflows beyond about 2^21 pixels.
+inline constexpr double cnOutlineMaxCoordinate = 1048576.0;  // 2^20
 
 // AGG's line_coord (1/256 pixel), saturating.
 struct rOutlineCoord {
