@@ -723,7 +723,7 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.Arc(&hit, 10, 10, v, v, v, 90);
     rs.Pie(&hit, 10, 10, 20, 20, 0, v);
     rs.RoundRectCorners(&hit, 0, 0, v, 20, v, 3, 3, v, 1, 1, 1, 1);
-    rs.RegularPolygon(int32_t(std::clamp(v, -1e9, 1e9)), &hit, 10, 10, 5, v);
+    rs.RegularPolygon(std::isnan(v) ? 5 : int32_t(std::clamp(v, -1e9, 1e9)), &hit, 10, 10, 5, v);
     rs.Star(7, &hit, v, 10, 5, v, 0);
     rs.Line(&hit, 0, 0, v, v);
     rs.AddDash(1, 1);
