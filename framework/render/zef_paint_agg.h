@@ -6,6 +6,7 @@
 #pragma once
 
 #include <agg_bounding_rect.h>
+#include <agg_clip_liang_barsky.h>
 #include <agg_color_rgba.h>
 #include <agg_pixfmt_gray.h>
 #include <agg_rasterizer_outline.h>
@@ -60,23 +61,155 @@ struct rPainterObjects {
   cShadowMask mask;
 };
 
+// AGG's one-pixel renderers multiply coordinate differences in ints of 1/16 pixel: safe for
+// segments up to about 2,900 pixels long near the drawing. The outline of a source that
+// reaches farther is drawn through rOutlineClip: every edge (a closing one made explicit)
+// cut to the drawing's box widened by a few pixels, in doubles, and cut into pieces of at
+// most cnOutlinePiece pixels.
+inline constexpr double cnOutlinePiece = 1024.0;
+inline constexpr double cnOutlineMargin = 4.0;
+
+class rOutlineClip {
+public:
+  rOutlineClip(rVertexSource& source, unsigned path_id, double x1, double y1, double x2, double y2)
+      : mSource(&source), mPathId(path_id), mBox(x1, y1, x2, y2) {}
+
+  void rewind(unsigned) {
+    mSource->rewind(mPathId);
+    mHas = mOpen = mDone = false;
+    mCount = mNext = 0;
+  }
+  unsigned vertex(double* x, double* y) {
+    while (mNext >= mCount) {
+      if (mDone) return agg::path_cmd_stop;
+      mCount = mNext = 0;
+      Read();
+    }
+    *x = mOutX[mNext];
+    *y = mOutY[mNext];
+    return mOutCmd[mNext++];
+  }
+
+private:
+  void Emit(unsigned cmd, double x, double y) {
+    mOutCmd[mCount] = cmd;
+    mOutX[mCount] = x;
+    mOutY[mCount] = y;
+    ++mCount;
+  }
+  // One edge, cut to the box; pieces follow one another through Pending.
+  void Edge(double ax, double ay, double bx, double by) {
+    double x1 = ax, y1 = ay, x2 = bx, y2 = by;
+    const unsigned cut = agg::clip_line_segment(&x1, &y1, &x2, &y2, mBox);
+    if (cut >= 4) {
+      mOpen = false;
+      return;
+    }
+    if (!mOpen || (cut & 1)) Emit(agg::path_cmd_move_to, x1, y1);
+    mPieceX = x1, mPieceY = y1, mEndX = x2, mEndY = y2;
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    mPieces = length > cnOutlinePiece ? int64_t(std::ceil(length / cnOutlinePiece)) : 1;
+    mPiece = 0;
+    mOpen = (cut & 2) == 0;
+    Pieces();
+  }
+  void Pieces() {
+    while (mPiece < mPieces && mCount < kQueue) {
+      ++mPiece;
+      const double t = double(mPiece) / double(mPieces);
+      Emit(agg::path_cmd_line_to, mPieceX + (mEndX - mPieceX) * t, mPieceY + (mEndY - mPieceY) * t);
+    }
+  }
+  void Read() {
+    if (mPiece < mPieces) {
+      Pieces();
+      return;
+    }
+    double x, y;
+    const unsigned cmd = mSource->vertex(&x, &y);
+    if (agg::is_stop(cmd)) {
+      mDone = true;
+      return;
+    }
+    if (agg::is_move_to(cmd)) {
+      mStartX = mLastX = x, mStartY = mLastY = y;
+      mHas = true;
+      mOpen = false;
+    } else if (agg::is_vertex(cmd)) {
+      if (mHas && std::isfinite(x) && std::isfinite(y)) Edge(mLastX, mLastY, x, y);
+      mLastX = x, mLastY = y;
+      mHas = true;
+    } else if (agg::is_end_poly(cmd) && agg::is_closed(cmd) && mHas) {
+      Edge(mLastX, mLastY, mStartX, mStartY);
+      mLastX = mStartX, mLastY = mStartY;
+    }
+  }
+
+  static constexpr int kQueue = 8;
+  rVertexSource* mSource;
+  unsigned mPathId;
+  agg::rect_base<double> mBox;
+  bool mHas = false, mOpen = false, mDone = false;
+  double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
+  double mPieceX = 0, mPieceY = 0, mEndX = 0, mEndY = 0;
+  int64_t mPieces = 0, mPiece = 0;
+  unsigned mOutCmd[kQueue] = {};
+  double mOutX[kQueue] = {}, mOutY[kQueue] = {};
+  int mCount = 0, mNext = 0;
+};
+
+// True when every vertex lies within the box and no edge is longer than a piece: AGG can
+// draw the source as it is, joins and closings included.
+inline bool outline_fits(rVertexSource& source, unsigned path_id, double x1, double y1, double x2, double y2) {
+  source.rewind(path_id);
+  double x, y, last_x = 0, last_y = 0, start_x = 0, start_y = 0;
+  bool has = false;
+  for (;;) {
+    const unsigned cmd = source.vertex(&x, &y);
+    if (agg::is_stop(cmd)) return true;
+    if (agg::is_vertex(cmd)) {
+      if (!(x >= x1 && x <= x2 && y >= y1 && y <= y2)) return false;
+      if (agg::is_move_to(cmd)) {
+        start_x = x, start_y = y;
+      } else if (has && std::hypot(x - last_x, y - last_y) > cnOutlinePiece) {
+        return false;
+      }
+      last_x = x, last_y = y;
+      has = true;
+    } else if (agg::is_end_poly(cmd) && has && std::hypot(start_x - last_x, start_y - last_y) > cnOutlinePiece) {
+      return false;
+    }
+  }
+}
+
 // Draws the source's outline onto the base in the colour: anti-aliased one-pixel lines over
-// the profile, or Bresenham lines. The base's clip box bounds what is drawn.
+// the profile, or Bresenham lines; only what lies on the base (and a few pixels around).
 template <class Base>
 void draw_outline(Base& base, rVertexSource& source, unsigned path_id, const typename Base::color_type& color,
                   bool anti_alias, agg::line_profile_aa& profile) {
-  if (anti_alias) {
-    agg::renderer_outline_aa<Base> renderer(base, profile);
-    renderer.color(color);
-    renderer.clip_box(0, 0, int(base.width()) - 1, int(base.height()) - 1);
-    agg::rasterizer_outline_aa<agg::renderer_outline_aa<Base>, rOutlineCoord> rasterizer(renderer);
-    rasterizer.round_cap(false);
-    rasterizer.add_path(source, path_id);
+  const double x1 = -cnOutlineMargin, y1 = -cnOutlineMargin;
+  const double x2 = double(base.width()) + cnOutlineMargin, y2 = double(base.height()) + cnOutlineMargin;
+  const bool fits = outline_fits(source, path_id, x1, y1, x2, y2);
+  rOutlineClip clipped(source, path_id, x1, y1, x2, y2);
+  auto draw = [&](auto& from, unsigned id) {
+    if (anti_alias) {
+      agg::renderer_outline_aa<Base> renderer(base, profile);
+      renderer.color(color);
+      renderer.clip_box(0, 0, double(base.width()), double(base.height()));
+      agg::rasterizer_outline_aa<agg::renderer_outline_aa<Base>, rOutlineCoord> rasterizer(renderer);
+      rasterizer.round_cap(false);
+      rasterizer.add_path(from, id);
+    } else {
+      rPrimitives<Base> renderer(base);
+      renderer.line_color(color);
+      agg::rasterizer_outline<rPrimitives<Base>> rasterizer(renderer);
+      rasterizer.add_path(from, id);
+    }
+  };
+  if (fits) {
+    draw(source, path_id);
   } else {
-    rPrimitives<Base> renderer(base);
-    renderer.line_color(color);
-    agg::rasterizer_outline<rPrimitives<Base>> rasterizer(renderer);
-    rasterizer.add_path(source, path_id);
+    draw(clipped, 0);
   }
 }
 
@@ -184,10 +317,19 @@ void draw_pattern_line(Base& base, Pattern& pattern, rVertexSource& source, unsi
   if (pattern.pattern_width() <= 0 || pattern.line_width() <= 0) return;
   agg::renderer_outline_image<Base, Pattern> renderer(base, pattern);
   renderer.start_x(pattern_start(start));
-  renderer.clip_box(0, 0, int(base.width()) - 1, int(base.height()) - 1);
+  renderer.clip_box(0, 0, double(base.width()), double(base.height()));
   agg::rasterizer_outline_aa<agg::renderer_outline_image<Base, Pattern>, rOutlineCoord> rasterizer(renderer);
   rasterizer.round_cap(true);
-  rasterizer.add_path(source, path_id);
+  // Wide patterns reach farther from the line: the margin grows with the pattern's height.
+  const double margin = cnOutlineMargin + double(pattern.line_width()) / double(int(agg::line_subpixel_scale));
+  const double x1 = -margin, y1 = -margin;
+  const double x2 = double(base.width()) + margin, y2 = double(base.height()) + margin;
+  if (outline_fits(source, path_id, x1, y1, x2, y2)) {
+    rasterizer.add_path(source, path_id);
+  } else {
+    rOutlineClip clipped(source, path_id, x1, y1, x2, y2);
+    rasterizer.add_path(clipped, 0);
+  }
 }
 
 // The pen's image pattern drawn along the source onto a grey mask, at the level (255, or the

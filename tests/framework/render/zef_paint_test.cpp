@@ -318,6 +318,29 @@ TEST(PaintHairline, FarOffLinesRecordNothingAndEnd) {
   EXPECT_EQ(c.Count(&rCanvas::IsWhite), 200 * 200);
 }
 
+TEST(PaintHairline, OutlinesReachingFarBeyondTheSurfaceAreDrawnAcrossIt) {
+  // A hairline diagonal 14,000 pixels long and the wire frame of a rectangle 10,000 wide:
+  // AGG's outline renderer overflows on such lengths, so they are cut to the surface first.
+  for (bool anti_alias : {true, false}) {
+    rCanvas c;
+    c.rs.SetAntiAlias(anti_alias);
+    c.rs.State().penReserved1 = 1;
+    c.rs.Line(nullptr, -5000, -5000.5, 5000, 4999.5);
+    for (int32_t i = 10; i < 190; i += 30) EXPECT_LT(darkest(c, i), 128) << anti_alias << " column " << i;
+    rCanvas d;
+    d.rs.SetAntiAlias(anti_alias);
+    d.rs.NoPen();
+    d.rs.State().fillPaintMode = PAINT_OUTLINE;
+    d.rs.StoreFillColor(cnBlack);
+    d.rs.Rectangle(nullptr, -5000, 50.5, 5000, 150.5);
+    for (int32_t x : {0, 100, 199}) {
+      EXPECT_LT(d.At(x, 50).r, 128) << anti_alias << " at " << x;
+      EXPECT_LT(d.At(x, 150).r, 128) << anti_alias << " at " << x;
+      EXPECT_TRUE(d.IsWhite(x, 100)) << anti_alias << " at " << x;
+    }
+  }
+}
+
 TEST(PaintHairline, DashedHairlinesFollowTheDashes) {
   rCanvas c;
   c.rs.State().penReserved1 = 1;
