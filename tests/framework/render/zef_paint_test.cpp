@@ -498,6 +498,32 @@ TEST(PaintGradient, APerspectiveEntryBendsIt) {
   EXPECT_NEAR(c.At(200, 120).r, 192, 5);
 }
 
+TEST(PaintGradient, AutoContourAndPenGradients) {
+  // The auto-contour follows the filled path: dark on its outline, light inside.
+  rCanvas c;
+  cGradientAutoContour contour(0, 100);
+  contour.AddStopARGB(0.0, 0xFF000000u);
+  contour.AddStopARGB(1.0, 0xFFFFFFFFu);
+  c.rs.SetFillGradient(&contour);
+  c.rs.NoPen();
+  c.rs.Rectangle(nullptr, 20, 20, 180, 180);
+  EXPECT_LT(c.At(21, 100).r, 40);
+  EXPECT_GT(c.At(100, 100).r, c.At(40, 100).r + 40);
+
+  // A pen gradient strokes along the stroke's own box: dark at the left, light at the right.
+  rCanvas d;
+  cGradientLinearX linear(0, 100);
+  linear.AddStopARGB(0.0, 0xFF000000u);
+  linear.AddStopARGB(1.0, 0xFFFFFFFFu);
+  d.rs.SetPenGradient(&linear);
+  d.rs.SetLineWidth(10);
+  d.rs.Line(nullptr, 20, 100, 180, 100);
+  EXPECT_LT(d.At(22, 100).r, 30);
+  EXPECT_GT(d.At(178, 100).r, 225);
+  EXPECT_NEAR(d.At(100, 100).r, 128, 6);
+  EXPECT_TRUE(d.IsWhite(100, 110));
+}
+
 // ---- path groups ----
 
 // Records a red rectangle and a blue line through the context.
