@@ -284,6 +284,45 @@ public:
   void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
                        double line_spacing, bool height_mode, int32_t line_count, double x, double y);
 
+  // ---- text drawing (zef_renderer_text_draw.cpp) ----
+  //
+  // Glyphs are drawn as shapes: FLAT text filled in the text colour, FULL text filled and
+  // stroked with the current fill and pen; underline and strike-out are stroked with the
+  // pen; the background box is filled in its colour alone. With a shadow, the shadows of
+  // all glyphs are painted before the glyphs. hit: a cHitTest that records the glyphs
+  // (anything else is ignored). Nothing without a font or while detached.
+
+  // The text with its anchor at (x, y), aligned, turned and scaled as the text state says.
+  void DrawText(const std::string& text, cBase* hit, double x, double y);
+  void DrawTextZ(const char* text, cBase* hit, double x, double y);
+  // Along a cPath (its start the anchor), or between two (the first the baseline, the
+  // second the ascent line); nothing unless they are cPath objects. keep_x_scale: glyphs
+  // keep their widths; fit: glyphs starting beyond the path's end are left out, and the
+  // background and decorations end with the last drawn; base_length (when
+  // use_base_length): the length the path counts as.
+  void DrawTextOnPath(cBase* path, const std::string& text, cBase* hit, bool keep_x_scale, bool fit,
+                      double base_length, bool use_base_length);
+  void DrawTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit, double base_length,
+                            bool use_base_length, const std::string& text);
+  // The same for a laid-out script text (nothing when it is not laid out).
+  void DrawScriptText(cScriptText* text, cBase* hit, double x, double y);
+  void DrawScriptTextOnPath(cBase* path, cScriptText* text, cBase* hit, bool keep_x_scale, bool fit,
+                            double base_length, bool use_base_length);
+  void DrawScriptTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit,
+                                  double base_length, bool use_base_length, cScriptText* text);
+  // The lines of a laid-out paragraph as ParagraphBounds places them, each aligned in the
+  // layout width by line_align: ALIGN_RIGHT, ALIGN_CENTER, ALIGN_JUSTIFY (words spread
+  // over the width, the last line of each paragraph ragged) or ALIGN_WIDTH (every line
+  // spread). Spreading writes the words' positions back into the layout.
+  void DrawParagraph(cScriptParagraph* paragraph, int32_t first_line, cBase* hit, double line_spacing,
+                     bool height_mode, eAlign line_align, int32_t line_count, double x, double y);
+  // The pipelines under the operations above: a path (base_path, then top_path) bends
+  // the run, the anchor then being (0, 0).
+  void RenderText(const std::string& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                  bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
+  void RenderScriptText(cScriptText& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                        bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
+
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
   // Multiplies the matrix into the last list entry when it is affine (entry first, then
