@@ -109,7 +109,7 @@ void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* 
   cBitmap bitmap(48, 32, bmf_32BGRA);
   cSurfaceBitmap surface;
   cRendererSurface rs;
-  if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return;
+  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) std::abort();
   rs.SetFont(&font);
   rs.SetTextAlign(eAlign(settings % 4), eAlign(3 + (settings >> 2) % 3));
   rs.SetUnderline(eTextDecoration((settings >> 4) % 3), (settings & 0x40) != 0);
