@@ -193,6 +193,8 @@ void BM_draw_framework(benchmark::State& state) {
   }
   rs.SetFont(&font);
   rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  // Glyph caches filled before timing, as on Pango's side.
+  rs.DrawParagraph(&paragraph, 0, nullptr, 0, false, ALIGN_LEFT, 0, 0, 0);
   for (auto _ : state) {
     rs.DrawParagraph(&paragraph, 0, nullptr, 0, false, ALIGN_LEFT, 0, 0, 0);
   }
@@ -210,6 +212,9 @@ void BM_draw_pango(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cnWidth), cnDrawHeight);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  // The first drawing makes Cairo's scaled fonts and renders every glyph into its cache.
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_show_layout(cr, layout);
   for (auto _ : state) {
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout(cr, layout);
