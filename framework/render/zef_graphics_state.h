@@ -39,7 +39,8 @@ struct rLinePatternSet;
 
 // ---- enumerations of the state ----
 
-enum eLineStyle : uint8_t { LINE_NONE = 0, LINE_SOLID = 1, LINE_DASHED = 2 };
+// LINE_PATTERN strokes with the pen's image-line pattern (while imageLineOn).
+enum eLineStyle : uint8_t { LINE_NONE = 0, LINE_SOLID = 1, LINE_DASHED = 2, LINE_PATTERN = 3 };
 // Any other value strokes as CAP_BUTT, JOIN_MITER.
 enum eLineCap : int32_t { CAP_BUTT = 0, CAP_SQUARE = 1, CAP_ROUND = 2 };
 enum eLineJoin : int32_t { JOIN_MITER = 0, JOIN_ROUND = 1, JOIN_BEVEL = 2 };
@@ -58,6 +59,19 @@ enum eShadowDirection : uint8_t {
   SHADOW_S = 7,
 };
 enum eShadowEffect : uint8_t { SHADOW_SOLID = 0, SHADOW_BLUR = 1 };
+// The parts of a shape the shape pipeline paints.
+enum eShapeParts : uint8_t { SHAPE_FILL = 1, SHAPE_STROKE = 2, SHAPE_FILL_STROKE = 3 };
+// How the pen, the fill and the shadow paint (penPaintMode, fillPaintMode,
+// shadowPaintMode): normally; PAINT_PLAIN without gradients; PAINT_OUTLINE and
+// PAINT_CENTERLINE as one-pixel wire frames. PAINT_NONE paints as PAINT_NORMAL, except that
+// a shadow is not drawn.
+enum ePaintMode : uint8_t {
+  PAINT_NONE = 0,
+  PAINT_NORMAL = 1,
+  PAINT_PLAIN = 2,
+  PAINT_OUTLINE = 3,
+  PAINT_CENTERLINE = 4,
+};
 enum eTextMode : uint8_t { TEXT_FLAT = 0, TEXT_FULL = 1 };
 enum eTextGradientMode : uint8_t { TEXT_GRADIENT_LETTER = 0, TEXT_GRADIENT_GROUP = 1 };
 enum eTextDecoration : uint8_t { DECOR_NONE = 0, DECOR_SINGLE = 1, DECOR_DOUBLE = 2 };
@@ -88,6 +102,10 @@ constexpr rPaintColor paint_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 // The same from a packed colour, R in the lowest byte and A in the highest.
 constexpr rPaintColor paint_color_packed(uint32_t rgba) {
   return paint_color(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
+}
+// The colour packed that way.
+constexpr uint32_t paint_color_pack(const rPaintColor& color) {
+  return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
 }
 constexpr bool operator==(const rPaintColor& a, const rPaintColor& b) {
   return a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -329,6 +347,19 @@ struct rGraphicsState {
   uint8_t strikeoutWordsOnly;
   uint8_t strikeoutPercent;
   void* strikeoutReserved;
+
+  // ---- the pen's switches that no operation sets (snapshots carry them) ----
+  // One-pixel outlines instead of LINE_SOLID and LINE_DASHED strokes.
+  bool Hairline() const { return penReserved1 != 0; }
+  // With fill and stroke, the stroke below the fill.
+  bool StrokeFirst() const { return penReserved3 != 0; }
+  // The fill rule of the stroke polygon (eFillRule).
+  uint8_t PenFillRule() const { return penReserved4; }
+  // LINE_PATTERN can paint: its pattern has an image; where it starts along the line and
+  // the image's height in pixels.
+  bool LinePatternOn() const { return imageLineOn != 0; }
+  double LinePatternStart() const { return imageLineValue1; }
+  double LinePatternHeight() const { return imageLineValue2; }
 
   // ---- the reset groups ----
   void ResetGeneral();

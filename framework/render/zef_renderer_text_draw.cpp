@@ -131,18 +131,6 @@ private:
   agg::trans_double_path mDouble;
 };
 
-// Until the shape pipeline takes over: fills and strokes in solid colours.
-void paint_text_shape(cRendererSurface& rs, uint8_t parts, const rPass& pass, const rPaintColor* colour) {
-  if (!pass.paint) return;
-  const rGraphicsState& s = rs.State();
-  if ((parts & 1) && (colour || s.fillMode != FILL_NONE)) rs.PaintSolid(rs.FillSource(), true, 0, colour ? *colour : s.fillColor);
-  if ((parts & 2) && s.lineStyle != LINE_NONE) rs.PaintSolid(rs.StrokeSource(), false, 0, s.penColor);
-}
-
-constexpr uint8_t cnShapeFill = 1;
-constexpr uint8_t cnShapeStroke = 2;
-constexpr uint8_t cnShapeFillStroke = 3;
-
 // Draws runs of placed glyphs of one font through the context.
 class cTextDrawer {
 public:
@@ -166,7 +154,10 @@ public:
 
   // The box behind a run from local x1 to x2 about the baseline (local y).
   void Background(cTextPlacer& placer, double x1, double x2, double baseline, const rTextMetrics& m) {
-    if (!mState.textBackgroundOn || mState.textBackgroundColor.a == 0) return;
+    if (!mState.textBackgroundOn || mState.textBackgroundColor.a == 0 || mRs.IsRecordingOnly()) return;
+    // Wire frames show outlines only.
+    const bool wire = mState.fillPaintMode == PAINT_OUTLINE || mState.fillPaintMode == PAINT_CENTERLINE;
+    if (wire && mState.tintColor.a != 0) return;
     double above = m.ascent;
     double below = m.descent + m.lineGap;
     if (m.yUp) std::swap(above, below);
@@ -208,7 +199,7 @@ public:
       mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
       placer.Place(mCache->path_adaptor(), out);
       mRs.SetCurrentPath(&out, 0, 0);
-      paint_text_shape(mRs, flat ? cnShapeFill : cnShapeFillStroke, pass, flat ? &mState.textColor : nullptr);
+      mRs.RenderShape(flat ? SHAPE_FILL : SHAPE_FILL_STROKE, pass.hit, pass.paint, pass.shadow, flat ? &mState.textColor : nullptr);
     }
     if (by_index) mCache->Engine().GlyphsByIndex(nullptr);
     Stroke(placer, mStrike, mStrikeLength, pass);
@@ -235,7 +226,7 @@ private:
     agg::path_storage& out = mRs.ScratchPath().Vertices();
     placer.Place(lines, out, longest);
     mRs.SetCurrentPath(&out, 0, 0);
-    paint_text_shape(mRs, cnShapeStroke, pass, nullptr);
+    mRs.RenderShape(SHAPE_STROKE, pass.hit, pass.paint, pass.shadow, nullptr);
   }
 
   cRendererSurface& mRs;

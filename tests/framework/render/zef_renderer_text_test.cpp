@@ -8,6 +8,8 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_font.h"
 #include "framework/render/zef_font_instance.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_path_group.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_script_text.h"
@@ -714,4 +716,83 @@ TEST(RendererTextDrawing, ParagraphAlignments) {
   EXPECT_NEAR(ink.y1, 10 + (p.Line(1)->runs.front().face->instance->Ascent() - p.Line(1)->top), 1.01);
 }
 
+
+TEST(RendererTextDrawing, GlyphsAreShapesOfTheContext) {
+  // The hit test records the glyphs where they are drawn.
+  {
+    rTextCanvas c;
+    cHitTest hit;
+    c.rs.DrawText("I", &hit, 20, 50);
+    const rInk ink = ink_of(*c.bitmap);
+    ASSERT_TRUE(ink.any);
+    EXPECT_NE(hit.HitAt((ink.x1 + ink.x2) / 2, (ink.y1 + ink.y2) / 2), 0);
+    EXPECT_EQ(hit.HitAt(ink.x2 + 10, ink.y1), 0);
+  }
+  // With a shadow set, the glyphs' pass still records the hit.
+  {
+    rTextCanvas c;
+    cHitTest hit;
+    c.rs.SetDropShadow(3);
+    c.rs.DrawText("I", &hit, 20, 50);
+    const rInk ink = ink_of(*c.bitmap, 0, 0, 200, 120);
+    ASSERT_TRUE(ink.any);
+    EXPECT_NE(hit.HitAt(ink.x1 + 1, (ink.y1 + ink.y2) / 2), 0);
+  }
+  // FULL text is filled with the fill and stroked with the pen.
+  {
+    rTextCanvas c(60, 200, 120);
+    c.rs.SetTextMode(TEXT_FULL);
+    c.rs.StoreFillColor(0xFF0000FFu);  // red
+    c.rs.StoreLineColor(0xFFFF0000u);  // blue
+    c.rs.SetLineWidth(2);
+    c.rs.DrawText("I", nullptr, 20, 80);
+    const rInk ink = ink_of(*c.bitmap);
+    ASSERT_TRUE(ink.any);
+    const int32_t mid_y = (ink.y1 + ink.y2) / 2;
+    const zef_test::rRGBA centre = zef_test::pixel_at(*c.bitmap, (ink.x1 + ink.x2) / 2, mid_y);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_LT(centre.b, 40);
+    const zef_test::rRGBA edge = zef_test::pixel_at(*c.bitmap, ink.x1 + 1, mid_y);
+    EXPECT_GT(edge.b, 200);
+    EXPECT_LT(edge.r, 128);
+  }
+  // Recording only: every glyph becomes an item, nothing is painted, no background box.
+  {
+    rTextCanvas c;
+    cPathGroup group;
+    ASSERT_TRUE(c.rs.BeginRecording(&group, true, false));
+    c.rs.SetTextBackground(0xFF00FFFFu);
+    c.rs.DrawText("ab c", nullptr, 20, 50);
+    c.rs.EndRecording();
+    EXPECT_EQ(group.Count(), 4);  // the space's outline too: it is empty
+    EXPECT_FALSE(ink_of(*c.bitmap).any);
+  }
+}
+
+TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
+  // Shadows are painted before all glyphs: where the first glyph's shadow falls on the
+  // second glyph, the second glyph's colour shows. (The shadow's own pixels come with the
+  // shadow painter.)
+  rTextCanvas c(40, 200, 120);
+  c.rs.StoreTextColor(0xFF0000FFu);  // red glyphs
+  c.rs.SetDropShadow(8);
+  c.rs.DrawText("II", nullptr, 20, 80);
+  const rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  rTextCanvas plain(40, 200, 120);
+  plain.rs.StoreTextColor(0xFF0000FFu);
+  plain.rs.DrawText("II", nullptr, 20, 80);
+  // Every pixel of the glyphs drawn without a shadow is glyph-coloured with one too.
+  int32_t glyph_pixels = 0;
+  for (int32_t y = 0; y < 120; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      const zef_test::rRGBA p = zef_test::pixel_at(*plain.bitmap, x, y);
+      if (!(p.r == 255 && p.g == 0 && p.b == 0)) continue;
+      ++glyph_pixels;
+      const zef_test::rRGBA q = zef_test::pixel_at(*c.bitmap, x, y);
+      EXPECT_TRUE(q.r == 255 && q.g == 0 && q.b == 0) << x << "," << y;
+    }
+  }
+  EXPECT_GT(glyph_pixels, 100);
+}
 }  // namespace
