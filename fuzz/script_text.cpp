@@ -16,6 +16,7 @@
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_script_text.h"
@@ -117,15 +118,17 @@ void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* 
   rs.SetKerning((settings & 1) != 0);
   rs.SetTextBackground(0xFF00FFFFu);
   if (settings & 2) rs.SetTextMode(TEXT_FULL);
+  if (size > 1 && (data[1] & 1)) rs.SetDropShadow(2);
+  cHitTest hit;
   rRectD box{};
   rs.ParagraphBounds(&text, 0, box, false, 2, (settings & 4) != 0, 0, 5, 30);
-  rs.DrawParagraph(&text, 1, nullptr, 2, (settings & 4) != 0, eAlign(settings % 8), 0, 5, 30);
+  rs.DrawParagraph(&text, 1, &hit, 2, (settings & 4) != 0, eAlign(settings % 8), 0, 5, 30);
   rs.DrawParagraph(&text, 2, nullptr, -1, false, ALIGN_JUSTIFY, 2, 5, 5);
   rs.SetTextAngle(settings * 7.0);
   rs.SetTextScale(1.0 + (settings & 3), 0.5);
   if (text.cScriptText::Layout(&font)) {
     rs.ScriptTextBounds(&text, false, box, 10, 20);
-    rs.DrawScriptText(&text, nullptr, 10, 20);
+    rs.DrawScriptText(&text, &hit, 10, 20);
     cPath path;
     path.MoveTo(0, 30);
     path.LineTo(20, 5);
@@ -134,7 +137,7 @@ void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* 
   }
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   rs.TextBounds(bytes, false, box, 4, 16);
-  rs.DrawText(bytes, nullptr, 4, 16);
+  rs.DrawText(bytes, &hit, 4, 16);
   rs.Detach();
 }
 
