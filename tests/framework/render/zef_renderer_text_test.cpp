@@ -728,15 +728,20 @@ TEST(RendererTextDrawing, GlyphsAreShapesOfTheContext) {
     EXPECT_NE(hit.HitAt((ink.x1 + ink.x2) / 2, (ink.y1 + ink.y2) / 2), 0);
     EXPECT_EQ(hit.HitAt(ink.x2 + 10, ink.y1), 0);
   }
-  // With a shadow set, the glyphs' pass still records the hit.
+  // With a shadow set, the glyphs' pass records the hit and the shadows' pass does not.
   {
-    rTextCanvas c;
+    rTextCanvas c(40, 200, 120);
     cHitTest hit;
-    c.rs.SetDropShadow(3);
-    c.rs.DrawText("I", &hit, 20, 50);
-    const rInk ink = ink_of(*c.bitmap, 0, 0, 200, 120);
-    ASSERT_TRUE(ink.any);
-    EXPECT_NE(hit.HitAt(ink.x1 + 1, (ink.y1 + ink.y2) / 2), 0);
+    c.rs.SetDropShadow(6);
+    c.rs.DrawText("I", &hit, 20, 80);
+    const rRectD box = bounds(c.rs, "I", 20, 80);
+    const double mid_x = (box.x1 + box.x2) / 2;
+    const double mid_y = (box.y1 + box.y2) / 2;
+    EXPECT_NE(hit.HitAtF(mid_x, mid_y), 0);
+    // Six pixels off the glyph's box on either side: shadow at most, never a hit.
+    for (const double d : {-1.0, 1.0}) {
+      EXPECT_EQ(hit.HitAtF(d < 0 ? box.x1 - 5 : box.x2 + 5, mid_y + d * 6), 0) << d;
+    }
   }
   // FULL text is filled with the fill and stroked with the pen.
   {
