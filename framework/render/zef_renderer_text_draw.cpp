@@ -6,6 +6,8 @@
 // (so no glyph's shadow covers its neighbour), else one pass that paints and hit-tests.
 // In each pass the underline comes before the glyphs and the strike-out after them.
 #include <agg_conv_segmentator.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
 #include <agg_conv_transform.h>
 #include <agg_path_storage.h>
 #include <agg_trans_affine.h>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/render/zef_curves.h"
@@ -24,6 +27,7 @@
 #include "framework/render/zef_font_instance.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/render/zef_renderer_pipeline.h"
 #include "framework/render/zef_renderer_text_geometry.h"
 #include "framework/render/zef_script_text.h"
 
@@ -89,6 +93,15 @@ public:
   }
 
   bool OnPath() const { return mMode != STRAIGHT; }
+  // Whether outlines are only moved, and by how much.
+  bool Translation(double& tx, double& ty) const {
+    if (mMode != STRAIGHT || mAffine.sx != 1.0 || mAffine.sy != 1.0 || mAffine.shx != 0.0 || mAffine.shy != 0.0) {
+      return false;
+    }
+    tx = mAffine.tx;
+    ty = mAffine.ty;
+    return true;
+  }
   // The length the run may take along the path.
   double Length() const {
     if (mMode == ONE_PATH) return mSingle.total_length();
@@ -130,6 +143,73 @@ private:
   agg::trans_single_path mSingle;
   agg::trans_double_path mDouble;
 };
+
+// Coverage of glyphs drawn once and blended many times. A glyph that needs nothing but a
+// solid fill through a mapping that only moves it is taken from here: its outline is
+// rasterised once per face, glyph and quarter-pixel phase, and later drawings blend the
+// kept spans (with the rasteriser's gamma and master alpha) through the same target as
+// PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL text, turned
+// or scaled text, paths, perspective, pixel snap, even-odd fills, aliased drawing, other
+// paint modes) draws the outline as a shape.
+class cGlyphMasks {
+public:
+  struct rSpan {
+    int32_t x, y, length;
+    uint32_t cover;  // offset of the span's coverage in covers
+  };
+  struct rMask {
+    std::vector<rSpan> spans;
+    std::vector<uint8_t> covers;
+  };
+
+  // The mask of the glyph outline (placed at the phase within the first pixel); the
+  // masks of one face are those of its signature.
+  const rMask& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+                   const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
+    if (mBytes > cnMaxBytes) Clear();
+    auto& face = mFaces[signature];
+    const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
+    auto found = face.find(key);
+    if (found != face.end()) return found->second;
+    rMask& mask = face[key];
+    cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
+    tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
+    curves.approximation_scale(approximation);
+    mRasterizer.reset();
+    mRasterizer.filling_rule(agg::fill_non_zero);
+    mRasterizer.add_path(curves);
+    if (mRasterizer.rewind_scanlines()) {
+      mScanline.reset(mRasterizer.min_x(), mRasterizer.max_x());
+      while (mRasterizer.sweep_scanline(mScanline)) {
+        const int32_t y = mScanline.y();
+        auto span = mScanline.begin();
+        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) {
+          mask.spans.push_back({span->x, y, span->len, uint32_t(mask.covers.size())});
+          mask.covers.insert(mask.covers.end(), span->covers, span->covers + span->len);
+        }
+      }
+    }
+    mBytes += mask.spans.size() * sizeof(rSpan) + mask.covers.size() + 64;
+    return mask;
+  }
+
+private:
+  static constexpr size_t cnMaxBytes = 16u << 20;
+  void Clear() {
+    mFaces.clear();
+    mBytes = 0;
+  }
+  std::unordered_map<std::string, std::unordered_map<uint64_t, rMask>> mFaces;
+  size_t mBytes = 0;
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
+  agg::scanline_u8 mScanline;
+};
+
+// Each drawing thread has its own (a drawing context is used by one thread).
+cGlyphMasks& glyph_masks() {
+  thread_local cGlyphMasks masks;
+  return masks;
+}
 
 // Draws runs of placed glyphs of one font through the context.
 class cTextDrawer {
@@ -179,6 +259,9 @@ public:
             const rPass& pass) {
     Stroke(placer, mUnder, mUnderLength, pass);
     const bool flat = mState.textMode != TEXT_FULL;
+    double move_x = 0;
+    double move_y = 0;
+    const bool masks = flat && MasksUsable(placer, pass, move_x, move_y);
     const rScriptFace* selected = nullptr;
     bool by_index = false;
     agg::path_storage& out = mRs.ScratchPath().Vertices();
@@ -196,6 +279,10 @@ public:
       }
       const agg::glyph_cache* glyph = mCache->glyph(g.code);
       if (!glyph) continue;
+      if (masks) {
+        BlendMask(*glyph, g.code, move_x + origin_x + g.x, move_y + origin_y + g.y);
+        continue;
+      }
       mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
       placer.Place(mCache->path_adaptor(), out);
       mRs.SetCurrentPath(&out, 0, 0);
@@ -206,6 +293,67 @@ public:
   }
 
 private:
+  // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
+  // RenderShape would only fill in the text colour, through a mapping that only moves
+  // them (by move_x, move_y in device pixels).
+  bool MasksUsable(const cTextPlacer& placer, const rPass& pass, double& move_x, double& move_y) {
+    const rGraphicsState& s = mState;
+    if (!pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
+    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine() || s.pixelSnapOn) return false;
+    if (!s.antiAlias || s.fillRule != FILL_NONZERO) return false;
+    if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
+    double tx = 0;
+    double ty = 0;
+    if (!placer.Translation(tx, ty)) return false;
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
+    mRs.ListTransformPoint(x0, y0);
+    mRs.ListTransformPoint(x1, y1);
+    mRs.ListTransformPoint(x2, y2);
+    if (x1 - x0 != 1.0 || y1 - y0 != 0.0 || x2 - x0 != 0.0 || y2 - y0 != 1.0) return false;
+    move_x = tx + x0;
+    move_y = ty + y0;
+    if (!std::isfinite(move_x) || !std::isfinite(move_y) || std::fabs(move_x) > 1e9 || std::fabs(move_y) > 1e9) {
+      return false;
+    }
+    mRs.RestoreClipBox();
+    return true;
+  }
+
+  // The glyph's coverage at the device position of its origin, in the text colour.
+  void BlendMask(const agg::glyph_cache& glyph, uint32_t code, double x, double y) {
+    const rPaintColor& colour = mState.textColor;
+    if (colour.a == 0) return;
+    double ix = std::floor(x);
+    double iy = std::floor(y);
+    int32_t phase_x = int32_t(std::lround((x - ix) * 4));
+    int32_t phase_y = int32_t(std::lround((y - iy) * 4));
+    if (phase_x == 4) phase_x = 0, ix += 1;
+    if (phase_y == 4) phase_y = 0, iy += 1;
+    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().font_signature(), code, phase_x, phase_y,
+                                                       glyph, *mCache, mRs.ApproximationScale());
+    rVertexSource* source = &mRs.FillSource();
+    if (mask.spans.empty() || !mRs.BeginPaint(source)) return;
+    rRendererPipeline& p = mRs.Pipeline();
+    const rRectI& box = p.drawBox;
+    const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
+    for (const cGlyphMasks::rSpan& span : mask.spans) {
+      const int64_t row = int64_t(iy) + span.y;
+      if (row < box.y1 || row >= box.y2) continue;
+      int64_t from = int64_t(ix) + span.x;
+      int64_t to = from + span.length;
+      const int64_t skip = std::max<int64_t>(0, box.x1 - from);
+      from += skip;
+      to = std::min<int64_t>(to, box.x2);
+      if (to <= from) continue;
+      const int32_t length = int32_t(to - from);
+      mCovers.resize(size_t(length));
+      const uint8_t* covers = mask.covers.data() + span.cover + skip;
+      for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = uint8_t(p.rasterizer.apply_gamma(covers[i]));
+      p.target->blend_solid_hspan(int(from), int(row), length, c, mCovers.data());
+    }
+    mRs.EndPaint();
+  }
+
   void AddLines(agg::path_storage& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
                 bool underline, double percent, double baseline, const rTextMetrics& m) {
     double offsets[2];
@@ -236,6 +384,7 @@ private:
   agg::path_storage mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
+  std::vector<uint8_t> mCovers;
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.

@@ -800,4 +800,50 @@ TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
   }
   EXPECT_GT(glyph_pixels, 100);
 }
+
+TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
+  // Plain FLAT text is blended from coverage kept per glyph; a hit test makes every glyph
+  // go through the shape pipeline instead. Both must look alike (the kept coverage is
+  // placed to a quarter pixel), under a translation, clipped, and at an alpha.
+  struct rCase {
+    const char* name;
+    double tx, ty;
+    bool clip;
+    uint32_t colour;
+  };
+  const rCase cases[] = {{"plain", 0, 0, false, 0xFF000000u},
+                         {"moved by a fraction", 3.3, 7.6, false, 0xFF000000u},
+                         {"clipped", 0, 0, true, 0xFF0000FFu},
+                         {"translucent", 0.5, 0.25, false, 0x80FF0000u}};
+  for (const rCase& k : cases) {
+    std::vector<uint8_t> drawn[2];
+    for (int32_t way = 0; way < 2; ++way) {
+      rTextCanvas c(16, 220, 140);
+      cScriptParagraph p;
+      ASSERT_TRUE(set_points(p, U"Kept coverage \u0633\u0644\u0627\u0645 \u4e2d\u6587 and outlines alike"));
+      ASSERT_TRUE(p.Layout(&c.font, 150));
+      c.rs.Translate(k.tx, k.ty);
+      if (k.clip) c.rs.ClipToRect(30, 20, 120, 50);
+      c.rs.StoreTextColor(k.colour);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      cHitTest hit;
+      c.rs.DrawParagraph(&p, 0, way == 0 ? nullptr : &hit, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
+      c.rs.Detach();
+      drawn[way] = pixels_of(*c.bitmap);
+      if (k.clip) {
+        const rInk outside_left = ink_of(*c.bitmap, 0, 0, 29, 140);
+        const rInk below = ink_of(*c.bitmap, 0, 51, 220, 140);
+        EXPECT_FALSE(outside_left.any || below.any) << k.name << " way " << way;
+      }
+    }
+    int32_t far = 0;
+    int32_t inked = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i) {
+      if (drawn[0][i] != 255 || drawn[1][i] != 255) ++inked;
+      if (std::abs(int(drawn[0][i]) - int(drawn[1][i])) > 96) ++far;
+    }
+    EXPECT_GT(inked, 200) << k.name;
+    EXPECT_LT(far, inked / 20) << k.name;
+  }
+}
 }  // namespace
