@@ -164,10 +164,15 @@ public:
 
   // The mask of the glyph outline (placed at the phase within the first pixel); the
   // masks of one face are those of its signature.
-  const rMask& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+  const rMask& Get(const char* signature, uint32_t code, int32_t phase_x, int32_t phase_y,
                    const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
     if (mBytes > cnMaxBytes) Clear();
-    auto& face = mFaces[signature];
+    // Consecutive glyphs are mostly of one face.
+    if (!mFace || mSignature != signature) {
+      mSignature = signature;
+      mFace = &mFaces[mSignature];
+    }
+    auto& face = *mFace;
     const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
     auto found = face.find(key);
     if (found != face.end()) return found->second;
@@ -197,9 +202,12 @@ private:
   static constexpr size_t cnMaxBytes = 16u << 20;
   void Clear() {
     mFaces.clear();
+    mFace = nullptr;
     mBytes = 0;
   }
   std::unordered_map<std::string, std::unordered_map<uint64_t, rMask>> mFaces;
+  std::string mSignature;
+  std::unordered_map<uint64_t, rMask>* mFace = nullptr;
   size_t mBytes = 0;
   agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
   agg::scanline_u8 mScanline;
@@ -316,6 +324,13 @@ private:
       return false;
     }
     mRs.RestoreClipBox();
+    // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
+    const rRendererPipeline& p = mRs.Pipeline();
+    mGammaPlain = true;
+    for (unsigned cover = 0; cover < 256; ++cover) {
+      mGamma[cover] = uint8_t(p.rasterizer.apply_gamma(cover));
+      mGammaPlain = mGammaPlain && mGamma[cover] == cover;
+    }
     return true;
   }
 
@@ -346,10 +361,13 @@ private:
       to = std::min<int64_t>(to, box.x2);
       if (to <= from) continue;
       const int32_t length = int32_t(to - from);
-      mCovers.resize(size_t(length));
       const uint8_t* covers = mask.covers.data() + span.cover + skip;
-      for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = uint8_t(p.rasterizer.apply_gamma(covers[i]));
-      p.target->blend_solid_hspan(int(from), int(row), length, c, mCovers.data());
+      if (!mGammaPlain) {
+        mCovers.resize(size_t(length));
+        for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = mGamma[covers[i]];
+        covers = mCovers.data();
+      }
+      p.target->blend_solid_hspan(int(from), int(row), length, c, covers);
     }
     mRs.EndPaint();
   }
@@ -385,6 +403,8 @@ private:
   double mUnderLength = 0;
   double mStrikeLength = 0;
   std::vector<uint8_t> mCovers;
+  uint8_t mGamma[256] = {};
+  bool mGammaPlain = true;
 };
 
 // The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.

@@ -804,17 +804,21 @@ TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
 TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
   // Plain FLAT text is blended from coverage kept per glyph; a hit test makes every glyph
   // go through the shape pipeline instead. Both must look alike (the kept coverage is
-  // placed to a quarter pixel), under a translation, clipped, and at an alpha.
+  // placed to a quarter pixel), under a translation, clipped, at an alpha, and through
+  // the master alpha and gamma.
   struct rCase {
     const char* name;
     double tx, ty;
     bool clip;
     uint32_t colour;
+    int32_t master;  // master alpha
+    double gamma;
   };
-  const rCase cases[] = {{"plain", 0, 0, false, 0xFF000000u},
-                         {"moved by a fraction", 3.3, 7.6, false, 0xFF000000u},
-                         {"clipped", 0, 0, true, 0xFF0000FFu},
-                         {"translucent", 0.5, 0.25, false, 0x80FF0000u}};
+  const rCase cases[] = {{"plain", 0, 0, false, 0xFF000000u, 255, 1.0},
+                         {"moved by a fraction", 3.3, 7.6, false, 0xFF000000u, 255, 1.0},
+                         {"clipped", 0, 0, true, 0xFF0000FFu, 255, 1.0},
+                         {"translucent", 0.5, 0.25, false, 0x80FF0000u, 255, 1.0},
+                         {"master alpha and gamma", 0, 0, false, 0xFF000000u, 120, 1.8}};
   for (const rCase& k : cases) {
     std::vector<uint8_t> drawn[2];
     for (int32_t way = 0; way < 2; ++way) {
@@ -824,6 +828,8 @@ TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
       ASSERT_TRUE(p.Layout(&c.font, 150));
       c.rs.Translate(k.tx, k.ty);
       if (k.clip) c.rs.ClipToRect(30, 20, 120, 50);
+      c.rs.SetAlpha(k.master);
+      c.rs.SetGamma(k.gamma);
       c.rs.StoreTextColor(k.colour);
       c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
       cHitTest hit;
