@@ -57,6 +57,13 @@ class cShadow;
 class cSurfaceBitmap;
 class cSurfaceBitmapRGBA;
 struct rRendererPipeline;
+class cPathGroup;
+struct rPathGroupItem;
+struct rPainterObjects;
+// Frees the painters' objects where their type is known.
+struct rPainterObjectsFree {
+  void operator()(rPainterObjects* objects) const;
+};
 class cSurface;
 class cTransformations;
 struct rRowSpans;
@@ -397,6 +404,8 @@ public:
   bool BeginRecording(cBase* group, bool record_only, bool with_transformations);
   void EndRecording();
   bool IsRecording() const { return mRecordGroup != nullptr; }
+  // Recording that paints and hit-tests nothing.
+  bool IsRecordingOnly() const { return mRecordGroup != nullptr && mRecordOnly; }
 
   // ---- the shape pipeline ----
 
@@ -448,6 +457,38 @@ public:
   // The fill source filled with the pattern tile, repeated from the corner of box (the
   // current path's box, user space); records the hit itself.
   void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
+
+  // ---- path groups (zef_paint_group.cpp) ----
+
+  // Draws every path of a cPathGroup (anything else is ignored) again with the current
+  // style, as one object: one shadow, then the fills, the strokes and line ends (strokes
+  // first with the stroke-first switch), then vertex marks. When (x, y) or any item's
+  // recorded position is not 0, the group's box corner goes to (x, y) and each item to its
+  // recorded position from there; else everything stays where it was recorded. hit, when a
+  // cHitTest, records the coverage.
+  void DrawPathGroup(cBase* group, cBase* hit, double x, double y);
+  // The same at (0, 0).
+  void DrawRecordedGroup(cBase* group, cBase* hit);
+  // The stroke pass of the group DrawPathGroup draws: strokes, then line ends.
+  void DrawPathGroupStrokes(cHitTest* hit);
+  // One shadow of every path of the group: one mask, one blur, one blend.
+  void PaintGroupShadow(cPathGroup& group);
+  // Makes the item the current path, with its move as the shape's move.
+  void UseGroupPath(rPathGroupItem& item);
+
+  // ---- what the shadow and line painters share (zef_paint_shadow.cpp, zef_paint_lines.cpp) ----
+
+  // The shadow of the given parts of the current path, or of every item of group: only
+  // parts that would be seen, one mask for all of them.
+  void ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group);
+  // The least width, in user units, of a stroke drawn as one-pixel outlines: 1.6 device
+  // pixels.
+  double HairlineWidth() const;
+  // The start of the hairline and pattern-line painters: the stroke iterated for the line
+  // ends, the shadow when asked and not yet drawn; false when paint is off.
+  bool LinePainterStart(bool paint, bool shadow, bool shadow_stroke, bool shadow_fill, bool shadow_markers,
+                        bool& stroke_iterated, bool& shadow_drawn);
+  rPainterObjects& Painters();
   // ---- text state (zef_renderer_text.cpp) ----
 
   // Selects a cFont (anything else is ignored; the font stays the caller's). A font whose
@@ -462,7 +503,7 @@ public:
   // Packed colours: R in the lowest byte, A in the highest; stored with their own alpha
   // by the anti-alias rule, read back as the stored bytes.
   void StoreTextColor(uint32_t rgba) { StoreColor(mState.textColor, mState.textAlpha, rgba); }
-  uint32_t GetTextColor() const { return PackColor(mState.textColor); }
+  uint32_t GetTextColor() const { return paint_color_pack(mState.textColor); }
   void ResetTextColor() { StoreTextColor(0xFF000000u); }
   void SetTextAlign(eAlign horizontal, eAlign vertical);
   eAlign GetTextAlignH() const { return eAlign(mState.textAlignH); }
@@ -488,7 +529,7 @@ public:
   void SetTextBackground(uint32_t rgba);
   void NoTextBackground() { mState.textBackgroundOn = 0; }
   bool HasTextBackground() const { return mState.textBackgroundOn != 0; }
-  uint32_t GetTextBackgroundColor() const { return PackColor(mState.textBackgroundColor); }
+  uint32_t GetTextBackgroundColor() const { return paint_color_pack(mState.textBackgroundColor); }
   // Opaque yellow (the background flag stays).
   void ResetTextBackground() { StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu); }
   // eTextDecoration; words only: a line under (through) each word, not the spaces.
@@ -531,6 +572,45 @@ public:
   // layout width, or its widest line when laid out without one.
   void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
                        double line_spacing, bool height_mode, int32_t line_count, double x, double y);
+
+  // ---- text drawing (zef_renderer_text_draw.cpp) ----
+  //
+  // Glyphs are drawn as shapes: FLAT text filled in the text colour, FULL text filled and
+  // stroked with the current fill and pen; underline and strike-out are stroked with the
+  // pen; the background box is filled in its colour alone. With a shadow, the shadows of
+  // all glyphs are painted before the glyphs. hit: a cHitTest that records the glyphs
+  // (anything else is ignored). Nothing without a font or while detached.
+
+  // The text with its anchor at (x, y), aligned, turned and scaled as the text state says.
+  void DrawText(const std::string& text, cBase* hit, double x, double y);
+  void DrawTextZ(const char* text, cBase* hit, double x, double y);
+  // Along a cPath (its start the anchor), or between two (the first the baseline, the
+  // second the ascent line); nothing unless they are cPath objects. keep_x_scale: glyphs
+  // keep their widths; fit: glyphs starting beyond the path's end are left out, and the
+  // background and decorations end with the last drawn; base_length (when
+  // use_base_length): the length the path counts as.
+  void DrawTextOnPath(cBase* path, const std::string& text, cBase* hit, bool keep_x_scale, bool fit,
+                      double base_length, bool use_base_length);
+  void DrawTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit, double base_length,
+                            bool use_base_length, const std::string& text);
+  // The same for a laid-out script text (nothing when it is not laid out).
+  void DrawScriptText(cScriptText* text, cBase* hit, double x, double y);
+  void DrawScriptTextOnPath(cBase* path, cScriptText* text, cBase* hit, bool keep_x_scale, bool fit,
+                            double base_length, bool use_base_length);
+  void DrawScriptTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit,
+                                  double base_length, bool use_base_length, cScriptText* text);
+  // The lines of a laid-out paragraph as ParagraphBounds places them, each aligned in the
+  // layout width by line_align: ALIGN_RIGHT, ALIGN_CENTER, ALIGN_JUSTIFY (words spread
+  // over the width, the last line of each paragraph ragged) or ALIGN_WIDTH (every line
+  // spread). Spreading writes the words' positions back into the layout.
+  void DrawParagraph(cScriptParagraph* paragraph, int32_t first_line, cBase* hit, double line_spacing,
+                     bool height_mode, eAlign line_align, int32_t line_count, double x, double y);
+  // The pipelines under the operations above: a path (base_path, then top_path) bends
+  // the run, the anchor then being (0, 0).
+  void RenderText(const std::string& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                  bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
+  void RenderScriptText(cScriptText& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                        bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
 
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
@@ -613,9 +693,6 @@ private:
     color = paint_color_packed(rgba);
     own = color.a;
     color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
-  }
-  static uint32_t PackColor(const rPaintColor& color) {
-    return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
   }
   void ApplyFillRule();
   void ResetImageState();
@@ -701,4 +778,8 @@ private:
   std::unique_ptr<cPath> mWork;
 
   std::unique_ptr<rRendererPipeline> mPipeline;
+  // The line profile and shadow mask of the painters, made on first use.
+  std::unique_ptr<rPainterObjects, rPainterObjectsFree> mPainters;
+  // The group DrawPathGroup draws.
+  cPathGroup* mDrawGroup = nullptr;
 };
