@@ -31,6 +31,7 @@ public:
   }
   void SetHideBarsOutside(bool on) { mHideBarsOutside = on; }
   void SetInvertedBars(bool on) { mInvertedBars = on; }
+  void SetBarShadow(bool on) { mBarShadow = on; }
   // Composes now, as a paint does.
   void Recompose() {
     Repaint();
@@ -389,6 +390,43 @@ TEST(Canvas, InvertedBarsInvertThePictureUnderThem) {
     }
     EXPECT_EQ(canvas.CompositionMode(), 0) << c.name;
   }
+}
+
+// With bar shadow on, buttons and thumbs cast a soft shadow (zoom 1, blur 5, the shadow
+// colour) just outside their edge; the arrows and tracks cast none.
+TEST(Canvas, BarShadowsLieOnlyUnderButtonsAndThumbs) {
+  struct rCase {
+    const char* name;
+    int32_t x, y;
+    bool shaded;  // darker with bar shadow on
+  };
+  // The up button is a circle of radius 10 about (185, 15); the vertical thumb begins at
+  // y 26 below it and the dashed track runs along x 185.
+  const rCase cases[] = {
+      {"left of the up button", 173, 15, true},
+      {"right of the up button", 197, 15, true},
+      {"far left of the bars", 120, 15, false},
+  };
+  cOverlayCanvas plain(200, 100), shadowed(200, 100);
+  auto back = direct_scene(cnWhite);
+  auto back2 = direct_scene(cnWhite);
+  plain.AddLayer(0, 0, 1000, 1000, back.get(), false, false);
+  shadowed.AddLayer(0, 0, 1000, 1000, back2.get(), false, false);
+  shadowed.SetBarShadow(true);
+  plain.Recompose();
+  shadowed.Recompose();
+  for (const rCase& c : cases) {
+    const uint32_t without = plain.Pixel(c.x, c.y), with = shadowed.Pixel(c.x, c.y);
+    EXPECT_EQ(without, cnWhite) << c.name;
+    if (c.shaded) {
+      EXPECT_LT(with & 0xFF, 250u) << c.name << std::hex << " " << with;
+      EXPECT_EQ(with >> 24, 0xFFu) << c.name;
+    } else {
+      EXPECT_EQ(with, cnWhite) << c.name;
+    }
+  }
+  plain.ClearLayers(false);
+  shadowed.ClearLayers(false);
 }
 
 TEST(Canvas, AWheelOutsideWithBarsHiddenIsNotHandled) {
