@@ -1,8 +1,18 @@
 #include "controls/qln_button.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
+
+#include "controls/qln_bitmap.h"
+#include "controls/qln_commons_ui.h"
+#include "framework/core/zef_platform.h"
+#include "framework/render/zef_font.h"
 
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_colors.h"
@@ -364,4 +374,269 @@ void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip
   if (clip) rs.ClipToEllipse(dcx, dcy, rx, ry);
   caption(rs, text, 5, dcx, dcy);
   if (clip) rs.EndClip();
+}
+
+// ---- the scene ----
+
+TButtonScene::TButtonScene(TQLNButton* button)
+    : mButton(button), mFont(std::make_unique<cFontWinTT>()), mHit(std::make_unique<cHitTest>()) {
+  UpdateFont();
+}
+
+TButtonScene::~TButtonScene() { StopTimer(); }
+
+void TButtonScene::UpdateFont() {
+  mFont->SetFaceName(font_face);
+  mFont->SetSizePt(font_size);
+  mFont->SetStyle(font_style);
+}
+
+void TButtonScene::Render(int32_t width, int32_t height) {
+  cRendererSurface& rs = *Renderer();
+  // Each render starts from the defaults: distortions and shadows of the last one would
+  // otherwise pile up.
+  rs.ResetStyles();
+
+  uint32_t back = 0xFFFFFFFFu;
+  if (mButton != nullptr) {
+    if (master_color && mButton->parentWidget() != nullptr) {
+      control_background_color(mButton->parentWidget(), back);
+    } else if (!master_color) {
+      const QColor c = mButton->palette().color(QPalette::Button);
+      back = color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+    }
+  }
+  rs.FillSurface(color_to_rgba_bytes(back));
+  mHit->Clear();
+  rs.SetFont(mFont.get());
+
+  double x = 3, y = 3, w = width - (button_shadow ? 12.0 : 8.0), h = height - 12.0;
+  const bool gray = color_index == CLR_GRAY;
+  const bool down = key_flash || (pressed && !gray);
+  const auto distort = [&](bool wave, bool swirl, double period, double amplitude, double cx, double cy) {
+    if (wave) rs.AddWave();
+    if (swirl) rs.AddSwirl();
+    rs.SetDistortionPeriod(period);
+    rs.SetDistortionAmplitude(amplitude);
+    rs.SetDistortionCenter(cx, cy);
+    rs.SetDistortionPhase(phase);
+  };
+  if (down) {
+    if (button_shadow) {
+      x = y = 5;
+    } else {
+      x = y = 2;
+      w += 2;
+      h += 2;
+    }
+    if (animate) {
+      const double cx = key_flash ? 1 : mouse_x, cy = key_flash ? 1 : mouse_y;
+      switch (button_type) {
+        case BTN_ROUND: distort(true, false, 1, 50, cx, cy); break;
+        case BTN_BOX:
+        case BTN_GLASS: distort(true, true, 5, 50, cx, cy); break;
+        case BTN_GEL: distort(true, false, 40, 50, 0, 0); break;
+        case BTN_CANDY: distort(true, false, 0.5, 50, cx, cy); break;
+      }
+    }
+  } else {
+    if (button_shadow) {
+      rs.SetDropShadow(5);
+      rs.SetShadowEffect(SHADOW_BLUR);
+      rs.SetShadowBlur(5);
+      rs.SetShadowDirection(SHADOW_SE);
+      rs.StoreShadowColor(color_to_rgba_bytes(color_rgba(127, 127, 127, 255)));
+      rs.SetShadowFromFill(1);
+    }
+    if (hover && animate) {
+      switch (button_type) {
+        case BTN_ROUND: distort(true, false, 1, 10, 50, 50); break;
+        case BTN_BOX:
+        case BTN_CANDY: distort(true, false, 1.5, 50, mouse_x, mouse_y); break;
+        case BTN_GLASS: distort(true, true, 5, 50, 0, 0); break;
+        case BTN_GEL: distort(true, true, 2, 20, mouse_x, h / 2); break;
+      }
+    }
+  }
+  rs.StoreTextColor(color_to_rgba_bytes(font_color));
+  const bool glow = focused && !gray;
+  cHitTest* hit = mHit.get();
+  switch (button_type) {
+    case BTN_ROUND: paint_button_round(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
+    case BTN_BOX: paint_button_box(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
+    case BTN_GLASS:
+      paint_button_glass(rs, button_text, clip_text, x + 3, y + 3, w - 3, h - 3, color_index, glow, hit);
+      break;
+    case BTN_GEL: paint_button_gel(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
+    case BTN_CANDY:
+      paint_button_candy(rs, button_text, clip_text, x, y, w, h, color_index, glow, anisotropic, hit, false, 0, 0);
+      break;
+  }
+  rs.ResetDistortion();
+}
+
+void TButtonScene::Tick() {
+  bool rendered = false;
+  if (animate) {
+    phase += std::numbers::pi / 12;
+    if (phase > 200 * std::numbers::pi) phase -= 200 * std::numbers::pi;
+    // Catches the mouse leaving without a move message.
+    if (mButton != nullptr) rendered = mButton->TrackCursor(false);
+  }
+  bool flash_ended = false;
+  if (key_flash && timer_elapsed_ms(click_time) > 100) {
+    key_flash = false;
+    flash_ended = true;
+  }
+  if ((hover && !rendered) || flash_ended) Invalidate(true, 0, 0);
+}
+
+void TButtonScene::KeyClick() {
+  if (key_flash) return;
+  key_flash = true;
+  timer_mark(click_time);
+  Invalidate(true, 0, 0);
+  if (mButton != nullptr) mButton->Click();
+}
+
+// ---- the control ----
+
+TQLNButton::TQLNButton(QWidget* parent) : TQLNCustomControl(parent) {
+  resize(160, 40);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);  // TabStop off until a form switches it on
+  mButtonScene = std::make_unique<TButtonScene>(this);
+  SetScene(mButtonScene.get());
+  mButtonScene->StartTimer(80);
+}
+
+TQLNButton::~TQLNButton() {
+  mButtonScene->StopTimer();
+  SetScene(nullptr);
+}
+
+namespace {
+template <class T>
+void store(TButtonScene& scene, T& field, const T& value) {
+  field = value;
+  scene.Invalidate(true, 0, 0);
+}
+}  // namespace
+
+void TQLNButton::SetMasterColor(bool on) { store(*mButtonScene, mButtonScene->master_color, on); }
+void TQLNButton::SetButtonText(const std::string& text) {
+  mButtonScene->button_text = text;
+  mButtonScene->UpdateFont();
+  mButtonScene->Invalidate(true, 0, 0);
+}
+void TQLNButton::SetButtonType(TButtonType type) { store(*mButtonScene, mButtonScene->button_type, type); }
+void TQLNButton::SetButtonShadow(bool on) { store(*mButtonScene, mButtonScene->button_shadow, on); }
+void TQLNButton::SetClipText(bool on) { store(*mButtonScene, mButtonScene->clip_text, on); }
+void TQLNButton::SetFontFace(const std::string& face) {
+  mButtonScene->font_face = face;
+  mButtonScene->UpdateFont();
+  mButtonScene->Invalidate(true, 0, 0);
+}
+void TQLNButton::SetFontSize(double points) {
+  mButtonScene->font_size = points;
+  mButtonScene->UpdateFont();
+  mButtonScene->Invalidate(true, 0, 0);
+}
+void TQLNButton::SetFontStyle(uint8_t style) {
+  mButtonScene->font_style = style;
+  mButtonScene->UpdateFont();
+  mButtonScene->Invalidate(true, 0, 0);
+}
+void TQLNButton::SetFontColor(uint32_t color) { store(*mButtonScene, mButtonScene->font_color, color); }
+void TQLNButton::SetColorIndex(TColorIndex index) { store(*mButtonScene, mButtonScene->color_index, index); }
+void TQLNButton::SetAnisotropic(bool on) { store(*mButtonScene, mButtonScene->anisotropic, on); }
+void TQLNButton::SetAnimate(bool on) { store(*mButtonScene, mButtonScene->animate, on); }
+void TQLNButton::SetAlwaysActive(bool on) { mButtonScene->always_active = on; }
+void TQLNButton::Redraw() { mButtonScene->Invalidate(true, 0, 0); }
+
+bool TQLNButton::IsActive() const {
+  return mButtonScene->always_active || (window() != nullptr && window()->isActiveWindow());
+}
+
+bool TQLNButton::TrackMouse(int32_t x, int32_t y, bool press) {
+  TButtonScene& s = *mButtonScene;
+  s.mouse_x = x;
+  s.mouse_y = y;
+  const bool was_hover = s.hover, was_pressed = s.pressed;
+  s.hover = IsActive() && s.color_index != CLR_GRAY && s.Hit().Begin(x, y, nullptr) != 0;
+  s.Hit().End(false);
+  if (press) s.pressed = s.hover;
+  if (s.hover == was_hover && s.pressed == was_pressed) return false;
+  if (!was_hover && !was_pressed) s.phase = 1.0;
+  s.Invalidate(true, 0, 0);
+  return true;
+}
+
+bool TQLNButton::TrackCursor(bool press) {
+  const QPoint at = mapFromGlobal(QCursor::pos());
+  return TrackMouse(at.x(), at.y(), press);
+}
+
+void TQLNButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TQLNButton::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  TrackMouse(at.x(), at.y(), false);
+}
+
+void TQLNButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  const bool tab_stop = focusPolicy() & Qt::TabFocus;
+  TrackMouse(at.x(), at.y(), tab_stop);
+  if (mButtonScene->hover && tab_stop) {
+    setFocus(Qt::MouseFocusReason);
+    mButtonScene->Invalidate(true, 0, 0);
+  }
+  // While pressed, Qt's implicit grab sends every move and the release here.
+}
+
+void TQLNButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  TButtonScene& s = *mButtonScene;
+  if (s.hover && s.pressed) {
+    s.pressed = false;
+    s.Invalidate(true, 0, 0);
+    Click();
+  } else if (s.pressed) {
+    s.pressed = false;
+    s.Invalidate(true, 0, 0);
+  }
+}
+
+// No double clicks: the second press of a quick pair is a press.
+void TQLNButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TQLNButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    mButtonScene->KeyClick();
+    return;
+  }
+  TQLNCustomControl::keyPressEvent(event);
+}
+
+void TQLNButton::focusInEvent(QFocusEvent* event) {
+  mButtonScene->focused = true;
+  mButtonScene->Invalidate(true, 0, 0);
+  TQLNCustomControl::focusInEvent(event);
+}
+
+void TQLNButton::focusOutEvent(QFocusEvent* event) {
+  mButtonScene->focused = false;
+  mButtonScene->Invalidate(true, 0, 0);
+  TQLNCustomControl::focusOutEvent(event);
+}
+
+bool TQLNButton::event(QEvent* event) {
+  // The grab ended some other way than a release (another window took it): the pressed
+  // state ends unless the cursor is still over the face.
+  if (event->type() == QEvent::UngrabMouse) TrackCursor(!mButtonScene->hover);
+  return TQLNCustomControl::event(event);
 }
