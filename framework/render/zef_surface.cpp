@@ -75,6 +75,31 @@ void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
     }
   }
+  // The last one to three pixels, two and then one at a time (the spans of thin strokes are
+  // mostly this short).
+  for (; i < len; i += 2) {
+    uint8_t* at = p + 4 * size_t(i);
+    const bool two = i + 2 <= len;
+    __m128i a;
+    if (!covers) {
+      a = _mm_set1_epi16(int16_t(alpha));
+    } else {
+      const unsigned a0 = multiply_cover(alpha, covers[i]);
+      const unsigned a1 = two ? multiply_cover(alpha, covers[i + 1]) : 0;
+      a = _mm_setr_epi16(int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a1), int16_t(a1), int16_t(a1),
+                         int16_t(a1));
+    }
+    if (two) {
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+    } else {
+      int32_t one;
+      std::memcpy(&one, at, 4);
+      const __m128i v = _mm_cvtsi32_si128(one);
+      one = _mm_cvtsi128_si32(_mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+      std::memcpy(at, &one, 4);
+    }
+  }
 #endif
   for (; i < len; ++i) {
     const unsigned a = covers ? multiply_cover(alpha, covers[i]) : alpha;
