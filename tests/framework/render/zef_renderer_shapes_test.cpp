@@ -701,6 +701,41 @@ TEST(RendererShapes, EffectLayer) {
   kept->Release();
 }
 
+// Dashes along a horizontal line: the pattern and its start, set before or after the
+// dashes; a pattern without length strokes nothing.
+TEST(RendererShapes, Dashes) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> pen;
+    const char* row;  // x = 0..19 of the line's row: # drawn, . not
+  } cases[] = {
+      {"4 on, 2 off", [](cRendererSurface& rs) { rs.AddDash(4, 2); }, "####..####..####..##"},
+      {"started 2 in", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.SetDashStart(2); }, "##..####..####..####"},
+      {"start set first", [](cRendererSurface& rs) { rs.SetDashStart(2); rs.AddDash(4, 2); }, "##..####..####..####"},
+      {"a start of many periods", [](cRendererSurface& rs) { rs.SetDashStart(6e9 + 2); rs.AddDash(4, 2); },
+       "##..####..####..####"},
+      {"two pairs", [](cRendererSurface& rs) { rs.AddDash(3, 1); rs.AddDash(1, 3); }, "###.#...###.#...###."},
+      {"no length", [](cRendererSurface& rs) { rs.AddDash(0, 0); }, "...................."},
+      {"negative lengths count as 0", [](cRendererSurface& rs) { rs.AddDash(-4, 2); rs.AddDash(2, -9); },
+       "..##..##..##..##..##"},
+      {"cleared, still dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(false); },
+       "...................."},
+      {"cleared to solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
+       "####################"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(20, 5);
+    canvas.rs.StoreLineColor(cnBlue);
+    canvas.rs.SetLineWidth(2);
+    c.pen(canvas.rs);
+    canvas.rs.Line(nullptr, 0, 2, 20, 2);
+    std::string row;
+    for (int32_t x = 0; x < 20; ++x) row += canvas.IsWhite(x, 2) ? '.' : '#';
+    EXPECT_EQ(row, c.row);
+  }
+}
+
 // ---- robustness ----
 
 // Huge, undefined and infinite numbers draw a bounded outline or nothing, and end.
