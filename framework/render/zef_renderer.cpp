@@ -763,6 +763,7 @@ void cRendererSurface::RebuildPipeline() {
   }
   p.curves.attach(*input);
   const bool dashed = mState.lineStyle == LINE_DASHED;
+  mChainDashed = dashed;
   p.markerCurves.attach(dashed ? static_cast<rVertexSource&>(p.dashMarkersSource)
                                : static_cast<rVertexSource&>(p.markersSource));
   rVertexSource* stages[3] = {&p.curvesSource, dashed ? static_cast<rVertexSource*>(&p.dashStrokeSource)

@@ -542,6 +542,8 @@ private:
   double mShapeOffsetY = 0;
   double mApproximationScale = 2.0;
   bool mNonAffine = false;
+  // The stroke source was chained through the dasher.
+  bool mChainDashed = false;
 
   // The clip layer: the mask (capacity width bytes a row) and the layer (4 x capacity
   // width bytes a row), the size of the last build, and the flags.

@@ -480,6 +480,9 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
   if (!mAttached) return;
 
   rRendererPipeline& p = *mPipeline;
+  // The stroke is chained through the dasher exactly while the line is dashed, however the
+  // style came to change (NoPen and its kin, snapshots, the state itself).
+  if ((mState.lineStyle == LINE_DASHED) != mChainDashed) RebuildPipeline();
   // Without the pen transformation the stroke is made from the path already transformed.
   const bool work = stroke_parts && !mState.pipelineTransforms;
   if (work) {

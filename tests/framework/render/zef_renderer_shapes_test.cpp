@@ -722,6 +722,21 @@ TEST(RendererShapes, Dashes) {
        "...................."},
       {"cleared to solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
        "####################"},
+      {"switched off, then on by a colour: solid",
+       [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         rs.NoPen();
+         rs.StoreLineColor(cnBlue);
+       },
+       "####################"},
+      {"restored from a snapshot", [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         std::unique_ptr<cPen> dashed = rs.GetPen();
+         rs.ClearDashes(true);
+         rs.NoPen();
+         rs.SetPen(dashed.get(), false);
+       },
+       "####..####..####..##"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
