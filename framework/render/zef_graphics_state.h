@@ -75,6 +75,18 @@ enum ePaintMode : uint8_t {
 enum eTextMode : uint8_t { TEXT_FLAT = 0, TEXT_FULL = 1 };
 enum eTextGradientMode : uint8_t { TEXT_GRADIENT_LETTER = 0, TEXT_GRADIENT_GROUP = 1 };
 enum eTextDecoration : uint8_t { DECOR_NONE = 0, DECOR_SINGLE = 1, DECOR_DOUBLE = 2 };
+// Alignments of text against its anchor (horizontal and vertical), of paragraph lines, and
+// of rich-text pieces and tags.
+enum eAlign : uint8_t {
+  ALIGN_NONE = 0,
+  ALIGN_LEFT = 1,
+  ALIGN_RIGHT = 2,
+  ALIGN_CENTER = 3,
+  ALIGN_TOP = 4,
+  ALIGN_BOTTOM = 5,
+  ALIGN_JUSTIFY = 6,
+  ALIGN_WIDTH = 7,
+};
 
 // ---- colours ----
 
@@ -310,8 +322,8 @@ struct rGraphicsState {
   rPaintColor textColor;
   uint8_t textAlpha;
   cFont* font;
-  uint8_t textAlignH;  // eAlign: 1 left
-  uint8_t textAlignV;  // eAlign: 5 bottom
+  uint8_t textAlignH;  // eAlign: ALIGN_LEFT
+  uint8_t textAlignV;  // eAlign: ALIGN_BOTTOM
   double textAngle;    // degrees
   double textScaleX;
   double textScaleY;

@@ -596,11 +596,7 @@ void cRendererSurface::ResetImageState() {
   mState.ResetImageTint();
 }
 
-void cRendererSurface::ResetTextState() {
-  mState.ResetText();
-  StoreColor(mState.textColor, mState.textAlpha, 0xFF000000u);
-  StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu);
-}
+void cRendererSurface::ResetTextState() { ResetText(); }
 
 void cRendererSurface::ResetPen() {
   const bool dashed = mState.lineStyle == LINE_DASHED;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_agg_forward.h"
@@ -45,10 +46,13 @@
 
 class cBitmap;
 class cFill;
+class cFont;
 class cGradient;
 class cHitTest;
 class cPath;
 class cPen;
+class cScriptParagraph;
+class cScriptText;
 class cShadow;
 class cSurfaceBitmap;
 class cSurfaceBitmapRGBA;
@@ -429,6 +433,89 @@ public:
   // The fill source filled with the pattern tile, repeated from the corner of box (the
   // current path's box, user space); records the hit itself.
   void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
+  // ---- text state (zef_renderer_text.cpp) ----
+
+  // Selects a cFont (anything else is ignored; the font stays the caller's). A font whose
+  // glyph hinting differs from the context's is set to the context's and loads its face
+  // again, so its cached outlines follow.
+  void SetFont(cBase* font);
+  cFont* GetFont() const { return mState.font; }
+  // FLAT: glyphs filled with the text colour only; FULL: filled and stroked with the
+  // current fill and pen.
+  void SetTextMode(eTextMode mode) { mState.textMode = mode; }
+  eTextMode GetTextMode() const { return eTextMode(mState.textMode); }
+  // Packed colours: R in the lowest byte, A in the highest; stored with their own alpha
+  // by the anti-alias rule, read back as the stored bytes.
+  void StoreTextColor(uint32_t rgba) { StoreColor(mState.textColor, mState.textAlpha, rgba); }
+  uint32_t GetTextColor() const { return PackColor(mState.textColor); }
+  void ResetTextColor() { StoreTextColor(0xFF000000u); }
+  void SetTextAlign(eAlign horizontal, eAlign vertical);
+  eAlign GetTextAlignH() const { return eAlign(mState.textAlignH); }
+  eAlign GetTextAlignV() const { return eAlign(mState.textAlignV); }
+  // Degrees, folded into 0..360: -90 is stored as 270. Text turns clockwise on the
+  // screen about its anchor (90 runs downwards).
+  void SetTextAngle(double angle);
+  double GetTextAngle() const { return mState.textAngle; }
+  void SetTextScale(double sx, double sy);
+  double GetTextScaleX() const { return mState.textScaleX; }
+  double GetTextScaleY() const { return mState.textScaleY; }
+  // Kept for the rich-text layout; drawing does not read it.
+  void SetLineSpacing(double spacing) { mState.lineSpacing = spacing; }
+  double GetLineSpacing() const { return mState.lineSpacing; }
+  // Kept for the tool text views; drawing does not read it.
+  void SetTextGradientMode(eTextGradientMode mode) { mState.textGradientMode = mode; }
+  eTextGradientMode GetTextGradientMode() const { return eTextGradientMode(mState.textGradientMode); }
+  // Pair kerning between consecutive glyphs of 8-bit text. Script text is shaped with the
+  // font's kerning already in its positions, so the flag adds nothing there.
+  void SetKerning(bool on) { mState.kerning = on ? 1 : 0; }
+  bool GetKerning() const { return mState.kerning != 0; }
+  // A box behind the text in this colour; background on.
+  void SetTextBackground(uint32_t rgba);
+  void NoTextBackground() { mState.textBackgroundOn = 0; }
+  bool HasTextBackground() const { return mState.textBackgroundOn != 0; }
+  uint32_t GetTextBackgroundColor() const { return PackColor(mState.textBackgroundColor); }
+  // Opaque yellow (the background flag stays).
+  void ResetTextBackground() { StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu); }
+  // eTextDecoration; words only: a line under (through) each word, not the spaces.
+  void SetUnderline(eTextDecoration mode, bool words_only);
+  eTextDecoration GetUnderline() const { return eTextDecoration(mState.underline); }
+  void SetUnderlineWordsOnly(bool on) { mState.underlineWordsOnly = on ? 1 : 0; }
+  bool GetUnderlineWordsOnly() const { return mState.underlineWordsOnly != 0; }
+  void SetStrikeout(eTextDecoration mode, bool words_only);
+  eTextDecoration GetStrikeout() const { return eTextDecoration(mState.strikeout); }
+  void SetStrikeoutWordsOnly(bool on) { mState.strikeoutWordsOnly = on ? 1 : 0; }
+  bool GetStrikeoutWordsOnly() const { return mState.strikeoutWordsOnly != 0; }
+  // The text settings to their defaults (no font), black text, yellow background.
+  void ResetText();
+
+  // ---- text measuring (zef_renderer_text.cpp) ----
+  //
+  // 8-bit text is read byte by byte as the code points 0 to 255, without character
+  // references. Boxes are in user space before the transformations, with the font's y
+  // axis; without a font, for an empty text or a script text not laid out they are all
+  // zero and widths 0.
+
+  // The sum of the glyphs' advances, with pair kerning when it is on.
+  double TextWidth(const std::string& text);
+  // The glyph box as a size: (0, 0, x2 + |x1|, y2 + |y1|), the box taken from the first
+  // glyph's origin on the baseline.
+  void TextExtent(const std::string& text, rRectD& box);
+  void TextExtentZ(const char* text, rRectD& box);
+  // The glyph box placed as drawing at (x, y) would place it with the current alignment;
+  // unless untransformed, while the text is turned or scaled, the bounding box of its
+  // four corners turned and scaled about (x, y).
+  void TextBounds(const std::string& text, bool untransformed, rRectD& box, double x, double y);
+  // The same for a laid-out script text, whose own metrics replace the font's. They also
+  // fix each glyph's drawing position (rScriptGlyph::drawX, drawY).
+  void ScriptTextExtent(cScriptText* text, rRectD& box);
+  void ScriptTextBounds(cScriptText* text, bool untransformed, rRectD& box, double x, double y);
+  // The box of the lines from first_line (1-based; 0 = 1), line_count of them (0 = all to
+  // the end), one below the other line_spacing apart, placed at (x, y) with the current
+  // alignment. height_mode: lines are as high as their glyphs reach (top + bottom), else
+  // as their first run's face (ascent + descent + leading). The width is the paragraph's
+  // layout width, or its widest line when laid out without one.
+  void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
+                       double line_spacing, bool height_mode, int32_t line_count, double x, double y);
 
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
@@ -511,6 +598,9 @@ private:
     color = paint_color_packed(rgba);
     own = color.a;
     color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
+  }
+  static uint32_t PackColor(const rPaintColor& color) {
+    return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
   }
   void ApplyFillRule();
   void ResetImageState();
