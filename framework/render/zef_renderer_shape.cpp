@@ -255,11 +255,12 @@ void cRendererSurface::EndEffect() {
   if (mState.clipOn && mState.clipDirty) BuildClipLayer();
   const bool clipping = mState.clipOn != 0;
   rRendererPipeline::tBase* target = clipping ? (p.layerBound ? &p.layerBase : nullptr) : (p.baseBound ? &p.base : nullptr);
-  cPixelAccess* pixels = mEffectSurface->Accessor(ACCESSOR_PLAIN);
-  // The callback may have changed the bitmap's size: only what both cover is blended.
-  if (target && pixels && bitmap->Data()) {
-    const int32_t width = std::min<int32_t>(int32_t(pixels->width()), bitmap->Width());
-    const int32_t height = std::min<int32_t>(int32_t(pixels->height()), bitmap->Height());
+  // The callback may have changed the bitmap, its size and pixels too: it is bound again.
+  cPixelAccess* pixels = bitmap->Data() && mEffectSurface->Bind(bitmap, true) ? mEffectSurface->Accessor(ACCESSOR_PLAIN)
+                                                                              : nullptr;
+  if (target && pixels) {
+    const int32_t width = int32_t(pixels->width());
+    const int32_t height = int32_t(pixels->height());
     std::vector<agg::rgba8> row(size_t(std::max(width, 0)));
     const int32_t x0 = int32_t(mEffectX);
     const int32_t y0 = int32_t(mEffectY);

@@ -751,6 +751,67 @@ TEST(RendererShapes, Dashes) {
   }
 }
 
+// Vertex marks: at the vertices between the ends always, at the first and the last only
+// when asked, in the mark colour.
+TEST(RendererShapes, VertexMarks) {
+  struct Case {
+    const char* name;
+    bool first, last;
+  } cases[] = {{"between only", false, false}, {"and the first", true, false}, {"and the last", false, true},
+               {"all", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 40);
+    cRendererSurface& rs = canvas.rs;
+    rs.StoreLineColor(0xFF00FF00u);
+    rGraphicsState& state = rs.State();
+    state.vertexMarkersOn = 1;
+    state.vertexMarkerAtFirst = c.first ? 1 : 0;
+    state.vertexMarkerAtLast = c.last ? 1 : 0;
+    state.vertexMarker.Add(CUSTOM_MOVE_TO, -3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, 3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, -3, 3);
+    state.vertexMarker.Add(CUSTOM_CLOSE);
+    cHitTest hit;
+    const double points[] = {10, 20, 50, 20, 90, 20};
+    rs.Polyline(points, 3, &hit);
+    EXPECT_EQ(canvas.Is(10, 17, cnBlue), c.first);
+    EXPECT_TRUE(canvas.Is(50, 17, cnBlue));
+    EXPECT_EQ(canvas.Is(89, 17, cnBlue), c.last);
+    EXPECT_FALSE(canvas.Is(30, 17, cnBlue));
+    EXPECT_NE(hit.HitAt(50, 17), 0);  // marks are recorded
+  }
+}
+
+// While clipping, neither an effect layer nor a hit test reaches outside the clip.
+TEST(RendererShapes, EffectAndHitsStayInsideTheClip) {
+  rCanvas canvas(60, 60);
+  cRendererSurface& rs = canvas.rs;
+  rs.ClipToRect(0, 0, 30, 60);
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.SetEffect([](cBitmap*, bool&, void*) {}, 4, nullptr);
+  cHitTest hit;
+  rs.Rectangle(&hit, 10, 10, 50, 50);
+  rs.EndClip();
+  EXPECT_TRUE(canvas.Is(20, 20, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 20));
+  EXPECT_NE(hit.HitAt(20, 20), 0);
+  EXPECT_EQ(hit.HitAt(40, 20), 0);
+}
+
+// An effect may resize or reformat the bitmap it gets: what it leaves is blended back
+// (ASan sees a read of the old pixels).
+TEST(RendererShapes, AnEffectMayResizeItsBitmap) {
+  rCanvas canvas(60, 60);
+  canvas.rs.StoreFillColor(cnRed);
+  canvas.rs.NoPen();
+  canvas.rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bitmap->Resize(4, 4, 0, 0, 0, 0, 0); }, 0, nullptr);
+  canvas.rs.Rectangle(nullptr, 10, 10, 50, 50);
+  EXPECT_TRUE(canvas.IsWhite(40, 40));
+}
+
 // ---- robustness ----
 
 // Huge, undefined and infinite numbers draw a bounded outline or nothing, and end.
