@@ -672,6 +672,9 @@ private:
   void DropEffect();
   void AddMarkerVertex(cCustomPath& shape, uint8_t command, const double points[6]);
   void DefaultArrowHead(cCustomPath& shape);
+  // The length of one period of the dash pattern as the dasher gets it (lengths below 0 or
+  // not finite count as 0).
+  double DashPeriod() const;
   // Stores the gradient kind for the pen or the fill.
   uint8_t DrawableGradientKind(cGradient* gradient) const;
 

@@ -46,7 +46,7 @@ using tPathSource = tVertexSource<agg::path_storage>;
 
 // At most this many dashes are made of one path: beyond it the line strokes solid (its
 // dashes would be far below a pixel, or the path far longer than any surface).
-constexpr double cnMaxDashes = 1 << 20;
+constexpr double cnMaxDashes = 1 << 18;
 
 // The margin of an effect layer around what is drawn, at most (device pixels), and the
 // largest layer (pixels).
@@ -498,11 +498,7 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
   // path strokes solid.
   bool undashed = false;
   if (stroke_parts && mState.lineStyle == LINE_DASHED) {
-    double period = 0;
-    for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
-      const rDashSegment* d = mState.dashes.At(i);
-      period += std::max(d->dash, 0.0) + std::max(d->gap, 0.0);
-    }
+    const double period = DashPeriod();
     double length = 0, px = 0, py = 0, x = 0, y = 0;
     p.curves.rewind(0);
     for (unsigned command; !agg::is_stop(command = p.curves.vertex(&x, &y));) {

@@ -718,6 +718,8 @@ TEST(RendererShapes, Dashes) {
       {"no length", [](cRendererSurface& rs) { rs.AddDash(0, 0); }, "...................."},
       {"negative lengths count as 0", [](cRendererSurface& rs) { rs.AddDash(-4, 2); rs.AddDash(2, -9); },
        "..##..##..##..##..##"},
+      {"a gap that is not a number counts as 0", [](cRendererSurface& rs) { rs.AddDash(2, NAN); rs.AddDash(0, 2); },
+       "##..##..##..##..##.."},
       {"cleared, still dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(false); },
        "...................."},
       {"cleared to solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
@@ -846,6 +848,9 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.AddDash(0, 0);
     rs.ClearDashes(false);
     rs.AddDash(0, 0);
+    rs.Line(&hit, 0, 0, 30, 30);
+    rs.ClearDashes(true);
+    rs.AddDash(1e-300, nan);  // a gap that is not a number: dashes of 1e-300 all along
     rs.Line(&hit, 0, 0, 30, 30);
     rs.ClearDashes(true);
     rs.AddDash(1e-9, 1e-9);
