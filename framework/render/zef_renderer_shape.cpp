@@ -494,15 +494,17 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
     ApplyTransformList(copy);
     p.input.attach(copy);
   }
-  // A dash pattern far finer than the path is long would make dashes without end: such a
-  // path strokes solid.
+  // A dash pattern far finer than the path is long would make dashes without end, and so
+  // would a segment too long for the dasher to measure: such a path strokes solid.
   bool undashed = false;
   if (stroke_parts && mState.lineStyle == LINE_DASHED) {
     const double period = DashPeriod();
     double length = 0, px = 0, py = 0, x = 0, y = 0;
     p.curves.rewind(0);
     for (unsigned command; !agg::is_stop(command = p.curves.vertex(&x, &y));) {
-      if (agg::is_line_to(command)) length += std::hypot(x - px, y - py);
+      // Measured as the dasher measures (AGG's calc_distance): a segment whose squared
+      // length overflows is endless to it.
+      if (agg::is_line_to(command)) length += agg::calc_distance(px, py, x, y);
       if (agg::is_vertex(command)) px = x, py = y;
     }
     if (std::isfinite(period) && period > 0 && !(length / period <= cnMaxDashes)) {

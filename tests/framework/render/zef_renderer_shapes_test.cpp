@@ -850,6 +850,9 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.AddDash(0, 0);
     rs.Line(&hit, 0, 0, 30, 30);
     rs.ClearDashes(true);
+    rs.AddDash(0, 1e300);  // a segment the dasher measures as infinite
+    rs.Line(&hit, -1e300, 0, 0, 0);
+    rs.ClearDashes(true);
     rs.AddDash(1e-300, nan);  // a gap that is not a number: dashes of 1e-300 all along
     rs.Line(&hit, 0, 0, 30, 30);
     rs.ClearDashes(true);
