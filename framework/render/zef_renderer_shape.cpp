@@ -678,7 +678,8 @@ void cRendererSurface::PaintVertexMark(int32_t& counter, bool last, double px, d
       x = rRasterGuard::Bound(x);
       y = rRasterGuard::Bound(y);
     }
-    if (agg::is_move_to(command)) {
+    // The rasteriser must not go on from another path: the mark begins with a move.
+    if (agg::is_move_to(command) || (agg::is_vertex(command) && mark.total_vertices() == 0)) {
       mark.move_to(x, y);
     } else if (agg::is_vertex(command)) {
       mark.line_to(x, y);

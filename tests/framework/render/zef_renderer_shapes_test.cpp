@@ -814,6 +814,25 @@ TEST(RendererShapes, AnEffectMayResizeItsBitmap) {
   EXPECT_TRUE(canvas.IsWhite(40, 40));
 }
 
+// A path that begins with a line instead of a move starts there, not at the last point of
+// the shape drawn before it.
+TEST(RendererShapes, APathBeginningWithALineStartsThere) {
+  rCanvas canvas(100, 100);
+  cRendererSurface& rs = canvas.rs;
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.Rectangle(nullptr, 10, 10, 20, 20);
+  cPath path;
+  path.Vertices().line_to(50, 20);
+  path.Vertices().line_to(90, 20);
+  path.Vertices().line_to(90, 60);
+  path.Vertices().close_polygon();
+  path.Changed();
+  rs.DrawPathAt(&path, nullptr, 0, 0);
+  EXPECT_TRUE(canvas.Is(85, 25, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 25));  // inside, had the outline begun at (10, 10)
+}
+
 // ---- robustness ----
 
 // Huge, undefined and infinite numbers draw a bounded outline or nothing, and end.
