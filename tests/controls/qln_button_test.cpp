@@ -74,6 +74,13 @@ struct rFacePicture {
       for (int32_t x = x1; x <= x2; ++x) n += Pixel(x, y) != 0xFFFFFFFFu;
     return n;
   }
+  // Pixels in columns x1..x2 of rows y1..y2 that differ from the other picture's.
+  int32_t Differing(const rFacePicture& other, int32_t x1, int32_t x2, int32_t y1, int32_t y2) const {
+    int32_t n = 0;
+    for (int32_t y = y1; y <= y2; ++y)
+      for (int32_t x = x1; x <= x2; ++x) n += Pixel(x, y) != other.Pixel(x, y);
+    return n;
+  }
   tPlatformBitmap bitmap;
   cSurfaceBitmap surface;
   cRendererSurface rs;
@@ -134,8 +141,8 @@ TEST(ButtonFaces, TheGlowInksAroundTheFace) {
     plain.rs.Detach();
     glowing.rs.Detach();
     // Rows above the face (the candy's circle reaches the face's top edge too).
-    EXPECT_EQ(plain.Inked(90, 110, 26, 28), 0) << style.name;
-    EXPECT_GT(glowing.Inked(90, 110, 26, 28), 0) << style.name;
+    EXPECT_GT(glowing.Differing(plain, 90, 110, 26, 28), 0) << style.name;
+    EXPECT_EQ(glowing.Differing(plain, 0, 199, 0, 20), 0) << style.name << ": the halo is narrow";
   }
 }
 
@@ -183,10 +190,13 @@ TEST(ButtonFaces, ClipCutsALongCaptionAtTheFace) {
     // Columns left of the face (or of the candy's ball, which starts at x 80).
     const int32_t edge = type == BTN_CANDY ? 79 : 49;
     for (bool clip : {false, true}) {
-      rFacePicture p;
+      rFacePicture p, bare;
       style.paint(p.rs, text, clip, 50, 30, 100, 40, false, nullptr);
+      style.paint(bare.rs, "", clip, 50, 30, 100, 40, false, nullptr);
       p.rs.Detach();
-      const int32_t outside = p.Inked(0, edge - 1, 0, 99);
+      bare.rs.Detach();
+      // What the caption changed outside the face (a glass face's soft halo is its own).
+      const int32_t outside = p.Differing(bare, 0, edge - 1, 0, 99);
       if (clip) {
         EXPECT_EQ(outside, 0) << style.name;
       } else {
