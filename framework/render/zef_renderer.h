@@ -42,12 +42,45 @@
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_vertex_source.h"
 
+class cBitmap;
 class cHitTest;
 class cPath;
+struct rImageResources;
 struct rRendererPipeline;
 class cSurface;
 class cTransformations;
 struct rRowSpans;
+
+// The interpolation of bitmap drawing. Other values are kept as given and sample as 0.
+enum eImageFilter : uint8_t {
+  IMAGE_FILTER_BILINEAR = 0,
+  IMAGE_FILTER_BILINEAR_ONLY = 1,  // bilinear even when shrinking
+  IMAGE_FILTER_HANNING = 2,
+  IMAGE_FILTER_HERMITE = 3,
+  IMAGE_FILTER_QUADRIC = 4,
+  IMAGE_FILTER_BICUBIC = 5,
+  IMAGE_FILTER_CATROM = 6,
+  IMAGE_FILTER_SPLINE16 = 7,
+  IMAGE_FILTER_SPLINE36 = 8,
+  IMAGE_FILTER_BLACKMAN = 9,
+  IMAGE_FILTER_LANCZOS = 10,
+  IMAGE_FILTER_HAMMING = 11,
+  IMAGE_FILTER_KAISER = 12,
+  IMAGE_FILTER_MITCHELL = 13,
+  IMAGE_FILTER_GAUSSIAN = 14,
+  IMAGE_FILTER_BESSEL = 15,
+  IMAGE_FILTER_SINC = 16,
+};
+
+// How the last image was sampled (for tests and diagnostics).
+enum eImageSampler : uint8_t {
+  IMAGE_SAMPLER_NONE = 0,  // nothing was drawn
+  IMAGE_SAMPLER_NEAREST = 1,
+  IMAGE_SAMPLER_BILINEAR = 2,
+  IMAGE_SAMPLER_RESAMPLE = 3,    // the filter kernel over every source pixel under one (shrinking)
+  IMAGE_SAMPLER_FILTER_2X2 = 4,  // a kernel of diameter 2
+  IMAGE_SAMPLER_FILTER = 5,      // any other kernel
+};
 
 // The approximation scale as the pipeline takes it: a value that is not a positive finite
 // number becomes 1. (Curves and ellipses bound their own work whatever the scale.)
@@ -196,6 +229,65 @@ public:
   void ResetFill();
   void ResetShadow();
 
+  // ---- images ----
+
+  // The filter of bitmap drawing (eImageFilter); a value outside the table is kept and
+  // samples as bilinear.
+  void SetImageFilter(uint8_t filter);
+  uint8_t ImageFilter() const { return mState.imageFilter; }
+  // 1: an image magnified more than 1 / 0.35 times in x or y is sampled by nearest pixel;
+  // 0 (the default): always filtered.
+  void SetPixelZoom(uint8_t mode) { mState.pixelZoomMode = mode; }
+  uint8_t GetPixelZoom() const { return mState.pixelZoomMode; }
+  // The image tint colour back to opaque black (no tint).
+  void ResetImageTint();
+  // Filter 0, tint mode DST (none), pixel zoom 0 with its limits, and the tint colour.
+  void ResetImageOptions();
+
+  // Each draws a source rectangle (whole pixels, cut to the bitmap) of a bitmap of the six
+  // formats, mapped onto the destination rectangle or stretched over the path's box and
+  // cut to the path, through the transformations, clip, effect, composition mode and
+  // image filter. premultiplied: the bitmap's colours are pre-multiplied by alpha. hit,
+  // when a cHitTest, records the image's alpha inside the outline. Images cast no shadow,
+  // are not recorded into path groups and are not culled. Nothing for a bitmap that
+  // cannot be converted, an empty source or a degenerate destination.
+  void DrawBitmap(cBitmap* bitmap, bool premultiplied, cBase* hit, double x1, double y1, double x2, double y2);
+  void DrawBitmapRect(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, bool premultiplied,
+                      cBase* hit, double x1, double y1, double x2, double y2);
+  // path: a cPath (anything else draws nothing); it is copied, not changed.
+  void DrawWholeBitmapInPath(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied);
+  void DrawBitmapRectInPath(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied, int32_t sx1, int32_t sy1,
+                            int32_t sx2, int32_t sy2);
+  // The same with the path moved first so that its box's corner lies at (x, y).
+  void DrawBitmapRectInPathAt(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied, int32_t sx1, int32_t sy1,
+                              int32_t sx2, int32_t sy2, double x, double y);
+  void DrawBitmapXYWH(cBitmap* bitmap, double x, double y, double width, double height, bool premultiplied,
+                      cBase* hit);
+  void DrawBitmapPart(cBitmap* bitmap, int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h, double x, double y,
+                      double width, double height, bool premultiplied, cBase* hit);
+  void DrawBitmapPartInPath(cBitmap* bitmap, cBase* path, int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h,
+                            bool premultiplied, cBase* hit);
+  void DrawBitmapPartInPathAt(cBitmap* bitmap, double x, double y, cBase* path, int32_t src_x, int32_t src_y,
+                              int32_t src_w, int32_t src_h, bool premultiplied, cBase* hit);
+  // Copies the top-left width x height pixels of the bitmap to device pixel (x, y) of the
+  // surface, cut to both, with no transformation, clip, hit test or master alpha; channels
+  // matched by name between any 24- and 32-bit orders. Without blend (or unless both are
+  // 32-bit) colours are copied, and alpha when both are 32-bit. With blend, between 32-bit
+  // pixels, the source is taken as pre-multiplied: alpha 255 copies, else each colour
+  // becomes (255 - a) x destination shr 8 + source and alpha 255 - (255 - destination
+  // alpha) x (255 - a) shr 8, 0 when that is 0 or 1. Nothing while detached.
+  void BlitBitmap(cBitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, bool blend);
+
+  // The image painter: the source rectangle of the bitmap (null: the pattern canvas)
+  // mapped onto the parallelogram (the user-space images of the rectangle's top-left,
+  // top-right and bottom-right corners, x and y each), drawn inside the current path.
+  void PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
+                  bool premultiplied, cHitTest* hit);
+  // The fill source filled with the pattern tile over box (the current path's box, user
+  // space); records the hit itself.
+  void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
+  eImageSampler LastImageSampler() const { return mLastImageSampler; }
+
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
   // Multiplies the matrix into the last list entry when it is affine (entry first, then
@@ -280,6 +372,11 @@ private:
   }
   void ApplyFillRule();
   void ResetImageState();
+  // The image buffers, made on first use, with the kernel of the state's filter.
+  rImageResources& ImageResources();
+  // Sets up and paints a bitmap operation over the outline in the scratch path.
+  void DrawBitmapOutline(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
+                         bool premultiplied, cBase* hit);
   void ResetTextState();
   void ResetStyleGroups();
   void FreeClipBuffers();
@@ -330,4 +427,6 @@ private:
   bool mRecordTransformations = false;
 
   std::unique_ptr<rRendererPipeline> mPipeline;
+  std::unique_ptr<rImageResources> mImage;
+  eImageSampler mLastImageSampler = IMAGE_SAMPLER_NONE;
 };
