@@ -39,79 +39,6 @@ constexpr double cnImageMaxCoordinate = 4194304.0;  // 2^22
 // The fill paint mode that colours images with INVERT_RGB and the tint colour.
 constexpr uint8_t cnPaintCenterline = 4;
 
-// The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device
-// to source, with an offset added first (the hit mask's corner): the inverse of the
-// perspective from the rectangle onto the quadrilateral.
-struct rPerspectiveInverse {
-  // m[row][column] of the 3 x 3 matrix on (x, y, 1).
-  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  double dx = 0, dy = 0;
-
-  // False when no such mapping exists.
-  bool Init(const double quad[8], double width, double height) {
-    rTransformEntry forward;
-    forward.Reset(TRANSFORM_PERSPECTIVE);
-    if (!forward.SetPerspective(quad, 0, 0, width, height)) return false;
-    const rPerspectiveMatrix& f = forward.perspective;
-    const double a[3][3] = {{f.sx, f.shx, f.tx}, {f.shy, f.sy, f.ty}, {f.w0, f.w1, f.w2}};
-    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return false;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) {
-        // The cofactor of (c, r), over the determinant.
-        const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
-        m[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
-      }
-    }
-    return true;
-  }
-  void transform(double* x, double* y) const {
-    const double px = *x + dx, py = *y + dy;
-    const double w = m[2][0] * px + m[2][1] * py + m[2][2];
-    *x = (m[0][0] * px + m[0][1] * py + m[0][2]) / w;
-    *y = (m[1][0] * px + m[1][1] * py + m[1][2]) / w;
-  }
-};
-
-// AGG's per-pixel-transform interpolator (span_interpolator_trans) with saturating
-// rounding: a perspective maps points near its horizon to any size.
-template <class Transformer>
-class rPointInterpolator {
-public:
-  using trans_type = Transformer;
-  enum subpixel_scale_e { subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift };
-
-  explicit rPointInterpolator(const Transformer& transformer) : mTransformer(&transformer) {}
-  const Transformer& transformer() const { return *mTransformer; }
-  void begin(double x, double y, unsigned) {
-    mX = x;
-    mY = y;
-    Place();
-  }
-  void operator++() {
-    mX += 1.0;
-    Place();
-  }
-  void coordinates(int* x, int* y) const {
-    *x = mIx;
-    *y = mIy;
-  }
-
-private:
-  void Place() {
-    double x = mX, y = mY;
-    mTransformer->transform(&x, &y);
-    mIx = round_to_int(x * double(int(subpixel_scale)));
-    mIy = round_to_int(y * double(int(subpixel_scale)));
-  }
-
-  const Transformer* mTransformer;
-  double mX = 0, mY = 0;
-  int mIx = 0, mIy = 0;
-};
-
 // The alpha of an image span as grey, for the hit mask.
 template <class Generator>
 class rAlphaSpan {
@@ -163,10 +90,10 @@ bool device_box(rVertexSource& source, unsigned path_id, const rRectI& limit, rR
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (!agg::bounding_rect_single(source, path_id, &x1, &y1, &x2, &y2)) return false;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
-  box.x1 = std::max(limit.x1, clamp_to_int(std::floor(x1)));
-  box.y1 = std::max(limit.y1, clamp_to_int(std::floor(y1)));
-  box.x2 = std::min(limit.x2, clamp_to_int(std::ceil(x2)));
-  box.y2 = std::min(limit.y2, clamp_to_int(std::ceil(y2)));
+  box.x1 = std::max(limit.x1, trunc_to_int(std::floor(x1)));
+  box.y1 = std::max(limit.y1, trunc_to_int(std::floor(y1)));
+  box.x2 = std::min(limit.x2, trunc_to_int(std::ceil(x2)));
+  box.y2 = std::min(limit.y2, trunc_to_int(std::ceil(y2)));
   return box.x1 < box.x2 && box.y1 < box.y2;
 }
 

@@ -44,6 +44,7 @@
 
 class cBitmap;
 class cHitTest;
+class cSVG;
 class cPath;
 struct rImageResources;
 struct rRendererPipeline;
@@ -288,6 +289,27 @@ public:
   void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
   eImageSampler LastImageSampler() const { return mLastImageSampler; }
 
+  // ---- SVG images ----
+
+  // Draws a loaded SVG image with its box's top-left corner at (x, y): every element filled
+  // and stroked with its own colours, gradients, line attributes and transform (then the
+  // extra matrix when given), through the transformations, master alpha, SVG colour
+  // override, clip and effect; hit, when a cHitTest, records every painted part. Nothing
+  // for null or an image not opened.
+  void DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit, double x, double y);
+  // The same scaled to width x height; one of them 0 keeps the aspect ratio. Without a
+  // size matrix (see SVGSizeMatrix) at the natural size.
+  void DrawSVGSized(cSVG* svg, cBase* hit, double width, double height, double x, double y);
+  // The matrix that scales the image about its box's top-left corner to width x height
+  // (one of them 0: from the other, keeping the aspect ratio). False, and no matrix, when
+  // the sizes come to 0, or the image has no box, or its box has no width or no height.
+  bool SVGSizeMatrix(cSVG* svg, rAffineMatrix& matrix, double width, double height);
+  // The box DrawSVGSized covers, without the transformations; empty without a size matrix.
+  void SVGBoundsSized(cSVG* svg, rRectD& box, double width, double height, double x, double y);
+  // The box DrawSVG covers (the image's box through the extra matrix, moved to (x, y)),
+  // through the transformations when transformed; empty for null or an image not opened.
+  void SVGBounds(cSVG* svg, const rAffineMatrix* extra, rRectD& box, bool transformed, double x, double y);
+
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
   // Multiplies the matrix into the last list entry when it is affine (entry first, then
@@ -374,6 +396,8 @@ private:
   void ResetImageState();
   // The image buffers, made on first use, with the kernel of the state's filter.
   rImageResources& ImageResources();
+  // Records the coverage of the outline into the hit test in the master alpha's grey.
+  void RecordOutlineHit(rVertexSource& source, unsigned path_id, cHitTest* hit);
   // Sets up and paints a bitmap operation over the outline in the scratch path.
   void DrawBitmapOutline(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
                          bool premultiplied, cBase* hit);

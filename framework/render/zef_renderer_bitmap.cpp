@@ -136,21 +136,21 @@ void cRendererSurface::DrawBitmapXYWH(cBitmap* bitmap, double x, double y, doubl
 
 void cRendererSurface::DrawBitmapPart(cBitmap* bitmap, int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h,
                                       double x, double y, double width, double height, bool premultiplied, cBase* hit) {
-  DrawBitmapRect(bitmap, src_x, src_y, clamp_to_int(double(src_x) + src_w), clamp_to_int(double(src_y) + src_h),
+  DrawBitmapRect(bitmap, src_x, src_y, clamp_to_int(int64_t(src_x) + src_w), clamp_to_int(int64_t(src_y) + src_h),
                  premultiplied, hit, x, y, x + width, y + height);
 }
 
 void cRendererSurface::DrawBitmapPartInPath(cBitmap* bitmap, cBase* path, int32_t src_x, int32_t src_y, int32_t src_w,
                                             int32_t src_h, bool premultiplied, cBase* hit) {
-  DrawBitmapRectInPath(bitmap, path, hit, premultiplied, src_x, src_y, clamp_to_int(double(src_x) + src_w),
-                       clamp_to_int(double(src_y) + src_h));
+  DrawBitmapRectInPath(bitmap, path, hit, premultiplied, src_x, src_y, clamp_to_int(int64_t(src_x) + src_w),
+                       clamp_to_int(int64_t(src_y) + src_h));
 }
 
 void cRendererSurface::DrawBitmapPartInPathAt(cBitmap* bitmap, double x, double y, cBase* path, int32_t src_x,
                                               int32_t src_y, int32_t src_w, int32_t src_h, bool premultiplied,
                                               cBase* hit) {
-  DrawBitmapRectInPathAt(bitmap, path, hit, premultiplied, src_x, src_y, clamp_to_int(double(src_x) + src_w),
-                         clamp_to_int(double(src_y) + src_h), x, y);
+  DrawBitmapRectInPathAt(bitmap, path, hit, premultiplied, src_x, src_y, clamp_to_int(int64_t(src_x) + src_w),
+                         clamp_to_int(int64_t(src_y) + src_h), x, y);
 }
 
 // ---- blit ----

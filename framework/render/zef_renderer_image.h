@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/render/zef_agg_extensions.h"
 #include "framework/render/zef_composition_agg.h"
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_surface.h"
+#include "framework/render/zef_transformations.h"
 
 class cRendererSurface;
 
@@ -58,6 +60,80 @@ public:
 private:
   unsigned mOperation = cnCompositionOperations;
   rPaintColor mColor{};
+};
+
+// The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device
+// to source, with offsets added before (a hit mask's corner) and after: the inverse of
+// the perspective from the rectangle onto the quadrilateral.
+struct rPerspectiveInverse {
+  // m[row][column] of the 3 x 3 matrix on (x, y, 1).
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double dx = 0, dy = 0;  // added before
+  double ox = 0, oy = 0;  // added after
+
+  // False when no such mapping exists.
+  bool Init(const double quad[8], double width, double height) {
+    rTransformEntry forward;
+    forward.Reset(TRANSFORM_PERSPECTIVE);
+    if (!forward.SetPerspective(quad, 0, 0, width, height)) return false;
+    const rPerspectiveMatrix& f = forward.perspective;
+    const double a[3][3] = {{f.sx, f.shx, f.tx}, {f.shy, f.sy, f.ty}, {f.w0, f.w1, f.w2}};
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return false;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        // The cofactor of (c, r), over the determinant.
+        const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+        m[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+      }
+    }
+    return true;
+  }
+  void transform(double* x, double* y) const {
+    const double px = *x + dx, py = *y + dy;
+    const double w = m[2][0] * px + m[2][1] * py + m[2][2];
+    *x = (m[0][0] * px + m[0][1] * py + m[0][2]) / w + ox;
+    *y = (m[1][0] * px + m[1][1] * py + m[1][2]) / w + oy;
+  }
+};
+
+// AGG's per-pixel-transform interpolator (span_interpolator_trans) with saturating
+// rounding: a perspective maps points near its horizon to any size.
+template <class Transformer>
+class rPointInterpolator {
+public:
+  using trans_type = Transformer;
+  enum subpixel_scale_e { subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift };
+
+  explicit rPointInterpolator(const Transformer& transformer) : mTransformer(&transformer) {}
+  const Transformer& transformer() const { return *mTransformer; }
+  void begin(double x, double y, unsigned) {
+    mX = x;
+    mY = y;
+    Place();
+  }
+  void operator++() {
+    mX += 1.0;
+    Place();
+  }
+  void coordinates(int* x, int* y) const {
+    *x = mIx;
+    *y = mIy;
+  }
+
+private:
+  void Place() {
+    double x = mX, y = mY;
+    mTransformer->transform(&x, &y);
+    mIx = round_to_int(x * double(int(subpixel_scale)));
+    mIy = round_to_int(y * double(int(subpixel_scale)));
+  }
+
+  const Transformer* mTransformer;
+  double mX = 0, mY = 0;
+  int mIx = 0, mIy = 0;
 };
 
 struct rImageResources {
