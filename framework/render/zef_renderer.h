@@ -230,6 +230,34 @@ public:
   void ResetFill();
   void ResetShadow();
 
+  // ---- conveniences ----
+
+  // Every pixel of the surface the colour 0xAARRGGBB (or four bytes; 0, 0, 0, 0 clears to
+  // transparent), through the composition mode, whatever the clip. Nothing while detached.
+  void Clear(uint32_t argb);
+  void ClearRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  // The colour that replaces the colours of SVG images while its alpha is not 0: 0xAARRGGBB,
+  // or 0xRRGGBB (bits above 23 ignored) with an alpha.
+  void SetSvgColor(uint32_t argb);
+  void SetSvgColorRGB(uint32_t rgb, uint8_t alpha);
+  // The master alpha from an opacity 0..1: trunc(opacity x 255 + 0.5).
+  void SetOpacity(double opacity);
+  // The attached surface's size; 0 while detached.
+  int32_t Width() const;
+  int32_t Height() const;
+  // Ignored while attached: every later Attach clips to this device box instead of the
+  // whole surface (the setting stays).
+  void SetDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Ignored while attached: a device offset added to everything drawn from the next
+  // Attach on; (0, 0) switches it off.
+  void SetOrigin(int32_t dx, int32_t dy);
+  void GetOrigin(int32_t& dx, int32_t& dy) const {
+    dx = mOriginX;
+    dy = mOriginY;
+  }
+  bool HasOrigin() const { return mOriginSet; }
+  void ResetOrigin();
+
   // ---- images ----
 
   // The filter of bitmap drawing (eImageFilter); a value outside the table is kept and
