@@ -39,7 +39,8 @@ struct rLinePatternSet;
 
 // ---- enumerations of the state ----
 
-enum eLineStyle : uint8_t { LINE_NONE = 0, LINE_SOLID = 1, LINE_DASHED = 2 };
+// LINE_PATTERN strokes with the pen's image-line pattern (while imageLineOn).
+enum eLineStyle : uint8_t { LINE_NONE = 0, LINE_SOLID = 1, LINE_DASHED = 2, LINE_PATTERN = 3 };
 // Any other value strokes as CAP_BUTT, JOIN_MITER.
 enum eLineCap : int32_t { CAP_BUTT = 0, CAP_SQUARE = 1, CAP_ROUND = 2 };
 enum eLineJoin : int32_t { JOIN_MITER = 0, JOIN_ROUND = 1, JOIN_BEVEL = 2 };
@@ -58,9 +59,34 @@ enum eShadowDirection : uint8_t {
   SHADOW_S = 7,
 };
 enum eShadowEffect : uint8_t { SHADOW_SOLID = 0, SHADOW_BLUR = 1 };
+// The parts of a shape the shape pipeline paints.
+enum eShapeParts : uint8_t { SHAPE_FILL = 1, SHAPE_STROKE = 2, SHAPE_FILL_STROKE = 3 };
+// How the pen, the fill and the shadow paint (penPaintMode, fillPaintMode,
+// shadowPaintMode): normally; PAINT_PLAIN without gradients; PAINT_OUTLINE and
+// PAINT_CENTERLINE as one-pixel wire frames. PAINT_NONE paints as PAINT_NORMAL, except that
+// a shadow is not drawn.
+enum ePaintMode : uint8_t {
+  PAINT_NONE = 0,
+  PAINT_NORMAL = 1,
+  PAINT_PLAIN = 2,
+  PAINT_OUTLINE = 3,
+  PAINT_CENTERLINE = 4,
+};
 enum eTextMode : uint8_t { TEXT_FLAT = 0, TEXT_FULL = 1 };
 enum eTextGradientMode : uint8_t { TEXT_GRADIENT_LETTER = 0, TEXT_GRADIENT_GROUP = 1 };
 enum eTextDecoration : uint8_t { DECOR_NONE = 0, DECOR_SINGLE = 1, DECOR_DOUBLE = 2 };
+// Alignments of text against its anchor (horizontal and vertical), of paragraph lines, and
+// of rich-text pieces and tags.
+enum eAlign : uint8_t {
+  ALIGN_NONE = 0,
+  ALIGN_LEFT = 1,
+  ALIGN_RIGHT = 2,
+  ALIGN_CENTER = 3,
+  ALIGN_TOP = 4,
+  ALIGN_BOTTOM = 5,
+  ALIGN_JUSTIFY = 6,
+  ALIGN_WIDTH = 7,
+};
 
 // ---- colours ----
 
@@ -296,8 +322,8 @@ struct rGraphicsState {
   rPaintColor textColor;
   uint8_t textAlpha;
   cFont* font;
-  uint8_t textAlignH;  // eAlign: 1 left
-  uint8_t textAlignV;  // eAlign: 5 bottom
+  uint8_t textAlignH;  // eAlign: ALIGN_LEFT
+  uint8_t textAlignV;  // eAlign: ALIGN_BOTTOM
   double textAngle;    // degrees
   double textScaleX;
   double textScaleY;
@@ -317,6 +343,19 @@ struct rGraphicsState {
   uint8_t strikeoutWordsOnly;
   uint8_t strikeoutPercent;
   void* strikeoutReserved;
+
+  // ---- the pen's switches that no operation sets (snapshots carry them) ----
+  // One-pixel outlines instead of LINE_SOLID and LINE_DASHED strokes.
+  bool Hairline() const { return penReserved1 != 0; }
+  // With fill and stroke, the stroke below the fill.
+  bool StrokeFirst() const { return penReserved3 != 0; }
+  // The fill rule of the stroke polygon (eFillRule).
+  uint8_t PenFillRule() const { return penReserved4; }
+  // LINE_PATTERN can paint: its pattern has an image; where it starts along the line and
+  // the image's height in pixels.
+  bool LinePatternOn() const { return imageLineOn != 0; }
+  double LinePatternStart() const { return imageLineValue1; }
+  double LinePatternHeight() const { return imageLineValue2; }
 
   // ---- the reset groups ----
   void ResetGeneral();

@@ -40,9 +40,6 @@ using tBase = rRendererPipeline::tBase;
 // which work in 1/256 pixel in an int.
 constexpr double cnImageMaxCoordinate = 4194304.0;  // 2^22
 
-// The fill paint mode that colours images with INVERT_RGB and the tint colour.
-constexpr uint8_t cnPaintCenterline = 4;
-
 // Bilinear filtering as AGG's span_image_filter_rgba_bilinear over a clipping accessor with
 // a transparent background gives it, with the same arithmetic, but reading the rows
 // straight where all four taps lie inside the source.
@@ -201,12 +198,28 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     if (!std::isfinite(parallelogram[i])) return;
   }
 
-  if (mState.clipOn && mState.clipDirty) BuildClipLayer();
+  // Where the image goes: the effect layer (the outline moved onto it), the clip layer or
+  // the surface, through the pre-multiplied blender for pre-multiplied sources.
   rRendererPipeline& p = *mPipeline;
+  rVertexSource& device_shape = FillSource();
+  rVertexSource* shape_source = &device_shape;
+  if (!BeginPaint(shape_source)) return;
+  rVertexSource& shape = *shape_source;
   const bool clipping = mState.clipOn != 0;
-  if (clipping ? !p.layerBound : !p.baseBound) return;
-  tBase& target = clipping ? (premultiplied ? p.layerBasePre : p.layerBase) : (premultiplied ? p.basePre : p.base);
-  if (!target.ren().width()) return;
+  const bool effect = EffectOpen();
+  tBase effect_pre;
+  tBase* target = p.target;
+  if (premultiplied) {
+    if (effect) {
+      cPixelAccess* pre = mEffectSurface ? mEffectSurface->Accessor(ACCESSOR_PRE) : nullptr;
+      if (!pre) return;
+      effect_pre.attach(*pre);
+      target = &effect_pre;
+    } else {
+      target = clipping ? &p.layerBasePre : &p.basePre;
+    }
+  }
+  if (!target || !target->ren().width()) return;
 
   // The source: the part of the RGBA copy, so that nothing outside it is read.
   const int32_t width = sx2 - sx1;
@@ -215,9 +228,11 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   tSourcePixels source_pixels(rows);
   tSource source(source_pixels, agg::rgba8(0, 0, 0, 0));
 
-  rVertexSource& shape = FillSource();
+  // The painted box (on the effect layer while one is open) and the device box.
+  rRectI limit = mDeviceClip;
+  if (effect) rect_int_init(limit, 0, 0, mEffectBitmap->Width(), mEffectBitmap->Height());
   rRectI box{};
-  if (!device_box(shape, 0, mDeviceClip, box)) return;
+  if (!device_box(shape, 0, limit, box)) return;
 
   // The mapping from the source part onto the parallelogram and through the
   // transformations, as the clip shape goes through them.
@@ -246,9 +261,20 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
       for (int c = 0; c < 4; ++c) matrix_transform_point(mWorld, quad[2 * c], quad[2 * c + 1]);
     }
   }
+  // The hit test records in device pixels, the painting on the effect layer.
+  const agg::trans_affine device_forward = forward;
+  double device_quad[8];
+  std::copy(quad, quad + 8, device_quad);
+  if (effect) {
+    forward *= agg::trans_affine_translation(-mEffectX, -mEffectY);
+    for (int c = 0; c < 4; ++c) {
+      quad[2 * c] -= mEffectX;
+      quad[2 * c + 1] -= mEffectY;
+    }
+  }
 
   rImageTintSpan tint;
-  if (mState.fillPaintMode == cnPaintCenterline) {
+  if (mState.fillPaintMode == PAINT_CENTERLINE) {
     tint.Init(COMPOSITION_INVERT_RGB, mState.tintColor);
   } else {
     tint.Init(mState.imageTintMode, mState.imageTintColor);
@@ -283,27 +309,27 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         agg::span_image_filter_rgba_nn<tSource, tAffine> generator(source, interpolator);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
         rSpanImageBilinear<tAffine> generator(rows, interpolator);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {
         agg::span_image_resample_rgba_affine<tSource> generator(source, interpolator, image.lut);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
     }
@@ -322,29 +348,31 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         agg::span_image_filter_rgba_nn<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
         agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, tint);
         break;
       }
     }
   }
-  if (clipping) mLayerPending = true;
+  EndPaint();
 
-  if (!hit || !hit->RecordBox(box.x1, box.y1, box.x2, box.y2, 0, mDeviceClip, mOriginX, mOriginY)) return;
+  rRectI hit_box{};
+  if (!hit || !device_box(device_shape, 0, mDeviceClip, hit_box)) return;
+  if (!hit->RecordBox(hit_box.x1, hit_box.y1, hit_box.x2, hit_box.y2, 0, mDeviceClip, mOriginX, mOriginY)) return;
   // The image's own alpha into the hit mask, so that transparent pixels do not hit.
   rCoverageMask& mask = hit->MaskPixels();
   if (!mask.IsValid()) return;
@@ -354,7 +382,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   const rAffineMatrix to_mask{1, 0, 0, 1, -double(mx), -double(my)};
   rAffineTransformer mover{&to_mask};
   tTransformLink<rAffineTransformer> moved;
-  moved.Bind(&mover, &shape);
+  moved.Bind(&mover, &device_shape);
   p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
   p.rasterizer.reset();
   p.rasterizer.add_path(moved, 0);
@@ -372,14 +400,14 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   };
   if (affine) {
     agg::trans_affine inverse = agg::trans_affine_translation(mx, my);
-    agg::trans_affine back = forward;
+    agg::trans_affine back = device_forward;
     back.invert();
     inverse *= back;
     tAffine interpolator(inverse);
     render_alpha(interpolator);
   } else {
     rPerspectiveInverse inverse;
-    inverse.Init(quad, width, height);
+    inverse.Init(device_quad, width, height);
     inverse.dx = mx;
     inverse.dy = my;
     rPointInterpolator<rPerspectiveInverse> interpolator(inverse);

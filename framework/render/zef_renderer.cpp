@@ -46,6 +46,17 @@ agg::line_cap_e agg_cap(int32_t cap) {
   }
 }
 
+// The width the strokers get: AGG makes round joins and caps of about sqrt(width x scale)
+// points and converts the count to int, so the width is held where that stays a few
+// thousand; a width that is not a number strokes nothing.
+double stroker_width(double width, double scale) {
+  if (std::isnan(width)) return 0;
+  const double bound = 1e7 / std::clamp(scale, 1e-4, 1e4);
+  return std::clamp(width, -bound, bound);
+}
+
+double dash_length(double length) { return length > 0 && std::isfinite(length) ? length : 0; }
+
 agg::line_join_e agg_join(int32_t join) {
   switch (join) {
     case JOIN_ROUND: return agg::round_join;
@@ -203,7 +214,10 @@ cRendererSurface::cRendererSurface()
   UpdateApproximationScale();
 }
 
-cRendererSurface::~cRendererSurface() { FreeClipBuffers(); }
+cRendererSurface::~cRendererSurface() {
+  DropEffect();
+  FreeClipBuffers();
+}
 
 // ---- attach ----
 
@@ -227,6 +241,7 @@ bool cRendererSurface::Attach(cBase* surface) {
     // Reset applies gamma, master alpha and the colours and makes the line pattern anew
     // for the anti-alias setting.
     Reset();
+    DropEffect();
     mRecordGroup = nullptr;
     mRecordOnly = false;
     mRecordTransformations = false;
@@ -582,41 +597,35 @@ void cRendererSurface::ResetImageState() {
   mState.ResetImageTint();
 }
 
-void cRendererSurface::ResetTextState() {
-  mState.ResetText();
-  StoreColor(mState.textColor, mState.textAlpha, 0xFF000000u);
-  StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu);
-}
+void cRendererSurface::ResetTextState() { ResetText(); }
 
 void cRendererSurface::ResetPen() {
-  const uint8_t style = mState.lineStyle;
+  const bool dashed = mState.lineStyle == LINE_DASHED;
   mState.ResetPen();
-  StoreColor(mState.penColor, mState.penAlpha, 0xFF000000u);
-  mState.ResetPenGradient();
-  mState.ResetDashes();
-  mState.ResetMarkerScales();
-  mState.ResetBeginMarker();
-  mState.ResetFinalMarker();
+  ApplyPenToStrokers();
+  ResetLineColor();
+  ResetPenGradient();
+  ClearDashes(false);
+  ResetLineEnds();
   mState.ResetVertexMarkers();
   StoreColor(mState.vertexMarkerColor, mState.vertexMarkerAlpha, 0xFFFF0000u);
   mState.ResetVertexMarkerValues();
   mState.ResetLinePattern();
-  ApplyPenToStrokers();
-  if (style != mState.lineStyle) RebuildPipeline();
+  if (dashed) RebuildPipeline();
 }
 
 void cRendererSurface::ResetFill() {
   mState.ResetFill();
   ApplyFillRule();
-  StoreColor(mState.fillColor, mState.fillAlpha, 0xFFFFFFFFu);
-  mState.ResetFillGradient();
-  mState.ResetFillPattern();
-  mState.ResetDistortion();
+  ResetFillColor();
+  ResetFillGradient();
+  ResetFillPattern(false);
+  ResetDistortion();
 }
 
 void cRendererSurface::ResetShadow() {
   mState.ResetShadow();
-  StoreColor(mState.shadowColor, mState.shadowAlpha, 0xFF7F7F7Fu);
+  ResetShadowColor();
 }
 
 void cRendererSurface::ResetStyleGroups() {
@@ -659,19 +668,35 @@ void cRendererSurface::ApplyPenToStrokers() {
          mState.dashes.Start()};
   const agg::line_cap_e cap = agg_cap(mState.lineCap);
   const agg::line_join_e join = agg_join(mState.lineJoin);
-  p.stroke.width(mState.lineWidth);
+  const double width = stroker_width(mState.lineWidth, mApproximationScale);
+  // A miter limit that is not a number would make AGG's miters undefined.
+  const double miter = std::isfinite(mState.miterLimit) ? mState.miterLimit : 4.0;
+  p.stroke.width(width);
   p.stroke.line_cap(cap);
   p.stroke.line_join(join);
-  p.stroke.miter_limit(mState.miterLimit);
-  p.dashStroke.width(mState.lineWidth);
+  p.stroke.miter_limit(miter);
+  p.dashStroke.width(width);
   p.dashStroke.line_cap(cap);
   p.dashStroke.line_join(join);
-  p.dashStroke.miter_limit(mState.miterLimit);
+  p.dashStroke.miter_limit(miter);
+  // AGG's dasher never ends on a pattern without length, or with a negative or undefined
+  // length, and steps through a huge start one period at a time: lengths below 0 or not
+  // finite count as 0, a pattern of no length is given no dashes (nothing is stroked), and
+  // the start is folded into one period.
   p.dash.remove_all_dashes();
-  p.dash.dash_start(mState.dashes.Start());
+  double period = 0;
   for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
     const rDashSegment* d = mState.dashes.At(i);
-    p.dash.add_dash(d->dash, d->gap);
+    period += dash_length(d->dash) + dash_length(d->gap);
+  }
+  if (period > 0 && std::isfinite(period)) {
+    double start = dash_length(std::fabs(mState.dashes.Start()));
+    if (start >= period) start = std::fmod(start, period);
+    p.dash.dash_start(start);
+    for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
+      const rDashSegment* d = mState.dashes.At(i);
+      p.dash.add_dash(dash_length(d->dash), dash_length(d->gap));
+    }
   }
 }
 
@@ -771,6 +796,11 @@ void cRendererSurface::UpdateApproximationScale() {
   const double stroke_scale = std::clamp(mApproximationScale, 1e-4, 1e4);
   p.stroke.approximation_scale(stroke_scale);
   p.dashStroke.approximation_scale(stroke_scale);
+  const double width = stroker_width(mState.lineWidth, mApproximationScale);
+  if (p.stroke.width() != width) {
+    p.stroke.width(width);
+    p.dashStroke.width(width);
+  }
 }
 
 void cRendererSurface::ApplyGamma() {
@@ -810,26 +840,3 @@ double cRendererSurface::StateDeviceLength(double length) const {
 rVertexSource& cRendererSurface::FillSource() const { return *mPipeline->outputs[0]; }
 rVertexSource& cRendererSurface::StrokeSource() const { return *mPipeline->outputs[1]; }
 rVertexSource& cRendererSurface::MarkerSource() const { return *mPipeline->outputs[2]; }
-
-void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color) {
-  (void)is_fill;  // strokes keep the rasteriser's fill rule until pens have one of their own
-  if (!mAttached) return;
-  if (mState.clipOn && mState.clipDirty) BuildClipLayer();
-  rRendererPipeline& p = *mPipeline;
-  const bool clipping = mState.clipOn != 0;
-  if (clipping ? !p.layerBound : !p.baseBound) return;
-  rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
-  p.rasterizer.reset();
-  p.rasterizer.add_path(source, path_id);
-  const agg::rgba8 c(color.r, color.g, color.b, color.a);
-  if (mState.antiAlias) {
-    p.solid.attach(target);
-    p.solid.color(c);
-    agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
-  } else {
-    p.solidBin.attach(target);
-    p.solidBin.color(c);
-    agg::render_scanlines(p.rasterizer, p.scanlineBin, p.solidBin);
-  }
-  if (clipping) mLayerPending = true;
-}

@@ -33,7 +33,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_agg_forward.h"
@@ -43,9 +45,18 @@
 #include "framework/render/zef_vertex_source.h"
 
 class cBitmap;
+class cFill;
+class cFont;
+class cGradient;
 class cHitTest;
 class cSVG;
 class cPath;
+class cPen;
+class cScriptParagraph;
+class cScriptText;
+class cShadow;
+class cSurfaceBitmap;
+class cSurfaceBitmapRGBA;
 struct rImageResources;
 struct rRendererPipeline;
 class cSurface;
@@ -230,6 +241,315 @@ public:
   void ResetFill();
   void ResetShadow();
 
+  // ---- pen ----
+  // Colours are packed with R in the lowest byte and A in the highest; their alpha is
+  // kept as given and scaled by the master alpha while aliased.
+
+  // Stored and given to both strokers; the default marker scale becomes width^0.7.
+  void SetLineWidth(double width);
+  double MarkerDefaultScale() const { return mState.markerBaseScale; }
+  void SetLineCap(int32_t cap);
+  void SetLineJoin(int32_t join);
+  // The pen paints with the colour (not its gradient); a pen that was off, or of a style
+  // past LINE_DASHED, becomes a solid line.
+  void StoreLineColor(uint32_t rgba);
+  uint32_t GetLineColor() const;
+  void ResetLineColor();
+  // The gradient (not owned) when it is drawable and of a known kind; the pen then paints
+  // with it. Otherwise the pen has no gradient kind.
+  void SetPenGradient(cGradient* gradient);
+  void ResetPenGradient();
+  // Whether a wave or swirl also warps a gradient pen.
+  void SetPenDistortion(bool on) { mState.penDistortion = on ? 1 : 0; }
+  bool GetPenDistortion() const { return mState.penDistortion != 0; }
+  // Line style and kept style LINE_SOLID.
+  void ForceSolidLine();
+  // The current style is kept, then LINE_SOLID.
+  void SetSolidLine();
+  bool IsSolidLine() const { return mState.lineStyle == LINE_SOLID; }
+  bool HasPen() const { return mState.lineStyle != LINE_NONE; }
+  // The current style is kept (so NoPen twice keeps LINE_NONE), then LINE_NONE.
+  void NoPen();
+  void RestorePen();
+
+  // ---- dashes ----
+  // Appends a dash and a gap; the line becomes dashed. A pair that could never end a dash
+  // (both lengths 0 or below, or not finite) is not added, and a pattern whose pairs sum
+  // to 0 strokes solid (see ApplyPenToStrokers).
+  void AddDash(double dash, double gap);
+  void SetDashStart(double offset);
+  // Empties the pattern; with solid the line becomes solid, else it stays as it is (a
+  // dashed line without dashes strokes solid).
+  void ClearDashes(bool solid);
+
+  // ---- line ends ----
+  // The begin shape is placed at the last vertex of every open line, the final shape at
+  // its first; each vertex is a command (eCustomPathCommand) with three points, multiplied
+  // by the marker size when one is set (a size of 0 meaning width^0.7).
+  void AddBeginMarkerVertex(uint8_t command, double p1x, double p1y, double p2x, double p2y, double p3x,
+                            double p3y);
+  // The begin marker on; an empty shape becomes the default arrow head.
+  void SetDefaultBeginMarker();
+  void NoBeginMarker();
+  void ResetBeginMarker();
+  bool HasBeginMarker() const { return mState.beginMarkerOn != 0; }
+  void SetBeginMarkerScale(double scale) { mState.beginMarkerScale = scale; }
+  double GetBeginMarkerScale() const { return mState.beginMarkerScale; }
+  void AddFinalMarkerVertex(uint8_t command, double p1x, double p1y, double p2x, double p2y, double p3x,
+                            double p3y);
+  void SetDefaultFinalMarker();
+  void NoFinalMarker();
+  void ResetFinalMarker();
+  bool HasFinalMarker() const { return mState.finalMarkerOn != 0; }
+  void SetFinalMarkerScale(double scale) { mState.finalMarkerScale = scale; }
+  double GetFinalMarkerScale() const { return mState.finalMarkerScale; }
+  void SetMarkerSize(double size);
+  void ResetMarkerSize();
+  void ResetLineEnds();
+
+  // ---- fill ----
+  // Fill mode and kept mode FILL_SOLID.
+  void StoreFillColor(uint32_t rgba);
+  uint32_t GetFillColor() const;
+  void ResetFillColor();
+  void SetSolidFill();
+  bool IsSolidFill() const { return mState.fillMode == FILL_SOLID; }
+  bool HasFill() const { return mState.fillMode != FILL_NONE; }
+  void NoFill();
+  void RestoreFill();
+  // FILL_EVENODD sets the even-odd rule on both drawing rasterisers, anything else the
+  // non-zero rule.
+  void SetFillRule(uint8_t rule);
+  bool IsEvenOdd() const { return mState.fillRule == FILL_EVENODD; }
+  // Makes a tile of width x height pixels (at least 1 x 1, at most cnPatternMaxSide a
+  // side), cleared to transparent, and has callback draw it through a second context
+  // attached to it; the fill then repeats the tile. The fill stays FILL_NONE when the
+  // tile cannot be had.
+  using tPatternCallback = std::function<void(cRendererSurface* context, void* data)>;
+  static constexpr int32_t cnPatternMaxSide = 4096;
+  void SetFillPattern(int32_t width, int32_t height, const tPatternCallback& callback, void* data);
+  // The tile unusable, its options at their defaults; with solid the fill becomes solid.
+  void ResetFillPattern(bool solid);
+  // As SetPenGradient for the fill; a gradient of a known kind makes the fill
+  // FILL_GRADIENT.
+  void SetFillGradient(cGradient* gradient);
+  cGradient* GetFillGradient() const { return mState.fillGradient; }
+  void ResetFillGradient();
+
+  // ---- distortion of gradients ----
+  void AddWave();
+  void AddSwirl();
+  void SetDistortionCenter(double x, double y);
+  // 0 is taken as 0.01.
+  void SetDistortionPeriod(double period);
+  void SetDistortionAmplitude(double amplitude);
+  void SetDistortionPhase(double phase) { mState.distortionPhase = phase; }
+  void NoDistortion() { mState.distortionOn = 0; }
+  bool HasDistortion() const { return mState.distortionOn != 0; }
+  void ResetDistortion() { mState.ResetDistortion(); }
+
+  // ---- shadow ----
+  void SetDropShadow(double distance);
+  // Each value that is not 0 replaces the stored one.
+  void SetCastShadow(double angle1, double length1, double angle2, double length2, double distance);
+  void SetZoomShadow(double size);
+  void SetShadowDistance(double value) { mState.shadowDistance = value; }
+  double GetShadowDistance() const;
+  void SetShadowDirection(uint8_t direction) { mState.shadowDirection = direction; }
+  void SetShadowEffect(uint8_t effect) { mState.shadowEffect = effect; }
+  // The absolute value is stored.
+  void SetShadowBlur(double radius);
+  double GetShadowBlur() const { return mState.shadowBlur; }
+  void SetShadowFromFill(uint8_t value) { mState.shadowFromFill = value; }
+  void StoreShadowColor(uint32_t rgba);
+  void ResetShadowColor();
+  // A ramp of at least 256 colours colours the shadow through the shadow table (entry i =
+  // ramp colour i, or the shadow colour without a table; alpha 4 x i below 64, else 255);
+  // anything else leaves the shadow plain.
+  void SetShadowGradient(cGradient* ramp);
+  // The 256 entries of the shadow table while a shadow gradient is set, else null.
+  const rPaintColor* ShadowTable() const { return mState.shadowGradient ? mShadowTable.get() : nullptr; }
+  void NoShadow();
+  void RestoreShadow();
+
+  // ---- snapshots ----
+  // New snapshots of the state's pen, fill and shadow (the caller owns them); and the
+  // state's parts set from them (null is ignored).
+  std::unique_ptr<cPen> GetPen() const;
+  void SetPen(const cPen* pen, bool update);
+  std::unique_ptr<cFill> GetFill() const;
+  void SetFill(const cFill* fill, bool update);
+  std::unique_ptr<cShadow> GetShadow() const;
+  void SetShadow(const cShadow* shadow);
+
+  // ---- shapes ----
+  // Each builds its outline and draws it with the state: closed shapes are filled and
+  // stroked, open ones stroked. hit, when a cHitTest, records the coverage. Angles are
+  // degrees; y grows downwards, so growing angles turn clockwise.
+  void Line(cBase* hit, double x1, double y1, double x2, double y2);
+  // points holds count (x, y) pairs; fewer than 2 points draw nothing.
+  void Polyline(const double* points, int32_t count, cBase* hit);
+  void Polygon(const double* points, int32_t count, cBase* hit);
+  void Triangle(cBase* hit, double x1, double y1, double x2, double y2, double x3, double y3);
+  void Rectangle(cBase* hit, double x1, double y1, double x2, double y2);
+  // The radii rx, ry of the corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), shrunk to fit.
+  void RoundRectCorners(cBase* hit, double x1, double y1, double x2, double y2, double rx1, double ry1, double rx2,
+                        double ry2, double rx3, double ry3, double rx4, double ry4);
+  // count vertices on the circle from the start angle; fewer than 3 draw nothing.
+  void RegularPolygon(int32_t count, cBase* hit, double cx, double cy, double radius, double start);
+  // count points of radius r2 from the start angle, with radius r1 half a step later;
+  // fewer than 2 draw nothing.
+  void Star(int32_t count, cBase* hit, double cx, double cy, double r1, double r2, double start);
+  void Circle(cBase* hit, double cx, double cy, double radius);
+  void Ellipse(cBase* hit, double cx, double cy, double rx, double ry);
+  // The arc covering angle1 up to angle2 (through 360 when angle2 is the smaller).
+  void Arc(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2);
+  void Chord(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2);
+  void Pie(cBase* hit, double cx, double cy, double rx, double ry, double angle1, double angle2);
+  // A cPath (anything else is ignored), moved so that its box corner lies at (x, y)
+  // unless both are 0.
+  void DrawPathAt(cBase* path, cBase* hit, double x, double y);
+
+  // Records every shape drawn from now on into the group (a cPathGroup, else false and
+  // nothing changes); record_only paints and hit-tests nothing.
+  bool BeginRecording(cBase* group, bool record_only, bool with_transformations);
+  void EndRecording();
+  bool IsRecording() const { return mRecordGroup != nullptr; }
+
+  // ---- the shape pipeline ----
+
+  // Paints the current path (SetCurrentPath) by the state: effect layer, recording,
+  // culling, shadow, fill, stroke, line-end markers, vertex marks and the hit test. parts
+  // is eShapeParts; paint draws the shape, shadow its shadow; color, when given, fills a
+  // SHAPE_FILL whatever the fill mode (flat text).
+  void RenderShape(uint8_t parts, cHitTest* hit, bool paint, bool shadow, const rPaintColor* color);
+  // Records the coverage of the source (its sub-path path_id) into the hit test in the
+  // grey level of the master alpha.
+  void RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
+  // Opens the effect layer for the box (device pixels), or the source's box, or the union
+  // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
+  // it back.
+  void BeginEffect(rVertexSource* source, const rRectD* box);
+  void EndEffect();
+  bool EffectOpen() const { return mEffectBitmap != nullptr; }
+  // The device pixel of the layer's corner.
+  double EffectX() const { return mEffectX; }
+  double EffectY() const { return mEffectY; }
+  void PaintVertexMarks(cHitTest* hit, bool paint, bool shadow);
+  // Through the list entries of kinds 0 to 3, then the world matrix; and the device
+  // length that way.
+  void ListTransformPoint(double& x, double& y) const;
+  double ListDeviceLength(double length) const;
+
+  // For painters: chooses where the next paint goes (the effect layer, with source moved
+  // onto it; the clip layer, built first when due; else the surface), points the
+  // pipeline's target base at it and answers false when there is none. EndPaint marks the
+  // clip layer as holding drawing.
+  bool BeginPaint(rVertexSource*& source);
+  void EndPaint();
+  rRendererPipeline& Pipeline() { return *mPipeline; }
+
+  // ---- painters of their own units (zef_paint_*.cpp) ----
+
+  // The gradient of the fill (is_fill) or of the pen over the source.
+  void PaintGradient(rVertexSource& source, bool is_fill, unsigned path_id);
+  // The shadow of the parts of the current shape, one mask for all of them.
+  void PaintShadow(bool stroke, bool fill, bool markers);
+  // One-pixel outlines of the source in the colour (null: the line colour); draws the
+  // shadow of the given parts first when shadow is asked and shadow_drawn is not yet set.
+  void PaintHairline(rVertexSource& source, unsigned path_id, const rPaintColor* color, bool paint, bool shadow,
+                     cHitTest* hit, bool shadow_stroke, bool shadow_fill, bool shadow_markers, bool& stroke_iterated,
+                     bool& shadow_drawn);
+  // The current path as an image-pattern line.
+  void PaintPatternLine(bool paint, bool shadow, cHitTest* hit, bool shadow_stroke, bool shadow_fill,
+                        bool shadow_markers, bool& stroke_iterated, bool& shadow_drawn);
+  // The fill source filled with the pattern tile, repeated from the corner of box (the
+  // current path's box, user space); records the hit itself.
+  void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
+  // ---- text state (zef_renderer_text.cpp) ----
+
+  // Selects a cFont (anything else is ignored; the font stays the caller's). A font whose
+  // glyph hinting differs from the context's is set to the context's and loads its face
+  // again, so its cached outlines follow.
+  void SetFont(cBase* font);
+  cFont* GetFont() const { return mState.font; }
+  // FLAT: glyphs filled with the text colour only; FULL: filled and stroked with the
+  // current fill and pen.
+  void SetTextMode(eTextMode mode) { mState.textMode = mode; }
+  eTextMode GetTextMode() const { return eTextMode(mState.textMode); }
+  // Packed colours: R in the lowest byte, A in the highest; stored with their own alpha
+  // by the anti-alias rule, read back as the stored bytes.
+  void StoreTextColor(uint32_t rgba) { StoreColor(mState.textColor, mState.textAlpha, rgba); }
+  uint32_t GetTextColor() const { return PackColor(mState.textColor); }
+  void ResetTextColor() { StoreTextColor(0xFF000000u); }
+  void SetTextAlign(eAlign horizontal, eAlign vertical);
+  eAlign GetTextAlignH() const { return eAlign(mState.textAlignH); }
+  eAlign GetTextAlignV() const { return eAlign(mState.textAlignV); }
+  // Degrees, folded into 0..360: -90 is stored as 270. Text turns clockwise on the
+  // screen about its anchor (90 runs downwards).
+  void SetTextAngle(double angle);
+  double GetTextAngle() const { return mState.textAngle; }
+  void SetTextScale(double sx, double sy);
+  double GetTextScaleX() const { return mState.textScaleX; }
+  double GetTextScaleY() const { return mState.textScaleY; }
+  // Kept for the rich-text layout; drawing does not read it.
+  void SetLineSpacing(double spacing) { mState.lineSpacing = spacing; }
+  double GetLineSpacing() const { return mState.lineSpacing; }
+  // Kept for the tool text views; drawing does not read it.
+  void SetTextGradientMode(eTextGradientMode mode) { mState.textGradientMode = mode; }
+  eTextGradientMode GetTextGradientMode() const { return eTextGradientMode(mState.textGradientMode); }
+  // Pair kerning between consecutive glyphs of 8-bit text. Script text is shaped with the
+  // font's kerning already in its positions, so the flag adds nothing there.
+  void SetKerning(bool on) { mState.kerning = on ? 1 : 0; }
+  bool GetKerning() const { return mState.kerning != 0; }
+  // A box behind the text in this colour; background on.
+  void SetTextBackground(uint32_t rgba);
+  void NoTextBackground() { mState.textBackgroundOn = 0; }
+  bool HasTextBackground() const { return mState.textBackgroundOn != 0; }
+  uint32_t GetTextBackgroundColor() const { return PackColor(mState.textBackgroundColor); }
+  // Opaque yellow (the background flag stays).
+  void ResetTextBackground() { StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu); }
+  // eTextDecoration; words only: a line under (through) each word, not the spaces.
+  void SetUnderline(eTextDecoration mode, bool words_only);
+  eTextDecoration GetUnderline() const { return eTextDecoration(mState.underline); }
+  void SetUnderlineWordsOnly(bool on) { mState.underlineWordsOnly = on ? 1 : 0; }
+  bool GetUnderlineWordsOnly() const { return mState.underlineWordsOnly != 0; }
+  void SetStrikeout(eTextDecoration mode, bool words_only);
+  eTextDecoration GetStrikeout() const { return eTextDecoration(mState.strikeout); }
+  void SetStrikeoutWordsOnly(bool on) { mState.strikeoutWordsOnly = on ? 1 : 0; }
+  bool GetStrikeoutWordsOnly() const { return mState.strikeoutWordsOnly != 0; }
+  // The text settings to their defaults (no font), black text, yellow background.
+  void ResetText();
+
+  // ---- text measuring (zef_renderer_text.cpp) ----
+  //
+  // 8-bit text is read byte by byte as the code points 0 to 255, without character
+  // references. Boxes are in user space before the transformations, with the font's y
+  // axis; without a font, for an empty text or a script text not laid out they are all
+  // zero and widths 0.
+
+  // The sum of the glyphs' advances, with pair kerning when it is on.
+  double TextWidth(const std::string& text);
+  // The glyph box as a size: (0, 0, x2 + |x1|, y2 + |y1|), the box taken from the first
+  // glyph's origin on the baseline.
+  void TextExtent(const std::string& text, rRectD& box);
+  void TextExtentZ(const char* text, rRectD& box);
+  // The glyph box placed as drawing at (x, y) would place it with the current alignment;
+  // unless untransformed, while the text is turned or scaled, the bounding box of its
+  // four corners turned and scaled about (x, y).
+  void TextBounds(const std::string& text, bool untransformed, rRectD& box, double x, double y);
+  // The same for a laid-out script text, whose own metrics replace the font's. They also
+  // fix each glyph's drawing position (rScriptGlyph::drawX, drawY).
+  void ScriptTextExtent(cScriptText* text, rRectD& box);
+  void ScriptTextBounds(cScriptText* text, bool untransformed, rRectD& box, double x, double y);
+  // The box of the lines from first_line (1-based; 0 = 1), line_count of them (0 = all to
+  // the end), one below the other line_spacing apart, placed at (x, y) with the current
+  // alignment. height_mode: lines are as high as their glyphs reach (top + bottom), else
+  // as their first run's face (ascent + descent + leading). The width is the paragraph's
+  // layout width, or its widest line when laid out without one.
+  void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
+                       double line_spacing, bool height_mode, int32_t line_count, double x, double y);
+
   // ---- conveniences ----
 
   // Every pixel of the surface the colour 0xAARRGGBB (or four bytes; 0, 0, 0, 0 clears to
@@ -257,6 +577,42 @@ public:
   }
   bool HasOrigin() const { return mOriginSet; }
   void ResetOrigin();
+
+  // Colours in three forms: 0xAARRGGBB; 0xRRGGBB (bits above 23 ignored) with an alpha;
+  // four bytes. Each stores as StoreLineColor, StoreFillColor, StoreShadowColor and
+  // StoreTextColor do; the text background colour also switches the background on.
+  void SetLineColor(uint32_t argb);
+  void SetLineColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetLineColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetFillColor(uint32_t argb);
+  void SetFillColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetFillColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetShadowColor(uint32_t argb);
+  void SetShadowColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetShadowColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetTextColor(uint32_t argb);
+  void SetTextColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetTextColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetTextBackgroundColor(uint32_t argb);
+  // Both line-end markers on (each with the built-in arrow head unless it has a shape), or
+  // both off (their shapes stay); whether either is on.
+  void SetDefaultLineEnds();
+  void ClearLineEnds();
+  bool HasLineEnds() const { return mState.beginMarkerOn != 0 || mState.finalMarkerOn != 0; }
+  // Rectangles by position and size, from a record (null: nothing), and rounded: one
+  // radius, one x and y radius, the radii of the smaller-y corners (rx1, ry1) and of the
+  // larger-y ones (rx2, ry2), or each corner's own (corner 1 at (x, y), then clockwise).
+  void RectangleXYWH(cBase* hit, double x, double y, double width, double height);
+  void RectangleFromRect(const rRectD* rect, cBase* hit);
+  void RoundedRectangleR(cBase* hit, double x1, double y1, double x2, double y2, double r);
+  void RoundedRectangleXYWH(cBase* hit, double x, double y, double width, double height, double r);
+  void RoundedRectangleRXY(cBase* hit, double x1, double y1, double x2, double y2, double rx, double ry);
+  void RoundedRectangleTB(cBase* hit, double x1, double y1, double x2, double y2, double rx2, double ry2, double rx1,
+                          double ry1);
+  void RoundedRectangleCornersXYWH(cBase* hit, double x, double y, double width, double height, double rx1, double ry1,
+                                   double rx2, double ry2, double rx3, double ry3, double rx4, double ry4);
+  // A cPath at no offset.
+  void DrawPathNoOffset(cBase* path, cBase* hit) { DrawPathAt(path, hit, 0, 0); }
 
   // ---- images ----
 
@@ -312,9 +668,6 @@ public:
   // top-right and bottom-right corners, x and y each), drawn inside the current path.
   void PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
                   bool premultiplied, cHitTest* hit);
-  // The fill source filled with the pattern tile over box (the current path's box, user
-  // space); records the hit itself.
-  void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
   eImageSampler LastImageSampler() const { return mLastImageSampler; }
 
   // ---- SVG images ----
@@ -420,12 +773,13 @@ private:
     own = color.a;
     color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
   }
+  static uint32_t PackColor(const rPaintColor& color) {
+    return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
+  }
   void ApplyFillRule();
   void ResetImageState();
   // The image buffers, made on first use, with the kernel of the state's filter.
   rImageResources& ImageResources();
-  // Records the coverage of the outline into the hit test in the master alpha's grey.
-  void RecordOutlineHit(rVertexSource& source, unsigned path_id, cHitTest* hit);
   // Sets up and paints a bitmap operation over the outline in the scratch path.
   void DrawBitmapOutline(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
                          bool premultiplied, cBase* hit);
@@ -477,6 +831,38 @@ private:
   cBase* mRecordGroup = nullptr;
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
+
+  // Draws the outline built in the scratch path: it becomes the current path without a
+  // shape position and goes through RenderShape with shadow and paint.
+  void DrawScratch(uint8_t parts, cBase* hit);
+  // The steps of RenderShape's branches (zef_renderer_shape.cpp).
+  struct rShapeCall;
+  void IterateStroke(rShapeCall& call);
+  void ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers);
+  void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
+  void InteriorStep(rShapeCall& call);
+  void FillPart(rShapeCall& call, bool all_parts);
+  void StrokePart(rShapeCall& call, bool all_parts);
+  void MarkerPart(rShapeCall& call, bool all_parts);
+  void PaintVertexMark(int32_t& counter, bool last, double px, double py, double qx, double qy, cHitTest* hit,
+                       bool paint);
+  void DropEffect();
+  void AddMarkerVertex(cCustomPath& shape, uint8_t command, const double points[6]);
+  void DefaultArrowHead(cCustomPath& shape);
+  // Stores the gradient kind for the pen or the fill.
+  uint8_t DrawableGradientKind(cGradient* gradient) const;
+
+  // The effect layer while one is open: the bitmap, a surface over it and its corner.
+  cBitmap* mEffectBitmap = nullptr;
+  std::unique_ptr<cSurfaceBitmap> mEffectSurface;
+  double mEffectX = 0;
+  double mEffectY = 0;
+  // The shadow colour table (256 entries, made on first use) and the context that draws
+  // fill pattern tiles.
+  std::unique_ptr<rPaintColor[]> mShadowTable;
+  std::unique_ptr<cRendererSurface> mPatternContext;
+  // The working copy of the path for strokes without the pen transformation.
+  std::unique_ptr<cPath> mWork;
 
   std::unique_ptr<rRendererPipeline> mPipeline;
   std::unique_ptr<rImageResources> mImage;

@@ -74,7 +74,9 @@ void cRendererSurface::DrawBitmapOutline(cBitmap* bitmap, int32_t sx1, int32_t s
                                          const double parallelogram[6], bool premultiplied, cBase* hit) {
   if (!mAttached || !bitmap) return;
   SetCurrentPath(&mScratch->Vertices(), 0, 0);
+  if (mState.effectOn) BeginEffect(&FillSource(), nullptr);
   PaintImage(bitmap, sx1, sy1, sx2, sy2, parallelogram, premultiplied, ValidHitTest(hit));
+  if (EffectOpen()) EndEffect();
   SetCurrentPath(nullptr, 0, 0);
 }
 

@@ -250,6 +250,19 @@ struct rRendererPipeline {
   agg::renderer_scanline_aa_solid<tBase> solid;
   agg::renderer_scanline_bin_solid<tBase> solidBin;
 
+  // Where the painter of the moment draws (cRendererSurface::BeginPaint): base,
+  // layerBase or effectBase, the effect layer's.
+  tBase* target = nullptr;
+  tBase effectBase;
+  // Moves a source onto the effect layer (by minus its corner) while one is open.
+  rAffineMatrix effectShift{1, 0, 0, 1, 0, 0};
+  rAffineTransformer effectTransformer{&effectShift};
+  tTransformLink<rAffineTransformer> effectLink;
+  // Moves a source onto a hit test's mask.
+  rAffineMatrix hitShift{1, 0, 0, 1, 0, 0};
+  rAffineTransformer hitTransformer{&hitShift};
+  tTransformLink<rAffineTransformer> hitLink;
+
   // The clip mask.
   rMaskRenderer mask;
 

@@ -128,11 +128,19 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
   rRectD bounds{};
   svg->Bounds(bounds);
 
-  if (mState.clipOn && mState.clipDirty) BuildClipLayer();
+  if (mState.effectOn) {
+    rRectD effect_box{};
+    SVGBounds(svg, extra, effect_box, true, x, y);
+    BeginEffect(nullptr, &effect_box);
+  }
+  // The target: the effect layer, the clip layer or the surface.
   rRendererPipeline& p = *mPipeline;
-  const bool clipping = mState.clipOn != 0;
-  if (clipping ? !p.layerBound : !p.baseBound) return;
-  rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
+  rVertexSource* unused = &FillSource();
+  if (!BeginPaint(unused)) {
+    if (EffectOpen()) EndEffect();
+    return;
+  }
+  rRendererPipeline::tBase& target = *p.target;
 
   // The master alpha works through the rasteriser's gamma while anti-aliased.
   const double k = mState.masterAlpha == 255 || mState.antiAlias ? 1.0 : mState.masterAlpha / 255.0;
@@ -144,6 +152,19 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
   placement.world_on = !matrix_is_identity(mWorld);
   placement.dx = x - bounds.x1;
   placement.dy = y - bounds.y1;
+  if (EffectOpen()) {
+    placement.ex = mEffectX;
+    placement.ey = mEffectY;
+  }
+  // Hits are recorded in device pixels, off the effect layer.
+  auto record_hit = [&](rVertexSource& chain, unsigned path_id) {
+    if (!hit) return;
+    const double ex = placement.ex, ey = placement.ey;
+    placement.ex = placement.ey = 0;
+    RecordHit(chain, path_id, hit, true);
+    placement.ex = ex;
+    placement.ey = ey;
+  };
   // The scale of the list and the world matrix, and whether the list bends.
   double s = 1;
   bool bends = false;
@@ -294,7 +315,7 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
       } else {
         paint_solid(record->fill_color);
       }
-      if (hit) RecordOutlineHit(fill_chain, path_id, hit);
+      record_hit(fill_chain, path_id);
     }
     const double width = record->stroke_width;
     if (record->stroke_on && std::isfinite(width) && width > 0) {
@@ -316,34 +337,14 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
       } else {
         paint_solid(record->stroke_color);
       }
-      if (hit) RecordOutlineHit(stroke_chain, path_id, hit);
+      record_hit(stroke_chain, path_id);
     }
   }
   p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
-  if (clipping) mLayerPending = true;
+  if (EffectOpen()) {
+    EndEffect();
+  } else {
+    EndPaint();
+  }
 }
 
-void cRendererSurface::RecordOutlineHit(rVertexSource& source, unsigned path_id, cHitTest* hit) {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!agg::bounding_rect_single(source, path_id, &x1, &y1, &x2, &y2)) return;
-  const int32_t bx1 = trunc_to_int(std::floor(x1)), by1 = trunc_to_int(std::floor(y1));
-  const int32_t bx2 = std::max(trunc_to_int(std::ceil(x2)), bx1 + 1), by2 = std::max(trunc_to_int(std::ceil(y2)), by1 + 1);
-  if (!hit->RecordBox(bx1, by1, bx2, by2, 0, mDeviceClip, mOriginX, mOriginY)) return;
-  rCoverageMask& mask = hit->MaskPixels();
-  if (!mask.IsValid()) return;
-  rRendererPipeline& p = *mPipeline;
-  const rAffineMatrix to_mask{1, 0, 0, 1, -double(mask.X1()), -double(mask.Y1())};
-  rAffineTransformer mover{&to_mask};
-  tTransformLink<rAffineTransformer> moved;
-  moved.Bind(&mover, &source);
-  p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
-  p.rasterizer.reset();
-  p.rasterizer.add_path(moved, path_id);
-  rGray8Pixels pixels(mask);
-  agg::renderer_base<agg::pixfmt_gray8> base(pixels.Format());
-  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(base);
-  solid.color(agg::gray8(mState.masterAlpha, 255));
-  agg::render_scanlines(p.rasterizer, p.scanlinePacked, solid);
-  if (hit->ClipWithLayer() && mState.clipOn && mMask) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, ClipMaskPitch());
-  RestoreClipBox();
-}

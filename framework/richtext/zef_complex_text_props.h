@@ -32,21 +32,10 @@
 #include <unordered_map>
 
 #include "framework/core/zef_base.h"
+#include "framework/render/zef_graphics_state.h"  // eAlign
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
 class cFont;
-
-// Alignments of text pieces, lines and tags.
-enum eAlign : uint8_t {
-  ALIGN_NONE = 0,
-  ALIGN_LEFT = 1,
-  ALIGN_RIGHT = 2,
-  ALIGN_CENTER = 3,
-  ALIGN_TOP = 4,
-  ALIGN_BOTTOM = 5,
-  ALIGN_JUSTIFY = 6,
-  ALIGN_WIDTH = 7,
-};
 
 // Property kinds: the byte each property object holds.
 enum eLayoutPropertyKind : uint8_t {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -421,6 +422,62 @@ TEST(PatternPainting, AnchoredPatternsMoveWithTheShape) {
   canvas.rs.State().patternOption1 = 0;
   pattern_rectangle(canvas.rs, 10, 2, 8, 8);
   EXPECT_EQ(row_colours(canvas, 5, 10, 18), "BBRRBBRR");
+}
+
+TEST(PatternPainting, ThroughTheShapePipeline) {
+  // A tile drawn by its callback: left half red, right half blue.
+  BitmapPtr halves = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t x, int32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas canvas(40, 20);
+  cRendererSurface& rs = canvas.rs;
+  rs.NoPen();
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
+                    nullptr);
+  cHitTest hit;
+  rs.Rectangle(&hit, 10, 2, 18, 10);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RRBBRRBB");
+  EXPECT_TRUE(same(canvas.At(19, 5), 0xFFFFFFFFu));
+  EXPECT_GT(hit.HitAt(12, 5), 0);
+  EXPECT_EQ(hit.HitAt(25, 5), 0);
+  // Moved by a translation, the anchored grid moves along.
+  rs.Translate(20, 0);
+  rs.Rectangle(nullptr, 1, 12, 9, 18);
+  EXPECT_EQ(row_colours(canvas, 15, 21, 29), "RRBBRRBB");
+}
+
+TEST(ImageDrawing, ThroughAnEffectLayer) {
+  BitmapPtr red = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFF0000u; });
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied);
+    rCanvas canvas(40, 40);
+    int calls = 0;
+    int32_t width = 0, height = 0;
+    bool red_inside = false;
+    canvas.rs.SetEffect(
+        [&](cBitmap* bitmap, bool&, void*) {
+          ++calls;
+          width = bitmap->Width();
+          height = bitmap->Height();
+          red_inside = pixel_at(*bitmap, width / 2, height / 2).r == 255 && pixel_at(*bitmap, width / 2, height / 2).g == 0;
+          // The effect turns it blue.
+          for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+              uint8_t* p = bitmap->ScanLine(y) + 4 * x;
+              std::swap(p[0], p[2]);
+            }
+          }
+        },
+        0, nullptr);
+    cHitTest hit;
+    canvas.rs.DrawBitmap(red.get(), premultiplied, &hit, 10, 12, 20, 22);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(width, 10, 1);
+    EXPECT_NEAR(height, 10, 1);
+    EXPECT_TRUE(red_inside);
+    EXPECT_TRUE(same(canvas.At(15, 17), 0xFF0000FFu)) << text(canvas.At(15, 17));
+    EXPECT_TRUE(same(canvas.At(25, 17), 0xFFFFFFFFu));
+    EXPECT_GT(hit.HitAt(15, 17), 0);  // in device pixels, not the layer's
+    EXPECT_EQ(hit.HitAt(5, 5), 0);
+  }
 }
 
 // ---- blit ----

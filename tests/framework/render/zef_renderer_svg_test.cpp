@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -218,6 +219,34 @@ TEST(SvgDrawing, StrokeOnlyImagesRecordTheirBand) {
   EXPECT_GT(hit.HitAt(40, 20), 0);
   EXPECT_EQ(hit.HitAt(20, 20), 0);
   EXPECT_TRUE(canvas.White(20, 20));
+}
+
+TEST(SvgDrawing, ThroughAnEffectLayer) {
+  auto image = svg_of("<rect width='10' height='10' fill='red'/>");
+  rCanvas canvas(40, 40);
+  int calls = 0;
+  canvas.rs.SetEffect(
+      [&](cBitmap* bitmap, bool&, void*) {
+        ++calls;
+        EXPECT_NEAR(bitmap->Width(), 10, 1);
+        // Turned blue by the effect.
+        for (int32_t y = 0; y < bitmap->Height(); ++y) {
+          for (int32_t x = 0; x < bitmap->Width(); ++x) {
+            uint8_t* p = bitmap->ScanLine(y) + 4 * x;
+            std::swap(p[0], p[2]);
+          }
+        }
+      },
+      0, nullptr);
+  cHitTest hit;
+  canvas.rs.DrawSVG(image.get(), nullptr, &hit, 20, 5);
+  EXPECT_EQ(calls, 1);
+  const rRGBA p = canvas.At(25, 10);
+  EXPECT_EQ(p.b, 255) << text(p);
+  EXPECT_EQ(p.r, 0);
+  EXPECT_TRUE(canvas.White(15, 10));
+  EXPECT_GT(hit.HitAt(25, 10), 0);
+  EXPECT_EQ(hit.HitAt(5, 10), 0);
 }
 
 TEST(SvgDrawing, BoundsAndTransformations) {

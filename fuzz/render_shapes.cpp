@@ -1,0 +1,191 @@
+// Shapes reach the drawing context with numbers from documents and tool files: NaN,
+// infinities, 1e300 as coordinates, radii, angles, widths, dash lengths and zooms. A short
+// run of state setters (pen, dashes, line ends, fill, shadow, options, transformations)
+// and shape operations read from the bytes, on a 256 x 256 surface, must neither crash,
+// hang, allocate without bound nor convert a double to an integer it does not fit.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_path.h"
+#include "framework/render/zef_path_group.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
+
+namespace {
+
+constexpr int32_t cnSize = 256;
+constexpr int cnMaxOperations = 40;
+constexpr int cnMaxPoints = 16;
+
+class rReader {
+public:
+  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+  bool More() const { return mPos < mSize; }
+  uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
+  uint32_t Colour() {
+    uint32_t c = 0;
+    for (int i = 0; i < 4; ++i) c = (c << 8) | Byte();
+    return c;
+  }
+
+  // Numbers on and around the surface, raw bit patterns and the values that break
+  // arithmetic.
+  double Number() {
+    static constexpr double cnSpecial[] = {0.0,
+                                           -0.0,
+                                           0.5,
+                                           1e-300,
+                                           1e300,
+                                           -1e300,
+                                           1e154,
+                                           1e9,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::denorm_min()};
+    const uint8_t mode = Byte();
+    switch (mode % 4) {
+      case 0:
+        return double(Byte());
+      case 1: {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+      }
+      case 2:
+        return cnSpecial[Byte() % (sizeof cnSpecial / sizeof cnSpecial[0])];
+      default:
+        return double(int8_t(Byte())) / 4.0;
+    }
+  }
+
+private:
+  const uint8_t* mData;
+  size_t mSize;
+  size_t mPos = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  rReader in(data, size);
+  cBitmap bitmap(cnSize, cnSize, (data[0] & 1) ? bmf_32BGRA : bmf_24BGR);
+  if (!bitmap.Allocate(0, 0)) return 0;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
+  cHitTest hit;
+  cPathGroup group;
+  cPath path;
+  double points[2 * cnMaxPoints];
+  for (int op = 0; op < cnMaxOperations && in.More(); ++op) {
+    cBase* h = (in.Byte() & 1) ? &hit : nullptr;
+    switch (in.Byte() % 40) {
+      // The pen, its dashes and line ends.
+      case 0: rs.SetLineWidth(in.Number()); break;
+      case 1: rs.SetLineCap(in.Byte() % 4); break;
+      case 2: rs.SetLineJoin(in.Byte() % 4); break;
+      case 3: rs.StoreLineColor(in.Colour()); break;
+      case 4: (in.Byte() & 1) ? rs.NoPen() : rs.RestorePen(); break;
+      case 5: rs.AddDash(in.Number(), in.Number()); break;
+      case 6: rs.SetDashStart(in.Number()); break;
+      case 7: rs.ClearDashes(in.Byte() & 1); break;
+      case 8: (in.Byte() & 1) ? rs.SetDefaultBeginMarker() : rs.SetDefaultFinalMarker(); break;
+      case 9: {
+        const uint8_t command = in.Byte() % 6;
+        double v[6];
+        for (double& value : v) value = in.Number();
+        rs.AddFinalMarkerVertex(command, v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      }
+      case 10: rs.SetMarkerSize(in.Number()); break;
+      case 11: rs.State().penReserved3 = in.Byte() & 1; break;  // stroke first
+      case 12: {
+        // Vertex marks, which no operation switches on yet.
+        rs.State().vertexMarkersOn = 1;
+        rs.State().vertexMarkerAtFirst = in.Byte() & 1;
+        rs.State().vertexMarkerAtLast = in.Byte() & 1;
+        rs.State().vertexMarker.Add(uint8_t(in.Byte() % 5), in.Number(), in.Number(), in.Number(), in.Number());
+        break;
+      }
+      // The fill.
+      case 13: rs.StoreFillColor(in.Colour()); break;
+      case 14: (in.Byte() & 1) ? rs.NoFill() : rs.RestoreFill(); break;
+      case 15: rs.SetFillRule(in.Byte() % 3); break;
+      case 16: {
+        const int32_t w = int32_t(in.Byte()) - 8, hgt = int32_t(in.Byte()) - 8;
+        rs.SetFillPattern(w, hgt, [](cRendererSurface* tile, void*) { tile->Circle(nullptr, 2, 2, 2); }, nullptr);
+        break;
+      }
+      // The shadow and options.
+      case 17: rs.SetDropShadow(in.Number()); break;
+      case 18: rs.SetCastShadow(in.Number(), in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 19: rs.SetZoomShadow(in.Number()); break;
+      case 20: rs.SetAlpha(int32_t(in.Byte()) * 2 - 128); break;
+      case 21: rs.SetAntiAlias(in.Byte() & 1); break;
+      case 22: rs.SetSkipInvisible(in.Byte() & 1); break;
+      case 23: rs.SetEffect([](cBitmap*, bool&, void*) {}, in.Number(), nullptr); break;
+      case 24: rs.Scale(in.Number(), in.Number()); break;
+      case 25: rs.Rotate(in.Number()); break;
+      case 26: rs.Translate(in.Number(), in.Number()); break;
+      case 27: rs.ResetTransformations(in.Byte() & 1); break;
+      case 28: (in.Byte() & 1) ? (void)rs.BeginRecording(&group, in.Byte() & 1, in.Byte() & 1) : rs.EndRecording(); break;
+      // Shapes.
+      case 29: rs.Line(h, in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 30:
+      case 31: {
+        const int count = in.Byte() % (cnMaxPoints + 1);
+        for (int i = 0; i < 2 * count; ++i) points[i] = in.Number();
+        if (op % 2) {
+          rs.Polyline(points, count, h);
+        } else {
+          rs.Polygon(points, count, h);
+        }
+        break;
+      }
+      case 32: rs.Rectangle(h, in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 33: {
+        double v[12];
+        for (double& value : v) value = in.Number();
+        rs.RoundRectCorners(h, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        break;
+      }
+      case 34: rs.RegularPolygon(int32_t(in.Byte()) - 2, h, in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 35:
+        rs.Star(int32_t(in.Byte()) - 2, h, in.Number(), in.Number(), in.Number(), in.Number(), in.Number());
+        break;
+      case 36: rs.Ellipse(h, in.Number(), in.Number(), in.Number(), in.Number()); break;
+      case 37: {
+        const uint8_t kind = in.Byte() % 3;
+        double v[6];
+        for (double& value : v) value = in.Number();
+        if (kind == 0) rs.Arc(h, v[0], v[1], v[2], v[3], v[4], v[5]);
+        if (kind == 1) rs.Chord(h, v[0], v[1], v[2], v[3], v[4], v[5]);
+        if (kind == 2) rs.Pie(h, v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      }
+      case 38: {
+        path.Clear();
+        path.MoveTo(in.Number(), in.Number());
+        path.Curve4To(in.Number(), in.Number(), in.Number(), in.Number(), in.Number(), in.Number());
+        path.Curve3To(in.Number(), in.Number(), in.Number(), in.Number());
+        if (in.Byte() & 1) path.ClosePolygon();
+        rs.DrawPathAt(&path, h, in.Number(), in.Number());
+        break;
+      }
+      default: hit.Clear(); break;
+    }
+  }
+  rs.Detach();
+  return 0;
+}
