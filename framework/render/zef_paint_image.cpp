@@ -52,6 +52,12 @@ public:
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mInterpolator.begin(x + 0.5, y + 0.5, len);
+#if defined(__SSE2__)
+    // Without shear the span stays on one source row pair: its weights are set up once.
+    if constexpr (requires { mInterpolator.transformer().shy; }) {
+      if (mInterpolator.transformer().shy == 0.0 && GenerateRow(span, len)) return;
+    }
+#endif
     const int stride = mRows.stride();
     for (; len; --len, ++span, ++mInterpolator) {
       int xh, yh;
@@ -102,6 +108,63 @@ public:
   }
 
 private:
+#if defined(__SSE2__)
+  // The span on the row pair of its first pixel; false (nothing done) when that pair is
+  // not inside the source.
+  bool GenerateRow(agg::rgba8* span, unsigned len) {
+    // A copy of the stepping state, which the compiler keeps in registers (the span's
+    // stores might otherwise alias it).
+    Interpolator step = mInterpolator;
+    int xh, yh;
+    step.coordinates(&xh, &yh);
+    yh -= agg::image_subpixel_scale / 2;
+    const int yl = yh >> agg::image_subpixel_shift;
+    if (yl < 0 || yl >= mHeight - 1) return false;
+    const unsigned fy = unsigned(yh & agg::image_subpixel_mask);
+    const agg::int8u* row0 = mRows.row_ptr(yl);
+    const agg::int8u* row1 = row0 + mRows.stride();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wy0 = _mm_set1_epi16(short(256 - fy));
+    const __m128i wy1 = _mm_set1_epi16(short(fy));
+    const __m128i half = _mm_set1_epi32(0x8000);
+    for (; len; --len, ++span, ++step) {
+      step.coordinates(&xh, &yh);
+      xh -= agg::image_subpixel_scale / 2;
+      const int xl = xh >> agg::image_subpixel_shift;
+      const unsigned fx = unsigned(xh & agg::image_subpixel_mask);
+      if (xl >= 0 && xl < mWidth - 1) {
+        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + 4 * xl)), zero);
+        const __m128i bottom =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + 4 * xl)), zero);
+        const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bottom, wy1));
+        const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
+        const __m128i lo = _mm_mullo_epi16(rows, wx);
+        const __m128i hi = _mm_mulhi_epu16(rows, wx);
+        __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+        sum = _mm_srli_epi32(_mm_add_epi32(sum, half), 16);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+        const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(static_cast<void*>(span), &pixel, 4);
+        continue;
+      }
+      // A column outside: the taps inside only.
+      unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
+      const unsigned weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+      for (int t = 0; t < 4; ++t) {
+        const int tx = xl + (t & 1);
+        if (tx < 0 || tx >= mWidth) continue;
+        const agg::int8u* p = (t >> 1 ? row1 : row0) + 4 * tx;
+        for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
+      }
+      span->r = agg::int8u(acc[0] >> 16);
+      span->g = agg::int8u(acc[1] >> 16);
+      span->b = agg::int8u(acc[2] >> 16);
+      span->a = agg::int8u(acc[3] >> 16);
+    }
+    return true;
+  }
+#endif
+
   const agg::rendering_buffer& mRows;
   Interpolator& mInterpolator;
   int mWidth;
