@@ -5,6 +5,7 @@
 //
 //   cComplexText text;
 //   if (!text.OpenText("~<b>Hello~> world")) { ... text.Log() says why ... }
+//   text.Format(&surface, &font, ALIGN_LEFT, ALIGN_BOTTOM, 0, false);
 //
 // Open resets everything after it. Failures are logged on the object and answered as
 // false; a failed Open keeps the previous document with its layout and flags.
@@ -19,7 +20,9 @@
 #include "framework/richtext/zef_complex_text_reader.h"
 
 class cEncoding;
+class cFont;
 class cParserZodiZero;
+class cRendererSurface;
 
 class cComplexText : public cException {
   ZEF_KIND(cComplexText, cException)
@@ -36,6 +39,15 @@ public:
   bool OpenEncoding(cEncoding* encoding);
   // Frees the layout and resets sizes, flags and pages as an Open does; the document stays.
   void ClearLayout();
+  // Reads the document into layout entries and measures them with the font selected in
+  // the surface: the alignments and line spacing are where the formatting starts;
+  // force_ascii makes every run a complex box (no paragraph layout). The font's face,
+  // height and style and the surface's font, text alignment and text mode are as before
+  // afterwards.
+  // Fails (279) before an Open, without surface or without font, and (287) when reading
+  // or measuring fails.
+  bool Format(cRendererSurface* surface, cFont* font, uint8_t align_h, uint8_t align_v, double line_spacing,
+              bool force_ascii);
 
   bool HasText() const { return mHasText; }
   bool HasFormat() const { return mHasFormat; }
@@ -49,6 +61,8 @@ public:
   int32_t PageCount() const { return mHasPages ? mPageCount : 0; }
   const cParserZodiZero* Parser() const { return mParser.get(); }
   const cLayoutEntries* Entries() const { return mEntries.get(); }
+  cRendererSurface* Surface() const { return mSurface; }
+  cFont* Font() const { return mFont; }
 
 private:
   // Keeps a parse that succeeded and resets what depended on the old one.
@@ -65,5 +79,12 @@ private:
   double mTextWidth = -1;
   double mTextHeight = -1;
   int32_t mPageCount = 0;
+  cRendererSurface* mSurface = nullptr;
+  cFont* mFont = nullptr;
+  // The Format arguments every later pass starts from.
+  uint8_t mAlignH = ALIGN_LEFT;
+  uint8_t mAlignV = ALIGN_BOTTOM;
+  double mLineSpacing = 0;
+  bool mForceAscii = false;
   rRichTextReading mReading;
 };

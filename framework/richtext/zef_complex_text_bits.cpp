@@ -39,6 +39,17 @@ void append_escaped(std::string& out, tTextPoint point) {
 
 }  // namespace
 
+void describe_utf16(std::string& out, const std::u16string& text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    tTextPoint point = text[k];
+    if (point >= 0xD800 && point < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] < 0xE000) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+      ++k;
+    }
+    append_escaped(out, point);
+  }
+}
+
 cTextBits::cTextBits() {
   if (const uint32_t id = encoding_get_default()) mMapping = encoding_create(id);
 }
@@ -262,7 +273,9 @@ std::string cTextBits::Describe() const {
         out += '"';
         break;
       case TB_SCRIPT:
-        out += "script";
+        out += "s\"";
+        if (bit->script) describe_utf16(out, bit->script->Text());
+        out += '"';
         break;
       case TB_SPACES:
         out += "sp " + std::to_string(bit->count);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/render/zef_script_text.h"
 #include "framework/richtext/zef_complex_text_props.h"
 #include "framework/text/zef_encoding.h"
 
@@ -51,7 +52,7 @@ struct rTextBit {
 
   std::string text;                        // TB_TEXT8
   std::unique_ptr<cEncoding> wide;         // TB_TEXT_WIDE
-  std::unique_ptr<cBase> script;           // TB_SCRIPT
+  std::unique_ptr<cScriptText> script;     // TB_SCRIPT
   int32_t count = 0;                       // TB_SPACES, TB_NBSPACES, TB_LINE_BREAK
   std::unique_ptr<cPropertyEntries> props;  // TB_PROPERTIES
 
@@ -93,8 +94,9 @@ public:
   // piece of text, spaces or no-break spaces only, then property changes.
   bool IsParagraph() const;
 
-  // "one" | sp 1 | "two" | nb 2 | br 1 | {ct=FFFF0000} | w"\u{4E00}", a "^" before the
-  // first piece of a word and a "$" after its end (both on a one-piece word).
+  // "one" | sp 1 | "two" | nb 2 | br 1 | {ct=FFFF0000} | w"\u{4E00}" | s"\u{4E00}" (script
+  // text), a "^" before the first piece of a word and a "$" after its end (both on a
+  // one-piece word).
   std::string Describe() const;
 
 private:
@@ -112,6 +114,10 @@ private:
   int64_t mLength = 0;
   std::unique_ptr<cEncoding> mMapping;
 };
+
+// Appends the text as Describe shows a piece's: printable ASCII as it is, '"' and '\\'
+// escaped, other bytes as \xNN, other characters as \u{N}.
+void describe_utf16(std::string& out, const std::u16string& text);
 
 // The TextPoints of a run as an encoding: text pieces as they are, spaces as 32, no-break
 // spaces as 160, a line break as one 13, property changes as nothing. Reads by First and

@@ -57,6 +57,8 @@ class cBoxString : public cLayoutBox {
 public:
   explicit cBoxString(std::string text) : mText(std::move(text)) {}
   const std::string& Text() const { return mText; }
+  // The size of the text's glyph box.
+  bool Format(rFormatting& f) override;
   std::string Describe() const override;
 
   int32_t page = 0;
@@ -66,18 +68,26 @@ private:
   std::string mText;
 };
 
-// A run of a paragraph's text; the paragraph layout breaks it into lines.
+// A run of a paragraph's text: text, spaces and no-break spaces only, laid out by the
+// paragraph layout, which breaks it into lines.
 class cBoxParagraph : public cLayoutBox {
   ZEF_KIND(cBoxParagraph, cLayoutBox)
 
 public:
-  // Takes the run.
-  explicit cBoxParagraph(std::unique_ptr<cTextBits> run) : mRun(std::move(run)) {}
-  const cTextBits* Run() const { return mRun.get(); }
+  cBoxParagraph();
+  ~cBoxParagraph() override;
+  // Makes the paragraph from the run's TextPoints and, when that succeeds, frees the run
+  // (run becomes null); false, with the run left to the caller, when the text cannot be
+  // set.
+  bool Construct(std::unique_ptr<cTextBits>& run);
+  cScriptParagraph* Paragraph() const { return mParagraph.get(); }
+  // Nothing to measure: the paragraph is measured when it is laid out.
+  bool Format(rFormatting&) override { return true; }
+  // paragraph["one two"]
   std::string Describe() const override;
 
 private:
-  std::unique_ptr<cTextBits> mRun;
+  std::unique_ptr<cScriptParagraph> mParagraph;
 };
 
 // A run that is measured and broken into lines piece by piece.
@@ -85,11 +95,20 @@ class cBoxComplex : public cLayoutBox {
   ZEF_KIND(cBoxComplex, cLayoutBox)
 
 public:
-  explicit cBoxComplex(std::unique_ptr<cTextBits> run) : mRun(std::move(run)) {}
+  cBoxComplex();
+  ~cBoxComplex() override;
+  // Turns every wide piece into a script-text piece and takes the run (run becomes null);
+  // false, with the run left to the caller, when a piece cannot be turned.
+  bool Construct(std::unique_ptr<cTextBits>& run);
   const cTextBits* Run() const { return mRun.get(); }
+  // Measures every piece in the formatting it is drawn with: property changes are
+  // previewed on the way, script texts are laid out with the font in force.
+  bool Format(rFormatting& f) override;
   std::string Describe() const override;
 
 private:
+  void Measure(rFormatting& f);
+
   std::unique_ptr<cTextBits> mRun;
 };
 

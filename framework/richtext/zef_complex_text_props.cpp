@@ -7,7 +7,9 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/raster/zef_colors.h"
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_renderer.h"
 
 namespace {
 
@@ -253,28 +255,35 @@ void rFormatting::Reset(uint8_t align_h, uint8_t align_v, double line_spacing) {
   state.lineSpacing = line_spacing;
 }
 
-void rFormattingMark::Take(const rFormatting& formatting) {
-  state = formatting.state;
+void rFontMark::Take(const cFont* font) {
   face.clear();
   height = 0;
   style = 0;
-  if (!formatting.font) return;
-  formatting.font->FaceName(face);
-  height = formatting.font->Height();
-  style = formatting.font->Style();
+  if (!font) return;
+  font->FaceName(face);
+  height = font->Height();
+  style = font->Style();
 }
 
-void rFormattingMark::Restore(rFormatting& formatting) const {
-  const uint8_t still_default = formatting.state.stillDefault;
-  formatting.state = state;
-  formatting.state.stillDefault = still_default;
-  cFont* font = formatting.font;
+void rFontMark::Restore(cFont* font) const {
   if (!font) return;
   std::string now;
   font->FaceName(now);
   if (now != face) font->SetFaceName(face);
   if (!float_equal(font->Height(), height)) font->SetHeight(height);
   if (font->Style() != style) font->SetStyle(style);
+}
+
+void rFormattingMark::Take(const rFormatting& formatting) {
+  state = formatting.state;
+  font.Take(formatting.font);
+}
+
+void rFormattingMark::Restore(rFormatting& formatting) const {
+  const uint8_t still_default = formatting.state.stillDefault;
+  formatting.state = state;
+  formatting.state.stillDefault = still_default;
+  font.Restore(formatting.font);
 }
 
 // ---- property objects ----
@@ -343,24 +352,68 @@ bool cPropertyStatus::Preview(rFormatting& f) {
       set_style_bit(f.font, TEXT_ITALIC, mValue);
       break;
     case LP_FLAT:
-      f.state.flat = mValue;
+    case LP_OUTLINE: {
+      const bool flat = mKind == LP_FLAT ? mValue : !mValue;
+      f.state.flat = flat;
+      if (f.surface) f.surface->SetTextMode(flat ? TEXT_FLAT : TEXT_FULL);
       break;
-    case LP_OUTLINE:
-      f.state.flat = !mValue;
-      break;
+    }
     default:
-      break;  // strike-out, underline and words-only act on the surface only
+      break;  // strike-out, underline and words-only act on the surface only, when drawn
   }
   return true;
 }
 
 void cPropertyStatus::Capture(rFormatting& f) {
-  if (mKind == LP_BOLD) mValue = f.font && (f.font->Style() & TEXT_BOLD);
-  if (mKind == LP_ITALIC) mValue = f.font && (f.font->Style() & TEXT_ITALIC);
+  cRendererSurface* surface = f.surface;
+  switch (mKind) {
+    case LP_BOLD:
+      mValue = f.font && (f.font->Style() & TEXT_BOLD);
+      break;
+    case LP_ITALIC:
+      mValue = f.font && (f.font->Style() & TEXT_ITALIC);
+      break;
+    case LP_STRIKEOUT:
+      if (surface) mValue = surface->GetStrikeout() != DECOR_NONE;
+      break;
+    case LP_UNDERLINE:
+      if (surface) mValue = surface->GetUnderline() != DECOR_NONE;
+      break;
+    case LP_WORDS_ONLY:
+      if (surface) mValue = surface->GetUnderlineWordsOnly();
+      break;
+    case LP_FLAT:
+      if (surface) mValue = surface->GetTextMode() == TEXT_FLAT;
+      break;
+    case LP_OUTLINE:
+      if (surface) mValue = surface->GetTextMode() == TEXT_FULL;
+      break;
+    default:
+      break;
+  }
 }
 
 void cPropertyStatus::Apply(rFormatting& f, bool) {
-  if (mKind == LP_BOLD || mKind == LP_ITALIC || mKind == LP_FLAT || mKind == LP_OUTLINE) Preview(f);
+  cRendererSurface* surface = f.surface;
+  const eTextDecoration mode = mValue ? DECOR_SINGLE : DECOR_NONE;
+  switch (mKind) {
+    // The words-only flags stay as "jw" set them, whichever word came first.
+    case LP_STRIKEOUT:
+      if (surface) surface->SetStrikeout(mode, surface->GetStrikeoutWordsOnly());
+      break;
+    case LP_UNDERLINE:
+      if (surface) surface->SetUnderline(mode, surface->GetUnderlineWordsOnly());
+      break;
+    case LP_WORDS_ONLY:
+      if (surface) {
+        surface->SetStrikeoutWordsOnly(mValue);
+        surface->SetUnderlineWordsOnly(mValue);
+      }
+      break;
+    default:
+      Preview(f);
+      break;
+  }
 }
 
 std::string cPropertyStatus::Describe() const { return std::string(word_name(mKind)) + (mValue ? "=1" : "=0"); }
@@ -381,6 +434,55 @@ bool cPropertyColor::Preview(rFormatting& f) {
       break;
   }
   return true;
+}
+
+void cPropertyColor::Capture(rFormatting& f) {
+  cRendererSurface* surface = f.surface;
+  if (!surface) return;
+  switch (mKind) {
+    case LP_TEXT_COLOR:
+      mColor = color_from_rgba_bytes(surface->GetTextColor());
+      break;
+    case LP_BACK_COLOR:
+      mColor = surface->HasTextBackground() ? color_from_rgba_bytes(surface->GetTextBackgroundColor()) : 0;
+      break;
+    case LP_LINE_COLOR:
+      mColor = surface->IsSolidLine() ? color_from_rgba_bytes(surface->GetLineColor()) : 0;
+      break;
+    default:
+      mColor = surface->IsSolidFill() ? color_from_rgba_bytes(surface->GetFillColor()) : 0;
+      break;
+  }
+}
+
+void cPropertyColor::Apply(rFormatting& f, bool) {
+  cRendererSurface* surface = f.surface;
+  if (!surface) return;
+  switch (mKind) {
+    case LP_TEXT_COLOR:
+      surface->StoreTextColor(color_to_rgba_bytes(mColor));
+      break;
+    case LP_BACK_COLOR:
+      if (mColor == 0)
+        surface->NoTextBackground();
+      else
+        surface->SetTextBackground(color_to_rgba_bytes(mColor));
+      break;
+    case LP_LINE_COLOR:
+      if (mColor == 0) {
+        surface->NoPen();
+      } else {
+        surface->ForceSolidLine();
+        surface->StoreLineColor(color_to_rgba_bytes(mColor));
+      }
+      break;
+    default:
+      if (mColor == 0)
+        surface->NoFill();
+      else
+        surface->StoreFillColor(color_to_rgba_bytes(mColor));  // a solid fill
+      break;
+  }
 }
 
 std::string cPropertyColor::Describe() const {

@@ -36,6 +36,7 @@
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
 class cFont;
+class cRendererSurface;
 
 // Property kinds: the byte each property object holds.
 enum eLayoutPropertyKind : uint8_t {
@@ -105,26 +106,37 @@ struct rTextFormatState {
   const cPropertyString* link = nullptr;  // the "href" in force
 };
 
-// What properties work on: the state and the font in use (not owned).
+// What properties work on: the state, the font in use and the drawing context the text is
+// measured and drawn with (neither owned).
 struct rFormatting {
   rTextFormatState state;
   cFont* font = nullptr;
+  cRendererSurface* surface = nullptr;
 
   // The state as reading starts: the alignments and spacing given, everything else at its
   // initial value.
   void Reset(uint8_t align_h, uint8_t align_v, double line_spacing);
 };
 
-// The state and the font's face, height and style at one moment, to go back to it.
-struct rFormattingMark {
-  rTextFormatState state;
+// A font's face, height and style at one moment, to give them back.
+struct rFontMark {
   std::string face;
   double height = 0;
   uint8_t style = 0;
 
+  void Take(const cFont* font);
+  // Changes on the font only what differs (the height compared by float_equal).
+  void Restore(cFont* font) const;
+};
+
+// The state and the font's face, height and style at one moment, to go back to it.
+struct rFormattingMark {
+  rTextFormatState state;
+  rFontMark font;
+
   void Take(const rFormatting& formatting);
   // Puts the state (still-default flags excepted: they are reading's own bookkeeping) and
-  // the font back, changing on the font only what differs.
+  // the font back.
   void Restore(rFormatting& formatting) const;
 };
 
@@ -242,6 +254,8 @@ public:
   cPropertyColor(uint8_t kind, uint32_t color) : cLayoutProperty(kind), mColor(color) {}
   uint32_t Color() const { return mColor; }
   bool Preview(rFormatting& f) override;
+  void Capture(rFormatting& f) override;
+  void Apply(rFormatting& f, bool) override;
   std::string Describe() const override;
 
 private:

@@ -202,10 +202,15 @@ private:
       for (; bit; bit = bit->next) trailing.push_back(std::move(bit->props));
     }
     std::unique_ptr<cLayoutBox> box;
-    if (paragraph)
-      box = std::make_unique<cBoxParagraph>(std::move(run));
-    else
-      box = std::make_unique<cBoxComplex>(std::move(run));
+    if (paragraph) {
+      auto made = std::make_unique<cBoxParagraph>();
+      if (!made->Construct(run)) raise_error(errZEFCall, "{not cBoxParagraph.Construct(bits)}");
+      box = std::move(made);
+    } else {
+      auto made = std::make_unique<cBoxComplex>();
+      if (!made->Construct(run)) raise_error(errZEFCall, "{not cBoxComplex.Construct(bits)}");
+      box = std::move(made);
+    }
     for (auto& list : leading)
       if (list) mTarget.AppendProperties(std::move(list));
     cLayoutBox* added = mTarget.AppendBox(LE_BOX, std::move(box));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/raster/zef_colors.h"
+#include "framework/render/zef_renderer.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {
@@ -207,6 +209,124 @@ TEST(RichTextProps, FormattingMarkPutsStateAndFontBack) {
   EXPECT_EQ(f.state.textColor, 0xFF000000u);
   EXPECT_EQ(f.state.alignH, ALIGN_CENTER);
   EXPECT_EQ(f.state.stillDefault, 0);  // reading's own bookkeeping stays
+}
+
+// A span's opening and restore lists, read as the reader reads them.
+struct Span {
+  explicit Span(zef_test::Reading& r, const std::string& markup) : text(markup) {
+    EXPECT_TRUE(span_open(r.reading.formatting, r.reading.vars, text.Find(TCT_PROPERTIES), opening, restore))
+        << markup;
+  }
+  zef_test::Markup text;
+  cPropertyEntries opening, restore;
+};
+
+TEST(RichTextProps, DecorationsKeepTheWordsOnlyFlags) {
+  // "u" and "s" switch their line on or off and leave words-only as "jw" set it, in either
+  // order of the words.
+  for (const char* markup : {"~<jw;u;s>x~>", "~<u;s;jw>x~>"}) {
+    zef_test::Reading r;
+    Span span(r, markup);
+    rFormatting& f = r.reading.formatting;
+    span.opening.Replay(f);
+    EXPECT_EQ(r.surface.GetUnderline(), DECOR_SINGLE) << markup;
+    EXPECT_EQ(r.surface.GetStrikeout(), DECOR_SINGLE) << markup;
+    EXPECT_TRUE(r.surface.GetUnderlineWordsOnly()) << markup;
+    EXPECT_TRUE(r.surface.GetStrikeoutWordsOnly()) << markup;
+    span.restore.Replay(f);
+    EXPECT_EQ(r.surface.GetUnderline(), DECOR_NONE) << markup;
+    EXPECT_EQ(r.surface.GetStrikeout(), DECOR_NONE) << markup;
+    EXPECT_FALSE(r.surface.GetUnderlineWordsOnly()) << markup;
+  }
+  // An underline inside a words-only span stays words-only.
+  zef_test::Reading r;
+  Span outer(r, "~<jw>a~>");
+  Span inner(r, "~<u>b~>");
+  outer.opening.Replay(r.reading.formatting);
+  inner.opening.Replay(r.reading.formatting);
+  EXPECT_EQ(r.surface.GetUnderline(), DECOR_SINGLE);
+  EXPECT_TRUE(r.surface.GetUnderlineWordsOnly());
+}
+
+TEST(RichTextProps, ApplyAndCaptureWorkOnTheSurface) {
+  struct Row {
+    uint8_t kind;
+    bool value;
+    uint8_t mode;  // eTextMode after Apply
+  };
+  for (const Row& row : std::vector<Row>{{LP_FLAT, true, TEXT_FLAT},
+                                         {LP_FLAT, false, TEXT_FULL},
+                                         {LP_OUTLINE, true, TEXT_FULL},
+                                         {LP_OUTLINE, false, TEXT_FLAT}}) {
+    zef_test::Reading r;
+    r.surface.SetTextMode(row.mode == TEXT_FLAT ? TEXT_FULL : TEXT_FLAT);
+    cPropertyStatus property(row.kind, row.value);
+    property.Apply(r.reading.formatting, false);
+    EXPECT_EQ(r.surface.GetTextMode(), row.mode) << int(row.kind) << " " << row.value;
+    EXPECT_EQ(r.reading.formatting.state.flat, row.mode == TEXT_FLAT);
+    cPropertyStatus captured(row.kind, !row.value);
+    captured.Capture(r.reading.formatting);
+    EXPECT_EQ(captured.Value(), row.value);
+  }
+
+  zef_test::Reading r;
+  rFormatting& f = r.reading.formatting;
+  cPropertyColor text(LP_TEXT_COLOR, 0x80FF0000);  // ARGB: red at half alpha
+  text.Apply(f, false);
+  EXPECT_EQ(r.surface.GetTextColor(), 0x800000FFu);  // packed, R in the lowest byte
+  cPropertyColor back(LP_BACK_COLOR, 0xFF00FF00);
+  back.Apply(f, false);
+  EXPECT_TRUE(r.surface.HasTextBackground());
+  EXPECT_EQ(r.surface.GetTextBackgroundColor(), 0xFF00FF00u);
+  cPropertyColor read_text(LP_TEXT_COLOR, 0), read_back(LP_BACK_COLOR, 0);
+  read_text.Capture(f);
+  read_back.Capture(f);
+  EXPECT_EQ(read_text.Color(), 0x80FF0000u);
+  EXPECT_EQ(read_back.Color(), 0xFF00FF00u);
+  cPropertyColor none(LP_BACK_COLOR, 0);
+  none.Apply(f, false);
+  EXPECT_FALSE(r.surface.HasTextBackground());
+  read_back.Capture(f);
+  EXPECT_EQ(read_back.Color(), 0u);
+
+  // Outline and fill colours: 0 switches the pen or the fill off, a colour makes it solid.
+  r.surface.AddDash(4, 2);
+  for (const uint8_t kind : {LP_LINE_COLOR, LP_FILL_COLOR}) {
+    const bool line = kind == LP_LINE_COLOR;
+    cPropertyColor on(kind, 0xFF102030), off(kind, 0), read(kind, 1);
+    on.Apply(f, false);
+    EXPECT_TRUE(line ? r.surface.IsSolidLine() : r.surface.IsSolidFill()) << int(kind);
+    EXPECT_EQ(line ? r.surface.GetLineColor() : r.surface.GetFillColor(), 0xFF302010u) << int(kind);
+    read.Capture(f);
+    EXPECT_EQ(read.Color(), 0xFF102030u) << int(kind);
+    off.Apply(f, false);
+    EXPECT_FALSE(line ? r.surface.HasPen() : r.surface.HasFill()) << int(kind);
+    read.Capture(f);
+    EXPECT_EQ(read.Color(), 0u) << int(kind);
+  }
+
+  r.surface.SetUnderline(DECOR_DOUBLE, true);
+  cPropertyStatus underline(LP_UNDERLINE, false), words(LP_WORDS_ONLY, false), strike(LP_STRIKEOUT, true);
+  underline.Capture(f);
+  words.Capture(f);
+  strike.Capture(f);
+  EXPECT_TRUE(underline.Value());
+  EXPECT_TRUE(words.Value());
+  EXPECT_FALSE(strike.Value());
+}
+
+TEST(RichTextProps, ASpanRestoresTheCallersColourWhenDrawn) {
+  // The caller draws in blue: "ct" was still at its default when the span was read, so its
+  // restore property takes the blue back rather than the state's black.
+  zef_test::Reading r;
+  Span span(r, "~<ct=Red>x~>");
+  EXPECT_EQ(span.opening.Describe(), "ct=FFFF0000*");
+  EXPECT_EQ(span.restore.Describe(), "ct=FF000000");
+  r.surface.StoreTextColor(color_to_rgba_bytes(0xFF0000FF));
+  span.opening.Replay(r.reading.formatting);
+  EXPECT_EQ(color_from_rgba_bytes(r.surface.GetTextColor()), 0xFFFF0000u);
+  span.restore.Replay(r.reading.formatting);
+  EXPECT_EQ(color_from_rgba_bytes(r.surface.GetTextColor()), 0xFF0000FFu);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/render/zef_renderer.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {
@@ -27,41 +28,52 @@ void expect_cases(const std::vector<Case>& cases, bool force_ascii) {
 // Red FFFF0000, Green FF008000, Blue FF0000FF, black FF000000.
 
 TEST(RichTextReader, TextSpacesAndBreaks) {
-  expect_cases(
-      {
-          {"one  two", "paragraph[^\"one\"$ | ^sp 1$ | ^\"two\"$]"},
-          {"  one", "paragraph[^\"one\"$]"},
-          {"a~)~)b", "complex[^\"a\"$ | br 2 | ^\"b\"$]"},
-          {"~)a", "paragraph[^\"a\"$]"},
-          {"Hello~)World", "complex[^\"Hello\"$ | br 1 | ^\"World\"$]"},
-          {"a~(p)b", "paragraph[^\"a\"$] || space 1 || paragraph[^\"b\"$]"},
-          {"a~(p2 <count=2>)", "paragraph[^\"a\"$] || space 4"},
-          {"a\r\nb", "paragraph[^\"a\"$ | ^sp 1$ | ^\"b\"$]"},
-          {"\r\na", "paragraph[^\"a\"$]"},
-          {"a\tb", "paragraph[^\"ab\"$]"},
-          {"\xA0\xA0" "a", "paragraph[^w\" a\"$]"},
-          {"a\xA0\xA0" "b", "paragraph[^\"a\\xA0\\xA0b\"$]"},
-          {"a~(sp2)b", "paragraph[^\"a\"$ | ^sp 2$ | ^\"b\"$]"},
-          {"~(sp <count=-5>)a", "paragraph[^sp 1$ | ^\"a\"$]"},
-          {"a~(~~~)b", "paragraph[^\"a~~~b\"$]"},
-          {"a~(\"x\" + $42)", "paragraph[^\"axB\"$]"},
-          {"~(zz)a~(#v)", "paragraph[^\"a\"$]"},
-          {"~\\s\\a~\\\\", "paragraph[^\"a\"$]"},
-      },
-      false);
+  // A paragraph box shows its text; with force-ASCII the same run is a complex box that
+  // shows its pieces and words.
+  struct Row {
+    const char* markup;
+    const char* paragraph;
+    const char* pieces;
+  };
+  const std::vector<Row> rows = {
+      {"one  two", "paragraph[\"one two\"]", "complex[^\"one\"$ | ^sp 1$ | ^\"two\"$]"},
+      {"  one", "paragraph[\"one\"]", "complex[^\"one\"$]"},
+      {"a~)~)b", "complex[^\"a\"$ | br 2 | ^\"b\"$]", "complex[^\"a\"$ | br 2 | ^\"b\"$]"},
+      {"~)a", "paragraph[\"a\"]", "complex[^\"a\"$]"},
+      {"Hello~)World", "complex[^\"Hello\"$ | br 1 | ^\"World\"$]", "complex[^\"Hello\"$ | br 1 | ^\"World\"$]"},
+      {"a~(p)b", "paragraph[\"a\"] || space 1 || paragraph[\"b\"]", "complex[^\"a\"$] || space 1 || complex[^\"b\"$]"},
+      {"a~(p2 <count=2>)", "paragraph[\"a\"] || space 4", "complex[^\"a\"$] || space 4"},
+      {"a\r\nb", "paragraph[\"a b\"]", "complex[^\"a\"$ | ^sp 1$ | ^\"b\"$]"},
+      {"\r\na", "paragraph[\"a\"]", "complex[^\"a\"$]"},
+      {"a\tb", "paragraph[\"ab\"]", "complex[^\"ab\"$]"},
+      {"\xA0\xA0" "a", "paragraph[\" a\"]", "complex[^s\" a\"$]"},
+      {"a\xA0\xA0" "b", "paragraph[\"a\\xA0\\xA0b\"]", "complex[^\"a\\xA0\\xA0b\"$]"},
+      {"a~(sp2)b", "paragraph[\"a  b\"]", "complex[^\"a\"$ | ^sp 2$ | ^\"b\"$]"},
+      {"~(sp <count=-5>)a", "paragraph[\" a\"]", "complex[^sp 1$ | ^\"a\"$]"},
+      {"a~(~~~)b", "paragraph[\"a~~~b\"]", "complex[^\"a~~~b\"$]"},
+      {"a~(\"x\" + $42)", "paragraph[\"axB\"]", "complex[^\"axB\"$]"},
+      {"~(zz)a~(#v)", "paragraph[\"a\"]", "complex[^\"a\"$]"},
+      {"~\\s\\a~\\\\", "paragraph[\"a\"]", "complex[^\"a\"$]"},
+      {"a~(nbsp)~($4E00) b", "paragraph[\"a\\xA0\\u{4E00} b\"]", "complex[^s\"a\\xA0\\u{4E00}\"$ | ^sp 1$ | ^\"b\"$]"},
+  };
+  for (const Row& row : rows) {
+    zef_test::Reading paragraph, pieces;
+    EXPECT_EQ(paragraph.Read(row.markup, false), row.paragraph) << "mark-up: " << row.markup;
+    EXPECT_EQ(pieces.Read(row.markup, true), row.pieces) << "mark-up: " << row.markup;
+  }
 }
 
 TEST(RichTextReader, SpansPlaceTheirChanges) {
   expect_cases(
       {
           {"ab~<b>cd~>ef", "complex[^\"ab\" | {b=1} | \"cd\" | {b=0} | \"ef\"$]"},
-          {"~<ct=Red>Hello~>", "props{ct=FFFF0000*} || paragraph[{} | ^\"Hello\"$ | {}] || props{ct=FF000000}"},
-          {"~<b>~>x", "paragraph[^\"x\"$]"},
-          {"~<ct=Red>x~<~ct>", "paragraph[^\"x\"$]"},
-          {"~<ct=Red>x", "paragraph[^\"x\"$]"},
-          {"~<zz=1>x~>", "paragraph[^\"x\"$]"},
-          {"~<b=7>x~>", "paragraph[^\"x\"$]"},
-          {"~<B>x~>", "props{b=1} || paragraph[{} | ^\"x\"$ | {}] || props{b=0}"},
+          {"~<ct=Red>Hello~>", "props{ct=FFFF0000*} || paragraph[\"Hello\"] || props{ct=FF000000}"},
+          {"~<b>~>x", "paragraph[\"x\"]"},
+          {"~<ct=Red>x~<~ct>", "paragraph[\"x\"]"},
+          {"~<ct=Red>x", "paragraph[\"x\"]"},
+          {"~<zz=1>x~>", "paragraph[\"x\"]"},
+          {"~<b=7>x~>", "paragraph[\"x\"]"},
+          {"~<B>x~>", "props{b=1} || paragraph[\"x\"] || props{b=0}"},
           // The second span's colour is no longer the default one.
           {"~<ct=Red>a~>~<ct=Blue>b~>",
            "complex[{ct=FFFF0000*} | ^\"a\" | {ct=FF000000} | {ct=FF0000FF} | \"b\"$ | {ct=FF000000}]"},
@@ -86,10 +98,10 @@ TEST(RichTextReader, ParagraphSplitsAroundItsPropertyChanges) {
   expect_cases(
       {
           {"a~(p)~<b>~<i>b~>~>",
-           "paragraph[^\"a\"$] || space 1 || props{b=1} || props{i=1} || paragraph[{} | {} | ^\"b\"$ | {} | {}] || "
+           "paragraph[\"a\"] || space 1 || props{b=1} || props{i=1} || paragraph[\"b\"] || "
            "props{i=0} || props{b=0}"},
           {"~<b>a~(p)b~>c",
-           "props{b=1} || paragraph[{} | ^\"a\"$] || space 1 || complex[^\"b\" | {b=0} | \"c\"$]"},
+           "props{b=1} || paragraph[\"a\"] || space 1 || complex[^\"b\" | {b=0} | \"c\"$]"},
       },
       false);
 }
@@ -97,7 +109,7 @@ TEST(RichTextReader, ParagraphSplitsAroundItsPropertyChanges) {
 TEST(RichTextReader, TextEntriesLastToTheEnd) {
   zef_test::Reading r;
   EXPECT_EQ(r.Read("~{text <alignx=CENTER;spacing=2.5;ct=Red>}x"),
-            "props{alignx=CENTER; spacing=2.5; ct=FFFF0000} || paragraph[^\"x\"$]");
+            "props{alignx=CENTER; spacing=2.5; ct=FFFF0000} || paragraph[\"x\"]");
   EXPECT_EQ(r.reading.formatting.state.alignH, ALIGN_CENTER);
   EXPECT_EQ(r.reading.formatting.state.lineSpacing, 2.5);
   EXPECT_EQ(r.reading.formatting.state.textColor, 0xFFFF0000u);
@@ -105,12 +117,12 @@ TEST(RichTextReader, TextEntriesLastToTheEnd) {
 
   expect_cases(
       {
-          {"~{text <alignx=middle>}x", "paragraph[^\"x\"$]"},
-          {"~{text <href=x>}x", "paragraph[^\"x\"$]"},
-          {"~{other <b>}x", "paragraph[^\"x\"$]"},
+          {"~{text <alignx=middle>}x", "paragraph[\"x\"]"},
+          {"~{text <href=x>}x", "paragraph[\"x\"]"},
+          {"~{other <b>}x", "paragraph[\"x\"]"},
           {"a~{text <b>}b", "complex[^\"a\" | {b=1} | \"b\"$]"},
           // A span never changes alignment.
-          {"~<alignx=RIGHT>x~>", "paragraph[^\"x\"$]"},
+          {"~<alignx=RIGHT>x~>", "paragraph[\"x\"]"},
       },
       false);
 }
@@ -118,16 +130,16 @@ TEST(RichTextReader, TextEntriesLastToTheEnd) {
 TEST(RichTextReader, VariablesAreResolvedWhereTheWordIsRead) {
   expect_cases(
       {
-          {"~{text <#c=Red>}~<ct=#c>x~>", "props{ct=FFFF0000*} || paragraph[{} | ^\"x\"$ | {}] || props{ct=FF000000}"},
-          {"~<ct=#c>x~>~{text <#c=Red>}", "paragraph[^\"x\"$]"},
+          {"~{text <#c=Red>}~<ct=#c>x~>", "props{ct=FFFF0000*} || paragraph[\"x\"] || props{ct=FF000000}"},
+          {"~<ct=#c>x~>~{text <#c=Red>}", "paragraph[\"x\"]"},
           {"~{text <#c=Red;#d=#c>}~<ct=#d>x~>",
-           "props{ct=FFFF0000*} || paragraph[{} | ^\"x\"$ | {}] || props{ct=FF000000}"},
+           "props{ct=FFFF0000*} || paragraph[\"x\"] || props{ct=FF000000}"},
           {"~{text <#c=Red>}~{text <#c=Blue>}~<ct=#c>x~>",
-           "props{ct=FF0000FF*} || paragraph[{} | ^\"x\"$ | {}] || props{ct=FF000000}"},
+           "props{ct=FF0000FF*} || paragraph[\"x\"] || props{ct=FF000000}"},
           // A chain that comes back on itself is cut: the word is absent.
-          {"~{text <#a=#a>}~<ct=#a>x~>", "paragraph[^\"x\"$]"},
-          {"~{text <#a=#b;#b=#c;#c=#a>}~<ct=#a>x~>", "paragraph[^\"x\"$]"},
-          {"~{text <#n=3>}a~(sp <count=#n>)b", "paragraph[^\"a\"$ | ^sp 3$ | ^\"b\"$]"},
+          {"~{text <#a=#a>}~<ct=#a>x~>", "paragraph[\"x\"]"},
+          {"~{text <#a=#b;#b=#c;#c=#a>}~<ct=#a>x~>", "paragraph[\"x\"]"},
+          {"~{text <#n=3>}a~(sp <count=#n>)b", "paragraph[\"a   b\"]"},
       },
       false);
 }
@@ -140,8 +152,8 @@ TEST(RichTextReader, VariableChainsLongerThanTheLimitAreAbsent) {
   };
   zef_test::Reading within, beyond;
   EXPECT_EQ(within.Read(chain(cnRichMaxVariableChain)),
-            "props{ct=FFFF0000*} || paragraph[{} | ^\"x\"$ | {}] || props{ct=FF000000}");
-  EXPECT_EQ(beyond.Read(chain(cnRichMaxVariableChain + 1)), "paragraph[^\"x\"$]");
+            "props{ct=FFFF0000*} || paragraph[\"x\"] || props{ct=FF000000}");
+  EXPECT_EQ(beyond.Read(chain(cnRichMaxVariableChain + 1)), "paragraph[\"x\"]");
 }
 
 TEST(RichTextReader, ForceAsciiMakesEveryRunComplex) {
@@ -154,26 +166,26 @@ TEST(RichTextReader, TagsBlocks) {
           {"~[tags]~]", ""},
           {"~[tags <tstyle=\"{1}\">]~{tag}~{tag}~]", ""},
           {"~[tags]~{tag}1.~}first~{tag}2.~}second~]",
-           "tags(RIGHT auto auto auto)[tag{complex[^\"1.\"$]} text{paragraph[^\"first\"$]}; "
-           "tag{complex[^\"2.\"$]} text{paragraph[^\"second\"$]}]"},
+           "tags(RIGHT auto auto auto)[tag{complex[^\"1.\"$]} text{paragraph[\"first\"]}; "
+           "tag{complex[^\"2.\"$]} text{paragraph[\"second\"]}]"},
           {"~[tags <tstyle=\"{1}.\";talign=LEFT>]~{tag}first~{tag}second~]",
-           "tags(LEFT auto auto numbers)[tag{string \"1.\"} text{paragraph[^\"first\"$]}; "
-           "tag{string \"2.\"} text{paragraph[^\"second\"$]}]"},
+           "tags(LEFT auto auto numbers)[tag{string \"1.\"} text{paragraph[\"first\"]}; "
+           "tag{string \"2.\"} text{paragraph[\"second\"]}]"},
           {"~[tags <twidth=\"50%\";tpitch:mm=3>]~{tag}a~}b~]",
-           "tags(RIGHT 50% 3mm auto)[tag{complex[^\"a\"$]} text{paragraph[^\"b\"$]}]"},
+           "tags(RIGHT 50% 3mm auto)[tag{complex[^\"a\"$]} text{paragraph[\"b\"]}]"},
           {"~[tags <twidth=\"50.5%\";tpitch=\"x\";tstyle=\"{1\">]~{tag}a~}b~]",
-           "tags(RIGHT auto auto auto)[tag{complex[^\"a\"$]} text{paragraph[^\"b\"$]}]"},
+           "tags(RIGHT auto auto auto)[tag{complex[^\"a\"$]} text{paragraph[\"b\"]}]"},
           {"~[tags <twidth:ch=2;tpitch=12>]~{tag}a~}b~]",
-           "tags(RIGHT 2ch 12px auto)[tag{complex[^\"a\"$]} text{paragraph[^\"b\"$]}]"},
+           "tags(RIGHT 2ch 12px auto)[tag{complex[^\"a\"$]} text{paragraph[\"b\"]}]"},
           // A text run before the block ends there; reading goes on after it.
           {"x~[tags]~{tag}a~}b~]y",
-           "paragraph[^\"x\"$] || tags(RIGHT auto auto auto)[tag{complex[^\"a\"$]} text{paragraph[^\"b\"$]}] || "
-           "paragraph[^\"y\"$]"},
+           "paragraph[\"x\"] || tags(RIGHT auto auto auto)[tag{complex[^\"a\"$]} text{paragraph[\"b\"]}] || "
+           "paragraph[\"y\"]"},
           // A brace mark and a "tag" entry inside a nested structure belong to the row.
           {"~[tags]~{tag}a~[x]~}~{tag}~]b~}c~]",
-           "tags(RIGHT auto auto auto)[tag{complex[^\"ab\"$]} text{paragraph[^\"c\"$]}]"},
+           "tags(RIGHT auto auto auto)[tag{complex[^\"ab\"$]} text{paragraph[\"c\"]}]"},
           // Never closed: the structure is passed over and its tokens read as text.
-          {"~[tags]~{tag}a~}b", "paragraph[^\"ab\"$]"},
+          {"~[tags]~{tag}a~}b", "paragraph[\"ab\"]"},
       },
       false);
 }
@@ -192,8 +204,13 @@ TEST(RichTextReader, LetteredTagsStopAtTheTilde) {
 
 TEST(RichTextReader, CountsAreHeldToTheirLimit) {
   zef_test::Reading r;
+  std::string spaces;
+  for (int32_t k = 0; k < cnRichMaxCount; ++k) spaces += "\\xA0";
   EXPECT_EQ(r.Read("~(nbsp <count=2000000000>)~(p <count=2000000000>)~(sp <count=-2000000000>)x"),
-            "paragraph[^nb 1000$] || space 1000 || paragraph[^sp 1$ | ^\"x\"$]");
+            "paragraph[\"" + spaces + "\"] || space 1000 || paragraph[\" x\"]");
+  zef_test::Reading pieces;
+  EXPECT_EQ(pieces.Read("~(nbsp <count=2000000000>)~(p <count=2000000000>)~(sp <count=-2000000000>)x", true),
+            "complex[^nb 1000$] || space 1000 || complex[^sp 1$ | ^\"x\"$]");
 }
 
 TEST(RichTextReader, ARunBeyondTheLimitIsRefused) {
@@ -226,16 +243,16 @@ TEST(RichTextReader, NestedTagsBlocksAreReadWithoutUnboundedDepth) {
 
 TEST(RichTextReader, WideTextStaysAsWritten) {
   // The 8-bit part of a piece that turns wide is taken as text, not as mark-up.
-  expect_cases({{"~~(%65)~($4E00)", "paragraph[^w\"~~(%65)\\u{4E00}\"$]"},
-                {"a~($1F600)", "paragraph[^w\"a\\u{1F600}\"$]"},
-                {"~(nbsp <count=2>)~($4E00)", "paragraph[^w\"  \\u{4E00}\"$]"}},
+  expect_cases({{"~~(%65)~($4E00)", "paragraph[\"~~(%65)\\u{4E00}\"]"},
+                {"a~($1F600)", "paragraph[\"a\\u{1F600}\"]"},
+                {"~(nbsp <count=2>)~($4E00)", "paragraph[\"  \\u{4E00}\"]"}},
                false);
 }
 
 TEST(RichTextReader, FontWordsChangeTheFontForTheRestOfTheSpan) {
   zef_test::Reading r;
   EXPECT_EQ(r.Read("~{text <fs=\"+4\";b;ff=\"Liberation Serif\">}x"),
-            "props{fs=16pt(+4); b=1; ff=\"Liberation Serif\"} || paragraph[^\"x\"$]");
+            "props{fs=16pt(+4); b=1; ff=\"Liberation Serif\"} || paragraph[\"x\"]");
   std::string face;
   r.font.FaceName(face);
   EXPECT_EQ(face, "Liberation Serif");
@@ -248,6 +265,99 @@ TEST(RichTextReader, FontWordsChangeTheFontForTheRestOfTheSpan) {
   EXPECT_EQ(face, "DejaVu Sans");
   EXPECT_NEAR(closed.font.Height(), 16, 1e-9);
   EXPECT_EQ(closed.font.Style(), 0);
+}
+
+// The pieces of the complex box of entry index.
+std::vector<const rTextBit*> pieces(const cLayoutEntries& entries, int32_t index) {
+  std::vector<const rTextBit*> out;
+  const auto* box = dynamic_cast<const cBoxComplex*>(entries.Item(index).box.get());
+  EXPECT_NE(box, nullptr) << entries.Describe();
+  if (box)
+    for (const rTextBit* bit = box->Run()->First(); bit; bit = bit->next) out.push_back(bit);
+  return out;
+}
+
+// Width and height of an 8-bit text's glyph box at a pixel height of the pinned font.
+std::pair<double, double> extent(zef_test::Reading& r, const std::string& text, double height) {
+  const double kept = r.font.Height();
+  r.font.SetHeight(height);
+  rRectD box{};
+  r.surface.TextExtent(text, box);
+  r.font.SetHeight(kept);
+  return {box.x2 - box.x1, box.y2 - box.y1};
+}
+
+TEST(RichTextReader, ComplexPiecesAreMeasured) {
+  zef_test::Reading r;
+  zef_test::Markup markup("ab cd~)~(sp2)~(nbsp <count=3>)~)~($4E00)x");
+  cLayoutEntries entries;
+  r.reading.forceAscii = true;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  ASSERT_EQ(entries.Describe(), "complex[^\"ab\"$ | ^sp 1$ | ^\"cd\"$ | br 1 | ^sp 2$ | ^nb 3$ | br 1 | ^s\"\\u{4E00}x\"$]");
+  const std::vector<const rTextBit*> bits = pieces(entries, 0);
+  const auto ab = extent(r, "ab", 16), cd = extent(r, "cd", 16), space = extent(r, " ", 16);
+  ASSERT_GT(ab.first, 0);
+  ASSERT_GT(space.first, 0);
+  EXPECT_EQ(bits[0]->width, ab.first);
+  EXPECT_EQ(bits[0]->height, ab.second);
+  EXPECT_EQ(bits[0]->lineHeight, ab.second);
+  EXPECT_EQ(bits[1]->width, space.first);
+  EXPECT_EQ(bits[2]->width, cd.first);
+  EXPECT_EQ(bits[3]->width, 0);  // a line break has no size
+  EXPECT_EQ(bits[4]->width, 2 * space.first);
+  EXPECT_EQ(bits[5]->width, 3 * space.first);
+  // The script piece is laid out with the font and measured as the surface measures it.
+  ASSERT_TRUE(bits[7]->script->IsLaidOut());
+  rRectD box{};
+  r.surface.ScriptTextExtent(bits[7]->script.get(), box);
+  EXPECT_GT(bits[7]->width, extent(r, "x", 16).first);
+  EXPECT_EQ(bits[7]->width, box.x2 - box.x1);
+  EXPECT_EQ(bits[7]->height, box.y2 - box.y1);
+}
+
+TEST(RichTextReader, ARunIsMeasuredInTheFontItIsDrawnWith) {
+  // The span opens in the first paragraph and closes inside the second: "b" is drawn at 40
+  // pixels, "c" at 16, and the gap between the paragraphs is in the 40-pixel font.
+  zef_test::Reading r;
+  zef_test::Markup markup("~<fs:px=40>a~(p)b~>c");
+  cLayoutEntries entries;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  ASSERT_EQ(entries.Describe(),
+            "props{fs=40px} || paragraph[\"a\"] || space 1 || complex[^\"b\" | {fs=16px} | \"c\"$]");
+  const std::vector<const rTextBit*> bits = pieces(entries, 3);
+  const auto big = extent(r, "b", 40), small = extent(r, "c", 16);
+  EXPECT_EQ(bits[0]->width, big.first);
+  EXPECT_EQ(bits[0]->height, big.second);
+  EXPECT_EQ(bits[2]->width, small.first);
+  EXPECT_EQ(bits[2]->height, small.second);
+  r.font.SetHeight(40);
+  EXPECT_EQ(entries.Item(2).box->height, r.font.CellHeight());
+  r.font.SetHeight(16);
+  EXPECT_NEAR(r.font.Height(), 16, 1e-9);
+
+  // A text entry inside a run changes the pieces after it.
+  zef_test::Reading entry;
+  zef_test::Markup changed("a~{text <fs:px=40>}b");
+  cLayoutEntries more;
+  richtext_read(entry.reading, changed.First(), nullptr, more);
+  const std::vector<const rTextBit*> run = pieces(more, 0);
+  EXPECT_EQ(run[0]->height, extent(entry, "a", 16).second);
+  EXPECT_EQ(run[2]->height, extent(entry, "b", 40).second);
+}
+
+TEST(RichTextReader, CounterTagsAreMeasured) {
+  zef_test::Reading r;
+  zef_test::Markup markup("~[tags <tstyle=\"({1})\">]~{tag}x~{tag}y~]");
+  cLayoutEntries entries;
+  richtext_read(r.reading, markup.First(), nullptr, entries);
+  const auto* tags = dynamic_cast<const cBoxTags*>(entries.Item(0).box.get());
+  ASSERT_NE(tags, nullptr);
+  ASSERT_EQ(tags->rows.size(), 2u);
+  const auto first = extent(r, "(1)", 16);
+  EXPECT_GT(first.first, 0);
+  EXPECT_EQ(tags->rows[0]->tagBox->width, first.first);
+  EXPECT_EQ(tags->rows[0]->tagBox->height, first.second);
+  EXPECT_EQ(tags->rows[1]->tagBox->width, extent(r, "(2)", 16).first);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_renderer.h"
 #include "framework/richtext/zef_complex_text_reader.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -35,14 +36,23 @@ private:
   cParserZodiZero mParser;
 };
 
-// "DejaVu Sans" at 16 pixels (12 points at 96 dpi), plain.
-inline void pin_font(cFontWinTT& font) { font.Select("DejaVu Sans", 0, 16); }
+// "DejaVu Sans" at 16 pixels (12 points at 96 dpi), plain; script text in it too, Han in
+// "Droid Sans Fallback".
+inline void pin_font(cFontWinTT& font) {
+  font.Select("DejaVu Sans", 0, 16);
+  font.AddScriptFace("Xxxx", "DejaVu Sans");
+  font.AddScriptFace("Latn", "DejaVu Sans");
+  font.AddScriptFace("Hani", "Droid Sans Fallback");
+}
 
-// A reading with the pinned font and the state as Format sets it.
+// A reading with the pinned font, selected in a drawing context, and the state as Format
+// sets it.
 struct Reading {
   Reading() {
     pin_font(font);
+    surface.SetFont(&font);
     reading.formatting.font = &font;
+    reading.formatting.surface = &surface;
     reading.formatting.Reset(ALIGN_LEFT, ALIGN_BOTTOM, 0);
     reading.Start();
   }
@@ -56,6 +66,7 @@ struct Reading {
   }
 
   cFontWinTT font;
+  cRendererSurface surface;
   rRichTextReading reading;
 };
 
