@@ -22,6 +22,7 @@
 
 #include "framework/core/zef_2D_agg.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_gradient_paint.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_renderer_image.h"
@@ -359,7 +360,39 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   p.rasterizer.reset();
   p.rasterizer.add_path(shape, 0);
   agg::span_allocator<agg::rgba8>& spans = image.spans;
-  if (affine) {
+  // The wave and swirl of the fill move the image as they move gradients: sampled bilinear
+  // (nearest while aliased) over the distorted points.
+  rPeriodicDistortion distortion;
+  const bool distorted = mState.fillPaintMode == PAINT_NORMAL && gradient_distortion(mState, distortion);
+  auto render_distorted = [&](const auto& inverse) {
+    using tTransformer = std::remove_cv_t<std::remove_reference_t<decltype(inverse)>>;
+    rDistortedInterpolator<tTransformer> interpolator;
+    interpolator.Init(inverse, distortion);
+    if (mState.antiAlias) {
+      mLastImageSampler = IMAGE_SAMPLER_BILINEAR;
+      rSpanImageBilinearClip<rDistortedInterpolator<tTransformer>> generator;
+      generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
+      render_spans(p, *target, spans, generator, tint);
+    } else {
+      mLastImageSampler = IMAGE_SAMPLER_NEAREST;
+      rSpanImageNearestClip<rDistortedInterpolator<tTransformer>> generator;
+      generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
+      render_spans(p, *target, spans, generator, tint);
+    }
+  };
+  if (distorted) {
+    if (affine) {
+      agg::trans_affine inverse = forward;
+      const double determinant = forward.determinant();
+      if (!(std::fabs(determinant) > 1e-300) || !std::isfinite(determinant)) return;
+      inverse.invert();
+      render_distorted(inverse);
+    } else {
+      rPerspectiveInverse inverse;
+      if (!inverse.Init(quad, width, height)) return;
+      render_distorted(inverse);
+    }
+  } else if (affine) {
     agg::trans_affine inverse = forward;
     const double determinant = forward.determinant();
     if (!(std::fabs(determinant) > 1e-300) || !std::isfinite(determinant)) return;
@@ -433,8 +466,14 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   }
   EndPaint();
 
+  if (!hit) return;
+  // Recording areas: the outline itself, holes and all.
+  if (hit->RecordAreas()) {
+    RecordHit(device_shape, 0, hit, true);
+    return;
+  }
   rRectI hit_box{};
-  if (!hit || !device_box(device_shape, 0, mDeviceClip, hit_box)) return;
+  if (!device_box(device_shape, 0, mDeviceClip, hit_box)) return;
   if (!hit->RecordBox(hit_box.x1, hit_box.y1, hit_box.x2, hit_box.y2, 0, mDeviceClip, mOriginX, mOriginY)) return;
   // The image's own alpha into the hit mask, so that transparent pixels do not hit.
   rCoverageMask& mask = hit->MaskPixels();

@@ -13,6 +13,7 @@
 #include "framework/render/zef_composition.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
+#include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
 #include "tests/support/zef_test_image.h"
@@ -442,6 +443,66 @@ TEST(PatternPainting, ThroughTheShapePipeline) {
   rs.Translate(20, 0);
   rs.Rectangle(nullptr, 1, 12, 9, 18);
   EXPECT_EQ(row_colours(canvas, 15, 21, 29), "RRBBRRBB");
+}
+
+TEST(PatternPainting, InPathGroups) {
+  BitmapPtr halves = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t x, int32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas canvas(40, 20);
+  cRendererSurface& rs = canvas.rs;
+  rs.NoPen();
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
+                    nullptr);
+  cPathGroup group;
+  ASSERT_TRUE(rs.BeginRecording(&group, true, false));
+  rs.Rectangle(nullptr, 10, 2, 18, 10);
+  rs.EndRecording();
+  EXPECT_TRUE(same(canvas.At(12, 5), 0xFFFFFFFFu));  // recorded only
+  cHitTest hit;
+  rs.DrawPathGroupNoOffset(&group, &hit);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RRBBRRBB");
+  EXPECT_GT(hit.HitAt(12, 5), 0);
+}
+
+TEST(ImageDrawing, HitTestRecordingAreas) {
+  BitmapPtr holed = zef_test::bitmap_of(20, 20, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return x >= 6 && x < 14 && y >= 6 && y < 14 ? 0x00000000u : 0xFF0000FFu;
+  });
+  rCanvas canvas(40, 40);
+  cHitTest hit;
+  hit.SetRecordAreas(true);
+  canvas.rs.DrawBitmap(holed.get(), false, &hit, 10, 10, 30, 30);
+  EXPECT_GT(hit.HitAt(20, 20), 0);  // the hole is part of the area
+  EXPECT_EQ(hit.HitAt(35, 35), 0);
+}
+
+TEST(ImageDrawing, WaveAndSwirlMoveTheImage) {
+  BitmapPtr stripes = zef_test::bitmap_of(40, 40, bmf_32BGRA, [](int32_t x, int32_t) { return x % 8 < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas plain(40, 40);
+  plain.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+  for (bool anti_alias : {true, false}) {
+    SCOPED_TRACE(anti_alias);
+    rCanvas waved(40, 40);
+    waved.rs.SetAntiAlias(anti_alias);
+    waved.rs.AddSwirl();
+    waved.rs.SetDistortionCenter(20, 20);
+    waved.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+    EXPECT_EQ(waved.rs.LastImageSampler(), anti_alias ? IMAGE_SAMPLER_BILINEAR : IMAGE_SAMPLER_NEAREST);
+    int differing = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        const rRGBA a = plain.At(x, y), b = waved.At(x, y);
+        differing += a.r != b.r || a.b != b.b;
+      }
+    }
+    EXPECT_GT(differing, 100);
+    // Without the normal paint mode the image is not distorted.
+    waved.rs.NoDistortion();
+    waved.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+    if (anti_alias) {
+      EXPECT_TRUE(same(waved.At(2, 20), 0xFFFF0000u));
+      EXPECT_TRUE(same(waved.At(6, 20), 0xFF0000FFu));
+    }
+  }
 }
 
 TEST(ImageDrawing, ThroughAnEffectLayer) {
