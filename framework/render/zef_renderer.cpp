@@ -260,6 +260,19 @@ void cRendererSurface::Detach() {
   BindBases();
 }
 
+int32_t cRendererSurface::Width() const { return mAttached && mSurface ? mSurface->Width() : 0; }
+
+int32_t cRendererSurface::Height() const { return mAttached && mSurface ? mSurface->Height() : 0; }
+
+void cRendererSurface::SetOrigin(int32_t dx, int32_t dy) {
+  if (mAttached) return;
+  mOriginX = dx;
+  mOriginY = dy;
+  mOriginSet = dx != 0 || dy != 0;
+}
+
+void cRendererSurface::ResetOrigin() { SetOrigin(0, 0); }
+
 void cRendererSurface::BindBases() {
   rRendererPipeline& p = *mPipeline;
   auto bind = [](rRendererPipeline::tBase& base, cPixelAccess* pixels) {

@@ -1,6 +1,6 @@
 // The drawing context's conveniences: colours in their three argument forms, clearing,
-// sizes, the device clip box and origin for tiled drawing, and the shorter forms of the
-// shape, path and group operations.
+// the device clip box for tiled drawing, and the shorter forms of the shape, path and
+// group operations.
 #include <cmath>
 
 #include "framework/render/zef_agg_extensions.h"
@@ -28,28 +28,10 @@ void cRendererSurface::SetSvgColorRGB(uint32_t rgb, uint8_t alpha) { StoreSvgCol
 
 void cRendererSurface::SetOpacity(double opacity) { SetAlpha(trunc_to_int(opacity * 255 + 0.5)); }
 
-int32_t cRendererSurface::Width() const { return mAttached && mSurface ? mSurface->Width() : 0; }
-
-int32_t cRendererSurface::Height() const { return mAttached && mSurface ? mSurface->Height() : 0; }
-
 void cRendererSurface::SetDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (mAttached) return;
   rect_int_init(mDeviceClip, x1, y1, x2, y2);
   mDeviceClipSet = true;
-}
-
-void cRendererSurface::SetOrigin(int32_t dx, int32_t dy) {
-  if (mAttached) return;
-  mOriginX = dx;
-  mOriginY = dy;
-  mOriginSet = dx != 0 || dy != 0;
-}
-
-void cRendererSurface::ResetOrigin() {
-  if (mAttached) return;
-  mOriginX = 0;
-  mOriginY = 0;
-  mOriginSet = false;
 }
 
 // ---- colours ----
