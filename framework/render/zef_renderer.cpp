@@ -697,11 +697,7 @@ void cRendererSurface::ApplyPenToStrokers() {
   // finite count as 0, a pattern of no length is given no dashes (nothing is stroked), and
   // the start is folded into one period.
   p.dash.remove_all_dashes();
-  double period = 0;
-  for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
-    const rDashSegment* d = mState.dashes.At(i);
-    period += dash_length(d->dash) + dash_length(d->gap);
-  }
+  const double period = DashPeriod();
   if (period > 0 && std::isfinite(period)) {
     for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
       const rDashSegment* d = mState.dashes.At(i);
@@ -712,6 +708,15 @@ void cRendererSurface::ApplyPenToStrokers() {
     if (start >= period) start = std::fmod(start, period);
     p.dash.dash_start(start);
   }
+}
+
+double cRendererSurface::DashPeriod() const {
+  double period = 0;
+  for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
+    const rDashSegment* d = mState.dashes.At(i);
+    period += dash_length(d->dash) + dash_length(d->gap);
+  }
+  return period;
 }
 
 void cRendererSurface::ApplyFillRule() {
@@ -773,6 +778,7 @@ void cRendererSurface::RebuildPipeline() {
   }
   p.curves.attach(*input);
   const bool dashed = mState.lineStyle == LINE_DASHED;
+  mChainDashed = dashed;
   p.markerCurves.attach(dashed ? static_cast<rVertexSource&>(p.dashMarkersSource)
                                : static_cast<rVertexSource&>(p.markersSource));
   rVertexSource* stages[3] = {&p.curvesSource, dashed ? static_cast<rVertexSource*>(&p.dashStrokeSource)

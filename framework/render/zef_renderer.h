@@ -892,6 +892,8 @@ private:
   double mShapeOffsetY = 0;
   double mApproximationScale = 2.0;
   bool mNonAffine = false;
+  // The stroke source was chained through the dasher.
+  bool mChainDashed = false;
 
   // The clip layer: the mask (capacity width bytes a row) and the layer (4 x capacity
   // width bytes a row), the size of the last build, and the flags.
@@ -930,6 +932,9 @@ private:
   void DropEffect();
   void AddMarkerVertex(cCustomPath& shape, uint8_t command, const double points[6]);
   void DefaultArrowHead(cCustomPath& shape);
+  // The length of one period of the dash pattern as the dasher gets it (lengths below 0 or
+  // not finite count as 0).
+  double DashPeriod() const;
   // Stores the gradient kind for the pen or the fill.
   uint8_t DrawableGradientKind(cGradient* gradient) const;
 
