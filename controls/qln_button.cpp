@@ -16,6 +16,7 @@
 
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_bitmap_filters.h"
 #include "framework/render/zef_composition.h"
 #include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
@@ -23,18 +24,6 @@
 #include "framework/render/zef_renderer.h"
 
 namespace {
-
-// ---- the context in framework colours ----
-
-void fill(cRendererSurface& rs, uint32_t color) { rs.StoreFillColor(color_to_rgba_bytes(color)); }
-void line(cRendererSurface& rs, uint32_t color) { rs.StoreLineColor(color_to_rgba_bytes(color)); }
-void rounded(cRendererSurface& rs, cHitTest* hit, double x1, double y1, double x2, double y2, double rx, double ry) {
-  rs.RoundRectCorners(hit, x1, y1, x2, y2, rx, ry, rx, ry, rx, ry, rx, ry);
-}
-// Radius top at the two upper corners, bottom at the two lower ones.
-void rounded_tb(cRendererSurface& rs, double x1, double y1, double x2, double y2, double top, double bottom) {
-  rs.RoundRectCorners(nullptr, x1, y1, x2, y2, top, top, top, top, bottom, bottom, bottom, bottom);
-}
 
 // "a over b": top to bottom across the box of the shape it fills.
 std::unique_ptr<cGradientLinearY> gradient(uint32_t top, uint32_t bottom) {
@@ -44,6 +33,27 @@ std::unique_ptr<cGradientLinearY> gradient(uint32_t top, uint32_t bottom) {
   g->SetTieTo(true);
   g->SetFitTo(true);
   return g;
+}
+
+// An effect on each shape drawn while it is set: a gaussian blur, then a lightening.
+struct rFaceEffect {
+  int32_t blur;
+  int32_t lighten;
+};
+
+bool face_effect(cRendererSurface& rs, double margin, rFaceEffect& effect) {
+  return rs.SetEffect(
+      [](cBitmap* bitmap, bool&, void* data) {
+        const rFaceEffect& e = *static_cast<const rFaceEffect*>(data);
+        if (e.blur > 0) bf_gaussian_blur(bitmap, e.blur, 0, nullptr);
+        if (e.lighten != 0) bf_lightness(bitmap, e.lighten, 0, nullptr);
+      },
+      margin, &effect);
+}
+
+int32_t device_radius(cRendererSurface& rs, double length) {
+  const double r = std::round(rs.DeviceLength(length));
+  return r >= 0 && r < 1000 ? int32_t(r) : 0;
 }
 
 struct rFace {
@@ -61,7 +71,7 @@ bool face_of(double x, double y, double w, double h, double min_w, double min_h,
 // to cast the caller's shadow, then again with a blurred shadow coloured by the ramp.
 template <class Outline>
 void focus_glow(cRendererSurface& rs, const Outline& outline) {
-  fill(rs, color_rgba(255, 255, 255, 1));
+  rs.SetFillColor(color_rgba(255, 255, 255, 1));
   rs.NoPen();
   rs.SetShadowFromFill(1);
   outline();
@@ -81,7 +91,7 @@ void caption(cRendererSurface& rs, const std::string& text, double blur, double 
   rs.SetZoomShadow(1.0);
   rs.SetShadowEffect(SHADOW_BLUR);
   rs.SetShadowBlur(blur);
-  rs.StoreShadowColor(color_to_rgba_bytes(color_rgba(0, 0, 50, 200)));
+  rs.SetShadowColorRGBA(0, 0, 50, 200);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   rs.RestorePen();
   rs.DrawText(text, nullptr, x, y);
@@ -168,12 +178,12 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
   const rRoundColors& c = pick(cnRound, color);
   const double rx = std::min(f.W / 2, 12.0), ry = std::min(f.H / 2, 18.0);
   rs.SetGamma(1.0);
-  if (glow) focus_glow(rs, [&] { rounded(rs, nullptr, f.X, f.Y, f.x2, f.y2, rx, ry); });
+  if (glow) focus_glow(rs, [&] { rs.RoundedRectangleRXY(nullptr, f.X, f.Y, f.x2, f.y2, rx, ry); });
 
-  fill(rs, color_with_alpha(c.c1, 180));
-  line(rs, c.c2);
+  rs.SetFillColor(color_with_alpha(c.c1, 180));
+  rs.SetLineColor(c.c2);
   rs.SetLineWidth(1);
-  rounded(rs, hit, f.X, f.Y, f.x2, f.y2, rx, ry);
+  rs.RoundedRectangleRXY(hit, f.X, f.Y, f.x2, f.y2, rx, ry);
   rs.NoShadow();
 
   // The bottom light and the top highlight: reflected ramps over the inset outline.
@@ -186,8 +196,8 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
   bottom.SetTieTo(false);
   bottom.Translate(f.X, f.Y + 4);
   rs.SetFillGradient(&bottom);
-  line(rs, color_rgba(0, 0, 0, 0));
-  rounded(rs, nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+  rs.SetLineColor(color_rgba(0, 0, 0, 0));
+  rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
 
   cGradientLinearY top(0, f.H - 2);
   top.AddStopARGB(1, color_rgba(0, 0, 0, 0));
@@ -198,15 +208,15 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
   top.SetTieTo(false);
   top.Translate(f.X, f.Y + 2);
   rs.SetFillGradient(&top);
-  rounded(rs, nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+  rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
 
   cPathGroup group;
   if (clip) {
     rs.SetSolidFill();
-    fill(rs, 0xFFFFFFFFu);
+    rs.SetFillColor(0xFFFFFFFFu);
     rs.NoPen();
     rs.BeginRecording(&group, true, true);
-    rounded(rs, nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+    rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
@@ -224,7 +234,7 @@ void paint_button_box(cRendererSurface& rs, const std::string& text, bool clip, 
   if (glow) focus_glow(rs, [&] { rs.Rectangle(nullptr, f.X, f.Y, f.x2, f.y2); });
 
   rs.NoPen();
-  fill(rs, c.p);
+  rs.SetFillColor(c.p);
   rs.Rectangle(hit, f.X, f.Y, f.x2, f.y2);
   rs.NoShadow();
 
@@ -248,12 +258,16 @@ void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip
   if (!face_of(x, y, w, h, 4, 4, f)) return;
   const rFiveColors& c = pick(cnGlass, color);
   rs.SetGamma(1.0);
-  const auto outline = [&](cHitTest* record) { rounded(rs, record, f.X, f.Y, f.x2, f.y2, 6, 6); };
+  const auto outline = [&](cHitTest* record) { rs.RoundedRectangleR(record, f.X, f.Y, f.x2, f.y2, 6); };
   if (glow) focus_glow(rs, [&] { outline(nullptr); });
 
+  // The body blurred forms a soft halo around the face.
   rs.NoPen();
-  fill(rs, c.p);
+  rFaceEffect halo{device_radius(rs, 2), 0};
+  const bool blurred = color != CLR_GRAY && face_effect(rs, 20, halo);
+  rs.SetFillColor(c.p);
   outline(hit);
+  if (blurred) rs.ClearEffect();
   rs.NoShadow();
 
   auto face = gradient(c.r, c.q);
@@ -261,13 +275,13 @@ void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip
   outline(nullptr);
   auto highlight = gradient(c.p2, c.s);
   rs.SetFillGradient(highlight.get());
-  rounded_tb(rs, f.X + 2, f.Y + 2, f.x2 - 2, f.Y + f.H * 4 / 7, 6, 0);
+  rs.RoundedRectangleTB(nullptr, f.X + 2, f.Y + 2, f.x2 - 2, f.Y + f.H * 4 / 7, 0, 0, 6, 6);
   forget_gradients(rs);
 
   cPathGroup group;
   if (clip) {
     rs.BeginRecording(&group, true, true);
-    rounded(rs, nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, 6, 6);
+    rs.RoundedRectangleR(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, 6);
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
@@ -282,7 +296,7 @@ void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, 
   const rTwoColors& c = pick(cnGel, color);
   const double R = std::min(f.H / 2, 18.0), r2 = std::min(f.H / 2, 12.0);
   rs.SetGamma(1.0);
-  const auto outline = [&](cHitTest* record) { rounded(rs, record, f.X, f.Y, f.x2, f.y2, R, R); };
+  const auto outline = [&](cHitTest* record) { rs.RoundedRectangleR(record, f.X, f.Y, f.x2, f.y2, R); };
   if (glow) focus_glow(rs, [&] { outline(nullptr); });
 
   cPathGroup group;
@@ -291,18 +305,25 @@ void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, 
   rs.EndRecording();
 
   rs.NoPen();
-  fill(rs, c.a);
+  rs.SetFillColor(c.a);
   outline(hit);
   rs.NoShadow();
   // Everything up to the caption stays inside the body.
   rs.ClipToPaths(&group, 0, 0);
 
-  fill(rs, c.b);
-  rounded(rs, nullptr, f.X, f.Y + f.H / 3, f.x2, f.y2, R, R);
+  const bool soft = color != CLR_GRAY;
+  rs.SetFillColor(c.b);
+  rFaceEffect light{device_radius(rs, 3), 0};
+  if (soft) face_effect(rs, 15, light);
+  rs.RoundedRectangleR(nullptr, f.X, f.Y + f.H / 3, f.x2, f.y2, R);
+  rs.ClearEffect();
 
   auto highlight = gradient(0xFFFFFFFFu, color_rgba(255, 255, 255, 10));
   rs.SetFillGradient(highlight.get());
-  rs.RoundRectCorners(nullptr, f.X + 10, f.Y + 4, f.x2 - 10, f.Y + f.H / 2, r2, r2, r2, r2, 5, 5, 5, 5);
+  rFaceEffect shine{device_radius(rs, 1), 200};
+  if (soft) face_effect(rs, 15, shine);
+  rs.RoundedRectangleTB(nullptr, f.X + 10, f.Y + 4, f.x2 - 10, f.Y + f.H / 2, 5, 5, r2, r2);
+  rs.ClearEffect();
   forget_gradients(rs);
 
   if (!clip) rs.EndClip();
@@ -344,7 +365,7 @@ void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip
     }
   };
   rs.NoPen();
-  fill(rs, color_rgba(255, 255, 255, 10));
+  rs.SetFillColor(color_rgba(255, 255, 255, 10));
   rs.SetShadowFromFill(1);
   body(hit);
   rs.NoShadow();
@@ -445,7 +466,7 @@ void TButtonScene::Render(int32_t width, int32_t height) {
       rs.SetShadowEffect(SHADOW_BLUR);
       rs.SetShadowBlur(5);
       rs.SetShadowDirection(SHADOW_SE);
-      rs.StoreShadowColor(color_to_rgba_bytes(color_rgba(127, 127, 127, 255)));
+      rs.SetShadowColorRGBA(127, 127, 127, 255);
       rs.SetShadowFromFill(1);
     }
     if (hover && animate) {
@@ -458,8 +479,11 @@ void TButtonScene::Render(int32_t width, int32_t height) {
       }
     }
   }
-  rs.StoreTextColor(color_to_rgba_bytes(font_color));
+  rs.SetTextColor(font_color);
+  // A grey face is drawn lightened, through an effect of its own.
   const bool glow = focused && !gray;
+  rFaceEffect lighter{0, 190};
+  if (gray) face_effect(rs, 10, lighter);
   cHitTest* hit = mHit.get();
   switch (button_type) {
     case BTN_ROUND: paint_button_round(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
@@ -472,6 +496,7 @@ void TButtonScene::Render(int32_t width, int32_t height) {
       paint_button_candy(rs, button_text, clip_text, x, y, w, h, color_index, glow, anisotropic, hit, false, 0, 0);
       break;
   }
+  if (gray) rs.ClearEffect();
   rs.ResetDistortion();
 }
 

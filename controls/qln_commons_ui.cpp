@@ -216,7 +216,7 @@ void tile_checker(cRendererSurface* context, void*) {
   rs.FillSurface(color_to_rgba_bytes(cnWhite));
   rs.NoPen();
   rs.SetSolidFill();
-  rs.StoreFillColor(color_to_rgba_bytes(color_rgb(230, 230, 230)));
+  rs.SetFillColorRGBA(230, 230, 230, 255);
   rs.Rectangle(nullptr, 0, 0, 8, 8);
   rs.Rectangle(nullptr, 8, 8, 16, 16);
 }
@@ -226,7 +226,7 @@ void tile_crosshatch(cRendererSurface* context, void*) {
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(gUIColorBarFill));
   rs.SetSolidLine();
-  rs.StoreLineColor(color_to_rgba_bytes(gUIColorBarLine));
+  rs.SetLineColor(gUIColorBarLine);
   rs.NoFill();
   rs.SetLineWidth(0.2);
   tile_lines(rs, 6);
@@ -237,7 +237,7 @@ void tile_stripes(cRendererSurface* context, void*) {
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(color_rgb(245, 245, 245)));
   rs.SetSolidLine();
-  rs.StoreLineColor(color_to_rgba_bytes(0xFFDCDCDCu));
+  rs.SetLineColor(0xFFDCDCDCu);
   rs.NoFill();
   rs.SetLineWidth(1);
   tile_lines(rs, 3);

@@ -221,3 +221,24 @@ TEST(ButtonFaces, HugeFacesStayInsideThePicture) {
     }
   }
 }
+
+// Glass casts a blurred halo of its body and gel blurs its inner light, except in grey,
+// which the caller draws through an effect of its own.
+TEST(ButtonFaces, GrayGlassAndGelAreNotBlurred) {
+  for (TColorIndex color : {CLR_BLUE, CLR_GRAY}) {
+    const bool blurred = color != CLR_GRAY;
+    rFacePicture glass;
+    paint_button_glass(glass.rs, "", false, 50, 30, 100, 40, color, false, nullptr);
+    glass.rs.Detach();
+    // Columns just left of the body.
+    EXPECT_EQ(glass.Inked(45, 48, 40, 60) > 0, blurred) << int(color);
+
+    rFacePicture gel;
+    paint_button_gel(gel.rs, "", false, 50, 30, 100, 40, color, false, nullptr);
+    gel.rs.Detach();
+    // Inside the body, two pixels above the inner light's top edge (y 43.3), left of the
+    // highlight: the body colour itself unless the light was blurred upwards.
+    const uint32_t body = color == CLR_GRAY ? 0xFF646464u : 0xFF2C3585u;
+    EXPECT_EQ(gel.Pixel(55, 41) != body, blurred) << std::hex << gel.Pixel(55, 41);
+  }
+}

@@ -257,8 +257,8 @@ TEST(ControlBackground, ContainersGiveTheirBackground) {
   EXPECT_EQ(color, 0xFF123456u);
 }
 
-// Each tile drawn as the fill pattern draws it: a context of the tile's size (the fill
-// repeats it). Pixels probed away from edges.
+// Each tile as a fill pattern over 40 x 40 pixels; probes in the first tile and in the next
+// ones, away from edges.
 TEST(Tiles, PatternsRepeat) {
   struct Probe {
     int32_t x, y;
@@ -273,17 +273,20 @@ TEST(Tiles, PatternsRepeat) {
   };
   const uint32_t grey = color_rgb(230, 230, 230), white = 0xFFFFFFFFu, light = color_rgb(245, 245, 245);
   const Case cases[] = {
-      {"checker", tile_checker, 16, white, {{3, 3, grey}, {12, 3, white}, {3, 12, white}, {12, 12, grey}, {7, 8, white}}},
-      {"crosshatch", tile_crosshatch, 15, gUIColorBarFill, {{7, 3, gUIColorBarFill}, {3, 7, gUIColorBarFill}}},
-      {"stripes", tile_stripes, 10, light, {{2, 2, light}, {4, 5, 0}, {5, 4, 0}, {7, 7, light}, {0, 0, 0}}},
+      {"checker", tile_checker, 16, white,
+       {{3, 3, grey}, {12, 3, white}, {3, 12, white}, {12, 12, grey}, {19, 3, grey}, {27, 3, white}, {19, 19, grey}}},
+      {"crosshatch", tile_crosshatch, 15, gUIColorBarFill, {{7, 3, gUIColorBarFill}, {22, 3, gUIColorBarFill}}},
+      {"stripes", tile_stripes, 10, light, {{2, 2, light}, {4, 5, 0}, {14, 5, 0}, {24, 25, 0}, {7, 7, light}}},
   };
   for (const Case& c : cases) {
-    tPlatformBitmap bitmap = platform_bitmap_create(px32BGRA, c.side, c.side);
+    tPlatformBitmap bitmap = platform_bitmap_create(px32BGRA, 40, 40);
     cSurfaceBitmap surface;
     cRendererSurface rs;
     ASSERT_TRUE(surface.Bind(bitmap.get(), true));
     ASSERT_TRUE(rs.Attach(&surface));
-    c.tile(&rs, nullptr);
+    rs.NoPen();
+    rs.SetFillPattern(c.side, c.side, c.tile, nullptr);
+    rs.Rectangle(nullptr, 0, 0, 40, 40);
     rs.Detach();
     for (const Probe& p : c.probes) {
       const uint32_t got = pixel_at(bitmap.get(), p.x, p.y);
