@@ -251,8 +251,7 @@ TEST(PathDrawing, IsBuiltOnceUntilDroppedOrRebound) {
 }
 
 TEST(PathDrawing, ATransformNamingNoMatrixIsRefusedAndDrawsUntransformed) {
-  rDocument document("~{draw_circle <name=\"c\";x=1;y=1;r=1>}~[matrix <name=m>]~{translate <x=0;y=10>}~]"
-                     "~[draw_path]" + std::string(cnExample) + "~]");
+  rDocument document("~[matrix <name=m>]~{translate <x=0;y=10>}~]~[draw_path]" + std::string(cnExample) + "~]");
   rDrawEntry* circle = zef_test::add_entry(document.list, DK_CIRCLE, "circle");
   circle->value.element = new zef_test::TestElement;
   circle->has_routines = 1;
