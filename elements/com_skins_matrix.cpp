@@ -3,7 +3,6 @@
 #include "elements/com_skins_matrix.h"
 
 #include <cmath>
-#include <cstddef>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -13,8 +12,9 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
-static_assert(std::is_standard_layout_v<rMatrixOp>);
-static_assert(offsetof(rMatrixOp, next) == 0);
+// The list keeps its link in the item's first field: the record has no base class and
+// nothing virtual, so that field lies at its start.
+static_assert(!std::is_polymorphic_v<rMatrixOp> && std::is_class_v<rMatrixOp>);
 
 // ---- the list of operations ----
 

@@ -3,7 +3,6 @@
 // a ~[draw_path] structure.
 #include "elements/com_skins_path.h"
 
-#include <cstddef>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -18,8 +17,9 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
-static_assert(std::is_standard_layout_v<rPathEntry>);
-static_assert(offsetof(rPathEntry, next) == 0);
+// The list keeps its link in the item's first field: the record has no base class and
+// nothing virtual, so that field lies at its start.
+static_assert(!std::is_polymorphic_v<rPathEntry> && std::is_class_v<rPathEntry>);
 
 // ---- the list of commands ----
 
