@@ -325,3 +325,24 @@ TEST(PathEditing, SwapEntriesExchangesContentsWithTheirOptionalValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathEditing, RebindTransformFollowsAMatrixOfTheWantedName) {
+  rDocument document("~[matrix <name=m>]~{translate <x=0;y=10>}~]~[draw_path <transform=m>]~]");
+  rObjPath* path = document.Path();
+  cDrawEntries copy(nullptr, '5', ROLE_NONE);
+  rDrawEntry* other = zef_test::add_entry(copy, DK_MATRIX, "n");
+  other->value.element = new rObjMatrix;
+  rDrawEntry* same = zef_test::add_entry(copy, DK_MATRIX, "M ");
+  same->value.element = new rObjMatrix;
+  rDrawEntry* line = zef_test::add_entry(copy, DK_LINE, "m");
+  line->value.element = new zef_test::TestElement;
+  entry_rebind_transform(&copy, document.list.EntryAt(2), other);
+  entry_rebind_transform(&copy, document.list.EntryAt(2), line);
+  EXPECT_EQ(path->Transform()->entry, document.list.FirstEntry());
+  entry_rebind_transform(&copy, document.list.EntryAt(2), same);
+  EXPECT_EQ(path->Transform()->entry, same);
+}
+
+}  // namespace
