@@ -7,25 +7,9 @@
 #include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
+#include "framework/render/zef_renderer_files.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/vector/zef_svg.h"
-#if __has_include("framework/render/zef_renderer_files.h")
-#include "framework/render/zef_renderer_files.h"
-#define QLN_HAVE_BITMAP_LOADER 1
-#endif
-
-namespace {
-
-cBitmap* load_icon(std::string_view name) {
-#ifdef QLN_HAVE_BITMAP_LOADER
-  return bitmap_load_file(name).release();
-#else
-  (void)name;  // the picture loader is not built yet: tiles go without icons
-  return nullptr;
-#endif
-}
-
-}  // namespace
 
 cStartEntries::cStartEntries() : cObjectArray(static_cast<int32_t>(sizeof(rStartTile)), 5, ARRAY_NEXT) {}
 
@@ -87,7 +71,7 @@ rStartTile* cStartEntries::AddEntry(std::string_view caption, std::string_view h
       return nullptr;
     }
   }
-  tile->bitmap = load_icon(icon_file);
+  tile->bitmap = bitmap_load_file(icon_file).release();  // null when it cannot be loaded
   return tile;
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/vector/zef_svg.h"
+#include "tests/support/zef_test_image.h"
 
 namespace {
 
@@ -187,6 +189,25 @@ TEST(StartEntries, TheMainProgramAddsItsNineTilesInOrder) {
     EXPECT_DOUBLE_EQ(tile->height, 80) << row.caption;
     ++index;
   }
+}
+
+// The one icon that is embedded loads; the eight that exist nowhere leave their tiles
+// without one, and the tiles are added all the same.
+TEST(StartEntries, TheMainTilesTakeTheirIconsFromTheEmbeddedFiles) {
+  cImagePNG png;
+  auto picture = zef_test::image_of(6, 5, bmf_24RGB, [](int32_t x, int32_t y) {
+    return color_rgb(uint8_t(40 * x), uint8_t(40 * y), 200);
+  });
+  static const std::vector<uint8_t> bytes = zef_test::saved_bytes(png, *picture);
+  ASSERT_NE(resource_add("..\\capt_window.png", bytes.data(), int64_t(bytes.size())), nullptr);
+  cStartEntries entries;
+  const rMainStartTiles tiles = start_entries_add_main(entries);
+  ASSERT_EQ(entries.Count(), 9);
+  ASSERT_NE(tiles.captureWindow->bitmap, nullptr);
+  EXPECT_TRUE(tiles.captureWindow->bitmap->IsOpened());
+  EXPECT_EQ(tiles.captureWindow->bitmap->Width(), 6);
+  EXPECT_EQ(tiles.captureWindow->bitmap->Height(), 5);
+  for (int32_t index = 2; index <= 9; ++index) EXPECT_EQ(entries.Tile(index)->bitmap, nullptr) << index;
 }
 
 // Run under the sanitizers, this shows the finalizer frees everything a tile owns once.
