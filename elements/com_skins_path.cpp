@@ -281,12 +281,12 @@ void rObjPath::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surf
 void rObjPath::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* hit) {
   cPath* path = DrawingPath();
   if (!surface || internal) return;
-  surface->DrawPathAt(path, hit, 0, 0);
+  surface->DrawPathNoOffset(path, hit);
 }
 
 void rObjPath::DrawPlain(cRendererSurface* surface) {
   cPath* path = BuildPath(false);
-  if (surface) surface->DrawPathAt(path, nullptr, 0, 0);
+  if (surface) surface->DrawPathNoOffset(path, nullptr);
 }
 
 // ---- editing support ----

@@ -2,7 +2,6 @@
 // drawing context.
 #include "elements/com_skins_styles.h"
 
-#include <cmath>
 #include <string>
 
 #include "elements/com_skins_reader.h"
@@ -153,51 +152,32 @@ void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* 
   if (style->named) read_name(token, *entry);
 }
 
-namespace {
-
-// A colour of the element model (0xAARRGGBB) as the context stores it (R in the lowest byte).
-uint32_t context_color(uint32_t argb) {
-  return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-}
-
-// The master alpha of an opacity 0..1: trunc(opacity x 255 + 0.5), held within 0..255.
-int32_t opacity_alpha(double opacity) {
-  const double alpha = opacity * 255 + 0.5;
-  if (!(alpha > 0)) return 0;
-  return alpha >= 255 ? 255 : int32_t(alpha);
-}
-
-}  // namespace
-
 void style_command_apply(cRendererSurface& surface, const rDrawEntry& entry) {
   const uDrawValue& value = entry.value;
   switch (entry.kind) {
-    case DK_PEN_COLOR: surface.StoreLineColor(context_color(value.color)); break;
+    case DK_PEN_COLOR: surface.SetLineColor(value.color); break;
     case DK_PEN_OFF: surface.NoPen(); break;
     case DK_PEN_WIDTH: surface.SetLineWidth(value.number); break;
     case DK_PEN_JOIN: surface.SetLineJoin(value.keywords[0]); break;
     case DK_PEN_CAP: surface.SetLineCap(value.keywords[0]); break;
     case DK_PEN_DASH_OFF: surface.SetSolidLine(); break;
-    case DK_PEN_ARROW_OFF:
-      surface.NoBeginMarker();
-      surface.NoFinalMarker();
-      break;
+    case DK_PEN_ARROW_OFF: surface.ClearLineEnds(); break;
     case DK_FILL_RULE: surface.SetFillRule(value.keywords[0]); break;
-    case DK_FILL_COLOR: surface.StoreFillColor(context_color(value.color)); break;
+    case DK_FILL_COLOR: surface.SetFillColor(value.color); break;
     case DK_FILL_OFF: surface.NoFill(); break;
     case DK_SHADOW_ON: surface.RestoreShadow(); break;
     case DK_SHADOW_OFF: surface.NoShadow(); break;
-    case DK_SHADOW_COLOR: surface.StoreShadowColor(context_color(value.color)); break;
-    case DK_TEXT_COLOR: surface.StoreTextColor(context_color(value.color)); break;
+    case DK_SHADOW_COLOR: surface.SetShadowColor(value.color); break;
+    case DK_TEXT_COLOR: surface.SetTextColor(value.color); break;
     case DK_TEXT_ALIGN: surface.SetTextAlign(eAlign(value.keywords[0]), eAlign(value.keywords[1])); break;
     case DK_TEXT_SPACING: surface.SetLineSpacing(value.number); break;
     case DK_TEXT_MODE:
       surface.SetTextMode(eTextMode(value.keywords[0]));
       surface.SetTextGradientMode(eTextGradientMode(value.keywords[1]));
       break;
-    case DK_SVG_COLOR: surface.StoreSvgColor(context_color(value.color)); break;
+    case DK_SVG_COLOR: surface.SetSvgColor(value.color); break;
     case DK_MASTER_COMPOSITION: surface.SetCompositionMode(value.keywords[0]); break;
-    case DK_MASTER_ALPHA: surface.SetAlpha(opacity_alpha(value.number)); break;
+    case DK_MASTER_ALPHA: surface.SetOpacity(value.number); break;
     case DK_DISTORTION_OFF: surface.ResetDistortion(); break;
     default: break;  // the gradient commands paint once gradient elements hold a gradient
   }
