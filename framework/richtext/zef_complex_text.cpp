@@ -52,8 +52,8 @@ private:
 };
 
 // While drawing, property changes are applied to the surface: colours, decorations, the
-// background box, the pen and the fill. This gives them back too, so that drawing a text
-// leaves the caller's surface as it was.
+// background box, the pen and the fill; and link pieces switch the link effect on and off.
+// This gives them back too, so that drawing a text leaves the caller's surface as it was.
 class cDrawingStyleKeeper {
 public:
   explicit cDrawingStyleKeeper(cRendererSurface& surface)
@@ -65,6 +65,11 @@ public:
     mUnderlineWords = surface.GetUnderlineWordsOnly();
     mStrikeout = surface.GetStrikeout();
     mStrikeoutWords = surface.GetStrikeoutWordsOnly();
+    const rGraphicsState& state = surface.State();
+    mEffectOn = state.effectOn;
+    mEffectCallback = state.effectCallback;
+    mEffectMargin = state.effectMargin;
+    mEffectData = state.effectData;
   }
   ~cDrawingStyleKeeper() {
     mSurface.SetPen(mPen.get(), true);
@@ -76,6 +81,11 @@ public:
       mSurface.NoTextBackground();
     mSurface.SetUnderline(mUnderline, mUnderlineWords);
     mSurface.SetStrikeout(mStrikeout, mStrikeoutWords);
+    rGraphicsState& state = mSurface.State();
+    state.effectOn = mEffectOn;
+    state.effectCallback = mEffectCallback;
+    state.effectMargin = mEffectMargin;
+    state.effectData = mEffectData;
   }
   cDrawingStyleKeeper(const cDrawingStyleKeeper&) = delete;
   cDrawingStyleKeeper& operator=(const cDrawingStyleKeeper&) = delete;
@@ -91,6 +101,10 @@ private:
   bool mUnderlineWords = false;
   eTextDecoration mStrikeout = DECOR_NONE;
   bool mStrikeoutWords = false;
+  uint8_t mEffectOn = 0;
+  tEffectCallback mEffectCallback;
+  double mEffectMargin = 0;
+  void* mEffectData = nullptr;
 };
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/render/zef_font.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
 #include "framework/system/zef_platform_ui.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 #include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
 
 namespace {
 
@@ -488,6 +490,73 @@ TEST(RichTextObject, TheCacheKeepsItsTextWhileTheTextStays) {
                                   checksum, rich));
   EXPECT_EQ(rich, nullptr);
   EXPECT_EQ(surface.GetFont(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A rich text laid out and a surface attached to a white bitmap, the pinned font selected.
+struct Drawn : Laid {
+  explicit Drawn(int32_t width = 200, int32_t height = 60) : bitmap(width, height, bmf_32BGRA) {
+    EXPECT_TRUE(bitmap.Allocate(0, 0));
+    EXPECT_TRUE(target.Bind(&bitmap, true));
+    EXPECT_TRUE(drawing.Attach(&target));
+    drawing.FillSurface(0xFFFFFFFFu);
+    drawing.SetFont(&font);
+  }
+  ~Drawn() { drawing.Detach(); }
+
+  cBitmap bitmap;
+  cSurfaceBitmap target;
+  cRendererSurface drawing;
+};
+
+TEST(RichTextDrawing, RenderNeedsAnAttachedSurfaceWithAFont) {
+  Drawn t;
+  ASSERT_TRUE(t.Open("x"));
+  EXPECT_FALSE(t.text.Render(&t.drawing, DRAW_ALL, 0, 0, nullptr));
+  EXPECT_EQ(zef_test::last_message(t.text), "{not mHasLayout}");
+  ASSERT_TRUE(t.text.Layout(0));
+  t.drawing.State().font = nullptr;
+  EXPECT_FALSE(t.text.Render(&t.drawing, DRAW_ALL, 0, 0, nullptr));
+  EXPECT_EQ(t.text.LastErrorCode(), errPreCondition);
+  EXPECT_EQ(zef_test::last_message(t.text), "{fonts = NIL}");
+  ASSERT_TRUE(t.text.Paginate(100));
+  EXPECT_FALSE(t.text.RenderPage(&t.drawing, 1, 0, 0, DRAW_ALL, nullptr));
+  EXPECT_EQ(zef_test::last_message(t.text), "{fonts = NIL}");
+  t.drawing.SetFont(&t.font);
+  EXPECT_TRUE(t.text.Render(&t.drawing, DRAW_ALL, 0, 0, nullptr));
+  EXPECT_TRUE(t.text.RenderPage(&t.drawing, 1, 0, 0, DRAW_ALL, nullptr));
+  EXPECT_TRUE(t.text.RenderPage(&t.drawing, 2, 0, 0, DRAW_ALL, nullptr));  // no such page: nothing
+  EXPECT_EQ(t.text.Font(), &t.font);
+}
+
+TEST(RichTextDrawing, DrawingLeavesTheSurfaceAsItWas) {
+  for (bool pages : {false, true}) {
+    Drawn t;
+    t.drawing.StoreTextColor(0xFFFF0000u);
+    t.drawing.SetTextAlign(ALIGN_CENTER, ALIGN_BOTTOM);
+    t.drawing.StoreLineColor(0xFF00FF00u);
+    t.drawing.AddDash(3, 2);
+    t.drawing.StoreFillColor(0x80808080u);
+    ASSERT_TRUE(t.Open("~{text <ct=Red;cb=Yellow;cp=Blue;cf=0;u;s;jw;outln;fs:px=30;b;i;ff=\"Droid Sans Fallback\">}"
+                       "x ~<href=\"https://x.test\">link~> ~<ct=Green;cp=0>y~>"));
+    ASSERT_TRUE(t.text.Layout(0));
+    ASSERT_TRUE(t.text.Paginate(100));
+    const zef_test::tFields before = zef_test::state_fields(t.drawing.State());
+    if (pages)
+      ASSERT_TRUE(t.text.RenderPage(&t.drawing, 1, 0, 0, DRAW_ALL, nullptr));
+    else
+      ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_ALL, 0, 0, nullptr));
+    for (const auto& [name, value] : zef_test::state_fields(t.drawing.State()))
+      EXPECT_EQ(value, before.at(name)) << name << (pages ? " (page)" : "");
+    std::string face;
+    t.font.FaceName(face);
+    EXPECT_EQ(face, "DejaVu Sans");
+    EXPECT_EQ(t.font.Height(), 16);
+    EXPECT_EQ(t.font.Style(), 0);
+  }
 }
 
 }  // namespace
