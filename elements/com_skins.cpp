@@ -9,6 +9,8 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
@@ -595,6 +597,13 @@ void write_inline(cWriteFlow& flow, const rDrawEntry& entry, const rInlineComman
 
 void cDrawEntries::Write(cWriteFlow& flow, std::string_view name, std::string_view tag,
                          std::string_view indentation, uint8_t group_role, bool write_all) const {
+  WriteAt(flow, name, tag, indentation, group_role, write_all, 0);
+}
+
+void cDrawEntries::WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag,
+                           std::string_view indentation, uint8_t group_role, bool write_all, int32_t depth) const {
+  // What would not read back is not written.
+  if (depth > cnMaxGroupDepth) raise_error(errRunTime, cnGroupDepthTag);
   std::string head(indentation);
   head += "~[";
   head += tag;
@@ -628,9 +637,10 @@ void cDrawEntries::Write(cWriteFlow& flow, std::string_view name, std::string_vi
   for (const rDrawEntry* entry = FirstEntry(); entry; entry = entry->Next()) {
     if (!entry->show && !write_all) continue;
     const uint8_t kind = entry->kind;
-    if (kind == DK_NONE || kind == DK_POLYGON || kind >= cnDrawKindCount) continue;
+    if (kind == DK_NONE || kind >= cnDrawKindCount) continue;
     if (kind == DK_GROUP) {
-      if (entry->value.list) entry->value.list->Write(flow, entry->name, "foreach", inner, entry->role, write_all);
+      if (entry->value.list)
+        entry->value.list->WriteAt(flow, entry->name, "foreach", inner, entry->role, write_all, depth + 1);
     } else if (draw_kind_is_reference(kind)) {
       if (entry->value.reference)
         reference_property_write(flow, *entry->value.reference,

@@ -240,6 +240,10 @@ public:
   // at most 4 decimals, groups in parentheses, a leading 0 - written as "-". A name whose
   // entry holds no variable writes nothing.
   std::string Format() const;
+  // The text documents are written with: the canonical text, but a name whose entry holds
+  // no variable keeps its place, so that the text reads back as the same expression (the
+  // canonical text would drop it, and "w" alone would write nothing at all).
+  std::string DocumentText() const;
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
   double Evaluate();
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
@@ -261,7 +265,7 @@ private:
   bool Compute(double& result);
   bool ComputeItems(double& result) const;
   double GeometryValue(uint8_t kind) const;
-  void FormatInto(std::string& text) const;
+  void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
   rSkinObject* mRoot;  // not owned
@@ -301,6 +305,8 @@ struct rAValue {
   // the given number with at most 4 decimals; an expression's canonical text, or its raw
   // text when it did not parse; empty for none and for a text value.
   bool AsText(std::string& out) const;
+  // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
+  bool DocumentText(std::string& out) const;
   // A constant's current value, an expression's Value, else 0.
   double Value();
   // A constant's current value, an expression's RawValue (no offset), else 0.
@@ -414,6 +420,12 @@ enum eGroupEvent : uint8_t {
   EVENT_AFTER = 6,
 };
 
+// Groups nest at most this deep: the reader fails a group whose list would lie deeper
+// below the list the read began with, with error 294 and cnGroupDepthTag, and the writer
+// refuses such lists the same way. Walks over lists therefore never recurse deeper.
+constexpr int32_t cnMaxGroupDepth = 32;
+constexpr std::string_view cnGroupDepthTag = "PE163";
+
 // Hours 1 to 12 and minutes 1 to 60 as bit sets (bit n: hour or minute n).
 constexpr uint16_t cnAllHours = 0x1FFE;
 constexpr uint64_t cnAllMinutes = ((uint64_t(1) << 61) - 1) & ~uint64_t(1);
@@ -434,6 +446,12 @@ public:
   rDrawEntry* EntryAt(int32_t index) const { return static_cast<rDrawEntry*>(Item(index)); }
   // A new empty entry at the end (shown, isok), or null when memory is short.
   rDrawEntry* AppendEntry();
+  // A new entry at the end whose head is read from the token's own properties (an entry's
+  // property list or a structure's head): "name" (the prefixes hidden_ and iftrue_ set
+  // their flag), "type" (the role), "show" and "isok" (a text: on for true, on or yes;
+  // another value leaves them on); every other property is left to the element. Raises
+  // error 294 when memory is short. Defined with the reader (com_skins_reader.cpp).
+  rDrawEntry* AppendFromHead(const rTCToken* token);
 
   // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test and value
   // without freeing anything; the other fields stay.
@@ -455,7 +473,8 @@ public:
 
   // Writes the list as a group block: the head line (indentation + "~[" + tag + "<group"
   // ... ">]"), each entry whose show is 1 (every entry with write_all) two blanks deeper,
-  // and indentation + "~]". Lines end with CR LF; a failing flow raises.
+  // and indentation + "~]". Lines end with CR LF; a failing flow raises, and so do groups
+  // nested deeper than the reader reads (cnMaxGroupDepth), which only the reader makes.
   void Write(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
              uint8_t group_role, bool write_all) const;
 
@@ -494,6 +513,8 @@ public:
   std::unique_ptr<cHitTest> group_hit;
 
 protected:
+  void WriteAt(cWriteFlow& flow, std::string_view name, std::string_view tag, std::string_view indentation,
+               uint8_t group_role, bool write_all, int32_t depth) const;
   void InitializeItems(void* first, int32_t count) override;
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void*, void*, int32_t) override { return false; }
@@ -543,8 +564,9 @@ bool minute_set_from_text(std::string_view text, uint64_t& set);
 // the caller's set of properties seen.
 int32_t value_property_read(const rTCProperty* property, std::string& text, double& number, uint8_t bit,
                             uint8_t& seen);
-// Writes name "=" and the value's text: bare for a constant, in double quotes (inner
-// quotes doubled) for an expression; nothing for an empty text. The name comes with its
+// Writes name "=" and the value's text as documents keep it (rAValue::DocumentText): bare
+// for a constant, in double quotes (inner quotes doubled) for an expression, even an empty
+// one; nothing for a value that holds no text (none, a text value). The name comes with its
 // leading separator (";x1").
 void value_property_write(cWriteFlow& flow, std::string_view property, const rAValue& value);
 // The same text, returned; empty when nothing would be written.

@@ -304,11 +304,17 @@ double cMathsOps::RawValue() {
 
 std::string cMathsOps::Format() const {
   std::string text;
-  FormatInto(text);
+  FormatInto(text, false);
   return text;
 }
 
-void cMathsOps::FormatInto(std::string& text) const {
+std::string cMathsOps::DocumentText() const {
+  std::string text;
+  FormatInto(text, true);
+  return text;
+}
+
+void cMathsOps::FormatInto(std::string& text, bool keep_names) const {
   static constexpr std::string_view cnOperators[] = {"", " + ", " - ", " * ", " / "};
   for (size_t i = 0; i < mItems.size(); ++i) {
     const rMathsOperand& item = mItems[i];
@@ -322,11 +328,11 @@ void cMathsOps::FormatInto(std::string& text) const {
         text += float_to_text(4, NUM_CHOOSE_DECIMALS, 0, item.number);
         break;
       case MATHS_NAMED:
-        if (item.variable) text += item.name;
+        if (item.variable || keep_names) text += item.name;
         break;
       case MATHS_GROUP:
         text += '(';
-        if (item.group) item.group->FormatInto(text);
+        if (item.group) item.group->FormatInto(text, keep_names);
         text += ')';
         break;
       default:

@@ -1,5 +1,6 @@
 // Element values, references by name, and how both are read from and written into tool
 // documents.
+#include <cstdlib>
 #include <exception>
 
 #include "elements/com_skins.h"
@@ -71,10 +72,27 @@ bool rAValue::SetText(std::string_view source) {
   return true;
 }
 
+namespace {
+
+// A constant as documents write it, so that it reads back as the same number: at most 4
+// decimals, no sign on zero (a lone "-" would be written for -0), and a whole number
+// beyond 32 bits with ".0" after it, as documents read bare whole numbers as 32-bit
+// integers (and as 0 beyond them).
+std::string constant_text(double number) {
+  std::string text = float_to_text(4, NUM_CHOOSE_DECIMALS, 0, number == 0 ? 0.0 : number);
+  if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return text;
+  if (text == "-") return "0";
+  const double whole = std::strtod(text.c_str(), nullptr);
+  if (whole > 2147483647.0 || whole < -2147483648.0) text += ".0";
+  return text;
+}
+
+}  // namespace
+
 bool rAValue::AsText(std::string& out) const {
   switch (kind) {
     case VALUE_CONSTANT:
-      out = float_to_text(4, NUM_CHOOSE_DECIMALS, 0, given);
+      out = constant_text(given);
       return true;
     case VALUE_EXPRESSION:
       if (valid && expression)
@@ -86,6 +104,14 @@ bool rAValue::AsText(std::string& out) const {
       out.clear();
       return true;
   }
+}
+
+bool rAValue::DocumentText(std::string& out) const {
+  if (kind == VALUE_EXPRESSION && valid && expression) {
+    out = expression->DocumentText();
+    return false;
+  }
+  return AsText(out);
 }
 
 double rAValue::Value() {
@@ -188,8 +214,10 @@ int32_t value_property_read(const rTCProperty* property, std::string& text, doub
 
 std::string value_property_text(std::string_view property, const rAValue& value) {
   std::string text;
-  const bool constant = value.AsText(text);
-  if (text.empty()) return text;
+  const bool constant = value.DocumentText(text);
+  // An expression left empty is written too: without it the entry would lack a property it
+  // was read with, and might no longer read at all.
+  if (text.empty() && value.kind != VALUE_EXPRESSION) return text;
   std::string out(property);
   out += '=';
   out += constant ? text : zodizero_quoted(text);

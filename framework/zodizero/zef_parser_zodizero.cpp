@@ -189,7 +189,27 @@ void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_
   flow.WriteLine(line);
 }
 
-std::string zodizero_quoted(std::string_view text) { return "\"" + quote_double(text) + "\""; }
+std::string zodizero_quoted(std::string_view text) {
+  // A quoted part holds no control character: each is written as a code between parts.
+  static constexpr char cnHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32) {
+      out += "\"+$";
+      out += cnHex[u >> 4];
+      out += cnHex[u & 15];
+      out += "+\"";
+    } else {
+      if (c == '"') out += '"';
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
 
 std::string zodizero_word_or_quoted(std::string_view text) {
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };

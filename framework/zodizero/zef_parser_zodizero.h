@@ -492,7 +492,9 @@ void zodizero_write_section_start(cWriteFlow& flow, std::string_view name, std::
 void zodizero_write_section_end(cWriteFlow& flow);
 // "  ~<key = value >": one setting as a property span, indented by two blanks.
 void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_view value);
-// The text in double quotes with every double quote doubled.
+// The text in double quotes with every double quote doubled; a control character (below
+// 32), which a quoted part cannot hold, is written as a code joined to the parts around it
+// ("a"+$09+"b").
 std::string zodizero_quoted(std::string_view text);
 // The text bare when it reads back as a word (a letter or "_", then letters, digits and
 // "_"), else zodizero_quoted: for names that documents write bare where they can.

@@ -129,9 +129,11 @@ TEST(DrawListWriter, LeavesOutHiddenEntriesUnlessAllAreAskedFor) {
   cDrawEntries* group = add_group(list, ROLE_SKIPSECTION);
   add_entry(*group, DK_SHADOW_ON)->show = 0;
   list.FirstEntry()->Next()->Next()->show = 0;  // the empty entry, hidden too
+  // A polygon is written like every other element, so that a save keeps it.
   EXPECT_EQ(list_text(list, "", "x", "", ROLE_NONE, false),
             "~[x<group>]\r\n"
             "  ~<filloff>\r\n"
+            "  ~{draw_polygon}\r\n"
             "  ~[foreach<group;type=SKIPSECTION>]\r\n"
             "  ~]\r\n"
             "~]\r\n");
@@ -139,6 +141,7 @@ TEST(DrawListWriter, LeavesOutHiddenEntriesUnlessAllAreAskedFor) {
             "~[x<group>]\r\n"
             "  ~<penoff>\r\n"
             "  ~<filloff>\r\n"
+            "  ~{draw_polygon}\r\n"
             "  ~[foreach<group;type=SKIPSECTION>]\r\n"
             "    ~<shadowon>\r\n"
             "  ~]\r\n"

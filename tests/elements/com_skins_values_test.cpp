@@ -1,9 +1,12 @@
 // Element values and their expressions, references by name, and the value and head writers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "elements/com_skins.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
@@ -73,6 +76,35 @@ TEST_F(Expressions, EvaluateFromLeftToRightAndFormatCanonically) {
     EXPECT_TRUE(parsed.valid) << row.source;
     EXPECT_EQ(parsed.text, row.text) << row.source;
     EXPECT_DOUBLE_EQ(parsed.value, row.value) << row.source;
+  }
+}
+
+// The canonical text drops a name whose entry holds no variable, which would leave "c"
+// with nothing to write and turn "1+c" (which reads 0) into "1 + " (which reads 1). A
+// document keeps the name, so the expression reads back as it was.
+TEST_F(Expressions, DocumentsKeepNamesOfEntriesThatHoldNoVariable) {
+  struct Row {
+    const char* source;
+    const char* written;
+  } rows[] = {
+      {"c", "x=\"c\""},
+      {"1+c", "x=\"1 + c\""},
+      {"c*(2+a)/(c)", "x=\"c * (2 + a) / (c)\""},
+      {"a+b", "x=\"a + b\""},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    value.SetExpression(row.source, &root, &list);
+    const std::string written = value_property_text("x", value);
+    EXPECT_EQ(written, row.written) << row.source;
+    zef_test::ParsedProperty property("~<" + written + ">");
+    std::string text;
+    ASSERT_TRUE(tblocks_property_text(property.Get(), text));
+    rAValue again;
+    again.SetExpression(text, &root, &list);
+    EXPECT_TRUE(again.valid) << row.source;
+    EXPECT_EQ(value_property_text("x", again), written) << row.source;
+    EXPECT_EQ(again.Value(), value.Value()) << row.source;
   }
 }
 
@@ -252,6 +284,40 @@ TEST(ElementValues, EveryKindGivesItsTextForm) {
   EXPECT_EQ(rows[2].value.Text(), "");
 }
 
+// Documents read a bare whole number as a 32-bit integer (0 beyond that), so a constant
+// is written in a form that reads back as the same number.
+TEST(ElementValues, ConstantsAreWrittenAsTextsThatReadBackAsTheirNumbers) {
+  TestRoot root;
+  struct Row {
+    double number;
+    const char* text;
+  } rows[] = {
+      {10, "10"},
+      {-2.5, "-2.5"},
+      {0.00001, "0"},
+      {-0.0, "0"},
+      {-0.00001, "0"},
+      {2147483647, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {2147483648.0, "2147483648.0"},
+      {2147483647.99999, "2147483648.0"},
+      {-3e9, "-3000000000.0"},
+      {1e20, "100000000000000000000.0"},
+      {3000000000.25, "3000000000.25"},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    ASSERT_TRUE(value.SetConstant(&root, row.number));
+    std::string text;
+    EXPECT_TRUE(value.AsText(text));
+    EXPECT_EQ(text, row.text) << row.number;
+    zef_test::ParsedProperty property("~<x=" + text + ">");
+    double back = -1;
+    ASSERT_TRUE(tblocks_property_float(property.Get(), back)) << text;
+    EXPECT_NEAR(back, row.number, std::fabs(row.number) * 1e-15 + 0.00005) << text;
+  }
+}
+
 TEST(ElementValues, AssignCopiesDeeply) {
   TestRoot root;
   rAValue source;
@@ -274,10 +340,13 @@ TEST(ElementValues, PropertiesWriteConstantsBareAndExpressionsQuoted) {
     rAValue value;
     const char* text;
   };
-  Row rows[5];
+  Row rows[6];
   rows[0].name = "constant";
   rows[0].value.SetConstant(&root, 10);
   rows[0].text = ";x1=10";
+  rows[5].name = "empty expression, written so that the entry reads back";
+  rows[5].value.SetExpression("", &root, nullptr);
+  rows[5].text = ";x1=\"\"";
   rows[1].name = "expression";
   rows[1].value.SetExpression("10", &root, nullptr);
   rows[1].text = ";x1=\"10\"";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_object.h"
@@ -16,6 +17,7 @@
 namespace zef_test {
 
 // A root of a fixed size, 350 x 350 unless told otherwise, with the neutral scale and offset.
+// It may hold display lists of its own (AddList), walked by FirstList and NextList.
 class TestRoot : public rSkinObject {
 public:
   explicit TestRoot(double width = 350, double height = 350, double scale = 1, double offset = 0)
@@ -25,8 +27,33 @@ public:
   double ValueScale() const override { return mScale; }
   double ValueOffset() const override { return mOffset; }
 
+  cDrawEntries* AddList(uint8_t list_id) {
+    mLists.push_back(std::make_unique<cDrawEntries>(nullptr, list_id, ROLE_NONE));
+    return mLists.back().get();
+  }
+  cDrawEntries* FirstList() override {
+    mCursor = 0;
+    return Current();
+  }
+  cDrawEntries* NextList() override {
+    if (mCursor < mLists.size()) ++mCursor;
+    return Current();
+  }
+  int32_t ListCount() override { return int32_t(mLists.size()); }
+  cDrawEntries* ListByIndex(int32_t index) override {
+    return index >= 1 && size_t(index) <= mLists.size() ? mLists[size_t(index) - 1].get() : nullptr;
+  }
+
 private:
+  cDrawEntries* Current() {
+    current_list = mCursor < mLists.size() ? mLists[mCursor].get() : nullptr;
+    current_list_id = current_list ? current_list->list_id : 0;
+    return current_list;
+  }
+
   double mWidth, mHeight, mScale, mOffset;
+  std::vector<std::unique_ptr<cDrawEntries>> mLists;
+  size_t mCursor = 0;
 };
 
 // A value variable: expressions that name it read its value.
@@ -143,5 +170,50 @@ private:
   std::unique_ptr<cMemoryFlow> mFlow;
   cParserZodiZero mParser;
 };
+
+// A document parsed from mark-up, kept with its tokens.
+class ParsedDocument {
+public:
+  explicit ParsedDocument(std::string text) : mText(std::move(text)) {
+    mFlow.reset(new cMemoryFlow(cMemoryFlow::CreateOnMemory(mText.data(), int64_t(mText.size()))));
+    if (mFlow->Open()) mParser.Open(mFlow.get());
+  }
+  const rTCToken* First() const { return mParser.First(); }
+  // The first structure start, where a body is read from; null when there is none.
+  const rTCToken* FirstStructure() const {
+    for (const rTCToken* token = mParser.First(); token; token = token->next)
+      if (token->type == TCT_STRUCTURE) return token;
+    return nullptr;
+  }
+
+private:
+  std::string mText;
+  std::unique_ptr<cMemoryFlow> mFlow;
+  cParserZodiZero mParser;
+};
+
+// What a read of a body answered: the reader's answer, or the code and tag it raised.
+struct TreeRead {
+  bool answer = false;
+  int32_t code = 0;  // 0 when nothing was raised
+  std::string tag;
+  int32_t end_type = -1;  // the type of the token the read ended on; -1 for none
+};
+
+// Reads the first structure of the text, named structure, into the list against the root.
+inline TreeRead read_tree(rSkinObject& root, cDrawEntries& list, const std::string& text,
+                          std::string_view structure = "tooltext") {
+  ParsedDocument document(text);
+  TreeRead result;
+  const rTCToken* cursor = document.FirstStructure();
+  try {
+    result.answer = root.ReadTree(cursor, structure, &list);
+  } catch (const exError& error) {
+    result.code = error.Code();
+    result.tag = error.Message();
+  }
+  result.end_type = cursor ? cursor->type : -1;
+  return result;
+}
 
 }  // namespace zef_test

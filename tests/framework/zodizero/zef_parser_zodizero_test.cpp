@@ -406,7 +406,7 @@ TEST(ZodiZeroParser, ReadsTheDocumentTheWriterConventionsGive) {
 // Names that documents write bare where they can must read back as the same text.
 TEST(ZodiZeroParser, NamesWrittenBareOrQuotedReadBackAsTheSameText) {
   struct Row {
-    const char* name;
+    std::string name;
     const char* written;
     const char* dump;
   } rows[] = {
@@ -419,6 +419,8 @@ TEST(ZodiZeroParser, NamesWrittenBareOrQuotedReadBackAsTheSameText) {
       {"say \"hi\"", "\"say \"\"hi\"\"\"", "span <name=\"say \\\"hi\\\"\">"},
       {"a-b", "\"a-b\"", "span <name=\"a-b\">"},
       {"", "\"\"", "span <name=\"\">"},
+      {"a\tb", "\"a\"+$09+\"b\"", "span <name=\"a\\tb\">"},
+      {std::string("\0\r\n\"", 4), "\"\"+$00+\"\"+$0D+\"\"+$0A+\"\"\"\"", "span <name=\"\\x00\\r\\n\\\"\">"},
   };
   for (const Row& row : rows) {
     const std::string written = zodizero_word_or_quoted(row.name);

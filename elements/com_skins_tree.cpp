@@ -1,0 +1,276 @@
+// The tree reader: turns the body of a tool document into a display list. It walks the
+// tokens of the structure it is given, tests each against the tags of the order table
+// (entries, structures and property spans, in a fixed order of recognition), appends one
+// draw entry for every element, style command, group and variable it meets and fills the
+// element through its setters. Groups read their body with the same walk.
+#include <memory>
+#include <string>
+
+#include "elements/com_skins.h"
+#include "elements/com_skins_lines.h"
+#include "elements/com_skins_object.h"
+#include "elements/com_skins_reader.h"
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
+
+// ---- the walk ----
+
+namespace {
+
+// What every branch reads against.
+struct rTreeReading {
+  rSkinObject* root;
+  cDrawEntries* list;
+};
+
+// Handles a token that passed its step's test. An entry or span branch leaves the cursor
+// on the token; a structure branch leaves it on the structure's close (null when the
+// tokens ran out first). command is the span's property that carries the command.
+using tBranch = void (*)(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty* command);
+
+// An entry that holds an element record, appended from the token's head with its element
+// in place, before the element reads anything: a fault leaves the entry in the list.
+template <class Element>
+Element* append_element(rTreeReading& reading, const rTCToken* token, uint8_t kind) {
+  rDrawEntry* entry = reading.list->AppendFromHead(token);
+  auto element = std::make_unique<Element>();
+  Element* record = element.get();
+  entry->value.element = element.release();
+  entry->kind = kind;
+  entry->has_routines = 1;
+  return record;
+}
+
+void read_line(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjLine* line = append_element<rObjLine>(reading, cursor, DK_LINE);
+  line_read_properties(*line, cursor, reading.root, reading.list);
+}
+
+void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjPolygon* polygon = append_element<rObjPolygon>(reading, cursor, DK_POLYGON);
+  polygon_read_properties(*polygon, cursor, reading.root, reading.list);
+}
+
+int32_t list_depth(const cDrawEntries* list) {
+  int32_t depth = 0;
+  for (const cDrawEntries* parent = list ? list->parent : nullptr; parent && depth <= cnMaxGroupDepth;
+       parent = parent->parent)
+    ++depth;
+  return depth;
+}
+
+// Reads an include or exclude list into the set of hours (minutes): include empties it
+// first, exclude does not; every integer item in 1..last sets (include) or clears
+// (exclude) its bit. Answers the items taken as a set.
+uint64_t read_hour_items(const rTCProperty* property, int32_t last, bool include, uint64_t& set) {
+  uint64_t taken = 0;
+  for (const rTCEntry* item = property->value.list->First(); item; item = item->next) {
+    if (item->value.kind != TCV_INTEGER || item->value.integer < 1 || item->value.integer > last) continue;
+    taken |= uint64_t(1) << item->value.integer;
+  }
+  if (include)
+    set = taken;
+  else
+    set &= ~taken;
+  return taken;
+}
+
+void read_group(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  if (list_depth(reading.list) >= cnMaxGroupDepth) reader_fail(cnGroupDepthTag);
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* nested = new cDrawEntries(reading.list, DK_GROUP, entry->role);
+  entry->value.list = nested;
+  entry->kind = DK_GROUP;
+  nested->SetEvent(entry->name);
+  const uint8_t role = entry->role;
+  const bool hours = role == ROLE_H360 || role == ROLE_N360;
+  const bool minutes = role == ROLE_M360;
+  if (hours) nested->hours = cnAllHours;
+  if (minutes) nested->minutes = cnAllMinutes;
+
+  const cTCProperties* properties = token_properties(cursor);
+  for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
+       property = property->next) {
+    if (property->variable) continue;
+    const std::string_view name = property->name;
+    const bool include = zodizero_names_same(name, "include");
+    if (include || zodizero_names_same(name, "exclude")) {
+      if (!(hours || minutes) || property->value.kind != TCV_LIST || !property->value.list) continue;
+      std::string text;
+      if (hours) {
+        uint64_t set = nested->hours;
+        const uint64_t taken = read_hour_items(property, 12, include, set);
+        nested->hours = uint16_t(set);
+        text = hour_set_to_text(uint16_t(taken));
+      } else {
+        const uint64_t taken = read_hour_items(property, 60, include, nested->minutes);
+        text = minute_set_to_text(taken);
+      }
+      (include ? nested->include_text : nested->exclude_text) = text;
+    } else if (zodizero_names_same(name, "radius")) {
+      // Names in the radius resolve against the list the group stands in.
+      std::string text;
+      double number = 0;
+      uint8_t seen = 0;
+      switch (value_property_read(property, text, number, 0, seen)) {
+        case 1:
+          if (!nested->SetRadius(text, reading.root, reading.list)) reader_fail("PE136");
+          break;
+        case 2:
+          if (!nested->SetRadiusNumber(reading.root, number)) reader_fail("PE137");
+          break;
+        default:
+          break;
+      }
+    } else {
+      std::string text;
+      bool flag = false;
+      uint32_t color = 0;
+      if (zodizero_names_same(name, "xref")) {
+        if (tblocks_property_boolean(property, flag)) nested->link = flag ? 1 : 0;
+      } else if (zodizero_names_same(name, "href")) {
+        if (tblocks_property_text(property, text)) nested->link_target = text;
+      } else if (zodizero_names_same(name, "lclr")) {
+        if (tblocks_property_color(property, color)) nested->link_color = color;
+      } else if (zodizero_names_same(name, "xnfo")) {
+        if (tblocks_property_boolean(property, flag)) nested->info = flag ? 1 : 0;
+      } else if (zodizero_names_same(name, "info")) {
+        if (tblocks_property_text(property, text)) nested->info_text = text;
+      }
+    }
+  }
+  reading.root->ReadTree(cursor, "foreach", nested);
+}
+
+enum class eTest : uint8_t { Entry, Structure, Span };
+
+struct rStep {
+  eTest test;
+  std::string_view tag;
+  uint8_t kind;
+  // Null while the element's branch is not there yet: its entries and spans are passed
+  // over and its structures skipped whole, so that nothing inside them is read as if it
+  // stood in the list.
+  tBranch branch;
+};
+
+// The order of recognition. Tests of different kinds never take the same token, so each
+// kind of token is tried against its own steps in this order.
+constexpr rStep cnSteps[] = {
+    {eTest::Entry, "draw_line", DK_LINE, read_line},
+    {eTest::Entry, "draw_circle", DK_CIRCLE, nullptr},
+    {eTest::Entry, "draw_rectangle", DK_RECTANGLE, nullptr},
+    {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
+    {eTest::Structure, "draw_path", DK_PATH, nullptr},
+    {eTest::Structure, "draw_string", DK_STRING, nullptr},
+    {eTest::Entry, "draw_string", DK_STRING, nullptr},
+    {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
+    {eTest::Entry, "event", DK_EVENT, nullptr},
+    {eTest::Entry, "svg_digits", DK_SVG_DIGITS, nullptr},
+    {eTest::Entry, "embedded", DK_EMBEDDED, nullptr},
+    {eTest::Structure, "draw_svg", DK_SVG, nullptr},
+    {eTest::Entry, "draw_svg", DK_SVG, nullptr},
+    {eTest::Span, "pencolor", DK_PEN_COLOR, nullptr},
+    {eTest::Span, "shadowcolor", DK_SHADOW_COLOR, nullptr},
+    {eTest::Span, "penoff", DK_PEN_OFF, nullptr},
+    {eTest::Span, "pendashoff", DK_PEN_DASH_OFF, nullptr},
+    {eTest::Span, "penarrowoff", DK_PEN_ARROW_OFF, nullptr},
+    {eTest::Span, "distortionoff", DK_DISTORTION_OFF, nullptr},
+    {eTest::Span, "penwidth", DK_PEN_WIDTH, nullptr},
+    {eTest::Entry, "pendash", DK_PEN_DASH, nullptr},
+    {eTest::Entry, "penarrows", DK_PEN_ARROWS, nullptr},
+    {eTest::Span, "penjoin", DK_PEN_JOIN, nullptr},
+    {eTest::Span, "pencap", DK_PEN_CAP, nullptr},
+    {eTest::Span, "textspacing", DK_TEXT_SPACING, nullptr},
+    {eTest::Span, "fillrule", DK_FILL_RULE, nullptr},
+    {eTest::Span, "fillcolor", DK_FILL_COLOR, nullptr},
+    {eTest::Span, "filloff", DK_FILL_OFF, nullptr},
+    {eTest::Span, "fillgradient", DK_FILL_GRADIENT, nullptr},
+    {eTest::Span, "pengradient", DK_PEN_GRADIENT, nullptr},
+    {eTest::Span, "shadowon", DK_SHADOW_ON, nullptr},
+    {eTest::Span, "shadowoff", DK_SHADOW_OFF, nullptr},
+    {eTest::Span, "textcolor", DK_TEXT_COLOR, nullptr},
+    {eTest::Span, "textalign", DK_TEXT_ALIGN, nullptr},
+    {eTest::Span, "textmode", DK_TEXT_MODE, nullptr},
+    {eTest::Span, "svgcolor", DK_SVG_COLOR, nullptr},
+    {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, nullptr},
+    {eTest::Span, "masteralpha", DK_MASTER_ALPHA, nullptr},
+    {eTest::Entry, "font", DK_FONT, nullptr},
+    {eTest::Entry, "shadow", DK_SHADOW, nullptr},
+    {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
+    {eTest::Structure, "matrix", DK_MATRIX, nullptr},
+    {eTest::Entry, "object", DK_OBJECT, nullptr},
+    {eTest::Structure, "foreach", DK_GROUP, read_group},
+    {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, nullptr},
+    {eTest::Entry, "origin", DK_ORIGIN, nullptr},
+    {eTest::Entry, "endpoint", DK_ENDPOINT, nullptr},
+};
+
+// The span of a variable, ~<#name=...>: its first property is declared. Passed over until
+// the variable element is there.
+constexpr tBranch cnVariableBranch = nullptr;
+
+// Moves the cursor from a structure's start onto its close, or to null when the tokens run
+// out first.
+void skip_structure(const rTCToken*& cursor, const rTCMatch& match) {
+  while (cursor && !tblocks_closes(cursor, &match)) cursor = cursor->next;
+}
+
+void read_token(rTreeReading& reading, const rTCToken*& cursor) {
+  const rTCToken* token = cursor;
+  switch (token->type) {
+    case TCT_METADATA:
+      for (const rStep& step : cnSteps) {
+        if (step.test != eTest::Entry ||
+            !tblocks_entry_match(token, tc_meta_kinds(TCM_PROPERTIES), step.tag, "", nullptr))
+          continue;
+        if (step.branch) step.branch(reading, cursor, nullptr);
+        return;
+      }
+      return;
+    case TCT_STRUCTURE:
+      for (const rStep& step : cnSteps) {
+        rTCMatch match;
+        if (step.test != eTest::Structure || !tblocks_structure_match(token, step.tag, "", &match)) continue;
+        if (step.branch)
+          step.branch(reading, cursor, nullptr);
+        else
+          skip_structure(cursor, match);
+        return;
+      }
+      return;
+    case TCT_PROPERTIES: {
+      if (!token->properties || token->properties->Count() == 0) return;
+      for (const rStep& step : cnSteps) {
+        const rTCProperty* command = nullptr;
+        if (step.test != eTest::Span || !tblocks_property_find(token, step.tag, command)) continue;
+        if (step.branch) step.branch(reading, cursor, command);
+        return;
+      }
+      const rTCProperty* first = token->properties->First();
+      if (first->variable) {
+        if (cnVariableBranch) cnVariableBranch(reading, cursor, first);
+        return;
+      }
+      reader_fail("PE162");
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+bool rSkinObject::ReadTree(const rTCToken*& cursor, std::string_view structure, cDrawEntries* list) {
+  rTCMatch match;
+  if (!list || !tblocks_structure_match(cursor, structure, "", &match)) return false;
+  rTreeReading reading{this, list};
+  for (;;) {
+    if (!cursor) return true;
+    cursor = cursor->next;
+    if (!cursor || tblocks_closes(cursor, &match)) return true;
+    read_token(reading, cursor);
+  }
+}

@@ -1,0 +1,145 @@
+// Tool documents are outside input, and every tool passes through the tree reader: any text
+// must read into a display list or fail with a tag, without crashing, hanging or leaking.
+// What a successful read gives must be written in a form that reads again, and the text
+// written must settle: after one more round at most (an expression's canonical text may
+// read as a shorter one), writing what was read gives the same text. Every element read
+// is drawn on a small surface, with both line-end markers on and a hit test.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "elements/com_skins.h"
+#include "elements/com_skins_object.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
+#include "framework/zef_base_startup.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+
+namespace {
+
+class FuzzRoot : public rSkinObject {
+public:
+  double Width() const override { return 350; }
+  double Height() const override { return 200; }
+
+  cDrawEntries* FirstList() override { return current_list = list; }
+  cDrawEntries* NextList() override { return current_list = nullptr; }
+
+  cDrawEntries* list = nullptr;
+};
+
+// Everything written to the flow.
+std::string written(cWriteFlow& flow) {
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
+// Parses the text and reads the first structure (under its own name, or the name given)
+// into the list. Answers whether the read went through without a fault.
+bool read_text(const std::string& text, FuzzRoot& root, cDrawEntries& list, const char* structure) {
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!flow.Open()) return false;
+  cParserZodiZero parser;
+  if (!parser.Open(&flow)) return false;
+  const rTCToken* cursor = parser.First();
+  while (cursor && cursor->type != TCT_STRUCTURE) cursor = cursor->next;
+  if (!cursor || !cursor->structure) return false;
+  const std::string name = structure ? std::string(structure) : std::string(cursor->structure->name);
+  try {
+    return root.ReadTree(cursor, name, &list);
+  } catch (const std::exception& e) {
+    log_exception(&e, &root);
+    return false;
+  }
+}
+
+std::string write_list(const cDrawEntries& list) {
+  cWriteFlow flow;
+  flow.Rewrite();
+  list.Write(flow, "", "tooltext", "  ", ROLE_NONE, true);
+  return written(flow);
+}
+
+// Reads the text into a new list and writes that list.
+bool round(const std::string& text, std::string& out) {
+  FuzzRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  root.list = &list;
+  const bool read = read_text(text, root, list, "tooltext");
+  out = write_list(list);
+  return read;
+}
+
+// Every element of the list and of its groups drawn.
+void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs, cHitTest& hit) {
+  if (!list) return;
+  for (rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next()) {
+    if (cDrawEntries* group = entry->Group()) {
+      draw_list(group, root, rs, hit);
+    } else if (entry->has_routines && entry->Element()) {
+      entry->Element()->DrawHit(&rs, &root, &hit);
+      entry->Element()->Draw(&rs, &root);
+    }
+  }
+}
+
+void draw(const cDrawEntries& list, rSkinObject& root) {
+  cBitmap bitmap(48, 48, bmf_32BGRA);
+  if (!bitmap.Allocate(0, 0)) std::abort();
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) std::abort();
+  rs.SetDefaultBeginMarker();
+  rs.SetDefaultFinalMarker();
+  rs.SetFinalMarkerScale(0.5);
+  cHitTest hit;
+  draw_list(&list, root, rs, hit);
+  rs.Detach();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = (framework_startup(), true);
+  (void)started;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  FuzzRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  root.list = &list;
+  const bool read = read_text(input, root, list, nullptr);
+  (void)root.LogText(0);
+
+  // The walks over a list as read, faults or not.
+  root.HasLinkedContent();
+  if (rDrawEntry* last = static_cast<rDrawEntry*>(list.Last())) {
+    root.ShowSection(last);
+    root.ShowJustThis(last);
+  }
+  root.ShowAll();
+  draw(list, root);
+
+  std::string first;
+  try {
+    first = write_list(list);
+  } catch (const std::exception&) {
+    std::abort();  // a list the reader made writes
+  }
+  if (!read) return 0;
+
+  // What read without a fault reads again without one and settles.
+  std::string second, third;
+  if (!round(first, second)) std::abort();
+  if (!round(second, third)) std::abort();
+  if (second != third) {
+    std::string fourth;
+    if (!round(third, fourth) || third != fourth) std::abort();
+  }
+  return 0;
+}
