@@ -183,6 +183,12 @@ bool cComplexText::Format(cRendererSurface* surface, cFont* font, uint8_t align_
   });
 }
 
+void cComplexText::ClearLinkAreas() {
+  if (!mLinks) return;
+  for (rHyperLink* link = mLinks->First(); link; link = link->next)
+    if (link->hit) link->hit->Clear();
+}
+
 rFormatting& cComplexText::Pass(cRendererSurface* surface, cFont* font) {
   rFormatting& f = mReading.formatting;
   f.font = font;
@@ -233,6 +239,7 @@ bool cComplexText::Render(cRendererSurface* surface, uint8_t mode, double x, dou
     cFont* font = DrawingSurface(surface);
     cFontStateKeeper keep(*surface, font);
     cDrawingStyleKeeper keep_style(*surface);
+    ClearLinkAreas();
     mEntries->Render(Pass(surface, font), mode, x, y, hit);
     return true;
   });
@@ -262,6 +269,7 @@ bool cComplexText::RenderPage(cRendererSurface* surface, int32_t page, double x,
     if (page < 1 || page > mPageCount) return true;
     cFontStateKeeper keep(*surface, font);
     cDrawingStyleKeeper keep_style(*surface);
+    ClearLinkAreas();
     mEntries->RenderPage(Pass(surface, font), page, x, y, mode, hit);
     return true;
   });

@@ -99,6 +99,8 @@ private:
   // The formatting for a pass: font and surface, the Format alignments and spacing, the
   // link list.
   rFormatting& Pass(cRendererSurface* surface, cFont* font);
+  // Link areas hold only what the latest drawing drew.
+  void ClearLinkAreas();
   // Checks and takes the surface a drawing pass draws on, with its font.
   cFont* DrawingSurface(cRendererSurface* surface);
 

@@ -559,4 +559,34 @@ TEST(RichTextDrawing, DrawingLeavesTheSurfaceAsItWas) {
   }
 }
 
+TEST(RichTextDrawing, LinkPiecesLeaveHitAreasOverThemselves) {
+  Drawn t;
+  ASSERT_TRUE(t.Open("a ~<href=\"https://x.test\">link text~> b"));
+  ASSERT_TRUE(t.text.Layout(0));
+  const auto pieces = t.Pieces();  // a sp link sp text sp b
+  ASSERT_EQ(pieces.size(), 7u);
+  auto area_over = [&](const rTextBit* p) {
+    const cHitTest& hit = *p->link->hit;
+    const double x = 10 + p->x, y = 5 + p->y;
+    return hit.HitAtF(x + p->width / 2, y + p->height / 2) > 0 && hit.HitAtF(x + 1, y + 1) > 0 &&
+           hit.HitAtF(x + p->width - 1, y + p->height - 1) > 0 && hit.HitAtF(x + p->width + 3, y + 1) == 0 &&
+           hit.HitAtF(x - 3, y + 1) == 0;
+  };
+  for (uint8_t mode : {uint8_t(DRAW_PLAIN | DRAW_LINKS), uint8_t(DRAW_LINKS), uint8_t(DRAW_ALL)}) {
+    ASSERT_TRUE(t.text.Render(&t.drawing, mode, 10, 5, nullptr));
+    EXPECT_TRUE(area_over(pieces[2])) << int(mode);
+    EXPECT_TRUE(area_over(pieces[4])) << int(mode);
+    EXPECT_TRUE(pieces[3]->link->hit->IsEmpty());  // a space draws nothing
+    EXPECT_EQ(pieces[0]->link, nullptr);
+    EXPECT_EQ(pieces[6]->link, nullptr);
+  }
+  // Plain text alone: the links are not drawn and hold no area.
+  ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_PLAIN, 10, 5, nullptr));
+  for (rHyperLink* link = t.text.FirstLink(); link; link = t.text.NextLink()) EXPECT_TRUE(link->hit->IsEmpty());
+  // Pages: the areas of the page drawn, where the page puts them.
+  ASSERT_TRUE(t.text.Paginate(100));
+  ASSERT_TRUE(t.text.RenderPage(&t.drawing, 1, 10, 5, DRAW_LINKS, nullptr));
+  EXPECT_TRUE(area_over(pieces[2]));
+}
+
 }  // namespace
