@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +387,8 @@ TEST(RichTextObject, LayoutStateRules) {
   EXPECT_EQ(t.text.Width(), 300);
   ASSERT_TRUE(t.text.Paginate(100));
   EXPECT_TRUE(t.text.Layout(-5));
+  EXPECT_TRUE(t.text.Layout(std::nan("")));
+  EXPECT_TRUE(t.text.Layout(std::numeric_limits<double>::infinity()));
   EXPECT_TRUE(t.text.HasPages());
   EXPECT_EQ(t.text.LayoutWidth(), 300);
   EXPECT_EQ(t.text.TextWidth(), width);
