@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!target.Bind(&bitmap, true) || !drawing.Attach(&target)) abort();
   drawing.SetFont(font);
   cHitTest hit;
-  for (double width : {0.0, 37.5, 200.0}) {
+  for (double width : {200.0, 0.0, 37.5}) {
     if (!text.Layout(width)) continue;
     font_unchanged();
     text.Render(&drawing, 8, 2, 2, &hit);

@@ -209,7 +209,9 @@ bool cComplexText::Layout(double width) {
     if (!mHasFormat || !mEntries || !mSurface || !mFont) raise_error(errPreCondition, "{not mHasFormat}");
     cFontStateKeeper keep(*mSurface, mFont);
     mSurface->SetFont(mFont);
-    // The boxes take their link entries anew.
+    // The boxes take their link entries anew. Parts this layout leaves out (the text
+    // column of a tags block at a small width) keep none of the old ones.
+    mEntries->ForgetLayout();
     mLinkCursor = nullptr;
     if (mLinks) mLinks->Clear();
     rFormatting& f = Pass(mSurface, mFont);

@@ -104,8 +104,10 @@ bool cBoxParagraph::Construct(std::unique_ptr<cTextBits>& run) {
 }
 
 bool cBoxParagraph::Layout(rFormatting& f, double layout_width) {
+  mLaidOut = false;
   if (!mParagraph || !f.surface) return false;
   if (!mParagraph->Layout(f.font, layout_width)) return false;
+  mLaidOut = true;
   rRectD box{};
   const eAlign align_h = f.surface->GetTextAlignH();
   const eAlign align_v = f.surface->GetTextAlignV();
@@ -118,8 +120,14 @@ bool cBoxParagraph::Layout(rFormatting& f, double layout_width) {
   return true;
 }
 
+void cBoxParagraph::ForgetLayout() {
+  link = nullptr;
+  mLaidOut = false;
+  mPages.clear();
+}
+
 void cBoxParagraph::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
-  if (!mParagraph || !mParagraph->IsLaidOut()) return;
+  if (!mLaidOut || !mParagraph || !mParagraph->IsLaidOut()) return;
   rDrawPiece piece;
   piece.paragraph = mParagraph.get();
   piece.link = link;
@@ -128,7 +136,7 @@ void cBoxParagraph::Render(rFormatting& f, uint8_t mode, double at_x, double at_
 
 void cBoxParagraph::Paginate(rFormatting& f, double& at, int32_t& page, double page_height, double& y_in_page) {
   mPages.clear();
-  if (!mParagraph || !mParagraph->IsLaidOut()) return;
+  if (!mLaidOut || !mParagraph || !mParagraph->IsLaidOut()) return;
   for (int32_t i = 1; i <= mParagraph->LineCount(); ++i) {
     const rParagraphLine& line = *mParagraph->Line(i);
     const double line_height = double(line.top) + line.bottom + f.state.lineSpacing;
@@ -334,6 +342,15 @@ bool cBoxTags::Layout(rFormatting& f, double layout_width) {
   }
 }
 
+void cBoxTags::ForgetLayout() {
+  link = nullptr;
+  for (const auto& row : rows) {
+    if (row->tagBox) row->tagBox->ForgetLayout();
+    if (row->tagEntries) row->tagEntries->ForgetLayout();
+    if (row->textEntries) row->textEntries->ForgetLayout();
+  }
+}
+
 void cBoxTags::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
   for (const auto& row : rows) {
     if (row->tagBox) row->tagBox->Render(f, mode, at_x + x + row->tagX, at_y + y + row->tagY, hit);
@@ -480,4 +497,9 @@ void cLayoutEntries::RenderPage(rFormatting& f, int32_t page, double at_x, doubl
       entry->box->RenderPage(f, page, at_x, at_y, mode, hit);
     }
   }
+}
+
+void cLayoutEntries::ForgetLayout() {
+  for (const auto& entry : mItems)
+    if (entry->box) entry->box->ForgetLayout();
 }

@@ -82,6 +82,9 @@ public:
   // Draws what lies on the page, moved up by that page's top.
   virtual void RenderPage(rFormatting&, int32_t /*page*/, double /*x*/, double /*y*/, uint8_t /*mode*/,
                           cHitTest* /*hit*/) {}
+  // Drops what the last layout gave the box: its link entries (the link list is emptied
+  // before every layout) and, for parts the next layout may leave out, what would draw.
+  virtual void ForgetLayout() { link = nullptr; }
   // "paragraph[...]", "space 2" ...: what tests compare.
   virtual std::string Describe() const = 0;
 
@@ -155,6 +158,7 @@ public:
   // Whole lines go to pages; a line that does not fit in the rest of a page begins the next.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  void ForgetLayout() override;
   // paragraph["one two"]
   std::string Describe() const override;
   const cPagination& Pages() const { return mPages; }
@@ -162,6 +166,7 @@ public:
 private:
   std::unique_ptr<cScriptParagraph> mParagraph;
   cPagination mPages;
+  bool mLaidOut = false;
 };
 
 // A run that is measured and broken into lines piece by piece.
@@ -184,6 +189,8 @@ public:
   // Whole lines go to pages, as the layout ended them.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  // Every piece without its link, invisible and ending no line.
+  void ForgetLayout() override;
   std::string Describe() const override;
   const cPagination& Pages() const { return mPages; }
 
@@ -232,6 +239,7 @@ public:
   // Each row's tag and text are paginated side by side; the row goes on below the longer.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  void ForgetLayout() override;
   std::string Describe() const override;
 
   std::vector<std::unique_ptr<rTagRow>> rows;
@@ -277,6 +285,8 @@ public:
   // Boxes and space boxes paginate, property lists are previewed.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page);
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit);
+  // ForgetLayout of every box, those inside tags blocks included.
+  void ForgetLayout();
 
 private:
   std::vector<std::unique_ptr<rLayoutEntry>> mItems;

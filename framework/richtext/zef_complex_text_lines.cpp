@@ -217,6 +217,17 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
   }
 }
 
+void cBoxComplex::ForgetLayout() {
+  link = nullptr;
+  mPages.clear();
+  if (!mRun) return;
+  for (rTextBit* p = mRun->First(); p; p = p->next) {
+    p->link = nullptr;
+    p->visible = false;
+    p->lineEnd = false;
+  }
+}
+
 void cBoxComplex::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cHitTest* hit) {
   if (!mRun) return;
   for (rTextBit* p = mRun->First(); p; p = p->next) {

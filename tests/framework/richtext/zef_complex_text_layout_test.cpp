@@ -593,4 +593,35 @@ TEST(RichTextDrawing, LinkPiecesLeaveHitAreasOverThemselves) {
   EXPECT_TRUE(area_over(pieces[2]));
 }
 
+TEST(RichTextDrawing, ALeftOutTextColumnKeepsNoLinksAndDrawsNothing) {
+  for (bool force_ascii : {false, true}) {
+    Drawn t;
+    ASSERT_TRUE(t.Open("~[tags]~{tag}1.~}~<href=\"https://x.test\">go there~>~]", force_ascii));
+    auto links = [&] {
+      int count = 0;
+      for (rHyperLink* link = t.text.FirstLink(); link; link = t.text.NextLink()) ++count;
+      return count;
+    };
+    ASSERT_TRUE(t.text.Layout(400));
+    EXPECT_EQ(links(), force_ascii ? 3 : 1);
+    ASSERT_TRUE(t.text.Layout(0));
+    EXPECT_EQ(links(), 0);
+    ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_ALL, 0, 0, nullptr));
+    ASSERT_TRUE(t.text.Paginate(10));
+    ASSERT_TRUE(t.text.RenderPage(&t.drawing, 1, 0, 0, DRAW_ALL, nullptr));
+    const cBoxTags* tags = t.Box<cBoxTags>();
+    ASSERT_NE(tags, nullptr);
+    const cLayoutEntries& text = *tags->rows[0]->textEntries;
+    for (int32_t i = 0; i < text.Count(); ++i) {
+      if (const auto* complex = dynamic_cast<const cBoxComplex*>(text.Item(i).box.get())) {
+        for (const rTextBit* bit = complex->Run()->First(); bit; bit = bit->next) EXPECT_FALSE(bit->visible);
+        EXPECT_TRUE(complex->Pages().empty());
+      }
+      if (const auto* paragraph = dynamic_cast<const cBoxParagraph*>(text.Item(i).box.get())) {
+        EXPECT_TRUE(paragraph->Pages().empty());
+      }
+    }
+  }
+}
+
 }  // namespace
