@@ -4,20 +4,26 @@
 // - one ellipse clip period: ClipToEllipse, the whole surface filled through the clip and
 //   EndClip, against cairo_clip of the same ellipse and cairo_paint, with an opaque and
 //   with a half-transparent colour.
+// - 1,000 paths (polygons and closed Bezier shapes from a fixed seed) filled with a linear
+//   and with a radial gradient of three stops laid on each path's box, against Cairo's
+//   linear and radial patterns with the same stops on the same boxes.
 // Before timing, both clip periods are drawn once and compared: they must agree within 2 in
 // every channel away from the ellipse's edge. Prints one ratio line per measure (above 1:
 // the framework is faster).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_gradient.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
@@ -141,6 +147,151 @@ BENCHMARK(BM_cairo_clip_opaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_clip_half)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_clip_half)->Unit(benchmark::kMillisecond);
 
+
+// ---- gradient fills ----
+
+// A path as points: a polygon, or a closed shape of cubic curves (every third point an
+// on-curve point), with its box.
+struct rBenchPath {
+  bool curved = false;
+  std::vector<double> points;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+const std::vector<rBenchPath>& bench_paths() {
+  static const std::vector<rBenchPath> paths = [] {
+    std::vector<rBenchPath> all;
+    uint32_t seed = 20261213;
+    auto next = [&] { return double((seed = seed * 1664525u + 1013904223u) >> 8) / double(1 << 24); };
+    for (int i = 0; i < 1000; ++i) {
+      rBenchPath path;
+      path.curved = (i % 2) != 0;
+      const double cx = 60 + next() * (cnWidth - 120), cy = 60 + next() * (cnHeight - 120);
+      const double r = 15 + next() * 45;
+      const int n = path.curved ? 3 * (3 + int(next() * 3)) : 3 + int(next() * 6);
+      for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n;
+        const double d = r * (0.5 + next() * 0.5);
+        path.points.push_back(cx + d * std::cos(a));
+        path.points.push_back(cy + d * std::sin(a));
+      }
+      path.x1 = path.x2 = path.points[0];
+      path.y1 = path.y2 = path.points[1];
+      for (size_t k = 0; k < path.points.size(); k += 2) {
+        path.x1 = std::min(path.x1, path.points[k]), path.x2 = std::max(path.x2, path.points[k]);
+        path.y1 = std::min(path.y1, path.points[k + 1]), path.y2 = std::max(path.y2, path.points[k + 1]);
+      }
+      all.push_back(std::move(path));
+    }
+    return all;
+  }();
+  return paths;
+}
+
+// The stops: offset and R, G, B, A (translucent in the middle).
+constexpr double cnStops[3][5] = {{0.0, 0.9, 0.2, 0.1, 1.0}, {0.5, 0.2, 0.6, 0.9, 0.6}, {1.0, 0.1, 0.1, 0.3, 1.0}};
+
+void add_stops(cGradientColorRamp& gradient) {
+  for (const auto& s : cnStops) {
+    gradient.AddStopRGBA(s[0], uint8_t(std::lround(s[1] * 255)), uint8_t(std::lround(s[2] * 255)),
+                         uint8_t(std::lround(s[3] * 255)), uint8_t(std::lround(s[4] * 255)));
+  }
+}
+
+void build_path(cPath& path, const rBenchPath& p) {
+  path.Clear();
+  path.MoveTo(p.points[0], p.points[1]);
+  if (p.curved) {
+    const size_t n = p.points.size() / 2;
+    for (size_t k = 1; k <= n; k += 3) {
+      const size_t a = k % n, b = (k + 1) % n, c = (k + 2) % n;
+      path.Curve4To(p.points[2 * a], p.points[2 * a + 1], p.points[2 * b], p.points[2 * b + 1], p.points[2 * c],
+                    p.points[2 * c + 1]);
+    }
+  } else {
+    for (size_t k = 2; k < p.points.size(); k += 2) path.LineTo(p.points[k], p.points[k + 1]);
+  }
+  path.ClosePolygon();
+}
+
+void cairo_path_of(cairo_t* cr, const rBenchPath& p) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, p.points[0], p.points[1]);
+  if (p.curved) {
+    const size_t n = p.points.size() / 2;
+    for (size_t k = 1; k <= n; k += 3) {
+      const size_t a = k % n, b = (k + 1) % n, c = (k + 2) % n;
+      cairo_curve_to(cr, p.points[2 * a], p.points[2 * a + 1], p.points[2 * b], p.points[2 * b + 1],
+                     p.points[2 * c], p.points[2 * c + 1]);
+    }
+  } else {
+    for (size_t k = 2; k < p.points.size(); k += 2) cairo_line_to(cr, p.points[k], p.points[k + 1]);
+  }
+  cairo_close_path(cr);
+}
+
+// The framework: each path filled with a gradient tied and fitted to its box (linear: d2 at
+// the box's right side; radial: an ellipse touching the box's sides).
+void BM_framework_gradient(benchmark::State& state, bool radial) {
+  rFramework f;
+  if (!f.Attach()) state.SkipWithError("Attach failed");
+  cGradientLinearX linear(0, 100);
+  cGradientRadial circle(0, 100);
+  add_stops(linear);
+  add_stops(circle);
+  cGradient& gradient = radial ? static_cast<cGradient&>(circle) : linear;
+  f.rs.SetFillGradient(&gradient);
+  f.rs.NoPen();
+  cPath path;
+  for (auto _ : state) {
+    for (const rBenchPath& p : bench_paths()) {
+      build_path(path, p);
+      f.rs.SetCurrentPath(&path.Vertices(), 0, 0);
+      f.rs.RenderShape(SHAPE_FILL, nullptr, true, false, nullptr);
+    }
+  }
+}
+
+void BM_cairo_gradient(benchmark::State& state, bool radial) {
+  rCairo c;
+  cairo_t* cr = cairo_create(c.surface);
+  cairo_set_tolerance(cr, 0.25);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  for (auto _ : state) {
+    for (const rBenchPath& p : bench_paths()) {
+      cairo_pattern_t* pattern;
+      if (radial) {
+        // The unit circle scaled onto the box's half sizes.
+        pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, (p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+        cairo_matrix_scale(&m, std::max((p.x2 - p.x1) / 2, 1e-3), std::max((p.y2 - p.y1) / 2, 1e-3));
+        cairo_matrix_invert(&m);
+        cairo_pattern_set_matrix(pattern, &m);
+      } else {
+        pattern = cairo_pattern_create_linear(p.x1, 0, p.x2, 0);
+      }
+      for (const auto& s : cnStops) cairo_pattern_add_color_stop_rgba(pattern, s[0], s[1], s[2], s[3], s[4]);
+      cairo_set_source(cr, pattern);
+      cairo_path_of(cr, p);
+      cairo_fill(cr);
+      cairo_pattern_destroy(pattern);
+    }
+    cairo_surface_flush(c.surface);
+  }
+  cairo_destroy(cr);
+}
+
+void BM_framework_linear(benchmark::State& state) { BM_framework_gradient(state, false); }
+void BM_cairo_linear(benchmark::State& state) { BM_cairo_gradient(state, false); }
+void BM_framework_radial(benchmark::State& state) { BM_framework_gradient(state, true); }
+void BM_cairo_radial(benchmark::State& state) { BM_cairo_gradient(state, true); }
+
+BENCHMARK(BM_framework_linear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairo_linear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_framework_radial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairo_radial)->Unit(benchmark::kMillisecond);
+
 // One clip period each, half transparent: the same picture away from the edge (where the
 // two flatten the ellipse a little differently).
 bool same_picture() {
@@ -170,6 +321,45 @@ bool same_picture() {
   return compared > 0;
 }
 
+// One pass of radial fills each: both must change about the same pixels (their colours
+// differ a little: Cairo interpolates pre-multiplied).
+bool gradients_cover_alike() {
+  rFramework f;
+  rCairo c;
+  if (!f.Attach()) return false;
+  cGradientRadial circle(0, 100);
+  add_stops(circle);
+  f.rs.SetFillGradient(&circle);
+  f.rs.NoPen();
+  cPath path;
+  cairo_t* cr = cairo_create(c.surface);
+  for (const rBenchPath& p : bench_paths()) {
+    build_path(path, p);
+    f.rs.SetCurrentPath(&path.Vertices(), 0, 0);
+    f.rs.RenderShape(SHAPE_FILL, nullptr, true, false, nullptr);
+    cairo_pattern_t* pattern = cairo_pattern_create_rgba(0, 0, 0, 1);
+    cairo_set_source(cr, pattern);
+    cairo_path_of(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+  }
+  cairo_destroy(cr);
+  int64_t ours = 0, theirs = 0;
+  for (int32_t y = 0; y < cnHeight; ++y) {
+    for (int32_t x = 0; x < cnWidth; ++x) {
+      const uint8_t* a = f.bitmap->ScanLine(y) + 4 * x;
+      ours += (a[0] & a[1] & a[2]) != 255 ? 1 : 0;
+      theirs += c.Pixel(x, y)[0] != 255 ? 1 : 0;
+    }
+  }
+  if (theirs == 0 || std::llabs(ours - theirs) > theirs / 50) {
+    std::fprintf(stderr, "gradient fills: framework changed %lld pixels, cairo %lld\n", (long long)ours,
+                 (long long)theirs);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +369,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the framework and cairo clip differently\n");
     return 1;
   }
+  if (!gradients_cover_alike()) return 1;
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -188,5 +379,9 @@ int main(int argc, char** argv) {
                               "BM_cairo_clip_opaque", "cairo", "ms");
   zef_bench::print_time_ratio(reporter, "ellipse clip period, half transparent", "BM_framework_clip_half",
                               "BM_cairo_clip_half", "cairo", "ms");
+  zef_bench::print_time_ratio(reporter, "1,000 paths, linear gradient fills", "BM_framework_linear",
+                              "BM_cairo_linear", "cairo", "ms");
+  zef_bench::print_time_ratio(reporter, "1,000 paths, radial gradient fills", "BM_framework_radial",
+                              "BM_cairo_radial", "cairo", "ms");
   return 0;
 }

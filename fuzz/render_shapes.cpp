@@ -2,7 +2,9 @@
 // infinities, 1e300 as coordinates, radii, angles, widths, dash lengths and zooms. A short
 // run of state setters (pen, dashes, line ends, fill, shadow, options, transformations)
 // and shape operations read from the bytes, on a 256 x 256 surface, must neither crash,
-// hang, allocate without bound nor convert a double to an integer it does not fit.
+// hang, allocate without bound nor convert a double to an integer it does not fit. The
+// same holds for gradients with their distortions, shadows of every kind, hairlines and
+// path groups drawn again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <limits>
 
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_path_group.h"
@@ -88,9 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cPathGroup group;
   cPath path;
   double points[2 * cnMaxPoints];
+  // Gradients of a few kinds for the fill, the pen and the shadow.
+  cGradientLinearX linear;
+  cGradientRadial radial;
+  cGradientConicAngle conic;
+  cGradientRadialFocus focus(50, 10, 10, 0);
+  cGradientAutoContour contour;
+  cGradientColorRamp* gradients[] = {&linear, &radial, &conic, &focus, &contour};
+  for (cGradientColorRamp* g : gradients) {
+    g->AddStopARGB(0.0, 0xFF102030u);
+    g->AddStopARGB(1.0, 0x80F0E0D0u);
+  }
   for (int op = 0; op < cnMaxOperations && in.More(); ++op) {
     cBase* h = (in.Byte() & 1) ? &hit : nullptr;
-    switch (in.Byte() % 40) {
+    switch (in.Byte() % 48) {
       // The pen, its dashes and line ends.
       case 0: rs.SetLineWidth(in.Number()); break;
       case 1: rs.SetLineCap(in.Byte() % 4); break;
@@ -181,6 +195,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         path.Curve3To(in.Number(), in.Number(), in.Number(), in.Number());
         if (in.Byte() & 1) path.ClosePolygon();
         rs.DrawPathAt(&path, h, in.Number(), in.Number());
+        break;
+      }
+      case 40: {
+        cGradientColorRamp* g = gradients[in.Byte() % 5];
+        g->SetD1(in.Number());
+        g->SetD2(in.Number());
+        g->SetPattern(in.Byte() % 3);
+        g->SetTieTo(in.Byte() & 1);
+        g->SetFitTo(in.Byte() & 1);
+        if (in.Byte() & 1) g->SetBounds(true, in.Number(), in.Number(), in.Number(), in.Number());
+        if (in.Byte() & 1) g->Scale(in.Number(), in.Number());
+        (in.Byte() & 1) ? rs.SetFillGradient(g) : rs.SetPenGradient(g);
+        break;
+      }
+      case 41: {
+        (in.Byte() & 1) ? rs.AddWave() : rs.AddSwirl();
+        rs.SetDistortionCenter(in.Number(), in.Number());
+        rs.SetDistortionPeriod(in.Number());
+        rs.SetDistortionAmplitude(in.Number());
+        rs.SetPenDistortion(in.Byte() & 1);
+        break;
+      }
+      case 42:
+        rs.SetShadowDirection(in.Byte() % 9);
+        rs.SetShadowEffect(in.Byte() % 3);
+        rs.SetShadowBlur(in.Number());
+        break;
+      case 43:
+        rs.StoreShadowColor(in.Colour());
+        rs.SetShadowFromFill(in.Byte() & 1);
+        if (in.Byte() & 1) rs.SetShadowGradient(gradients[in.Byte() % 5]);
+        break;
+      case 44: rs.State().penReserved1 = in.Byte() & 1; break;  // hairline pen
+      case 45: {
+        // The paint modes, which no operation sets yet.
+        rs.State().penPaintMode = in.Byte() % 5;
+        rs.State().fillPaintMode = in.Byte() % 5;
+        rs.State().shadowPaintMode = in.Byte() % 5;
+        break;
+      }
+      case 46: rs.DrawPathGroup(&group, h, in.Number(), in.Number()); break;
+      case 47: {
+        double quad[8];
+        for (double& value : quad) value = in.Number();
+        rs.Perspective(quad, in.Number(), in.Number(), in.Number(), in.Number());
         break;
       }
       default: hit.Clear(); break;

@@ -83,6 +83,10 @@ public:
   // When set, a shape drawn without a fill records its interior as well as its stroke.
   void SetHitInterior(bool on) { mHitInterior = on; }
   bool HitInterior() const { return mHitInterior; }
+  // When set, one-pixel lines (hairlines) record the area of what they outline (a stroke
+  // band at the pen's own width) instead of the lines drawn.
+  void SetRecordAreas(bool on) { mRecordAreas = on; }
+  bool RecordAreas() const { return mRecordAreas; }
   // When set (the default), what is recorded is cut to the drawing context's clip region.
   void SetClipWithLayer(bool on) { mClipWithLayer = on; }
   bool ClipWithLayer() const { return mClipWithLayer; }
@@ -144,6 +148,7 @@ private:
   uint8_t mThreshold = 1;
   bool mActive = false;
   bool mHitInterior = false;
+  bool mRecordAreas = false;
   bool mClipWithLayer = true;
   double mStartX = 0, mStartY = 0;
   double mDx = 0, mDy = 0;

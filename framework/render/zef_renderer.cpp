@@ -689,13 +689,14 @@ void cRendererSurface::ApplyPenToStrokers() {
     period += dash_length(d->dash) + dash_length(d->gap);
   }
   if (period > 0 && std::isfinite(period)) {
-    double start = dash_length(std::fabs(mState.dashes.Start()));
-    if (start >= period) start = std::fmod(start, period);
-    p.dash.dash_start(start);
     for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
       const rDashSegment* d = mState.dashes.At(i);
       p.dash.add_dash(dash_length(d->dash), dash_length(d->gap));
     }
+    // After the dashes: AGG walks them at once to find where the start falls.
+    double start = dash_length(std::fabs(mState.dashes.Start()));
+    if (start >= period) start = std::fmod(start, period);
+    p.dash.dash_start(start);
   }
 }
 

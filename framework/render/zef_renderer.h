@@ -57,6 +57,13 @@ class cShadow;
 class cSurfaceBitmap;
 class cSurfaceBitmapRGBA;
 struct rRendererPipeline;
+class cPathGroup;
+struct rPathGroupItem;
+struct rPainterObjects;
+// Frees the painters' objects where their type is known.
+struct rPainterObjectsFree {
+  void operator()(rPainterObjects* objects) const;
+};
 class cSurface;
 class cTransformations;
 struct rRowSpans;
@@ -433,6 +440,38 @@ public:
   // The fill source filled with the pattern tile, repeated from the corner of box (the
   // current path's box, user space); records the hit itself.
   void PaintPattern(rVertexSource& source, const rRectD& box, unsigned path_id, cHitTest* hit);
+
+  // ---- path groups (zef_paint_group.cpp) ----
+
+  // Draws every path of a cPathGroup (anything else is ignored) again with the current
+  // style, as one object: one shadow, then the fills, the strokes and line ends (strokes
+  // first with the stroke-first switch), then vertex marks. When (x, y) or any item's
+  // recorded position is not 0, the group's box corner goes to (x, y) and each item to its
+  // recorded position from there; else everything stays where it was recorded. hit, when a
+  // cHitTest, records the coverage.
+  void DrawPathGroup(cBase* group, cBase* hit, double x, double y);
+  // The same at (0, 0).
+  void DrawRecordedGroup(cBase* group, cBase* hit);
+  // The stroke pass of the group DrawPathGroup draws: strokes, then line ends.
+  void DrawPathGroupStrokes(cHitTest* hit);
+  // One shadow of every path of the group: one mask, one blur, one blend.
+  void PaintGroupShadow(cPathGroup& group);
+  // Makes the item the current path, with its move as the shape's move.
+  void UseGroupPath(rPathGroupItem& item);
+
+  // ---- what the shadow and line painters share (zef_paint_shadow.cpp, zef_paint_lines.cpp) ----
+
+  // The shadow of the given parts of the current path, or of every item of group: only
+  // parts that would be seen, one mask for all of them.
+  void ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group);
+  // The least width, in user units, of a stroke drawn as one-pixel outlines: 1.6 device
+  // pixels.
+  double HairlineWidth() const;
+  // The start of the hairline and pattern-line painters: the stroke iterated for the line
+  // ends, the shadow when asked and not yet drawn; false when paint is off.
+  bool LinePainterStart(bool paint, bool shadow, bool shadow_stroke, bool shadow_fill, bool shadow_markers,
+                        bool& stroke_iterated, bool& shadow_drawn);
+  rPainterObjects& Painters();
   // ---- text state (zef_renderer_text.cpp) ----
 
   // Selects a cFont (anything else is ignored; the font stays the caller's). A font whose
@@ -686,4 +725,8 @@ private:
   std::unique_ptr<cPath> mWork;
 
   std::unique_ptr<rRendererPipeline> mPipeline;
+  // The line profile and shadow mask of the painters, made on first use.
+  std::unique_ptr<rPainterObjects, rPainterObjectsFree> mPainters;
+  // The group DrawPathGroup draws.
+  cPathGroup* mDrawGroup = nullptr;
 };

@@ -8,7 +8,9 @@
 #include <agg_renderer_scanline.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -122,7 +124,9 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   const int32_t x2 = trunc_to_int(std::ceil(box.x2));
   const int32_t y2 = trunc_to_int(std::ceil(box.y2));
   // RecordBox wants a box that is not empty: a line along a pixel edge still covers one.
-  if (!hit->RecordBox(x1, y1, std::max(x2, x1 + 1), std::max(y2, y1 + 1), 0, mDeviceClip, mOriginX, mOriginY)) {
+  const int32_t right = int32_t(std::max<int64_t>(x2, std::min<int64_t>(int64_t(x1) + 1, INT32_MAX)));
+  const int32_t bottom = int32_t(std::max<int64_t>(y2, std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
+  if (!hit->RecordBox(x1, y1, right, bottom, 0, mDeviceClip, mOriginX, mOriginY)) {
     return;
   }
   rCoverageMask& mask = hit->MaskPixels();

@@ -151,6 +151,28 @@ bool rTransformEntry::SetPerspective(const double quad[8], double x1, double y1,
   return true;
 }
 
+bool perspective_quad_to_rect(const double quad[8], double x1, double y1, double x2, double y2,
+                              rPerspectiveMatrix& m) {
+  m = rPerspectiveMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  agg::trans_perspective p;
+  if (!p.quad_to_rect(quad, x1, y1, x2, y2)) return false;
+  m = rPerspectiveMatrix{p.sx, p.shy, p.w0, p.shx, p.sy, p.w1, p.tx, p.ty, p.w2};
+  return true;
+}
+
+bool perspective_is_valid(const rPerspectiveMatrix& m, double epsilon) {
+  return std::fabs(m.sx) > epsilon && std::fabs(m.sy) > epsilon && std::fabs(m.w2) > epsilon;
+}
+
+bool perspective_is_invertible(const rPerspectiveMatrix& m, double epsilon) {
+  for (double v : {m.sx, m.shy, m.w0, m.shx, m.sy, m.w1, m.tx, m.ty, m.w2}) {
+    if (!std::isfinite(v)) return false;
+  }
+  const double determinant = m.sx * (m.sy * m.w2 - m.w1 * m.ty) - m.shx * (m.shy * m.w2 - m.w0 * m.ty) +
+                             m.tx * (m.shy * m.w1 - m.w0 * m.sy);
+  return std::isfinite(determinant) && std::fabs(determinant) > epsilon;
+}
+
 bool rTransformEntry::SetBilinear(const double source[8], const double target[8]) {
   // AGG's quad_to_quad: four equations per axis in 1, x y, x and y.
   double left[4][4];

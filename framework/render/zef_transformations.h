@@ -65,6 +65,25 @@ struct rPerspectiveMatrix {
   double sx, shy, w0, shx, sy, w1, tx, ty, w2;
 };
 
+// AGG's quad_to_rect: the perspective taking the quadrilateral (four x, y pairs, onto the
+// corners (x1, y1), (x2, y1), (x2, y2), (x1, y2)) onto the rectangle. False, m the
+// identity, when there is none.
+bool perspective_quad_to_rect(const double quad[8], double x1, double y1, double x2, double y2,
+                              rPerspectiveMatrix& m);
+// AGG's is_valid: sx, sy and w2 each larger than epsilon in size.
+bool perspective_is_valid(const rPerspectiveMatrix& m, double epsilon);
+// Every value finite and the determinant larger than epsilon in size: the mapping can be
+// undone. (AGG's is_valid also refuses sound mappings whose sx or sy is 0, such as one that
+// turns a rectangle's left side into a vertical segment of another length.)
+bool perspective_is_invertible(const rPerspectiveMatrix& m, double epsilon);
+// The point through the matrix.
+inline void perspective_transform(const rPerspectiveMatrix& m, double& x, double& y) {
+  const double w = 1.0 / (x * m.w0 + y * m.w1 + m.w2);
+  const double tx = x;
+  x = w * (tx * m.sx + y * m.shx + m.tx);
+  y = w * (tx * m.shy + y * m.sy + m.ty);
+}
+
 // A bilinear mapping: x' = m[0][0] + m[1][0] x y + m[2][0] x + m[3][0] y, and y' likewise
 // with m[.][1]. Not valid until set; an invalid mapping leaves points where they are.
 // box is the source quadrilateral's bounding box, which picks the inverse's answer

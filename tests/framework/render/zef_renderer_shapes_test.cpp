@@ -653,12 +653,14 @@ TEST(RendererShapes, EffectLayer) {
     cRendererSurface& rs = canvas.rs;
     cBitmap* seen = nullptr;
     int32_t calls = 0;
+    int32_t width = 0;
     rs.StoreFillColor(cnRed);
     rs.NoPen();
     ASSERT_TRUE(rs.SetEffect(
         [&](cBitmap* bitmap, bool& k, void*) {
           ++calls;
           seen = bitmap;
+          width = bitmap->Width();
           // The shape is there, red; turn it green.
           for (int32_t y = 0; y < bitmap->Height(); ++y) {
             uint8_t* row = bitmap->ScanLine(y);
@@ -679,7 +681,7 @@ TEST(RendererShapes, EffectLayer) {
     rs.Rectangle(nullptr, 10, 10, 30, 30);
     EXPECT_EQ(calls, 1);
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen->Width(), 26);  // the stroke's box 9.5..30.5, 2 on each side, whole pixels
+    EXPECT_EQ(width, 26);  // the stroke's box 9.5..30.5, 2 on each side, whole pixels
     EXPECT_TRUE(canvas.Is(20, 20, cnGreen));
     EXPECT_TRUE(canvas.IsWhite(40, 40));
     if (keep) seen->Release();
@@ -721,7 +723,7 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.Arc(&hit, 10, 10, v, v, v, 90);
     rs.Pie(&hit, 10, 10, 20, 20, 0, v);
     rs.RoundRectCorners(&hit, 0, 0, v, 20, v, 3, 3, v, 1, 1, 1, 1);
-    rs.RegularPolygon(int32_t(std::clamp(v, -1e9, 1e9)), &hit, 10, 10, 5, v);
+    rs.RegularPolygon(std::isnan(v) ? 5 : int32_t(std::clamp(v, -1e9, 1e9)), &hit, 10, 10, 5, v);
     rs.Star(7, &hit, v, 10, 5, v, 0);
     rs.Line(&hit, 0, 0, v, v);
     rs.AddDash(1, 1);
