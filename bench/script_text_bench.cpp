@@ -1,6 +1,8 @@
 // Script text against Pango on the same fonts: a paragraph of 10,000 words of mixed Latin,
 // Arabic and CJK, laid out into lines of one width (text set, shaped, broken into lines,
-// line extents measured). Both find their faces through the pinned test fonts
+// line extents measured), and the laid-out paragraph drawn into a 32-bit bitmap (ours:
+// DrawParagraph on a bitmap surface; Pango: pango_cairo_show_layout on a Cairo ARGB32
+// image surface of the same size). Both find their faces through the pinned test fonts
 // (tests/fixtures/fonts/fonts.conf): DejaVu Sans for Latin and Arabic, Droid Sans Fallback
 // for Han, at 16 pixels, without hinting.
 #include <pango/pangocairo.h>
@@ -11,7 +13,10 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
 #include "framework/render/zef_script_text.h"
 #include "framework/text/zef_encoding.h"
 
@@ -166,6 +171,61 @@ void BM_layout_pango(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
 }
 
+// The drawing surface: as wide as the lines, as high as the paragraph (both sides the same).
+constexpr int32_t cnDrawHeight = 16000;
+
+void BM_draw_framework(benchmark::State& state) {
+  const rText& text = the_text();
+  cFontWinTT& font = our_font();
+  cEncoding encoding;
+  encoding.AttachBuffer(text.points.data(), 4, int32_t((text.points.size() - 1) * 4), 0);
+  cScriptParagraph paragraph;
+  if (!paragraph.SetText(&encoding) || !paragraph.Layout(&font, cnWidth)) {
+    state.SkipWithError("layout failed");
+    return;
+  }
+  cBitmap bitmap(int32_t(cnWidth), cnDrawHeight, bmf_32BGRA);
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) {
+    state.SkipWithError("no surface");
+    return;
+  }
+  rs.SetFont(&font);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  // Glyph caches filled before timing, as on Pango's side.
+  rs.DrawParagraph(&paragraph, 0, nullptr, 0, false, ALIGN_LEFT, 0, 0, 0);
+  for (auto _ : state) {
+    rs.DrawParagraph(&paragraph, 0, nullptr, 0, false, ALIGN_LEFT, 0, 0, 0);
+  }
+  rs.Detach();
+  state.counters["lines"] = paragraph.LineCount();
+}
+
+void BM_draw_pango(benchmark::State& state) {
+  const rText& text = the_text();
+  PangoContext* context = pango_context();
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_width(layout, int(cnWidth * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_text(layout, text.utf8.data(), int(text.utf8.size()));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(cnWidth), cnDrawHeight);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  // The first drawing makes Cairo's scaled fonts and renders every glyph into its cache.
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_show_layout(cr, layout);
+  for (auto _ : state) {
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    cairo_surface_flush(surface);
+  }
+  state.counters["lines"] = pango_layout_get_line_count(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  g_object_unref(layout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +235,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RegisterBenchmark("layout/framework", BM_layout_framework)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("layout/pango", BM_layout_pango)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
   // Fonts, faces and caches are made before timing starts, on both sides.
   the_text();
   {
@@ -189,5 +251,12 @@ int main(int argc, char** argv) {
               the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
               reporter.Counter("layout/pango", "lines"));
   zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
+  zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
+  const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
+  const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");
+  if (ours > 0 && theirs > 0) {
+    std::printf("layout and draw: framework %.2f ms, pango %.2f ms\n", ours, theirs);
+    std::printf("ratio framework/pango %.2f\n", theirs / ours);
+  }
   return 0;
 }

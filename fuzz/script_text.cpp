@@ -1,7 +1,10 @@
 // Texts from documents and tool files reach the script text: arbitrary code points (lone
 // surrogates, controls, bidi controls, marks, scripts of several faces, values beyond
 // U+10FFFF) are laid out as one line and as a paragraph at a few widths, and their words
-// and lines are walked. The layout must end, and what it answers must hold together.
+// and lines are walked. The layout must end, and what it answers must hold together. The
+// text is then measured and drawn on a small surface, as script text (straight, turned,
+// along a path) and as a paragraph with the alignments and decorations the first byte
+// chooses, and its bytes as 8-bit text.
 //
 // Input: a byte b selects a code point by its top two bits: 00 the table below (low six
 // bits), 01 a letter or digit, 10 a BMP code point from the next two bytes, 11 any value
@@ -11,8 +14,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_font.h"
+#include "framework/render/zef_hittest.h"
+#include "framework/render/zef_path.h"
+#include "framework/render/zef_renderer.h"
 #include "framework/render/zef_script_text.h"
+#include "framework/render/zef_surface.h"
 #include "framework/text/zef_encoding.h"
 
 namespace {
@@ -97,6 +105,42 @@ void walk_lines(cScriptParagraph& paragraph) {
   }
 }
 
+// Measures and draws the laid-out text with the settings the byte chooses.
+void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* data, size_t size) {
+  cBitmap bitmap(48, 32, bmf_32BGRA);
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) std::abort();
+  rs.SetFont(&font);
+  rs.SetTextAlign(eAlign(settings % 4), eAlign(3 + (settings >> 2) % 3));
+  rs.SetUnderline(eTextDecoration((settings >> 4) % 3), (settings & 0x40) != 0);
+  rs.SetStrikeout(eTextDecoration((settings >> 5) % 3), (settings & 0x80) != 0);
+  rs.SetKerning((settings & 1) != 0);
+  rs.SetTextBackground(0xFF00FFFFu);
+  if (settings & 2) rs.SetTextMode(TEXT_FULL);
+  if (size > 1 && (data[1] & 1)) rs.SetDropShadow(2);
+  cHitTest hit;
+  rRectD box{};
+  rs.ParagraphBounds(&text, 0, box, false, 2, (settings & 4) != 0, 0, 5, 30);
+  rs.DrawParagraph(&text, 1, &hit, 2, (settings & 4) != 0, eAlign(settings % 8), 0, 5, 30);
+  rs.DrawParagraph(&text, 2, nullptr, -1, false, ALIGN_JUSTIFY, 2, 5, 5);
+  rs.SetTextAngle(settings * 7.0);
+  rs.SetTextScale(1.0 + (settings & 3), 0.5);
+  if (text.cScriptText::Layout(&font)) {
+    rs.ScriptTextBounds(&text, false, box, 10, 20);
+    rs.DrawScriptText(&text, &hit, 10, 20);
+    cPath path;
+    path.MoveTo(0, 30);
+    path.LineTo(20, 5);
+    path.LineTo(47, 20);
+    rs.DrawScriptTextOnPath(&path, &text, nullptr, true, (settings & 8) != 0, 0, false);
+  }
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  rs.TextBounds(bytes, false, box, 4, 16);
+  rs.DrawText(bytes, &hit, 4, 16);
+  rs.Detach();
+}
+
 }  // namespace
 
 // The font and the faces of every script are made before the inputs run, with the pinned
@@ -128,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A second one-line layout of the same text finds its words again.
   if (text.cScriptText::Layout(&font)) walk_words(text);
+  if (size > 0 && text.Layout(&font, 40)) draw(text, font, data[0], data, size);
   return 0;
 }

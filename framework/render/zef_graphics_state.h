@@ -103,6 +103,10 @@ constexpr rPaintColor paint_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 constexpr rPaintColor paint_color_packed(uint32_t rgba) {
   return paint_color(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
 }
+// The colour packed that way.
+constexpr uint32_t paint_color_pack(const rPaintColor& color) {
+  return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
+}
 constexpr bool operator==(const rPaintColor& a, const rPaintColor& b) {
   return a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }

@@ -389,6 +389,8 @@ public:
   bool BeginRecording(cBase* group, bool record_only, bool with_transformations);
   void EndRecording();
   bool IsRecording() const { return mRecordGroup != nullptr; }
+  // Recording that paints and hit-tests nothing.
+  bool IsRecordingOnly() const { return mRecordGroup != nullptr && mRecordOnly; }
 
   // ---- the shape pipeline ----
 
@@ -486,7 +488,7 @@ public:
   // Packed colours: R in the lowest byte, A in the highest; stored with their own alpha
   // by the anti-alias rule, read back as the stored bytes.
   void StoreTextColor(uint32_t rgba) { StoreColor(mState.textColor, mState.textAlpha, rgba); }
-  uint32_t GetTextColor() const { return PackColor(mState.textColor); }
+  uint32_t GetTextColor() const { return paint_color_pack(mState.textColor); }
   void ResetTextColor() { StoreTextColor(0xFF000000u); }
   void SetTextAlign(eAlign horizontal, eAlign vertical);
   eAlign GetTextAlignH() const { return eAlign(mState.textAlignH); }
@@ -512,7 +514,7 @@ public:
   void SetTextBackground(uint32_t rgba);
   void NoTextBackground() { mState.textBackgroundOn = 0; }
   bool HasTextBackground() const { return mState.textBackgroundOn != 0; }
-  uint32_t GetTextBackgroundColor() const { return PackColor(mState.textBackgroundColor); }
+  uint32_t GetTextBackgroundColor() const { return paint_color_pack(mState.textBackgroundColor); }
   // Opaque yellow (the background flag stays).
   void ResetTextBackground() { StoreColor(mState.textBackgroundColor, mState.textBackgroundAlpha, 0xFF00FFFFu); }
   // eTextDecoration; words only: a line under (through) each word, not the spaces.
@@ -555,6 +557,45 @@ public:
   // layout width, or its widest line when laid out without one.
   void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
                        double line_spacing, bool height_mode, int32_t line_count, double x, double y);
+
+  // ---- text drawing (zef_renderer_text_draw.cpp) ----
+  //
+  // Glyphs are drawn as shapes: FLAT text filled in the text colour, FULL text filled and
+  // stroked with the current fill and pen; underline and strike-out are stroked with the
+  // pen; the background box is filled in its colour alone. With a shadow, the shadows of
+  // all glyphs are painted before the glyphs. hit: a cHitTest that records the glyphs
+  // (anything else is ignored). Nothing without a font or while detached.
+
+  // The text with its anchor at (x, y), aligned, turned and scaled as the text state says.
+  void DrawText(const std::string& text, cBase* hit, double x, double y);
+  void DrawTextZ(const char* text, cBase* hit, double x, double y);
+  // Along a cPath (its start the anchor), or between two (the first the baseline, the
+  // second the ascent line); nothing unless they are cPath objects. keep_x_scale: glyphs
+  // keep their widths; fit: glyphs starting beyond the path's end are left out, and the
+  // background and decorations end with the last drawn; base_length (when
+  // use_base_length): the length the path counts as.
+  void DrawTextOnPath(cBase* path, const std::string& text, cBase* hit, bool keep_x_scale, bool fit,
+                      double base_length, bool use_base_length);
+  void DrawTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit, double base_length,
+                            bool use_base_length, const std::string& text);
+  // The same for a laid-out script text (nothing when it is not laid out).
+  void DrawScriptText(cScriptText* text, cBase* hit, double x, double y);
+  void DrawScriptTextOnPath(cBase* path, cScriptText* text, cBase* hit, bool keep_x_scale, bool fit,
+                            double base_length, bool use_base_length);
+  void DrawScriptTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit,
+                                  double base_length, bool use_base_length, cScriptText* text);
+  // The lines of a laid-out paragraph as ParagraphBounds places them, each aligned in the
+  // layout width by line_align: ALIGN_RIGHT, ALIGN_CENTER, ALIGN_JUSTIFY (words spread
+  // over the width, the last line of each paragraph ragged) or ALIGN_WIDTH (every line
+  // spread). Spreading writes the words' positions back into the layout.
+  void DrawParagraph(cScriptParagraph* paragraph, int32_t first_line, cBase* hit, double line_spacing,
+                     bool height_mode, eAlign line_align, int32_t line_count, double x, double y);
+  // The pipelines under the operations above: a path (base_path, then top_path) bends
+  // the run, the anchor then being (0, 0).
+  void RenderText(const std::string& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                  bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
+  void RenderScriptText(cScriptText& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
+                        bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
 
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
@@ -637,9 +678,6 @@ private:
     color = paint_color_packed(rgba);
     own = color.a;
     color.a = paint_alpha(own, mState.masterAlpha, mState.antiAlias);
-  }
-  static uint32_t PackColor(const rPaintColor& color) {
-    return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
   }
   void ApplyFillRule();
   void ResetImageState();

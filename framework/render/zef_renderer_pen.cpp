@@ -10,14 +10,6 @@
 #include "framework/render/zef_style_snapshots.h"
 #include "framework/render/zef_surface.h"
 
-namespace {
-
-uint32_t packed(const rPaintColor& c) {
-  return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
-}
-
-}  // namespace
-
 // ---- pen ----
 
 void cRendererSurface::SetLineWidth(double width) {
@@ -42,7 +34,7 @@ void cRendererSurface::StoreLineColor(uint32_t rgba) {
   if (mState.lineStyle == LINE_NONE || mState.lineStyle > LINE_DASHED) ForceSolidLine();
 }
 
-uint32_t cRendererSurface::GetLineColor() const { return packed(mState.penColor); }
+uint32_t cRendererSurface::GetLineColor() const { return paint_color_pack(mState.penColor); }
 
 void cRendererSurface::ResetLineColor() { StoreColor(mState.penColor, mState.penAlpha, 0xFF000000u); }
 
@@ -197,7 +189,7 @@ void cRendererSurface::StoreFillColor(uint32_t rgba) {
   mState.keptFillMode = FILL_SOLID;
 }
 
-uint32_t cRendererSurface::GetFillColor() const { return packed(mState.fillColor); }
+uint32_t cRendererSurface::GetFillColor() const { return paint_color_pack(mState.fillColor); }
 
 void cRendererSurface::ResetFillColor() { StoreColor(mState.fillColor, mState.fillAlpha, 0xFFFFFFFFu); }
 
