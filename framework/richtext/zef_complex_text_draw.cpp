@@ -1,6 +1,5 @@
-// Drawing one piece of rich text. A piece inside a link span leaves a hit area in its link
-// entry and is drawn twice: first through the link effect, which turns the glyphs into a
-// coloured glow, then plainly on top.
+// Drawing one piece of rich text. A piece inside a link span first leaves a hit area in its
+// link entry, which the owner of the text tests the mouse against.
 #include "framework/core/zef_2D.h"
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_renderer.h"
@@ -8,8 +7,6 @@
 #include "framework/richtext/zef_complex_text_boxes.h"
 
 namespace {
-
-constexpr double cnLinkGlowMargin = 10;
 
 void piece_bounds(cRendererSurface& surface, const rDrawPiece& piece, double line_spacing, double x, double y,
                   rRectD& box) {
@@ -24,18 +21,12 @@ void piece_bounds(cRendererSurface& surface, const rDrawPiece& piece, double lin
 
 void draw(cRendererSurface& surface, const rDrawPiece& piece, const rTextFormatState& state, cHitTest* hit,
           double x, double y) {
-  (void)surface;
-  (void)piece;
-  (void)state;
-  (void)hit;
-  (void)x;
-  (void)y;
-}
-
-void link_effect(cBitmap* bitmap, bool& keep, void* data) {
-  (void)bitmap;
-  (void)keep;
-  (void)data;
+  if (piece.text)
+    surface.DrawText(*piece.text, hit, x, y);
+  else if (piece.script)
+    surface.DrawScriptText(piece.script, hit, x, y);
+  else if (piece.paragraph)
+    surface.DrawParagraph(piece.paragraph, 1, hit, state.lineSpacing, true, eAlign(state.alignH), 0, x, y);
 }
 
 }  // namespace
@@ -64,10 +55,6 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
     rRectD box{};
     piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
-    if (surface.SetEffect(link_effect, cnLinkGlowMargin, piece.link)) {
-      draw(surface, piece, f.state, nullptr, x, y);
-      surface.ClearEffect();
-    }
   } else if (!(mode & (DRAW_PLAIN | DRAW_ALL))) {
     return;
   }

@@ -625,3 +625,94 @@ TEST(RichTextDrawing, ALeftOutTextColumnKeepsNoLinksAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the rectangle (drawing coordinates, cut to the bitmap) that pass the test.
+template <class F>
+int32_t count_pixels(cBitmap& bitmap, double x1, double y1, double x2, double y2, F test) {
+  int32_t count = 0;
+  for (int32_t y = std::max(0, int32_t(y1)); y < std::min(bitmap.Height(), int32_t(y2 + 1)); ++y)
+    for (int32_t x = std::max(0, int32_t(x1)); x < std::min(bitmap.Width(), int32_t(x2 + 1)); ++x)
+      if (test(zef_test::pixel_at(bitmap, x, y))) ++count;
+  return count;
+}
+
+bool inked(const zef_test::rRGBA& p) { return p.r < 200 || p.g < 200 || p.b < 200; }
+
+TEST(RichTextDrawing, ModesDrawTheirParts) {
+  const struct {
+    uint8_t mode;
+    bool plain, link;
+  } cases[] = {
+      {DRAW_PLAIN, true, false},
+      {DRAW_LINKS, false, true},
+      {DRAW_PLAIN | DRAW_LINKS, true, true},
+      {DRAW_ALL, true, true},
+  };
+  for (const auto& c : cases) {
+    Drawn t(240, 40);
+    ASSERT_TRUE(t.Open("plain   ~<href=\"https://x.test\">link~>"));
+    ASSERT_TRUE(t.text.Layout(0));
+    ASSERT_TRUE(t.text.Render(&t.drawing, c.mode, 10, 10, nullptr));
+    const auto p = t.Pieces();  // plain sp link
+    ASSERT_EQ(p.size(), 3u);
+    const int32_t plain = count_pixels(t.bitmap, 10 + p[0]->x, 10, 10 + p[0]->x + p[0]->width, 30, inked);
+    const int32_t link = count_pixels(t.bitmap, 10 + p[2]->x, 10, 10 + p[2]->x + p[2]->width, 30, inked);
+    EXPECT_EQ(plain > 20, c.plain) << int(c.mode) << " " << plain;
+    EXPECT_EQ(plain == 0, !c.plain) << int(c.mode) << " " << plain;
+    EXPECT_EQ(link > 20, c.link) << int(c.mode) << " " << link;
+    EXPECT_EQ(link == 0, !c.link) << int(c.mode) << " " << link;
+  }
+}
+
+TEST(RichTextDrawing, PagesDrawTheirOwnLines) {
+  // Five lines of 20 pixels, pages of 50: page 2 holds lines 3 and 4, drawn from its top.
+  FiveLines t;
+  cBitmap bitmap(40, 50, bmf_32BGRA);
+  ASSERT_TRUE(bitmap.Allocate(0, 0));
+  cSurfaceBitmap target;
+  ASSERT_TRUE(target.Bind(&bitmap, true));
+  cRendererSurface drawing;
+  ASSERT_TRUE(drawing.Attach(&target));
+  drawing.SetFont(&t.font);
+  ASSERT_TRUE(t.text.Paginate(50));
+  auto row_inked = [&](int32_t y1, int32_t y2) { return count_pixels(bitmap, 0, y1, 39, y2, inked); };
+  for (int32_t page = 1; page <= 3; ++page) {
+    drawing.FillSurface(0xFFFFFFFFu);
+    ASSERT_TRUE(t.text.RenderPage(&drawing, page, 0, 0, DRAW_ALL, nullptr));
+    EXPECT_GT(row_inked(0, 19), 0) << page;
+    EXPECT_EQ(row_inked(20, 39) > 0, page < 3) << page;
+    EXPECT_EQ(row_inked(40, 49), 0) << page;
+  }
+  drawing.Detach();
+}
+
+TEST(RichTextDrawing, ParagraphsAndScriptTextDraw) {
+  const struct {
+    const char* markup;
+    bool force_ascii;
+    bool linked;
+  } cases[] = {
+      {"plain paragraph", false, false},
+      {"~<href=\"https://x.test\">linked paragraph~>", false, true},
+      {"~($4E00)~($4E8C) ~<b>x~>", true, false},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t mode : {uint8_t(DRAW_PLAIN), uint8_t(DRAW_LINKS)}) {
+      Drawn t;
+      ASSERT_TRUE(t.Open(c.markup, c.force_ascii));
+      ASSERT_TRUE(t.text.Layout(0));
+      ASSERT_TRUE(t.text.Render(&t.drawing, mode, 10, 10, nullptr));
+      const bool drawn = count_pixels(t.bitmap, 0, 0, 199, 59, inked) > 20;
+      EXPECT_EQ(drawn, (mode == DRAW_LINKS) == c.linked) << c.markup << " " << int(mode);
+      rHyperLink* link = t.text.FirstLink();
+      EXPECT_EQ(link != nullptr, c.linked) << c.markup;
+      if (link && mode == DRAW_LINKS) {
+        EXPECT_GT(link->hit->HitAtF(10 + 5, 10 + 8), 0) << c.markup;
+      }
+    }
+  }
+}
+
+}  // namespace
