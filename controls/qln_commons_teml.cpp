@@ -1,13 +1,11 @@
 #include "controls/qln_commons_teml.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
 
+#include "controls/qln_commons.h"
 #include "controls/qln_commons_names.h"
 #include "framework/core/zef_base64.h"
 #include "framework/core/zef_base_crc.h"
@@ -36,75 +34,6 @@ const rTCToken* walk_structure(const rTCToken* start, const rTCMatch& match, Vis
 
 bool starts_with_ln(std::string_view name) {
   return name.size() >= 2 && (name[0] == 'l' || name[0] == 'L') && (name[1] == 'n' || name[1] == 'N');
-}
-
-// ---- placement on the desktop ----
-
-struct rArea {
-  int32_t left = 0, top = 0, width = 0, height = 0;
-};
-
-// The desktop's monitors, primary first, and the screen (the primary monitor's size).
-struct rDesktop {
-  std::vector<rArea> monitors;
-  int32_t screen_width = 0, screen_height = 0;
-};
-
-rDesktop desktop_now() {
-  rDesktop desktop;
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return desktop;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->geometry();
-    desktop.monitors.push_back({area.left(), area.top(), area.width(), area.height()});
-  }
-  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    desktop.screen_width = primary->geometry().width();
-    desktop.screen_height = primary->geometry().height();
-  }
-  return desktop;
-}
-
-// The monitor holding the point, else the screen.
-rArea monitor_at(const rDesktop& desktop, int32_t x, int32_t y) {
-  for (const rArea& monitor : desktop.monitors) {
-    const int64_t dx = int64_t(x) - monitor.left, dy = int64_t(y) - monitor.top;
-    if (dx >= 0 && dx < monitor.width && dy >= 0 && dy < monitor.height) return monitor;
-  }
-  return {0, 0, desktop.screen_width, desktop.screen_height};
-}
-
-// Sizes the frame to width x height (-1 keeps one), at most its monitor less 10 x 35 pixels.
-void size_onscreen(QWidget* window, int32_t width, int32_t height) {
-  const QRect frame = window->frameGeometry();
-  const rArea area = monitor_at(desktop_now(), std::max(frame.left(), 0), std::max(frame.top(), 0));
-  if (width == -1) width = frame.width();
-  if (height == -1) height = frame.height();
-  width = std::min(width, area.width - 10);
-  height = std::min(height, area.height - 35);
-  // The frame is sized; the window's own size is what lies inside it.
-  window->resize(std::max(width - (frame.width() - window->width()), 0),
-                 std::max(height - (frame.height() - window->height()), 0));
-}
-
-// Moves the frame to (left, top), kept 10 pixels inside its monitor's right edge, 35 above
-// its bottom and at least 1 from the desktop's left and top; (-1, -1) centres it on the screen.
-void move_onscreen(QWidget* window, int32_t left, int32_t top) {
-  const rDesktop desktop = desktop_now();
-  const QRect frame = window->frameGeometry();
-  const int32_t width = frame.width(), height = frame.height();
-  rArea area;
-  if (left == -1 && top == -1) {
-    area = {0, 0, desktop.screen_width, desktop.screen_height};
-    left = (desktop.screen_width - width) / 2;
-    top = (desktop.screen_height - height) / 2;
-  } else {
-    area = monitor_at(desktop, left, top);
-  }
-  if (int64_t(left) + width - area.left > int64_t(area.width) - 10) left = area.left + area.width - width - 10;
-  if (left <= 0) left = 1;
-  if (int64_t(top) + height - area.top > int64_t(area.height) - 35) top = area.top + area.height - height - 35;
-  if (top <= 0) top = 1;
-  window->move(left, top);
 }
 
 // ---- embedded pictures ----
@@ -243,8 +172,8 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return;
   }
-  if (!position_only) size_onscreen(window, w, h);
-  move_onscreen(window, x, y);
+  if (!position_only) window_size_onscreen(window, w, h);
+  window_move_onscreen(window, x, y);
 }
 
 void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {

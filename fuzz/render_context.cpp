@@ -91,11 +91,13 @@ void read_polygon(rReader& in, agg::path_storage& path) {
 }
 
 // With only whole-number translations in force, a clip rectangle of whole numbers keeps
-// everything outside it as it was.
+// everything outside it as it was. The world matrix carries the context's origin too.
 void check_rect_clip(cRendererSurface& rs, cBitmap& bitmap, rReader& in) {
   rs.ResetTransformations(true);
   rs.ResetWorldMatrix(true);
   rs.ResetClip(true);
+  int32_t ox = 0, oy = 0;
+  rs.GetOrigin(ox, oy);
   const double dx = double(int8_t(in.Byte()) % 8), dy = double(int8_t(in.Byte()) % 8);
   rs.SetWorldMatrix({1, 0, 0, 1, dx, dy}, true);
   const int x1 = in.Byte() % cnSize, y1 = in.Byte() % cnSize;
@@ -110,7 +112,8 @@ void check_rect_clip(cRendererSurface& rs, cBitmap& bitmap, rReader& in) {
   const size_t bytes = bitmap.Is32Bit() ? 4 : 3;
   for (int32_t y = 0; y < cnSize; ++y) {
     for (int32_t x = 0; x < cnSize; ++x) {
-      if (x >= x1 + dx && x < x2 + dx && y >= y1 + dy && y < y2 + dy) continue;
+      const double sx = x - dx - double(ox), sy = y - dy - double(oy);
+      if (sx >= x1 && sx < x2 && sy >= y1 && sy < y2) continue;
       const size_t at = size_t(y) * size_t(bitmap.Stride()) + size_t(x) * bytes;
       if (std::memcmp(bitmap.Data() + at, before.data() + at, bytes) != 0) std::abort();
     }
@@ -183,10 +186,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 19: rs.Reset(); break;
-      case 20:
+      case 20: {
+        // Attached anew, with any origin (a scene showing part of a large picture).
         rs.Detach();
+        const uint8_t form = in.Byte();
+        int32_t origin[2] = {0, 0};
+        for (int32_t& o : origin) {
+          const uint32_t bits = uint32_t(in.Byte()) << 24 | uint32_t(in.Byte()) << 16 | uint32_t(in.Byte()) << 8 | in.Byte();
+          o = (form & 1) ? int32_t(bits) : int32_t(int8_t(bits)) * 7;
+        }
+        if (form & 2) rs.ResetOrigin(); else rs.SetOrigin(origin[0], origin[1]);
         if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
         break;
+      }
       case 21: rs.SetPixelSnap(in.Number(), in.Number()); break;
       case 22: rs.State().clipInside = in.Byte() & 1; rs.State().clipEachEntry = in.Byte() & 1; break;
       default: check_rect_clip(rs, bitmap, in); break;

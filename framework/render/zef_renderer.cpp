@@ -259,6 +259,19 @@ void cRendererSurface::Detach() {
   BindBases();
 }
 
+int32_t cRendererSurface::Width() const { return mAttached && mSurface ? mSurface->Width() : 0; }
+
+int32_t cRendererSurface::Height() const { return mAttached && mSurface ? mSurface->Height() : 0; }
+
+void cRendererSurface::SetOrigin(int32_t dx, int32_t dy) {
+  if (mAttached) return;
+  mOriginX = dx;
+  mOriginY = dy;
+  mOriginSet = dx != 0 || dy != 0;
+}
+
+void cRendererSurface::ResetOrigin() { SetOrigin(0, 0); }
+
 void cRendererSurface::BindBases() {
   rRendererPipeline& p = *mPipeline;
   auto bind = [](rRendererPipeline::tBase& base, cPixelAccess* pixels) {
@@ -683,11 +696,7 @@ void cRendererSurface::ApplyPenToStrokers() {
   // finite count as 0, a pattern of no length is given no dashes (nothing is stroked), and
   // the start is folded into one period.
   p.dash.remove_all_dashes();
-  double period = 0;
-  for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
-    const rDashSegment* d = mState.dashes.At(i);
-    period += dash_length(d->dash) + dash_length(d->gap);
-  }
+  const double period = DashPeriod();
   if (period > 0 && std::isfinite(period)) {
     for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
       const rDashSegment* d = mState.dashes.At(i);
@@ -698,6 +707,15 @@ void cRendererSurface::ApplyPenToStrokers() {
     if (start >= period) start = std::fmod(start, period);
     p.dash.dash_start(start);
   }
+}
+
+double cRendererSurface::DashPeriod() const {
+  double period = 0;
+  for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
+    const rDashSegment* d = mState.dashes.At(i);
+    period += dash_length(d->dash) + dash_length(d->gap);
+  }
+  return period;
 }
 
 void cRendererSurface::ApplyFillRule() {
@@ -759,6 +777,7 @@ void cRendererSurface::RebuildPipeline() {
   }
   p.curves.attach(*input);
   const bool dashed = mState.lineStyle == LINE_DASHED;
+  mChainDashed = dashed;
   p.markerCurves.attach(dashed ? static_cast<rVertexSource&>(p.dashMarkersSource)
                                : static_cast<rVertexSource&>(p.markersSource));
   rVertexSource* stages[3] = {&p.curvesSource, dashed ? static_cast<rVertexSource*>(&p.dashStrokeSource)

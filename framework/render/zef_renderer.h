@@ -93,6 +93,21 @@ public:
   cSurface* Surface() const { return mSurface; }
   // (0, 0, width, height) of the attached surface.
   const rRectD& VisibleArea() const { return mVisible; }
+  // Size of the attached surface in pixels; 0 when detached.
+  int32_t Width() const;
+  int32_t Height() const;
+
+  // The device offset the world matrix adds to everything drawn from the next Attach on
+  // (device pixel = drawing coordinate + origin): a scene that renders only the visible
+  // part of a large picture sets it to that part's position, negated. Set and reset only
+  // while detached (ignored while attached); (0, 0) switches it off.
+  void SetOrigin(int32_t dx, int32_t dy);
+  void ResetOrigin();
+  bool HasOrigin() const { return mOriginSet; }
+  void GetOrigin(int32_t& dx, int32_t& dy) const {
+    dx = mOriginX;
+    dy = mOriginY;
+  }
 
   // The device clip box: the whole surface unless one was set. ApplyClipBox sets it to the
   // surface when none was set and hands it to the rasterisers; RestoreClipBox hands it to
@@ -709,6 +724,8 @@ private:
   double mShapeOffsetY = 0;
   double mApproximationScale = 2.0;
   bool mNonAffine = false;
+  // The stroke source was chained through the dasher.
+  bool mChainDashed = false;
 
   // The clip layer: the mask (capacity width bytes a row) and the layer (4 x capacity
   // width bytes a row), the size of the last build, and the flags.
@@ -747,6 +764,9 @@ private:
   void DropEffect();
   void AddMarkerVertex(cCustomPath& shape, uint8_t command, const double points[6]);
   void DefaultArrowHead(cCustomPath& shape);
+  // The length of one period of the dash pattern as the dasher gets it (lengths below 0 or
+  // not finite count as 0).
+  double DashPeriod() const;
   // Stores the gradient kind for the pen or the fill.
   uint8_t DrawableGradientKind(cGradient* gradient) const;
 

@@ -97,6 +97,40 @@ struct rRasterGuard {
   }
 };
 
+// The last link of every chain the rasterisers read: the guard's bounds, and a sub-path
+// that does not begin with a move begins with one (AGG's rasteriser would draw a line_to
+// that comes first from whatever point it was last given, another path's included).
+class rGuardLink final : public rVertexSource {
+public:
+  void Bind(const rRasterGuard* guard, rVertexSource* source) {
+    mGuard = guard;
+    mSource = source;
+  }
+  void rewind(unsigned path_id) override {
+    mOpen = false;
+    if (mSource) mSource->rewind(path_id);
+  }
+  unsigned vertex(double* x, double* y) override {
+    if (!mSource) return PATH_CMD_STOP;
+    unsigned command = mSource->vertex(x, y);
+    if (path_cmd_is_vertex(command)) {
+      if (mGuard) mGuard->transform(x, y);
+      if (!mOpen) command = PATH_CMD_MOVE_TO;
+      mOpen = true;
+    } else if (agg::is_end_poly(command)) {
+      // A line after a close goes on from the closed polygon's start, as AGG has it.
+    } else if (agg::is_stop(command)) {
+      mOpen = false;
+    }
+    return command;
+  }
+
+private:
+  const rRasterGuard* mGuard = nullptr;
+  rVertexSource* mSource = nullptr;
+  bool mOpen = false;
+};
+
 // The marker shapes of the pen as AGG's marker generator asks for them: shape 0 is the
 // final list (placed at the first vertex of an open line), 1 the begin list (at its last
 // vertex), 2 the vertex-mark list. Move and line take p1; a quadratic vertex gives two
@@ -292,7 +326,7 @@ struct rRendererPipeline {
   rRasterGuard guard;
   tTransformLink<rAffineTransformer> shapeLinks[3];
   tTransformLink<rAffineTransformer> worldLinks[3];
-  tTransformLink<rRasterGuard> guardLinks[3];
+  rGuardLink guardLinks[3];
   rVertexSource* outputs[3] = {};
 
   // What each drawing rasteriser's gamma table was made from, so unchanged settings are

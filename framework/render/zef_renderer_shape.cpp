@@ -46,7 +46,7 @@ using tPathSource = tVertexSource<agg::path_storage>;
 
 // At most this many dashes are made of one path: beyond it the line strokes solid (its
 // dashes would be far below a pixel, or the path far longer than any surface).
-constexpr double cnMaxDashes = 1 << 20;
+constexpr double cnMaxDashes = 1 << 18;
 
 // The margin of an effect layer around what is drawn, at most (device pixels), and the
 // largest layer (pixels).
@@ -255,11 +255,12 @@ void cRendererSurface::EndEffect() {
   if (mState.clipOn && mState.clipDirty) BuildClipLayer();
   const bool clipping = mState.clipOn != 0;
   rRendererPipeline::tBase* target = clipping ? (p.layerBound ? &p.layerBase : nullptr) : (p.baseBound ? &p.base : nullptr);
-  cPixelAccess* pixels = mEffectSurface->Accessor(ACCESSOR_PLAIN);
-  // The callback may have changed the bitmap's size: only what both cover is blended.
-  if (target && pixels && bitmap->Data()) {
-    const int32_t width = std::min<int32_t>(int32_t(pixels->width()), bitmap->Width());
-    const int32_t height = std::min<int32_t>(int32_t(pixels->height()), bitmap->Height());
+  // The callback may have changed the bitmap, its size and pixels too: it is bound again.
+  cPixelAccess* pixels = bitmap->Data() && mEffectSurface->Bind(bitmap, true) ? mEffectSurface->Accessor(ACCESSOR_PLAIN)
+                                                                              : nullptr;
+  if (target && pixels) {
+    const int32_t width = int32_t(pixels->width());
+    const int32_t height = int32_t(pixels->height());
     std::vector<agg::rgba8> row(size_t(std::max(width, 0)));
     const int32_t x0 = int32_t(mEffectX);
     const int32_t y0 = int32_t(mEffectY);
@@ -480,6 +481,9 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
   if (!mAttached) return;
 
   rRendererPipeline& p = *mPipeline;
+  // The stroke is chained through the dasher exactly while the line is dashed, however the
+  // style came to change (NoPen and its kin, snapshots, the state itself).
+  if ((mState.lineStyle == LINE_DASHED) != mChainDashed) RebuildPipeline();
   // Without the pen transformation the stroke is made from the path already transformed.
   const bool work = stroke_parts && !mState.pipelineTransforms;
   if (work) {
@@ -490,19 +494,17 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
     ApplyTransformList(copy);
     p.input.attach(copy);
   }
-  // A dash pattern far finer than the path is long would make dashes without end: such a
-  // path strokes solid.
+  // A dash pattern far finer than the path is long would make dashes without end, and so
+  // would a segment too long for the dasher to measure: such a path strokes solid.
   bool undashed = false;
   if (stroke_parts && mState.lineStyle == LINE_DASHED) {
-    double period = 0;
-    for (int32_t i = 1; i <= mState.dashes.Count(); ++i) {
-      const rDashSegment* d = mState.dashes.At(i);
-      period += std::max(d->dash, 0.0) + std::max(d->gap, 0.0);
-    }
+    const double period = DashPeriod();
     double length = 0, px = 0, py = 0, x = 0, y = 0;
     p.curves.rewind(0);
     for (unsigned command; !agg::is_stop(command = p.curves.vertex(&x, &y));) {
-      if (agg::is_line_to(command)) length += std::hypot(x - px, y - py);
+      // Measured as the dasher measures (AGG's calc_distance): a segment whose squared
+      // length overflows is endless to it.
+      if (agg::is_line_to(command)) length += agg::calc_distance(px, py, x, y);
       if (agg::is_vertex(command)) px = x, py = y;
     }
     if (std::isfinite(period) && period > 0 && !(length / period <= cnMaxDashes)) {
@@ -676,7 +678,8 @@ void cRendererSurface::PaintVertexMark(int32_t& counter, bool last, double px, d
       x = rRasterGuard::Bound(x);
       y = rRasterGuard::Bound(y);
     }
-    if (agg::is_move_to(command)) {
+    // The rasteriser must not go on from another path: the mark begins with a move.
+    if (agg::is_move_to(command) || (agg::is_vertex(command) && mark.total_vertices() == 0)) {
       mark.move_to(x, y);
     } else if (agg::is_vertex(command)) {
       mark.line_to(x, y);

@@ -7,6 +7,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/core/zef_base_memory.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -14,6 +19,94 @@
 #include "framework/render/zef_pixel_access.h"
 
 namespace {
+
+// Straight (not pre-multiplied) 32-bit blending of a solid colour, as AGG's blender_rgba
+// does it, several pixels at once. Each channel p moves towards q by a as AGG's lerp does,
+// p + (q - p) a / 255 with its rounding, written as (x + (x >> 8)) >> 8 with x = p (255 - a)
+// + q a + 128, which gives the same value for every p, q and a and stays within 16 bits;
+// alpha moves towards 255 the same way, which is AGG's prelerp(p, a, a). The colour q is in
+// the pixels' byte order.
+inline uint8_t blend_channel(unsigned p, unsigned q, unsigned a) {
+  const unsigned x = p * (255 - a) + q * a + 128;
+  return uint8_t((x + (x >> 8)) >> 8);
+}
+
+// AGG's multiply of two 8-bit values (a colour's alpha by a coverage).
+inline unsigned multiply_cover(unsigned a, unsigned b) {
+  const unsigned t = a * b + 128;
+  return ((t >> 8) + t) >> 8;
+}
+
+// len pixels from p, each with the alpha a (constant) or alpha x covers[i].
+void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha, const uint8_t* covers) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i qv = _mm_setr_epi16(q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3]);
+  auto blend = [&](__m128i pixels, __m128i a) {  // 2 pixels as 8 lanes, with their alphas
+    const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  if (!covers) {
+    const __m128i a = _mm_set1_epi16(int16_t(alpha));
+    for (; i + 4 <= len; i += 4) {
+      uint8_t* at = p + 4 * size_t(i);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), a);
+      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+    }
+  } else {
+    const __m128i av = _mm_set1_epi16(int16_t(alpha));
+    for (; i + 4 <= len; i += 4) {
+      uint8_t* at = p + 4 * size_t(i);
+      int32_t four;
+      std::memcpy(&four, covers + i, 4);
+      if (four == 0) continue;
+      const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), c128);
+      const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      const __m128i pairs = _mm_unpacklo_epi16(a, a);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
+      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+    }
+  }
+  // The last one to three pixels, two and then one at a time (the spans of thin strokes are
+  // mostly this short).
+  for (; i < len; i += 2) {
+    uint8_t* at = p + 4 * size_t(i);
+    const bool two = i + 2 <= len;
+    __m128i a;
+    if (!covers) {
+      a = _mm_set1_epi16(int16_t(alpha));
+    } else {
+      const unsigned a0 = multiply_cover(alpha, covers[i]);
+      const unsigned a1 = two ? multiply_cover(alpha, covers[i + 1]) : 0;
+      a = _mm_setr_epi16(int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a1), int16_t(a1), int16_t(a1),
+                         int16_t(a1));
+    }
+    if (two) {
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+    } else {
+      int32_t one;
+      std::memcpy(&one, at, 4);
+      const __m128i v = _mm_cvtsi32_si128(one);
+      one = _mm_cvtsi128_si32(_mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+      std::memcpy(at, &one, 4);
+    }
+  }
+#endif
+  for (; i < len; ++i) {
+    const unsigned a = covers ? multiply_cover(alpha, covers[i]) : alpha;
+    uint8_t* px = p + 4 * size_t(i);
+    for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], q[k], a);
+  }
+}
 
 // Any AGG pixel format as a cPixelAccess.
 template <class PixFmt>
@@ -61,12 +154,27 @@ public:
         return;
       }
     }
+    if constexpr (cBlendsStraight) {
+      if (c.a == 0 || len == 0) return;
+      uint8_t q[4];
+      Lanes(c, q);
+      blend_straight(mPixels.pix_ptr(x, y), len, q, cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
+                     nullptr);
+      return;
+    }
     mPixels.blend_hline(x, y, len, c, cover);
   }
   void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
     mPixels.blend_vline(x, y, len, c, cover);
   }
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    if constexpr (cBlendsStraight) {
+      if (c.a == 0 || len == 0) return;
+      uint8_t q[4];
+      Lanes(c, q);
+      blend_straight(mPixels.pix_ptr(x, y), len, q, c.a, covers);
+      return;
+    }
     mPixels.blend_solid_hspan(x, y, len, c, covers);
   }
   void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
@@ -91,6 +199,21 @@ private:
   // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
   // compositing one, whose operation decides) get a fill of whole words instead.
   static constexpr bool cFillsWords = PixFmt::pix_width == 4 && !requires(PixFmt& p) { p.comp_op(0u); };
+
+  // The plain 32-bit formats blend straight colours with AGG's blender_rgba: they blend
+  // runs and spans several pixels at once, to the same values.
+  static constexpr bool cBlendsStraight =
+      cFillsWords &&
+      std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba<agg::rgba8, typename PixFmt::order_type>>;
+
+  // The colour's bytes in the pixels' order, alpha's lane moving towards 255.
+  static void Lanes(const color_type& c, uint8_t q[4]) {
+    using order = typename PixFmt::order_type;
+    q[order::R] = c.r;
+    q[order::G] = c.g;
+    q[order::B] = c.b;
+    q[order::A] = 255;
+  }
 
   void FillWords(int x, int y, unsigned len, const color_type& c) {
     if (len == 0) return;

@@ -701,6 +701,138 @@ TEST(RendererShapes, EffectLayer) {
   kept->Release();
 }
 
+// Dashes along a horizontal line: the pattern and its start, set before or after the
+// dashes; a pattern without length strokes nothing.
+TEST(RendererShapes, Dashes) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> pen;
+    const char* row;  // x = 0..19 of the line's row: # drawn, . not
+  } cases[] = {
+      {"4 on, 2 off", [](cRendererSurface& rs) { rs.AddDash(4, 2); }, "####..####..####..##"},
+      {"started 2 in", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.SetDashStart(2); }, "##..####..####..####"},
+      {"start set first", [](cRendererSurface& rs) { rs.SetDashStart(2); rs.AddDash(4, 2); }, "##..####..####..####"},
+      {"a start of many periods", [](cRendererSurface& rs) { rs.SetDashStart(6e9 + 2); rs.AddDash(4, 2); },
+       "##..####..####..####"},
+      {"two pairs", [](cRendererSurface& rs) { rs.AddDash(3, 1); rs.AddDash(1, 3); }, "###.#...###.#...###."},
+      {"no length", [](cRendererSurface& rs) { rs.AddDash(0, 0); }, "...................."},
+      {"negative lengths count as 0", [](cRendererSurface& rs) { rs.AddDash(-4, 2); rs.AddDash(2, -9); },
+       "..##..##..##..##..##"},
+      {"a gap that is not a number counts as 0", [](cRendererSurface& rs) { rs.AddDash(2, NAN); rs.AddDash(0, 2); },
+       "##..##..##..##..##.."},
+      {"cleared, still dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(false); },
+       "...................."},
+      {"cleared to solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
+       "####################"},
+      {"switched off, then on by a colour: solid",
+       [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         rs.NoPen();
+         rs.StoreLineColor(cnBlue);
+       },
+       "####################"},
+      {"restored from a snapshot", [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         std::unique_ptr<cPen> dashed = rs.GetPen();
+         rs.ClearDashes(true);
+         rs.NoPen();
+         rs.SetPen(dashed.get(), false);
+       },
+       "####..####..####..##"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(20, 5);
+    canvas.rs.StoreLineColor(cnBlue);
+    canvas.rs.SetLineWidth(2);
+    c.pen(canvas.rs);
+    canvas.rs.Line(nullptr, 0, 2, 20, 2);
+    std::string row;
+    for (int32_t x = 0; x < 20; ++x) row += canvas.IsWhite(x, 2) ? '.' : '#';
+    EXPECT_EQ(row, c.row);
+  }
+}
+
+// Vertex marks: at the vertices between the ends always, at the first and the last only
+// when asked, in the mark colour.
+TEST(RendererShapes, VertexMarks) {
+  struct Case {
+    const char* name;
+    bool first, last;
+  } cases[] = {{"between only", false, false}, {"and the first", true, false}, {"and the last", false, true},
+               {"all", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 40);
+    cRendererSurface& rs = canvas.rs;
+    rs.StoreLineColor(0xFF00FF00u);
+    rGraphicsState& state = rs.State();
+    state.vertexMarkersOn = 1;
+    state.vertexMarkerAtFirst = c.first ? 1 : 0;
+    state.vertexMarkerAtLast = c.last ? 1 : 0;
+    state.vertexMarker.Add(CUSTOM_MOVE_TO, -3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, 3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, -3, 3);
+    state.vertexMarker.Add(CUSTOM_CLOSE);
+    cHitTest hit;
+    const double points[] = {10, 20, 50, 20, 90, 20};
+    rs.Polyline(points, 3, &hit);
+    EXPECT_EQ(canvas.Is(10, 17, cnBlue), c.first);
+    EXPECT_TRUE(canvas.Is(50, 17, cnBlue));
+    EXPECT_EQ(canvas.Is(89, 17, cnBlue), c.last);
+    EXPECT_FALSE(canvas.Is(30, 17, cnBlue));
+    EXPECT_NE(hit.HitAt(50, 17), 0);  // marks are recorded
+  }
+}
+
+// While clipping, neither an effect layer nor a hit test reaches outside the clip.
+TEST(RendererShapes, EffectAndHitsStayInsideTheClip) {
+  rCanvas canvas(60, 60);
+  cRendererSurface& rs = canvas.rs;
+  rs.ClipToRect(0, 0, 30, 60);
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.SetEffect([](cBitmap*, bool&, void*) {}, 4, nullptr);
+  cHitTest hit;
+  rs.Rectangle(&hit, 10, 10, 50, 50);
+  rs.EndClip();
+  EXPECT_TRUE(canvas.Is(20, 20, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 20));
+  EXPECT_NE(hit.HitAt(20, 20), 0);
+  EXPECT_EQ(hit.HitAt(40, 20), 0);
+}
+
+// An effect may resize or reformat the bitmap it gets: what it leaves is blended back
+// (ASan sees a read of the old pixels).
+TEST(RendererShapes, AnEffectMayResizeItsBitmap) {
+  rCanvas canvas(60, 60);
+  canvas.rs.StoreFillColor(cnRed);
+  canvas.rs.NoPen();
+  canvas.rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bitmap->Resize(4, 4, 0, 0, 0, 0, 0); }, 0, nullptr);
+  canvas.rs.Rectangle(nullptr, 10, 10, 50, 50);
+  EXPECT_TRUE(canvas.IsWhite(40, 40));
+}
+
+// A path that begins with a line instead of a move starts there, not at the last point of
+// the shape drawn before it.
+TEST(RendererShapes, APathBeginningWithALineStartsThere) {
+  rCanvas canvas(100, 100);
+  cRendererSurface& rs = canvas.rs;
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.Rectangle(nullptr, 10, 10, 20, 20);
+  cPath path;
+  path.Vertices().line_to(50, 20);
+  path.Vertices().line_to(90, 20);
+  path.Vertices().line_to(90, 60);
+  path.Vertices().close_polygon();
+  path.Changed();
+  rs.DrawPathAt(&path, nullptr, 0, 0);
+  EXPECT_TRUE(canvas.Is(85, 25, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 25));  // inside, had the outline begun at (10, 10)
+}
+
 // ---- robustness ----
 
 // Huge, undefined and infinite numbers draw a bounded outline or nothing, and end.
@@ -735,6 +867,12 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.AddDash(0, 0);
     rs.ClearDashes(false);
     rs.AddDash(0, 0);
+    rs.Line(&hit, 0, 0, 30, 30);
+    rs.ClearDashes(true);
+    rs.AddDash(0, 1e300);  // a segment the dasher measures as infinite
+    rs.Line(&hit, -1e300, 0, 0, 0);
+    rs.ClearDashes(true);
+    rs.AddDash(1e-300, nan);  // a gap that is not a number: dashes of 1e-300 all along
     rs.Line(&hit, 0, 0, 30, 30);
     rs.ClearDashes(true);
     rs.AddDash(1e-9, 1e-9);

@@ -77,6 +77,57 @@ const rPaintColor cnRed = paint_color(255, 0, 0, 255);
 
 // ---- attach ----
 
+// A scene that shows only part of a large picture draws in the picture's coordinates with
+// the part's position, negated, as the origin.
+TEST(RendererSurface, OriginMovesEverythingDrawnFromTheNextAttach) {
+  BitmapPtr bitmap = plain_bitmap(20, 10, bmf_32BGRA, 0xFFFFFFFFu);
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  EXPECT_EQ(rs.Width(), 0);
+  EXPECT_FALSE(rs.HasOrigin());
+  rs.SetOrigin(-100, 0);
+  EXPECT_TRUE(rs.HasOrigin());
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  ASSERT_TRUE(rs.Attach(&surface));
+  EXPECT_EQ(rs.Width(), 20);
+  EXPECT_EQ(rs.Height(), 10);
+  // Ignored while attached.
+  rs.SetOrigin(5, 5);
+  rs.ResetOrigin();
+  int32_t dx = 0, dy = 0;
+  rs.GetOrigin(dx, dy);
+  EXPECT_EQ(dx, -100);
+  EXPECT_EQ(dy, 0);
+  // The picture's x 104..108 lands on device pixels 4..8, through any world matrix.
+  rs.SetWorldMatrix(affine_identity(), true);
+  cPath& path = rs.ScratchPath();
+  path.Clear();
+  path.MoveTo(104, 2);
+  path.LineTo(108, 2);
+  path.LineTo(108, 6);
+  path.LineTo(104, 6);
+  path.ClosePolygon();
+  rs.SetCurrentPath(&path.Vertices(), 0, 0);
+  rs.PaintSolid(rs.FillSource(), true, 0, cnRed);
+  EXPECT_EQ(pixel_at(*bitmap, 3, 4).g, 255);
+  EXPECT_EQ(pixel_at(*bitmap, 4, 4).g, 0);
+  EXPECT_EQ(pixel_at(*bitmap, 7, 4).g, 0);
+  EXPECT_EQ(pixel_at(*bitmap, 8, 4).g, 255);
+  rs.Detach();
+  EXPECT_EQ(rs.Width(), 0);
+
+  // (0, 0) switches it off; so does ResetOrigin.
+  rs.SetOrigin(0, 0);
+  EXPECT_FALSE(rs.HasOrigin());
+  rs.SetOrigin(0, 3);
+  EXPECT_TRUE(rs.HasOrigin());
+  rs.ResetOrigin();
+  EXPECT_FALSE(rs.HasOrigin());
+  rs.GetOrigin(dx, dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+}
+
 TEST(RendererSurface, AttachFailuresKeepItDetached) {
   BitmapPtr bitmap = plain_bitmap(4, 4, bmf_32BGRA, 0xFFFFFFFFu);
   cSurfaceBitmap never_bound;

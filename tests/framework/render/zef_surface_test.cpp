@@ -362,6 +362,66 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
   }
 }
 
+// Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
+// pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
+// coverages and lengths (the tails after whole groups of pixels included).
+TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
+  std::mt19937 random(23);
+  auto byte = [&] { return uint8_t(random() & 0xFF); };
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    constexpr int32_t cnW = 37, cnH = 40;
+    BitmapPtr ours = bitmap_of(cnW, cnH, f.selector, [&](int32_t, int32_t) { return uint32_t(random()); });
+    BitmapPtr reference = bitmap_of(cnW, cnH, f.selector, [](int32_t, int32_t) { return 0u; });
+    std::memcpy(reference->Data(), ours->Data(), size_t(ours->DataSize()));
+    cSurfaceBitmap a;
+    ASSERT_TRUE(a.Bind(ours.get(), true));
+    cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
+    struct rCall {
+      int x, y;
+      unsigned len;
+      agg::rgba8 c;
+      uint8_t cover;
+      std::vector<uint8_t> covers;
+    };
+    std::vector<rCall> calls;
+    for (int32_t y = 0; y < cnH; ++y) {
+      rCall call{int(random() % 5), y, 1 + unsigned(random() % 32), agg::rgba8(byte(), byte(), byte(), byte()), byte(), {}};
+      if (y % 4 == 0) call.c.a = 255;
+      if (y % 5 == 0) call.cover = 255;
+      if (y % 7 == 0) call.c.a = 0;
+      for (unsigned i = 0; i < call.len; ++i) call.covers.push_back(i % 3 == 0 ? 255 : i % 5 == 0 ? 0 : byte());
+      calls.push_back(call);
+    }
+    for (const rCall& c : calls) {
+      if (c.y % 2) {
+        fast.blend_hline(c.x, c.y, c.len, c.c, c.cover);
+      } else {
+        fast.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+      }
+    }
+    auto agg_blend = [&](auto pixels) {
+      for (const rCall& c : calls) {
+        if (c.y % 2) {
+          pixels.blend_hline(c.x, c.y, c.len, c.c, c.cover);
+        } else {
+          pixels.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+        }
+      }
+    };
+    agg::rendering_buffer rows(reference->Data(), cnW, cnH, int(reference->Stride()));
+    switch (f.code) {
+      case px32RGBA: agg_blend(agg::pixfmt_rgba32(rows)); break;
+      case px32BGRA: agg_blend(agg::pixfmt_bgra32(rows)); break;
+      case px32ARGB: agg_blend(agg::pixfmt_argb32(rows)); break;
+      case px32ABGR: agg_blend(agg::pixfmt_abgr32(rows)); break;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+              std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+        << int(f.code);
+  }
+}
+
 TEST(Surface, DemultiplyStraightensAlpha) {
   BitmapPtr bitmap = bitmap_of(4, 1, bmf_32BGRA, [](int32_t, int32_t) { return 0u; });
   const uint8_t pixels[16] = {0, 50, 100, 128,  // B, G, R, A

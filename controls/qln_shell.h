@@ -1,0 +1,25 @@
+// What the controls and dialogs take from the program's shell, which fills it at start-up:
+// the title, whether the program is closing, the main window, the help-centre folder, and
+// bringing a window to the front.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+class QWidget;
+
+// The application title (edition and version), the default caption of dialogs; system
+// code page. Set when the main window is made.
+extern std::string gAppTitle;
+// False until the main window's close query decides that the program exits.
+extern std::atomic<bool> gAppClosing;
+// The help-centre folder: the data folder followed by "HelpCentre/" (file-name bytes).
+extern std::string gHelpCentreFolder;
+
+// The program's main window (the tray window, or the designer's main window); null until
+// the shell sets it and after it is gone.
+void main_window_set(QWidget* window);
+QWidget* main_window();
+
+// Brings the window to the front: shown, restored when minimised, raised and activated.
+void force_foreground_window(QWidget* window);
