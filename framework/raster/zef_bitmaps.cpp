@@ -222,7 +222,9 @@ constexpr uint8_t cnOrder32BGRA[4] = {2, 1, 0, 3};
 constexpr uint8_t cnOrder32ARGB[4] = {1, 2, 3, 0};
 constexpr uint8_t cnOrder32ABGR[4] = {3, 2, 1, 0};
 
-const uint8_t* order_for(uint8_t code) {
+}  // namespace
+
+const uint8_t* pixel_format_order(uint8_t code) {
   switch (code) {
     case px24RGB: return cnOrder24RGB;
     case px24BGR: return cnOrder24BGR;
@@ -233,6 +235,10 @@ const uint8_t* order_for(uint8_t code) {
     default: return nullptr;
   }
 }
+
+namespace {
+
+const uint8_t* order_for(uint8_t code) { return pixel_format_order(code); }
 
 uint8_t selector_code(int32_t selector) {
   switch (selector) {

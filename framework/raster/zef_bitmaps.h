@@ -275,6 +275,10 @@ struct rBitmapRelease {
   }
 };
 
+// The byte offsets of red, green, blue and alpha inside a pixel of one of the six formats
+// (ePixelFormat; the alpha offset of a 24-bit format is never used); null for any other.
+const uint8_t* pixel_format_order(uint8_t code);
+
 // True with the four order bytes when the bitmap is opened and has an order.
 bool bitmap_has_order(const cBitmap* bitmap, uint8_t order[4]);
 

@@ -12,6 +12,7 @@
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_path_group.h"
+#include "framework/render/zef_renderer_image.h"
 #include "framework/render/zef_renderer_pipeline.h"
 #include "framework/render/zef_surface.h"
 #include "framework/render/zef_transformations.h"

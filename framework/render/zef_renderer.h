@@ -49,6 +49,7 @@ class cFill;
 class cFont;
 class cGradient;
 class cHitTest;
+class cSVG;
 class cPath;
 class cPen;
 class cScriptParagraph;
@@ -56,6 +57,7 @@ class cScriptText;
 class cShadow;
 class cSurfaceBitmap;
 class cSurfaceBitmapRGBA;
+struct rImageResources;
 struct rRendererPipeline;
 class cPathGroup;
 struct rPathGroupItem;
@@ -67,6 +69,37 @@ struct rPainterObjectsFree {
 class cSurface;
 class cTransformations;
 struct rRowSpans;
+
+// The interpolation of bitmap drawing. Other values are kept as given and sample as 0.
+enum eImageFilter : uint8_t {
+  IMAGE_FILTER_BILINEAR = 0,
+  IMAGE_FILTER_BILINEAR_ONLY = 1,  // bilinear even when shrinking
+  IMAGE_FILTER_HANNING = 2,
+  IMAGE_FILTER_HERMITE = 3,
+  IMAGE_FILTER_QUADRIC = 4,
+  IMAGE_FILTER_BICUBIC = 5,
+  IMAGE_FILTER_CATROM = 6,
+  IMAGE_FILTER_SPLINE16 = 7,
+  IMAGE_FILTER_SPLINE36 = 8,
+  IMAGE_FILTER_BLACKMAN = 9,
+  IMAGE_FILTER_LANCZOS = 10,
+  IMAGE_FILTER_HAMMING = 11,
+  IMAGE_FILTER_KAISER = 12,
+  IMAGE_FILTER_MITCHELL = 13,
+  IMAGE_FILTER_GAUSSIAN = 14,
+  IMAGE_FILTER_BESSEL = 15,
+  IMAGE_FILTER_SINC = 16,
+};
+
+// How the last image was sampled (for tests and diagnostics).
+enum eImageSampler : uint8_t {
+  IMAGE_SAMPLER_NONE = 0,  // nothing was drawn
+  IMAGE_SAMPLER_NEAREST = 1,
+  IMAGE_SAMPLER_BILINEAR = 2,
+  IMAGE_SAMPLER_RESAMPLE = 3,    // the filter kernel over every source pixel under one (shrinking)
+  IMAGE_SAMPLER_FILTER_2X2 = 4,  // a kernel of diameter 2
+  IMAGE_SAMPLER_FILTER = 5,      // any other kernel
+};
 
 // The approximation scale as the pipeline takes it: a value that is not a positive finite
 // number becomes 1. (Curves and ellipses bound their own work whatever the scale.)
@@ -612,6 +645,136 @@ public:
   void RenderScriptText(cScriptText& text, cBase* hit, double x, double y, cBase* base_path, cBase* top_path,
                         bool use_base_length, double base_length, bool stop_at_end, bool keep_x_scale);
 
+  // ---- conveniences ----
+
+  // Every pixel of the surface the colour 0xAARRGGBB (or four bytes; 0, 0, 0, 0 clears to
+  // transparent), through the composition mode, whatever the clip. Nothing while detached.
+  void Clear(uint32_t argb);
+  void ClearRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  // The colour that replaces the colours of SVG images while its alpha is not 0: 0xAARRGGBB,
+  // or 0xRRGGBB (bits above 23 ignored) with an alpha.
+  void SetSvgColor(uint32_t argb);
+  void SetSvgColorRGB(uint32_t rgb, uint8_t alpha);
+  // The master alpha from an opacity 0..1: trunc(opacity x 255 + 0.5).
+  void SetOpacity(double opacity);
+  // Ignored while attached: every later Attach clips to this device box instead of the
+  // whole surface (the setting stays).
+  void SetDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+  // Colours in three forms: 0xAARRGGBB; 0xRRGGBB (bits above 23 ignored) with an alpha;
+  // four bytes. Each stores as StoreLineColor, StoreFillColor, StoreShadowColor and
+  // StoreTextColor do; the text background colour also switches the background on.
+  void SetLineColor(uint32_t argb);
+  void SetLineColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetLineColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetFillColor(uint32_t argb);
+  void SetFillColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetFillColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetShadowColor(uint32_t argb);
+  void SetShadowColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetShadowColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetTextColor(uint32_t argb);
+  void SetTextColorRGB(uint32_t rgb, uint8_t alpha);
+  void SetTextColorRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void SetTextBackgroundColor(uint32_t argb);
+  // Both line-end markers on (each with the built-in arrow head unless it has a shape), or
+  // both off (their shapes stay); whether either is on.
+  void SetDefaultLineEnds();
+  void ClearLineEnds();
+  bool HasLineEnds() const { return mState.beginMarkerOn != 0 || mState.finalMarkerOn != 0; }
+  // Rectangles by position and size, from a record (null: nothing), and rounded: one
+  // radius, one x and y radius, the radii of the smaller-y corners (rx1, ry1) and of the
+  // larger-y ones (rx2, ry2), or each corner's own (corner 1 at (x, y), then clockwise).
+  void RectangleXYWH(cBase* hit, double x, double y, double width, double height);
+  void RectangleFromRect(const rRectD* rect, cBase* hit);
+  void RoundedRectangleR(cBase* hit, double x1, double y1, double x2, double y2, double r);
+  void RoundedRectangleXYWH(cBase* hit, double x, double y, double width, double height, double r);
+  void RoundedRectangleRXY(cBase* hit, double x1, double y1, double x2, double y2, double rx, double ry);
+  void RoundedRectangleTB(cBase* hit, double x1, double y1, double x2, double y2, double rx2, double ry2, double rx1,
+                          double ry1);
+  void RoundedRectangleCornersXYWH(cBase* hit, double x, double y, double width, double height, double rx1, double ry1,
+                                   double rx2, double ry2, double rx3, double ry3, double rx4, double ry4);
+  // A cPath at no offset; a cPathGroup at no offset.
+  void DrawPathNoOffset(cBase* path, cBase* hit) { DrawPathAt(path, hit, 0, 0); }
+  void DrawPathGroupNoOffset(cBase* group, cBase* hit) { DrawPathGroup(group, hit, 0, 0); }
+
+  // ---- images ----
+
+  // The filter of bitmap drawing (eImageFilter); a value outside the table is kept and
+  // samples as bilinear.
+  void SetImageFilter(uint8_t filter);
+  uint8_t ImageFilter() const { return mState.imageFilter; }
+  // 1: an image magnified more than 1 / 0.35 times in x or y is sampled by nearest pixel;
+  // 0 (the default): always filtered.
+  void SetPixelZoom(uint8_t mode) { mState.pixelZoomMode = mode; }
+  uint8_t GetPixelZoom() const { return mState.pixelZoomMode; }
+  // The image tint colour back to opaque black (no tint).
+  void ResetImageTint();
+  // Filter 0, tint mode DST (none), pixel zoom 0 with its limits, and the tint colour.
+  void ResetImageOptions();
+
+  // Each draws a source rectangle (whole pixels, cut to the bitmap) of a bitmap of the six
+  // formats, mapped onto the destination rectangle or stretched over the path's box and
+  // cut to the path, through the transformations, clip, effect, composition mode and
+  // image filter. premultiplied: the bitmap's colours are pre-multiplied by alpha. hit,
+  // when a cHitTest, records the image's alpha inside the outline. Images cast no shadow,
+  // are not recorded into path groups and are not culled. Nothing for a bitmap that
+  // cannot be converted, an empty source or a degenerate destination.
+  void DrawBitmap(cBitmap* bitmap, bool premultiplied, cBase* hit, double x1, double y1, double x2, double y2);
+  void DrawBitmapRect(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, bool premultiplied,
+                      cBase* hit, double x1, double y1, double x2, double y2);
+  // path: a cPath (anything else draws nothing); it is copied, not changed.
+  void DrawWholeBitmapInPath(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied);
+  void DrawBitmapRectInPath(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied, int32_t sx1, int32_t sy1,
+                            int32_t sx2, int32_t sy2);
+  // The same with the path moved first so that its box's corner lies at (x, y).
+  void DrawBitmapRectInPathAt(cBitmap* bitmap, cBase* path, cBase* hit, bool premultiplied, int32_t sx1, int32_t sy1,
+                              int32_t sx2, int32_t sy2, double x, double y);
+  void DrawBitmapXYWH(cBitmap* bitmap, double x, double y, double width, double height, bool premultiplied,
+                      cBase* hit);
+  void DrawBitmapPart(cBitmap* bitmap, int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h, double x, double y,
+                      double width, double height, bool premultiplied, cBase* hit);
+  void DrawBitmapPartInPath(cBitmap* bitmap, cBase* path, int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h,
+                            bool premultiplied, cBase* hit);
+  void DrawBitmapPartInPathAt(cBitmap* bitmap, double x, double y, cBase* path, int32_t src_x, int32_t src_y,
+                              int32_t src_w, int32_t src_h, bool premultiplied, cBase* hit);
+  // Copies the top-left width x height pixels of the bitmap to device pixel (x, y) of the
+  // surface, cut to both, with no transformation, clip, hit test or master alpha; channels
+  // matched by name between any 24- and 32-bit orders. Without blend (or unless both are
+  // 32-bit) colours are copied, and alpha when both are 32-bit. With blend, between 32-bit
+  // pixels, the source is taken as pre-multiplied: alpha 255 copies, else each colour
+  // becomes (255 - a) x destination shr 8 + source and alpha 255 - (255 - destination
+  // alpha) x (255 - a) shr 8, 0 when that is 0 or 1. Nothing while detached.
+  void BlitBitmap(cBitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, bool blend);
+
+  // The image painter: the source rectangle of the bitmap (null: the pattern canvas)
+  // mapped onto the parallelogram (the user-space images of the rectangle's top-left,
+  // top-right and bottom-right corners, x and y each), drawn inside the current path.
+  void PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
+                  bool premultiplied, cHitTest* hit);
+  eImageSampler LastImageSampler() const { return mLastImageSampler; }
+
+  // ---- SVG images ----
+
+  // Draws a loaded SVG image with its box's top-left corner at (x, y): every element filled
+  // and stroked with its own colours, gradients, line attributes and transform (then the
+  // extra matrix when given), through the transformations, master alpha, SVG colour
+  // override, clip and effect; hit, when a cHitTest, records every painted part. Nothing
+  // for null or an image not opened.
+  void DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit, double x, double y);
+  // The same scaled to width x height; one of them 0 keeps the aspect ratio. Without a
+  // size matrix (see SVGSizeMatrix) at the natural size.
+  void DrawSVGSized(cSVG* svg, cBase* hit, double width, double height, double x, double y);
+  // The matrix that scales the image about its box's top-left corner to width x height
+  // (one of them 0: from the other, keeping the aspect ratio). False, and no matrix, when
+  // the sizes come to 0, or the image has no box, or its box has no width or no height.
+  bool SVGSizeMatrix(cSVG* svg, rAffineMatrix& matrix, double width, double height);
+  // The box DrawSVGSized covers, without the transformations; empty without a size matrix.
+  void SVGBoundsSized(cSVG* svg, rRectD& box, double width, double height, double x, double y);
+  // The box DrawSVG covers (the image's box through the extra matrix, moved to (x, y)),
+  // through the transformations when transformed; empty for null or an image not opened.
+  void SVGBounds(cSVG* svg, const rAffineMatrix* extra, rRectD& box, bool transformed, double x, double y);
+
   // ---- pipeline routines (for the drawing operations; public for their painters) ----
 
   // Multiplies the matrix into the last list entry when it is affine (entry first, then
@@ -696,6 +859,11 @@ private:
   }
   void ApplyFillRule();
   void ResetImageState();
+  // The image buffers, made on first use, with the kernel of the state's filter.
+  rImageResources& ImageResources();
+  // Sets up and paints a bitmap operation over the outline in the scratch path.
+  void DrawBitmapOutline(cBitmap* bitmap, int32_t sx1, int32_t sy1, int32_t sx2, int32_t sy2, const double parallelogram[6],
+                         bool premultiplied, cBase* hit);
   void ResetTextState();
   void ResetStyleGroups();
   void FreeClipBuffers();
@@ -787,4 +955,6 @@ private:
   std::unique_ptr<rPainterObjects, rPainterObjectsFree> mPainters;
   // The group DrawPathGroup draws.
   cPathGroup* mDrawGroup = nullptr;
+  std::unique_ptr<rImageResources> mImage;
+  eImageSampler mLastImageSampler = IMAGE_SAMPLER_NONE;
 };

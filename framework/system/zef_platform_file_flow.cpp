@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_name.h"
 
@@ -299,4 +300,29 @@ bool cFileFlow::CopyTo(cFlow* target, int32_t size) {
 int32_t cFileFlow::LastIO() {
   if (mLastIO < 0) return 0;
   return static_cast<int32_t>(std::min<int64_t>(mLastIO, std::numeric_limits<int32_t>::max()));
+}
+
+// ---- files by name ----
+
+std::unique_ptr<cFlow> flow_open_by_name(std::string_view name) {
+  try {
+    if (const rResource* resource = resource_find(name)) {
+      std::unique_ptr<cFlow> flow(new cMemoryFlow(cMemoryFlow::CreateOnMemory(resource->data, resource->size)));
+      return flow->Open() ? std::move(flow) : nullptr;
+    }
+    auto flow = std::make_unique<cFileFlow>(name, cnFileModeRead);
+    return flow->Open() ? std::move(flow) : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool file_name_extension_in(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  const cFileName file_name(name);
+  const std::string& extension = file_name.Extension();
+  if (extension.empty()) return false;
+  for (std::string_view candidate : extensions) {
+    if (same_key(extension, candidate)) return true;
+  }
+  return false;
 }

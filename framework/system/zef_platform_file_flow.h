@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -92,3 +93,16 @@ private:
   int64_t mLastIO = -1;
   std::unique_ptr<unsigned char[]> mCopyBuffer;
 };
+
+// ---- files by name ----
+
+// The bytes of a file by name, opened for reading: the embedded file registered under that
+// name (resource_find) when there is one, as a memory flow on a copy of its bytes, else the
+// file on disk, opened read-only (so installed files that the user cannot write load
+// too). Null when neither opens.
+std::unique_ptr<cFlow> flow_open_by_name(std::string_view name);
+
+// True when the name's extension (with its dot, as cFileName takes it) has the same
+// upper_trimmed key as one of the extensions: ".PNG" and ".png" match ".png", ".png.bak"
+// and a name without an extension match nothing.
+bool file_name_extension_in(std::string_view name, std::initializer_list<std::string_view> extensions);

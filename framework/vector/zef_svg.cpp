@@ -259,16 +259,11 @@ void cImageSVG::ComputeBounds() {
 
 std::unique_ptr<cImageSVG> svg_load_file(std::string_view name) {
   try {
+    if (!file_name_extension_in(name, {".svg"})) return nullptr;
+    std::unique_ptr<cFlow> flow = flow_open_by_name(name);
+    if (!flow) return nullptr;
     auto image = std::make_unique<cImageSVG>();
-    bool opened = false;
-    if (const rResource* resource = resource_find(name)) {
-      cMemoryFlow flow = cMemoryFlow::CreateOnMemory(resource->data, resource->size);
-      opened = flow.Open() && image->Open(&flow);
-    } else {
-      cFileFlow flow(name, cnFileModeRead);
-      opened = flow.Open() && image->Open(&flow);
-    }
-    return opened ? std::move(image) : nullptr;
+    return image->Open(flow.get()) ? std::move(image) : nullptr;
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -290,6 +290,6 @@ private:
   rRectD mBounds{};
 };
 
-// Reads the SVG of that name from the embedded files, or else from disk; null when it
-// cannot be read.
+// Reads the SVG of that name from the embedded files, or else from disk (read-only); null
+// when it cannot be read or the name does not end in ".svg" (in any case).
 std::unique_ptr<cImageSVG> svg_load_file(std::string_view name);
