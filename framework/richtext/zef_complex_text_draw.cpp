@@ -1,12 +1,16 @@
-// Drawing one piece of rich text. A piece inside a link span first leaves a hit area in its
-// link entry, which the owner of the text tests the mouse against.
+// Drawing one piece of rich text. A piece inside a link span leaves a hit area in its link
+// entry, which the owner of the text tests the mouse against, and is drawn twice: first
+// through the link effect, which turns the glyphs into a coloured glow, then plainly on top.
 #include "framework/core/zef_2D.h"
+#include "framework/render/zef_bitmap_filters.h"
 #include "framework/render/zef_graphics_state.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_style_snapshots.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
 
 namespace {
+
+constexpr double cnLinkGlowMargin = 10;
 
 void piece_bounds(cRendererSurface& surface, const rDrawPiece& piece, double line_spacing, double x, double y,
                   rRectD& box) {
@@ -27,6 +31,26 @@ void draw(cRendererSurface& surface, const rDrawPiece& piece, const rTextFormatS
     surface.DrawScriptText(piece.script, hit, x, y);
   else if (piece.paragraph)
     surface.DrawParagraph(piece.paragraph, 1, hit, state.lineSpacing, true, eAlign(state.alignH), 0, x, y);
+}
+
+// The glow of a link piece: its glyphs inverted, one channel kept by the entry's state
+// (1 red, 2 green, else blue), lightened and blurred.
+void link_effect(cBitmap* bitmap, bool&, void* data) {
+  const auto* link = static_cast<const rHyperLink*>(data);
+  bf_invert(bitmap, 0, nullptr);
+  switch (link ? link->state : 0) {
+    case 1:
+      bf_keep_red(bitmap, 1.0, 0, nullptr);
+      break;
+    case 2:
+      bf_keep_green(bitmap, 1.0, 0, nullptr);
+      break;
+    default:
+      bf_keep_blue(bitmap, 1.0, 0, nullptr);
+      break;
+  }
+  bf_lightness(bitmap, 100, 0, nullptr);
+  bf_gaussian_blur(bitmap, 1, 0, nullptr);
 }
 
 }  // namespace
@@ -55,6 +79,10 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
     rRectD box{};
     piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
+    if (surface.SetEffect(link_effect, cnLinkGlowMargin, piece.link)) {
+      draw(surface, piece, f.state, nullptr, x, y);
+      surface.ClearEffect();
+    }
   } else if (!(mode & (DRAW_PLAIN | DRAW_ALL))) {
     return;
   }

@@ -715,4 +715,25 @@ TEST(RichTextDrawing, ParagraphsAndScriptTextDraw) {
   }
 }
 
+TEST(RichTextDrawing, LinksGlowByTheirState) {
+  auto bluish = [](const zef_test::rRGBA& p) { return p.b > p.r + 40 && p.b > p.g + 40; };
+  auto reddish = [](const zef_test::rRGBA& p) { return p.r > p.g + 40 && p.r > p.b + 40; };
+  auto greenish = [](const zef_test::rRGBA& p) { return p.g > p.r + 40 && p.g > p.b + 40; };
+  for (uint8_t state : {0, 1, 2, 7}) {
+    Drawn t(120, 40);
+    ASSERT_TRUE(t.Open("~<href=\"https://x.test\">WMW~>"));
+    ASSERT_TRUE(t.text.Layout(0));
+    for (rHyperLink* link = t.text.FirstLink(); link; link = t.text.NextLink()) link->state = state;
+    ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_LINKS, 10, 10, nullptr));
+    const rTextBit* p = t.Pieces()[0];
+    const double x1 = 10 + p->x - 4, y1 = 10 + p->y - 4, x2 = 10 + p->x + p->width + 4, y2 = 10 + p->height + 4;
+    const int32_t blue = count_pixels(t.bitmap, x1, y1, x2, y2, bluish);
+    const int32_t red = count_pixels(t.bitmap, x1, y1, x2, y2, reddish);
+    const int32_t green = count_pixels(t.bitmap, x1, y1, x2, y2, greenish);
+    const int32_t expected = state == 1 ? red : state == 2 ? green : blue;
+    EXPECT_GT(expected, 10) << int(state);
+    EXPECT_EQ(blue + red + green, expected) << int(state) << ": " << blue << " " << red << " " << green;
+  }
+}
+
 }  // namespace
