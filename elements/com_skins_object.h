@@ -223,6 +223,15 @@ public:
   // token that ended the read: the structure's close, or null when the tokens ran out.
   // Defined with the order table (com_skins_tree.cpp).
   bool ReadTree(const rTCToken*& cursor, std::string_view structure, cDrawEntries* list);
+  // The path and transform text readers: read the ~[draw_path] (~[matrix]) structure at
+  // the cursor into the entry's path (matrix) element, against this root, names resolving
+  // in the list. False when the cursor is not on that structure, the entry holds no such
+  // element, or anything on the way fails (what was read before stays); the tree reader
+  // turns false into "PE64" ("PE115"). On success the cursor stands on the structure's
+  // close, or is null when the tokens ran out first. Defined with their elements
+  // (com_skins_path.cpp, com_skins_matrix.cpp).
+  bool ReadPathText(const rTCToken*& cursor, rDrawEntry& entry, cDrawEntries* list);
+  bool ReadMatrixText(const rTCToken*& cursor, rDrawEntry& entry, cDrawEntries* list);
 
   // ---- the failure log ----
 

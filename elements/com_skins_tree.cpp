@@ -8,8 +8,11 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_lines.h"
+#include "elements/com_skins_matrix.h"
 #include "elements/com_skins_object.h"
+#include "elements/com_skins_path.h"
 #include "elements/com_skins_reader.h"
+#include "elements/com_skins_styles.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -51,6 +54,24 @@ void read_line(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   rObjPolygon* polygon = append_element<rObjPolygon>(reading, cursor, DK_POLYGON);
   polygon_read_properties(*polygon, cursor, reading.root, reading.list);
+}
+
+void read_path(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  append_element<rObjPath>(reading, cursor, DK_PATH);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  if (!reading.root->ReadPathText(cursor, *entry, reading.list)) reader_fail("PE64");
+}
+
+void read_matrix(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  append_element<rObjMatrix>(reading, cursor, DK_MATRIX);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  if (!reading.root->ReadMatrixText(cursor, *entry, reading.list)) reader_fail("PE115");
+}
+
+// A style command's span: the property that carries the command holds its value.
+template <uint8_t Kind>
+void read_style(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty* command) {
+  style_command_read(Kind, cursor, command, reading.list);
 }
 
 int32_t list_depth(const cDrawEntries* list) {
@@ -163,7 +184,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_circle", DK_CIRCLE, nullptr},
     {eTest::Entry, "draw_rectangle", DK_RECTANGLE, nullptr},
     {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
-    {eTest::Structure, "draw_path", DK_PATH, nullptr},
+    {eTest::Structure, "draw_path", DK_PATH, read_path},
     {eTest::Structure, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
@@ -172,35 +193,35 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "embedded", DK_EMBEDDED, nullptr},
     {eTest::Structure, "draw_svg", DK_SVG, nullptr},
     {eTest::Entry, "draw_svg", DK_SVG, nullptr},
-    {eTest::Span, "pencolor", DK_PEN_COLOR, nullptr},
-    {eTest::Span, "shadowcolor", DK_SHADOW_COLOR, nullptr},
-    {eTest::Span, "penoff", DK_PEN_OFF, nullptr},
-    {eTest::Span, "pendashoff", DK_PEN_DASH_OFF, nullptr},
-    {eTest::Span, "penarrowoff", DK_PEN_ARROW_OFF, nullptr},
-    {eTest::Span, "distortionoff", DK_DISTORTION_OFF, nullptr},
-    {eTest::Span, "penwidth", DK_PEN_WIDTH, nullptr},
+    {eTest::Span, "pencolor", DK_PEN_COLOR, read_style<DK_PEN_COLOR>},
+    {eTest::Span, "shadowcolor", DK_SHADOW_COLOR, read_style<DK_SHADOW_COLOR>},
+    {eTest::Span, "penoff", DK_PEN_OFF, read_style<DK_PEN_OFF>},
+    {eTest::Span, "pendashoff", DK_PEN_DASH_OFF, read_style<DK_PEN_DASH_OFF>},
+    {eTest::Span, "penarrowoff", DK_PEN_ARROW_OFF, read_style<DK_PEN_ARROW_OFF>},
+    {eTest::Span, "distortionoff", DK_DISTORTION_OFF, read_style<DK_DISTORTION_OFF>},
+    {eTest::Span, "penwidth", DK_PEN_WIDTH, read_style<DK_PEN_WIDTH>},
     {eTest::Entry, "pendash", DK_PEN_DASH, nullptr},
     {eTest::Entry, "penarrows", DK_PEN_ARROWS, nullptr},
-    {eTest::Span, "penjoin", DK_PEN_JOIN, nullptr},
-    {eTest::Span, "pencap", DK_PEN_CAP, nullptr},
-    {eTest::Span, "textspacing", DK_TEXT_SPACING, nullptr},
-    {eTest::Span, "fillrule", DK_FILL_RULE, nullptr},
-    {eTest::Span, "fillcolor", DK_FILL_COLOR, nullptr},
-    {eTest::Span, "filloff", DK_FILL_OFF, nullptr},
-    {eTest::Span, "fillgradient", DK_FILL_GRADIENT, nullptr},
-    {eTest::Span, "pengradient", DK_PEN_GRADIENT, nullptr},
-    {eTest::Span, "shadowon", DK_SHADOW_ON, nullptr},
-    {eTest::Span, "shadowoff", DK_SHADOW_OFF, nullptr},
-    {eTest::Span, "textcolor", DK_TEXT_COLOR, nullptr},
-    {eTest::Span, "textalign", DK_TEXT_ALIGN, nullptr},
-    {eTest::Span, "textmode", DK_TEXT_MODE, nullptr},
-    {eTest::Span, "svgcolor", DK_SVG_COLOR, nullptr},
-    {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, nullptr},
-    {eTest::Span, "masteralpha", DK_MASTER_ALPHA, nullptr},
+    {eTest::Span, "penjoin", DK_PEN_JOIN, read_style<DK_PEN_JOIN>},
+    {eTest::Span, "pencap", DK_PEN_CAP, read_style<DK_PEN_CAP>},
+    {eTest::Span, "textspacing", DK_TEXT_SPACING, read_style<DK_TEXT_SPACING>},
+    {eTest::Span, "fillrule", DK_FILL_RULE, read_style<DK_FILL_RULE>},
+    {eTest::Span, "fillcolor", DK_FILL_COLOR, read_style<DK_FILL_COLOR>},
+    {eTest::Span, "filloff", DK_FILL_OFF, read_style<DK_FILL_OFF>},
+    {eTest::Span, "fillgradient", DK_FILL_GRADIENT, read_style<DK_FILL_GRADIENT>},
+    {eTest::Span, "pengradient", DK_PEN_GRADIENT, read_style<DK_PEN_GRADIENT>},
+    {eTest::Span, "shadowon", DK_SHADOW_ON, read_style<DK_SHADOW_ON>},
+    {eTest::Span, "shadowoff", DK_SHADOW_OFF, read_style<DK_SHADOW_OFF>},
+    {eTest::Span, "textcolor", DK_TEXT_COLOR, read_style<DK_TEXT_COLOR>},
+    {eTest::Span, "textalign", DK_TEXT_ALIGN, read_style<DK_TEXT_ALIGN>},
+    {eTest::Span, "textmode", DK_TEXT_MODE, read_style<DK_TEXT_MODE>},
+    {eTest::Span, "svgcolor", DK_SVG_COLOR, read_style<DK_SVG_COLOR>},
+    {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, read_style<DK_MASTER_COMPOSITION>},
+    {eTest::Span, "masteralpha", DK_MASTER_ALPHA, read_style<DK_MASTER_ALPHA>},
     {eTest::Entry, "font", DK_FONT, nullptr},
     {eTest::Entry, "shadow", DK_SHADOW, nullptr},
     {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
-    {eTest::Structure, "matrix", DK_MATRIX, nullptr},
+    {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
     {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, nullptr},

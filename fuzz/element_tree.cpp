@@ -3,7 +3,8 @@
 // What a successful read gives must be written in a form that reads again, and the text
 // written must settle: after one more round at most (an expression's canonical text may
 // read as a shorter one), writing what was read gives the same text. Every element read
-// is drawn on a small surface, with both line-end markers on and a hit test.
+// is drawn on a small surface, with both line-end markers on and a hit test, and every style
+// command read is applied to that surface where it stands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_object.h"
+#include "elements/com_skins_styles.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -83,6 +85,8 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
   for (rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next()) {
     if (cDrawEntries* group = entry->Group()) {
       draw_list(group, root, rs, hit);
+    } else if (draw_kind_is_style_command(entry->kind)) {
+      style_command_apply(rs, *entry);
     } else if (entry->has_routines && entry->Element()) {
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);

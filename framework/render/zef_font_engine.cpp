@@ -103,6 +103,29 @@ void cFontEngine::SetPlane(unsigned plane) {
 }
 
 const char* cFontEngine::font_signature() const {
+  const char* real = FontSignature();
+  if (!real) real = "";
+  size_t slot = 0;
+  while (slot < mSlots.size() && mSlots[slot] != real) ++slot;
+  if (slot == mSlots.size()) {
+    if (mSlots.size() < mMaxSlots) {
+      mSlots.emplace_back(real);
+      mSlotNames.emplace_back(real);
+      mSlotUsed.push_back(0);
+    } else {
+      slot = 0;
+      for (size_t k = 1; k < mSlots.size(); ++k)
+        if (mSlotUsed[k] < mSlotUsed[slot]) slot = k;
+      mSlots[slot] = real;
+      mSlotReset = true;
+    }
+  }
+  mSlotUsed[slot] = ++mSlotClock;
+  mSlotName = mSlotNames[slot];
+  return mSlotName.c_str();
+}
+
+const char* cFontEngine::FontSignature() const {
   const char* own = mSignatureWritten ? font_engine_freetype_int32::font_signature() : "";
   if (!ByIndex() && mPlane == 0) return own;
   // The character face's signature carries the flip, hinting and matrix that shape the

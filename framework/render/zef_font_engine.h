@@ -25,9 +25,11 @@
 #include <agg_path_storage_integer.h>
 #include <agg_trans_affine.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/render/zef_font_files.h"
 
@@ -58,6 +60,18 @@ public:
   // The plane (code >> 16) of the codes looked up next; cGlyphCache sets it per lookup.
   void SetPlane(unsigned plane);
 
+  // AGG's cache, once it holds its most fonts, drops the oldest with an overlapping copy,
+  // which is undefined. So the cache never gets more fonts than it holds: the engine keeps
+  // count slots, each named by the signature of its first font, and names every font by
+  // its slot. Once all are taken, a new font takes the slot used longest ago; TakeSlotReset
+  // then answers true once, and the cache must drop that slot's glyphs.
+  void SetCacheSlots(unsigned count) { mMaxSlots = count ? count : 1; }
+  bool TakeSlotReset() {
+    const bool reset = mSlotReset;
+    mSlotReset = false;
+    return reset;
+  }
+
   // The engine's part of the font cache manager, which calls these by name: lookups by
   // character are AGG's own, lookups by index are made here.
   const char* font_signature() const;
@@ -80,6 +94,8 @@ private:
   using tPath = agg::path_storage_integer<agg::int32, 6>;
 
   bool LoadFace(const rFontFile& file);
+  // The signature of the font the codes are looked up in now.
+  const char* FontSignature() const;
 
   agg::trans_affine mAffine;
   // AGG's engine writes its signature when it loads a face; before that the signature is
@@ -90,6 +106,13 @@ private:
   unsigned mPlane = 0;
   unsigned mOwnStamp = 0;  // counts the changes of index face and plane
   mutable std::string mSignature;
+  unsigned mMaxSlots = 32;
+  mutable std::vector<std::string> mSlots;  // the signature of the font each slot holds
+  mutable std::vector<std::string> mSlotNames;
+  mutable std::vector<uint64_t> mSlotUsed;
+  mutable uint64_t mSlotClock = 0;
+  mutable bool mSlotReset = false;
+  mutable std::string mSlotName;
   unsigned mIndexGlyph = 0;
   tPath mPath;
   agg::rect_i mBounds{0, 0, 0, 0};
@@ -101,17 +124,29 @@ private:
 class cGlyphCache : public agg::font_cache_manager<cFontEngine> {
 public:
   explicit cGlyphCache(cFontEngine& engine, unsigned max_fonts = 32)
-      : agg::font_cache_manager<cFontEngine>(engine, max_fonts), mEngine(engine) {}
+      : agg::font_cache_manager<cFontEngine>(engine, max_fonts), mEngine(engine) {
+    engine.SetCacheSlots(max_fonts);
+  }
   cFontEngine& Engine() { return mEngine; }
   // The glyph of a code (a character, or a glyph index while the engine looks up by
   // index) from the cache of its plane; null when the face has no outline for it.
   const agg::glyph_cache* glyph(unsigned glyph_code) {
     mEngine.SetPlane(glyph_code >> 16);
+    // A font that takes over a slot of the cache finds it empty.
+    const int stamp = mEngine.change_stamp();
+    if (!mStampSeen || stamp != mStamp) {
+      mStampSeen = true;
+      mStamp = stamp;
+      mEngine.font_signature();
+      if (mEngine.TakeSlotReset()) reset_cache();
+    }
     return agg::font_cache_manager<cFontEngine>::glyph(glyph_code);
   }
 
 private:
   cFontEngine& mEngine;
+  int mStamp = 0;
+  bool mStampSeen = false;
 };
 
 // Glyph codes are glyph indexes of an instance's face while the object lives.

@@ -10,53 +10,46 @@
 namespace {
 
 constexpr std::string_view cnFallbackScript = "Xxxx";
-constexpr const char* cnWrongEncoding = "## Wrong Locale (Encoding)";
-constexpr const char* cnNoLayout = "## Font not UCS compatible";
 
-uint32_t text_checksum(const std::string& text) {
+}  // namespace
+
+uint32_t script_text_checksum(const std::string& text) {
   return text.empty() ? 0 : ~crc32_update(0xFFFFFFFF, text.data(), int64_t(text.size()));
 }
 
-// Clears the default encoding while the object lives, so that the text is read through
-// the locale's encoding alone.
-class rNoDefaultEncoding {
-public:
-  rNoDefaultEncoding() : mSaved(encoding_get_default()) { encoding_set_default(0); }
-  ~rNoDefaultEncoding() { encoding_set_default(mSaved); }
-  rNoDefaultEncoding(const rNoDefaultEncoding&) = delete;
-  rNoDefaultEncoding& operator=(const rNoDefaultEncoding&) = delete;
+cNoDefaultEncoding::cNoDefaultEncoding() : mSaved(encoding_get_default()) { encoding_set_default(0); }
 
-private:
-  uint32_t mSaved;
-};
+cNoDefaultEncoding::~cNoDefaultEncoding() { encoding_set_default(mSaved); }
 
-}  // namespace
+void script_locale_prepare(cFont& font, const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
+                           std::string_view country, std::string_view variant) {
+  if (!locale) {
+    encoding = 0;
+    locale = locale_find(language, country, variant);
+    if (locale && locale->ansi_encoding) encoding = encoding_find(locale->ansi_encoding, false);
+  }
+  if (!locale) return;
+  // The font's face serves the locale's script and every script without a face.
+  std::string face;
+  font.FaceName(face);
+  const std::string_view own = locale->script ? std::string_view(locale->script) : std::string_view();
+  if (!own.empty()) font.AddScriptFace(own, face);
+  font.AddScriptFace(cnFallbackScript, face);
+  if (!own.empty()) font.SelectScriptFace(own, face);
+  font.SelectScriptFace(cnFallbackScript, face);
+}
 
 bool script_text_prepare(const std::string& text, cFont* font, std::unique_ptr<cScriptText>& script,
                          uint32_t& checksum, const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
                          std::string_view country, std::string_view variant) {
-  const uint32_t crc = text_checksum(text);
+  const uint32_t crc = script_text_checksum(text);
   if (crc != checksum) {
     checksum = crc;
     script.reset();
   }
   if (!font || text.empty()) return true;
 
-  if (!locale) {
-    encoding = 0;
-    locale = locale_find(language, country, variant);
-    if (locale && locale->ansi_encoding) encoding = encoding_find(locale->ansi_encoding, false);
-  }
-  if (locale) {
-    // The font's face serves the locale's script and every script without a face.
-    std::string face;
-    font->FaceName(face);
-    const std::string_view own = locale->script ? std::string_view(locale->script) : std::string_view();
-    if (!own.empty()) font->AddScriptFace(own, face);
-    font->AddScriptFace(cnFallbackScript, face);
-    if (!own.empty()) font->SelectScriptFace(own, face);
-    font->SelectScriptFace(cnFallbackScript, face);
-  }
+  script_locale_prepare(*font, locale, encoding, language, country, variant);
   if (script) return true;
 
   bool result = true;
@@ -64,12 +57,12 @@ bool script_text_prepare(const std::string& text, cFont* font, std::unique_ptr<c
   if (encoding >= 1) {
     auto prepared = std::make_unique<cScriptText>();
     {
-      rNoDefaultEncoding no_default;
+      cNoDefaultEncoding no_default;
       std::unique_ptr<cEncoding> en = encoding_create(uint32_t(encoding));
       if (!en || en->AttachCharString(text, 0) < 0 || !prepared->SetText(en.get())) {
-        message = cnWrongEncoding;
+        message = cnTextWrongEncoding;
       } else if (!prepared->Layout(font)) {
-        message = cnNoLayout;
+        message = cnTextNoLayout;
       }
     }
     if (!message) {

@@ -1,9 +1,15 @@
 #include "framework/richtext/zef_complex_text.h"
 
+#include <cmath>
+
 #include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/render/zef_font.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/render/zef_script_text.h"
+#include "framework/render/zef_style_snapshots.h"
 #include "framework/text/zef_encoding.h"
+#include "framework/text/zef_encoding_registry.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 namespace {
@@ -45,6 +51,62 @@ private:
   eTextMode mMode = TEXT_FLAT;
 };
 
+// While drawing, property changes are applied to the surface: colours, decorations, the
+// background box, the pen and the fill; and link pieces switch the link effect on and off.
+// This gives them back too, so that drawing a text leaves the caller's surface as it was.
+class cDrawingStyleKeeper {
+public:
+  explicit cDrawingStyleKeeper(cRendererSurface& surface)
+      : mSurface(surface), mPen(surface.GetPen()), mFill(surface.GetFill()) {
+    mTextColor = surface.GetTextColor();
+    mBackOn = surface.HasTextBackground();
+    mBackColor = surface.GetTextBackgroundColor();
+    mUnderline = surface.GetUnderline();
+    mUnderlineWords = surface.GetUnderlineWordsOnly();
+    mStrikeout = surface.GetStrikeout();
+    mStrikeoutWords = surface.GetStrikeoutWordsOnly();
+    const rGraphicsState& state = surface.State();
+    mEffectOn = state.effectOn;
+    mEffectCallback = state.effectCallback;
+    mEffectMargin = state.effectMargin;
+    mEffectData = state.effectData;
+  }
+  ~cDrawingStyleKeeper() {
+    mSurface.SetPen(mPen.get(), true);
+    mSurface.SetFill(mFill.get(), true);
+    mSurface.StoreTextColor(mTextColor);
+    if (mBackOn)
+      mSurface.SetTextBackground(mBackColor);
+    else
+      mSurface.NoTextBackground();
+    mSurface.SetUnderline(mUnderline, mUnderlineWords);
+    mSurface.SetStrikeout(mStrikeout, mStrikeoutWords);
+    rGraphicsState& state = mSurface.State();
+    state.effectOn = mEffectOn;
+    state.effectCallback = mEffectCallback;
+    state.effectMargin = mEffectMargin;
+    state.effectData = mEffectData;
+  }
+  cDrawingStyleKeeper(const cDrawingStyleKeeper&) = delete;
+  cDrawingStyleKeeper& operator=(const cDrawingStyleKeeper&) = delete;
+
+private:
+  cRendererSurface& mSurface;
+  std::unique_ptr<cPen> mPen;
+  std::unique_ptr<cFill> mFill;
+  uint32_t mTextColor = 0;
+  bool mBackOn = false;
+  uint32_t mBackColor = 0;
+  eTextDecoration mUnderline = DECOR_NONE;
+  bool mUnderlineWords = false;
+  eTextDecoration mStrikeout = DECOR_NONE;
+  bool mStrikeoutWords = false;
+  uint8_t mEffectOn = 0;
+  tEffectCallback mEffectCallback;
+  double mEffectMargin = 0;
+  void* mEffectData = nullptr;
+};
+
 }  // namespace
 
 cComplexText::cComplexText() = default;
@@ -53,6 +115,8 @@ cComplexText::~cComplexText() = default;
 
 void cComplexText::ClearLayout() {
   mEntries.reset();
+  mLinks.reset();
+  mLinkCursor = nullptr;
   mTextWidth = mTextHeight = -1;
   mLayoutWidth = mPageHeight = 0;
   mHasFormat = mHasLayout = mHasPages = false;
@@ -102,6 +166,7 @@ bool cComplexText::Format(cRendererSurface* surface, cFont* font, uint8_t align_
     surface->SetFont(font);
     mReading.Start();
     mEntries = std::make_unique<cLayoutEntries>();
+    mLinks = std::make_unique<cHyperLinks>();
     mForceAscii = force_ascii;
     mLineSpacing = line_spacing;
     mAlignH = align_h;
@@ -109,10 +174,167 @@ bool cComplexText::Format(cRendererSurface* surface, cFont* font, uint8_t align_
     rFormatting& f = mReading.formatting;
     f.font = font;
     f.surface = surface;
+    f.links = mLinks.get();
     f.Reset(align_h, align_v, line_spacing);
     mReading.forceAscii = force_ascii;
     richtext_read(mReading, mParser->First(), nullptr, *mEntries);
     mHasFormat = true;
     return true;
   });
+}
+
+void cComplexText::ClearLinkAreas() {
+  if (!mLinks) return;
+  for (rHyperLink* link = mLinks->First(); link; link = link->next)
+    if (link->hit) link->hit->Clear();
+}
+
+rFormatting& cComplexText::Pass(cRendererSurface* surface, cFont* font) {
+  rFormatting& f = mReading.formatting;
+  f.font = font;
+  f.surface = surface;
+  if (!mLinks) mLinks = std::make_unique<cHyperLinks>();
+  f.links = mLinks.get();
+  f.Reset(mAlignH, mAlignV, mLineSpacing);
+  return f;
+}
+
+bool cComplexText::Layout(double width) {
+  if (!(width >= 0) || !std::isfinite(width)) return mHasLayout;
+  mHasLayout = mHasPages = false;
+  mPageCount = 0;
+  mTextWidth = mTextHeight = -1;
+  mLayoutWidth = mPageHeight = 0;
+  return zef_guarded(this, false, [&] {
+    if (!mHasFormat || !mEntries || !mSurface || !mFont) raise_error(errPreCondition, "{not mHasFormat}");
+    cFontStateKeeper keep(*mSurface, mFont);
+    mSurface->SetFont(mFont);
+    // The boxes take their link entries anew. Parts this layout leaves out (the text
+    // column of a tags block at a small width) keep none of the old ones.
+    mEntries->ForgetLayout();
+    mLinkCursor = nullptr;
+    if (mLinks) mLinks->Clear();
+    rFormatting& f = Pass(mSurface, mFont);
+    double widest = 0, height = 0;
+    mEntries->Layout(f, width, widest, height, "{not box.span.Layout(Self,width)}");
+    mTextWidth = widest;
+    mTextHeight = height;
+    mLayoutWidth = width;
+    mPageHeight = 0;
+    mHasLayout = true;
+    return true;
+  });
+}
+
+cFont* cComplexText::DrawingSurface(cRendererSurface* surface) {
+  if (!surface || !surface->IsAttached()) raise_error(errPreCondition, "{not qln.DocRendering}");
+  cFont* font = surface->GetFont();
+  if (!font) raise_error(errPreCondition, "{fonts = NIL}");
+  mSurface = surface;
+  mFont = font;
+  return font;
+}
+
+bool cComplexText::Render(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit) {
+  return zef_guarded(this, false, [&] {
+    if (!mHasLayout || !mEntries) raise_error(errPreCondition, "{not mHasLayout}");
+    cFont* font = DrawingSurface(surface);
+    cFontStateKeeper keep(*surface, font);
+    cDrawingStyleKeeper keep_style(*surface);
+    ClearLinkAreas();
+    mEntries->Render(Pass(surface, font), mode, x, y, hit);
+    return true;
+  });
+}
+
+bool cComplexText::Paginate(double page_height) {
+  return zef_guarded(this, false, [&] {
+    if (!mHasLayout || !mEntries || !mSurface || !mFont) raise_error(errPreCondition, "{not mHasLayout}");
+    if (!(page_height > 0)) raise_error(errPreCondition, "{height<=0}");
+    cFontStateKeeper keep(*mSurface, mFont);
+    mSurface->SetFont(mFont);
+    double at = 0, y_in_page = 0;
+    int32_t page = 1;
+    mEntries->Paginate(Pass(mSurface, mFont), at, page, page_height, y_in_page);
+    mPageHeight = page_height;
+    mPageCount = page;
+    mHasPages = true;
+    return true;
+  });
+}
+
+bool cComplexText::RenderPage(cRendererSurface* surface, int32_t page, double x, double y, uint8_t mode,
+                              cHitTest* hit) {
+  return zef_guarded(this, false, [&] {
+    if (!mHasPages || !mEntries) raise_error(errPreCondition, "{not mHasPages}");
+    cFont* font = DrawingSurface(surface);
+    if (page < 1 || page > mPageCount) return true;
+    cFontStateKeeper keep(*surface, font);
+    cDrawingStyleKeeper keep_style(*surface);
+    ClearLinkAreas();
+    mEntries->RenderPage(Pass(surface, font), page, x, y, mode, hit);
+    return true;
+  });
+}
+
+rHyperLink* cComplexText::FirstLink() {
+  mLinkCursor = mHasLayout && mLinks ? mLinks->First() : nullptr;
+  return mLinkCursor;
+}
+
+rHyperLink* cComplexText::NextLink() {
+  if (!mLinkCursor) return nullptr;
+  mLinkCursor = mLinkCursor->next;
+  return mLinkCursor;
+}
+
+bool cached_complex_text(const std::string& text, cRendererSurface* surface, cFont* font, uint8_t align_h,
+                         double width, std::string_view language, std::string_view country, std::string_view variant,
+                         int64_t& encoding, const rLocaleEntry*& locale, uint32_t& checksum,
+                         std::unique_ptr<cComplexText>& rich) {
+  const uint32_t crc = script_text_checksum(text);
+  if (crc != checksum) {
+    checksum = crc;
+    rich.reset();
+  }
+  if (!font || text.empty()) return true;
+  script_locale_prepare(*font, locale, encoding, language, country, variant);
+  if (rich) return true;
+  try {
+    bool result = true;
+    auto made = std::make_unique<cComplexText>();
+    std::string shown = bars_to_teml(text);
+    const double spacing = surface ? surface->GetLineSpacing() : 0;
+    bool formatted = false;
+    if (encoding >= 1 && locale) {
+      const char* message = nullptr;
+      {
+        cNoDefaultEncoding no_default;
+        const std::string ended = shown + "~)";
+        std::unique_ptr<cEncoding> en = encoding_create(uint32_t(encoding));
+        if (!en || en->AttachCharString(ended, 0) < 0 || !made->OpenEncoding(en.get()))
+          message = cnTextWrongEncoding;
+        else if (!made->Format(surface, font, align_h, ALIGN_BOTTOM, spacing, false))
+          message = cnTextNoLayout;
+        else
+          formatted = true;
+      }
+      if (!formatted) {
+        made = std::make_unique<cComplexText>();
+        shown = message;
+        result = false;
+      }
+    }
+    if (!formatted) {
+      if (!made->OpenText(shown + "~)")) raise_error(errRunTime, "{not ct.OpenText(text)}");
+      if (!made->Format(surface, font, align_h, ALIGN_BOTTOM, spacing, true))
+        raise_error(errRunTime, "{not ct.Format(qln,fonts)}");
+    }
+    if (!made->Layout(width)) raise_error(errRunTime, "{not ct.Layout(width)}");
+    rich = std::move(made);
+    return result;
+  } catch (const std::exception&) {
+    rich.reset();
+    return false;
+  }
 }

@@ -6,14 +6,23 @@
 //   cComplexText text;
 //   if (!text.OpenText("~<b>Hello~> world")) { ... text.Log() says why ... }
 //   text.Format(&surface, &font, ALIGN_LEFT, ALIGN_BOTTOM, 0, false);
+//   text.Layout(300);                            // lines of at most 300 pixels
+//   text.Render(&surface, DRAW_PLAIN | DRAW_LINKS, 10, 10, nullptr);
+//   for (rHyperLink* link = text.FirstLink(); link; link = text.NextLink()) ... link->hit ...
 //
-// Open resets everything after it. Failures are logged on the object and answered as
-// false; a failed Open keeps the previous document with its layout and flags.
+//   text.Paginate(page_height);                  // or page by page
+//   for (int32_t page = 1; page <= text.PageCount(); ++page) text.RenderPage(...);
+//
+// Open resets everything after it, Format resets the layout and Layout the pages. Failures
+// are logged on the object and answered as false; a failed Open keeps the previous document
+// with its layout and flags. Layout, Paginate and the drawing give the font and the
+// surface's text settings back as they found them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
@@ -21,8 +30,10 @@
 
 class cEncoding;
 class cFont;
+class cHitTest;
 class cParserZodiZero;
 class cRendererSurface;
+struct rLocaleEntry;
 
 class cComplexText : public cException {
   ZEF_KIND(cComplexText, cException)
@@ -48,6 +59,24 @@ public:
   // or measuring fails.
   bool Format(cRendererSurface* surface, cFont* font, uint8_t align_h, uint8_t align_v, double line_spacing,
               bool force_ascii);
+  // Breaks the lines to the width (0: only where the text breaks them) and stacks the
+  // boxes. A width below 0 (or not a number) changes nothing and answers HasLayout. Fails
+  // (279) before a Format and (287) when a box cannot be laid out.
+  bool Layout(double width);
+  // Draws the laid-out text with its top left corner at (x, y), in the font selected in
+  // the surface; mode is of DRAW_PLAIN, DRAW_LINKS, DRAW_ALL. Fails (279) before a Layout,
+  // with a surface that is not attached or has no font.
+  bool Render(cRendererSurface* surface, uint8_t mode, double x, double y, cHitTest* hit);
+  // Splits the laid-out text into pages of the height; lines are never split. Fails (279)
+  // before a Layout and for a height not above 0, keeping the earlier pages.
+  bool Paginate(double page_height);
+  // Draws page 1 to PageCount (any other draws nothing) as Render draws the whole.
+  bool RenderPage(cRendererSurface* surface, int32_t page, double x, double y, uint8_t mode, cHitTest* hit);
+
+  // The link entries of the layout: each a piece or box inside a link span, with its hit
+  // area after a drawing. FirstLink answers null before a Layout.
+  rHyperLink* FirstLink();
+  rHyperLink* NextLink();
 
   bool HasText() const { return mHasText; }
   bool HasFormat() const { return mHasFormat; }
@@ -67,6 +96,13 @@ public:
 private:
   // Keeps a parse that succeeded and resets what depended on the old one.
   void Adopt(std::unique_ptr<cParserZodiZero> parser);
+  // The formatting for a pass: font and surface, the Format alignments and spacing, the
+  // link list.
+  rFormatting& Pass(cRendererSurface* surface, cFont* font);
+  // Link areas hold only what the latest drawing drew.
+  void ClearLinkAreas();
+  // Checks and takes the surface a drawing pass draws on, with its font.
+  cFont* DrawingSurface(cRendererSurface* surface);
 
   std::unique_ptr<cParserZodiZero> mParser;
   bool mHasText = false;
@@ -74,6 +110,8 @@ private:
   bool mHasLayout = false;
   bool mHasPages = false;
   std::unique_ptr<cLayoutEntries> mEntries;
+  std::unique_ptr<cHyperLinks> mLinks;
+  rHyperLink* mLinkCursor = nullptr;
   double mLayoutWidth = 0;
   double mPageHeight = 0;
   double mTextWidth = -1;
@@ -88,3 +126,18 @@ private:
   bool mForceAscii = false;
   rRichTextReading mReading;
 };
+
+// Keeps one rich text prepared for a text shown again and again: rich (with encoding,
+// locale and checksum, kept by the caller between calls) is made anew only when the text's
+// checksum changed. "|" in the text breaks a line, "||" a paragraph. On the first call the
+// locale entry of (language, country, variant) is found and its code page read the text,
+// with force-ASCII off; without one the text's bytes are read with force-ASCII on. A text
+// that cannot be read or formatted through the locale shows why ("## Wrong Locale
+// (Encoding)", "## Font not UCS compatible") and the answer is false. The text is laid out
+// to the width, formatted with the given horizontal alignment, ALIGN_BOTTOM and the
+// surface's line spacing. Without font or text nothing is made and the answer is true; when
+// even the message cannot be shown, rich becomes null and the answer is false.
+bool cached_complex_text(const std::string& text, cRendererSurface* surface, cFont* font, uint8_t align_h,
+                         double width, std::string_view language, std::string_view country, std::string_view variant,
+                         int64_t& encoding, const rLocaleEntry*& locale, uint32_t& checksum,
+                         std::unique_ptr<cComplexText>& rich);

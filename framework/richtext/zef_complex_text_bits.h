@@ -22,6 +22,8 @@
 #include "framework/richtext/zef_complex_text_props.h"
 #include "framework/text/zef_encoding.h"
 
+struct rHyperLink;
+
 // Kinds of pieces.
 enum eTextBitKind : uint8_t {
   TB_TEXT8 = 1,        // text: every TextPoint below 256
@@ -48,7 +50,7 @@ struct rTextBit {
   double lineHeight = 0;
   double lineSpacing = 0;
   uint8_t alignH = 0, alignV = 0;
-  const void* link = nullptr;  // the link entry the piece belongs to
+  rHyperLink* link = nullptr;  // the link entry of a piece inside a link span
 
   std::string text;                        // TB_TEXT8
   std::unique_ptr<cEncoding> wide;         // TB_TEXT_WIDE

@@ -1,6 +1,7 @@
 // The layout of a rich text: an ordered list of entries (cLayoutEntries), each a box, a
 // vertical gap or a list of recorded property changes. Boxes are measured when the text is
-// read (Format) and placed when it is laid out to a width.
+// read (Format), placed when it is laid out to a width (Layout), assigned to pages of a
+// height (Paginate) and drawn whole (Render) or page by page (RenderPage).
 //
 //   cBoxSpace      a vertical gap of whole lines ("~(p)")
 //   cBoxString     an 8-bit text: the counter tag of a numbered row
@@ -14,10 +15,54 @@
 #include <string>
 #include <vector>
 
+#include "framework/render/zef_hittest.h"
 #include "framework/richtext/zef_complex_text_bits.h"
 #include "framework/richtext/zef_complex_text_props.h"
 
 class cLayoutEntries;
+
+// ---- links ----
+
+// One piece or box inside a link span: its target (the "href" property, not owned), a state
+// the owner of the text sets (0 at rest, 1 and 2 highlighted) and the area the latest
+// drawing covered.
+struct rHyperLink {
+  rHyperLink* next = nullptr;
+  uint8_t state = 0;
+  const cPropertyString* link = nullptr;
+  std::unique_ptr<cHitTest> hit;
+};
+
+// The link entries of a rich text, in layout order; a link over several pieces has an entry
+// for each.
+class cHyperLinks {
+public:
+  rHyperLink* Append(const cPropertyString* link);
+  void Clear();
+  rHyperLink* First() const { return mItems.empty() ? nullptr : mItems.front().get(); }
+  int32_t Count() const { return int32_t(mItems.size()); }
+
+private:
+  std::vector<std::unique_ptr<rHyperLink>> mItems;
+};
+
+// Drawing modes, as flags.
+enum : uint8_t {
+  DRAW_PLAIN = 2,  // text outside links
+  DRAW_LINKS = 4,  // link text with its glow and hit area
+  DRAW_ALL = 8,
+};
+
+// The layout's page assignment of a paragraph or complex box: a record for each page the box
+// reaches.
+struct rPageRecord {
+  int32_t page = 0;       // from 1
+  double pageTop = 0;     // the layout y at which the page begins
+  int32_t firstLine = 0;  // paragraph boxes: 1-based
+  int32_t lineCount = 0;
+  const rTextBit* firstPiece = nullptr;  // complex boxes: the piece that begins the page's first line
+};
+using cPagination = std::vector<rPageRecord>;
 
 class cLayoutBox : public cBase {
   ZEF_KIND(cLayoutBox, cBase)
@@ -25,12 +70,30 @@ class cLayoutBox : public cBase {
 public:
   // Measures the box in the formatting in force; false when it cannot.
   virtual bool Format(rFormatting&) { return true; }
+  // Lays the box out to the width (0: no wrapping); false when it cannot.
+  virtual bool Layout(rFormatting&, double /*width*/) { return true; }
+  // Draws the box with its own position added to (x, y), in a mode of DRAW_ flags; hit
+  // receives the plain drawing.
+  virtual void Render(rFormatting&, uint8_t /*mode*/, double /*x*/, double /*y*/, cHitTest* /*hit*/) {}
+  // Records the page(s) of the box and advances the layout position y, the page number and
+  // the height used on the current page.
+  virtual void Paginate(rFormatting&, double& /*y*/, int32_t& /*page*/, double /*page_height*/,
+                        double& /*y_in_page*/) {}
+  // Draws what lies on the page, moved up by that page's top.
+  virtual void RenderPage(rFormatting&, int32_t /*page*/, double /*x*/, double /*y*/, uint8_t /*mode*/,
+                          cHitTest* /*hit*/) {}
+  // Drops what the last layout gave the box: its link entries (the link list is emptied
+  // before every layout) and, for parts the next layout may leave out, what would draw.
+  virtual void ForgetLayout() { link = nullptr; }
   // "paragraph[...]", "space 2" ...: what tests compare.
   virtual std::string Describe() const = 0;
 
+  // A new entry of the formatting's link list when a link is in force; else null.
+  static rHyperLink* MakeLink(rFormatting& f);
+
   double x = 0, y = 0;
   double width = -1, height = -1;  // -1: not measured
-  const void* link = nullptr;
+  rHyperLink* link = nullptr;
 };
 
 // A vertical gap of count lines of the font in force.
@@ -42,6 +105,8 @@ public:
   int32_t Count() const { return mCount; }
   // Width 0, height the font's cell height times the count.
   bool Format(rFormatting& f) override;
+  // Stays on the current page, even when it overflows it.
+  void Paginate(rFormatting&, double& y, int32_t& page, double page_height, double& y_in_page) override;
   std::string Describe() const override;
 
   int32_t page = 0;
@@ -59,6 +124,10 @@ public:
   const std::string& Text() const { return mText; }
   // The size of the text's glyph box.
   bool Format(rFormatting& f) override;
+  bool Layout(rFormatting& f, double width) override;
+  void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
+  void Paginate(rFormatting&, double& y, int32_t& page, double page_height, double& y_in_page) override;
+  void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
   std::string Describe() const override;
 
   int32_t page = 0;
@@ -83,11 +152,21 @@ public:
   cScriptParagraph* Paragraph() const { return mParagraph.get(); }
   // Nothing to measure: the paragraph is measured when it is laid out.
   bool Format(rFormatting&) override { return true; }
+  // The paragraph layout breaks the lines; the box is as large as their bounds.
+  bool Layout(rFormatting& f, double width) override;
+  void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
+  // Whole lines go to pages; a line that does not fit in the rest of a page begins the next.
+  void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
+  void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  void ForgetLayout() override;
   // paragraph["one two"]
   std::string Describe() const override;
+  const cPagination& Pages() const { return mPages; }
 
 private:
   std::unique_ptr<cScriptParagraph> mParagraph;
+  cPagination mPages;
+  bool mLaidOut = false;
 };
 
 // A run that is measured and broken into lines piece by piece.
@@ -104,12 +183,22 @@ public:
   // Measures every piece in the formatting it is drawn with: property changes are
   // previewed on the way, script texts are laid out with the font in force.
   bool Format(rFormatting& f) override;
+  // Breaks the pieces into lines of the width and places them (zef_complex_text_lines.cpp).
+  bool Layout(rFormatting& f, double width) override;
+  void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
+  // Whole lines go to pages, as the layout ended them.
+  void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
+  void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  // Every piece without its link, invisible and ending no line.
+  void ForgetLayout() override;
   std::string Describe() const override;
+  const cPagination& Pages() const { return mPages; }
 
 private:
   void Measure(rFormatting& f);
 
   std::unique_ptr<cTextBits> mRun;
+  cPagination mPages;
 };
 
 // One row of a tags block.
@@ -143,6 +232,14 @@ class cBoxTags : public cLayoutBox {
 public:
   cBoxTags();
   ~cBoxTags() override;
+  // The two columns: tags at the width their unit gives (or as wide as the widest tag),
+  // a gap, and the text in the rest of the width.
+  bool Layout(rFormatting& f, double width) override;
+  void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
+  // Each row's tag and text are paginated side by side; the row goes on below the longer.
+  void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
+  void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
+  void ForgetLayout() override;
   std::string Describe() const override;
 
   std::vector<std::unique_ptr<rTagRow>> rows;
@@ -179,6 +276,38 @@ public:
   // The entries, " || " between them: "props{ct=FFFF0000}", a box's Describe.
   std::string Describe() const;
 
+  // Stacks the entries into a column at the width: boxes laid out and placed one below the
+  // other, space boxes placed, property lists previewed. widest and height are the column's
+  // size. A box that fails raises 287 with the text given.
+  void Layout(rFormatting& f, double width, double& widest, double& height, const char* failure);
+  // Boxes draw, property lists replay for drawing, space boxes draw nothing.
+  void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit);
+  // Boxes and space boxes paginate, property lists are previewed.
+  void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page);
+  void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit);
+  // ForgetLayout of every box, those inside tags blocks included.
+  void ForgetLayout();
+
 private:
   std::vector<std::unique_ptr<rLayoutEntry>> mItems;
 };
+
+// ---- drawing a piece (zef_complex_text_draw.cpp) ----
+
+// One thing to draw: an 8-bit text, a script text or a whole paragraph, with the link entry
+// it belongs to.
+struct rDrawPiece {
+  const std::string* text = nullptr;
+  cScriptText* script = nullptr;
+  cScriptParagraph* paragraph = nullptr;
+  rHyperLink* link = nullptr;
+  uint8_t alignV = ALIGN_TOP;  // the vertical anchor; horizontally every piece is anchored left
+};
+
+// Draws the piece at (x, y) when the mode takes it: a link piece (DRAW_LINKS or DRAW_ALL)
+// first marks its area into its entry's hit test and draws its glow, then itself; any other
+// piece (DRAW_PLAIN or DRAW_ALL) just itself. hit receives the plain drawing.
+void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, double x, double y, cHitTest* hit);
+// Clears the entry's hit test and draws the rectangle into it, practically invisible (no
+// pen, white fill of alpha 1, no shadow); the surface's pen, fill and shadow stay.
+void richtext_mark_link_area(cRendererSurface& surface, const rRectD& box, rHyperLink& link);

@@ -36,6 +36,7 @@
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
 class cFont;
+class cHyperLinks;
 class cRendererSurface;
 
 // Property kinds: the byte each property object holds.
@@ -107,11 +108,13 @@ struct rTextFormatState {
 };
 
 // What properties work on: the state, the font in use and the drawing context the text is
-// measured and drawn with (neither owned).
+// measured and drawn with, and the link list that boxes inside a link span add their entries
+// to (none owned).
 struct rFormatting {
   rTextFormatState state;
   cFont* font = nullptr;
   cRendererSurface* surface = nullptr;
+  cHyperLinks* links = nullptr;
 
   // The state as reading starts: the alignments and spacing given, everything else at its
   // initial value.

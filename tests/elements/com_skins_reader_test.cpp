@@ -10,6 +10,7 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_lines.h"
+#include "elements/com_skins_path.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/raster/zef_colors.h"
 #include "tests/elements/zef_test_elements.h"
@@ -105,7 +106,10 @@ TEST(TreeReader, SkipsTheStructuresOfElementsItDoesNotReadYetWhole) {
                                        "~[gradient]~<b>~]" + cnLine));
   EXPECT_TRUE(read.answer);
   EXPECT_EQ(read.code, 0);
-  EXPECT_EQ(kinds(list), std::vector<int>{DK_LINE});
+  // The path reads its own body (a line there is no command of it); the gradient body is
+  // skipped whole.
+  EXPECT_EQ(kinds(list), (std::vector<int>{DK_PATH, DK_LINE}));
+  EXPECT_EQ(path_of_entry(list.FirstEntry())->Entries().Count(), 0);
 }
 
 // ---- entry heads ----

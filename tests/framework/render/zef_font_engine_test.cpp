@@ -150,6 +150,31 @@ std::string collection_of(const std::vector<std::string>& fonts) {
 
 // AGG's engine tells faces apart by file name alone; each face of a collection is still
 // its own face.
+// More fonts than the cache holds: the fonts used longest ago give up their slots, and a
+// font that comes back is served its own glyphs again, never another size's.
+TEST(FontEngine, MoreFontsThanTheCacheHolds) {
+  cFontWinTT font;
+  font.Select("DejaVu Sans", 0, 16);
+  cGlyphCache& cache = *font.GlyphCache();
+  auto height_of_a = [&] {
+    const agg::glyph_cache* a = cache.glyph('A');
+    return a ? a->bounds.y2 - a->bounds.y1 : -1;
+  };
+  const int first = height_of_a();
+  ASSERT_GT(first, 0);
+  for (int round = 0; round < 2; ++round) {
+    int last = 0;
+    for (int size = 20; size < 100; size += 2) {
+      font.SetHeight(size);
+      const int height = height_of_a();
+      EXPECT_GT(height, last) << size;
+      last = height;
+    }
+    font.SetHeight(16);
+    EXPECT_EQ(height_of_a(), first) << round;
+  }
+}
+
 TEST(FontEngine, FacesOfACollection) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const std::string liberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";

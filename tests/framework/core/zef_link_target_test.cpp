@@ -1,0 +1,39 @@
+#include "framework/core/zef_link_target.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(LinkTarget, OnlyAbsoluteWebAndMailAddressesOpen) {
+  const struct {
+    const char* target;
+    bool allowed;
+  } cases[] = {
+      {"https://x.test/a", true},
+      {"http://x.test", true},
+      {"HTTPS://X.TEST/a?b=c#d", true},
+      {"MAILTO:a@b.test", true},
+      {"mailto:a@b.test?subject=x", true},
+      {"file:///a.txt", false},
+      {"FILE://host/a.txt", false},
+      {"a/b.txt", false},
+      {"/etc/passwd", false},
+      {"C:\\a.txt", false},
+      {"javascript:x", false},
+      {"ftp://x.test", false},
+      {"x.test", false},
+      {"", false},
+      {"http:", false},
+      {"http://", false},
+      {"https:///a", false},
+      {"http:x.test", false},
+      {"http:\\\\x.test", false},
+      {"mailto:", false},
+      {" https://x.test", false},
+      {"https://x.test/a b", false},
+      {"https://x.test/\n", false},
+      {"httpsx://x.test", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(link_target_allowed(c.target), c.allowed) << c.target;
+  EXPECT_FALSE(link_target_allowed(std::string("https://x.test\0/a", 17)));
+}
