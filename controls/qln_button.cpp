@@ -22,6 +22,7 @@
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/richtext/zef_complex_text.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void focus_glow(cRendererSurface& rs, const Outline& outline) {
   rs.NoShadow();
 }
 
-void caption(cRendererSurface& rs, const std::string& text, double blur, double x, double y) {
+void caption(cRendererSurface& rs, const std::string& text, cComplexText* rich, double blur, double x, double y) {
   rs.ResetShadow();
   rs.SetZoomShadow(1.0);
   rs.SetShadowEffect(SHADOW_BLUR);
@@ -94,7 +95,12 @@ void caption(cRendererSurface& rs, const std::string& text, double blur, double 
   rs.SetShadowColorRGBA(0, 0, 50, 200);
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   rs.RestorePen();
-  rs.DrawText(text, nullptr, x, y);
+  if (rich != nullptr) {
+    // Centred by its laid-out size, whatever its own alignment says.
+    rich->Render(&rs, DRAW_PLAIN | DRAW_LINKS, x - rich->TextWidth() / 2, y - rich->TextHeight() / 2, nullptr);
+  } else {
+    rs.DrawText(text, nullptr, x, y);
+  }
 }
 
 // The gradients a face made must not outlive it in the context's state.
@@ -172,7 +178,7 @@ const T& pick(const T (&table)[N], TColorIndex color) {
 }  // namespace
 
 void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, cHitTest* hit) {
+                        double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich) {
   rFace f;
   if (!face_of(x, y, w, h, 2, 2, f)) return;
   const rRoundColors& c = pick(cnRound, color);
@@ -221,12 +227,12 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
     rs.ClipToPaths(&group, 0, 0);
   }
   forget_gradients(rs);
-  caption(rs, text, 5, f.cx, f.cy - 1);
+  caption(rs, text, rich, 5, f.cx, f.cy - 1);
   if (clip) rs.EndClip();
 }
 
 void paint_button_box(cRendererSurface& rs, const std::string& text, bool clip, double x, double y, double w,
-                      double h, TColorIndex color, bool glow, cHitTest* hit) {
+                      double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich) {
   rFace f;
   if (!face_of(x, y, w, h, 2, 2, f)) return;
   const rFiveColors& c = pick(cnBox, color);
@@ -248,12 +254,12 @@ void paint_button_box(cRendererSurface& rs, const std::string& text, bool clip, 
   forget_gradients(rs);
 
   if (clip) rs.ClipToRect(f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1);
-  caption(rs, text, 3, f.cx, f.cy);
+  caption(rs, text, rich, 3, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
 void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, cHitTest* hit) {
+                        double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich) {
   rFace f;
   if (!face_of(x, y, w, h, 4, 4, f)) return;
   const rFiveColors& c = pick(cnGlass, color);
@@ -285,12 +291,12 @@ void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
-  caption(rs, text, 3, f.cx, f.cy);
+  caption(rs, text, rich, 3, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
 void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, double x, double y, double w,
-                      double h, TColorIndex color, bool glow, cHitTest* hit) {
+                      double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich) {
   rFace f;
   if (!face_of(x, y, w, h, 10, 6, f)) return;
   const rTwoColors& c = pick(cnGel, color);
@@ -327,13 +333,13 @@ void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, 
   forget_gradients(rs);
 
   if (!clip) rs.EndClip();
-  caption(rs, text, 5, f.cx, f.cy);
+  caption(rs, text, rich, 5, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
 void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, bool anisotropic, cHitTest* hit, bool use_custom,
-                        uint32_t light_color, uint32_t dark_color) {
+                        double h, TColorIndex color, bool glow, bool anisotropic, cHitTest* hit, cComplexText* rich,
+                        bool use_custom, uint32_t light_color, uint32_t dark_color) {
   rFace f;
   if (!face_of(x, y, w, h, 2, 2, f)) return;
   const rTwoColors& table = pick(cnCandy, color);
@@ -393,7 +399,7 @@ void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip
 
   rs.ResetTransformations(true);
   if (clip) rs.ClipToEllipse(dcx, dcy, rx, ry);
-  caption(rs, text, 5, dcx, dcy);
+  caption(rs, text, rich, 5, dcx, dcy);
   if (clip) rs.EndClip();
 }
 
@@ -406,10 +412,26 @@ TButtonScene::TButtonScene(TQLNButton* button)
 
 TButtonScene::~TButtonScene() { StopTimer(); }
 
+
 void TButtonScene::UpdateFont() {
   mFont->SetFaceName(font_face);
   mFont->SetSizePt(font_size);
   mFont->SetStyle(font_style);
+}
+
+void TButtonScene::RebuildRichText() {
+  mRichText.reset();
+  if (button_text.size() <= 1 || button_text.compare(0, 2, "~}") != 0) return;
+  auto rich = std::make_unique<cComplexText>();
+  if (!rich->OpenText(button_text)) return;
+  mFont->AddScriptFace("Xxxx", font_face);
+  mFont->SetStyle(font_style);
+  mFont->SetSizePt(font_size);
+  Lock();
+  Renderer()->SetFont(mFont.get());
+  const bool laid_out = rich->Format(Renderer(), mFont.get(), ALIGN_LEFT, ALIGN_CENTER, 0, false) && rich->Layout(0);
+  Unlock();
+  if (laid_out) mRichText = std::move(rich);
 }
 
 void TButtonScene::Render(int32_t width, int32_t height) {
@@ -485,15 +507,17 @@ void TButtonScene::Render(int32_t width, int32_t height) {
   rFaceEffect lighter{0, 190};
   if (gray) face_effect(rs, 10, lighter);
   cHitTest* hit = mHit.get();
+  cComplexText* rich = mRichText.get();
   switch (button_type) {
-    case BTN_ROUND: paint_button_round(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
-    case BTN_BOX: paint_button_box(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
+    case BTN_ROUND: paint_button_round(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit, rich); break;
+    case BTN_BOX: paint_button_box(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit, rich); break;
     case BTN_GLASS:
-      paint_button_glass(rs, button_text, clip_text, x + 3, y + 3, w - 3, h - 3, color_index, glow, hit);
+      paint_button_glass(rs, button_text, clip_text, x + 3, y + 3, w - 3, h - 3, color_index, glow, hit, rich);
       break;
-    case BTN_GEL: paint_button_gel(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit); break;
+    case BTN_GEL: paint_button_gel(rs, button_text, clip_text, x, y, w, h, color_index, glow, hit, rich); break;
     case BTN_CANDY:
-      paint_button_candy(rs, button_text, clip_text, x, y, w, h, color_index, glow, anisotropic, hit, false, 0, 0);
+      paint_button_candy(rs, button_text, clip_text, x, y, w, h, color_index, glow, anisotropic, hit, rich, false, 0,
+                         0);
       break;
   }
   if (gray) rs.ClearEffect();
@@ -552,6 +576,7 @@ void TQLNButton::SetMasterColor(bool on) { store(*mButtonScene, mButtonScene->ma
 void TQLNButton::SetButtonText(const std::string& text) {
   mButtonScene->button_text = text;
   mButtonScene->UpdateFont();
+  mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
 void TQLNButton::SetButtonType(TButtonType type) { store(*mButtonScene, mButtonScene->button_type, type); }
@@ -560,16 +585,19 @@ void TQLNButton::SetClipText(bool on) { store(*mButtonScene, mButtonScene->clip_
 void TQLNButton::SetFontFace(const std::string& face) {
   mButtonScene->font_face = face;
   mButtonScene->UpdateFont();
+  mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
 void TQLNButton::SetFontSize(double points) {
   mButtonScene->font_size = points;
   mButtonScene->UpdateFont();
+  mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
 void TQLNButton::SetFontStyle(uint8_t style) {
   mButtonScene->font_style = style;
   mButtonScene->UpdateFont();
+  mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
 void TQLNButton::SetFontColor(uint32_t color) { store(*mButtonScene, mButtonScene->font_color, color); }

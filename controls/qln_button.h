@@ -17,6 +17,7 @@
 #include "controls/qln_control.h"
 #include "controls/qln_scene.h"
 
+class cComplexText;
 class cFontWinTT;
 class cHitTest;
 class cRendererSurface;
@@ -24,22 +25,23 @@ class cRendererSurface;
 enum TButtonType : uint8_t { BTN_ROUND = 0, BTN_BOX = 1, BTN_GLASS = 2, BTN_GEL = 3, BTN_CANDY = 4 };
 enum TColorIndex : uint8_t { CLR_BLUE = 0, CLR_GREEN = 1, CLR_RED = 2, CLR_ORANGE = 3, CLR_YELLOW = 4, CLR_GRAY = 5 };
 
-// clip: the caption is cut at the inside of the face. glow: the yellow-to-red focus halo.
+// rich_text, when given, is a laid-out caption drawn centred by its laid-out size instead
+// of the plain one. clip: the caption is cut at the inside of the face. glow: the yellow-to-red focus halo.
 // hit (may be null) receives the body. CLR_GRAY switches off the glass and gel styles'
 // blurs: a grey face is drawn through an effect of the caller's.
 void paint_button_round(cRendererSurface& rs, const std::string& caption, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, cHitTest* hit);
+                        double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich_text = nullptr);
 void paint_button_box(cRendererSurface& rs, const std::string& caption, bool clip, double x, double y, double w,
-                      double h, TColorIndex color, bool glow, cHitTest* hit);
+                      double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich_text = nullptr);
 void paint_button_glass(cRendererSurface& rs, const std::string& caption, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, cHitTest* hit);
+                        double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich_text = nullptr);
 void paint_button_gel(cRendererSurface& rs, const std::string& caption, bool clip, double x, double y, double w,
-                      double h, TColorIndex color, bool glow, cHitTest* hit);
+                      double h, TColorIndex color, bool glow, cHitTest* hit, cComplexText* rich_text = nullptr);
 // A ball: a circle of half the shorter side in the middle of the rectangle, or, anisotropic,
 // the ellipse that fills it. With use_custom the two colours replace the table's.
 void paint_button_candy(cRendererSurface& rs, const std::string& caption, bool clip, double x, double y, double w,
-                        double h, TColorIndex color, bool glow, bool anisotropic, cHitTest* hit, bool use_custom,
-                        uint32_t light_color, uint32_t dark_color);
+                        double h, TColorIndex color, bool glow, bool anisotropic, cHitTest* hit,
+                        cComplexText* rich_text, bool use_custom, uint32_t light_color, uint32_t dark_color);
 
 // ---- the button control ----
 
@@ -62,6 +64,11 @@ public:
   cHitTest& Hit() { return *mHit; }
   cFontWinTT& Font() { return *mFont; }
   void UpdateFont();
+  // After a change of text or font: a caption of more than one character that begins
+  // with "~}" is laid out as rich text; anything else, or a caption that cannot be read or
+  // laid out, is drawn as one plain line.
+  void RebuildRichText();
+  cComplexText* RichText() const { return mRichText.get(); }
 
   // The properties (the button's setters store them and re-render).
   bool master_color = true;
@@ -91,6 +98,7 @@ private:
   TQLNButton* mButton;
   std::unique_ptr<cFontWinTT> mFont;
   std::unique_ptr<cHitTest> mHit;
+  std::unique_ptr<cComplexText> mRichText;
 };
 
 // The program's own push button: one of the five faces, hover and pressed looks, a focus

@@ -175,3 +175,24 @@ TEST(ButtonControl, FocusShowsTheGlow) {
   EXPECT_FALSE(f.Scene().focused);
   EXPECT_EQ(pixel_at(f.Render(), 80, 1), before);
 }
+
+// Only a caption of more than one character that begins with "~}" is rich; others, even
+// with other mark-up in them, are one plain line.
+TEST(ButtonControl, OnlyACaptionOpeningWithTildeBraceIsRich) {
+  struct Case {
+    const char* text;
+    bool rich;
+  } cases[] = {{"~}Save ~<b>all~>", true}, {"Save ~<b>all~>", false}, {" ~}Save", false},
+               {"~", false},               {"", false},               {"Quellon Button", false}};
+  rButtonFixture f;
+  f.button->SetFontFace("DejaVu Sans");
+  for (const Case& c : cases) {
+    f.button->SetButtonText(c.text);
+    EXPECT_EQ(f.Scene().RichText() != nullptr, c.rich) << c.text;
+    EXPECT_NE(f.Render(), nullptr) << c.text;
+  }
+  // The font's other setters rebuild it too.
+  f.button->SetButtonText("~}Rich");
+  f.button->SetFontSize(12);
+  EXPECT_NE(f.Scene().RichText(), nullptr);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
+#include "framework/richtext/zef_complex_text.h"
 #include "qln_test_scenes.h"
 
 namespace {
@@ -50,7 +52,7 @@ rStyle styles(TButtonType type, TColorIndex color = CLR_BLUE, bool anisotropic =
       break;
   }
   return {"candy", [=](auto& rs, auto& t, bool c, double x, double y, double w, double h, bool g, cHitTest* hit) {
-            paint_button_candy(rs, t, c, x, y, w, h, color, g, anisotropic, hit, false, 0, 0);
+            paint_button_candy(rs, t, c, x, y, w, h, color, g, anisotropic, hit, nullptr, false, 0, 0);
           }, 2, 2};
 }
 
@@ -164,7 +166,7 @@ TEST(ButtonFaces, CandyIsACircleOrAnEllipse) {
   };
   for (const Case& c : cases) {
     rFacePicture p;
-    paint_button_candy(p.rs, "", false, 50, 30, 100, 40, CLR_RED, false, c.anisotropic, &p.hit, false, 0, 0);
+    paint_button_candy(p.rs, "", false, 50, 30, 100, 40, CLR_RED, false, c.anisotropic, &p.hit, nullptr, false, 0, 0);
     p.rs.Detach();
     for (const Probe& probe : c.probes) {
       EXPECT_EQ(p.hit.HitAt(probe.x, probe.y) != 0, probe.hit)
@@ -175,7 +177,7 @@ TEST(ButtonFaces, CandyIsACircleOrAnEllipse) {
   }
   // Custom colours replace the table's.
   rFacePicture custom;
-  paint_button_candy(custom.rs, "", false, 50, 30, 100, 40, CLR_RED, false, false, nullptr, true, 0xFF00FF00u,
+  paint_button_candy(custom.rs, "", false, 50, 30, 100, 40, CLR_RED, false, false, nullptr, nullptr, true, 0xFF00FF00u,
                      0xFF00FF00u);
   custom.rs.Detach();
   const uint32_t rim = custom.Pixel(100, 67);
@@ -240,5 +242,45 @@ TEST(ButtonFaces, GrayGlassAndGelAreNotBlurred) {
     // highlight: the body colour itself unless the light was blurred upwards.
     const uint32_t body = color == CLR_GRAY ? 0xFF646464u : 0xFF2C3585u;
     EXPECT_EQ(gel.Pixel(55, 41) != body, blurred) << std::hex << gel.Pixel(55, 41);
+  }
+}
+
+// A rich caption is placed by its laid-out size: its ink is centred on the face although
+// it was formatted left-aligned.
+TEST(ButtonFaces, ARichCaptionIsCentredByItsLaidOutSize) {
+  for (TButtonType type : cnTypes) {
+    rFacePicture p, bare;
+    cComplexText rich;
+    ASSERT_TRUE(rich.OpenText("~}~<b>Wide rich caption~>"));
+    // Every run needs a script face: "Xxxx" is the fallback the button registers too.
+    p.font.AddScriptFace("Xxxx", "DejaVu Sans");
+    ASSERT_TRUE(rich.Format(&p.rs, &p.font, ALIGN_LEFT, ALIGN_CENTER, 0, false)) << rich.LastErrorCode();
+    ASSERT_TRUE(rich.Layout(0)) << rich.LastErrorCode();
+    ASSERT_GT(rich.TextWidth(), 60);
+    const rStyle style = styles(type, CLR_BLUE, true);
+    style.paint(bare.rs, "", false, 0, 0, 200, 100, false, nullptr);
+    if (type == BTN_CANDY) {
+      paint_button_candy(p.rs, "ignored", false, 0, 0, 200, 100, CLR_BLUE, false, true, nullptr, &rich, false, 0, 0);
+    } else if (type == BTN_ROUND) {
+      paint_button_round(p.rs, "ignored", false, 0, 0, 200, 100, CLR_BLUE, false, nullptr, &rich);
+    } else if (type == BTN_BOX) {
+      paint_button_box(p.rs, "ignored", false, 0, 0, 200, 100, CLR_BLUE, false, nullptr, &rich);
+    } else if (type == BTN_GLASS) {
+      paint_button_glass(p.rs, "ignored", false, 0, 0, 200, 100, CLR_BLUE, false, nullptr, &rich);
+    } else {
+      paint_button_gel(p.rs, "ignored", false, 0, 0, 200, 100, CLR_BLUE, false, nullptr, &rich);
+    }
+    p.rs.Detach();
+    bare.rs.Detach();
+    int32_t left = 200, right = -1;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x)
+        if (p.Pixel(x, y) != bare.Pixel(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << style.name;
+    EXPECT_NEAR((left + right) / 2.0, 100, 3) << style.name;
+    EXPECT_NEAR(right - left, rich.TextWidth(), 20) << style.name << ": the rich caption, not the plain one";
   }
 }
