@@ -571,6 +571,10 @@ int32_t value_property_read(const rTCProperty* property, std::string& text, doub
 void value_property_write(cWriteFlow& flow, std::string_view property, const rAValue& value);
 // The same text, returned; empty when nothing would be written.
 std::string value_property_text(std::string_view property, const rAValue& value);
+// A property list "<" items ">" whose items were joined with their leading separators: when
+// the first item was left out, the list would begin with ";", which the mark-up refuses (the
+// whole line would then read back empty), so that separator is dropped.
+std::string property_list_text(std::string_view items);
 // "entry", then ";name=" and the name in double quotes when there is one, then ";type="
 // and the role's keyword when there is a role.
 void entry_head_write(cWriteFlow& flow, const rDrawEntry& entry);

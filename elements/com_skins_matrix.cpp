@@ -150,14 +150,13 @@ void rObjMatrix::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
     std::string line(indentation);
     line += "  ~{";
     line += tag;
-    line += " <";
+    line += ' ';
     if (op->kind == MATRIX_ROTATE) {
-      line += value_property_text("angle", op->angle);
+      line += property_list_text(value_property_text("angle", op->angle));
     } else {
-      line += value_property_text("x", op->x);
-      line += value_property_text(";y", op->y);
+      line += property_list_text(value_property_text("x", op->x) + value_property_text(";y", op->y));
     }
-    line += ">}";
+    line += '}';
     flow.WriteLine(line);
   }
   flow.WriteLine(std::string(indentation) + "~]");

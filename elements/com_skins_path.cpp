@@ -399,23 +399,27 @@ void rObjPath::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view
     std::string line(indentation);
     line += "  ";
     const std::string end = value_property_text(";x", e->x) + value_property_text(";y", e->y);
+    std::string items;
     switch (e->type) {
       case PATH_MOVETO:
       case PATH_LINETO:
-        line += e->type == PATH_MOVETO ? "~{moveto <" : "~{lineto <";
-        line += value_property_text("x", e->x) + value_property_text(";y", e->y);
+        line += e->type == PATH_MOVETO ? "~{moveto " : "~{lineto ";
+        items = value_property_text("x", e->x) + value_property_text(";y", e->y);
         break;
       case PATH_ARCTO:
-        line += "~{arcto <" + optional_text("rx", e->rx) + optional_text(";ry", e->ry);
-        line += ";large=" + bool_to_text(e->large != 0, BOOL_YES_NO);
-        line += ";sweep=" + bool_to_text(e->sweep != 0, BOOL_YES_NO) + end;
+        line += "~{arcto ";
+        items = optional_text("rx", e->rx) + optional_text(";ry", e->ry);
+        items += ";large=" + bool_to_text(e->large != 0, BOOL_YES_NO);
+        items += ";sweep=" + bool_to_text(e->sweep != 0, BOOL_YES_NO) + end;
         break;
       case PATH_QUADTO:
-        line += "~{quadto <" + optional_text("cx", e->cx) + optional_text(";cy", e->cy) + end;
+        line += "~{quadto ";
+        items = optional_text("cx", e->cx) + optional_text(";cy", e->cy) + end;
         break;
       case PATH_CUBICTO:
-        line += "~{cubicto <" + optional_text("cx1", e->cx) + optional_text(";cy1", e->cy) +
-                optional_text(";cx2", e->rx) + optional_text(";cy2", e->ry) + end;
+        line += "~{cubicto ";
+        items = optional_text("cx1", e->cx) + optional_text(";cy1", e->cy) + optional_text(";cx2", e->rx) +
+                optional_text(";cy2", e->ry) + end;
         break;
       case PATH_CLOSE:
         line += "~{close}";
@@ -424,7 +428,8 @@ void rObjPath::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view
       default:
         continue;
     }
-    line += ">}";
+    line += property_list_text(items);
+    line += "}";
     flow.WriteLine(line);
   }
   flow.WriteLine(std::string(indentation) + "~]");

@@ -224,6 +224,14 @@ std::string value_property_text(std::string_view property, const rAValue& value)
   return out;
 }
 
+std::string property_list_text(std::string_view items) {
+  if (!items.empty() && items.front() == ';') items.remove_prefix(1);
+  std::string out("<");
+  out += items;
+  out += '>';
+  return out;
+}
+
 void value_property_write(cWriteFlow& flow, std::string_view property, const rAValue& value) {
   const std::string text = value_property_text(property, value);
   if (!text.empty()) flow.WriteText(text);

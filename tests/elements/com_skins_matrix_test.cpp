@@ -108,7 +108,7 @@ TEST(MatrixElement, WritesOneLinePerOperation) {
        "~[matrix <entry>]\r\n  ~{translate <x=10;y=0>}\r\n  ~{rotate <angle=90>}\r\n  ~{scale <x=2;y=0.5>}\r\n"
        "  ~{skew <x=0.5;y=0>}\r\n~]\r\n"},
       {"a translate with x unset", {{MATRIX_TRANSLATE, cnUnset, 5, 0}}, "",
-       "~[matrix <entry>]\r\n  ~{translate <;y=5>}\r\n~]\r\n"},
+       "~[matrix <entry>]\r\n  ~{translate <y=5>}\r\n~]\r\n"},
       {"a kind 0 item", {{MATRIX_NONE, 1, 1, 1}}, "", "~[matrix <entry>]\r\n~]\r\n"},
   };
   for (const Row& row : rows) {

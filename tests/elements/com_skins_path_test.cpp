@@ -135,9 +135,9 @@ TEST(PathElement, WritesOneLinePerCommand) {
     std::string document;
     const char* line;  // the second line written
   } rows[] = {
-      {"an arc without rx", "~{arcto <ry=5;x=1;y=2>}", "  ~{arcto <;ry=5;large=no;sweep=no;x=1;y=2>}\r\n"},
+      {"an arc without rx", "~{arcto <ry=5;x=1;y=2>}", "  ~{arcto <ry=5;large=no;sweep=no;x=1;y=2>}\r\n"},
       {"an arc", "~{arcto <rx=\"scdx\";ry=5;large=yes;sweep=yes>}", "  ~{arcto <rx=\"scdx\";ry=5;large=yes;sweep=yes>}\r\n"},
-      {"a quadratic curve", "~{quadto <cy=2;x=3>}", "  ~{quadto <;cy=2;x=3>}\r\n"},
+      {"a quadratic curve", "~{quadto <cy=2;x=3>}", "  ~{quadto <cy=2;x=3>}\r\n"},
       {"a cubic curve", "~{cubicto <cx1=1;cy1=2;cx2=3;cy2=4;x=5;y=6>}",
        "  ~{cubicto <cx1=1;cy1=2;cx2=3;cy2=4;x=5;y=6>}\r\n"},
       {"a move without y", "~{moveto <x=\"scdy/2\">}", "  ~{moveto <x=\"scdy / 2\">}\r\n"},
@@ -149,10 +149,8 @@ TEST(PathElement, WritesOneLinePerCommand) {
     const std::string text = write_entry(*read_list.FirstEntry());
     EXPECT_EQ(text, std::string("~[draw_path <entry;name=\"p\";internal=no>]\r\n") + row.line + "~]\r\n")
         << row.name;
-    // What is written reads back to the same text. (A property list that begins with ";",
-    // as a command written without its first value does, is refused by the parser: those
-    // lines lose their values when read again.)
-    if (std::string(row.line).find("<;") != std::string::npos) continue;
+    // What is written reads back to the same text, also for a command written without its
+    // first value (a list beginning with ";" would read back empty).
     cDrawEntries again(nullptr, '5', ROLE_NONE);
     ASSERT_EQ(read_tree(root, again, body(text)).code, 0) << row.name;
     EXPECT_EQ(write_entry(*again.FirstEntry()), text) << row.name;
