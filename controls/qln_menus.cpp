@@ -1,6 +1,14 @@
 #include "controls/qln_menus.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QVariant>
 #include <cmath>
 
 #include "controls/qln_bitmap.h"
@@ -240,6 +248,101 @@ cBitmap* cCustomDraw::DrawImage(int32_t image_index, bool disabled, int32_t widt
   rs.Detach();
   return buffer;
 }
+
+// ---- Qt menus and icons ----
+
+namespace {
+constexpr const char* kImageProperty = "zefMenuImage";
+
+// The item an option describes: its caption without the shortcut column, its action for the
+// default flag.
+rMenuItemInfo item_of(const QStyleOptionMenuItem& option, const QWidget* widget) {
+  rMenuItemInfo item;
+  item.caption = option.text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString();
+  item.checked = option.checked;
+  item.enabled = (option.state & QStyle::State_Enabled) != 0;
+  if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+    const QAction* action = menu->actionAt(option.rect.center());
+    if (action != nullptr) {
+      item.image_index = menu_action_image(action);
+      item.is_default = action == menu->defaultAction();
+    }
+  }
+  return item;
+}
+
+class cMenuStyle : public QProxyStyle {
+public:
+  cMenuStyle(cCustomDraw* painter, QStyle* base) : QProxyStyle(base), mPainter(painter) {}
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuItem || item == nullptr || item->menuItemType == QStyleOptionMenuItem::Separator)
+      return QProxyStyle::sizeFromContents(type, option, size, widget);
+    rMenuItemInfo info = item_of(*item, nullptr);
+    int32_t w = size.width(), h = size.height();
+    mPainter->MeasureMenuItem(info, w, h);
+    return {w, h};
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || item == nullptr || item->menuItemType == QStyleOptionMenuItem::Separator) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QColor back = item->palette.color(QPalette::Window);
+    const uint32_t background = color_rgb(uint8_t(back.red()), uint8_t(back.green()), uint8_t(back.blue()));
+    // A buffer that cannot be had leaves the item blank, as the platform would.
+    mPainter->DrawMenuItem(item_of(*item, widget), background, (item->state & State_Selected) != 0,
+                           item->rect.width(), item->rect.height(), painter, item->rect.x(), item->rect.y());
+  }
+
+private:
+  cCustomDraw* mPainter;
+};
+
+class cMenuIconEngine : public QIconEngine {
+public:
+  cMenuIconEngine(cCustomDraw* painter, int32_t index) : mPainter(painter), mIndex(index) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    cBitmap* b = mPainter->DrawImage(mIndex, mode == QIcon::Disabled, rect.width(), rect.height());
+    if (b == nullptr) return;
+    const QImage image(b->Data(), b->Width(), b->Height(), qsizetype(b->Stride()),
+                       QImage::Format_ARGB32_Premultiplied);
+    painter->drawImage(rect.topLeft(), image);
+  }
+  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    painter.end();
+    return QPixmap::fromImage(image);
+  }
+
+private:
+  cCustomDraw* mPainter;
+  int32_t mIndex;
+};
+}  // namespace
+
+void menu_action_set_image(QAction* action, int32_t image_index) {
+  if (action != nullptr) action->setProperty(kImageProperty, image_index);
+}
+
+int32_t menu_action_image(const QAction* action) {
+  if (action == nullptr) return -1;
+  const QVariant v = action->property(kImageProperty);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+QStyle* menu_style_create(cCustomDraw* painter, QStyle* base) { return new cMenuStyle(painter, base); }
+
+QIcon menu_icon(cCustomDraw* painter, int32_t image_index) { return QIcon(new cMenuIconEngine(painter, image_index)); }
 
 // ---- key names ----
 

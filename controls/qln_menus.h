@@ -130,6 +130,20 @@ private:
   std::unique_ptr<cGradientLinearY> mGloss;
 };
 
+// ---- Qt menus and icons ----
+
+// The image index of an action's item (-1: none), kept on the action.
+void menu_action_set_image(QAction* action, int32_t image_index);
+int32_t menu_action_image(const QAction* action);
+// A style over base (null: the application's) whose pop-up menu items are measured and
+// drawn by the painter; a menu's default action is its default item. Separators and
+// everything else are the base style's. The painter must outlive the style; the caller owns
+// the style, and the style owns base.
+QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
+// An icon that the painter draws from image index (greyed when disabled); the painter must
+// outlive the icon.
+QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
+
 // ---- key names ----
 
 struct rVirtualKey {

@@ -1,4 +1,10 @@
 // Menu images, the painter of owner-drawn menu items and icons, and key names.
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -263,4 +269,49 @@ TEST(KeyNames, DescribeAndFind) {
   ASSERT_NE(names.FindByCode(112), nullptr);
   EXPECT_EQ(names.FindByCode(112)->name, "F1");
   EXPECT_EQ(names.FindByCode(113), nullptr);
+}
+
+TEST(MenuStyle, MeasuresAndDrawsPopUpItems) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  std::unique_ptr<QStyle> style(menu_style_create(&painter));
+  QMenu menu;
+  menu.setStyle(style.get());
+  QAction* open = menu.addAction("Open");
+  QAction* grid = menu.addAction("Grid");
+  grid->setCheckable(true);
+  grid->setChecked(true);
+  menu_action_set_image(open, 5);
+  menu_action_set_image(grid, cnMenuImageCheck);
+  menu.setDefaultAction(open);
+  EXPECT_EQ(menu_action_image(open), 5);
+  EXPECT_EQ(menu_action_image(menu.addSeparator()), -1);
+  menu.ensurePolished();
+  menu.adjustSize();
+  int32_t w = 0, h = 0;
+  painter.MeasureMenuItem({"Open", 5}, w, h);
+  EXPECT_EQ(menu.actionGeometry(open).height(), h);
+  menu.setActiveAction(grid);
+  const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect g = menu.actionGeometry(grid), o = menu.actionGeometry(open);
+  // The checked item shows the mark (red), the default item its image in variant 0 (blue).
+  const auto has = [&shot](const QRect& r, QRgb rgb) {
+    for (int32_t y = r.top(); y <= r.bottom(); ++y)
+      for (int32_t x = r.left(); x < r.left() + 40; ++x)
+        if ((shot.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(g, 0xFF0000));
+  EXPECT_TRUE(has(o, 0x0000FF));
+  EXPECT_EQ(painter.BufferCount() >= 2, true) << "measure and item buffers";
+}
+
+TEST(MenuStyle, IconsDrawTheImage) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  const QIcon icon = menu_icon(&painter, 5);
+  const QImage image = icon.pixmap(16, 16).toImage();
+  EXPECT_EQ(image.pixel(8, 8) & 0xFFFFFF, 0x0000FFu);
+  const QIcon missing = menu_icon(&painter, 7);
+  EXPECT_EQ(qAlpha(missing.pixmap(16, 16).toImage().pixel(8, 8)), 0) << "nothing drawn";
 }
