@@ -1,5 +1,6 @@
 #include "controls/qln_message_box.h"
 
+#include "controls/qln_worker.h"
 #include "framework/core/zef_base_translate.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
@@ -141,4 +142,13 @@ std::string web_open_failure_text(std::string_view address) {
       "~>~(p) If nothing happened, it is the problem with NO http requests association.~(p) "
       "Alternatively, you can open your web browser manually and go to the above displayed web "
       "address. ");
+}
+
+bool dlg_start_job(cWorker* job, bool threaded) {
+  if (job == nullptr) return false;
+  if (job->Start(threaded)) return true;
+  std::string text;
+  ui_text("The background job could not be started.", 0, text);
+  job->FailUnstarted(text);
+  return false;
 }

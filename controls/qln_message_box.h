@@ -19,6 +19,7 @@ enum eDlgButtonBits : uint16_t { DLG_BIT_YES = 1, DLG_BIT_NO = 2, DLG_BIT_OK = 4
 enum eDlgResult : int32_t { DLG_RESULT_OK = 1, DLG_RESULT_CANCEL = 2, DLG_RESULT_YES = 6, DLG_RESULT_NO = 7 };
 
 class TFormDlg;
+class cWorker;
 
 // One custom description of a standard button; a chain is built innermost first and belongs
 // to the box once passed.
@@ -79,3 +80,8 @@ int32_t dlg_text_layout_width(int32_t control_width, int32_t panel_width);
 std::string missing_font_text(std::string_view face);
 std::string shell_open_failure_text(std::string_view file_name);
 std::string web_open_failure_text(std::string_view address);
+
+// Starts the box's job (threaded). A job that Start refuses is marked JOB_FAILED with a
+// run-time error text and the answer is false: the box then closes at once with 1 rather than
+// wait for an end that never comes.
+bool dlg_start_job(cWorker* job, bool threaded = true);

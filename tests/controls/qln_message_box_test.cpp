@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/qln_worker.h"
+#include "framework/core/zef_base_codes.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {
@@ -100,6 +102,35 @@ TEST(MessageBoxTexts, NamesAreShownLiterallyAndLinkToThemselvesOnly) {
   std::string entries = reading.Read(missing_font_text("X~>~<b>Y"));
   EXPECT_EQ(entries.find("b=1"), std::string::npos) << entries;
   EXPECT_NE(entries.find("\"X~>~<b>Y\""), std::string::npos) << entries;
+}
+
+class ReadyJob : public cWorker {
+ public:
+  explicit ReadyJob(bool ready) {
+    if (ready) SetState(JOB_READY);
+  }
+  void Run(TWorkerThread*) override { SetState(JOB_DONE); }
+};
+
+TEST(MessageBoxJobs, ARefusedJobFailsWithATextInsteadOfHanging) {
+  struct Case {
+    bool ready;
+    bool started;
+    uint8_t state;
+  };
+  for (const Case& c : {Case{true, true, JOB_DONE}, Case{false, false, JOB_FAILED}}) {
+    auto job = make_worker<ReadyJob>(c.ready);
+    EXPECT_EQ(dlg_start_job(job.get(), false), c.started);
+    EXPECT_EQ(job->State(), c.state);
+    std::string text;
+    job->GetErrorText(errRunTime, text);
+    EXPECT_EQ(text.empty(), c.started) << text;
+  }
+  // A job that already ended keeps its state.
+  auto done = make_worker<ReadyJob>(true);
+  ASSERT_TRUE(done->Start(false));
+  EXPECT_FALSE(dlg_start_job(done.get(), false));
+  EXPECT_EQ(done->State(), JOB_DONE);
 }
 
 }  // namespace
