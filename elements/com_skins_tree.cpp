@@ -13,6 +13,7 @@
 #include "elements/com_skins_path.h"
 #include "elements/com_skins_reader.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -229,9 +230,18 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "endpoint", DK_ENDPOINT, nullptr},
 };
 
-// The span of a variable, ~<#name=...>: its first property is declared. Passed over until
-// the variable element is there.
-constexpr tBranch cnVariableBranch = nullptr;
+// The span of a variable, ~<#name=...>: its first property is declared and names the
+// variable; the rest of the span is not read. No head: the entry is appended bare.
+void read_variable(rTreeReading& reading, const rTCToken*&, const rTCProperty* first) {
+  rDrawEntry* entry = reading.list->AppendEntry();
+  auto element = std::make_unique<rObjVariable>();
+  rObjVariable* variable = element.get();
+  entry->value.element = element.release();
+  entry->kind = DK_VARIABLE;
+  entry->has_routines = 1;
+  entry->SetName(first->name);
+  variable_read_property(*variable, first, reading.root, reading.list);
+}
 
 // Moves the cursor from a structure's start onto its close, or to null when the tokens run
 // out first.
@@ -272,7 +282,7 @@ void read_token(rTreeReading& reading, const rTCToken*& cursor) {
       }
       const rTCProperty* first = token->properties->First();
       if (first->variable) {
-        if (cnVariableBranch) cnVariableBranch(reading, cursor, first);
+        read_variable(reading, cursor, first);
         return;
       }
       reader_fail("PE162");
