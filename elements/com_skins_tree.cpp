@@ -12,6 +12,7 @@
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
 #include "elements/com_skins_reader.h"
+#include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
@@ -50,6 +51,16 @@ Element* append_element(rTreeReading& reading, const rTCToken* token, uint8_t ki
 void read_line(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   rObjLine* line = append_element<rObjLine>(reading, cursor, DK_LINE);
   line_read_properties(*line, cursor, reading.root, reading.list);
+}
+
+void read_circle(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjCircle* circle = append_element<rObjCircle>(reading, cursor, DK_CIRCLE);
+  circle_read_properties(*circle, cursor, reading.root, reading.list);
+}
+
+void read_rectangle(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjRectangle* rectangle = append_element<rObjRectangle>(reading, cursor, DK_RECTANGLE);
+  rectangle_read_properties(*rectangle, cursor, reading.root, reading.list);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -182,8 +193,8 @@ struct rStep {
 // kind of token is tried against its own steps in this order.
 constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_line", DK_LINE, read_line},
-    {eTest::Entry, "draw_circle", DK_CIRCLE, nullptr},
-    {eTest::Entry, "draw_rectangle", DK_RECTANGLE, nullptr},
+    {eTest::Entry, "draw_circle", DK_CIRCLE, read_circle},
+    {eTest::Entry, "draw_rectangle", DK_RECTANGLE, read_rectangle},
     {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
     {eTest::Structure, "draw_path", DK_PATH, read_path},
     {eTest::Structure, "draw_string", DK_STRING, nullptr},
