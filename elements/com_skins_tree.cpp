@@ -11,6 +11,7 @@
 #include "elements/com_skins_matrix.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
+#include "elements/com_skins_pen.h"
 #include "elements/com_skins_reader.h"
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
@@ -61,6 +62,15 @@ void read_circle(rTreeReading& reading, const rTCToken*& cursor, const rTCProper
 void read_rectangle(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   rObjRectangle* rectangle = append_element<rObjRectangle>(reading, cursor, DK_RECTANGLE);
   rectangle_read_properties(*rectangle, cursor, reading.root, reading.list);
+}
+
+void read_pen_dash(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjPenDash* dash = append_element<rObjPenDash>(reading, cursor, DK_PEN_DASH);
+  pen_dash_read_properties(*dash, cursor, reading.root, reading.list);
+}
+
+void read_pen_arrows(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  pen_arrows_read_properties(*append_element<rObjPenArrows>(reading, cursor, DK_PEN_ARROWS), cursor);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -212,8 +222,8 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "penarrowoff", DK_PEN_ARROW_OFF, read_style<DK_PEN_ARROW_OFF>},
     {eTest::Span, "distortionoff", DK_DISTORTION_OFF, read_style<DK_DISTORTION_OFF>},
     {eTest::Span, "penwidth", DK_PEN_WIDTH, read_style<DK_PEN_WIDTH>},
-    {eTest::Entry, "pendash", DK_PEN_DASH, nullptr},
-    {eTest::Entry, "penarrows", DK_PEN_ARROWS, nullptr},
+    {eTest::Entry, "pendash", DK_PEN_DASH, read_pen_dash},
+    {eTest::Entry, "penarrows", DK_PEN_ARROWS, read_pen_arrows},
     {eTest::Span, "penjoin", DK_PEN_JOIN, read_style<DK_PEN_JOIN>},
     {eTest::Span, "pencap", DK_PEN_CAP, read_style<DK_PEN_CAP>},
     {eTest::Span, "textspacing", DK_TEXT_SPACING, read_style<DK_TEXT_SPACING>},
