@@ -13,6 +13,7 @@
 #include "elements/com_skins_path.h"
 #include "elements/com_skins_pen.h"
 #include "elements/com_skins_reader.h"
+#include "elements/com_skins_shadow.h"
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
 #include "elements/com_skins_variable.h"
@@ -71,6 +72,10 @@ void read_pen_dash(rTreeReading& reading, const rTCToken*& cursor, const rTCProp
 
 void read_pen_arrows(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   pen_arrows_read_properties(*append_element<rObjPenArrows>(reading, cursor, DK_PEN_ARROWS), cursor);
+}
+
+void read_shadow(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  shadow_read_properties(*append_element<rObjShadow>(reading, cursor, DK_SHADOW), cursor);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -241,7 +246,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, read_style<DK_MASTER_COMPOSITION>},
     {eTest::Span, "masteralpha", DK_MASTER_ALPHA, read_style<DK_MASTER_ALPHA>},
     {eTest::Entry, "font", DK_FONT, nullptr},
-    {eTest::Entry, "shadow", DK_SHADOW, nullptr},
+    {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
     {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
