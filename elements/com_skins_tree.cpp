@@ -7,11 +7,13 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_font.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
 #include "elements/com_skins_pen.h"
+#include "elements/com_skins_place.h"
 #include "elements/com_skins_reader.h"
 #include "elements/com_skins_shadow.h"
 #include "elements/com_skins_shapes.h"
@@ -76,6 +78,20 @@ void read_pen_arrows(rTreeReading& reading, const rTCToken*& cursor, const rTCPr
 
 void read_shadow(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   shadow_read_properties(*append_element<rObjShadow>(reading, cursor, DK_SHADOW), cursor);
+}
+
+void read_font(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  font_read_properties(*append_element<rObjFont>(reading, cursor, DK_FONT), cursor);
+}
+
+void read_endpoint(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjEndpoint* endpoint = append_element<rObjEndpoint>(reading, cursor, DK_ENDPOINT);
+  endpoint_read_properties(*endpoint, cursor, reading.root, reading.list);
+}
+
+void read_origin(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjOrigin* origin = append_element<rObjOrigin>(reading, cursor, DK_ORIGIN);
+  origin_read_properties(*origin, cursor, reading.root, reading.list);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -245,15 +261,15 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "svgcolor", DK_SVG_COLOR, read_style<DK_SVG_COLOR>},
     {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, read_style<DK_MASTER_COMPOSITION>},
     {eTest::Span, "masteralpha", DK_MASTER_ALPHA, read_style<DK_MASTER_ALPHA>},
-    {eTest::Entry, "font", DK_FONT, nullptr},
+    {eTest::Entry, "font", DK_FONT, read_font},
     {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
     {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
     {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, nullptr},
-    {eTest::Entry, "origin", DK_ORIGIN, nullptr},
-    {eTest::Entry, "endpoint", DK_ENDPOINT, nullptr},
+    {eTest::Entry, "origin", DK_ORIGIN, read_origin},
+    {eTest::Entry, "endpoint", DK_ENDPOINT, read_endpoint},
 };
 
 // The span of a variable, ~<#name=...>: its first property is declared and names the

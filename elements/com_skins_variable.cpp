@@ -107,6 +107,16 @@ std::string rObjVariable::Text() const {
   return mKind == VARIABLE_TEXT && mValue ? mValue->Text() : std::string();
 }
 
+bool rObjVariable::HoldsConstant() const {
+  return mKind == VARIABLE_VALUE && mValue && mValue->kind == VALUE_CONSTANT;
+}
+
+bool rObjVariable::StoreCurrent(double number) {
+  if (!HoldsConstant()) return false;
+  mValue->current = number;
+  return true;
+}
+
 void rObjVariable::Capture(const cRendererSurface& surface) {
   if (mKind == VARIABLE_FILLRULE) mFlag = surface.IsEvenOdd() ? 1 : 0;
 }

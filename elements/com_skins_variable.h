@@ -62,6 +62,11 @@ public:
   // Where a chain of references ends: the first variable on it that is no reference; null
   // when a step does not resolve to a variable or the chain returns to a variable on it.
   const rObjVariable* ChainEnd() const;
+  // True for a VALUE variable whose value is a constant (not an expression): the kind an
+  // end point can store into.
+  bool HoldsConstant() const;
+  // Makes the number the constant's current value; false unless HoldsConstant.
+  bool StoreCurrent(double number);
   // At the walk's pass: a fill-rule variable takes the surface's rule (1 even-odd).
   void Capture(const cRendererSurface& surface);
 

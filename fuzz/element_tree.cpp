@@ -13,6 +13,7 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_object.h"
+#include "elements/com_skins_place.h"
 #include "elements/com_skins_styles.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_error.h"
@@ -94,6 +95,10 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
       (void)variable->Kind();
       (void)variable->Value();
       (void)variable->Text();
+    } else if (auto* endpoint = dynamic_cast<rObjEndpoint*>(entry->Element())) {
+      endpoint->Compute();
+    } else if (auto* origin = dynamic_cast<rObjOrigin*>(entry->Element())) {
+      origin->Apply(root);
     } else if (entry->has_routines && entry->Element()) {
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);
