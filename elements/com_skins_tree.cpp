@@ -10,6 +10,7 @@
 #include "elements/com_skins_font.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
+#include "elements/com_skins_merge.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
 #include "elements/com_skins_pen.h"
@@ -92,6 +93,15 @@ void read_endpoint(rTreeReading& reading, const rTCToken*& cursor, const rTCProp
 void read_origin(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   rObjOrigin* origin = append_element<rObjOrigin>(reading, cursor, DK_ORIGIN);
   origin_read_properties(*origin, cursor, reading.root, reading.list);
+}
+
+void read_shape_merge(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* merge = new rObjShapeMerge(MERGE_NONE, reading.list);
+  entry->value.element = merge;
+  entry->kind = DK_SHAPE_MERGE;
+  entry->has_routines = 1;
+  shape_merge_read_properties(*merge, *entry, cursor);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -267,7 +277,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
-    {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, nullptr},
+    {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, read_shape_merge},
     {eTest::Entry, "origin", DK_ORIGIN, read_origin},
     {eTest::Entry, "endpoint", DK_ENDPOINT, read_endpoint},
 };
