@@ -1,0 +1,182 @@
+// Menu images, the painter of owner-drawn menu items and icons, and key-name lists.
+//
+// A window keeps a cMenuImages list (command images by number, loaded on first use) and a
+// cCustomDraw painter made for it. The painter measures and draws whole pop-up menu items
+// and draws the icons of actions and tool buttons with the framework renderer, into one
+// buffer bitmap per item size that it keeps, with gradients made once and images loaded
+// once. An image that is missing or broken leaves the item without a picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+
+class cFontWinTT;
+class cGradientLinearY;
+class cImage;
+class cRendererSurface;
+class cSurfaceTBitmap;
+class QAction;
+class QIcon;
+class QMenu;
+class QPainter;
+class QRect;
+class QStyle;
+
+// Image number 0 of every list is the check mark.
+constexpr int32_t cnMenuImageCheck = 0;
+
+struct rMenuImage {
+  int32_t id = 0;
+  std::string file_name;
+  uint8_t variant = 0;
+  std::unique_ptr<cImage> image;  // loaded on first use
+};
+
+class cMenuImages {
+public:
+  cMenuImages();
+  ~cMenuImages();
+  // Appends an item; the image is not loaded yet.
+  rMenuImage* Add(int32_t id, const std::string& file_name, uint8_t variant);
+  // The first item of that id and variant, else of that id and any variant, with its image
+  // loaded now; null when there is none or its image cannot be loaded (tried again on the
+  // next call).
+  rMenuImage* Get(int32_t id, uint8_t variant);
+  int32_t Count() const { return int32_t(mItems.size()); }
+
+private:
+  std::vector<std::unique_ptr<rMenuImage>> mItems;
+};
+
+struct rCanvasBuffer {
+  std::unique_ptr<cBitmap, rBitmapRelease> bitmap;
+  double width = 0, height = 0;
+};
+
+class cCanvasBuffer {
+public:
+  rCanvasBuffer* FindBySize(double width, double height);
+  rCanvasBuffer* Add(std::unique_ptr<cBitmap, rBitmapRelease> bitmap, double width, double height);
+  void Clear() { mItems.clear(); }
+  int32_t Count() const { return int32_t(mItems.size()); }
+
+private:
+  std::vector<std::unique_ptr<rCanvasBuffer>> mItems;
+};
+
+// What the painter needs of a menu item.
+struct rMenuItemInfo {
+  std::string caption;
+  int32_t image_index = -1;  // the image number is the low 16 bits, read signed
+  bool checked = false;
+  bool enabled = true;
+  bool is_default = false;  // the menu's default item: bold, asks image variant 1
+};
+
+// The size of a menu item whose caption measures text_width x text_height: margins and the
+// image column around the caption, and with an image list at least 25 high.
+void menu_item_size(double text_width, double text_height, bool has_images, int32_t& width, int32_t& height);
+
+class cCustomDraw {
+public:
+  // images may be null: items are then drawn without pictures; not owned.
+  explicit cCustomDraw(cMenuImages* images);
+  ~cCustomDraw();
+  cCustomDraw(const cCustomDraw&) = delete;
+  cCustomDraw& operator=(const cCustomDraw&) = delete;
+
+  // Drops every buffer (for instance after a resize made their sizes useless).
+  void ClearBuffers();
+  // The gradients are made again from the shared colours at their next use (after a skin
+  // change).
+  void ResetColors();
+  // The buffer of exactly that size, made on first request and kept; null when it cannot be
+  // made.
+  cBitmap* GetBuffer(int32_t width, int32_t height);
+  // The buffer of that size bound and the renderer attached to it; null (and a null
+  // renderer) on failure. The caller draws, detaches and copies the bitmap.
+  cBitmap* BeginDraw(int32_t width, int32_t height, cRendererSurface*& renderer);
+  int32_t BufferCount() const { return mBuffers.Count(); }
+
+  void MeasureMenuItem(const rMenuItemInfo& item, int32_t& width, int32_t& height);
+  // Draws the item into the buffer of the rectangle's size and answers it (null: nothing
+  // drawn); with a painter also copies it there at the rectangle's corner.
+  cBitmap* DrawMenuItem(const rMenuItemInfo& item, uint32_t background, bool selected, int32_t width,
+                        int32_t height, QPainter* painter = nullptr, int32_t x = 0, int32_t y = 0);
+  // The selection background into the attached renderer.
+  void DrawSelection(double x1, double y1, double x2, double y2);
+  // An icon: the image stretched over the buffer, over what the canvas shows there
+  // (background: the pixels below, width x height, or null for transparent); answers the
+  // buffer or null.
+  cBitmap* DrawImage(int32_t image_index, bool disabled, int32_t width, int32_t height,
+                     const cBitmap* background = nullptr);
+
+  // The last item image DrawMenuItem or DrawImage asked for (id, variant), for tests and
+  // diagnostics; -1 before any.
+  int32_t last_image_id = -1;
+  int32_t last_image_variant = -1;
+
+private:
+  cMenuImages* mImages;
+  cCanvasBuffer mBuffers;
+  std::unique_ptr<cSurfaceTBitmap> mSurface;
+  std::unique_ptr<cRendererSurface> mRenderer;
+  std::unique_ptr<cFontWinTT> mFont;
+  std::unique_ptr<cGradientLinearY> mSelection;
+  std::unique_ptr<cGradientLinearY> mGloss;
+};
+
+// ---- Qt menus and icons ----
+
+// The image index of an action's item (-1: none), kept on the action.
+void menu_action_set_image(QAction* action, int32_t image_index);
+int32_t menu_action_image(const QAction* action);
+// A style over base (null: the application's) whose pop-up menu items are measured and
+// drawn by the painter; a menu's default action is its default item. Separators and
+// everything else are the base style's. The painter must outlive the style; the caller owns
+// the style, and the style owns base.
+QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
+// An icon that the painter draws from image index (greyed when disabled); the painter must
+// outlive the icon.
+QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
+
+// ---- key names ----
+
+struct rVirtualKey {
+  std::string name;
+  int32_t code = 0;
+};
+
+class cVirtualKeys {
+public:
+  rVirtualKey* Add(const std::string& name, int32_t code);
+  rVirtualKey* FindByCode(int32_t code);
+  int32_t Count() const { return int32_t(mItems.size()); }
+
+private:
+  std::vector<std::unique_ptr<rVirtualKey>> mItems;
+};
+
+struct rHotKey {
+  std::string name;
+  int32_t id = 0;
+  int32_t code = 0;
+  uint8_t alt = 0, ctrl = 0, shift = 0, win_key = 0;
+  uint8_t active = 0;
+};
+
+class cHotKeys {
+public:
+  rHotKey* Add(const rHotKey& key);
+  rHotKey* FindById(int32_t id);
+  // "Alt", "Ctrl", "Shift", "WinKey" as set, joined by "+", then "+" and the key name; the
+  // key name alone without modifiers.
+  static void Describe(const rHotKey& key, const std::string& key_name, std::string& text);
+
+private:
+  std::vector<std::unique_ptr<rHotKey>> mItems;
+};
