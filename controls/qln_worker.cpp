@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_lists.h"
 
 namespace {
@@ -212,6 +213,17 @@ void cWorker::SetOnMessage(tNotifyEvent handler) {
 void cWorker::SetOnFinish(tNotifyEvent handler) {
   std::lock_guard lock(mCallbackLock);
   mOnFinish = std::move(handler);
+}
+
+void cWorker::FailUnstarted(std::string_view text) {
+  const uint8_t state = State();
+  if (state != JOB_NEW && state != JOB_READY) return;
+  try {
+    raise_error(errRunTime, text);
+  } catch (const std::exception& e) {
+    LogFailure(e);
+  }
+  SetState(JOB_FAILED);
 }
 
 void cWorker::SetState(uint8_t state) {

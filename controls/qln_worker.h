@@ -112,6 +112,11 @@ public:
   // without one.
   void GetErrorText(int32_t code, std::string& text) const;
 
+  // For a host whose Start was refused: records the text as a run-time error (294) and
+  // marks the job JOB_FAILED, so the caller's failure path shows why instead of waiting for
+  // an end that never comes. Leaves a running or ended job alone.
+  void FailUnstarted(std::string_view text);
+
   uint8_t State() const { return mState.load(); }
   bool ThreadAttached() const { return mThread.load() != nullptr; }
   void SetOnMessage(tNotifyEvent handler);
