@@ -10,6 +10,7 @@
 #include "controls/qln_commons_ui.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
+#include "framework/render/zef_bitmap_filters.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 
@@ -82,8 +83,37 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
     cImage* image = e->CurrentImage();
     cBitmap* bm = image != nullptr ? image->Bitmap(0) : nullptr;
     if (bm != nullptr) {
+      const bool glow = e->enabled && ((e->hovered && state.pressed == nullptr) || state.pressed == e);
+      if (!e->enabled) {
+        // Stays on for the icon below.
+        rs.SetEffect(
+            [](cBitmap* b, bool&, void*) {
+              bf_split_blur(b, 1, 0, nullptr);
+              bf_gaussian_blur(b, 1, 0, nullptr);
+              bf_lightness(b, 190, 0, nullptr);
+            },
+            10, nullptr);
+      } else if (glow || e->down) {
+        const rToolbarEntry* active = state.pressed != nullptr ? state.pressed : state.hovered;
+        const bool green = glow ? active != nullptr && active->down : true;
+        const int32_t phase = glow ? state.glow_phase : 60;
+        rs.SetEffect(
+            [green, phase, glow](cBitmap* b, bool&, void*) {
+              bf_invert(b, 0, nullptr);
+              if (green) bf_keep_green(b, 1.0, 0, nullptr);
+              else bf_keep_blue(b, 1.0, 0, nullptr);
+              if (glow && phase < 0) bf_darkness(b, -phase, 0, nullptr);
+              else bf_lightness(b, phase, 0, nullptr);
+              bf_gaussian_blur(b, 3, 0, nullptr);
+            },
+            10, nullptr);
+        rs.SetImageFilter(3);
+        rs.DrawBitmapXYWH(bm, e->x + off, e->y, e->width, e->height, false, nullptr);
+        rs.ClearEffect();
+      }
       rs.SetImageFilter(3);
       rs.DrawBitmapXYWH(bm, e->x + off - d, e->y - d, e->width + 2 * d, e->height + 2 * d, false, nullptr);
+      if (!e->enabled) rs.ClearEffect();
     }
     if (layout.scaled) rs.ResetTransformations(true);
     if (e->on_menu) {

@@ -19,6 +19,7 @@ cImage* solid_icon(int32_t w, int32_t h) {
   auto* image = new cImage(w, h, 0);
   auto* bm = new cBitmap(w, h, bmf_32BGRA);
   EXPECT_TRUE(bm->Allocate(w, h));
+  EXPECT_TRUE(bm->Clear(0xFF202020u, 255, nullptr, 0));
   EXPECT_TRUE(image->AdoptBitmap(bm));
   return image;
 }
@@ -101,6 +102,25 @@ TEST(ToolbarControl, RightClickOpensTheMenuOfEnabledEntries) {
   f.Render();
   f.Mouse(QEvent::MouseButtonPress, 45, 25, Qt::RightButton);
   EXPECT_EQ(menus, 2);
+}
+
+// The down and disabled looks are drawn around and over the icon: each differs from the plain
+// entry just outside the icon (the blurred halo) or on it (the lightened icon).
+TEST(ToolbarControl, DownAndDisabledEntriesLookDifferent) {
+  rBarFixture f;
+  rToolbarEntry* a = f.bar->AddEntry("A", 1, solid_icon(20, 20), true, nullptr, 0, false);
+  auto sample = [&f] {
+    cBitmap* b = f.Render();
+    return std::vector<uint32_t>{pixel_at(b, 38, 20), pixel_at(b, 50, 20)};  // halo, icon
+  };
+  const std::vector<uint32_t> plain = sample();
+  f.bar->SetEntryDown(a, true);
+  const std::vector<uint32_t> down = sample();
+  EXPECT_NE(down[0], plain[0]);
+  f.bar->SetEntryEnabled(a, false);  // disabling also releases
+  EXPECT_FALSE(a->down);
+  const std::vector<uint32_t> disabled = sample();
+  EXPECT_NE(disabled[1], plain[1]);
 }
 
 }  // namespace
