@@ -11,6 +11,8 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/zef_bitmap_filters.h"
+#include "framework/render/zef_font.h"
+#include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 
@@ -20,7 +22,10 @@ struct TToolbarScene::rHits {
   std::unique_ptr<cHitTest> triangle;
 };
 
-TToolbarScene::TToolbarScene(TQLNToolbar* bar) : mBar(bar) {
+TToolbarScene::TToolbarScene(TQLNToolbar* bar) : mBar(bar), mFont(std::make_unique<cFontWinTT>()) {
+  mFont->SetFaceName("Arial");
+  mFont->SetStyle(1);
+  mFont->SetHeight(35);
   state.Redraw = [this] { Invalidate(true, 0, 0); };
 }
 
@@ -55,7 +60,24 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       back = color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
     }
   }
-  rs.Clear(back);
+  if (use_gradient) {
+    if (!gradient) {
+      gradient = std::make_unique<cGradientLinearY>(0, 100);
+      gradient->AddStopARGB(0, gradient_edge);
+      gradient->AddStopARGB(0.5, gradient_middle);
+      gradient->AddStopARGB(1, gradient_edge);
+      gradient->SetTieTo(true);
+      gradient->SetFitTo(true);
+    }
+    rs.NoPen();
+    rs.SetFillGradient(gradient.get());
+    rs.Rectangle(nullptr, 0, 0, width, height);
+    rs.ResetFillGradient();
+  } else {
+    rs.Clear(back);
+  }
+  rs.SetFont(mFont.get());
+  rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   if (mBar == nullptr) return;
   if (!layout_valid) {
     layout = state.entries.Layout(width, height, mBar->Spacing(), mBar->RowGap(), last_column_width);
@@ -115,6 +137,17 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       rs.DrawBitmapXYWH(bm, e->x + off - d, e->y - d, e->width + 2 * d, e->height + 2 * d, false, nullptr);
       if (!e->enabled) rs.ClearEffect();
     }
+    if (!e->label.empty()) {
+      rs.SetTextColor(e->label_color);
+      rs.SetZoomShadow(1.0);
+      rs.SetShadowEffect(SHADOW_BLUR);
+      rs.SetShadowBlur(5.0);
+      rs.SetShadowColor(0xC8000032u);
+      rs.RestoreFill();
+      rs.DrawText(e->label, nullptr, e->x + off + e->width / 2, e->y + e->height / 2);
+      rs.NoFill();
+      rs.NoShadow();
+    }
     if (layout.scaled) rs.ResetTransformations(true);
     if (e->on_menu) {
       rs.NoPen();
@@ -158,6 +191,14 @@ TQLNToolbar::~TQLNToolbar() {
 void TQLNToolbar::SetMasterColor(bool on) {
   mScene->master_color = on;
   mScene->Invalidate(true, 0, 0);
+}
+
+void TQLNToolbar::SetGradientColors(bool use, uint32_t edge, uint32_t middle, bool redraw) {
+  mScene->use_gradient = use;
+  mScene->gradient_edge = edge;
+  mScene->gradient_middle = middle;
+  mScene->gradient.reset();
+  if (redraw) mScene->Invalidate(true, 0, 0);
 }
 
 void TQLNToolbar::UpdateHover(int32_t x, int32_t y) {

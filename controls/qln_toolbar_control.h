@@ -11,6 +11,8 @@
 #include "controls/qln_scene.h"
 #include "controls/qln_toolbar.h"
 
+class cFontWinTT;
+class cGradientLinearY;
 class cHitTest;
 class TQLNToolbar;
 
@@ -28,6 +30,12 @@ public:
   bool layout_valid = false;
   rToolbarLayout layout;
   double last_column_width = 0;
+  // The background: a vertical edge-middle-edge gradient when use_gradient is on, built at
+  // the first render after SetGradientColors.
+  bool use_gradient = false;
+  uint32_t gradient_edge = 0xFFFFFFFFu;
+  uint32_t gradient_middle = 0xFF000000u;
+  std::unique_ptr<cGradientLinearY> gradient;
   // The hit records of each entry and of its menu triangle, by entry.
   cHitTest* EntryHit(const rToolbarEntry* entry);
   cHitTest* TriangleHit(const rToolbarEntry* entry);
@@ -36,6 +44,7 @@ private:
   struct rHits;
   rHits& HitsOf(const rToolbarEntry* entry);
   TQLNToolbar* mBar;
+  std::unique_ptr<cFontWinTT> mFont;  // for the labels
   std::vector<std::unique_ptr<rHits>> mHits;
 };
 
@@ -58,6 +67,7 @@ public:
   void BeginUpdate() { mScene->state.BeginUpdate(); }
   void EndUpdate() { mScene->state.EndUpdate(); }
   void SetMasterColor(bool on);
+  void SetGradientColors(bool use, uint32_t edge, uint32_t middle, bool redraw);
   bool MasterColor() const { return mScene->master_color; }
   int32_t Spacing() const { return mSpacing; }
   int32_t RowGap() const { return mRowGap; }

@@ -104,6 +104,21 @@ TEST(ToolbarControl, RightClickOpensTheMenuOfEnabledEntries) {
   EXPECT_EQ(menus, 2);
 }
 
+TEST(ToolbarControl, GradientBackgroundRunsEdgeMiddleEdge) {
+  rBarFixture f;
+  f.bar->SetGradientColors(true, 0xFFFFFFFFu, 0xFF0000FFu, true);
+  cBitmap* b = f.Render();
+  const uint32_t top = pixel_at(b, 50, 0), middle = pixel_at(b, 50, 30), bottom = pixel_at(b, 50, 59);
+  EXPECT_NE(top, middle);
+  EXPECT_EQ(middle & 0xFFu, 0xFFu);  // blue stays full
+  EXPECT_LT((middle >> 16) & 0xFFu, 0x20u);  // red nearly gone in the middle
+  EXPECT_GT((top >> 16) & 0xFFu, 0xE0u);
+  EXPECT_GT((bottom >> 16) & 0xFFu, 0xE0u);
+  f.bar->SetGradientColors(false, 0, 0, true);  // back to the plain background
+  b = f.Render();
+  EXPECT_EQ(pixel_at(b, 50, 0), pixel_at(b, 50, 30));
+}
+
 // The down and disabled looks are drawn around and over the icon: each differs from the plain
 // entry just outside the icon (the blurred halo) or on it (the lightened icon).
 TEST(ToolbarControl, DownAndDisabledEntriesLookDifferent) {
