@@ -7,12 +7,19 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_font.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
+#include "elements/com_skins_merge.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
+#include "elements/com_skins_pen.h"
+#include "elements/com_skins_place.h"
 #include "elements/com_skins_reader.h"
+#include "elements/com_skins_shadow.h"
+#include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -49,6 +56,52 @@ Element* append_element(rTreeReading& reading, const rTCToken* token, uint8_t ki
 void read_line(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
   rObjLine* line = append_element<rObjLine>(reading, cursor, DK_LINE);
   line_read_properties(*line, cursor, reading.root, reading.list);
+}
+
+void read_circle(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjCircle* circle = append_element<rObjCircle>(reading, cursor, DK_CIRCLE);
+  circle_read_properties(*circle, cursor, reading.root, reading.list);
+}
+
+void read_rectangle(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjRectangle* rectangle = append_element<rObjRectangle>(reading, cursor, DK_RECTANGLE);
+  rectangle_read_properties(*rectangle, cursor, reading.root, reading.list);
+}
+
+void read_pen_dash(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjPenDash* dash = append_element<rObjPenDash>(reading, cursor, DK_PEN_DASH);
+  pen_dash_read_properties(*dash, cursor, reading.root, reading.list);
+}
+
+void read_pen_arrows(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  pen_arrows_read_properties(*append_element<rObjPenArrows>(reading, cursor, DK_PEN_ARROWS), cursor);
+}
+
+void read_shadow(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  shadow_read_properties(*append_element<rObjShadow>(reading, cursor, DK_SHADOW), cursor);
+}
+
+void read_font(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  font_read_properties(*append_element<rObjFont>(reading, cursor, DK_FONT), cursor);
+}
+
+void read_endpoint(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjEndpoint* endpoint = append_element<rObjEndpoint>(reading, cursor, DK_ENDPOINT);
+  endpoint_read_properties(*endpoint, cursor, reading.root, reading.list);
+}
+
+void read_origin(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjOrigin* origin = append_element<rObjOrigin>(reading, cursor, DK_ORIGIN);
+  origin_read_properties(*origin, cursor, reading.root, reading.list);
+}
+
+void read_shape_merge(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* merge = new rObjShapeMerge(MERGE_NONE, reading.list);
+  entry->value.element = merge;
+  entry->kind = DK_SHAPE_MERGE;
+  entry->has_routines = 1;
+  shape_merge_read_properties(*merge, *entry, cursor);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -181,8 +234,8 @@ struct rStep {
 // kind of token is tried against its own steps in this order.
 constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_line", DK_LINE, read_line},
-    {eTest::Entry, "draw_circle", DK_CIRCLE, nullptr},
-    {eTest::Entry, "draw_rectangle", DK_RECTANGLE, nullptr},
+    {eTest::Entry, "draw_circle", DK_CIRCLE, read_circle},
+    {eTest::Entry, "draw_rectangle", DK_RECTANGLE, read_rectangle},
     {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
     {eTest::Structure, "draw_path", DK_PATH, read_path},
     {eTest::Structure, "draw_string", DK_STRING, nullptr},
@@ -200,8 +253,8 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "penarrowoff", DK_PEN_ARROW_OFF, read_style<DK_PEN_ARROW_OFF>},
     {eTest::Span, "distortionoff", DK_DISTORTION_OFF, read_style<DK_DISTORTION_OFF>},
     {eTest::Span, "penwidth", DK_PEN_WIDTH, read_style<DK_PEN_WIDTH>},
-    {eTest::Entry, "pendash", DK_PEN_DASH, nullptr},
-    {eTest::Entry, "penarrows", DK_PEN_ARROWS, nullptr},
+    {eTest::Entry, "pendash", DK_PEN_DASH, read_pen_dash},
+    {eTest::Entry, "penarrows", DK_PEN_ARROWS, read_pen_arrows},
     {eTest::Span, "penjoin", DK_PEN_JOIN, read_style<DK_PEN_JOIN>},
     {eTest::Span, "pencap", DK_PEN_CAP, read_style<DK_PEN_CAP>},
     {eTest::Span, "textspacing", DK_TEXT_SPACING, read_style<DK_TEXT_SPACING>},
@@ -218,20 +271,29 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "svgcolor", DK_SVG_COLOR, read_style<DK_SVG_COLOR>},
     {eTest::Span, "mastercomposition", DK_MASTER_COMPOSITION, read_style<DK_MASTER_COMPOSITION>},
     {eTest::Span, "masteralpha", DK_MASTER_ALPHA, read_style<DK_MASTER_ALPHA>},
-    {eTest::Entry, "font", DK_FONT, nullptr},
-    {eTest::Entry, "shadow", DK_SHADOW, nullptr},
+    {eTest::Entry, "font", DK_FONT, read_font},
+    {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
     {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
-    {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, nullptr},
-    {eTest::Entry, "origin", DK_ORIGIN, nullptr},
-    {eTest::Entry, "endpoint", DK_ENDPOINT, nullptr},
+    {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, read_shape_merge},
+    {eTest::Entry, "origin", DK_ORIGIN, read_origin},
+    {eTest::Entry, "endpoint", DK_ENDPOINT, read_endpoint},
 };
 
-// The span of a variable, ~<#name=...>: its first property is declared. Passed over until
-// the variable element is there.
-constexpr tBranch cnVariableBranch = nullptr;
+// The span of a variable, ~<#name=...>: its first property is declared and names the
+// variable; the rest of the span is not read. No head: the entry is appended bare.
+void read_variable(rTreeReading& reading, const rTCToken*&, const rTCProperty* first) {
+  rDrawEntry* entry = reading.list->AppendEntry();
+  auto element = std::make_unique<rObjVariable>();
+  rObjVariable* variable = element.get();
+  entry->value.element = element.release();
+  entry->kind = DK_VARIABLE;
+  entry->has_routines = 1;
+  entry->SetName(first->name);
+  variable_read_property(*variable, first, reading.root, reading.list);
+}
 
 // Moves the cursor from a structure's start onto its close, or to null when the tokens run
 // out first.
@@ -272,7 +334,7 @@ void read_token(rTreeReading& reading, const rTCToken*& cursor) {
       }
       const rTCProperty* first = token->properties->First();
       if (first->variable) {
-        if (cnVariableBranch) cnVariableBranch(reading, cursor, first);
+        read_variable(reading, cursor, first);
         return;
       }
       reader_fail("PE162");

@@ -13,7 +13,9 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_object.h"
+#include "elements/com_skins_place.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -87,6 +89,16 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
       draw_list(group, root, rs, hit);
     } else if (draw_kind_is_style_command(entry->kind)) {
       style_command_apply(rs, *entry);
+    } else if (rObjVariable* variable = variable_of_entry(entry)) {
+      // Chains of references end, loops included.
+      variable->Capture(rs);
+      (void)variable->Kind();
+      (void)variable->Value();
+      (void)variable->Text();
+    } else if (auto* endpoint = dynamic_cast<rObjEndpoint*>(entry->Element())) {
+      endpoint->Compute();
+    } else if (auto* origin = dynamic_cast<rObjOrigin*>(entry->Element())) {
+      origin->Apply(root);
     } else if (entry->has_routines && entry->Element()) {
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);
