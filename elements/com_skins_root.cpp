@@ -30,6 +30,15 @@ rBranchCaptions branch_captions(std::string_view caption) {
                                                                      " Branch "};
 }
 
+// The first entry of the kind, at any role, each group searched where it stands.
+rDrawEntry* first_of_kind(const cDrawEntries* list, uint8_t kind) {
+  for (rDrawEntry* entry = list ? list->FirstEntry() : nullptr; entry; entry = entry->Next()) {
+    if (entry->kind == kind) return entry;
+    if (rDrawEntry* found = first_of_kind(entry->Group(), kind)) return found;
+  }
+  return nullptr;
+}
+
 // Runs the body, holding the root's lock when asked; an error inside ends it quietly.
 template <class F>
 void guarded_pass(rSkinObject& root, bool take_lock, F&& body) {
@@ -256,7 +265,7 @@ void rSkinToolText::DrawTool(bool draw_all) {
   cDrawEntries* list = List();
   ResetTransform();
   PrepareStyles();
-  rDrawEntry* entry = entry_find_deep(list, DK_SHAPE_MERGE, ROLE_ANY, false);
+  rDrawEntry* entry = first_of_kind(list, DK_SHAPE_MERGE);
   auto* merge = entry ? dynamic_cast<rObjShapeMerge*>(entry->Element()) : nullptr;
   clear_drawn_marks(this, list);
   if (merge && merge->parts != 0) {
