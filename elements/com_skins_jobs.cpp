@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "elements/com_gradient.h"
 #include "elements/com_skins.h"
+#include "elements/com_skins_gradient.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_error.h"
@@ -206,7 +208,20 @@ std::unique_ptr<cBitmap, rBitmapRelease> cSaveSkin::RenderThumbnail(const rThumb
 
   rs.Clear(0);
   if (rDrawEntry* background = entry_find_by_name(mRoot->FirstList(), "file_thumbnail")) {
-    if (background->kind == DK_FILL_COLOR) rs.Clear(background->value.color);
+    if (background->kind == DK_FILL_COLOR) {
+      rs.Clear(background->value.color);
+    } else if (rObjGradient* element = gradient_of_entry(background)) {
+      element->Draw(&rs, mRoot);
+      if (rGradient* gradient = element->Gradient()) {
+        rs.Clear(0);
+        if (gradient->SetFillKeepBox(rs)) {
+          rs.NoPen();
+          // A pixel's margin round the box, so that no edge of it stays uncovered.
+          rs.Rectangle(nullptr, plan.x - 1.0, plan.y - 1.0, double(plan.x) + plan.w + 1, double(plan.y) + plan.h + 1);
+        }
+        rs.ResetStyles();
+      }
+    }
   }
 
   // The root draws on this surface only while the job holds it.

@@ -267,6 +267,32 @@ TEST(SkinJobs, TheThumbnailTakesItsBoxAndBackground) {
   }
 }
 
+TEST(SkinJobs, AGradientThumbnailBackground) {
+  // Red to blue across the document, behind a small green square.
+  BoxedTool tool;
+  tool.NewLists();
+  tool.width = tool.height = 350;
+  tool.box.area = {0, 0, 350, 350, 1, 0, 0};
+  const zef_test::TreeRead read = zef_test::read_tree(
+      tool, *tool.List(),
+      "~[tooltext<group>]~[gradient <gbox=yes;x=0;y=0;dx=350;dy=350;name=file_thumbnail;kind=LINEAR_X;"
+      "c1=[255,0,0];c2=[0,0,255]>]~]~<fillcolor=[0,255,0,255]>~{draw_rectangle <entry;x=150;y=150;dx=50;dy=50>}~]");
+  ASSERT_TRUE(read.answer) << read.tag;
+  cWriteFlow flow;
+  flow.Rewrite();
+  ASSERT_EQ(run(save_job(&tool, &flow), false), JOB_DONE);
+  flow.Seek(0);
+  cXFile file;
+  ASSERT_TRUE(file.OpenRead(&flow, cnTextHeader));
+  bool alternate = false;
+  cBitmap* bitmap = file.ReadThumbnail(false, alternate);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_TRUE(near(bitmap->GetPixel(1, 10), 0xFF0000u)) << std::hex << bitmap->GetPixel(1, 10);
+  EXPECT_TRUE(near(bitmap->GetPixel(158, 10), 0x0000FFu)) << std::hex << bitmap->GetPixel(158, 10);
+  EXPECT_TRUE(near(bitmap->GetPixel(80, 80), 0x00FF00u)) << std::hex << bitmap->GetPixel(80, 80);
+  EXPECT_EQ(bitmap->GetAlpha(0, 0), 255);
+}
+
 TEST(SkinJobs, AGivenThumbnailAndNoThumbnail) {
   std::unique_ptr<rSkinToolText> tool = tool_from(cnBody);
   cBitmap given(7, 5, bmf_32BGRA);
