@@ -145,10 +145,10 @@ struct rChunkResolver {
   bool OnPath(const std::string& key) const { return std::find(path.begin(), path.end(), key) != path.end(); }
 
   void ResolveList(cStringChunks& chunks) {
-    for (rStringChunk* chunk = chunks.FirstRecord(); chunk; chunk = cStringChunks::NextRecord(chunk)) {
+    for (rStringChunk* chunk = chunks.FirstRecord(); chunk; chunk = chunks.NextRecord(chunk)) {
       if (chunk->kind == CHUNK_VARIABLE) ResolveName(chunk->text, chunk->nested);
       if (!chunk->params) continue;
-      for (rChunkParam* param = chunk->params->FirstRecord(); param; param = cChunkParams::NextRecord(param))
+      for (rChunkParam* param = chunk->params->FirstRecord(); param; param = chunk->params->NextRecord(param))
         if (param->kind == PARAM_VARIABLE) ResolveName(param->text, param->nested);
     }
   }
@@ -238,7 +238,7 @@ public:
     // Nested lists are only as deep as the build made them; the guard keeps a list built
     // by hand from running the stack out.
     if (depth > cnMaxChunkDepth) return;
-    for (const rStringChunk* chunk = chunks.FirstRecord(); chunk && !Full(); chunk = cStringChunks::NextRecord(chunk)) {
+    for (const rStringChunk* chunk = chunks.FirstRecord(); chunk && !Full(); chunk = chunks.NextRecord(chunk)) {
       if (chunk->kind == CHUNK_LITERAL) Append(chunk->text);
       else if (chunk->kind == CHUNK_VARIABLE) {
         if (chunk->nested) Expand(*chunk->nested, depth + 1);
@@ -403,7 +403,7 @@ rChunkParam* chunk_param_add(rStringChunk& chunk, std::string_view name, const s
 
 rChunkParam* chunk_param_find(const cChunkParams* params, std::string_view name) {
   if (!params) return nullptr;
-  for (rChunkParam* param = params->FirstRecord(); param; param = cChunkParams::NextRecord(param))
+  for (rChunkParam* param = params->FirstRecord(); param; param = params->NextRecord(param))
     if (same_key(param->name, name)) return param;
   return nullptr;
 }

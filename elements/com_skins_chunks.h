@@ -58,7 +58,6 @@ enum eChunkKind : uint8_t {
 
 // One chunk of a list.
 struct rStringChunk {
-  void* next = nullptr;  // kept by the list
   uint8_t kind = CHUNK_LITERAL;
   // The literal text, or the name as written.
   std::string text;
@@ -77,7 +76,6 @@ enum eChunkParamKind : uint8_t {
 
 // One parameter of a bracket insertion.
 struct rChunkParam {
-  void* next = nullptr;  // kept by the list
   std::string name;      // as written
   uint8_t kind = PARAM_RAW;
   // TEXT: the text without its quotes; NUMBER: as written; VARIABLE: the name without "#";

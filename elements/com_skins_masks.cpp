@@ -164,7 +164,7 @@ bool date_time_mask_parse(std::unique_ptr<cStrMask>& list, std::string_view text
 std::string date_mask_format(const cStrMask* list, int32_t day, int32_t month, int32_t weekday, int32_t year) {
   std::string text;
   if (!list) return text;
-  for (const rStrMaskItem* item = list->FirstRecord(); item; item = cStrMask::NextRecord(item)) {
+  for (const rStrMaskItem* item = list->FirstRecord(); item; item = list->NextRecord(item)) {
     switch (item->op) {
       case MASK_LITERAL: text += item->text; break;
       case MASK_YY: text += int_to_text(0, 0, year % 100); break;
@@ -193,7 +193,7 @@ std::string time_mask_format(const cStrMask* list, uint8_t style, int32_t hour, 
                              int32_t seconds) {
   std::string text;
   if (!list) return text;
-  for (const rStrMaskItem* item = list->FirstRecord(); item; item = cStrMask::NextRecord(item)) {
+  for (const rStrMaskItem* item = list->FirstRecord(); item; item = list->NextRecord(item)) {
     switch (item->op) {
       case MASK_LITERAL: text += mask_literal_filter(item->text, style); break;
       case MASK_H: text += int_to_text(0, 0, hour); break;
@@ -286,7 +286,7 @@ std::string numbering_mask_format(const cStrMask* list, int32_t number, double& 
   first_number_offset = 0;
   std::string text;
   if (!list) return text;
-  for (const rStrMaskItem* item = list->FirstRecord(); item; item = cStrMask::NextRecord(item)) {
+  for (const rStrMaskItem* item = list->FirstRecord(); item; item = list->NextRecord(item)) {
     const cStrMask* parameters = item->parameters.get();
     auto parameter = [parameters](uint8_t op) { return parameters ? parameters->FindOp(op) : nullptr; };
     if (item->op == MASK_LITERAL) {

@@ -64,7 +64,6 @@ class cStrMask;
 
 // One item of a mask.
 struct rStrMaskItem {
-  void* next = nullptr;  // kept by the list
   uint8_t op = MASK_LITERAL;
   // A literal's text; the letters of a date or time field as written.
   std::string text;

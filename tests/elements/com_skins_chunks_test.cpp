@@ -49,11 +49,11 @@ std::string expand(ChunkRoot& root, std::string_view text) {
 // The chunks as "kind:text" words, parameters as "(name=kind:text)".
 std::string chunks_of(const cStringChunks& list) {
   std::string out;
-  for (const rStringChunk* chunk = list.FirstRecord(); chunk; chunk = cStringChunks::NextRecord(chunk)) {
+  for (const rStringChunk* chunk = list.FirstRecord(); chunk; chunk = list.NextRecord(chunk)) {
     if (!out.empty()) out += " ";
     out += std::to_string(chunk->kind) + ":" + chunk->text;
     if (!chunk->params) continue;
-    for (const rChunkParam* param = chunk->params->FirstRecord(); param; param = cChunkParams::NextRecord(param))
+    for (const rChunkParam* param = chunk->params->FirstRecord(); param; param = chunk->params->NextRecord(param))
       out += "(" + param->name + "=" + std::to_string(param->kind) + ":" + param->text + ")";
   }
   return out;

@@ -14,7 +14,7 @@ namespace {
 // The items of a list as "op:text" words, for comparing a parse at a glance.
 std::string items_of(const cStrMask& list) {
   std::string out;
-  for (const rStrMaskItem* item = list.FirstRecord(); item; item = cStrMask::NextRecord(item)) {
+  for (const rStrMaskItem* item = list.FirstRecord(); item; item = list.NextRecord(item)) {
     if (!out.empty()) out += " ";
     out += std::to_string(item->op) + ":" + item->text;
   }
@@ -132,7 +132,7 @@ TEST(NumberingMasks, ParseItemsWithTheirParameters) {
     ASSERT_TRUE(list) << row.mask;
     EXPECT_EQ(items_of(*list), row.items) << row.mask;
     size_t index = 0;
-    for (const rStrMaskItem* item = list->FirstRecord(); item; item = cStrMask::NextRecord(item), ++index) {
+    for (const rStrMaskItem* item = list->FirstRecord(); item; item = list->NextRecord(item), ++index) {
       ASSERT_LT(index, row.parameters.size()) << row.mask;
       EXPECT_EQ(item->parameters ? items_of(*item->parameters) : "", row.parameters[index]) << row.mask;
     }
