@@ -135,7 +135,7 @@ TFormDlg::~TFormDlg() {
 void TFormDlg::LocalizeCaptions() {
   mDontShowBox->setText(caption(kDontShowCaption));
   for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(caption(kButtonCaptions[id]));
-  setWindowTitle(caption(gAppTitle));
+  if (!gAppTitle.empty()) setWindowTitle(caption(gAppTitle));
 }
 
 void TFormDlg::SetOfferedFile(const std::string& file_name) { mControl->SetOfferedFile(file_name); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "controls/qln_commons.h"
 #include "controls/qln_commons_ui.h"
@@ -34,17 +35,25 @@ TFormWait::TFormWait(QWidget* owner_form, std::string_view message)
   mHeading->SetButtonStyle(1);
   mHeading->SetFullHeight(true);
   mHeading->setFocusPolicy(Qt::NoFocus);
+  mWatchTimer = new QTimer(this);
+  mWatchTimer->setInterval(25);
+  connect(mWatchTimer, &QTimer::timeout, this, [this] {
+    if (frameGeometry().size() != mPlacedFrame) Place();
+    if (--mFrameWatch <= 0) mWatchTimer->stop();
+  });
 }
 
 TFormWait::~TFormWait() = default;
 
 void TFormWait::Place() {
   if (mOwnerForm) {
+    mPlacedFrame = frameGeometry().size();
     window_place_relative(this, mOwnerForm, PLACE_CENTER);
     return;
   }
   const rMonitorLayout layout = monitors_current();
   const QRect frame = frameGeometry();
+  mPlacedFrame = frame.size();
   window_move_onscreen(this, (layout.screen_width - frame.width()) / 2, (layout.screen_height - frame.height()) / 2);
 }
 
@@ -56,6 +65,10 @@ void TFormWait::showEvent(QShowEvent* event) {
   mHeading->SetCaptionText(mMessage);
   Place();
   QWidget::showEvent(event);
+  // A window manager frames the window a moment after it shows, and tells no event of it:
+  // the frame, part of what is centred, is watched for a second.
+  mFrameWatch = 40;
+  mWatchTimer->start();
 }
 
 std::unique_ptr<TFormWait> wait_window_show(std::string_view message, QWidget* owner_form) {

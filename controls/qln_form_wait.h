@@ -7,12 +7,14 @@
 //   wait.reset();
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+class QTimer;
 class TQLNHeading;
 
 class TFormWait : public QWidget {
@@ -24,6 +26,9 @@ public:
   TFormWait(QWidget* owner_form, std::string_view message);
   ~TFormWait() override;
 
+  // Centred on the owner form, else on the screen; again once the window manager has framed
+  // the window, whose frame is part of what is centred.
+  void Place();
   const std::string& Message() const { return mMessage; }
   TQLNHeading* Heading() { return mHeading; }
 
@@ -31,10 +36,12 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void Place();
 
   std::string mMessage;
   QWidget* mOwnerForm;
+  QSize mPlacedFrame;
+  QTimer* mWatchTimer = nullptr;
+  int32_t mFrameWatch = 0;
   TQLNHeading* mHeading = nullptr;
 };
 
