@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/com_skins_chunks.h"
 #include "elements/com_skins_root.h"
 #include "elements/com_skins_variable.h"
 #include "framework/render/zef_hittest.h"
@@ -271,6 +272,44 @@ TEST(DrawWalk, AnEntryAfterAGroupIsDrawnWithItsOwnList) {
   EXPECT_EQ(inside->drawn_list, group);
   EXPECT_EQ(after->drawn_list, &t.List());
   EXPECT_EQ(t.tool.drawn_list, nullptr);  // the caller's (none) is back
+}
+
+// Stands in for a string element: expands its text's chunks where it is drawn.
+class ExpandingElement : public rElementRoutines {
+public:
+  explicit ExpandingElement(std::string text) : mText(std::move(text)) {}
+  void Draw(cRendererSurface*, rSkinObject* root) override {
+    cStringChunks chunks;
+    text_chunks_build(root, chunks, text_chunks_checksum(mText), mText);
+    shown = text_chunks_expand(root, chunks);
+  }
+  std::string shown;
+
+private:
+  std::string mText;
+};
+
+ExpandingElement* add_expanding(cDrawEntries& list, std::string text) {
+  rDrawEntry* entry = zef_test::add_entry(list, DK_STRING);
+  auto* element = new ExpandingElement(std::move(text));
+  entry->value.element = element;
+  entry->has_routines = 1;
+  return element;
+}
+
+TEST(DrawWalk, AStringAfterAGroupExpandsAVariableOfItsOwnList) {
+  Tool t;
+  const zef_test::TreeRead read = zef_test::read_tree(
+      t.tool, t.List(),
+      "~[tooltext<group>]~<#a:text=\"outer\">~[foreach<group;type=TEXTSHAPE>]~<#a:text=\"inner\">~]~]");
+  ASSERT_TRUE(read.answer) << read.tag;
+  cDrawEntries* group = static_cast<rDrawEntry*>(t.List().Last())->Group();
+  ASSERT_NE(group, nullptr);
+  ExpandingElement* inside = add_expanding(*group, "in #a");
+  ExpandingElement* after = add_expanding(t.List(), "after #a");
+  draw_display_list(&t.tool, &t.List(), tool_role_filter(TOOL_TEXT), false);
+  EXPECT_EQ(inside->shown, "in inner");
+  EXPECT_EQ(after->shown, "after outer");
 }
 
 TEST(DrawWalk, AMergePassMarksWhatItDrewAndTheWalkSkipsIt) {
