@@ -46,6 +46,9 @@ uint32_t color_darkest_of(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
 // The colour 0.1 darker in HSL lightness (at least 0), and that shade 0.1 more saturated
 // (at most 1): the pair the tools designer's thumbnails use.
 void color_shades(uint32_t color, uint32_t& shade, uint32_t& rich_shade);
+// The colour amount darker in HSL lightness (at least 0): the scroll bars of info views take
+// the heading colour 0.2 darker.
+uint32_t color_darker(uint32_t color, float amount);
 
 // ---- containers ----
 
@@ -53,6 +56,8 @@ void color_shades(uint32_t color, uint32_t& shade, uint32_t& rich_shade);
 // the class registered below, color becomes the colour of its background role; any other
 // control leaves it as it was. The own controls call it to blend with what they sit on.
 void control_background_color(const QWidget* control, uint32_t& color);
+// The widget fills its background with the framework colour (dialog panels take gUIColorPanel).
+void widget_set_background(QWidget* widget, uint32_t color);
 // The programs' own scroll box: one further container class, set at start (null: none).
 void control_background_register(const QMetaObject* scroll_box_class);
 
