@@ -5,7 +5,8 @@
 //
 // The input is cut at 0x01 bytes: the text under test, then the texts of the variables a, b,
 // c and D_1 (in the drawn list) and e (in the root's list 48), then the root's texts. The
-// countdown values, the alarm state and the numbers come from the input's last 16 bytes.
+// countdown values, the alarm state and the numbers come from the input's last 16 bytes,
+// read as zef_fuzz::rByteReader reads them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_variable.h"
 #include "elements/com_skins_words.h"
+#include "fuzz/fuzz_bytes.h"
 
 namespace {
 
@@ -65,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.resize(7);
   const std::string_view text = parts[0];
 
-  // Numbers from the tail: 16 bytes, zero where the input is shorter.
-  uint8_t tail[16] = {};
-  std::memcpy(tail + 16 - std::min<size_t>(size, 16), data + size - std::min<size_t>(size, 16), std::min<size_t>(size, 16));
-  int32_t number = 0;
-  double total = 0;
-  std::memcpy(&number, tail, 4);
-  std::memcpy(&total, tail + 4, 8);
+  // Numbers from the last 16 bytes (fewer when the input is shorter).
+  const size_t tail_size = std::min<size_t>(size, 16);
+  zef_fuzz::rByteReader numbers(data + size - tail_size, tail_size);
+  const int32_t number = int32_t(numbers.U32());
+  const double total = numbers.RawDouble();
+  uint8_t tail[4];
+  for (uint8_t& byte : tail) byte = numbers.Byte();
 
   // Masks.
   std::unique_ptr<cStrMask> mask;
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(time.size() <= 4 * text.size());
   numbering_mask_parse(mask, text);
   double offset = 0;
-  const std::string numbering = numbering_mask_format(mask.get(), tail[12] & 1 ? -1 : number, offset);
+  const std::string numbering = numbering_mask_format(mask.get(), tail[0] & 1 ? -1 : number, offset);
   check(numbering.size() <= (text.size() + 1) * size_t(cnMaxMaskWidth + 1));
 
   // Chunks over variables that may name each other.
@@ -99,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   add_text_variable(drawn, "D_1", parts[4]);
   add_text_variable(shared, "e", parts[5]);
   for (int32_t id : {2, 3, 4, 5, 7, 8, 16}) root.texts[id] = std::string(parts[6]);
-  root.text_id = tail[13] & 15;
-  root.alarm_state = tail[14] & 7;
+  root.text_id = tail[1] & 15;
+  root.alarm_state = tail[2] & 7;
   for (int i = 0; i < 8; ++i) {
     root.countdown[i] = number >> i;
     root.yearly_countdown[i] = number << i;
