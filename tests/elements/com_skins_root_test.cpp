@@ -215,6 +215,31 @@ TEST(ToolRoots, TheEllipseToolAnswersProperty20) {
   }
 }
 
+TEST(ToolRoots, TheShapeToolAnswersProperty20WithItsShapeBoxOnPath) {
+  // The object element is not in the model yet: a stand-in gives its box.
+  struct Box : rElementRoutines {
+    bool ObjectArea(rObjectArea& area) const override {
+      area.onpath = onpath;
+      return true;
+    }
+    uint8_t onpath = 0;
+  };
+  for (const uint8_t onpath : {0, 1}) {
+    for (const uint8_t subtype : {TYPE_TOOL_SHAPE, TYPE_TOOL_RECTANGLE}) {
+      rSkinToolShape tool(subtype);
+      EXPECT_FALSE(tool.Property(20));  // no list
+      tool.NewLists();
+      cDrawEntries* group = zef_test::add_group(*tool.List(), ROLE_SKIPSECTION);
+      rDrawEntry* entry = zef_test::add_entry(*group, DK_OBJECT, "", ROLE_SHAPEBOX);
+      auto* box = new Box;
+      box->onpath = onpath;
+      entry->value.element = box;
+      entry->has_routines = 1;
+      EXPECT_EQ(tool.Property(20), onpath == 1 && subtype == TYPE_TOOL_SHAPE);
+    }
+  }
+}
+
 TEST(ToolRoots, TheTextToolMergesItsPartsOnceAndDrawsTheListOnce) {
   for (const bool with_parts : {false, true}) {
     SCOPED_TRACE(with_parts);
