@@ -17,6 +17,7 @@
 
 #include "controls/qln_commons_ui.h"
 #include "controls/qln_cursors.h"
+#include "controls/qln_form_info_print.h"
 #include "controls/qln_heading.h"
 #include "controls/qln_link_open.h"
 #include "controls/qln_shell.h"
@@ -392,13 +393,18 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   bottom->addStretch(1);
   mPrint = new QPushButton(QStringLiteral("Print"), this);
   mPrint->setObjectName(QStringLiteral("SpTBXButton2"));
-  mPrint->hide();
   mClose = new QPushButton(QStringLiteral("Close"), this);
   mClose->setObjectName(QStringLiteral("SpTBXButton1"));
   bottom->addWidget(mPrint);
   bottom->addWidget(mClose);
   layout->addLayout(bottom);
   connect(mClose, &QPushButton::clicked, this, [this] { done(1); });
+  connect(mPrint, &QPushButton::clicked, this, [this] {
+    // The print window prints in the faces the text is shown in.
+    TFormInfoPrint print(this);
+    print.SetContent(&mScene->Font(), mText, mCaption, mStayOnTop);
+    print.exec();
+  });
 
   SetIcon(nullptr, cnDefaultIcon);
 }
@@ -420,24 +426,8 @@ void TFormInfo::SetContent(cFont* font, const std::string& caption, const std::s
   mControl->ClearLayers(true);
   mStayOnTop = stay_on_top;
   mCaption = caption;
-  auto fresh = std::make_unique<cFontWinTT>();
-  fresh->SetFaceName("Arial");
-  fresh->SetStyle(0);
-  fresh->SetHeight(mScene->FontHeight());
-  if (font) {
-    // The text shows each script in the face the given font chose for it.
-    fresh->ClearFaces();
-    std::string name, face;
-    for (int32_t code = 0; code <= script_count(); ++code) {
-      script_short_name(code, name);
-      font->FaceForScript(name, face);
-      if (face.empty()) continue;
-      fresh->AddScriptFace(name, face);
-      fresh->SelectScriptFace(name, face);
-      if (name == "Latn") fresh->SetFaceName(face);
-    }
-  }
-  mScene->ReplaceFont(std::move(fresh));
+  // The text shows each script in the face the given font chose for it.
+  mScene->ReplaceFont(info_font_with_faces(font, mScene->FontHeight()));
   mText = text;
   mHeading->SetCaptionText(caption);
   int32_t w = mControl->width() - 50;

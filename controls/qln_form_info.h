@@ -164,8 +164,8 @@ private:
   std::string mOfferedFile;
 };
 
-// The modal info window: a heading, the text in an info control, "Close" (and "Print", which
-// the print window wires).
+// The modal info window: a heading, the text in an info control, "Close" and "Print", which
+// opens the print window (qln_form_info_print.h).
 class TFormInfo : public QDialog {
 public:
   static constexpr const char* cnDefaultIcon = "..\\head_help.png";
@@ -187,7 +187,7 @@ public:
   TInfoControl* Control() { return mControl; }
   TQLNHeading* Heading() { return mHeading; }
   QPushButton* CloseButton() { return mClose; }
-  // Hidden until the print window connects it.
+  // Opens the print window with the text, its font, the caption and stay on top.
   QPushButton* PrintButton() { return mPrint; }
 
   // Escape and the window's close button: Cancel (2).
