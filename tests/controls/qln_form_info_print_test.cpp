@@ -1,6 +1,12 @@
 #include "controls/qln_form_info_print.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -11,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,11 +415,10 @@ TEST(InfoPrint, TheInfoWindowsPrintButtonOpensThePreview) {
   info.show();
   ASSERT_TRUE(info.PrintButton()->isVisible());
   std::string caption;
-  int32_t layers = -1, pages = -1;
+  int32_t layers = -1;
   answer<TFormInfoPrint>([&](TFormInfoPrint& print) {
     caption = print.Caption();
     layers = print.Control()->LayerCount();
-    pages = print.Scene()->Printer()->State() != 0 ? print.Scene()->PageCount() : -1;
     print.CloseButton()->click();
   });
   info.PrintButton()->click();
@@ -438,4 +444,74 @@ TEST(InfoPrint, TheFontTakesTheGivenFontsScriptFaces) {
   std::unique_ptr<cFontWinTT> plain = info_font_with_faces(nullptr, 16);
   plain->FaceName(face);
   EXPECT_EQ(face, "Arial");
+}
+
+TEST(InfoPrint, ConfigurePrinterFollowsAConfirmedDialogOnly) {
+  zef_test::TempDir dir;
+  TFormInfoPrint window;
+  ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(dir / "set-up.pdf"));
+  window.SetContent(nullptr, three_pages(), "Licence", false);
+  window.show();
+  const int32_t pages = window.Scene()->PageCount();
+  ASSERT_EQ(pages, 3);
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    // Emptied behind the window's back: only a confirmed dialog prepares the pages again.
+    window.Scene()->SetText("One line.");
+    answer<QDialog>([confirm](QDialog& dialog) { confirm ? dialog.accept() : dialog.reject(); });
+    window.ConfigurePrinterClicked();
+    EXPECT_EQ(window.Scene()->PageCount(), confirm ? 1 : 0);
+    EXPECT_EQ(window.Scene()->Printer()->State(), 1);
+    window.Scene()->SetText(three_pages());
+  }
+  window.done(1);
+}
+
+// The preview window of a three-page text on the screen. The screenshot
+// (controls_print_preview_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder) is for a
+// person to look at; the test checks that the pages, their text and labels show.
+TEST(OnX11, ThePreviewOfAThreePageText) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  zef_test::TempDir dir;
+  TFormInfoPrint window;
+  ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(dir / "preview.pdf"));
+  window.Control()->UpdatePrinterText();
+  window.SetContent(nullptr, "~<b>Licence agreement~>~(p)" + three_pages(), "Licence Agreement", false);
+  window.resize(760, 520);
+  window.show();
+  ASSERT_TRUE(pump_until([&] { return window.isVisible() && window.Control()->width() > 600; }));
+  window.UpdatePreview();
+  TInfoPrintScene& scene = *window.Scene();
+  ASSERT_EQ(scene.PageCount(), 3);
+  ASSERT_TRUE(pump_until([&] {
+    tScenePicture picture(&scene);
+    return !scene.HasPendingOrders() && !scene.IsBusy() && picture.Bitmap() != nullptr;
+  }));
+  pump(300);
+  const QPoint origin = window.Control()->mapToGlobal(QPoint(0, 0));
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  const QImage shot = screen.copy(window.frameGeometry());
+  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
+  const QString path = QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath())
+                           .filePath(QStringLiteral("controls_print_preview_x11.png"));
+  EXPECT_TRUE(shot.save(path));
+  // In the control: the grey background left of the first page, the white paper of each page
+  // and a yellow label under each.
+  const QImage control = screen.copy(QRect(origin, window.Control()->size()));
+  EXPECT_EQ(control.pixelColor(5, 100).rgb() & 0xFFFFFF, 0x808080u);
+  for (int32_t page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    double x1, y1, x2, y2;
+    scene.PreviewPageBox(page, x1, y1, x2, y2);
+    if (x2 > control.width() - 25) break;  // beyond the window: scrolled to, not shown
+    EXPECT_EQ(control.pixelColor(int(x1 + x2) / 2, int(y2) - 5).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    int32_t labels = 0;
+    for (int32_t y = int32_t(y2) + 8; y < int32_t(y2) + 30; ++y)
+      for (int32_t x = int32_t(x1); x < int32_t(x2); ++x) {
+        const QColor c = control.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 200 && c.blue() < 90) ++labels;
+      }
+    EXPECT_GT(labels, 10);
+  }
+  window.done(1);
 }
