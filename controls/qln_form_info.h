@@ -19,6 +19,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -164,11 +165,21 @@ private:
   std::string mOfferedFile;
 };
 
-// The modal info window: a heading, the text in an info control, "Close" and "Print", which
-// opens the print window (qln_form_info_print.h).
+// A new base font, "Arial", plain, of the height. With a given font, each script the given
+// font has a face for takes that face, and the Latin face becomes the base face, so a text
+// shows (and prints) in the faces its owner chose.
+std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height);
+
+// The modal info window: a heading, the text in an info control, "Close" (and "Print", which
+// the print window wires).
 class TFormInfo : public QDialog {
 public:
   static constexpr const char* cnDefaultIcon = "..\\head_help.png";
+  // What "Print" does. The print window's unit sets it (info_print_connect in
+  // qln_form_info_print.h), so that this unit does not depend on printing.
+  using tPrintOpener = std::function<void(TFormInfo&)>;
+  // Windows made from then on show "Print" when an opener is set.
+  static void SetPrintOpener(tPrintOpener opener);
 
   explicit TFormInfo(QWidget* parent = nullptr);
   ~TFormInfo() override;
@@ -187,7 +198,7 @@ public:
   TInfoControl* Control() { return mControl; }
   TQLNHeading* Heading() { return mHeading; }
   QPushButton* CloseButton() { return mClose; }
-  // Opens the print window with the text, its font, the caption and stay on top.
+  // Hidden until the print window connects it.
   QPushButton* PrintButton() { return mPrint; }
 
   // Escape and the window's close button: Cancel (2).

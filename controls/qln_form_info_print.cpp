@@ -16,6 +16,7 @@
 
 #include "controls/qln_commons_ui.h"
 #include "controls/qln_form_dlg.h"
+#include "controls/qln_form_info.h"
 #include "controls/qln_form_wait.h"
 #include "controls/qln_heading.h"
 #include "controls/qln_shell.h"
@@ -26,7 +27,6 @@
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
 #include "framework/richtext/zef_complex_text.h"
-#include "framework/system/zef_i18n.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_ui.h"
 
@@ -62,20 +62,14 @@ std::unique_ptr<cFontWinTT> plain_arial(double height) {
 
 }  // namespace
 
-std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height) {
-  std::unique_ptr<cFontWinTT> fresh = plain_arial(height);
-  if (!given) return fresh;
-  fresh->ClearFaces();
-  std::string name, face;
-  for (int32_t code = 0; code <= script_count(); ++code) {
-    script_short_name(code, name);
-    given->FaceForScript(name, face);
-    if (face.empty()) continue;
-    fresh->AddScriptFace(name, face);
-    fresh->SelectScriptFace(name, face);
-    if (name == "Latn") fresh->SetFaceName(face);
-  }
-  return fresh;
+void info_print_connect(bool on) {
+  if (!on) return TFormInfo::SetPrintOpener(nullptr);
+  TFormInfo::SetPrintOpener([](TFormInfo& info) {
+    // The print window prints in the faces the text is shown in.
+    TFormInfoPrint print(&info);
+    print.SetContent(&info.InfoScene()->Font(), info.Text(), info.Caption(), info.StayOnTop());
+    print.exec();
+  });
 }
 
 // ---- the scene ----

@@ -4,7 +4,8 @@
 // printer and renders the preview: every page as a small grey picture with its printable
 // area white and the text on it, labelled "Page n". TInfoPrintControl, a layered canvas,
 // shows that picture as one layer and writes the printer's description over it.
-// TFormInfoPrint is the window the info window's "Print" button opens:
+// TFormInfoPrint is the window the info window's "Print" button opens (once
+// info_print_connect wired it):
 //
 //   TFormInfoPrint window(owner);
 //   window.SetContent(font, text, caption, stay_on_top);   // prepares the pages
@@ -44,10 +45,9 @@ class cRendererSurface;
 // The font height of printed info texts, in page units; shared by every print window.
 extern std::atomic<int32_t> gPrintFontSize;
 
-// A new base font, "Arial", plain, of the height. With a given font, each script the given
-// font has a face for takes that face, and the Latin face becomes the base face, so a text
-// prints in the faces it was shown in.
-std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height);
+// Wires the info window's "Print" to this window (on) or leaves it hidden (off); the
+// programs connect it at start. Info windows made afterwards show the button.
+void info_print_connect(bool on);
 
 class TInfoPrintScene : public TRenderingSceneThread {
 public:

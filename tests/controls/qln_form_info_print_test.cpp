@@ -406,6 +406,14 @@ TEST(InfoPrint, TheUiThreadChangesPagesAndFontOnlyUnderTheLock) {
 }
 
 TEST(InfoPrint, TheInfoWindowsPrintButtonOpensThePreview) {
+  {
+    TFormInfo unwired;
+    EXPECT_FALSE(unwired.PrintButton()->isVisibleTo(&unwired)) << "hidden until printing is connected";
+  }
+  info_print_connect(true);
+  struct rDisconnect {
+    ~rDisconnect() { info_print_connect(false); }
+  } disconnect;
   TFormInfo info;
   cFontWinTT font;
   font.SetFaceName("DejaVu Sans");

@@ -278,7 +278,7 @@ TEST(InfoWindow, ContentCaptionFontAndResults) {
   EXPECT_EQ(face, "DejaVu Serif");
   EXPECT_EQ(window.InfoScene()->Font().Height(), 16);
   EXPECT_EQ(window.Control()->LayerCount(), 2);
-  EXPECT_TRUE(window.PrintButton()->isVisibleTo(&window));
+  EXPECT_FALSE(window.PrintButton()->isVisibleTo(&window));
 
   struct rCase {
     const char* name;
