@@ -465,7 +465,7 @@ bool TFormInfoPrint::PrintClicked() {
   bool printed = false;
   {
     // Printing runs on the UI thread; the wait window says why the window does not answer.
-    std::unique_ptr<TFormWait> wait = wait_window_show("   Printing " + mCaption + " ...   ", nullptr);
+    std::unique_ptr<TFormWait> wait = wait_window_show("   Printing " + mCaption + " ...   ", this);
     printed = mScene->Print(mCaption);
   }
   if (!printed)

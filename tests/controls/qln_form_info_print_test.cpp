@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -522,4 +523,37 @@ TEST(OnX11, ThePreviewOfAThreePageText) {
     EXPECT_GT(labels, 10);
   }
   window.done(1);
+}
+
+TEST(InfoPrint, CloseEscapeAndEnter) {
+  struct rCase {
+    const char* name;
+    std::function<void(TFormInfoPrint&)> act;
+    int result;
+  };
+  const auto key = [](TFormInfoPrint& window, Qt::Key code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &window, &press);
+  };
+  const rCase cases[] = {
+      {"Close", [](TFormInfoPrint& w) { w.CloseButton()->click(); }, 1},
+      {"Escape", [key](TFormInfoPrint& w) { key(w, Qt::Key_Escape); }, 2},
+      // Enter is swallowed: the window stays until Close.
+      {"Enter", [key](TFormInfoPrint& w) {
+         key(w, Qt::Key_Return);
+         key(w, Qt::Key_Enter);
+         EXPECT_TRUE(w.isVisible());
+         w.CloseButton()->click();
+       }, 1},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormInfoPrint window;
+    window.SetContent(nullptr, "One line.", "Licence", false);
+    answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
+      EXPECT_EQ(QApplication::focusWidget(), shown.PrintButton());
+      c.act(shown);
+    });
+    EXPECT_EQ(window.exec(), c.result);
+  }
 }
