@@ -325,6 +325,29 @@ TEST(InfoPrint, ALongPageLabelIsScaledIntoItsPage) {
   EXPECT_GT(lx2 - lx1, (x2 - x1 - 10) * 0.7) << "scaled to the room, not beyond";
 }
 
+TEST(InfoPrint, TenPixelPagesShowWithoutALabel) {
+  rPdfScene p;
+  p.scene.SetText(three_pages());
+  ASSERT_TRUE(p.scene.Prepare(20));
+  rPreview view(p.scene, 300, 100);
+  ASSERT_TRUE(view.Rendered(p.scene));
+  tScenePicture picture(&p.scene);
+  cBitmap* bitmap = picture.Bitmap();
+  ASSERT_NE(bitmap, nullptr);
+  double x1, y1, x2, y2;
+  p.scene.PreviewPageBox(3, x1, y1, x2, y2);
+  EXPECT_DOUBLE_EQ(y2 - y1, 10);
+  // The third page's picture is there: opaque light paper in its middle.
+  const uint32_t middle = pixel_at(bitmap, int32_t(x1 + x2) / 2, int32_t(y1 + y2) / 2);
+  EXPECT_EQ(middle >> 24, 0xFFu);
+  EXPECT_GT(middle & 0xFF, 0xC0u);
+  // Seven pixels leave no room for "Page 3": no label, rather than one drawn mirrored.
+  int32_t labels = 0;
+  for (int32_t y = 0; y < bitmap->Height(); ++y)
+    for (int32_t x = 0; x < bitmap->Width(); ++x) labels += yellow(pixel_at(bitmap, x, y));
+  EXPECT_EQ(labels, 0);
+}
+
 TEST(InfoPrint, ThePrinterTextNamesPaperSizeAndOrientation) {
   rPdfScene p;
   TInfoPrintControl control;
