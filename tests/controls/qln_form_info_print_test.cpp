@@ -342,10 +342,10 @@ TEST(InfoPrint, TenPixelPagesShowWithoutALabel) {
   EXPECT_EQ(middle >> 24, 0xFFu);
   EXPECT_GT(middle & 0xFF, 0xC0u);
   // Seven pixels leave no room for "Page 3": no label, rather than one drawn mirrored.
-  int32_t labels = 0;
-  for (int32_t y = 0; y < bitmap->Height(); ++y)
-    for (int32_t x = 0; x < bitmap->Width(); ++x) labels += yellow(pixel_at(bitmap, x, y));
-  EXPECT_EQ(labels, 0);
+  int32_t drawn = 0;
+  for (int32_t y = int32_t(y2) + 2; y < bitmap->Height(); ++y)
+    for (int32_t x = 0; x < bitmap->Width(); ++x) drawn += (pixel_at(bitmap, x, y) >> 24) != 0;
+  EXPECT_EQ(drawn, 0) << "nothing under the pages";
 }
 
 TEST(InfoPrint, ThePrinterTextNamesPaperSizeAndOrientation) {
