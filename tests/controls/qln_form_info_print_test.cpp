@@ -556,7 +556,8 @@ TEST(InfoPrint, CloseEscapeAndEnter) {
   };
   const auto key = [](TFormInfoPrint& window, Qt::Key code) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &window, &press);
+    // To the window's focus, which is the Print button, as the keyboard would send it.
+    QApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &press);
   };
   const rCase cases[] = {
       {"Close", [](TFormInfoPrint& w) { w.CloseButton()->click(); }, 1},
@@ -574,7 +575,7 @@ TEST(InfoPrint, CloseEscapeAndEnter) {
     TFormInfoPrint window;
     window.SetContent(nullptr, "One line.", "Licence", false);
     answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
-      EXPECT_EQ(QApplication::focusWidget(), shown.PrintButton());
+      EXPECT_EQ(shown.focusWidget(), shown.PrintButton());
       c.act(shown);
     });
     EXPECT_EQ(window.exec(), c.result);
