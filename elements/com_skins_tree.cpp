@@ -7,6 +7,8 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_embedded.h"
+#include "elements/com_skins_event.h"
 #include "elements/com_skins_font.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
@@ -102,6 +104,20 @@ void read_shape_merge(rTreeReading& reading, const rTCToken*& cursor, const rTCP
   entry->kind = DK_SHAPE_MERGE;
   entry->has_routines = 1;
   shape_merge_read_properties(*merge, *entry, cursor);
+}
+
+// Elements that read their own entry: the entry is appended first, so a fault leaves it
+// in the list like the others.
+template <class Element, uint8_t Kind>
+void read_own_entry(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto element = std::make_unique<Element>();
+  Element* record = element.get();
+  entry->value.element = element.release();
+  entry->kind = Kind;
+  entry->has_routines = 1;
+  record->SetOwner(entry);
+  record->Read(cursor, reading.root, *entry, reading.list);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -241,9 +257,9 @@ constexpr rStep cnSteps[] = {
     {eTest::Structure, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
-    {eTest::Entry, "event", DK_EVENT, nullptr},
+    {eTest::Entry, "event", DK_EVENT, read_own_entry<rObjEvent, DK_EVENT>},
     {eTest::Entry, "svg_digits", DK_SVG_DIGITS, nullptr},
-    {eTest::Entry, "embedded", DK_EMBEDDED, nullptr},
+    {eTest::Entry, "embedded", DK_EMBEDDED, read_own_entry<rObjEmbedded, DK_EMBEDDED>},
     {eTest::Structure, "draw_svg", DK_SVG, nullptr},
     {eTest::Entry, "draw_svg", DK_SVG, nullptr},
     {eTest::Span, "pencolor", DK_PEN_COLOR, read_style<DK_PEN_COLOR>},
