@@ -86,8 +86,6 @@ rObjSVG* add_svg(cDrawEntries& list, std::string_view name, bool with_image) {
 }
 
 TEST(SvgElement, LoadsItsTextFromTheContainerAndAFailingBlockChangesNothing) {
-  // An SVG that inflates beyond the bound: zeros compress to almost nothing.
-  const std::string huge(size_t(cnSvgTextLimit) + 1, ' ');
   struct Row {
     const char* name;
     std::string stored;  // compressed before it is stored, unless raw
@@ -97,7 +95,6 @@ TEST(SvgElement, LoadsItsTextFromTheContainerAndAFailingBlockChangesNothing) {
       {"an SVG text", cnSvgText, false, true},
       {"a block that does not inflate", "not a zlib stream at all", true, false},
       {"a text that does not parse", "<svg><rect></svg>", false, false},
-      {"a text beyond the bound", huge, false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -150,6 +147,21 @@ TEST(SvgElement, LoadsItsTextFromTheContainerAndAFailingBlockChangesNothing) {
     EXPECT_EQ(blocks.Find(1)->data, listed);
     EXPECT_EQ(svg->Image(), before);
   }
+}
+
+TEST(SvgElement, ATextBeyondTheBoundIsRefused) {
+  // Blanks compress to almost nothing, so a small block would inflate beyond the bound.
+  int32_t size = 0;
+  void* block = compressed(std::string(size_t(cnSvgTextLimit) + 1, ' '), size);
+  EXPECT_LT(size, 1 << 20);
+  cImageList blocks;
+  add_block(blocks, 1, block, size);
+  rObjSVG svg;
+  svg.link_key = 1;
+  EXPECT_FALSE(svg.TakeData(&blocks));
+  EXPECT_EQ(blocks.Find(1)->data, block);
+  EXPECT_EQ(svg.Image(), nullptr);
+  EXPECT_EQ(svg.DataCount(), 0);
 }
 
 TEST(SvgElement, TakesItsBlockFromAListOfBlocks) {
