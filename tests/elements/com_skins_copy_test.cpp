@@ -206,6 +206,23 @@ TEST(RootCopy, AFailedCopyGivesNullWithTheCopysReadingErrors) {
   std::string message;
   EXPECT_EQ(root_copy_by_text(root, "tooltext", "skin", message), nullptr);
   EXPECT_EQ(message, "PE9");
+  // A block the copy's element refuses (an SVG text that does not inflate) gives no copy
+  // rather than one without the block.
+  CopyRoot with_block;
+  ASSERT_EQ(zef_test::read_tree(with_block, *with_block.list, "~[tooltext<group>]~[draw_svg <x=1;y=1;width=5;height=5>]~]~]")
+                .tag,
+            "");
+  {
+    auto image = std::make_unique<cImageSVG>();
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(cnSvgText.data(), int64_t(cnSvgText.size()));
+    ASSERT_TRUE(flow.Open());
+    ASSERT_TRUE(image->Open(&flow));
+    void* garbage = nullptr;
+    ASSERT_TRUE(mem_alloc(garbage, 16));
+    std::memset(garbage, 7, 16);
+    ASSERT_TRUE(svg_of_entry(with_block.list->FirstEntry())->SetImage(std::move(image), garbage, false, 16));
+  }
+  EXPECT_EQ(root_copy_by_text(with_block, "tooltext", "skin", message), nullptr);
   // A root that cannot make an instance of its class gives no copy and no message.
   zef_test::TestRoot plain;
   EXPECT_EQ(root_copy_by_text(plain, "tooltext", "skin", message), nullptr);
