@@ -297,4 +297,55 @@ TEST(ImageElement, ReadsWithItsTags) {
   EXPECT_EQ(drawn.Pixels(), blank.Pixels());
 }
 
+// A root that shows alternative images: text 9 names the image that stands in.
+class AlternativeRoot : public TestRoot {
+public:
+  bool Property(int32_t id) override { return id == 14; }
+  std::string TextProperty(int32_t id) override { return id == 9 ? "face" : ""; }
+  rDrawEntry* FindImageEntry(std::string_view name) override {
+    for (rDrawEntry* entry = list ? list->FirstEntry() : nullptr; entry; entry = entry->Next())
+      if (entry->name == name) return entry;
+    return nullptr;
+  }
+  cDrawEntries* list = nullptr;
+};
+
+TEST(ImageElement, AnAlternativeImageDrawsTheImageTheRootNames) {
+  struct Row {
+    const char* name;
+    std::string entries;
+    bool draws_other;
+  } rows[] = {
+      {"the named image draws instead",
+       "~{draw_image <name=\"clock_image\";x=1;y=2;width=30;height=40>}"
+       "~{draw_image <name=\"face_image\";x=50;y=10;width=20;height=20>}",
+       true},
+      // The name found is an alternative image itself: it would find itself again and
+      // again, so it draws nothing that way and the image draws its own bitmap.
+      {"an alternative that finds itself", "~{draw_image <name=\"face_image\";x=1;y=2;width=30;height=40>}", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlternativeRoot root;
+    cDrawEntries list(nullptr, 1, ROLE_NONE);
+    root.list = &list;
+    ASSERT_EQ(read_tree(root, list, body(row.entries)).tag, "");
+    rObjImage* first = image_of_entry(list.FirstEntry());
+    first->alternative = 1;
+    ASSERT_TRUE(first->SetBitmap(picture()));
+    rObjImage* last = image_of_entry(static_cast<rDrawEntry*>(list.Last()));
+    if (last != first) {
+      ASSERT_TRUE(last->SetBitmap(picture()));
+    }
+    rTestCanvas drawn, expected;
+    first->Draw(&drawn.rs, &root);
+    expected.rs.SetImageFilter(0);
+    if (row.draws_other)
+      expected.rs.DrawBitmapXYWH(last->Bitmap(), 50, 10, 20, 20, true, nullptr);
+    else
+      expected.rs.DrawBitmapXYWH(first->Bitmap(), 1, 2, 30, 40, true, nullptr);
+    EXPECT_EQ(drawn.Pixels(), expected.Pixels());
+  }
+}
+
 }  // namespace
