@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "elements/com_skins_animation.h"
 #include "elements/com_skins_copy.h"
 #include "elements/com_skins_matrix.h"
 #include "elements/com_skins_object.h"
@@ -34,6 +35,21 @@ rObjSVG* svg_of_entry(const rDrawEntry* entry) {
 }
 
 rObjSVG::rObjSVG() = default;
+
+cAnimation* rObjSVG::Animation(int32_t slot) const {
+  return slot >= 0 && slot < int32_t(mAnimations.size()) ? mAnimations[size_t(slot)].get() : nullptr;
+}
+
+void rObjSVG::SetAnimation(int32_t slot, std::unique_ptr<cAnimation> animation) {
+  if (slot < 0 || slot >= int32_t(mAnimations.size())) return;
+  rAValue* values[] = {&x, &y, &angle, &width, &height};
+  // The value lets go of an animation that goes, so that it reads its own number again.
+  if (values[slot]->animation == mAnimations[size_t(slot)].get()) {
+    values[slot]->animation = nullptr;
+    values[slot]->animated = 0;
+  }
+  mAnimations[size_t(slot)] = std::move(animation);
+}
 
 rObjSVG::~rObjSVG() { mem_free(mData); }
 
@@ -207,6 +223,9 @@ void rObjSVG::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hi
   cImageSVG* image = Image();
   if (!surface || !image) return;
   rObjMatrix* matrix = usetransf && mTransform ? matrix_of_entry(mTransform->entry) : nullptr;
+  rAValue* animated[] = {&x, &y, &angle, &width, &height};
+  for (size_t slot = 0; slot < mAnimations.size(); ++slot)
+    if (mAnimations[slot]) animated[slot]->Animate(mAnimations[slot].get(), root);
   const double left = X(), top = Y(), w = Width(), h = Height();
   if (matrix) {
     rAffineMatrix placement;
@@ -254,8 +273,9 @@ void rObjSVG::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view 
   link_key = int32_t(entry.container_key);
   if (link_key > 0) flow.WriteText(";link=\"" + std::string(cnLinkSvg) + ":" + std::to_string(link_key) + "\"");
   flow.WriteLine(">]");
-  // The animations of the five values come here, indented two blanks deeper, when the
-  // element carries them.
+  const std::string inner = std::string(indentation) + "  ";
+  for (size_t slot = 0; slot < mAnimations.size(); ++slot)
+    if (mAnimations[slot]) mAnimations[slot]->Write(flow, inner, cnSvgAnimationSlots[slot]);
   flow.WriteLine("~]");
 }
 
@@ -322,6 +342,13 @@ bool rObjSVG::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry
   for (;;) {
     cursor = cursor->next;
     if (!cursor || tblocks_closes(cursor, &match)) return true;
+    for (size_t slot = 0; slot < cnSvgAnimationSlots.size(); ++slot) {
+      auto animation = std::make_unique<cAnimation>();
+      if (!animation->Read(cursor, cnSvgAnimationSlots[slot])) continue;
+      animation->ResolvePath(list);
+      SetAnimation(int32_t(slot), std::move(animation));
+      break;
+    }
   }
 }
 

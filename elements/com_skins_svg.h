@@ -6,6 +6,7 @@
 // that many elements share one image.
 //
 //   ~[draw_svg <entry;x=10;y=10;width=64;height=0;angle=0;usetransf=no;link="svg:2">]
+//     ~{animation@anCX <used=yes;kind=LINEAR;minv=0.000000;maxv=40.000000;...>}
 //   ~]
 //
 // Older documents carry the element as an entry ~{draw_svg ...}, which the tree reader
@@ -19,6 +20,7 @@
 
 #include "elements/com_skins.h"
 
+class cAnimation;
 class cImageSVG;
 class cRendererSurface;
 struct rTCToken;
@@ -95,6 +97,10 @@ public:
   int32_t DataSize() const { return mDataSize; }
   const rObjRefByName* Transform() const { return mTransform.get(); }
   const rObjRefByName* Resource() const { return mResource.get(); }
+  // The animation of a slot (cnSvgAnimationSlots), null when there is none.
+  cAnimation* Animation(int32_t slot) const;
+  // Replaces the animation of a slot (null removes it).
+  void SetAnimation(int32_t slot, std::unique_ptr<cAnimation> animation);
 
   rAValue x, y, width, height, angle;
   uint8_t use_resource = 0;
@@ -112,6 +118,8 @@ private:
   std::unique_ptr<rObjRefByName> mResource;
   void* mData = nullptr;  // owned, mem_alloc
   int32_t mDataSize = 0;
+  // The animations of x, y, angle, width and height, in slot order.
+  std::array<std::unique_ptr<cAnimation>, 5> mAnimations;
 };
 
 // The SVG element of an entry of kind 8, else null.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_animation.h"
 #include "elements/com_skins_matrix.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_2D.h"
@@ -362,6 +363,59 @@ TEST(SvgElement, TheLinkWrittenIsTheKeyOfTheCurrentSave) {
     EXPECT_EQ(text_of(*entry), row.line);
     EXPECT_EQ(svg->link_key, int32_t(row.key));
   }
+}
+
+TEST(SvgElement, ReadsWritesAndRunsTheAnimationsOfItsSlots) {
+  const std::string animation_x =
+      "~{animation@anCX <used=yes;kind=LINEAR;minv=0.000000;maxv=100.000000;shft=5.000000;path=\"\";coor=X;"
+      "koef=1.000000;loop=BOUNCE;head=FORTH>}";
+  const std::string animation_height =
+      "~{animation@anDY <used=no;kind=LINEAR;minv=1.000000;maxv=2.000000;shft=0.000000;path=\"\";coor=X;"
+      "koef=1.000000;loop=LOOP;head=BACK>}";
+  TestRoot root;
+  cDrawEntries list(nullptr, 1, ROLE_NONE);
+  // Slots are read in any order and written in theirs; another class is skipped.
+  ASSERT_EQ(read_tree(root, list,
+                      body("~[draw_svg <x=10;y=20;width=40;height=20>]" + animation_height +
+                           "~{animation@anSX <used=yes>}" + animation_x + "~]"))
+                .tag,
+            "");
+  ASSERT_EQ(list.Count(), 1);
+  rObjSVG* svg = svg_of_entry(list.FirstEntry());
+  ASSERT_NE(svg->Animation(0), nullptr);
+  EXPECT_EQ(svg->Animation(1), nullptr);
+  EXPECT_EQ(svg->Animation(2), nullptr);
+  EXPECT_EQ(svg->Animation(3), nullptr);
+  ASSERT_NE(svg->Animation(4), nullptr);
+  EXPECT_EQ(svg->Animation(0)->shft, 5);
+  EXPECT_EQ(text_of(*list.FirstEntry()),
+            "~[draw_svg <entry;x=10;y=20;width=40;height=20;usetransf=no>]\r\n"
+            "  ~{animation@anCX <  used=yes  ;kind=LINEAR  ;minv=0.000000  ;maxv=100.000000  ;shft=5.000000  "
+            ";path=\"\"  ;coor=X  ;koef=1.000000  ;loop=BOUNCE  ;head=FORTH>}\r\n"
+            "  ~{animation@anDY <  used=no  ;kind=LINEAR  ;minv=1.000000  ;maxv=2.000000  ;shft=0.000000  "
+            ";path=\"\"  ;coor=X  ;koef=1.000000  ;loop=LOOP  ;head=BACK>}\r\n~]\r\n");
+
+  // While the root runs animations, x starts from its own number plus the shift; the unused
+  // animation of the height leaves it alone. Off again, x reads its own number.
+  cImageList blocks;
+  int32_t size = 0;
+  void* block = compressed(cnSvgText, size);
+  add_block(blocks, 1, block, size);
+  svg->link_key = 1;
+  ASSERT_TRUE(svg->TakeData(&blocks));
+  root.animation_on = 1;
+  rTestCanvas drawn, expected;
+  svg->Draw(&drawn.rs, &root);
+  expected.rs.DrawSVGSized(svg->Image(), nullptr, 40, 20, 15, 20);
+  EXPECT_EQ(drawn.Pixels(), expected.Pixels());
+  root.animation_on = 0;
+  rTestCanvas still, own;
+  svg->Draw(&still.rs, &root);
+  own.rs.DrawSVGSized(svg->Image(), nullptr, 40, 20, 10, 20);
+  EXPECT_EQ(still.Pixels(), own.Pixels());
+  // Removing an animation lets the value go.
+  svg->SetAnimation(0, nullptr);
+  EXPECT_EQ(svg->x.animation, nullptr);
 }
 
 TEST(SvgElement, ReadsBothFormsAndPassesOverWhatItsBodyDoesNotUse) {
