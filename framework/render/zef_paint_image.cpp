@@ -269,7 +269,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     mLastImageSampler = choose(scale_x, scale_y);
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
-        agg::span_image_filter_rgba_nn<tSource, tAffine> generator(source, interpolator);
+        rSpanImageNearest<tAffine> generator(rows, interpolator);
         render_spans(p, *target, spans, generator, tint);
         break;
       }

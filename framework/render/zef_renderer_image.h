@@ -1,7 +1,7 @@
 // The AGG side of bitmap drawing: what the context keeps for drawing images (the RGBA copy
 // of the bitmap being drawn, the filter kernel of the image filter, the pattern canvas and
 // the context that renders it), the image tint span converter, the image filter table and
-// the bilinear span generator.
+// the nearest and bilinear span generators.
 //
 // Include it from .cpp files only: it brings in AGG.
 #pragma once
@@ -146,13 +146,130 @@ private:
   int mIx = 0, mIy = 0;
 };
 
+// The source columns of the spans of an image span generator under AGG's linear
+// interpolator, for spans that keep to one source row (no vertical shear): per pixel the
+// column and the fraction (in all four 16-bit lanes), and the range [First(), End()) of
+// pixels whose columns lie inside. Built by stepping a copy of the interpolator, so the
+// columns are the interpolator's own; kept for the next span with the same start and
+// length while x does not move with y (no horizontal shear either), as for every row of
+// a scaled image.
+template <class Interpolator>
+class rImageColumns {
+public:
+  static constexpr bool cnUsable = std::is_same_v<Interpolator, agg::span_interpolator_linear<agg::trans_affine>>;
+
+  // Whether the spans of the interpolator keep to one source row.
+  static bool OnOneRow(const Interpolator& interpolator) { return interpolator.transformer().shy == 0.0; }
+
+  // The table for the span that `start` has begun at x, of len pixels: the source x less
+  // `offset` (in subpixels) gives column and fraction, inside are the columns 0 .. limit - 1.
+  // False when the columns inside are not one range.
+  bool Prepare(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    const bool keep = start.transformer().shx == 0.0;
+    if (keep && mValid && mX == x && mLength == len) return true;
+    mValid = false;
+    if (mColumns.size() < len) {
+      mColumns.resize(len);
+      mFractions.resize(len);
+    }
+    Interpolator step = start;
+    unsigned first = len, end = len, inside = 0;
+    for (unsigned i = 0; i < len; ++i, ++step) {
+      int xh, yh;
+      step.coordinates(&xh, &yh);
+      xh -= offset;
+      const int column = xh >> agg::image_subpixel_shift;
+      mColumns[i] = column;
+      mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
+      if (column >= 0 && column < limit) {
+        if (inside == 0) first = i;
+        end = i + 1;
+        ++inside;
+      }
+    }
+    if (inside != end - first) return false;
+    mFirst = inside ? first : len;
+    mEnd = inside ? end : len;
+    mValid = keep;
+    mX = x;
+    mLength = len;
+    return true;
+  }
+
+  const int32_t* Columns() const { return mColumns.data(); }
+  const uint64_t* Fractions() const { return mFractions.data(); }
+  unsigned First() const { return mFirst; }
+  unsigned End() const { return mEnd; }
+
+private:
+  std::vector<int32_t> mColumns;
+  std::vector<uint64_t> mFractions;
+  unsigned mFirst = 0;
+  unsigned mEnd = 0;
+  bool mValid = false;
+  int mX = 0;
+  unsigned mLength = 0;
+};
+
+// The nearest pixel as AGG's span_image_filter_rgba_nn over a clipping accessor with a
+// transparent background gives it, the columns of a span on one source row from the
+// table.
+template <class Interpolator>
+class rSpanImageNearest {
+public:
+  using color_type = agg::rgba8;
+  rSpanImageNearest(const agg::rendering_buffer& rows, Interpolator& interpolator)
+      : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+    }
+    for (; len; --len, ++span, ++mInterpolator) {
+      int xh, yh;
+      mInterpolator.coordinates(&xh, &yh);
+      const int xl = xh >> agg::image_subpixel_shift, yl = yh >> agg::image_subpixel_shift;
+      if (xl >= 0 && yl >= 0 && xl < mWidth && yl < mHeight) {
+        std::memcpy(static_cast<void*>(span), mRows.row_ptr(yl) + 4 * size_t(xl), 4);
+      } else {
+        *span = agg::rgba8(0, 0, 0, 0);
+      }
+    }
+  }
+
+private:
+  // False (nothing done) when the table cannot be built.
+  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
+    int xh, yh;
+    mInterpolator.coordinates(&xh, &yh);
+    const int yl = yh >> agg::image_subpixel_shift;
+    if (yl < 0 || yl >= mHeight) {
+      std::memset(static_cast<void*>(span), 0, size_t(len) * 4);
+      return true;
+    }
+    if (!mTable.Prepare(mInterpolator, x, len, 0, mWidth)) return false;
+    const agg::int8u* row = mRows.row_ptr(yl);
+    const int32_t* columns = mTable.Columns();
+    const unsigned first = mTable.First(), end = mTable.End();
+    std::memset(static_cast<void*>(span), 0, size_t(first) * 4);
+    for (unsigned i = first; i < end; ++i) std::memcpy(static_cast<void*>(span + i), row + 4 * size_t(columns[i]), 4);
+    std::memset(static_cast<void*>(span + end), 0, size_t(len - end) * 4);
+    return true;
+  }
+
+  const agg::rendering_buffer& mRows;
+  Interpolator& mInterpolator;
+  int mWidth;
+  int mHeight;
+  rImageColumns<Interpolator> mTable;
+};
+
 // Bilinear filtering as AGG's span_image_filter_rgba_bilinear over a clipping accessor
 // with a transparent background gives it, to the same bytes (the same sums), but reading
-// the rows straight where all four taps lie inside the source. A span that keeps to one
-// source row pair (no vertical shear) under AGG's linear interpolator takes its columns
-// and their weights from a table, which every span with the same start and length reuses
-// while there is no horizontal shear either (each row of a scaled image), and filters two
-// pixels per step.
+// the rows straight where all four taps lie inside the source. A span on one source row
+// pair takes its columns and their weights from the table and filters two pixels per
+// step.
 template <class Interpolator>
 class rSpanImageBilinear {
 public:
@@ -162,8 +279,8 @@ public:
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mInterpolator.begin(x + 0.5, y + 0.5, len);
-    if constexpr (std::is_same_v<Interpolator, agg::span_interpolator_linear<agg::trans_affine>>) {
-      if (mInterpolator.transformer().shy == 0.0 && GenerateRow(span, x, len)) return;
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
     }
     GeneratePoints(span, len);
   }
@@ -200,14 +317,14 @@ private:
     yh -= cnScale / 2;
     const int yl = yh >> cnShift;
     if (yl < 0 || yl >= mHeight - 1) return false;
-    if (!PrepareColumns(x, len)) return false;
+    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
     const unsigned fy = unsigned(yh) & cnMask;
     const agg::int8u* row0 = mRows.row_ptr(yl);
     const agg::int8u* row1 = row0 + mRows.stride();
-    const int32_t* columns = mColumns.data();
-    const uint64_t* fractions = mFractions.data();
-    // Locals: the span's stores might otherwise alias the members.
-    const unsigned first = mFirst, end = mEnd;
+    const int32_t* columns = mTable.Columns();
+    const uint64_t* fractions = mTable.Fractions();
+    // Locals: the span's stores might otherwise alias the table's members.
+    const unsigned first = mTable.First(), end = mTable.End();
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
 #if defined(__SSE2__)
@@ -225,43 +342,6 @@ private:
       Inside(span + i, row0 + at, row1 + at, Fraction(fractions[i]), fy);
     }
     for (i = end; i < len; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
-    return true;
-  }
-
-  // The columns of a span starting at x: the integer part of each pixel's source x, its
-  // fraction in all four 16-bit lanes, and the range [mFirst, mEnd) of columns whose
-  // taps lie inside. Kept for the next span with the same start and length unless x
-  // moves with y; false when the columns inside are not one range.
-  bool PrepareColumns(int x, unsigned len) {
-    const bool keep = mInterpolator.transformer().shx == 0.0;
-    if (keep && mColumnsValid && mColumnsX == x && mColumnsLength == len) return true;
-    mColumnsValid = false;
-    if (mColumns.size() < len) {
-      mColumns.resize(len);
-      mFractions.resize(len);
-    }
-    // A copy of the interpolator, as it is at the span's start, gives the same columns.
-    Interpolator step = mInterpolator;
-    unsigned first = len, end = len, inside = 0;
-    for (unsigned i = 0; i < len; ++i, ++step) {
-      int xh, yh;
-      step.coordinates(&xh, &yh);
-      xh -= cnScale / 2;
-      const int xl = xh >> cnShift;
-      mColumns[i] = xl;
-      mFractions[i] = uint64_t(unsigned(xh) & cnMask) * 0x0001000100010001ull;
-      if (xl >= 0 && xl < mWidth - 1) {
-        if (inside == 0) first = i;
-        end = i + 1;
-        ++inside;
-      }
-    }
-    if (inside != end - first) return false;
-    mFirst = inside ? first : len;
-    mEnd = inside ? end : len;
-    mColumnsValid = keep;
-    mColumnsX = x;
-    mColumnsLength = len;
     return true;
   }
 
@@ -354,14 +434,7 @@ private:
   Interpolator& mInterpolator;
   int mWidth;
   int mHeight;
-  // The column table (see PrepareColumns).
-  std::vector<int32_t> mColumns;
-  std::vector<uint64_t> mFractions;
-  unsigned mFirst = 0;
-  unsigned mEnd = 0;
-  bool mColumnsValid = false;
-  int mColumnsX = 0;
-  unsigned mColumnsLength = 0;
+  rImageColumns<Interpolator> mTable;
 };
 
 struct rImageResources {

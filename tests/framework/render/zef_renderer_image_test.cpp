@@ -625,12 +625,15 @@ TEST(BlitBitmap, CopiesCutsAndBlends) {
   EXPECT_EQ(canvas.At(0, 0).r, 0);
 }
 
-// The bilinear span generator gives AGG's bilinear filter over a transparent border byte
-// for byte, through the column table (scales, offsets, mirrors, horizontal shear: the
-// table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with taps
-// inside, on the border and outside, on sources without an inside column or row, for
-// spans of odd and even lengths, repeated (the table kept) and moved.
-TEST(ImageDrawing, BilinearSpanAsAggs) {
+// The nearest and bilinear span generators give AGG's filters over a transparent border
+// byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
+// the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
+// taps inside, on the border and outside, on sources without an inside column or row,
+// for spans of odd and even lengths, repeated (the table kept) and moved.
+template <template <class> class Ours, template <class, class> class Aggs>
+void expect_spans_as_aggs() {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tSource = agg::image_accessor_clip<agg::pixfmt_rgba32>;
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
@@ -660,14 +663,15 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
     for (agg::int8u& b : pixels) b = agg::int8u(random());
     agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
     agg::pixfmt_rgba32 format(rows);
-    agg::image_accessor_clip<agg::pixfmt_rgba32> source(format, agg::rgba8(0, 0, 0, 0));
+    tSource source(format, agg::rgba8(0, 0, 0, 0));
     agg::trans_affine inverse = c.inverse;
-    agg::span_interpolator_linear<agg::trans_affine> ours_step(inverse), aggs_step(inverse);
-    rSpanImageBilinear<agg::span_interpolator_linear<agg::trans_affine>> ours(rows, ours_step);
-    agg::span_image_filter_rgba_bilinear<decltype(source), decltype(aggs_step)> aggs(source, aggs_step);
+    tInterpolator ours_step(inverse), aggs_step(inverse);
+    Ours<tInterpolator> ours(rows, ours_step);
+    Aggs<tSource, tInterpolator> aggs(source, aggs_step);
     for (int y = -4; y < 2 * c.height + 4; ++y) {
       for (const auto& [x, len] : spans) {
-        std::vector<agg::rgba8> mine(len), theirs(len);
+        // Filled beforehand, so that a pixel left out shows.
+        std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
         ours.generate(mine.data(), x, y, len);
         aggs.generate(theirs.data(), x, y, len);
         for (unsigned i = 0; i < len; ++i) {
@@ -680,6 +684,12 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
       }
     }
   }
+}
+
+TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, agg::span_image_filter_rgba_nn>(); }
+
+TEST(ImageDrawing, BilinearSpanAsAggs) {
+  expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
 }
 
 }  // namespace
