@@ -353,16 +353,27 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
   p.rasterizer.reset();
   p.rasterizer.add_path(moved, 0);
+  auto render_colours = [&](auto& colours) {
+    rAlphaSpan<std::remove_reference_t<decltype(colours)>> alpha(colours, image.spans);
+    agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+  };
   auto render_alpha = [&](auto& interpolator) {
     using tInterpolator = std::remove_reference_t<decltype(interpolator)>;
-    if (mState.antiAlias) {
+    // The same pixels either way; the affine mapping through the faster generators.
+    if constexpr (std::is_same_v<tInterpolator, tAffine>) {
+      if (mState.antiAlias) {
+        rSpanImageBilinear<tAffine> colours(rows, interpolator);
+        render_colours(colours);
+      } else {
+        rSpanImageNearest<tAffine> colours(rows, interpolator);
+        render_colours(colours);
+      }
+    } else if (mState.antiAlias) {
       agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> colours(source, interpolator);
-      rAlphaSpan<decltype(colours)> alpha(colours, image.spans);
-      agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+      render_colours(colours);
     } else {
       agg::span_image_filter_rgba_nn<tSource, tInterpolator> colours(source, interpolator);
-      rAlphaSpan<decltype(colours)> alpha(colours, image.spans);
-      agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+      render_colours(colours);
     }
   };
   if (affine) {
