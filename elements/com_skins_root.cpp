@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "controls/qln_lock.h"
+#include "elements/com_skins_copy.h"
 #include "elements/com_skins_draw.h"
 #include "elements/com_skins_merge.h"
 #include "elements/com_skins_shapes.h"
@@ -115,18 +116,16 @@ bool rSkinSingleRoot::NewLists() {
 }
 
 bool rSkinSingleRoot::LoadFromFlow(cFlow* flow) {
-  if (!flow) return false;
   try {
-    cParserZodiZero parser;
-    if (!parser.Open(flow)) return false;
-    for (const rTCToken* token = parser.First(); token; token = token->next) {
-      if (!tblocks_section_match(token, type_word, name_word, nullptr)) continue;
-      return Read(token);
-    }
+    return section_read_from_flow(flow, this, type_word, name_word);
   } catch (const std::exception& e) {
     log_exception(&e, this);
+    return false;
   }
-  return false;
+}
+
+std::unique_ptr<rSkinObject> rSkinSingleRoot::Clone(std::string& error) {
+  return root_copy_by_text(*this, type_word, name_word, error);
 }
 
 void rSkinSingleRoot::Lock() {
@@ -247,6 +246,15 @@ void rSkinToolText::Reset() {
 }
 
 std::unique_ptr<rSkinObject> rSkinToolText::NewInstance() const { return std::make_unique<rSkinToolText>(); }
+
+std::unique_ptr<rSkinObject> rSkinToolText::Clone(std::string& error) {
+  std::unique_ptr<rSkinObject> copy = rSkinSingleRoot::Clone(error);
+  if (auto* tool = dynamic_cast<rSkinToolText*>(copy.get())) {
+    tool->show_numbering = show_numbering;
+    tool->show_router = show_router;
+  }
+  return copy;
+}
 
 bool rSkinToolText::Property(int32_t id) {
   if (id == TOOL_PROPERTY_NUMBERING) return show_numbering != 0;

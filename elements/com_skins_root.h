@@ -79,6 +79,9 @@ public:
   // Parses the flow and reads the first section of the root's words; false when the parse
   // fails, there is no such section or reading it fails.
   bool LoadFromFlow(cFlow* flow) override;
+  // A copy through the document's text, pictures and data blocks handed over beside it;
+  // null with the copy's reading errors in error.
+  std::unique_ptr<rSkinObject> Clone(std::string& error) override;
   void Lock() override;
   void Unlock() override;
 
@@ -157,6 +160,8 @@ public:
   rSkinToolText();
   void Reset() override;
   std::unique_ptr<rSkinObject> NewInstance() const override;
+  // The copy keeps the two show flags.
+  std::unique_ptr<rSkinObject> Clone(std::string& error) override;
   // 18: show numbering; 19: show router.
   bool Property(int32_t id) override;
 

@@ -128,6 +128,29 @@ TEST(ToolRoots, WrittenAndReadBackTheSame) {
   EXPECT_EQ(body_text(second), written);
 }
 
+TEST(ToolRoots, ACloneHasTheSameDocumentAndShowFlags) {
+  rSkinToolText tool;
+  ASSERT_TRUE(load(tool, section("tool@text", "~<scdx = 120 >~<scdy = 80 >~{initialize}~[tooltext<group>]"
+                                              "~{draw_line <entry;name=a;x1=0;y1=0;x2=10;y2=10>}~]")));
+  tool.show_numbering = 0;
+  tool.List()->FirstEntry()->show = 0;
+  std::string error;
+  std::unique_ptr<rSkinObject> copy = tool.Clone(error);
+  ASSERT_NE(copy, nullptr) << error;
+  auto* text = dynamic_cast<rSkinToolText*>(copy.get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->Property(18));
+  EXPECT_TRUE(text->Property(19));
+  EXPECT_EQ(text->Width(), 120);
+  EXPECT_EQ(body_text(*text, true), body_text(tool, true));
+
+  rSkinToolShape shape(TYPE_TOOL_TEXT);
+  shape.NewLists();
+  std::unique_ptr<rSkinObject> shape_copy = shape.Clone(error);
+  ASSERT_NE(dynamic_cast<rSkinToolShape*>(shape_copy.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<rSkinToolShape*>(shape_copy.get())->subtype, TYPE_TOOL_TEXT);
+}
+
 TEST(ToolRoots, ListSlotsAnswerOnlyTheirOwnId) {
   rSkinToolMagnifier tool;
   tool.NewLists();

@@ -1,10 +1,12 @@
-// A small 32-bit canvas with a renderer surface attached, and an element that counts what
-// the drawing walk asks of it, for the tests of the walk, the tool roots and the jobs.
+// Canvases with a renderer attached, for the drawing tests of elements: what an element
+// draws is compared pixel for pixel with the renderer call it should make, drawn on a second
+// canvas in the same state (rTestCanvas); the walk and the tool roots draw on a transparent
+// one (Canvas) and count what they ask of an element (CountingElement).
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,35 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
 
 namespace zef_test {
 
+struct rTestCanvas {
+  explicit rTestCanvas(int32_t width = 120, int32_t height = 80)
+      : bitmap(bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    rs.SetLineWidth(2);
+    rs.StoreLineColor(0xFF000000u);
+    rs.StoreFillColor(0xFF3080C0u);
+  }
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) {
+        const rRGBA p = pixel_at(*bitmap, x, y);
+        all.insert(all.end(), {p.r, p.g, p.b, p.a});
+      }
+    return all;
+  }
+  BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+// A transparent 32-bit canvas with the surface at its defaults.
 class Canvas {
 public:
   explicit Canvas(int32_t width = 64, int32_t height = 64) : bitmap(width, height, bmf_32BGRA) {
@@ -28,11 +56,6 @@ public:
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  // Blue, green, red and alpha of a pixel, as bytes in memory order.
-  uint32_t Pixel(int32_t x, int32_t y) {
-    const uint8_t* p = bitmap.ScanLine(y) + size_t(x) * 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  }
   uint8_t Alpha(int32_t x, int32_t y) { return bitmap.ScanLine(y)[size_t(x) * 4 + 3]; }
 
   cBitmap bitmap;
