@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "elements/com_skins_embedded.h"
+#include "elements/com_skins_image.h"
 #include "framework/container/com_xfile.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
@@ -136,6 +140,50 @@ TEST(SkinJobs, ASaveAndALoadGiveTheSameDocumentAgain) {
     ASSERT_EQ(run(save_job(loaded.get(), &second), threaded), JOB_DONE);
     EXPECT_EQ(document_of(second, cnTextHeader), document);
   }
+}
+
+TEST(SkinJobs, ImagesAndDataBlocksTravelInTheFile) {
+  std::unique_ptr<rSkinToolText> tool =
+      tool_from("~{draw_image <name=\"one\";x=5;y=5;width=40;height=30>}~{embedded <name=\"notes\";"
+                "filename=\"notes.txt\">}~{draw_image <name=\"two\";x=50;y=5;width=40;height=30>}");
+  rDrawEntry* first = tool->List()->EntryAt(1);
+  rDrawEntry* notes = tool->List()->EntryAt(2);
+  rDrawEntry* second = tool->List()->EntryAt(3);
+  auto opened = [](int32_t width, int32_t height) {
+    auto* bitmap = new cBitmap(width, height, bmf_32BGRA);
+    EXPECT_TRUE(bitmap->Allocate(width, height));
+    return bitmap;
+  };
+  ASSERT_TRUE(image_of_entry(first)->SetBitmap(opened(6, 4)));
+  ASSERT_TRUE(image_of_entry(second)->SetBitmap(opened(3, 9)));
+  const std::string bytes = "the attached file's bytes";
+  void* block = nullptr;
+  ASSERT_TRUE(mem_alloc(block, int64_t(bytes.size())));
+  std::memcpy(block, bytes.data(), bytes.size());
+  static_cast<rObjEmbedded*>(notes->Element())->SetData(block, int32_t(bytes.size()));
+
+  cWriteFlow flow;
+  flow.Rewrite();
+  ASSERT_EQ(run(save_job(tool.get(), &flow), false), JOB_DONE);
+  EXPECT_EQ(first->container_key, 1u);
+  EXPECT_EQ(second->container_key, 2u);
+  EXPECT_EQ(notes->container_key, 1u);
+  flow.Seek(0);
+  cLoadSkin load("", cnTextHeader, TOOL_TEXT, 0, &flow);
+  ASSERT_TRUE(load.Start(false)) << error_text(load);
+  std::unique_ptr<rSkinSingleRoot> loaded = load.TakeRoot();
+  ASSERT_NE(loaded, nullptr);
+  cBitmap* one = image_of_entry(loaded->List()->EntryAt(1))->Bitmap();
+  cBitmap* two = image_of_entry(loaded->List()->EntryAt(3))->Bitmap();
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(one->Width(), 6);
+  EXPECT_EQ(two->Height(), 9);
+  const void* data = nullptr;
+  int64_t size = 0;
+  ASSERT_TRUE(loaded->List()->EntryAt(2)->Element()->DataAt(1, data, size));
+  EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)), bytes);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(loaded->List()->EntryAt(i)->container_key, 0u) << i;
 }
 
 TEST(SkinJobs, ThumbnailPlans) {
