@@ -7,6 +7,7 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_digits.h"
 #include "elements/com_skins_font.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
@@ -119,6 +120,17 @@ void read_matrix(rTreeReading& reading, const rTCToken*& cursor, const rTCProper
   append_element<rObjMatrix>(reading, cursor, DK_MATRIX);
   rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
   if (!reading.root->ReadMatrixText(cursor, *entry, reading.list)) reader_fail("PE115");
+}
+
+// The digit element reads its own entry, then finds its groups against the root.
+void read_digits(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* digits = new rObjDigits(entry, reading.list);
+  entry->value.element = digits;
+  entry->kind = DK_SVG_DIGITS;
+  entry->has_routines = 1;
+  digits->Read(cursor, reading.root, *entry, reading.list);
+  digits->BuildGroups(reading.root);
 }
 
 // A style command's span: the property that carries the command holds its value.
@@ -242,7 +254,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
     {eTest::Entry, "event", DK_EVENT, nullptr},
-    {eTest::Entry, "svg_digits", DK_SVG_DIGITS, nullptr},
+    {eTest::Entry, "svg_digits", DK_SVG_DIGITS, read_digits},
     {eTest::Entry, "embedded", DK_EMBEDDED, nullptr},
     {eTest::Structure, "draw_svg", DK_SVG, nullptr},
     {eTest::Entry, "draw_svg", DK_SVG, nullptr},

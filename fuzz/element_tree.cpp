@@ -32,6 +32,9 @@ public:
   double Width() const override { return 350; }
   double Height() const override { return 200; }
 
+  // Digit elements find their groups' settings and glyphs by name in the list read.
+  rDrawEntry* FindImageEntry(std::string_view name) override { return entry_find_by_name(list, name); }
+
   cDrawEntries* FirstList() override { return current_list = list; }
   cDrawEntries* NextList() override { return current_list = nullptr; }
 
@@ -129,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);
   root.list = &list;
+  // Values for the digit groups, negative and fractional ones among them.
+  root.countdown[7] = 7;
+  root.countdown[6] = -12;
+  root.count_up[6] = 7.5;
+  root.count_up[0] = 1e300;
   const bool read = read_text(input, root, list, nullptr);
   (void)root.LogText(0);
 
