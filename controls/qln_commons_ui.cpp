@@ -180,6 +180,12 @@ void color_shades(uint32_t color, uint32_t& shade, uint32_t& rich_shade) {
   rich_shade = color_of(hsl_to_rgb(hls));
 }
 
+uint32_t color_darker(uint32_t color, float amount) {
+  rHLS hls = rgb_to_hsl(rgb_of(color));
+  hls.lightness = std::max(0.0f, hls.lightness - amount);
+  return color_of(hsl_to_rgb(hls));
+}
+
 // ---- containers ----
 
 void control_background_color(const QWidget* control, uint32_t& color) {

@@ -46,6 +46,9 @@ uint32_t color_darkest_of(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
 // The colour 0.1 darker in HSL lightness (at least 0), and that shade 0.1 more saturated
 // (at most 1): the pair the tools designer's thumbnails use.
 void color_shades(uint32_t color, uint32_t& shade, uint32_t& rich_shade);
+// The colour amount darker in HSL lightness (at least 0): the scroll bars of info views take
+// the heading colour 0.2 darker.
+uint32_t color_darker(uint32_t color, float amount);
 
 // ---- containers ----
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "elements/com_gradient.h"
+#include "elements/com_skins_gradient.h"
 #include "elements/com_skins_reader.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -179,6 +181,19 @@ void style_command_apply(cRendererSurface& surface, const rDrawEntry& entry) {
     case DK_MASTER_COMPOSITION: surface.SetCompositionMode(value.keywords[0]); break;
     case DK_MASTER_ALPHA: surface.SetOpacity(value.number); break;
     case DK_DISTORTION_OFF: surface.ResetDistortion(); break;
-    default: break;  // the gradient commands paint once gradient elements hold a gradient
+    case DK_PEN_GRADIENT:
+    case DK_FILL_GRADIENT: {
+      // A reference that no longer leads to a gradient with a record does nothing.
+      const rObjRefByName* reference = value.reference;
+      const rObjGradient* element = gradient_of_entry(reference ? reference->Target() : nullptr);
+      rGradient* gradient = element ? element->Gradient() : nullptr;
+      if (!gradient) break;
+      if (entry.kind == DK_PEN_GRADIENT)
+        gradient->SetPenKeepBox(surface);
+      else
+        gradient->SetFillKeepBox(surface);
+      break;
+    }
+    default: break;
   }
 }

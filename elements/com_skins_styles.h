@@ -29,8 +29,9 @@ bool draw_kind_is_style_command(uint8_t kind);
 void style_command_read(uint8_t kind, const rTCToken* token, const rTCProperty* command, cDrawEntries* list);
 
 // Applies the command of the entry to the surface, from where it stands to the end of the
-// drawing pass; nothing for any other entry. The gradient commands paint with their
-// gradient once gradient elements hold one; until then they change nothing.
+// drawing pass; nothing for any other entry. The gradient commands make the gradient
+// their reference leads to the pen or the fill, on the box its element fixed; a reference
+// that no longer leads to a gradient element changes nothing.
 void style_command_apply(cRendererSurface& surface, const rDrawEntry& entry);
 
 // The commands a merge pass applies: penwidth, fillrule, textalign and textspacing.

@@ -9,6 +9,7 @@
 #include "elements/com_skins.h"
 #include "elements/com_skins_digits.h"
 #include "elements/com_skins_font.h"
+#include "elements/com_skins_gradient.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
 #include "elements/com_skins_merge.h"
@@ -114,6 +115,11 @@ void read_path(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty
   append_element<rObjPath>(reading, cursor, DK_PATH);
   rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
   if (!reading.root->ReadPathText(cursor, *entry, reading.list)) reader_fail("PE64");
+}
+
+void read_gradient(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjGradient* gradient = append_element<rObjGradient>(reading, cursor, DK_GRADIENT);
+  gradient_read_structure(*gradient, cursor, reading.root, reading.list);
 }
 
 void read_matrix(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -285,7 +291,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Span, "masteralpha", DK_MASTER_ALPHA, read_style<DK_MASTER_ALPHA>},
     {eTest::Entry, "font", DK_FONT, read_font},
     {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
-    {eTest::Structure, "gradient", DK_GRADIENT, nullptr},
+    {eTest::Structure, "gradient", DK_GRADIENT, read_gradient},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
     {eTest::Entry, "object", DK_OBJECT, nullptr},
     {eTest::Structure, "foreach", DK_GROUP, read_group},

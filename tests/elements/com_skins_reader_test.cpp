@@ -98,17 +98,17 @@ TEST(TreeReader, TakesExactlyTheTagsOfItsOrderTableAndPassesOverTheRest) {
 }
 
 TEST(TreeReader, SkipsTheStructuresOfElementsItDoesNotReadYetWhole) {
-  // Nothing inside a path or gradient body is read as if it stood in the list.
+  // Nothing inside a path, gradient or SVG body is read as if it stood in the list.
   TestRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);
   const TreeRead read = read_tree(root, list,
                                   body("~[draw_path <x=1>]" + std::string(cnLine) + "~<size=1>~]" +
-                                       "~[gradient]~<b>~]" + cnLine));
+                                       "~[gradient]~<b>" + cnLine + "~]" + "~[draw_svg]" + cnLine + "~]" + cnLine));
   EXPECT_TRUE(read.answer);
   EXPECT_EQ(read.code, 0);
-  // The path reads its own body (a line there is no command of it); the gradient body is
-  // skipped whole.
-  EXPECT_EQ(kinds(list), (std::vector<int>{DK_PATH, DK_LINE}));
+  // The path and the gradient read their own bodies (a line there is no part of them); the
+  // SVG body is skipped whole.
+  EXPECT_EQ(kinds(list), (std::vector<int>{DK_PATH, DK_GRADIENT, DK_LINE}));
   EXPECT_EQ(path_of_entry(list.FirstEntry())->Entries().Count(), 0);
 }
 
