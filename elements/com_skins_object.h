@@ -333,6 +333,9 @@ public:
   rTime clock_time;
   double count_up[7] = {};   // years, months, weeks, days, hours, minutes, seconds
   int32_t countdown[8] = {};  // years, months, weeks, days, all days, hours, minutes, seconds
+  // The same totals and parts counted down to the next yearly occurrence of the event.
+  double yearly_count_up[7] = {};
+  int32_t yearly_countdown[8] = {};
   uint8_t alarm_state = 0;
   double alarm_value = 0;
   uint8_t animation_on = 0;
