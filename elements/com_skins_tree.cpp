@@ -21,6 +21,7 @@
 #include "elements/com_skins_shadow.h"
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_string.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -137,6 +138,21 @@ void read_digits(rTreeReading& reading, const rTCToken*& cursor, const rTCProper
   entry->has_routines = 1;
   digits->Read(cursor, reading.root, *entry, reading.list);
   digits->BuildGroups(reading.root);
+}
+
+// The entry form of a string, read here; the structure form reads itself up to its close.
+void read_string_entry(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  string_read_entry(*append_element<rObjString>(reading, cursor, DK_STRING), cursor, reading.root, reading.list);
+}
+
+void read_string_structure(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjString* string = append_element<rObjString>(reading, cursor, DK_STRING);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  rTCMatch match;
+  tblocks_structure_match(cursor, "draw_string", "", &match);
+  string->Read(cursor, reading.root, *entry, reading.list);
+  // Whatever the element read, nothing inside its structure is read as list content.
+  while (cursor && !tblocks_closes(cursor, &match)) cursor = cursor->next;
 }
 
 // A style command's span: the property that carries the command holds its value.
@@ -256,8 +272,8 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_rectangle", DK_RECTANGLE, read_rectangle},
     {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
     {eTest::Structure, "draw_path", DK_PATH, read_path},
-    {eTest::Structure, "draw_string", DK_STRING, nullptr},
-    {eTest::Entry, "draw_string", DK_STRING, nullptr},
+    {eTest::Structure, "draw_string", DK_STRING, read_string_structure},
+    {eTest::Entry, "draw_string", DK_STRING, read_string_entry},
     {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
     {eTest::Entry, "event", DK_EVENT, nullptr},
     {eTest::Entry, "svg_digits", DK_SVG_DIGITS, read_digits},
