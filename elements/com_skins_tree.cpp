@@ -22,6 +22,7 @@
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
 #include "elements/com_skins_string.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -153,6 +154,16 @@ void read_string_structure(rTreeReading& reading, const rTCToken*& cursor, const
   string->Read(cursor, reading.root, *entry, reading.list);
   // Whatever the element read, nothing inside its structure is read as list content.
   while (cursor && !tblocks_closes(cursor, &match)) cursor = cursor->next;
+}
+
+// The object is created with its owner entry, whose role decides how its mask is read.
+void read_object(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* object = new rObject(entry);
+  entry->value.element = object;
+  entry->kind = DK_OBJECT;
+  entry->has_routines = 1;
+  object_read_properties(*object, cursor, reading.root, reading.list);
 }
 
 // A style command's span: the property that carries the command holds its value.
@@ -309,7 +320,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
     {eTest::Structure, "gradient", DK_GRADIENT, read_gradient},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
-    {eTest::Entry, "object", DK_OBJECT, nullptr},
+    {eTest::Entry, "object", DK_OBJECT, read_object},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
     {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, read_shape_merge},
     {eTest::Entry, "origin", DK_ORIGIN, read_origin},
