@@ -14,11 +14,14 @@
 #include "elements/com_skins.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_place.h"
+#include "elements/com_skins_string.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_font.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
@@ -105,6 +108,20 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
     } else if (entry->has_routines && entry->Element()) {
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);
+      if (rObject* object = object_of_entry(entry)) {
+        // The box, badge and pointer drawings the tool views call directly, and previews.
+        const rPointOffset offset{3, -2};
+        object->DrawTextBox(&rs, &root, &hit, &offset, nullptr);
+        object->DrawNumberBox(&rs, &root, "", false, &hit, nullptr, &offset);
+        object->DrawRouter(&rs, &offset, &hit, 5, 1, 2, &offset);
+        object->DrawTime(&rs, 13, &hit, &root, true, 5, 7);
+        object->DrawButtonIcon(&rs, &root, &hit, object, entry->role, 20, 20);
+        const rAffineMatrix matrix{2, 0, 0, 2, 1, 1};
+        object->DrawAt(&rs, &root, &hit, &matrix, 10, 2, 2);
+      } else if (rObjString* string = string_of_entry(entry)) {
+        const rAffineMatrix matrix{2, 0, 0, 2, 1, 1};
+        string->DrawAt(&rs, &root, &hit, &matrix, 10, 2, 2);
+      }
     }
   }
 }
@@ -118,6 +135,13 @@ void draw(const cDrawEntries& list, rSkinObject& root) {
   rs.SetDefaultBeginMarker();
   rs.SetDefaultFinalMarker();
   rs.SetFinalMarkerScale(0.5);
+  // Text elements shape and lay out only with a font.
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, 12);
+    return made;
+  }();
+  rs.SetFont(font);
   cHitTest hit;
   draw_list(&list, root, rs, hit);
   rs.Detach();
