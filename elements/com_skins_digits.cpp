@@ -40,9 +40,9 @@ void apply_setting(rDigitGroup& group, std::string_view key, const std::string& 
   }
 }
 
-// Reads a group's settings from its variable text, "#name[key=value, ...]". A pair not
-// ended by "," or "]" is not applied; any character out of place ends the reading.
-void read_settings(rDigitGroup& group, std::string_view text) {
+}  // namespace
+
+void digit_group_settings_read(rDigitGroup& group, std::string_view text) {
   int state = 1;
   std::string name, key, value;
   for (const char c : text) {
@@ -104,8 +104,6 @@ void read_settings(rDigitGroup& group, std::string_view text) {
   }
 }
 
-}  // namespace
-
 rDigitGroup& cDigitGroups::Append(std::string name) {
   rDigitGroup& group = mItems.emplace_back();
   group.name = std::move(name);
@@ -163,7 +161,7 @@ void rObjDigits::BuildGroups(rSkinObject* root) {
     rDrawEntry* entry = root ? root->FindImageEntry(group.name) : nullptr;
     // Only a text variable itself counts, not a reference to one.
     const rObjVariable* variable = entry && entry->kind == DK_VARIABLE ? variable_of_entry(entry) : nullptr;
-    if (variable && variable->StoredKind() == VARIABLE_TEXT) read_settings(group, variable->Text());
+    if (variable && variable->StoredKind() == VARIABLE_TEXT) digit_group_settings_read(group, variable->Text());
     if (!group.enabled || group.count <= 0 || !mList) continue;
     for (int32_t p = 1; p <= group.count; ++p) {
       rDrawEntry* position = entry_find_by_name(mList, "hidden_" + group.name + "_d" + std::to_string(p));

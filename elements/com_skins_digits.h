@@ -64,6 +64,12 @@ private:
   std::vector<rDigitGroup> mItems;
 };
 
+// Reads a group's settings from its text variable's text, "#name[key=value, ...]": the
+// name before "[" becomes the group's name; keys value (the source, any case), digits (at
+// most cnDigitPositions), trunc, abs and exact. A pair not ended by "," or "]" is not
+// applied; any character out of place ends the reading.
+void digit_group_settings_read(rDigitGroup& group, std::string_view text);
+
 // The glyph codes of the glyph cache: 0 to 9 the digits, then these.
 enum : uint8_t { DIGIT_GLYPH_OTHER = 10, DIGIT_GLYPH_POINT = 11, DIGIT_GLYPH_COLON = 12 };
 
