@@ -39,36 +39,10 @@ uint32_t with_alpha(uint32_t color, double opacity) {
   return color_with_alpha(color, uint8_t(alpha));
 }
 
-// The drawing context as the bars call it: colours as framework colours (0xAARRGGBB),
-// rounded rectangles by corner and size with one radius.
-struct rBarContext {
-  cRendererSurface& rs;
-
-  void SetLineWidth(double width) { rs.SetLineWidth(width); }
-  void SetLineColor(uint32_t color) { rs.StoreLineColor(color_to_rgba_bytes(color)); }
-  void SetFillColor(uint32_t color) { rs.StoreFillColor(color_to_rgba_bytes(color)); }
-  void SetShadowColor(uint32_t color) { rs.StoreShadowColor(color_to_rgba_bytes(color)); }
-  void AddDash(double dash, double gap) { rs.AddDash(dash, gap); }
-  void ClearDashes(bool solid) { rs.ClearDashes(solid); }
-  void SetZoomShadow(double size) { rs.SetZoomShadow(size); }
-  void SetShadowEffect(uint8_t effect) { rs.SetShadowEffect(effect); }
-  void SetShadowBlur(double radius) { rs.SetShadowBlur(radius); }
-  void NoShadow() { rs.NoShadow(); }
-  void RestoreShadow() { rs.RestoreShadow(); }
-  void SetCompositionMode(uint8_t mode) { rs.SetCompositionMode(mode); }
-  void Circle(cHitTest* hit, double cx, double cy, double radius) { rs.Circle(hit, cx, cy, radius); }
-  void RoundedRectangleXYWH(cHitTest* hit, double x, double y, double width, double height, double r) {
-    rs.RoundRectCorners(hit, x, y, x + width, y + height, r, r, r, r, r, r, r, r);
-  }
-  void Polyline(const double* points, int32_t count, cHitTest* hit) { rs.Polyline(points, count, hit); }
-  void Line(cHitTest* hit, double x1, double y1, double x2, double y2) { rs.Line(hit, x1, y1, x2, y2); }
-};
-
 }  // namespace
 
-// Drawn by any painter with the drawing context's operations.
-template <class P>
-void draw_scroll_bars(P& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height) {
+// The bars are drawn with the canvas's own drawing context, in framework colours.
+void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height) {
   auto& c = canvas;
   const double s = c.mBarSize, m = TQLNCompositeCustomControl::cnBarMargin;
   const double W = width, H = height;
@@ -429,8 +403,7 @@ void TQLNCompositeCustomControl::DrawOverlayGuarded() {
 }
 
 void TQLNCompositeCustomControl::DrawOverlay(int32_t width, int32_t height) {
-  rBarContext context{*mRenderer};
-  draw_scroll_bars(context, *this, width, height);
+  draw_scroll_bars(*mRenderer, *this, width, height);
 }
 
 // ---- mouse ----

@@ -196,8 +196,8 @@ protected:
   bool mStopAtBusyLayer = true;
 
 private:
-  template <class P>
-  friend void draw_scroll_bars(P& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height);
+  friend void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width,
+                               int32_t height);
 
   void MarkComposition() { mNeedsComposition = true; }
   // Content less the window on each axis, at least 0.

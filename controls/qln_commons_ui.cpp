@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QPalette>
 #include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
@@ -199,6 +200,16 @@ void control_background_color(const QWidget* control, uint32_t& color) {
   if (!container) return;
   const QColor c = control->palette().color(control->backgroundRole());
   color = color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+}
+
+void widget_set_background(QWidget* widget, uint32_t color) {
+  if (!widget) return;
+  uint8_t r = 0, g = 0, b = 0;
+  color_split_rgb(color, r, g, b);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, QColor::fromRgb(r, g, b));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
 }
 
 void control_background_register(const QMetaObject* scroll_box_class) { gScrollBoxClass = scroll_box_class; }

@@ -56,6 +56,8 @@ uint32_t color_darker(uint32_t color, float amount);
 // the class registered below, color becomes the colour of its background role; any other
 // control leaves it as it was. The own controls call it to blend with what they sit on.
 void control_background_color(const QWidget* control, uint32_t& color);
+// The widget fills its background with the framework colour (dialog panels take gUIColorPanel).
+void widget_set_background(QWidget* widget, uint32_t color);
 // The programs' own scroll box: one further container class, set at start (null: none).
 void control_background_register(const QMetaObject* scroll_box_class);
 

@@ -28,6 +28,8 @@ class cFontPanelBinding {
   // With notify on close and a handler: calls it once; then forgets record and handler.
   void Detach();
   bool Attached() const { return mState != nullptr; }
+  // The bound record, or null.
+  const rFontState* State() const { return mState; }
 
   void SetFace(std::string_view face);
   void SetSize(int32_t size);

@@ -32,14 +32,6 @@ namespace {
 
 int32_t round_up(double value) { return value > 0 ? int32_t(std::ceil(value)) : 0; }
 
-void set_panel_color(QWidget* widget, uint32_t color) {
-  QPalette palette = widget->palette();
-  uint8_t r = 0, g = 0, b = 0;
-  color_split_rgb(color, r, g, b);
-  palette.setColor(QPalette::Window, QColor::fromRgb(r, g, b));
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -461,7 +453,7 @@ void TFormInfo::reject() { done(2); }
 
 void TFormInfo::showEvent(QShowEvent* event) {
   mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  set_panel_color(this, gUIColorPanel);
+  widget_set_background(this, gUIColorPanel);
   mControl->SetBackgroundColor(gUIColorPanel);
   mControl->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);

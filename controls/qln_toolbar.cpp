@@ -4,6 +4,8 @@
 
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/vector/zef_svg.h"
 
 namespace {
 
@@ -32,7 +34,9 @@ rToolbarAlternative* cAlternatives::Find(int32_t key) const {
 }
 
 rToolbarEntry::~rToolbarEntry() {
-  if (owns_images) delete image;
+  if (!owns_images) return;
+  delete image;
+  delete vector_icon;
 }
 
 cImage* rToolbarEntry::CurrentImage() const { return alternative != nullptr ? alternative->image : image; }
@@ -77,7 +81,7 @@ bool cToolbarEntries::ReleaseGroup(int32_t group, const rToolbarEntry* keep) {
 }
 
 rToolbarLayout cToolbarEntries::Layout(double width, double height, int32_t spacing, int32_t row_gap,
-                                       double& last_column_width) {
+                                       double& last_column_width, cRendererSurface* measure) {
   rToolbarLayout out;
   const int32_t n = MaxColumn();
   const double w = n > 0 ? (width - static_cast<double>(n + 1) * spacing) / n : 0.0;
@@ -98,7 +102,17 @@ rToolbarLayout cToolbarEntries::Layout(double width, double height, int32_t spac
         item->placed = true;
         item->x = x;
         item->y = y;
-        if (!item->measured) {
+        if (item->vector_icon != nullptr) {
+          if (!item->measured && measure != nullptr) {
+            rRectD box{};
+            measure->SVGBoundsSized(item->vector_icon, box, w, 0, 0, 0);
+            if (box.x2 > box.x1 && box.y2 > box.y1) {
+              item->width = box.x2 - box.x1;
+              item->height = box.y2 - box.y1;
+              item->measured = true;
+            }
+          }
+        } else if (!item->measured) {
           cImage* image = item->CurrentImage();
           cBitmap* bm = image != nullptr ? image->Bitmap(0) : nullptr;
           if (bm != nullptr && bm->Width() > 0 && bm->Height() > 0) {
@@ -114,7 +128,7 @@ rToolbarLayout cToolbarEntries::Layout(double width, double height, int32_t spac
             item->measured = true;
           }
         }
-        item->x = x + (w - item->width) / 2;
+        if (item->vector_icon == nullptr) item->x = x + (w - item->width) / 2;
         y += item->height + row_gap;
         column_height = std::max(column_height, y);
       }

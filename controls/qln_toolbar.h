@@ -12,6 +12,8 @@
 
 class cImage;
 class cBitmap;
+class cImageSVG;
+class cRendererSurface;
 
 struct rToolbarEntry;
 using tToolbarHandler = std::function<void(rToolbarEntry* entry)>;
@@ -53,8 +55,11 @@ struct rToolbarEntry {
 
   std::string hint;
   int32_t column = 0;  // 1 = leftmost; below 1 is never placed
+  // Drawn instead of the image when set (the owner sets it after AddEntry); it fills the
+  // column's width with its own aspect ratio and starts at the column's left edge.
+  cImageSVG* vector_icon = nullptr;
   cImage* image = nullptr;
-  bool owns_images = false;
+  bool owns_images = false;  // the image and the vector icon
   rToolbarAlternative* alternative = nullptr;
   int32_t group = 0;  // 0 or less: a plain button
   bool down = false;
@@ -91,8 +96,10 @@ public:
   bool ReleaseGroup(int32_t group, const rToolbarEntry* keep = nullptr);
 
   // Places the entries for a bar of width x height pixels. Sizes are measured again only
-  // when the column width changed (last_column_width carries it between layouts).
-  rToolbarLayout Layout(double width, double height, int32_t spacing, int32_t row_gap, double& last_column_width);
+  // when the column width changed (last_column_width carries it between layouts). Vector
+  // icons are measured with the drawing context; without one they keep their size.
+  rToolbarLayout Layout(double width, double height, int32_t spacing, int32_t row_gap, double& last_column_width,
+                        cRendererSurface* measure = nullptr);
 
 private:
   std::vector<std::unique_ptr<rToolbarEntry>> mItems;

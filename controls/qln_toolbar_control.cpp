@@ -15,6 +15,7 @@
 #include "framework/render/zef_gradient.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/vector/zef_svg.h"
 
 struct TToolbarScene::rHits {
   const rToolbarEntry* entry = nullptr;
@@ -80,7 +81,7 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   if (mBar == nullptr) return;
   if (!layout_valid) {
-    layout = state.entries.Layout(width, height, mBar->Spacing(), mBar->RowGap(), last_column_width);
+    layout = state.entries.Layout(width, height, mBar->Spacing(), mBar->RowGap(), last_column_width, &rs);
     layout_valid = true;
   }
   rs.SetLineColorRGB(0xFFFFFF, 1);
@@ -104,7 +105,16 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
     const double d = (e->hovered && state.pressed == e) ? 2 : 0;
     cImage* image = e->CurrentImage();
     cBitmap* bm = image != nullptr ? image->Bitmap(0) : nullptr;
-    if (bm != nullptr) {
+    cImageSVG* svg = e->vector_icon;
+    const auto draw_icon = [&](double x, double y, double w, double h) {
+      if (svg != nullptr) {
+        rs.DrawSVGSized(svg, nullptr, w, h, x, y);
+      } else {
+        rs.SetImageFilter(3);
+        rs.DrawBitmapXYWH(bm, x, y, w, h, false, nullptr);
+      }
+    };
+    if (svg != nullptr || bm != nullptr) {
       const bool glow = e->enabled && ((e->hovered && state.pressed == nullptr) || state.pressed == e);
       if (!e->enabled) {
         // Stays on for the icon below.
@@ -129,12 +139,10 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
               bf_gaussian_blur(b, 3, 0, nullptr);
             },
             10, nullptr);
-        rs.SetImageFilter(3);
-        rs.DrawBitmapXYWH(bm, e->x + off, e->y, e->width, e->height, false, nullptr);
+        draw_icon(e->x + off, e->y, e->width, e->height);
         rs.ClearEffect();
       }
-      rs.SetImageFilter(3);
-      rs.DrawBitmapXYWH(bm, e->x + off - d, e->y - d, e->width + 2 * d, e->height + 2 * d, false, nullptr);
+      draw_icon(e->x + off - d, e->y - d, e->width + 2 * d, e->height + 2 * d);
       if (!e->enabled) rs.ClearEffect();
     }
     if (!e->label.empty()) {
@@ -166,12 +174,14 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
 }
 
 void TToolbarScene::Tick() {
+  bool redrawn = false;
   if (mBar != nullptr) {
     const QPoint at = mBar->mapFromGlobal(QCursor::pos());
-    mBar->UpdateHover(at.x(), at.y());
+    redrawn = mBar->UpdateHover(at.x(), at.y());
   }
   state.StepGlow();
-  if (state.hovered != nullptr || state.pressed != nullptr) Invalidate(true, 0, 0);
+  // One request per tick: a hover that changed has asked already.
+  if (!redrawn && (state.hovered != nullptr || state.pressed != nullptr)) Invalidate(true, 0, 0);
 }
 
 TQLNToolbar::TQLNToolbar(QWidget* parent, int32_t spacing, int32_t row_gap)
@@ -201,7 +211,7 @@ void TQLNToolbar::SetGradientColors(bool use, uint32_t edge, uint32_t middle, bo
   if (redraw) mScene->Invalidate(true, 0, 0);
 }
 
-void TQLNToolbar::UpdateHover(int32_t x, int32_t y) {
+bool TQLNToolbar::UpdateHover(int32_t x, int32_t y) {
   cToolbarState& s = mScene->state;
   rToolbarEntry* was = s.hovered;
   const bool was_triangle = was != nullptr && was->triangle_hovered;
@@ -233,9 +243,13 @@ void TQLNToolbar::UpdateHover(int32_t x, int32_t y) {
       s.glow_step = 10;
     }
     mScene->Invalidate(true, 0, 0);
-  } else if (was != nullptr && was->triangle_hovered != was_triangle) {
-    mScene->Invalidate(true, 0, 0);
+    return true;
   }
+  if (was != nullptr && was->triangle_hovered != was_triangle) {
+    mScene->Invalidate(true, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 void TQLNToolbar::mouseMoveEvent(QMouseEvent* event) {

@@ -73,8 +73,9 @@ public:
   int32_t RowGap() const { return mRowGap; }
   TToolbarScene& ToolbarScene() { return *mScene; }
 
-  // Finds the entry (and triangle) under the client point; sets the hint and redraws on a change.
-  void UpdateHover(int32_t x, int32_t y);
+  // Finds the entry (and triangle) under the client point; sets the hint and redraws on a
+  // change, answering true then.
+  bool UpdateHover(int32_t x, int32_t y);
 
 protected:
   void mouseMoveEvent(QMouseEvent* event) override;

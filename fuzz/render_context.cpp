@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -20,6 +19,7 @@
 #include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
+#include "fuzz/fuzz_bytes.h"
 
 namespace {
 
@@ -27,50 +27,21 @@ constexpr int32_t cnSize = 48;
 constexpr int cnMaxOperations = 48;
 constexpr int cnMaxPoints = 12;
 
-class rReader {
+class rReader : public zef_fuzz::rByteReader {
 public:
-  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-
-  bool More() const { return mPos < mSize; }
-  uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
+  using rByteReader::rByteReader;
 
   // Small whole numbers on and around the surface, raw bit patterns, and the values that
   // break arithmetic.
   double Number() {
-    static constexpr double cnSpecial[] = {0.0,
-                                           -0.0,
-                                           0.5,
-                                           1e-300,
-                                           1e300,
-                                           -1e300,
-                                           1e154,
-                                           std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::max(),
-                                           std::numeric_limits<double>::denorm_min()};
     const uint8_t mode = Byte();
     switch (mode % 4) {
-      case 0:
-        return double(int8_t(Byte()));
-      case 1: {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-      }
-      case 2:
-        return cnSpecial[Byte() % (sizeof cnSpecial / sizeof cnSpecial[0])];
-      default:
-        return double(int8_t(Byte())) / 8.0;
+      case 0: return double(int8_t(Byte()));
+      case 1: return RawDouble();
+      case 2: return Pick(zef_fuzz::cnSpecialDoubles);
+      default: return double(int8_t(Byte())) / 8.0;
     }
   }
-
-private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mPos = 0;
 };
 
 // A polygon of up to cnMaxPoints points into the path.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -19,20 +18,14 @@
 #include "framework/render/zef_composition_agg.h"
 #include "framework/render/zef_gradient.h"
 #include "framework/render/zef_gradient_agg.h"
+#include "fuzz/fuzz_bytes.h"
 
 namespace {
 
-// Reads the input front to back; past its end every value is 0.
-class rReader {
+class rReader : public zef_fuzz::rByteReader {
 public:
-  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  using rByteReader::rByteReader;
 
-  uint8_t Byte() { return mAt < mSize ? mData[mAt++] : 0; }
-  uint32_t U32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
-    return v;
-  }
   int Int() {
     static const int special[] = {0,     1,      -1,      16,      -16,       1600,       std::numeric_limits<int>::max(),
                                   std::numeric_limits<int>::min(), 256, -256, 65536, 46341, -46341, 1 << 30, -(1 << 30), 255};
@@ -66,12 +59,7 @@ public:
       }
       case 1: return double(int8_t(Byte())) / 4;
       case 2: return double(int16_t(U32())) / 16;
-      default: {
-        const uint64_t bits = (uint64_t(U32()) << 32) | U32();
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-      }
+      default: return RawDouble();
     }
   }
 
@@ -82,11 +70,6 @@ public:
     const double v = Double();
     return std::isfinite(v) && std::fabs(v) < 1e6 ? std::fmod(v, 300.0) : v;
   }
-
-private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mAt = 0;
 };
 
 // An interpolator that hands out coordinates from the input.

@@ -7,65 +7,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "framework/render/zef_curves.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_transformations.h"
+#include "fuzz/fuzz_bytes.h"
 
 namespace {
 
-class rReader {
+class rReader : public zef_fuzz::rByteReader {
 public:
-  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  using rByteReader::rByteReader;
 
-  bool More() const { return mPos < mSize; }
-  uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
-  int32_t Int32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
-    return int32_t(v);
-  }
+  int32_t Int32() { return int32_t(U32()); }
 
   // A coordinate: grid values make collinear and repeated points likely, raw doubles bring
   // every bit pattern, and the table the values that break arithmetic.
   double Number() {
-    static constexpr double cnSpecial[] = {0.0,
-                                           -0.0,
-                                           0.5,
-                                           1e-300,
-                                           1e300,
-                                           -1e300,
-                                           1e154,
-                                           std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::max(),
-                                           std::numeric_limits<double>::denorm_min()};
     const uint8_t mode = Byte();
     switch (mode % 4) {
-      case 0:
-        return double(int8_t(Byte()));
-      case 1: {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-      }
-      case 2:
-        return cnSpecial[Byte() % (sizeof cnSpecial / sizeof cnSpecial[0])];
-      default:
-        return double(int16_t(Int32())) / 16.0;
+      case 0: return double(int8_t(Byte()));
+      case 1: return RawDouble();
+      case 2: return Pick(zef_fuzz::cnSpecialDoubles);
+      default: return double(int16_t(Int32())) / 16.0;
     }
   }
-
-private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mPos = 0;
 };
 
 void add_entry(rReader& in, cTransformations& t) {

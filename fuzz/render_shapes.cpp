@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <limits>
+#include <iterator>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_gradient.h"
@@ -18,6 +17,7 @@
 #include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
+#include "fuzz/fuzz_bytes.h"
 
 namespace {
 
@@ -25,56 +25,32 @@ constexpr int32_t cnSize = 256;
 constexpr int cnMaxOperations = 40;
 constexpr int cnMaxPoints = 16;
 
-class rReader {
+class rReader : public zef_fuzz::rByteReader {
 public:
-  rReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  using rByteReader::rByteReader;
 
-  bool More() const { return mPos < mSize; }
-  uint8_t Byte() { return mPos < mSize ? mData[mPos++] : 0; }
-  uint32_t Colour() {
-    uint32_t c = 0;
-    for (int i = 0; i < 4; ++i) c = (c << 8) | Byte();
-    return c;
-  }
+  uint32_t Colour() { return U32(); }
 
   // Numbers on and around the surface, raw bit patterns and the values that break
   // arithmetic.
   double Number() {
-    static constexpr double cnSpecial[] = {0.0,
-                                           -0.0,
-                                           0.5,
-                                           1e-300,
-                                           1e300,
-                                           -1e300,
-                                           1e154,
-                                           1e9,
-                                           std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::max(),
-                                           std::numeric_limits<double>::denorm_min()};
     const uint8_t mode = Byte();
     switch (mode % 4) {
-      case 0:
-        return double(Byte());
-      case 1: {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-      }
-      case 2:
-        return cnSpecial[Byte() % (sizeof cnSpecial / sizeof cnSpecial[0])];
-      default:
-        return double(int8_t(Byte())) / 4.0;
+      case 0: return double(Byte());
+      case 1: return RawDouble();
+      case 2: return Special();
+      default: return double(int8_t(Byte())) / 4.0;
     }
   }
 
 private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mPos = 0;
+  // The shared values with 1e9 among them, before NaN: the seeds pick by this order.
+  double Special() {
+    constexpr size_t count = std::size(zef_fuzz::cnSpecialDoubles) + 1, at_1e9 = 7;
+    const size_t at = Byte() % count;
+    if (at == at_1e9) return 1e9;
+    return zef_fuzz::cnSpecialDoubles[at < at_1e9 ? at : at - 1];
+  }
 };
 
 }  // namespace

@@ -7,9 +7,12 @@
 
 #include <vector>
 
+#include <QCursor>
+
 #include "controls/qln_toolbar_control.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "qln_test_scenes.h"
+#include "support/zef_test_svg.h"
 
 namespace {
 
@@ -24,8 +27,19 @@ cImage* solid_icon(int32_t w, int32_t h) {
   return image;
 }
 
+// Counts the bar's requests to be drawn again.
+class cCountingToolbar : public TQLNToolbar {
+public:
+  using TQLNToolbar::TQLNToolbar;
+  void SceneRepaint() override {
+    ++repaints;
+    TQLNToolbar::SceneRepaint();
+  }
+  int32_t repaints = 0;
+};
+
 struct rBarFixture {
-  rBarFixture() : bar(new TQLNToolbar(&window)) {
+  rBarFixture() : bar(new cCountingToolbar(&window)) {
     window.resize(200, 100);
     bar->resize(100, 60);
     window.show();
@@ -37,7 +51,7 @@ struct rBarFixture {
     QApplication::sendEvent(bar, &event);
   }
   QWidget window;
-  TQLNToolbar* bar;
+  cCountingToolbar* bar;
 };
 
 TEST(ToolbarControl, WithoutEntriesDrawsOnlyTheBackground) {
@@ -136,6 +150,79 @@ TEST(ToolbarControl, DownAndDisabledEntriesLookDifferent) {
   EXPECT_FALSE(a->down);
   const std::vector<uint32_t> disabled = sample();
   EXPECT_NE(disabled[1], plain[1]);
+}
+
+TEST(ToolbarControl, AVectorIconFillsItsColumnFromTheLeft) {
+  rBarFixture f;
+  rToolbarEntry* e = f.bar->AddEntry("V", 1, solid_icon(20, 20), true, nullptr, 0, false);
+  e->vector_icon = zef_test::read_svg(
+                       "<svg xmlns='http://www.w3.org/2000/svg'><rect x='0' y='0' width='40' height='20' "
+                       "fill='#ff0000'/></svg>")
+                       .release();
+  cBitmap* b = f.Render();
+  // The column is 80 wide: the icon is 80 x 40 at the column's left edge, in its own colours.
+  EXPECT_DOUBLE_EQ(e->x, 10);
+  EXPECT_NEAR(e->width, 80, 1e-9);
+  EXPECT_NEAR(e->height, 40, 1e-9);
+  EXPECT_EQ(pixel_at(b, 14, 14) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(pixel_at(b, 86, 46) & 0xFFFFFFu, 0xFF0000u);
+}
+
+TEST(ToolbarControl, ATickThatChangesNothingDrawsNothing) {
+  rBarFixture f;
+  rToolbarEntry* a = f.bar->AddEntry("A", 1, solid_icon(20, 20), true, nullptr, 0, false);
+  f.Render();
+  TToolbarScene& scene = f.bar->ToolbarScene();
+  scene.StopTimer();  // the test ticks by itself
+  const QPoint away = f.bar->mapToGlobal(QPoint(2, 55));
+  const QPoint over = f.bar->mapToGlobal(QPoint(50, 20));
+  struct rStep {
+    const char* name;
+    QPoint cursor;
+    rToolbarEntry* pressed;
+    int32_t repaints;
+  } steps[] = {
+      {"idle, away", away, nullptr, 0},
+      {"idle again", away, nullptr, 0},
+      {"the cursor comes over the entry", over, nullptr, 1},
+      {"hovered: the glow pulses", over, nullptr, 1},
+      {"the cursor leaves", away, nullptr, 1},
+      {"idle after the hover", away, nullptr, 0},
+      {"pressed, cursor away: the glow pulses", away, a, 1},
+  };
+  for (const rStep& step : steps) {
+    QCursor::setPos(step.cursor);
+    scene.state.pressed = step.pressed;
+    const int32_t before = f.bar->repaints;
+    scene.Tick();
+    EXPECT_EQ(f.bar->repaints - before, step.repaints) << step.name;
+  }
+  scene.state.pressed = nullptr;
+}
+
+TEST(ToolbarControl, EndUpdateDrawsOnceForEverythingChanged) {
+  rBarFixture f;
+  rToolbarEntry* a = f.bar->AddEntry("A", 1, solid_icon(20, 20), true, nullptr, 1, false);
+  rToolbarEntry* b = f.bar->AddEntry("B", 2, solid_icon(20, 20), true, nullptr, 1, false);
+  f.bar->AddAlternative("Other", solid_icon(20, 20), true, 7);
+  f.Render();
+  f.bar->ToolbarScene().StopTimer();
+  int32_t before = f.bar->repaints;
+  f.bar->BeginUpdate();
+  f.bar->SetEntryDown(a, true);
+  f.bar->SetEntryDown(b, true);
+  f.bar->SetEntryEnabled(a, false);
+  f.bar->SetEntryAlternative(b, 7);
+  EXPECT_EQ(f.bar->repaints, before);
+  f.bar->EndUpdate();
+  EXPECT_EQ(f.bar->repaints - before, 1);
+  EXPECT_EQ(f.bar->toolTip().toStdString(), "");
+  // Nothing changed between them: nothing drawn.
+  before = f.bar->repaints;
+  f.bar->BeginUpdate();
+  f.bar->SetEntryDown(b, true);  // already down
+  f.bar->EndUpdate();
+  EXPECT_EQ(f.bar->repaints, before);
 }
 
 }  // namespace
