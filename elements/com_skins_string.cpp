@@ -350,10 +350,14 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
   if (shown.empty()) return;
 
   if (onpath && path1) {
-    cPath* base = guide_path(path_of(path1), preview, matrix);
+    rObjPath* first = path_of(path1);
+    cPath* base = guide_path(first, preview, matrix);
     const double base_length = length ? length->Value() : 0;
     if (path2) {
-      cPath* top = guide_path(path_of(path2), preview, matrix);
+      // One path element named twice is built once: building its plain path again would
+      // free the one the text is laid along.
+      rObjPath* second = path_of(path2);
+      cPath* top = second == first ? base : guide_path(second, preview, matrix);
       if (script)
         surface->DrawScriptTextBetweenPaths(base, top, hit, xscale, lcut, base_length, fixed, script.get());
       else

@@ -260,6 +260,24 @@ TEST(StringDrawing, ShapedTextAndChunksAreKeptWhileTheirTextsStay) {
   EXPECT_EQ(string.script->Text(), u"Anna ");
 }
 
+TEST(StringDrawing, ThePreviewLaysTheTextOnPlainPathsMovedByTheMatrix) {
+  // The same path as base and top line: built once, not freed while the text is laid on it.
+  StringDocument document("~[draw_path <entry;name=p>]~{moveto <x=10;y=20>}~{lineto <x=70;y=25>}~]"
+                          "~{draw_string <entry;onpath=yes;path1=\"p\";path2=\"p\";text=\"Wxyz\">}"
+                          "~{draw_string <entry;onpath=yes;path1=\"p\";text=\"Wxyz\">}");
+  const rAffineMatrix twice{2, 0, 0, 2, 0, 0};
+  TextCanvas between, along, expected;
+  string_of_entry(document.list.EntryAt(2))->DrawAt(&between.rs, &document.root, nullptr, &twice, 0, 0, 0);
+  string_of_entry(document.list.EntryAt(3))->DrawAt(&along.rs, &document.root, nullptr, &twice, 0, 0, 0);
+  cPath guide;
+  guide.MoveTo(20, 40);
+  guide.LineTo(140, 50);
+  expected.rs.DrawTextOnPath(&guide, "Wxyz", nullptr, true, true, 0, true);
+  EXPECT_GT(along.Ink(), 20);
+  EXPECT_TRUE(along.Same(expected));
+  EXPECT_GE(between.Ink(), 0);
+}
+
 TEST(StringDrawing, AnEmptyShownTextDrawsNothing) {
   StringDocument document("~[draw_string <entry;x=10;y=40;text=\"\">]~]");
   TextCanvas canvas;
