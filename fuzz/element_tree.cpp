@@ -44,6 +44,16 @@ public:
   cDrawEntries* list = nullptr;
 };
 
+// The font the text elements are drawn with: one for every input, made before them.
+cFontWinTT& the_font() {
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, 12);
+    return made;
+  }();
+  return *font;
+}
+
 // Everything written to the flow.
 std::string written(cWriteFlow& flow) {
   std::string text(size_t(flow.BytesWritten()), '\0');
@@ -136,18 +146,21 @@ void draw(const cDrawEntries& list, rSkinObject& root) {
   rs.SetDefaultFinalMarker();
   rs.SetFinalMarkerScale(0.5);
   // Text elements shape and lay out only with a font.
-  static cFontWinTT* font = [] {
-    auto* made = new cFontWinTT();
-    made->Select("DejaVu Sans", 0, 12);
-    return made;
-  }();
-  rs.SetFont(font);
+  rs.SetFont(&the_font());
   cHitTest hit;
   draw_list(&list, root, rs, hit);
   rs.Detach();
 }
 
 }  // namespace
+
+// The font is made before the inputs run, with the pinned test fonts (the system's
+// fontconfig configuration leaks as it is read).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  the_font();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (framework_startup(), true);
