@@ -32,8 +32,32 @@ namespace {
 
 int32_t round_up(double value) { return value > 0 ? int32_t(std::ceil(value)) : 0; }
 
+TFormInfo::tPrintOpener& print_opener() {
+  static TFormInfo::tPrintOpener opener;
+  return opener;
+}
+
 
 }  // namespace
+
+std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height) {
+  auto fresh = std::make_unique<cFontWinTT>();
+  fresh->SetFaceName("Arial");
+  fresh->SetStyle(0);
+  fresh->SetHeight(height);
+  if (!given) return fresh;
+  fresh->ClearFaces();
+  std::string name, face;
+  for (int32_t code = 0; code <= script_count(); ++code) {
+    script_short_name(code, name);
+    given->FaceForScript(name, face);
+    if (face.empty()) continue;
+    fresh->AddScriptFace(name, face);
+    fresh->SelectScriptFace(name, face);
+    if (name == "Latn") fresh->SetFaceName(face);
+  }
+  return fresh;
+}
 
 // ---- the text scene ----
 
@@ -392,13 +416,16 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   bottom->addStretch(1);
   mPrint = new QPushButton(QStringLiteral("Print"), this);
   mPrint->setObjectName(QStringLiteral("SpTBXButton2"));
-  mPrint->hide();
+  mPrint->setVisible(bool(print_opener()));
   mClose = new QPushButton(QStringLiteral("Close"), this);
   mClose->setObjectName(QStringLiteral("SpTBXButton1"));
   bottom->addWidget(mPrint);
   bottom->addWidget(mClose);
   layout->addLayout(bottom);
   connect(mClose, &QPushButton::clicked, this, [this] { done(1); });
+  connect(mPrint, &QPushButton::clicked, this, [this] {
+    if (const tPrintOpener opener = print_opener()) opener(*this);
+  });
 
   SetIcon(nullptr, cnDefaultIcon);
 }
@@ -420,24 +447,8 @@ void TFormInfo::SetContent(cFont* font, const std::string& caption, const std::s
   mControl->ClearLayers(true);
   mStayOnTop = stay_on_top;
   mCaption = caption;
-  auto fresh = std::make_unique<cFontWinTT>();
-  fresh->SetFaceName("Arial");
-  fresh->SetStyle(0);
-  fresh->SetHeight(mScene->FontHeight());
-  if (font) {
-    // The text shows each script in the face the given font chose for it.
-    fresh->ClearFaces();
-    std::string name, face;
-    for (int32_t code = 0; code <= script_count(); ++code) {
-      script_short_name(code, name);
-      font->FaceForScript(name, face);
-      if (face.empty()) continue;
-      fresh->AddScriptFace(name, face);
-      fresh->SelectScriptFace(name, face);
-      if (name == "Latn") fresh->SetFaceName(face);
-    }
-  }
-  mScene->ReplaceFont(std::move(fresh));
+  // The text shows each script in the face the given font chose for it.
+  mScene->ReplaceFont(info_font_with_faces(font, mScene->FontHeight()));
   mText = text;
   mHeading->SetCaptionText(caption);
   int32_t w = mControl->width() - 50;
@@ -448,6 +459,8 @@ void TFormInfo::SetContent(cFont* font, const std::string& caption, const std::s
   // Only before the window shows: changing the flags of a shown window hides it.
   if (!isVisible()) setWindowFlag(Qt::WindowStaysOnTopHint, stay_on_top);
 }
+
+void TFormInfo::SetPrintOpener(tPrintOpener opener) { print_opener() = std::move(opener); }
 
 void TFormInfo::reject() { done(2); }
 

@@ -19,6 +19,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -164,11 +165,21 @@ private:
   std::string mOfferedFile;
 };
 
+// A new base font, "Arial", plain, of the height. With a given font, each script the given
+// font has a face for takes that face, and the Latin face becomes the base face, so a text
+// shows (and prints) in the faces its owner chose.
+std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height);
+
 // The modal info window: a heading, the text in an info control, "Close" (and "Print", which
 // the print window wires).
 class TFormInfo : public QDialog {
 public:
   static constexpr const char* cnDefaultIcon = "..\\head_help.png";
+  // What "Print" does. The print window's unit sets it (info_print_connect in
+  // qln_form_info_print.h), so that this unit does not depend on printing.
+  using tPrintOpener = std::function<void(TFormInfo&)>;
+  // Windows made from then on show "Print" when an opener is set.
+  static void SetPrintOpener(tPrintOpener opener);
 
   explicit TFormInfo(QWidget* parent = nullptr);
   ~TFormInfo() override;

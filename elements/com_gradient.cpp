@@ -108,7 +108,7 @@ void rGradient::FreeParts() {
   bitmap_cache.reset();
 }
 
-std::unique_ptr<rGradient> rGradient::Clone() const {
+rGradient* rGradient::Clone() const {
   auto copy = std::make_unique<rGradient>();
   copy->used = used;
   copy->kind = kind;
@@ -154,7 +154,7 @@ std::unique_ptr<rGradient> rGradient::Clone() const {
   copy->step_amplitude = step_amplitude;
   copy->step_phase = step_phase;
   copy->file_loading = file_loading;
-  return copy;
+  return copy.release();
 }
 
 // ---- the renderer gradient ----
@@ -228,15 +228,14 @@ void rGradient::DropRenderer() { renderer_cache.reset(); }
 
 // ---- on a drawing context ----
 
-bool rGradient::SetFill(cRendererSurface& surface) {
+void rGradient::SetFill(cRendererSurface& surface) {
   cGradient* gradient = RendererGradient();
-  if (!gradient) return false;
+  if (!gradient) return;
   gradient->SetBounds(false, 0, 0, 0, 0);
   fill_set = true;
   surface.RestoreFill();
   surface.SetFillGradient(gradient);
   ApplyDistortion(surface);
-  return true;
 }
 
 bool rGradient::SetFillKeepBox(cRendererSurface& surface) {
@@ -297,6 +296,12 @@ void rGradient::ApplyDistortion(cRendererSurface& surface) const {
 }
 
 void rGradient::Unset(cRendererSurface& surface) {
+  cGradient* gradient = renderer_cache.get();
+  if (fill_set && gradient && surface.GetFillGradient() == gradient) {
+    surface.ResetFillGradient();
+    surface.SetSolidFill();
+  }
+  if (pen_set && gradient && surface.State().penGradient == gradient) surface.ResetPenGradient();
   pen_set = false;
   fill_set = false;
   if (text_fill_set) {

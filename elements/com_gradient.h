@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/qln_color_button_gradient.h"
 #include "framework/core/zef_base_array.h"
 #include "framework/raster/zef_bitmaps.h"
 
@@ -82,7 +83,9 @@ std::unique_ptr<cColorEntries> color_entries_copy(const cColorEntries* list);
 
 // ---- the record ----
 
-struct rGradient {
+// The record is also the gradient a colour button shows (cGradientFill): the button copies
+// it, fills with it and frees it through that interface.
+struct rGradient : public cGradientFill {
   // ---- stored values, under the keys of the block ----
   uint8_t used = 0;  // the owner paints with the gradient instead of its plain colour
   uint8_t kind = 1;  // eGradientKind: LINEAR_X
@@ -131,17 +134,18 @@ struct rGradient {
   bool file_loading = true;
 
   rGradient();
-  ~rGradient();
+  ~rGradient() override;
   rGradient(const rGradient&) = delete;
   rGradient& operator=(const rGradient&) = delete;
 
   // A new record with the defaults.
   static std::unique_ptr<rGradient> Create();
   // Releases the image file name, the stops and both caches; the record keeps its other
-  // values.
-  void FreeParts();
-  // Every stored value, the running steps and a copy of the stops; no caches, nothing set.
-  std::unique_ptr<rGradient> Clone() const;
+  // values. A second call does nothing more.
+  void FreeParts() override;
+  // A new record, owned by the caller, with every stored value, the running steps and a
+  // copy of the stops; no caches, nothing set.
+  rGradient* Clone() const override;
 
   // ---- the renderer gradient ----
 
@@ -155,10 +159,11 @@ struct rGradient {
   void DropRenderer();
 
   // ---- on a drawing context ----
-  // Each answers false, leaving the context alone, when there is no renderer gradient.
+  // Each leaves the context alone when there is no renderer gradient (and answers false).
 
-  // The fill, on the drawn shape's box (any fixed box of the gradient cleared).
-  bool SetFill(cRendererSurface& surface);
+  // The fill, on the drawn shape's box (any fixed box of the gradient cleared). Whether
+  // there was a gradient to fill with, fill_set tells (or RendererGradient beforehand).
+  void SetFill(cRendererSurface& surface) override;
   // The fill on the gradient's fixed box, kept; the distortion is reset first.
   bool SetFillKeepBox(cRendererSurface& surface);
   // The pen, solid, with the distortion warping it too.
@@ -167,9 +172,10 @@ struct rGradient {
   // With duse: the distortions of dist in their order, the centre, period, amplitude and
   // phase.
   void ApplyDistortion(cRendererSurface& surface) const;
-  // Clears what the last Set... recorded, text mode flat, distortion reset. The fill or pen
-  // gradient stays: every caller sets its next fill or pen itself.
-  void Unset(cRendererSurface& surface);
+  // Clears what the last Set... recorded, text mode flat, distortion reset. A fill or pen
+  // that still paints with this gradient is taken off it (the fill solid again), so that
+  // the context never refers to a gradient that may be freed next.
+  void Unset(cRendererSurface& surface) override;
 
   // ---- the block ----
 

@@ -30,6 +30,7 @@
 #include "elements/com_skins_words.h"
 #include "framework/core/zef_base_array.h"
 
+class cAnimation;
 class cBitmap;
 class cDrawEntries;
 class cHitTest;
@@ -295,6 +296,9 @@ struct rAValue {
   uint8_t valid = 0;
   // VALUE_TEXT: the text; VALUE_EXPRESSION: the raw text of an expression that did not parse.
   std::string text;
+  // 1 while an animation drives the value: Value then reads the animation's current value.
+  uint8_t animated = 0;
+  cAnimation* animation = nullptr;  // the animation that drives it; not owned
 
   // A new expression over the root, parsed against the list; always true.
   bool SetExpression(std::string_view source, rSkinObject* root, const cDrawEntries* list);
@@ -311,7 +315,8 @@ struct rAValue {
   bool AsText(std::string& out) const;
   // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
   bool DocumentText(std::string& out) const;
-  // A constant's current value, an expression's Value, else 0.
+  // The animation's current value while animated; else a constant's current value, an
+  // expression's Value, else 0.
   double Value();
   // A constant's current value, an expression's RawValue (no offset), else 0.
   double RawValue();
@@ -323,8 +328,14 @@ struct rAValue {
   void Rebind(rSkinObject* root, const cDrawEntries* list);
   // Sets an expression's evaluated flag; 0 makes the next read evaluate it again.
   void Invalidate(uint8_t flag);
-  // Copies kind, a deep copy of the expression, the numbers, valid and text.
+  // Copies kind, a deep copy of the expression, the numbers, valid and text; the animated
+  // flag and the animation stay as they were.
   void Assign(const rAValue& source);
+  // Lets the animation drive the value while it is used and the root runs animations: it
+  // starts from the value's own number on the root's first frame or when the value was not
+  // animated yet, and steps on otherwise. Else the value reads its own number again.
+  // Defined with the animations (com_skins_animation.cpp).
+  void Animate(cAnimation* driver, rSkinObject* root);
 };
 
 // ---- references by name ----

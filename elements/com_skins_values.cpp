@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_animation.h"
 #include "elements/com_skins_object.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
@@ -115,6 +116,7 @@ bool rAValue::DocumentText(std::string& out) const {
 }
 
 double rAValue::Value() {
+  if (animated && animation) return animation->Current();
   if (kind == VALUE_CONSTANT) return current;
   if (kind == VALUE_EXPRESSION && expression) return expression->Value();
   return 0;

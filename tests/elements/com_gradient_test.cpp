@@ -262,7 +262,7 @@ TEST(GradientRecord, CloneCopiesValuesAndStopsButNoCaches) {
   g->stops->AddStop(0.5, 0xFF00FF00);
   ASSERT_NE(g->RendererGradient(), nullptr);
   g->fill_set = true;
-  auto copy = g->Clone();
+  std::unique_ptr<rGradient> copy(g->Clone());
   EXPECT_EQ(block_of(*copy), block_of(*g));
   EXPECT_EQ(copy->step_phase, -0.1);
   EXPECT_EQ(copy->renderer_cache, nullptr);
@@ -379,7 +379,12 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
     bool pen;
     bool keeps_box;
   } rows[] = {
-      {"fill", [](rGradient& g, cRendererSurface& rs) { return g.SetFill(rs); }, false, false},
+      {"fill",
+       [](rGradient& g, cRendererSurface& rs) {
+         g.SetFill(rs);
+         return g.fill_set;
+       },
+       false, false},
       {"fill keeping the box", [](rGradient& g, cRendererSurface& rs) { return g.SetFillKeepBox(rs); }, false, true},
       {"pen", [](rGradient& g, cRendererSurface& rs) { return g.SetPen(rs); }, true, false},
       {"pen keeping the box", [](rGradient& g, cRendererSurface& rs) { return g.SetPenKeepBox(rs); }, true, true},
@@ -426,7 +431,67 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
     g->Unset(canvas.rs);
     EXPECT_FALSE(g->pen_set || g->fill_set) << row.name;
     EXPECT_FALSE(canvas.rs.HasDistortion()) << row.name;
+    // The context no longer refers to the gradient.
+    EXPECT_NE(canvas.rs.GetFillGradient(), gradient) << row.name;
+    EXPECT_NE(canvas.rs.State().penGradient, gradient) << row.name;
   }
+}
+
+// ---- the colour button's gradient ----
+
+TEST(GradientAsButtonFill, FillsTheNextShapeAndUnsetLeavesASolidFill) {
+  rCanvas c;
+  c.rs.NoPen();
+  auto record = rGradient::Create();
+  record->kind = GRADIENT_LINEAR_Y;
+  record->c1 = 0xFFFF0000u;
+  record->c2 = 0xFF0000FFu;
+  tGradientFillPtr g(record.release());
+  c.rs.SetFillColor(0xFF00FF00u);
+  g->SetFill(c.rs);
+  c.rs.Rectangle(nullptr, 0, 0, 40, 20);  // red at its top, blue at its bottom
+  g->Unset(c.rs);
+  EXPECT_EQ(c.rs.GetFillGradient(), nullptr);
+  EXPECT_TRUE(c.rs.IsSolidFill());
+  c.rs.Rectangle(nullptr, 0, 20, 40, 40);  // the solid fill again
+  const zef_test::rRGBA top = zef_test::pixel_at(*c.bitmap, 20, 0), bottom = zef_test::pixel_at(*c.bitmap, 20, 19);
+  EXPECT_GT(top.r, 220);
+  EXPECT_LT(top.b, 35);
+  EXPECT_LT(bottom.r, 35);
+  EXPECT_GT(bottom.b, 220);
+  const zef_test::rRGBA after = zef_test::pixel_at(*c.bitmap, 20, 30);
+  EXPECT_EQ(after.g, 255);
+  EXPECT_EQ(after.r, 0);
+}
+
+TEST(GradientAsButtonFill, ACopyOutlivesItsOriginalAndFreesItsParts) {
+  tGradientFillPtr copy;
+  {
+    auto record = rGradient::Create();
+    record->c1 = record->c2 = 0xFF00FF00u;
+    record->stops = std::make_unique<cColorEntries>();
+    record->stops->AddStop(0.5, 0xFF00FF00u);
+    tGradientFillPtr original(record.release());
+    rCanvas c;
+    original->SetFill(c.rs);  // the original has built its renderer gradient
+    original->Unset(c.rs);
+    copy.reset(original->Clone());
+  }
+  auto* held = static_cast<rGradient*>(copy.get());
+  EXPECT_EQ(held->renderer_cache, nullptr);
+  ASSERT_NE(held->stops, nullptr);
+  rCanvas c;
+  c.rs.NoPen();
+  copy->SetFill(c.rs);
+  c.rs.Rectangle(nullptr, 0, 0, 100, 60);
+  copy->Unset(c.rs);
+  EXPECT_EQ(zef_test::pixel_at(*c.bitmap, 20, 20).g, 255);
+  EXPECT_EQ(zef_test::pixel_at(*c.bitmap, 20, 20).r, 0);
+  // FreeParts twice does nothing more; the holder's release frees the rest.
+  copy->FreeParts();
+  copy->FreeParts();
+  EXPECT_EQ(held->stops, nullptr);
+  copy.reset();
 }
 
 }  // namespace
