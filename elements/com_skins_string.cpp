@@ -1,6 +1,7 @@
 // The string element: values and references, text forms, shaping and drawing.
 #include "elements/com_skins_string.h"
 
+#include "elements/com_skins_animation.h"
 #include "elements/com_skins_chunks.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_path.h"
@@ -184,6 +185,11 @@ void rObjString::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
   }
   line += ";UseHRef=" + yes_no(use_href) + ";href=" + zodizero_quoted(href) + ">]";
   flow.WriteLine(line);
+  const std::string inner = std::string(indentation) + "  ";
+  const std::pair<const cAnimation*, std::string_view> slots[] = {
+      {anCX.get(), "anCX"}, {anCY.get(), "anCY"}, {anAn.get(), "anAn"}, {anSX.get(), "anSX"}, {anSY.get(), "anSY"}};
+  for (const auto& [animation, name] : slots)
+    if (animation) animation->Write(flow, inner, name);
   flow.WriteLine("~]");
 }
 
@@ -278,7 +284,25 @@ bool rObjString::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry&, c
   if (!tblocks_structure_match(cursor, "draw_string", "", &match)) return false;
   read_string_properties(*this, cursor, root, list, false);
   // The tokens inside the structure: animations of the five slots; the rest passed over.
-  while (cursor && !tblocks_closes(cursor, &match)) cursor = cursor->next;
+  struct rSlot {
+    std::unique_ptr<cAnimation>* animation;
+    rAValue* value;  // the value it drives, which must not keep pointing at a replaced one
+    std::string_view name;
+  } slots[] = {{&anCX, &x, "anCX"}, {&anCY, &y, "anCY"}, {&anAn, &angle, "anAn"}, {&anSX, nullptr, "anSX"},
+               {&anSY, nullptr, "anSY"}};
+  for (cursor = cursor->next; cursor && !tblocks_closes(cursor, &match); cursor = cursor->next) {
+    for (const rSlot& slot : slots) {
+      auto animation = std::make_unique<cAnimation>();
+      if (!animation->Read(cursor, slot.name)) continue;
+      animation->ResolvePath(list);
+      if (slot.value) {
+        slot.value->animated = 0;
+        slot.value->animation = nullptr;
+      }
+      *slot.animation = std::move(animation);
+      break;
+    }
+  }
   return true;
 }
 
@@ -373,5 +397,15 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
     DrawShown(surface, hit, shown, x.Value() + dx, y.Value() + dy, angle.Value() + angle_offset, scx, scy);
     return;
   }
-  DrawShown(surface, hit, shown, x.Value(), y.Value(), angle.Value(), scx, scy);
+  if (anCX) x.Animate(anCX.get(), root);
+  if (anCY) y.Animate(anCY.get(), root);
+  if (anAn) angle.Animate(anAn.get(), root);
+  // The scales stand still while hits are recorded or the second pass holds them.
+  if (root && !root->hit_recording && !root->animation_hold) {
+    const bool start = root->animation_frame == 0;
+    if (anSX) anSX->Advance(root, start, scx);
+    if (anSY) anSY->Advance(root, start, scy);
+  }
+  DrawShown(surface, hit, shown, x.Value(), y.Value(), angle.Value(), animated_number(anSX.get(), root, scx),
+            animated_number(anSY.get(), root, scy));
 }

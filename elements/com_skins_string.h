@@ -5,6 +5,7 @@
 //
 //   ~[draw_string <entry;x=10;y=20;angle=0;scx=1.000;scy=1.000;text="Hello";lang="en";
 //                  cntr="US";vrnt="";onpath=no;UseHRef=no;href="">]
+//     ~{animation@anCX <used=yes;kind=LINEAR;...>}
 //   ~]
 //
 // Documents write the structure form above; older ones carry the entry form
@@ -18,6 +19,7 @@
 
 #include "elements/com_skins.h"
 
+class cAnimation;
 class cFont;
 class cScriptText;
 class cStringChunks;
@@ -88,6 +90,8 @@ public:
   uint8_t align = 0;  // stored and written, not applied by the element itself
   uint8_t use_href = 0;
   std::string href;
+  // Animations of x, y, the angle and the two scales; written inside the structure form.
+  std::unique_ptr<cAnimation> anCX, anCY, anAn, anSX, anSY;
 
   // The caches drawing fills.
   std::unique_ptr<cScriptText> script;

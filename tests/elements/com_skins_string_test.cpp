@@ -278,6 +278,63 @@ TEST(StringDrawing, ThePreviewLaysTheTextOnPlainPathsMovedByTheMatrix) {
   EXPECT_GE(between.Ink(), 0);
 }
 
+TEST(StringWriter, AnimationsAreWrittenInsideTheStructureAndReadBack) {
+  const std::string document =
+      "~[draw_path <entry;name=p>]~{moveto <x=0;y=0>}~{lineto <x=9;y=9>}~]"
+      "~[draw_string <entry;x=10;y=40;text=\"a\">]"
+      "~{animation@anCX <used=yes;kind=LINEAR;minv=60;maxv=100;loop=LOOP>}"
+      "~{animation@anSY <used=no;kind=PATH;path=\"p\";coor=Y;koef=2>}"
+      "~{animation@anZZ <used=yes>}"
+      "~{draw_line <x1=1;y1=1;x2=2;y2=2>}"
+      "~]";
+  TestRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  ASSERT_TRUE(read_tree(root, list, body(document)).answer);
+  ASSERT_EQ(list.Count(), 2) << "nothing inside the structure is read as list content";
+  const rObjString* string = string_of_entry(list.EntryAt(2));
+  ASSERT_NE(string, nullptr);
+  EXPECT_NE(string->anCX, nullptr);
+  EXPECT_NE(string->anSY, nullptr);
+  EXPECT_EQ(string->anCY, nullptr);
+  EXPECT_EQ(string->anAn, nullptr);
+  EXPECT_EQ(string->anSX, nullptr) << "a class that is no slot name sets no animation";
+  const std::string written = text_of(list.EntryAt(2));
+  EXPECT_NE(written.find("\r\n    ~{animation@anCX <"), std::string::npos) << written;
+  EXPECT_LT(written.find("@anCX"), written.find("@anSY"));
+  EXPECT_EQ(written.substr(written.size() - 5), "\n~]\r\n") << "the close without indentation";
+  // Read back with the path before it, the written text settles.
+  cDrawEntries again(nullptr, '5', ROLE_NONE);
+  ASSERT_TRUE(read_tree(root, again, body("~[draw_path <entry;name=p>]~{moveto <x=0;y=0>}~{lineto <x=9;y=9>}~]" +
+                                          written))
+                  .answer);
+  EXPECT_EQ(text_of(again.EntryAt(2)), written);
+}
+
+TEST(StringDrawing, AnimationsDriveThePointAndTheScalesWhileTheyRun) {
+  struct Row {
+    const char* name;
+    uint8_t animation_on, hit_recording;
+    double x, scale;  // where and at what horizontal scale the text is expected
+  } rows[] = {
+      {"animations off", 0, 0, 10, 1},
+      {"animations on: x starts at the lower bound, the scale at its bound", 1, 0, 60, 2},
+      {"hits recorded: everything stands still", 1, 1, 10, 1},
+  };
+  for (const Row& row : rows) {
+    StringDocument document("~[draw_string <entry;x=10;y=40;text=\"Wx\">]"
+                            "~{animation@anCX <used=yes;kind=LINEAR;minv=60;maxv=100>}"
+                            "~{animation@anSX <used=yes;kind=LINEAR;minv=2;maxv=2>}~]");
+    document.root.animation_on = row.animation_on;
+    document.root.hit_recording = row.hit_recording;
+    TextCanvas canvas, expected;
+    document.string->Draw(&canvas.rs, &document.root);
+    expected.rs.SetTextScale(row.scale, 1);
+    expected.rs.DrawText("Wx", nullptr, row.x, 40);
+    EXPECT_TRUE(canvas.Same(expected)) << row.name;
+    EXPECT_DOUBLE_EQ(canvas.rs.GetTextScaleX(), 1) << row.name << ": the scale is restored";
+  }
+}
+
 TEST(StringDrawing, AnEmptyShownTextDrawsNothing) {
   StringDocument document("~[draw_string <entry;x=10;y=40;text=\"\">]~]");
   TextCanvas canvas;
