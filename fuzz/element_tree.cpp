@@ -174,6 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   root.countdown[6] = -12;
   root.count_up[6] = 7.5;
   root.count_up[0] = 1e300;
+  // Animations run, so that animated strings step.
+  root.animation_on = 1;
+  root.animation_clock = 5;
   const bool read = read_text(input, root, list, nullptr);
   (void)root.LogText(0);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_digits.h"
@@ -316,6 +317,42 @@ TEST(ObjectDrawing, HourNumbersAndButtons) {
   document.object->DrawButtonBack(&buttons.rs, &document.root, nullptr, 50, 50);
   document.object->DrawButtonIcon(&buttons.rs, &document.root, nullptr, nullptr, ROLE_BUTTON_CLOSE, 50, 50);
   EXPECT_EQ(buttons.Ink(), 0);
+}
+
+// A root whose dial buttons are drawn at a radius, designed at another.
+class ButtonRoot : public TestRoot {
+public:
+  ButtonRoot(double radius, double design) : radius(radius), design(design) {}
+  double ButtonRadius() override { return radius; }
+  double ButtonDesignRadius() override { return design; }
+  void SetTransform(double angle, double, double, double sx, double sy) override {
+    turns.push_back({angle, sx, sy});
+  }
+  void ApplyTransform() override { ++applied; }
+  double radius, design;
+  std::vector<std::vector<double>> turns;
+  int applied = 0;
+};
+
+TEST(ObjectDrawing, ButtonIconsAreScaledFromTheirDesignRadius) {
+  struct Row {
+    const char* name;
+    double radius, design;
+    std::vector<std::vector<double>> turns;
+  } rows[] = {
+      {"drawn at its design radius", 30, 30, {}},
+      {"drawn at half of it", 15, 30, {{0, 0.5, 0.5}}},
+      {"no design radius: not scaled", 30, 0, {}},
+  };
+  for (const Row& row : rows) {
+    ButtonRoot root(row.radius, row.design);
+    rObject object(nullptr);
+    Canvas canvas;
+    object.DrawButtonIcon(&canvas.rs, &root, nullptr, &object, ROLE_BUTTON_CLOSE, 50, 50);
+    EXPECT_EQ(root.turns, row.turns) << row.name;
+    EXPECT_EQ(root.applied, int(row.turns.size())) << row.name;
+    EXPECT_GT(canvas.Ink(), 20) << row.name;
+  }
 }
 
 }  // namespace
