@@ -15,10 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "framework/core/zef_2D_agg.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -40,137 +36,6 @@ using tBase = rRendererPipeline::tBase;
 // Source coordinates beyond this (in pixels) cannot be handed to AGG's interpolators,
 // which work in 1/256 pixel in an int.
 constexpr double cnImageMaxCoordinate = 4194304.0;  // 2^22
-
-// Bilinear filtering as AGG's span_image_filter_rgba_bilinear over a clipping accessor with
-// a transparent background gives it, with the same arithmetic, but reading the rows
-// straight where all four taps lie inside the source.
-template <class Interpolator>
-class rSpanImageBilinear {
-public:
-  using color_type = agg::rgba8;
-  rSpanImageBilinear(const agg::rendering_buffer& rows, Interpolator& interpolator)
-      : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
-  void prepare() {}
-  void generate(agg::rgba8* span, int x, int y, unsigned len) {
-    mInterpolator.begin(x + 0.5, y + 0.5, len);
-#if defined(__SSE2__)
-    // Without shear the span stays on one source row pair: its weights are set up once.
-    if constexpr (requires { mInterpolator.transformer().shy; }) {
-      if (mInterpolator.transformer().shy == 0.0 && GenerateRow(span, len)) return;
-    }
-#endif
-    const int stride = mRows.stride();
-    for (; len; --len, ++span, ++mInterpolator) {
-      int xh, yh;
-      mInterpolator.coordinates(&xh, &yh);
-      xh -= agg::image_subpixel_scale / 2;
-      yh -= agg::image_subpixel_scale / 2;
-      const int xl = xh >> agg::image_subpixel_shift, yl = yh >> agg::image_subpixel_shift;
-      const unsigned fx = unsigned(xh & agg::image_subpixel_mask), fy = unsigned(yh & agg::image_subpixel_mask);
-      const unsigned w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
-      unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
-      if (xl >= 0 && yl >= 0 && xl < mWidth - 1 && yl < mHeight - 1) {
-        const agg::int8u* p0 = mRows.row_ptr(yl) + 4 * xl;
-        const agg::int8u* p1 = p0 + stride;
-#if defined(__SSE2__)
-        // Rows first, then columns: the same sums as the four weights give, exactly.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
-        const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
-        const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
-                                           _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy))));
-        const __m128i wx = _mm_set_epi16(short(fx), short(fx), short(fx), short(fx), short(256 - fx), short(256 - fx),
-                                         short(256 - fx), short(256 - fx));
-        const __m128i lo = _mm_mullo_epi16(rows, wx);
-        const __m128i hi = _mm_mulhi_epu16(rows, wx);
-        __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
-        sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(0x8000)), 16);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
-        const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(bytes));
-        std::memcpy(static_cast<void*>(span), &pixel, 4);
-        continue;
-#else
-        for (int c = 0; c < 4; ++c) acc[c] += p0[c] * w00 + p0[4 + c] * w01 + p1[c] * w10 + p1[4 + c] * w11;
-#endif
-      } else {
-        const unsigned weights[4] = {w00, w01, w10, w11};
-        for (int t = 0; t < 4; ++t) {
-          const int tx = xl + (t & 1), ty = yl + (t >> 1);
-          if (tx < 0 || ty < 0 || tx >= mWidth || ty >= mHeight) continue;  // transparent
-          const agg::int8u* p = mRows.row_ptr(ty) + 4 * tx;
-          for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
-        }
-      }
-      span->r = agg::int8u(acc[0] >> 16);
-      span->g = agg::int8u(acc[1] >> 16);
-      span->b = agg::int8u(acc[2] >> 16);
-      span->a = agg::int8u(acc[3] >> 16);
-    }
-  }
-
-private:
-#if defined(__SSE2__)
-  // The span on the row pair of its first pixel; false (nothing done) when that pair is
-  // not inside the source.
-  bool GenerateRow(agg::rgba8* span, unsigned len) {
-    // A copy of the stepping state, which the compiler keeps in registers (the span's
-    // stores might otherwise alias it).
-    Interpolator step = mInterpolator;
-    int xh, yh;
-    step.coordinates(&xh, &yh);
-    yh -= agg::image_subpixel_scale / 2;
-    const int yl = yh >> agg::image_subpixel_shift;
-    if (yl < 0 || yl >= mHeight - 1) return false;
-    const unsigned fy = unsigned(yh & agg::image_subpixel_mask);
-    const agg::int8u* row0 = mRows.row_ptr(yl);
-    const agg::int8u* row1 = row0 + mRows.stride();
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wy0 = _mm_set1_epi16(short(256 - fy));
-    const __m128i wy1 = _mm_set1_epi16(short(fy));
-    const __m128i half = _mm_set1_epi32(0x8000);
-    for (; len; --len, ++span, ++step) {
-      step.coordinates(&xh, &yh);
-      xh -= agg::image_subpixel_scale / 2;
-      const int xl = xh >> agg::image_subpixel_shift;
-      const unsigned fx = unsigned(xh & agg::image_subpixel_mask);
-      if (xl >= 0 && xl < mWidth - 1) {
-        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + 4 * xl)), zero);
-        const __m128i bottom =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + 4 * xl)), zero);
-        const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bottom, wy1));
-        const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
-        const __m128i lo = _mm_mullo_epi16(rows, wx);
-        const __m128i hi = _mm_mulhi_epu16(rows, wx);
-        __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
-        sum = _mm_srli_epi32(_mm_add_epi32(sum, half), 16);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
-        const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(bytes));
-        std::memcpy(static_cast<void*>(span), &pixel, 4);
-        continue;
-      }
-      // A column outside: the taps inside only.
-      unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
-      const unsigned weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
-      for (int t = 0; t < 4; ++t) {
-        const int tx = xl + (t & 1);
-        if (tx < 0 || tx >= mWidth) continue;
-        const agg::int8u* p = (t >> 1 ? row1 : row0) + 4 * tx;
-        for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
-      }
-      span->r = agg::int8u(acc[0] >> 16);
-      span->g = agg::int8u(acc[1] >> 16);
-      span->b = agg::int8u(acc[2] >> 16);
-      span->a = agg::int8u(acc[3] >> 16);
-    }
-    return true;
-  }
-#endif
-
-  const agg::rendering_buffer& mRows;
-  Interpolator& mInterpolator;
-  int mWidth;
-  int mHeight;
-};
 
 // The alpha of an image span as grey, for the hit mask.
 template <class Generator>
@@ -404,7 +269,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     mLastImageSampler = choose(scale_x, scale_y);
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
-        agg::span_image_filter_rgba_nn<tSource, tAffine> generator(source, interpolator);
+        rSpanImageNearest<tAffine> generator(rows, interpolator);
         render_spans(p, *target, spans, generator, tint);
         break;
       }
@@ -488,16 +353,27 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
   p.rasterizer.reset();
   p.rasterizer.add_path(moved, 0);
+  auto render_colours = [&](auto& colours) {
+    rAlphaSpan<std::remove_reference_t<decltype(colours)>> alpha(colours, image.spans);
+    agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+  };
   auto render_alpha = [&](auto& interpolator) {
     using tInterpolator = std::remove_reference_t<decltype(interpolator)>;
-    if (mState.antiAlias) {
+    // The same pixels either way; the affine mapping through the faster generators.
+    if constexpr (std::is_same_v<tInterpolator, tAffine>) {
+      if (mState.antiAlias) {
+        rSpanImageBilinear<tAffine> colours(rows, interpolator);
+        render_colours(colours);
+      } else {
+        rSpanImageNearest<tAffine> colours(rows, interpolator);
+        render_colours(colours);
+      }
+    } else if (mState.antiAlias) {
       agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> colours(source, interpolator);
-      rAlphaSpan<decltype(colours)> alpha(colours, image.spans);
-      agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+      render_colours(colours);
     } else {
       agg::span_image_filter_rgba_nn<tSource, tInterpolator> colours(source, interpolator);
-      rAlphaSpan<decltype(colours)> alpha(colours, image.spans);
-      agg::render_scanlines_aa(p.rasterizer, p.scanline, hit_target, image.graySpans, alpha);
+      render_colours(colours);
     }
   };
   if (affine) {

@@ -2,7 +2,12 @@
 // patterns, tints and the straight blit, probed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <agg_image_accessors.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_span_image_filter_rgba.h>
+
 #include <cmath>
+#include <random>
 #include <utility>
 #include <cstdint>
 #include <string>
@@ -15,6 +20,7 @@
 #include "framework/render/zef_path.h"
 #include "framework/render/zef_path_group.h"
 #include "framework/render/zef_renderer.h"
+#include "framework/render/zef_renderer_image.h"
 #include "framework/render/zef_surface.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
@@ -617,6 +623,73 @@ TEST(BlitBitmap, CopiesCutsAndBlends) {
   canvas.rs.Detach();
   canvas.rs.BlitBitmap(source.get(), 0, 0, 4, 4, false);
   EXPECT_EQ(canvas.At(0, 0).r, 0);
+}
+
+// The nearest and bilinear span generators give AGG's filters over a transparent border
+// byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
+// the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
+// taps inside, on the border and outside, on sources without an inside column or row,
+// for spans of odd and even lengths, repeated (the table kept) and moved.
+template <template <class> class Ours, template <class, class> class Aggs>
+void expect_spans_as_aggs() {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tSource = agg::image_accessor_clip<agg::pixfmt_rgba32>;
+  struct Case {
+    int width, height;
+    agg::trans_affine inverse;  // device to source
+  } cases[] = {
+      {64, 48, agg::trans_affine(2, 0, 0, 2, 0, 0)},  // halved
+      {64, 48, agg::trans_affine(2, 0, 0, 2, -3.3, 1.7)},
+      {7, 5, agg::trans_affine(0.5, 0, 0, 0.5, 0, 0)},  // doubled
+      {7, 5, agg::trans_affine(0.37, 0, 0, 0.61, -0.9, -0.2)},
+      {7, 5, agg::trans_affine(1.0 / 3, 0, 0, 1.0 / 3, 0.25, 0.75)},
+      {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
+      {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
+      {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
+      {30, 9, agg::trans_affine(1.1, 0, 0.3, 1.2, -2, 0)},  // horizontal shear
+      {30, 9, agg::trans_affine(1.1, 0.2, 0, 1.2, 1, -2)},  // vertical shear
+      {30, 9, agg::trans_affine_rotation(0.3) * agg::trans_affine_translation(5, -2)},
+      {1, 1, agg::trans_affine(0.3, 0, 0, 0.3, -0.4, -0.4)},
+      {2, 2, agg::trans_affine(0.25, 0, 0, 0.25, -0.2, 0.1)},
+      {1, 6, agg::trans_affine(0.2, 0, 0, 0.5, -0.3, 0)},
+      {6, 1, agg::trans_affine(0.5, 0, 0, 0.2, 0, -0.3)},
+  };
+  // Spans (x, length): whole rows, odd and even, single pixels, starting outside.
+  const std::pair<int, unsigned> spans[] = {{-6, 90}, {-6, 90}, {0, 1},  {3, 7}, {4, 7},
+                                            {-2, 12}, {3, 7},   {5, 2}, {-6, 90}};
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+    for (agg::int8u& b : pixels) b = agg::int8u(random());
+    agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
+    agg::pixfmt_rgba32 format(rows);
+    tSource source(format, agg::rgba8(0, 0, 0, 0));
+    agg::trans_affine inverse = c.inverse;
+    tInterpolator ours_step(inverse), aggs_step(inverse);
+    Ours<tInterpolator> ours(rows, ours_step);
+    Aggs<tSource, tInterpolator> aggs(source, aggs_step);
+    for (int y = -4; y < 2 * c.height + 4; ++y) {
+      for (const auto& [x, len] : spans) {
+        // Filled beforehand, so that a pixel left out shows.
+        std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+        ours.generate(mine.data(), x, y, len);
+        aggs.generate(theirs.data(), x, y, len);
+        for (unsigned i = 0; i < len; ++i) {
+          ASSERT_TRUE(mine[i].r == theirs[i].r && mine[i].g == theirs[i].g && mine[i].b == theirs[i].b &&
+                      mine[i].a == theirs[i].a)
+              << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
+              << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
+              << "+" << len << " y " << y << " pixel " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, agg::span_image_filter_rgba_nn>(); }
+
+TEST(ImageDrawing, BilinearSpanAsAggs) {
+  expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
 }
 
 }  // namespace
