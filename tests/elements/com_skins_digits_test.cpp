@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_svg.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/vector/zef_svg.h"
+#include "tests/elements/zef_test_canvas.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
@@ -339,6 +341,60 @@ TEST(DigitGlyphSets, BuiltFromTheCompiledInFiles) {
   EXPECT_GT(gDigitGlyphsI->widest, gDigitGlyphsN->widest);
   digit_glyph_sets_release();
   EXPECT_EQ(gDigitGlyphsI, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+rDrawEntry* add_svg(cDrawEntries& list, std::string_view name, rSkinObject* root, double x, double y,
+                    std::unique_ptr<cImageSVG> image) {
+  rDrawEntry* entry = add_entry(list, DK_SVG, name);
+  auto* svg = new rObjSVG;
+  entry->value.element = svg;
+  entry->has_routines = 1;
+  svg->SetXNumber(root, x);
+  svg->SetYNumber(root, y);
+  svg->SetWidthNumber(root, 10);
+  svg->SetHeightNumber(root, 20);
+  if (image) {
+    EXPECT_TRUE(svg->SetImage(std::move(image), nullptr, false, 0));
+  }
+  return entry;
+}
+
+TEST(DigitDrawing, SvgPositionsDrawTheGlyphPicturesInTheirOwnRectangles) {
+  ASSERT_TRUE(digit_glyph_files_register());
+  DigitRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  add_text_variable(root.images, "a", "#a[value=CDS,digits=2]");
+  for (int digit = 0; digit <= 9; ++digit)
+    add_svg(root.images, "clock_digit" + std::to_string(digit), &root, 0, 0,
+            svg_load_file("..\\digit_n" + std::to_string(digit) + ".svg"));
+  add_svg(list, "hidden_a_d1", &root, 10, 10, nullptr);
+  add_svg(list, "hidden_a_d2", &root, 40, 10, nullptr);
+  rDrawEntry* entry = add_entry(list, DK_SVG_DIGITS, "clock");
+  auto* digits = new rObjDigits(entry, &list);
+  entry->value.element = digits;
+  entry->has_routines = 1;
+  digits->mask = "#a";
+  digits->BuildGroups(&root);
+  root.countdown[7] = 7;
+
+  zef_test::rTestCanvas canvas, expected;
+  digits->Draw(&canvas.rs, &root);
+  const auto image_of = [&](const char* name) { return svg_of_entry(entry_find_by_name(&root.images, name))->Image(); };
+  expected.rs.DrawSVGSized(image_of("clock_digit0"), nullptr, 10, 20, 10, 10);
+  expected.rs.DrawSVGSized(image_of("clock_digit7"), nullptr, 10, 20, 40, 10);
+  EXPECT_EQ(canvas.Pixels(), expected.Pixels());
+  EXPECT_NE(canvas.Pixels(), zef_test::rTestCanvas().Pixels());
+
+  // The glyph entry freed: the position keeps its name only, and writes it.
+  root.images.Delete(root.images.IndexOf(entry_find_by_name(&root.images, "clock_digit7")), 1);
+  const rDrawEntry* position = entry_find_by_name(&list, "hidden_a_d2");
+  EXPECT_EQ(svg_of_entry(position)->Image(), nullptr);
+  const std::string line = write_text([&](cWriteFlow& flow) { position->Element()->Write(flow, *position, ""); });
+  EXPECT_NE(line.find(";resource=\"clock_digit7\""), std::string::npos) << line;
 }
 
 }  // namespace
