@@ -4,6 +4,7 @@
 #include "elements/com_skins.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <new>
@@ -45,6 +46,15 @@ void rElementRoutines::RebindTransform(rDrawEntry*) {}
 void rElementRoutines::SetOwner(rDrawEntry*) {}
 bool rElementRoutines::NumericValue(double&) { return false; }
 bool rElementRoutines::ObjectArea(rObjectArea&) const { return false; }
+bool rElementRoutines::UseResourceEntry(rDrawEntry*) { return false; }
+
+namespace {
+
+std::atomic<uint64_t> gEntryChanges{0};
+
+}  // namespace
+
+uint64_t draw_entries_changes() { return gEntryChanges.load(std::memory_order_relaxed); }
 
 // ---- draw entries ----
 
@@ -227,6 +237,7 @@ void cDrawEntries::InitEntry(rDrawEntry& entry) {
 }
 
 void cDrawEntries::FreeEntry(rDrawEntry& entry) {
+  gEntryChanges.fetch_add(1, std::memory_order_relaxed);
   // The value is taken out first: freeing a nested list frees entries in turn.
   const uDrawValue value = entry.value;
   const uint8_t kind = entry.kind;
@@ -254,6 +265,7 @@ void cDrawEntries::FreeEntry(rDrawEntry& entry) {
 
 void cDrawEntries::CopyEntry(rDrawEntry& destination, rDrawEntry& source) {
   if (&destination == &source) return;
+  gEntryChanges.fetch_add(1, std::memory_order_relaxed);
   destination.name = source.name;
   destination.role = source.role;
   destination.kind = source.kind;
@@ -312,7 +324,8 @@ void cDrawEntries::SwapEntries(rDrawEntry& a, rDrawEntry& b) {
   CopyEntry(b, temporary);
   FreeEntry(temporary);
   for (rDrawEntry* entry : {&a, &b})
-    if (entry->kind == DK_OBJECT && entry->Element()) entry->Element()->SetOwner(entry);
+    if ((entry->kind == DK_OBJECT || entry->kind == DK_SVG_DIGITS) && entry->Element())
+      entry->Element()->SetOwner(entry);
   for (rDrawEntry* entry = FirstEntry(); entry; entry = entry->Next()) {
     rObjRefByName* reference = entry->Reference();
     if (!reference) continue;

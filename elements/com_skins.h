@@ -183,7 +183,7 @@ public:
   // Points the element's transform reference at a matrix entry (paths, images, SVG
   // pictures); nothing.
   virtual void RebindTransform(rDrawEntry* matrix);
-  // Sets the back-link of an object element to the entry that owns it; nothing.
+  // Sets the back-link of an object or digit element to the entry that owns it; nothing.
   virtual void SetOwner(rDrawEntry* entry);
   // The number of a value variable, after following its references to other variables:
   // true with the value; false for every other element and every other variable.
@@ -191,6 +191,10 @@ public:
   // The box and switches of an object element: true with them; false for every other
   // element.
   virtual bool ObjectArea(rObjectArea& area) const;
+  // Makes the element draw the image of another entry of its own kind in its own place (an
+  // SVG picture drawing a digit glyph); the entry is not owned. False when the element has
+  // no such use; false.
+  virtual bool UseResourceEntry(rDrawEntry* resource);
 };
 
 // ---- expressions ----
@@ -489,9 +493,9 @@ public:
   // destination's former value is not freed (pass an initialised or emptied entry); its
   // condition cache is cleared, as it belonged to its former content.
   static void CopyEntry(rDrawEntry& destination, rDrawEntry& source);
-  // Exchanges the contents of two entries of this list. Object elements get their owner
-  // set again, and the gradient commands of this list that referred to a refer to b and
-  // the reverse.
+  // Exchanges the contents of two entries of this list. Object and digit elements get
+  // their owner set again, and the gradient commands of this list that referred to a refer
+  // to b and the reverse.
   void SwapEntries(rDrawEntry& a, rDrawEntry& b);
 
   // Writes the list as a group block: the head line (indentation + "~[" + tag + "<group"
@@ -543,6 +547,12 @@ protected:
   bool CopyItems(const void*, void*, int32_t) override { return false; }
   cArray* NewEmptyCopy() const override { return nullptr; }
 };
+
+// Counts every change that may leave a pointer into a list pointing at freed or other
+// content: an entry freed (and so every removal) or its content moved to another entry.
+// Caches that point at entries or element records without owning them keep the count they
+// were built at and build again when it moved.
+uint64_t draw_entries_changes();
 
 // ---- lookups ----
 // Names compare case-insensitively with trailing blanks ignored; an empty name finds nothing.

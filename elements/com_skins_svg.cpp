@@ -104,6 +104,7 @@ void rObjSVG::RebindTransform(rDrawEntry* matrix) {
 
 bool rObjSVG::SetResource(std::string_view name, rSkinObject* root) {
   mResource.reset();
+  mResourceGiven = 0;
   use_resource = 0;
   cDrawEntries* resources = name.empty() || !root ? nullptr : root->ListById('0');
   if (!resources) return true;
@@ -120,7 +121,24 @@ bool rObjSVG::SetResource(std::string_view name, rSkinObject* root) {
   return true;
 }
 
+bool rObjSVG::UseResourceEntry(rDrawEntry* resource) {
+  const rObjSVG* glyph = svg_of_entry(resource);
+  if (!glyph || glyph == this || glyph->use_resource) return false;
+  if (!mResource) mResource = std::make_unique<rObjRefByName>();
+  mResource->entry = resource;
+  mResource->name = resource->name;
+  mResourceGiven = 1;
+  mResourceAt = draw_entries_changes();
+  use_resource = 1;
+  return true;
+}
+
+void rObjSVG::ForgetStaleResource() const {
+  if (mResourceGiven && mResource && mResourceAt != draw_entries_changes()) mResource->entry = nullptr;
+}
+
 cImageSVG* rObjSVG::Image() const {
+  ForgetStaleResource();
   if (use_resource && mResource) {
     const rObjSVG* resource = svg_of_entry(mResource->entry);
     return resource ? resource->mImage.get() : nullptr;
@@ -252,6 +270,7 @@ void rObjSVG::DrawPreview(cRendererSurface* surface, rSkinObject*, double dw, do
 // ---- text forms ----
 
 void rObjSVG::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
+  ForgetStaleResource();
   flow.WriteText(std::string(indentation) + "~[draw_svg <");
   entry_head_write(flow, entry);
   value_property_write(flow, ";x", x);

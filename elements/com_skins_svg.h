@@ -67,6 +67,10 @@ public:
   // The image drawn: the resource's while one is used, else the element's own; null when
   // there is none.
   cImageSVG* Image() const;
+  // A digit position: draws the image of the glyph entry (an SVG element that uses no
+  // resource itself) in its own rectangle. The entry is not owned: once entries were freed
+  // or moved the reference keeps only the glyph's name, until the next call.
+  bool UseResourceEntry(rDrawEntry* resource) override;
   // The designer's load: the image (opened, else the call fails) and its text, compressed
   // here at level 9 with compress or taken as compressed without. What fails keeps the
   // former image and data; a block not taken is freed.
@@ -112,10 +116,14 @@ private:
   // becomes its own), else it keeps what it had and the block stays the caller's.
   bool TakeCompressed(void* block, int32_t size);
   void DropData();
+  // Unresolves a resource given as an entry once entries were freed or moved since.
+  void ForgetStaleResource() const;
 
   std::unique_ptr<cImageSVG> mImage;
   std::unique_ptr<rObjRefByName> mTransform;
   std::unique_ptr<rObjRefByName> mResource;
+  uint8_t mResourceGiven = 0;  // the resource came from UseResourceEntry
+  uint64_t mResourceAt = 0;    // draw_entries_changes() then
   void* mData = nullptr;  // owned, mem_alloc
   int32_t mDataSize = 0;
   // The animations of x, y, angle, width and height, in slot order.

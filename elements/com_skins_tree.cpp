@@ -7,6 +7,7 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_digits.h"
 #include "elements/com_skins_embedded.h"
 #include "elements/com_skins_event.h"
 #include "elements/com_skins_font.h"
@@ -23,7 +24,9 @@
 #include "elements/com_skins_shadow.h"
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_string.h"
 #include "elements/com_skins_svg.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -163,6 +166,42 @@ void read_matrix(rTreeReading& reading, const rTCToken*& cursor, const rTCProper
   if (!reading.root->ReadMatrixText(cursor, *entry, reading.list)) reader_fail("PE115");
 }
 
+// The digit element reads its own entry, then finds its groups against the root.
+void read_digits(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* digits = new rObjDigits(entry, reading.list);
+  entry->value.element = digits;
+  entry->kind = DK_SVG_DIGITS;
+  entry->has_routines = 1;
+  digits->Read(cursor, reading.root, *entry, reading.list);
+  digits->BuildGroups(reading.root);
+}
+
+// The entry form of a string, read here; the structure form reads itself up to its close.
+void read_string_entry(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  string_read_entry(*append_element<rObjString>(reading, cursor, DK_STRING), cursor, reading.root, reading.list);
+}
+
+void read_string_structure(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjString* string = append_element<rObjString>(reading, cursor, DK_STRING);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  rTCMatch match;
+  tblocks_structure_match(cursor, "draw_string", "", &match);
+  string->Read(cursor, reading.root, *entry, reading.list);
+  // Whatever the element read, nothing inside its structure is read as list content.
+  while (cursor && !tblocks_closes(cursor, &match)) cursor = cursor->next;
+}
+
+// The object is created with its owner entry, whose role decides how its mask is read.
+void read_object(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto* object = new rObject(entry);
+  entry->value.element = object;
+  entry->kind = DK_OBJECT;
+  entry->has_routines = 1;
+  object_read_properties(*object, cursor, reading.root, reading.list);
+}
+
 // A style command's span: the property that carries the command holds its value.
 template <uint8_t Kind>
 void read_style(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty* command) {
@@ -280,11 +319,11 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "draw_rectangle", DK_RECTANGLE, read_rectangle},
     {eTest::Entry, "draw_polygon", DK_POLYGON, read_polygon},
     {eTest::Structure, "draw_path", DK_PATH, read_path},
-    {eTest::Structure, "draw_string", DK_STRING, nullptr},
-    {eTest::Entry, "draw_string", DK_STRING, nullptr},
+    {eTest::Structure, "draw_string", DK_STRING, read_string_structure},
+    {eTest::Entry, "draw_string", DK_STRING, read_string_entry},
     {eTest::Entry, "draw_image", DK_IMAGE, read_image},
     {eTest::Entry, "event", DK_EVENT, read_own_entry<rObjEvent, DK_EVENT>},
-    {eTest::Entry, "svg_digits", DK_SVG_DIGITS, nullptr},
+    {eTest::Entry, "svg_digits", DK_SVG_DIGITS, read_digits},
     {eTest::Entry, "embedded", DK_EMBEDDED, read_own_entry<rObjEmbedded, DK_EMBEDDED>},
     {eTest::Structure, "draw_svg", DK_SVG, read_svg_structure},
     {eTest::Entry, "draw_svg", DK_SVG, read_svg_entry},
@@ -317,7 +356,7 @@ constexpr rStep cnSteps[] = {
     {eTest::Entry, "shadow", DK_SHADOW, read_shadow},
     {eTest::Structure, "gradient", DK_GRADIENT, read_gradient},
     {eTest::Structure, "matrix", DK_MATRIX, read_matrix},
-    {eTest::Entry, "object", DK_OBJECT, nullptr},
+    {eTest::Entry, "object", DK_OBJECT, read_object},
     {eTest::Structure, "foreach", DK_GROUP, read_group},
     {eTest::Entry, "shapemerge", DK_SHAPE_MERGE, read_shape_merge},
     {eTest::Entry, "origin", DK_ORIGIN, read_origin},

@@ -6,7 +6,8 @@
 // The input is cut at 0x01 bytes: the text under test, then the texts of the variables a, b,
 // c and D_1 (in the drawn list) and e (in the root's list 48), then the root's texts. The
 // countdown values, the alarm state and the numbers come from the input's last 16 bytes,
-// read as zef_fuzz::rByteReader reads them.
+// read as zef_fuzz::rByteReader reads them. The text is also read as a digit element's mask
+// and as the settings text of a digit group.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "elements/com_skins.h"
 #include "elements/com_skins_chunks.h"
+#include "elements/com_skins_digits.h"
 #include "elements/com_skins_masks.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_variable.h"
@@ -121,5 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cStringChunks again;
   text_chunks_build(&root, again, 0, text);
   check(text_chunks_expand(&root, again) == shown);
+
+  // Digit groups: the text as a digit mask and as a group's settings; a group's text never
+  // has more characters than positions.
+  rObjDigits digits(nullptr, &drawn);
+  digits.mask = std::string(text);
+  digits.BuildGroups(&root);
+  check(digits.groups.Count() <= int32_t(text.size()));
+  rDigitGroup group;
+  digit_group_settings_read(group, text);
+  check(group.count <= cnDigitPositions);
+  for (const double value : {double(number), total, -total}) {
+    const std::string shown_digits = rObjDigits::GroupText(group, value);
+    check(int64_t(shown_digits.size()) <= std::max<int64_t>(group.count, 0));
+  }
   return 0;
 }

@@ -15,14 +15,17 @@
 #include "elements/com_skins_image.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_place.h"
+#include "elements/com_skins_string.h"
 #include "elements/com_skins_styles.h"
 #include "elements/com_skins_svg.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_font.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
@@ -36,11 +39,24 @@ public:
   double Width() const override { return 350; }
   double Height() const override { return 200; }
 
+  // Digit elements find their groups' settings and glyphs by name in the list read.
+  rDrawEntry* FindImageEntry(std::string_view name) override { return entry_find_by_name(list, name); }
+
   cDrawEntries* FirstList() override { return current_list = list; }
   cDrawEntries* NextList() override { return current_list = nullptr; }
 
   cDrawEntries* list = nullptr;
 };
+
+// The font the text elements are drawn with: one for every input, made before them.
+cFontWinTT& the_font() {
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, 12);
+    return made;
+  }();
+  return *font;
+}
 
 // Everything written to the flow.
 std::string written(cWriteFlow& flow) {
@@ -136,6 +152,20 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
       give_picture(*entry);
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);
+      if (rObject* object = object_of_entry(entry)) {
+        // The box, badge and pointer drawings the tool views call directly, and previews.
+        const rPointOffset offset{3, -2};
+        object->DrawTextBox(&rs, &root, &hit, &offset, nullptr);
+        object->DrawNumberBox(&rs, &root, "", false, &hit, nullptr, &offset);
+        object->DrawRouter(&rs, &offset, &hit, 5, 1, 2, &offset);
+        object->DrawTime(&rs, 13, &hit, &root, true, 5, 7);
+        object->DrawButtonIcon(&rs, &root, &hit, object, entry->role, 20, 20);
+        const rAffineMatrix matrix{2, 0, 0, 2, 1, 1};
+        object->DrawAt(&rs, &root, &hit, &matrix, 10, 2, 2);
+      } else if (rObjString* string = string_of_entry(entry)) {
+        const rAffineMatrix matrix{2, 0, 0, 2, 1, 1};
+        string->DrawAt(&rs, &root, &hit, &matrix, 10, 2, 2);
+      }
     }
   }
 }
@@ -149,12 +179,22 @@ void draw(const cDrawEntries& list, rSkinObject& root) {
   rs.SetDefaultBeginMarker();
   rs.SetDefaultFinalMarker();
   rs.SetFinalMarkerScale(0.5);
+  // Text elements shape and lay out only with a font.
+  rs.SetFont(&the_font());
   cHitTest hit;
   draw_list(&list, root, rs, hit);
   rs.Detach();
 }
 
 }  // namespace
+
+// The font is made before the inputs run, with the pinned test fonts (the system's
+// fontconfig configuration leaks as it is read).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  the_font();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (framework_startup(), true);
@@ -163,6 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);
   root.list = &list;
+  // Values for the digit groups, negative and fractional ones among them.
+  root.countdown[7] = 7;
+  root.countdown[6] = -12;
+  root.count_up[6] = 7.5;
+  root.count_up[0] = 1e300;
+  // Animations run, so that animated strings step.
+  root.animation_on = 1;
+  root.animation_clock = 5;
   const bool read = read_text(input, root, list, nullptr);
   (void)root.LogText(0);
 

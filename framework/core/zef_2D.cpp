@@ -121,6 +121,20 @@ double vector_angle(double x1, double y1, double x2, double y2) {
   return angle_normalize(a + 90.0);
 }
 
+double point_distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+
+void point_along_line(double x1, double y1, double x2, double y2, double distance, double& x, double& y) {
+  const double length = point_distance(x1, y1, x2, y2);
+  if (!(length > 0) || !std::isfinite(length)) {
+    x = x1;
+    y = y1;
+    return;
+  }
+  const double share = distance / length;
+  x = x1 + (x2 - x1) * share;
+  y = y1 + (y2 - y1) * share;
+}
+
 // ---- matrix routines ----
 
 rAffineMatrix& matrix_identity(rAffineMatrix& m) {

@@ -91,3 +91,10 @@ double angle_normalize(double angle);
 // The direction of point 1 seen from point 2 in 0..360, with 360 (not 0) straight up, 90 to
 // the right, 180 down and 270 to the left; a vertical pair of points always gives 360.
 double vector_angle(double x1, double y1, double x2, double y2);
+
+// The distance between two points.
+double point_distance(double x1, double y1, double x2, double y2);
+// The point at the distance from (x1, y1) on the line towards (x2, y2) (a negative distance
+// goes the other way, beyond (x1, y1)); (x1, y1) itself when both points are one, since
+// the line then has no direction.
+void point_along_line(double x1, double y1, double x2, double y2, double distance, double& x, double& y);

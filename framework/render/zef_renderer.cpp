@@ -23,8 +23,6 @@ constexpr double cnHalfSqrt2 = 0.7071068;
 
 rAffineMatrix affine_translation(double dx, double dy) { return {1.0, 0.0, 0.0, 1.0, dx, dy}; }
 
-double point_distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
-
 // matrix_is_identity, answered at once for the exact identity, which is what most drawing
 // runs with.
 [[gnu::always_inline]] inline bool is_identity(const rAffineMatrix& m) {

@@ -257,3 +257,30 @@ TEST(Matrix2D, ViewportOfADegenerateRectangleOnlyTranslates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Geometry2D, DistanceAndThePointAtADistanceAlongALine) {
+  EXPECT_DOUBLE_EQ(point_distance(1, 2, 4, 6), 5);
+  EXPECT_DOUBLE_EQ(point_distance(4, 6, 1, 2), 5);
+  EXPECT_DOUBLE_EQ(point_distance(3, 3, 3, 3), 0);
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2, distance, x, y;
+  } cases[] = {
+      {"part of the way", 0, 0, 10, 0, 4, 4, 0},
+      {"beyond the far point", 1, 2, 4, 6, 10, 7, 10},
+      {"a negative distance goes back beyond the start", 0, 0, 0, 10, -3, 0, -3},
+      {"distance 0 is the start", 5, 5, 9, 8, 0, 5, 5},
+      {"one point has no direction: the start", 2, 3, 2, 3, 7, 2, 3},
+      {"an endless line: the start", 0, 0, cnInf, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double x = cnNaN, y = cnNaN;
+    point_along_line(c.x1, c.y1, c.x2, c.y2, c.distance, x, y);
+    EXPECT_NEAR(x, c.x, 1e-12) << c.name;
+    EXPECT_NEAR(y, c.y, 1e-12) << c.name;
+  }
+}
+
+}  // namespace
