@@ -190,7 +190,7 @@ public:
   virtual bool NumericValue(double& value);
   // The box and switches of an object element: true with them; false for every other
   // element.
-  virtual bool ObjectArea(rObjectArea& area) const;
+  virtual bool ObjectArea(rObjectArea& area);
   // Makes the element draw the image of another entry of its own kind in its own place (an
   // SVG picture drawing a digit glyph); the entry is not owned. False when the element has
   // no such use; false.

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "elements/com_skins_font.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_place.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/render/zef_font.h"
 #include "framework/render/zef_hittest.h"
@@ -85,11 +87,53 @@ void apply_definition(rSkinObject* root, rDrawEntry& entry) {
   }
 }
 
-// The object rule: objects draw by their role. The object element is not part of the
-// model yet, so no object entry holds anything to draw.
-void draw_object(rSkinObject*, rDrawEntry&) {}
-// The merge pass draws a ROUTER object's pointer before it marks it; see draw_object.
-void draw_object_router(rSkinObject*, rDrawEntry&) {}
+// The object rule: objects draw by their role; other roles draw nothing here.
+void draw_object(rSkinObject* root, rDrawEntry& entry) {
+  rObject* object = object_of_entry(&entry);
+  if (!object) return;
+  cRendererSurface* surface = root->surface;
+  cHitTest* hit = entry_hit(root, entry);
+  switch (entry.role) {
+    case ROLE_HOUR:
+      object->DrawHourNumber(surface, root->hour_value, hit);
+      break;
+    case ROLE_DATE:
+    case ROLE_DIGITS:
+    case ROLE_TZONE:
+    case ROLE_AM:
+    case ROLE_PM:
+    case ROLE_ALARM:
+      if (hit)
+        object->DrawHit(surface, root, hit);
+      else
+        object->Draw(surface, root);
+      break;
+    case ROLE_BUTTON_BACK:
+      object->DrawButtonBack(surface, root, hit ? hit : root->hit, root->origin_x, root->origin_y);
+      break;
+    case ROLE_BUTTON_ICON:
+      if (rObject* button = object_of_entry(root->button_entry))
+        object->DrawButtonIcon(surface, root, hit, button, root->button_entry->role, root->origin_x, root->origin_y);
+      break;
+    case ROLE_TEXTBOX:
+      object->DrawTextBox(surface, root, hit, nullptr, nullptr);
+      break;
+    case ROLE_NUMBBOX:
+      object->DrawNumberBox(surface, root, std::string(), false, hit, nullptr, nullptr);
+      break;
+    case ROLE_ROUTER:
+      object->DrawRouter(surface, nullptr, hit, 0, 0, 0, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+// The merge pass draws a ROUTER object's pointer before it marks it.
+void draw_object_router(rSkinObject* root, rDrawEntry& entry) {
+  if (rObject* object = object_of_entry(&entry))
+    object->DrawRouter(root->surface, nullptr, entry_hit(root, entry), 0, 0, 0, nullptr);
+}
 
 void walk(rSkinObject* root, cDrawEntries* list, sDrawRoles filter, bool draw_all);
 

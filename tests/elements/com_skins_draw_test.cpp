@@ -11,6 +11,7 @@
 #include "elements/com_skins_chunks.h"
 #include "elements/com_skins_root.h"
 #include "elements/com_skins_variable.h"
+#include "framework/render/zef_font.h"
 #include "framework/render/zef_hittest.h"
 #include "tests/elements/zef_test_canvas.h"
 #include "tests/elements/zef_test_elements.h"
@@ -340,6 +341,35 @@ TEST(DrawWalk, AMergePassMarksWhatItDrewAndTheWalkSkipsIt) {
   draw_display_list(&t.tool, &t.List(), walk, false);
   EXPECT_EQ(shape->draws, 2);
   EXPECT_EQ(nested->draws, 2);
+}
+
+TEST(DrawWalk, ObjectsDrawByTheirRole) {
+  struct Row {
+    const char* name;
+    std::string object;
+    sDrawRoles filter;
+    bool drawn;
+  };
+  const sDrawRoles all = ~sDrawRoles(0);
+  const Row rows[] = {
+      {"a router", "~{object <entry;type=ROUTER;x=5;y=5;dx=50;dy=50;angle=0;length=20;space=10>}", all, true},
+      {"a router outside the filter", "~{object <entry;type=ROUTER;x=5;y=5;dx=50;dy=50;length=20>}", role_bit(0),
+       false},
+      {"an object without role", "~{object <entry;x=5;y=5;mask=\"Hello\";dx=50;dy=20>}", all, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Tool t;
+    cFontWinTT font;
+    t.tool.PrepareToolDrawing(&t.canvas.rs, &font, nullptr, nullptr, 100, 200, false, 0);
+    const zef_test::TreeRead read = zef_test::read_tree(t.tool, t.List(), "~[tooltext<group>]" + row.object + "~]");
+    ASSERT_TRUE(read.answer) << read.tag;
+    draw_display_list(&t.tool, &t.List(), row.filter, false);
+    int covered = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) covered += t.canvas.Alpha(x, y) != 0;
+    EXPECT_EQ(covered > 0, row.drawn) << covered;
+  }
 }
 
 TEST(DrawWalk, ListFinders) {

@@ -245,7 +245,7 @@ bool near(uint32_t color, uint32_t expected) {
 class BoxedTool : public rSkinToolText {
 public:
   struct Box : rElementRoutines {
-    bool ObjectArea(rObjectArea& out) const override {
+    bool ObjectArea(rObjectArea& out) override {
       out = area;
       return true;
     }
@@ -312,6 +312,24 @@ TEST(SkinJobs, TheThumbnailTakesItsBoxAndBackground) {
       EXPECT_TRUE(near(bitmap->GetPixel(150, 150), 0x0000FFu)) << std::hex << bitmap->GetPixel(150, 150);
       EXPECT_TRUE(near(bitmap->GetPixel(2, 2), 0xFF0000u)) << std::hex << bitmap->GetPixel(2, 2);
     }
+  }
+}
+
+TEST(SkinJobs, AThumbnailBoxObjectOfTheDocument) {
+  // A box reaching beyond the document suppresses the thumbnail; noth does too.
+  for (const char* box : {"x=300;y=0;dx=100;dy=100", "x=0;y=0;dx=200;dy=100;noth=yes"}) {
+    SCOPED_TRACE(box);
+    std::unique_ptr<rSkinToolText> tool =
+        tool_from(std::string("~{object <entry;type=THUMBBOX;") + box + ">}~{draw_line <entry;x1=0;y1=0;x2=9;y2=9>}");
+    ASSERT_NE(tool->ThumbnailBox(), nullptr);
+    cWriteFlow flow;
+    flow.Rewrite();
+    ASSERT_EQ(run(save_job(tool.get(), &flow), false), JOB_DONE);
+    flow.Seek(0);
+    cXFile file;
+    ASSERT_TRUE(file.OpenRead(&flow, cnTextHeader));
+    bool alternate = false;
+    EXPECT_EQ(file.ReadThumbnail(false, alternate), nullptr);
   }
 }
 

@@ -241,7 +241,7 @@ TEST(ToolRoots, TheEllipseToolAnswersProperty20) {
 TEST(ToolRoots, TheShapeToolAnswersProperty20WithItsShapeBoxOnPath) {
   // The object element is not in the model yet: a stand-in gives its box.
   struct Box : rElementRoutines {
-    bool ObjectArea(rObjectArea& area) const override {
+    bool ObjectArea(rObjectArea& area) override {
       area.onpath = onpath;
       return true;
     }
