@@ -87,9 +87,14 @@ void apply_definition(rSkinObject* root, rDrawEntry& entry) {
   }
 }
 
+// The masked-text object of an object entry; null for any other element.
+rObject* object_element(const rDrawEntry* entry) {
+  return entry && entry->kind == DK_OBJECT ? dynamic_cast<rObject*>(entry->Element()) : nullptr;
+}
+
 // The object rule: objects draw by their role; other roles draw nothing here.
 void draw_object(rSkinObject* root, rDrawEntry& entry) {
-  rObject* object = object_of_entry(&entry);
+  rObject* object = object_element(&entry);
   if (!object) return;
   cRendererSurface* surface = root->surface;
   cHitTest* hit = entry_hit(root, entry);
@@ -112,7 +117,7 @@ void draw_object(rSkinObject* root, rDrawEntry& entry) {
       object->DrawButtonBack(surface, root, hit ? hit : root->hit, root->origin_x, root->origin_y);
       break;
     case ROLE_BUTTON_ICON:
-      if (rObject* button = object_of_entry(root->button_entry))
+      if (rObject* button = object_element(root->button_entry))
         object->DrawButtonIcon(surface, root, hit, button, root->button_entry->role, root->origin_x, root->origin_y);
       break;
     case ROLE_TEXTBOX:
@@ -131,7 +136,7 @@ void draw_object(rSkinObject* root, rDrawEntry& entry) {
 
 // The merge pass draws a ROUTER object's pointer before it marks it.
 void draw_object_router(rSkinObject* root, rDrawEntry& entry) {
-  if (rObject* object = object_of_entry(&entry))
+  if (rObject* object = object_element(&entry))
     object->DrawRouter(root->surface, nullptr, entry_hit(root, entry), 0, 0, 0, nullptr);
 }
 
