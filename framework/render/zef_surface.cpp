@@ -302,8 +302,9 @@ private:
       std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba<agg::rgba8, typename PixFmt::order_type>>;
 
   // AGG's blending formats (not the compositing one) copy a pixel whose colour and cover are
-  // both full and leave one whose colour or cover is zero as it is; the spans of an opaque
-  // picture are mostly such pixels, so they are found in runs and copied without blending.
+  // both full; the spans of an opaque picture are mostly such runs, which are copied several
+  // pixels at once. A span under no cover at all is left alone (blending by nothing gives
+  // the same bytes); a zero in a span's covers is not looked for, the rasterizer emits none.
   static constexpr bool cCopiesOpaque =
       (PixFmt::pix_width == 4 || PixFmt::pix_width == 3) && !requires(PixFmt& p) { p.comp_op(0u); };
 
@@ -315,22 +316,39 @@ private:
       return;
     }
     uint8_t* p = mPixels.pix_ptr(x, y);
-    unsigned i = 0;
-    while (i < len) {
-      const unsigned n = copy_opaque<typename PixFmt::order_type, PixFmt::pix_width>(
-          p + PixFmt::pix_width * size_t(i), colors + i, covers ? covers + i : nullptr, len - i);
-      i += n;
-      if (i == len) break;
-      // Up to the next opaque pixel: runs that blending would leave alone are skipped, the
-      // others blended by AGG itself.
-      unsigned j = i;
-      const bool untouched = colors[i].a == 0 || (covers && covers[i] == 0);
-      while (j < len && !opaque_at(colors, covers, j) &&
-             (colors[j].a == 0 || (covers && covers[j] == 0)) == untouched) {
-        ++j;
+    if (covers) {
+      BlendColorRun<true>(p, colors, covers, len);
+    } else {
+      BlendColorRun<false>(p, colors, nullptr, len);
+    }
+  }
+
+  // AGG's copy-or-blend per pixel, with its own blender, except that an opaque pixel copies
+  // the whole opaque run from it; Covered false: every cover is full. Flattened so that the
+  // blender is inlined into the loop as it is in AGG's own.
+  template <bool Covered>
+  [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers, unsigned len) {
+    using blender = typename PixFmt::blender_type;
+    constexpr unsigned width = PixFmt::pix_width;
+    const color_type* const end = colors + len;
+    while (colors != end) {
+      const unsigned pixel_cover = Covered ? unsigned(*covers) : unsigned(agg::cover_full);
+      if (colors->a == agg::cover_full && pixel_cover == agg::cover_full) {
+        const unsigned n =
+            copy_opaque<typename PixFmt::order_type, width>(p, colors, covers, unsigned(end - colors));
+        p += width * size_t(n);
+        colors += n;
+        if constexpr (Covered) covers += n;
+        continue;
       }
-      if (!untouched) mPixels.blend_color_hspan(x + int(i), y, j - i, colors + i, covers ? covers + i : nullptr, cover);
-      i = j;
+      if constexpr (Covered) {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a, pixel_cover);
+        ++covers;
+      } else {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a);
+      }
+      p += width;
+      ++colors;
     }
   }
 
