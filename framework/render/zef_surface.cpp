@@ -327,7 +327,8 @@ private:
   // the whole opaque run from it; Covered false: every cover is full. Flattened so that the
   // blender is inlined into the loop as it is in AGG's own.
   template <bool Covered>
-  [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers, unsigned len) {
+  [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers,
+                                             unsigned len) {
     using blender = typename PixFmt::blender_type;
     constexpr unsigned width = PixFmt::pix_width;
     const color_type* const end = colors + len;
