@@ -6,6 +6,7 @@
 
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_reader.h"
+#include "elements/com_skins_turn.h"
 #include "elements/com_skins_words.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
@@ -32,26 +33,6 @@ const rAValue& optional_or_unset(const std::unique_ptr<rAValue>& value) {
 void write_value(cWriteFlow& flow, std::string_view name, const rAValue& value) {
   value_property_write(flow, std::string(";") += name, value);
 }
-
-// Turns the drawing about the centre while it lives, when the angle is not 0.
-class cTurn {
-public:
-  cTurn(rSkinObject* root, double angle, double cx, double cy) : mRoot(root) {
-    if (!mRoot || float_equal(angle, 0)) {
-      mRoot = nullptr;
-      return;
-    }
-    mRoot->SetTransform(angle, cx, cy, 1, 1);
-  }
-  ~cTurn() {
-    if (mRoot) mRoot->ApplyTransform();
-  }
-  cTurn(const cTurn&) = delete;
-  cTurn& operator=(const cTurn&) = delete;
-
-private:
-  rSkinObject* mRoot;
-};
 
 constexpr std::string_view cnCornerNames[8] = {"xtl", "ytl", "xtr", "ytr", "xbl", "ybl", "xbr", "ybr"};
 

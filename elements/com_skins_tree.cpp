@@ -7,8 +7,11 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_embedded.h"
+#include "elements/com_skins_event.h"
 #include "elements/com_skins_font.h"
 #include "elements/com_skins_gradient.h"
+#include "elements/com_skins_image.h"
 #include "elements/com_skins_lines.h"
 #include "elements/com_skins_matrix.h"
 #include "elements/com_skins_merge.h"
@@ -20,6 +23,7 @@
 #include "elements/com_skins_shadow.h"
 #include "elements/com_skins_shapes.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_svg.h"
 #include "elements/com_skins_variable.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -103,6 +107,38 @@ void read_shape_merge(rTreeReading& reading, const rTCToken*& cursor, const rTCP
   entry->kind = DK_SHAPE_MERGE;
   entry->has_routines = 1;
   shape_merge_read_properties(*merge, *entry, cursor);
+}
+
+// Elements that read their own entry: the entry is appended first, so a fault leaves it
+// in the list like the others.
+template <class Element, uint8_t Kind>
+void read_own_entry(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rDrawEntry* entry = reading.list->AppendFromHead(cursor);
+  auto element = std::make_unique<Element>();
+  Element* record = element.get();
+  entry->value.element = element.release();
+  entry->kind = Kind;
+  entry->has_routines = 1;
+  record->SetOwner(entry);
+  record->Read(cursor, reading.root, *entry, reading.list);
+}
+
+void read_svg_structure(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjSVG* svg = append_element<rObjSVG>(reading, cursor, DK_SVG);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  svg->Read(cursor, reading.root, *entry, reading.list);
+}
+
+void read_svg_entry(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjSVG* svg = append_element<rObjSVG>(reading, cursor, DK_SVG);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  svg_entry_read_properties(*svg, *entry, cursor, reading.root, reading.list);
+}
+
+void read_image(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
+  rObjImage* image = append_element<rObjImage>(reading, cursor, DK_IMAGE);
+  rDrawEntry* entry = static_cast<rDrawEntry*>(reading.list->Last());
+  image_read_properties(*image, *entry, cursor, reading.root, reading.list);
 }
 
 void read_polygon(rTreeReading& reading, const rTCToken*& cursor, const rTCProperty*) {
@@ -246,12 +282,12 @@ constexpr rStep cnSteps[] = {
     {eTest::Structure, "draw_path", DK_PATH, read_path},
     {eTest::Structure, "draw_string", DK_STRING, nullptr},
     {eTest::Entry, "draw_string", DK_STRING, nullptr},
-    {eTest::Entry, "draw_image", DK_IMAGE, nullptr},
-    {eTest::Entry, "event", DK_EVENT, nullptr},
+    {eTest::Entry, "draw_image", DK_IMAGE, read_image},
+    {eTest::Entry, "event", DK_EVENT, read_own_entry<rObjEvent, DK_EVENT>},
     {eTest::Entry, "svg_digits", DK_SVG_DIGITS, nullptr},
-    {eTest::Entry, "embedded", DK_EMBEDDED, nullptr},
-    {eTest::Structure, "draw_svg", DK_SVG, nullptr},
-    {eTest::Entry, "draw_svg", DK_SVG, nullptr},
+    {eTest::Entry, "embedded", DK_EMBEDDED, read_own_entry<rObjEmbedded, DK_EMBEDDED>},
+    {eTest::Structure, "draw_svg", DK_SVG, read_svg_structure},
+    {eTest::Entry, "draw_svg", DK_SVG, read_svg_entry},
     {eTest::Span, "pencolor", DK_PEN_COLOR, read_style<DK_PEN_COLOR>},
     {eTest::Span, "shadowcolor", DK_SHADOW_COLOR, read_style<DK_SHADOW_COLOR>},
     {eTest::Span, "penoff", DK_PEN_OFF, read_style<DK_PEN_OFF>},

@@ -12,12 +12,16 @@
 #include <string>
 
 #include "elements/com_skins.h"
+#include "elements/com_skins_image.h"
 #include "elements/com_skins_object.h"
 #include "elements/com_skins_place.h"
 #include "elements/com_skins_styles.h"
+#include "elements/com_skins_svg.h"
 #include "elements/com_skins_variable.h"
+#include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/zef_hittest.h"
 #include "framework/render/zef_renderer.h"
@@ -81,6 +85,35 @@ bool round(const std::string& text, std::string& out) {
   return read;
 }
 
+// The pictures a tool file would give: SVG elements their text (compressed, as the container
+// keeps it), image elements a small bitmap, so that drawing them runs with what the
+// document says about their placement, crop and clip.
+void give_picture(rDrawEntry& entry) {
+  if (rObjSVG* svg = svg_of_entry(&entry); svg && !svg->Image()) {
+    static const std::string text =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"6\"><rect width=\"12\" height=\"6\" "
+        "fill=\"red\"/><circle cx=\"3\" cy=\"3\" r=\"2\" fill=\"blue\"/></svg>";
+    void* block = nullptr;
+    int64_t size = 0;
+    if (!zlib_compress(text.data(), int64_t(text.size()), block, size, 6)) std::abort();
+    cImageList blocks;
+    rImageListItem* item = blocks.Add(1);
+    item->data = block;
+    item->data_length = int32_t(size);
+    const int32_t key = svg->link_key;
+    svg->link_key = 1;
+    if (!svg->TakeData(&blocks)) std::abort();
+    svg->link_key = key;
+  } else if (rObjImage* image = image_of_entry(&entry); image && !image->Bitmap()) {
+    auto* bitmap = new cBitmap(7, 5, bmf_32BGRA);
+    if (!bitmap->Allocate(0, 0)) std::abort();
+    // SetBitmap clears the crop margins the document gave.
+    const int32_t margins[4] = {image->cx1, image->cy1, image->cx2, image->cy2};
+    if (!image->SetBitmap(bitmap)) std::abort();
+    image->cx1 = margins[0], image->cy1 = margins[1], image->cx2 = margins[2], image->cy2 = margins[3];
+  }
+}
+
 // Every element of the list and of its groups drawn.
 void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs, cHitTest& hit) {
   if (!list) return;
@@ -100,6 +133,7 @@ void draw_list(const cDrawEntries* list, rSkinObject& root, cRendererSurface& rs
     } else if (auto* origin = dynamic_cast<rObjOrigin*>(entry->Element())) {
       origin->Apply(root);
     } else if (entry->has_routines && entry->Element()) {
+      give_picture(*entry);
       entry->Element()->DrawHit(&rs, &root, &hit);
       entry->Element()->Draw(&rs, &root);
     }

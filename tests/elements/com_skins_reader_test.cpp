@@ -106,9 +106,9 @@ TEST(TreeReader, SkipsTheStructuresOfElementsItDoesNotReadYetWhole) {
                                        "~[gradient]~<b>" + cnLine + "~]" + "~[draw_svg]" + cnLine + "~]" + cnLine));
   EXPECT_TRUE(read.answer);
   EXPECT_EQ(read.code, 0);
-  // The path and the gradient read their own bodies (a line there is no part of them); the
-  // SVG body is skipped whole.
-  EXPECT_EQ(kinds(list), (std::vector<int>{DK_PATH, DK_GRADIENT, DK_LINE}));
+  // The path, the gradient and the SVG element read their own bodies (a line there is no
+  // part of them).
+  EXPECT_EQ(kinds(list), (std::vector<int>{DK_PATH, DK_GRADIENT, DK_SVG, DK_LINE}));
   EXPECT_EQ(path_of_entry(list.FirstEntry())->Entries().Count(), 0);
 }
 
