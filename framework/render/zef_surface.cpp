@@ -108,6 +108,97 @@ void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha
   }
 }
 
+static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
+
+// Whether colour i is opaque under a full cover (covers null: every cover is full).
+inline bool opaque_at(const agg::rgba8* colors, const uint8_t* covers, unsigned i) {
+  return colors[i].a == agg::cover_full && (!covers || covers[i] == agg::cover_full);
+}
+
+// len colours as pixels of Width bytes in Order (a 24-bit format takes R, G, B only).
+template <class Order, unsigned Width>
+void copy_colors(uint8_t* p, const agg::rgba8* colors, unsigned len) {
+  unsigned i = 0;
+  if constexpr (Width == 4) {
+    for (; i < len; ++i) {
+      uint8_t bytes[4];
+      bytes[Order::R] = colors[i].r;
+      bytes[Order::G] = colors[i].g;
+      bytes[Order::B] = colors[i].b;
+      bytes[Order::A] = colors[i].a;
+      std::memcpy(p + 4 * size_t(i), bytes, 4);
+    }
+  } else {
+    static_assert(Width == 3);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels are twelve bytes: one 64-bit and one 32-bit store.
+      auto three = [](const agg::rgba8& c) {
+        uint8_t bytes[4] = {};
+        bytes[Order::R] = c.r;
+        bytes[Order::G] = c.g;
+        bytes[Order::B] = c.b;
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        return uint64_t(word);
+      };
+      for (; i + 4 <= len; i += 4) {
+        const uint64_t v2 = three(colors[i + 2]);
+        const uint64_t low = three(colors[i]) | three(colors[i + 1]) << 24 | v2 << 48;
+        const uint32_t high = uint32_t(v2 >> 16 | three(colors[i + 3]) << 8);
+        std::memcpy(p + 3 * size_t(i), &low, 8);
+        std::memcpy(p + 3 * size_t(i) + 8, &high, 4);
+      }
+    }
+    for (; i < len; ++i) {
+      uint8_t* px = p + 3 * size_t(i);
+      px[Order::R] = colors[i].r;
+      px[Order::G] = colors[i].g;
+      px[Order::B] = colors[i].b;
+    }
+  }
+}
+
+// Copies the colours from the start that are opaque under a full cover, as pixels of Width
+// bytes in Order; returns how many.
+template <class Order, unsigned Width>
+unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  if constexpr (Width == 4) {
+    // Four at a time, checked and stored in one pass. Lane k of a pixel takes the colour's
+    // byte source[k] (r, g, b, a = 0 .. 3).
+    constexpr int source[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B == 0 ? 2 : 3,
+                               Order::R == 1 ? 0 : Order::G == 1 ? 1 : Order::B == 1 ? 2 : 3,
+                               Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
+                               Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
+    constexpr int shuffle = source[0] | source[1] << 2 | source[2] << 4 | source[3] << 6;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi8(-1);
+    for (; i + 4 <= len; i += 4) {
+      __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i));
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) & 0x8888) != 0x8888) break;
+      if (covers) {
+        uint32_t four;
+        std::memcpy(&four, covers + i, 4);
+        if (four != 0xFFFFFFFFu) break;
+      }
+      if constexpr (shuffle != 0xE4) {
+        __m128i lo = _mm_unpacklo_epi8(c, zero);
+        __m128i hi = _mm_unpackhi_epi8(c, zero);
+        lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, shuffle), shuffle);
+        hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, shuffle), shuffle);
+        c = _mm_packus_epi16(lo, hi);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * size_t(i)), c);
+    }
+  }
+#endif
+  unsigned n = i;
+  while (n < len && opaque_at(colors, covers, n)) ++n;
+  copy_colors<Order, Width>(p + Width * size_t(i), colors + i, n - i);
+  return n;
+}
+
 // Any AGG pixel format as a cPixelAccess.
 template <class PixFmt>
 class tPixelAccess final : public cPixelAccess {
@@ -188,7 +279,11 @@ public:
   }
   void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
                          agg::int8u cover) override {
-    mPixels.blend_color_hspan(x, y, len, colors, covers, cover);
+    if constexpr (cCopiesOpaque) {
+      BlendColors(x, y, len, colors, covers, cover);
+    } else {
+      mPixels.blend_color_hspan(x, y, len, colors, covers, cover);
+    }
   }
   void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
                          agg::int8u cover) override {
@@ -205,6 +300,58 @@ private:
   static constexpr bool cBlendsStraight =
       cFillsWords &&
       std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba<agg::rgba8, typename PixFmt::order_type>>;
+
+  // AGG's blending formats (not the compositing one) copy a pixel whose colour and cover are
+  // both full; the spans of an opaque picture are mostly such runs, which are copied several
+  // pixels at once. A span under no cover at all is left alone (blending by nothing gives
+  // the same bytes); a zero in a span's covers is not looked for, the rasterizer emits none.
+  static constexpr bool cCopiesOpaque =
+      (PixFmt::pix_width == 4 || PixFmt::pix_width == 3) && !requires(PixFmt& p) { p.comp_op(0u); };
+
+  void BlendColors(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                   agg::int8u cover) {
+    if (len == 0 || (!covers && cover == 0)) return;
+    if (!covers && cover != agg::cover_full) {
+      mPixels.blend_color_hspan(x, y, len, colors, nullptr, cover);
+      return;
+    }
+    uint8_t* p = mPixels.pix_ptr(x, y);
+    if (covers) {
+      BlendColorRun<true>(p, colors, covers, len);
+    } else {
+      BlendColorRun<false>(p, colors, nullptr, len);
+    }
+  }
+
+  // AGG's copy-or-blend per pixel, with its own blender, except that an opaque pixel copies
+  // the whole opaque run from it; Covered false: every cover is full. Flattened so that the
+  // blender is inlined into the loop as it is in AGG's own.
+  template <bool Covered>
+  [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers,
+                                             unsigned len) {
+    using blender = typename PixFmt::blender_type;
+    constexpr unsigned width = PixFmt::pix_width;
+    const color_type* const end = colors + len;
+    while (colors != end) {
+      const unsigned pixel_cover = Covered ? unsigned(*covers) : unsigned(agg::cover_full);
+      if (colors->a == agg::cover_full && pixel_cover == agg::cover_full) {
+        const unsigned n =
+            copy_opaque<typename PixFmt::order_type, width>(p, colors, covers, unsigned(end - colors));
+        p += width * size_t(n);
+        colors += n;
+        if constexpr (Covered) covers += n;
+        continue;
+      }
+      if constexpr (Covered) {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a, pixel_cover);
+        ++covers;
+      } else {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a);
+      }
+      p += width;
+      ++colors;
+    }
+  }
 
   // The colour's bytes in the pixels' order, alpha's lane moving towards 255.
   static void Lanes(const color_type& c, uint8_t q[4]) {

@@ -1,5 +1,6 @@
 #include "framework/render/zef_surface.h"
 
+#include <agg_pixfmt_rgb.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_renderer_base.h>
 #include <gtest/gtest.h>
@@ -419,6 +420,83 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
     EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
               std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
         << int(f.code);
+  }
+}
+
+// Spans of colours, which the blending accessors copy where colour and cover are full and
+// skip where either is zero: every pixel as AGG's formats give it, for each format, plain and
+// pre-multiplied, over a table of coverages (constant and mixed runs, or none with one cover)
+// and colours whose alpha is 0, 1 or 255 in runs of every length around the groups of four.
+TEST(Surface, ColourSpansCopyAndSkipAsAggDoes) {
+  std::mt19937 random(31);
+  const std::vector<std::vector<uint8_t>> cover_table = {
+      {0},   {1},   {128}, {254}, {255},                                    // constant
+      {255, 255, 255, 255, 255, 128, 255, 255, 255, 255, 255, 255, 255, 0},  // one hole each
+      {0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 1, 254, 255},                // runs of each kind
+      {255, 0, 255, 1, 255, 128, 255, 254},                                  // alternating
+  };
+  const std::vector<std::vector<uint8_t>> alpha_table = {
+      {255}, {0}, {1},
+      {255, 255, 255, 255, 255, 255, 255, 0, 0, 1, 255, 255, 255, 255, 255},
+      {255, 1, 0, 255, 255, 0},
+  };
+  for (const rFormat& f : cnFormats) {
+    for (const bool pre : {false, true}) {
+      constexpr int32_t cnW = 45;
+      const int32_t rows_needed = int32_t((cover_table.size() + 5) * alpha_table.size() * 3);
+      BitmapPtr ours = bitmap_of(cnW, rows_needed, f.selector, [&](int32_t, int32_t) { return uint32_t(random()); });
+      BitmapPtr reference = bitmap_of(cnW, rows_needed, f.selector, [](int32_t, int32_t) { return 0u; });
+      std::memcpy(reference->Data(), ours->Data(), size_t(ours->DataSize()));
+      cSurfaceBitmap a;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      cPixelAccess& fast = *a.Accessor(pre ? ACCESSOR_PRE : ACCESSOR_PLAIN);
+      struct rCall {
+        int x, y;
+        std::vector<agg::rgba8> colors;
+        std::vector<uint8_t> covers;  // empty: one cover for the span
+        uint8_t cover;
+      };
+      std::vector<rCall> calls;
+      int y = 0;
+      for (const std::vector<uint8_t>& alphas : alpha_table) {
+        // Coverage arrays, then no array with each single cover.
+        for (size_t k = 0; k < cover_table.size() + 5; ++k) {
+          for (const unsigned len : {1u, 7u, 9u + unsigned(y % 31)}) {
+            rCall call{int(random() % 4), y++, {}, {}, 255};
+            for (unsigned i = 0; i < len; ++i) {
+              call.colors.emplace_back(uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                       alphas[i % alphas.size()]);
+              if (k < cover_table.size()) call.covers.push_back(cover_table[k][i % cover_table[k].size()]);
+            }
+            if (k >= cover_table.size()) call.cover = cover_table[k - cover_table.size()][0];
+            calls.push_back(std::move(call));
+          }
+        }
+      }
+      ASSERT_EQ(y, rows_needed);
+      for (const rCall& c : calls) {
+        fast.blend_color_hspan(c.x, c.y, unsigned(c.colors.size()), c.colors.data(),
+                               c.covers.empty() ? nullptr : c.covers.data(), c.cover);
+      }
+      auto agg_blend = [&](auto pixels) {
+        for (const rCall& c : calls) {
+          pixels.blend_color_hspan(c.x, c.y, unsigned(c.colors.size()), c.colors.data(),
+                                   c.covers.empty() ? nullptr : c.covers.data(), c.cover);
+        }
+      };
+      agg::rendering_buffer rows(reference->Data(), cnW, unsigned(rows_needed), int(reference->Stride()));
+      switch (f.code) {
+        case px24RGB: pre ? agg_blend(agg::pixfmt_rgb24_pre(rows)) : agg_blend(agg::pixfmt_rgb24(rows)); break;
+        case px24BGR: pre ? agg_blend(agg::pixfmt_bgr24_pre(rows)) : agg_blend(agg::pixfmt_bgr24(rows)); break;
+        case px32RGBA: pre ? agg_blend(agg::pixfmt_rgba32_pre(rows)) : agg_blend(agg::pixfmt_rgba32(rows)); break;
+        case px32BGRA: pre ? agg_blend(agg::pixfmt_bgra32_pre(rows)) : agg_blend(agg::pixfmt_bgra32(rows)); break;
+        case px32ARGB: pre ? agg_blend(agg::pixfmt_argb32_pre(rows)) : agg_blend(agg::pixfmt_argb32(rows)); break;
+        case px32ABGR: pre ? agg_blend(agg::pixfmt_abgr32_pre(rows)) : agg_blend(agg::pixfmt_abgr32(rows)); break;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+                std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+          << int(f.code) << (pre ? " pre" : " plain");
+    }
   }
 }
 
