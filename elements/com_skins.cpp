@@ -45,6 +45,7 @@ void rElementRoutines::Reparse(rSkinObject*, const cDrawEntries*) {}
 void rElementRoutines::RebindTransform(rDrawEntry*) {}
 void rElementRoutines::SetOwner(rDrawEntry*) {}
 bool rElementRoutines::NumericValue(double&) { return false; }
+bool rElementRoutines::ObjectArea(rObjectArea&) { return false; }
 bool rElementRoutines::UseResourceEntry(rDrawEntry*) { return false; }
 
 namespace {

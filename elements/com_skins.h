@@ -44,6 +44,15 @@ struct rDrawEntry;
 struct rTCProperty;
 struct rTCToken;
 
+// The box of an object element (a thumbnail box, a shape box) with its three switches, as
+// the tool roots and the save job read it.
+struct rObjectArea {
+  double x = 0, y = 0, dx = 0, dy = 0;
+  uint8_t onpath = 0;  // "onpath"
+  uint8_t solid = 0;   // "solid"
+  uint8_t noth = 0;    // "noth": no thumbnail
+};
+
 // ---- element kinds ----
 
 // The kind of a draw entry and of the element it holds. "Record" kinds own an element
@@ -179,6 +188,9 @@ public:
   // The number of a value variable, after following its references to other variables:
   // true with the value; false for every other element and every other variable.
   virtual bool NumericValue(double& value);
+  // The box and switches of an object element: true with them; false for every other
+  // element.
+  virtual bool ObjectArea(rObjectArea& area);
   // Makes the element draw the image of another entry of its own kind in its own place (an
   // SVG picture drawing a digit glyph); the entry is not owned. False when the element has
   // no such use; false.

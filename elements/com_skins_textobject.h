@@ -69,6 +69,11 @@ public:
   double DX() { return dx ? dx->Value() : 0; }
   double DY() { return dy ? dy->Value() : 0; }
   bool IsOnPath() const { return onpath != 0 && path != nullptr; }
+  // The box and its onpath, solid and noth switches (thumbnail and shape boxes).
+  bool ObjectArea(rObjectArea& area) override {
+    area = {X(), Y(), DX(), DY(), onpath, solid, noth};
+    return true;
+  }
 
   // ---- the routine table ----
   void Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const override;

@@ -1,0 +1,263 @@
+// A tool of 500 elements (paths of lines and cubic curves, circles, ellipses and rectangles
+// with rounded corners, each with its own fill and pen colour and width, and a third of them
+// inside groups) drawn at 1000 x 1000 by the tool's Draw, against librsvg drawing the
+// equivalent SVG document onto a Cairo image surface of the same size. Both clear their
+// pixels before each pass. librsvg is given the SVG already parsed, as the tool is given
+// its root already read: both measure drawing only.
+//
+// Before timing, both pictures are drawn once and compared: most pixels must agree within
+// a few levels. After the run the number of allocations of one repeated walk is printed:
+// the walk itself allocates nothing once its entries are drawn (what remains is the
+// renderer's work per shape).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "elements/com_skins_root.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_renderer.h"
+#include "framework/render/zef_surface.h"
+#include "framework/zef_base_startup.h"
+
+namespace {
+
+std::atomic<int64_t> gAllocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr int32_t cnSide = 1000;
+constexpr int cnElements = 500;
+
+struct rDocuments {
+  std::string tool;
+  std::string svg;
+};
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string rgb(int r, int g, int b) {
+  return "[" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ",255]";
+}
+
+std::string hex(int r, int g, int b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", r, g, b);
+  return text;
+}
+
+// The same shapes as a tool section and as an SVG document.
+rDocuments make_documents() {
+  std::mt19937 random(46);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto channel = [&] { return int(std::uniform_int_distribution<int>(0, 255)(random)); };
+  rDocuments d;
+  d.tool = "~}\r\n~\\tool@type\\\r\n~<scdx = 1000 >~<scdy = 1000 >~{initialize}\r\n~[tooltype<group>]\r\n";
+  d.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+  bool in_group = false;
+  for (int i = 0; i < cnElements; ++i) {
+    if (i % 30 == 0) {
+      if (in_group) {
+        d.tool += "~]\r\n";
+        d.svg += "</g>\n";
+      }
+      in_group = (i / 30) % 2 == 1;
+      if (in_group) {
+        d.tool += "~[foreach<group;type=SKIPSECTION>]\r\n";
+        d.svg += "<g>\n";
+      }
+    }
+    const int fr = channel(), fg = channel(), fb = channel(), pr = channel(), pg = channel(), pb = channel();
+    const double width = uniform(1, 4);
+    d.tool += "~<fillcolor=" + rgb(fr, fg, fb) + ">~<pencolor=" + rgb(pr, pg, pb) + ">~<penwidth=" + number(width) +
+              ">\r\n";
+    const std::string paint = "fill=\"" + hex(fr, fg, fb) + "\" stroke=\"" + hex(pr, pg, pb) +
+                              "\" stroke-width=\"" + number(width) + "\"";
+    const double x = uniform(40, 960), y = uniform(40, 960), size = uniform(10, 60);
+    switch (i % 4) {
+      case 0: {
+        const double x1 = x + uniform(-size, size), y1 = y + uniform(-size, size);
+        const double c1x = x + uniform(-size, size), c1y = y + uniform(-size, size);
+        const double c2x = x + uniform(-size, size), c2y = y + uniform(-size, size);
+        const double x2 = x + uniform(-size, size), y2 = y + uniform(-size, size);
+        d.tool += "~[draw_path]~{moveto <x=" + number(x) + ";y=" + number(y) + ">}~{lineto <x=" + number(x1) +
+                  ";y=" + number(y1) + ">}~{cubicto <cx1=" + number(c1x) + ";cy1=" + number(c1y) +
+                  ";cx2=" + number(c2x) + ";cy2=" + number(c2y) + ";x=" + number(x2) + ";y=" + number(y2) +
+                  ">}~{close}~]\r\n";
+        d.svg += "<path d=\"M" + number(x) + "," + number(y) + " L" + number(x1) + "," + number(y1) + " C" +
+                 number(c1x) + "," + number(c1y) + " " + number(c2x) + "," + number(c2y) + " " + number(x2) +
+                 "," + number(y2) + " Z\" " + paint + "/>\n";
+        break;
+      }
+      case 1:
+        d.tool += "~{draw_circle <entry;x=" + number(x) + ";y=" + number(y) + ";r=" + number(size) + ">}\r\n";
+        d.svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(size) + "\" " + paint +
+                 "/>\n";
+        break;
+      case 2:
+        d.tool += "~{draw_circle <entry;x=" + number(x) + ";y=" + number(y) + ";r=" + number(size) +
+                  ";ellipse=yes;rh=" + number(size / 2) + ">}\r\n";
+        d.svg += "<ellipse cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" rx=\"" + number(size) + "\" ry=\"" +
+                 number(size / 2) + "\" " + paint + "/>\n";
+        break;
+      default:
+        d.tool += "~{draw_rectangle <entry;x=" + number(x) + ";y=" + number(y) + ";dx=" + number(size * 2) +
+                  ";dy=" + number(size) + ";cr=" + number(size / 5) + ">}\r\n";
+        d.svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(size * 2) +
+                 "\" height=\"" + number(size) + "\" rx=\"" + number(size / 5) + "\" " + paint + "/>\n";
+        break;
+    }
+  }
+  if (in_group) {
+    d.tool += "~]\r\n";
+    d.svg += "</g>\n";
+  }
+  d.tool += "~]\r\n~\\\\\r\n";
+  d.svg += "</svg>\n";
+  return d;
+}
+
+const rDocuments& documents() {
+  static const rDocuments d = make_documents();
+  return d;
+}
+
+struct rOurs {
+  rOurs() : tool(TYPE_TOOL_SHAPE), bitmap(cnSide, cnSide, bmf_32BGRA) {
+    const std::string& text = documents().tool;
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+    ok = flow.Open() && tool.LoadFromFlow(&flow) && bitmap.Allocate(0, 0) && surface.Bind(&bitmap, true) &&
+         rs.Attach(&surface);
+  }
+  void Pass() {
+    rs.Clear(0xFFFFFFFFu);
+    tool.PrepareToolDrawing(&rs, nullptr, nullptr, nullptr, 100, 200, false, 0);
+    tool.Draw(false, false);
+  }
+
+  rSkinToolShape tool;
+  cBitmap bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  bool ok = false;
+};
+
+struct rTheirs {
+  rTheirs() : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnSide, cnSide)) {
+    const std::string& text = documents().svg;
+    handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), nullptr);
+  }
+  ~rTheirs() {
+    if (handle) g_object_unref(handle);
+    cairo_surface_destroy(surface);
+  }
+  bool Pass() {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const RsvgRectangle viewport{0, 0, double(cnSide), double(cnSide)};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return drawn;
+  }
+
+  cairo_surface_t* surface;
+  RsvgHandle* handle = nullptr;
+};
+
+void BM_framework_tool(benchmark::State& state) {
+  rOurs ours;
+  if (!ours.ok) state.SkipWithError("the tool did not load");
+  for (auto _ : state) ours.Pass();
+}
+
+void BM_librsvg_tool(benchmark::State& state) {
+  rTheirs theirs;
+  if (!theirs.handle) state.SkipWithError("the SVG did not load");
+  for (auto _ : state)
+    if (!theirs.Pass()) state.SkipWithError("librsvg failed");
+}
+
+BENCHMARK(BM_framework_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_librsvg_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// Most pixels of the two pictures agree within a few levels (edges differ in coverage).
+bool same_pictures() {
+  rOurs ours;
+  rTheirs theirs;
+  if (!ours.ok || !theirs.handle) return false;
+  ours.Pass();
+  if (!theirs.Pass()) return false;
+  const uint8_t* cairo = cairo_image_surface_get_data(theirs.surface);
+  const int stride = cairo_image_surface_get_stride(theirs.surface);
+  int64_t pixels_off = 0;
+  for (int32_t y = 0; y < cnSide; ++y) {
+    const uint8_t* a = ours.bitmap.ScanLine(y);
+    const uint8_t* b = cairo + int64_t(y) * stride;
+    for (int32_t x = 0; x < cnSide; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a[4 * x + c]) - int(b[4 * x + c])) > 8) {
+          ++pixels_off;
+          break;
+        }
+  }
+  const double part = double(pixels_off) / (double(cnSide) * cnSide);
+  std::printf("pixels differing by more than 8 levels: %.2f %%\n", part * 100);
+  return part < 0.03;
+}
+
+// Allocations of one more walk of a tool already drawn once.
+int64_t allocations_per_walk() {
+  rOurs ours;
+  if (!ours.ok) return -1;
+  ours.Pass();
+  const int64_t before = gAllocations.load();
+  ours.Pass();
+  return gAllocations.load() - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  framework_startup();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!same_pictures()) {
+    std::fprintf(stderr, "the tool and librsvg draw different pictures\n");
+    return 1;
+  }
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("allocations of a repeated walk of %d elements: %lld\n", cnElements,
+              (long long)allocations_per_walk());
+  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000", "BM_framework_tool", "BM_librsvg_tool",
+                              "librsvg", "ms");
+  return 0;
+}
