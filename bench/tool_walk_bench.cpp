@@ -1,18 +1,22 @@
 // A tool of 500 elements (paths of lines and cubic curves, circles, ellipses and rectangles
-// with rounded corners, each with its own fill and pen colour and width, and a third of them
-// inside groups) drawn at 1000 x 1000 by the tool's Draw, against librsvg drawing the
+// with rounded corners, each with its own fill and pen colour and width, a fifth of them
+// filled with a linear gradient of their own, a tenth of them short texts, and a third of
+// them inside groups) drawn at 1000 x 1000 by the tool's Draw, against librsvg drawing the
 // equivalent SVG document onto a Cairo image surface of the same size. Both clear their
 // pixels before each pass. librsvg is given the SVG already parsed, as the tool is given
 // its root already read: both measure drawing only.
 //
-// Before timing, both pictures are drawn once and compared: most pixels must agree within
-// a few levels. After the run the number of allocations of one repeated walk is printed:
-// the walk itself allocates nothing once its entries are drawn (what remains is the
-// renderer's work per shape).
+// Before timing, both pictures are drawn once and compared: outside the texts' boxes most
+// pixels must agree within a few levels. Texts are rasterised by two different font
+// engines (hinting and anti-aliasing differ), so inside their boxes a looser bound holds.
+// After the run the number of allocations of one repeated walk is printed: the walk itself allocates
+// nothing once its entries are drawn; what remains is the renderer's work (its glyph-cache
+// look-ups for the texts and its gradient spans).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +26,13 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "elements/com_skins_root.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/zef_font.h"
 #include "framework/render/zef_renderer.h"
 #include "framework/render/zef_surface.h"
 #include "framework/zef_base_startup.h"
@@ -50,9 +56,16 @@ namespace {
 constexpr int32_t cnSide = 1000;
 constexpr int cnElements = 500;
 
+constexpr int cnTextSize = 20;
+
+struct rBox {
+  int32_t x1, y1, x2, y2;
+};
+
 struct rDocuments {
   std::string tool;
   std::string svg;
+  std::vector<rBox> texts;  // where a text is drawn, with room for either font engine
 };
 
 std::string number(double value) {
@@ -77,8 +90,10 @@ rDocuments make_documents() {
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   auto channel = [&] { return int(std::uniform_int_distribution<int>(0, 255)(random)); };
   rDocuments d;
-  d.tool = "~}\r\n~\\tool@type\\\r\n~<scdx = 1000 >~<scdy = 1000 >~{initialize}\r\n~[tooltype<group>]\r\n";
+  d.tool = "~}\r\n~\\tool@type\\\r\n~<scdx = 1000 >~<scdy = 1000 >~{initialize}\r\n~[tooltype<group>]\r\n"
+           "~{font <face=\"DejaVu Sans\";size=" + std::to_string(cnTextSize) + ">}\r\n";
   d.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+  static const char* const words[] = {"Label", "Note 12", "Total: 48", "Arrow", "Step 3 of 7", "Callout"};
   bool in_group = false;
   for (int i = 0; i < cnElements; ++i) {
     if (i % 30 == 0) {
@@ -94,11 +109,44 @@ rDocuments make_documents() {
     }
     const int fr = channel(), fg = channel(), fb = channel(), pr = channel(), pg = channel(), pb = channel();
     const double width = uniform(1, 4);
+    const double x = uniform(40, 960), y = uniform(40, 960), size = uniform(10, 60);
+    if (i % 10 == 9) {
+      // A text at its point: the baseline starts there.
+      const std::string word = words[(i / 10) % 6];
+      d.tool += "~<textcolor=" + rgb(fr, fg, fb) + ">~{draw_string <entry;x=" + number(x) + ";y=" + number(y) +
+                ";text=\"" + word + "\">}\r\n";
+      d.svg += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-family=\"DejaVu Sans\" font-size=\"" +
+               std::to_string(cnTextSize) + "\" fill=\"" + hex(fr, fg, fb) + "\">" + word + "</text>\n";
+      d.texts.push_back(rBox{int32_t(x) - 4, int32_t(y) - 2 * cnTextSize, int32_t(x + word.size() * cnTextSize) + 4,
+                             int32_t(y) + cnTextSize});
+      continue;
+    }
     d.tool += "~<fillcolor=" + rgb(fr, fg, fb) + ">~<pencolor=" + rgb(pr, pg, pb) + ">~<penwidth=" + number(width) +
               ">\r\n";
-    const std::string paint = "fill=\"" + hex(fr, fg, fb) + "\" stroke=\"" + hex(pr, pg, pb) +
-                              "\" stroke-width=\"" + number(width) + "\"";
-    const double x = uniform(40, 960), y = uniform(40, 960), size = uniform(10, 60);
+    // A fifth of the shapes are filled with a gradient from the fill colour to the pen
+    // colour across their own box.
+    std::string fill = hex(fr, fg, fb);
+    if (i % 5 == 2) {
+      double bx = x - size, by = y - size, bdx = 2 * size, bdy = 2 * size;
+      if (i % 4 == 2) {
+        by = y - size / 2;
+        bdy = size;
+      } else if (i % 4 == 3) {
+        bx = x;
+        by = y;
+        bdy = size;
+      }
+      const std::string name = "g" + std::to_string(i);
+      d.tool += "~[gradient <gbox=yes;x=" + number(bx) + ";y=" + number(by) + ";dx=" + number(bdx) + ";dy=" +
+                number(bdy) + ";name=" + name + ";kind=LINEAR_X;c1=" + rgb(fr, fg, fb) + ";c2=" + rgb(pr, pg, pb) +
+                ">]~]~<fillgradient=\"" + name + "\">\r\n";
+      d.svg += "<linearGradient id=\"" + name + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" + number(bx) + "\" y1=\"" +
+               number(by) + "\" x2=\"" + number(bx + bdx) + "\" y2=\"" + number(by) + "\"><stop offset=\"0\" stop-color=\"" +
+               hex(fr, fg, fb) + "\"/><stop offset=\"1\" stop-color=\"" + hex(pr, pg, pb) + "\"/></linearGradient>\n";
+      fill = "url(#" + name + ")";
+    }
+    const std::string paint = "fill=\"" + fill + "\" stroke=\"" + hex(pr, pg, pb) + "\" stroke-width=\"" +
+                              number(width) + "\"";
     switch (i % 4) {
       case 0: {
         const double x1 = x + uniform(-size, size), y1 = y + uniform(-size, size);
@@ -156,11 +204,12 @@ struct rOurs {
   }
   void Pass() {
     rs.Clear(0xFFFFFFFFu);
-    tool.PrepareToolDrawing(&rs, nullptr, nullptr, nullptr, 100, 200, false, 0);
+    tool.PrepareToolDrawing(&rs, &font, nullptr, nullptr, 100, 200, false, 0);
     tool.Draw(false, false);
   }
 
   rSkinToolShape tool;
+  cFontWinTT font;
   cBitmap bitmap;
   cSurfaceBitmap surface;
   cRendererSurface rs;
@@ -207,7 +256,10 @@ void BM_librsvg_tool(benchmark::State& state) {
 BENCHMARK(BM_framework_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_librsvg_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Most pixels of the two pictures agree within a few levels (edges differ in coverage).
+// Outside the texts' boxes most pixels of the two pictures agree within a few levels (edges
+// differ in coverage). Inside them the two font engines differ in hinting and anti-aliasing,
+// so inside them a looser bound holds: under 5 % of their pixels may differ (about 2 % do;
+// a text left out by either side makes it several times that).
 bool same_pictures() {
   rOurs ours;
   rTheirs theirs;
@@ -216,20 +268,32 @@ bool same_pictures() {
   if (!theirs.Pass()) return false;
   const uint8_t* cairo = cairo_image_surface_get_data(theirs.surface);
   const int stride = cairo_image_surface_get_stride(theirs.surface);
-  int64_t pixels_off = 0;
+  const std::vector<rBox>& texts = documents().texts;
+  std::vector<uint8_t> in_text(size_t(cnSide) * cnSide, 0);
+  for (const rBox& box : texts)
+    for (int32_t y = std::max(box.y1, 0); y < std::min(box.y2, cnSide); ++y)
+      for (int32_t x = std::max(box.x1, 0); x < std::min(box.x2, cnSide); ++x) in_text[size_t(y) * cnSide + x] = 1;
+  int64_t shapes = 0, shapes_off = 0, text = 0, text_off = 0;
   for (int32_t y = 0; y < cnSide; ++y) {
     const uint8_t* a = ours.bitmap.ScanLine(y);
     const uint8_t* b = cairo + int64_t(y) * stride;
-    for (int32_t x = 0; x < cnSide; ++x)
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(int(a[4 * x + c]) - int(b[4 * x + c])) > 8) {
-          ++pixels_off;
-          break;
-        }
+    for (int32_t x = 0; x < cnSide; ++x) {
+      bool off = false;
+      for (int c = 0; c < 3; ++c) off = off || std::abs(int(a[4 * x + c]) - int(b[4 * x + c])) > 8;
+      if (in_text[size_t(y) * cnSide + x]) {
+        ++text;
+        text_off += off;
+      } else {
+        ++shapes;
+        shapes_off += off;
+      }
+    }
   }
-  const double part = double(pixels_off) / (double(cnSide) * cnSide);
-  std::printf("pixels differing by more than 8 levels: %.2f %%\n", part * 100);
-  return part < 0.03;
+  const double part = double(shapes_off) / double(shapes > 0 ? shapes : 1);
+  const double text_part = double(text_off) / double(text > 0 ? text : 1);
+  std::printf("outside the %zu text boxes, pixels differing by more than 8 levels: %.2f %%\n", texts.size(), part * 100);
+  std::printf("inside them (two font engines): %.2f %%\n", text_part * 100);
+  return part < 0.03 && text_part < 0.05;
 }
 
 // Allocations of one more walk of a tool already drawn once.

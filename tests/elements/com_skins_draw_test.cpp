@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "elements/com_skins_chunks.h"
 #include "elements/com_skins_root.h"
+#include "elements/com_skins_textobject.h"
 #include "elements/com_skins_variable.h"
 #include "framework/render/zef_font.h"
 #include "framework/render/zef_hittest.h"
@@ -275,42 +276,97 @@ TEST(DrawWalk, AnEntryAfterAGroupIsDrawnWithItsOwnList) {
   EXPECT_EQ(t.tool.drawn_list, nullptr);  // the caller's (none) is back
 }
 
-// Stands in for a string element: expands its text's chunks where it is drawn.
-class ExpandingElement : public rElementRoutines {
-public:
-  explicit ExpandingElement(std::string text) : mText(std::move(text)) {}
-  void Draw(cRendererSurface*, rSkinObject* root) override {
-    cStringChunks chunks;
-    text_chunks_build(root, chunks, text_chunks_checksum(mText), mText);
-    shown = text_chunks_expand(root, chunks);
+// A text tool on a transparent canvas large enough for a few words, its font on the
+// surface as the tool's drawing puts it there, and black text.
+struct TextTool {
+  TextTool() {
+    tool.NewLists();
+    tool.PrepareToolDrawing(&canvas.rs, &font, nullptr, nullptr, 100, 200, false, 0);
+    canvas.rs.SetFont(&font);
+    canvas.rs.SetTextColor(0xFF000000u);
   }
-  std::string shown;
+  cDrawEntries& List() { return *tool.List(); }
+  // Reads the document and walks the list with the filter.
+  void Draw(const std::string& document, sDrawRoles filter = ~sDrawRoles(0)) {
+    const zef_test::TreeRead read = zef_test::read_tree(tool, List(), document);
+    ASSERT_TRUE(read.answer) << read.tag;
+    draw_display_list(&tool, &List(), filter, false);
+  }
+  int Covered() {
+    int covered = 0;
+    for (int32_t y = 0; y < canvas.bitmap.Height(); ++y)
+      for (int32_t x = 0; x < canvas.bitmap.Width(); ++x) covered += canvas.Alpha(x, y) != 0;
+    return covered;
+  }
+  bool Same(TextTool& other) {
+    for (int32_t y = 0; y < canvas.bitmap.Height(); ++y)
+      if (std::memcmp(canvas.bitmap.ScanLine(y), other.canvas.bitmap.ScanLine(y), size_t(canvas.bitmap.Width()) * 4))
+        return false;
+    return true;
+  }
 
-private:
-  std::string mText;
+  Canvas canvas{220, 100};
+  cFontWinTT font;
+  rSkinToolText tool;
 };
 
-ExpandingElement* add_expanding(cDrawEntries& list, std::string text) {
-  rDrawEntry* entry = zef_test::add_entry(list, DK_STRING);
-  auto* element = new ExpandingElement(std::move(text));
-  entry->value.element = element;
-  entry->has_routines = 1;
-  return element;
+TEST(DrawWalk, AStringAfterAGroupExpandsAVariableOfItsOwnList) {
+  // Real string elements, one inside the group and one after it, against the same strings
+  // with their expansions written out.
+  const auto document = [](const char* inside, const char* after) {
+    return std::string("~[tooltext<group>]~{font <face=\"DejaVu Sans\";size=16>}~<#a:text=\"outer\">"
+                       "~[foreach<group;type=TEXTSHAPE>]~<#a:text=\"inner\">~{draw_string <entry;x=10;y=30;text=\"") +
+           inside + "\">}~]~{draw_string <entry;x=10;y=70;text=\"" + after + "\">}~]";
+  };
+  TextTool walked, expected, wrong;
+  walked.Draw(document("in #a", "after #a"));
+  expected.Draw(document("in inner", "after outer"));
+  wrong.Draw(document("in inner", "after inner"));
+  EXPECT_GT(walked.Covered(), 100);
+  EXPECT_TRUE(walked.Same(expected));
+  EXPECT_FALSE(walked.Same(wrong)) << "after the group, #a is the outer list's";
+  EXPECT_EQ(walked.tool.drawn_list, nullptr);
 }
 
-TEST(DrawWalk, AStringAfterAGroupExpandsAVariableOfItsOwnList) {
-  Tool t;
-  const zef_test::TreeRead read = zef_test::read_tree(
-      t.tool, t.List(),
-      "~[tooltext<group>]~<#a:text=\"outer\">~[foreach<group;type=TEXTSHAPE>]~<#a:text=\"inner\">~]~]");
-  ASSERT_TRUE(read.answer) << read.tag;
-  cDrawEntries* group = static_cast<rDrawEntry*>(t.List().Last())->Group();
-  ASSERT_NE(group, nullptr);
-  ExpandingElement* inside = add_expanding(*group, "in #a");
-  ExpandingElement* after = add_expanding(t.List(), "after #a");
-  draw_display_list(&t.tool, &t.List(), tool_role_filter(TOOL_TEXT), false);
-  EXPECT_EQ(inside->shown, "in inner");
-  EXPECT_EQ(after->shown, "after outer");
+TEST(DrawWalk, TextAndNumberBoxesDrawThroughTheWalk) {
+  struct Row {
+    const char* name;
+    std::string object;
+    const char* shown;  // the text the object shows, "" to leave it unchecked
+  };
+  const Row rows[] = {
+      {"a text box", "~{object <entry;type=TEXTBOX;x=10;y=10;dx=200;dy=80;mask=\"abc|def\">}", ""},
+      {"a number box shows its test number", "~{object <entry;type=NUMBBOX;x=10;y=10;dx=200;dy=80;"
+       "mask=\"#[number,align=3,test=7]\">}", "007"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string document = "~[tooltext<group>]" + row.object + "~]";
+    TextTool walked;
+    walked.Draw(document);
+    EXPECT_GT(walked.Covered(), 20);
+    rObject* object = object_of_entry(walked.List().FirstEntry());
+    ASSERT_NE(object, nullptr);
+    if (*row.shown) {
+      EXPECT_EQ(object->shown, row.shown);
+    }
+
+    // What the walk drew is the object's own box drawing with no offsets.
+    TextTool direct;
+    const zef_test::TreeRead read = zef_test::read_tree(direct.tool, direct.List(), document);
+    ASSERT_TRUE(read.answer) << read.tag;
+    rObject* same = object_of_entry(direct.List().FirstEntry());
+    ASSERT_NE(same, nullptr);
+    if (std::string(row.object).find("TEXTBOX") != std::string::npos)
+      same->DrawTextBox(&direct.canvas.rs, &direct.tool, nullptr, nullptr, nullptr);
+    else
+      same->DrawNumberBox(&direct.canvas.rs, &direct.tool, std::string(), false, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(walked.Same(direct));
+
+    TextTool filtered;
+    filtered.Draw(document, cnNoRole);
+    EXPECT_EQ(filtered.Covered(), 0) << "outside the filter";
+  }
 }
 
 TEST(DrawWalk, AMergePassMarksWhatItDrewAndTheWalkSkipsIt) {

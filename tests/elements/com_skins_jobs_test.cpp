@@ -11,17 +11,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "elements/com_skins_embedded.h"
 #include "elements/com_skins_image.h"
+#include "elements/com_skins_svg.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_zlib.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "framework/vector/zef_svg.h"
 #include "tests/elements/zef_test_canvas.h"
 #include "tests/elements/zef_test_elements.h"
 
@@ -184,6 +188,96 @@ TEST(SkinJobs, ImagesAndDataBlocksTravelInTheFile) {
   ASSERT_TRUE(loaded->List()->EntryAt(2)->Element()->DataAt(1, data, size));
   EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)), bytes);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(loaded->List()->EntryAt(i)->container_key, 0u) << i;
+}
+
+// An SVG text parsed, and its text compressed in a block of mem_alloc, as the designer's
+// load gives them to the element.
+bool give_svg(rObjSVG* svg, const std::string& text) {
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!flow.Open() || !image->Open(&flow)) return false;
+  void* block = nullptr;
+  if (!mem_alloc(block, int64_t(text.size()))) return false;
+  std::memcpy(block, text.data(), text.size());
+  return svg->SetImage(std::move(image), block, true, int32_t(text.size()));
+}
+
+// The text an SVG element keeps, inflated.
+std::string svg_text(const rObjSVG* svg) {
+  void* inflated = nullptr;
+  int64_t size = 0;
+  if (!svg || !svg->Data() || !zlib_decompress(svg->Data(), svg->DataSize(), inflated, size)) return "<none>";
+  std::string text(static_cast<const char*>(inflated), size_t(size));
+  mem_free(inflated);
+  return text;
+}
+
+// What a tool draws on a fresh 200 x 100 canvas, every entry shown.
+std::vector<uint8_t> pixels_of(rSkinSingleRoot& tool) {
+  zef_test::rTestCanvas canvas(200, 100);
+  tool.PrepareToolDrawing(&canvas.rs, nullptr, nullptr, nullptr, 100, 200, false, 0);
+  tool.Draw(false, true);
+  return canvas.Pixels();
+}
+
+TEST(SkinJobs, SvgElementsTravelInTheFile) {
+  // Two SVG elements around an embedded block: their compressed texts are data blocks of the
+  // container in walk order, and each comes back to its own element, parsed and drawn.
+  const std::string red = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                          "<rect width=\"20\" height=\"10\" fill=\"#ff0000\"/><circle cx=\"5\" cy=\"5\" r=\"4\" "
+                          "fill=\"#0000ff\"/></svg>";
+  const std::string green = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                            "<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"#00ff00\"/></svg>";
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded);
+    std::unique_ptr<rSkinToolText> tool =
+        tool_from("~[draw_svg <entry;name=\"red\";x=10;y=10;width=80;height=40;angle=15>]~]"
+                  "~{embedded <name=\"notes\";filename=\"notes.txt\">}"
+                  "~[draw_svg <entry;name=\"green\";x=120;y=20;width=50;height=50>]~]");
+    rDrawEntry* first = tool->List()->EntryAt(1);
+    rDrawEntry* notes = tool->List()->EntryAt(2);
+    rDrawEntry* second = tool->List()->EntryAt(3);
+    ASSERT_TRUE(give_svg(svg_of_entry(first), red));
+    ASSERT_TRUE(give_svg(svg_of_entry(second), green));
+    const std::string bytes = "notes";
+    void* block = nullptr;
+    ASSERT_TRUE(mem_alloc(block, int64_t(bytes.size())));
+    std::memcpy(block, bytes.data(), bytes.size());
+    static_cast<rObjEmbedded*>(notes->Element())->SetData(block, int32_t(bytes.size()));
+    const std::vector<uint8_t> drawn = pixels_of(*tool);
+
+    cWriteFlow flow;
+    flow.Rewrite();
+    ASSERT_EQ(run(save_job(tool.get(), &flow), threaded), JOB_DONE);
+    EXPECT_EQ(first->container_key, 1u);
+    EXPECT_EQ(notes->container_key, 2u);
+    EXPECT_EQ(second->container_key, 3u);
+    const std::string document = document_of(flow, cnTextHeader);
+    EXPECT_NE(document.find("link=\"svg:1\""), std::string::npos) << document;
+    EXPECT_NE(document.find("link=\"svg:3\""), std::string::npos) << document;
+
+    flow.Seek(0);
+    auto load = make_worker<cLoadSkin>("", cnTextHeader, TOOL_TEXT, 0, &flow);
+    ASSERT_EQ(run(load, threaded), JOB_DONE) << error_text(*load);
+    std::unique_ptr<rSkinSingleRoot> loaded = load->TakeRoot();
+    ASSERT_NE(loaded, nullptr);
+    const rObjSVG* loaded_red = svg_of_entry(loaded->List()->EntryAt(1));
+    const rObjSVG* loaded_green = svg_of_entry(loaded->List()->EntryAt(3));
+    ASSERT_NE(loaded_red, nullptr);
+    ASSERT_NE(loaded_green, nullptr);
+    EXPECT_EQ(svg_text(loaded_red), red);
+    EXPECT_EQ(svg_text(loaded_green), green);
+    ASSERT_NE(loaded_red->Image(), nullptr);
+    EXPECT_TRUE(loaded_red->Image()->IsOpened());
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(loaded->List()->EntryAt(i)->container_key, 0u) << i;
+    EXPECT_EQ(pixels_of(*loaded), drawn) << "the loaded tool draws its images as before";
+    EXPECT_NE(drawn, zef_test::rTestCanvas(200, 100).Pixels()) << "the images drew something";
+
+    cWriteFlow again;
+    again.Rewrite();
+    ASSERT_EQ(run(save_job(loaded.get(), &again), threaded), JOB_DONE);
+    EXPECT_EQ(document_of(again, cnTextHeader), document);
+  }
 }
 
 TEST(SkinJobs, ThumbnailPlans) {
