@@ -282,7 +282,8 @@ void rObjLine::DrawMovedHit(cRendererSurface* surface, rSkinObject*, double dx1,
                             cHitTest* hit) {
   if (!surface) return;
   const std::array<double, 4> p = Points();
-  surface->Line(hit, p[0] + dx1, p[1] + dy1, p[2] + dx2, p[3] + dy2);
+  // Second end first, so that the heads stay at the ends line_draw_marked gives them.
+  surface->Line(hit, p[2] + dx2, p[3] + dy2, p[0] + dx1, p[1] + dy1);
 }
 
 void rObjPolygon::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surface, root, nullptr); }
@@ -329,7 +330,10 @@ void line_draw_marked(cRendererSurface& surface, cHitTest* hit, double x1, doubl
   if (!plan.draw) return;
   if (plan.begin_replaced) give_arrow(surface, true, 6, begin.scale);
   if (plan.final_replaced) give_arrow(surface, false, 6, final_marker.scale);
-  surface.Line(hit, plan.x1, plan.y1, plan.x2, plan.y2);
+  // The surface puts its begin shape on the last vertex of a line and its final shape on
+  // the first, so the line runs from the second end back to the first: the begin head then
+  // lands on the first end and the final head on the second, the ends fitted for them.
+  surface.Line(hit, plan.x2, plan.y2, plan.x1, plan.y1);
   if (plan.begin_replaced) give_arrow(surface, true, 0, begin.scale);
   if (plan.final_replaced) give_arrow(surface, false, 0, final_marker.scale);
 }

@@ -43,8 +43,9 @@ public:
   // Reads the four values and draws them with line_draw_marked.
   void Draw(cRendererSurface* surface, rSkinObject* root) override;
   void DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hit) override;
-  // Strokes from the first point moved by (dx1, dy1) to the second moved by (dx2, dy2),
-  // with no marker fitting: the designer draws a line so while the user drags an end.
+  // Strokes between the first point moved by (dx1, dy1) and the second moved by (dx2, dy2),
+  // with no marker fitting (a begin head on the first, a final head on the second): the
+  // designer draws a line so while the user drags an end.
   void DrawMoved(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2, double dy2);
   void DrawMovedHit(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2, double dy2,
                     cHitTest* hit);
@@ -155,6 +156,6 @@ struct rMarkerVertex {
 std::array<rMarkerVertex, 5> line_marker_arrow(double shift, double m);
 
 // Strokes the line with the surface's pen, its end markers fitted as line_marked_plan
-// says: a marker replaced for this draw is given line_marker_arrow(6, m) and afterwards
+// says, the begin head on the first end and the final head on the second: a marker replaced for this draw is given line_marker_arrow(6, m) and afterwards
 // line_marker_arrow(0, m). When the plan fails nothing is drawn and no marker changes.
 void line_draw_marked(cRendererSurface& surface, cHitTest* hit, double x1, double y1, double x2, double y2);

@@ -1,6 +1,7 @@
 // Line and polygon elements: their text forms, documents written and read back, the
 // geometry of lines whose end markers are fitted to their length, and their drawing.
 #include "elements/com_skins_lines.h"
+#include "elements/com_skins_pen.h"
 
 #include <gtest/gtest.h>
 
@@ -336,24 +337,24 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
        [](cRendererSurface& rs) { rs.Line(nullptr, 10, 20, 110, 20); }, "", ""},
       {"begin marker at scale 1: stroked from 6 further on, the marker as it was",
        [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, 10, 20, 110, 20,
-       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, cnDefaultArrow, ""},
+       [](cRendererSurface& rs) { rs.Line(nullptr, 110, 20, 16, 20); }, cnDefaultArrow, ""},
       {"final marker at scale 2, diagonal",
        [](cRendererSurface& rs) {
          rs.SetDefaultFinalMarker();
          rs.SetFinalMarkerScale(2);
        },
-       10, 4, 58, 40, [](cRendererSurface& rs) { rs.Line(nullptr, 10, 4, 48.4, 32.8); }, "", cnDefaultArrow},
+       10, 4, 58, 40, [](cRendererSurface& rs) { rs.Line(nullptr, 48.4, 32.8, 10, 4); }, "", cnDefaultArrow},
       {"both markers",
        [](cRendererSurface& rs) {
          rs.SetDefaultBeginMarker();
          rs.SetDefaultFinalMarker();
        }, 10, 20, 110, 20,
-       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 104, 20); }, cnDefaultArrow, cnDefaultArrow},
+       [](cRendererSurface& rs) { rs.Line(nullptr, 104, 20, 16, 20); }, cnDefaultArrow, cnDefaultArrow},
       {"a line 4 long keeps its length and draws the shifted arrow, the plain one after",
        [](cRendererSurface& rs) { rs.SetDefaultBeginMarker(); }, 50, 20, 54, 20,
        [](cRendererSurface& rs) {
          set_arrow(rs, true, 6, 1);
-         rs.Line(nullptr, 50, 20, 54, 20);
+         rs.Line(nullptr, 54, 20, 50, 20);
        },
        "M-6,0 L2,-3 L0,0 L2,3 Z", ""},
       {"the final end measured from the moved begin end",
@@ -363,7 +364,7 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
        }, 50, 20, 60, 20,
        [](cRendererSurface& rs) {
          set_arrow(rs, false, 6, 1);
-         rs.Line(nullptr, 56, 20, 60, 20);
+         rs.Line(nullptr, 60, 20, 56, 20);
        },
        cnDefaultArrow, "M-6,0 L2,-3 L0,0 L2,3 Z"},
       // A fitting that fails draws nothing, and leaves no marker replaced (the begin
@@ -391,6 +392,48 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
   }
 }
 
+// The pen-arrows element's heads on a line element: the begin head on the line's first
+// end, the final head on its second, each tip on its end, whichever way the line runs.
+TEST(LineDrawing, ArrowHeadsLandOnTheirOwnEnds) {
+  struct Row {
+    const char* name;
+    bool use_begin, use_final;
+    double x1, x2;  // the line runs along y = 20
+  } rows[] = {
+      {"final only, left to right", false, true, 10, 110},
+      {"begin only, left to right", true, false, 10, 110},
+      {"both, left to right", true, true, 10, 110},
+      {"final only, right to left", false, true, 110, 10},
+      {"begin only, right to left", true, false, 110, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestRoot root;
+    rObjLine line;
+    const double ends[4] = {row.x1, 20, row.x2, 20};
+    for (int32_t i = 0; i < 4; ++i) line.SetNumber(i, &root, ends[i]);
+    rObjPenArrows arrows;
+    arrows.use_begin = row.use_begin;
+    arrows.use_final = row.use_final;
+    rCanvas canvas;
+    arrows.Draw(&canvas.rs, &root);
+    line.Draw(&canvas.rs, &root);
+    // At size 200 a head is 16 long and 12 wide: its tip on the end, its barbs 16 inside
+    // the end and 6 off the line. 3 off the line and 10 inside an end only a head is inked
+    // (the pen is 2 wide); 3 beyond an end nothing is.
+    const auto inked = [&](double x, int32_t y) {
+      return zef_test::pixel_at(*canvas.bitmap, int32_t(x), y).r < 128;
+    };
+    const double into_first = row.x1 < row.x2 ? 10 : -10;
+    EXPECT_EQ(inked(row.x1 + into_first, 17), row.use_begin) << "beside the first end";
+    EXPECT_EQ(inked(row.x2 - into_first, 17), row.use_final) << "beside the second end";
+    EXPECT_TRUE(inked(row.x1 + into_first * 0.3, 20)) << "the first end is reached";
+    EXPECT_TRUE(inked(row.x2 - into_first * 0.3, 20)) << "the second end is reached";
+    EXPECT_FALSE(inked(row.x1 - into_first * 0.3, 20)) << "nothing beyond the first end";
+    EXPECT_FALSE(inked(row.x2 + into_first * 0.3, 20)) << "nothing beyond the second end";
+  }
+}
+
 TEST(LineDrawing, TheElementDrawsItsValuesAndRecordsTheHit) {
   TestRoot root;
   rObjLine line;
@@ -404,15 +447,16 @@ TEST(LineDrawing, TheElementDrawsItsValuesAndRecordsTheHit) {
     bool recorded;
   } rows[] = {
       {"Draw", [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest*) { l.Draw(&rs, &r); },
-       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, 60, 20, false},
+       [](cRendererSurface& rs) { rs.Line(nullptr, 110, 20, 16, 20); }, 60, 20, false},
       {"DrawHit", [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest* hit) { l.DrawHit(&rs, &r, hit); },
-       [](cRendererSurface& rs) { rs.Line(nullptr, 16, 20, 110, 20); }, 60, 20, true},
-      // Dragging an end: moved, and stroked without fitting.
+       [](cRendererSurface& rs) { rs.Line(nullptr, 110, 20, 16, 20); }, 60, 20, true},
+      // Dragging an end: moved, and stroked without fitting; the begin head stays on the
+      // first end.
       {"DrawMovedHit",
        [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest* hit) {
          l.DrawMovedHit(&rs, &r, 5, 0, -5, 10, hit);
        },
-       [](cRendererSurface& rs) { rs.Line(nullptr, 15, 20, 105, 30); }, 60, 25, true},
+       [](cRendererSurface& rs) { rs.Line(nullptr, 105, 30, 15, 20); }, 60, 25, true},
   };
   for (const Row& row : rows) {
     rCanvas drawn, expected;
