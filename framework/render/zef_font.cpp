@@ -350,18 +350,20 @@ void cFontWinTT::StoreHeight(double height) {
 }
 
 bool cFontWinTT::Load(std::string_view face, sTextStyle style, double height) {
-  rFontFile file;
+  // A tool's drawing selects its faces anew each time: finding into a kept record keeps
+  // that from allocating.
+  rFontFile& file = mFoundFile;
   if (!font_file_find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0, file)) return false;
   if (!mEngine->LoadFile(file)) {
     // AGG's engine has no current face after a failed load: the previous one comes back.
     if (Loaded() && mEngine->LoadFile(mFile)) mEngine->height(mHeight);
     return false;
   }
-  mFaceName = std::string(face);
+  mFaceName.assign(face);
   mStyle = style;
   mHeight = EffectiveHeight(height);
   mFlipY = height < 0;
-  mFile = std::move(file);
+  std::swap(mFile, file);
   // A face taken back from the engine's pool keeps the size it had: the height is set on
   // every load.
   mEngine->height(mHeight);

@@ -278,6 +278,7 @@ private:
   double mHeight = 0;
   sTextStyle mStyle = 0;
   rFontFile mFile;  // the loaded face's file
+  rFontFile mFoundFile;  // where Load finds a file; swapped with mFile so their room is reused
   FT_FaceRec_* mMetricsFace = nullptr;  // mFile opened for its tables
   rFontFile mMetricsFile;
 };

@@ -2,6 +2,7 @@
 
 #include FT_OUTLINE_H
 
+#include <charconv>
 #include <cmath>
 
 #include "framework/render/zef_font_instance.h"
@@ -89,10 +90,15 @@ bool cFontEngine::LoadFace(const rFontFile& file) {
 
 void cFontEngine::GlyphsByIndex(const cFontInstanceGDI* instance) {
   FT_Face face = instance ? instance->Face() : nullptr;
-  std::string key = face ? instance->GlyphKey() : std::string();
-  if (face == mIndexFace && key == mIndexKey) return;
+  // Into a kept string: glyphs switch faces many times a drawing.
+  if (face) {
+    instance->GlyphKey(mKeyScratch);
+  } else {
+    mKeyScratch.clear();
+  }
+  if (face == mIndexFace && mKeyScratch == mIndexKey) return;
   mIndexFace = face;
-  mIndexKey = std::move(key);
+  mIndexKey.swap(mKeyScratch);
   ++mOwnStamp;
 }
 
@@ -130,8 +136,17 @@ const char* cFontEngine::FontSignature() const {
   if (!ByIndex() && mPlane == 0) return own;
   // The character face's signature carries the flip, hinting and matrix that shape the
   // outlines; the key names the face and size of the index lookups.
-  mSignature = ByIndex() ? "index:" + mIndexKey : std::string();
-  if (mPlane != 0) mSignature += "plane:" + std::to_string(mPlane);
+  // Written into the kept string in place: this runs for every glyph drawn.
+  mSignature.clear();
+  if (ByIndex()) {
+    mSignature += "index:";
+    mSignature += mIndexKey;
+  }
+  if (mPlane != 0) {
+    char number[16];
+    mSignature += "plane:";
+    mSignature.append(number, std::to_chars(number, number + sizeof number, mPlane).ptr);
+  }
   mSignature += "|";
   mSignature += own ? own : "";
   return mSignature.c_str();

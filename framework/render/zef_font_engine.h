@@ -103,6 +103,7 @@ private:
   bool mSignatureWritten = false;
   FT_Face mIndexFace = nullptr;
   std::string mIndexKey;
+  std::string mKeyScratch;  // the key asked for, before it is compared with mIndexKey
   unsigned mPlane = 0;
   unsigned mOwnStamp = 0;  // counts the changes of index face and plane
   mutable std::string mSignature;

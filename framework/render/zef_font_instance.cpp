@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -311,6 +312,11 @@ void cFontInstanceGDI::GlyphAdvance(uint32_t glyph, float& x, float& y) {
   y = float(mFace->glyph->advance.y) / 64.0f;
 }
 
-std::string cFontInstanceGDI::GlyphKey() const {
-  return mFile.path + "#" + std::to_string(mFile.index) + "@" + std::to_string(mSize);
+void cFontInstanceGDI::GlyphKey(std::string& key) const {
+  char number[16];
+  key.assign(mFile.path);
+  key += '#';
+  key.append(number, std::to_chars(number, number + sizeof number, mFile.index).ptr);
+  key += '@';
+  key.append(number, std::to_chars(number, number + sizeof number, mSize).ptr);
 }

@@ -228,8 +228,9 @@ public:
   // The FreeType face at the instance's size (null before Init), and the file it came from.
   FT_FaceRec_* Face() const { return mFace; }
   const rFontFile& File() const { return mFile; }
-  // Tells this instance's glyph outlines apart from every other face's and size's.
-  std::string GlyphKey() const;
+  // Tells this instance's glyph outlines apart from every other face's and size's. Written
+  // into the caller's string, whose room a repeated call reuses.
+  void GlyphKey(std::string& key) const;
 
 private:
   FT_FaceRec_* mFace = nullptr;

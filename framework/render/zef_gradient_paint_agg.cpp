@@ -65,7 +65,8 @@ void render_with(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& s
   const int d2 = gradient_subpixels(gradient.D2());
   gradient_function_visit(gradient, [&](const auto& function) {
     rGradientSpan<Interpolator, std::decay_t<decltype(function)>> span(interpolator, function, colors, d1, d2);
-    agg::span_allocator<agg::rgba8> allocator;
+    // Kept per thread: the colour spans' room is then had once, not once per fill.
+    thread_local agg::span_allocator<agg::rgba8> allocator;
     agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
   });
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -218,6 +219,38 @@ cGlyphMasks& glyph_masks() {
   thread_local cGlyphMasks masks;
   return masks;
 }
+
+// The placed glyphs of a script text drawing, in a list kept per thread so that repeated
+// drawings reuse its room. A drawing begun while another holds the list (text drawn from
+// within a text drawing) uses a list of its own.
+class cPlacedGlyphList {
+public:
+  cPlacedGlyphList() : mKept(kept()) {
+    mList = mKept.busy ? &mOwn : &mKept.glyphs;
+    if (mList == &mKept.glyphs) mKept.busy = true;
+    mList->clear();
+  }
+  ~cPlacedGlyphList() {
+    if (mList == &mKept.glyphs) mKept.busy = false;
+  }
+  cPlacedGlyphList(const cPlacedGlyphList&) = delete;
+  cPlacedGlyphList& operator=(const cPlacedGlyphList&) = delete;
+
+  std::vector<rPlacedGlyph>& List() { return *mList; }
+
+private:
+  struct rKept {
+    std::vector<rPlacedGlyph> glyphs;
+    bool busy = false;
+  };
+  static rKept& kept() {
+    thread_local rKept list;
+    return list;
+  }
+  rKept& mKept;
+  std::vector<rPlacedGlyph> mOwn;
+  std::vector<rPlacedGlyph>* mList;
+};
 
 // Draws runs of placed glyphs of one font through the context.
 class cTextDrawer {
@@ -492,15 +525,15 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
 
   auto* base = dynamic_cast<cPath*>(base_path);
   auto* top = dynamic_cast<cPath*>(top_path);
-  std::unique_ptr<cTextPlacer> placer;
+  std::optional<cTextPlacer> placer;
   if (base) {
-    placer = std::make_unique<cTextPlacer>(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
                                            use_base_length, base_length, -metrics.ascent);
   } else {
     rAffineMatrix m = affine_identity();
     matrix_translate(m, x, y);
     if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
-    placer = std::make_unique<cTextPlacer>(m);
+    placer.emplace(m);
   }
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
@@ -569,7 +602,8 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
   cTextDrawer drawer(*this, *font);
   if (!drawer.Cache()) return;
   const rRectD ink = script_text_ink_box(*font, text, mState.kerning != 0);
-  std::vector<rPlacedGlyph> glyphs;
+  cPlacedGlyphList placed;
+  std::vector<rPlacedGlyph>& glyphs = placed.List();
   for (const rScriptGlyph& g : text.Glyphs()) {
     if (!glyph_is_real(g.glyph)) continue;
     const auto* face = g.face ? dynamic_cast<const cFontInstanceGDI*>(g.face->instance) : nullptr;
@@ -585,15 +619,15 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
 
   auto* base = dynamic_cast<cPath*>(base_path);
   auto* top = dynamic_cast<cPath*>(top_path);
-  std::unique_ptr<cTextPlacer> placer;
+  std::optional<cTextPlacer> placer;
   if (base) {
-    placer = std::make_unique<cTextPlacer>(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
                                            use_base_length, base_length, -metrics.ascent);
   } else {
     rAffineMatrix m = affine_identity();
     matrix_translate(m, x, y);
     if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
-    placer = std::make_unique<cTextPlacer>(m);
+    placer.emplace(m);
   }
   const bool on_path = placer->OnPath();
   const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
@@ -606,11 +640,8 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
       width += g.advanceX;
     }
   }
-  std::vector<rPlacedGlyph> drawn;
-  for (const rPlacedGlyph& g : glyphs) {
-    if (g.x > limit) continue;  // right-to-left runs are not in pen order
-    drawn.push_back(g);
-  }
+  // Right-to-left runs are not in pen order.
+  std::erase_if(glyphs, [limit](const rPlacedGlyph& g) { return g.x > limit; });
 
   drawer.Background(*placer, dx, dx + width, dy, metrics);
   std::vector<rSpan> under;
@@ -640,7 +671,7 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
   drawer.Decorations(under, strike, dy, metrics);
   rPass passes[2];
   const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
-  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, drawn, dx, dy, passes[i]);
+  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, glyphs, dx, dy, passes[i]);
 }
 
 void cRendererSurface::DrawScriptText(cScriptText* text, cBase* hit, double x, double y) {
