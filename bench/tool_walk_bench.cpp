@@ -9,9 +9,8 @@
 // Before timing, both pictures are drawn once and compared: outside the texts' boxes most
 // pixels must agree within a few levels. Texts are rasterised by two different font
 // engines (hinting and anti-aliasing differ), so inside their boxes a looser bound holds.
-// After the run the number of allocations of one repeated walk is printed: the walk itself allocates
-// nothing once its entries are drawn; what remains is the renderer's work (its glyph-cache
-// look-ups for the texts and its gradient spans).
+// After the run the number of allocations of one repeated walk is printed: once its entries
+// are drawn, a walk allocates nothing, texts and gradients included.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
