@@ -182,6 +182,45 @@ inline bool outline_fits(rVertexSource& source, unsigned path_id, double x1, dou
   }
 }
 
+// AGG's anti-aliased outline renderer, except that it passes over a segment its clip box
+// cuts down to under two subpixel units: for those AGG's walk of the join point towards the
+// segment's end halves a distance that can stop at one unit and never ends (a hang found by
+// fuzzing). Such a piece lies on the clip edge and covers no visible part of a pixel.
+template <class Base>
+class rOutlineRendererAA : public agg::renderer_outline_aa<Base> {
+  using tParent = agg::renderer_outline_aa<Base>;
+
+ public:
+  using tParent::tParent;
+  void clip_box(double x1, double y1, double x2, double y2) {
+    tParent::clip_box(x1, y1, x2, y2);
+    mClip = agg::rect_i(agg::line_coord_sat::conv(x1), agg::line_coord_sat::conv(y1), agg::line_coord_sat::conv(x2),
+                        agg::line_coord_sat::conv(y2));
+    mClipping = true;
+  }
+  void line1(agg::line_parameters& lp, int sx, int sy) {
+    if (!ClippedToNothing(lp)) tParent::line1(lp, sx, sy);
+  }
+  void line2(agg::line_parameters& lp, int ex, int ey) {
+    if (!ClippedToNothing(lp)) tParent::line2(lp, ex, ey);
+  }
+  void line3(agg::line_parameters& lp, int sx, int sy, int ex, int ey) {
+    if (!ClippedToNothing(lp)) tParent::line3(lp, sx, sy, ex, ey);
+  }
+
+ private:
+  bool ClippedToNothing(const agg::line_parameters& lp) const {
+    if (!mClipping) return false;
+    int x1 = lp.x1, y1 = lp.y1, x2 = lp.x2, y2 = lp.y2;
+    const unsigned flags = agg::clip_line_segment(&x1, &y1, &x2, &y2, mClip);
+    if ((flags & 4) != 0 || flags == 0) return false;
+    return agg::uround(agg::calc_distance(x1, y1, x2, y2)) < 2;
+  }
+
+  agg::rect_i mClip{0, 0, 0, 0};
+  bool mClipping = false;
+};
+
 // Draws the source's outline onto the base in the colour: anti-aliased one-pixel lines over
 // the profile, or Bresenham lines; only what lies on the base (and a few pixels around).
 template <class Base>
@@ -193,10 +232,10 @@ void draw_outline(Base& base, rVertexSource& source, unsigned path_id, const typ
   rOutlineClip clipped(source, path_id, x1, y1, x2, y2);
   auto draw = [&](auto& from, unsigned id) {
     if (anti_alias) {
-      agg::renderer_outline_aa<Base> renderer(base, profile);
+      rOutlineRendererAA<Base> renderer(base, profile);
       renderer.color(color);
       renderer.clip_box(0, 0, double(base.width()), double(base.height()));
-      agg::rasterizer_outline_aa<agg::renderer_outline_aa<Base>, rOutlineCoord> rasterizer(renderer);
+      agg::rasterizer_outline_aa<rOutlineRendererAA<Base>, rOutlineCoord> rasterizer(renderer);
       rasterizer.round_cap(false);
       rasterizer.add_path(from, id);
     } else {
