@@ -377,31 +377,44 @@ bool TInfoControl::event(QEvent* event) {
 
 // ---- the info window ----
 
+rInfoWindowFrame info_window_frame(QDialog& window) {
+  rInfoWindowFrame frame;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  frame.heading = new TQLNHeading(&window);
+  frame.heading->setFixedHeight(42);
+  frame.heading->SetFontFace("Verdana");
+  frame.heading->SetFontSize(13);
+  frame.heading->SetFontStyle(1);
+  layout->addWidget(frame.heading);
+
+  auto* middle = new QWidget(&window);
+  auto* middle_layout = new QVBoxLayout(middle);
+  middle_layout->setContentsMargins(11, 4, 13, 4);
+  frame.panel = new QFrame(middle);
+  frame.panel_layout = new QVBoxLayout(frame.panel);
+  frame.panel_layout->setContentsMargins(0, 0, 0, 0);
+  middle_layout->addWidget(frame.panel);
+  layout->addWidget(middle, 1);
+
+  frame.bottom = new QHBoxLayout();
+  frame.bottom->setContentsMargins(11, 6, 13, 8);
+  layout->addLayout(frame.bottom);
+  return frame;
+}
+
 TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   setWindowTitle(qstring_from_text(gAppTitle));
   resize(550, 412);
   setMinimumSize(280, 280);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  mHeading = new TQLNHeading(this);
-  mHeading->setFixedHeight(42);
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(13);
-  mHeading->SetFontStyle(1);
+  const rInfoWindowFrame frame = info_window_frame(*this);
+  mHeading = frame.heading;
   mHeading->SetColorHeading(CT_ORANGE);
   mHeading->SetAnimate(true);
-  layout->addWidget(mHeading);
-
-  auto* middle = new QWidget(this);
-  auto* middle_layout = new QVBoxLayout(middle);
-  middle_layout->setContentsMargins(11, 4, 13, 4);
-  mPanel = new QFrame(middle);
-  auto* panel_layout = new QVBoxLayout(mPanel);
-  panel_layout->setContentsMargins(0, 0, 0, 0);
-  middle_layout->addWidget(mPanel);
-  layout->addWidget(middle, 1);
+  mPanel = frame.panel;
+  QVBoxLayout* panel_layout = frame.panel_layout;
 
   mScene = std::make_unique<TInfoScene>(nullptr, 16);
   mOverlay = std::make_unique<TInfoSceneHRefs>(mScene.get(), nullptr);
@@ -411,8 +424,7 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   mControl->SetBackgroundColor(gUIColorPanel);
   mControl->SetScrollBarColor(color_darker(gUIColorHeading2, 0.2f));
 
-  auto* bottom = new QHBoxLayout();
-  bottom->setContentsMargins(11, 6, 13, 8);
+  QHBoxLayout* bottom = frame.bottom;
   bottom->addStretch(1);
   mPrint = new QPushButton(QStringLiteral("Print"), this);
   mPrint->setObjectName(QStringLiteral("SpTBXButton2"));
@@ -421,7 +433,6 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   mClose->setObjectName(QStringLiteral("SpTBXButton1"));
   bottom->addWidget(mPrint);
   bottom->addWidget(mClose);
-  layout->addLayout(bottom);
   connect(mClose, &QPushButton::clicked, this, [this] { done(1); });
   connect(mPrint, &QPushButton::clicked, this, [this] {
     if (const tPrintOpener opener = print_opener()) opener(*this);

@@ -27,7 +27,9 @@
 #include "controls/qln_lock.h"
 #include "controls/qln_scene.h"
 
+class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class TInfoControl;
 class TQLNHeading;
@@ -172,6 +174,16 @@ std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height);
 
 // The modal info window: a heading, the text in an info control, "Close" (and "Print", which
 // the print window wires).
+// The frame the info and print windows share: a 42 px bold heading, a framed panel within
+// the window's margins, and a bottom row for the buttons, laid out top to bottom.
+struct rInfoWindowFrame {
+  TQLNHeading* heading = nullptr;
+  QWidget* panel = nullptr;
+  QVBoxLayout* panel_layout = nullptr;
+  QHBoxLayout* bottom = nullptr;
+};
+rInfoWindowFrame info_window_frame(QDialog& window);
+
 class TFormInfo : public QDialog {
 public:
   static constexpr const char* cnDefaultIcon = "..\\head_help.png";

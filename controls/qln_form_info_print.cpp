@@ -1,6 +1,5 @@
 #include "controls/qln_form_info_print.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -371,36 +370,20 @@ TFormInfoPrint::TFormInfoPrint(QWidget* parent) : QDialog(parent) {
   setWindowTitle(qstring_from_text(gAppTitle));
   resize(520, 431);
   setMinimumSize(525, 240);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  mHeading = new TQLNHeading(this);
-  mHeading->setFixedHeight(42);
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(13);
-  mHeading->SetFontStyle(1);
+  const rInfoWindowFrame frame = info_window_frame(*this);
+  mHeading = frame.heading;
   mHeading->SetColorHeading(CT_GRAY);
   mHeading->SetCaptionText("Print preview & Print");
   mHeading->SetIcon(cnIcon);
-  layout->addWidget(mHeading);
-
-  auto* middle = new QWidget(this);
-  auto* middle_layout = new QVBoxLayout(middle);
-  middle_layout->setContentsMargins(11, 4, 13, 4);
-  mPanel = new QFrame(middle);
-  auto* panel_layout = new QVBoxLayout(mPanel);
-  panel_layout->setContentsMargins(0, 0, 0, 0);
-  middle_layout->addWidget(mPanel);
-  layout->addWidget(middle, 1);
+  mPanel = frame.panel;
+  QVBoxLayout* panel_layout = frame.panel_layout;
 
   mScene = std::make_unique<TInfoPrintScene>();
   mControl = new TInfoPrintControl(mPanel);
   panel_layout->addWidget(mControl);
   mControl->SetScene(mScene.get());
 
-  auto* bottom = new QHBoxLayout();
-  bottom->setContentsMargins(11, 6, 13, 8);
+  QHBoxLayout* bottom = frame.bottom;
   // The two settings stay hidden, as they always were; the window keeps their values.
   auto* font_label = new QLabel(QStringLiteral("Font size"), this);
   mFontSizeEdit = new QSpinBox(this);
@@ -430,7 +413,6 @@ TFormInfoPrint::TFormInfoPrint(QWidget* parent) : QDialog(parent) {
     button->setAutoDefault(false);
     bottom->addWidget(button);
   }
-  layout->addLayout(bottom);
 
   connect(mClose, &QPushButton::clicked, this, [this] { done(1); });
   connect(mPrint, &QPushButton::clicked, this, [this] { PrintClicked(); });

@@ -527,8 +527,8 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
   auto* top = dynamic_cast<cPath*>(top_path);
   std::optional<cTextPlacer> placer;
   if (base) {
-    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
-                                           use_base_length, base_length, -metrics.ascent);
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
+                   -metrics.ascent);
   } else {
     rAffineMatrix m = affine_identity();
     matrix_translate(m, x, y);
@@ -621,8 +621,8 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
   auto* top = dynamic_cast<cPath*>(top_path);
   std::optional<cTextPlacer> placer;
   if (base) {
-    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale,
-                                           use_base_length, base_length, -metrics.ascent);
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
+                   -metrics.ascent);
   } else {
     rAffineMatrix m = affine_identity();
     matrix_translate(m, x, y);
