@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/render/zef_clip_polygon.h"
+#include "framework/render/geometry/zef_clip_polygon.h"
 
 namespace {
 

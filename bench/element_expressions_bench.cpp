@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "elements/com_skins.h"
-#include "elements/com_skins_object.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/render/zef_agg_extensions.h"
-#include "framework/render/zef_composition_agg.h"
-#include "framework/render/zef_gradient.h"
+#include "framework/render/context/zef_composition_agg.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/geometry/zef_agg_extensions.h"
 
 namespace {
 

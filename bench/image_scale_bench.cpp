@@ -16,8 +16,8 @@
 
 #include "bench/bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 
 #include "bench/bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_gradient.h"
-#include "framework/render/zef_path.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
-#include "framework/render/zef_script_text.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
 #include "framework/text/zef_encoding.h"
 
 namespace {

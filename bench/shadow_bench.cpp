@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "framework/render/zef_shadow.h"
+#include "framework/render/context/zef_shadow.h"
 
 namespace {
 

@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "elements/com_skins_root.h"
+#include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "framework/core/zef_base_error.h"
-#include "framework/render/zef_clip_polygon.h"
-#include "framework/render/zef_path.h"
-#include "framework/render/zef_path_group.h"
+#include "framework/render/geometry/zef_clip_polygon.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
 
 namespace {
 

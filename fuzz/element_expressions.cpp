@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "elements/com_skins.h"
-#include "elements/com_skins_object.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
 
 namespace {
 

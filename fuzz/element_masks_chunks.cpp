@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "elements/com_skins.h"
-#include "elements/com_skins_chunks.h"
-#include "elements/com_skins_digits.h"
-#include "elements/com_skins_masks.h"
-#include "elements/com_skins_object.h"
-#include "elements/com_skins_variable.h"
-#include "elements/com_skins_words.h"
+#include "elements/kinds/com_skins_chunks.h"
+#include "elements/kinds/com_skins_digits.h"
+#include "elements/kinds/com_skins_masks.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_variable.h"
+#include "elements/model/com_skins_words.h"
 #include "fuzz/fuzz_bytes.h"
 
 namespace {

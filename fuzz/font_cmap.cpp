@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/core/zef_base_bytes.h"
-#include "framework/render/zef_font_instance.h"
+#include "framework/render/text/zef_font_instance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<cCharMap> map = cmap_mapper(std::make_unique<tFontTable>(data, data + size));

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_path.h"
-#include "framework/render/zef_path_group.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
 #include "fuzz/fuzz_bytes.h"
 
 namespace {

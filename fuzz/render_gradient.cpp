@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_agg_extensions.h"
-#include "framework/render/zef_composition_agg.h"
-#include "framework/render/zef_gradient.h"
-#include "framework/render/zef_gradient_agg.h"
+#include "framework/render/context/zef_composition_agg.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_gradient_agg.h"
+#include "framework/render/geometry/zef_agg_extensions.h"
 #include "fuzz/fuzz_bytes.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/render/zef_curves.h"
-#include "framework/render/zef_hittest.h"
-#include "framework/render/zef_path.h"
-#include "framework/render/zef_transformations.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_transformations.h"
 #include "fuzz/fuzz_bytes.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_hittest.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "elements/com_skins_jobs.h"
-#include "elements/com_skins_root.h"
+#include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 #include "framework/zef_base_startup.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_hittest.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 #include "framework/vector/zef_svg.h"
 
 namespace {

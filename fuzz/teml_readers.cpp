@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/qln_commons_teml.h"
+#include "controls/scenes/qln_commons_teml.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zef_base_startup.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/render/zef_script_text.h"
+#include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text_props.h"
 #include "framework/text/zef_encoding.h"
 

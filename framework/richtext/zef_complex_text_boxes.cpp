@@ -4,9 +4,9 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/system/zef_platform_ui.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/system/zef_screen_metrics.h"
 
 // ---- links ----
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/render/zef_hittest.h"
+#include "framework/render/context/zef_hittest.h"
 #include "framework/richtext/zef_complex_text_bits.h"
 #include "framework/richtext/zef_complex_text_props.h"
 

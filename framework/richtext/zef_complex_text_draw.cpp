@@ -2,10 +2,10 @@
 // entry, which the owner of the text tests the mouse against, and is drawn twice: first
 // through the link effect, which turns the glyphs into a coloured glow, then plainly on top.
 #include "framework/core/zef_2D.h"
-#include "framework/render/zef_bitmap_filters.h"
-#include "framework/render/zef_graphics_state.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_style_snapshots.h"
+#include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_style_snapshots.h"
+#include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <unordered_map>
 
 #include "framework/core/zef_base.h"
-#include "framework/render/zef_graphics_state.h"  // eAlign
+#include "framework/render/context/zef_graphics_state.h"  // eAlign
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
 class cFont;

@@ -4,7 +4,7 @@
   resources/cursors/make_cursors.py [FOLDER [NAME ...]]
 
 Writes one 32 x 32 PNG per cursor (or per cursor named) (white shapes with a black outline, anti-aliased) into
-FOLDER, by default the folder of this script. The hot spots are in controls/qln_cursors.cpp,
+FOLDER, by default the folder of this script. The hot spots are in controls/scenes/qln_cursors.cpp,
 beside the table that maps each cursor's number to its name; keep the two in step. The
 output depends on nothing but this script, so the tests draw the cursors again and compare.
 """

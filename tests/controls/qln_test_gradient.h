@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "controls/qln_color_button_gradient.h"
-#include "framework/render/zef_gradient.h"
-#include "framework/render/zef_renderer.h"
+#include "controls/jobs/qln_gradient_fill.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_renderer.h"
 
 namespace qln_test {
 

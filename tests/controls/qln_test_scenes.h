@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "controls/qln_scene.h"
+#include "controls/scenes/qln_scene.h"
 #include "framework/raster/zef_colors.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
 #include "support/zef_test_events.h"
 
 namespace qln_test {

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "elements/com_skins.h"
-#include "elements/com_skins_object.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "elements/com_skins.h"
-#include "elements/com_skins_object.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/zef_platform_ui.h"
+#include "platform/zef_platform_print.h"
 
 namespace {
 

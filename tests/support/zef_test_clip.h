@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "framework/render/zef_clip_polygon.h"
+#include "framework/render/geometry/zef_clip_polygon.h"
 
 namespace zef_test {
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "framework/render/zef_graphics_state.h"
-#include "framework/render/zef_style_snapshots.h"
+#include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/context/zef_style_snapshots.h"
 
 namespace zef_test {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "framework/core/zef_base_codes.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
-#include "framework/render/zef_surface.h"
-#include "framework/system/zef_platform_ui.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "framework/system/zef_screen_metrics.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/raster/zef_colors.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
 #include "tests/framework/richtext/zef_test_richtext.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/zef_base_codes.h"
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "tests/framework/richtext/zef_test_richtext.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/render/zef_font.h"
-#include "framework/render/zef_renderer.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text_reader.h"
 #include "framework/text/zef_encoding.h"
 #include "framework/zodizero/zef_parser_zodizero.h"

@@ -1,0 +1,383 @@
+#include "controls/dialogs/qln_form_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <new>
+
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_commons.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_heading.h"
+#include "framework/core/zef_base_translate.h"
+#include "framework/render/text/zef_font_files.h"
+#include "platform/zef_platform_qt.h"
+
+namespace {
+
+constexpr int32_t kHeadingHeight = 42;
+constexpr int32_t kBottomHeight = 39;
+constexpr int32_t kTextLeft = 43;
+constexpr int32_t kRightMargin = 15;
+constexpr int32_t kBarHeight = 17;
+constexpr int32_t kTitleHeight = 13;
+
+const char* const kButtonNames[4] = {"BtYes", "BtNo", "BtOK", "BtCancel"};
+const char* const kButtonCaptions[4] = {"Yes", "No", "OK", "Cancel"};
+const char* const kDontShowCaption = "Don't show this dialog next time";
+
+QString caption(std::string_view text) {
+  std::string out;
+  ui_caption(text, 0, out);
+  return qstring_from_text(out);
+}
+
+std::string translated(std::string_view text) {
+  std::string out;
+  ui_text(text, 0, out);
+  return out;
+}
+
+
+}  // namespace
+
+TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral(" "));
+  resize(553 + kRightMargin, 208 + kHeadingHeight + kBottomHeight);
+
+  mHeading = new TQLNHeading(this);
+  mHeading->setObjectName(QStringLiteral("Heading"));
+  mHeading->SetAnimate(true);
+  mHeading->SetMasterColor(false);
+  mHeading->SetFontFace("Verdana");
+  mHeading->SetFontSize(11.5);
+  mHeading->SetFontStyle(1);
+  mHeading->SetCaptionText("Dialog Title");
+  mHeading->SetButtonType(BTN_CANDY);
+  mHeading->SetButtonTipType(BTT_TIP);
+  mHeading->SetButtonFace("Verdana");
+  mHeading->SetButtonSize(8);
+  mHeading->SetButtonStyle(1);
+  mHeading->SetColorHeading(CT_GRAY);
+  mHeading->SetColorButton(CLR_RED);
+  mHeading->SetFullHeight(false);
+  mHeading->setFocusPolicy(Qt::StrongFocus);
+
+  mMiddle = new QWidget(this);
+  mTextPanel = new QWidget(mMiddle);
+  mTextPanel->setObjectName(QStringLiteral("Text"));
+  mProgress = new QProgressBar(mMiddle);
+  mProgress->setObjectName(QStringLiteral("workProg"));
+  mProgress->setRange(0, 100);
+  mProgress->setValue(0);
+  mProgress->setTextVisible(true);
+  mProgress->setAlignment(Qt::AlignCenter);
+  QFont bold = mProgress->font();
+  bold.setBold(true);
+  mProgress->setFont(bold);
+  mProgress->hide();
+  mProgressTitle = new QLabel(QStringLiteral("Progress Title"), mMiddle);
+  mProgressTitle->setObjectName(QStringLiteral("workTitle"));
+  mProgressTitle->setAlignment(Qt::AlignCenter);
+  mProgressTitle->hide();
+
+  mBottom = new QWidget(this);
+  mBevel = new QFrame(mBottom);
+  mBevel->setFrameShape(QFrame::HLine);
+  mBevel->setFrameShadow(QFrame::Raised);
+  for (uint8_t id = 0; id < 4; ++id) {
+    auto* button = new QPushButton(QString::fromLatin1(kButtonCaptions[id]), mBottom);
+    button->setObjectName(QString::fromLatin1(kButtonNames[id]));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, id] { ButtonClick(id); });
+    mButtons[id] = button;
+  }
+  mDontShowBox = new QCheckBox(QString::fromLatin1(kDontShowCaption), mBottom);
+  mDontShowBox->setObjectName(QStringLiteral("ChDont"));
+  connect(mDontShowBox, &QCheckBox::toggled, this, [this](bool checked) {
+    // Written at once, not only when the box closes.
+    if (!mSetUp && mDontShow) *mDontShow = checked;
+  });
+
+  mTimer = new QTimer(this);
+  mTimer->setObjectName(QStringLiteral("timerWorker"));
+  mTimer->setInterval(10);
+  connect(mTimer, &QTimer::timeout, this, [this] { TimerTick(); });
+
+  LocalizeCaptions();
+  mScene = std::make_unique<TInfoScene>(nullptr, 15);
+  mOverlay = std::make_unique<TInfoSceneHRefs>(mScene.get(), nullptr);
+  mControl = new TInfoControl(mTextPanel);
+  mControl->SetLayout(false, 0);
+  mControl->SetBackgroundColor(gUIColorPanel);
+  mControl->SetScrollBarColor(color_darker(gUIColorHeading2, 0.2f));
+  mControl->SetScenes(mScene.get(), mOverlay.get());
+  Arrange();
+}
+
+TFormDlg::~TFormDlg() {
+  ReleaseJob();
+  // The control goes with the window's children; it must not show the scenes freed here.
+  mControl->ClearLayers(true);
+  cButton::FreeChain(mChain);
+}
+
+void TFormDlg::LocalizeCaptions() {
+  mDontShowBox->setText(caption(kDontShowCaption));
+  for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(caption(kButtonCaptions[id]));
+  if (!gAppTitle.empty()) setWindowTitle(caption(gAppTitle));
+}
+
+void TFormDlg::SetOfferedFile(const std::string& file_name) { mControl->SetOfferedFile(file_name); }
+
+void TFormDlg::Arrange() {
+  const int32_t w = width(), h = height();
+  mHeading->setGeometry(0, 0, w, kHeadingHeight);
+  mBottom->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
+  mBevel->setGeometry(0, 0, w, 2);
+  const rDlgButtonLayout layout = dlg_button_layout(mButtonSet, w, mChain, mDefaultResult);
+  for (uint8_t id = 0; id < 4; ++id) {
+    mButtons[id]->setGeometry(layout.left[id], 7, layout.width[id], 25);
+    mButtons[id]->setVisible(layout.shown[id]);
+  }
+  mDontShowBox->setGeometry(16, 13, std::max(166, mDontShowBox->sizeHint().width()), 15);
+
+  const int32_t middle = std::max(h - kHeadingHeight - kBottomHeight, 0);
+  mMiddle->setGeometry(0, kHeadingHeight, w, middle);
+  const int32_t inner = std::max(w - kTextLeft - kRightMargin, 0);
+  int32_t text_bottom = middle;
+  if (mShowBar) {
+    text_bottom = middle - 10 - kBarHeight - 10;
+    mProgress->setGeometry(kTextLeft, text_bottom + 10, inner, kBarHeight);
+    if (mShowTitle) {
+      text_bottom -= kTitleHeight + 10;
+      mProgressTitle->setGeometry(kTextLeft, text_bottom + 15, inner, kTitleHeight);
+    }
+  }
+  mTextPanel->setGeometry(kTextLeft, 0, inner, std::max(text_bottom, 0));
+  mControl->setGeometry(0, 0, mTextPanel->width(), mTextPanel->height());
+}
+
+void TFormDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Arrange();
+}
+
+int32_t TFormDlg::Execute(uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
+                          uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
+                          int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show,
+                          cWorker* job, std::string_view window_caption, uint8_t taskbar) {
+  mJob = job;
+  mDontShow = dont_show;
+  mChain = chain;
+  mWindowCaption = std::string(window_caption);
+  mTaskbar = taskbar;
+  mSetUp = false;
+
+  mHeading->SetColorHeading(dlg_kind_theme(kind));
+  mHeading->SetIcon(image.empty() ? std::string(dlg_kind_icon(kind)) : std::string(image));
+  mHeading->SetCaptionText(std::string(title));
+
+  mButtonSet = buttons;
+  mDefaultResult = default_result;
+  const rDlgButtonLayout layout = dlg_button_layout(buttons, this->width(), mChain, default_result);
+  for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(qstring_from_text(layout.caption[id]));
+  mFocus = layout.focus >= 0 ? static_cast<QWidget*>(mButtons[layout.focus]) : static_cast<QWidget*>(mHeading);
+
+  mDontShowBox->setVisible(mDontShow != nullptr);
+  if (mDontShow) {
+    mSetUp = true;
+    mDontShowBox->setChecked(*mDontShow);
+    mSetUp = false;
+  }
+
+  if (mJob && mJob->HasProgress()) {
+    mShowBar = true;
+    std::string progress_title;
+    mJob->GetProgressTitle(progress_title);
+    mShowTitle = !progress_title.empty();
+    if (mShowTitle) mProgressTitle->setText(qstring_from_text(progress_title));
+  }
+  mProgress->setVisible(mShowBar);
+  mProgressTitle->setVisible(mShowTitle);
+
+  int32_t client_width = 0, client_height = 0;
+  dlg_client_size(width, height, client_width, client_height);
+  resize(client_width, client_height);
+  Arrange();
+
+  if (position == 6) {
+    window_move_onscreen(this, left, top);
+  } else {
+    window_place_relative(this, owner_form, position);
+    window_move_onscreen(this, x(), y());
+  }
+  // Without the taskbar flag the box belongs to its owner's window and has no taskbar entry.
+  if (!mTaskbar) {
+    QWidget* owner = owner_form ? owner_form->window() : main_window();
+    if (owner && owner->windowHandle()) {
+      winId();
+      if (QWindow* handle = windowHandle()) handle->setTransientParent(owner->windowHandle());
+    }
+  }
+
+  mControl->ClearLayers(true);
+  const int32_t layout_width = dlg_text_layout_width(mControl->width(), mTextPanel->width());
+  mScene->SetContent(std::string(text) + "~(p) ", layout_width, nullptr, 10, 0, false, 0);
+  mControl->AddContentLayers();
+
+  if (mJob) {
+    QPointer<TFormDlg> self(this);
+    mJob->SetOnMessage([self](cBase* sender) {
+      // On the job's thread; self is only copied here, never followed.
+      if (self) self.data()->UpdateProgress(sender);
+    });
+    mTimer->start();
+  }
+  const int32_t result = exec();
+  ReleaseJob();
+  cButton::FreeChain(mChain);
+  mChain = nullptr;
+  return result;
+}
+
+void TFormDlg::UpdateProgress(cBase* sender) {
+  auto* job = dynamic_cast<cWorker*>(sender);
+  if (!job) return;
+  std::string message, title;
+  job->GetMessage(message);
+  const int32_t percent = job->GetProgress();
+  job->GetProgressTitle(title);
+  QPointer<TFormDlg> box(this);
+  QMetaObject::invokeMethod(
+      qApp,
+      [box, message = std::move(message), percent, title = std::move(title)] {
+        if (box) box->ShowProgress(message, percent, title);
+      },
+      Qt::QueuedConnection);
+}
+
+void TFormDlg::ShowProgress(const std::string& message, int32_t percent, const std::string& title) {
+  if (!message.empty()) mHeading->SetCaptionText(message);
+  if (mShowBar) mProgress->setValue(std::clamp(percent, 0, 100));
+  if (mShowTitle) {
+    const QString shown = qstring_from_text(title);
+    if (shown != mProgressTitle->text()) mProgressTitle->setText(shown);
+  }
+}
+
+void TFormDlg::ReleaseJob() {
+  mTimer->stop();
+  if (!mJob) return;
+  // Waits for a message handler running on the job's thread; none starts afterwards.
+  mJob->SetOnMessage({});
+  mJob->SetOnFinish({});
+}
+
+void TFormDlg::TimerTick() {
+  if (!mJob) return;
+  const uint8_t state = mJob->State();
+  if (state == JOB_DONE || state == JOB_FAILED) done(DLG_RESULT_OK);
+}
+
+void TFormDlg::ButtonClick(uint8_t id) {
+  cButton* custom = FindButton(id);
+  if (custom && custom->OnClick) {
+    custom->OnClick(this);
+    if (mCustomResult > 0) done(mCustomResult);
+    return;
+  }
+  switch (id) {
+    case DLG_YES: done(DLG_RESULT_YES); break;
+    case DLG_NO: done(DLG_RESULT_NO); break;
+    case DLG_OK: done(DLG_RESULT_OK); break;
+    default: reject(); break;
+  }
+}
+
+void TFormDlg::reject() {
+  if (mJob) {
+    ReleaseJob();
+    mJob->Abort(true);
+  }
+  done(DLG_RESULT_CANCEL);
+}
+
+void TFormDlg::done(int result) {
+  ReleaseJob();
+  QDialog::done(result);
+}
+
+void TFormDlg::showEvent(QShowEvent* event) {
+  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
+  widget_set_background(mHeading, gUIColorPanel);
+  widget_set_background(mMiddle, gUIColorPanel);
+  widget_set_background(mTextPanel, gUIColorPanel);
+  mControl->SetBackgroundColor(gUIColorPanel);
+  if (!mWindowCaption.empty()) setWindowTitle(qstring_from_text(mWindowCaption));
+  QDialog::showEvent(event);
+  // A job Start refuses is marked failed: the timer closes the box with 1 at its next tick.
+  if (mJob) dlg_start_job(mJob, true);
+  if (mFocus) mFocus->setFocus(Qt::OtherFocusReason);
+  if (mTaskbar) force_foreground_window(this);
+}
+
+int32_t message_box(QObject*, uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
+                    uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
+                    int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show,
+                    cWorker* job, std::string_view window_caption, uint8_t taskbar) {
+  std::unique_ptr<TFormDlg> box;
+  try {
+    box = std::make_unique<TFormDlg>();
+  } catch (const std::exception&) {
+    cButton::FreeChain(chain);
+    return -1;
+  }
+  return box->Execute(kind, title, image, text, buttons, width, height, owner_form, position, default_result, left,
+                      top, chain, dont_show, job, window_caption, taskbar);
+}
+
+bool missing_font_declined(QObject* owner, std::string_view face, QWidget* owner_window) {
+  if (font_exists(face)) return false;
+  cButton* chain = cButton::CreateWithWidth(DLG_YES, "Yes, Set a new Font", 1, 140,
+                                            cButton::Create(DLG_CANCEL, "Cancel", 4, nullptr));
+  return message_box(owner, 0, "Font not Installed", "", missing_font_text(face), DLG_BIT_YES | DLG_BIT_CANCEL, 450,
+                     280, owner_window, PLACE_CENTER, DLG_RESULT_YES, 0, 0, chain, nullptr, nullptr, "",
+                     0) != DLG_RESULT_YES;
+}
+
+namespace {
+
+void open_failure_box(std::string_view title, const std::string& text, const std::string& offered_file,
+                      QWidget* owner_window, uint8_t position) {
+  std::unique_ptr<TFormDlg> box;
+  try {
+    box = std::make_unique<TFormDlg>();
+  } catch (const std::exception&) {
+    return;
+  }
+  box->SetOfferedFile(offered_file);
+  box->Execute(1, translated(title), "", text, DLG_BIT_OK, 470, 420, owner_window, position, 0, 0, 0, nullptr,
+               nullptr, nullptr, "", 0);
+}
+
+}  // namespace
+
+void show_shell_open_failure(QObject*, std::string_view file_name, QWidget* owner_window, uint8_t position) {
+  open_failure_box("Can't Show", shell_open_failure_text(file_name), std::string(file_name), owner_window, position);
+}
+
+void show_web_open_failure(QObject*, std::string_view address, QWidget* owner_window, uint8_t position) {
+  // The address opens again only as a web or mail address.
+  open_failure_box("Can't Open Web Page", web_open_failure_text(address), std::string(), owner_window, position);
+}

@@ -1,0 +1,129 @@
+// The message box: the one window through which the programs tell the user something, ask a
+// question or follow a background job. message_box builds a TFormDlg, runs it modally and
+// answers the button chosen: 1 OK (or the job ended), 2 Cancel (also Escape and the window's
+// close button), 6 Yes, 7 No, a value a custom handler chose with SetResult, or -1 when the
+// window could not be made. The text is rich-text mark-up shown in an info view, so it may
+// carry colours, paragraphs and links.
+//
+//   int32_t r = message_box(nullptr, 3, "Save Changes", "", "Save the composition?", 3, 0, 0,
+//                           owner, 1, 6, 0, 0, nullptr, nullptr, nullptr, "", 0);
+//
+// A job given to the box is started when the box shows; its messages and progress are posted
+// by value to the UI thread, and the box closes with 1 when the job ends, or with 2 after
+// Cancel (which aborts it with user cancel). Whichever way the box closes, the job's callbacks
+// are cleared first, and a value already posted finds the box gone.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "controls/dialogs/qln_message_box.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QObject;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TInfoControl;
+class TInfoScene;
+class TInfoSceneHRefs;
+class TQLNHeading;
+class cBase;
+class cWorker;
+
+class TFormDlg : public QDialog {
+public:
+  explicit TFormDlg(QWidget* parent = nullptr);
+  ~TFormDlg() override;
+
+  // The whole set-up and modal run behind message_box (its arguments 2 to 18).
+  int32_t Execute(uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
+                  uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
+                  int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show, cWorker* job,
+                  std::string_view window_caption, uint8_t taskbar);
+
+  // For handlers: the first description of the chain with that id, or null.
+  cButton* FindButton(uint8_t id) const { return cButton::Find(mChain, id); }
+  // A value above 0 closes the box with it when the custom handler returns.
+  void SetResult(int32_t value) { mCustomResult = value; }
+  // The captions of the check box and the buttons and the window caption, translated.
+  void LocalizeCaptions();
+  // A local file the text's own link may open again (the box that reports it failed).
+  void SetOfferedFile(const std::string& file_name);
+
+  // The job's message handler (its thread): posts the message, percentage and title by value.
+  void UpdateProgress(cBase* sender);
+  // What a posted update does on the UI thread.
+  void ShowProgress(const std::string& message, int32_t percent, const std::string& title);
+
+  TQLNHeading* Heading() { return mHeading; }
+  QPushButton* Button(uint8_t id) { return mButtons[id]; }
+  QCheckBox* DontShow() { return mDontShowBox; }
+  QProgressBar* ProgressBar() { return mProgress; }
+  QLabel* ProgressTitle() { return mProgressTitle; }
+  QWidget* TextPanel() { return mTextPanel; }
+  QWidget* FocusControl() { return mFocus; }
+  TInfoControl* InfoControl() { return mControl; }
+  TInfoScene* InfoScene() { return mScene.get(); }
+
+  // Every way of closing ends here: the timer stops and the job's callbacks are cleared.
+  void done(int result) override;
+  // Escape and the window's close button: as Cancel.
+  void reject() override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void ButtonClick(uint8_t id);
+  // Places the panels, buttons, bar and label for the client size.
+  void Arrange();
+  void TimerTick();
+  void ReleaseJob();
+
+  TQLNHeading* mHeading = nullptr;
+  QFrame* mBevel = nullptr;
+  QWidget* mBottom = nullptr;
+  QPushButton* mButtons[4] = {nullptr, nullptr, nullptr, nullptr};  // by eDlgButtonId
+  QCheckBox* mDontShowBox = nullptr;
+  QWidget* mMiddle = nullptr;
+  QWidget* mTextPanel = nullptr;
+  QProgressBar* mProgress = nullptr;
+  QLabel* mProgressTitle = nullptr;
+  QTimer* mTimer = nullptr;
+  std::unique_ptr<TInfoScene> mScene;
+  std::unique_ptr<TInfoSceneHRefs> mOverlay;
+  TInfoControl* mControl = nullptr;
+
+  uint8_t mTaskbar = 0;
+  bool mSetUp = false;  // the check box is being written, not clicked
+  bool* mDontShow = nullptr;
+  cWorker* mJob = nullptr;
+  cButton* mChain = nullptr;
+  std::string mWindowCaption;
+  int32_t mCustomResult = 0;
+  QWidget* mFocus = nullptr;
+  uint16_t mButtonSet = 0;
+  int32_t mDefaultResult = 0;
+  bool mShowBar = false, mShowTitle = false;
+};
+
+int32_t message_box(QObject* owner, uint8_t kind, std::string_view title, std::string_view image,
+                    std::string_view text, uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form,
+                    uint8_t position, int32_t default_result, int32_t left, int32_t top, cButton* chain,
+                    bool* dont_show, cWorker* job, std::string_view window_caption, uint8_t taskbar);
+
+// False when the face is installed; otherwise asks whether to choose another font and answers
+// true unless the user chose Yes.
+bool missing_font_declined(QObject* owner, std::string_view face, QWidget* owner_window);
+// The error boxes after a failed open of a file or a web address; the box's link offers the
+// same file or address again.
+void show_shell_open_failure(QObject* owner, std::string_view file_name, QWidget* owner_window, uint8_t position);
+void show_web_open_failure(QObject* owner, std::string_view address, QWidget* owner_window, uint8_t position);

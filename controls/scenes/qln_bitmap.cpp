@@ -1,0 +1,190 @@
+#include "controls/scenes/qln_bitmap.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+int32_t pixel_bytes(uint8_t format) { return format == px24BGR ? 3 : 4; }
+
+// Row y of an opened bitmap, y inside it.
+uint8_t* row(const cBitmap* bitmap, int64_t y) { return bitmap->Data() + y * bitmap->Stride(); }
+
+// ---- system colours ----
+
+// The roles of the desktop's scheme by system colour index; indexes past the table, and
+// index 25, which names no colour, answer black.
+struct rSystemRole {
+  QPalette::ColorGroup group;
+  QPalette::ColorRole role;
+};
+constexpr rSystemRole cnSystemRoles[] = {
+    {QPalette::Active, QPalette::Button},           // 0 scroll bar
+    {QPalette::Active, QPalette::Window},           // 1 desktop
+    {QPalette::Active, QPalette::Highlight},        // 2 active caption
+    {QPalette::Inactive, QPalette::Mid},            // 3 inactive caption
+    {QPalette::Active, QPalette::Window},           // 4 menu
+    {QPalette::Active, QPalette::Base},             // 5 window
+    {QPalette::Active, QPalette::Shadow},           // 6 window frame
+    {QPalette::Active, QPalette::WindowText},       // 7 menu text
+    {QPalette::Active, QPalette::Text},             // 8 window text
+    {QPalette::Active, QPalette::HighlightedText},  // 9 caption text
+    {QPalette::Active, QPalette::Window},           // 10 active border
+    {QPalette::Inactive, QPalette::Window},         // 11 inactive border
+    {QPalette::Active, QPalette::Dark},             // 12 application workspace
+    {QPalette::Active, QPalette::Highlight},        // 13 highlight
+    {QPalette::Active, QPalette::HighlightedText},  // 14 highlighted text
+    {QPalette::Active, QPalette::Button},           // 15 button face
+    {QPalette::Active, QPalette::Dark},             // 16 button shadow
+    {QPalette::Disabled, QPalette::Text},           // 17 grey text
+    {QPalette::Active, QPalette::ButtonText},       // 18 button text
+    {QPalette::Disabled, QPalette::WindowText},     // 19 inactive caption text
+    {QPalette::Active, QPalette::Light},            // 20 button highlight
+    {QPalette::Active, QPalette::Shadow},           // 21 3-D dark shadow
+    {QPalette::Active, QPalette::Midlight},         // 22 3-D light
+    {QPalette::Active, QPalette::ToolTipText},      // 23 tool tip text
+    {QPalette::Active, QPalette::ToolTipBase},      // 24 tool tip background
+    {QPalette::Active, QPalette::NoRole},           // 25 none
+    {QPalette::Active, QPalette::Link},             // 26 hot-tracked item
+    {QPalette::Active, QPalette::Highlight},        // 27 active caption gradient
+    {QPalette::Inactive, QPalette::Mid},            // 28 inactive caption gradient
+    {QPalette::Active, QPalette::Highlight},        // 29 menu highlight
+    {QPalette::Active, QPalette::Window},           // 30 menu bar
+};
+constexpr size_t cnSystemColors = std::size(cnSystemRoles);
+
+// What the UI thread last read of the scheme, as 0x00RRGGBB, for render threads, which
+// must not touch the application's palette; filled at the first call on the UI thread.
+std::array<std::atomic<uint32_t>, cnSystemColors> gSystemColors{};
+
+bool on_ui_thread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application && QThread::currentThread() == application->thread();
+}
+
+uint32_t system_color(uint32_t index) {
+  if (index >= cnSystemColors || cnSystemRoles[index].role == QPalette::NoRole) return 0;
+  if (on_ui_thread() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    const QPalette palette = QGuiApplication::palette();
+    for (size_t i = 0; i < cnSystemColors; ++i) {
+      if (cnSystemRoles[i].role == QPalette::NoRole) continue;
+      const QRgb rgb = palette.color(cnSystemRoles[i].group, cnSystemRoles[i].role).rgb();
+      gSystemColors[i].store(rgb & 0xFFFFFFu, std::memory_order_relaxed);
+    }
+  }
+  return gSystemColors[index].load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool platform_format_valid(uint8_t format) { return format == px24BGR || format == px32BGRA; }
+
+bool platform_bitmap_usable(const cBitmap* bitmap) {
+  return bitmap && bitmap->IsOpened() && platform_format_valid(bitmap->PixelGeometry()->pixel_format);
+}
+
+tPlatformBitmap platform_bitmap_create(uint8_t format, int32_t width, int32_t height) {
+  if (!platform_format_valid(format) || width < 1 || height < 1) return nullptr;
+  tPlatformBitmap bitmap(new cBitmap(width, height, format == px24BGR ? bmf_24BGR : bmf_32BGRA));
+  // New pixels take the background: transparent black, as a fresh platform bitmap is.
+  bitmap->SetBackground(0);
+  if (!bitmap->Allocate(width, height)) return nullptr;
+  return bitmap;
+}
+
+bool platform_bitmap_set_size(cBitmap* bitmap, int32_t width, int32_t height) {
+  if (!bitmap) return false;
+  if (bitmap->IsOpened() && bitmap->Width() == width && bitmap->Height() == height) return true;
+  if (bitmap->IsOpened()) bitmap->Close();
+  if (width < 1 || height < 1) return false;
+  bitmap->SetBackground(0);
+  return bitmap->Allocate(width, height);
+}
+
+uint32_t color_from_tcolor(uint32_t tcolor) {
+  // The scheme's colours are kept as 0x00RRGGBB already.
+  if (tcolor & 0x80000000u) return 0xFF000000u | system_color(tcolor & 0xFFu);
+  const uint32_t r = tcolor & 0xFFu, g = (tcolor >> 8) & 0xFFu, b = (tcolor >> 16) & 0xFFu;
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+uint32_t color_to_tcolor(uint32_t color) {
+  const uint32_t r = (color >> 16) & 0xFFu, g = (color >> 8) & 0xFFu, b = color & 0xFFu;
+  return r | (g << 8) | (b << 16);
+}
+
+void bitmap_fill(cBitmap* bitmap, uint32_t color) {
+  if (!platform_bitmap_usable(bitmap)) return;
+  const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+  const uint8_t pixel[4] = {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
+  const int32_t bytes = pixel_bytes(format);
+  const size_t row_bytes = size_t(bitmap->Width()) * size_t(bytes);
+  uint8_t* first = row(bitmap, 0);
+  for (int32_t x = 0; x < bitmap->Width(); ++x) std::memcpy(first + size_t(x) * size_t(bytes), pixel, size_t(bytes));
+  for (int32_t y = 1; y < bitmap->Height(); ++y) std::memcpy(row(bitmap, y), first, row_bytes);
+}
+
+bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap* source, int32_t layer_x,
+                    int32_t layer_y) {
+  if (!platform_bitmap_usable(target) || !platform_bitmap_usable(source)) return false;
+  // Placement in 64 bits: positions and scroll offsets come from callers unchecked.
+  const int64_t left = int64_t(layer_x) - scroll_x;
+  const int64_t top = int64_t(layer_y) - scroll_y;
+  const int64_t x1 = std::max<int64_t>(left, 0), y1 = std::max<int64_t>(top, 0);
+  const int64_t x2 = std::min<int64_t>(left + source->Width(), target->Width());
+  const int64_t y2 = std::min<int64_t>(top + source->Height(), target->Height());
+  if (x1 >= x2 || y1 >= y2) return false;
+
+  const bool target32 = target->PixelGeometry()->pixel_format == px32BGRA;
+  const bool source32 = source->PixelGeometry()->pixel_format == px32BGRA;
+  const int32_t tb = target32 ? 4 : 3, sb = source32 ? 4 : 3;
+  const int64_t width = x2 - x1;
+  for (int64_t y = y1; y < y2; ++y) {
+    uint8_t* t = row(target, y) + x1 * tb;
+    const uint8_t* s = row(source, y - top) + (x1 - left) * sb;
+    if (!source32) {
+      for (int64_t x = 0; x < width; ++x, t += tb, s += 3) {
+        t[0] = s[0], t[1] = s[1], t[2] = s[2];
+        if (target32) t[3] = 255;
+      }
+      continue;
+    }
+    for (int64_t x = 0; x < width; ++x, t += tb, s += 4) {
+      const uint32_t alpha = s[3];
+      if (alpha == 255) {
+        t[0] = s[0], t[1] = s[1], t[2] = s[2];
+        if (target32) t[3] = 255;
+      } else if (alpha != 0 || s[0] || s[1] || s[2]) {
+        const uint32_t k = 256 - alpha;
+        // A source that is not truly pre-multiplied (a channel above its alpha) would
+        // carry past 255; it saturates instead of wrapping to a dark pixel.
+        for (int c = 0; c < 3; ++c) t[c] = uint8_t(std::min<uint32_t>(255, ((k * t[c]) >> 8) + s[c]));
+        if (target32) t[3] = uint8_t(255 - (((255 - t[3]) * k) >> 8));
+      }
+    }
+  }
+  return true;
+}
+
+void bitmap_paint(QPainter& painter, int32_t x, int32_t y, cBitmap* bitmap) {
+  if (!platform_bitmap_usable(bitmap)) return;
+  if (bitmap->Stride() > std::numeric_limits<int32_t>::max()) return;
+  const bool wide = bitmap->PixelGeometry()->pixel_format == px32BGRA;
+  // The fourth byte is not alpha to a window: RGB32 shows the colours as they are, the way
+  // a window copy of the picture does.
+  const QImage view(bitmap->Data(), bitmap->Width(), bitmap->Height(), qsizetype(bitmap->Stride()),
+                    wide ? QImage::Format_RGB32 : QImage::Format_BGR888);
+  const QPainter::CompositionMode mode = painter.compositionMode();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(x, y, view);
+  painter.setCompositionMode(mode);
+}

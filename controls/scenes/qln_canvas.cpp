@@ -1,0 +1,623 @@
+#include "controls/scenes/qln_canvas.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_renderer.h"
+
+rScrollBarLayout scroll_bar_layout(int32_t window, int32_t content, int32_t scroll, int32_t bar_size) {
+  rScrollBarLayout bar;
+  if (window >= content) return bar;
+  bar.shown = true;
+  const double s = bar_size, m = TQLNCompositeCustomControl::cnBarMargin;
+  const double hidden = double(content) - window;
+  bar.track = window - 2 * m - 3 * s;
+  bar.thumb = std::max(bar.track * window / content, s / 3 * 2);
+  const double effective = std::min<double>(scroll, hidden);
+  bar.free_track = bar.track - bar.thumb;
+  const double percent = effective / (hidden / 100);
+  bar.offset = percent > 0 ? percent * (bar.free_track / 100) : 0;
+  bar.ratio = bar.free_track > 0 ? hidden / bar.free_track : 0;
+  return bar;
+}
+
+// ---- the scroll bars ----
+
+namespace {
+
+uint32_t with_alpha(uint32_t color, double opacity) {
+  const double alpha = std::clamp(std::nearbyint(opacity * 255), 0.0, 255.0);
+  return color_with_alpha(color, uint8_t(alpha));
+}
+
+}  // namespace
+
+// The bars are drawn with the canvas's own drawing context, in framework colours.
+void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height) {
+  auto& c = canvas;
+  const double s = c.mBarSize, m = TQLNCompositeCustomControl::cnBarMargin;
+  const double W = width, H = height;
+  const double a = c.mInvertedBars ? 0.65 : 1.0;
+  if (c.mInvertedBars) painter.SetCompositionMode(27);  // INVERT
+  if (c.mBarShadow) {
+    painter.SetZoomShadow(1);
+    painter.SetShadowEffect(1);
+    painter.SetShadowBlur(5);
+    painter.SetShadowColor(c.mShadowColor);
+    painter.NoShadow();
+  }
+  const uint32_t color = c.mScrollBarColor;
+  auto opacity_of = [&](cHitTest* part, uint8_t number) {
+    if (c.mPressed == part) return 0.7 * a;
+    if (c.mHoveredPart == number) return 0.5 * a;
+    return 0.3 * a;
+  };
+  auto style = [&](double opacity) {
+    painter.SetLineColor(with_alpha(color, opacity));
+    painter.SetFillColor(with_alpha(color, opacity * 165 / 255));
+  };
+  auto with_shadow = [&](auto draw) {
+    if (c.mBarShadow) painter.RestoreShadow();
+    draw();
+    if (c.mBarShadow) painter.NoShadow();
+  };
+  auto arrow = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+    painter.SetLineColor(with_alpha(color, 0.8 * a));
+    const double points[6] = {x1, y1, x2, y2, x3, y3};
+    painter.Polyline(points, 3, nullptr);
+  };
+  const bool hidden_outside = c.mHoveredPart == PART_OUTSIDE && c.mPressed == nullptr;
+
+  // Vertical bar.
+  c.mVertical = scroll_bar_layout(height, c.mContentHeight, c.mScrollY, c.mBarSize);
+  c.mUp.Clear(), c.mVerticalThumb.Clear(), c.mDown.Clear();
+  if ((c.mBarFlags & BAR_VERTICAL) && c.mVertical.shown && !hidden_outside && c.mVertical.free_track > 0) {
+    const rScrollBarLayout& bar = c.mVertical;
+    painter.SetLineWidth(1.5);
+    const double A = W - m - s, B = A + s / 2, G = H - m - 2 * s;
+    const double up = opacity_of(&c.mUp, PART_UP), down = opacity_of(&c.mDown, PART_DOWN);
+    style(up);
+    with_shadow([&] { painter.Circle(&c.mUp, B, m + s / 2, s / 2); });
+    arrow(A + 5, m + s - 7, B, m + 7, A + s - 5, m + s - 7);
+    style(down);
+    with_shadow([&] { painter.Circle(&c.mDown, B, G + s / 2, s / 2); });
+    arrow(A + 5, G + 7, B, G + s - 7, A + s - 5, G + 7);
+    style(0.3 * a);
+    painter.AddDash(5, 5);
+    if (bar.offset > 0) painter.Line(nullptr, B, m + s + 0.5, B, m + s + bar.offset);
+    painter.Line(nullptr, B, m + s + bar.offset + bar.thumb + 0.5, B, G - 0.5);
+    painter.ClearDashes(true);
+    style(opacity_of(&c.mVerticalThumb, PART_VERTICAL_THUMB));
+    with_shadow([&] {
+      painter.RoundedRectangleXYWH(&c.mVerticalThumb, A + 2, m + s + bar.offset + 1, s - 4, bar.thumb - 2,
+                                   (c.mBarSize / 3) * 2);
+    });
+  }
+
+  // Horizontal bar: the same along the bottom edge, x and y exchanged.
+  c.mHorizontal = scroll_bar_layout(width, c.mContentWidth, c.mScrollX, c.mBarSize);
+  c.mLeft.Clear(), c.mHorizontalThumb.Clear(), c.mRight.Clear();
+  if ((c.mBarFlags & BAR_HORIZONTAL) && c.mHorizontal.shown && !hidden_outside && c.mHorizontal.free_track > 0) {
+    const rScrollBarLayout& bar = c.mHorizontal;
+    painter.SetLineWidth(1.5);
+    const double A = H - m - s, B = A + s / 2, G = W - m - 2 * s;
+    const double left = opacity_of(&c.mLeft, PART_LEFT), right = opacity_of(&c.mRight, PART_RIGHT);
+    style(left);
+    with_shadow([&] { painter.Circle(&c.mLeft, m + s / 2, B, s / 2); });
+    arrow(m + s - 8, A + 5, m + 6, B, m + s - 8, A + s - 5);
+    style(right);
+    with_shadow([&] { painter.Circle(&c.mRight, G + s / 2, B, s / 2); });
+    arrow(G + 8, A + 5, G + s - 6, B, G + 8, A + s - 5);
+    style(0.3 * a);
+    painter.AddDash(5, 5);
+    if (bar.offset > 0) painter.Line(nullptr, m + s + 0.5, B, m + s + bar.offset, B);
+    painter.Line(nullptr, m + s + bar.offset + bar.thumb + 0.5, B, G - 0.5, B);
+    painter.ClearDashes(true);
+    style(opacity_of(&c.mHorizontalThumb, PART_HORIZONTAL_THUMB));
+    with_shadow([&] {
+      painter.RoundedRectangleXYWH(&c.mHorizontalThumb, m + s + bar.offset + 1, A + 2, bar.thumb - 2, s - 4,
+                                   (c.mBarSize / 3) * 2);
+    });
+  }
+  painter.SetCompositionMode(0);  // ALPHA
+}
+
+// ---- TQLNCompositeCustomControl ----
+
+TQLNCompositeCustomControl::TQLNCompositeCustomControl(QWidget* parent)
+    : QWidget(parent), mRenderer(std::make_unique<cRendererSurface>()) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+}
+
+TQLNCompositeCustomControl::~TQLNCompositeCustomControl() { ClearLayers(false); }
+
+rCompositeLayer* TQLNCompositeCustomControl::AddLayer(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                      TRenderingScene* scene, bool view_mode, bool fixed) {
+  if (!scene) return nullptr;
+  auto record = std::make_unique<rCompositeLayer>();
+  rCompositeLayer* layer = record.get();
+  layer->x = x, layer->y = y, layer->width = width, layer->height = height;
+  layer->scene = scene;
+  layer->control = this;
+  layer->fixed = fixed;
+  mLayers.push_back(std::move(record));
+  UpdateLayerView(layer, view_mode);
+  scene->SetLayer(layer);
+  scene->SetLayerMode(true);
+  scene->Invalidate(true, 0, 0);
+  return layer;
+}
+
+rCompositeLayer* TQLNCompositeCustomControl::LayerAt(int32_t index) const {
+  return index >= 0 && index < LayerCount() ? mLayers[size_t(index)].get() : nullptr;
+}
+
+rCompositeLayer* TQLNCompositeCustomControl::FindByScene(const TRenderingScene* scene) const {
+  for (const auto& layer : mLayers) {
+    if (layer->scene == scene) return layer.get();
+  }
+  return nullptr;
+}
+
+bool TQLNCompositeCustomControl::SetLayerSize(TRenderingScene* scene, int32_t width, int32_t height, bool view_mode,
+                                              bool force) {
+  const bool outer = mUpdating;
+  mUpdating = true;
+  bool matched = false;
+  for (const auto& record : mLayers) {
+    rCompositeLayer* layer = record.get();
+    if (scene && layer->scene != scene) continue;
+    matched = true;
+    const bool resized = layer->width != width || layer->height != height;
+    layer->width = width;
+    layer->height = height;
+    const bool view_changed = UpdateLayerView(layer, view_mode);
+    if (force || resized || view_changed) layer->scene->Invalidate(true, 0, 0);
+  }
+  if (!outer) EndUpdate();
+  return matched;
+}
+
+int32_t TQLNCompositeCustomControl::GetLayerWidth(TRenderingScene* scene) const {
+  const rCompositeLayer* layer = FindByScene(scene);
+  return layer ? layer->width : 0;
+}
+
+int32_t TQLNCompositeCustomControl::GetLayerHeight(TRenderingScene* scene) const {
+  const rCompositeLayer* layer = FindByScene(scene);
+  return layer ? layer->height : 0;
+}
+
+void TQLNCompositeCustomControl::ClearLayers(bool reset_scroll) {
+  // Each link is cut under the scene's picture lock: the render thread writes the layer's
+  // rendered view and reads its canvas only under that lock, while linked.
+  for (const auto& layer : mLayers) {
+    if (layer->scene && layer->scene->Layer() == layer.get()) layer->scene->SetLayer(nullptr);
+  }
+  mLayers.clear();
+  mContentWidth = mContentHeight = 0;
+  if (reset_scroll) mScrollX = mScrollY = 0;
+  MarkComposition();
+}
+
+void TQLNCompositeCustomControl::SceneGone(TRenderingScene* scene) {
+  const auto gone = std::remove_if(mLayers.begin(), mLayers.end(), [&](const auto& layer) { return layer->scene == scene; });
+  if (gone == mLayers.end()) return;
+  mLayers.erase(gone, mLayers.end());
+  Repaint();
+}
+
+void TQLNCompositeCustomControl::InvalidateLayers() {
+  const bool outer = mUpdating;
+  mUpdating = true;
+  for (const auto& layer : mLayers) layer->scene->Invalidate(true, 0, 0);
+  if (!outer) EndUpdate();
+}
+
+void TQLNCompositeCustomControl::BeginUpdate() { mUpdating = true; }
+
+void TQLNCompositeCustomControl::EndUpdate() {
+  mUpdating = false;
+  if (mRepaintMarked) {
+    mRepaintMarked = false;
+    Repaint();
+  }
+}
+
+void TQLNCompositeCustomControl::Repaint() {
+  MarkComposition();
+  if (mUpdating) {
+    mRepaintMarked = true;
+    return;
+  }
+  update();
+}
+
+int32_t TQLNCompositeCustomControl::MaxScrollX() const {
+  const int32_t window = mComposeBitmap ? mComposeBitmap->Width() : 0;
+  return std::max(mContentWidth - window, 0);
+}
+
+int32_t TQLNCompositeCustomControl::MaxScrollY() const {
+  const int32_t window = mComposeBitmap ? mComposeBitmap->Height() : 0;
+  return std::max(mContentHeight - window, 0);
+}
+
+void TQLNCompositeCustomControl::SetScroll(int32_t x, int32_t y) {
+  if (x == mScrollX && y == mScrollY) return;
+  mScrollX = x;
+  mScrollY = y;
+  Repaint();
+}
+
+void TQLNCompositeCustomControl::ScrollBy(int32_t dx, int32_t dy) {
+  const int32_t x = std::clamp<int64_t>(int64_t(mScrollX) + dx, 0, MaxScrollX());
+  const int32_t y = std::clamp<int64_t>(int64_t(mScrollY) + dy, 0, MaxScrollY());
+  SetScroll(x, y);
+}
+
+void TQLNCompositeCustomControl::ScrollToBottom() {
+  SetScroll(mScrollX, MaxScrollY());
+  RenewDirectViews();
+}
+
+void TQLNCompositeCustomControl::BeginPan(int32_t x, int32_t y) {
+  const int32_t w = mComposeBitmap ? mComposeBitmap->Width() : 0, h = mComposeBitmap ? mComposeBitmap->Height() : 0;
+  if (x < 0 || y < 0 || x > w || y > h) return;
+  mPanStartX = x, mPanStartY = y;
+  mPanScrollX = mScrollX, mPanScrollY = mScrollY;
+  mPanning = true;
+  mCaptured = true;
+}
+
+bool TQLNCompositeCustomControl::UpdateLayerView(rCompositeLayer* layer, bool view_mode) {
+  if (!layer) return false;
+  tScenePicture hold(layer->scene);
+  bool changed = layer->view_mode != view_mode;
+  layer->view_mode = view_mode;
+  if (view_mode) {
+    const int32_t vx = layer->x - mScrollX, vy = layer->y - mScrollY, vw = width(), vh = height();
+    changed = changed || vx != layer->view_x || vy != layer->view_y || vw != layer->view_width || vh != layer->view_height;
+    layer->view_x = vx, layer->view_y = vy, layer->view_width = vw, layer->view_height = vh;
+  } else {
+    layer->rendered_view_x = layer->rendered_view_y = 0;
+    layer->rendered_view_width = layer->rendered_view_height = 0;
+  }
+  return changed;
+}
+
+void TQLNCompositeCustomControl::ClampScroll(int32_t window_width, int32_t window_height) {
+  mScrollX = std::max(std::min(mScrollX, mContentWidth - window_width), 0);
+  mScrollY = std::max(std::min(mScrollY, mContentHeight - window_height), 0);
+}
+
+void TQLNCompositeCustomControl::UpdateSize(int32_t width, int32_t height) {
+  if (!mUpdating) return;
+  mContentWidth = mContentHeight = 0;
+  for (const auto& layer : mLayers) {
+    mContentWidth = std::max(mContentWidth, layer->x + layer->width);
+    mContentHeight = std::max(mContentHeight, layer->y + layer->height);
+  }
+  if (mClampScrolling) ClampScroll(width, height);
+  RenewDirectViews();
+  EndUpdate();
+}
+
+void TQLNCompositeCustomControl::RenewDirectViews() {
+  for (const auto& layer : mLayers) {
+    if (layer->scene->IsThreaded()) continue;
+    if (UpdateLayerView(layer.get(), layer->view_mode)) layer->scene->Invalidate(true, 0, 0);
+  }
+}
+
+uint8_t TQLNCompositeCustomControl::PressedPart() const {
+  if (mPressed == &mUp) return PART_UP;
+  if (mPressed == &mVerticalThumb) return PART_VERTICAL_THUMB;
+  if (mPressed == &mDown) return PART_DOWN;
+  if (mPressed == &mLeft) return PART_LEFT;
+  if (mPressed == &mHorizontalThumb) return PART_HORIZONTAL_THUMB;
+  if (mPressed == &mRight) return PART_RIGHT;
+  return PART_NONE;
+}
+
+bool TQLNCompositeCustomControl::HasTimer() const { return mTimer != nullptr; }
+
+// ---- composition ----
+
+void TQLNCompositeCustomControl::Compose() {
+  const int32_t w = std::max(width(), 1), h = std::max(height(), 1);
+  if (!mComposeBitmap || mComposeBitmap->Width() != w || mComposeBitmap->Height() != h) {
+    if (mComposeBitmap) {
+      if (!platform_bitmap_set_size(mComposeBitmap.get(), w, h)) mComposeBitmap.reset();
+    } else {
+      mComposeBitmap = platform_bitmap_create(px32BGRA, w, h);
+    }
+    MarkComposition();
+  }
+  if (!mComposeBitmap || !mNeedsComposition) return;
+  mNeedsComposition = false;
+  mLayerBusy = false;
+  bitmap_fill(mComposeBitmap.get(), mBackgroundColor);
+  mContentWidth = mContentHeight = 0;
+  for (const auto& layer : mLayers) {
+    mContentWidth = std::max(mContentWidth, layer->x + layer->width);
+    mContentHeight = std::max(mContentHeight, layer->y + layer->height);
+  }
+  if (mClampScrolling) ClampScroll(w, h);
+  ComposeLayers();
+  DrawOverlayGuarded();
+}
+
+void TQLNCompositeCustomControl::ComposeLayers() {
+  // Threaded layers whose view moved queue a render of the new view; their old picture is
+  // shifted by the difference until it arrives.
+  for (const auto& layer : mLayers) {
+    if (layer->scene->IsThreaded() && UpdateLayerView(layer.get(), layer->view_mode)) {
+      layer->scene->Invalidate(true, 0, 0);
+    }
+  }
+  cBitmap* target = mComposeBitmap.get();
+  for (const auto& record : mLayers) {
+    const rCompositeLayer& layer = *record;
+    TRenderingScene* scene = layer.scene;
+    const bool busy = scene->IsBusy();
+    if (busy) mLayerBusy = true;
+    {
+      tScenePicture picture(scene);
+      if (cBitmap* bitmap = picture.Bitmap()) {
+        if (layer.view_mode) {
+          bitmap_compose(target, mScrollX, mScrollY, bitmap, layer.x - layer.rendered_view_x,
+                         layer.y - layer.rendered_view_y);
+        } else if (layer.fixed) {
+          bitmap_compose(target, 0, 0, bitmap, layer.x, layer.y);
+        } else {
+          bitmap_compose(target, mScrollX, mScrollY, bitmap, layer.x, layer.y);
+        }
+      }
+    }
+    if (mStopAtBusyLayer && busy) break;
+  }
+}
+
+void TQLNCompositeCustomControl::DrawOverlayGuarded() {
+  cBitmap* target = mComposeBitmap.get();
+  if (!mSurface.Bind(target, true) || !mRenderer->Attach(&mSurface)) return;
+  try {
+    DrawOverlay(target->Width(), target->Height());
+  } catch (...) {
+    // The composed layers are shown without the overlay's rest.
+  }
+  mRenderer->Detach();
+}
+
+void TQLNCompositeCustomControl::DrawOverlay(int32_t width, int32_t height) {
+  draw_scroll_bars(*mRenderer, *this, width, height);
+}
+
+// ---- mouse ----
+
+int32_t TQLNCompositeCustomControl::MouseDown(int32_t x, int32_t y) {
+  if (focusPolicy() & Qt::TabFocus) setFocus(Qt::MouseFocusReason);
+  struct rTry {
+    cHitTest* part;
+    int32_t dx, dy;
+  };
+  const rTry order[] = {{&mVerticalThumb, 0, 0}, {&mUp, 0, -mScrollStep},  {&mDown, 0, mScrollStep},
+                        {&mHorizontalThumb, 0, 0}, {&mLeft, -mScrollStep, 0}, {&mRight, mScrollStep, 0}};
+  for (const rTry& entry : order) {
+    if (!entry.part->Begin(x, y, nullptr)) continue;
+    mPressed = entry.part;
+    if (entry.part == &mVerticalThumb) {
+      mVerticalThumbStart = mVertical.offset;
+    } else if (entry.part == &mHorizontalThumb) {
+      mHorizontalThumbStart = mHorizontal.offset;
+    } else {
+      ScrollBy(entry.dx, entry.dy);
+    }
+    mCaptured = true;
+    Repaint();
+    return 0;
+  }
+  return 1;
+}
+
+int32_t TQLNCompositeCustomControl::MouseMove(int32_t x, int32_t y) {
+  int32_t result = 1;
+  if (mPanning) {
+    const int32_t sx = std::clamp<int64_t>(int64_t(mPanScrollX) + mPanStartX - x, 0, MaxScrollX());
+    const int32_t sy = std::clamp<int64_t>(int64_t(mPanScrollY) + mPanStartY - y, 0, MaxScrollY());
+    SetScroll(sx, sy);
+    return 0;
+  }
+  if (mPressed == &mVerticalThumb) {
+    mVerticalThumb.DragTo(x, y, nullptr);
+    const double offset =
+        std::max(std::min(mVerticalThumb.OffsetY() + mVerticalThumbStart, mVertical.free_track), 0.0);
+    SetScroll(mScrollX, int32_t(std::nearbyint(mVertical.ratio * offset)));
+    result = 0;
+  }
+  if (mHoveredPart >= PART_UP && mHoveredPart <= PART_DOWN) result = 0;
+  if (mPressed == &mHorizontalThumb) {
+    mHorizontalThumb.DragTo(x, y, nullptr);
+    const double offset =
+        std::max(std::min(mHorizontalThumb.OffsetX() + mHorizontalThumbStart, mHorizontal.free_track), 0.0);
+    SetScroll(int32_t(std::nearbyint(mHorizontal.ratio * offset)), mScrollY);
+    result = 0;
+  }
+  if (mHoveredPart >= PART_LEFT && mHoveredPart <= PART_RIGHT) result = 0;
+  return result;
+}
+
+int32_t TQLNCompositeCustomControl::MouseUp(int32_t, int32_t) {
+  if (!mCaptured) return 1;
+  EndCapture();
+  return 1;
+}
+
+int32_t TQLNCompositeCustomControl::EndCapture() {
+  int32_t result = 1;
+  mCaptured = false;
+  const bool outer = mUpdating;
+  mUpdating = true;
+  RenewDirectViews();
+  if (mPressed) {
+    mPressed->End(false);
+    mPressed = nullptr;
+    mPanning = false;
+    result = 0;
+    Repaint();
+  } else if (mPanning) {
+    mPanning = false;
+    result = 0;
+  }
+  if (!outer) EndUpdate();
+  return result;
+}
+
+bool TQLNCompositeCustomControl::MouseWheel(int32_t delta, bool modifiers) {
+  if (mHoveredPart == PART_OUTSIDE) return false;
+  if ((mHoveredPart >= PART_LEFT && mHoveredPart <= PART_RIGHT) || modifiers) {
+    SetScroll(std::clamp<int64_t>(int64_t(mScrollX) - delta, 0, MaxScrollX()), mScrollY);
+  } else {
+    SetScroll(mScrollX, std::clamp<int64_t>(int64_t(mScrollY) - delta, 0, MaxScrollY()));
+  }
+  RenewDirectViews();
+  return true;
+}
+
+// ---- ticks ----
+
+void TQLNCompositeCustomControl::EnsureTimer() {
+  if (mTimer || mBarFlags == 0) return;
+  mTimer = new QTimer(this);
+  mTimer->setInterval(cnTickMs);
+  QObject::connect(mTimer, &QTimer::timeout, this, [this] { TimerTick(); });
+  mTimer->start();
+}
+
+void TQLNCompositeCustomControl::TimerTick() {
+  bool handled = false;
+  Tick(handled);
+  handled = false;
+  if (isVisible()) {
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    HoverTick(cursor.x(), cursor.y(), handled);
+  } else {
+    HiddenTick(handled);
+  }
+}
+
+void TQLNCompositeCustomControl::Tick(bool&) {}
+
+void TQLNCompositeCustomControl::HiddenTick(bool&) {}
+
+void TQLNCompositeCustomControl::HoverTick(int32_t x, int32_t y, bool& handled) {
+  mInForeground = window() && window()->isActiveWindow();
+  if (handled || mPanning) return;
+  if (mPressed == &mUp || mPressed == &mDown || mPressed == &mLeft || mPressed == &mRight) {
+    if (mPressed == &mUp) ScrollBy(0, -mScrollStep);
+    if (mPressed == &mDown) ScrollBy(0, mScrollStep);
+    if (mPressed == &mLeft) ScrollBy(-mScrollStep, 0);
+    if (mPressed == &mRight) ScrollBy(mScrollStep, 0);
+    handled = true;
+    return;
+  }
+  uint8_t part = PART_NONE;
+  if (mInForeground) {
+    const std::pair<cHitTest*, uint8_t> order[] = {{&mUp, PART_UP},     {&mVerticalThumb, PART_VERTICAL_THUMB},
+                                                   {&mDown, PART_DOWN}, {&mLeft, PART_LEFT},
+                                                   {&mHorizontalThumb, PART_HORIZONTAL_THUMB},
+                                                   {&mRight, PART_RIGHT}};
+    for (const auto& [hit, number] : order) {
+      if (hit->HitAt(x, y)) {
+        part = number;
+        break;
+      }
+    }
+  }
+  if (part == PART_NONE && mHideBarsOutside) {
+    const int32_t w = mComposeBitmap ? mComposeBitmap->Width() : 0, h = mComposeBitmap ? mComposeBitmap->Height() : 0;
+    if (x < 0 || y < 0 || x > w || y > h) part = PART_OUTSIDE;
+  }
+  if (part != mHoveredPart) {
+    mHoveredPart = part;
+    handled = true;
+    Repaint();
+  }
+}
+
+// ---- window events ----
+
+void TQLNCompositeCustomControl::paintEvent(QPaintEvent*) {
+  EnsureTimer();
+  Compose();
+  QPainter painter(this);
+  bitmap_paint(painter, 0, 0, mComposeBitmap.get());
+}
+
+void TQLNCompositeCustomControl::resizeEvent(QResizeEvent* event) {
+  BeginUpdate();
+  UpdateSize(event->size().width(), event->size().height());
+}
+
+void TQLNCompositeCustomControl::showEvent(QShowEvent* event) {
+  EnsureTimer();
+  QWidget::showEvent(event);
+}
+
+void TQLNCompositeCustomControl::hideEvent(QHideEvent* event) {
+  if (mCaptured) EndCapture();
+  QWidget::hideEvent(event);
+}
+
+void TQLNCompositeCustomControl::changeEvent(QEvent* event) {
+  // A window that loses activation loses the grab of a press too.
+  if (event->type() == QEvent::ActivationChange && mCaptured && !isActiveWindow()) EndCapture();
+  QWidget::changeEvent(event);
+}
+
+bool TQLNCompositeCustomControl::event(QEvent* event) {
+  if (event->type() == QEvent::UngrabMouse && mCaptured) EndCapture();
+  return QWidget::event(event);
+}
+
+void TQLNCompositeCustomControl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const QPoint at = event->position().toPoint();
+  MouseDown(at.x(), at.y());
+}
+
+void TQLNCompositeCustomControl::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  MouseMove(at.x(), at.y());
+}
+
+void TQLNCompositeCustomControl::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton && !mPanning) return QWidget::mouseReleaseEvent(event);
+  const QPoint at = event->position().toPoint();
+  MouseUp(at.x(), at.y());
+}
+
+void TQLNCompositeCustomControl::wheelEvent(QWheelEvent* event) {
+  const QPoint angle = event->angleDelta();
+  // Some platforms turn a wheel held with Alt into a horizontal one.
+  const int32_t delta = angle.y() != 0 ? angle.y() : angle.x();
+  const bool modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  if (MouseWheel(delta, modifiers)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

@@ -1,0 +1,233 @@
+// TQLNCompositeCustomControl: the layered canvas. It stacks scenes as layers, composes
+// their pictures into one bitmap the size of the window, scrolls over content larger than
+// the window, draws its own translucent scroll bars over the picture, and offers
+// drag-to-pan, wheel scrolling and a 25 ms tick for hover effects. The composer's editing
+// canvas, the info control, the print preview and the main program's translucent window
+// derive from it.
+//
+//   canvas->AddLayer(0, 0, 3000, 2000, picture_scene, true, false);  // renders the view only
+//   canvas->AddLayer(10, 10, 200, 30, label_scene, false, true);      // fixed: does not scroll
+//
+// Layers are records of the canvas; the scenes belong to the owner, made before the canvas
+// and freed after it. ClearLayers and the canvas's destruction unlink every scene under
+// its picture lock, so a render thread never reaches a freed layer.
+//
+// Everything here runs on the UI thread. Render threads only ask for a repaint, which marks
+// the composition; the composition itself happens when the window paints.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "controls/scenes/qln_scene.h"
+#include "framework/render/context/zef_hittest.h"
+
+class QTimer;
+class cRendererSurface;
+
+// Hovered parts of the bars.
+enum : uint8_t {
+  PART_NONE = 0,
+  PART_OUTSIDE = 1,  // the cursor is outside (only with hide bars outside)
+  PART_UP = 2,
+  PART_VERTICAL_THUMB = 3,
+  PART_DOWN = 4,
+  PART_LEFT = 5,
+  PART_HORIZONTAL_THUMB = 6,
+  PART_RIGHT = 7,
+};
+
+// Bar flags.
+enum : uint8_t {
+  BAR_HORIZONTAL = 1,
+  BAR_VERTICAL = 2,
+};
+
+// Where one bar's thumb lies: along a window of length window over content of length
+// content, scrolled by scroll, with bars of size bar_size and the margin of 5.
+struct rScrollBarLayout {
+  bool shown = false;     // the window is smaller than the content
+  double track = 0;       // track length: window - 2 margins - 3 bar sizes
+  double thumb = 0;       // thumb length: at least two thirds of the bar size
+  double offset = 0;      // thumb position in track pixels
+  double free_track = 0;  // track - thumb
+  double ratio = 0;       // content pixels per track pixel, 0 without free track
+};
+rScrollBarLayout scroll_bar_layout(int32_t window, int32_t content, int32_t scroll, int32_t bar_size);
+
+class TQLNCompositeCustomControl : public QWidget, public cSceneView {
+public:
+  static constexpr int32_t cnBarMargin = 5;
+  static constexpr int32_t cnTickMs = 25;
+
+  explicit TQLNCompositeCustomControl(QWidget* parent = nullptr);
+  // Unlinks every scene; never frees one.
+  ~TQLNCompositeCustomControl() override;
+
+  // ---- layers ----
+  // Appends a layer (on top) for the scene and asks it for a picture; null without a scene.
+  rCompositeLayer* AddLayer(int32_t x, int32_t y, int32_t width, int32_t height, TRenderingScene* scene,
+                            bool view_mode, bool fixed);
+  // Resizes the scene's layer, or every layer for a null scene, and renews its view; the
+  // scene renders again when forced or when the size or view changed. One repaint at the
+  // end. True when a layer matched.
+  bool SetLayerSize(TRenderingScene* scene, int32_t width, int32_t height, bool view_mode, bool force);
+  int32_t GetLayerWidth(TRenderingScene* scene) const;
+  int32_t GetLayerHeight(TRenderingScene* scene) const;
+  // Removes every layer, unlinking the scenes; the content becomes 0 x 0, the scroll
+  // position (0, 0) when asked. Marks the composition without a repaint.
+  void ClearLayers(bool reset_scroll);
+  // Every layer's scene renders again; one repaint.
+  void InvalidateLayers();
+  int32_t LayerCount() const { return int32_t(mLayers.size()); }
+  rCompositeLayer* LayerAt(int32_t index) const;
+  rCompositeLayer* FindByScene(const TRenderingScene* scene) const;
+
+  // Repaints inside an update only mark the composition; EndUpdate repaints once when
+  // anything was marked. A flag, not a counter.
+  void BeginUpdate();
+  void EndUpdate();
+  bool IsUpdating() const { return mUpdating; }
+
+  // ---- scrolling ----
+  int32_t GetScrollX() const { return mScrollX; }
+  int32_t GetScrollY() const { return mScrollY; }
+  // Stores the position unclamped (the next composition clamps it when clamping is on).
+  void SetScroll(int32_t x, int32_t y);
+  // Adds, clamped to 0 .. content less the window.
+  void ScrollBy(int32_t dx, int32_t dy);
+  void ScrollToBottom();
+  // Starts a drag-to-pan from a point inside the window.
+  void BeginPan(int32_t x, int32_t y);
+  bool IsPanning() const { return mPanning; }
+
+  // ---- settings ----
+  void SetBackgroundColor(uint32_t color) { mBackgroundColor = color; }
+  void SetScrollBarColor(uint32_t color) { mScrollBarColor = color; }
+  void SetStopAtBusyLayer(bool on) { mStopAtBusyLayer = on; }
+
+  // Marks the composition and, outside an update, asks the platform to repaint.
+  void Repaint();
+  // Stores the view mode; in view mode the view becomes the layer's position less the
+  // scroll position and the window's size, otherwise the rendered view is zeroed. True
+  // when anything changed.
+  bool UpdateLayerView(rCompositeLayer* layer, bool view_mode);
+  // Ends an update begun by a size change: the content size again, the scroll position
+  // clamped to the new window, the views of direct layers renewed.
+  void UpdateSize(int32_t width, int32_t height);
+
+  // ---- state ----
+  int32_t ContentWidth() const { return mContentWidth; }
+  int32_t ContentHeight() const { return mContentHeight; }
+  uint8_t HoveredPart() const { return mHoveredPart; }
+  // The part held down, as a hovered-part number; PART_NONE when none.
+  uint8_t PressedPart() const;
+  bool InForeground() const { return mInForeground; }
+  // The last composition met a busy layer.
+  bool LayerBusy() const { return mLayerBusy; }
+  bool NeedsComposition() const { return mNeedsComposition; }
+  cBitmap* ComposeBitmap() const { return mComposeBitmap.get(); }
+  const rScrollBarLayout& VerticalBar() const { return mVertical; }
+  const rScrollBarLayout& HorizontalBar() const { return mHorizontal; }
+  bool HasTimer() const;
+
+  // The composition of a paint, without showing it: the layers, then the overlay.
+  void Compose();
+
+  // ---- mouse and ticks, as the window's events call them; results 0 mean the bars took
+  // the mouse ----
+  int32_t MouseDown(int32_t x, int32_t y);
+  int32_t MouseMove(int32_t x, int32_t y);
+  int32_t MouseUp(int32_t x, int32_t y);
+  // The press or pan ends: on release, and whenever the grab of the press is lost.
+  int32_t EndCapture();
+  // delta in pixels (120 a notch); modifiers: Shift, Alt or Ctrl held. True when handled.
+  bool MouseWheel(int32_t delta, bool modifiers);
+  // One tick of the 25 ms timer.
+  void TimerTick();
+
+  // cSceneView
+  int32_t SceneViewWidth() const override { return width(); }
+  int32_t SceneViewHeight() const override { return height(); }
+  void SceneRepaint() override { Repaint(); }
+  QObject* SceneViewObject() override { return this; }
+  void SceneGone(TRenderingScene* scene) override;
+
+  // ---- what subclasses add ----
+  // Records the foreground, repeats a held arrow, tracks the hovered part.
+  virtual void HoverTick(int32_t x, int32_t y, bool& handled);
+  virtual void Tick(bool& handled);
+  virtual void HiddenTick(bool& handled);
+  // Draws over the composed layers: the scroll bars.
+  virtual void DrawOverlay(int32_t width, int32_t height);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+  // The drawing context of the overlay: attached to the composed picture while
+  // DrawOverlay runs (a subclass draws its own overlay with it).
+  cRendererSurface* Renderer() { return mRenderer.get(); }
+  // The views of layers without a render thread, renewed: their scenes render again
+  // where the view changed.
+  void RenewDirectViews();
+
+  uint8_t mBarFlags = BAR_HORIZONTAL | BAR_VERTICAL;
+  uint32_t mBackgroundColor = 0xFFFFFFFFu;
+  uint32_t mScrollBarColor = 0xFFC0C0C0u;
+  uint32_t mShadowColor = 0xFF808080u;
+  int32_t mBarSize = 20;
+  int32_t mScrollStep = 20;
+  bool mClampScrolling = true;
+  bool mHideBarsOutside = false;
+  bool mInvertedBars = false;
+  bool mBarShadow = false;
+  bool mStopAtBusyLayer = true;
+
+private:
+  friend void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width,
+                               int32_t height);
+
+  void MarkComposition() { mNeedsComposition = true; }
+  // Content less the window on each axis, at least 0.
+  int32_t MaxScrollX() const;
+  int32_t MaxScrollY() const;
+  void ClampScroll(int32_t window_width, int32_t window_height);
+  void EnsureTimer();
+  void ComposeLayers();
+  void DrawOverlayGuarded();
+
+  cSurfaceTBitmap mSurface;
+  std::unique_ptr<cRendererSurface> mRenderer;
+  std::vector<std::unique_ptr<rCompositeLayer>> mLayers;
+  tPlatformBitmap mComposeBitmap;
+  bool mNeedsComposition = true;
+  bool mUpdating = false;
+  bool mRepaintMarked = false;
+  int32_t mScrollX = 0, mScrollY = 0;
+  int32_t mContentWidth = 0, mContentHeight = 0;
+  uint8_t mHoveredPart = PART_NONE;
+  QTimer* mTimer = nullptr;  // a child of the canvas
+  // The parts: left, right, horizontal thumb, up, down, vertical thumb.
+  cHitTest mLeft, mRight, mHorizontalThumb, mUp, mDown, mVerticalThumb;
+  cHitTest* mPressed = nullptr;
+  double mVerticalThumbStart = 0, mHorizontalThumbStart = 0;
+  rScrollBarLayout mVertical, mHorizontal;
+  bool mPanning = false;
+  bool mCaptured = false;
+  int32_t mPanStartX = 0, mPanStartY = 0;
+  int32_t mPanScrollX = 0, mPanScrollY = 0;
+  bool mInForeground = false;
+  bool mLayerBusy = false;
+};

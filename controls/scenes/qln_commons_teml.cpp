@@ -1,0 +1,225 @@
+#include "controls/scenes/qln_commons_teml.h"
+
+#include <QWidget>
+
+#include <cstring>
+#include <exception>
+
+#include "controls/jobs/qln_commons_names.h"
+#include "controls/scenes/qln_commons.h"
+#include "framework/core/zef_base64.h"
+#include "framework/core/zef_base_crc.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/core/zef_zlib.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
+
+namespace {
+
+// Visits every token after a structure's start up to its closing token, the first one
+// included: a property written on the start's own line counts like the others. Answers the
+// closing token, or the last token when the document ends before it.
+template <class Visit>
+const rTCToken* walk_structure(const rTCToken* start, const rTCMatch& match, Visit&& visit) {
+  const rTCToken* last = start;
+  for (const rTCToken* token = start->next; token; token = token->next) {
+    if (tblocks_closes(token, &match)) return token;
+    visit(token);
+    last = token;
+  }
+  return last;
+}
+
+bool starts_with_ln(std::string_view name) {
+  return name.size() >= 2 && (name[0] == 'l' || name[0] == 'L') && (name[1] == 'n' || name[1] == 'N');
+}
+
+// ---- embedded pictures ----
+
+// A block of mem_alloc, freed on every path.
+struct rBuffer {
+  void* data = nullptr;
+  rBuffer() = default;
+  rBuffer(const rBuffer&) = delete;
+  rBuffer& operator=(const rBuffer&) = delete;
+  ~rBuffer() { mem_free(data); }
+};
+
+// The properties of a "bitmap" entry; 0 for each one missing.
+struct rBitmapEntry {
+  uint8_t geo = 0;
+  int32_t dx = 0, dy = 0, blsz = 0, bfsz = 0, dtsz = 0;
+  uint32_t crc = 0;
+};
+
+// The first property of the name that is no variable; null when none.
+const rTCProperty* entry_property(const cTCProperties* properties, std::string_view name) {
+  for (const rTCProperty* property = properties->First(); property; property = property->next)
+    if (!property->variable && zodizero_names_same(property->name, name)) return property;
+  return nullptr;
+}
+
+int32_t entry_integer(const cTCProperties* properties, std::string_view name) {
+  int32_t value = 0;
+  tblocks_property_integer(entry_property(properties, name), value);
+  return value;
+}
+
+bool read_bitmap_entry(const rTCToken* entry, cBitmap* bitmap) {
+  const cTCProperties* properties = entry->metadata->properties;
+  if (!properties) return false;
+  rBitmapEntry e;
+  std::string geo;
+  if (tblocks_property_text(entry_property(properties, "geo"), geo)) e.geo = pixel_order_from_name(geo);
+  e.dx = entry_integer(properties, "dx");
+  e.dy = entry_integer(properties, "dy");
+  e.crc = static_cast<uint32_t>(entry_integer(properties, "crc"));
+  e.blsz = entry_integer(properties, "blsz");
+  e.bfsz = entry_integer(properties, "bfsz");
+  e.dtsz = entry_integer(properties, "dtsz");
+  // "DEFAULT" names the platform's order, which a stored picture cannot rely on.
+  if (e.geo < bmf_24RGB || e.geo > bmf_32ABGR) return false;
+  if (e.dx <= 0 || e.dy <= 0 || e.crc == 0 || e.blsz <= 0 || e.bfsz <= 0 || e.dtsz <= 0) return false;
+
+  const rTCToken* raw = entry->next;
+  if (!raw || raw->type != TCT_EMBEDDED || !raw->embedded || raw->embedded->BytesWritten() != e.blsz) return false;
+
+  // Every size the entry claims is checked before memory is taken for it: the picture's,
+  // the pixel data's against the rows of its format, and the decoded block's against what
+  // the text can hold.
+  if (int64_t(e.dx) * e.dy > cnEmbeddedBitmapMaxPixels) return false;
+  const cBitmap shape(e.dx, e.dy, e.geo);
+  if (shape.DataSize() != e.dtsz) return false;
+  if (e.bfsz > base64_decoded_max(e.blsz)) return false;
+
+  rBuffer text, decoded;
+  if (!mem_alloc(text.data, e.blsz) || !mem_alloc(decoded.data, e.blsz)) return false;
+  cWriteFlow* flow = raw->embedded;
+  // Other readers may read the same block: it is left at its start again.
+  const bool read = flow->Seek(0) && flow->Read(text.data, e.blsz);
+  flow->Seek(0);
+  if (!read) return false;
+  if (crc32_update(0xFFFFFFFFu, text.data, e.blsz) != e.crc) return false;
+  int64_t decoded_size = 0;
+  if (!base64_decode(std::string_view(static_cast<const char*>(text.data), size_t(e.blsz)), decoded.data, e.blsz,
+                     decoded_size) ||
+      decoded_size != e.bfsz)
+    return false;
+  rBuffer pixels;
+  int64_t inflated = 0;
+  if (!zlib_decompress(decoded.data, e.bfsz, pixels.data, inflated, e.dtsz) || inflated != e.dtsz) return false;
+
+  if (bitmap->IsOpened() && !bitmap->Close()) return false;
+  if (!bitmap->SetFormat(e.geo) || !bitmap->Allocate(e.dx, e.dy) || bitmap->DataSize() != e.dtsz) return false;
+  std::memcpy(bitmap->Data(), pixels.data, size_t(e.dtsz));
+  return true;
+}
+
+}  // namespace
+
+// ---- string lists ----
+
+void teml_write_strings(cWriteFlow& writer, std::string_view indent, const std::vector<std::string>* list,
+                        std::string_view name) {
+  if (!list || list->empty()) return;
+  const std::string head(indent);
+  writer.WriteLine(head + "~[" + std::string(name) + "]");
+  for (size_t i = 0; i < list->size(); ++i) {
+    const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    writer.WriteLine(head + "  ~<ln" + number + "=" + zodizero_quoted((*list)[i]) + ">");
+  }
+  writer.WriteLine(head + "~]");
+}
+
+bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, std::string_view name) {
+  rTCMatch match;
+  if (!list || !tblocks_structure_match(cursor, name, "", &match)) return false;
+  list->clear();
+  std::string text;
+  cursor = walk_structure(cursor, match, [&](const rTCToken* token) {
+    if (token->type != TCT_PROPERTIES || !token->properties) return;
+    for (const rTCProperty* property = token->properties->First(); property; property = property->next)
+      if (starts_with_ln(property->name) && tblocks_property_text(property, text)) list->push_back(text);
+  });
+  return true;
+}
+
+// ---- window placements ----
+
+void rFormConfig::Init() { *this = rFormConfig(); }
+
+bool rFormConfig::IsUnset() const { return x == -1 && y == -1 && w == -1 && h == -1; }
+
+bool rFormConfig::CaptureFrom(const QWidget* window) {
+  if (!window) return false;
+  const QRect frame = window->frameGeometry();
+  const rFormConfig before = *this;
+  max = window->isMaximized();
+  x = frame.left();
+  y = frame.top();
+  w = frame.width();
+  h = frame.height();
+  cw = window->width();
+  ch = window->height();
+  return x != before.x || y != before.y || w != before.w || h != before.h || max != before.max;
+}
+
+void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
+  if (!window) return;
+  if (max) {
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return;
+  }
+  if (!position_only) window_size_onscreen(window, w, h);
+  window_move_onscreen(window, x, y);
+}
+
+void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {
+  const std::string head(indent);
+  writer.WriteLine(head + (name.empty() ? "~[FormConfig]" : "~[FormConfig@" + std::string(name) + "]"));
+  writer.WriteLine(head + "  ~<max=" + (max ? "yes" : "no") + ">");
+  writer.WriteLine(head + "  ~<x  =" + std::to_string(x) + ">");
+  writer.WriteLine(head + "  ~<y  =" + std::to_string(y) + ">");
+  writer.WriteLine(head + "  ~<w  =" + std::to_string(w) + ">");
+  writer.WriteLine(head + "  ~<h  =" + std::to_string(h) + ">");
+  writer.WriteLine(head + "  ~<cw =" + std::to_string(cw) + ">");
+  writer.WriteLine(head + "  ~<ch =" + std::to_string(ch) + ">");
+  writer.WriteLine(head + "~]");
+}
+
+bool rFormConfig::Read(const rTCToken*& cursor, std::string_view name) {
+  rTCMatch match;
+  if (!tblocks_structure_match(cursor, "FormConfig", name, &match)) return false;
+  cursor = walk_structure(cursor, match, [&](const rTCToken* token) {
+    const rTCProperty* property = nullptr;
+    bool flag = false;
+    if (tblocks_property_find(token, "max", property) && tblocks_property_boolean(property, flag)) max = flag;
+    // The fields are packed: each is read through a local.
+    auto number = [&](std::string_view key, int32_t& field) {
+      int32_t value = 0;
+      if (tblocks_property_find(token, key, property) && tblocks_property_integer(property, value)) field = value;
+    };
+    int32_t fx = x, fy = y, fw = w, fh = h, fcw = cw, fch = ch;
+    number("x", fx);
+    number("y", fy);
+    number("w", fw);
+    number("h", fh);
+    number("cw", fcw);
+    number("ch", fch);
+    x = fx, y = fy, w = fw, h = fh, cw = fcw, ch = fch;
+  });
+  return true;
+}
+
+// ---- embedded pictures ----
+
+bool teml_bitmap_read(const rTCToken* entry, cBitmap* bitmap, std::string_view name) {
+  if (!bitmap || !tblocks_entry_match(entry, tc_meta_kinds(TCM_PROPERTIES), "bitmap", name, nullptr)) return false;
+  try {
+    return read_bitmap_entry(entry, bitmap);
+  } catch (const std::exception&) {
+    return false;
+  }
+}

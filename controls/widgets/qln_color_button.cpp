@@ -1,0 +1,312 @@
+#include "controls/widgets/qln_color_button.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "controls/scenes/qln_commons_ui.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/paint/zef_bitmap_filters.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
+
+void tile_swatch_checker(cRendererSurface* context, void*) {
+  if (context == nullptr) return;
+  cRendererSurface& rs = *context;
+  rs.FillSurface(color_to_rgba_bytes(0xFFFFFFFFu));
+  rs.NoPen();
+  rs.SetSolidFill();
+  rs.SetFillColorRGBA(192, 192, 192, 255);
+  rs.Rectangle(nullptr, 0, 0, 8, 8);
+  rs.Rectangle(nullptr, 8, 8, 16, 16);
+}
+
+namespace {
+
+constexpr double cnCorner = 12;
+
+}  // namespace
+
+TColorButtonScene::TColorButtonScene(TQLNColorButton* button)
+    : mButton(button), mFont(std::make_unique<cFontWinTT>()), mHit(std::make_unique<cHitTest>()) {
+  UpdateFont();
+}
+
+TColorButtonScene::~TColorButtonScene() { StopTimer(); }
+
+void TColorButtonScene::UpdateFont() {
+  mFont->SetFaceName(font_face);
+  mFont->SetSizePt(font_size);
+  mFont->SetStyle(font_style);
+  mCaption.reset();
+  mCaptionChecksum = 0;
+}
+
+void TColorButtonScene::Render(int32_t width, int32_t height) {
+  cRendererSurface& rs = *Renderer();
+  rs.ResetStyles();
+  rs.ResetTransformations(true);
+  uint32_t back = 0xFFFFFFFFu;
+  if (mButton != nullptr) {
+    if (master_color && mButton->parentWidget() != nullptr) {
+      control_background_color(mButton->parentWidget(), back);
+    } else if (!master_color) {
+      const QColor c = mButton->palette().color(QPalette::Button);
+      back = color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+    }
+  }
+  rs.Clear(back);
+  mHit->Clear();
+  rs.SetFont(mFont.get());
+  rs.SetTextColor(0xFFFFFFFFu);
+
+  const double W = width, H = height;
+  const double s = (enabled && pressed) ? 1 : 0;
+  if (4 >= W - 4 || 4 >= H - 4) return;
+  const double x1 = 4 - s, y1 = 4 - s, x2 = W - 4 + s, y2 = H - 4 + s;
+
+  // Everything of a disabled button is drawn lightened, through one layer.
+  if (!enabled) {
+    rs.SetEffect([](cBitmap* b, bool&, void*) { bf_lightness(b, 190, 0, nullptr); }, 10, nullptr);
+  }
+
+  rs.NoPen();
+  rs.SetFillColor(color_rgba(255, 255, 255, 1));
+  rs.RoundedRectangleR(mHit.get(), 4, 4, W - 4, H - 4, cnCorner);
+
+  if (enabled && focused) {
+    rs.SetFillColor(color_rgba(255, 255, 255, 1));
+    rs.SetShadowFromFill(1);
+    cGradientLinearY ramp(0, 100);
+    ramp.AddStopRGBA(0, 255, 251, 152, 255);
+    ramp.AddStopRGBA(1, 178, 34, 34, 255);
+    rs.SetShadowGradient(&ramp);
+    rs.SetZoomShadow(1.0);
+    rs.SetShadowEffect(SHADOW_BLUR);
+    rs.SetShadowBlur(2.5);
+    rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    rs.NoShadow();
+  }
+
+  if (show_alpha) {
+    rs.NoPen();
+    rs.SetFillPattern(16, 16, tile_swatch_checker, nullptr);
+    rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    rs.ResetFillPattern(true);
+  }
+
+  rs.SetSolidLine();
+  rs.SetLineColor(0xFF000000u);
+  rs.SetLineWidth(1.5);
+  if (gradient) {
+    gradient->SetFill(rs);
+  } else {
+    uint8_t r, g, b, a;
+    color_split_rgba(color, r, g, b, a);
+    rs.SetSolidFill();
+    rs.SetFillColorRGBA(r, g, b, show_alpha ? a : 255);
+  }
+  rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+  if (gradient) gradient->Unset(rs);
+
+  cGradientLinearY gloss(0, 100);
+  gloss.SetTieTo(true);
+  gloss.SetFitTo(true);
+  gloss.AddStopARGB(0, 0xFFFFFFFFu);
+  gloss.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
+  gloss.AddStopARGB(1, color_rgba(105, 105, 105, 200));
+  rs.SetFillGradient(&gloss);
+  rs.SetCompositionMode(COMPOSITION_SCREEN);
+  rs.NoPen();
+  rs.Ellipse(nullptr, W / 2, 2 * H / 5, ((W - 8) - 9) / 2 + s, ((H - 8) - 9) / 2 + s);
+  rs.SetCompositionMode(COMPOSITION_ALPHA);
+  rs.ResetFillGradient();
+  rs.SetSolidFill();
+
+  if (W - 18 > 10) DrawCaption(rs, width, height);
+  if (!enabled) rs.ClearEffect();
+}
+
+void TColorButtonScene::DrawCaption(cRendererSurface& rs, int32_t width, int32_t height) {
+  rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  rs.RestorePen();
+  rs.ResetShadow();
+  rs.SetZoomShadow(1.0);
+  rs.SetShadowEffect(SHADOW_BLUR);
+  rs.SetShadowBlur(5.0);
+  if (enabled && (hovered || pressed)) {
+    rs.SetShadowColor(0xFFFF0000u);
+    rs.SetTextColor(0xFFFFFF00u);
+  } else {
+    rs.SetShadowColorRGBA(0, 0, 50, 200);
+    rs.SetTextColor(0xFFFFFFFFu);
+  }
+  const double cx = width / 2, cy = height / 2 - 1;
+  const double text_width = rs.TextWidth(caption);
+  const double room = width - 28.0;
+  if (text_width > room && text_width > 0) {
+    const double f = room / text_width;
+    rs.Translate(-cx, -cy);
+    rs.Scale(f, f);
+    rs.Translate(cx, cy);
+  }
+  script_text_prepare(caption, mFont.get(), mCaption, mCaptionChecksum, mLocale, mEncoding, "en", "US", "");
+  if (mCaption) rs.DrawScriptText(mCaption.get(), nullptr, cx, cy);
+  rs.ResetTransformations(true);
+}
+
+void TColorButtonScene::Tick() {
+  if (!hovered || mButton == nullptr) return;
+  const QPoint at = mButton->mapFromGlobal(QCursor::pos());
+  const bool inside = mHit->Begin(at.x(), at.y(), nullptr) != 0;
+  mHit->End(false);
+  if (!inside) {
+    hovered = false;
+    Invalidate(true, 0, 0);
+  }
+}
+
+// ---- the control ----
+
+TQLNColorButton::TQLNColorButton(QWidget* parent) : TQLNCustomControl(parent) {
+  resize(160, 40);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  mScene = std::make_unique<TColorButtonScene>(this);
+  SetScene(mScene.get());
+  mScene->StartTimer(80);
+}
+
+TQLNColorButton::~TQLNColorButton() {
+  mScene->StopTimer();
+  SetScene(nullptr);
+}
+
+void TQLNColorButton::Redraw() { mScene->Invalidate(true, 0, 0); }
+
+void TQLNColorButton::SetMasterColor(bool on) {
+  mScene->master_color = on;
+  Redraw();
+}
+
+void TQLNColorButton::SetButtonText(const std::string& text) {
+  mScene->caption = text;
+  Redraw();
+}
+
+void TQLNColorButton::SetButtonColor(uint32_t argb) {
+  mScene->color = argb;
+  mScene->gradient.reset();
+  Redraw();
+}
+
+void TQLNColorButton::SetButtonAlpha(bool on) {
+  mScene->show_alpha = on;
+  Redraw();
+}
+
+void TQLNColorButton::SetFontFace(const std::string& face) {
+  mScene->font_face = face;
+  mScene->UpdateFont();
+  Redraw();
+}
+
+void TQLNColorButton::SetFontSize(double points) {
+  mScene->font_size = points;
+  mScene->UpdateFont();
+  Redraw();
+}
+
+void TQLNColorButton::SetFontStyle(uint8_t style) {
+  mScene->font_style = style;
+  mScene->UpdateFont();
+  Redraw();
+}
+
+void TQLNColorButton::SetEnabled(bool on) {
+  mScene->enabled = on;
+  Redraw();
+}
+
+void TQLNColorButton::SetGradient(const cGradientFill* gradient) {
+  mScene->gradient.reset(gradient != nullptr ? gradient->Clone() : nullptr);
+  Redraw();
+}
+
+bool TQLNColorButton::UpdateHover(int32_t x, int32_t y) {
+  cHitTest& hit = mScene->Hit();
+  const bool now = hit.Begin(x, y, nullptr) != 0;
+  hit.End(false);
+  if (now == mScene->hovered) return false;
+  mScene->hovered = now;
+  Redraw();
+  return true;
+}
+
+void TQLNColorButton::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  UpdateHover(at.x(), at.y());
+}
+
+void TQLNColorButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && !OnRClick) return;
+  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+  setFocus(Qt::MouseFocusReason);
+  const QPoint at = event->position().toPoint();
+  UpdateHover(at.x(), at.y());
+  if (mScene->hovered) {
+    mScene->pressed = true;
+    Redraw();
+    // Qt's implicit grab plays the mouse capture until the release.
+  }
+}
+
+void TQLNColorButton::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = event->button();
+  if (button != Qt::LeftButton && button != Qt::RightButton) return;
+  const QPoint at = event->position().toPoint();
+  UpdateHover(at.x(), at.y());
+  const bool fire = mScene->hovered && mScene->enabled;
+  EndPress();
+  if (!fire) return;
+  if (button == Qt::LeftButton && OnClick) OnClick(this);
+  if (button == Qt::RightButton && OnRClick) OnRClick(this);
+}
+
+// Two quick clicks arrive as two clicks.
+void TQLNColorButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TQLNColorButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (mScene->enabled && OnClick) OnClick(this);
+    return;
+  }
+  TQLNCustomControl::keyPressEvent(event);
+}
+
+void TQLNColorButton::focusInEvent(QFocusEvent* event) {
+  mScene->focused = true;
+  Redraw();
+  TQLNCustomControl::focusInEvent(event);
+}
+
+void TQLNColorButton::focusOutEvent(QFocusEvent* event) {
+  mScene->focused = false;
+  Redraw();
+  TQLNCustomControl::focusOutEvent(event);
+}
+
+void TQLNColorButton::EndPress() {
+  if (!mScene->pressed) return;
+  mScene->pressed = false;
+  Redraw();
+}
+
+bool TQLNColorButton::event(QEvent* event) {
+  if (event->type() == QEvent::UngrabMouse) EndPress();
+  return TQLNCustomControl::event(event);
+}

@@ -1,0 +1,383 @@
+#include "controls/widgets/qln_menus.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QVariant>
+#include <cmath>
+
+#include "controls/scenes/qln_bitmap.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_scene.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/paint/zef_bitmap_filters.h"
+#include "framework/render/paint/zef_renderer_files.h"
+#include "framework/render/text/zef_font.h"
+
+// ---- images ----
+
+cMenuImages::cMenuImages() = default;
+cMenuImages::~cMenuImages() = default;
+
+rMenuImage* cMenuImages::Add(int32_t id, const std::string& file_name, uint8_t variant) {
+  auto item = std::make_unique<rMenuImage>();
+  item->id = id;
+  item->file_name = file_name;
+  item->variant = variant;
+  mItems.push_back(std::move(item));
+  return mItems.back().get();
+}
+
+rMenuImage* cMenuImages::Get(int32_t id, uint8_t variant) {
+  rMenuImage* found = nullptr;
+  for (const auto& item : mItems)
+    if (item->id == id && item->variant == variant) {
+      found = item.get();
+      break;
+    }
+  if (found == nullptr)
+    for (const auto& item : mItems)
+      if (item->id == id) {
+        found = item.get();
+        break;
+      }
+  if (found == nullptr) return nullptr;
+  if (!found->image) found->image = image_load_file(found->file_name);
+  return found->image ? found : nullptr;
+}
+
+// ---- buffers ----
+
+rCanvasBuffer* cCanvasBuffer::FindBySize(double width, double height) {
+  for (const auto& item : mItems)
+    if (item->width == width && item->height == height) return item.get();
+  return nullptr;
+}
+
+rCanvasBuffer* cCanvasBuffer::Add(std::unique_ptr<cBitmap, rBitmapRelease> bitmap, double width, double height) {
+  auto item = std::make_unique<rCanvasBuffer>();
+  item->bitmap = std::move(bitmap);
+  item->width = width;
+  item->height = height;
+  mItems.push_back(std::move(item));
+  return mItems.back().get();
+}
+
+// ---- the painter ----
+
+namespace {
+// Each shape of a disabled item is lightened before it is blended in.
+constexpr int32_t kDisabledLightness = 190;
+
+void lighten_effect(cRendererSurface& rs) {
+  rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bf_lightness(bitmap, kDisabledLightness, 0, nullptr); }, 5,
+               nullptr);
+}
+
+int32_t image_number(int32_t image_index) { return int16_t(uint16_t(uint32_t(image_index) & 0xFFFFu)); }
+}  // namespace
+
+void menu_item_size(double text_width, double text_height, bool has_images, int32_t& width, int32_t& height) {
+  // Left margin 8, image column 23, gap 10, right margin 20.
+  width = int32_t(std::lround(text_width)) + 61;
+  height = int32_t(std::lround(text_height)) + 14;
+  if (has_images && height < 25) height = 25;
+}
+
+cCustomDraw::cCustomDraw(cMenuImages* images)
+    : mImages(images),
+      mSurface(std::make_unique<cSurfaceTBitmap>()),
+      mRenderer(std::make_unique<cRendererSurface>()),
+      mFont(std::make_unique<cFontWinTT>()) {
+  mFont->SetFaceName("Arial");
+  mFont->SetStyle(0);
+  mFont->SetHeight(15);
+}
+
+cCustomDraw::~cCustomDraw() {
+  mRenderer->Detach();
+  mRenderer.reset();
+  mSurface.reset();
+}
+
+void cCustomDraw::ClearBuffers() {
+  mRenderer->Detach();
+  mSurface = std::make_unique<cSurfaceTBitmap>();
+  mBuffers.Clear();
+}
+
+void cCustomDraw::ResetColors() {
+  mSelection.reset();
+  mGloss.reset();
+}
+
+cBitmap* cCustomDraw::GetBuffer(int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return nullptr;
+  if (rCanvasBuffer* found = mBuffers.FindBySize(width, height)) return found->bitmap.get();
+  auto bitmap = platform_bitmap_create(px32BGRA, width, height);
+  if (!bitmap) return nullptr;
+  return mBuffers.Add(std::move(bitmap), width, height)->bitmap.get();
+}
+
+cBitmap* cCustomDraw::BeginDraw(int32_t width, int32_t height, cRendererSurface*& renderer) {
+  renderer = nullptr;
+  cBitmap* buffer = GetBuffer(width, height);
+  if (buffer == nullptr || !mSurface->Bind(buffer, true) || !mRenderer->Attach(mSurface.get())) return nullptr;
+  renderer = mRenderer.get();
+  return buffer;
+}
+
+void cCustomDraw::MeasureMenuItem(const rMenuItemInfo& item, int32_t& width, int32_t& height) {
+  cRendererSurface* rs = nullptr;
+  if (BeginDraw(10, 10, rs) == nullptr) return;
+  rs->SetFont(mFont.get());
+  rs->SetKerning(true);
+  rRectD box{};
+  rs->TextExtent(item.caption, box);
+  rs->Detach();
+  menu_item_size(box.x2 - box.x1, box.y2 - box.y1, mImages != nullptr, width, height);
+}
+
+void cCustomDraw::DrawSelection(double x1, double y1, double x2, double y2) {
+  cRendererSurface& rs = *mRenderer;
+  if (!mSelection) {
+    mSelection = std::make_unique<cGradientLinearY>(0, 100);
+    mSelection->AddStopARGB(0, gUIColorHighlight1);
+    mSelection->AddStopARGB(1, gUIColorHighlight2);
+  }
+  rs.NoPen();
+  rs.SetFillGradient(mSelection.get());
+  rs.Rectangle(nullptr, x1, y1, x2, y2);
+  if (!mGloss) {
+    mGloss = std::make_unique<cGradientLinearY>(0, 100);
+    mGloss->AddStopARGB(0, 0xF0FFFFFFu);
+    mGloss->AddStopARGB(0.2, 0xDCFFFFFFu);
+    mGloss->AddStopARGB(1, 0xC8696969u);
+  }
+  rs.SetFillGradient(mGloss.get());
+  rs.SetCompositionMode(COMPOSITION_SCREEN);
+  rs.SetOpacity(0.9);
+  rs.Rectangle(nullptr, x1, y1, x2, y1 + (y2 - y1) / 2);
+  rs.SetCompositionMode(COMPOSITION_ALPHA);
+  rs.SetOpacity(1);
+  // The context must not keep a gradient that ResetColors frees.
+  rs.ResetFillGradient();
+  rs.RestorePen();
+}
+
+cBitmap* cCustomDraw::DrawMenuItem(const rMenuItemInfo& item, uint32_t background, bool selected, int32_t width,
+                                   int32_t height, QPainter* painter, int32_t x, int32_t y) {
+  cRendererSurface* r = nullptr;
+  cBitmap* buffer = BeginDraw(width, height, r);
+  if (buffer == nullptr) return nullptr;
+  cRendererSurface& rs = *r;
+  const double w = width, h = height;
+  if (selected) {
+    DrawSelection(0, 0, w, h);
+  } else {
+    rs.Clear(background);
+  }
+  if (!item.enabled) lighten_effect(rs);
+  if (mImages != nullptr) {
+    const int32_t number = image_number(item.image_index);
+    last_image_id = number;
+    last_image_variant = item.is_default ? 1 : 0;
+    if (rMenuImage* image = mImages->Get(number, item.is_default ? 1 : 0)) {
+      if (number == cnMenuImageCheck && !item.checked) {
+        rs.SetLineColor(0xFF808080u);
+        rs.SetLineWidth(0.5);
+        rs.NoFill();
+        rs.Circle(nullptr, 19.5, h / 2, 4);
+        rs.RestoreFill();
+      } else if (cBitmap* bitmap = image->image->Bitmap(0)) {
+        rs.SetImageFilter(3);
+        rs.DrawBitmapXYWH(bitmap, 8, (h - 23) / 2, 23, 23, false, nullptr);
+      }
+    }
+  }
+  mFont->SetStyle(item.is_default ? 1 : 0);
+  rs.SetFont(mFont.get());
+  rs.SetKerning(true);
+  rs.SetTextColor(0xFF000000u);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_CENTER);
+  rs.DrawText(item.caption, nullptr, 41, height / 2);
+  rs.ClearEffect();
+  rs.Detach();
+  mFont->SetStyle(0);
+  if (painter != nullptr) bitmap_paint(*painter, x, y, buffer);
+  return buffer;
+}
+
+cBitmap* cCustomDraw::DrawImage(int32_t image_index, bool disabled, int32_t width, int32_t height,
+                                const cBitmap* background) {
+  cBitmap* buffer = GetBuffer(width, height);
+  if (buffer == nullptr) return nullptr;
+  // Blended over what the item shows there.
+  if (background != nullptr && background->Width() == width && background->Height() == height &&
+      background->PixelGeometry()->pixel_format == buffer->PixelGeometry()->pixel_format) {
+    for (int32_t row = 0; row < height; ++row)
+      std::copy_n(background->Data() + int64_t(row) * background->Stride(), int64_t(width) * 4,
+                  buffer->Data() + int64_t(row) * buffer->Stride());
+  } else {
+    bitmap_fill(buffer, 0);
+  }
+  cRendererSurface* r = nullptr;
+  if (BeginDraw(width, height, r) == nullptr) return nullptr;
+  cRendererSurface& rs = *r;
+  if (mImages != nullptr) {
+    const int32_t number = image_number(image_index);
+    last_image_id = number;
+    last_image_variant = 0;
+    if (rMenuImage* image = mImages->Get(number, 0)) {
+      if (disabled) lighten_effect(rs);
+      if (cBitmap* bitmap = image->image->Bitmap(0)) {
+        rs.SetImageFilter(3);
+        rs.DrawBitmapXYWH(bitmap, 0, 0, width, height, false, nullptr);
+      }
+      rs.ClearEffect();
+    }
+  }
+  rs.Detach();
+  return buffer;
+}
+
+// ---- Qt menus and icons ----
+
+namespace {
+constexpr const char* kImageProperty = "zefMenuImage";
+
+// The item an option describes: its caption without the shortcut column, its action for the
+// default flag.
+rMenuItemInfo item_of(const QStyleOptionMenuItem& option, const QWidget* widget) {
+  rMenuItemInfo item;
+  item.caption = option.text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString();
+  item.checked = option.checked;
+  item.enabled = (option.state & QStyle::State_Enabled) != 0;
+  if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+    const QAction* action = menu->actionAt(option.rect.center());
+    if (action != nullptr) {
+      item.image_index = menu_action_image(action);
+      item.is_default = action == menu->defaultAction();
+    }
+  }
+  return item;
+}
+
+class cMenuStyle : public QProxyStyle {
+public:
+  cMenuStyle(cCustomDraw* painter, QStyle* base) : QProxyStyle(base), mPainter(painter) {}
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuItem || item == nullptr || item->menuItemType == QStyleOptionMenuItem::Separator)
+      return QProxyStyle::sizeFromContents(type, option, size, widget);
+    rMenuItemInfo info = item_of(*item, nullptr);
+    int32_t w = size.width(), h = size.height();
+    mPainter->MeasureMenuItem(info, w, h);
+    return {w, h};
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || item == nullptr || item->menuItemType == QStyleOptionMenuItem::Separator) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QColor back = item->palette.color(QPalette::Window);
+    const uint32_t background = color_rgb(uint8_t(back.red()), uint8_t(back.green()), uint8_t(back.blue()));
+    // A buffer that cannot be had leaves the item blank, as the platform would.
+    mPainter->DrawMenuItem(item_of(*item, widget), background, (item->state & State_Selected) != 0,
+                           item->rect.width(), item->rect.height(), painter, item->rect.x(), item->rect.y());
+  }
+
+private:
+  cCustomDraw* mPainter;
+};
+
+class cMenuIconEngine : public QIconEngine {
+public:
+  cMenuIconEngine(cCustomDraw* painter, int32_t index) : mPainter(painter), mIndex(index) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    cBitmap* b = mPainter->DrawImage(mIndex, mode == QIcon::Disabled, rect.width(), rect.height());
+    if (b == nullptr) return;
+    const QImage image(b->Data(), b->Width(), b->Height(), qsizetype(b->Stride()),
+                       QImage::Format_ARGB32_Premultiplied);
+    painter->drawImage(rect.topLeft(), image);
+  }
+  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex); }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    painter.end();
+    return QPixmap::fromImage(image);
+  }
+
+private:
+  cCustomDraw* mPainter;
+  int32_t mIndex;
+};
+}  // namespace
+
+void menu_action_set_image(QAction* action, int32_t image_index) {
+  if (action != nullptr) action->setProperty(kImageProperty, image_index);
+}
+
+int32_t menu_action_image(const QAction* action) {
+  if (action == nullptr) return -1;
+  const QVariant v = action->property(kImageProperty);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+QStyle* menu_style_create(cCustomDraw* painter, QStyle* base) { return new cMenuStyle(painter, base); }
+
+QIcon menu_icon(cCustomDraw* painter, int32_t image_index) { return QIcon(new cMenuIconEngine(painter, image_index)); }
+
+// ---- key names ----
+
+rVirtualKey* cVirtualKeys::Add(const std::string& name, int32_t code) {
+  mItems.push_back(std::make_unique<rVirtualKey>(rVirtualKey{name, code}));
+  return mItems.back().get();
+}
+
+rVirtualKey* cVirtualKeys::FindByCode(int32_t code) {
+  for (const auto& item : mItems)
+    if (item->code == code) return item.get();
+  return nullptr;
+}
+
+rHotKey* cHotKeys::Add(const rHotKey& key) {
+  mItems.push_back(std::make_unique<rHotKey>(key));
+  return mItems.back().get();
+}
+
+rHotKey* cHotKeys::FindById(int32_t id) {
+  for (const auto& item : mItems)
+    if (item->id == id) return item.get();
+  return nullptr;
+}
+
+void cHotKeys::Describe(const rHotKey& key, const std::string& key_name, std::string& text) {
+  text.clear();
+  const auto add = [&text](bool on, const char* name) {
+    if (!on) return;
+    text += name;
+    text += '+';
+  };
+  add(key.alt != 0, "Alt");
+  add(key.ctrl != 0, "Ctrl");
+  add(key.shift != 0, "Shift");
+  add(key.win_key != 0, "WinKey");
+  text += key_name;
+}

@@ -1,0 +1,132 @@
+// The tiles of the composer's start screen (shown while the canvas holds no composition):
+// the tile list with the logo's measurements and the gradients the canvas paints them with.
+// The main program fills the list once at start; the canvas lays the tiles out, draws them
+// and runs the clicked tile's action.
+//
+//   cStartEntries entries;
+//   rMainStartTiles tiles = start_entries_add_main(entries);
+//   entries.LayoutTile(tiles.captureWindow, 6, 3);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "controls/jobs/qln_notify.h"
+#include "framework/core/zef_base_array.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/core/zef_base_text.h"
+
+class cBitmap;
+class cComplexText;
+class cGradient;
+class cHitTest;
+class cImageSVG;
+class cPath;
+
+enum : uint8_t {
+  START_TILE_BITMAP = 1,  // an icon from a picture file
+  START_TILE_SVG = 2,     // a vector icon (tools designer)
+};
+
+// A rectangle by its corner and size.
+struct rStartRect {
+  double left;
+  double top;
+  double width;
+  double height;
+};
+
+struct rStartTile {
+  rStartTile* next;
+  double x, y, width, height;  // on the canvas; the canvas moves x when it centres a row
+  uint8_t kind;                // START_TILE_*
+  uint8_t variant;             // 2 for bitmap tiles, 1 for vector tiles
+  cHitTest* hitTest;           // made by the canvas; owned
+  cComplexText* captionLayout; // made by the canvas; owned
+  rItemText caption;           // ZodiZero mark-up
+  rItemText hint;
+  rItemText third;             // a vector tile's second text
+  tNotifyEvent* onClick;       // owned; null for none
+  bool laidOut;                // set by LayoutTile
+  double marginX, marginY;
+  rStartRect iconRect;
+  rStartRect captionRect;
+  cBitmap* bitmap;  // kind 1: the icon (one reference held), null when it could not be loaded
+  cImageSVG* svg;   // kind 2: the icon, owned, null when it could not be loaded
+};
+
+class cStartEntries : public cObjectArray {
+public:
+  static constexpr int kGradients = 6;
+
+  cStartEntries();
+  // Finalizes every tile, then frees the gradients.
+  ~cStartEntries() override;
+
+  rStartTile* Tile(int32_t index) const { return static_cast<rStartTile*>(Item(index)); }
+  rStartTile* FirstTile() const { return static_cast<rStartTile*>(First()); }
+
+  // Appends a bitmap tile; the icon is loaded at once (embedded files first, then disk) and
+  // may be missing: the tile is added all the same. Null only when memory is short.
+  rStartTile* AddEntry(std::string_view caption, std::string_view hint, std::string_view icon_file, double x,
+                       double y, double width, double height, tNotifyEvent on_click);
+  // Appends a vector tile without caption or action: first text as its hint, second as its
+  // third text, the icon read as SVG (and may be missing).
+  rStartTile* AddSvgEntry(std::string_view first_text, std::string_view svg_file, std::string_view second_text,
+                          double x, double y, double width, double height);
+
+  // Measures the logo from the boxes of its three paths.
+  void SetLogoPaths(const cPath& path1, const cPath& path2, const cPath& path3);
+  bool LogoMeasured() const { return mLogoMeasured; }
+  double LogoLeft() const { return mLogoLeft; }
+  double LogoTop() const { return mLogoTop; }
+  const rRectD& LogoPathBox(int index) const { return mBoxes.at(static_cast<size_t>(index)); }  // 0..2
+  const rRectD& LogoBox() const { return mLogoBox; }
+
+  // Computes the tile's margins, icon and caption rectangles for a tile split into rows, of
+  // which the top icon_rows hold the icon, and marks it laid out. False (tile unchanged)
+  // for a null tile or rows not above 0.
+  bool LayoutTile(rStartTile* tile, int32_t rows, int32_t icon_rows);
+
+  // Gradients 0..5, made by the canvas on first use; the list owns what it is given.
+  cGradient* Gradient(int index) const { return mGradients.at(static_cast<size_t>(index)); }
+  void SetGradient(int index, cGradient* gradient);
+
+  rStartTile* hovered = nullptr;  // kept by the canvas
+  rStartTile* pressed = nullptr;
+
+protected:
+  void FinalizeItems(void* first, int32_t count) override;
+  // Tiles own their objects; a copy would share them.
+  bool CopyItems(const void*, void*, int32_t) override { return false; }
+
+private:
+  rStartTile* NewTile(uint8_t kind, std::string_view caption, std::string_view hint, std::string_view third,
+                      double x, double y, double width, double height);
+
+  bool mLogoMeasured = false;
+  double mLogoLeft = 0;
+  double mLogoTop = 0;
+  std::array<rRectD, 3> mBoxes{};
+  rRectD mLogoBox{};
+  std::array<cGradient*, kGradients> mGradients{};
+};
+
+// The tiles the main program adds at start, one reference per action: the canvas tells the
+// clicked tile by these. A member is null only when memory was short.
+struct rMainStartTiles {
+  rStartTile* captureWindow;
+  rStartTile* captureObject;
+  rStartTile* captureTransparent;
+  rStartTile* captureDesktop;
+  rStartTile* captureAllDesktops;
+  rStartTile* addImage;
+  rStartTile* toolsDesigner;
+  rStartTile* captureKey;
+  rStartTile* onCapture;
+};
+
+// Adds the main program's nine tiles, in their order, with their icons from the embedded
+// files; no hints and no actions.
+rMainStartTiles start_entries_add_main(cStartEntries& entries);

@@ -1,0 +1,289 @@
+// The composition operations of zef_composition.h: the table of the 28 operations in the
+// renderer's numbering, one pixel at a time, and the blenders that AGG's
+// pixfmt_custom_blend_rgba calls per pixel with the operation number (mode - 1).
+//
+//   uint8_t* pixel = row + 4 * x;  // px32BGRA, pre-multiplied
+//   composition_blend_pixel(COMPOSITION_MULTIPLY, px32BGRA, pixel, 255, 128, 0, 255, 255);
+//
+//   agg::rendering_buffer rows(pixels, width, height, stride);
+//   pixfmt_compose_bgra32 pixels_composed(rows);
+//   pixels_composed.comp_op(composition_operation(COMPOSITION_SCREEN));
+//   agg::renderer_base<pixfmt_compose_bgra32> base(pixels_composed);
+//
+// Twenty-two operations are AGG's own (its 24 listed ones less two, and the MINUS it
+// leaves out of its table). Written here: CONTRAST, INVERT and INVERT_RGB, which AGG 2.6
+// keeps only under "#if 0", after those formulas; and SRC_ATOP, COLOR_BURN and SOFT_LIGHT,
+// whose AGG 2.6 versions give wrong colours (SRC_ATOP mixes the green channel into blue;
+// COLOR_BURN turns a white pixel black under a black source instead of keeping it white;
+// SOFT_LIGHT is right only over opaque pixels).
+//
+// An operation number of 28 or more changes nothing, as does coverage 0 (AGG's operations
+// leave the pixel at coverage 0; CONTRAST is kept from moving it).
+//
+// Include it from .cpp files only: it brings in AGG's pixel-format headers.
+#pragma once
+
+#include <agg_basics.h>
+#include <agg_color_rgba.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rendering_buffer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/render/context/zef_composition.h"
+
+namespace zef_compose {
+
+using value_type = agg::int8u;
+using color_type = agg::rgba8;
+
+// One operation: a pre-multiplied colour composed into a pre-multiplied pixel.
+using tOperation = void (*)(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                            agg::cover_type cover);
+
+// Dca' = Sca.Da + Dca.(1 - Sa); Da' = Da.
+template <class Order>
+struct src_atop : agg::blender_base<color_type, Order> {
+  using base = agg::blender_base<color_type, Order>;
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    const agg::rgba s = base::get(r, g, b, a, cover);
+    agg::rgba d = base::get(p);
+    const double s1a = 1 - s.a;
+    d.r = s.r * d.a + d.r * s1a;
+    d.g = s.g * d.a + d.g * s1a;
+    d.b = s.b * d.a + d.b * s1a;
+    base::set(p, d);
+  }
+};
+
+// With m = Dca / Da:
+//   Sca = 0 and Dca = Da: Dca' = Sa.Da + Dca.(1 - Sa)
+//   Sca = 0:              Dca' = Dca.(1 - Sa)
+//   otherwise:            Dca' = Sa.Da.(1 - min(1, (1 - m).Sa / Sca)) + Sca.(1 - Da) + Dca.(1 - Sa)
+// Da' = Sa + Da - Sa.Da
+template <class Order>
+struct color_burn : agg::blender_base<color_type, Order> {
+  using base = agg::blender_base<color_type, Order>;
+  static AGG_INLINE double calc(double dca, double sca, double da, double sa, double sada, double d1a,
+                                double s1a) {
+    if (sca > 0) return sada * (1 - std::min(1.0, (1 - dca / da) * sa / sca)) + sca * d1a + dca * s1a;
+    if (dca >= da) return sada + dca * s1a;
+    return dca * s1a;
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    const agg::rgba s = base::get(r, g, b, a, cover);
+    if (s.a <= 0) return;
+    agg::rgba d = base::get(p);
+    if (d.a <= 0) {
+      base::set(p, s);
+      return;
+    }
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a;
+    d.r = calc(d.r, s.r, d.a, s.a, sada, d1a, s1a);
+    d.g = calc(d.g, s.g, d.a, s.a, sada, d1a, s1a);
+    d.b = calc(d.b, s.b, d.a, s.a, sada, d1a, s1a);
+    d.a += s.a - sada;
+    base::set(p, agg::clip(d));
+  }
+};
+
+// The soft-light blend B of the straight colours, m = Dca / Da and c = Sca / Sa:
+//   2c <= 1:           B = m - (1 - 2c).m.(1 - m)
+//   2c > 1, 4m <= 1:   B = m + (2c - 1).(((16m - 12).m + 4).m - m)
+//   otherwise:         B = m + (2c - 1).(sqrt(m) - m)
+// Dca' = Sa.Da.B + Sca.(1 - Da) + Dca.(1 - Sa); Da' = Sa + Da - Sa.Da
+template <class Order>
+struct soft_light : agg::blender_base<color_type, Order> {
+  using base = agg::blender_base<color_type, Order>;
+  // m = Dca / Da and c = Sca / Sa come as products with the reciprocals, worked out once a
+  // pixel.
+  static AGG_INLINE double calc(double dca, double sca, double inv_da, double inv_sa, double sada, double d1a,
+                                double s1a) {
+    const double m = dca * inv_da;
+    const double c = sca * inv_sa;
+    double blend;
+    if (2 * c <= 1) {
+      blend = m - (1 - 2 * c) * m * (1 - m);
+    } else if (4 * m <= 1) {
+      blend = m + (2 * c - 1) * (((16 * m - 12) * m + 4) * m - m);
+    } else {
+      blend = m + (2 * c - 1) * (std::sqrt(m) - m);
+    }
+    return sada * blend + sca * d1a + dca * s1a;
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    const agg::rgba s = base::get(r, g, b, a, cover);
+    if (s.a <= 0) return;
+    agg::rgba d = base::get(p);
+    if (d.a <= 0) {
+      base::set(p, s);
+      return;
+    }
+    const double sada = s.a * d.a, s1a = 1 - s.a, d1a = 1 - d.a, inv_da = 1 / d.a, inv_sa = 1 / s.a;
+    d.r = calc(d.r, s.r, inv_da, inv_sa, sada, d1a, s1a);
+    d.g = calc(d.g, s.g, inv_da, inv_sa, sada, d1a, s1a);
+    d.b = calc(d.b, s.b, inv_da, inv_sa, sada, d1a, s1a);
+    d.a += s.a - sada;
+    base::set(p, agg::clip(d));
+  }
+};
+
+// The source scaled by a coverage below full, as the integer operations below take it.
+AGG_INLINE int cover_scaled(int value, agg::cover_type cover) { return (value * cover + 255) >> 8; }
+
+// Pushes each colour channel away from or towards half the pixel's alpha, by how far the
+// source lies above or below half its own alpha: Dca' = (Dca - Da/2).(2.(Sca - Sa/2) + 1)
+// + Da/2, kept within 0..Da. Da' = Da.
+template <class Order>
+struct contrast {
+  static AGG_INLINE int channel(int dc, int d2a, int sc, int s2a, int da) {
+    const int value = (((dc - d2a) * ((sc - s2a) * 2 + 255)) >> 8) + d2a;
+    return std::clamp(value, 0, da);
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    if (cover == agg::cover_none) return;  // the formula would still move the pixel a little
+    int sr = r, sg = g, sb = b, sa = a;
+    if (cover < agg::cover_full) {
+      sr = cover_scaled(sr, cover);
+      sg = cover_scaled(sg, cover);
+      sb = cover_scaled(sb, cover);
+      sa = cover_scaled(sa, cover);
+    }
+    const int da = p[Order::A];
+    const int d2a = da >> 1;
+    const int s2a = sa >> 1;
+    p[Order::R] = value_type(channel(p[Order::R], d2a, sr, s2a, da));
+    p[Order::G] = value_type(channel(p[Order::G], d2a, sg, s2a, da));
+    p[Order::B] = value_type(channel(p[Order::B], d2a, sb, s2a, da));
+  }
+};
+
+// Dca' = (Da - Dca).w + Dca.(1 - Sa), with the weight w = Sa (INVERT) or Sca (INVERT_RGB);
+// Da' = Sa + Da - Sa.Da.
+template <class Order, bool PerChannel>
+struct invert_by {
+  static AGG_INLINE value_type channel(int dc, int da, int weight, int s1a) {
+    const int value = (((da - dc) * weight + 255) >> 8) + ((dc * s1a + 255) >> 8);
+    return value_type(std::clamp(value, 0, 255));
+  }
+  static AGG_INLINE void blend_pix(value_type* p, value_type r, value_type g, value_type b, value_type a,
+                                   agg::cover_type cover) {
+    int sr = r, sg = g, sb = b, sa = a;
+    if (PerChannel) {
+      if (cover < agg::cover_full) {
+        sr = cover_scaled(sr, cover);
+        sg = cover_scaled(sg, cover);
+        sb = cover_scaled(sb, cover);
+        sa = cover_scaled(sa, cover);
+      }
+    } else {
+      sa = cover_scaled(sa, cover);
+      sr = sg = sb = sa;
+    }
+    if (sa == 0) return;
+    const int da = p[Order::A];
+    const int s1a = 255 - sa;
+    p[Order::R] = channel(p[Order::R], da, sr, s1a);
+    p[Order::G] = channel(p[Order::G], da, sg, s1a);
+    p[Order::B] = channel(p[Order::B], da, sb, s1a);
+    p[Order::A] = value_type(sa + da - ((sa * da + 255) >> 8));
+  }
+};
+
+// The 28 operations in the renderer's numbering (mode n is entry n - 1), and after them
+// one that changes nothing, which every other operation number selects.
+template <class Order>
+struct operations {
+  static AGG_INLINE tOperation of(unsigned op) { return table[op < cnCompositionOperations ? op : cnCompositionOperations]; }
+
+  static constexpr tOperation table[cnCompositionOperations + 1] = {
+      agg::comp_op_rgba_clear<color_type, Order>::blend_pix,        // CLEAR
+      agg::comp_op_rgba_src<color_type, Order>::blend_pix,          // SRC
+      agg::comp_op_rgba_dst<color_type, Order>::blend_pix,          // DST
+      agg::comp_op_rgba_src_over<color_type, Order>::blend_pix,     // SRC_OVER
+      agg::comp_op_rgba_dst_over<color_type, Order>::blend_pix,     // DST_OVER
+      agg::comp_op_rgba_src_in<color_type, Order>::blend_pix,       // SRC_IN
+      agg::comp_op_rgba_dst_in<color_type, Order>::blend_pix,       // DST_IN
+      agg::comp_op_rgba_src_out<color_type, Order>::blend_pix,      // SRC_OUT
+      agg::comp_op_rgba_dst_out<color_type, Order>::blend_pix,      // DST_OUT
+      src_atop<Order>::blend_pix,                                   // SRC_ATOP
+      agg::comp_op_rgba_dst_atop<color_type, Order>::blend_pix,     // DST_ATOP
+      agg::comp_op_rgba_xor<color_type, Order>::blend_pix,          // XOR
+      agg::comp_op_rgba_plus<color_type, Order>::blend_pix,         // PLUS
+      agg::comp_op_rgba_minus<color_type, Order>::blend_pix,        // MINUS
+      agg::comp_op_rgba_multiply<color_type, Order>::blend_pix,     // MULTIPLY
+      agg::comp_op_rgba_screen<color_type, Order>::blend_pix,       // SCREEN
+      agg::comp_op_rgba_overlay<color_type, Order>::blend_pix,      // OVERLAY
+      agg::comp_op_rgba_darken<color_type, Order>::blend_pix,       // DARKEN
+      agg::comp_op_rgba_lighten<color_type, Order>::blend_pix,      // LIGHTEN
+      agg::comp_op_rgba_color_dodge<color_type, Order>::blend_pix,  // COLOR_DODGE
+      color_burn<Order>::blend_pix,                                 // COLOR_BURN
+      agg::comp_op_rgba_hard_light<color_type, Order>::blend_pix,   // HARD_LIGHT
+      soft_light<Order>::blend_pix,                                 // SOFT_LIGHT
+      agg::comp_op_rgba_difference<color_type, Order>::blend_pix,   // DIFFERENCE
+      agg::comp_op_rgba_exclusion<color_type, Order>::blend_pix,    // EXCLUSION
+      contrast<Order>::blend_pix,                                   // CONTRAST
+      invert_by<Order, false>::blend_pix,                           // INVERT
+      invert_by<Order, true>::blend_pix,                            // INVERT_RGB
+      agg::comp_op_rgba_dst<color_type, Order>::blend_pix,          // any other: nothing
+  };
+};
+
+}  // namespace zef_compose
+
+// The blender of pixfmt_custom_blend_rgba: takes a straight colour, pre-multiplies it and
+// composes it with operation op (mode - 1), as AGG's comp_op_adaptor_rgba does with AGG's
+// own table.
+template <class Order>
+struct rCompositionBlender {
+  using color_type = agg::rgba8;
+  using order_type = Order;
+  using value_type = color_type::value_type;
+  using calc_type = color_type::calc_type;
+  using long_type = color_type::long_type;
+
+  static AGG_INLINE void blend_pix(unsigned op, value_type* p, value_type r, value_type g, value_type b,
+                                   value_type a, agg::cover_type cover) {
+    zef_compose::operations<Order>::of(op)(p, color_type::multiply(r, a), color_type::multiply(g, a),
+                                           color_type::multiply(b, a), a, cover);
+  }
+};
+
+// The same, with the colour first multiplied by the pixel's own alpha (AGG's
+// comp_op_adaptor_clip_to_dst_rgba): nothing is added where the pixel is transparent. The
+// image tint of the bitmap pipeline composes this way.
+template <class Order>
+struct rCompositionBlenderClipToDst {
+  using color_type = agg::rgba8;
+  using order_type = Order;
+  using value_type = color_type::value_type;
+  using calc_type = color_type::calc_type;
+  using long_type = color_type::long_type;
+
+  static AGG_INLINE void blend_pix(unsigned op, value_type* p, value_type r, value_type g, value_type b,
+                                   value_type a, agg::cover_type cover) {
+    r = color_type::multiply(r, a);
+    g = color_type::multiply(g, a);
+    b = color_type::multiply(b, a);
+    const value_type da = p[Order::A];
+    zef_compose::operations<Order>::of(op)(p, color_type::multiply(r, da), color_type::multiply(g, da),
+                                           color_type::multiply(b, da), color_type::multiply(a, da), cover);
+  }
+};
+
+// The compositing pixel formats of the four 32-bit layouts.
+using pixfmt_compose_rgba32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_rgba>, agg::rendering_buffer>;
+using pixfmt_compose_bgra32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_bgra>, agg::rendering_buffer>;
+using pixfmt_compose_argb32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_argb>, agg::rendering_buffer>;
+using pixfmt_compose_abgr32 = agg::pixfmt_custom_blend_rgba<rCompositionBlender<agg::order_abgr>, agg::rendering_buffer>;
+
+// Composes the straight colour r, g, b, a with the coverage into one pre-multiplied pixel
+// of a 32-bit format (px32RGBA, px32BGRA, px32ARGB or px32ABGR, which place the channels).
+// Nothing happens for a mode outside 1..28, another format, a null pixel or coverage 0.
+void composition_blend_pixel(uint8_t mode, uint8_t format, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b,
+                             uint8_t a, uint8_t cover);

@@ -1,0 +1,191 @@
+#include "framework/render/context/zef_hittest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "framework/core/zef_base_memory.h"
+#include "framework/render/geometry/zef_transformations.h"
+
+namespace {
+
+constexpr int64_t cnInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t cnInt32Min = std::numeric_limits<int32_t>::min();
+
+// The value rounded to the nearest integer, halves to even; false when that is no int32
+// (or the value is not a number).
+bool round_to_int32(double value, int64_t& result) {
+  const double r = std::nearbyint(value);
+  if (!(r >= double(cnInt32Min) && r <= double(cnInt32Max))) return false;
+  result = int64_t(r);
+  return true;
+}
+
+}  // namespace
+
+// ---- rCoverageMask ----
+
+rCoverageMask::~rCoverageMask() { mem_free(mStorage); }
+
+void rCoverageMask::Clear() {
+  mem_free(mStorage);
+  mAllocatedWidth = 0;
+  mAllocatedHeight = 0;
+  mX1 = mY1 = mX2 = mY2 = 0;
+  mFresh = true;
+  mValid = false;
+}
+
+bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill) {
+  if (x1 >= x2 || y1 >= y2) return false;
+  const bool fresh = mFresh || !mValid;
+  const int32_t nx1 = fresh ? x1 : std::min(x1, mX1);
+  const int32_t ny1 = fresh ? y1 : std::min(y1, mY1);
+  const int32_t nx2 = fresh ? x2 : std::max(x2, mX2);
+  const int32_t ny2 = fresh ? y2 : std::max(y2, mY2);
+  if (!fresh && nx1 == mX1 && ny1 == mY1 && nx2 == mX2 && ny2 == mY2) return true;
+  // Sizes in 64 bits: a span of two int32 ends may not fit one, and AGG takes the pitch as
+  // an int.
+  const int64_t width = int64_t(nx2) - nx1;
+  const int64_t height = int64_t(ny2) - ny1;
+  if (width > cnInt32Max || height > cnInt32Max) return false;
+  uint8_t* storage = nullptr;
+  if (!mem_alloc(storage, width * height)) {
+    Clear();
+    return false;
+  }
+  if (fresh) {
+    std::memset(storage, fill, size_t(width * height));
+  } else {
+    // The old coverage moves to its place in the new area; the rest of it is 0.
+    std::memset(storage, 0, size_t(width * height));
+    const int64_t old_width = int64_t(mX2) - mX1;
+    for (int64_t y = 0; y < int64_t(mY2) - mY1; ++y) {
+      std::memcpy(storage + (y + mY1 - ny1) * width + (mX1 - nx1), mStorage + y * mAllocatedWidth, size_t(old_width));
+    }
+  }
+  mem_free(mStorage);
+  mStorage = storage;
+  mAllocatedWidth = int32_t(width);
+  mAllocatedHeight = int32_t(height);
+  mX1 = nx1;
+  mY1 = ny1;
+  mX2 = nx2;
+  mY2 = ny2;
+  mFresh = false;
+  mValid = true;
+  return true;
+}
+
+// ---- cHitTest ----
+
+void cHitTest::Clear() {
+  mMask.Clear();
+  mBox = rRectI{};
+  mOriginX = 0;
+  mOriginY = 0;
+  mEmpty = true;
+}
+
+void cHitTest::SetTolerance(double tx, double ty) {
+  mTolX = tx > 0 ? tx : 0;
+  mTolY = ty > 0 ? ty : 0;
+  // A tolerance wider than any mask is as good as the widest.
+  int64_t rounded = 0;
+  mTolXi = round_to_int32(mTolX, rounded) ? int32_t(rounded) : int32_t(cnInt32Max);
+  mTolYi = round_to_int32(mTolY, rounded) ? int32_t(rounded) : int32_t(cnInt32Max);
+}
+
+uint8_t cHitTest::HitAtF(double x, double y) const {
+  if (!mMask.IsValid()) return 0;
+  int64_t px = 0, py = 0;
+  if (!round_to_int32(x, px) || !round_to_int32(y, py)) return 0;
+  // The box comes first: a point outside it misses whatever the tolerance.
+  if (px < mBox.x1 || px > mBox.x2 || py < mBox.y1 || py > mBox.y2) return 0;
+  const int64_t cx = px + mOriginX - mMask.X1();
+  const int64_t cy = py + mOriginY - mMask.Y1();
+  const int64_t col1 = std::max<int64_t>(cx - mTolXi, 0);
+  const int64_t col2 = std::min<int64_t>(cx + mTolXi, int64_t(mMask.Width()) - 1);
+  const int64_t row1 = std::max<int64_t>(cy - mTolYi, 0);
+  const int64_t row2 = std::min<int64_t>(cy + mTolYi, int64_t(mMask.Height()) - 1);
+  const uint8_t* pixels = mMask.Pixels();
+  for (int64_t row = row1; row <= row2; ++row) {
+    const uint8_t* line = pixels + row * mMask.Pitch();
+    for (int64_t col = col1; col <= col2; ++col) {
+      if (line[col] >= mThreshold) return line[col];
+    }
+  }
+  return 0;
+}
+
+void cHitTest::MapPoint(const cTransformations* transformations, double& x, double& y) const {
+  if (transformations) transformations->InverseTransform(x, y, true);
+}
+
+uint8_t cHitTest::BeginF(const cTransformations* transformations, double x, double y) {
+  double mx = x, my = y;
+  MapPoint(transformations, mx, my);
+  mStartX = mx;
+  mStartY = my;
+  mDx = 0;
+  mDy = 0;
+  const uint8_t hit = HitAtF(x, y);
+  if (hit != 0) mActive = true;
+  return hit;
+}
+
+void cHitTest::DragToF(const cTransformations* transformations, double x, double y) {
+  MapPoint(transformations, x, y);
+  mDx = x - mStartX;
+  mDy = y - mStartY;
+}
+
+void cHitTest::End(bool commit) {
+  mActive = false;
+  if (commit) {
+    mOffsetX += mDx;
+    mOffsetY += mDy;
+  }
+  mDx = 0;
+  mDy = 0;
+}
+
+bool cHitTest::RecordBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t fill, const rRectI& device_clip,
+                         int32_t origin_x, int32_t origin_y) {
+  if (x1 >= x2 || y1 >= y2) return false;
+  // In drawing coordinates, which must stay int32.
+  const int64_t bx1 = int64_t(x1) - origin_x, by1 = int64_t(y1) - origin_y;
+  const int64_t bx2 = int64_t(x2) - origin_x, by2 = int64_t(y2) - origin_y;
+  if (std::min({bx1, by1}) < cnInt32Min || std::max({bx2, by2}) > cnInt32Max) return false;
+  rRectI box{int32_t(by1), int32_t(bx1), int32_t(bx2), int32_t(by2)};
+  if (!mEmpty) {
+    box.x1 = std::min(box.x1, mBox.x1);
+    box.y1 = std::min(box.y1, mBox.y1);
+    box.x2 = std::max(box.x2, mBox.x2);
+    box.y2 = std::max(box.y2, mBox.y2);
+  }
+  if (!mMask.Grow(std::max(x1, device_clip.x1), std::max(y1, device_clip.y1), std::min(x2, device_clip.x2),
+                  std::min(y2, device_clip.y2), fill)) {
+    return false;
+  }
+  mBox = box;
+  mOriginX = origin_x;
+  mOriginY = origin_y;
+  mEmpty = false;
+  return true;
+}
+
+void cHitTest::ClipToLayer(const uint8_t* clip, int32_t width, int32_t height, int32_t pitch) {
+  if (!clip || !mMask.IsValid()) return;
+  const int32_t x1 = std::max(mMask.X1(), 0), x2 = std::min(mMask.X2(), width);
+  const int32_t y1 = std::max(mMask.Y1(), 0), y2 = std::min(mMask.Y2(), height);
+  uint8_t* pixels = mMask.Pixels();
+  for (int32_t y = y1; y < y2; ++y) {
+    const uint8_t* clip_row = clip + int64_t(y) * pitch;
+    uint8_t* mask_row = pixels + (int64_t(y) - mMask.Y1()) * mMask.Pitch();
+    for (int32_t x = x1; x < x2; ++x) {
+      if (clip_row[x] == 0) mask_row[x - mMask.X1()] = 0;
+    }
+  }
+}

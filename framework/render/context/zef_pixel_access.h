@@ -1,0 +1,87 @@
+// Pixel accessors: AGG pixel formats behind one virtual interface, so that the renderer's
+// pipelines are compiled once for every surface format. cPixelAccess has the members AGG's
+// renderer_base expects of a pixel format, so agg::renderer_base<cPixelAccess> draws
+// through whichever accessor a surface answers; the call per span is virtual, the pixel
+// loops inside are AGG's own.
+//
+//   agg::renderer_base<cPixelAccess> base(*surface.Accessor(ACCESSOR_PLAIN));
+//
+// rGray8Pixels is AGG's gray8 pixel format over an 8-bit buffer of ours (a hit test's
+// coverage mask, the clip mask).
+//
+// Include it from .cpp files only: it brings in AGG's pixel-format headers.
+#pragma once
+
+#include <agg_basics.h>
+#include <agg_color_rgba.h>
+#include <agg_pixfmt_gray.h>
+#include <agg_rendering_buffer.h>
+
+#include <cstdint>
+
+#include "framework/render/context/zef_hittest.h"
+
+class cPixelAccess {
+public:
+  using color_type = agg::rgba8;
+  using value_type = color_type::value_type;
+  using calc_type = color_type::calc_type;
+  using row_data = agg::rendering_buffer::row_data;
+
+  virtual ~cPixelAccess() = default;
+  cPixelAccess(const cPixelAccess&) = delete;
+  cPixelAccess& operator=(const cPixelAccess&) = delete;
+
+  // The ePixelFormat of the pixels, and whether colours are blended pre-multiplied.
+  virtual uint8_t PixelFormat() const = 0;
+  virtual bool IsPremultiplied() const = 0;
+  // The compositing accessors (2 and 3) compose with the operation of an eCompositionMode
+  // (zef_composition.h), SRC_OVER at first; a mode outside 1..28 makes them change
+  // nothing. The other accessors blend by alpha and ignore it, answering ALPHA (0).
+  virtual void SetCompositionMode(uint8_t) {}
+  virtual uint8_t CompositionMode() const { return 0; }
+
+  virtual unsigned width() const = 0;
+  virtual unsigned height() const = 0;
+  virtual int stride() const = 0;
+  virtual agg::int8u* row_ptr(int y) = 0;
+  virtual row_data row(int y) const = 0;
+  virtual agg::int8u* pix_ptr(int x, int y) = 0;
+
+  virtual color_type pixel(int x, int y) const = 0;
+  virtual void copy_pixel(int x, int y, const color_type& c) = 0;
+  virtual void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) = 0;
+  virtual void copy_hline(int x, int y, unsigned len, const color_type& c) = 0;
+  virtual void copy_vline(int x, int y, unsigned len, const color_type& c) = 0;
+  virtual void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) = 0;
+  virtual void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) = 0;
+  virtual void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) = 0;
+  virtual void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) = 0;
+  virtual void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) = 0;
+  virtual void copy_color_vspan(int x, int y, unsigned len, const color_type* colors) = 0;
+  virtual void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                                 agg::int8u cover) = 0;
+  virtual void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                                 agg::int8u cover) = 0;
+
+protected:
+  cPixelAccess() = default;
+};
+
+// AGG's gray8 pixel format over width x height bytes, rows pitch bytes apart.
+class rGray8Pixels {
+public:
+  rGray8Pixels(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch)
+      : mRows(pixels, unsigned(width), unsigned(height), pitch), mFormat(mRows) {}
+  // Over a hit test's coverage mask, which must be valid (RecordBox answered true): pixel
+  // (0, 0) is the mask's corner (X1, Y1).
+  explicit rGray8Pixels(rCoverageMask& mask) : rGray8Pixels(mask.Pixels(), mask.Width(), mask.Height(), mask.Pitch()) {}
+  rGray8Pixels(const rGray8Pixels&) = delete;
+  rGray8Pixels& operator=(const rGray8Pixels&) = delete;
+
+  agg::pixfmt_gray8& Format() { return mFormat; }
+
+private:
+  agg::rendering_buffer mRows;
+  agg::pixfmt_gray8 mFormat;
+};

@@ -1,0 +1,455 @@
+// The AGG side of bitmap drawing: what the context keeps for drawing images (the RGBA copy
+// of the bitmap being drawn, the filter kernel of the image filter, the pattern canvas and
+// the context that renders it), the image tint span converter, the image filter table and
+// the nearest and bilinear span generators.
+//
+// Include it from .cpp files only: it brings in AGG.
+#pragma once
+
+#include <agg_color_rgba.h>
+#include <agg_image_filters.h>
+#include <agg_rendering_buffer.h>
+#include <agg_span_allocator.h>
+#include <agg_span_interpolator_linear.h>
+#include <agg_trans_affine.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "framework/render/context/zef_composition_agg.h"
+#include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_agg_extensions.h"
+#include "framework/render/geometry/zef_transformations.h"
+
+class cRendererSurface;
+
+// Computes the kernel of an eImageFilter, normalised; a value outside the table computes
+// the bilinear kernel.
+void image_filter_lut_compute(agg::image_filter_lut& lut, uint8_t filter);
+
+// The image tint: after the image span generator, each pixel is composed (as the pixel
+// being drawn on) with the tint colour, opaque, by the operation of a composition mode
+// taken with the pixel's own alpha; then, for a tint colour below alpha 255, every channel
+// becomes value x alpha shr 8. A mode outside 1..28 (DST among them) composes nothing.
+class rImageTintSpan {
+public:
+  void Init(uint8_t mode, const rPaintColor& color) {
+    mOperation = composition_operation(mode);
+    if (mOperation == composition_operation(COMPOSITION_DST)) mOperation = cnCompositionOperations;
+    mColor = color;
+  }
+  // Nothing to do: no operation and an opaque colour.
+  bool Idle() const { return mOperation >= cnCompositionOperations && mColor.a == 255; }
+
+  void prepare() {}
+  void generate(agg::rgba8* span, int, int, unsigned len) {
+    if (mOperation < cnCompositionOperations) {
+      for (unsigned i = 0; i < len; ++i) {
+        rCompositionBlenderClipToDst<agg::order_rgba>::blend_pix(mOperation, &span[i].r, mColor.r, mColor.g, mColor.b,
+                                                                 255, agg::cover_full);
+      }
+    }
+    if (mColor.a < 255) {
+      const unsigned a = mColor.a;
+      for (unsigned i = 0; i < len; ++i) {
+        span[i].r = agg::int8u(span[i].r * a >> 8);
+        span[i].g = agg::int8u(span[i].g * a >> 8);
+        span[i].b = agg::int8u(span[i].b * a >> 8);
+        span[i].a = agg::int8u(span[i].a * a >> 8);
+      }
+    }
+  }
+
+private:
+  unsigned mOperation = cnCompositionOperations;
+  rPaintColor mColor{};
+};
+
+// The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device
+// to source, with offsets added before (a hit mask's corner) and after: the inverse of
+// the perspective from the rectangle onto the quadrilateral.
+struct rPerspectiveInverse {
+  // m[row][column] of the 3 x 3 matrix on (x, y, 1).
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double dx = 0, dy = 0;  // added before
+  double ox = 0, oy = 0;  // added after
+
+  // False when no such mapping exists.
+  bool Init(const double quad[8], double width, double height) {
+    rTransformEntry forward;
+    forward.Reset(TRANSFORM_PERSPECTIVE);
+    if (!forward.SetPerspective(quad, 0, 0, width, height)) return false;
+    const rPerspectiveMatrix& f = forward.perspective;
+    const double a[3][3] = {{f.sx, f.shx, f.tx}, {f.shy, f.sy, f.ty}, {f.w0, f.w1, f.w2}};
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return false;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        // The cofactor of (c, r), over the determinant.
+        const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+        m[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+      }
+    }
+    return true;
+  }
+  void transform(double* x, double* y) const {
+    const double px = *x + dx, py = *y + dy;
+    const double w = m[2][0] * px + m[2][1] * py + m[2][2];
+    *x = (m[0][0] * px + m[0][1] * py + m[0][2]) / w + ox;
+    *y = (m[1][0] * px + m[1][1] * py + m[1][2]) / w + oy;
+  }
+};
+
+// AGG's per-pixel-transform interpolator (span_interpolator_trans) with saturating
+// rounding: a perspective maps points near its horizon to any size.
+template <class Transformer>
+class rPointInterpolator {
+public:
+  using trans_type = Transformer;
+  enum subpixel_scale_e { subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift };
+
+  explicit rPointInterpolator(const Transformer& transformer) : mTransformer(&transformer) {}
+  const Transformer& transformer() const { return *mTransformer; }
+  void begin(double x, double y, unsigned) {
+    mX = x;
+    mY = y;
+    Place();
+  }
+  void operator++() {
+    mX += 1.0;
+    Place();
+  }
+  void coordinates(int* x, int* y) const {
+    *x = mIx;
+    *y = mIy;
+  }
+
+private:
+  void Place() {
+    double x = mX, y = mY;
+    mTransformer->transform(&x, &y);
+    mIx = round_to_int(x * double(int(subpixel_scale)));
+    mIy = round_to_int(y * double(int(subpixel_scale)));
+  }
+
+  const Transformer* mTransformer;
+  double mX = 0, mY = 0;
+  int mIx = 0, mIy = 0;
+};
+
+// The source columns of the spans of an image span generator under AGG's linear
+// interpolator, for spans that keep to one source row (no vertical shear): per pixel the
+// column and the fraction (in all four 16-bit lanes), and the range [First(), End()) of
+// pixels whose columns lie inside. Built by stepping a copy of the interpolator, so the
+// columns are the interpolator's own; kept for the next span with the same start and
+// length while x does not move with y (no horizontal shear either), as for every row of
+// a scaled image.
+template <class Interpolator>
+class rImageColumns {
+public:
+  static constexpr bool cnUsable = std::is_same_v<Interpolator, agg::span_interpolator_linear<agg::trans_affine>>;
+
+  // Whether the spans of the interpolator keep to one source row.
+  static bool OnOneRow(const Interpolator& interpolator) { return interpolator.transformer().shy == 0.0; }
+
+  // The table for the span that `start` has begun at x, of len pixels: the source x less
+  // `offset` (in subpixels) gives column and fraction, inside are the columns 0 .. limit - 1.
+  // False when the columns inside are not one range.
+  bool Prepare(const Interpolator& start, int x, unsigned len, int offset, int limit) {
+    const bool keep = start.transformer().shx == 0.0;
+    if (keep && mValid && mX == x && mLength == len) return true;
+    mValid = false;
+    if (mColumns.size() < len) {
+      mColumns.resize(len);
+      mFractions.resize(len);
+    }
+    Interpolator step = start;
+    unsigned first = len, end = len, inside = 0;
+    for (unsigned i = 0; i < len; ++i, ++step) {
+      int xh, yh;
+      step.coordinates(&xh, &yh);
+      xh -= offset;
+      const int column = xh >> agg::image_subpixel_shift;
+      mColumns[i] = column;
+      mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
+      if (column >= 0 && column < limit) {
+        if (inside == 0) first = i;
+        end = i + 1;
+        ++inside;
+      }
+    }
+    if (inside != end - first) return false;
+    mFirst = inside ? first : len;
+    mEnd = inside ? end : len;
+    mValid = keep;
+    mX = x;
+    mLength = len;
+    return true;
+  }
+
+  const int32_t* Columns() const { return mColumns.data(); }
+  const uint64_t* Fractions() const { return mFractions.data(); }
+  unsigned First() const { return mFirst; }
+  unsigned End() const { return mEnd; }
+
+private:
+  std::vector<int32_t> mColumns;
+  std::vector<uint64_t> mFractions;
+  unsigned mFirst = 0;
+  unsigned mEnd = 0;
+  bool mValid = false;
+  int mX = 0;
+  unsigned mLength = 0;
+};
+
+// The nearest pixel as AGG's span_image_filter_rgba_nn over a clipping accessor with a
+// transparent background gives it, the columns of a span on one source row from the
+// table.
+template <class Interpolator>
+class rSpanImageNearest {
+public:
+  using color_type = agg::rgba8;
+  rSpanImageNearest(const agg::rendering_buffer& rows, Interpolator& interpolator)
+      : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+    }
+    for (; len; --len, ++span, ++mInterpolator) {
+      int xh, yh;
+      mInterpolator.coordinates(&xh, &yh);
+      const int xl = xh >> agg::image_subpixel_shift, yl = yh >> agg::image_subpixel_shift;
+      if (xl >= 0 && yl >= 0 && xl < mWidth && yl < mHeight) {
+        std::memcpy(static_cast<void*>(span), mRows.row_ptr(yl) + 4 * size_t(xl), 4);
+      } else {
+        *span = agg::rgba8(0, 0, 0, 0);
+      }
+    }
+  }
+
+private:
+  // False (nothing done) when the table cannot be built.
+  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
+    int xh, yh;
+    mInterpolator.coordinates(&xh, &yh);
+    const int yl = yh >> agg::image_subpixel_shift;
+    if (yl < 0 || yl >= mHeight) {
+      std::memset(static_cast<void*>(span), 0, size_t(len) * 4);
+      return true;
+    }
+    if (!mTable.Prepare(mInterpolator, x, len, 0, mWidth)) return false;
+    const agg::int8u* row = mRows.row_ptr(yl);
+    const int32_t* columns = mTable.Columns();
+    const unsigned first = mTable.First(), end = mTable.End();
+    std::memset(static_cast<void*>(span), 0, size_t(first) * 4);
+    for (unsigned i = first; i < end; ++i) std::memcpy(static_cast<void*>(span + i), row + 4 * size_t(columns[i]), 4);
+    std::memset(static_cast<void*>(span + end), 0, size_t(len - end) * 4);
+    return true;
+  }
+
+  const agg::rendering_buffer& mRows;
+  Interpolator& mInterpolator;
+  int mWidth;
+  int mHeight;
+  rImageColumns<Interpolator> mTable;
+};
+
+// Bilinear filtering as AGG's span_image_filter_rgba_bilinear over a clipping accessor
+// with a transparent background gives it, to the same bytes (the same sums), but reading
+// the rows straight where all four taps lie inside the source. A span on one source row
+// pair takes its columns and their weights from the table and filters two pixels per
+// step.
+template <class Interpolator>
+class rSpanImageBilinear {
+public:
+  using color_type = agg::rgba8;
+  rSpanImageBilinear(const agg::rendering_buffer& rows, Interpolator& interpolator)
+      : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    mInterpolator.begin(x + 0.5, y + 0.5, len);
+    if constexpr (rImageColumns<Interpolator>::cnUsable) {
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+    }
+    GeneratePoints(span, len);
+  }
+
+private:
+  static constexpr int cnShift = agg::image_subpixel_shift;
+  static constexpr int cnScale = agg::image_subpixel_scale;
+  static constexpr unsigned cnMask = agg::image_subpixel_mask;
+
+  // Pixel by pixel through the interpolator.
+  void GeneratePoints(agg::rgba8* span, unsigned len) {
+    const int stride = mRows.stride();
+    for (; len; --len, ++span, ++mInterpolator) {
+      int xh, yh;
+      mInterpolator.coordinates(&xh, &yh);
+      xh -= cnScale / 2;
+      yh -= cnScale / 2;
+      const int xl = xh >> cnShift, yl = yh >> cnShift;
+      const unsigned fx = unsigned(xh) & cnMask, fy = unsigned(yh) & cnMask;
+      if (xl >= 0 && yl >= 0 && xl < mWidth - 1 && yl < mHeight - 1) {
+        const agg::int8u* p0 = mRows.row_ptr(yl) + 4 * xl;
+        Inside(span, p0, p0 + stride, fx, fy);
+      } else {
+        Border(span, xl, yl, fx, fy);
+      }
+    }
+  }
+
+  // The span on the row pair of its first pixel, the columns from the table; false
+  // (nothing done) when that pair is not inside the source or the table cannot be built.
+  bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
+    int xh, yh;
+    mInterpolator.coordinates(&xh, &yh);
+    yh -= cnScale / 2;
+    const int yl = yh >> cnShift;
+    if (yl < 0 || yl >= mHeight - 1) return false;
+    if (!mTable.Prepare(mInterpolator, x, len, cnScale / 2, mWidth - 1)) return false;
+    const unsigned fy = unsigned(yh) & cnMask;
+    const agg::int8u* row0 = mRows.row_ptr(yl);
+    const agg::int8u* row1 = row0 + mRows.stride();
+    const int32_t* columns = mTable.Columns();
+    const uint64_t* fractions = mTable.Fractions();
+    // Locals: the span's stores might otherwise alias the table's members.
+    const unsigned first = mTable.First(), end = mTable.End();
+    for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
+    unsigned i = first;
+#if defined(__SSE2__)
+    const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
+    const __m128i wy1 = _mm_set1_epi16(short(fy));
+    for (; i + 2 <= end; i += 2) {
+      const __m128i pixels = InsidePair(row0 + 4 * size_t(columns[i]), row0 + 4 * size_t(columns[i + 1]),
+                                        row1 + 4 * size_t(columns[i]), row1 + 4 * size_t(columns[i + 1]),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i)), wy0, wy1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(span + i), _mm_packus_epi16(pixels, pixels));
+    }
+#endif
+    for (; i < end; ++i) {
+      const size_t at = 4 * size_t(columns[i]);
+      Inside(span + i, row0 + at, row1 + at, Fraction(fractions[i]), fy);
+    }
+    for (i = end; i < len; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
+    return true;
+  }
+
+  static unsigned Fraction(uint64_t lanes) { return unsigned(lanes & 0xffff); }
+
+  // All four taps inside: p0 the top left, p1 the bottom left.
+  static void Inside(agg::rgba8* span, const agg::int8u* p0, const agg::int8u* p1, unsigned fx, unsigned fy) {
+#if defined(__SSE2__)
+    const __m128i pixels =
+        InsidePair(p0, p0, p1, p1, _mm_set1_epi16(short(fx)), _mm_set1_epi16(short(cnScale - int(fy))),
+                   _mm_set1_epi16(short(fy)));
+    const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
+    std::memcpy(static_cast<void*>(span), &pixel, 4);
+#else
+    const unsigned w00 = (cnScale - fx) * (cnScale - fy), w01 = fx * (cnScale - fy), w10 = (cnScale - fx) * fy,
+                   w11 = fx * fy;
+    agg::int8u bytes[4];
+    for (int c = 0; c < 4; ++c) {
+      bytes[c] = agg::int8u((0x8000 + p0[c] * w00 + p0[4 + c] * w01 + p1[c] * w10 + p1[4 + c] * w11) >> 16);
+    }
+    std::memcpy(static_cast<void*>(span), bytes, 4);
+#endif
+  }
+
+#if defined(__SSE2__)
+  // Two pixels in 16-bit lanes: a0/a1 the top left taps of the first/second, b0/b1 the
+  // bottom left ones, fx the fractions (four lanes each), wy0/wy1 the row weights. The
+  // rows are mixed first (each sum below 2^16), then the columns in two halves of 8 bits,
+  // so that with AGG's rounding (sum + 2^15) >> 16 every intermediate stays below 2^16:
+  // with v = 256 h + l, (256 (h0 w0 + h1 w1) + l0 w0 + l1 w1 + 2^15) >> 16
+  // = ((h0 w0 + h1 w1) + ((l0 w0 + l1 w1) >> 8) + 128) >> 8.
+  static __m128i InsidePair(const agg::int8u* a0, const agg::int8u* a1, const agg::int8u* b0, const agg::int8u* b1,
+                            __m128i fx, __m128i wy0, __m128i wy1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a0)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a1)));
+    const __m128i bottom = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b0)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b1)));
+    // Left taps of both pixels in the low halves of top and bottom, right taps in the high.
+    const __m128i left = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), wy0),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), wy1));
+    const __m128i right = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), wy0),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), wy1));
+    const __m128i wx0 = _mm_sub_epi16(_mm_set1_epi16(cnScale), fx);
+    const __m128i low = _mm_set1_epi16(0xff);
+    const __m128i high_sum = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(left, 8), wx0),
+                                           _mm_mullo_epi16(_mm_srli_epi16(right, 8), fx));
+    const __m128i low_sum = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(left, low), wx0),
+                                          _mm_mullo_epi16(_mm_and_si128(right, low), fx));
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(high_sum, _mm_srli_epi16(low_sum, 8)), _mm_set1_epi16(cnScale / 2)), 8);
+  }
+#endif
+
+  // A column with a tap outside, on a row pair inside: the taps inside only.
+  void BorderColumn(agg::rgba8* span, const agg::int8u* row0, const agg::int8u* row1, int xl, unsigned fx,
+                    unsigned fy) const {
+    const unsigned weights[4] = {(cnScale - fx) * (cnScale - fy), fx * (cnScale - fy), (cnScale - fx) * fy, fx * fy};
+    unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
+    for (int t = 0; t < 4; ++t) {
+      const int tx = xl + (t & 1);
+      if (tx < 0 || tx >= mWidth) continue;  // transparent
+      const agg::int8u* p = (t >> 1 ? row1 : row0) + 4 * size_t(tx);
+      for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
+    }
+    Store(span, acc);
+  }
+
+  // Any point with a tap outside: the taps inside only.
+  void Border(agg::rgba8* span, int xl, int yl, unsigned fx, unsigned fy) const {
+    const unsigned weights[4] = {(cnScale - fx) * (cnScale - fy), fx * (cnScale - fy), (cnScale - fx) * fy, fx * fy};
+    unsigned acc[4] = {0x8000, 0x8000, 0x8000, 0x8000};
+    for (int t = 0; t < 4; ++t) {
+      const int tx = xl + (t & 1), ty = yl + (t >> 1);
+      if (tx < 0 || ty < 0 || tx >= mWidth || ty >= mHeight) continue;  // transparent
+      const agg::int8u* p = mRows.row_ptr(ty) + 4 * size_t(tx);
+      for (int c = 0; c < 4; ++c) acc[c] += p[c] * weights[t];
+    }
+    Store(span, acc);
+  }
+
+  static void Store(agg::rgba8* span, const unsigned acc[4]) {
+    span->r = agg::int8u(acc[0] >> 16);
+    span->g = agg::int8u(acc[1] >> 16);
+    span->b = agg::int8u(acc[2] >> 16);
+    span->a = agg::int8u(acc[3] >> 16);
+  }
+
+  const agg::rendering_buffer& mRows;
+  Interpolator& mInterpolator;
+  int mWidth;
+  int mHeight;
+  rImageColumns<Interpolator> mTable;
+};
+
+struct rImageResources {
+  // The RGBA copy of the bitmap drawn last (kept: an unchanged bitmap is not converted
+  // again).
+  rRGBABuffer buffer;
+  // The kernel of the image filter lutFilter (none computed: 256 and above).
+  agg::image_filter_lut lut;
+  int32_t lutFilter = 256;
+  agg::span_allocator<agg::rgba8> spans;
+  agg::span_allocator<agg::gray8> graySpans;
+  // The canvas the fill's tile is repeated over, the size of the shape's box.
+  rRGBABuffer patternCanvas;
+};
+
+// The most pixels a pattern canvas may have (a shape's box in user space can be of any
+// size).
+inline constexpr int64_t cnPatternCanvasMaxPixels = int64_t(1) << 26;

@@ -1,0 +1,388 @@
+// The AGG side of the drawing context: the rasterisers, scanlines, renderers and the vertex
+// chain that every primitive goes through. The context builds one rRendererPipeline when it
+// is made and only re-binds it afterwards; the painters of the drawing operations (members of
+// cRendererSurface in units of their own) reach it through the context's mPipeline.
+//
+// The chain, from the current path to the rasteriser:
+//
+//   input -> [pixel snap] -> curves -+-------------------------------------> fill
+//                                    +-> stroke (or dash -> stroke) ---------> stroke
+//                                    +-> markers of the stroke (or dash) -> curves -> markers
+//
+// and each of the three ends, with strokes transformed with their shape, through the
+// shape's move, the transformation list's entries (adaptor slots 0, 1 and 2), the world
+// matrix, and a guard that keeps every coordinate the rasteriser sees finite and bounded.
+//
+// Include it from .cpp files only: it brings in AGG.
+#pragma once
+
+#include <agg_conv_dash.h>
+#include <agg_conv_marker.h>
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+#include <agg_color_gray.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_bin.h>
+#include <agg_scanline_p.h>
+#include <agg_scanline_u.h>
+#include <agg_vcgen_markers_term.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "framework/core/zef_base_text.h"
+#include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/context/zef_pixel_access.h"
+#include "framework/render/geometry/zef_agg_extensions.h"
+#include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_vertex_source.h"
+
+// Coordinates the rasteriser is handed stay within this: far beyond any surface, and small
+// enough that its clipping arithmetic keeps subpixel precision.
+inline constexpr double cnRasterMaxCoordinate = 1099511627776.0;  // 2^40
+
+// One link of a vertex chain: the source's points mapped by a transformer (anything with
+// transform(double*, double*) const). It owns neither.
+template <class Transformer>
+class tTransformLink final : public rVertexSource {
+public:
+  void Bind(const Transformer* transformer, rVertexSource* source) {
+    mTransformer = transformer;
+    mSource = source;
+  }
+  void rewind(unsigned path_id) override {
+    if (mSource) mSource->rewind(path_id);
+  }
+  unsigned vertex(double* x, double* y) override {
+    if (!mSource) return PATH_CMD_STOP;
+    const unsigned command = mSource->vertex(x, y);
+    if (mTransformer && path_cmd_is_vertex(command)) mTransformer->transform(x, y);
+    return command;
+  }
+
+private:
+  const Transformer* mTransformer = nullptr;
+  rVertexSource* mSource = nullptr;
+};
+
+// An rAffineMatrix as a transformer.
+struct rAffineTransformer {
+  const rAffineMatrix* matrix;
+  void transform(double* x, double* y) const {
+    const rAffineMatrix& m = *matrix;
+    const double tx = *x;
+    *x = tx * m.sx + *y * m.shx + m.tx;
+    *y = tx * m.shy + *y * m.sy + m.ty;
+  }
+};
+
+// Keeps coordinates where the rasteriser can take them: a number beyond
+// cnRasterMaxCoordinate is held at it and one that is not a number becomes 0, so that a
+// shape gone wild draws a bounded outline instead of overflowing AGG's integer cells.
+struct rRasterGuard {
+  static double Bound(double v) {
+    if (v >= -cnRasterMaxCoordinate && v <= cnRasterMaxCoordinate) return v;
+    if (v > cnRasterMaxCoordinate) return cnRasterMaxCoordinate;
+    if (v < -cnRasterMaxCoordinate) return -cnRasterMaxCoordinate;
+    return 0.0;  // NaN
+  }
+  void transform(double* x, double* y) const {
+    *x = Bound(*x);
+    *y = Bound(*y);
+  }
+};
+
+// The last link of every chain the rasterisers read: the guard's bounds, and a sub-path
+// that does not begin with a move begins with one (AGG's rasteriser would draw a line_to
+// that comes first from whatever point it was last given, another path's included).
+class rGuardLink final : public rVertexSource {
+public:
+  void Bind(const rRasterGuard* guard, rVertexSource* source) {
+    mGuard = guard;
+    mSource = source;
+  }
+  void rewind(unsigned path_id) override {
+    mOpen = false;
+    if (mSource) mSource->rewind(path_id);
+  }
+  unsigned vertex(double* x, double* y) override {
+    if (!mSource) return PATH_CMD_STOP;
+    unsigned command = mSource->vertex(x, y);
+    if (path_cmd_is_vertex(command)) {
+      if (mGuard) mGuard->transform(x, y);
+      if (!mOpen) command = PATH_CMD_MOVE_TO;
+      mOpen = true;
+    } else if (agg::is_end_poly(command)) {
+      // A line after a close goes on from the closed polygon's start, as AGG has it.
+    } else if (agg::is_stop(command)) {
+      mOpen = false;
+    }
+    return command;
+  }
+
+private:
+  const rRasterGuard* mGuard = nullptr;
+  rVertexSource* mSource = nullptr;
+  bool mOpen = false;
+};
+
+// The marker shapes of the pen as AGG's marker generator asks for them: shape 0 is the
+// final list (placed at the first vertex of an open line), 1 the begin list (at its last
+// vertex), 2 the vertex-mark list. Move and line take p1; a quadratic vertex gives two
+// curve3 points (p1, p2), a cubic one three curve4 points; close gives end-poly with the
+// close and counter-clockwise flags; any other command ends the shape.
+class rMarkerShapes {
+public:
+  explicit rMarkerShapes(const rGraphicsState& state) : mState(&state) {}
+
+  void rewind(unsigned shape_id);
+  unsigned vertex(double* x, double* y);
+
+private:
+  const rGraphicsState* mState;
+  const cCustomPath* mShape = nullptr;
+  int32_t mIndex = 0;  // next item, 1-based
+  int32_t mStep = 0;   // point of the item's curve steps given so far
+};
+
+// An ellipse as AGG's arc draws it (angle 0 to 2 pi, counter-clockwise, the step that keeps
+// it within 0.125 / scale of the true curve), closed; with at most cnEllipseMaxSteps steps,
+// so that a huge or undefined radius or scale cannot make it endless.
+inline constexpr double cnEllipseMaxSteps = 16384;
+
+class rEllipseOutline {
+public:
+  void Init(double cx, double cy, double rx, double ry, double scale);
+  void rewind(unsigned);
+  unsigned vertex(double* x, double* y);
+
+private:
+  double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
+  double mStep = 1;
+  double mAngle = 0;
+  int mState = 0;  // 0 move, 1 along, 2 end point, 3 close, 4 stop
+};
+
+// Renders spans of one grey value into the clip mask as AGG's gray8 format would (each
+// pixel moved towards the value by its coverage), a run of full coverage at once, and
+// notes for each row the part it touched.
+class rMaskRenderer {
+public:
+  // The mask: width x height bytes, rows pitch apart; x1 and x2 hold a touched part for
+  // each row.
+  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2) {
+    mMask = mask;
+    mWidth = width;
+    mHeight = height;
+    mPitch = pitch;
+    mX1 = x1;
+    mX2 = x2;
+  }
+  void SetValue(uint8_t value) { mValue = value; }
+
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    if (y < 0 || y >= mHeight) return;
+    uint8_t* row = mMask + size_t(y) * size_t(mPitch);
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const bool run = span->len < 0;
+      int x = span->x;
+      int len = run ? -span->len : span->len;
+      const agg::int8u* covers = span->covers;
+      if (x < 0) {
+        if (!run) covers -= x;
+        len += x;
+        x = 0;
+      }
+      len = std::min(len, mWidth - x);
+      if (len > 0) {
+        if (run && *covers == agg::cover_full) {
+          std::memset(row + x, mValue, size_t(len));
+        } else {
+          for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
+        }
+        mX1[y] = std::min(mX1[y], x);
+        mX2[y] = std::max(mX2[y], x + len);
+      }
+      if (--spans == 0) break;
+    }
+  }
+
+private:
+  uint8_t* mMask = nullptr;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  int32_t mPitch = 0;
+  int32_t* mX1 = nullptr;
+  int32_t* mX2 = nullptr;
+  uint8_t mValue = 255;
+};
+
+// A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
+class rRectOutline {
+public:
+  void Init(double x1, double y1, double x2, double y2) {
+    mX[0] = x1, mY[0] = y1, mX[1] = x2, mY[1] = y1, mX[2] = x2, mY[2] = y2, mX[3] = x1, mY[3] = y2;
+  }
+  void rewind(unsigned) { mIndex = 0; }
+  unsigned vertex(double* x, double* y) {
+    if (mIndex < 4) {
+      *x = mX[mIndex];
+      *y = mY[mIndex];
+      return mIndex++ == 0 ? PATH_CMD_MOVE_TO : PATH_CMD_LINE_TO;
+    }
+    *x = *y = 0;
+    if (mIndex++ == 4) return PATH_CMD_END_POLY | PATH_FLAG_CLOSE;
+    return PATH_CMD_STOP;
+  }
+
+private:
+  double mX[4] = {}, mY[4] = {};
+  int mIndex = 0;
+};
+
+struct rRendererPipeline {
+  explicit rRendererPipeline(const rGraphicsState& state);
+  rRendererPipeline(const rRendererPipeline&) = delete;
+  rRendererPipeline& operator=(const rRendererPipeline&) = delete;
+
+  using tRasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+  using tBase = agg::renderer_base<cPixelAccess>;
+  using tCurves = tCurveConverter<rVertexSource>;
+  using tStroke = agg::conv_stroke<tCurves, agg::vcgen_markers_term>;
+  using tDash = agg::conv_dash<tCurves, agg::vcgen_markers_term>;
+  using tDashStroke = agg::conv_stroke<tDash>;
+  using tMarkers = agg::conv_marker<agg::vcgen_markers_term, rMarkerShapes>;
+
+  // The main and the second drawing rasteriser (both take gamma and fill rule) and the
+  // clip mask's, which draws without gamma or master alpha.
+  tRasterizer rasterizer;
+  tRasterizer rasterizer2;
+  tRasterizer clipRasterizer;
+  // Coverage per pixel (span painters), packed into runs (solid colours: a run of equal
+  // coverage is filled at once, with the same pixels), and binary (aliased).
+  agg::scanline_u8 scanline;
+  agg::scanline_p8 scanlinePacked;
+  agg::scanline_bin scanlineBin;
+
+  // Renderer bases over the surface (plain or compositing, and pre-multiplied) and over
+  // the clip layer; the solid renderers are pointed at one of them for each paint.
+  tBase base;
+  tBase basePre;
+  tBase layerBase;
+  tBase layerBasePre;
+  bool baseBound = false;   // base has the surface's accessor
+  bool layerBound = false;  // layerBase has the layer's
+  agg::renderer_scanline_aa_solid<tBase> solid;
+  agg::renderer_scanline_bin_solid<tBase> solidBin;
+
+  // Where the painter of the moment draws (cRendererSurface::BeginPaint): base,
+  // layerBase or effectBase, the effect layer's.
+  tBase* target = nullptr;
+  tBase effectBase;
+  // Moves a source onto the effect layer (by minus its corner) while one is open.
+  rAffineMatrix effectShift{1, 0, 0, 1, 0, 0};
+  rAffineTransformer effectTransformer{&effectShift};
+  tTransformLink<rAffineTransformer> effectLink;
+  // Moves a source onto a hit test's mask.
+  rAffineMatrix hitShift{1, 0, 0, 1, 0, 0};
+  rAffineTransformer hitTransformer{&hitShift};
+  tTransformLink<rAffineTransformer> hitLink;
+
+  // The clip mask.
+  rMaskRenderer mask;
+
+  // The vertex chain.
+  agg::path_storage none;  // the input while there is no current path
+  tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
+  tVertexSource<agg::path_storage> input{none};
+  rPixelSnap snap;
+  tTransformLink<rPixelSnap> snapped;
+  tCurves curves{input};
+  tStroke stroke{curves};
+  tDash dash{curves};
+  tDashStroke dashStroke{dash};
+  rMarkerShapes shapes;
+  tMarkers markers{stroke.markers(), shapes};
+  tMarkers dashMarkers{dash.markers(), shapes};
+  tVertexSource<tCurves> curvesSource{curves};
+  tVertexSource<tStroke> strokeSource{stroke};
+  tVertexSource<tDashStroke> dashStrokeSource{dashStroke};
+  tVertexSource<tMarkers> markersSource{markers};
+  tVertexSource<tMarkers> dashMarkersSource{dashMarkers};
+  tCurves markerCurves{markersSource};
+  tVertexSource<tCurves> markerCurvesSource{markerCurves};
+  // Per final source: the shape's move, the world matrix and the guard.
+  rAffineTransformer shapeTransformer{};
+  rAffineTransformer worldTransformer{};
+  rRasterGuard guard;
+  tTransformLink<rAffineTransformer> shapeLinks[3];
+  tTransformLink<rAffineTransformer> worldLinks[3];
+  rGuardLink guardLinks[3];
+  rVertexSource* outputs[3] = {};
+
+  // What each drawing rasteriser's gamma table was made from, so unchanged settings are
+  // not computed again.
+  struct rGammaKey {
+    bool valid = false;
+    bool antiAlias = true;
+    double gamma = 1.0;
+    uint8_t alpha = 255;
+  };
+  rGammaKey gammaKeys[2];
+
+  // The pen the strokers and the dasher were last given (a pen with dashes is always given
+  // again), and the clip box of the drawing rasterisers.
+  struct rPenKey {
+    bool valid = false;
+    double width = 0;
+    int32_t cap = 0;
+    int32_t join = 0;
+    double miterLimit = 0;
+    int32_t dashes = 0;
+    double dashStart = 0;
+  };
+  rPenKey penKey;
+  // What the clip boxes of the drawing rasterisers and of the mask's rasteriser were set
+  // to by the context. A painter that gives a rasteriser a box of its own clears the
+  // valid flag (SetClipBox), so that RestoreClipBox gives the box back.
+  rRectI drawBox{};
+  bool drawBoxValid = false;
+  rRectI clipBox{};
+  bool clipBoxValid = false;
+  void SetClipBox(tRasterizer& target, int x1, int y1, int x2, int y2) {
+    target.clip_box(x1, y1, x2, y2);
+    if (&target == &clipRasterizer) {
+      clipBoxValid = false;
+    } else {
+      drawBoxValid = false;
+    }
+  }
+
+  // The chain a list without entries was last built for (valid false: build it again).
+  struct rChainKey {
+    bool valid = false;
+    bool world = false;
+    bool snap = false;
+    bool dashed = false;
+    bool transforms = false;
+    bool operator==(const rChainKey&) const = default;
+  };
+  rChainKey chainKey;
+
+  // Gives drawing rasteriser 0 or 1 the gamma of the settings, unless it has it.
+  void ApplyGamma(int index, bool anti_alias, double gamma, uint8_t alpha) {
+    const rGammaKey& key = gammaKeys[index];
+    if (key.valid && key.antiAlias == anti_alias && key.alpha == alpha && key.gamma == gamma) return;
+    MakeGamma(index, anti_alias, gamma, alpha);
+  }
+  void MakeGamma(int index, bool anti_alias, double gamma, uint8_t alpha);
+};

@@ -1,0 +1,102 @@
+// Shadows of the drawing context: where the shadow of a shape falls (moved, cast or grown),
+// the box of the grey mask it is drawn into, and the mask with its blur and its blend onto
+// the target.
+//
+//   rTransformEntry move;
+//   if (shadow_transformation(SHADOW_CAST, SHADOW_NE, 5, cast, &box, move)) ... move.Transform(x, y);
+//   rRectI area;
+//   if (shadow_mask_box(parts, margin, blur, target, area) && mask.Resize(width, height)) {
+//     ... draw the parts into mask.Pixels(), translated by (-area.x1, -area.y1) ...
+//     mask.Blur(blur);
+//     mask.BlendColor(pixels, target, area.x1, area.y1, colour);
+//   }
+//
+// The mask never covers more than the target widened by the blur radius: pixels farther out
+// cannot reach the target through the blur, so a huge shape costs no more than the target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/core/zef_base_text.h"
+#include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/geometry/zef_transformations.h"
+
+class cPixelAccess;
+
+// The cast shadow's defaults for values left at 0: both angles 45 degrees, length 1 half
+// the shape's height.
+inline constexpr double cnShadowCastAngle = 45.0;
+inline constexpr double cnShadowCastLength = 50.0;
+
+// The move of a drop shadow at the distance in the direction (eShadowDirection; y grows
+// downwards, so NE is (+d, -d)). Any other direction does not move it.
+void shadow_drop_offset(uint8_t direction, double distance, double& dx, double& dy);
+
+// The corners of a cast shadow of the box: quad receives the x, y pairs that the box's
+// corners (x1, y1), (x2, y1), (x2, y2), (x1, y2) go to. cast holds angle 1 (degrees),
+// length 1 (percent of the box's height), angle 2, length 2 and the distance. The shadow
+// stands on the box's bottom edge: its left side leaves (x1, y2) at angle 1, its right side
+// (x2, y2) at angle 2, each set off by the distance; a length 2 of 0 keeps the top edge
+// level. Angles and length 1 left at 0 take their defaults before the direction turns the
+// angles (NW adds 180, NE mirrors them upwards, SW leftwards), so a default shadow leans
+// the direction's way in every direction.
+void shadow_cast_quad(const rRectD& box, uint8_t direction, const double cast[5], double quad[8]);
+
+// The shadow's move by its mode (eShadowMode), as an entry that moves points: a translation
+// for SHADOW_DROP; for SHADOW_CAST the perspective taking the box onto shadow_cast_quad; for
+// SHADOW_ZOOM with a distance s other than 0 the scaling that grows the box by s on every
+// side (a side of length 0 shrinks to almost nothing). False, and the entry the identity,
+// when the shadow is not moved: another mode, no box (null) for cast and zoom, or a cast
+// whose corners admit no perspective.
+bool shadow_transformation(uint8_t mode, uint8_t direction, double distance, const double cast[5], const rRectD* box,
+                           rTransformEntry& entry);
+
+// The device pixels the mask covers: the parts' box (device pixels) widened by margin on
+// every side, out to whole pixels, and cut to the target widened by the blur radius.
+// False when nothing is left or a value is not a finite number.
+bool shadow_mask_box(const rRectD& parts, double margin, int32_t blur, const rRectI& target, rRectI& box);
+
+// The blur radius of the shadow blur's device length: rounded, 0 below half a pixel and
+// for what is not a number, at most 254 (AGG's stack blur's bound).
+int32_t shadow_blur_radius(double device_length);
+
+// Masks above this many pixels are refused (a mask cut to a target of a surface's size
+// stays far below it).
+inline constexpr int64_t cnShadowMaskMaxPixels = int64_t(1) << 28;
+
+// The 8-bit grey mask a shadow is drawn into: kept by the drawing context across calls,
+// its buffer only grows.
+class cShadowMask {
+public:
+  cShadowMask() = default;
+  ~cShadowMask();
+  cShadowMask(const cShadowMask&) = delete;
+  cShadowMask& operator=(const cShadowMask&) = delete;
+
+  // width x height bytes, all 0. False, with a mask of 0 x 0, for a size below 1, above
+  // cnShadowMaskMaxPixels, or memory that cannot be had.
+  bool Resize(int32_t width, int32_t height);
+  uint8_t* Pixels() const { return mPixels; }
+  int32_t Width() const { return mWidth; }
+  int32_t Height() const { return mHeight; }
+  // Bytes from one row to the next (the width).
+  int32_t Pitch() const { return mWidth; }
+  // Bytes the buffer holds.
+  size_t Capacity() const { return mCapacity; }
+
+  // AGG's stack blur in x and in y with the radius (nothing at 0 or below; at most 254).
+  void Blur(int32_t radius);
+
+  // Blends the colour onto the pixels with each mask value as coverage, the mask's corner at
+  // (x, y), only inside clip.
+  void BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const rPaintColor& color) const;
+  // Blends the table entry of each mask value (256 entries) at full coverage.
+  void BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y, const rPaintColor* table) const;
+
+private:
+  uint8_t* mPixels = nullptr;
+  size_t mCapacity = 0;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+};

@@ -1,0 +1,832 @@
+#include "framework/render/context/zef_surface.h"
+
+#include <agg_pixfmt_rgb.h>
+#include <agg_pixfmt_rgba.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "framework/core/zef_base_memory.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_composition_agg.h"
+#include "framework/render/context/zef_pixel_access.h"
+
+namespace {
+
+// Straight (not pre-multiplied) 32-bit blending of a solid colour, as AGG's blender_rgba
+// does it, several pixels at once. Each channel p moves towards q by a as AGG's lerp does,
+// p + (q - p) a / 255 with its rounding, written as (x + (x >> 8)) >> 8 with x = p (255 - a)
+// + q a + 128, which gives the same value for every p, q and a and stays within 16 bits;
+// alpha moves towards 255 the same way, which is AGG's prelerp(p, a, a). The colour q is in
+// the pixels' byte order.
+inline uint8_t blend_channel(unsigned p, unsigned q, unsigned a) {
+  const unsigned x = p * (255 - a) + q * a + 128;
+  return uint8_t((x + (x >> 8)) >> 8);
+}
+
+// AGG's multiply of two 8-bit values (a colour's alpha by a coverage).
+inline unsigned multiply_cover(unsigned a, unsigned b) {
+  const unsigned t = a * b + 128;
+  return ((t >> 8) + t) >> 8;
+}
+
+// len pixels from p, each with the alpha a (constant) or alpha x covers[i].
+void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha, const uint8_t* covers) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i qv = _mm_setr_epi16(q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3]);
+  auto blend = [&](__m128i pixels, __m128i a) {  // 2 pixels as 8 lanes, with their alphas
+    const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  if (!covers) {
+    const __m128i a = _mm_set1_epi16(int16_t(alpha));
+    for (; i + 4 <= len; i += 4) {
+      uint8_t* at = p + 4 * size_t(i);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), a);
+      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+    }
+  } else {
+    const __m128i av = _mm_set1_epi16(int16_t(alpha));
+    for (; i + 4 <= len; i += 4) {
+      uint8_t* at = p + 4 * size_t(i);
+      int32_t four;
+      std::memcpy(&four, covers + i, 4);
+      if (four == 0) continue;
+      const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), c128);
+      const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      const __m128i pairs = _mm_unpacklo_epi16(a, a);
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i lo = blend(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(pairs, pairs));
+      const __m128i hi = blend(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(pairs, pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+    }
+  }
+  // The last one to three pixels, two and then one at a time (the spans of thin strokes are
+  // mostly this short).
+  for (; i < len; i += 2) {
+    uint8_t* at = p + 4 * size_t(i);
+    const bool two = i + 2 <= len;
+    __m128i a;
+    if (!covers) {
+      a = _mm_set1_epi16(int16_t(alpha));
+    } else {
+      const unsigned a0 = multiply_cover(alpha, covers[i]);
+      const unsigned a1 = two ? multiply_cover(alpha, covers[i + 1]) : 0;
+      a = _mm_setr_epi16(int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a0), int16_t(a1), int16_t(a1), int16_t(a1),
+                         int16_t(a1));
+    }
+    if (two) {
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+    } else {
+      int32_t one;
+      std::memcpy(&one, at, 4);
+      const __m128i v = _mm_cvtsi32_si128(one);
+      one = _mm_cvtsi128_si32(_mm_packus_epi16(blend(_mm_unpacklo_epi8(v, zero), a), zero));
+      std::memcpy(at, &one, 4);
+    }
+  }
+#endif
+  for (; i < len; ++i) {
+    const unsigned a = covers ? multiply_cover(alpha, covers[i]) : alpha;
+    uint8_t* px = p + 4 * size_t(i);
+    for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], q[k], a);
+  }
+}
+
+static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
+
+// Whether colour i is opaque under a full cover (covers null: every cover is full).
+inline bool opaque_at(const agg::rgba8* colors, const uint8_t* covers, unsigned i) {
+  return colors[i].a == agg::cover_full && (!covers || covers[i] == agg::cover_full);
+}
+
+// len colours as pixels of Width bytes in Order (a 24-bit format takes R, G, B only).
+template <class Order, unsigned Width>
+void copy_colors(uint8_t* p, const agg::rgba8* colors, unsigned len) {
+  unsigned i = 0;
+  if constexpr (Width == 4) {
+    for (; i < len; ++i) {
+      uint8_t bytes[4];
+      bytes[Order::R] = colors[i].r;
+      bytes[Order::G] = colors[i].g;
+      bytes[Order::B] = colors[i].b;
+      bytes[Order::A] = colors[i].a;
+      std::memcpy(p + 4 * size_t(i), bytes, 4);
+    }
+  } else {
+    static_assert(Width == 3);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels are twelve bytes: one 64-bit and one 32-bit store.
+      auto three = [](const agg::rgba8& c) {
+        uint8_t bytes[4] = {};
+        bytes[Order::R] = c.r;
+        bytes[Order::G] = c.g;
+        bytes[Order::B] = c.b;
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        return uint64_t(word);
+      };
+      for (; i + 4 <= len; i += 4) {
+        const uint64_t v2 = three(colors[i + 2]);
+        const uint64_t low = three(colors[i]) | three(colors[i + 1]) << 24 | v2 << 48;
+        const uint32_t high = uint32_t(v2 >> 16 | three(colors[i + 3]) << 8);
+        std::memcpy(p + 3 * size_t(i), &low, 8);
+        std::memcpy(p + 3 * size_t(i) + 8, &high, 4);
+      }
+    }
+    for (; i < len; ++i) {
+      uint8_t* px = p + 3 * size_t(i);
+      px[Order::R] = colors[i].r;
+      px[Order::G] = colors[i].g;
+      px[Order::B] = colors[i].b;
+    }
+  }
+}
+
+// Copies the colours from the start that are opaque under a full cover, as pixels of Width
+// bytes in Order; returns how many.
+template <class Order, unsigned Width>
+unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers, unsigned len) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  if constexpr (Width == 4) {
+    // Four at a time, checked and stored in one pass. Lane k of a pixel takes the colour's
+    // byte source[k] (r, g, b, a = 0 .. 3).
+    constexpr int source[4] = {Order::R == 0 ? 0 : Order::G == 0 ? 1 : Order::B == 0 ? 2 : 3,
+                               Order::R == 1 ? 0 : Order::G == 1 ? 1 : Order::B == 1 ? 2 : 3,
+                               Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
+                               Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
+    constexpr int shuffle = source[0] | source[1] << 2 | source[2] << 4 | source[3] << 6;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi8(-1);
+    for (; i + 4 <= len; i += 4) {
+      __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + i));
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) & 0x8888) != 0x8888) break;
+      if (covers) {
+        uint32_t four;
+        std::memcpy(&four, covers + i, 4);
+        if (four != 0xFFFFFFFFu) break;
+      }
+      if constexpr (shuffle != 0xE4) {
+        __m128i lo = _mm_unpacklo_epi8(c, zero);
+        __m128i hi = _mm_unpackhi_epi8(c, zero);
+        lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, shuffle), shuffle);
+        hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, shuffle), shuffle);
+        c = _mm_packus_epi16(lo, hi);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * size_t(i)), c);
+    }
+  }
+#endif
+  unsigned n = i;
+  while (n < len && opaque_at(colors, covers, n)) ++n;
+  copy_colors<Order, Width>(p + Width * size_t(i), colors + i, n - i);
+  return n;
+}
+
+// Any AGG pixel format as a cPixelAccess.
+template <class PixFmt>
+class tPixelAccess final : public cPixelAccess {
+public:
+  tPixelAccess(agg::rendering_buffer& rows, uint8_t format, bool premultiplied)
+      : mPixels(rows), mCode(format), mPremultiplied(premultiplied) {}
+
+  uint8_t PixelFormat() const override { return mCode; }
+  bool IsPremultiplied() const override { return mPremultiplied; }
+  // Only AGG's compositing pixel format has an operation to choose.
+  void SetCompositionMode(uint8_t mode) override {
+    if constexpr (requires(PixFmt& p) { p.comp_op(0u); }) {
+      mMode = mode;
+      mPixels.comp_op(composition_operation(mode));
+    }
+  }
+  uint8_t CompositionMode() const override { return mMode; }
+
+  unsigned width() const override { return mPixels.width(); }
+  unsigned height() const override { return mPixels.height(); }
+  int stride() const override { return mPixels.stride(); }
+  agg::int8u* row_ptr(int y) override { return mPixels.row_ptr(y); }
+  row_data row(int y) const override { return mPixels.row(y); }
+  agg::int8u* pix_ptr(int x, int y) override { return mPixels.pix_ptr(x, y); }
+
+  color_type pixel(int x, int y) const override { return mPixels.pixel(x, y); }
+  void copy_pixel(int x, int y, const color_type& c) override { mPixels.copy_pixel(x, y, c); }
+  void blend_pixel(int x, int y, const color_type& c, agg::int8u cover) override {
+    mPixels.blend_pixel(x, y, c, cover);
+  }
+  void copy_hline(int x, int y, unsigned len, const color_type& c) override {
+    if constexpr (cFillsWords) {
+      FillWords(x, y, len, c);
+    } else {
+      mPixels.copy_hline(x, y, len, c);
+    }
+  }
+  void copy_vline(int x, int y, unsigned len, const color_type& c) override { mPixels.copy_vline(x, y, len, c); }
+  void blend_hline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    if constexpr (cFillsWords) {
+      // An opaque run covers: the same pixels as AGG's blend, a word at a time.
+      if (c.a == agg::cover_full && cover == agg::cover_full) {
+        FillWords(x, y, len, c);
+        return;
+      }
+    }
+    if constexpr (cBlendsStraight) {
+      if (c.a == 0 || len == 0) return;
+      uint8_t q[4];
+      Lanes(c, q);
+      blend_straight(mPixels.pix_ptr(x, y), len, q, cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
+                     nullptr);
+      return;
+    }
+    mPixels.blend_hline(x, y, len, c, cover);
+  }
+  void blend_vline(int x, int y, unsigned len, const color_type& c, agg::int8u cover) override {
+    mPixels.blend_vline(x, y, len, c, cover);
+  }
+  void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    if constexpr (cBlendsStraight) {
+      if (c.a == 0 || len == 0) return;
+      uint8_t q[4];
+      Lanes(c, q);
+      blend_straight(mPixels.pix_ptr(x, y), len, q, c.a, covers);
+      return;
+    }
+    mPixels.blend_solid_hspan(x, y, len, c, covers);
+  }
+  void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
+    mPixels.blend_solid_vspan(x, y, len, c, covers);
+  }
+  void copy_color_hspan(int x, int y, unsigned len, const color_type* colors) override {
+    mPixels.copy_color_hspan(x, y, len, colors);
+  }
+  void copy_color_vspan(int x, int y, unsigned len, const color_type* colors) override {
+    mPixels.copy_color_vspan(x, y, len, colors);
+  }
+  void blend_color_hspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) override {
+    if constexpr (cCopiesOpaque) {
+      BlendColors(x, y, len, colors, covers, cover);
+    } else {
+      mPixels.blend_color_hspan(x, y, len, colors, covers, cover);
+    }
+  }
+  void blend_color_vspan(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                         agg::int8u cover) override {
+    mPixels.blend_color_vspan(x, y, len, colors, covers, cover);
+  }
+
+private:
+  // AGG fills a run of 32-bit pixels a byte at a time; its blending formats (not the
+  // compositing one, whose operation decides) get a fill of whole words instead.
+  static constexpr bool cFillsWords = PixFmt::pix_width == 4 && !requires(PixFmt& p) { p.comp_op(0u); };
+
+  // The plain 32-bit formats blend straight colours with AGG's blender_rgba: they blend
+  // runs and spans several pixels at once, to the same values.
+  static constexpr bool cBlendsStraight =
+      cFillsWords &&
+      std::is_same_v<typename PixFmt::blender_type, agg::blender_rgba<agg::rgba8, typename PixFmt::order_type>>;
+
+  // AGG's blending formats (not the compositing one) copy a pixel whose colour and cover are
+  // both full; the spans of an opaque picture are mostly such runs, which are copied several
+  // pixels at once. A span under no cover at all is left alone (blending by nothing gives
+  // the same bytes); a zero in a span's covers is not looked for, the rasterizer emits none.
+  static constexpr bool cCopiesOpaque =
+      (PixFmt::pix_width == 4 || PixFmt::pix_width == 3) && !requires(PixFmt& p) { p.comp_op(0u); };
+
+  void BlendColors(int x, int y, unsigned len, const color_type* colors, const agg::int8u* covers,
+                   agg::int8u cover) {
+    if (len == 0 || (!covers && cover == 0)) return;
+    if (!covers && cover != agg::cover_full) {
+      mPixels.blend_color_hspan(x, y, len, colors, nullptr, cover);
+      return;
+    }
+    uint8_t* p = mPixels.pix_ptr(x, y);
+    if (covers) {
+      BlendColorRun<true>(p, colors, covers, len);
+    } else {
+      BlendColorRun<false>(p, colors, nullptr, len);
+    }
+  }
+
+  // AGG's copy-or-blend per pixel, with its own blender, except that an opaque pixel copies
+  // the whole opaque run from it; Covered false: every cover is full. Flattened so that the
+  // blender is inlined into the loop as it is in AGG's own.
+  template <bool Covered>
+  [[gnu::flatten]] static void BlendColorRun(uint8_t* p, const color_type* colors, const agg::int8u* covers,
+                                             unsigned len) {
+    using blender = typename PixFmt::blender_type;
+    constexpr unsigned width = PixFmt::pix_width;
+    const color_type* const end = colors + len;
+    while (colors != end) {
+      const unsigned pixel_cover = Covered ? unsigned(*covers) : unsigned(agg::cover_full);
+      if (colors->a == agg::cover_full && pixel_cover == agg::cover_full) {
+        const unsigned n =
+            copy_opaque<typename PixFmt::order_type, width>(p, colors, covers, unsigned(end - colors));
+        p += width * size_t(n);
+        colors += n;
+        if constexpr (Covered) covers += n;
+        continue;
+      }
+      if constexpr (Covered) {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a, pixel_cover);
+        ++covers;
+      } else {
+        if (colors->a != 0) blender::blend_pix(p, colors->r, colors->g, colors->b, colors->a);
+      }
+      p += width;
+      ++colors;
+    }
+  }
+
+  // The colour's bytes in the pixels' order, alpha's lane moving towards 255.
+  static void Lanes(const color_type& c, uint8_t q[4]) {
+    using order = typename PixFmt::order_type;
+    q[order::R] = c.r;
+    q[order::G] = c.g;
+    q[order::B] = c.b;
+    q[order::A] = 255;
+  }
+
+  void FillWords(int x, int y, unsigned len, const color_type& c) {
+    if (len == 0) return;
+    using order = typename PixFmt::order_type;
+    uint8_t bytes[4];
+    bytes[order::R] = c.r;
+    bytes[order::G] = c.g;
+    bytes[order::B] = c.b;
+    bytes[order::A] = c.a;
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    const uint64_t pair = uint64_t(word) * 0x100000001ull;
+    uint8_t* p = mPixels.pix_ptr(x, y);
+    unsigned i = 0;
+    for (; i + 2 <= len; i += 2) std::memcpy(p + 4 * size_t(i), &pair, 8);
+    if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
+  }
+
+  PixFmt mPixels;
+  uint8_t mCode;
+  bool mPremultiplied;
+  uint8_t mMode = 0;
+};
+
+// The plain and the pre-multiplied accessor of one format over one row accessor.
+template <class Plain, class Pre>
+struct tFormatAccess {
+  tFormatAccess(agg::rendering_buffer& rows, uint8_t format) : plain(rows, format, false), pre(rows, format, true) {}
+  tPixelAccess<Plain> plain;
+  tPixelAccess<Pre> pre;
+};
+
+// The same for a 32-bit format, with the compositing accessor; it takes straight colours
+// like the plain one and starts with SRC_OVER.
+template <class Plain, class Pre, class Compose>
+struct tFormatAccess32 : tFormatAccess<Plain, Pre> {
+  tFormatAccess32(agg::rendering_buffer& rows, uint8_t format)
+      : tFormatAccess<Plain, Pre>(rows, format), compose(rows, format, false) {
+    compose.SetCompositionMode(COMPOSITION_SRC_OVER);
+  }
+  tPixelAccess<Compose> compose;
+};
+
+// Every accessor the six formats have over one row accessor, made once.
+struct rAccessSet {
+  explicit rAccessSet(agg::rendering_buffer& rows)
+      : rgb24(rows, px24RGB), bgr24(rows, px24BGR), rgba32(rows, px32RGBA), bgra32(rows, px32BGRA),
+        argb32(rows, px32ARGB), abgr32(rows, px32ABGR) {}
+
+  // Null for a format outside the six.
+  cPixelAccess* Plain(uint8_t format) {
+    switch (format) {
+      case px24RGB: return &rgb24.plain;
+      case px24BGR: return &bgr24.plain;
+      case px32RGBA: return &rgba32.plain;
+      case px32BGRA: return &bgra32.plain;
+      case px32ARGB: return &argb32.plain;
+      case px32ABGR: return &abgr32.plain;
+      default: return nullptr;
+    }
+  }
+  // Null for the 24-bit formats too.
+  cPixelAccess* Compose(uint8_t format) {
+    switch (format) {
+      case px32RGBA: return &rgba32.compose;
+      case px32BGRA: return &bgra32.compose;
+      case px32ARGB: return &argb32.compose;
+      case px32ABGR: return &abgr32.compose;
+      default: return nullptr;
+    }
+  }
+  cPixelAccess* Pre(uint8_t format) {
+    switch (format) {
+      case px24RGB: return &rgb24.pre;
+      case px24BGR: return &bgr24.pre;
+      case px32RGBA: return &rgba32.pre;
+      case px32BGRA: return &bgra32.pre;
+      case px32ARGB: return &argb32.pre;
+      case px32ABGR: return &abgr32.pre;
+      default: return nullptr;
+    }
+  }
+
+  tFormatAccess<agg::pixfmt_rgb24, agg::pixfmt_rgb24_pre> rgb24;
+  tFormatAccess<agg::pixfmt_bgr24, agg::pixfmt_bgr24_pre> bgr24;
+  tFormatAccess32<agg::pixfmt_rgba32, agg::pixfmt_rgba32_pre, pixfmt_compose_rgba32> rgba32;
+  tFormatAccess32<agg::pixfmt_bgra32, agg::pixfmt_bgra32_pre, pixfmt_compose_bgra32> bgra32;
+  tFormatAccess32<agg::pixfmt_argb32, agg::pixfmt_argb32_pre, pixfmt_compose_argb32> argb32;
+  tFormatAccess32<agg::pixfmt_abgr32, agg::pixfmt_abgr32_pre, pixfmt_compose_abgr32> abgr32;
+};
+
+int32_t format_bytes(uint8_t format) {
+  switch (format) {
+    case px24RGB:
+    case px24BGR:
+      return 3;
+    case px32RGBA:
+    case px32BGRA:
+    case px32ARGB:
+    case px32ABGR:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Byte offset of alpha inside a pixel of a 32-bit format.
+int alpha_offset(uint8_t format) { return format == px32ARGB || format == px32ABGR ? 0 : 3; }
+
+}  // namespace
+
+// ---- cSurface ----
+
+struct cSurface::rAccessors {
+  // The row accessors come first: the sets point at them.
+  agg::rendering_buffer rows;
+  agg::rendering_buffer layer;
+  rAccessSet on_surface{rows};
+  rAccessSet on_layer{layer};
+  cPixelAccess* slots[6] = {};
+};
+
+cSurface::cSurface() : mAccessors(std::make_unique<rAccessors>()) {}
+
+cSurface::~cSurface() = default;
+
+int32_t cSurface::PixelBytes() const { return mBound ? format_bytes(mFormat) : 0; }
+
+uint8_t* cSurface::Row(int32_t y) const {
+  if (!mBound || y < 0 || y >= mHeight) return nullptr;
+  return mAccessors->rows.row_ptr(y);
+}
+
+cPixelAccess* cSurface::Accessor(int32_t index) const {
+  if (index < 1 || index > 5) index = 0;
+  return mAccessors->slots[index];
+}
+
+void cSurface::Attach(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, uint8_t format,
+                      bool top_down) {
+  rAccessors& a = *mAccessors;
+  a.rows.attach(pixels, unsigned(width), unsigned(height), stride);
+  std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
+  a.slots[ACCESSOR_PLAIN] = a.on_surface.Plain(format);
+  a.slots[ACCESSOR_PRE] = a.on_surface.Pre(format);
+  a.slots[ACCESSOR_COMPOSE] = a.on_surface.Compose(format);
+  mPixels = pixels;
+  mWidth = width;
+  mHeight = height;
+  mStride = stride;
+  mFormat = format;
+  mTopDown = top_down;
+  mBound = true;
+}
+
+void cSurface::Detach() {
+  rAccessors& a = *mAccessors;
+  a.rows.attach(nullptr, 0, 0, 0);
+  a.layer.attach(nullptr, 0, 0, 0);
+  std::fill(std::begin(a.slots), std::end(a.slots), nullptr);
+  mPixels = nullptr;
+  mWidth = 0;
+  mHeight = 0;
+  mStride = 0;
+  mFormat = 0;
+  mBound = false;
+}
+
+void cSurface::BindLayer(uint8_t* layer, int32_t pitch) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !layer) return;
+  rAccessors& a = *mAccessors;
+  a.layer.attach(layer, unsigned(mWidth), unsigned(mHeight), pitch * bytes);
+  a.slots[ACCESSOR_LAYER_PLAIN] = a.on_layer.Plain(mFormat);
+  a.slots[ACCESSOR_LAYER_PRE] = a.on_layer.Pre(mFormat);
+  a.slots[ACCESSOR_LAYER_COMPOSE] = a.on_layer.Compose(mFormat);
+}
+
+void cSurface::CopyTo(uint8_t* destination, int32_t pitch) const {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  CopyTo(destination, pitch, all);
+}
+
+bool cSurface::CutToSurface(const rRectI& area, rRectI& cut) const {
+  cut.x1 = std::max(area.x1, 0);
+  cut.y1 = std::max(area.y1, 0);
+  cut.x2 = std::min(area.x2, mWidth);
+  cut.y2 = std::min(area.y2, mHeight);
+  return cut.x1 < cut.x2 && cut.y1 < cut.y2;
+}
+
+bool cSurface::RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2) {
+  x1 = cut.x1;
+  x2 = cut.x2;
+  if (spans) {
+    x1 = std::max(x1, spans->x1[y]);
+    x2 = std::min(x2, spans->x2[y]);
+  }
+  return x1 < x2;
+}
+
+void cSurface::CopyTo(uint8_t* destination, int32_t pitch, const rRectI& area, const rRowSpans* spans) const {
+  const int32_t bytes = PixelBytes();
+  rRectI cut;
+  if (bytes == 0 || !destination || !CutToSurface(area, cut)) return;
+  const size_t step = size_t(pitch) * size_t(bytes);
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x1 = 0, x2 = 0;
+    if (!RowPart(cut, spans, y, x1, x2)) continue;
+    const size_t offset = size_t(x1) * size_t(bytes);
+    std::memcpy(destination + size_t(y) * step + offset, Row(y) + offset, size_t(x2 - x1) * size_t(bytes));
+  }
+}
+
+void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch) {
+  rRectI all;
+  rect_int_init(all, 0, 0, mWidth, mHeight);
+  ComposeLayer(layer, mask, anti_alias, pitch, all);
+}
+
+namespace {
+
+// The length of the run of bytes equal to value from x on, at most to end; eight at a time.
+int32_t run_length(const uint8_t* mask, int32_t x, int32_t end, uint8_t value) {
+  const uint64_t pattern = 0x0101010101010101ull * value;
+  int32_t i = x;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, mask + i, 8);
+    if (word != pattern) break;
+  }
+  while (i < end && mask[i] == value) ++i;
+  return i - x;
+}
+
+}  // namespace
+
+void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                            const rRectI& area, const rRowSpans* spans) {
+  const int32_t bytes = PixelBytes();
+  rRectI cut;
+  if (bytes == 0 || !layer || !mask || !CutToSurface(area, cut)) return;
+  const size_t step = size_t(pitch) * size_t(bytes);
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x = 0, end = 0;
+    if (!RowPart(cut, spans, y, x, end)) continue;
+    uint8_t* s = Row(y);
+    const uint8_t* l = layer + size_t(y) * step;
+    const uint8_t* m = mask + size_t(y) * size_t(pitch);
+    while (x < end) {
+      const int cover = m[x];
+      if (cover == 0 || cover == 255) {
+        // Whole runs: left alone, or copied at once.
+        const int32_t run = run_length(m, x, end, uint8_t(cover));
+        if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+        x += run;
+        continue;
+      }
+      if (anti_alias) {
+        // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
+        // alpha. The shift floors the negative products too.
+        uint8_t* sp = s + size_t(x) * bytes;
+        const uint8_t* lp = l + size_t(x) * bytes;
+        for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
+      }
+      ++x;
+    }
+  }
+}
+
+void cSurface::Demultiply() {
+  if (PixelBytes() != 4) return;
+  const int a = alpha_offset(mFormat);
+  for (int32_t y = 0; y < mHeight; ++y) {
+    uint8_t* p = Row(y);
+    for (int32_t x = 0; x < mWidth; ++x, p += 4) {
+      const unsigned alpha = p[a];
+      if (alpha == 255) continue;
+      for (int c = 0; c < 4; ++c) {
+        if (c == a) continue;
+        p[c] = alpha == 0 ? 0 : uint8_t(std::min(255u, p[c] * 255u / alpha));
+      }
+    }
+  }
+}
+
+// ---- cSurfaceBitmap ----
+
+bool cSurfaceBitmap::Bind(cBitmap* bitmap, bool top_down) {
+  return zef_guarded(this, false, [&] {
+    if (!bitmap) raise_contract_error(errPreCondition, "{bitmap=NIL}");
+    if (!bitmap->IsOpened()) raise_contract_error(errPreCondition, "{not bitmap.IsOpened}");
+    const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+    if (format_bytes(format) == 0) {
+      raise_contract_error(errPreCondition, "{bitmap.PixelGeometry.pixel_format is Unsupported}");
+    }
+    // AGG addresses rows with an int stride.
+    if (bitmap->Stride() > std::numeric_limits<int32_t>::max()) {
+      raise_contract_error(errPreCondition, "{bitmap.Stride is out of range}");
+    }
+    const int32_t stride = top_down ? int32_t(bitmap->Stride()) : -int32_t(bitmap->Stride());
+    if (IsAssigned() && mBitmap == bitmap && Pixels() == bitmap->Data() && Width() == bitmap->Width() &&
+        Height() == bitmap->Height() && Stride() == stride && PixelFormat() == format && IsTopDown() == top_down) {
+      return true;
+    }
+    Attach(bitmap->Data(), bitmap->Width(), bitmap->Height(), stride, format, top_down);
+    mBitmap = bitmap;
+    return true;
+  });
+}
+
+void cSurfaceBitmap::Unbind() {
+  Detach();
+  mBitmap = nullptr;
+}
+
+// ---- cSurfaceBitmapRGBA ----
+
+bool cSurfaceBitmapRGBA::Bind(rRGBABuffer* buffer) {
+  Detach();
+  mBuffer = buffer;
+  if (!buffer || !buffer->IsValid()) return false;
+  Attach(buffer->Pixels(), buffer->Width(), buffer->Height(), buffer->Pitch(), px32RGBA, true);
+  return true;
+}
+
+// ---- rRGBABuffer ----
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the row converters read pixels as little-endian words");
+
+// Four pixels in one vector register (GCC's and clang's vector extension, SSE2 here).
+using tPixels4 = uint32_t __attribute__((vector_size(16)));
+
+// A pixel word (or four) of a 32-bit format as R, G, B, A bytes; the template arguments are
+// the byte offsets of the channels in the source pixel.
+template <int R, int G, int B, int A, class W>
+inline W to_rgba(W v) {
+  return ((v >> (8 * R)) & 0xFF) | (((v >> (8 * G)) & 0xFF) << 8) | (((v >> (8 * B)) & 0xFF) << 16) |
+         (((v >> (8 * A)) & 0xFF) << 24);
+}
+
+// One row of a 32-bit format into R, G, B, A bytes, four pixels at a time.
+template <int R, int G, int B, int A>
+void convert_row32(const uint8_t* source, uint8_t* target, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    tPixels4 v;
+    std::memcpy(&v, source + 4 * x, sizeof v);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, sizeof v);
+  }
+  for (; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, source + 4 * x, 4);
+    v = to_rgba<R, G, B, A>(v);
+    std::memcpy(target + 4 * x, &v, 4);
+  }
+}
+
+template <int R, int G, int B>
+void convert_row24(const uint8_t* source, uint8_t* target, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, source += 3) {
+    const uint32_t out = uint32_t(source[R]) | (uint32_t(source[G]) << 8) | (uint32_t(source[B]) << 16) | 0xFF000000u;
+    std::memcpy(target + 4 * x, &out, 4);
+  }
+}
+
+using tRowConverter = void (*)(const uint8_t* source, uint8_t* target, int32_t width);
+
+void copy_row(const uint8_t* source, uint8_t* target, int32_t width) { std::memcpy(target, source, size_t(width) * 4); }
+
+// The converter of a format, the channel offsets those of the bitmap catalogue; null for
+// other formats.
+tRowConverter row_converter(uint8_t format) {
+  switch (format) {
+    case px24RGB: return convert_row24<0, 1, 2>;
+    case px24BGR: return convert_row24<2, 1, 0>;
+    case px32RGBA: return copy_row;
+    case px32BGRA: return convert_row32<2, 1, 0, 3>;
+    case px32ARGB: return convert_row32<1, 2, 3, 0>;
+    case px32ABGR: return convert_row32<3, 2, 1, 0>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+rRGBABuffer::~rRGBABuffer() { mem_free(mStorage); }
+
+bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
+  if (width < 1 || height < 1) return false;
+  if (mStorage && mAllocatedWidth >= width && mAllocatedHeight >= height) return true;
+  // The pitch is an int32 and the size must fit 64 bits; mem_alloc refuses what the
+  // process cannot address.
+  if (int64_t(width) > std::numeric_limits<int32_t>::max() / 4) return false;
+  const int64_t pitch = int64_t(width) * 4;
+  if (int64_t(height) > std::numeric_limits<int64_t>::max() / pitch) return false;
+  mem_free(mStorage);
+  mAllocatedWidth = 0;
+  mAllocatedHeight = 0;
+  mPitch = 0;
+  if (!mem_alloc(mStorage, pitch * height)) return false;
+  mAllocatedWidth = width;
+  mAllocatedHeight = height;
+  mPitch = int32_t(pitch);
+  return true;
+}
+
+std::unique_ptr<rRGBABuffer> rRGBABuffer::Clone() const {
+  auto copy = std::make_unique<rRGBABuffer>();
+  if (mStorage) {
+    if (!copy->Reserve(mAllocatedWidth, mAllocatedHeight)) return nullptr;
+    std::memcpy(copy->mStorage, mStorage, size_t(mPitch) * size_t(mAllocatedHeight));
+  }
+  copy->mWidth = mWidth;
+  copy->mHeight = mHeight;
+  copy->mValid = mValid;
+  copy->mSourceId = mSourceId;
+  copy->mSourceSerial = mSourceSerial;
+  copy->mSourceStamp = mSourceStamp;
+  return copy;
+}
+
+bool rRGBABuffer::Allocate(int32_t width, int32_t height) {
+  mValid = false;
+  mSourceId = 0;
+  mSourceSerial = -1;
+  mSourceStamp = -1;
+  mWidth = std::max(width, 0);
+  mHeight = std::max(height, 0);
+  if (!Reserve(width, height)) return false;
+  for (int32_t y = 0; y < height; ++y) std::memset(Row(y), 0, size_t(width) * 4);
+  mValid = true;
+  return true;
+}
+
+uint8_t* rRGBABuffer::Row(int32_t y) const {
+  if (!mStorage || y < 0 || y >= mHeight) return nullptr;
+  return mStorage + size_t(y) * size_t(mPitch);
+}
+
+bool rRGBABuffer::FillFromBitmap(const cBitmap* bitmap) {
+  mValid = false;
+  if (!bitmap || !bitmap->IsOpened()) return false;
+  const tRowConverter convert = row_converter(bitmap->PixelGeometry()->pixel_format);
+  if (!convert) return false;
+  mWidth = bitmap->Width();
+  mHeight = bitmap->Height();
+  if (mStorage && mSourceId == bitmap->BufferId() && mSourceSerial >= 0 && mSourceStamp >= 0 &&
+      mSourceSerial == bitmap->Serial() && mSourceStamp == bitmap->SizeSerial()) {
+    mValid = true;
+    return true;
+  }
+  mSourceId = 0;
+  mSourceSerial = -1;
+  mSourceStamp = -1;
+  if (!Reserve(mWidth, mHeight)) return false;
+  const uint8_t* source = bitmap->Data();
+  const size_t source_stride = size_t(bitmap->Stride());
+  for (int32_t y = 0; y < mHeight; ++y) convert(source + size_t(y) * source_stride, Row(y), mWidth);
+  mSourceId = bitmap->BufferId();
+  mSourceSerial = bitmap->Serial();
+  mSourceStamp = bitmap->SizeSerial();
+  mValid = true;
+  return true;
+}

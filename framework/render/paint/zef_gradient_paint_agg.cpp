@@ -1,0 +1,95 @@
+#include "framework/render/paint/zef_gradient_paint_agg.h"
+
+#include <agg_span_allocator.h>
+
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_gradient_agg.h"
+
+namespace {
+
+// A span interpolator (AGG's protocol, 1/256 subpixels) through the mapping: affine mappings
+// step by the matrix's x column, perspective ones map every pixel; coordinates beyond the
+// int range saturate. With a distortion each point is then moved by it.
+template <bool Distorted>
+class rMappingInterpolator {
+public:
+  enum subpixel_scale_e { subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift };
+
+  rMappingInterpolator(const rGradientMapping& mapping, const rPeriodicDistortion* distortion)
+      : mMapping(&mapping), mDistortion(distortion) {}
+
+  void begin(double x, double y, unsigned) {
+    mDeviceX = x;
+    mDeviceY = y;
+    mX = x;
+    mY = y;
+    mMapping->Transform(mX, mY);
+    Place();
+  }
+  void operator++() {
+    if (mMapping->perspective) {
+      mDeviceX += 1.0;
+      mX = mDeviceX;
+      mY = mDeviceY;
+      mMapping->Transform(mX, mY);
+    } else {
+      mX += mMapping->affine.sx;
+      mY += mMapping->affine.shy;
+    }
+    Place();
+  }
+  void coordinates(int* x, int* y) const {
+    *x = mIx;
+    *y = mIy;
+    if constexpr (Distorted) mDistortion->Calculate(*x, *y);
+  }
+
+private:
+  void Place() {
+    mIx = round_to_int(mX * double(int(subpixel_scale)));
+    mIy = round_to_int(mY * double(int(subpixel_scale)));
+  }
+
+  const rGradientMapping* mMapping;
+  const rPeriodicDistortion* mDistortion;
+  double mDeviceX = 0, mDeviceY = 0;
+  double mX = 0, mY = 0;
+  int mIx = 0, mIy = 0;
+};
+
+template <class Interpolator>
+void render_with(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& scanline,
+                 rRendererPipeline::tBase& base, cGradient& gradient, const rGradientColorFunction& colors,
+                 Interpolator& interpolator) {
+  const int d1 = gradient_subpixels(gradient.D1());
+  const int d2 = gradient_subpixels(gradient.D2());
+  gradient_function_visit(gradient, [&](const auto& function) {
+    rGradientSpan<Interpolator, std::decay_t<decltype(function)>> span(interpolator, function, colors, d1, d2);
+    // Kept per thread: the colour spans' room is then had once, not once per fill.
+    thread_local agg::span_allocator<agg::rgba8> allocator;
+    agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+  });
+}
+
+}  // namespace
+
+void gradient_render(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& scanline,
+                     rRendererPipeline::tBase& base, cGradient& gradient, const rGradientMapping& mapping,
+                     const rPeriodicDistortion* distortion) {
+  const uint8_t kind = gradient_kind(&gradient);
+  if (kind == GRADIENT_NONE) return;
+  if ((kind == GRADIENT_CONTOUR || kind == GRADIENT_AUTO_CONTOUR) &&
+      !static_cast<cGradientContour&>(gradient).Contour()) {
+    return;
+  }
+  if (kind == GRADIENT_BITMAP && !static_cast<cGradientBitmap&>(gradient).Image()) return;
+  const rGradientColorFunction* colors = gradient.ColorTable();
+  if (!colors || colors->size() < 1) return;
+  if (distortion) {
+    rMappingInterpolator<true> interpolator(mapping, distortion);
+    render_with(rasterizer, scanline, base, gradient, *colors, interpolator);
+  } else {
+    rMappingInterpolator<false> interpolator(mapping, nullptr);
+    render_with(rasterizer, scanline, base, gradient, *colors, interpolator);
+  }
+}

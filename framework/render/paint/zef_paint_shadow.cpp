@@ -1,0 +1,298 @@
+// The shadow painter of the shape pipeline: the shadow-casting parts of the current shape
+// (or of every path of a group) drawn into one 8-bit mask through the shadow's move, blurred
+// once and blended once, so overlapping parts never darken each other.
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/paint/zef_paint_agg.h"
+
+void rPainterObjectsFree::operator()(rPainterObjects* objects) const { delete objects; }
+
+rPainterObjects& cRendererSurface::Painters() {
+  if (!mPainters) mPainters.reset(new rPainterObjects);
+  return *mPainters;
+}
+
+double cRendererSurface::HairlineWidth() const {
+  const double unit = ListDeviceLength(1);
+  if (!(unit >= 1)) {
+    // Under a zoom below 1 the line is widened in user units so that it stays 1.6 device
+    // pixels wide; a zoom that is not a number, or next to 0, is taken as 1e-6.
+    return 1.6 / (unit > 1e-6 ? unit : 1e-6);
+  }
+  return 1.6;
+}
+
+namespace {
+
+bool visible(const rPaintColor& color) { return color.a != 0; }
+
+// A source of the shape before its transformations, through the shadow's move, then the
+// shape's move and the list's entries (with strokes transformed with their shape), the world
+// matrix, and the shift onto the mask; every coordinate held where the rasteriser can take
+// it.
+struct rShadowChain {
+  const rTransformEntry* move = nullptr;
+  bool moved = false;
+  bool pen = false;
+  const rAffineMatrix* shape = nullptr;
+  const cTransformationsStack* list = nullptr;
+  const rAffineMatrix* world = nullptr;
+  double shiftX = 0;
+  double shiftY = 0;
+
+  void transform(double* x, double* y) const {
+    if (moved) move->Transform(*x, *y);
+    if (pen) {
+      const rAffineMatrix& m = *shape;
+      const double tx = *x;
+      *x = tx * m.sx + *y * m.shx + m.tx;
+      *y = tx * m.shy + *y * m.sy + m.ty;
+      list->Transform(*x, *y, true);
+    }
+    if (world) {
+      const rAffineMatrix& m = *world;
+      const double tx = *x;
+      *x = tx * m.sx + *y * m.shx + m.tx;
+      *y = tx * m.shy + *y * m.sy + m.ty;
+    }
+    *x = rRasterGuard::Bound(*x + shiftX);
+    *y = rRasterGuard::Bound(*y + shiftY);
+  }
+};
+
+using tMaskBase = agg::renderer_base<agg::pixfmt_gray8>;
+
+}  // namespace
+
+void cRendererSurface::PaintShadow(bool stroke, bool fill, bool markers) { ShadowPass(stroke, fill, markers, nullptr); }
+
+void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGroup* group) {
+  if (!mAttached || mState.shadowPaintMode == PAINT_NONE) return;
+  const rGraphicsState& s = mState;
+
+  // Only what would be seen casts a shadow.
+  const bool pen_gradient = s.penGradientOn && s.penGradientKind != GRADIENT_NONE;
+  const bool line_visible = visible(s.penColor);
+  const bool stroke_drawn = pen_gradient || (line_visible && s.lineWidth > 0);
+  if (stroke) {
+    if (s.lineStyle == LINE_SOLID || s.lineStyle == LINE_DASHED) {
+      stroke = s.Hairline() ? line_visible : stroke_drawn;
+    } else {
+      stroke = s.lineStyle == LINE_PATTERN && s.LinePatternOn();
+    }
+  }
+  if (fill) {
+    fill = s.fillPaintMode != PAINT_OUTLINE && s.fillPaintMode != PAINT_CENTERLINE && s.shadowFromFill &&
+           s.fillMode != FILL_NONE;
+    if (fill && s.fillMode == FILL_SOLID) fill = visible(s.fillColor);
+    if (fill && s.fillMode == FILL_PATTERN) fill = s.patternOn != 0;
+    if (fill && s.fillMode == FILL_GRADIENT) fill = s.fillGradientKind != GRADIENT_NONE;
+  }
+  markers = markers && s.markersOn && stroke_drawn;
+  if (!stroke && !fill && !markers) return;
+
+  rRendererPipeline& p = *mPipeline;
+  rVertexSource& stage =
+      s.lineStyle == LINE_DASHED ? static_cast<rVertexSource&>(p.dashStrokeSource) : p.strokeSource;
+
+  // The shadow's move, from the box of the path (of the whole group).
+  rRectD shape_box{};
+  bool has_shape_box = false;
+  if (group) {
+    shape_box = group->Bounds();
+    has_shape_box = group->Count() > 0 && shape_box.x1 <= shape_box.x2 && shape_box.y1 <= shape_box.y2;
+  } else {
+    has_shape_box = paint_source_box(p.curvesSource, 0, shape_box);
+  }
+  rTransformEntry move;
+  rShadowChain chain;
+  chain.move = &move;
+  chain.moved = shadow_transformation(s.shadowMode, s.shadowDirection, s.shadowDistance, s.shadowCast,
+                                      has_shape_box ? &shape_box : nullptr, move);
+  chain.pen = s.pipelineTransforms != 0;
+  chain.shape = &mShapeMatrix;
+  chain.list = &s.transformations;
+  chain.world = matrix_is_identity(mWorld) ? nullptr : &mWorld;
+  tTransformLink<rShadowChain> stroke_link, fill_link, marker_link;
+  stroke_link.Bind(&chain, &stage);
+  fill_link.Bind(&chain, &p.curvesSource);
+  marker_link.Bind(&chain, &p.markerCurvesSource);
+
+  // The box of every part that casts; a part without a box casts nothing.
+  rRectD box{};
+  bool has_box = false;
+  bool stroke_box = false, fill_box = false, marker_box = false;
+  auto unite = [&](rVertexSource& source, bool& found) {
+    rRectD part{};
+    if (!paint_source_box(source, 0, part)) return;
+    box_unite(box, has_box, part);
+    found = true;
+  };
+  auto iterate_stroke = [&] {
+    p.rasterizer.reset();
+    p.rasterizer.add_path(StrokeSource(), 0);
+  };
+  if (group) {
+    for (int32_t i = 1; i <= group->Count(); ++i) {
+      rPathGroupItem* item = group->At(i);
+      UseGroupPath(*item);
+      if (fill && (item->use & 1)) unite(fill_link, fill_box);
+      if (item->use & 2) {
+        if (stroke) unite(stroke_link, stroke_box);
+        if (markers) {
+          iterate_stroke();
+          unite(marker_link, marker_box);
+        }
+      }
+    }
+  } else {
+    if (stroke) unite(stroke_link, stroke_box);
+    if (fill) unite(fill_link, fill_box);
+    if (markers) unite(marker_link, marker_box);
+  }
+  stroke = stroke && stroke_box;
+  fill = fill && fill_box;
+  markers = markers && marker_box;
+  if (!has_box || (!stroke && !fill && !markers)) return;
+
+  // The mask: the box widened by the blur (and a pattern line's height), cut to what can
+  // reach the target through the blur.
+  double radius = DeviceLength(s.shadowBlur);
+  if (!(radius >= 0)) radius = 0;
+  radius = std::min(radius, 255.0);
+  double margin = radius;
+  const bool pattern_line = stroke && s.lineStyle == LINE_PATTERN && s.LinePatternOn();
+  if (pattern_line && s.LinePatternHeight() > margin) margin = s.LinePatternHeight();
+  const int32_t blur = s.shadowEffect == SHADOW_BLUR ? shadow_blur_radius(radius) : 0;
+  rRectI area{};
+  if (!shadow_mask_box(box, margin, blur, mDeviceClip, area)) return;
+  cShadowMask& mask = Painters().mask;
+  if (!mask.Resize(area.x2 - area.x1, area.y2 - area.y1)) return;
+
+  if (s.clipOn && s.clipDirty) BuildClipLayer();
+  const bool clipping = s.clipOn != 0;
+  if (clipping ? !p.layerBound : !p.baseBound) return;
+  rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
+
+  // Everything drawn into the mask moves by minus its corner.
+  chain.shiftX = -double(area.x1);
+  chain.shiftY = -double(area.y1);
+  rGray8Pixels pixels(mask.Pixels(), mask.Width(), mask.Height(), mask.Pitch());
+  tMaskBase base(pixels.Format());
+  p.SetClipBox(p.rasterizer2, 0, 0, mask.Width(), mask.Height());
+  const bool anti_alias = s.antiAlias != 0;
+  const agg::gray8 full(anti_alias ? 255 : s.masterAlpha, 255);
+  const agg::gray8 line(s.masterAlpha, 255);
+  rPainterObjects& objects = Painters();
+
+  auto filled = [&](rVertexSource& source, bool pen_rule) {
+    p.rasterizer2.reset();
+    p.rasterizer2.add_path(source, 0);
+    const bool own_rule = pen_rule && s.PenFillRule() != s.fillRule;
+    if (own_rule) {
+      p.rasterizer2.filling_rule(s.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+    }
+    if (anti_alias) {
+      agg::renderer_scanline_aa_solid<tMaskBase> solid(base);
+      solid.color(full);
+      agg::render_scanlines(p.rasterizer2, p.scanlinePacked, solid);
+    } else {
+      agg::renderer_scanline_bin_solid<tMaskBase> solid(base);
+      solid.color(full);
+      agg::render_scanlines(p.rasterizer2, p.scanlineBin, solid);
+    }
+    if (own_rule) p.rasterizer2.filling_rule(s.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  };
+  auto outline = [&](rVertexSource& source) {
+    // Strokes never collapse below 1.6 device pixels when drawn as outlines.
+    const double width = stroker_width(p, s);
+    const double least = HairlineWidth();
+    const bool raise = anti_alias && width < least;
+    if (raise) stroker_width(p, mState, least);
+    draw_outline(base, source, 0, line, anti_alias, objects.profile);
+    if (raise) stroker_width(p, mState, width);
+  };
+  auto stroke_part = [&] {
+    switch (s.shadowPaintMode) {
+      case PAINT_OUTLINE: outline(stroke_link); return;
+      case PAINT_CENTERLINE: outline(fill_link); return;
+      case PAINT_PLAIN: break;
+      default:
+        if (pattern_line) {
+          pattern_line_into(base, fill_link, s, anti_alias ? 255 : s.masterAlpha);
+          return;
+        }
+        break;
+    }
+    if (s.Hairline() && s.lineStyle != LINE_PATTERN) {
+      outline(stroke_link);
+    } else {
+      filled(stroke_link, true);
+    }
+  };
+  auto marker_part = [&] {
+    if (s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE) {
+      outline(marker_link);
+    } else {
+      filled(marker_link, true);
+    }
+  };
+
+  if (group) {
+    for (int32_t i = 1; i <= group->Count(); ++i) {
+      rPathGroupItem* item = group->At(i);
+      if (!(item->use & 2) || !stroke) continue;
+      UseGroupPath(*item);
+      stroke_part();
+    }
+    for (int32_t i = 1; i <= group->Count(); ++i) {
+      rPathGroupItem* item = group->At(i);
+      if (!(item->use & 1) || !fill) continue;
+      UseGroupPath(*item);
+      filled(fill_link, false);
+    }
+    for (int32_t i = 1; i <= group->Count(); ++i) {
+      rPathGroupItem* item = group->At(i);
+      if (!(item->use & 2) || !markers) continue;
+      UseGroupPath(*item);
+      iterate_stroke();
+      marker_part();
+    }
+  } else {
+    if (stroke) stroke_part();
+    if (fill) filled(fill_link, false);
+    if (markers) marker_part();
+  }
+
+  if (mEffectBitmap) {
+    RestoreClipBox();
+    p.SetClipBox(p.rasterizer, 0, 0, mEffectBitmap->Width(), mEffectBitmap->Height());
+    p.SetClipBox(p.rasterizer2, 0, 0, mEffectBitmap->Width(), mEffectBitmap->Height());
+  } else {
+    RestoreClipBox();
+  }
+
+  if (blur > 0) mask.Blur(blur);
+
+  // One paint mode decides the colour: the pen's when the stroke casts, else the fill's,
+  // else the shadow's own; a wire frame takes the tint colour when it has one.
+  const uint8_t deciding = stroke ? s.penPaintMode : (fill ? s.fillPaintMode : s.shadowPaintMode);
+  const bool wire = deciding == PAINT_OUTLINE || deciding == PAINT_CENTERLINE;
+  const rPaintColor color = wire && visible(s.tintColor) ? s.tintColor : s.shadowColor;
+  const rPaintColor* table = ShadowTable();
+  if (table && s.shadowPaintMode == PAINT_NORMAL) {
+    mask.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);
+  } else {
+    mask.BlendColor(target.ren(), mDeviceClip, area.x1, area.y1, color);
+  }
+  if (clipping) mLayerPending = true;
+}

@@ -1,0 +1,187 @@
+// The drawing context's clip layer: the mask of the clip entries and the copy of the
+// surface that drawing goes into while clipping is on.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/zef_base_memory.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+
+namespace {
+
+// Layer pixels are at most 4 bytes, whatever the surface's format; a layer allocated for
+// 4 serves a surface of 3 of the same size.
+constexpr int64_t cnLayerPixelBytes = 4;
+
+}  // namespace
+
+void cRendererSurface::FreeClipBuffers() {
+  mem_free(mMask);
+  mem_free(mLayer);
+  mem_free(mMaskRows);
+  mCapacityWidth = 0;
+  mCapacityHeight = 0;
+  mBuiltWidth = 0;
+  mBuiltHeight = 0;
+}
+
+void cRendererSurface::BuildClipLayer() {
+  if (!mAttached) return;
+  rRendererPipeline& p = *mPipeline;
+  const int32_t width = mSurface->Width();
+  const int32_t height = mSurface->Height();
+  if (width != mBuiltWidth || height != mBuiltHeight || !mMask || mRebuildBuffers) {
+    mRebuildBuffers = false;
+    if (width > mCapacityWidth || height > mCapacityHeight) FreeClipBuffers();
+    if (!mMask && width > 0 && height > 0) {
+      const int64_t pixels = int64_t(width) * int64_t(height);
+      if (!mem_alloc(mMask, pixels) || !mem_alloc(mLayer, pixels * cnLayerPixelBytes) ||
+          !mem_alloc(mMaskRows, int64_t(height) * 2 * int64_t(sizeof(int32_t)))) {
+        FreeClipBuffers();
+      } else {
+        mCapacityWidth = width;
+        mCapacityHeight = height;
+      }
+    }
+    if (mMask) {
+      mBuiltWidth = width;
+      mBuiltHeight = height;
+    }
+  }
+  mState.clipOn = 0;
+  if (mMask) {
+    // Bound at every build: attaching a surface empties its layer accessors.
+    mSurface->BindLayer(mLayer, mCapacityWidth);
+    BindBases();
+    int32_t* row_x1 = mMaskRows;
+    int32_t* row_x2 = mMaskRows + mCapacityHeight;
+    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2);
+    const bool inside = mState.clipInside != 0;
+    for (int32_t y = 0; y < height; ++y) {
+      std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
+      row_x1[y] = width;
+      row_x2[y] = 0;
+    }
+    p.mask.SetValue(inside ? 255 : 0);
+
+    // Entries are placed by the viewports and the world matrix only, flattened as finely
+    // as those two magnify.
+    const double scale = approximation_scale_valid(StateDeviceLength(1) * 2.0);
+    rAffineMatrix placement = mState.stateMatrix;
+    matrix_multiply(placement, mWorld);
+    rAffineMatrix moved;
+    rAffineTransformer transformer{&placement};
+    rRectOutline rect;
+    rEllipseOutline ellipse;
+    tVertexSource<rRectOutline> rect_source(rect);
+    tVertexSource<rEllipseOutline> ellipse_source(ellipse);
+    tVertexSource<tCurveConverter<agg::path_storage>> path_source(p.clipCurves);
+    tTransformLink<rAffineTransformer> placed;
+    tTransformLink<rRasterGuard> guarded;
+    guarded.Bind(&p.guard, &placed);
+    p.clipCurves.approximation_scale(scale);
+
+    rRectI box{};
+    bool any = false;
+    auto take_cells = [&] {
+      agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>& r = p.clipRasterizer;
+      if (r.min_x() > r.max_x() || r.min_y() > r.max_y()) return;
+      if (!any) {
+        rect_int_init(box, r.min_x(), r.min_y(), r.max_x() + 1, r.max_y() + 1);
+        any = true;
+      } else {
+        box.x1 = std::min(box.x1, r.min_x());
+        box.y1 = std::min(box.y1, r.min_y());
+        box.x2 = std::max(box.x2, r.max_x() + 1);
+        box.y2 = std::max(box.y2, r.max_y() + 1);
+      }
+    };
+    auto render = [&] {
+      agg::render_scanlines(p.clipRasterizer, p.scanlinePacked, p.mask);
+      take_cells();
+      p.clipRasterizer.reset();
+    };
+
+    p.clipRasterizer.reset();
+    const bool each = mState.clipEachEntry != 0;
+    for (int32_t i = 1; i <= mState.clipEntries.Count(); ++i) {
+      const rClipSegment& entry = *mState.clipEntries.At(i);
+      rVertexSource* outline = nullptr;
+      // A shape with a coordinate that is no number, or infinite, has no outline to clip to.
+      if (!std::isfinite(entry.a) || !std::isfinite(entry.b) || !std::isfinite(entry.c) || !std::isfinite(entry.d)) {
+        if (each) render();
+        continue;
+      }
+      transformer.matrix = &placement;
+      switch (entry.kind) {
+        case CLIP_RECT:
+          rect.Init(entry.a, entry.b, entry.c, entry.d);
+          outline = &rect_source;
+          break;
+        case CLIP_RECT_XYWH:
+          rect.Init(entry.a, entry.b, entry.a + entry.c, entry.b + entry.d);
+          outline = &rect_source;
+          break;
+        case CLIP_ELLIPSE:
+          ellipse.Init(entry.a, entry.b, entry.c, entry.d, scale);
+          outline = &ellipse_source;
+          break;
+        case CLIP_PATH:
+          if (!entry.path) break;
+          p.clipCurves.attach(entry.path->Vertices());
+          moved = {1.0, 0.0, 0.0, 1.0, entry.a, entry.b};
+          matrix_multiply(moved, placement);
+          transformer.matrix = &moved;
+          outline = &path_source;
+          break;
+        default:
+          break;
+      }
+      if (outline) {
+        placed.Bind(&transformer, outline);
+        p.clipRasterizer.add_path(guarded);
+        // The path's storage may go with its entry.
+        p.clipCurves.attach(p.none);
+      }
+      if (each) render();
+    }
+    if (!each) render();
+
+    // What drawing can change: the cells of the entries (inside), or everything.
+    if (!inside) {
+      rect_int_init(mMaskBox, 0, 0, width, height);
+    } else if (any) {
+      rect_int_init(mMaskBox, std::max(box.x1, 0), std::max(box.y1, 0), std::min(box.x2, width),
+                    std::min(box.y2, height));
+    } else {
+      rect_int_init(mMaskBox, 0, 0, 0, 0);
+    }
+    CopyToLayer();
+    mState.clipOn = 1;
+  }
+  mState.clipDirty = 0;
+  RestoreClipBox();
+}
+
+// Inside the shapes only the rows' touched parts can reach the surface; outside them, all.
+const rRowSpans* cRendererSurface::MaskSpans(rRowSpans& spans) const {
+  if (!mState.clipInside) return nullptr;
+  spans = {mMaskRows, mMaskRows + mCapacityHeight};
+  return &spans;
+}
+
+void cRendererSurface::CopyToLayer() {
+  rRowSpans spans;
+  mSurface->CopyTo(mLayer, mCapacityWidth, mMaskBox, MaskSpans(spans));
+}
+
+void cRendererSurface::ComposeClipLayer() {
+  if (!mLayerPending) return;
+  mLayerPending = false;
+  if (!mAttached || !mMask) return;
+  rRowSpans spans;
+  mSurface->ComposeLayer(mLayer, mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans));
+}

@@ -1,0 +1,702 @@
+// The shape pipeline of the drawing context: RenderShape decides what of the current path
+// is painted and in which order (effect layer, recording, culling, shadow, fill, stroke,
+// line-end markers, vertex marks, hit test); the solid painter, the hit recorder, the
+// effect layer and the vertex marks live here too.
+#include <agg_bounding_rect.h>
+#include <agg_pixfmt_gray.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/geometry/zef_transformations.h"
+
+namespace {
+
+constexpr double cnHalfSqrt2 = 0.7071068;
+
+bool visible(const rPaintColor& color) { return color.a != 0; }
+
+// The box of a source, false when it has none (or one that is not a number).
+bool source_box(rVertexSource& source, unsigned path_id, rRectD& box) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!agg::bounding_rect_single(source, path_id, &x1, &y1, &x2, &y2)) return false;
+  if (!(x1 <= x2) || !(y1 <= y2)) return false;
+  box.x1 = x1;
+  box.y1 = y1;
+  box.x2 = x2;
+  box.y2 = y2;
+  return true;
+}
+
+// A path as a source (the flattened vertex marks).
+using tPathSource = tVertexSource<agg::path_storage>;
+
+// At most this many dashes are made of one path: beyond it the line strokes solid (its
+// dashes would be far below a pixel, or the path far longer than any surface).
+constexpr double cnMaxDashes = 1 << 18;
+
+// The margin of an effect layer around what is drawn, at most (device pixels), and the
+// largest layer (pixels).
+constexpr double cnEffectMaxMargin = 1024;
+constexpr double cnEffectMaxPixels = double(1 << 26);
+
+}  // namespace
+
+// What one RenderShape call carries through its steps.
+struct cRendererSurface::rShapeCall {
+  uint8_t parts = 0;
+  cHitTest* hit = nullptr;
+  bool paint = false;
+  bool shadow = false;
+  const rPaintColor* color = nullptr;
+  bool strokeIterated = false;
+  bool shadowDrawn = false;
+};
+
+// ---- targets ----
+
+bool cRendererSurface::BeginPaint(rVertexSource*& source) {
+  if (!mAttached) return false;
+  rRendererPipeline& p = *mPipeline;
+  if (mEffectBitmap) {
+    p.effectShift = {1, 0, 0, 1, -mEffectX, -mEffectY};
+    p.effectLink.Bind(&p.effectTransformer, source);
+    source = &p.effectLink;
+    p.target = &p.effectBase;
+    return true;
+  }
+  if (mState.clipOn && mState.clipDirty) BuildClipLayer();
+  const bool clipping = mState.clipOn != 0;
+  if (clipping ? !p.layerBound : !p.baseBound) return false;
+  p.target = clipping ? &p.layerBase : &p.base;
+  return true;
+}
+
+void cRendererSurface::EndPaint() {
+  if (mState.clipOn && !mEffectBitmap) mLayerPending = true;
+}
+
+void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color) {
+  rVertexSource* from = &source;
+  if (!BeginPaint(from)) return;
+  rRendererPipeline& p = *mPipeline;
+  p.rasterizer.reset();
+  p.rasterizer.add_path(*from, path_id);
+  const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  const agg::rgba8 c(color.r, color.g, color.b, color.a);
+  if (mState.antiAlias) {
+    p.solid.attach(*p.target);
+    p.solid.color(c);
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+  } else {
+    p.solidBin.attach(*p.target);
+    p.solidBin.color(c);
+    agg::render_scanlines(p.rasterizer, p.scanlineBin, p.solidBin);
+  }
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  EndPaint();
+}
+
+void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill) {
+  if (!hit || !mAttached) return;
+  rRectD box{};
+  if (!source_box(source, path_id, box)) return;
+  const int32_t x1 = trunc_to_int(std::floor(box.x1));
+  const int32_t y1 = trunc_to_int(std::floor(box.y1));
+  const int32_t x2 = trunc_to_int(std::ceil(box.x2));
+  const int32_t y2 = trunc_to_int(std::ceil(box.y2));
+  // RecordBox wants a box that is not empty: a line along a pixel edge still covers one.
+  const int32_t right = int32_t(std::max<int64_t>(x2, std::min<int64_t>(int64_t(x1) + 1, INT32_MAX)));
+  const int32_t bottom = int32_t(std::max<int64_t>(y2, std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
+  if (!hit->RecordBox(x1, y1, right, bottom, 0, mDeviceClip, mOriginX, mOriginY)) {
+    return;
+  }
+  rCoverageMask& mask = hit->MaskPixels();
+  if (!mask.IsValid()) return;
+  rRendererPipeline& p = *mPipeline;
+  p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
+  p.hitShift = {1, 0, 0, 1, -double(mask.X1()), -double(mask.Y1())};
+  p.hitLink.Bind(&p.hitTransformer, &source);
+  p.rasterizer.reset();
+  p.rasterizer.add_path(p.hitLink, path_id);
+  const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  rGray8Pixels pixels(mask);
+  agg::renderer_base<agg::pixfmt_gray8> base(pixels.Format());
+  const agg::gray8 grey(mState.masterAlpha, 255);
+  if (mState.antiAlias) {
+    agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(base);
+    solid.color(grey);
+    agg::render_scanlines(p.rasterizer, p.scanlinePacked, solid);
+  } else {
+    agg::renderer_scanline_bin_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(base);
+    solid.color(grey);
+    agg::render_scanlines(p.rasterizer, p.scanlineBin, solid);
+  }
+  if (own_rule) {
+    p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
+  }
+  if (mEffectBitmap) {
+    p.SetClipBox(p.rasterizer, 0, 0, mEffectBitmap->Width(), mEffectBitmap->Height());
+  } else {
+    RestoreClipBox();
+  }
+  if (hit->ClipWithLayer() && mState.clipOn) {
+    if (mState.clipDirty) BuildClipLayer();
+    if (mMask && mState.clipOn) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, mCapacityWidth);
+  }
+}
+
+// ---- effect layer ----
+
+void cRendererSurface::DropEffect() {
+  if (mEffectSurface) mEffectSurface->Unbind();
+  if (mEffectBitmap) mEffectBitmap->Release();
+  mEffectBitmap = nullptr;
+  mPipeline->effectBase = rRendererPipeline::tBase();
+}
+
+void cRendererSurface::BeginEffect(rVertexSource* source, const rRectD* given) {
+  DropEffect();
+  if (!mAttached) return;
+  rRectD box{};
+  bool valid = false;
+  if (given) {
+    box = *given;
+    valid = true;
+  } else if (source) {
+    valid = source_box(*source, 0, box);
+  } else {
+    rRectD a{}, b{};
+    const bool has_a = source_box(StrokeSource(), 0, a);
+    const bool has_b = mState.markersOn && source_box(MarkerSource(), 0, b);
+    if (has_a && has_b) {
+      box = {std::min(a.y1, b.y1), std::min(a.x1, b.x1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+      box.x1 = std::min(a.x1, b.x1);
+      box.y1 = std::min(a.y1, b.y1);
+      box.x2 = std::max(a.x2, b.x2);
+      box.y2 = std::max(a.y2, b.y2);
+    } else if (has_a) {
+      box = a;
+    } else if (has_b) {
+      box = b;
+    }
+    valid = has_a || has_b;
+  }
+  if (!valid) return;
+  double margin = DeviceLength(mState.effectMargin);
+  if (mState.lineStyle == LINE_PATTERN && mState.LinePatternOn()) margin = std::max(margin, mState.LinePatternHeight());
+  if (!(margin >= 0)) margin = 0;
+  // Only the part on the surface can be seen: a layer never reaches far beyond it, and a
+  // layer too large to be had is drawn without the effect.
+  margin = std::min(margin, cnEffectMaxMargin);
+  const double limit_x = double(mVisible.x2) + margin + 1;
+  const double limit_y = double(mVisible.y2) + margin + 1;
+  const double x1 = std::floor(std::max(box.x1 - margin, -margin - 1));
+  const double y1 = std::floor(std::max(box.y1 - margin, -margin - 1));
+  const double x2 = std::min(box.x2 + margin, limit_x);
+  const double y2 = std::min(box.y2 + margin, limit_y);
+  const double width = std::ceil(x2 - x1);
+  const double height = std::ceil(y2 - y1);
+  if (!(width >= 1 && height >= 1) || width * height > cnEffectMaxPixels) return;
+  cBitmap* bitmap = new cBitmap(int32_t(width), int32_t(height), bmf_32BGRA);
+  if (!bitmap->Allocate(int32_t(width), int32_t(height))) {
+    bitmap->Release();
+    return;
+  }
+  if (!mEffectSurface) mEffectSurface = std::make_unique<cSurfaceBitmap>();
+  if (!mEffectSurface->Bind(bitmap, true)) {
+    bitmap->Release();
+    return;
+  }
+  cPixelAccess* pixels = mEffectSurface->Accessor(ACCESSOR_PLAIN);
+  if (!pixels) {
+    mEffectSurface->Unbind();
+    bitmap->Release();
+    return;
+  }
+  mEffectBitmap = bitmap;
+  mEffectX = x1;
+  mEffectY = y1;
+  rRendererPipeline& p = *mPipeline;
+  p.effectBase.attach(*pixels);
+  p.effectBase.clear(agg::rgba8(0, 0, 0, 0));
+  p.SetClipBox(p.rasterizer, 0, 0, int32_t(width), int32_t(height));
+  p.SetClipBox(p.rasterizer2, 0, 0, int32_t(width), int32_t(height));
+}
+
+void cRendererSurface::EndEffect() {
+  if (!mEffectBitmap) return;
+  rRendererPipeline& p = *mPipeline;
+  bool keep = false;
+  cBitmap* bitmap = mEffectBitmap;
+  if (mState.effectCallback) mState.effectCallback(bitmap, keep, mState.effectData);
+  RestoreClipBox();
+  if (mState.clipOn && mState.clipDirty) BuildClipLayer();
+  const bool clipping = mState.clipOn != 0;
+  rRendererPipeline::tBase* target = clipping ? (p.layerBound ? &p.layerBase : nullptr) : (p.baseBound ? &p.base : nullptr);
+  // The callback may have changed the bitmap, its size and pixels too: it is bound again.
+  cPixelAccess* pixels = bitmap->Data() && mEffectSurface->Bind(bitmap, true) ? mEffectSurface->Accessor(ACCESSOR_PLAIN)
+                                                                              : nullptr;
+  if (target && pixels) {
+    const int32_t width = int32_t(pixels->width());
+    const int32_t height = int32_t(pixels->height());
+    std::vector<agg::rgba8> row(size_t(std::max(width, 0)));
+    const int32_t x0 = int32_t(mEffectX);
+    const int32_t y0 = int32_t(mEffectY);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) row[size_t(x)] = pixels->pixel(x, y);
+      if (width > 0) target->blend_color_hspan(x0, y0 + y, unsigned(width), row.data(), nullptr, agg::cover_full);
+    }
+    if (clipping) mLayerPending = true;
+  }
+  mEffectSurface->Unbind();
+  if (!keep) bitmap->Release();
+  mEffectBitmap = nullptr;
+  p.effectBase = rRendererPipeline::tBase();
+}
+
+// ---- transformation routines ----
+
+void cRendererSurface::ListTransformPoint(double& x, double& y) const {
+  mState.transformations.Transform(x, y, true);
+  if (!matrix_is_identity(mWorld)) matrix_transform_point(mWorld, x, y);
+}
+
+double cRendererSurface::ListDeviceLength(double length) const {
+  double x1 = 0, y1 = 0, x2 = length, y2 = length;
+  ListTransformPoint(x1, y1);
+  ListTransformPoint(x2, y2);
+  return std::hypot(x2 - x1, y2 - y1) * cnHalfSqrt2;
+}
+
+// ---- the shape pipeline ----
+
+void cRendererSurface::IterateStroke(rShapeCall& call) {
+  if (call.strokeIterated) return;
+  rRendererPipeline& p = *mPipeline;
+  p.rasterizer.reset();
+  p.rasterizer.add_path(StrokeSource(), 0);
+  call.strokeIterated = true;
+}
+
+void cRendererSurface::ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers) {
+  if (call.shadowDrawn) return;
+  call.shadowDrawn = true;
+  if (call.shadow && mState.shadowMode != SHADOW_NONE) PaintShadow(stroke, fill, markers);
+}
+
+void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill) {
+  if (call.hit) RecordHit(source, path_id, call.hit, is_fill);
+}
+
+void cRendererSurface::InteriorStep(rShapeCall& call) {
+  if (call.hit && call.hit->HitInterior()) RecordHit(FillSource(), 0, call.hit, true);
+}
+
+// The fill; all_parts: the shadow is the whole shape's.
+void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
+  const uint8_t mode = mState.fillPaintMode;
+  const uint8_t fill = mState.fillMode;
+  const rPaintColor* color = call.color;
+  const bool tint = visible(mState.tintColor);
+  // Before a fill painter runs: the markers take part in the shadow when they are to be
+  // had, and the one shadow of the shape goes below the fill.
+  auto before = [&] {
+    if (all_parts) {
+      if (!call.strokeIterated && mState.markersOn && !call.shadowDrawn && mState.shadowMode != SHADOW_NONE) {
+        IterateStroke(call);
+      }
+      ShadowOfParts(call, true, true, true);
+    } else {
+      ShadowOfParts(call, false, true, false);
+    }
+  };
+  auto solid = [&](const rPaintColor& c) {
+    if (!visible(c)) return;
+    before();
+    if (call.paint) PaintSolid(FillSource(), true, 0, c);
+    Record(call, FillSource(), 0, true);
+  };
+  auto pattern = [&] {
+    if (!mState.patternOn) return;
+    before();
+    if (!call.paint) return;
+    rRectD box{};
+    if (!source_box(mPipeline->curvesSource, 0, box)) box = {};
+    PaintPattern(FillSource(), box, 0, call.hit);
+  };
+  auto gradient = [&] {
+    if (mState.fillGradientKind == GRADIENT_NONE) return;
+    before();
+    if (call.paint) PaintGradient(FillSource(), true, 0);
+    Record(call, FillSource(), 0, true);
+  };
+  if (mode == PAINT_PLAIN) {
+    if (fill == FILL_NONE) return;
+    if (color) {
+      solid(*color);
+    } else if (fill == FILL_PATTERN) {
+      pattern();
+    } else {
+      solid(mState.fillColor);
+    }
+  } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+    if (fill == FILL_NONE) return;
+    if (color) {
+      solid(tint ? mState.tintColor : *color);
+    } else if (visible(mState.fillColor)) {
+      const rPaintColor& c = tint ? mState.tintColor : mState.fillColor;
+      PaintHairline(FillSource(), 0, &c, call.paint, call.shadow, call.hit, all_parts, true, all_parts,
+                    call.strokeIterated, call.shadowDrawn);
+    }
+  } else if (color) {
+    solid(*color);
+  } else if (fill == FILL_SOLID) {
+    solid(mState.fillColor);
+  } else if (fill == FILL_PATTERN) {
+    pattern();
+  } else if (fill == FILL_GRADIENT) {
+    gradient();
+  }
+}
+
+void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
+  const uint8_t style = mState.lineStyle;
+  if (style == LINE_NONE) return;
+  const uint8_t mode = mState.penPaintMode;
+  const bool lines = style == LINE_SOLID || style == LINE_DASHED;
+  const bool tint = visible(mState.tintColor);
+  const rPaintColor& line = mState.penColor;
+  auto shadow = [&] { ShadowOfParts(call, true, all_parts, true); };
+  auto solid = [&] {
+    if (!visible(line) || !(mState.lineWidth > 0)) return;
+    IterateStroke(call);
+    shadow();
+    if (call.paint) PaintSolid(StrokeSource(), false, 0, line);
+    Record(call, StrokeSource(), 0, false);
+  };
+  auto gradient = [&] {
+    IterateStroke(call);
+    shadow();
+    if (call.paint) PaintGradient(StrokeSource(), false, 0);
+    Record(call, StrokeSource(), 0, false);
+  };
+  auto hairline = [&](rVertexSource& source, const rPaintColor* color) {
+    PaintHairline(source, 0, color, call.paint, call.shadow, call.hit, true, all_parts, true, call.strokeIterated,
+                  call.shadowDrawn);
+  };
+  if (mode == PAINT_PLAIN) {
+    if (lines && mState.Hairline()) {
+      if (visible(line)) hairline(StrokeSource(), nullptr);
+    } else {
+      solid();
+    }
+  } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+    if (visible(line)) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), tint ? &mState.tintColor : &line);
+  } else if (lines) {
+    if (mState.Hairline()) {
+      if (visible(line)) hairline(StrokeSource(), nullptr);
+    } else if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) {
+      gradient();
+    } else {
+      solid();
+    }
+  } else if (style == LINE_PATTERN && mState.LinePatternOn()) {
+    PaintPatternLine(call.paint, call.shadow, call.hit, true, all_parts, true, call.strokeIterated, call.shadowDrawn);
+  }
+}
+
+void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
+  (void)all_parts;
+  if (!call.paint || !mState.markersOn) return;
+  // The markers' source is read from what the stroke stage collected while it ran.
+  IterateStroke(call);
+  call.shadowDrawn = true;
+  const uint8_t mode = mState.penPaintMode;
+  const rPaintColor& line = mState.penColor;
+  const bool drawn = visible(line) && mState.lineWidth > 0;
+  auto solid = [&] {
+    if (!drawn) return;
+    PaintSolid(MarkerSource(), false, 0, line);
+    Record(call, MarkerSource(), 0, false);
+  };
+  if (mode == PAINT_PLAIN) {
+    solid();
+  } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+    if (visible(line)) {
+      bool iterated = true, drawn_shadow = true;
+      PaintHairline(MarkerSource(), 0, visible(mState.tintColor) ? &mState.tintColor : &line, true, false, call.hit,
+                    false, false, false, iterated, drawn_shadow);
+    }
+  } else if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) {
+    PaintGradient(MarkerSource(), false, 0);
+    Record(call, MarkerSource(), 0, false);
+  } else {
+    solid();
+  }
+}
+
+void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, bool shadow, const rPaintColor* color) {
+  DropEffect();
+  if (!mCurrentPath) return;
+  const bool fill_parts = parts == SHAPE_FILL || parts == SHAPE_FILL_STROKE;
+  const bool stroke_parts = parts == SHAPE_STROKE || parts == SHAPE_FILL_STROKE;
+
+  if (mRecordGroup) {
+    cPathGroup* group = static_cast<cPathGroup*>(mRecordGroup);
+    rPathGroupItem* item = group->NewItem();
+    if (item) {
+      item->Path() = *mCurrentPath;
+      item->dx = mShapeX;
+      item->dy = mShapeY;
+      const bool fills = fill_parts && mState.fillMode != FILL_NONE;
+      const bool strokes = stroke_parts && mState.lineStyle != LINE_NONE;
+      item->use = (fills ? 1 : 0) | (strokes ? 2 : 0);
+      if (mRecordTransformations) item->transformations = GetTransformations();
+      group->Changed(item);
+    }
+    if (mRecordOnly) return;
+  }
+  if (!mAttached) return;
+
+  rRendererPipeline& p = *mPipeline;
+  // The stroke is chained through the dasher exactly while the line is dashed, however the
+  // style came to change (NoPen and its kin, snapshots, the state itself).
+  if ((mState.lineStyle == LINE_DASHED) != mChainDashed) RebuildPipeline();
+  // Without the pen transformation the stroke is made from the path already transformed.
+  const bool work = stroke_parts && !mState.pipelineTransforms;
+  if (work) {
+    if (!mWork) mWork = std::make_unique<cPath>();
+    agg::path_storage& copy = mWork->Vertices();
+    copy = *mCurrentPath;
+    if (mShapeOffsetX != 0 || mShapeOffsetY != 0) copy.translate_all_paths(mShapeOffsetX, mShapeOffsetY);
+    ApplyTransformList(copy);
+    p.input.attach(copy);
+  }
+  // A dash pattern far finer than the path is long would make dashes without end, and so
+  // would a segment too long for the dasher to measure: such a path strokes solid.
+  bool undashed = false;
+  if (stroke_parts && mState.lineStyle == LINE_DASHED) {
+    const double period = DashPeriod();
+    double length = 0, px = 0, py = 0, x = 0, y = 0;
+    p.curves.rewind(0);
+    for (unsigned command; !agg::is_stop(command = p.curves.vertex(&x, &y));) {
+      // Measured as the dasher measures (AGG's calc_distance): a segment whose squared
+      // length overflows is endless to it.
+      if (agg::is_line_to(command)) length += agg::calc_distance(px, py, x, y);
+      if (agg::is_vertex(command)) px = x, py = y;
+    }
+    if (std::isfinite(period) && period > 0 && !(length / period <= cnMaxDashes)) {
+      undashed = true;
+      mState.lineStyle = LINE_SOLID;
+      RebuildPipeline();
+    }
+  }
+  auto finish = [&] {
+    if (undashed) {
+      mState.lineStyle = LINE_DASHED;
+      RebuildPipeline();
+    }
+    if (work) p.input.attach(*mCurrentPath);
+  };
+
+  if (mState.skipInvisible) {
+    rRectD box{};
+    bool cull = source_box(StrokeSource(), 0, box);
+    double margin = 0;
+    if (stroke_parts && mState.lineStyle == LINE_PATTERN && mState.LinePatternOn()) margin = mState.LinePatternHeight();
+    if (mState.shadowPaintMode != PAINT_NONE) {
+      if (mState.shadowMode == SHADOW_DROP || mState.shadowMode == SHADOW_ZOOM) {
+        margin = std::max(margin, DeviceLength(mState.shadowDistance + mState.shadowBlur));
+      } else if (mState.shadowMode == SHADOW_CAST) {
+        cull = false;
+      }
+    }
+    if (cull) {
+      if (margin > 0) {
+        box.x1 -= margin;
+        box.y1 -= margin;
+        box.x2 += margin;
+        box.y2 += margin;
+      }
+      if (!(box.x2 >= mVisible.x1 && box.x1 <= mVisible.x2 && box.y2 >= mVisible.y1 && box.y1 <= mVisible.y2)) {
+        finish();
+        return;
+      }
+    }
+  }
+
+  rShapeCall call;
+  call.parts = parts;
+  call.hit = hit;
+  call.paint = paint;
+  call.shadow = shadow;
+  call.color = color;
+  const bool effect = paint && mState.effectOn;
+
+  if (parts == SHAPE_FILL) {
+    if (effect) BeginEffect(nullptr, nullptr);
+    FillPart(call, false);
+    if (mState.fillMode == FILL_NONE) InteriorStep(call);
+  } else if (parts == SHAPE_STROKE) {
+    if (effect) {
+      if (mState.markersOn) IterateStroke(call);
+      BeginEffect(nullptr, nullptr);
+    }
+    StrokePart(call, false);
+    MarkerPart(call, false);
+    if (mState.vertexMarkersOn) PaintVertexMarks(hit, paint, shadow);
+    InteriorStep(call);
+  } else if (parts == SHAPE_FILL_STROKE) {
+    if (effect) {
+      if (mState.markersOn) IterateStroke(call);
+      BeginEffect(nullptr, nullptr);
+    }
+    call.color = nullptr;
+    const bool first = mState.StrokeFirst();
+    if (first) {
+      StrokePart(call, true);
+      MarkerPart(call, true);
+    }
+    FillPart(call, true);
+    if (mState.fillMode == FILL_NONE) InteriorStep(call);
+    if (!first) {
+      StrokePart(call, true);
+      MarkerPart(call, true);
+    }
+    if (mState.vertexMarkersOn) PaintVertexMarks(hit, paint, shadow);
+  }
+  if (mEffectBitmap) EndEffect();
+  finish();
+}
+
+// ---- vertex marks ----
+
+void cRendererSurface::PaintVertexMarks(cHitTest* hit, bool paint, bool shadow) {
+  (void)shadow;  // marks cast no shadow
+  if (!visible(mState.vertexMarkerColor)) return;
+  rVertexSource& input = mPipeline->input;
+  input.rewind(0);
+  bool has_point = false;
+  int32_t counter = 0;
+  int32_t curve_left = 0;  // points of the current curve still to come
+  double cx = 0, cy = 0, prevx = 0, prevy = 0, x = 0, y = 0;
+  for (unsigned command; !agg::is_stop(command = input.vertex(&x, &y));) {
+    if (agg::is_end_poly(command)) {
+      if (has_point) PaintVertexMark(counter, true, prevx, prevy, cx, cy, hit, paint);
+      has_point = false;
+      curve_left = 0;
+      continue;
+    }
+    if (!agg::is_vertex(command)) continue;
+    // Only points on the outline count: a curve's control points are passed over.
+    const int32_t steps = agg::is_curve3(command) ? 1 : agg::is_curve4(command) ? 2 : 0;
+    if (steps) {
+      if (curve_left == 0) {
+        curve_left = steps;
+        continue;
+      }
+      if (--curve_left > 0) continue;
+    } else {
+      curve_left = 0;
+    }
+    if (!has_point || agg::is_move_to(command)) {
+      if (has_point) PaintVertexMark(counter, true, prevx, prevy, cx, cy, hit, paint);
+      cx = prevx = x;
+      cy = prevy = y;
+      counter = 0;
+      has_point = true;
+      continue;
+    }
+    if (!float_equal(x, cx) || !float_equal(y, cy)) {
+      PaintVertexMark(counter, false, cx, cy, x, y, hit, paint);
+      prevx = cx;
+      prevy = cy;
+      cx = x;
+      cy = y;
+    }
+  }
+  if (has_point) PaintVertexMark(counter, true, prevx, prevy, cx, cy, hit, paint);
+}
+
+// A mark at a vertex: (px, py) -> (qx, qy) is the segment; a mark that is not the last
+// sits at its start, the last at its end, turned along it.
+void cRendererSurface::PaintVertexMark(int32_t& counter, bool last, double px, double py, double qx, double qy,
+                                       cHitTest* hit, bool paint) {
+  ++counter;
+  if (counter == 1 && !last && !mState.vertexMarkerAtFirst) return;
+  if (last && !mState.vertexMarkerAtLast) return;
+  rAffineMatrix m = affine_identity();
+  if (mState.vertexMarkerRotate) {
+    const double angle = std::atan2(py - qy, px - qx);
+    m = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
+  }
+  const double ax = last ? qx : px;
+  const double ay = last ? qy : py;
+  m.tx += ax;
+  m.ty += ay;
+  // The shape flattened and placed, then through the shape's move, the list and the world
+  // matrix as the pipeline's sources go.
+  rRendererPipeline& p = *mPipeline;
+  agg::path_storage mark;
+  p.shapes.rewind(2);
+  tVertexSource<rMarkerShapes> shape_source(p.shapes);
+  tCurveConverter<rVertexSource> curves(shape_source);
+  curves.approximation_scale(mApproximationScale);
+  curves.rewind(2);
+  const bool world = !matrix_is_identity(mWorld);
+  double x = 0, y = 0;
+  for (unsigned command; !agg::is_stop(command = curves.vertex(&x, &y));) {
+    if (agg::is_vertex(command)) {
+      matrix_transform_point(m, x, y);
+      if (mState.pipelineTransforms) {
+        matrix_transform_point(mShapeMatrix, x, y);
+        mState.transformations.Transform(x, y, true);
+      }
+      if (world) matrix_transform_point(mWorld, x, y);
+      x = rRasterGuard::Bound(x);
+      y = rRasterGuard::Bound(y);
+    }
+    // The rasteriser must not go on from another path: the mark begins with a move.
+    if (agg::is_move_to(command) || (agg::is_vertex(command) && mark.total_vertices() == 0)) {
+      mark.move_to(x, y);
+    } else if (agg::is_vertex(command)) {
+      mark.line_to(x, y);
+    } else if (agg::is_end_poly(command)) {
+      mark.end_poly(agg::get_close_flag(command));
+    }
+    if (mark.total_vertices() > 1 << 16) break;
+  }
+  tPathSource source(mark);
+  const uint8_t mode = mState.penPaintMode;
+  const rPaintColor& color = mState.vertexMarkerColor;
+  if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
+    bool iterated = true, drawn = true;
+    PaintHairline(source, 0, visible(mState.tintColor) ? &mState.tintColor : &color, true, false, hit, false, false,
+                  false, iterated, drawn);
+    return;
+  }
+  if (paint) PaintSolid(source, false, 0, color);
+  if (hit) RecordHit(source, 0, hit, false);
+}

@@ -1,0 +1,408 @@
+#include "framework/render/text/zef_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "framework/core/zef_base_text.h"
+#include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_instance.h"
+#include "framework/system/zef_i18n.h"
+
+namespace {
+
+constexpr double cnMaxHeight = 65535.0;
+constexpr std::string_view cnFallbackScript = "Xxxx";
+constexpr std::string_view cnDefaultScript = "Latn";
+// The glyphs whose boxes give the glyph rule's ascent and descent.
+constexpr char cnAscentGlyph = 'H';
+constexpr std::string_view cnDescentGlyphs = "Qgjpqy";
+
+}  // namespace
+
+// ---- face and script lists ----
+
+rScriptFace::rScriptFace() : scripts(std::make_unique<cFontScripts>()) {}
+
+rScriptFace::~rScriptFace() {
+  cFontInstance* owned = instance;
+  instance = nullptr;
+  delete owned;
+}
+
+rFontScript* cFontScripts::Find(std::string_view name) const {
+  for (const auto& item : mItems) {
+    if (same_key(item->scriptName, name)) return item.get();
+  }
+  return nullptr;
+}
+
+rFontScript* cFontScripts::Add(std::string_view name, int32_t code, rScriptFace* face) {
+  auto item = std::make_unique<rFontScript>();
+  item->scriptName = std::string(name);
+  item->scriptCode = code;
+  item->face = face;
+  mItems.push_back(std::move(item));
+  return mItems.back().get();
+}
+
+rScriptFace* cScriptFaces::Find(std::string_view face, double height, sTextStyle style) const {
+  for (const auto& item : mItems) {
+    if (item->style == style && float_equal(item->height, height) && same_key(item->faceName, face)) {
+      return item.get();
+    }
+  }
+  return nullptr;
+}
+
+rScriptFace* cScriptFaces::Ensure(std::string_view face, double height, sTextStyle style) {
+  if (rScriptFace* found = Find(face, height, style)) return found;
+  auto item = std::make_unique<rScriptFace>();
+  item->faceName = std::string(face);
+  item->height = height;
+  item->style = style;
+  mItems.push_back(std::move(item));
+  return mItems.back().get();
+}
+
+// ---- cFont ----
+
+cFont::cFont() : mScriptCount(script_count()) {}
+
+cFont::~cFont() = default;
+
+bool cFont::UsableHeight(double height) { return std::isfinite(height) && std::fabs(height) <= cnMaxHeight; }
+
+double cFont::EffectiveHeight(double height) const { return height == 0 ? DefaultHeight() : std::fabs(height); }
+
+void cFont::Select(std::string_view, sTextStyle style, double height) {
+  if (UsableHeight(height)) Rehome(EffectiveHeight(height), style);
+}
+
+void cFont::SetHeight(double height) {
+  if (UsableHeight(height)) Rehome(EffectiveHeight(height), -1);
+}
+
+void cFont::SetStyle(sTextStyle style) { Rehome(-1, style); }
+
+void cFont::Rehome(double height, int style) {
+  bool moved = false;
+  // Entries appended here have the requested values already, so the walk stops before them.
+  const int32_t count = mFaces.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    rScriptFace* entry = mFaces.Item(i);
+    const double new_height = height < 0 ? entry->height : height;
+    const sTextStyle new_style = style < 0 ? entry->style : sTextStyle(style);
+    if (float_equal(entry->height, new_height) && entry->style == new_style) continue;
+    rScriptFace* target = nullptr;
+    for (int32_t k = 0; k < entry->scripts->Count(); ++k) {
+      rFontScript* script = entry->scripts->Item(k);
+      if (!script->active) continue;
+      if (!target) target = mFaces.Ensure(entry->faceName, new_height, new_style);
+      // By name: several unknown scripts share the code 0.
+      rFontScript* moved_to = target->scripts->Find(script->scriptName);
+      if (!moved_to) moved_to = target->scripts->Add(script->scriptName, script->scriptCode, target);
+      script->active = false;
+      moved_to->active = true;
+      if (mFallbackEntry == script) mFallbackEntry = moved_to;
+      moved = true;
+    }
+  }
+  if (moved) RebuildScriptTable();
+}
+
+void cFont::UpdateMetrics() {
+  cGlyphCache* cache = GlyphCache();
+  if (!cache) {
+    SetLineMetrics(0, 0, 0);
+    return;
+  }
+  // A glyph box's top is y1 while the glyph y axis points down, y2 while it points up.
+  const auto top = [this](const agg::glyph_cache* glyph) { return mFlipY ? glyph->bounds.y2 : glyph->bounds.y1; };
+  const auto bottom = [this](const agg::glyph_cache* glyph) { return mFlipY ? glyph->bounds.y1 : glyph->bounds.y2; };
+  // The character lookup answers the missing glyph (index 0) for a character the face lacks.
+  const auto present = [](const agg::glyph_cache* glyph) { return glyph && glyph->glyph_index != 0; };
+  const agg::glyph_cache* h = cache->glyph(uint8_t(cnAscentGlyph));
+  const double ascent = present(h) ? std::abs(top(h)) : 0;
+  double descent = 0;
+  for (char c : cnDescentGlyphs) {
+    const agg::glyph_cache* glyph = cache->glyph(uint8_t(c));
+    if (present(glyph)) descent = std::max(descent, double(std::abs(bottom(glyph))));
+  }
+  SetLineMetrics(ascent, descent, std::max(0.0, Height() - ascent - descent));
+}
+
+void cFont::SetLineMetrics(double ascent, double descent, double line_gap) {
+  mAscent = ascent;
+  mDescent = descent;
+  mLineGap = line_gap;
+  mCellHeight = ascent + descent;
+  mLineSpacing = mCellHeight + line_gap;
+}
+
+void cFont::SetResolution(int32_t dpi_x, int32_t dpi_y) {
+  mDpiX = dpi_x;
+  mDpiY = dpi_y;
+}
+
+double cFont::DefaultHeight() const { return mDpiY == 0 ? 16.0 : mDpiY * 12.0 / 72.0; }
+
+void cFont::SetSizePt(double points) { SetHeight(mDpiY * points / 72.0); }
+
+double cFont::SizePt() const { return mDpiY == 0 ? 0.0 : Height() * 72.0 / mDpiY; }
+
+void cFont::AddScriptFace(std::string_view script, std::string_view face) {
+  if (Height() == 0) SetHeight(DefaultHeight());
+  rScriptFace* entry = mFaces.Ensure(face, Height(), Style());
+  if (entry->scripts->Find(script)) return;
+  int32_t code = script_code(script);
+  if (code < 0 || code > mScriptCount) code = 0;
+  bool served = false;
+  for (int32_t i = 0; i < mFaces.Count() && !served; ++i) {
+    const rFontScript* other = mFaces.Item(i)->scripts->Find(script);
+    served = other && other->active;
+  }
+  rFontScript* added = entry->scripts->Add(script, code, entry);
+  added->active = !served;
+  if (added->active && same_key(script, cnFallbackScript)) mFallbackEntry = added;
+  RebuildScriptTable();
+}
+
+void cFont::SelectScriptFace(std::string_view script, std::string_view face) {
+  rScriptFace* entry = mFaces.Find(face, Height(), Style());
+  rFontScript* chosen = entry ? entry->scripts->Find(script) : nullptr;
+  if (!chosen || chosen->active) return;
+  for (int32_t i = 0; i < mFaces.Count(); ++i) {
+    rFontScript* previous = mFaces.Item(i)->scripts->Find(script);
+    if (!previous || !previous->active) continue;
+    previous->active = false;
+    if (mFallbackEntry == previous) mFallbackEntry = chosen;
+  }
+  chosen->active = true;
+  RebuildScriptTable();
+}
+
+void cFont::ClearFaces() {
+  // The script table and the fallback named the removed entries: they go with them, so
+  // nothing serves a script until faces are registered again.
+  mScriptTable.clear();
+  mFallbackEntry = nullptr;
+  mFaces.Clear();
+  DropMetricsCache();
+}
+
+void cFont::FaceForScript(std::string_view script, std::string& face) const {
+  face.clear();
+  for (int32_t i = 0; i < mFaces.Count(); ++i) {
+    const rFontScript* entry = mFaces.Item(i)->scripts->Find(script);
+    if (entry && entry->active) {
+      face = mFaces.Item(i)->faceName;
+      return;
+    }
+  }
+}
+
+void cFont::RebuildScriptTable() {
+  mScriptTable.assign(size_t(mScriptCount), nullptr);
+  rFontScript* latin = nullptr;
+  rFontScript* first = nullptr;
+  for (int32_t i = 0; i < mFaces.Count(); ++i) {
+    const cFontScripts& scripts = *mFaces.Item(i)->scripts;
+    for (int32_t k = 0; k < scripts.Count(); ++k) {
+      rFontScript* entry = scripts.Item(k);
+      if (!entry->active) continue;
+      if (!first) first = entry;
+      if (!latin && same_key(entry->scriptName, cnDefaultScript)) latin = entry;
+      const int32_t code = entry->scriptCode;
+      if (code >= 1 && code <= mScriptCount && !mScriptTable[size_t(code - 1)]) mScriptTable[size_t(code - 1)] = entry;
+    }
+  }
+  rFontScript* fallback = mFallbackEntry ? mFallbackEntry : latin ? latin : first;
+  for (rFontScript*& slot : mScriptTable) {
+    if (!slot) slot = fallback;
+  }
+  DropMetricsCache();
+}
+
+void cFont::DropMetricsCache() {
+  mMetricsKey = "?";
+  mMaxLineHeight = mMaxCellHeight = mMaxAscent = mMaxDescent = mMaxLeading = 0;
+}
+
+const rFontScript* cFont::ScriptEntry(int32_t script_code) const {
+  if (script_code == 0) return mFallbackEntry;
+  if (script_code < 1 || script_code > int32_t(mScriptTable.size())) return nullptr;
+  return mScriptTable[size_t(script_code - 1)];
+}
+
+hb_font_t* cFont::SubFont(int32_t script_code, int32_t& status) {
+  if (status > LE_NO_ERROR) return nullptr;
+  if (script_code < 0 || script_code >= mScriptCount) {
+    status = LE_ILLEGAL_ARGUMENT_ERROR;
+    return nullptr;
+  }
+  const rFontScript* entry = mScriptTable.empty() ? nullptr : ScriptEntry(script_code);
+  if (!entry) {
+    status = LE_FONT_FILE_NOT_FOUND_ERROR;
+    return nullptr;
+  }
+  if (!entry->face->instance) CreateFaceInstance(*entry->face, status);
+  return entry->face->instance ? font_instance_le(entry->face->instance) : nullptr;
+}
+
+int32_t cFont::Maxima(std::string_view filter, int32_t cFont::*maximum) {
+  const std::string key = upper_trimmed(filter);
+  if (key == mMetricsKey && this->*maximum > 0) return this->*maximum;
+  mMetricsKey = key;
+  mMaxAscent = mMaxDescent = mMaxLeading = 0;
+  for (int32_t i = 0; i < mFaces.Count(); ++i) {
+    rScriptFace& face = *mFaces.Item(i);
+    for (int32_t k = 0; k < face.scripts->Count(); ++k) {
+      const rFontScript* entry = face.scripts->Item(k);
+      if (!entry->active || (!key.empty() && !same_key(entry->scriptName, key))) continue;
+      int32_t status = LE_NO_ERROR;
+      if (!face.instance) CreateFaceInstance(face, status);
+      if (!face.instance) continue;
+      mMaxAscent = std::max(mMaxAscent, face.instance->Ascent());
+      mMaxDescent = std::max(mMaxDescent, face.instance->Descent());
+      mMaxLeading = std::max(mMaxLeading, face.instance->Leading());
+    }
+  }
+  mMaxLineHeight = mMaxAscent + mMaxDescent + mMaxLeading;
+  mMaxCellHeight = mMaxAscent + mMaxDescent;
+  return this->*maximum;
+}
+
+int32_t cFont::MaxAscent(std::string_view filter) { return Maxima(filter, &cFont::mMaxAscent); }
+int32_t cFont::MaxDescent(std::string_view filter) { return Maxima(filter, &cFont::mMaxDescent); }
+int32_t cFont::MaxLeading(std::string_view filter) { return Maxima(filter, &cFont::mMaxLeading); }
+
+// ---- cFontWinTT ----
+
+cFontWinTT::cFontWinTT()
+    : mEngine(std::make_unique<cFontEngine>(32)), mCache(std::make_unique<cGlyphCache>(*mEngine, 32)) {
+  if (FT_Init_FreeType(&mLibrary) != 0) mLibrary = nullptr;
+  // Outlines at the exact height: the engine's resolution of 72 dpi makes its height in
+  // points one in pixels, fractions kept.
+  mEngine->resolution(72);
+}
+
+cFontWinTT::~cFontWinTT() {
+  // The face instances and the metrics face belong to this font's FreeType library.
+  ClearFaces();
+  if (mMetricsFace) FT_Done_Face(mMetricsFace);
+  if (mLibrary) FT_Done_FreeType(mLibrary);
+}
+
+void cFontWinTT::Select(std::string_view face, sTextStyle style, double height) {
+  if (face.empty()) {
+    SetHeight(height);
+    SetStyle(style);
+    return;
+  }
+  if (UsableHeight(height)) {
+    cFont::Select(face, style, height);
+    if (!Loaded() || mForceReload || !same_key(face, mFaceName) || style != mStyle ||
+        !float_equal(EffectiveHeight(height), mHeight) || (height < 0) != mFlipY) {
+      Load(face, style, height);
+    }
+  }
+  mForceReload = false;
+}
+
+void cFontWinTT::SetFaceName(std::string_view face) {
+  if (!Loaded() || mForceReload || !same_key(face, mFaceName)) {
+    const double height = mHeight == 0 ? DefaultHeight() : mHeight;
+    Load(face, mStyle, mFlipY ? -height : height);
+  }
+  mForceReload = false;
+}
+
+void cFontWinTT::SetHeight(double height) {
+  if (UsableHeight(height)) {
+    cFont::SetHeight(height);
+    if (!Loaded()) {
+      StoreHeight(height);
+    } else if (mForceReload || !float_equal(EffectiveHeight(height), mHeight) || (height < 0) != mFlipY) {
+      Load(mFaceName, mStyle, height);
+    }
+  }
+  mForceReload = false;
+}
+
+void cFontWinTT::SetStyle(sTextStyle style) {
+  cFont::SetStyle(style);
+  if (!Loaded()) {
+    mStyle = style;
+  } else if (mForceReload || style != mStyle) {
+    // The stored height keeps its sign: a restyled face stays flipped as it was.
+    Load(mFaceName, style, mFlipY ? -mHeight : mHeight);
+  }
+  mForceReload = false;
+}
+
+void cFontWinTT::StoreHeight(double height) {
+  mHeight = std::fabs(height);
+  mFlipY = height < 0;
+}
+
+bool cFontWinTT::Load(std::string_view face, sTextStyle style, double height) {
+  // A tool's drawing selects its faces anew each time: finding into a kept record keeps
+  // that from allocating.
+  rFontFile& file = mFoundFile;
+  if (!font_file_find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0, file)) return false;
+  if (!mEngine->LoadFile(file)) {
+    // AGG's engine has no current face after a failed load: the previous one comes back.
+    if (Loaded() && mEngine->LoadFile(mFile)) mEngine->height(mHeight);
+    return false;
+  }
+  mFaceName.assign(face);
+  mStyle = style;
+  mHeight = EffectiveHeight(height);
+  mFlipY = height < 0;
+  std::swap(mFile, file);
+  // A face taken back from the engine's pool keeps the size it had: the height is set on
+  // every load.
+  mEngine->height(mHeight);
+  mEngine->flip_y(!mFlipY);
+  UpdateMetrics();
+  return true;
+}
+
+void cFontWinTT::SetHinting(bool on) { mEngine->hinting(on); }
+
+bool cFontWinTT::Hinting() const { return mEngine->hinting(); }
+
+void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
+  if (face.instance) return;
+  auto* instance = new (std::nothrow) cFontInstanceGDI(&face.instance);
+  if (!instance) {
+    status = LE_MEMORY_ALLOCATION_ERROR;
+    return;
+  }
+  instance->Init(mLibrary, DpiX(), DpiY(), int32_t(face.height), (face.style & TEXT_BOLD) != 0,
+                 (face.style & TEXT_ITALIC) != 0, face.faceName, status);
+  if (status > LE_NO_ERROR) {
+    delete instance;
+  } else {
+    face.instance = instance;
+  }
+}
+
+void cFontWinTT::UpdateMetrics() {
+  if (Loaded() && mLibrary && (mMetricsFile.path != mFile.path || mMetricsFile.index != mFile.index)) {
+    if (mMetricsFace) FT_Done_Face(mMetricsFace);
+    mMetricsFace = nullptr;
+    if (FT_New_Face(mLibrary, mFile.path.c_str(), mFile.index, &mMetricsFace) != 0) mMetricsFace = nullptr;
+    mMetricsFile = mFile;
+  }
+  rFontTextMetrics metrics;
+  if (Loaded() && font_text_metrics(mMetricsFace, std::max(1, int32_t(std::nearbyint(mHeight))), metrics)) {
+    SetLineMetrics(metrics.ascent, metrics.descent, metrics.leading);
+  } else {
+    cFont::UpdateMetrics();
+  }
+}

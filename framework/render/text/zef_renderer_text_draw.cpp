@@ -1,0 +1,801 @@
+// The drawing context's text drawing: 8-bit text and laid-out script text on a line, along
+// one path or between two, and paragraphs. Every glyph outline, decoration line and
+// background box is made the current path and painted as a shape.
+//
+// A run is drawn in up to two passes: with a shadow, all shadows first and then all glyphs
+// (so no glyph's shadow covers its neighbour), else one pass that paints and hit-tests.
+// In each pass the underline comes before the glyphs and the strike-out after them.
+#include <agg_conv_segmentator.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+#include <agg_conv_transform.h>
+#include <agg_path_storage.h>
+#include <agg_trans_affine.h>
+#include <agg_trans_double_path.h>
+#include <agg_trans_single_path.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_pipeline.h"
+#include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_instance.h"
+#include "framework/render/text/zef_renderer_text_geometry.h"
+#include "framework/render/text/zef_script_text.h"
+
+namespace {
+
+// One glyph of a run, placed relative to the run's pen start.
+struct rPlacedGlyph {
+  uint32_t code = 0;                           // character, or glyph index with a face
+  const cFontInstanceGDI* face = nullptr;      // the face of a glyph index; null: by character
+  const rScriptFace* faceEntry = nullptr;
+  double x = 0;
+  double y = 0;
+  double advance = 0;
+};
+
+// A decoration line's stretch along the baseline, relative to the pen start.
+struct rSpan {
+  double x1 = 0;
+  double x2 = 0;
+};
+
+struct rPass {
+  bool paint;
+  bool shadow;
+  cHitTest* hit;
+};
+
+// Shadows first, then the shapes with the hit test; one pass without a shadow.
+int32_t text_passes(const rGraphicsState& state, cHitTest* hit, rPass passes[2]) {
+  if (state.shadowMode != SHADOW_NONE) {
+    passes[0] = {false, true, nullptr};
+    passes[1] = {true, false, hit};
+    return 2;
+  }
+  passes[0] = {true, true, hit};
+  return 1;
+}
+
+// Where the outlines of a run go: through the text's own matrix (straight runs), or bent
+// along one path or between two.
+class cTextPlacer {
+public:
+  cTextPlacer(const rAffineMatrix& matrix) : mMode(STRAIGHT) {
+    mAffine = agg::trans_affine(matrix.sx, matrix.shy, matrix.shx, matrix.sy, matrix.tx, matrix.ty);
+  }
+  cTextPlacer(agg::path_storage& base, agg::path_storage* top, bool keep_x_scale, bool use_base_length,
+              double base_length, double base_height)
+      : mMode(top ? TWO_PATHS : ONE_PATH) {
+    tCurveConverter<agg::path_storage> base_curves(base);
+    base_curves.approximation_scale(1.0);
+    if (top) {
+      tCurveConverter<agg::path_storage> top_curves(*top);
+      top_curves.approximation_scale(1.0);
+      mDouble.preserve_x_scale(keep_x_scale);
+      if (use_base_length) mDouble.base_length(base_length);
+      mDouble.base_height(base_height);
+      mDouble.add_paths(base_curves, top_curves);
+    } else {
+      mSingle.preserve_x_scale(keep_x_scale);
+      if (use_base_length) mSingle.base_length(base_length);
+      mSingle.add_path(base_curves);
+    }
+  }
+
+  bool OnPath() const { return mMode != STRAIGHT; }
+  // Whether outlines are only moved, and by how much.
+  bool Translation(double& tx, double& ty) const {
+    if (mMode != STRAIGHT || mAffine.sx != 1.0 || mAffine.sy != 1.0 || mAffine.shx != 0.0 || mAffine.shy != 0.0) {
+      return false;
+    }
+    tx = mAffine.tx;
+    ty = mAffine.ty;
+    return true;
+  }
+  // The length the run may take along the path.
+  double Length() const {
+    if (mMode == ONE_PATH) return mSingle.total_length();
+    if (mMode == TWO_PATHS) return mDouble.total_length1();
+    return 0;
+  }
+  // The outline of source, placed, into out (emptied first). extent: how long the
+  // outline's longest straight piece may be (a decoration line's length).
+  template <class tSource>
+  void Place(tSource& source, agg::path_storage& out, double extent = 0) {
+    out.remove_all();
+    if (mMode == STRAIGHT) {
+      agg::conv_transform<tSource, agg::trans_affine> placed(source, mAffine);
+      out.concat_path(placed, 0);
+      return;
+    }
+    // Bent outlines are flattened and cut into short pieces first, so that they follow
+    // the path's curve.
+    tCurveConverter<tSource> curves(source);
+    curves.approximation_scale(mMode == ONE_PATH ? 2.0 : 5.0);
+    agg::conv_segmentator<tCurveConverter<tSource>> pieces(curves);
+    // Pieces of a third of a pixel, but never more than cnMaxPieces to a line: a
+    // decoration under a long text would otherwise make millions of vertices.
+    pieces.approximation_scale(extent > cnMaxPieces / 3.0 ? cnMaxPieces / extent : 3.0);
+    if (mMode == ONE_PATH) {
+      agg::conv_transform<decltype(pieces), agg::trans_single_path> placed(pieces, mSingle);
+      out.concat_path(placed, 0);
+    } else {
+      agg::conv_transform<decltype(pieces), agg::trans_double_path> placed(pieces, mDouble);
+      out.concat_path(placed, 0);
+    }
+  }
+
+private:
+  static constexpr double cnMaxPieces = 65536.0;
+  enum eMode { STRAIGHT, ONE_PATH, TWO_PATHS };
+  eMode mMode;
+  agg::trans_affine mAffine;
+  agg::trans_single_path mSingle;
+  agg::trans_double_path mDouble;
+};
+
+// Coverage of glyphs drawn once and blended many times. A glyph that needs nothing but a
+// solid fill through a mapping that only moves it is taken from here: its outline is
+// rasterised once per face, glyph and quarter-pixel phase, and later drawings blend the
+// kept spans (with the rasteriser's gamma and master alpha) through the same target as
+// PaintSolid. Everything else (shadows, hit tests, recording, effects, FULL text, turned
+// or scaled text, paths, perspective, pixel snap, even-odd fills, aliased drawing, other
+// paint modes) draws the outline as a shape.
+class cGlyphMasks {
+public:
+  struct rSpan {
+    int32_t x, y, length;
+    uint32_t cover;  // offset of the span's coverage in covers
+  };
+  struct rMask {
+    std::vector<rSpan> spans;
+    std::vector<uint8_t> covers;
+  };
+
+  // The mask of the glyph outline (placed at the phase within the first pixel); the
+  // masks of one face are those of its signature.
+  const rMask& Get(const char* signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+                   const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
+    if (mBytes > cnMaxBytes) Clear();
+    // Consecutive glyphs are mostly of one face.
+    if (!mFace || mSignature != signature) {
+      mSignature = signature;
+      mFace = &mFaces[mSignature];
+    }
+    auto& face = *mFace;
+    const uint64_t key = uint64_t(code) << 4 | uint64_t(phase_x) << 2 | uint64_t(phase_y);
+    auto found = face.find(key);
+    if (found != face.end()) return found->second;
+    rMask& mask = face[key];
+    cache.init_embedded_adaptors(&glyph, phase_x / 4.0, phase_y / 4.0);
+    tCurveConverter<cGlyphCache::path_adaptor_type> curves(cache.path_adaptor());
+    curves.approximation_scale(approximation);
+    mRasterizer.reset();
+    mRasterizer.filling_rule(agg::fill_non_zero);
+    mRasterizer.add_path(curves);
+    if (mRasterizer.rewind_scanlines()) {
+      mScanline.reset(mRasterizer.min_x(), mRasterizer.max_x());
+      while (mRasterizer.sweep_scanline(mScanline)) {
+        const int32_t y = mScanline.y();
+        auto span = mScanline.begin();
+        for (unsigned n = mScanline.num_spans(); n-- > 0; ++span) {
+          mask.spans.push_back({span->x, y, span->len, uint32_t(mask.covers.size())});
+          mask.covers.insert(mask.covers.end(), span->covers, span->covers + span->len);
+        }
+      }
+    }
+    mBytes += mask.spans.size() * sizeof(rSpan) + mask.covers.size() + 64;
+    return mask;
+  }
+
+private:
+  static constexpr size_t cnMaxBytes = 16u << 20;
+  void Clear() {
+    mFaces.clear();
+    mFace = nullptr;
+    mBytes = 0;
+  }
+  std::unordered_map<std::string, std::unordered_map<uint64_t, rMask>> mFaces;
+  std::string mSignature;
+  std::unordered_map<uint64_t, rMask>* mFace = nullptr;
+  size_t mBytes = 0;
+  agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> mRasterizer;
+  agg::scanline_u8 mScanline;
+};
+
+// Each drawing thread has its own (a drawing context is used by one thread).
+cGlyphMasks& glyph_masks() {
+  thread_local cGlyphMasks masks;
+  return masks;
+}
+
+// The placed glyphs of a script text drawing, in a list kept per thread so that repeated
+// drawings reuse its room. A drawing begun while another holds the list (text drawn from
+// within a text drawing) uses a list of its own.
+class cPlacedGlyphList {
+public:
+  cPlacedGlyphList() : mKept(kept()) {
+    mList = mKept.busy ? &mOwn : &mKept.glyphs;
+    if (mList == &mKept.glyphs) mKept.busy = true;
+    mList->clear();
+  }
+  ~cPlacedGlyphList() {
+    if (mList == &mKept.glyphs) mKept.busy = false;
+  }
+  cPlacedGlyphList(const cPlacedGlyphList&) = delete;
+  cPlacedGlyphList& operator=(const cPlacedGlyphList&) = delete;
+
+  std::vector<rPlacedGlyph>& List() { return *mList; }
+
+private:
+  struct rKept {
+    std::vector<rPlacedGlyph> glyphs;
+    bool busy = false;
+  };
+  static rKept& kept() {
+    thread_local rKept list;
+    return list;
+  }
+  rKept& mKept;
+  std::vector<rPlacedGlyph> mOwn;
+  std::vector<rPlacedGlyph>* mList;
+};
+
+// Draws runs of placed glyphs of one font through the context.
+class cTextDrawer {
+public:
+  cTextDrawer(cRendererSurface& rs, cFont& font) : mRs(rs), mState(rs.State()), mCache(font.GlyphCache()) {}
+  ~cTextDrawer() {
+    if (mCache) mCache->Engine().GlyphsByIndex(nullptr);
+  }
+
+  cGlyphCache* Cache() const { return mCache; }
+
+  // The underline and strike-out lines of the stretches at a baseline (local y), with
+  // these metrics, into the two paths.
+  void Decorations(const std::vector<rSpan>& under, const std::vector<rSpan>& strike, double baseline,
+                   const rTextMetrics& m) {
+    mUnder.remove_all();
+    mStrike.remove_all();
+    mUnderLength = mStrikeLength = 0;
+    AddLines(mUnder, mUnderLength, under, mState.underline, true, mState.underlinePercent, baseline, m);
+    AddLines(mStrike, mStrikeLength, strike, mState.strikeout, false, mState.strikeoutPercent, baseline, m);
+  }
+
+  // The box behind a run from local x1 to x2 about the baseline (local y).
+  void Background(cTextPlacer& placer, double x1, double x2, double baseline, const rTextMetrics& m) {
+    if (!mState.textBackgroundOn || mState.textBackgroundColor.a == 0 || mRs.IsRecordingOnly()) return;
+    // Wire frames show outlines only.
+    const bool wire = mState.fillPaintMode == PAINT_OUTLINE || mState.fillPaintMode == PAINT_CENTERLINE;
+    if (wire && mState.tintColor.a != 0) return;
+    double above = m.ascent;
+    double below = m.descent + m.lineGap;
+    if (m.yUp) std::swap(above, below);
+    agg::path_storage box;
+    box.move_to(x1, baseline - above);
+    box.line_to(x2, baseline - above);
+    box.line_to(x2, baseline + below);
+    box.line_to(x1, baseline + below);
+    box.close_polygon();
+    agg::path_storage& out = mRs.ScratchPath().Vertices();
+    placer.Place(box, out, x2 - x1);
+    mRs.SetCurrentPath(&out, 0, 0);
+    mRs.PaintSolid(mRs.FillSource(), true, 0, mState.textBackgroundColor);
+  }
+
+  // One pass over the glyphs (at local origin + their positions), the decorations around
+  // them.
+  void Pass(cTextPlacer& placer, const std::vector<rPlacedGlyph>& glyphs, double origin_x, double origin_y,
+            const rPass& pass) {
+    Stroke(placer, mUnder, mUnderLength, pass);
+    const bool flat = mState.textMode != TEXT_FULL;
+    double move_x = 0;
+    double move_y = 0;
+    const bool masks = flat && MasksUsable(placer, pass, move_x, move_y);
+    const rScriptFace* selected = nullptr;
+    bool by_index = false;
+    agg::path_storage& out = mRs.ScratchPath().Vertices();
+    for (const rPlacedGlyph& g : glyphs) {
+      if (!mCache) break;
+      if (g.face) {
+        if (!by_index || g.faceEntry != selected) {
+          mCache->Engine().GlyphsByIndex(g.face);
+          selected = g.faceEntry;
+          by_index = true;
+        }
+      } else if (by_index) {
+        mCache->Engine().GlyphsByIndex(nullptr);
+        by_index = false;
+      }
+      const agg::glyph_cache* glyph = mCache->glyph(g.code);
+      if (!glyph) continue;
+      if (masks) {
+        BlendMask(*glyph, g.code, move_x + origin_x + g.x, move_y + origin_y + g.y);
+        continue;
+      }
+      mCache->init_embedded_adaptors(glyph, origin_x + g.x, origin_y + g.y);
+      placer.Place(mCache->path_adaptor(), out);
+      mRs.SetCurrentPath(&out, 0, 0);
+      mRs.RenderShape(flat ? SHAPE_FILL : SHAPE_FILL_STROKE, pass.hit, pass.paint, pass.shadow, flat ? &mState.textColor : nullptr);
+    }
+    if (by_index) mCache->Engine().GlyphsByIndex(nullptr);
+    Stroke(placer, mStrike, mStrikeLength, pass);
+  }
+
+private:
+  // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
+  // RenderShape would only fill in the text colour, through a mapping that only moves
+  // them (by move_x, move_y in device pixels).
+  bool MasksUsable(const cTextPlacer& placer, const rPass& pass, double& move_x, double& move_y) {
+    const rGraphicsState& s = mState;
+    if (!pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
+    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine() || s.pixelSnapOn) return false;
+    if (!s.antiAlias || s.fillRule != FILL_NONZERO) return false;
+    if (s.fillPaintMode != PAINT_NONE && s.fillPaintMode != PAINT_NORMAL) return false;
+    double tx = 0;
+    double ty = 0;
+    if (!placer.Translation(tx, ty)) return false;
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
+    mRs.ListTransformPoint(x0, y0);
+    mRs.ListTransformPoint(x1, y1);
+    mRs.ListTransformPoint(x2, y2);
+    if (x1 - x0 != 1.0 || y1 - y0 != 0.0 || x2 - x0 != 0.0 || y2 - y0 != 1.0) return false;
+    move_x = tx + x0;
+    move_y = ty + y0;
+    if (!std::isfinite(move_x) || !std::isfinite(move_y) || std::fabs(move_x) > 1e9 || std::fabs(move_y) > 1e9) {
+      return false;
+    }
+    mRs.RestoreClipBox();
+    // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
+    const rRendererPipeline& p = mRs.Pipeline();
+    mGammaPlain = true;
+    for (unsigned cover = 0; cover < 256; ++cover) {
+      mGamma[cover] = uint8_t(p.rasterizer.apply_gamma(cover));
+      mGammaPlain = mGammaPlain && mGamma[cover] == cover;
+    }
+    return true;
+  }
+
+  // The glyph's coverage at the device position of its origin, in the text colour.
+  void BlendMask(const agg::glyph_cache& glyph, uint32_t code, double x, double y) {
+    const rPaintColor& colour = mState.textColor;
+    if (colour.a == 0) return;
+    double ix = std::floor(x);
+    double iy = std::floor(y);
+    int32_t phase_x = int32_t(std::lround((x - ix) * 4));
+    int32_t phase_y = int32_t(std::lround((y - iy) * 4));
+    if (phase_x == 4) phase_x = 0, ix += 1;
+    if (phase_y == 4) phase_y = 0, iy += 1;
+    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().font_signature(), code, phase_x, phase_y,
+                                                       glyph, *mCache, mRs.ApproximationScale());
+    rVertexSource* source = &mRs.FillSource();
+    if (mask.spans.empty() || !mRs.BeginPaint(source)) return;
+    rRendererPipeline& p = mRs.Pipeline();
+    const rRectI& box = p.drawBox;
+    const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
+    for (const cGlyphMasks::rSpan& span : mask.spans) {
+      const int64_t row = int64_t(iy) + span.y;
+      if (row < box.y1 || row >= box.y2) continue;
+      int64_t from = int64_t(ix) + span.x;
+      int64_t to = from + span.length;
+      const int64_t skip = std::max<int64_t>(0, box.x1 - from);
+      from += skip;
+      to = std::min<int64_t>(to, box.x2);
+      if (to <= from) continue;
+      const int32_t length = int32_t(to - from);
+      const uint8_t* covers = mask.covers.data() + span.cover + skip;
+      if (!mGammaPlain) {
+        mCovers.resize(size_t(length));
+        for (int32_t i = 0; i < length; ++i) mCovers[size_t(i)] = mGamma[covers[i]];
+        covers = mCovers.data();
+      }
+      p.target->blend_solid_hspan(int(from), int(row), length, c, covers);
+    }
+    mRs.EndPaint();
+  }
+
+  void AddLines(agg::path_storage& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
+                bool underline, double percent, double baseline, const rTextMetrics& m) {
+    double offsets[2];
+    const int32_t n = decoration_offsets(mode, underline, percent, m.cellHeight, m.descent, offsets);
+    for (const rSpan& span : spans) {
+      if (!(span.x2 > span.x1)) continue;  // a line of length 0 paints nothing
+      longest = std::max(longest, span.x2 - span.x1);
+      for (int32_t i = 0; i < n; ++i) {
+        const double y = baseline + (m.yUp ? -offsets[i] : offsets[i]);
+        path.move_to(span.x1, y);
+        path.line_to(span.x2, y);
+      }
+    }
+  }
+
+  void Stroke(cTextPlacer& placer, agg::path_storage& lines, double longest, const rPass& pass) {
+    if (lines.total_vertices() == 0) return;
+    agg::path_storage& out = mRs.ScratchPath().Vertices();
+    placer.Place(lines, out, longest);
+    mRs.SetCurrentPath(&out, 0, 0);
+    mRs.RenderShape(SHAPE_STROKE, pass.hit, pass.paint, pass.shadow, nullptr);
+  }
+
+  cRendererSurface& mRs;
+  const rGraphicsState& mState;
+  cGlyphCache* mCache;
+  agg::path_storage mUnder;
+  agg::path_storage mStrike;
+  double mUnderLength = 0;
+  double mStrikeLength = 0;
+  std::vector<uint8_t> mCovers;
+  uint8_t mGamma[256] = {};
+  bool mGammaPlain = true;
+};
+
+// The glyphs of 8-bit text at their pen positions (kerned), and how far the pen went.
+double place_text_glyphs(cFont& font, const rCodePoints& points, bool kerning, std::vector<rPlacedGlyph>& out) {
+  out.clear();
+  cGlyphCache* cache = font.GlyphCache();
+  if (!cache) return 0;
+  cache->reset_last_glyph();
+  double pen_x = 0;
+  double pen_y = 0;
+  bool first = true;
+  for (const uint32_t code : points) {
+    const agg::glyph_cache* glyph = cache->glyph(code);
+    if (!glyph) continue;
+    double kx = 0;
+    double ky = 0;
+    if (kerning && !first) cache->add_kerning(&kx, &ky);
+    first = false;
+    pen_x += kx;
+    pen_y += ky;
+    out.push_back({code, nullptr, nullptr, pen_x, pen_y, glyph->advance_x});
+    pen_x += glyph->advance_x;
+    pen_y += glyph->advance_y;
+  }
+  return pen_x;
+}
+
+// The width of the run that fits a path of length: advances in order while the pen has
+// not passed the length.
+double fitting_width(const std::vector<rPlacedGlyph>& glyphs, double length) {
+  double width = 0;
+  for (const rPlacedGlyph& g : glyphs) {
+    if (width > length) break;
+    width += g.advance;
+  }
+  return width;
+}
+
+// Words of 8-bit text: runs of glyphs other than U+0020, from the pen before the first to
+// the pen after the last.
+std::vector<rSpan> text_words(const rCodePoints& points, const std::vector<rPlacedGlyph>& glyphs, double limit) {
+  std::vector<rSpan> words;
+  bool open = false;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const rPlacedGlyph& g = glyphs[i];
+    if (g.x > limit) break;
+    if (g.code == 0x20) {
+      open = false;
+      continue;
+    }
+    if (!open) words.push_back({g.x, g.x});
+    open = true;
+    words.back().x2 = g.x + g.advance;
+  }
+  (void)points;
+  return words;
+}
+
+}  // namespace
+
+// ---- 8-bit text ----
+
+void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x, double y, cBase* base_path,
+                                  cBase* top_path, bool use_base_length, double base_length, bool stop_at_end,
+                                  bool keep_x_scale) {
+  cFont* font = mState.font;
+  if (!mAttached || !font || text.empty()) return;
+  text_sync_hinting(*font, mState.glyphHinting != 0);
+  rCodePoints points;
+  if (!text_code_points(text, points) || points.empty()) return;
+  cTextDrawer drawer(*this, *font);
+  if (!drawer.Cache()) return;
+  drawer.Cache()->Engine().GlyphsByIndex(nullptr);
+
+  std::vector<rPlacedGlyph> glyphs;
+  const bool kerning = mState.kerning != 0;
+  place_text_glyphs(*font, points, kerning, glyphs);
+  if (glyphs.empty()) return;
+  const rRectD ink = text_ink_box(*font, points, kerning);
+  const rTextMetrics metrics = text_metrics(*font);
+  double dx = 0;
+  double dy = 0;
+  anchor_offsets(mState, ink, metrics, dx, dy);
+  const double w = ink.x2 - ink.x1;
+
+  auto* base = dynamic_cast<cPath*>(base_path);
+  auto* top = dynamic_cast<cPath*>(top_path);
+  std::optional<cTextPlacer> placer;
+  if (base) {
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
+                   -metrics.ascent);
+  } else {
+    rAffineMatrix m = affine_identity();
+    matrix_translate(m, x, y);
+    if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
+    placer.emplace(m);
+  }
+  const bool on_path = placer->OnPath();
+  const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
+  double width = w;
+  if (on_path && stop_at_end) width = fitting_width(glyphs, placer->Length());
+  // The glyphs' positions count from the pen start, which the alignment moves.
+  const double origin_x = dx;
+  const double origin_y = dy;
+  std::vector<rPlacedGlyph> drawn;
+  for (const rPlacedGlyph& g : glyphs) {
+    if (g.x > limit) break;
+    drawn.push_back(g);
+  }
+
+  drawer.Background(*placer, origin_x, origin_x + width, origin_y, metrics);
+  const rSpan whole{origin_x, origin_x + width};
+  std::vector<rSpan> under;
+  std::vector<rSpan> strike;
+  if (mState.underline != DECOR_NONE || mState.strikeout != DECOR_NONE) {
+    std::vector<rSpan> words;
+    if (mState.underlineWordsOnly || mState.strikeoutWordsOnly) {
+      words = text_words(points, glyphs, limit);
+      for (rSpan& s : words) {
+        s.x1 += origin_x;
+        s.x2 += origin_x;
+      }
+    }
+    under = mState.underlineWordsOnly ? words : std::vector<rSpan>{whole};
+    strike = mState.strikeoutWordsOnly ? words : std::vector<rSpan>{whole};
+  }
+  drawer.Decorations(under, strike, origin_y, metrics);
+  rPass passes[2];
+  const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
+  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, drawn, origin_x, origin_y, passes[i]);
+}
+
+void cRendererSurface::DrawText(const std::string& text, cBase* hit, double x, double y) {
+  RenderText(text, hit, x, y, nullptr, nullptr, false, 0, false, true);
+}
+
+void cRendererSurface::DrawTextZ(const char* text, cBase* hit, double x, double y) {
+  if (!text) return;
+  DrawText(std::string(text, std::strlen(text)), hit, x, y);
+}
+
+void cRendererSurface::DrawTextOnPath(cBase* path, const std::string& text, cBase* hit, bool keep_x_scale, bool fit,
+                                      double base_length, bool use_base_length) {
+  if (!dynamic_cast<cPath*>(path)) return;
+  RenderText(text, hit, 0, 0, path, nullptr, use_base_length, base_length, fit, keep_x_scale);
+}
+
+void cRendererSurface::DrawTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale, bool fit,
+                                            double base_length, bool use_base_length, const std::string& text) {
+  if (!dynamic_cast<cPath*>(path1) || !dynamic_cast<cPath*>(path2)) return;
+  RenderText(text, hit, 0, 0, path1, path2, use_base_length, base_length, fit, keep_x_scale);
+}
+
+// ---- script text ----
+
+void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x, double y, cBase* base_path,
+                                        cBase* top_path, bool use_base_length, double base_length, bool stop_at_end,
+                                        bool keep_x_scale) {
+  cFont* font = mState.font;
+  if (!mAttached || !font || !text.IsLaidOut()) return;
+  text_sync_hinting(*font, mState.glyphHinting != 0);
+  cTextDrawer drawer(*this, *font);
+  if (!drawer.Cache()) return;
+  const rRectD ink = script_text_ink_box(*font, text, mState.kerning != 0);
+  cPlacedGlyphList placed;
+  std::vector<rPlacedGlyph>& glyphs = placed.List();
+  for (const rScriptGlyph& g : text.Glyphs()) {
+    if (!glyph_is_real(g.glyph)) continue;
+    const auto* face = g.face ? dynamic_cast<const cFontInstanceGDI*>(g.face->instance) : nullptr;
+    if (!face) continue;
+    glyphs.push_back({g.glyph, face, g.face, g.drawX, g.drawY, double(g.advanceX)});
+  }
+  if (glyphs.empty()) return;
+  const rTextMetrics metrics = script_text_metrics(*font, text);
+  double dx = 0;
+  double dy = 0;
+  anchor_offsets(mState, ink, metrics, dx, dy);
+  const double w = ink.x2 - ink.x1;
+
+  auto* base = dynamic_cast<cPath*>(base_path);
+  auto* top = dynamic_cast<cPath*>(top_path);
+  std::optional<cTextPlacer> placer;
+  if (base) {
+    placer.emplace(base->Vertices(), top ? &top->Vertices() : nullptr, keep_x_scale, use_base_length, base_length,
+                   -metrics.ascent);
+  } else {
+    rAffineMatrix m = affine_identity();
+    matrix_translate(m, x, y);
+    if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
+    placer.emplace(m);
+  }
+  const bool on_path = placer->OnPath();
+  const double limit = on_path && stop_at_end ? placer->Length() : HUGE_VAL;
+  double width = w;
+  if (on_path && stop_at_end) {
+    // Single-precision advances in the text's order.
+    width = 0;
+    for (const rScriptGlyph& g : text.Glyphs()) {
+      if (width > limit) break;
+      width += g.advanceX;
+    }
+  }
+  // Right-to-left runs are not in pen order.
+  std::erase_if(glyphs, [limit](const rPlacedGlyph& g) { return g.x > limit; });
+
+  drawer.Background(*placer, dx, dx + width, dy, metrics);
+  std::vector<rSpan> under;
+  std::vector<rSpan> strike;
+  if (mState.underline != DECOR_NONE || mState.strikeout != DECOR_NONE) {
+    std::vector<rSpan> words;
+    if ((mState.underlineWordsOnly || mState.strikeoutWordsOnly) && text.EnsureWords()) {
+      bool stopped = false;
+      for (rScriptGlyph* word = text.FirstWord(); word && !stopped; word = text.NextWord()) {
+        const double start = word->drawX;
+        double length = 0;
+        for (rScriptGlyph* g = word; g; g = g->nextInWord) {
+          length += g->advanceX;
+          if (on_path && stop_at_end && start + length > limit) {
+            stopped = true;
+            break;
+          }
+        }
+        if (word->spaceWord) length = 0;
+        words.push_back({dx + start, dx + start + length});
+      }
+    }
+    const rSpan whole{dx, dx + width};
+    under = mState.underlineWordsOnly ? words : std::vector<rSpan>{whole};
+    strike = mState.strikeoutWordsOnly ? words : std::vector<rSpan>{whole};
+  }
+  drawer.Decorations(under, strike, dy, metrics);
+  rPass passes[2];
+  const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
+  for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, glyphs, dx, dy, passes[i]);
+}
+
+void cRendererSurface::DrawScriptText(cScriptText* text, cBase* hit, double x, double y) {
+  if (!text || !text->IsLaidOut()) return;
+  RenderScriptText(*text, hit, x, y, nullptr, nullptr, false, 0, false, true);
+}
+
+void cRendererSurface::DrawScriptTextOnPath(cBase* path, cScriptText* text, cBase* hit, bool keep_x_scale, bool fit,
+                                            double base_length, bool use_base_length) {
+  if (!text || !text->IsLaidOut() || !dynamic_cast<cPath*>(path)) return;
+  RenderScriptText(*text, hit, 0, 0, path, nullptr, use_base_length, base_length, fit, keep_x_scale);
+}
+
+void cRendererSurface::DrawScriptTextBetweenPaths(cBase* path1, cBase* path2, cBase* hit, bool keep_x_scale,
+                                                  bool fit, double base_length, bool use_base_length,
+                                                  cScriptText* text) {
+  if (!text || !text->IsLaidOut() || !dynamic_cast<cPath*>(path1) || !dynamic_cast<cPath*>(path2)) return;
+  RenderScriptText(*text, hit, 0, 0, path1, path2, use_base_length, base_length, fit, keep_x_scale);
+}
+
+// ---- paragraphs ----
+
+namespace {
+
+// Spreads the words of a line over the width: each word after the one before it plus an
+// equal gap. Word widths are the sums of their items' advances and the first word stays,
+// so spreading a spread line again moves nothing.
+void justify_line(rParagraphLine& line, double width) {
+  const int32_t count = line.WordCount();
+  if (count < 2) return;
+  std::vector<double> widths(size_t(count), 0.0);
+  double sum = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const rLineWord& word = line.words[size_t(k)];
+    for (int32_t i = 0; i < word.length; ++i) widths[size_t(k)] += line.glyphs[size_t(word.start + i)].advanceX;
+    sum += widths[size_t(k)];
+  }
+  const double gap = (width - sum) / (count - 1);
+  if (!(gap > 0)) return;
+  double next = line.glyphs[size_t(line.words[0].start)].x + widths[0] + gap;
+  for (int32_t k = 1; k < count; ++k) {
+    const rLineWord& word = line.words[size_t(k)];
+    const float shift = float(next - line.glyphs[size_t(word.start)].x);
+    for (int32_t i = 0; i < word.length; ++i) line.glyphs[size_t(word.start + i)].x += shift;
+    next += widths[size_t(k)] + gap;
+  }
+}
+
+}  // namespace
+
+void cRendererSurface::DrawParagraph(cScriptParagraph* paragraph, int32_t first_line, cBase* hit,
+                                     double line_spacing, bool height_mode, eAlign line_align, int32_t line_count,
+                                     double x, double y) {
+  cFont* font = mState.font;
+  if (!mAttached || !paragraph || !paragraph->IsLaidOut() || !font) return;
+  text_sync_hinting(*font, mState.glyphHinting != 0);
+  cTextDrawer drawer(*this, *font);
+  if (!drawer.Cache()) return;
+  const rParagraphSize size = paragraph_size(mState, *paragraph, first_line, line_spacing, height_mode, line_count);
+  double dx = 0;
+  double dy = 0;
+  paragraph_offsets(mState, size, dx, dy);
+  rAffineMatrix m = affine_identity();
+  matrix_translate(m, x, y);
+  if (text_transformed(mState)) matrix_multiply(m, glyph_matrix(mState, x, y));
+  cTextPlacer placer(m);
+  const bool y_up = glyphs_y_up(*font);
+  const double layout_width = paragraph->Width();
+  rPass passes[2];
+  const int32_t pass_count = text_passes(mState, ValidHitTest(hit), passes);
+
+  double top = dy;
+  std::vector<rPlacedGlyph> glyphs;
+  for (int32_t index = size.first; index <= size.last; ++index) {
+    rParagraphLine& line = *paragraph->Line(index);
+    const rLineMetrics lm = paragraph_line_metrics(*paragraph, line, height_mode);
+    if (line.GlyphCount() > 0) {
+      // Positions carry the faces' kerning from shaping; justification writes back.
+      const bool last_of_paragraph =
+          index == paragraph->LineCount() || paragraph->Line(index + 1)->paragraph != line.paragraph;
+      if (line_align == ALIGN_WIDTH || (line_align == ALIGN_JUSTIFY && !last_of_paragraph)) {
+        justify_line(line, layout_width);
+      }
+      const double width = paragraph_line_width(line);
+      double shift = 0;
+      if (line_align == ALIGN_RIGHT) shift = layout_width - width;
+      if (line_align == ALIGN_CENTER) shift = (layout_width - width) / 2;
+      if (shift < 0) shift = 0;
+      const double left = dx + shift;
+      const double baseline = top + lm.baseline;
+
+      glyphs.clear();
+      size_t item = 0;
+      for (const rLineRun& run : line.runs) {
+        const auto* face = run.face ? dynamic_cast<const cFontInstanceGDI*>(run.face->instance) : nullptr;
+        for (int32_t i = 0; i < run.glyphCount; ++i, ++item) {
+          const rLineGlyph& g = line.glyphs[item];
+          if (!face || !glyph_is_real(g.glyph)) continue;
+          glyphs.push_back({g.glyph, face, run.face, double(g.x), y_up ? -double(g.y) : double(g.y), g.advanceX});
+        }
+      }
+
+      rTextMetrics dm;
+      dm.ascent = lm.runAscent;
+      dm.descent = lm.runDescent;
+      dm.cellHeight = lm.runAscent + lm.runDescent;
+      dm.yUp = y_up;
+      std::vector<rSpan> under;
+      std::vector<rSpan> strike;
+      if (mState.underline != DECOR_NONE || mState.strikeout != DECOR_NONE) {
+        std::vector<rSpan> words;
+        for (const rLineWord& word : line.words) {
+          if (word.length <= 0) continue;
+          const rLineGlyph& a = line.glyphs[size_t(word.start)];
+          const rLineGlyph& b = line.glyphs[size_t(word.start + word.length - 1)];
+          words.push_back({left + a.x, left + b.x + b.advanceX});
+        }
+        const rSpan whole{left, left + width};
+        under = mState.underlineWordsOnly ? words : std::vector<rSpan>{whole};
+        strike = mState.strikeoutWordsOnly ? words : std::vector<rSpan>{whole};
+      }
+      drawer.Decorations(under, strike, baseline, dm);
+      for (int32_t p = 0; p < pass_count; ++p) drawer.Pass(placer, glyphs, left, baseline, passes[p]);
+    }
+    top += line_spacing + lm.height;
+  }
+}

@@ -1,0 +1,379 @@
+#include "controls/dialogs/qln_form_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_link_open.h"
+#include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_commons.h"
+#include "controls/widgets/qln_heading.h"
+#include "framework/core/zef_base_codes.h"
+#include "framework/richtext/zef_complex_text.h"
+#include "tests/controls/qln_test_scenes.h"
+
+using namespace qln_test;
+
+namespace {
+
+TFormDlg* shown_box() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = dynamic_cast<TFormDlg*>(widget); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// Answers the next box from inside its modal run, once it shows.
+void answer(std::function<void(TFormDlg&)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act = std::move(act), poll]() mutable {
+    if (TFormDlg* box = shown_box()) {
+      act(*box);
+      *poll = nullptr;
+      return;
+    }
+    QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
+  };
+  QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
+}
+
+void press_escape(QWidget& widget) {
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &key);
+}
+
+int32_t simple_box(uint16_t buttons, int32_t width = 0, int32_t height = 0, cButton* chain = nullptr,
+                   int32_t default_result = 0, bool* dont_show = nullptr, cWorker* job = nullptr,
+                   uint8_t position = 1, int32_t left = 0, int32_t top = 0) {
+  return message_box(nullptr, 2, "Title", "", "A ~<b>message~> for the user.", buttons, width, height, nullptr,
+                     position, default_result, left, top, chain, dont_show, job, "", 0);
+}
+
+// A job that reports, then waits for the test's word or a stop.
+class cBoxJob : public cWorker {
+public:
+  cBoxJob(bool progress, std::string title, bool ready) : mProgress(progress), mTitle(std::move(title)) {
+    if (ready) SetState(JOB_READY);
+  }
+  void Run(TWorkerThread*) override {
+    RunGuarded([this] {
+      percent = 40;
+      SetMessage("Saving the first part");
+      percent = 70;
+      SetMessage("Saving the second part");
+      while (!finish.load()) {
+        if (CheckStop()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  bool Abort(bool user_cancel) override {
+    if (user_cancel) cancelled = true;
+    return cWorker::Abort(user_cancel);
+  }
+  bool HasProgress() const override { return mProgress; }
+  int32_t GetProgress() const override { return percent.load(); }
+  void GetProgressTitle(std::string& text) const override { text = mTitle; }
+
+  std::atomic<int32_t> percent{0};
+  std::atomic<bool> finish{false};
+  std::atomic<bool> cancelled{false};
+
+private:
+  bool mProgress;
+  std::string mTitle;
+};
+
+std::string caption_of(TFormDlg& box) { return box.Heading()->HeadingScene().caption_text; }
+
+}  // namespace
+
+TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
+  struct rCase {
+    const char* name;
+    std::function<void(TFormDlg&)> act;
+    int32_t result;
+  };
+  const std::vector<rCase> cases = {
+      {"Yes", [](TFormDlg& b) { b.Button(DLG_YES)->click(); }, 6},
+      {"No", [](TFormDlg& b) { b.Button(DLG_NO)->click(); }, 7},
+      {"OK", [](TFormDlg& b) { b.Button(DLG_OK)->click(); }, 1},
+      {"Cancel", [](TFormDlg& b) { b.Button(DLG_CANCEL)->click(); }, 2},
+      {"Escape", [](TFormDlg& b) { press_escape(b); }, 2},
+      {"the window's close button", [](TFormDlg& b) { b.close(); }, 2},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer(c.act);
+    EXPECT_EQ(simple_box(15), c.result);
+  }
+  // A custom handler closes the box with a value above 0 only.
+  for (int32_t value : {100, 0}) {
+    SCOPED_TRACE(value);
+    bool open_after_click = false;
+    cButton* chain = cButton::Create(DLG_OK, "Apply", 7, nullptr, [value](TFormDlg* box) { box->SetResult(value); });
+    answer([&](TFormDlg& box) {
+      EXPECT_EQ(box.Button(DLG_OK)->text().toStdString(), "Apply");
+      box.Button(DLG_OK)->click();
+      open_after_click = box.isVisible();
+      if (open_after_click) press_escape(box);
+    });
+    EXPECT_EQ(simple_box(DLG_BIT_OK | DLG_BIT_CANCEL, 0, 0, chain), value > 0 ? value : 2);
+    EXPECT_EQ(open_after_click, value == 0);
+  }
+}
+
+TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
+  struct rCase {
+    const char* name;
+    uint16_t buttons;
+    int32_t default_result;
+    bool font_chain;
+    int32_t width, height;
+    int32_t focus;  // eDlgButtonId, -1 the heading
+  };
+  const std::vector<rCase> cases = {
+      {"no buttons", 0, 0, false, 0, 0, -1},
+      {"Yes and Cancel, default Yes", 9, 6, true, 0, 0, DLG_YES},
+      {"Yes and Cancel, default 0", 9, 0, true, -5, -7, DLG_CANCEL},
+      {"all four, default No", 15, 7, false, 500, 240, DLG_NO},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cButton* chain = c.font_chain ? cButton::CreateWithWidth(DLG_YES, "Yes, Set a new Font", 1, 140,
+                                                             cButton::Create(DLG_CANCEL, "Cancel", 4, nullptr))
+                                  : nullptr;
+    answer([&](TFormDlg& box) {
+      const int32_t w = c.width > 0 ? c.width : 450, h = c.height > 0 ? c.height : 200;
+      EXPECT_EQ(box.width(), w);
+      EXPECT_EQ(box.height(), h);
+      QWidget* expected = c.focus < 0 ? static_cast<QWidget*>(box.Heading()) : box.Button(uint8_t(c.focus));
+      EXPECT_EQ(box.FocusControl(), expected);
+      int32_t shown = 0;
+      for (uint8_t id = 0; id < 4; ++id) shown += box.Button(id)->isVisibleTo(&box) ? 1 : 0;
+      EXPECT_EQ(shown, __builtin_popcount(c.buttons));
+      if (c.font_chain) {
+        EXPECT_EQ(box.Button(DLG_CANCEL)->geometry().right() + 1, w - 15);
+        EXPECT_EQ(box.Button(DLG_YES)->width(), 140);
+        EXPECT_EQ(box.Button(DLG_YES)->geometry().right() + 1, box.Button(DLG_CANCEL)->x() - 7);
+        EXPECT_EQ(box.Button(DLG_YES)->text().toStdString(), "Yes, Set a new Font");
+      }
+      box.reject();
+    });
+    EXPECT_EQ(simple_box(c.buttons, c.width, c.height, chain, c.default_result), 2);
+  }
+
+  // Position 6 at (-1, -1): centred on the screen.
+  answer([](TFormDlg& box) {
+    const QRect frame = box.frameGeometry();
+    const rScreenPoint at = window_move_onscreen_in(monitors_current(), frame.width(), frame.height(), -1, -1);
+    // The frame's size is known only once the window shows: a few pixels either way.
+    EXPECT_NEAR(box.x(), at.x, 4);
+    EXPECT_NEAR(box.y(), at.y, 4);
+    box.reject();
+  });
+  EXPECT_EQ(simple_box(4, 0, 0, nullptr, 0, nullptr, nullptr, 6, -1, -1), 2);
+}
+
+TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
+  bool dont_show = true;
+  answer([&](TFormDlg& box) {
+    ASSERT_TRUE(box.DontShow()->isVisibleTo(&box));
+    EXPECT_TRUE(box.DontShow()->isChecked());
+    box.DontShow()->click();
+    EXPECT_FALSE(dont_show);
+    box.DontShow()->click();
+    EXPECT_TRUE(dont_show);
+    box.DontShow()->click();
+    box.Button(DLG_OK)->click();
+  });
+  EXPECT_EQ(simple_box(4, 0, 0, nullptr, 0, &dont_show), 1);
+  EXPECT_FALSE(dont_show);
+  // Without an address there is no check box.
+  answer([](TFormDlg& box) {
+    EXPECT_FALSE(box.DontShow()->isVisibleTo(&box));
+    box.reject();
+  });
+  simple_box(4);
+}
+
+TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
+  struct rCase {
+    const char* name;
+    bool progress;
+    std::string title;
+    bool cancel;
+    int32_t result;
+  };
+  const std::vector<rCase> cases = {
+      {"progress and title, ends", true, "shot-0001.png", false, 1},
+      {"progress without title, ends", true, "", false, 1},
+      {"no progress: the heading still follows", false, "ignored", false, 1},
+      {"Cancel aborts with user cancel", true, "", true, 2},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto job = make_worker<cBoxJob>(c.progress, c.title, true);
+    answer([&](TFormDlg& box) {
+      EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
+      EXPECT_EQ(box.ProgressBar()->isVisibleTo(&box), c.progress);
+      EXPECT_EQ(box.ProgressTitle()->isVisibleTo(&box), c.progress && !c.title.empty());
+      if (c.progress) {
+        EXPECT_EQ(box.ProgressBar()->value(), 70);
+        // The bar 10 px above the bottom; the text above it, and the title between.
+        const int32_t middle = box.height() - 42 - 39;
+        EXPECT_EQ(box.ProgressBar()->geometry().bottom() + 1, middle - 10);
+        const int32_t text_bottom = box.TextPanel()->geometry().bottom() + 1;
+        if (c.title.empty()) {
+          EXPECT_EQ(text_bottom + 10, box.ProgressBar()->y());
+        } else {
+          EXPECT_EQ(text_bottom + 15, box.ProgressTitle()->y());
+          EXPECT_LT(box.ProgressTitle()->geometry().bottom(), box.ProgressBar()->y());
+        }
+      }
+      if (c.progress && !c.title.empty()) {
+        EXPECT_EQ(box.ProgressTitle()->text().toStdString(), c.title);
+      }
+      if (c.cancel) {
+        box.Button(DLG_CANCEL)->click();
+      } else {
+        job->finish = true;
+      }
+    });
+    EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0,
+                          nullptr, nullptr, job.get(), "", 0),
+              c.result);
+    job->Abort(false);
+    EXPECT_EQ(job->cancelled.load(), c.cancel);
+    EXPECT_EQ(job->State(), c.cancel ? JOB_DONE : JOB_DONE);  // the job stops at the request
+  }
+}
+
+TEST(MessageBox, ARefusedJobClosesTheBoxAndFailsWithAText) {
+  auto job = make_worker<cBoxJob>(true, "", false);  // its set-up failed: JOB_NEW
+  std::atomic<bool> answered{false};
+  // Nothing to answer: the box closes by itself; a stuck box is closed by this guard.
+  QTimer::singleShot(3000, qApp, [&] {
+    if (TFormDlg* box = shown_box()) {
+      answered = true;
+      box->reject();
+    }
+  });
+  EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0, nullptr,
+                        nullptr, job.get(), "", 0),
+            1);
+  EXPECT_FALSE(answered.load());
+  EXPECT_EQ(job->State(), JOB_FAILED);
+  std::string text;
+  job->GetErrorText(errRunTime, text);
+  EXPECT_FALSE(text.empty());
+}
+
+TEST(MessageBox, NoProgressReachesAClosedBox) {
+  for (const char* path : {"Escape", "close button", "Cancel"}) {
+    SCOPED_TRACE(path);
+    auto job = make_worker<cBoxJob>(true, "", true);
+    answer([&](TFormDlg& box) {
+      EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
+      // A value posted just before the box closes finds it gone.
+      box.UpdateProgress(job.get());
+      if (std::string(path) == "Escape") press_escape(box);
+      if (std::string(path) == "close button") box.close();
+      if (std::string(path) == "Cancel") box.Button(DLG_CANCEL)->click();
+    });
+    EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0,
+                          nullptr, nullptr, job.get(), "", 0),
+              2);
+    pump(30);
+    // The callbacks are gone: a late message reaches no box.
+    job->SetMessage("late");
+    pump(30);
+    EXPECT_EQ(shown_box(), nullptr);
+    job->Abort(false);
+  }
+}
+
+TEST(MessageBox, ReadyMadeBoxes) {
+  // An installed face: no box at all.
+  bool shown = false;
+  QTimer::singleShot(500, qApp, [&] {
+    if (TFormDlg* box = shown_box()) {
+      shown = true;
+      box->reject();
+    }
+  });
+  EXPECT_FALSE(missing_font_declined(nullptr, "DejaVu Sans", nullptr));
+  pump(600);
+  EXPECT_FALSE(shown);
+  // A missing face asks; only Yes goes on to choose a font.
+  struct rCase {
+    uint8_t button;
+    bool declined;
+  };
+  for (const rCase c : {rCase{DLG_YES, false}, rCase{DLG_CANCEL, true}}) {
+    answer([&](TFormDlg& box) {
+      EXPECT_EQ(caption_of(box), "Font not Installed");
+      EXPECT_EQ(box.width(), 450);
+      EXPECT_EQ(box.height(), 280);
+      EXPECT_EQ(box.FocusControl(), box.Button(DLG_YES));
+      box.Button(c.button)->click();
+    });
+    EXPECT_EQ(missing_font_declined(nullptr, "No Such Face ~<b>Bold~>", nullptr), c.declined);
+  }
+
+  // The open-failure boxes show the name literally, as one link to itself.
+  struct rName {
+    const char* kind;
+    std::string name;
+    std::string opened;  // what clicking the link opens
+  };
+  const std::vector<rName> names = {
+      {"file", "/tmp/a \"b\" ~>c~<href=https://evil.test/>.png", ""},
+      {"web", "https://example.test/?q=\"x\"~>", ""},
+  };
+  for (const rName& n : names) {
+    SCOPED_TRACE(n.kind);
+    std::vector<std::string> opened;
+    tLinkOpener previous = link_opener_set([&](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    answer([&](TFormDlg& box) {
+      cComplexText* text = box.InfoScene()->Text();
+      ASSERT_NE(text, nullptr);
+      int32_t pieces = 0;
+      for (rHyperLink* link = text->FirstLink(); link; link = text->NextLink()) {
+        ++pieces;
+        ASSERT_NE(link->link, nullptr);
+        EXPECT_EQ(link->link->Text(), n.name);
+      }
+      EXPECT_GT(pieces, 0);
+      EXPECT_EQ(box.width(), 470);
+      EXPECT_EQ(box.height(), 420);
+      box.Button(DLG_OK)->click();
+    });
+    if (std::string(n.kind) == "file") {
+      show_shell_open_failure(nullptr, n.name, nullptr, 1);
+    } else {
+      show_web_open_failure(nullptr, n.name, nullptr, 1);
+    }
+    // Only the box's own file may open as a file; the address holding a quote opens nowhere.
+    EXPECT_EQ(link_open(n.name, std::string(n.kind) == "file" ? n.name : std::string()),
+              std::string(n.kind) == "file");
+    link_opener_set(std::move(previous));
+  }
+}

@@ -1,0 +1,301 @@
+#include "controls/dialogs/qln_form_info.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/dialogs/qln_link_open.h"
+#include "controls/widgets/qln_heading.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/richtext/zef_complex_text.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/support/zef_test_image.h"
+
+using namespace qln_test;
+
+namespace {
+
+// Puts a recording opener in place for the life of the object.
+class cRecordingOpener {
+public:
+  cRecordingOpener() {
+    mPrevious = link_opener_set([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+  }
+  ~cRecordingOpener() { link_opener_set(std::move(mPrevious)); }
+  std::vector<std::string> opened;
+
+private:
+  tLinkOpener mPrevious;
+};
+
+// An info view as its owners wire it: the scenes, the control of the size, the text.
+struct rInfoView {
+  TInfoScene scene{nullptr, 15};
+  TInfoSceneHRefs links{&scene, nullptr};
+  std::unique_ptr<TInfoControl> control;
+
+  rInfoView(int32_t width, int32_t height, const std::string& text, std::unique_ptr<cImage> image = nullptr,
+            int32_t image_max = 0) {
+    control = std::make_unique<TInfoControl>();
+    control->SetScenes(&scene, &links);
+    control->resize(width, height);
+    control->show();
+    control->activateWindow();
+    QApplication::setActiveWindow(control.get());
+    pump_until([this] { return control->isActiveWindow(); }, 500);
+    scene.SetContent(text, control->width() - 50, std::move(image), 10, image_max, false, 0);
+    control->ClearLayers(true);
+    control->AddContentLayers();
+    Compose();
+  }
+  ~rInfoView() { control->ClearLayers(true); }
+  // A paint's composition: the overlay's render records where the links lie.
+  void Compose() {
+    control->Repaint();
+    control->Compose();
+  }
+  std::vector<rHyperLink*> Links() {
+    std::vector<rHyperLink*> links;
+    cComplexText* text = scene.Text();
+    if (!text) return links;
+    for (rHyperLink* link = text->FirstLink(); link; link = text->NextLink()) links.push_back(link);
+    return links;
+  }
+  // A client point on the link piece (its first covered pixel), or (-1, -1).
+  QPoint PointOn(const rHyperLink* link) {
+    for (int32_t y = 0; y < 2000; ++y)
+      for (int32_t x = 0; x < 2000; ++x)
+        if (link->hit->HitAt(x, y))
+          return QPoint(x + 10 - control->GetScrollX(), y + 10 - control->GetScrollY());
+    return QPoint(-1, -1);
+  }
+  void Send(QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), control->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(control.get(), &event);
+  }
+  void Click(QPoint at) {
+    Send(QEvent::MouseButtonPress, at);
+    Send(QEvent::MouseButtonRelease, at);
+  }
+};
+
+std::string lines(int32_t count) {
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) text += "Line of plain text~(p) ";
+  return text;
+}
+
+}  // namespace
+
+TEST(InfoControl, TheTextIsLaidOutForTheWidthLessFiftyAndAtZeroBelowFiftyOne) {
+  const std::string text = "A sentence long enough to be broken into several lines at a small width. ";
+  struct rCase {
+    int32_t width;
+    int32_t layout;
+  };
+  for (const rCase c : {rCase{300, 250}, rCase{51, 1}, rCase{50, 0}, rCase{20, 0}}) {
+    SCOPED_TRACE(c.width);
+    rInfoView view(300, 200, text);
+    view.control->resize(c.width, 200);
+    EXPECT_EQ(view.scene.GetTextWidth(), c.layout);
+    ASSERT_NE(view.scene.Text(), nullptr);
+    EXPECT_EQ(view.scene.Text()->LayoutWidth(), c.layout);
+    // The layers follow the new content.
+    EXPECT_EQ(view.control->LayerCount(), 2);
+    EXPECT_EQ(view.control->GetLayerHeight(&view.scene), view.scene.GetContentHeight());
+  }
+  // At width 0 the lines break only where the text breaks them: one line, wider than the view.
+  rInfoView narrow(40, 200, text);
+  rInfoView wide(400, 200, text);
+  EXPECT_LT(narrow.scene.GetContentHeight(), 30);
+  EXPECT_GT(narrow.scene.GetContentWidth(), 300);
+}
+
+TEST(InfoControl, ALinkOverTwoLinesLightsBothPartsAndOpensOneTarget) {
+  cRecordingOpener opener;
+  rInfoView view(160, 300,
+                 "Read ~<href=\"https://example.test/guide\">the guide about capturing windows~> first.");
+  const std::vector<rHyperLink*> links = view.Links();
+  ASSERT_GE(links.size(), 2u);
+  const QPoint first = view.PointOn(links.front()), last = view.PointOn(links.back());
+  ASSERT_GE(first.x(), 0);
+  ASSERT_GE(last.x(), 0);
+  ASSERT_GT(last.y(), first.y() + 5) << "the link is broken over two lines";
+
+  view.Send(QEvent::MouseMove, first);
+  for (rHyperLink* link : links) EXPECT_EQ(link->state, TInfoControl::LINK_HOVER);
+  view.Send(QEvent::MouseButtonPress, last);
+  for (rHyperLink* link : links) EXPECT_EQ(link->state, TInfoControl::LINK_PRESSED);
+  EXPECT_TRUE(view.control->LinkPressed());
+  view.Send(QEvent::MouseButtonRelease, last);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.test/guide"});
+  for (rHyperLink* link : links) EXPECT_EQ(link->state, TInfoControl::LINK_HOVER);
+  // Leaving every link clears them all.
+  view.Send(QEvent::MouseMove, QPoint(150, 290));
+  for (rHyperLink* link : links) EXPECT_EQ(link->state, TInfoControl::LINK_NORMAL);
+}
+
+TEST(InfoControl, PressOnALinkAndReleaseElsewhereOpensNothingAndPressOutsidePans) {
+  cRecordingOpener opener;
+  rInfoView view(300, 120, "~<href=\"https://example.test/\">A link~>~(p) " + lines(20));
+  const std::vector<rHyperLink*> links = view.Links();
+  ASSERT_FALSE(links.empty());
+  const QPoint on = view.PointOn(links[0]);
+  ASSERT_GE(on.x(), 0);
+
+  view.Send(QEvent::MouseButtonPress, on);
+  EXPECT_FALSE(view.control->IsPanning());
+  view.Send(QEvent::MouseMove, QPoint(200, 100));
+  EXPECT_EQ(links[0]->state, TInfoControl::LINK_NORMAL);
+  view.Send(QEvent::MouseButtonRelease, QPoint(200, 100));
+  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_EQ(links[0]->state, TInfoControl::LINK_NORMAL);
+  EXPECT_FALSE(view.control->LinkPressed());
+
+  // Outside the link the press drags the text.
+  view.Send(QEvent::MouseButtonPress, QPoint(150, 100));
+  EXPECT_TRUE(view.control->IsPanning());
+  view.Send(QEvent::MouseMove, QPoint(150, 60));
+  EXPECT_EQ(view.control->GetScrollY(), 40);
+  view.Send(QEvent::MouseButtonRelease, QPoint(150, 60));
+  EXPECT_FALSE(view.control->IsPanning());
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST(InfoControl, AScrollBarOverALinkHidesIt) {
+  cRecordingOpener opener;
+  // A long link along the first line, under the vertical bar at the right edge.
+  std::string target = "https://example.test/";
+  rInfoView view(200, 120,
+                 "~<href=\"" + target + "\">linklinklinklinklinklinklinklinklinklinklinklinklinklinklink~>~(p) " +
+                     lines(20));
+  ASSERT_TRUE(view.control->VerticalBar().shown);
+  const std::vector<rHyperLink*> links = view.Links();
+  ASSERT_EQ(links.size(), 1u);
+  // The up button of the vertical bar: right edge, top margin.
+  const QPoint bar(200 - TQLNCompositeCustomControl::cnBarMargin - 10, TQLNCompositeCustomControl::cnBarMargin + 10);
+  ASSERT_TRUE(links[0]->hit->HitAt(bar.x() - 10, bar.y() - 10)) << "the link lies under the bar";
+
+  view.control->TimerTick();  // hover tick: the cursor is wherever it is, the view is active
+  bool handled = false;
+  view.control->HoverTick(bar.x(), bar.y(), handled);
+  EXPECT_EQ(view.control->HoveredPart(), PART_UP);
+  EXPECT_EQ(links[0]->state, TInfoControl::LINK_NORMAL);
+  view.Click(bar);
+  EXPECT_FALSE(view.control->LinkPressed());
+  EXPECT_TRUE(opener.opened.empty());
+  // Beside the bar the same link opens.
+  view.Click(QPoint(40, bar.y()));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{target});
+}
+
+TEST(InfoControl, AWideImageIsScaledToTheMaximumWidth) {
+  auto image = zef_test::image_of(400, 100, bmf_24RGB, [](int32_t, int32_t) { return 0xFF0000FFu; });
+  rInfoView view(500, 300, "Beside the picture.", std::move(image), 200);
+  EXPECT_EQ(view.scene.ImageWidth(), 200);
+  EXPECT_EQ(view.scene.ImageHeight(), 50);
+  EXPECT_EQ(view.scene.TextOffset(), 210);
+  EXPECT_EQ(view.scene.GetContentHeight(), 60);  // gap + picture: taller than the line
+  // Drawn at 200 x 50 from the layer's corner (10, 10); the text starts right of it.
+  cBitmap* shown = view.control->ComposeBitmap();
+  EXPECT_EQ(pixel_at(shown, 10 + 195, 10 + 45), 0xFF0000FFu);
+  EXPECT_NE(pixel_at(shown, 10 + 205, 10 + 45), 0xFF0000FFu);
+  EXPECT_NE(pixel_at(shown, 10 + 195, 10 + 55), 0xFF0000FFu);
+  // Too little room beside it: the text takes the whole width.
+  auto big = zef_test::image_of(400, 100, bmf_24RGB, [](int32_t, int32_t) { return 0xFF0000FFu; });
+  rInfoView cramped(300, 300, "Below the picture.", std::move(big), 0);
+  EXPECT_EQ(cramped.scene.TextOffset(), 0);
+}
+
+TEST(InfoControl, LinksOpenOnlyForWebAndMailAddresses) {
+  struct rCase {
+    std::string target;
+    std::string opened;  // what the opener receives; empty: refused
+  };
+  const std::vector<rCase> cases = {
+      {"http://example.test/a", "http://example.test/a"},
+      {"https://example.test/b?c=d", "https://example.test/b?c=d"},
+      {"mailto:someone@example.test", "mailto:someone@example.test"},
+      {"HTTP://EXAMPLE.TEST/Path", "http://example.test/Path"},
+      {"file:///etc/passwd", ""},
+      {"/etc/passwd", ""},
+      {"docs/readme.txt", ""},
+      {"javascript:alert(1)", ""},
+  };
+  std::string text;
+  for (const rCase& c : cases) text += "~<href=\"" + c.target + "\">" + "open this~>~(p) ";
+  cRecordingOpener opener;
+  rInfoView view(300, 400, text);
+  // The first piece of each link.
+  std::vector<rHyperLink*> links;
+  for (rHyperLink* link : view.Links())
+    if (links.empty() || links.back()->link != link->link) links.push_back(link);
+  ASSERT_EQ(links.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].target);
+    opener.opened.clear();
+    view.Click(view.PointOn(links[i]));
+    if (!cases[i].opened.empty()) {
+      EXPECT_EQ(opener.opened, std::vector<std::string>{cases[i].opened});
+    } else {
+      EXPECT_TRUE(opener.opened.empty());
+    }
+  }
+}
+
+TEST(LinkOpen, TheOfferedFileOpensAsAFileAndNothingElseDoes) {
+  cRecordingOpener opener;
+  EXPECT_TRUE(link_open("/tmp/shot one.png", "/tmp/shot one.png"));
+  EXPECT_FALSE(link_open("/tmp/other.png", "/tmp/shot one.png"));
+  EXPECT_FALSE(link_open("/tmp/shot one.png", ""));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"file:///tmp/shot%20one.png"});
+}
+
+TEST(InfoWindow, ContentCaptionFontAndResults) {
+  TFormInfo window;
+  cFontWinTT font;
+  font.SetFaceName("DejaVu Sans");
+  font.AddScriptFace("Latn", "DejaVu Serif");
+  font.SelectScriptFace("Latn", "DejaVu Serif");
+  window.SetContent(&font, "About", "~<b>Version~> 1.0~(p) ~<href=\"https://example.test/\">Home page~>", false);
+  EXPECT_EQ(window.Heading()->HeadingScene().caption_text, "About");
+  EXPECT_EQ(window.Text().substr(0, 6), "~<b>Ve");
+  std::string face;
+  window.InfoScene()->Font().FaceName(face);
+  EXPECT_EQ(face, "DejaVu Serif");
+  EXPECT_EQ(window.InfoScene()->Font().Height(), 16);
+  EXPECT_EQ(window.Control()->LayerCount(), 2);
+  EXPECT_FALSE(window.PrintButton()->isVisibleTo(&window));
+
+  struct rCase {
+    const char* name;
+    std::function<void(TFormInfo&)> answer;
+    int result;
+  };
+  const rCase cases[] = {
+      {"Close", [](TFormInfo& w) { w.CloseButton()->click(); }, 1},
+      {"Escape", [](TFormInfo& w) {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(&w, &key);
+       }, 2},
+      {"the close button of the window", [](TFormInfo& w) { w.close(); }, 2},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTimer::singleShot(50, &window, [&] { c.answer(window); });
+    EXPECT_EQ(window.exec(), c.result);
+  }
+}

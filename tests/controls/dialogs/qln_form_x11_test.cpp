@@ -1,0 +1,141 @@
+// The wait window over another window, and a message box following a job, on the screen. The
+// screenshots (controls_wait_x11.png and controls_message_box_x11.png in ZEF_SCREENSHOT_DIR,
+// else the temporary folder) are for a person to look at; the tests check that the pieces show.
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_form_wait.h"
+#include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_commons.h"
+#include "controls/widgets/qln_heading.h"
+#include "tests/controls/qln_test_scenes.h"
+
+using namespace qln_test;
+
+namespace {
+
+QString screenshot_path(const char* name) {
+  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
+  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
+}
+
+QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+class cCopyJob : public cWorker {
+public:
+  cCopyJob() { SetState(JOB_READY); }
+  void Run(TWorkerThread*) override {
+    RunGuarded([this] {
+      for (int32_t step = 1; step <= 7; ++step) {
+        percent = step * 10;
+        SetMessage("Copying library items ...");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      while (!finish.load()) {
+        if (CheckStop()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  bool HasProgress() const override { return true; }
+  int32_t GetProgress() const override { return percent.load(); }
+  void GetProgressTitle(std::string& text) const override { text = "Arrows/Curved arrow 3.tool"; }
+  std::atomic<int32_t> percent{0};
+  std::atomic<bool> finish{false};
+};
+
+}  // namespace
+
+TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  const rMonitorLayout layout = monitors_current();
+  // Another window over the middle of the screen, active while the program works.
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Other window"));
+  other.setAutoFillBackground(true);
+  QPalette palette = other.palette();
+  palette.setColor(QPalette::Window, QColor(40, 160, 60));
+  other.setPalette(palette);
+  other.setGeometry(layout.screen_width / 2 - 300, layout.screen_height / 2 - 150, 600, 300);
+  auto* label = new QLabel(QStringLiteral("Another window, raised again after the wait window showed"), &other);
+  label->move(20, 20);
+  other.show();
+  ASSERT_TRUE(pump_until([&] { return other.isVisible(); }));
+  pump(200);
+
+  std::unique_ptr<TFormWait> wait = wait_window_show("    Rendering Output Image ... ", nullptr);
+  ASSERT_TRUE(pump_until([&] { return wait->isVisible(); }));
+  pump(200);
+  // Raised again: only a window manager keeps a stay-on-top window above it then, which a
+  // bare Xvfb does not have; with one running (ZEF_X11_WINDOW_MANAGER set) the test asks it.
+  const bool manager = std::getenv("ZEF_X11_WINDOW_MANAGER") != nullptr;
+  if (manager) {
+    other.raise();
+    other.activateWindow();
+  }
+  pump(400);
+
+  const QImage shot = grab_screen();
+  const QRect area = QRect(other.geometry()).united(wait->frameGeometry()).adjusted(-20, -20, 20, 20);
+  const QString path = screenshot_path("controls_wait_x11.png");
+  EXPECT_TRUE(shot.copy(area).save(path)) << path.toStdString();
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+
+  const QRect frame = wait->frameGeometry();
+  EXPECT_NEAR(frame.center().x(), layout.screen_width / 2, 3);
+  EXPECT_NEAR(frame.center().y(), layout.screen_height / 2, 3);
+  // The heading's band, not the other window's green, shows in the middle of the strip.
+  const QRgb middle = shot.pixel(wait->mapToGlobal(QPoint(300, 30)));
+  EXPECT_FALSE(qGreen(middle) > 120 && qRed(middle) < 80 && qBlue(middle) < 100)
+      << std::hex << middle << ": the other window covers the wait window";
+}
+
+TEST(OnX11, AMessageBoxFollowsAJob) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  auto job = make_worker<cCopyJob>();
+  QImage shot;
+  QRect area;
+  QTimer::singleShot(50, qApp, [&] {
+    TFormDlg* box = nullptr;
+    pump_until([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<TFormDlg*>(widget); found && found->isVisible()) box = found;
+      return box != nullptr && box->ProgressBar()->value() == 70;
+    });
+    ASSERT_NE(box, nullptr);
+    pump(400);
+    shot = grab_screen();
+    area = box->frameGeometry().adjusted(-10, -10, 10, 10);
+    EXPECT_EQ(box->ProgressBar()->value(), 70);
+    EXPECT_EQ(box->Heading()->HeadingScene().caption_text, "Copying library items ...");
+    job->finish = true;
+  });
+  const int32_t result =
+      message_box(nullptr, 4, "Copying", "",
+                  "Copying the ~<b>selected tools~> to the library.~(p) ~<ct=Blue>Cancel~> stops after the "
+                  "current file; see ~<href=\"https://example.test/help/library\">the library help~>.",
+                  DLG_BIT_CANCEL, 480, 260, nullptr, 1, 0, 0, 0, nullptr, nullptr, job.get(), "", 0);
+  EXPECT_EQ(result, 1);
+  job->Abort(false);
+  ASSERT_FALSE(shot.isNull());
+  const QString path = screenshot_path("controls_message_box_x11.png");
+  EXPECT_TRUE(shot.copy(area).save(path)) << path.toStdString();
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+}

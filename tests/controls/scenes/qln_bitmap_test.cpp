@@ -1,0 +1,170 @@
+#include "controls/scenes/qln_bitmap.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/controls/qln_test_scenes.h"
+
+using qln_test::pixel_at;
+
+namespace {
+
+// A platform bitmap with every pixel the framework colour.
+tPlatformBitmap filled(uint8_t format, int32_t width, int32_t height, uint32_t color) {
+  tPlatformBitmap bitmap = platform_bitmap_create(format, width, height);
+  bitmap_fill(bitmap.get(), color);
+  return bitmap;
+}
+
+}  // namespace
+
+TEST(PlatformBitmap, CreatesOnlyPlatformFormatsOfAPositiveSize) {
+  struct rCase {
+    const char* name;
+    uint8_t format;
+    int32_t width, height;
+    bool made;
+  };
+  const rCase cases[] = {
+      {"px32BGRA", px32BGRA, 3, 2, true}, {"px24BGR", px24BGR, 3, 2, true}, {"px32RGBA", px32RGBA, 3, 2, false},
+      {"px24RGB", px24RGB, 3, 2, false},  {"0 wide", px32BGRA, 0, 2, false}, {"-1 high", px32BGRA, 3, -1, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPlatformBitmap bitmap = platform_bitmap_create(c.format, c.width, c.height);
+    ASSERT_EQ(bitmap != nullptr, c.made);
+    if (!bitmap) continue;
+    EXPECT_TRUE(platform_bitmap_usable(bitmap.get()));
+    for (int64_t i = 0; i < bitmap->DataSize(); ++i) ASSERT_EQ(bitmap->Data()[i], 0);
+  }
+  tPlatformBitmap bitmap = filled(px32BGRA, 2, 2, 0xFFFFFFFFu);
+  EXPECT_TRUE(platform_bitmap_set_size(bitmap.get(), 2, 2));
+  EXPECT_EQ(pixel_at(bitmap.get(), 1, 1), 0xFFFFFFFFu) << "same size keeps the pixels";
+  EXPECT_TRUE(platform_bitmap_set_size(bitmap.get(), 5, 1));
+  EXPECT_EQ(bitmap->Width(), 5);
+  EXPECT_EQ(pixel_at(bitmap.get(), 4, 0), 0u);
+  EXPECT_FALSE(platform_bitmap_set_size(bitmap.get(), 0, 1));
+  EXPECT_FALSE(platform_bitmap_usable(bitmap.get()));
+}
+
+TEST(PlatformColor, ConversionsBetweenPlatformAndFrameworkColours) {
+  struct rCase {
+    const char* name;
+    uint32_t platform;
+    uint32_t framework;
+  };
+  const rCase from[] = {
+      {"red in the low byte", 0x000000FFu, 0xFFFF0000u},
+      {"blue in the third byte", 0x00FF0000u, 0xFF0000FFu},
+      {"mixed", 0x00302010u, 0xFF102030u},
+      {"bits above blue are ignored", 0x1F302010u, 0xFF102030u},
+  };
+  for (const rCase& c : from) EXPECT_EQ(color_from_tcolor(c.platform), c.framework) << c.name;
+  const rCase to[] = {
+      {"alpha 128 is dropped", 0x00302010u, 0x80102030u},
+      {"opaque white", 0x00FFFFFFu, 0xFFFFFFFFu},
+      {"none", 0, 0},
+  };
+  for (const rCase& c : to) EXPECT_EQ(color_to_tcolor(c.framework), c.platform) << c.name;
+}
+
+TEST(PlatformColor, SystemColoursResolveThroughThePalette) {
+  const QPalette palette = QGuiApplication::palette();
+  const uint32_t face = 0xFF000000u | (palette.color(QPalette::Active, QPalette::Button).rgb() & 0xFFFFFFu);
+  const uint32_t window = 0xFF000000u | (palette.color(QPalette::Active, QPalette::Base).rgb() & 0xFFFFFFu);
+  EXPECT_EQ(color_from_tcolor(0x8000000Fu), face) << "button face";
+  EXPECT_EQ(color_from_tcolor(0x80000005u), window) << "window";
+  EXPECT_EQ(color_from_tcolor(0x800000FFu), 0xFF000000u) << "no such index";
+  // Render threads get what the UI thread read.
+  uint32_t seen = 0;
+  std::thread other([&] { seen = color_from_tcolor(0x8000000Fu); });
+  other.join();
+  EXPECT_EQ(seen, face);
+}
+
+TEST(PlatformBitmap, FillSetsEveryPixel) {
+  tPlatformBitmap wide = filled(px32BGRA, 3, 2, 0x80102030u);
+  tPlatformBitmap narrow = filled(px24BGR, 3, 2, 0x80102030u);
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 3; ++x) {
+      EXPECT_EQ(pixel_at(wide.get(), x, y), 0x80102030u);
+      EXPECT_EQ(pixel_at(narrow.get(), x, y), 0xFF102030u);
+    }
+  }
+  EXPECT_EQ(wide->Data()[0], 0x30) << "blue first in memory";
+  cBitmap other(2, 2, bmf_32RGBA);
+  ASSERT_TRUE(other.Allocate(2, 2));
+  bitmap_fill(&other, 0xFFFFFFFFu);
+  EXPECT_EQ(other.Data()[0], 0) << "not a platform format";
+  bitmap_fill(nullptr, 0);
+}
+
+TEST(BitmapCompose, PixelRules) {
+  struct rCase {
+    const char* name;
+    uint8_t target_format;
+    uint32_t target;
+    uint8_t source_format;
+    uint32_t source;  // as stored: pre-multiplied channels
+    uint32_t expected;
+  };
+  const rCase cases[] = {
+      {"alpha 0 leaves the target", px32BGRA, 0x40506070u, px32BGRA, 0x00000000u, 0x40506070u},
+      {"alpha 255 replaces and is opaque", px32BGRA, 0x40506070u, px32BGRA, 0xFF112233u, 0xFF112233u},
+      {"alpha 255 over 24 bits", px24BGR, 0xFF506070u, px32BGRA, 0xFF112233u, 0xFF112233u},
+      // k = 128: (128 x 0x50) shr 8 + 0x20 = 0x48, 0x30 + 0x10, 0x38 + 8; alpha 255 - ((255 - 0x40) x 128 shr 8) = 0xA0
+      {"alpha 128 blends pre-multiplied", px32BGRA, 0x40506070u, px32BGRA, 0x80201008u, 0xA0484040u},
+      {"alpha 128 over 24 bits", px24BGR, 0xFF506070u, px32BGRA, 0x80201008u, 0xFF484040u},
+      {"24-bit source is copied", px32BGRA, 0x40506070u, px24BGR, 0xFF112233u, 0xFF112233u},
+      {"24 onto 24", px24BGR, 0xFF506070u, px24BGR, 0xFF112233u, 0xFF112233u},
+      {"channels above alpha saturate", px32BGRA, 0xFFFFFFFFu, px32BGRA, 0x10FF0000u, 0xFFFFEFEFu},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPlatformBitmap target = filled(c.target_format, 2, 2, c.target);
+    tPlatformBitmap source = filled(c.source_format, 2, 2, c.source);
+    ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
+    EXPECT_EQ(pixel_at(target.get(), 1, 1), c.expected);
+  }
+}
+
+TEST(BitmapCompose, PlacementIsCutToBothBitmaps) {
+  struct rCase {
+    const char* name;
+    int32_t scroll_x, scroll_y, layer_x, layer_y;
+    bool drawn;
+    int32_t x1, y1, x2, y2;  // the target's changed rectangle, x2 and y2 exclusive
+  };
+  const rCase cases[] = {
+      {"inside", 0, 0, 2, 1, true, 2, 1, 5, 3},
+      {"scrolled", 3, 2, 5, 3, true, 2, 1, 5, 3},
+      {"over the top left", 0, 0, -1, -1, true, 0, 0, 2, 1},
+      {"over the bottom right", 0, 0, 6, 4, true, 6, 4, 8, 5},
+      {"beyond the right", 0, 0, 8, 0, false, 0, 0, 0, 0},
+      {"beyond the bottom", 0, 0, 0, 5, false, 0, 0, 0, 0},
+      {"left of it", 0, 0, -3, 0, false, 0, 0, 0, 0},
+      {"scrolled away", 100, 0, 0, 0, false, 0, 0, 0, 0},
+      {"far out", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, false, 0, 0, 0, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPlatformBitmap target = filled(px32BGRA, 8, 5, 0xFF000000u);
+    tPlatformBitmap source = filled(px32BGRA, 3, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(bitmap_compose(target.get(), c.scroll_x, c.scroll_y, source.get(), c.layer_x, c.layer_y), c.drawn);
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < 8; ++x) {
+        const bool inside = x >= c.x1 && x < c.x2 && y >= c.y1 && y < c.y2;
+        ASSERT_EQ(pixel_at(target.get(), x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << ", " << y;
+      }
+    }
+  }
+  tPlatformBitmap target = filled(px32BGRA, 2, 2, 0);
+  cBitmap other(2, 2, bmf_32RGBA);
+  ASSERT_TRUE(other.Allocate(2, 2));
+  EXPECT_FALSE(bitmap_compose(target.get(), 0, 0, &other, 0, 0)) << "not a platform format";
+  EXPECT_FALSE(bitmap_compose(target.get(), 0, 0, nullptr, 0, 0));
+}

@@ -1,0 +1,290 @@
+#include "controls/scenes/qln_commons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "controls/scenes/qln_shell.h"
+#include "support/zef_test.h"
+
+namespace {
+
+// One 1920 x 1080 monitor.
+rMonitorLayout one_monitor() { return {{{0, 0, 1920, 1080}}, 1920, 1080}; }
+
+// The primary 1920 x 1080, a 1280 x 1024 monitor to its right and one to its left.
+rMonitorLayout three_monitors() {
+  return {{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {-1280, 0, 1280, 1024}}, 1920, 1080};
+}
+
+}  // namespace
+
+TEST(Monitors, ThePointsMonitorOrTheScreen) {
+  struct rCase {
+    const char* name;
+    rScreenPoint point;
+    bool found;
+    rScreenRect area;
+    rScreenPoint relative;
+  };
+  const rCase cases[] = {
+      {"primary", {100, 50}, true, {0, 0, 1920, 1080}, {100, 50}},
+      {"right of it", {2000, 10}, true, {1920, 0, 1280, 1024}, {80, 10}},
+      {"left of it", {-10, 10}, true, {-1280, 0, 1280, 1024}, {1270, 10}},
+      {"the right edge belongs to the next", {1920, 0}, true, {1920, 0, 1280, 1024}, {0, 0}},
+      {"below the narrower monitor", {2000, 1050}, false, {0, 0, 1920, 1080}, {2000, 1050}},
+      {"nowhere", {-5000, -5000}, false, {0, 0, 1920, 1080}, {-5000, -5000}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rScreenPoint point = c.point;
+    rScreenRect area;
+    EXPECT_EQ(monitor_at_point_in(three_monitors(), point, area), c.found);
+    EXPECT_EQ(area.left, c.area.left);
+    EXPECT_EQ(area.top, c.area.top);
+    EXPECT_EQ(area.width, c.area.width);
+    EXPECT_EQ(area.height, c.area.height);
+    EXPECT_EQ(point.x, c.relative.x);
+    EXPECT_EQ(point.y, c.relative.y);
+  }
+  const rMonitorLayout desktop = monitors_current();
+  ASSERT_FALSE(desktop.monitors.empty());
+  EXPECT_EQ(desktop.screen_width, QGuiApplication::primaryScreen()->geometry().width());
+}
+
+TEST(WindowPlacement, MoveOnscreen) {
+  struct rCase {
+    const char* name;
+    bool three;
+    int32_t width, height, left, top;
+    int32_t x, y;
+  };
+  const rCase cases[] = {
+      {"centred", false, 400, 300, -1, -1, 760, 390},
+      {"inside", false, 400, 300, 100, 200, 100, 200},
+      {"10 px from the right edge", false, 400, 300, 1600, 100, 1510, 100},
+      {"35 px above the bottom", false, 400, 300, 100, 900, 100, 745},
+      {"left and top 0 become 1", false, 400, 300, 0, 0, 1, 1},
+      {"larger than the screen", false, 2000, 1200, 50, 50, 1, 1},
+      {"on the right monitor", true, 400, 300, 3000, 100, 2790, 100},
+      {"on the right monitor's bottom", true, 400, 300, 2000, 900, 2000, 689},
+      // The rule keeps a window at least 1 from the desktop's origin: on the monitor to
+      // the left of the primary one it lands on the primary's left edge.
+      {"on the left monitor", true, 400, 300, -1000, 100, 1, 100},
+      {"centred ignores the monitors", true, 400, 300, -1, -1, 760, 390},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rScreenPoint place =
+        window_move_onscreen_in(c.three ? three_monitors() : one_monitor(), c.width, c.height, c.left, c.top);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+  }
+}
+
+TEST(WindowPlacement, PlaceRelative) {
+  const rScreenRect owner{100, 100, 500, 400};
+  const rScreenRect window{7, 9, 200, 100};
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    bool with_owner;
+    rScreenRect window;
+    int32_t x, y;
+  };
+  const rCase cases[] = {
+      {"centre", PLACE_CENTER, true, window, 250, 250},
+      {"bottom left", PLACE_BOTTOM_LEFT, true, window, 120, 380},
+      {"top left", PLACE_TOP_LEFT, true, window, 120, 120},
+      {"bottom right", PLACE_BOTTOM_RIGHT, true, window, 380, 380},
+      {"top right", PLACE_TOP_RIGHT, true, window, 380, 120},
+      {"mode 0", 0, true, window, 7, 9},
+      {"mode 7", 7, true, window, 7, 9},
+      {"halves toward zero", PLACE_CENTER, true, {0, 0, 501, 401}, 100, 100},
+      {"no owner: the window's monitor", PLACE_CENTER, false, {2000, 50, 200, 100}, 1920 + 540, 462},
+      {"no owner, off every monitor: the screen", PLACE_TOP_LEFT, false, {2000, 1050, 200, 100}, 20, 20},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rScreenPoint place = window_place_relative_in(three_monitors(), c.window, c.with_owner ? &owner : nullptr, c.mode);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+  }
+}
+
+TEST(WindowPlacement, SizeOnscreen) {
+  struct rCase {
+    const char* name;
+    rScreenRect window;
+    int32_t width, height;
+    int32_t expected_width, expected_height;
+  };
+  const rCase cases[] = {
+      {"kept", {10, 10, 400, 300}, -1, -1, 400, 300},
+      {"shrunk to the monitor less 10 x 35", {10, 10, 2000, 1200}, -1, -1, 1910, 1045},
+      {"asked sizes are limited too", {10, 10, 400, 300}, 5000, 200, 1910, 200},
+      {"on the right monitor", {2000, 10, 400, 300}, 3000, 3000, 1270, 989},
+      {"a negative corner counts as 0", {-500, -20, 400, 300}, 3000, -1, 1910, 300},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rScreenRect size = window_size_onscreen_in(three_monitors(), c.window, c.width, c.height);
+    EXPECT_EQ(size.width, c.expected_width);
+    EXPECT_EQ(size.height, c.expected_height);
+  }
+}
+
+TEST(WindowPlacement, WindowsOnTheDesktop) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QWidget owner;
+  owner.setGeometry(20, 30, 300, 200);
+  QWidget window;
+  window.resize(100, 60);
+  window_move_onscreen(&window, -1, -1);
+  EXPECT_EQ(window.pos(), QPoint((screen.width() - 100) / 2, (screen.height() - 60) / 2));
+  window_place_relative(&window, &owner, PLACE_TOP_LEFT);
+  EXPECT_EQ(window.pos(), QPoint(40, 50));
+  window_place_relative(&window, &owner, 0);
+  EXPECT_EQ(window.pos(), QPoint(40, 50));
+  window_size_onscreen(&window, 100000, -1);
+  EXPECT_EQ(window.width(), screen.width() - 10);
+  EXPECT_EQ(window.height(), 60);
+  window_move_onscreen(nullptr, 0, 0);
+  window_place_relative(nullptr, &owner, PLACE_CENTER);
+}
+
+TEST(KeyStroke, ModifiersGoDownCtrlShiftAltAndUpInReverse) {
+  struct rCase {
+    const char* name;
+    uint8_t shift;
+    std::vector<std::pair<uint8_t, bool>> events;
+  };
+  const uint8_t F9 = 0x78;
+  const rCase cases[] = {
+      {"none", 0, {{F9, true}, {F9, false}}},
+      {"Shift", KEY_SHIFT, {{0x10, true}, {F9, true}, {F9, false}, {0x10, false}}},
+      {"Alt", KEY_ALT, {{0x12, true}, {F9, true}, {F9, false}, {0x12, false}}},
+      {"Ctrl and Shift",
+       KEY_CTRL | KEY_SHIFT,
+       {{0x11, true}, {0x10, true}, {F9, true}, {F9, false}, {0x10, false}, {0x11, false}}},
+      {"all three",
+       KEY_CTRL | KEY_SHIFT | KEY_ALT,
+       {{0x11, true}, {0x10, true}, {0x12, true}, {F9, true}, {F9, false}, {0x12, false}, {0x10, false}, {0x11, false}}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<rKeyEvent> events = key_stroke_events(F9, c.shift);
+    ASSERT_EQ(events.size(), c.events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].virtual_key, c.events[i].first) << i;
+      EXPECT_EQ(events[i].down, c.events[i].second) << i;
+    }
+  }
+}
+
+TEST(KeyStroke, VirtualKeysHaveXSymbols) {
+  struct rCase {
+    uint8_t key;
+    uint32_t keysym;
+  };
+  const rCase cases[] = {{'A', 0x61}, {'Z', 0x7A}, {'5', 0x35}, {0x70, 0xFFBE}, {0x78, 0xFFC6},
+                         {0x87, 0xFFD5}, {0x11, 0xFFE3}, {0x10, 0xFFE1}, {0x12, 0xFFE9}, {0x2C, 0xFF61},
+                         {0x60, 0xFFB0}, {0x0D, 0xFF0D}, {0x00, 0},      {0xFF, 0}};
+  for (const rCase& c : cases) EXPECT_EQ(x11_keysym_from_virtual_key(c.key), c.keysym) << int(c.key);
+  // Without a display nothing can be sent.
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(send_key_stroke(0x78, KEY_CTRL, false));
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST(HelpWindow, PlacementAndNoViewer) {
+  const rScreenRect rect = help_window_rect(1920, 1080);
+  EXPECT_EQ(rect.width, 700);
+  EXPECT_EQ(rect.height, 720);
+  EXPECT_EQ(rect.left, 610);
+  EXPECT_EQ(rect.top, 180);
+  EXPECT_EQ(gHelpWindowType, "quellon-help");
+  std::string suffix = "stale";
+  help_window_register(suffix);
+  EXPECT_EQ(suffix, "");
+  EXPECT_FALSE(gHelpWindowRegistered);
+}
+
+namespace {
+
+// Answers the folder dialog from inside its event loop.
+void answer_folder_dialog(std::function<void(QFileDialog*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (!gFolderDialogWindow) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(static_cast<QFileDialog*>(gFolderDialogWindow));
+  });
+  timer->start();
+}
+
+}  // namespace
+
+TEST(FolderDialog, ChosenCancelledOrRejectedFromOutside) {
+  zef_test::TempDir temp;
+  const std::string start = temp / "start";
+  std::filesystem::create_directory(start);
+  std::filesystem::create_directory(temp / "chosen");
+
+  std::string folder = "stale";
+  QString title, directory;
+  bool read_only = false;
+  answer_folder_dialog([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    directory = dialog->directory().absolutePath();
+    read_only = dialog->testOption(QFileDialog::ReadOnly);
+    dialog->reject();
+  });
+  browse_for_folder("Choose \xE9", start, false, folder);
+  EXPECT_EQ(folder, "");
+  EXPECT_EQ(title, QString::fromUtf8("Choose \xC3\xA9"));
+  EXPECT_EQ(directory, QFile::decodeName(start.c_str()));
+  EXPECT_TRUE(read_only) << "no new-folder button";
+  EXPECT_EQ(gFolderDialogWindow, nullptr);
+
+  answer_folder_dialog([&](QFileDialog* dialog) {
+    read_only = dialog->testOption(QFileDialog::ReadOnly);
+    dialog->setDirectory(QFile::decodeName((temp / "chosen").c_str()));
+    dialog->selectFile(QFile::decodeName((temp / "chosen").c_str()));
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+  });
+  browse_for_folder("Choose", start, true, folder);
+  EXPECT_FALSE(read_only);
+  EXPECT_EQ(folder, temp / "chosen");
+}
+
+TEST(Shell, ForegroundAndMainWindow) {
+  EXPECT_FALSE(gAppClosing.load());
+  EXPECT_EQ(main_window(), nullptr);
+  {
+    QWidget window;
+    main_window_set(&window);
+    EXPECT_EQ(main_window(), &window);
+    window.showMinimized();
+    force_foreground_window(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+  }
+  EXPECT_EQ(main_window(), nullptr) << "gone with the window";
+  force_foreground_window(nullptr);
+}

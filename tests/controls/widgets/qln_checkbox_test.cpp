@@ -1,0 +1,199 @@
+// The check box under the offscreen platform: OnClick on every change, Space, the mouse,
+// the own Enabled state, the radio look and the caption's shrink.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "controls/scenes/qln_bitmap.h"
+#include "controls/widgets/qln_checkbox.h"
+#include "framework/render/context/zef_renderer.h"
+#include "tests/controls/qln_test_scenes.h"
+
+namespace {
+
+using qln_test::pixel_at;
+
+// A check box in a shown, active window, counting its clicks.
+struct rCheckFixture {
+  rCheckFixture() : box(new TQLNCheckBox(&window)) {
+    window.resize(200, 60);
+    box->move(10, 10);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    qln_test::pump_until([this] { return window.isActiveWindow(); }, 500);
+    box->OnClick = [this](TQLNCheckBox* sender) {
+      EXPECT_EQ(sender, box);
+      ++clicks;
+    };
+    Render();
+  }
+  cBitmap* Render() { return box->CheckBoxScene().GetBitmap(); }
+  void Mouse(QEvent::Type type, int32_t x, int32_t y) {
+    const Qt::MouseButton which = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(x, y), box->mapToGlobal(QPointF(x, y)), which,
+                      type == QEvent::MouseMove && pressing ? Qt::MouseButtons(Qt::LeftButton) : held, Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress) pressing = true;
+    if (type == QEvent::MouseButtonRelease) pressing = false;
+    QApplication::sendEvent(box, &event);
+    Render();
+  }
+  void Space() {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(box, &event);
+    Render();
+  }
+  TCheckBoxScene& Scene() { return box->CheckBoxScene(); }
+  // The whole picture, to compare two looks.
+  std::vector<uint32_t> Picture() {
+    cBitmap* b = Render();
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < b->Height(); ++y)
+      for (int32_t x = 0; x < b->Width(); ++x) out.push_back(pixel_at(b, x, y));
+    return out;
+  }
+
+  QWidget window;
+  TQLNCheckBox* box;
+  int32_t clicks = 0;
+  bool pressing = false;
+};
+
+}  // namespace
+
+TEST(CheckBox, SettingCheckedFiresOnlyOnAChange) {
+  struct Case {
+    bool start, set;
+    int32_t clicks;
+  } cases[] = {{false, false, 0}, {false, true, 1}, {true, true, 0}, {true, false, 1}};
+  for (const Case& c : cases) {
+    rCheckFixture f;
+    f.box->OnClick = nullptr;
+    f.box->SetChecked(c.start);
+    f.box->OnClick = [&f](TQLNCheckBox*) { ++f.clicks; };
+    f.box->SetChecked(c.set);
+    EXPECT_EQ(f.clicks, c.clicks) << c.start << " -> " << c.set;
+    EXPECT_EQ(f.box->Checked(), c.set);
+  }
+}
+
+TEST(CheckBox, MouseAndSpace) {
+  struct Step {
+    char what;  // p press, m move, r release, s Space
+    int32_t x, y;
+  };
+  struct Case {
+    const char* name;
+    bool enabled, radio, start;
+    std::vector<Step> steps;
+    bool checked;
+    int32_t clicks;
+  } cases[] = {
+      {"click", true, false, false, {{'p', 30, 8}, {'r', 30, 8}}, true, 1},
+      {"click a checked box", true, false, true, {{'p', 30, 8}, {'r', 30, 8}}, false, 1},
+      {"press inside, release outside", true, false, false, {{'p', 30, 8}, {'m', 150, 40}, {'r', 150, 40}}, false, 0},
+      {"press, leave, come back, release", true, false, false,
+       {{'p', 30, 8}, {'m', 150, 40}, {'m', 30, 8}, {'r', 30, 8}}, true, 1},
+      {"Space", true, false, false, {{'s', 0, 0}}, true, 1},
+      {"Space twice", true, false, false, {{'s', 0, 0}, {'s', 0, 0}}, false, 2},
+      {"a checked radio button unchecks", true, true, true, {{'p', 30, 8}, {'r', 30, 8}}, false, 1},
+      {"disabled: click", false, false, false, {{'p', 30, 8}, {'r', 30, 8}}, false, 0},
+      {"disabled: Space", false, false, true, {{'s', 0, 0}}, true, 0},
+  };
+  for (const Case& c : cases) {
+    rCheckFixture f;
+    f.box->OnClick = nullptr;
+    f.box->SetChecked(c.start);
+    f.box->SetIsRadio(c.radio);
+    f.box->SetEnabled(c.enabled);
+    f.box->OnClick = [&f](TQLNCheckBox*) { ++f.clicks; };
+    for (const Step& s : c.steps) {
+      if (s.what == 'p') f.Mouse(QEvent::MouseButtonPress, s.x, s.y);
+      if (s.what == 'm') f.Mouse(QEvent::MouseMove, s.x, s.y);
+      if (s.what == 'r') f.Mouse(QEvent::MouseButtonRelease, s.x, s.y);
+      if (s.what == 's') f.Space();
+    }
+    EXPECT_EQ(f.box->Checked(), c.checked) << c.name;
+    EXPECT_EQ(f.clicks, c.clicks) << c.name;
+    EXPECT_FALSE(f.Scene().pressed) << c.name;
+  }
+}
+
+TEST(CheckBox, DisabledIsGreyWithoutGlowButTakesTheFocusAndShowsThePress) {
+  rCheckFixture f;
+  f.box->SetChecked(true);
+  f.box->SetEnabled(false);
+  f.Render();
+  // The outline's left edge and the mark are grey.
+  const int32_t mid = f.box->height() / 2;
+  EXPECT_EQ(pixel_at(f.Render(), 1, mid) & 0xFFFFFF, 0xC0C0C0u) << "outline";
+  EXPECT_EQ(pixel_at(f.Render(), 6, mid) & 0xFFFFFF, 0xC0C0C0u) << "mark";
+  const std::vector<uint32_t> still = f.Picture();
+  f.Mouse(QEvent::MouseMove, 30, 8);
+  EXPECT_TRUE(f.Scene().hover);
+  EXPECT_EQ(f.Picture(), still) << "no glow while disabled";
+  f.Mouse(QEvent::MouseButtonPress, 30, 8);
+  EXPECT_TRUE(f.Scene().pressed);
+  EXPECT_TRUE(f.box->hasFocus());
+  EXPECT_TRUE(f.Scene().focused);
+  f.Mouse(QEvent::MouseButtonRelease, 30, 8);
+  EXPECT_TRUE(f.box->Checked());
+
+  // Enabled, the same hover glows, and the mark is slate.
+  rCheckFixture g;
+  g.box->SetChecked(true);
+  EXPECT_EQ(pixel_at(g.Render(), 6, mid) & 0xFFFFFF, 0x7E95A3u);
+  const std::vector<uint32_t> plain = g.Picture();
+  g.Mouse(QEvent::MouseMove, 30, 8);
+  EXPECT_NE(g.Picture(), plain);
+}
+
+TEST(CheckBox, FocusTurnsTheOutlineBlue) {
+  rCheckFixture f;
+  f.box->clearFocus();
+  const int32_t mid = f.box->height() / 2;
+  EXPECT_FALSE(f.Scene().focused);
+  EXPECT_EQ(pixel_at(f.Render(), 1, mid) & 0xFFFFFF, 0x7E95A3u);
+  f.box->setFocus();
+  qln_test::pump_until([&f] { return f.box->hasFocus(); }, 500);
+  EXPECT_TRUE(f.Scene().focused);
+  EXPECT_EQ(pixel_at(f.Render(), 1, mid) & 0xFFFFFF, 0x1E90FFu);
+}
+
+TEST(CheckBox, AWideCaptionShrinksAboutItsStart) {
+  struct Case {
+    const char* caption;
+    int32_t width;
+    bool shrinks;
+  } cases[] = {
+      {"Short", 97, false},
+      {"A caption far too long for ninety-seven pixels", 97, true},
+      {"A caption far too long for ninety-seven pixels", 400, false},
+  };
+  for (const Case& c : cases) {
+    rCheckFixture f;
+    f.box->resize(c.width, 24);
+    f.box->SetCaption(c.caption);
+    f.Render();
+    cRendererSurface& rs = *f.Scene().Renderer();
+    const double h = 24, tw = rs.TextWidth(c.caption);
+    double x0 = 19, y0 = h / 2, x1 = 19 + tw, y1 = h / 2 + 10;
+    rs.TransformPoint(x0, y0, true);
+    rs.TransformPoint(x1, y1, true);
+    EXPECT_NEAR(x0, 19, 1e-6) << c.caption;
+    EXPECT_NEAR(y0, h / 2, 1e-6) << c.caption;
+    if (c.shrinks) {
+      const double f_ = (c.width - 19) / tw;
+      EXPECT_NEAR(x1, c.width, 1e-6) << "the caption ends at the right edge";
+      EXPECT_NEAR(y1, h / 2 + 10 * f_, 1e-6) << "shrunk in both directions";
+    } else {
+      EXPECT_NEAR(x1, 19 + tw, 1e-6) << c.caption;
+      EXPECT_NEAR(y1, h / 2 + 10, 1e-6) << c.caption;
+    }
+  }
+}

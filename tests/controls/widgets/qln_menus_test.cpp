@@ -1,0 +1,317 @@
+// Menu images, the painter of owner-drawn menu items and icons, and key names.
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QStyle>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controls/scenes/qln_bitmap.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/widgets/qln_menus.h"
+#include "framework/codecs/zef_png.h"
+#include "framework/raster/zef_colors.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_image.h"
+
+namespace {
+
+using qln_test::pixel_at;
+
+constexpr uint32_t kBack = 0xFFFFFFFFu;
+
+// A folder of solid-colour PNG pictures and a list of them: 0 the check mark (red), 5 in
+// variant 0 (blue) and variant 1 (green) of 6, 7 a file that is not there, 8 not a PNG.
+struct rImagesFixture {
+  rImagesFixture() {
+    Write("check.png", 0xFF0000);
+    Write("blue.png", 0x0000FF);
+    Write("green.png", 0x00FF00);
+    std::ofstream(dir / "broken.png") << "not a picture";
+    images.Add(cnMenuImageCheck, dir / "check.png", 0);
+    images.Add(5, dir / "blue.png", 0);
+    images.Add(6, dir / "blue.png", 0);
+    images.Add(6, dir / "green.png", 1);
+    images.Add(7, dir / "missing.png", 0);
+    images.Add(8, dir / "broken.png", 0);
+  }
+  void Write(const std::string& name, uint32_t rgb) {
+    cImagePNG png;
+    auto image = zef_test::image_of(23, 23, bmf_24RGB, [rgb](int32_t, int32_t) { return 0xFF000000u | rgb; });
+    const std::vector<uint8_t> bytes = zef_test::saved_bytes(png, *image);
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // Pixels of the buffer within the image column whose colour is near rgb.
+  static int32_t Count(cBitmap* b, uint32_t rgb, int32_t x1 = 0, int32_t x2 = 40) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < b->Height(); ++y)
+      for (int32_t x = x1; x < x2 && x < b->Width(); ++x) n += (pixel_at(b, x, y) & 0xFFFFFF) == rgb;
+    return n;
+  }
+
+  zef_test::TempDir dir;
+  cMenuImages images;
+};
+
+}  // namespace
+
+TEST(MenuImages, GetFallsBackToAnyVariantAndSkipsBrokenImages) {
+  rImagesFixture f;
+  struct Case {
+    int32_t id;
+    uint8_t variant;
+    bool found;
+    uint8_t found_variant;
+  } cases[] = {
+      {5, 0, true, 0}, {5, 1, true, 0},  // no variant 1: variant 0
+      {6, 1, true, 1}, {6, 0, true, 0},  {7, 0, false, 0},  // missing file
+      {8, 0, false, 0},                                      // not a picture
+      {9, 0, false, 0},                                      // no such item
+  };
+  for (const Case& c : cases) {
+    rMenuImage* item = f.images.Get(c.id, c.variant);
+    EXPECT_EQ(item != nullptr, c.found) << c.id << "/" << int(c.variant);
+    if (item != nullptr) {
+      EXPECT_EQ(item->variant, c.found_variant) << c.id;
+    }
+  }
+  // Loaded once: the same image object next time.
+  const cImage* first = f.images.Get(5, 0)->image.get();
+  EXPECT_EQ(f.images.Get(5, 0)->image.get(), first);
+  // A failed load is tried again: the file appears, the next call finds it.
+  f.Write("missing.png", 0x00FF00);
+  EXPECT_NE(f.images.Get(7, 0), nullptr);
+}
+
+TEST(MenuPainter, ItemSizes) {
+  struct Case {
+    double text_w, text_h;
+    bool list;
+    int32_t w, h;
+  } cases[] = {
+      {50, 16, true, 111, 30}, {50, 16, false, 111, 30}, {50, 8, true, 111, 25},
+      {50, 8, false, 111, 22}, {49.6, 7.4, false, 111, 21}, {0, 0, true, 61, 25},
+  };
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    menu_item_size(c.text_w, c.text_h, c.list, w, h);
+    EXPECT_EQ(w, c.w) << c.text_w << " x " << c.text_h << " " << c.list;
+    EXPECT_EQ(h, c.h) << c.text_w << " x " << c.text_h << " " << c.list;
+  }
+  // The painter measures with its own font: a longer caption is wider, never lower than 25
+  // with a list.
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  painter.MeasureMenuItem({"Open", 5}, w1, h1);
+  painter.MeasureMenuItem({"Open a much longer caption", 5}, w2, h2);
+  EXPECT_GT(w1, 61);
+  EXPECT_GT(w2, w1);
+  EXPECT_GE(h1, 25);
+}
+
+TEST(MenuPainter, ImagesOfItems) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  struct Case {
+    const char* name;
+    rMenuItemInfo item;
+    int32_t red, blue, green;  // whether each colour shows in the image column
+    bool circle;
+  } cases[] = {
+      {"image 0 unchecked: the circle", {"Grid", 0, false}, 0, 0, 0, true},
+      {"image 0 checked: the mark", {"Grid", 0, true}, 1, 0, 0, false},
+      {"image 5", {"Save", 5}, 0, 1, 0, false},
+      {"default item asks variant 1", {"Save", 6, false, true, true}, 0, 0, 1, false},
+      {"default item falls back to variant 0", {"Save", 5, false, true, true}, 0, 1, 0, false},
+      {"a missing image: the item without it", {"Lost", 7}, 0, 0, 0, false},
+      {"a broken image: the item without it", {"Broken", 8}, 0, 0, 0, false},
+      {"image number in the low 16 bits", {"High", 0x10005}, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    cBitmap* b = painter.DrawMenuItem(c.item, kBack, false, 150, 30);
+    ASSERT_NE(b, nullptr) << c.name;
+    EXPECT_EQ(rImagesFixture::Count(b, 0xFF0000) > 0, c.red != 0) << c.name;
+    EXPECT_EQ(rImagesFixture::Count(b, 0x0000FF) > 0, c.blue != 0) << c.name;
+    EXPECT_EQ(rImagesFixture::Count(b, 0x00FF00) > 0, c.green != 0) << c.name;
+    // The circle's left edge at 15.5: grey there, white in its middle.
+    const uint32_t edge = pixel_at(b, 15, 15) & 0xFFFFFF;
+    const bool grey = (edge & 0xFF) == (edge >> 8 & 0xFF) && (edge & 0xFF) == (edge >> 16 & 0xFF);
+    EXPECT_EQ(edge != 0xFFFFFF && grey, c.circle) << c.name;
+    if (c.circle) {
+      EXPECT_EQ(pixel_at(b, 19, 15) & 0xFFFFFF, 0xFFFFFFu) << c.name;
+    }
+    EXPECT_EQ(painter.last_image_variant, c.item.is_default ? 1 : 0) << c.name;
+  }
+}
+
+TEST(MenuPainter, DefaultItemIsBoldAndDisabledIsLight) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  const auto ink = [](cBitmap* b, int32_t& darkest) {
+    int32_t n = 0;
+    darkest = 255;
+    for (int32_t y = 0; y < b->Height(); ++y)
+      for (int32_t x = 41; x < b->Width(); ++x) {
+        const int32_t g = int32_t(pixel_at(b, x, y) >> 8 & 0xFF);
+        n += g < 128;
+        darkest = std::min(darkest, g);
+      }
+    return n;
+  };
+  int32_t dark_regular = 0, dark_bold = 0, dark_disabled = 0;
+  const int32_t regular = ink(painter.DrawMenuItem({"Settings", -1}, kBack, false, 160, 30), dark_regular);
+  const int32_t bold = ink(painter.DrawMenuItem({"Settings", -1, false, true, true}, kBack, false, 160, 30), dark_bold);
+  EXPECT_GT(bold, regular);
+  ink(painter.DrawMenuItem({"Settings", 5, false, false}, kBack, false, 160, 30), dark_disabled);
+  EXPECT_LT(dark_regular, 40);
+  EXPECT_GT(dark_disabled, 150) << "lightened by 190";
+  // The disabled image is lightened too: no pure blue left.
+  EXPECT_EQ(rImagesFixture::Count(painter.DrawMenuItem({"S", 5, false, false}, kBack, false, 160, 30), 0x0000FF), 0);
+}
+
+TEST(MenuPainter, OneBufferPerItemSize) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  cBitmap* a = painter.DrawMenuItem({"One", 5}, kBack, false, 120, 25);
+  cBitmap* b = painter.DrawMenuItem({"Two", 5}, kBack, true, 120, 25);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(painter.BufferCount(), 1);
+  cBitmap* c = painter.DrawMenuItem({"Three", 5}, kBack, false, 120, 30);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(painter.BufferCount(), 2);
+  // Measuring uses a 10 x 10 buffer of its own, kept as well.
+  int32_t w = 0, h = 0;
+  painter.MeasureMenuItem({"x", 5}, w, h);
+  EXPECT_EQ(painter.BufferCount(), 3);
+  painter.ClearBuffers();
+  EXPECT_EQ(painter.BufferCount(), 0);
+  EXPECT_NE(painter.DrawMenuItem({"Again", 5}, kBack, false, 120, 25), nullptr);
+  EXPECT_EQ(painter.GetBuffer(0, 10), nullptr);
+}
+
+TEST(MenuPainter, SelectionAndColoursAfterASkinChange) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  const uint32_t saved1 = gUIColorHighlight1, saved2 = gUIColorHighlight2;
+  gUIColorHighlight1 = gUIColorHighlight2 = 0xFF0000C0u;
+  cBitmap* b = painter.DrawMenuItem({"Pick", -1}, kBack, true, 120, 30);
+  // The lower half is the selection gradient alone.
+  EXPECT_EQ(pixel_at(b, 100, 28) & 0xFFFFFF, 0x0000C0u);
+  EXPECT_NE(pixel_at(b, 100, 2) & 0xFFFFFF, 0x0000C0u) << "the gloss over the upper half";
+  // The gradient is kept until ResetColors.
+  gUIColorHighlight1 = gUIColorHighlight2 = 0xFF00C000u;
+  b = painter.DrawMenuItem({"Pick", -1}, kBack, true, 120, 30);
+  EXPECT_EQ(pixel_at(b, 100, 28) & 0xFFFFFF, 0x0000C0u);
+  painter.ResetColors();
+  b = painter.DrawMenuItem({"Pick", -1}, kBack, true, 120, 30);
+  EXPECT_EQ(pixel_at(b, 100, 28) & 0xFFFFFF, 0x00C000u);
+  gUIColorHighlight1 = saved1;
+  gUIColorHighlight2 = saved2;
+}
+
+TEST(MenuIcons, DrawImageStretchesOverTheBackground) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  cBitmap* b = painter.DrawImage(5, false, 16, 16);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(pixel_at(b, 8, 8) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(pixel_at(b, 3, 12) & 0xFFFFFF, 0x0000FFu);
+  b = painter.DrawImage(5, true, 16, 16);
+  EXPECT_NE(pixel_at(b, 8, 8) & 0xFFFFFF, 0x0000FFu) << "disabled: lightened";
+  // A missing image leaves what was below.
+  auto below = platform_bitmap_create(px32BGRA, 16, 16);
+  bitmap_fill(below.get(), 0xFF123456u);
+  b = painter.DrawImage(7, false, 16, 16, below.get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(pixel_at(b, 8, 8) & 0xFFFFFF, 0x123456u);
+}
+
+TEST(KeyNames, DescribeAndFind) {
+  struct Case {
+    uint8_t alt, ctrl, shift, win;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {0, 1, 1, 0, "F9", "Ctrl+Shift+F9"}, {0, 0, 0, 0, "Space", "Space"},
+      {1, 1, 1, 1, "A", "Alt+Ctrl+Shift+WinKey+A"}, {1, 0, 0, 1, "Print", "Alt+WinKey+Print"},
+  };
+  for (const Case& c : cases) {
+    rHotKey key;
+    key.alt = c.alt;
+    key.ctrl = c.ctrl;
+    key.shift = c.shift;
+    key.win_key = c.win;
+    std::string text = "old";
+    cHotKeys::Describe(key, c.key, text);
+    EXPECT_EQ(text, c.text);
+  }
+  cHotKeys keys;
+  rHotKey a;
+  a.id = 3;
+  a.name = "first";
+  keys.Add(a);
+  a.name = "second";
+  keys.Add(a);
+  ASSERT_NE(keys.FindById(3), nullptr);
+  EXPECT_EQ(keys.FindById(3)->name, "first");
+  EXPECT_EQ(keys.FindById(4), nullptr);
+  cVirtualKeys names;
+  names.Add("F1", 112);
+  names.Add("F1 again", 112);
+  ASSERT_NE(names.FindByCode(112), nullptr);
+  EXPECT_EQ(names.FindByCode(112)->name, "F1");
+  EXPECT_EQ(names.FindByCode(113), nullptr);
+}
+
+TEST(MenuStyle, MeasuresAndDrawsPopUpItems) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  std::unique_ptr<QStyle> style(menu_style_create(&painter));
+  QMenu menu;
+  menu.setStyle(style.get());
+  QAction* open = menu.addAction("Open");
+  QAction* grid = menu.addAction("Grid");
+  grid->setCheckable(true);
+  grid->setChecked(true);
+  menu_action_set_image(open, 5);
+  menu_action_set_image(grid, cnMenuImageCheck);
+  menu.setDefaultAction(open);
+  EXPECT_EQ(menu_action_image(open), 5);
+  EXPECT_EQ(menu_action_image(menu.addSeparator()), -1);
+  menu.ensurePolished();
+  menu.adjustSize();
+  int32_t w = 0, h = 0;
+  painter.MeasureMenuItem({"Open", 5}, w, h);
+  EXPECT_EQ(menu.actionGeometry(open).height(), h);
+  menu.setActiveAction(grid);
+  const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect g = menu.actionGeometry(grid), o = menu.actionGeometry(open);
+  // The checked item shows the mark (red), the default item its image in variant 0 (blue).
+  const auto has = [&shot](const QRect& r, QRgb rgb) {
+    for (int32_t y = r.top(); y <= r.bottom(); ++y)
+      for (int32_t x = r.left(); x < r.left() + 40; ++x)
+        if ((shot.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(g, 0xFF0000));
+  EXPECT_TRUE(has(o, 0x0000FF));
+  EXPECT_EQ(painter.BufferCount() >= 2, true) << "measure and item buffers";
+}
+
+TEST(MenuStyle, IconsDrawTheImage) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  const QIcon icon = menu_icon(&painter, 5);
+  const QImage image = icon.pixmap(16, 16).toImage();
+  EXPECT_EQ(image.pixel(8, 8) & 0xFFFFFF, 0x0000FFu);
+  const QIcon missing = menu_icon(&painter, 7);
+  EXPECT_EQ(qAlpha(missing.pixmap(16, 16).toImage().pixel(8, 8)), 0) << "nothing drawn";
+}

@@ -1,0 +1,247 @@
+// The circle and rectangle elements: reading both tags with their defaults and end checks,
+// the text forms, and what they draw (renderer call and turn about the centre).
+#include "elements/kinds/com_skins_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_words.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "tests/elements/zef_test_elements.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
+
+namespace {
+
+using zef_test::read_tree;
+using zef_test::TestRoot;
+using zef_test::write_text;
+
+std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
+
+std::string line_of(const rDrawEntry* entry) {
+  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
+  return line;
+}
+
+TEST(ShapeReader, ReadsCirclesAndRectanglesWithTheirChecks) {
+  struct Row {
+    const char* name;
+    std::string entry;
+    const char* tag;   // "" when the read succeeds
+    std::string line;  // written back (when it succeeds)
+  } rows[] = {
+      {"a circle", "~{draw_circle <entry;x=50;y=40;r=20>}", "", "~{draw_circle <entry;x=50;y=40;r=20;ellipse=no>}"},
+      {"a missing x and y read 0", "~{draw_circle <entry;r=20>}", "",
+       "~{draw_circle <entry;x=\"0\";y=\"0\";r=20;ellipse=no>}"},
+      {"an ellipse", "~{draw_circle <entry;ellipse=yes;x=1;y=2;r=20;rh=10;angle=30>}", "",
+       "~{draw_circle <entry;x=1;y=2;r=20;ellipse=yes;rh=10;angle=30>}"},
+      {"a partial circle without start and sweep", "~{draw_circle <entry;x=1;y=2;r=3;partial=PIE>}", "",
+       "~{draw_circle <entry;x=1;y=2;r=3;ellipse=no;partial=PIE>}"},
+      {"a kind in lower case is an arc", "~{draw_circle <entry;x=1;y=2;r=3;partial=pie;start=10;sweep=\"scdx*2\">}",
+       "", "~{draw_circle <entry;x=1;y=2;r=3;ellipse=no;partial=ARC;start=10;sweep=\"scdx * 2\">}"},
+      {"rh with ellipse off", "~{draw_circle <entry;x=1;y=2;r=3;rh=4>}", "PE24", ""},
+      {"rh before ellipse=no", "~{draw_circle <entry;rh=4;x=1;y=2;r=3;ellipse=no>}", "PE24", ""},
+      {"a circle without r", "~{draw_circle <entry;x=1;y=2>}", "PE24", ""},
+      {"an ellipse without rh", "~{draw_circle <entry;ellipse=yes;x=1;y=2;r=3>}", "PE23", ""},
+      {"ellipse not a boolean", "~{draw_circle <entry;ellipse=5;r=3>}", "PE10", ""},
+      {"a rectangle by size", "~{draw_rectangle <entry;x=10;y=20;dx=30;dy=40>}", "",
+       "~{draw_rectangle <entry;x=10;y=20;dx=30;dy=40;indc=no>}"},
+      {"a rectangle by corners", "~{draw_rectangle <entry;x1=10;y1=20;x2=30;y2=40;cr=5;angle=\"2\">}", "",
+       "~{draw_rectangle <entry;x1=10;y1=20;x2=30;y2=40;cr=5;angle=\"2\";indc=no>}"},
+      {"indc without corner values", "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;indc=yes>}", "",
+       "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;indc=yes>}"},
+      {"corner values", "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;indc=yes;ybr=8;xtl=1>}", "",
+       "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;indc=yes;xtl=1;ybr=8>}"},
+      {"corner values without indc are kept but not written", "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;xtl=1>}",
+       "", "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;indc=no>}"},
+      {"x, y, dx and x2", "~{draw_rectangle <entry;x=1;y=2;dx=3;x2=4>}", "PE59", ""},
+      {"three coordinates", "~{draw_rectangle <entry;x=1;y=2;dx=3>}", "PE59", ""},
+      {"both forms", "~{draw_rectangle <entry;x=1;y=2;dx=3;dy=4;x1=1;y1=2;x2=3;y2=4>}", "PE59", ""},
+      {"no coordinates", "~{draw_rectangle <entry>}", "PE59", ""},
+  };
+  for (const Row& row : rows) {
+    TestRoot root;
+    cDrawEntries list(nullptr, 1, ROLE_NONE);
+    const auto read = read_tree(root, list, body(row.entry));
+    EXPECT_EQ(read.tag, row.tag) << row.name;
+    ASSERT_EQ(list.Count(), 1) << row.name;
+    const rDrawEntry* entry = list.FirstEntry();
+    ASSERT_NE(entry->Element(), nullptr) << row.name;
+    if (*row.tag) {
+      EXPECT_EQ(read.code, 294) << row.name;
+      continue;
+    }
+    EXPECT_TRUE(read.answer) << row.name;
+    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    // The line reads back to itself.
+    cDrawEntries again(nullptr, 1, ROLE_NONE);
+    ASSERT_TRUE(read_tree(root, again, body(row.line)).answer) << row.name;
+    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+  }
+}
+
+TEST(ShapeWriter, ACircleWithEllipseOffWritesNoRh) {
+  TestRoot root;
+  cDrawEntries list(nullptr, 1, ROLE_NONE);
+  rDrawEntry* entry = zef_test::add_entry(list, DK_CIRCLE);
+  auto* circle = new rObjCircle;
+  entry->value.element = circle;
+  entry->has_routines = 1;
+  ASSERT_TRUE(circle->SetXNumber(&root, 5));
+  ASSERT_TRUE(circle->SetYNumber(&root, 6));
+  ASSERT_TRUE(circle->SetRNumber(&root, 7));
+  ASSERT_TRUE(circle->SetRHNumber(&root, 8));
+  EXPECT_EQ(line_of(entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=no>}");
+  EXPECT_DOUBLE_EQ(circle->RY(), 7);
+  circle->ellipse = 1;
+  EXPECT_EQ(line_of(entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=yes;rh=8>}");
+  EXPECT_DOUBLE_EQ(circle->RY(), 8);
+}
+
+// A root that records the turns the elements ask of it.
+class TurnRoot : public TestRoot {
+public:
+  void SetTransform(double angle, double cx, double cy, double sx, double sy) override {
+    turns.push_back({angle, cx, cy, sx, sy});
+  }
+  void ApplyTransform() override { ++applied; }
+  std::vector<std::vector<double>> turns;
+  int applied = 0;
+};
+
+struct rCanvas {
+  rCanvas() : bitmap(zef_test::bitmap_of(120, 80, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    rs.SetLineWidth(2);
+    rs.StoreLineColor(0xFF000000u);
+    rs.StoreFillColor(0xFF3080C0u);
+  }
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) {
+        const zef_test::rRGBA p = zef_test::pixel_at(*bitmap, x, y);
+        all.insert(all.end(), {p.r, p.g, p.b, p.a});
+      }
+    return all;
+  }
+  zef_test::BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
+  struct Row {
+    const char* name;
+    std::string entry;
+    std::function<void(cRendererSurface&)> expected;
+    std::vector<double> turn;  // angle, cx, cy; empty for none
+  } rows[] = {
+      {"a circle", "~{draw_circle <entry;x=50;y=40;r=20>}",
+       [](cRendererSurface& rs) { rs.Circle(nullptr, 50, 40, 20); }, {}},
+      {"an ellipse", "~{draw_circle <entry;x=50;y=40;r=30;ellipse=yes;rh=10>}",
+       [](cRendererSurface& rs) { rs.Ellipse(nullptr, 50, 40, 30, 10); }, {}},
+      {"a partial circle without start and sweep", "~{draw_circle <entry;x=50;y=40;r=20;partial=ARC>}",
+       [](cRendererSurface& rs) { rs.Arc(nullptr, 50, 40, 20, 20, 0, 0); }, {}},
+      {"a partial ellipse passes rh", "~{draw_circle <entry;x=50;y=40;r=30;ellipse=yes;rh=10;partial=PIE;start=0;sweep=90>}",
+       [](cRendererSurface& rs) { rs.Pie(nullptr, 50, 40, 30, 10, 0, 90); }, {}},
+      {"a partial circle passes r twice", "~{draw_circle <entry;x=50;y=40;r=30;ellipse=no;partial=CHORD;start=0;sweep=200>}",
+       [](cRendererSurface& rs) { rs.Chord(nullptr, 50, 40, 30, 30, 0, 200); }, {}},
+      {"a turned circle about its centre", "~{draw_circle <entry;x=50;y=40;r=20;angle=30>}",
+       [](cRendererSurface& rs) { rs.Circle(nullptr, 50, 40, 20); }, {30, 50, 40}},
+      {"an angle of 1e-15 sets no transform", "~{draw_circle <entry;x=50;y=40;r=20;angle=\"0.000000000000001\">}",
+       [](cRendererSurface& rs) { rs.Circle(nullptr, 50, 40, 20); }, {}},
+      {"a rectangle by corners", "~{draw_rectangle <entry;x1=10;y1=20;x2=90;y2=60>}",
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 10, 20, 90, 60); }, {}},
+      {"a turned rectangle by corners turns about their midpoint",
+       "~{draw_rectangle <entry;x1=10;y1=20;x2=90;y2=60;angle=45>}",
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 10, 20, 90, 60); }, {45, 50, 40}},
+      {"a turned rectangle by size turns about its centre", "~{draw_rectangle <entry;x=10;y=20;dx=80;dy=40;angle=45>}",
+       [](cRendererSurface& rs) { rs.RectangleXYWH(nullptr, 10, 20, 80, 40); }, {45, 50, 40}},
+      {"cr 0 gives square corners", "~{draw_rectangle <entry;x=10;y=20;dx=80;dy=40;cr=0>}",
+       [](cRendererSurface& rs) { rs.RectangleXYWH(nullptr, 10, 20, 80, 40); }, {}},
+      {"cr below 0 gives square corners", "~{draw_rectangle <entry;x1=10;y1=20;x2=90;y2=60;cr=-5>}",
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 10, 20, 90, 60); }, {}},
+      {"cr rounds every corner", "~{draw_rectangle <entry;x=10;y=20;dx=80;dy=40;cr=12>}",
+       [](cRendererSurface& rs) { rs.RoundedRectangleXYWH(nullptr, 10, 20, 80, 40, 12); }, {}},
+      {"indc without corner values", "~{draw_rectangle <entry;x1=10;y1=20;x2=90;y2=60;cr=12;indc=yes>}",
+       [](cRendererSurface& rs) { rs.RoundRectCorners(nullptr, 10, 20, 90, 60, 0, 0, 0, 0, 0, 0, 0, 0); }, {}},
+      {"each corner its own, clockwise to the renderer",
+       "~{draw_rectangle <entry;x=10;y=20;dx=80;dy=40;indc=yes;xtl=2;ytl=4;xtr=6;ytr=8;xbl=20;ybl=18;xbr=12;ybr=14>}",
+       [](cRendererSurface& rs) {
+         rs.RoundedRectangleCornersXYWH(nullptr, 10, 20, 80, 40, 2, 4, 6, 8, 12, 14, 20, 18);
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    TurnRoot root;
+    cDrawEntries list(nullptr, 1, ROLE_NONE);
+    ASSERT_TRUE(read_tree(root, list, body(row.entry)).answer) << row.name;
+    rElementRoutines* element = list.FirstEntry()->Element();
+    rCanvas blank, drawn, expected;
+    element->Draw(&drawn.rs, &root);
+    row.expected(expected.rs);
+    // The renderer's arc from 0 to 0 degrees covers nothing.
+    if (row.name != std::string("a partial circle without start and sweep")) {
+      EXPECT_NE(drawn.Pixels(), blank.Pixels()) << row.name;
+    }
+    EXPECT_EQ(drawn.Pixels(), expected.Pixels()) << row.name;
+    if (row.turn.empty()) {
+      EXPECT_TRUE(root.turns.empty()) << row.name;
+      EXPECT_EQ(root.applied, 0) << row.name;
+    } else {
+      ASSERT_EQ(root.turns.size(), 1u) << row.name;
+      EXPECT_EQ(root.turns[0], (std::vector<double>{row.turn[0], row.turn[1], row.turn[2], 1, 1})) << row.name;
+      EXPECT_EQ(root.applied, 1) << row.name;
+    }
+    // The hit test records the shape where it is drawn.
+    rCanvas hit_canvas;
+    cHitTest hit;
+    element->DrawHit(&hit_canvas.rs, &root, &hit);
+    EXPECT_EQ(hit_canvas.Pixels(), expected.Pixels()) << row.name;
+  }
+}
+
+TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
+  TurnRoot root;
+  rObjCircle circle;
+  circle.SetXNumber(&root, 50);
+  circle.SetYNumber(&root, 40);
+  circle.SetRNumber(&root, 20);
+  circle.SetAngleNumber(&root, 30);
+  rCanvas drawn, expected;
+  circle.DrawPreview(&drawn.rs, &root, 5, -5, 4, 9, 0, 0);
+  expected.rs.Circle(nullptr, 55, 35, 24);
+  EXPECT_EQ(drawn.Pixels(), expected.Pixels());
+  EXPECT_TRUE(root.turns.empty());
+
+  // An angle within rounding of 0 turns nothing, though it is not 0.
+  ASSERT_TRUE(circle.SetAngle("0.000000000000001", &root, nullptr));
+  EXPECT_GT(circle.Angle(), 0);
+  rCanvas plain;
+  circle.Draw(&plain.rs, &root);
+  EXPECT_TRUE(root.turns.empty());
+
+  rObjRectangle rectangle;
+  rectangle.SetXNumber(&root, 10);
+  rectangle.SetYNumber(&root, 20);
+  rectangle.SetDXNumber(&root, 80);
+  rectangle.SetDYNumber(&root, 40);
+  rectangle.size_form = 1;
+  rCanvas drawn2, expected2;
+  // cr 0 plus its delta rounds the corners.
+  rectangle.DrawPreview(&drawn2.rs, &root, nullptr, {}, 6, 1, 2, -10, -5);
+  expected2.rs.RoundedRectangleXYWH(nullptr, 11, 22, 70, 35, 6);
+  EXPECT_EQ(drawn2.Pixels(), expected2.Pixels());
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The masked-text object: reading with its tags, the one-line text form, and what each role
+// draws: the time zone's fallback, the numbering badge's test number, the text box's line
+// and paragraph breaks, the pointer wedge, times in digit glyphs, and nothing without role.
+#include "elements/kinds/com_skins_textobject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elements/kinds/com_skins_digits.h"
+#include "elements/model/com_skins.h"
+#include "framework/core/zef_platform.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_script_text.h"
+#include "framework/richtext/zef_complex_text.h"
+#include "tests/elements/zef_test_elements.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
+
+namespace {
+
+using zef_test::read_tree;
+using zef_test::TestRoot;
+using zef_test::write_text;
+
+std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
+
+std::string line_of(const rDrawEntry* entry) {
+  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
+  if (line.size() >= 2) line.resize(line.size() - 2);
+  return line;
+}
+
+// A white canvas with a black pen, a grey fill and black 16 px DejaVu Sans text.
+struct Canvas {
+  Canvas() : bitmap(zef_test::bitmap_of(200, 100, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    font.Select("DejaVu Sans", 0, 16);
+    rs.SetFont(&font);
+    rs.SetTextColor(0xFF000000u);
+    rs.SetLineWidth(1);
+    rs.StoreLineColor(0xFF000000u);
+    rs.StoreFillColor(0xFF000000u);
+  }
+  bool Inked(int32_t x, int32_t y) { return zef_test::pixel_at(*bitmap, x, y).r < 128; }
+  int Ink() {
+    int count = 0;
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) count += Inked(x, y);
+    return count;
+  }
+  // The leftmost and rightmost inked columns; -1 when nothing is inked.
+  std::pair<int, int> InkColumns() {
+    int first = -1, last = -1;
+    for (int32_t x = 0; x < bitmap->Width(); ++x)
+      for (int32_t y = 0; y < bitmap->Height(); ++y)
+        if (Inked(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+  bool Same(Canvas& other, int tolerance = 2) {
+    for (int32_t y = 0; y < bitmap->Height(); ++y)
+      for (int32_t x = 0; x < bitmap->Width(); ++x) {
+        const auto a = zef_test::pixel_at(*bitmap, x, y);
+        const auto b = zef_test::pixel_at(*other.bitmap, x, y);
+        if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance)
+          return false;
+      }
+    return true;
+  }
+  zef_test::BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  cFontWinTT font;
+};
+
+// A root that shows a time.
+class ClockRoot : public TestRoot {
+public:
+  const rTime* CurrentTime() override { return has_time ? &time : nullptr; }
+  rTime time{};
+  bool has_time = false;
+};
+
+struct ObjectDocument {
+  explicit ObjectDocument(const std::string& entry) : list(nullptr, '5', ROLE_NONE) {
+    const auto read = read_tree(root, list, body(entry));
+    EXPECT_TRUE(read.answer) << read.tag;
+    object = object_of_entry(static_cast<rDrawEntry*>(list.Last()));
+  }
+  ClockRoot root;
+  cDrawEntries list;
+  rObject* object = nullptr;
+};
+
+TEST(ObjectReader, ReadsWithItsTagsAndWritesOneLine) {
+  const std::string defs = "~[matrix <name=m>]~{translate <x=1;y=2>}~]"
+                           "~[draw_path <entry;name=p>]~{moveto <x=0;y=0>}~{lineto <x=9;y=0>}~]";
+  struct Row {
+    const char* name;
+    std::string entry;
+    const char* tag;   // "" when it reads
+    const char* line;  // written back
+  } rows[] = {
+      {"a text box", "~{object <entry;type=TEXTBOX;x=10;y=\"scdx/2\";mask=\"a|b\";dx=200;dy=80;align=CENTER>}", "",
+       "~{object <entry;type=TEXTBOX;x=10;y=\"scdx / 2\";scx=1.000;scy=1.000;mask=\"a|b\";lang=\"\";cntr=\"\";"
+       "vrnt=\"\";style=IDIGIT;onpath=no;dx=200;dy=80;align=CENTER>}"},
+      {"radius is the space; references by name",
+       "~{object <entry;type=ALARM;radius=40;transform=\"m\";path=\"p\";onpath=yes;lcut=no;solid=yes;style=FONT;"
+       "lang=\"de\";cntr=\"DE\">}",
+       "",
+       "~{object <entry;type=ALARM;scx=1.000;scy=1.000;transform=\"m\";path=\"p\";lang=\"de\";cntr=\"DE\";vrnt=\"\";"
+       "style=FONT;solid=yes;onpath=yes;fixed=yes;lcut=no;xscale=yes;space=40>}"},
+      {"a time mask", "~{object <entry;type=DIGITS;mask=\"HH:MM\";style=NDIGIT;noth=yes>}", "",
+       "~{object <entry;type=DIGITS;scx=1.000;scy=1.000;mask=\"HH:MM\";lang=\"\";cntr=\"\";vrnt=\"\";style=NDIGIT;"
+       "noth=yes;onpath=no>}"},
+      {"a transform that is no matrix", "~{object <entry;transform=\"p\">}", "PE120", ""},
+      {"a transform that is no text", "~{object <entry;transform=5>}", "PE121", ""},
+      {"a path that is not found", "~{object <entry;path=\"q\">}", "PE122", ""},
+      {"a path that is no text", "~{object <entry;path=5>}", "PE123", ""},
+      {"a mask that is no text", "~{object <entry;mask=5>}", "PE126", ""},
+      {"a style that is no text", "~{object <entry;style=5>}", "PE127", ""},
+      {"fixed that is no text", "~{object <entry;fixed=5>}", "PE128", ""},
+      {"lcut that is no text", "~{object <entry;lcut=5>}", "PE129", ""},
+      {"xscale that is no text", "~{object <entry;xscale=5>}", "PE130", ""},
+  };
+  for (const Row& row : rows) {
+    ClockRoot root;
+    cDrawEntries list(nullptr, '5', ROLE_NONE);
+    const auto read = read_tree(root, list, body(defs + row.entry));
+    EXPECT_EQ(read.tag, row.tag) << row.name;
+    const rDrawEntry* entry = static_cast<rDrawEntry*>(list.Last());
+    ASSERT_NE(object_of_entry(entry), nullptr) << row.name;
+    if (*row.tag) continue;
+    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    cDrawEntries again(nullptr, '5', ROLE_NONE);
+    ASSERT_TRUE(read_tree(root, again, body(defs + row.line)).answer) << row.name;
+    EXPECT_EQ(line_of(static_cast<rDrawEntry*>(again.Last())), row.line) << row.name;
+  }
+}
+
+TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
+  {
+    ObjectDocument document("~{object <entry;type=TZONE;x=10;y=40>}");
+    Canvas canvas;
+    document.object->Draw(&canvas.rs, &document.root);
+    EXPECT_GT(canvas.Ink(), 20);
+    ASSERT_NE(document.object->script, nullptr);
+    EXPECT_EQ(document.object->script->Text(), u"Local Time") << "an empty mask";
+  }
+  {
+    ObjectDocument document("~{object <entry;type=TZONE;x=10;y=40;mask=\"Here\">}");
+    Canvas canvas;
+    document.object->Draw(&canvas.rs, &document.root);
+    EXPECT_EQ(document.object->script->Text(), u"Here");
+  }
+  struct Row {
+    const char* name;
+    std::string entry;
+    bool has_time;
+    uint16_t hour;
+    bool inked;
+  } rows[] = {
+      {"no role", "~{object <entry;x=10;y=40;mask=\"text\">}", true, 9, false},
+      {"a date without date", "~{object <entry;type=DATE;x=10;y=40;mask=\"DD.MM.YYYY\">}", true, 9, false},
+      {"a time without time", "~{object <entry;type=DIGITS;style=FONT;x=10;y=40;mask=\"HH:MM\">}", false, 9, false},
+      {"a time in the font", "~{object <entry;type=DIGITS;style=FONT;x=10;y=40;mask=\"HH:MM\">}", true, 9, true},
+      {"AM in the morning", "~{object <entry;type=AM;x=10;y=40;mask=\"am\">}", true, 11, true},
+      {"AM at noon", "~{object <entry;type=AM;x=10;y=40;mask=\"am\">}", true, 12, false},
+      {"PM at noon", "~{object <entry;type=PM;x=10;y=40;mask=\"pm\">}", true, 12, true},
+      {"PM without time", "~{object <entry;type=PM;x=10;y=40;mask=\"pm\">}", false, 12, false},
+      {"a text box draws only through its box drawing", "~{object <entry;type=TEXTBOX;x=10;y=40;mask=\"t\">}", true,
+       9, false},
+  };
+  for (const Row& row : rows) {
+    ObjectDocument document(row.entry);
+    document.root.has_time = row.has_time;
+    document.root.time.hour = row.hour;
+    Canvas canvas;
+    cHitTest hit;
+    document.object->DrawHit(&canvas.rs, &document.root, &hit);
+    EXPECT_EQ(canvas.Ink() > 0, row.inked) << row.name;
+  }
+}
+
+TEST(ObjectDrawing, NumberBadgeShowsTheTestNumberOrTheTextGiven) {
+  ObjectDocument document("~{object <entry;type=NUMBBOX;x=0;y=0;dx=200;dy=100;mask=\"#[number,align=3,test=7]\">}");
+  Canvas canvas;
+  document.object->DrawNumberBox(&canvas.rs, &document.root, "", false, nullptr, nullptr, nullptr);
+  EXPECT_EQ(document.object->shown, "007");
+  ASSERT_NE(document.object->rich, nullptr);
+  EXPECT_GT(canvas.Ink(), 20);
+  const cComplexText* laid_out = document.object->rich.get();
+  document.object->DrawNumberBox(&canvas.rs, &document.root, "", false, nullptr, nullptr, nullptr);
+  EXPECT_EQ(document.object->rich.get(), laid_out) << "laid out once per shown text";
+  // The main program's real number replaces the test number.
+  Canvas given;
+  document.object->DrawNumberBox(&given.rs, &document.root, "12", true, nullptr, nullptr, nullptr);
+  EXPECT_EQ(document.object->shown, "12");
+  EXPECT_GT(given.Ink(), 10);
+  EXPECT_FALSE(given.Same(canvas));
+}
+
+TEST(ObjectDrawing, TextBoxBreaksLinesAndParagraphsAtBars) {
+  const auto height = [](const char* mask) {
+    ObjectDocument document(std::string("~{object <entry;type=TEXTBOX;x=0;y=0;dx=200;dy=100;mask=\"") + mask + "\">}");
+    Canvas canvas;
+    document.object->DrawTextBox(&canvas.rs, &document.root, nullptr, nullptr, nullptr);
+    EXPECT_GT(canvas.Ink(), 10) << mask;
+    EXPECT_NE(document.object->rich, nullptr) << mask;
+    return document.object->rich ? document.object->rich->Height() : 0.0;
+  };
+  const double one = height("abc def");
+  const double lines = height("abc|def");
+  const double paragraphs = height("abc||def");
+  EXPECT_GT(one, 0);
+  EXPECT_GT(lines, one * 1.5) << "\"|\" breaks the line";
+  EXPECT_GT(paragraphs, one * 1.5) << "\"||\" starts a paragraph";
+}
+
+TEST(ObjectDrawing, RouterIsATriangleOrBendsBothSidesOneWay) {
+  // Tip (100, 10), base (100, 70) with sides 20 and 20.
+  const std::string entry = "~{object <entry;type=ROUTER;x=100;y=10;dx=100;dy=70;length=20;space=20;angle=";
+  {
+    ObjectDocument document(entry + "0>}");
+    Canvas canvas, expected;
+    cHitTest hit;
+    document.object->DrawRouter(&canvas.rs, nullptr, &hit, 0, 0, 0, nullptr);
+    expected.rs.Triangle(nullptr, 100, 10, 120, 70, 80, 70);
+    EXPECT_TRUE(canvas.Same(expected));
+    EXPECT_GT(canvas.Ink(), 500);
+  }
+  struct Row {
+    const char* name;
+    double angle, angle_offset;
+    bool left_of_b, inside_a;  // probes beside the straight sides
+  } rows[] = {
+      {"no bend", 0, 0, false, true},
+      {"bend 10", 10, 0, true, false},
+      {"bend given as an offset", 0, 10, true, false},
+      {"bend -10 goes the other way", -10, 0, false, true},
+  };
+  for (const Row& row : rows) {
+    ObjectDocument document(entry + std::to_string(int(row.angle)) + ">}");
+    Canvas canvas;
+    document.object->DrawRouter(&canvas.rs, nullptr, nullptr, row.angle_offset, 0, 0, nullptr);
+    EXPECT_EQ(canvas.Inked(81, 53), row.left_of_b) << row.name;
+    EXPECT_EQ(canvas.Inked(114, 57), row.inside_a) << row.name;
+  }
+  // Offsets move the tip and the base.
+  ObjectDocument document(entry + "0>}");
+  Canvas canvas, expected;
+  const rPointOffset tip{-10, 0}, base{-10, 0};
+  document.object->DrawRouter(&canvas.rs, &tip, nullptr, 0, 5, 0, &base);
+  expected.rs.Triangle(nullptr, 90, 10, 110, 70, 65, 70);
+  EXPECT_TRUE(canvas.Same(expected));
+}
+
+TEST(ObjectDrawing, TimesInDigitGlyphsAreMeasuredByTheirDigitsAndColons) {
+  digit_glyph_sets_build();
+  ASSERT_NE(gDigitGlyphsN, nullptr);
+  const double w = gDigitGlyphsN->widest, s = 15.0 / 7, colon = 15.0 / 7;
+  const double total = 4 * w + colon + 4 * s;  // 12:05: four digits and a colon
+  struct Row {
+    const char* name;
+    eAlign align;
+    double x;
+    double first, last;  // the inked columns expected
+  } rows[] = {
+      {"right of x", ALIGN_RIGHT, 150, 150 - total + gDigitGlyphsN->glyphs[1].offset, 150},
+      {"left from x", ALIGN_LEFT, 20, 20 + gDigitGlyphsN->glyphs[1].offset, 20 + total},
+      {"centred on x", ALIGN_CENTER, 100, 100 - total / 2 + gDigitGlyphsN->glyphs[1].offset, 100 + total / 2},
+  };
+  for (const Row& row : rows) {
+    ObjectDocument document("~{object <entry;type=DIGITS;style=NDIGIT;x=" + std::to_string(int(row.x)) +
+                            ";y=20;mask=\"HH:MM\">}");
+    document.root.has_time = true;
+    document.root.time = {12, 5, 0};
+    Canvas canvas;
+    canvas.rs.SetTextAlign(row.align, ALIGN_TOP);
+    document.object->Draw(&canvas.rs, &document.root);
+    const auto [first, last] = canvas.InkColumns();
+    EXPECT_NEAR(first, row.first, 1.5) << row.name;
+    EXPECT_NEAR(last + 1, row.last, 1.5) << row.name;
+  }
+  digit_glyph_sets_release();
+}
+
+TEST(ObjectDrawing, TimesInDigitGlyphsDrawNothingWithoutTheSets) {
+  ObjectDocument document("~{object <entry;type=DIGITS;style=IDIGIT;x=20;y=20;mask=\"HH:MM\">}");
+  document.root.has_time = true;
+  document.root.time = {12, 5, 0};
+  Canvas canvas;
+  document.object->Draw(&canvas.rs, &document.root);
+  EXPECT_EQ(canvas.Ink(), 0);
+}
+
+TEST(ObjectDrawing, HourNumbersAndButtons) {
+  ObjectDocument document("~{object <entry;type=HOUR;x=20;y=40>}");
+  Canvas canvas, expected;
+  document.object->DrawHourNumber(&canvas.rs, 12, nullptr);
+  expected.rs.DrawText("12", nullptr, 20, 40);
+  EXPECT_TRUE(canvas.Same(expected));
+  // Without a button radius the back is a point and every icon is drawn at radius 0.
+  Canvas buttons;
+  document.object->DrawButtonBack(&buttons.rs, &document.root, nullptr, 50, 50);
+  document.object->DrawButtonIcon(&buttons.rs, &document.root, nullptr, nullptr, ROLE_BUTTON_CLOSE, 50, 50);
+  EXPECT_EQ(buttons.Ink(), 0);
+}
+
+// A root whose dial buttons are drawn at a radius, designed at another.
+class ButtonRoot : public TestRoot {
+public:
+  ButtonRoot(double radius, double design) : radius(radius), design(design) {}
+  double ButtonRadius() override { return radius; }
+  double ButtonDesignRadius() override { return design; }
+  void SetTransform(double angle, double, double, double sx, double sy) override {
+    turns.push_back({angle, sx, sy});
+  }
+  void ApplyTransform() override { ++applied; }
+  double radius, design;
+  std::vector<std::vector<double>> turns;
+  int applied = 0;
+};
+
+TEST(ObjectDrawing, ButtonIconsAreScaledFromTheirDesignRadius) {
+  struct Row {
+    const char* name;
+    double radius, design;
+    std::vector<std::vector<double>> turns;
+  } rows[] = {
+      {"drawn at its design radius", 30, 30, {}},
+      {"drawn at half of it", 15, 30, {{0, 0.5, 0.5}}},
+      {"no design radius: not scaled", 30, 0, {}},
+  };
+  for (const Row& row : rows) {
+    ButtonRoot root(row.radius, row.design);
+    rObject object(nullptr);
+    Canvas canvas;
+    object.DrawButtonIcon(&canvas.rs, &root, nullptr, &object, ROLE_BUTTON_CLOSE, 50, 50);
+    EXPECT_EQ(root.turns, row.turns) << row.name;
+    EXPECT_EQ(root.applied, int(row.turns.size())) << row.name;
+    EXPECT_GT(canvas.Ink(), 20) << row.name;
+  }
+}
+
+}  // namespace

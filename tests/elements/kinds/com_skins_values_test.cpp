@@ -1,0 +1,476 @@
+// Element values and their expressions, references by name, and the value and head writers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+
+#include "elements/model/com_skins.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "tests/elements/zef_test_elements.h"
+
+namespace {
+
+using zef_test::add_element;
+using zef_test::add_entry;
+using zef_test::add_reference;
+using zef_test::add_variable;
+using zef_test::ParsedProperty;
+using zef_test::TestRoot;
+using zef_test::write_text;
+
+// An expression value parsed in the list: its text form and its value.
+struct Parsed {
+  bool valid;
+  std::string text;
+  double value;
+};
+
+Parsed parse(std::string_view source, rSkinObject* root, const cDrawEntries* list) {
+  rAValue value;
+  EXPECT_TRUE(value.SetExpression(source, root, list));
+  std::string text;
+  EXPECT_FALSE(value.AsText(text));
+  return {value.valid == 1, text, value.Value()};
+}
+
+// A list with the numeric variables a = 3 and b = 4, and a circle c.
+class Expressions : public ::testing::Test {
+protected:
+  Expressions() {
+    add_variable(list, "a", &root, "3");
+    add_variable(list, "b", &root, "4");
+    add_element(list, DK_CIRCLE, "c");
+  }
+  TestRoot root;  // 350 x 350
+  cDrawEntries list{nullptr, '5', ROLE_NONE};
+};
+
+TEST_F(Expressions, EvaluateFromLeftToRightAndFormatCanonically) {
+  struct Row {
+    const char* source;
+    const char* text;
+    double value;
+  } rows[] = {
+      {"2+3*4", "2 + 3 * 4", 20},
+      {"2*(3+4)", "2 * (3 + 4)", 14},
+      {"scdx/2", "scdx / 2", 175},
+      {"scdx - scdy / 2", "scdx - scdy / 2", 0},
+      {"1+", "1 + ", 1},
+      {"-5", "-5", -5},
+      {"0-5", "-5", -5},
+      {"-(1+2)*2", "-(1 + 2) * 2", -6},
+      {"a*(b+2)", "a * (b + 2)", 18},
+      {"10-5/2", "10 - 5 / 2", 2.5},
+      {"1.25+0.00001", "1.25 + 0", 1.25001},
+      {"((2))", "((2))", 2},
+      {"  a  +  b ", "a + b", 7},
+      {"scfx+scfy+blen", "scfx + scfy + blen", 1},
+      {"1/0", "1 / 0", 0},
+      {"4/(a-3)", "4 / (a - 3)", 0},
+      {"c+1", " + 1", 0},
+      {"1+c", "1 + ", 0},
+  };
+  for (const Row& row : rows) {
+    const Parsed parsed = parse(row.source, &root, &list);
+    EXPECT_TRUE(parsed.valid) << row.source;
+    EXPECT_EQ(parsed.text, row.text) << row.source;
+    EXPECT_DOUBLE_EQ(parsed.value, row.value) << row.source;
+  }
+}
+
+// The canonical text drops a name whose entry holds no variable, which would leave "c"
+// with nothing to write and turn "1+c" (which reads 0) into "1 + " (which reads 1). A
+// document keeps the name, so the expression reads back as it was.
+TEST_F(Expressions, DocumentsKeepNamesOfEntriesThatHoldNoVariable) {
+  struct Row {
+    const char* source;
+    const char* written;
+  } rows[] = {
+      {"c", "x=\"c\""},
+      {"1+c", "x=\"1 + c\""},
+      {"c*(2+a)/(c)", "x=\"c * (2 + a) / (c)\""},
+      {"a+b", "x=\"a + b\""},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    value.SetExpression(row.source, &root, &list);
+    const std::string written = value_property_text("x", value);
+    EXPECT_EQ(written, row.written) << row.source;
+    zef_test::ParsedProperty property("~<" + written + ">");
+    std::string text;
+    ASSERT_TRUE(tblocks_property_text(property.Get(), text));
+    rAValue again;
+    again.SetExpression(text, &root, &list);
+    EXPECT_TRUE(again.valid) << row.source;
+    EXPECT_EQ(value_property_text("x", again), written) << row.source;
+    EXPECT_EQ(again.Value(), value.Value()) << row.source;
+  }
+}
+
+TEST_F(Expressions, TextsThatDoNotParseAreKeptAsWrittenAndReadZero) {
+  const char* const sources[] = {
+      "", "   ", "2*-3", "X+1", "(1+2", "()", "1+(", "--1", "2 3x", "1)", "a(2)", "(1)2", "d+1", "1;2", "1e5", "a b",
+  };
+  for (const char* source : sources) {
+    const Parsed parsed = parse(source, &root, &list);
+    EXPECT_FALSE(parsed.valid) << source;
+    EXPECT_EQ(parsed.text, source);
+    EXPECT_EQ(parsed.value, 0) << source;
+  }
+  // Blanks go before parsing: "a b" names ab, which a list with ab finds.
+  add_variable(list, "ab", &root, "5");
+  EXPECT_EQ(parse("a b", &root, &list).value, 5);
+  EXPECT_EQ(parse("a b", &root, &list).text, "ab");
+}
+
+TEST_F(Expressions, WithoutAListOnlyTheGeometryNamesResolve) {
+  EXPECT_EQ(parse("scdy-10", &root, nullptr).value, 340);
+  EXPECT_FALSE(parse("a+1", &root, nullptr).valid);
+  // Without a root the geometry cannot be asked: the value fails and reads 0.
+  EXPECT_EQ(parse("scdx+1", nullptr, nullptr).value, 0);
+  EXPECT_EQ(parse("2+1", nullptr, nullptr).value, 3);
+}
+
+TEST_F(Expressions, GroupsNestUpToTheBound) {
+  auto nested = [](int depth) { return std::string(size_t(depth), '(') + "1+2" + std::string(size_t(depth), ')'); };
+  const Parsed deepest = parse(nested(cMathsOps::cnMaxNesting), &root, &list);
+  EXPECT_TRUE(deepest.valid);
+  EXPECT_EQ(deepest.value, 3);
+  const std::string deeper = nested(cMathsOps::cnMaxNesting + 1);
+  const Parsed refused = parse(deeper, &root, &list);
+  EXPECT_FALSE(refused.valid);
+  EXPECT_EQ(refused.text, deeper);
+  EXPECT_FALSE(parse("(((1)+(" + nested(cMathsOps::cnMaxNesting) + ")))", &root, &list).valid);
+}
+
+TEST_F(Expressions, NamesKeepTheirWrittenSpellingSoTheTextParsesAgain) {
+  add_variable(list, "Width ", &root, "20");
+  const Parsed parsed = parse("width*2", &root, &list);
+  EXPECT_EQ(parsed.text, "width * 2");
+  EXPECT_EQ(parsed.value, 40);
+  EXPECT_EQ(parse(parsed.text, &root, &list).value, 40);
+}
+
+TEST_F(Expressions, NamesResolveAgainstTheListAsItStandsUntilParsedAgain) {
+  rAValue value;
+  value.SetExpression("later*2", &root, &list);
+  EXPECT_EQ(value.valid, 0);
+  EXPECT_EQ(value.Value(), 0);
+  add_variable(list, "later", &root, "21");
+  value.Rebind(&root, &list);
+  EXPECT_EQ(value.valid, 1);
+  EXPECT_EQ(value.Value(), 42);
+}
+
+TEST_F(Expressions, ValuesStayCachedUntilInvalidated) {
+  auto* a = static_cast<zef_test::TestVariable*>(list.FirstEntry()->value.element);
+  rAValue value;
+  value.SetExpression("a+1", &root, &list);
+  EXPECT_EQ(value.Value(), 4);
+  a->value.SetExpression("10", &root, &list);
+  EXPECT_EQ(value.Value(), 4);
+  value.Invalidate(0);
+  EXPECT_EQ(value.Value(), 11);
+}
+
+TEST_F(Expressions, RebindPointsACopiedExpressionIntoTheNewList) {
+  rAValue value;
+  value.SetExpression("a*10", &root, &list);
+  rAValue copy;
+  copy.Assign(value);
+  EXPECT_EQ(copy.Value(), 30);
+
+  cDrawEntries other(nullptr, '5', ROLE_NONE);
+  add_variable(other, "A", &root, "7");
+  copy.Rebind(&root, &other);
+  copy.Invalidate(0);
+  EXPECT_EQ(copy.Value(), 70);
+  std::string text;
+  copy.AsText(text);
+  EXPECT_EQ(text, "a * 10");
+  // The source still reads its own list.
+  value.Invalidate(0);
+  EXPECT_EQ(value.Value(), 30);
+}
+
+TEST_F(Expressions, LoopsAndLongChainsOfVariablesEndInsteadOfRunningTheStackOut) {
+  // x and y name each other once both are parsed again against the whole list.
+  auto* x = add_variable(list, "x", &root, "y+1");
+  auto* y = add_variable(list, "y", &root, "x+1");
+  x->value.Rebind(&root, &list);
+  EXPECT_EQ(x->value.valid, 1);
+  EXPECT_EQ(x->value.Value(), 0);
+  EXPECT_EQ(y->value.Value(), 0);
+  // The loop broken, both read again.
+  y->value.SetExpression("5", &root, &list);
+  EXPECT_EQ(x->value.Value(), 6);
+
+  cDrawEntries chain(nullptr, '5', ROLE_NONE);
+  zef_test::TestVariable* last = add_variable(chain, "v0", &root, "1");
+  const int length = cMathsOps::cnMaxEvaluationDepth * 4;
+  for (int i = 1; i < length; ++i)
+    last = add_variable(chain, "v" + std::to_string(i), &root, "v" + std::to_string(i - 1) + "+1");
+  EXPECT_EQ(last->value.Value(), 0);
+  // Read from the front, each step is cached and the chain gets its value.
+  for (rDrawEntry* entry = chain.FirstEntry(); entry; entry = entry->Next())
+    static_cast<zef_test::TestVariable*>(entry->value.element)->value.Value();
+  last->value.Invalidate(0);
+  EXPECT_EQ(last->value.Value(), length);
+}
+
+// ---- constants and the other kinds ----
+
+TEST(ElementValues, ConstantsAreTheirNumbersScaledByTheRoot) {
+  TestRoot root;
+  rAValue value;
+  EXPECT_TRUE(value.SetConstant(&root, 10));
+  EXPECT_EQ(value.Value(), 10);
+  EXPECT_EQ(value.RawValue(), 10);
+
+  TestRoot scaled(350, 350, 2, 5);
+  EXPECT_TRUE(value.SetConstant(&scaled, 10));
+  EXPECT_EQ(value.Value(), 25);
+  EXPECT_TRUE(value.SetSize(&scaled, 10));
+  EXPECT_EQ(value.Value(), 20);
+  std::string text;
+  EXPECT_TRUE(value.AsText(text));
+  EXPECT_EQ(text, "10");
+
+  // Expressions add the offset to what they compute; the raw value does not.
+  rAValue expression;
+  expression.SetExpression("blen*10", &scaled, nullptr);
+  EXPECT_EQ(expression.RawValue(), 20);
+  expression.Invalidate(0);
+  EXPECT_EQ(expression.Value(), 25);
+
+  EXPECT_FALSE(value.SetConstant(nullptr, 3));
+  EXPECT_EQ(value.Value(), 20);
+}
+
+TEST(ElementValues, EveryKindGivesItsTextForm) {
+  TestRoot root;
+  struct Row {
+    const char* name;
+    rAValue value;
+    bool constant;
+    const char* text;
+  };
+  Row rows[5];
+  rows[0] = {"none", {}, true, ""};
+  rows[1].name = "constant";
+  rows[1].value.SetConstant(&root, 2.123456);
+  rows[1].constant = true;
+  rows[1].text = "2.1235";
+  rows[2].name = "expression";
+  rows[2].value.SetExpression("scdx/3", &root, nullptr);
+  rows[2].constant = false;
+  rows[2].text = "scdx / 3";
+  rows[3].name = "unparsed";
+  rows[3].value.SetExpression("Scdx/3", &root, nullptr);
+  rows[3].constant = false;
+  rows[3].text = "Scdx/3";
+  rows[4].name = "text";
+  rows[4].value.SetText("hello");
+  rows[4].constant = true;
+  rows[4].text = "";
+  for (Row& row : rows) {
+    std::string text = "stale";
+    EXPECT_EQ(row.value.AsText(text), row.constant) << row.name;
+    EXPECT_EQ(text, row.text) << row.name;
+  }
+  EXPECT_EQ(rows[4].value.Text(), "hello");
+  EXPECT_EQ(rows[4].value.Value(), 0);
+  EXPECT_EQ(rows[2].value.Text(), "");
+}
+
+// Documents read a bare whole number as a 32-bit integer (0 beyond that), so a constant
+// is written in a form that reads back as the same number.
+TEST(ElementValues, ConstantsAreWrittenAsTextsThatReadBackAsTheirNumbers) {
+  TestRoot root;
+  struct Row {
+    double number;
+    const char* text;
+  } rows[] = {
+      {10, "10"},
+      {-2.5, "-2.5"},
+      {0.00001, "0"},
+      {-0.0, "0"},
+      {-0.00001, "0"},
+      {2147483647, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {2147483648.0, "2147483648.0"},
+      {2147483647.99999, "2147483648.0"},
+      {-3e9, "-3000000000.0"},
+      {1e20, "100000000000000000000.0"},
+      {3000000000.25, "3000000000.25"},
+  };
+  for (const Row& row : rows) {
+    rAValue value;
+    ASSERT_TRUE(value.SetConstant(&root, row.number));
+    std::string text;
+    EXPECT_TRUE(value.AsText(text));
+    EXPECT_EQ(text, row.text) << row.number;
+    zef_test::ParsedProperty property("~<x=" + text + ">");
+    double back = -1;
+    ASSERT_TRUE(tblocks_property_float(property.Get(), back)) << text;
+    EXPECT_NEAR(back, row.number, std::fabs(row.number) * 1e-15 + 0.00005) << text;
+  }
+}
+
+TEST(ElementValues, AssignCopiesDeeply) {
+  TestRoot root;
+  rAValue source;
+  source.SetExpression("(scdx+(1*2))/2", &root, nullptr);
+  rAValue copy;
+  copy.Assign(source);
+  source.SetText("gone");
+  std::string text;
+  copy.AsText(text);
+  EXPECT_EQ(text, "(scdx + (1 * 2)) / 2");
+  EXPECT_EQ(copy.Value(), 176);
+}
+
+// ---- writing values and heads ----
+
+TEST(ElementValues, PropertiesWriteConstantsBareAndExpressionsQuoted) {
+  TestRoot root;
+  struct Row {
+    const char* name;
+    rAValue value;
+    const char* text;
+  };
+  Row rows[6];
+  rows[0].name = "constant";
+  rows[0].value.SetConstant(&root, 10);
+  rows[0].text = ";x1=10";
+  rows[5].name = "empty expression, written so that the entry reads back";
+  rows[5].value.SetExpression("", &root, nullptr);
+  rows[5].text = ";x1=\"\"";
+  rows[1].name = "expression";
+  rows[1].value.SetExpression("10", &root, nullptr);
+  rows[1].text = ";x1=\"10\"";
+  rows[2].name = "unparsed with a quote";
+  rows[2].value.SetExpression("a\"b", &root, nullptr);
+  rows[2].text = ";x1=\"a\"\"b\"";
+  rows[3].name = "text";
+  rows[3].value.SetText("t");
+  rows[3].text = "";
+  rows[4].name = "none";
+  rows[4].text = "";
+  for (Row& row : rows) {
+    EXPECT_EQ(value_property_text(";x1", row.value), row.text) << row.name;
+    EXPECT_EQ(write_text([&](cWriteFlow& flow) { value_property_write(flow, ";x1", row.value); }), row.text)
+        << row.name;
+  }
+}
+
+TEST(ElementValues, ValuePropertiesReadAsTextOrNumber) {
+  struct Row {
+    const char* markup;
+    int32_t result;
+    const char* text;
+    double number;
+  } rows[] = {
+      {"~<x=\"scdx/2\">", 1, "scdx/2", -1},
+      {"~<x=plain>", 1, "plain", -1},
+      {"~<x=#var>", 1, "#var", -1},
+      {"~<x=10>", 2, "", 10},
+      {"~<x=2.5>", 2, "", 2.5},
+      {"~<x=[1,2]>", 0, "", -1},
+      {"~<x=*>", 0, "", -1},
+  };
+  for (const Row& row : rows) {
+    ParsedProperty property(row.markup);
+    std::string text;
+    double number = -1;
+    uint8_t seen = 0x10;
+    EXPECT_EQ(value_property_read(property.Get(), text, number, 2, seen), row.result) << row.markup;
+    EXPECT_EQ(text, row.text) << row.markup;
+    EXPECT_EQ(number, row.number) << row.markup;
+    EXPECT_EQ(seen, row.result ? 0x14 : 0x10) << row.markup;
+  }
+}
+
+TEST(ElementValues, EntryHeadsQuoteTheirNamesWithInnerQuotesDoubled) {
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  struct Row {
+    const char* name;
+    uint8_t role;
+    const char* head;
+  } rows[] = {
+      {"", ROLE_NONE, "entry"},
+      {"hand", ROLE_NONE, "entry;name=\"hand\""},
+      {"", ROLE_HOUR, "entry;type=HOUR"},
+      {"say \"hi\"", ROLE_THUMBBOX, "entry;name=\"say \"\"hi\"\"\";type=THUMBBOX"},
+  };
+  for (const Row& row : rows) {
+    rDrawEntry* entry = add_entry(list, DK_LINE, row.name, row.role);
+    EXPECT_EQ(write_text([&](cWriteFlow& flow) { entry_head_write(flow, *entry); }), row.head) << row.name;
+  }
+}
+
+// ---- references ----
+
+TEST(ElementReferences, ResolveByNameAndKeepTheNameWhileUnresolved) {
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  rDrawEntry* gradient = add_entry(list, DK_GRADIENT, "Sky  ");
+  add_entry(*zef_test::add_group(list, ROLE_TEXTSHAPE), DK_GRADIENT, "deep");
+
+  rObjRefByName reference;
+  EXPECT_TRUE(reference.Resolve("SKY", &list));
+  EXPECT_EQ(reference.entry, gradient);
+  EXPECT_EQ(reference.Kind(), DK_GRADIENT);
+  EXPECT_EQ(reference.Target(), gradient);
+  EXPECT_EQ(reference.CurrentName(), "Sky  ");
+
+  EXPECT_FALSE(reference.Resolve("deep", &list));  // only the list's own entries
+  EXPECT_EQ(reference.entry, nullptr);
+  EXPECT_EQ(reference.Kind(), 0);
+  EXPECT_EQ(reference.Target(), nullptr);
+  EXPECT_EQ(reference.CurrentName(), "deep");
+  EXPECT_FALSE(reference.Resolve("", &list));
+  EXPECT_FALSE(reference.Resolve("sky", nullptr));
+}
+
+TEST(ElementReferences, TargetsFollowGradientCommandsAndStopAtLoops) {
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  rDrawEntry* gradient = add_entry(list, DK_GRADIENT, "g");
+  add_reference(list, DK_FILL_GRADIENT, "g", "f1");
+  add_reference(list, DK_PEN_GRADIENT, "f1", "p1");
+  add_reference(list, DK_PEN_GRADIENT, "nowhere", "p2");
+  rObjRefByName* loop_a = add_reference(list, DK_FILL_GRADIENT, "", "la");
+  rObjRefByName* loop_b = add_reference(list, DK_FILL_GRADIENT, "la", "lb");
+  loop_a->Resolve("lb", &list);
+  rObjRefByName* self = add_reference(list, DK_PEN_GRADIENT, "", "s");
+  self->Resolve("s", &list);
+
+  struct Row {
+    const char* name;
+    rDrawEntry* target;
+  } rows[] = {{"g", gradient}, {"f1", gradient}, {"p1", gradient}, {"p2", nullptr}, {"la", nullptr},
+              {"lb", nullptr}, {"s", nullptr}};
+  for (const Row& row : rows) {
+    rObjRefByName reference;
+    reference.Resolve(row.name, &list);
+    EXPECT_EQ(reference.Target(), row.target) << row.name;
+  }
+  (void)loop_b;
+}
+
+TEST(ElementReferences, WritersQuoteTheCurrentName) {
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  rDrawEntry* gradient = add_entry(list, DK_GRADIENT, "sky");
+  rObjRefByName reference;
+  reference.Resolve("SKY", &list);
+  gradient->SetName("my \"sky\"");
+  EXPECT_EQ(write_text([&](cWriteFlow& flow) { reference_write(flow, reference); }), "\"my \"\"sky\"\"\"");
+  rObjRefByName unresolved;
+  unresolved.Resolve("lost", &list);
+  EXPECT_EQ(write_text([&](cWriteFlow& flow) {
+              reference_property_write(flow, unresolved, "fillgradient", "    ");
+            }),
+            "    ~<fillgradient=\"lost\">\r\n");
+}
+
+}  // namespace

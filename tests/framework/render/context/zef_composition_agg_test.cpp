@@ -1,0 +1,200 @@
+#include "framework/render/context/zef_composition_agg.h"
+
+#include <gtest/gtest.h>
+
+#include <agg_renderer_base.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "framework/raster/zef_bitmaps.h"
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;  // R, G, B, A
+
+// Three pairs of a straight source colour with a coverage and a pre-multiplied pixel: both
+// opaque; a translucent source at partial coverage over a translucent pixel; a translucent
+// source over a nearly opaque pixel.
+struct rInput {
+  Pixel source;
+  uint8_t cover;
+  Pixel pixel;
+};
+constexpr rInput cnInputs[3] = {
+    {{200, 100, 50, 255}, 255, {60, 120, 240, 255}},
+    {{255, 0, 128, 128}, 200, {40, 80, 20, 128}},
+    {{30, 220, 90, 200}, 255, {200, 30, 120, 230}},
+};
+
+// The pixel each mode makes of each input: the compositing formulas worked out in double
+// precision apart from our code, and for CONTRAST, INVERT and INVERT_RGB their integer
+// formulas.
+struct rExpected {
+  uint8_t mode;
+  Pixel result[3];
+};
+constexpr rExpected cnExpected[] = {
+      {COMPOSITION_CLEAR, {{0, 0, 0, 0}, {9, 17, 4, 28}, {0, 0, 0, 0}}},
+      {COMPOSITION_SRC, {{200, 100, 50, 255}, {109, 17, 55, 128}, {24, 173, 71, 200}}},
+      {COMPOSITION_DST, {{60, 120, 240, 255}, {40, 80, 20, 128}, {200, 30, 120, 230}}},
+      {COMPOSITION_SRC_OVER, {{200, 100, 50, 255}, {125, 49, 62, 178}, {67, 179, 97, 250}}},
+      {COMPOSITION_DST_OVER, {{60, 120, 240, 255}, {90, 80, 45, 178}, {202, 47, 127, 250}}},
+      {COMPOSITION_SRC_IN, {{200, 100, 50, 255}, {59, 17, 30, 78}, {22, 156, 64, 180}}},
+      {COMPOSITION_DST_IN, {{60, 120, 240, 255}, {24, 49, 12, 78}, {157, 24, 94, 180}}},
+      {COMPOSITION_SRC_OUT, {{0, 0, 0, 0}, {59, 17, 29, 78}, {2, 17, 7, 20}}},
+      {COMPOSITION_DST_OUT, {{0, 0, 0, 0}, {24, 49, 12, 78}, {43, 6, 26, 50}}},
+      {COMPOSITION_SRC_ATOP, {{200, 100, 50, 255}, {75, 49, 37, 128}, {65, 163, 90, 230}}},
+      {COMPOSITION_DST_ATOP, {{60, 120, 240, 255}, {74, 49, 37, 128}, {159, 40, 101, 200}}},
+      {COMPOSITION_XOR, {{0, 0, 0, 0}, {74, 49, 37, 128}, {45, 23, 33, 69}}},
+      {COMPOSITION_PLUS, {{255, 220, 255, 255}, {140, 80, 70, 228}, {224, 203, 191, 255}}},
+      {COMPOSITION_MINUS, {{0, 20, 190, 255}, {0, 80, 0, 178}, {176, 0, 49, 250}}},
+      {COMPOSITION_MULTIPLY, {{47, 47, 47, 255}, {90, 49, 41, 178}, {64, 44, 66, 250}}},
+      {COMPOSITION_SCREEN, {{213, 173, 243, 255}, {125, 80, 66, 178}, {205, 183, 158, 250}}},
+      {COMPOSITION_OVERLAY, {{94, 94, 231, 255}, {106, 61, 45, 178}, {184, 64, 102, 250}}},
+      {COMPOSITION_DARKEN, {{60, 100, 50, 255}, {90, 49, 45, 178}, {67, 47, 97, 250}}},
+      {COMPOSITION_LIGHTEN, {{200, 120, 240, 255}, {125, 80, 62, 178}, {202, 179, 127, 250}}},
+      {COMPOSITION_COLOR_DODGE, {{255, 197, 255, 255}, {125, 80, 53, 178}, {224, 198, 179, 250}}},
+      {COMPOSITION_COLOR_BURN, {{6, 0, 179, 255}, {90, 49, 37, 178}, {45, 23, 33, 250}}},
+      {COMPOSITION_HARD_LIGHT, {{171, 94, 94, 255}, {125, 49, 45, 178}, {83, 161, 100, 250}}},
+      {COMPOSITION_SOFT_LIGHT, {{96, 106, 231, 255}, {102, 68, 45, 178}, {187, 76, 114, 250}}},
+      {COMPOSITION_DIFFERENCE, {{140, 20, 190, 255}, {109, 80, 54, 178}, {181, 156, 63, 250}}},
+      {COMPOSITION_EXCLUSION, {{166, 126, 196, 255}, {109, 80, 62, 178}, {186, 162, 124, 250}}},
+      {COMPOSITION_CONTRAST, {{22, 121, 171, 255}, {30, 73, 20, 128}, {149, 0, 118, 230}}},
+      {COMPOSITION_INVERT, {{195, 135, 15, 255}, {60, 68, 56, 178}, {67, 164, 112, 250}}},
+      {COMPOSITION_INVERT_RGB, {{153, 53, 3, 255}, {60, 49, 35, 178}, {46, 143, 57, 250}}},
+};
+
+std::string text(const Pixel& p) {
+  return std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+         std::to_string(p[3]);
+}
+
+bool near(const Pixel& a, const Pixel& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(int(a[i]) - int(b[i])) > 1) return false;
+  }
+  return true;
+}
+
+Pixel compose(uint8_t mode, const rInput& in) {
+  Pixel p = in.pixel;
+  composition_blend_pixel(mode, px32RGBA, p.data(), in.source[0], in.source[1], in.source[2], in.source[3],
+                          in.cover);
+  return p;
+}
+
+TEST(Composition, EveryModeWithinOneOfItsFormula) {
+  ASSERT_EQ(std::size(cnExpected), cnCompositionOperations);
+  for (size_t i = 0; i < std::size(cnExpected); ++i) {
+    const rExpected& row = cnExpected[i];
+    ASSERT_EQ(row.mode, i + 1) << "the table follows the numbering";
+    for (int k = 0; k < 3; ++k) {
+      const Pixel got = compose(row.mode, cnInputs[k]);
+      EXPECT_TRUE(near(got, row.result[k])) << "mode " << int(row.mode) << " input " << k << ": got " << text(got)
+                                            << ", want " << text(row.result[k]);
+    }
+  }
+}
+
+// Where AGG 2.6's own operation gives another colour (its value in the comment).
+TEST(Composition, OperationsMendedOverAgg) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    rInput in;
+    Pixel want;
+  } cases[] = {
+      // AGG mixes the pixel's green into blue and gives 84.
+      {"src-atop blue", COMPOSITION_SRC_ATOP, {{0, 0, 255, 128}, 255, {40, 80, 20, 128}}, {20, 40, 74, 128}},
+      // Burning white with black keeps white; AGG gives black.
+      {"burn white", COMPOSITION_COLOR_BURN, {{0, 0, 0, 255}, 255, {255, 255, 255, 255}}, {255, 255, 255, 255}},
+      // Over a half-transparent grey AGG gives 56.
+      {"soft light translucent", COMPOSITION_SOFT_LIGHT, {{0, 0, 0, 255}, 255, {64, 64, 64, 128}}, {32, 32, 32, 255}},
+  };
+  for (const Case& c : cases) {
+    const Pixel got = compose(c.mode, c.in);
+    EXPECT_TRUE(near(got, c.want)) << c.name << ": got " << text(got) << ", want " << text(c.want);
+  }
+}
+
+TEST(Composition, UnknownModesFormatsAndZeroCoverageChangeNothing) {
+  const rInput& in = cnInputs[1];
+  for (const uint8_t mode : {uint8_t(COMPOSITION_ALPHA), uint8_t(29), uint8_t(200), uint8_t(255)}) {
+    EXPECT_EQ(compose(mode, in), in.pixel) << int(mode);
+  }
+  for (const uint8_t format : {uint8_t(px24BGR), uint8_t(px24RGB), uint8_t(0), uint8_t(px32RGBT)}) {
+    Pixel p = in.pixel;
+    composition_blend_pixel(COMPOSITION_CLEAR, format, p.data(), 1, 2, 3, 255, 255);
+    EXPECT_EQ(p, in.pixel) << int(format);
+  }
+  for (uint8_t mode = 1; mode <= cnCompositionOperations; ++mode) {
+    Pixel p = in.pixel;
+    composition_blend_pixel(mode, px32RGBA, p.data(), 255, 255, 255, 255, 0);
+    EXPECT_EQ(p, in.pixel) << int(mode);
+  }
+  composition_blend_pixel(COMPOSITION_SRC, px32RGBA, nullptr, 1, 2, 3, 4, 255);  // no crash
+  EXPECT_EQ(composition_operation(0), cnCompositionOperations);
+  EXPECT_EQ(composition_operation(14), 13u);
+  EXPECT_EQ(composition_operation(29), cnCompositionOperations);
+}
+
+// The four 32-bit layouts place the same channels at their own offsets.
+TEST(Composition, EveryChannelOrderGivesTheSameColour) {
+  struct Layout {
+    uint8_t format;
+    int r, g, b, a;
+  } layouts[] = {{px32RGBA, 0, 1, 2, 3}, {px32BGRA, 2, 1, 0, 3}, {px32ARGB, 1, 2, 3, 0}, {px32ABGR, 3, 2, 1, 0}};
+  const rInput& in = cnInputs[2];
+  for (uint8_t mode = 1; mode <= cnCompositionOperations; ++mode) {
+    const Pixel want = compose(mode, in);
+    for (const Layout& l : layouts) {
+      uint8_t p[4];
+      p[l.r] = in.pixel[0];
+      p[l.g] = in.pixel[1];
+      p[l.b] = in.pixel[2];
+      p[l.a] = in.pixel[3];
+      composition_blend_pixel(mode, l.format, p, in.source[0], in.source[1], in.source[2], in.source[3], in.cover);
+      EXPECT_EQ((Pixel{p[l.r], p[l.g], p[l.b], p[l.a]}), want) << int(mode) << " in format " << int(l.format);
+    }
+  }
+}
+
+// As the blender of AGG's compositing pixel format: a span painted through a renderer base
+// gives, pixel by pixel, what composing each one gives; the operation is mode - 1.
+TEST(Composition, BlenderOfTheCompositingPixelFormat) {
+  const rInput& in = cnInputs[1];
+  uint8_t row[4 * 8];
+  for (uint8_t mode = 1; mode <= cnCompositionOperations; ++mode) {
+    for (int x = 0; x < 8; ++x) {  // px32BGRA
+      row[4 * x + 0] = in.pixel[2];
+      row[4 * x + 1] = in.pixel[1];
+      row[4 * x + 2] = in.pixel[0];
+      row[4 * x + 3] = in.pixel[3];
+    }
+    agg::rendering_buffer rows(row, 8, 1, 32);
+    pixfmt_compose_bgra32 pixels(rows);
+    pixels.comp_op(composition_operation(mode));
+    agg::renderer_base<pixfmt_compose_bgra32> base(pixels);
+    base.blend_hline(2, 0, 5, agg::rgba8(in.source[0], in.source[1], in.source[2], in.source[3]), in.cover);
+    const Pixel want = compose(mode, in);
+    for (int x = 0; x < 8; ++x) {
+      const Pixel got{row[4 * x + 2], row[4 * x + 1], row[4 * x + 0], row[4 * x + 3]};
+      EXPECT_EQ(got, x >= 2 && x <= 5 ? want : in.pixel) << "mode " << int(mode) << " x " << x;
+    }
+  }
+}
+
+TEST(Composition, ClipToDestinationAddsNothingWhereThePixelIsTransparent) {
+  uint8_t clear[4] = {0, 0, 0, 0};
+  rCompositionBlenderClipToDst<agg::order_rgba>::blend_pix(composition_operation(COMPOSITION_SRC_OVER), clear, 255,
+                                                           0, 0, 255, 255);
+  EXPECT_EQ((Pixel{clear[0], clear[1], clear[2], clear[3]}), (Pixel{0, 0, 0, 0}));
+  uint8_t opaque[4] = {0, 0, 255, 255};
+  rCompositionBlenderClipToDst<agg::order_rgba>::blend_pix(composition_operation(COMPOSITION_SRC_OVER), opaque, 255,
+                                                           0, 0, 255, 255);
+  EXPECT_EQ((Pixel{opaque[0], opaque[1], opaque[2], opaque[3]}), (Pixel{255, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "framework/render/context/zef_hittest.h"
+
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "framework/render/context/zef_pixel_access.h"
+#include "framework/render/geometry/zef_transformations.h"
+
+namespace {
+
+constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr rRectI cnClip{0, 0, 1000, 1000};  // y1, x1, x2, y2
+
+// Records a filled rectangle (device coordinates) as the drawing pipeline does: its box
+// grows the mask, then the outline is rendered into the mask with 255.
+bool record_rect(cHitTest& hit, double x1, double y1, double x2, double y2, int32_t origin_x = 0,
+                 int32_t origin_y = 0, const rRectI& clip = cnClip) {
+  if (!hit.RecordBox(int32_t(std::floor(x1)), int32_t(std::floor(y1)), int32_t(std::ceil(x2)), int32_t(std::ceil(y2)),
+                     0, clip, origin_x, origin_y)) {
+    return false;
+  }
+  rGray8Pixels pixels(hit.MaskPixels());
+  agg::renderer_base<agg::pixfmt_gray8> base(pixels.Format());
+  agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> solid(base);
+  solid.color(agg::gray8(255));
+  agg::rasterizer_scanline_aa<> rasterizer;
+  agg::scanline_u8 scanline;
+  const double dx = hit.MaskX(), dy = hit.MaskY();
+  rasterizer.move_to_d(x1 - dx, y1 - dy);
+  rasterizer.line_to_d(x2 - dx, y1 - dy);
+  rasterizer.line_to_d(x2 - dx, y2 - dy);
+  rasterizer.line_to_d(x1 - dx, y2 - dy);
+  agg::render_scanlines(rasterizer, scanline, solid);
+  return true;
+}
+
+TEST(HitTest, ToleranceSearchesInsideTheRecordedBox) {
+  cHitTest hit;
+  // Two squares with a gap: pixels 20..40 and 60..79 in x, 20..39 in y.
+  ASSERT_TRUE(record_rect(hit, 20, 20, 41, 40));
+  ASSERT_TRUE(record_rect(hit, 60, 20, 80, 40));
+  EXPECT_EQ(hit.RecordedBox().x1, 20);
+  EXPECT_EQ(hit.RecordedBox().x2, 80);
+  struct Case {
+    const char* name;
+    double x, y, tolerance;
+    uint8_t hit;
+  } cases[] = {
+      {"on the shape", 30, 30, 0, 255},
+      {"in the gap", 42, 30, 0, 0},
+      {"two pixels off, tolerance 1", 42, 30, 1, 0},
+      {"two pixels off, tolerance 2", 42, 30, 2, 255},
+      {"the gap's middle reaches the second square", 50, 30, 10, 255},
+      {"one pixel outside the box, tolerance 3", 19, 30, 3, 0},
+      {"outside the box on the right", 81, 30, 3, 0},
+      {"outside the box below", 30, 41, 3, 0},
+      {"the box's far end, past the mask", 80, 30, 0, 0},
+      {"the box's far end with tolerance 1", 80, 30, 1, 255},
+      {"halves round to even: 40.5 is 40", 40.5, 30, 0, 255},
+      {"not a number", cnNaN, 30, 5, 0},
+      {"far away", 1e300, 30, 5, 0},
+  };
+  for (const Case& c : cases) {
+    hit.SetTolerance(c.tolerance, c.tolerance);
+    EXPECT_EQ(hit.HitAtF(c.x, c.y), c.hit) << c.name;
+  }
+  hit.SetTolerance(0, 0);
+  EXPECT_EQ(hit.HitAt(30, 30), 255);
+}
+
+TEST(HitTest, ToleranceValues) {
+  cHitTest hit;
+  struct Case {
+    double tx, ty;
+    double keep_x, keep_y;
+  } cases[] = {{2.4, 2.6, 2.4, 2.6}, {-1, -0.5, 0, 0}, {cnNaN, 3, 0, 3}, {1e300, 0, 1e300, 0}};
+  ASSERT_TRUE(record_rect(hit, 10, 10, 12, 12));
+  for (const Case& c : cases) {
+    hit.SetTolerance(c.tx, c.ty);
+    EXPECT_EQ(hit.ToleranceX(), c.keep_x);
+    EXPECT_EQ(hit.ToleranceY(), c.keep_y);
+    EXPECT_EQ(hit.HitAtF(11, 11), 255);  // a huge tolerance still searches only the mask
+  }
+}
+
+TEST(HitTest, OriginShiftsDrawingCoordinates) {
+  cHitTest hit;
+  // The context's origin is (100, 0): a shape at device x 140..160 is at drawing x 40..60.
+  ASSERT_TRUE(record_rect(hit, 140, 0, 160, 20, 100, 0));
+  EXPECT_EQ(hit.MaskX(), 140);
+  EXPECT_EQ(hit.OriginX(), 100);
+  EXPECT_EQ(hit.HitAt(50, 10), 255);
+  EXPECT_EQ(hit.HitAt(150, 10), 0);
+}
+
+TEST(HitTest, MaskGrowsAndKeepsWhatItHolds) {
+  cHitTest hit;
+  ASSERT_TRUE(record_rect(hit, 50, 50, 60, 60));
+  ASSERT_TRUE(record_rect(hit, 10, 70, 20, 80));
+  EXPECT_EQ(hit.MaskX(), 10);
+  EXPECT_EQ(hit.MaskY(), 50);
+  EXPECT_EQ(hit.MaskWidth(), 50);
+  EXPECT_EQ(hit.MaskHeight(), 30);
+  EXPECT_EQ(hit.HitAt(55, 55), 255);  // moved into the larger mask
+  EXPECT_EQ(hit.HitAt(15, 75), 255);
+  EXPECT_EQ(hit.HitAt(15, 55), 0);    // new area not covered by either
+  EXPECT_EQ(hit.HitAt(55, 75), 0);
+
+  // Refused boxes change nothing.
+  struct Case {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+  } refused[] = {
+      {"empty", 5, 5, 5, 9},
+      {"outside the clip box", 2000, 0, 2100, 10},
+      {"wider than the renderer can address", std::numeric_limits<int32_t>::min(), 0,
+       std::numeric_limits<int32_t>::max(), 1},
+  };
+  for (const Case& c : refused) {
+    const rRectI wide{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                      std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    EXPECT_FALSE(hit.RecordBox(c.x1, c.y1, c.x2, c.y2, 0, c.x1 == 2000 ? cnClip : wide, 0, 0)) << c.name;
+    EXPECT_EQ(hit.RecordedBox().x1, 10) << c.name;
+    EXPECT_EQ(hit.MaskWidth(), 50) << c.name;
+    EXPECT_EQ(hit.HitAt(55, 55), 255) << c.name;
+  }
+
+  hit.Clear();
+  EXPECT_TRUE(hit.IsEmpty());
+  EXPECT_EQ(hit.HitAt(55, 55), 0);
+}
+
+TEST(HitTest, ClipToLayerCutsOutsideTheClipRegion) {
+  cHitTest hit;
+  ASSERT_TRUE(record_rect(hit, 2, 2, 8, 8));
+  std::vector<uint8_t> clip(10 * 10, 0);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 5; ++x) clip[size_t(y * 10 + x)] = 255;  // the left half is inside
+  }
+  hit.ClipToLayer(clip.data(), 10, 10, 10);
+  EXPECT_EQ(hit.HitAt(3, 5), 255);
+  EXPECT_EQ(hit.HitAt(6, 5), 0);
+}
+
+TEST(HitTest, DragCommitsOrCancels) {
+  struct Case {
+    bool commit;
+    double offset_x, offset_y;
+  } cases[] = {{false, 0, 0}, {true, 12, -4}};
+  for (const Case& c : cases) {
+    cHitTest hit;
+    ASSERT_TRUE(record_rect(hit, 0, 0, 20, 20));
+    EXPECT_EQ(hit.Begin(25, 25, nullptr), 0);  // a miss does not activate
+    EXPECT_FALSE(hit.IsActive());
+    EXPECT_EQ(hit.Begin(10, 10, nullptr), 255);
+    EXPECT_TRUE(hit.IsActive());
+    hit.DragTo(22, 6, nullptr);
+    EXPECT_EQ(hit.OffsetX(), 12);
+    EXPECT_EQ(hit.OffsetY(), -4);
+    hit.End(c.commit);
+    EXPECT_FALSE(hit.IsActive());
+    EXPECT_EQ(hit.OffsetX(), c.offset_x);
+    EXPECT_EQ(hit.OffsetY(), c.offset_y);
+    // The offset survives a redraw; a drag without Begin counts from the last start.
+    hit.Clear();
+    hit.DragTo(13, 10, nullptr);
+    EXPECT_EQ(hit.OffsetX(), c.offset_x + 3);
+  }
+}
+
+TEST(HitTest, BeginMapsThroughEveryEntry) {
+  // A perspective followed by an affine entry: the drag is measured in object space.
+  cTransformations t;
+  const double quad[8] = {10, 20, 130, 0, 150, 140, 0, 110};
+  ASSERT_TRUE(t.List().Add(TRANSFORM_PERSPECTIVE)->SetPerspective(quad, 0, 0, 100, 100));
+  rAffineMatrix rotation = affine_identity();
+  matrix_translate(matrix_rotate(rotation, 25), 200, 50);
+  t.List().Add(TRANSFORM_AFFINE)->affine = rotation;
+  double x1 = 30, y1 = 40, x2 = 70, y2 = 55;  // object space
+  t.Transform(x1, y1, true);
+  t.Transform(x2, y2, true);
+
+  cHitTest hit;
+  ASSERT_TRUE(record_rect(hit, x1 - 5, y1 - 5, x1 + 5, y1 + 5));
+  EXPECT_EQ(hit.BeginF(&t, x1, y1), 255);  // the hit itself is at the device point
+  hit.DragToF(&t, x2, y2);
+  EXPECT_NEAR(hit.OffsetX(), 40, 1e-9);
+  EXPECT_NEAR(hit.OffsetY(), 15, 1e-9);
+}
+
+}  // namespace

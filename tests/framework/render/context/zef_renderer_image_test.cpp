@@ -1,0 +1,695 @@
+// Bitmap drawing: sampling choices, source cutting, paths, holes in the hit test,
+// patterns, tints and the straight blit, probed pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <agg_image_accessors.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_span_image_filter_rgba.h>
+
+#include <cmath>
+#include <random>
+#include <utility>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_image.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_render.h"
+
+namespace {
+
+using zef_test::BitmapPtr;
+using zef_test::pixel_at;
+using zef_test::rRGBA;
+
+// A context attached to a white (or given) bitmap of its own.
+struct rCanvas {
+  rCanvas(int32_t width, int32_t height, int32_t selector = bmf_32BGRA, uint32_t argb = 0xFFFFFFFFu)
+      : bitmap(zef_test::bitmap_of(width, height, selector, [argb](int32_t, int32_t) { return argb; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+  }
+  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
+
+  BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+bool same(const rRGBA& p, uint32_t argb) {
+  return p.r == uint8_t(argb >> 16) && p.g == uint8_t(argb >> 8) && p.b == uint8_t(argb) && p.a == uint8_t(argb >> 24);
+}
+std::string text(const rRGBA& p) {
+  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a);
+}
+
+// A picture of distinct opaque colours.
+BitmapPtr picture(int32_t width, int32_t height, int32_t selector = bmf_32BGRA) {
+  return zef_test::bitmap_of(width, height, selector, [](int32_t x, int32_t y) {
+    return color_rgb(uint8_t(20 * x + 5), uint8_t(20 * y + 5), uint8_t(100 + x + y));
+  });
+}
+
+TEST(ImageDrawing, SamplerChosenByTheRule) {
+  struct Case {
+    const char* name;
+    uint8_t filter;
+    bool anti_alias;
+    uint8_t pixel_zoom;
+    double size;  // the destination of a 10 x 10 bitmap is size x size
+    eImageSampler expected;
+  } cases[] = {
+      {"bilinear 1:1", IMAGE_FILTER_BILINEAR, true, 0, 10, IMAGE_SAMPLER_BILINEAR},
+      {"bilinear at a third stays bilinear", IMAGE_FILTER_BILINEAR, true, 0, 10 / 3.0, IMAGE_SAMPLER_BILINEAR},
+      {"bicubic at a third resamples", IMAGE_FILTER_BICUBIC, true, 0, 10 / 3.0, IMAGE_SAMPLER_RESAMPLE},
+      {"kaiser halved resamples", IMAGE_FILTER_KAISER, true, 0, 5, IMAGE_SAMPLER_RESAMPLE},
+      // Kaiser's radius is 1: a kernel of diameter 2.
+      {"kaiser 1:1 takes the 2 x 2 generator", IMAGE_FILTER_KAISER, true, 0, 10, IMAGE_SAMPLER_FILTER_2X2},
+      {"lanczos 1:1 takes the general one", IMAGE_FILTER_LANCZOS, true, 0, 10, IMAGE_SAMPLER_FILTER},
+      {"bicubic enlarged", IMAGE_FILTER_BICUBIC, true, 0, 30, IMAGE_SAMPLER_FILTER},
+      {"filter 1 shrunk still resamples", IMAGE_FILTER_BILINEAR_ONLY, true, 0, 5, IMAGE_SAMPLER_RESAMPLE},
+      {"filter 1 at 1:1", IMAGE_FILTER_BILINEAR_ONLY, true, 0, 10, IMAGE_SAMPLER_BILINEAR},
+      {"an unknown filter has the bilinear kernel", 99, true, 0, 10, IMAGE_SAMPLER_FILTER_2X2},
+      {"aliased is nearest whatever the filter", IMAGE_FILTER_LANCZOS, false, 0, 5, IMAGE_SAMPLER_NEAREST},
+      {"pixel zoom at 4 times", IMAGE_FILTER_BILINEAR, true, 1, 40, IMAGE_SAMPLER_NEAREST},
+      {"pixel zoom at 2 times", IMAGE_FILTER_BILINEAR, true, 1, 20, IMAGE_SAMPLER_BILINEAR},
+      {"no pixel zoom at 4 times", IMAGE_FILTER_BILINEAR, true, 0, 40, IMAGE_SAMPLER_BILINEAR},
+  };
+  BitmapPtr bitmap = picture(10, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(50, 50);
+    canvas.rs.SetImageFilter(c.filter);
+    EXPECT_EQ(canvas.rs.ImageFilter(), c.filter);
+    canvas.rs.SetAntiAlias(c.anti_alias);
+    canvas.rs.SetPixelZoom(c.pixel_zoom);
+    canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 2, 2, 2 + c.size, 2 + c.size);
+    EXPECT_EQ(canvas.rs.LastImageSampler(), c.expected);
+  }
+}
+
+TEST(ImageDrawing, OneToOneCopiesThePixels) {
+  for (int32_t selector : {bmf_24RGB, bmf_32BGRA, bmf_32ABGR}) {
+    // Kaiser's kernel is not quite 0 one pixel away: its neighbours bleed in a little.
+    for (auto [filter, tolerance] : {std::pair<uint8_t, int>{IMAGE_FILTER_BILINEAR, 0}, {IMAGE_FILTER_LANCZOS, 1},
+                                     {IMAGE_FILTER_KAISER, 5}}) {
+      SCOPED_TRACE(std::to_string(selector) + " filter " + std::to_string(filter));
+      BitmapPtr bitmap = picture(6, 4, selector);
+      rCanvas canvas(20, 20, selector);
+      canvas.rs.SetImageFilter(filter);
+      canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 3, 5, 9, 9);
+      for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 6; ++x) {
+          const rRGBA want = pixel_at(*bitmap, x, y);
+          const rRGBA got = canvas.At(3 + x, 5 + y);
+          EXPECT_NEAR(got.r, want.r, tolerance) << x << "," << y;
+          EXPECT_NEAR(got.g, want.g, tolerance) << x << "," << y;
+          EXPECT_NEAR(got.b, want.b, tolerance) << x << "," << y;
+        }
+      }
+      EXPECT_TRUE(same(canvas.At(2, 5), 0xFFFFFFFFu));
+      EXPECT_TRUE(same(canvas.At(9, 8), 0xFFFFFFFFu));
+      EXPECT_TRUE(same(canvas.At(3, 9), 0xFFFFFFFFu));
+    }
+  }
+}
+
+TEST(ImageDrawing, SourceRectangles) {
+  // Left half red, right half blue.
+  BitmapPtr bitmap = zef_test::bitmap_of(100, 10, bmf_32BGRA,
+                                         [](int32_t x, int32_t) { return x < 50 ? 0xFFFF0000u : 0xFF0000FFu; });
+  struct Case {
+    const char* name;
+    int32_t sx1, sy1, sx2, sy2;
+    uint32_t left, right;  // colours at the destination's ends
+  } cases[] = {
+      // Cut to (50, 0)-(100, 10): only blue, stretched over the whole destination.
+      {"past the right edge", 50, 0, 120, 10, 0xFF0000FFu, 0xFF0000FFu},
+      {"before the left edge", -30, -5, 50, 10, 0xFFFF0000u, 0xFFFF0000u},
+      {"within", 10, 0, 90, 10, 0xFFFF0000u, 0xFF0000FFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(80, 20);
+    canvas.rs.DrawBitmapRect(bitmap.get(), c.sx1, c.sy1, c.sx2, c.sy2, false, nullptr, 0, 0, 70, 10);
+    EXPECT_TRUE(same(canvas.At(1, 5), c.left)) << text(canvas.At(1, 5));
+    EXPECT_TRUE(same(canvas.At(68, 5), c.right)) << text(canvas.At(68, 5));
+    EXPECT_TRUE(same(canvas.At(71, 5), 0xFFFFFFFFu));
+  }
+  // Nothing of an empty or wholly outside source, and nothing of a degenerate destination.
+  struct Empty {
+    const char* name;
+    int32_t sx1, sx2;
+    double x2, y2;
+  } empty[] = {
+      {"source outside", 120, 130, 70, 10},
+      {"source reversed", 60, 40, 70, 10},
+      {"destination without width", 0, 100, 0, 10},
+      {"destination without height", 0, 100, 70, 0},
+      {"destination NaN", 0, 100, std::nan(""), 10},
+      {"destination infinite", 0, 100, HUGE_VAL, 10},
+  };
+  for (const Empty& c : empty) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(80, 20);
+    canvas.rs.DrawBitmapRect(bitmap.get(), c.sx1, 0, c.sx2, 10, false, nullptr, 0, 0, c.x2, c.y2);
+    for (int32_t x = 0; x < 80; x += 3) ASSERT_TRUE(same(canvas.At(x, 5), 0xFFFFFFFFu)) << x;
+  }
+  // The part forms: source x, y, width, height.
+  rCanvas canvas(80, 20);
+  canvas.rs.DrawBitmapPart(bitmap.get(), 40, 0, 20, 10, 0, 0, 20, 10, false, nullptr);
+  EXPECT_TRUE(same(canvas.At(2, 5), 0xFFFF0000u));
+  EXPECT_TRUE(same(canvas.At(17, 5), 0xFF0000FFu));
+  canvas.rs.DrawBitmapXYWH(bitmap.get(), 30, 10, 40, 4, false, nullptr);
+  EXPECT_TRUE(same(canvas.At(31, 12), 0xFFFF0000u));
+  EXPECT_TRUE(same(canvas.At(68, 12), 0xFF0000FFu));
+  EXPECT_TRUE(same(canvas.At(71, 12), 0xFFFFFFFFu));
+}
+
+TEST(ImageDrawing, PixelZoomDrawsHardSquares) {
+  BitmapPtr checker = zef_test::bitmap_of(2, 2, bmf_32BGRA,
+                                          [](int32_t x, int32_t y) { return (x + y) % 2 ? 0xFF000000u : 0xFFFFFFFFu; });
+  for (uint8_t zoom : {0, 1}) {
+    rCanvas canvas(16, 16, bmf_32BGRA, 0xFF808080u);
+    canvas.rs.SetPixelZoom(zoom);
+    EXPECT_EQ(canvas.rs.GetPixelZoom(), zoom);
+    canvas.rs.DrawBitmap(checker.get(), false, nullptr, 0, 0, 8, 8);
+    // The squares' pixels next to their shared edge.
+    const rRGBA inside_white = canvas.At(3, 1), inside_black = canvas.At(4, 1);
+    if (zoom) {
+      EXPECT_TRUE(same(inside_white, 0xFFFFFFFFu)) << text(inside_white);
+      EXPECT_TRUE(same(inside_black, 0xFF000000u)) << text(inside_black);
+    } else {
+      EXPECT_GT(inside_black.r, 0);
+      EXPECT_LT(inside_white.r, 255);
+    }
+  }
+}
+
+TEST(ImageDrawing, BitmapInPathShowsOnlyInsideThePath) {
+  BitmapPtr bitmap = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF00FF00u; });
+  cPath circle;
+  circle.MoveTo(40, 20);
+  circle.ArcTo(20, 20, 0, false, true, 0, 20);
+  circle.ArcTo(20, 20, 0, false, true, 40, 20);
+  circle.ClosePolygon();
+  for (int form = 0; form < 2; ++form) {
+    SCOPED_TRACE(form);
+    rCanvas canvas(60, 60);
+    if (form == 0) {
+      canvas.rs.DrawWholeBitmapInPath(bitmap.get(), &circle, nullptr, false);
+    } else {
+      // Moved so that the box starts at (10, 10).
+      canvas.rs.DrawBitmapPartInPathAt(bitmap.get(), 10, 10, &circle, 0, 0, 4, 4, false, nullptr);
+    }
+    const double d = form == 0 ? 0 : 10;
+    EXPECT_TRUE(same(canvas.At(int(20 + d), int(20 + d)), 0xFF00FF00u));
+    EXPECT_TRUE(same(canvas.At(int(6 + d), int(20 + d)), 0xFF00FF00u));
+    // The corner of the box lies outside the circle.
+    EXPECT_TRUE(same(canvas.At(int(1 + d), int(1 + d)), 0xFFFFFFFFu));
+    EXPECT_TRUE(same(canvas.At(int(38 + d), int(38 + d)), 0xFFFFFFFFu));
+  }
+  // The caller's path is not changed; anything but a path draws nothing.
+  EXPECT_DOUBLE_EQ(circle.Bounds().x1, 0);
+  rCanvas canvas(60, 60);
+  cHitTest not_a_path;
+  canvas.rs.DrawWholeBitmapInPath(bitmap.get(), &not_a_path, nullptr, false);
+  canvas.rs.DrawWholeBitmapInPath(bitmap.get(), nullptr, nullptr, false);
+  EXPECT_EQ(canvas.rs.LastImageSampler(), IMAGE_SAMPLER_NONE);
+  EXPECT_TRUE(same(canvas.At(20, 20), 0xFFFFFFFFu));
+}
+
+TEST(ImageDrawing, CompositionModeAppliesToPlainSourcesOnly) {
+  BitmapPtr grey = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF808080u; });
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied);
+    rCanvas canvas(10, 10, bmf_32BGRA, 0xFFFF8000u);
+    canvas.rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+    canvas.rs.DrawBitmap(grey.get(), premultiplied, nullptr, 0, 0, 4, 4);
+    const rRGBA p = canvas.At(2, 2);
+    if (premultiplied) {
+      EXPECT_TRUE(same(p, 0xFF808080u)) << text(p);  // blended normally: the opaque grey
+    } else {
+      EXPECT_NEAR(p.r, 128, 1);  // 255 x 128 / 255
+      EXPECT_NEAR(p.g, 64, 1);   // 128 x 128 / 255
+      EXPECT_EQ(p.b, 0);
+    }
+  }
+}
+
+TEST(ImageDrawing, TintColoursTheImage) {
+  BitmapPtr bitmap = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF204080u; });
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    rPaintColor colour;
+    uint32_t expected;  // over black
+  } cases[] = {
+      {"the default changes nothing", COMPOSITION_DST, paint_color(0, 0, 0, 255), 0xFF204080u},
+      {"INVERT_RGB", COMPOSITION_INVERT_RGB, paint_color(255, 255, 255, 255), 0xFFDFBF7Fu},
+      {"SRC with red", COMPOSITION_SRC, paint_color(255, 0, 0, 255), 0xFFFF0000u},
+      {"half alpha halves every channel", COMPOSITION_DST, paint_color(0, 0, 0, 128), 0xFF102040u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(8, 8, bmf_32BGRA, 0xFF000000u);
+    canvas.rs.State().imageTintMode = c.mode;
+    canvas.rs.State().imageTintColor = c.colour;
+    canvas.rs.DrawBitmap(bitmap.get(), true, nullptr, 0, 0, 4, 4);
+    const rRGBA p = canvas.At(2, 2);
+    EXPECT_NEAR(p.r, uint8_t(c.expected >> 16), 1) << text(p);
+    EXPECT_NEAR(p.g, uint8_t(c.expected >> 8), 1) << text(p);
+    EXPECT_NEAR(p.b, uint8_t(c.expected), 1) << text(p);
+    canvas.rs.ResetImageOptions();
+    EXPECT_EQ(canvas.rs.State().imageTintMode, COMPOSITION_DST);
+    EXPECT_EQ(canvas.rs.State().imageTintColor.a, 255);
+  }
+}
+
+TEST(ImageDrawing, HitTestRecordsTheImagesAlpha) {
+  // Opaque, with a transparent hole in the middle.
+  BitmapPtr bitmap = zef_test::bitmap_of(20, 20, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return x >= 6 && x < 14 && y >= 6 && y < 14 ? 0x00000000u : 0xFF0000FFu;
+  });
+  for (bool anti_alias : {true, false}) {
+    SCOPED_TRACE(anti_alias);
+    rCanvas canvas(40, 40);
+    canvas.rs.SetAntiAlias(anti_alias);
+    cHitTest hit;
+    canvas.rs.DrawBitmap(bitmap.get(), false, &hit, 10, 10, 30, 30);
+    EXPECT_GT(hit.HitAt(12, 12), 0);
+    EXPECT_EQ(hit.HitAt(20, 20), 0);  // in the hole
+    EXPECT_EQ(hit.HitAt(35, 35), 0);  // outside
+    EXPECT_TRUE(same(canvas.At(20, 20), 0xFFFFFFFFu));
+  }
+}
+
+TEST(ImageDrawing, TransformationsAndClip) {
+  BitmapPtr bitmap = zef_test::bitmap_of(10, 10, bmf_32BGRA, [](int32_t x, int32_t) { return x < 5 ? 0xFFFF0000u : 0xFF0000FFu; });
+  {
+    rCanvas canvas(60, 60);
+    canvas.rs.Translate(20, 10);
+    canvas.rs.Scale(2, 2);  // (x + 20) x 2
+    canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
+    EXPECT_TRUE(same(canvas.At(42, 22), 0xFFFF0000u)) << text(canvas.At(42, 22));
+    EXPECT_TRUE(same(canvas.At(58, 38), 0xFF0000FFu)) << text(canvas.At(58, 38));
+    EXPECT_TRUE(same(canvas.At(38, 22), 0xFFFFFFFFu));
+  }
+  {
+    // Turned a quarter about the origin ((x, y) to (-y, x)), then moved by (40, 10): the
+    // bitmap's left half (red) is on top.
+    rCanvas canvas(60, 60);
+    canvas.rs.Rotate(90);
+    canvas.rs.Translate(40, 10);
+    canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
+    EXPECT_TRUE(same(canvas.At(35, 12), 0xFFFF0000u)) << text(canvas.At(35, 12));
+    EXPECT_TRUE(same(canvas.At(35, 18), 0xFF0000FFu)) << text(canvas.At(35, 18));
+    EXPECT_TRUE(same(canvas.At(35, 21), 0xFFFFFFFFu));
+    EXPECT_TRUE(same(canvas.At(41, 15), 0xFFFFFFFFu));
+  }
+  {
+    rCanvas canvas(40, 40);
+    canvas.rs.ClipToRect(0, 0, 15, 40);
+    canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 20, 20);
+    canvas.rs.EndClip();
+    EXPECT_TRUE(same(canvas.At(5, 5), 0xFFFF0000u));
+    EXPECT_TRUE(same(canvas.At(13, 5), 0xFF0000FFu));
+    EXPECT_TRUE(same(canvas.At(17, 5), 0xFFFFFFFFu));
+  }
+  {
+    // A perspective entry bends it but keeps it inside its quadrilateral.
+    rCanvas canvas(60, 60);
+    const double quad[8] = {10, 10, 50, 20, 50, 40, 10, 50};
+    canvas.rs.Perspective(quad, 0, 0, 10, 10);
+    canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
+    EXPECT_TRUE(same(canvas.At(14, 30), 0xFFFF0000u)) << text(canvas.At(14, 30));
+    EXPECT_TRUE(same(canvas.At(47, 30), 0xFF0000FFu)) << text(canvas.At(47, 30));
+    EXPECT_TRUE(same(canvas.At(45, 12), 0xFFFFFFFFu));
+    EXPECT_TRUE(same(canvas.At(5, 30), 0xFFFFFFFFu));
+  }
+}
+
+TEST(ImageDrawing, HugeScalesDrawBoundedOrNothing) {
+  BitmapPtr bitmap = picture(8, 8);
+  const double sizes[] = {1e-9, 1e-300, 1e9, 1e300};
+  for (double size : sizes) {
+    SCOPED_TRACE(size);
+    rCanvas canvas(30, 30);
+    for (uint8_t filter : {IMAGE_FILTER_BILINEAR, IMAGE_FILTER_LANCZOS, IMAGE_FILTER_SINC}) {
+      canvas.rs.SetImageFilter(filter);
+      canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 1, 1, 1 + size, 1 + size);
+      canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, -size, -size, size, size);
+    }
+  }
+}
+
+// ---- patterns ----
+
+// A 4 x 4 tile: left half red, right half blue.
+void set_tile(cRendererSurface& rs, uint8_t anchored, uint8_t wrap) {
+  rGraphicsState& state = rs.State();
+  state.fillPattern = std::make_unique<rRGBABuffer>();
+  ASSERT_TRUE(state.fillPattern->Allocate(4, 4));
+  for (int32_t y = 0; y < 4; ++y) {
+    uint8_t* row = state.fillPattern->Row(y);
+    for (int32_t x = 0; x < 4; ++x) {
+      const bool red = x < 2;
+      row[4 * x] = red ? 255 : 0;
+      row[4 * x + 1] = 0;
+      row[4 * x + 2] = red ? 0 : 255;
+      row[4 * x + 3] = 255;
+    }
+  }
+  state.patternOn = 1;
+  state.patternOption1 = anchored;
+  state.patternOption2 = wrap;
+}
+
+// Fills the rectangle (x, y, x + w, y + h) with the pattern.
+void pattern_rectangle(cRendererSurface& rs, double x, double y, double w, double h) {
+  cPath& path = rs.ScratchPath();
+  path.Clear();
+  path.MoveTo(x, y);
+  path.LineTo(x + w, y);
+  path.LineTo(x + w, y + h);
+  path.LineTo(x, y + h);
+  path.ClosePolygon();
+  rs.SetCurrentPath(&path.Vertices(), 0, 0);
+  rs.PaintPattern(rs.FillSource(), path.Bounds(), 0, nullptr);
+}
+
+// "R" or "B" for each pixel of row y from x1 to x2.
+std::string row_colours(rCanvas& canvas, int32_t y, int32_t x1, int32_t x2) {
+  std::string out;
+  for (int32_t x = x1; x < x2; ++x) {
+    const rRGBA p = canvas.At(x, y);
+    out += p.r == 255 && p.b == 0 ? 'R' : p.b == 255 && p.r == 0 ? 'B' : '?';
+  }
+  return out;
+}
+
+TEST(PatternPainting, AnchoredPatternsMoveWithTheShape) {
+  struct Case {
+    const char* name;
+    uint8_t anchored, wrap;
+    double x;
+    const char* row;  // pixels 0 .. 8 of the shape's row, from the shape's x
+  } cases[] = {
+      {"anchored at 10", 1, 1, 10, "RRBBRRBB"},
+      {"anchored at 11", 1, 1, 11, "RRBBRRBB"},
+      {"from the page at 10", 0, 1, 10, "BBRRBBRR"},  // 10 mod 4 = 2
+      {"from the page at 11", 0, 1, 11, "BRRBBRRB"},
+      {"reflected", 1, 2, 10, "RRBBBBRR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(40, 20);
+    set_tile(canvas.rs, c.anchored, c.wrap);
+    pattern_rectangle(canvas.rs, c.x, 2, 8, 8);
+    EXPECT_EQ(row_colours(canvas, 5, int32_t(c.x), int32_t(c.x) + 8), c.row);
+    EXPECT_TRUE(same(canvas.At(int32_t(c.x) + 9, 5), 0xFFFFFFFFu));
+  }
+  // The tile offset shifts the phase.
+  rCanvas canvas(40, 20);
+  set_tile(canvas.rs, 1, 1);
+  canvas.rs.State().patternValue1 = 1;
+  pattern_rectangle(canvas.rs, 10, 2, 8, 8);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RBBRRBBR");
+  // Offsets at the ends of the int range wrap as any other.
+  canvas.rs.State().patternValue1 = INT32_MIN;
+  canvas.rs.State().patternOption1 = 0;
+  pattern_rectangle(canvas.rs, 10, 2, 8, 8);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "BBRRBBRR");
+}
+
+TEST(PatternPainting, ThroughTheShapePipeline) {
+  // A tile drawn by its callback: left half red, right half blue.
+  BitmapPtr halves = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t x, int32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas canvas(40, 20);
+  cRendererSurface& rs = canvas.rs;
+  rs.NoPen();
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
+                    nullptr);
+  cHitTest hit;
+  rs.Rectangle(&hit, 10, 2, 18, 10);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RRBBRRBB");
+  EXPECT_TRUE(same(canvas.At(19, 5), 0xFFFFFFFFu));
+  EXPECT_GT(hit.HitAt(12, 5), 0);
+  EXPECT_EQ(hit.HitAt(25, 5), 0);
+  // Moved by a translation, the anchored grid moves along.
+  rs.Translate(20, 0);
+  rs.Rectangle(nullptr, 1, 12, 9, 18);
+  EXPECT_EQ(row_colours(canvas, 15, 21, 29), "RRBBRRBB");
+}
+
+TEST(PatternPainting, InPathGroups) {
+  BitmapPtr halves = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t x, int32_t) { return x < 2 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas canvas(40, 20);
+  cRendererSurface& rs = canvas.rs;
+  rs.NoPen();
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
+                    nullptr);
+  cPathGroup group;
+  ASSERT_TRUE(rs.BeginRecording(&group, true, false));
+  rs.Rectangle(nullptr, 10, 2, 18, 10);
+  rs.EndRecording();
+  EXPECT_TRUE(same(canvas.At(12, 5), 0xFFFFFFFFu));  // recorded only
+  cHitTest hit;
+  rs.DrawPathGroupNoOffset(&group, &hit);
+  EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RRBBRRBB");
+  EXPECT_GT(hit.HitAt(12, 5), 0);
+}
+
+TEST(ImageDrawing, HitTestRecordingAreas) {
+  BitmapPtr holed = zef_test::bitmap_of(20, 20, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return x >= 6 && x < 14 && y >= 6 && y < 14 ? 0x00000000u : 0xFF0000FFu;
+  });
+  rCanvas canvas(40, 40);
+  cHitTest hit;
+  hit.SetRecordAreas(true);
+  canvas.rs.DrawBitmap(holed.get(), false, &hit, 10, 10, 30, 30);
+  EXPECT_GT(hit.HitAt(20, 20), 0);  // the hole is part of the area
+  EXPECT_EQ(hit.HitAt(35, 35), 0);
+}
+
+TEST(ImageDrawing, WaveAndSwirlMoveTheImage) {
+  BitmapPtr stripes = zef_test::bitmap_of(40, 40, bmf_32BGRA, [](int32_t x, int32_t) { return x % 8 < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
+  rCanvas plain(40, 40);
+  plain.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+  for (bool anti_alias : {true, false}) {
+    SCOPED_TRACE(anti_alias);
+    rCanvas waved(40, 40);
+    waved.rs.SetAntiAlias(anti_alias);
+    waved.rs.AddSwirl();
+    waved.rs.SetDistortionCenter(20, 20);
+    waved.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+    EXPECT_EQ(waved.rs.LastImageSampler(), anti_alias ? IMAGE_SAMPLER_BILINEAR : IMAGE_SAMPLER_NEAREST);
+    int differing = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        const rRGBA a = plain.At(x, y), b = waved.At(x, y);
+        differing += a.r != b.r || a.b != b.b;
+      }
+    }
+    EXPECT_GT(differing, 100);
+    // Without the normal paint mode the image is not distorted.
+    waved.rs.NoDistortion();
+    waved.rs.DrawBitmap(stripes.get(), false, nullptr, 0, 0, 40, 40);
+    if (anti_alias) {
+      EXPECT_TRUE(same(waved.At(2, 20), 0xFFFF0000u));
+      EXPECT_TRUE(same(waved.At(6, 20), 0xFF0000FFu));
+    }
+  }
+}
+
+TEST(ImageDrawing, ThroughAnEffectLayer) {
+  BitmapPtr red = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFF0000u; });
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied);
+    rCanvas canvas(40, 40);
+    int calls = 0;
+    int32_t width = 0, height = 0;
+    bool red_inside = false;
+    canvas.rs.SetEffect(
+        [&](cBitmap* bitmap, bool&, void*) {
+          ++calls;
+          width = bitmap->Width();
+          height = bitmap->Height();
+          red_inside = pixel_at(*bitmap, width / 2, height / 2).r == 255 && pixel_at(*bitmap, width / 2, height / 2).g == 0;
+          // The effect turns it blue.
+          for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+              uint8_t* p = bitmap->ScanLine(y) + 4 * x;
+              std::swap(p[0], p[2]);
+            }
+          }
+        },
+        0, nullptr);
+    cHitTest hit;
+    canvas.rs.DrawBitmap(red.get(), premultiplied, &hit, 10, 12, 20, 22);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(width, 10, 1);
+    EXPECT_NEAR(height, 10, 1);
+    EXPECT_TRUE(red_inside);
+    EXPECT_TRUE(same(canvas.At(15, 17), 0xFF0000FFu)) << text(canvas.At(15, 17));
+    EXPECT_TRUE(same(canvas.At(25, 17), 0xFFFFFFFFu));
+    EXPECT_GT(hit.HitAt(15, 17), 0);  // in device pixels, not the layer's
+    EXPECT_EQ(hit.HitAt(5, 5), 0);
+  }
+}
+
+// ---- blit ----
+
+TEST(BlitBitmap, CopiesCutsAndBlends) {
+  // Source: each pixel's red is its column, green its row; alpha as given.
+  auto source_of = [](int32_t selector, uint8_t alpha) {
+    return zef_test::bitmap_of(6, 4, selector, [alpha](int32_t x, int32_t y) {
+      return color_rgba(uint8_t(10 + x), uint8_t(20 + y), 30, alpha);
+    });
+  };
+  {
+    // x = -3 skips three columns and starts at device column 0.
+    rCanvas canvas(10, 10, bmf_32RGBA, 0xFF000000u);
+    BitmapPtr source = source_of(bmf_32BGRA, 255);
+    canvas.rs.BlitBitmap(source.get(), -3, 2, 6, 4, false);
+    EXPECT_EQ(canvas.At(0, 2).r, 13);
+    EXPECT_EQ(canvas.At(2, 5).r, 15);
+    EXPECT_EQ(canvas.At(2, 5).g, 23);
+    EXPECT_EQ(canvas.At(3, 2).r, 0);  // the copy is 3 wide
+    EXPECT_EQ(canvas.At(0, 6).r, 0);
+  }
+  {
+    // At x = W nothing; a size beyond both is cut.
+    rCanvas canvas(10, 10, bmf_32RGBA, 0xFF000000u);
+    BitmapPtr source = source_of(bmf_32BGRA, 255);
+    canvas.rs.BlitBitmap(source.get(), 10, 0, 6, 4, false);
+    canvas.rs.BlitBitmap(source.get(), 0, 10, 6, 4, false);
+    for (int32_t y = 0; y < 10; ++y) {
+      for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(canvas.At(x, y).r, 0);
+    }
+    canvas.rs.BlitBitmap(source.get(), 7, 8, 1000, 1000, false);
+    EXPECT_EQ(canvas.At(9, 9).r, 12);
+    EXPECT_EQ(canvas.At(9, 9).g, 21);
+  }
+  {
+    // 24 bits with a source offset into 32 bits: pixels 3 bytes apart, alpha untouched.
+    rCanvas canvas(10, 10, bmf_32ABGR, 0x80000000u);
+    BitmapPtr source = source_of(bmf_24RGB, 255);
+    canvas.rs.BlitBitmap(source.get(), -2, -1, 4, 4, false);
+    EXPECT_EQ(canvas.At(0, 0).r, 12);
+    EXPECT_EQ(canvas.At(0, 0).g, 21);
+    EXPECT_EQ(canvas.At(1, 2).r, 13);
+    EXPECT_EQ(canvas.At(1, 2).a, 0x80);
+    // Blend asked of a 24-bit source copies too.
+    canvas.rs.BlitBitmap(source.get(), 5, 5, 1, 1, true);
+    EXPECT_EQ(canvas.At(5, 5).r, 10);
+    EXPECT_EQ(canvas.At(5, 5).a, 0x80);
+  }
+  struct Blend {
+    const char* name;
+    uint8_t source_alpha;
+    uint32_t destination;  // argb
+    int r, a;              // expected red and alpha
+  } blends[] = {
+      // alpha 0: (255 x d shr 8) + s; alpha 255 - (255 - da) x 255 shr 8.
+      {"alpha 0 over opaque", 0, 0xFF640000u, (255 * 100 >> 8) + 10, 255 - (0 * 255 >> 8)},
+      {"alpha 0 over transparent stays 0", 0, 0x00640000u, (255 * 100 >> 8) + 10, 0},
+      {"alpha 255 copies", 255, 0x00640000u, 10, 255},
+      {"alpha 128", 128, 0x40C80000u, (127 * 200 >> 8) + 10, 255 - ((255 - 0x40) * 127 >> 8)},
+  };
+  for (const Blend& c : blends) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(4, 4, bmf_32BGRA, c.destination);
+    BitmapPtr source = source_of(bmf_32RGBA, c.source_alpha);
+    canvas.rs.BlitBitmap(source.get(), 0, 0, 1, 1, true);
+    EXPECT_EQ(canvas.At(0, 0).r, c.r);
+    EXPECT_EQ(canvas.At(0, 0).a, c.a);
+    // Without blend alpha is copied.
+    canvas.rs.BlitBitmap(source.get(), 1, 1, 1, 1, false);
+    EXPECT_EQ(canvas.At(1, 1).a, c.source_alpha);
+  }
+  // Nothing while detached.
+  rCanvas canvas(4, 4, bmf_32BGRA, 0xFF000000u);
+  BitmapPtr source = source_of(bmf_32RGBA, 255);
+  canvas.rs.Detach();
+  canvas.rs.BlitBitmap(source.get(), 0, 0, 4, 4, false);
+  EXPECT_EQ(canvas.At(0, 0).r, 0);
+}
+
+// The nearest and bilinear span generators give AGG's filters over a transparent border
+// byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
+// the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
+// taps inside, on the border and outside, on sources without an inside column or row,
+// for spans of odd and even lengths, repeated (the table kept) and moved.
+template <template <class> class Ours, template <class, class> class Aggs>
+void expect_spans_as_aggs() {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  using tSource = agg::image_accessor_clip<agg::pixfmt_rgba32>;
+  struct Case {
+    int width, height;
+    agg::trans_affine inverse;  // device to source
+  } cases[] = {
+      {64, 48, agg::trans_affine(2, 0, 0, 2, 0, 0)},  // halved
+      {64, 48, agg::trans_affine(2, 0, 0, 2, -3.3, 1.7)},
+      {7, 5, agg::trans_affine(0.5, 0, 0, 0.5, 0, 0)},  // doubled
+      {7, 5, agg::trans_affine(0.37, 0, 0, 0.61, -0.9, -0.2)},
+      {7, 5, agg::trans_affine(1.0 / 3, 0, 0, 1.0 / 3, 0.25, 0.75)},
+      {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
+      {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
+      {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
+      {30, 9, agg::trans_affine(1.1, 0, 0.3, 1.2, -2, 0)},  // horizontal shear
+      {30, 9, agg::trans_affine(1.1, 0.2, 0, 1.2, 1, -2)},  // vertical shear
+      {30, 9, agg::trans_affine_rotation(0.3) * agg::trans_affine_translation(5, -2)},
+      {1, 1, agg::trans_affine(0.3, 0, 0, 0.3, -0.4, -0.4)},
+      {2, 2, agg::trans_affine(0.25, 0, 0, 0.25, -0.2, 0.1)},
+      {1, 6, agg::trans_affine(0.2, 0, 0, 0.5, -0.3, 0)},
+      {6, 1, agg::trans_affine(0.5, 0, 0, 0.2, 0, -0.3)},
+  };
+  // Spans (x, length): whole rows, odd and even, single pixels, starting outside.
+  const std::pair<int, unsigned> spans[] = {{-6, 90}, {-6, 90}, {0, 1},  {3, 7}, {4, 7},
+                                            {-2, 12}, {3, 7},   {5, 2}, {-6, 90}};
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+    for (agg::int8u& b : pixels) b = agg::int8u(random());
+    agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
+    agg::pixfmt_rgba32 format(rows);
+    tSource source(format, agg::rgba8(0, 0, 0, 0));
+    agg::trans_affine inverse = c.inverse;
+    tInterpolator ours_step(inverse), aggs_step(inverse);
+    Ours<tInterpolator> ours(rows, ours_step);
+    Aggs<tSource, tInterpolator> aggs(source, aggs_step);
+    for (int y = -4; y < 2 * c.height + 4; ++y) {
+      for (const auto& [x, len] : spans) {
+        // Filled beforehand, so that a pixel left out shows.
+        std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+        ours.generate(mine.data(), x, y, len);
+        aggs.generate(theirs.data(), x, y, len);
+        for (unsigned i = 0; i < len; ++i) {
+          ASSERT_TRUE(mine[i].r == theirs[i].r && mine[i].g == theirs[i].g && mine[i].b == theirs[i].b &&
+                      mine[i].a == theirs[i].a)
+              << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
+              << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
+              << "+" << len << " y " << y << " pixel " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, agg::span_image_filter_rgba_nn>(); }
+
+TEST(ImageDrawing, BilinearSpanAsAggs) {
+  expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "framework/render/context/zef_shadow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_surface.h"
+#include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
+
+namespace {
+
+using zef_test::pixel_at;
+using zef_test::rRGBA;
+
+constexpr double cnHalfDiagonal = 35.35533905932738;  // 50 x cos 45
+
+rRectD rect_d(double x1, double y1, double x2, double y2) {
+  rRectD r{};
+  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+  return r;
+}
+rRectI rect_i(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  rRectI r{};
+  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+  return r;
+}
+
+TEST(Shadow, DropOffsets) {
+  struct rCase {
+    uint8_t direction;
+    double dx, dy;
+  };
+  const rCase cases[] = {{SHADOW_NW, -5, -5}, {SHADOW_NE, 5, -5}, {SHADOW_SW, -5, 5}, {SHADOW_SE, 5, 5},
+                         {SHADOW_N, 0, -5},   {SHADOW_W, -5, 0},  {SHADOW_E, 5, 0},   {SHADOW_S, 0, 5}};
+  for (const rCase& c : cases) {
+    rTransformEntry entry;
+    ASSERT_TRUE(shadow_transformation(SHADOW_DROP, c.direction, 5, nullptr, nullptr, entry));
+    double x = 10, y = 20;
+    entry.Transform(x, y);
+    EXPECT_DOUBLE_EQ(x, 10 + c.dx) << int(c.direction);
+    EXPECT_DOUBLE_EQ(y, 20 + c.dy) << int(c.direction);
+  }
+}
+
+// The corners (x1, y1), (x2, y1), (x2, y2), (x1, y2) of the box through the entry.
+std::vector<double> moved_corners(const rTransformEntry& entry, const rRectD& box) {
+  std::vector<double> out;
+  const double corners[8] = {box.x1, box.y1, box.x2, box.y1, box.x2, box.y2, box.x1, box.y2};
+  for (int i = 0; i < 4; ++i) {
+    double x = corners[2 * i], y = corners[2 * i + 1];
+    entry.Transform(x, y);
+    out.push_back(x);
+    out.push_back(y);
+  }
+  return out;
+}
+
+TEST(Shadow, CastShadows) {
+  const rRectD box = rect_d(0, 0, 100, 100);
+  const double h = cnHalfDiagonal;
+  struct rCase {
+    const char* name;
+    uint8_t direction;
+    double cast[5];
+    double quad[8];  // top-left, top-right, bottom-right, bottom-left of the shadow
+  };
+  const rCase cases[] = {
+      // All values 0 in SE: a parallelogram leaning down and right from the bottom edge,
+      // half the box's height long on both sides, its top level.
+      {"all 0, SE", SHADOW_SE, {0, 0, 0, 0, 0}, {h, 100 + h, 100 + h, 100 + h, 100, 100, 0, 100}},
+      // The defaults are taken before the direction turns them: a default shadow leans its
+      // direction's way (as written, these three lay flat on the bottom edge).
+      {"all 0, NE", SHADOW_NE, {0, 0, 0, 0, 0}, {h, 100 - h, 100 + h, 100 - h, 100, 100, 0, 100}},
+      {"all 0, NW", SHADOW_NW, {0, 0, 0, 0, 0}, {-h, 100 - h, 100 - h, 100 - h, 100, 100, 0, 100}},
+      {"all 0, SW", SHADOW_SW, {0, 0, 0, 0, 0}, {-h, 100 + h, 100 - h, 100 + h, 100, 100, 0, 100}},
+      // Length 2 given: the right side has its own length (25 % of 100 at 45 degrees).
+      {"length 2 = 25", SHADOW_SE, {0, 0, 0, 25, 0}, {h, 100 + h, 100 + h / 2, 100 + h / 2, 100, 100, 0, 100}},
+      // Angle 1 of 90 (straight down), length 2 = 0: the top edge stays level and meets the
+      // right side's ray at 45 degrees.
+      {"length 2 = 0", SHADOW_SE, {90, 50, 0, 0, 0}, {0, 150, 150, 150, 100, 100, 0, 100}},
+      // A distance sets the foot off the box by 10 along each side.
+      {"distance 10", SHADOW_E, {90, 50, 90, 50, 10}, {0, 160, 100, 160, 100, 110, 0, 110}},
+  };
+  for (const rCase& c : cases) {
+    double quad[8];
+    shadow_cast_quad(box, c.direction, c.cast, quad);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(quad[i], c.quad[i], 1e-9) << c.name << " value " << i;
+    rTransformEntry entry;
+    ASSERT_TRUE(shadow_transformation(SHADOW_CAST, c.direction, 5, c.cast, &box, entry)) << c.name;
+    EXPECT_EQ(entry.kind, TRANSFORM_PERSPECTIVE) << c.name;
+    const std::vector<double> moved = moved_corners(entry, box);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(moved[i], c.quad[i], 1e-6) << c.name << " corner value " << i;
+  }
+}
+
+TEST(Shadow, CastShadowsThatAdmitNoPerspectiveAreNotMoved) {
+  const double flat[5] = {0, 0, 0, 0, 0};
+  rTransformEntry entry;
+  // No box, and a box without height: the corners collapse onto one line.
+  EXPECT_FALSE(shadow_transformation(SHADOW_CAST, SHADOW_SE, 5, flat, nullptr, entry));
+  const rRectD line = rect_d(0, 50, 100, 50);
+  EXPECT_FALSE(shadow_transformation(SHADOW_CAST, SHADOW_SE, 5, flat, &line, entry));
+  EXPECT_EQ(entry.kind, TRANSFORM_AFFINE);
+  double x = 7, y = 9;
+  entry.Transform(x, y);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 9);
+  // Values that are not numbers never give a mapping.
+  const double wild[5] = {std::nan(""), std::numeric_limits<double>::infinity(), 0, 0, 1e308};
+  const rRectD box = rect_d(0, 0, 100, 100);
+  if (shadow_transformation(SHADOW_CAST, SHADOW_SE, 5, wild, &box, entry)) {
+    const std::vector<double> moved = moved_corners(entry, box);
+    for (double v : moved) EXPECT_FALSE(std::isnan(v));
+  }
+}
+
+TEST(Shadow, ZoomShadows) {
+  rTransformEntry entry;
+  const rRectD box = rect_d(10, 10, 30, 50);
+  ASSERT_TRUE(shadow_transformation(SHADOW_ZOOM, SHADOW_SE, 5, nullptr, &box, entry));
+  const std::vector<double> grown = moved_corners(entry, box);
+  const double expected[8] = {5, 5, 35, 5, 35, 55, 5, 55};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(grown[i], expected[i], 1e-9) << i;
+
+  // A vertical line (box width 0) collapses in x onto x1 - s and grows in y.
+  const rRectD line = rect_d(40, 0, 40, 100);
+  ASSERT_TRUE(shadow_transformation(SHADOW_ZOOM, SHADOW_SE, 5, nullptr, &line, entry));
+  double x = 40, y = 100;
+  entry.Transform(x, y);
+  EXPECT_NEAR(x, 35, 1e-9);
+  EXPECT_NEAR(y, 105, 1e-9);
+  x = 41, y = 0;
+  entry.Transform(x, y);
+  EXPECT_NEAR(x, 35.0001, 1e-9);
+  EXPECT_NEAR(y, -5, 1e-9);
+
+  // No growth, no box, or no shadow: no move.
+  EXPECT_FALSE(shadow_transformation(SHADOW_ZOOM, SHADOW_SE, 0, nullptr, &box, entry));
+  EXPECT_FALSE(shadow_transformation(SHADOW_ZOOM, SHADOW_SE, 5, nullptr, nullptr, entry));
+  EXPECT_FALSE(shadow_transformation(SHADOW_NONE, SHADOW_SE, 5, nullptr, &box, entry));
+  EXPECT_FALSE(shadow_transformation(9, SHADOW_SE, 5, nullptr, &box, entry));
+}
+
+TEST(Shadow, MaskBoxes) {
+  const rRectI target = rect_i(0, 0, 200, 100);
+  const double inf = std::numeric_limits<double>::infinity();
+  struct rCase {
+    const char* name;
+    rRectD parts;
+    double margin;
+    int32_t blur;
+    bool ok;
+    rRectI box;
+  };
+  const rCase cases[] = {
+      {"inside", rect_d(10.5, 20.25, 50.5, 60), 5, 5, true, rect_i(5, 15, 56, 65)},
+      {"whole pixels", rect_d(10, 20, 50, 60), 0, 0, true, rect_i(10, 20, 50, 60)},
+      // A shape far larger than the target: the mask is the target widened by the blur.
+      {"huge", rect_d(-1e9, -1e9, 1e9, 1e9), 8, 8, true, rect_i(-8, -8, 208, 108)},
+      {"infinite", rect_d(-inf, 0, inf, 50), 3, 3, true, rect_i(-3, -3, 203, 53)},
+      // The line-pattern margin widens the box, but the cut stays at the blur radius.
+      {"pattern margin", rect_d(-500, 10, 20, 20), 100, 4, true, rect_i(-4, -4, 120, 104)},
+      {"solid", rect_d(-10, -10, 20, 20), 5, 0, true, rect_i(0, 0, 25, 25)},
+      {"outside", rect_d(300, 10, 400, 20), 5, 5, false, {}},
+      {"just beyond the reach", rect_d(215, 10, 300, 20), 5, 5, false, {}},
+      {"not a number", rect_d(std::nan(""), 0, 10, 10), 5, 5, false, {}},
+  };
+  for (const rCase& c : cases) {
+    rRectI box{};
+    ASSERT_EQ(shadow_mask_box(c.parts, c.margin, c.blur, target, box), c.ok) << c.name;
+    if (!c.ok) continue;
+    EXPECT_EQ(box.x1, c.box.x1) << c.name;
+    EXPECT_EQ(box.y1, c.box.y1) << c.name;
+    EXPECT_EQ(box.x2, c.box.x2) << c.name;
+    EXPECT_EQ(box.y2, c.box.y2) << c.name;
+  }
+}
+
+TEST(Shadow, BlurRadius) {
+  const std::pair<double, int32_t> cases[] = {{0, 0},       {0.4, 0},     {0.5, 1},      {5.4, 5},
+                                              {5.5, 6},     {253.6, 254}, {300, 254},    {-3, 0},
+                                              {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 254}};
+  for (const auto& [length, radius] : cases) EXPECT_EQ(shadow_blur_radius(length), radius) << length;
+}
+
+TEST(Shadow, MaskGrowsOnlyAndStartsClear) {
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(40, 30));
+  EXPECT_EQ(mask.Capacity(), 1200u);
+  mask.Pixels()[5] = 200;
+  ASSERT_TRUE(mask.Resize(10, 10));
+  EXPECT_EQ(mask.Capacity(), 1200u);
+  EXPECT_EQ(mask.Width(), 10);
+  EXPECT_EQ(mask.Pitch(), 10);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(mask.Pixels()[i], 0) << i;
+  ASSERT_TRUE(mask.Resize(50, 50));
+  EXPECT_EQ(mask.Capacity(), 2500u);
+  // Sizes that cannot be: nothing is allocated and the mask is empty.
+  EXPECT_FALSE(mask.Resize(0, 10));
+  EXPECT_FALSE(mask.Resize(1 << 20, 1 << 20));
+  EXPECT_EQ(mask.Width(), 0);
+  EXPECT_EQ(mask.Capacity(), 2500u);
+}
+
+// AGG's stack blur written as its definition: each value the sum of the values within r
+// weighted by r + 1 - distance (the edge values repeating beyond the edges), times the
+// radius's multiplier, shifted; first along the rows, then along the columns.
+std::vector<uint8_t> reference_blur(std::vector<uint8_t> p, int32_t w, int32_t h, int32_t r) {
+  static const uint16_t mul[] = {512, 512, 456, 512, 328, 456, 335, 512, 405, 328, 271, 456, 388, 335, 292, 512, 454};
+  static const uint8_t shr[] = {9, 11, 12, 13, 13, 14, 14, 15, 15, 15, 15, 16, 16, 16, 16, 17, 17};
+  auto pass = [&](bool rows) {
+    const std::vector<uint8_t> q = p;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t sum = 0;
+        for (int32_t k = -r; k <= r; ++k) {
+          const int32_t xx = rows ? std::clamp(x + k, 0, w - 1) : x;
+          const int32_t yy = rows ? y : std::clamp(y + k, 0, h - 1);
+          sum += uint32_t(r + 1 - std::abs(k)) * q[size_t(yy) * size_t(w) + size_t(xx)];
+        }
+        p[size_t(y) * size_t(w) + size_t(x)] = uint8_t((sum * mul[r]) >> shr[r]);
+      }
+    }
+  };
+  pass(true);
+  pass(false);
+  return p;
+}
+
+TEST(Shadow, BlurIsTheStackBlur) {
+  // Random masks of a few shapes, the radius below, equal to and above their sizes.
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {5, 7}, {23, 17}, {40, 3}};
+  for (const auto& [w, h] : sizes) {
+    for (int32_t r : {1, 2, 3, 6, 16}) {
+      std::vector<uint8_t> pixels(size_t(w) * size_t(h));
+      for (uint8_t& v : pixels) v = (next() & 3) == 0 ? 0 : uint8_t(next());
+      cShadowMask mask;
+      ASSERT_TRUE(mask.Resize(w, h));
+      std::copy(pixels.begin(), pixels.end(), mask.Pixels());
+      mask.Blur(r);
+      const std::vector<uint8_t> expected = reference_blur(pixels, w, h, r);
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        ASSERT_EQ(mask.Pixels()[i], expected[i]) << w << "x" << h << " radius " << r << " at " << i;
+      }
+    }
+  }
+  // Radius 0 changes nothing; one above 254 blurs as 254 (a uniform mask stays uniform).
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(3, 3));
+  mask.Pixels()[4] = 200;
+  mask.Blur(0);
+  EXPECT_EQ(mask.Pixels()[4], 200);
+  EXPECT_EQ(mask.Pixels()[0], 0);
+  ASSERT_TRUE(mask.Resize(600, 2));
+  std::fill(mask.Pixels(), mask.Pixels() + 1200, uint8_t(255));
+  mask.Blur(1000);
+  EXPECT_GE(mask.Pixels()[300], 254);
+}
+
+// The mask of a filled rectangle (device pixels) in the mask placed at box.
+void fill_mask(cShadowMask& mask, const rRectI& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (int32_t y = std::max(y1, box.y1); y < std::min(y2, box.y2); ++y) {
+    for (int32_t x = std::max(x1, box.x1); x < std::min(x2, box.x2); ++x) {
+      mask.Pixels()[size_t(y - box.y1) * size_t(mask.Pitch()) + size_t(x - box.x1)] = 255;
+    }
+  }
+}
+
+struct rTarget {
+  rTarget(int32_t width, int32_t height)
+      : bitmap(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+  }
+  cPixelAccess& Pixels() { return *surface.Accessor(ACCESSOR_PLAIN); }
+  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
+  zef_test::BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+};
+
+TEST(Shadow, AMaskCutToTheTargetBlursTheTargetAlike) {
+  // A shape reaching far beyond a 120 x 80 target, blurred with radius 9: the mask cut to
+  // the target widened by 9 gives exactly the pixels of the whole mask.
+  const rRectI target = rect_i(0, 0, 120, 80);
+  const rRectD parts = rect_d(-300, 30, 500, 400);
+  const int32_t blur = 9;
+  const rPaintColor grey = paint_color(0, 0, 0, 255);
+
+  rTarget whole(120, 80), cut(120, 80);
+  cShadowMask mask;
+  // The whole mask, without the cut.
+  rRectI full{};
+  full.x1 = int32_t(std::floor(parts.x1 - blur)), full.y1 = int32_t(std::floor(parts.y1 - blur));
+  full.x2 = int32_t(std::ceil(parts.x2 + blur)), full.y2 = int32_t(std::ceil(parts.y2 + blur));
+  ASSERT_TRUE(mask.Resize(full.x2 - full.x1, full.y2 - full.y1));
+  fill_mask(mask, full, -300, 30, 500, 400);
+  mask.Blur(blur);
+  mask.BlendColor(whole.Pixels(), target, full.x1, full.y1, grey);
+
+  rRectI box{};
+  ASSERT_TRUE(shadow_mask_box(parts, blur, blur, target, box));
+  EXPECT_EQ(box.x2 - box.x1, 138);
+  EXPECT_EQ(box.y2 - box.y1, 68);  // 21 .. 80 + 9
+  ASSERT_TRUE(mask.Resize(box.x2 - box.x1, box.y2 - box.y1));
+  fill_mask(mask, box, -300, 30, 500, 400);
+  mask.Blur(blur);
+  mask.BlendColor(cut.Pixels(), target, box.x1, box.y1, grey);
+
+  int32_t shaded = 0;
+  for (int32_t y = 0; y < 80; ++y) {
+    for (int32_t x = 0; x < 120; ++x) {
+      const rRGBA a = whole.At(x, y), b = cut.At(x, y);
+      ASSERT_EQ(a.r, b.r) << x << "," << y;
+      if (a.r != 255) ++shaded;
+    }
+  }
+  EXPECT_GT(shaded, 120 * 40);
+  // The edge is soft: above the shape the shadow fades in over the blur radius.
+  EXPECT_EQ(whole.At(60, 20).r, 255);
+  EXPECT_GT(whole.At(60, 28).r, 100);
+  EXPECT_LT(whole.At(60, 28).r, 255);
+  EXPECT_LE(whole.At(60, 45).r, 1);
+}
+
+TEST(Shadow, BlendsAColourOrATableEntryByMaskValue) {
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(4, 2));
+  const uint8_t values[8] = {0, 64, 128, 255, 255, 255, 255, 255};
+  std::copy(values, values + 8, mask.Pixels());
+
+  // Placed at (-1, 3) on a 10 x 5 target, clipped to x < 2: columns 1 and 2 of the mask
+  // land on pixels 0 and 1 of row 3; row 4 likewise; nothing else changes.
+  {
+    rTarget target(10, 5);
+    mask.BlendColor(target.Pixels(), rect_i(0, 0, 2, 5), -1, 3, paint_color(0, 0, 255, 255));
+    EXPECT_NEAR(target.At(0, 3).r, 255 - 64, 1);
+    EXPECT_NEAR(target.At(1, 3).r, 127, 1);
+    EXPECT_EQ(target.At(1, 3).b, 255);
+    EXPECT_EQ(target.At(0, 4).r, 0);
+    EXPECT_EQ(target.At(2, 3).r, 255);  // clipped
+    EXPECT_EQ(target.At(2, 4).r, 255);
+    EXPECT_EQ(target.At(0, 2).r, 255);
+  }
+  // A table: entry 0 is transparent, so mask 0 leaves the pixel.
+  {
+    rPaintColor table[256];
+    for (int i = 0; i < 256; ++i) table[i] = paint_color(uint8_t(i), 0, 0, uint8_t(i < 64 ? 4 * i : 255));
+    rTarget target(10, 5);
+    mask.BlendTable(target.Pixels(), rect_i(0, 0, 10, 5), 2, 1, table);
+    EXPECT_EQ(target.At(2, 1).r, 255);
+    EXPECT_EQ(target.At(2, 1).g, 255);
+    EXPECT_EQ(target.At(5, 1).r, 255);  // entry 255: opaque (255, 0, 0)
+    EXPECT_EQ(target.At(5, 1).g, 0);
+    EXPECT_EQ(target.At(4, 1).r, 128);  // entry 128: opaque (128, 0, 0)
+    EXPECT_EQ(target.At(4, 1).g, 0);
+    EXPECT_EQ(target.At(3, 1).g, 0);  // entry 64: alpha 255
+    EXPECT_EQ(target.At(3, 1).r, 64);
+    EXPECT_EQ(target.At(6, 1).r, 255);  // beyond the mask
+    EXPECT_EQ(target.At(6, 1).g, 255);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,645 @@
+#include "framework/render/context/zef_surface.h"
+
+#include <agg_pixfmt_rgb.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_renderer_base.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/render/context/zef_composition_agg.h"
+#include "framework/render/context/zef_pixel_access.h"
+#include "support/zef_test_image.h"
+
+namespace {
+
+using zef_test::BitmapPtr;
+using zef_test::bitmap_of;
+using zef_test::has_record;
+
+struct rFormat {
+  int32_t selector;
+  uint8_t code;
+  int32_t bytes;
+  int order[4];  // byte offsets of R, G, B, A
+};
+
+constexpr rFormat cnFormats[] = {
+    {bmf_24RGB, px24RGB, 3, {0, 1, 2, -1}},   {bmf_24BGR, px24BGR, 3, {2, 1, 0, -1}},
+    {bmf_32RGBA, px32RGBA, 4, {0, 1, 2, 3}},  {bmf_32BGRA, px32BGRA, 4, {2, 1, 0, 3}},
+    {bmf_32ARGB, px32ARGB, 4, {1, 2, 3, 0}},  {bmf_32ABGR, px32ABGR, 4, {3, 2, 1, 0}},
+};
+
+uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 + x), uint8_t(100 + y), 7, uint8_t(200 + x)); }
+
+TEST(Surface, BindsTheSixFormats) {
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(5, 4, f.selector, coded);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true)) << int(f.code);
+    EXPECT_TRUE(surface.IsAssigned());
+    EXPECT_TRUE(surface.IsTopDown());
+    EXPECT_EQ(surface.Width(), 5);
+    EXPECT_EQ(surface.Height(), 4);
+    EXPECT_EQ(surface.PixelFormat(), f.code);
+    EXPECT_EQ(surface.PixelBytes(), f.bytes);
+    EXPECT_EQ(surface.Row(2), bitmap->ScanLine(2));
+    cPixelAccess* plain = surface.Accessor(ACCESSOR_PLAIN);
+    cPixelAccess* pre = surface.Accessor(ACCESSOR_PRE);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(pre, nullptr);
+    EXPECT_FALSE(plain->IsPremultiplied());
+    EXPECT_TRUE(pre->IsPremultiplied());
+    EXPECT_EQ(plain->PixelFormat(), f.code);
+    // Compositing only on the 32-bit formats; the layer's accessors wait for a layer.
+    EXPECT_EQ(surface.Accessor(ACCESSOR_COMPOSE) != nullptr, f.bytes == 4) << int(f.code);
+    for (int32_t empty : {ACCESSOR_LAYER_COMPOSE, ACCESSOR_LAYER_PLAIN, ACCESSOR_LAYER_PRE}) {
+      EXPECT_EQ(surface.Accessor(empty), nullptr) << int(f.code) << " accessor " << empty;
+    }
+    EXPECT_EQ(surface.Accessor(9), plain);
+    EXPECT_EQ(surface.Accessor(-1), plain);
+
+    // The accessor reads and writes the bitmap's own pixels in its channel order.
+    EXPECT_EQ(plain->width(), 5u);
+    const agg::rgba8 read = plain->pixel(3, 1);
+    EXPECT_EQ(read.r, 13);
+    EXPECT_EQ(read.g, 101);
+    EXPECT_EQ(read.a, f.bytes == 4 ? 203 : 255);
+    plain->copy_pixel(1, 2, agg::rgba8(1, 2, 3, 4));
+    const uint8_t* p = bitmap->ScanLine(2) + f.bytes;
+    EXPECT_EQ(p[f.order[0]], 1) << int(f.code);
+    EXPECT_EQ(p[f.order[1]], 2) << int(f.code);
+    EXPECT_EQ(p[f.order[2]], 3) << int(f.code);
+    if (f.bytes == 4) {
+      EXPECT_EQ(p[f.order[3]], 4) << int(f.code);
+    }
+    agg::renderer_base<cPixelAccess> base(*plain);
+    base.copy_bar(0, 0, 4, 3, agg::rgba8(9, 9, 9, 255));
+    EXPECT_EQ(bitmap->ScanLine(3)[f.order[0]], 9) << int(f.code);
+  }
+}
+
+TEST(Surface, BottomUpBindingReadsRowsFromTheEnd) {
+  BitmapPtr bitmap = bitmap_of(3, 4, bmf_32BGRA, coded);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), false));
+  EXPECT_FALSE(surface.IsTopDown());
+  EXPECT_EQ(surface.Row(0), bitmap->ScanLine(3));
+  EXPECT_EQ(surface.Row(3), bitmap->ScanLine(0));
+  EXPECT_EQ(surface.Row(4), nullptr);
+  EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN)->pixel(0, 0).g, 103);
+  // CopyTo follows the accessor's order.
+  std::vector<uint8_t> copy(4 * 4 * 4, 0xEE);
+  surface.CopyTo(copy.data(), 4);  // pitch of 4 pixels, one more than the width
+  EXPECT_EQ(std::memcmp(copy.data(), bitmap->ScanLine(3), 12), 0);
+  EXPECT_EQ(std::memcmp(copy.data() + 16 * 3, bitmap->ScanLine(0), 12), 0);
+  EXPECT_EQ(copy[12], 0xEE);  // the pitch's spare pixel is left alone
+}
+
+// A bitmap that says it is opened while it has no format the surfaces know.
+class cFormatlessBitmap : public cBitmap {
+public:
+  cFormatlessBitmap() : cBitmap(2, 2, bmf_none) {}
+  bool IsOpened() const override { return true; }
+};
+
+TEST(Surface, FailedBindsLogAndKeepTheEarlierBinding) {
+  BitmapPtr first = bitmap_of(6, 5, bmf_24BGR, coded);
+  cBitmap closed(4, 4, bmf_32BGRA);
+  cFormatlessBitmap formatless;
+  struct Case {
+    cBitmap* bitmap;
+    const char* tag;
+  } cases[] = {
+      {nullptr, "{bitmap=NIL}"},
+      {&closed, "{not bitmap.IsOpened}"},
+      {&formatless, "{bitmap.PixelGeometry.pixel_format is Unsupported}"},
+  };
+  for (const Case& c : cases) {
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(first.get(), true));
+    EXPECT_FALSE(surface.Bind(c.bitmap, true)) << c.tag;
+    EXPECT_EQ(surface.LastErrorCode(), errPreCondition) << c.tag;
+    EXPECT_TRUE(has_record(surface, errPreCondition, c.tag)) << zef_test::log_text(surface);
+    EXPECT_TRUE(surface.IsAssigned()) << c.tag;
+    EXPECT_EQ(surface.Bitmap(), first.get()) << c.tag;
+    EXPECT_EQ(surface.Width(), 6) << c.tag;
+    EXPECT_EQ(surface.Row(0), first->ScanLine(0)) << c.tag;
+  }
+}
+
+TEST(Surface, UnbindAndRebind) {
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_32RGBA, coded);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  std::vector<uint8_t> layer(4 * 4 * 4);
+  surface.BindLayer(layer.data(), 4);
+  cPixelAccess* layer_access = surface.Accessor(ACCESSOR_LAYER_PLAIN);
+  ASSERT_NE(layer_access, nullptr);
+  ASSERT_NE(surface.Accessor(ACCESSOR_LAYER_PRE), nullptr);
+  layer_access->copy_pixel(1, 1, agg::rgba8(50, 60, 70, 80));
+  EXPECT_EQ(layer[4 * 4 + 4], 50);
+  // The same binding again changes nothing: the layer stays bound.
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  EXPECT_EQ(surface.Accessor(ACCESSOR_LAYER_PLAIN), layer_access);
+  // Another row order is another binding.
+  ASSERT_TRUE(surface.Bind(bitmap.get(), false));
+  EXPECT_EQ(surface.Accessor(ACCESSOR_LAYER_PLAIN), nullptr);
+
+  surface.Unbind();
+  EXPECT_FALSE(surface.IsAssigned());
+  EXPECT_EQ(surface.Bitmap(), nullptr);
+  EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN), nullptr);
+  EXPECT_EQ(surface.Width(), 0);
+
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(3, 2));
+  cSurfaceBitmapRGBA rgba;
+  ASSERT_TRUE(rgba.Bind(&buffer));
+  rgba.Unbind();
+  EXPECT_TRUE(rgba.IsAssigned());
+  EXPECT_TRUE(is_framework_object(&rgba, cSurface::TypeId()));
+  EXPECT_FALSE(is_framework_object(&rgba, cSurfaceBitmap::TypeId()));
+}
+
+// Accessors 2 and 3 compose with the operation of the mode they are given, on the surface
+// and on the layer of a 32-bit surface; a 24-bit surface has none.
+TEST(Surface, CompositingAccessorsOnlyOn32BitSurfaces) {
+  const agg::rgba8 color(200, 100, 50, 128);
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(4, 2, f.selector, coded);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+    std::vector<uint8_t> layer(size_t(4 * 2 * f.bytes), 0);
+    surface.BindLayer(layer.data(), 4);
+    cPixelAccess* compose = surface.Accessor(ACCESSOR_COMPOSE);
+    cPixelAccess* layer_compose = surface.Accessor(ACCESSOR_LAYER_COMPOSE);
+    if (f.bytes == 3) {
+      EXPECT_EQ(compose, nullptr) << int(f.code);
+      EXPECT_EQ(layer_compose, nullptr) << int(f.code);
+      continue;
+    }
+    ASSERT_NE(compose, nullptr) << int(f.code);
+    ASSERT_NE(layer_compose, nullptr) << int(f.code);
+    EXPECT_EQ(compose->PixelFormat(), f.code);
+    EXPECT_FALSE(compose->IsPremultiplied());
+    EXPECT_EQ(compose->CompositionMode(), COMPOSITION_SRC_OVER);
+    EXPECT_EQ(surface.Accessor(ACCESSOR_PLAIN)->CompositionMode(), COMPOSITION_ALPHA);
+    for (const uint8_t mode : {uint8_t(COMPOSITION_MULTIPLY), uint8_t(COMPOSITION_INVERT), uint8_t(COMPOSITION_MINUS),
+                               uint8_t(COMPOSITION_ALPHA), uint8_t(200)}) {
+      compose->SetCompositionMode(mode);
+      EXPECT_EQ(compose->CompositionMode(), mode);
+      uint8_t* pixel = bitmap->ScanLine(1) + 2 * f.bytes;
+      uint8_t want[4];
+      std::memcpy(want, pixel, 4);
+      composition_blend_pixel(mode, f.code, want, color.r, color.g, color.b, color.a, 200);
+      agg::renderer_base<cPixelAccess> base(*compose);
+      base.blend_hline(2, 1, 2, color, 200);
+      EXPECT_EQ(std::memcmp(pixel, want, 4), 0) << int(f.code) << " mode " << int(mode);
+    }
+    layer_compose->SetCompositionMode(COMPOSITION_SRC);
+    layer_compose->copy_pixel(1, 1, agg::rgba8(1, 2, 3, 4));
+    agg::renderer_base<cPixelAccess>(*layer_compose).blend_hline(0, 0, 1, color, 255);
+    EXPECT_EQ(layer[size_t(f.order[0])], 100) << int(f.code);  // pre-multiplied: 200 x 128 / 255
+    EXPECT_EQ(layer[size_t(f.order[3])], 128) << int(f.code);
+  }
+  // The RGBA buffer's surface composes too, in its RGBA order.
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(2, 2));
+  cSurfaceBitmapRGBA rgba;
+  ASSERT_TRUE(rgba.Bind(&buffer));
+  cPixelAccess* compose = rgba.Accessor(ACCESSOR_COMPOSE);
+  ASSERT_NE(compose, nullptr);
+  compose->SetCompositionMode(COMPOSITION_SCREEN);
+  agg::renderer_base<cPixelAccess>(*compose).blend_hline(0, 0, 1, agg::rgba8(255, 0, 0, 255), 255);
+  EXPECT_EQ(buffer.Row(0)[0], 255);
+  EXPECT_EQ(buffer.Row(0)[3], 255);
+}
+
+TEST(Surface, ComposeLayerThroughTheMask) {
+  // The surface is transparent, the layer opaque: what the mask lets through keeps its
+  // alpha, and mask 255 gives the layer pixel exactly.
+  struct Case {
+    uint8_t mask;
+    bool anti_alias;
+    uint8_t expected[4];
+  } cases[] = {
+      {0, true, {0, 0, 0, 0}},        {0, false, {0, 0, 0, 0}},
+      {128, true, {100, 50, 25, 127}}, {128, false, {0, 0, 0, 0}},
+      {254, true, {198, 99, 49, 253}}, {254, false, {0, 0, 0, 0}},
+      {255, true, {200, 100, 50, 255}}, {255, false, {200, 100, 50, 255}},
+  };
+  for (const Case& c : cases) {
+    BitmapPtr bitmap = bitmap_of(2, 1, bmf_32RGBA, [](int32_t, int32_t) { return 0u; });
+    std::memset(bitmap->Data(), 0, 8);
+    cSurfaceBitmap surface;
+    ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+    const uint8_t layer[8] = {200, 100, 50, 255, 200, 100, 50, 255};
+    const uint8_t mask[2] = {c.mask, 0};
+    surface.ComposeLayer(layer, mask, c.anti_alias, 2);
+    const std::string what = "mask " + std::to_string(c.mask) + (c.anti_alias ? " aa" : " aliased");
+    EXPECT_EQ((std::vector<int>(bitmap->Data(), bitmap->Data() + 4)),
+              (std::vector<int>(c.expected, c.expected + 4)))
+        << what;
+    EXPECT_EQ((std::vector<int>(bitmap->Data() + 4, bitmap->Data() + 8)), (std::vector<int>{0, 0, 0, 0})) << what;
+  }
+  // A 24-bit surface mixes its three channels; the layer's rows are pitch pixels apart.
+  BitmapPtr bgr = bitmap_of(1, 2, bmf_24BGR, [](int32_t, int32_t) { return color_rgb(255, 255, 255); });
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bgr.get(), true));
+  const uint8_t layer[12] = {0, 0, 0, 9, 9, 9, 0, 0, 0, 9, 9, 9};
+  const uint8_t mask[4] = {128, 0, 255, 0};
+  surface.ComposeLayer(layer, mask, true, 2);
+  EXPECT_EQ((std::vector<int>(bgr->ScanLine(0), bgr->ScanLine(0) + 3)), (std::vector<int>{127, 127, 127}));
+  EXPECT_EQ((std::vector<int>(bgr->ScanLine(1), bgr->ScanLine(1) + 3)), (std::vector<int>{0, 0, 0}));
+}
+
+// The compose by runs, and of a part of the surface, gives what the rule gives pixel by
+// pixel.
+TEST(Surface, ComposeLayerByRunsAndParts) {
+  constexpr int32_t w = 37, h = 5;
+  std::mt19937 random(11);
+  std::vector<uint8_t> mask(size_t(w) * h), layer(size_t(w) * h * 4);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      // Runs of 0 and 255 long enough for whole words, and edges between them.
+      const int32_t band = (x + 3 * y) / 9;
+      mask[size_t(y) * w + x] = band % 3 == 0 ? 0 : band % 3 == 1 ? 255 : uint8_t(random());
+    }
+  }
+  for (uint8_t& b : layer) b = uint8_t(random());
+  const int32_t x1s[h] = {0, 5, 20, 36, 10};
+  const int32_t x2s[h] = {37, 17, 20, 37, 30};
+  const rRowSpans spans{x1s, x2s};
+  rRectI all, part;
+  rect_int_init(all, -5, -5, 100, 100);
+  rect_int_init(part, 3, 1, 33, 4);
+  struct Case {
+    const char* name;
+    const rRectI* area;
+    const rRowSpans* spans;
+  } cases[] = {{"whole", nullptr, nullptr}, {"cut to the surface", &all, nullptr}, {"part", &part, nullptr},
+               {"spans", &all, &spans}, {"part and spans", &part, &spans}};
+  for (const Case& c : cases) {
+    for (bool anti_alias : {true, false}) {
+      BitmapPtr bitmap = bitmap_of(w, h, bmf_32BGRA, [](int32_t x, int32_t y) {
+        return color_rgba(uint8_t(x * 7), uint8_t(y * 40), 200, uint8_t(x));
+      });
+      std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
+      cSurfaceBitmap surface;
+      ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+      if (c.area) {
+        surface.ComposeLayer(layer.data(), mask.data(), anti_alias, w, *c.area, c.spans);
+      } else {
+        surface.ComposeLayer(layer.data(), mask.data(), anti_alias, w);
+      }
+      int wrong = 0;
+      for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+          bool inside = true;
+          if (c.area == &part) inside = x >= 3 && x < 33 && y >= 1 && y < 4;
+          if (c.spans) inside = inside && x >= x1s[y] && x < x2s[y];
+          const int m = mask[size_t(y) * w + x];
+          for (int ch = 0; ch < 4; ++ch) {
+            const size_t i = (size_t(y) * w + x) * 4 + ch;
+            const int s0 = before[i], l = layer[i];
+            int expected = s0;
+            if (inside && m == 255) expected = l;
+            if (inside && m > 0 && m < 255 && anti_alias) expected = l + (((256 - m) * (s0 - l)) >> 8);
+            if (bitmap->Data()[i] != expected) ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.name << (anti_alias ? " aa" : " aliased");
+    }
+  }
+}
+
+// Opaque runs are filled a word at a time: the same pixels as AGG's own formats give.
+TEST(Surface, OpaqueRunsFillAsAggDoes) {
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
+      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded);
+      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded);
+      cSurfaceBitmap a, b;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      ASSERT_TRUE(b.Bind(reference.get(), true));
+      cPixelAccess& fast = *a.Accessor(accessor);
+      const agg::rgba8 opaque(10, 20, 30, 255), faint(10, 20, 30, 90);
+      for (unsigned len : {1u, 2u, 7u, 12u}) {
+        fast.blend_hline(1, 0, len, opaque, 255);
+        fast.copy_hline(0, 1, len, faint);
+        fast.blend_hline(2, 2, len, opaque, 254);  // not full: AGG blends
+      }
+      // The reference: AGG's formats, not through the accessor.
+      const uint8_t code = f.code;
+      auto agg_fill = [&](auto pixels) {
+        for (unsigned len : {1u, 2u, 7u, 12u}) {
+          pixels.blend_hline(1, 0, len, opaque, 255);
+          pixels.copy_hline(0, 1, len, faint);
+          pixels.blend_hline(2, 2, len, opaque, 254);
+        }
+      };
+      agg::rendering_buffer rows(reference->Data(), 16, 3, int(reference->Stride()));
+      const bool pre = accessor == ACCESSOR_PRE;
+      switch (code) {
+        case px32RGBA: pre ? agg_fill(agg::pixfmt_rgba32_pre(rows)) : agg_fill(agg::pixfmt_rgba32(rows)); break;
+        case px32BGRA: pre ? agg_fill(agg::pixfmt_bgra32_pre(rows)) : agg_fill(agg::pixfmt_bgra32(rows)); break;
+        case px32ARGB: pre ? agg_fill(agg::pixfmt_argb32_pre(rows)) : agg_fill(agg::pixfmt_argb32(rows)); break;
+        case px32ABGR: pre ? agg_fill(agg::pixfmt_abgr32_pre(rows)) : agg_fill(agg::pixfmt_abgr32(rows)); break;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+                std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+          << int(code) << (pre ? " pre" : " plain");
+    }
+  }
+}
+
+// Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
+// pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
+// coverages and lengths (the tails after whole groups of pixels included).
+TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
+  std::mt19937 random(23);
+  auto byte = [&] { return uint8_t(random() & 0xFF); };
+  for (const rFormat& f : cnFormats) {
+    if (f.bytes != 4) continue;
+    constexpr int32_t cnW = 37, cnH = 40;
+    BitmapPtr ours = bitmap_of(cnW, cnH, f.selector, [&](int32_t, int32_t) { return uint32_t(random()); });
+    BitmapPtr reference = bitmap_of(cnW, cnH, f.selector, [](int32_t, int32_t) { return 0u; });
+    std::memcpy(reference->Data(), ours->Data(), size_t(ours->DataSize()));
+    cSurfaceBitmap a;
+    ASSERT_TRUE(a.Bind(ours.get(), true));
+    cPixelAccess& fast = *a.Accessor(ACCESSOR_PLAIN);
+    struct rCall {
+      int x, y;
+      unsigned len;
+      agg::rgba8 c;
+      uint8_t cover;
+      std::vector<uint8_t> covers;
+    };
+    std::vector<rCall> calls;
+    for (int32_t y = 0; y < cnH; ++y) {
+      rCall call{int(random() % 5), y, 1 + unsigned(random() % 32), agg::rgba8(byte(), byte(), byte(), byte()), byte(), {}};
+      if (y % 4 == 0) call.c.a = 255;
+      if (y % 5 == 0) call.cover = 255;
+      if (y % 7 == 0) call.c.a = 0;
+      for (unsigned i = 0; i < call.len; ++i) call.covers.push_back(i % 3 == 0 ? 255 : i % 5 == 0 ? 0 : byte());
+      calls.push_back(call);
+    }
+    for (const rCall& c : calls) {
+      if (c.y % 2) {
+        fast.blend_hline(c.x, c.y, c.len, c.c, c.cover);
+      } else {
+        fast.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+      }
+    }
+    auto agg_blend = [&](auto pixels) {
+      for (const rCall& c : calls) {
+        if (c.y % 2) {
+          pixels.blend_hline(c.x, c.y, c.len, c.c, c.cover);
+        } else {
+          pixels.blend_solid_hspan(c.x, c.y, c.len, c.c, c.covers.data());
+        }
+      }
+    };
+    agg::rendering_buffer rows(reference->Data(), cnW, cnH, int(reference->Stride()));
+    switch (f.code) {
+      case px32RGBA: agg_blend(agg::pixfmt_rgba32(rows)); break;
+      case px32BGRA: agg_blend(agg::pixfmt_bgra32(rows)); break;
+      case px32ARGB: agg_blend(agg::pixfmt_argb32(rows)); break;
+      case px32ABGR: agg_blend(agg::pixfmt_abgr32(rows)); break;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+              std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+        << int(f.code);
+  }
+}
+
+// Spans of colours, which the blending accessors copy where colour and cover are full and
+// skip where either is zero: every pixel as AGG's formats give it, for each format, plain and
+// pre-multiplied, over a table of coverages (constant and mixed runs, or none with one cover)
+// and colours whose alpha is 0, 1 or 255 in runs of every length around the groups of four.
+TEST(Surface, ColourSpansCopyAndSkipAsAggDoes) {
+  std::mt19937 random(31);
+  const std::vector<std::vector<uint8_t>> cover_table = {
+      {0},   {1},   {128}, {254}, {255},                                    // constant
+      {255, 255, 255, 255, 255, 128, 255, 255, 255, 255, 255, 255, 255, 0},  // one hole each
+      {0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 1, 254, 255},                // runs of each kind
+      {255, 0, 255, 1, 255, 128, 255, 254},                                  // alternating
+  };
+  const std::vector<std::vector<uint8_t>> alpha_table = {
+      {255}, {0}, {1},
+      {255, 255, 255, 255, 255, 255, 255, 0, 0, 1, 255, 255, 255, 255, 255},
+      {255, 1, 0, 255, 255, 0},
+  };
+  for (const rFormat& f : cnFormats) {
+    for (const bool pre : {false, true}) {
+      constexpr int32_t cnW = 45;
+      const int32_t rows_needed = int32_t((cover_table.size() + 5) * alpha_table.size() * 3);
+      BitmapPtr ours = bitmap_of(cnW, rows_needed, f.selector, [&](int32_t, int32_t) { return uint32_t(random()); });
+      BitmapPtr reference = bitmap_of(cnW, rows_needed, f.selector, [](int32_t, int32_t) { return 0u; });
+      std::memcpy(reference->Data(), ours->Data(), size_t(ours->DataSize()));
+      cSurfaceBitmap a;
+      ASSERT_TRUE(a.Bind(ours.get(), true));
+      cPixelAccess& fast = *a.Accessor(pre ? ACCESSOR_PRE : ACCESSOR_PLAIN);
+      struct rCall {
+        int x, y;
+        std::vector<agg::rgba8> colors;
+        std::vector<uint8_t> covers;  // empty: one cover for the span
+        uint8_t cover;
+      };
+      std::vector<rCall> calls;
+      int y = 0;
+      for (const std::vector<uint8_t>& alphas : alpha_table) {
+        // Coverage arrays, then no array with each single cover.
+        for (size_t k = 0; k < cover_table.size() + 5; ++k) {
+          for (const unsigned len : {1u, 7u, 9u + unsigned(y % 31)}) {
+            rCall call{int(random() % 4), y++, {}, {}, 255};
+            for (unsigned i = 0; i < len; ++i) {
+              call.colors.emplace_back(uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                       alphas[i % alphas.size()]);
+              if (k < cover_table.size()) call.covers.push_back(cover_table[k][i % cover_table[k].size()]);
+            }
+            if (k >= cover_table.size()) call.cover = cover_table[k - cover_table.size()][0];
+            calls.push_back(std::move(call));
+          }
+        }
+      }
+      ASSERT_EQ(y, rows_needed);
+      for (const rCall& c : calls) {
+        fast.blend_color_hspan(c.x, c.y, unsigned(c.colors.size()), c.colors.data(),
+                               c.covers.empty() ? nullptr : c.covers.data(), c.cover);
+      }
+      auto agg_blend = [&](auto pixels) {
+        for (const rCall& c : calls) {
+          pixels.blend_color_hspan(c.x, c.y, unsigned(c.colors.size()), c.colors.data(),
+                                   c.covers.empty() ? nullptr : c.covers.data(), c.cover);
+        }
+      };
+      agg::rendering_buffer rows(reference->Data(), cnW, unsigned(rows_needed), int(reference->Stride()));
+      switch (f.code) {
+        case px24RGB: pre ? agg_blend(agg::pixfmt_rgb24_pre(rows)) : agg_blend(agg::pixfmt_rgb24(rows)); break;
+        case px24BGR: pre ? agg_blend(agg::pixfmt_bgr24_pre(rows)) : agg_blend(agg::pixfmt_bgr24(rows)); break;
+        case px32RGBA: pre ? agg_blend(agg::pixfmt_rgba32_pre(rows)) : agg_blend(agg::pixfmt_rgba32(rows)); break;
+        case px32BGRA: pre ? agg_blend(agg::pixfmt_bgra32_pre(rows)) : agg_blend(agg::pixfmt_bgra32(rows)); break;
+        case px32ARGB: pre ? agg_blend(agg::pixfmt_argb32_pre(rows)) : agg_blend(agg::pixfmt_argb32(rows)); break;
+        case px32ABGR: pre ? agg_blend(agg::pixfmt_abgr32_pre(rows)) : agg_blend(agg::pixfmt_abgr32(rows)); break;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(ours->Data(), ours->Data() + ours->DataSize()),
+                std::vector<uint8_t>(reference->Data(), reference->Data() + reference->DataSize()))
+          << int(f.code) << (pre ? " pre" : " plain");
+    }
+  }
+}
+
+TEST(Surface, DemultiplyStraightensAlpha) {
+  BitmapPtr bitmap = bitmap_of(4, 1, bmf_32BGRA, [](int32_t, int32_t) { return 0u; });
+  const uint8_t pixels[16] = {0, 50, 100, 128,  // B, G, R, A
+                              9, 9, 9, 0,       //
+                              200, 10, 0, 100,  //
+                              1, 2, 3, 255};
+  std::memcpy(bitmap->Data(), pixels, 16);
+  cSurfaceBitmap surface;
+  ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+  surface.Demultiply();
+  const std::vector<int> expected = {0, 99, 199, 128, 0, 0, 0, 0, 255, 25, 0, 100, 1, 2, 3, 255};
+  EXPECT_EQ((std::vector<int>(bitmap->Data(), bitmap->Data() + 16)), expected);
+
+  // ARGB keeps alpha first; a 24-bit surface is left alone.
+  BitmapPtr argb = bitmap_of(1, 1, bmf_32ARGB, [](int32_t, int32_t) { return 0u; });
+  const uint8_t one[4] = {51, 10, 20, 30};
+  std::memcpy(argb->Data(), one, 4);
+  ASSERT_TRUE(surface.Bind(argb.get(), true));
+  surface.Demultiply();
+  EXPECT_EQ((std::vector<int>(argb->Data(), argb->Data() + 4)), (std::vector<int>{51, 50, 100, 150}));
+  BitmapPtr bgr = bitmap_of(1, 1, bmf_24BGR, [](int32_t, int32_t) { return color_rgb(1, 2, 3); });
+  ASSERT_TRUE(surface.Bind(bgr.get(), true));
+  surface.Demultiply();
+  EXPECT_EQ((std::vector<int>(bgr->Data(), bgr->Data() + 3)), (std::vector<int>{3, 2, 1}));
+}
+
+// ---- the RGBA copy ----
+
+TEST(RGBABuffer, FillsFromEveryFormat) {
+  for (const rFormat& f : cnFormats) {
+    BitmapPtr bitmap = bitmap_of(7, 3, f.selector, coded);
+    rRGBABuffer buffer;
+    ASSERT_TRUE(buffer.FillFromBitmap(bitmap.get())) << int(f.code);
+    EXPECT_TRUE(buffer.IsValid());
+    EXPECT_EQ(buffer.Width(), 7);
+    EXPECT_EQ(buffer.Height(), 3);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        const uint8_t* p = buffer.Row(y) + 4 * x;
+        EXPECT_EQ(p[0], 10 + x) << int(f.code);
+        EXPECT_EQ(p[1], 100 + y) << int(f.code);
+        EXPECT_EQ(p[2], 7) << int(f.code);
+        EXPECT_EQ(p[3], f.bytes == 4 ? 200 + x : 255) << int(f.code);
+      }
+    }
+  }
+  rRGBABuffer buffer;
+  cBitmap closed(2, 2, bmf_32RGBA);
+  EXPECT_FALSE(buffer.FillFromBitmap(nullptr));
+  EXPECT_FALSE(buffer.FillFromBitmap(&closed));
+  EXPECT_FALSE(buffer.IsValid());
+}
+
+TEST(RGBABuffer, ConvertsOnlyWhenTheBitmapChanged) {
+  // Storage for a bitmap object that is freed and made again at the same address.
+  alignas(cBitmap) unsigned char place[sizeof(cBitmap)];
+  const auto make = [&](uint8_t red) {
+    auto* bitmap = new (place) cBitmap(2, 2, bmf_32BGRA);
+    EXPECT_TRUE(bitmap->Allocate(0, 0));
+    bitmap->Clear(color_rgb(red, 0, 0), 255, nullptr, bm_keep_serial);
+    return bitmap;
+  };
+  const auto red_of = [](const rRGBABuffer& b) { return int(b.Row(1)[4]); };
+
+  rRGBABuffer buffer;
+  cBitmap* bitmap = make(10);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 10);
+  // Pixels changed without a new serial: the copy is taken as current.
+  bitmap->ScanLine(1)[4 + 2] = 20;
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 10);
+  // A new serial converts again.
+  bitmap->IncSerial();
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 20);
+  // A new bitmap at the freed one's address, both counters 0, other pixels: converted.
+  bitmap->~cBitmap();
+  bitmap = make(30);
+  ASSERT_EQ(static_cast<void*>(bitmap), static_cast<void*>(place));
+  EXPECT_EQ(bitmap->Serial(), 0);
+  EXPECT_EQ(bitmap->SizeSerial(), 0);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 30);
+  // So does the same object after it took new pixel memory.
+  ASSERT_TRUE(bitmap->Close());
+  ASSERT_TRUE(bitmap->Allocate(2, 2));
+  bitmap->Clear(color_rgb(40, 0, 0), 255, nullptr, bm_keep_serial);
+  ASSERT_TRUE(buffer.FillFromBitmap(bitmap));
+  EXPECT_EQ(red_of(buffer), 40);
+  bitmap->~cBitmap();
+}
+
+TEST(RGBABuffer, StorageOnlyGrowsAndSizesAreChecked) {
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(10, 10));
+  EXPECT_EQ(buffer.Pitch(), 40);
+  const uint8_t* storage = buffer.Pixels();
+  BitmapPtr small = bitmap_of(4, 3, bmf_24RGB, coded);
+  ASSERT_TRUE(buffer.FillFromBitmap(small.get()));
+  EXPECT_EQ(buffer.Pixels(), storage);  // no new memory for a smaller bitmap
+  EXPECT_EQ(buffer.Pitch(), 40);
+  EXPECT_EQ(buffer.Width(), 4);
+  EXPECT_EQ(buffer.Row(3), nullptr);
+  // Allocate clears what is in use to transparent black and forgets the source.
+  ASSERT_TRUE(buffer.Allocate(2, 2));
+  EXPECT_EQ(buffer.Row(1)[7], 0);
+  ASSERT_TRUE(buffer.FillFromBitmap(small.get()));
+  EXPECT_EQ(buffer.Row(0)[0], 10);
+
+  std::unique_ptr<rRGBABuffer> copy = buffer.Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsValid());
+  EXPECT_NE(copy->Pixels(), buffer.Pixels());
+  EXPECT_EQ(std::memcmp(copy->Pixels(), buffer.Pixels(), size_t(buffer.Pitch()) * 10), 0);
+
+  struct Case {
+    int32_t width, height;
+  } refused[] = {{0, 5}, {5, -1}, {std::numeric_limits<int32_t>::max(), 2}, {1 << 28, 1 << 28}};
+  for (const Case& c : refused) {
+    rRGBABuffer b;
+    EXPECT_FALSE(b.Allocate(c.width, c.height)) << c.width << " x " << c.height;
+    EXPECT_FALSE(b.IsValid());
+    cSurfaceBitmapRGBA surface;
+    EXPECT_FALSE(surface.Bind(&b));
+  }
+}
+
+TEST(RGBABuffer, SurfaceDrawsIntoTheBuffer) {
+  rRGBABuffer buffer;
+  ASSERT_TRUE(buffer.Allocate(3, 2));
+  cSurfaceBitmapRGBA surface;
+  EXPECT_FALSE(surface.Bind(nullptr));
+  EXPECT_FALSE(surface.IsAssigned());
+  ASSERT_TRUE(surface.Bind(&buffer));
+  EXPECT_EQ(surface.PixelFormat(), px32RGBA);
+  EXPECT_EQ(surface.Buffer(), &buffer);
+  surface.Accessor(ACCESSOR_PRE)->copy_pixel(2, 1, agg::rgba8(1, 2, 3, 4));
+  EXPECT_EQ((std::vector<int>(buffer.Row(1) + 8, buffer.Row(1) + 12)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(surface.LastErrorCode(), 0);
+}
+
+}  // namespace

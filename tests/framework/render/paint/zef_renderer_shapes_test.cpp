@@ -1,0 +1,890 @@
+// The shape operations, the pen/fill/shadow operations and the shape pipeline of the
+// drawing context, probed on the pixels they paint and the hits they record.
+#include <agg_path_storage.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_style_snapshots.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
+
+namespace {
+
+using zef_test::BitmapPtr;
+using zef_test::pixel_at;
+using zef_test::rRGBA;
+using zef_test::state_fields;
+
+constexpr uint32_t cnRed = 0xFF0000FFu;  // R lowest
+constexpr uint32_t cnBlue = 0xFFFF0000u;
+constexpr uint32_t cnGreen = 0xFF00FF00u;
+
+// A context on a white 32-bit bitmap.
+struct rCanvas {
+  explicit rCanvas(int32_t width = 100, int32_t height = 100)
+      : bitmap(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+  }
+  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
+  bool IsWhite(int32_t x, int32_t y) {
+    const rRGBA p = At(x, y);
+    return p.r == 255 && p.g == 255 && p.b == 255;
+  }
+  bool Is(int32_t x, int32_t y, uint32_t rgba) {
+    const rRGBA p = At(x, y);
+    return p.r == uint8_t(rgba) && p.g == uint8_t(rgba >> 8) && p.b == uint8_t(rgba >> 16);
+  }
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < bitmap->Height(); ++y) {
+      for (int32_t x = 0; x < bitmap->Width(); ++x) {
+        const rRGBA p = At(x, y);
+        all.insert(all.end(), {p.r, p.g, p.b, p.a});
+      }
+    }
+    return all;
+  }
+  int32_t ChangedPixels() {
+    int32_t n = 0;
+    for (int32_t y = 0; y < bitmap->Height(); ++y) {
+      for (int32_t x = 0; x < bitmap->Width(); ++x) n += IsWhite(x, y) ? 0 : 1;
+    }
+    return n;
+  }
+
+  BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+// The on-outline points of a recorded path.
+std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) {
+  std::vector<std::pair<double, double>> points;
+  for (unsigned i = 0; i < path.total_vertices(); ++i) {
+    double x = 0, y = 0;
+    if (agg::is_vertex(path.vertex(i, &x, &y))) points.emplace_back(x, y);
+  }
+  return points;
+}
+
+// ---- the operations ----
+
+TEST(RendererShapes, PenFillAndShadowOperations) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> run;
+    std::function<void(const cRendererSurface&)> check;
+  } cases[] = {
+      {"NoPen twice keeps LINE_NONE", [](cRendererSurface& rs) { rs.NoPen(); rs.NoPen(); rs.RestorePen(); },
+       [](const cRendererSurface& rs) { EXPECT_EQ(rs.State().lineStyle, LINE_NONE); }},
+      {"NoPen once restores", [](cRendererSurface& rs) { rs.NoPen(); rs.RestorePen(); },
+       [](const cRendererSurface& rs) { EXPECT_EQ(rs.State().lineStyle, LINE_SOLID); }},
+      {"a line colour switches the pen on",
+       [](cRendererSurface& rs) { rs.NoPen(); rs.StoreLineColor(0x80112233u); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().lineStyle, LINE_SOLID);
+         EXPECT_EQ(rs.GetLineColor(), 0x80112233u);
+         EXPECT_EQ(rs.State().penAlpha, 0x80);
+       }},
+      {"AddDash makes the line dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().lineStyle, LINE_DASHED);
+         EXPECT_EQ(rs.State().keptLineStyle, LINE_DASHED);
+         EXPECT_EQ(rs.State().dashes.Count(), 1);
+       }},
+      {"ClearDashes(false) stays dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(false); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().lineStyle, LINE_DASHED);
+         EXPECT_EQ(rs.State().dashes.Count(), 0);
+       }},
+      {"ClearDashes(true) is solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
+       [](const cRendererSurface& rs) { EXPECT_EQ(rs.State().lineStyle, LINE_SOLID); }},
+      {"the auto contour is kind 11",
+       [](cRendererSurface& rs) {
+         static cGradientAutoContour gradient;
+         rs.SetFillGradient(&gradient);
+       },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().fillGradientKind, GRADIENT_AUTO_CONTOUR);
+         EXPECT_EQ(rs.State().fillMode, FILL_GRADIENT);
+       }},
+      {"a ramp is no drawable gradient",
+       [](cRendererSurface& rs) {
+         static cGradientColorRamp ramp;
+         rs.SetFillGradient(&ramp);
+         rs.SetPenGradient(&ramp);
+       },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().fillGradientKind, GRADIENT_NONE);
+         EXPECT_EQ(rs.State().fillMode, FILL_SOLID);
+         EXPECT_EQ(rs.State().penGradientOn, 0);
+       }},
+      {"a pen gradient", [](cRendererSurface& rs) {
+         static cGradientLinearY gradient(0, 10);
+         rs.SetPenGradient(&gradient);
+       },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().penGradientKind, GRADIENT_LINEAR_Y);
+         EXPECT_EQ(rs.State().penGradientOn, 1);
+       }},
+      {"SetCastShadow changes only what is not 0",
+       [](cRendererSurface& rs) { rs.SetCastShadow(10, 20, 30, 40, 50); rs.SetCastShadow(0, 50, 0, 0, 0); },
+       [](const cRendererSurface& rs) {
+         const double* c = rs.State().shadowCast;
+         EXPECT_EQ(c[0], 10);
+         EXPECT_EQ(c[1], 50);
+         EXPECT_EQ(c[2], 30);
+         EXPECT_EQ(c[3], 40);
+         EXPECT_EQ(c[4], 50);
+         EXPECT_EQ(rs.GetShadowDistance(), 50);
+         EXPECT_EQ(rs.State().shadowMode, SHADOW_CAST);
+       }},
+      {"SetShadowBlur(-3) stores 3", [](cRendererSurface& rs) { rs.SetShadowBlur(-3); },
+       [](const cRendererSurface& rs) { EXPECT_EQ(rs.GetShadowBlur(), 3); }},
+      {"a 0 x 0 pattern makes a 1 x 1 tile",
+       [](cRendererSurface& rs) {
+         rs.SetFillPattern(0, 0, [](cRendererSurface* tile, void*) { tile->FillSurface(cnRed); }, nullptr);
+       },
+       [](const cRendererSurface& rs) {
+         ASSERT_TRUE(rs.State().fillPattern);
+         EXPECT_EQ(rs.State().fillPattern->Width(), 1);
+         EXPECT_EQ(rs.State().fillPattern->Height(), 1);
+         EXPECT_EQ(rs.State().fillPattern->Pixels()[0], 255);  // drawn by the callback, R first
+         EXPECT_EQ(rs.State().fillMode, FILL_PATTERN);
+         EXPECT_EQ(rs.State().patternOn, 1);
+       }},
+      {"a huge pattern is bounded",
+       [](cRendererSurface& rs) { rs.SetFillPattern(1 << 30, 1 << 30, nullptr, nullptr); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().fillPattern->Width(), cRendererSurface::cnPatternMaxSide);
+       }},
+      {"a ramp of 255 colours leaves the shadow plain",
+       [](cRendererSurface& rs) {
+         static cGradientColorRamp ramp(255);
+         rs.SetShadowGradient(&ramp);
+       },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().shadowGradient, nullptr);
+         EXPECT_EQ(rs.ShadowTable(), nullptr);
+       }},
+      {"a ramp of 256 colours makes the table",
+       [](cRendererSurface& rs) {
+         static cGradientColorRamp ramp(256);
+         ramp.AddStopRGBA(0, 255, 0, 0, 255);
+         ramp.AddStopRGBA(1, 0, 0, 255, 255);
+         rs.SetShadowGradient(&ramp);
+       },
+       [](const cRendererSurface& rs) {
+         const rPaintColor* table = rs.ShadowTable();
+         ASSERT_NE(table, nullptr);
+         EXPECT_EQ(table[0].r, 255);
+         EXPECT_EQ(table[0].a, 0);
+         EXPECT_EQ(table[10].a, 40);
+         EXPECT_EQ(table[64].a, 255);
+         EXPECT_GE(table[255].b, 250);
+       }},
+      {"SetDistortionPeriod(0) stores 0.01",
+       [](cRendererSurface& rs) { rs.SetDistortionPeriod(0); rs.SetDistortionAmplitude(0); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().distortionPeriod, 0.01);
+         EXPECT_EQ(rs.State().distortionAmplitude, 0.01);
+       }},
+      {"wave then swirl", [](cRendererSurface& rs) { rs.AddWave(); rs.AddSwirl(); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().waveOrder, 1);
+         EXPECT_EQ(rs.State().swirlOrder, 2);
+         EXPECT_TRUE(rs.HasDistortion());
+       }},
+      {"NoShadow keeps the mode", [](cRendererSurface& rs) { rs.SetZoomShadow(3); rs.NoShadow(); rs.NoShadow(); rs.RestoreShadow(); },
+       [](const cRendererSurface& rs) {
+         EXPECT_EQ(rs.State().shadowMode, SHADOW_ZOOM);
+         EXPECT_EQ(rs.GetShadowDistance(), 3);
+       }},
+      {"NoFill and RestoreFill", [](cRendererSurface& rs) { rs.NoFill(); EXPECT_FALSE(rs.HasFill()); rs.RestoreFill(); },
+       [](const cRendererSurface& rs) { EXPECT_EQ(rs.State().fillMode, FILL_SOLID); }},
+      {"even-odd", [](cRendererSurface& rs) { rs.SetFillRule(FILL_EVENODD); },
+       [](const cRendererSurface& rs) { EXPECT_TRUE(rs.IsEvenOdd()); }},
+      {"line width and marker scale", [](cRendererSurface& rs) { rs.SetLineWidth(8); },
+       [](const cRendererSurface& rs) { EXPECT_DOUBLE_EQ(rs.MarkerDefaultScale(), std::pow(8.0, 0.7)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(8, 8);
+    c.run(canvas.rs);
+    c.check(canvas.rs);
+  }
+}
+
+// The default arrow head: move (-4s, 0), lines to (4s, -3s), (2s, 0), (4s, 3s), close; s is
+// width^0.7 without a marker size, else the size multiplies the vertices as they are added.
+TEST(RendererShapes, DefaultArrowHead) {
+  struct Case {
+    const char* name;
+    double width;
+    double size;  // < 0: none
+    double s;
+  } cases[] = {
+      {"width 1", 1, -1, 1},
+      {"width 8", 8, -1, std::pow(8.0, 0.7)},
+      {"size 3", 8, 3, 3},
+      {"size 0 means width^0.7", 8, 0, std::pow(8.0, 0.7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(8, 8);
+    canvas.rs.SetLineWidth(c.width);
+    if (c.size >= 0) canvas.rs.SetMarkerSize(c.size);
+    canvas.rs.SetDefaultFinalMarker();
+    const cCustomPath& shape = canvas.rs.State().finalMarker;
+    ASSERT_EQ(shape.Count(), 5);
+    const double want[4][2] = {{-4, 0}, {4, -3}, {2, 0}, {4, 3}};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(shape.At(i + 1)->p1x, want[i][0] * c.s, 1e-9) << i;
+      EXPECT_NEAR(shape.At(i + 1)->p1y, want[i][1] * c.s, 1e-9) << i;
+    }
+    EXPECT_EQ(shape.At(5)->command, CUSTOM_CLOSE);
+    EXPECT_TRUE(canvas.rs.HasFinalMarker());
+    EXPECT_EQ(canvas.rs.State().markersOn, 1);
+    // A second call keeps the shape.
+    canvas.rs.SetDefaultFinalMarker();
+    EXPECT_EQ(shape.Count(), 5);
+    canvas.rs.NoFinalMarker();
+    EXPECT_EQ(canvas.rs.State().markersOn, 0);
+  }
+}
+
+// The final shape sits at each line's start, the begin shape at its end; a transparent
+// line colour paints and records neither the line nor its heads.
+TEST(RendererShapes, LineEndsSitAtTheirEnds) {
+  struct Case {
+    const char* name;
+    bool final_marker;
+    bool begin_marker;
+  } cases[] = {{"final", true, false}, {"begin", false, true}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 40);
+    cRendererSurface& rs = canvas.rs;
+    rs.StoreLineColor(cnBlue);
+    rs.SetLineWidth(2);
+    rs.SetMarkerSize(4);  // a head 32 long, 24 wide
+    if (c.final_marker) rs.SetDefaultFinalMarker();
+    if (c.begin_marker) rs.SetDefaultBeginMarker();
+    rs.Line(nullptr, 30, 20, 70, 20);
+    // The point lies 16 behind the end along the line, the barbs 16 before it, 12 off it.
+    // At the start: the head spans x 14..46 with the point at 14; at the end 54..86.
+    EXPECT_EQ(!canvas.IsWhite(18, 20), c.final_marker);
+    EXPECT_EQ(!canvas.IsWhite(40, 12), c.final_marker);
+    EXPECT_EQ(!canvas.IsWhite(82, 20), c.begin_marker);
+    EXPECT_EQ(!canvas.IsWhite(60, 12), c.begin_marker);
+    EXPECT_TRUE(canvas.Is(50, 20, cnBlue));
+  }
+  rCanvas canvas(100, 40);
+  cHitTest hit;
+  canvas.rs.StoreLineColor(0x000000FFu);  // alpha 0
+  canvas.rs.SetDefaultFinalMarker();
+  canvas.rs.SetDefaultBeginMarker();
+  canvas.rs.SetLineWidth(5);
+  canvas.rs.Line(&hit, 30, 20, 70, 20);
+  EXPECT_EQ(canvas.ChangedPixels(), 0);
+  EXPECT_TRUE(hit.IsEmpty());
+}
+
+// Snapshots: a scrambled pen, fill and shadow come back whole after the resets.
+TEST(RendererShapes, SnapshotsRestoreEveryField) {
+  rCanvas canvas(8, 8);
+  cRendererSurface& rs = canvas.rs;
+  static cGradientRadial gradient(0, 10);
+  static cGradientColorRamp ramp(256);
+  rs.SetLineWidth(7);
+  rs.SetLineCap(CAP_ROUND);
+  rs.SetLineJoin(JOIN_BEVEL);
+  rs.StoreLineColor(0x80102030u);
+  rs.AddDash(5, 3);
+  rs.AddDash(1, 2);
+  rs.SetDashStart(2);
+  rs.SetMarkerSize(2);
+  rs.SetDefaultBeginMarker();
+  rs.AddFinalMarkerVertex(CUSTOM_MOVE_TO, 1, 2, 0, 0, 0, 0);
+  rs.SetBeginMarkerScale(3);
+  rs.SetPenGradient(&gradient);
+  rs.SetPenDistortion(true);
+  rs.StoreFillColor(0x40506070u);
+  rs.SetFillRule(FILL_EVENODD);
+  rs.SetFillPattern(3, 2, [](cRendererSurface* tile, void*) { tile->FillSurface(cnGreen); }, nullptr);
+  rs.AddSwirl();
+  rs.SetDistortionCenter(4, 5);
+  rs.SetDistortionPhase(0.5);
+  rs.SetCastShadow(10, 20, 30, 40, 50);
+  rs.SetShadowDirection(SHADOW_NW);
+  rs.SetShadowEffect(SHADOW_SOLID);
+  rs.SetShadowBlur(9);
+  rs.SetShadowFromFill(0);
+  rs.StoreShadowColor(0x20304050u);
+  rs.SetShadowGradient(&ramp);
+  const zef_test::tFields before = state_fields(rs.State());
+  std::unique_ptr<cPen> pen = rs.GetPen();
+  std::unique_ptr<cFill> fill = rs.GetFill();
+  std::unique_ptr<cShadow> shadow = rs.GetShadow();
+  rs.ResetPen();
+  rs.ResetFill();
+  rs.ResetShadow();
+  EXPECT_NE(state_fields(rs.State()), before);
+  rs.SetPen(pen.get(), true);
+  rs.SetFill(fill.get(), true);
+  rs.SetShadow(shadow.get());
+  const zef_test::tFields after = state_fields(rs.State());
+  for (const auto& [name, value] : before) EXPECT_EQ(after.at(name), value) << name;
+  // The tile is a copy, with the callback's pixels.
+  ASSERT_TRUE(rs.State().fillPattern);
+  EXPECT_EQ(rs.State().fillPattern->Width(), 3);
+  EXPECT_EQ(rs.State().fillPattern->Pixels()[1], 255);
+  EXPECT_NE(rs.ShadowTable(), nullptr);
+  // Null is ignored.
+  rs.SetPen(nullptr, true);
+  rs.SetFill(nullptr, true);
+  rs.SetShadow(nullptr);
+  EXPECT_EQ(state_fields(rs.State()), after);
+}
+
+// ---- outlines ----
+
+TEST(RendererShapes, RegularPolygonAndStarVertices) {
+  rCanvas canvas(8, 8);
+  cRendererSurface& rs = canvas.rs;
+  cPathGroup group;
+  ASSERT_TRUE(rs.BeginRecording(&group, true, false));
+  rs.RegularPolygon(3, nullptr, 50, 50, 10, 90);
+  rs.Star(5, nullptr, 0, 0, 20, 50, 0);
+  rs.RegularPolygon(2, nullptr, 50, 50, 10, 0);  // nothing
+  rs.Star(1, nullptr, 0, 0, 20, 50, 0);          // nothing
+  rs.EndRecording();
+  ASSERT_EQ(group.Count(), 2);
+  const auto triangle = points_of(group.At(1)->Path());
+  ASSERT_EQ(triangle.size(), 3u);
+  EXPECT_NEAR(triangle[0].first, 50, 1e-9);  // straight below the centre
+  EXPECT_NEAR(triangle[0].second, 60, 1e-9);
+  const auto star = points_of(group.At(2)->Path());
+  ASSERT_EQ(star.size(), 10u);
+  for (size_t i = 0; i < star.size(); ++i) {
+    const double r = i % 2 == 0 ? 50 : 20;
+    const double a = (36.0 * double(i)) * M_PI / 180;
+    EXPECT_NEAR(star[i].first, r * std::cos(a), 1e-9) << i;
+    EXPECT_NEAR(star[i].second, r * std::sin(a), 1e-9) << i;
+  }
+  EXPECT_EQ(group.At(1)->use, 3);
+}
+
+// Arc, Chord and Pie cover angle 1 up to angle 2, through 360 when angle 2 is smaller;
+// y grows downwards, so 90 degrees is straight below the centre.
+TEST(RendererShapes, ArcsCoverAngle1UpToAngle2) {
+  struct Case {
+    const char* name;
+    double a1, a2;
+    std::vector<double> in, out;  // angles probed on (and off) the arc
+  } cases[] = {
+      {"0 to 90", 0, 90, {10, 45, 80}, {135, 200, 300}},
+      {"300 to 60 across 360", 300, 60, {330, 0, 30}, {90, 180, 250}},
+      {"90 to 0 the long way", 90, 0, {135, 200, 300}, {30, 60}},
+      {"-90 to 90", -90, 90, {300, 0, 60}, {120, 180, 240}},
+  };
+  enum { ARC, CHORD, PIE };
+  for (int kind : {ARC, CHORD, PIE}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
+      rCanvas canvas(100, 100);
+      cRendererSurface& rs = canvas.rs;
+      rs.StoreLineColor(cnBlue);
+      rs.SetLineWidth(3);
+      rs.NoFill();
+      if (kind == ARC) rs.Arc(nullptr, 50, 50, 40, 40, c.a1, c.a2);
+      if (kind == CHORD) rs.Chord(nullptr, 50, 50, 40, 40, c.a1, c.a2);
+      if (kind == PIE) rs.Pie(nullptr, 50, 50, 40, 40, c.a1, c.a2);
+      auto probe = [&](double angle) {
+        const double a = angle * M_PI / 180;
+        return !canvas.IsWhite(int32_t(std::lround(50 + 40 * std::cos(a))), int32_t(std::lround(50 + 40 * std::sin(a))));
+      };
+      for (double a : c.in) EXPECT_TRUE(probe(a)) << a;
+      for (double a : c.out) EXPECT_FALSE(probe(a)) << a;
+      // The pie's two radii reach the centre.
+      if (kind == PIE) {
+        EXPECT_FALSE(canvas.IsWhite(50, 50));
+      }
+    }
+  }
+}
+
+TEST(RendererShapes, PolylinesAndPolygons) {
+  const double one[] = {10, 10};
+  const double two[] = {10, 10, 80, 80};
+  const double three[] = {10, 10, 90, 10, 50, 90};
+  rCanvas canvas(100, 100);
+  cRendererSurface& rs = canvas.rs;
+  rs.StoreFillColor(cnRed);
+  rs.StoreLineColor(cnBlue);
+  rs.SetLineWidth(2);
+  cPathGroup group;
+  rs.BeginRecording(&group, false, false);
+  rs.Polyline(one, 1, nullptr);
+  rs.Polygon(one, 1, nullptr);
+  EXPECT_EQ(canvas.ChangedPixels(), 0);
+  EXPECT_EQ(group.Count(), 0);
+  rs.Polyline(three, 3, nullptr);  // open: never filled
+  EXPECT_TRUE(canvas.IsWhite(50, 30));
+  EXPECT_TRUE(canvas.Is(50, 10, cnBlue));
+  rs.Polyline(two, 2, nullptr);
+  EXPECT_EQ(group.At(1)->use, 2);
+  EXPECT_EQ(group.At(2)->use, 2);
+  rs.Polygon(three, 3, nullptr);
+  EXPECT_TRUE(canvas.Is(50, 30, cnRed));
+  EXPECT_EQ(group.At(3)->use, 3);
+  rs.Polyline(nullptr, 5, nullptr);
+  EXPECT_EQ(group.Count(), 3);
+}
+
+// DrawPathAt puts the box corner at (x, y) unless both are 0; anything else than a cPath
+// draws nothing.
+TEST(RendererShapes, DrawPathAtPlacesTheBoxCorner) {
+  struct Case {
+    const char* name;
+    double x, y;
+    int32_t left, top;  // where the 20 x 10 box lands
+  } cases[] = {{"at (0, 0): where it is", 0, 0, 10, 10}, {"at (5, 0)", 5, 0, 5, 0}, {"at (40, 50)", 40, 50, 40, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 100);
+    cPath path;
+    path.MoveTo(10, 10);
+    path.LineTo(30, 10);
+    path.LineTo(30, 20);
+    path.LineTo(10, 20);
+    path.ClosePolygon();
+    canvas.rs.StoreFillColor(cnRed);
+    canvas.rs.NoPen();
+    canvas.rs.DrawPathAt(&path, nullptr, c.x, c.y);
+    EXPECT_TRUE(canvas.Is(c.left, c.top, cnRed));
+    EXPECT_TRUE(canvas.Is(c.left + 19, c.top + 9, cnRed));
+    EXPECT_TRUE(canvas.IsWhite(c.left + 20, c.top + 10));
+    if (c.left > 0) {
+      EXPECT_TRUE(canvas.IsWhite(c.left - 1, c.top));
+    }
+    EXPECT_EQ(canvas.ChangedPixels(), 200);
+    cPathGroup not_a_path;
+    canvas.rs.DrawPathAt(&not_a_path, nullptr, 0, 0);
+    EXPECT_EQ(canvas.ChangedPixels(), 200);
+  }
+}
+
+TEST(RendererShapes, RoundRectanglesAndEllipses) {
+  rCanvas canvas(100, 100);
+  cRendererSurface& rs = canvas.rs;
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.RoundRectCorners(nullptr, 10, 10, 90, 50, 20, 20, 0, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(canvas.IsWhite(11, 11));   // cut by the round corner
+  EXPECT_TRUE(canvas.Is(88, 11, cnRed));  // square corners
+  EXPECT_TRUE(canvas.Is(88, 48, cnRed));
+  EXPECT_TRUE(canvas.Is(11, 48, cnRed));
+  EXPECT_TRUE(canvas.Is(50, 30, cnRed));
+  rCanvas circle(100, 100);
+  circle.rs.StoreFillColor(cnRed);
+  circle.rs.NoPen();
+  circle.rs.Circle(nullptr, 50, 50, 30);
+  EXPECT_TRUE(circle.Is(50, 50, cnRed));
+  EXPECT_TRUE(circle.Is(50, 78, cnRed));
+  EXPECT_TRUE(circle.IsWhite(50, 82));
+  EXPECT_TRUE(circle.IsWhite(75, 75));
+  EXPECT_NEAR(circle.ChangedPixels(), M_PI * 30 * 30, 2 * M_PI * 30 * 0.6);
+}
+
+// ---- paint order and recording ----
+
+TEST(RendererShapes, StrokeLiesAboveTheFillUnlessStrokeFirst) {
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "stroke first" : "fill first");
+    rCanvas canvas(100, 100);
+    cRendererSurface& rs = canvas.rs;
+    rs.StoreFillColor(cnRed);
+    rs.StoreLineColor(cnBlue);
+    rs.SetLineWidth(10);
+    rs.State().penReserved3 = first ? 1 : 0;
+    rs.Rectangle(nullptr, 20, 20, 80, 80);
+    EXPECT_TRUE(canvas.Is(16, 50, cnBlue));  // outer half of the stroke
+    EXPECT_TRUE(canvas.Is(23, 50, first ? cnRed : cnBlue));  // inner half
+    EXPECT_TRUE(canvas.Is(50, 50, cnRed));
+  }
+}
+
+// An override colour fills under FILL_NONE (flat text); without it nothing is filled.
+TEST(RendererShapes, OverrideColourFillsUnderFillNone) {
+  rCanvas canvas(40, 40);
+  cRendererSurface& rs = canvas.rs;
+  rs.NoFill();
+  cPath& path = rs.ScratchPath();
+  path.Clear();
+  path.MoveTo(5, 5);
+  path.LineTo(35, 5);
+  path.LineTo(35, 35);
+  path.ClosePolygon();
+  rs.SetCurrentPath(&path.Vertices(), 0, 0);
+  rs.RenderShape(SHAPE_FILL, nullptr, true, true, nullptr);
+  EXPECT_EQ(canvas.ChangedPixels(), 0);
+  const rPaintColor green = paint_color(0, 255, 0, 255);
+  rs.RenderShape(SHAPE_FILL, nullptr, true, true, &green);
+  EXPECT_TRUE(canvas.Is(30, 10, cnGreen));
+}
+
+// What a hit test records: fills, strokes, interiors, nothing at master alpha 0, and with
+// paint and shadow off.
+TEST(RendererShapes, HitRecording) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&, cHitTest&)> setup;
+    bool paint;
+    bool centre;  // (50, 50) is hit
+    bool band;    // (20, 50), on the stroke, is hit
+    bool painted;
+  } cases[] = {
+      {"filled and stroked", [](cRendererSurface&, cHitTest&) {}, true, true, true, true},
+      {"FILL_NONE: the stroke band only", [](cRendererSurface& rs, cHitTest&) { rs.NoFill(); }, true, false, true, true},
+      {"FILL_NONE with hit-interior",
+       [](cRendererSurface& rs, cHitTest& hit) {
+         rs.NoFill();
+         hit.SetHitInterior(true);
+       },
+       true, true, true, true},
+      {"master alpha 0 records nothing", [](cRendererSurface& rs, cHitTest&) { rs.SetAlpha(0); }, true, false, false,
+       false},
+      {"paint and shadow off still record", [](cRendererSurface&, cHitTest&) {}, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 100);
+    cRendererSurface& rs = canvas.rs;
+    cHitTest hit;
+    rs.StoreFillColor(cnRed);
+    rs.StoreLineColor(cnBlue);
+    rs.SetLineWidth(4);
+    c.setup(rs, hit);
+    cPath& path = rs.ScratchPath();
+    path.Clear();
+    path.MoveTo(20, 20);
+    path.LineTo(80, 20);
+    path.LineTo(80, 80);
+    path.LineTo(20, 80);
+    path.ClosePolygon();
+    rs.SetCurrentPath(&path.Vertices(), 0, 0);
+    rs.RenderShape(SHAPE_FILL_STROKE, &hit, c.paint, c.paint, nullptr);
+    EXPECT_EQ(hit.HitAt(50, 50) != 0, c.centre);
+    EXPECT_EQ(hit.HitAt(20, 50) != 0, c.band);
+    EXPECT_EQ(hit.HitAt(95, 95), 0);
+    EXPECT_EQ(canvas.ChangedPixels() != 0, c.painted);
+  }
+}
+
+// Skip-invisible culls a shape off the surface: nothing painted, nothing recorded; a
+// cast shadow keeps it.
+TEST(RendererShapes, SkipInvisibleCulls) {
+  rCanvas canvas(50, 50);
+  cRendererSurface& rs = canvas.rs;
+  rs.SetSkipInvisible(true);
+  cHitTest hit;
+  cPathGroup group;
+  rs.BeginRecording(&group, false, false);
+  rs.Rectangle(&hit, 100, 100, 120, 120);
+  EXPECT_TRUE(hit.IsEmpty());
+  rs.Rectangle(&hit, 10, 10, 20, 20);
+  EXPECT_FALSE(hit.IsEmpty());
+  EXPECT_EQ(group.Count(), 2);  // recording comes before culling
+}
+
+TEST(RendererShapes, RecordOnlyAddsAnItemAndPaintsNothing) {
+  rCanvas canvas(50, 50);
+  cRendererSurface& rs = canvas.rs;
+  cPathGroup group;
+  cPath not_a_group;
+  EXPECT_FALSE(rs.BeginRecording(&not_a_group, true, false));
+  EXPECT_FALSE(rs.BeginRecording(nullptr, true, false));
+  ASSERT_TRUE(rs.BeginRecording(&group, true, true));
+  cHitTest hit;
+  rs.StoreFillColor(cnRed);
+  rs.Rectangle(&hit, 10, 10, 40, 40);
+  EXPECT_EQ(canvas.ChangedPixels(), 0);
+  EXPECT_TRUE(hit.IsEmpty());
+  ASSERT_EQ(group.Count(), 1);
+  EXPECT_EQ(group.At(1)->use, 3);
+  EXPECT_NE(group.At(1)->transformations, nullptr);
+  EXPECT_EQ(points_of(group.At(1)->Path()).size(), 4u);
+  // Uses by what the state paints.
+  rs.NoPen();
+  rs.Rectangle(nullptr, 10, 10, 40, 40);
+  rs.NoFill();
+  rs.Rectangle(nullptr, 10, 10, 40, 40);
+  rs.RestorePen();
+  rs.Line(nullptr, 0, 0, 5, 5);
+  ASSERT_EQ(group.Count(), 4);
+  EXPECT_EQ(group.At(2)->use, 1);
+  EXPECT_EQ(group.At(3)->use, 0);
+  EXPECT_EQ(group.At(4)->use, 2);
+  rs.EndRecording();
+  rs.Rectangle(nullptr, 10, 10, 40, 40);
+  EXPECT_EQ(group.Count(), 4);
+  EXPECT_NE(canvas.ChangedPixels(), 0);
+}
+
+// The effect bitmap: the callback sees the shape drawn into it; what it changes is blended
+// back; a bitmap it keeps is its own (ASan checks that the context does not free it).
+TEST(RendererShapes, EffectLayer) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    rCanvas canvas(60, 60);
+    cRendererSurface& rs = canvas.rs;
+    cBitmap* seen = nullptr;
+    int32_t calls = 0;
+    int32_t width = 0;
+    rs.StoreFillColor(cnRed);
+    rs.NoPen();
+    ASSERT_TRUE(rs.SetEffect(
+        [&](cBitmap* bitmap, bool& k, void*) {
+          ++calls;
+          seen = bitmap;
+          width = bitmap->Width();
+          // The shape is there, red; turn it green.
+          for (int32_t y = 0; y < bitmap->Height(); ++y) {
+            uint8_t* row = bitmap->ScanLine(y);
+            for (int32_t x = 0; x < bitmap->Width(); ++x) {
+              if (row[4 * x + 3] != 0) {
+                EXPECT_EQ(row[4 * x + 2], 255);  // BGRA
+                row[4 * x + 1] = 255;
+                row[4 * x + 2] = 0;
+              }
+            }
+          }
+          if (keep) {
+            seen->Share();
+            k = false;
+          }
+        },
+        2, nullptr));
+    rs.Rectangle(nullptr, 10, 10, 30, 30);
+    EXPECT_EQ(calls, 1);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(width, 26);  // the stroke's box 9.5..30.5, 2 on each side, whole pixels
+    EXPECT_TRUE(canvas.Is(20, 20, cnGreen));
+    EXPECT_TRUE(canvas.IsWhite(40, 40));
+    if (keep) seen->Release();
+  }
+  // Setting keep hands the bitmap over.
+  rCanvas canvas(60, 60);
+  cBitmap* kept = nullptr;
+  canvas.rs.SetEffect(
+      [&](cBitmap* bitmap, bool& k, void*) {
+        kept = bitmap;
+        k = true;
+      },
+      0, nullptr);
+  canvas.rs.Rectangle(nullptr, 10, 10, 30, 30);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_GT(kept->Width(), 0);
+  kept->Release();
+}
+
+// Dashes along a horizontal line: the pattern and its start, set before or after the
+// dashes; a pattern without length strokes nothing.
+TEST(RendererShapes, Dashes) {
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> pen;
+    const char* row;  // x = 0..19 of the line's row: # drawn, . not
+  } cases[] = {
+      {"4 on, 2 off", [](cRendererSurface& rs) { rs.AddDash(4, 2); }, "####..####..####..##"},
+      {"started 2 in", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.SetDashStart(2); }, "##..####..####..####"},
+      {"start set first", [](cRendererSurface& rs) { rs.SetDashStart(2); rs.AddDash(4, 2); }, "##..####..####..####"},
+      {"a start of many periods", [](cRendererSurface& rs) { rs.SetDashStart(6e9 + 2); rs.AddDash(4, 2); },
+       "##..####..####..####"},
+      {"two pairs", [](cRendererSurface& rs) { rs.AddDash(3, 1); rs.AddDash(1, 3); }, "###.#...###.#...###."},
+      {"no length", [](cRendererSurface& rs) { rs.AddDash(0, 0); }, "...................."},
+      {"negative lengths count as 0", [](cRendererSurface& rs) { rs.AddDash(-4, 2); rs.AddDash(2, -9); },
+       "..##..##..##..##..##"},
+      {"a gap that is not a number counts as 0", [](cRendererSurface& rs) { rs.AddDash(2, NAN); rs.AddDash(0, 2); },
+       "##..##..##..##..##.."},
+      {"cleared, still dashed", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(false); },
+       "...................."},
+      {"cleared to solid", [](cRendererSurface& rs) { rs.AddDash(4, 2); rs.ClearDashes(true); },
+       "####################"},
+      {"switched off, then on by a colour: solid",
+       [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         rs.NoPen();
+         rs.StoreLineColor(cnBlue);
+       },
+       "####################"},
+      {"restored from a snapshot", [](cRendererSurface& rs) {
+         rs.AddDash(4, 2);
+         std::unique_ptr<cPen> dashed = rs.GetPen();
+         rs.ClearDashes(true);
+         rs.NoPen();
+         rs.SetPen(dashed.get(), false);
+       },
+       "####..####..####..##"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(20, 5);
+    canvas.rs.StoreLineColor(cnBlue);
+    canvas.rs.SetLineWidth(2);
+    c.pen(canvas.rs);
+    canvas.rs.Line(nullptr, 0, 2, 20, 2);
+    std::string row;
+    for (int32_t x = 0; x < 20; ++x) row += canvas.IsWhite(x, 2) ? '.' : '#';
+    EXPECT_EQ(row, c.row);
+  }
+}
+
+// Vertex marks: at the vertices between the ends always, at the first and the last only
+// when asked, in the mark colour.
+TEST(RendererShapes, VertexMarks) {
+  struct Case {
+    const char* name;
+    bool first, last;
+  } cases[] = {{"between only", false, false}, {"and the first", true, false}, {"and the last", false, true},
+               {"all", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCanvas canvas(100, 40);
+    cRendererSurface& rs = canvas.rs;
+    rs.StoreLineColor(0xFF00FF00u);
+    rGraphicsState& state = rs.State();
+    state.vertexMarkersOn = 1;
+    state.vertexMarkerAtFirst = c.first ? 1 : 0;
+    state.vertexMarkerAtLast = c.last ? 1 : 0;
+    state.vertexMarker.Add(CUSTOM_MOVE_TO, -3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, -3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, 3, 3);
+    state.vertexMarker.Add(CUSTOM_LINE_TO, -3, 3);
+    state.vertexMarker.Add(CUSTOM_CLOSE);
+    cHitTest hit;
+    const double points[] = {10, 20, 50, 20, 90, 20};
+    rs.Polyline(points, 3, &hit);
+    EXPECT_EQ(canvas.Is(10, 17, cnBlue), c.first);
+    EXPECT_TRUE(canvas.Is(50, 17, cnBlue));
+    EXPECT_EQ(canvas.Is(89, 17, cnBlue), c.last);
+    EXPECT_FALSE(canvas.Is(30, 17, cnBlue));
+    EXPECT_NE(hit.HitAt(50, 17), 0);  // marks are recorded
+  }
+}
+
+// While clipping, neither an effect layer nor a hit test reaches outside the clip.
+TEST(RendererShapes, EffectAndHitsStayInsideTheClip) {
+  rCanvas canvas(60, 60);
+  cRendererSurface& rs = canvas.rs;
+  rs.ClipToRect(0, 0, 30, 60);
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.SetEffect([](cBitmap*, bool&, void*) {}, 4, nullptr);
+  cHitTest hit;
+  rs.Rectangle(&hit, 10, 10, 50, 50);
+  rs.EndClip();
+  EXPECT_TRUE(canvas.Is(20, 20, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 20));
+  EXPECT_NE(hit.HitAt(20, 20), 0);
+  EXPECT_EQ(hit.HitAt(40, 20), 0);
+}
+
+// An effect may resize or reformat the bitmap it gets: what it leaves is blended back
+// (ASan sees a read of the old pixels).
+TEST(RendererShapes, AnEffectMayResizeItsBitmap) {
+  rCanvas canvas(60, 60);
+  canvas.rs.StoreFillColor(cnRed);
+  canvas.rs.NoPen();
+  canvas.rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bitmap->Resize(4, 4, 0, 0, 0, 0, 0); }, 0, nullptr);
+  canvas.rs.Rectangle(nullptr, 10, 10, 50, 50);
+  EXPECT_TRUE(canvas.IsWhite(40, 40));
+}
+
+// A path that begins with a line instead of a move starts there, not at the last point of
+// the shape drawn before it.
+TEST(RendererShapes, APathBeginningWithALineStartsThere) {
+  rCanvas canvas(100, 100);
+  cRendererSurface& rs = canvas.rs;
+  rs.StoreFillColor(cnRed);
+  rs.NoPen();
+  rs.Rectangle(nullptr, 10, 10, 20, 20);
+  cPath path;
+  path.Vertices().line_to(50, 20);
+  path.Vertices().line_to(90, 20);
+  path.Vertices().line_to(90, 60);
+  path.Vertices().close_polygon();
+  path.Changed();
+  rs.DrawPathAt(&path, nullptr, 0, 0);
+  EXPECT_TRUE(canvas.Is(85, 25, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(40, 25));  // inside, had the outline begun at (10, 10)
+}
+
+// ---- robustness ----
+
+// Huge, undefined and infinite numbers draw a bounded outline or nothing, and end.
+TEST(RendererShapes, WildNumbersEnd) {
+  const double inf = INFINITY;
+  const double nan = NAN;
+  const double values[] = {0, 1e300, -1e300, inf, -inf, nan, 1e-300, 5e15};
+  rCanvas canvas(32, 32);
+  cRendererSurface& rs = canvas.rs;
+  cHitTest hit;
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    rs.Reset();
+    rs.SetLineWidth(v);
+    rs.SetLineJoin(JOIN_ROUND);
+    rs.SetLineCap(CAP_ROUND);
+    rs.SetDefaultBeginMarker();
+    rs.Circle(&hit, 10, 10, v);
+    rs.Ellipse(&hit, v, 10, 5, v);
+    rs.Arc(&hit, 10, 10, v, v, v, 90);
+    rs.Pie(&hit, 10, 10, 20, 20, 0, v);
+    rs.RoundRectCorners(&hit, 0, 0, v, 20, v, 3, 3, v, 1, 1, 1, 1);
+    rs.RegularPolygon(std::isnan(v) ? 5 : int32_t(std::clamp(v, -1e9, 1e9)), &hit, 10, 10, 5, v);
+    rs.Star(7, &hit, v, 10, 5, v, 0);
+    rs.Line(&hit, 0, 0, v, v);
+    rs.AddDash(1, 1);
+    rs.SetDashStart(v);
+    rs.Line(&hit, 0, 0, 30, v);
+    rs.ClearDashes(true);
+    rs.AddDash(v, v);
+    rs.Line(&hit, 0, 0, 30, 30);
+    rs.AddDash(0, 0);
+    rs.ClearDashes(false);
+    rs.AddDash(0, 0);
+    rs.Line(&hit, 0, 0, 30, 30);
+    rs.ClearDashes(true);
+    rs.AddDash(0, 1e300);  // a segment the dasher measures as infinite
+    rs.Line(&hit, -1e300, 0, 0, 0);
+    rs.ClearDashes(true);
+    rs.AddDash(1e-300, nan);  // a gap that is not a number: dashes of 1e-300 all along
+    rs.Line(&hit, 0, 0, 30, 30);
+    rs.ClearDashes(true);
+    rs.AddDash(1e-9, 1e-9);
+    rs.Line(&hit, 0, 0, 1e6, 30);  // a billion dashes: stroked solid instead
+    rs.ClearDashes(true);
+    rs.Scale(v, v);
+    rs.Rectangle(&hit, 1, 1, 2, 2);
+    rs.Circle(&hit, 1, 1, 1);
+    rs.ResetTransformations(true);
+    rs.SetEffect([](cBitmap*, bool&, void*) {}, v, nullptr);
+    rs.Rectangle(&hit, 0, 0, v, v);
+  }
+}
+
+}  // namespace

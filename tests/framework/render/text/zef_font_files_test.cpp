@@ -1,0 +1,65 @@
+#include "framework/render/text/zef_font_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The tests' own fontconfig configuration pins DejaVu, Liberation and Droid Sans Fallback
+// files and the metric aliases of the usual Windows families.
+TEST(FontFiles, Presence) {
+  const struct {
+    const char* face;
+    bool exists;
+  } rows[] = {
+      {"DejaVu Sans", true},
+      {"dejavu sans", true},          // letter case ignored
+      {"Liberation Sans", true},
+      {"Droid Sans Fallback", true},
+      {"Arial", true},                // through its metric alias, Liberation Sans
+      {"arial", true},
+      {"Times New Roman", true},
+      {"Courier New", true},
+      {"Verdana", true},              // the product's own aliases of its default faces
+      {"tahoma", true},
+      {"MS Sans Serif", true},
+      {"Made-Up Face 4711", false},   // only the generic fallback would draw it
+      {"sans-serif", false},          // the generic family itself is no installed face
+      {"DejaVu Sans Condensed", false},  // installed with fonts-dejavu-extra, not pinned
+      {"", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(font_exists(row.face), row.exists) << row.face;
+  // A name with a NUL inside names no family.
+  EXPECT_FALSE(font_exists(std::string_view("DejaVu Sans\0", 12)));
+}
+
+TEST(FontFiles, FilesByWeightAndSlant) {
+  const struct {
+    const char* family;
+    bool bold;
+    bool italic;
+    const char* file;
+    const char* found;
+  } rows[] = {
+      {"DejaVu Sans", false, false, "DejaVuSans.ttf", "DejaVu Sans"},
+      {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+      {"DejaVu Sans", false, true, "DejaVuSans-Oblique.ttf", "DejaVu Sans"},
+      {"DejaVu Sans", true, true, "DejaVuSans-BoldOblique.ttf", "DejaVu Sans"},
+      {"Arial", false, false, "LiberationSans-Regular.ttf", "Liberation Sans"},
+      {"Arial", true, true, "LiberationSans-BoldItalic.ttf", "Liberation Sans"},
+      {"Verdana", true, false, "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+      {"Made-Up Face 4711", false, false, "DejaVuSans.ttf", "DejaVu Sans"},  // as the platform substitutes
+  };
+  for (const auto& row : rows) {
+    rFontFile file;
+    ASSERT_TRUE(font_file_find(row.family, row.bold, row.italic, file)) << row.family;
+    EXPECT_EQ(file.path.substr(file.path.rfind('/') + 1), row.file) << row.family << row.bold << row.italic;
+    EXPECT_EQ(file.index, 0) << row.family;
+    EXPECT_EQ(file.family, row.found) << row.family;
+  }
+  rFontFile file;
+  EXPECT_FALSE(font_file_find("", false, false, file));
+}
+
+}  // namespace

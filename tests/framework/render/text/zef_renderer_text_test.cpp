@@ -1,0 +1,855 @@
+// The drawing context's text state and text measuring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/render/text/zef_font_instance.h"
+#include "framework/render/text/zef_script_text.h"
+#include "framework/text/zef_encoding.h"
+#include "support/zef_test_image.h"
+#include "support/zef_test_render.h"
+
+namespace {
+
+using zef_test::state_fields;
+
+// A context on a white 32-bit bitmap with DejaVu Sans at 16 px selected (Arabic in
+// DejaVu Sans too, Han in Droid Sans Fallback).
+struct rTextCanvas {
+  explicit rTextCanvas(double height = 16, int32_t width = 200, int32_t bitmap_height = 120)
+      : bitmap(zef_test::bitmap_of(width, bitmap_height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    font.Select("DejaVu Sans", 0, height);
+    font.AddScriptFace("Latn", "DejaVu Sans");
+    font.AddScriptFace("Arab", "DejaVu Sans");
+    font.AddScriptFace("Hani", "Droid Sans Fallback");
+    font.AddScriptFace("Xxxx", "DejaVu Sans");
+    rs.SetFont(&font);
+  }
+  zef_test::BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  cFontWinTT font;
+};
+
+rRectD bounds(cRendererSurface& rs, const std::string& text, double x, double y, bool untransformed = false) {
+  rRectD box{};
+  rs.TextBounds(text, untransformed, box, x, y);
+  return box;
+}
+
+// The text of code points, through an encoding over them.
+bool set_points(cScriptText& text, const std::u32string& points) {
+  std::vector<int32_t> units(points.begin(), points.end());
+  units.push_back(0);
+  cEncoding encoding;
+  EXPECT_GE(encoding.AttachBuffer(units.data(), 4, int32_t(points.size() * 4), 0), 0);
+  return text.SetText(&encoding);
+}
+
+bool all_zero(const rRectD& box) { return box.x1 == 0 && box.y1 == 0 && box.x2 == 0 && box.y2 == 0; }
+
+TEST(RendererText, StateOperations) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  EXPECT_EQ(rs.GetFont(), &c.font);
+  cPath not_a_font;
+  rs.SetFont(&not_a_font);
+  rs.SetFont(nullptr);
+  EXPECT_EQ(rs.GetFont(), &c.font);
+
+  rs.SetTextAngle(-90);
+  EXPECT_DOUBLE_EQ(rs.GetTextAngle(), 270);
+  rs.SetTextAngle(450);
+  EXPECT_DOUBLE_EQ(rs.GetTextAngle(), 90);
+
+  // Colours keep their own alpha; what is read back is the stored bytes, which follow
+  // the master alpha while aliased.
+  rs.StoreTextColor(0x80102030u);
+  EXPECT_EQ(rs.GetTextColor(), 0x80102030u);
+  rs.SetAntiAlias(false);
+  rs.SetAlpha(128);
+  EXPECT_EQ(rs.GetTextColor(), 0x40102030u);
+  rs.SetTextBackground(0xFF0000FFu);
+  EXPECT_TRUE(rs.HasTextBackground());
+  EXPECT_EQ(rs.GetTextBackgroundColor(), 0x800000FFu);
+  rs.SetAntiAlias(true);
+  rs.SetAlpha(255);
+  EXPECT_EQ(rs.GetTextBackgroundColor(), 0xFF0000FFu);
+  rs.NoTextBackground();
+  EXPECT_FALSE(rs.HasTextBackground());
+
+  rs.SetUnderline(DECOR_DOUBLE, true);
+  rs.SetStrikeoutWordsOnly(true);
+  EXPECT_EQ(rs.GetUnderline(), DECOR_DOUBLE);
+  EXPECT_TRUE(rs.GetUnderlineWordsOnly());
+  EXPECT_EQ(rs.GetStrikeout(), DECOR_NONE);
+  EXPECT_TRUE(rs.GetStrikeoutWordsOnly());
+
+  // ResetText gives back exactly the text groups of a fresh context.
+  rs.SetTextAlign(ALIGN_RIGHT, ALIGN_TOP);
+  rs.SetTextScale(2, 3);
+  rs.SetLineSpacing(9);
+  rs.SetKerning(true);
+  rs.SetTextMode(TEXT_FULL);
+  rs.SetTextGradientMode(TEXT_GRADIENT_GROUP);
+  rs.SetTextBackground(0x11223344u);
+  rs.StoreTextColor(0x01020304u);
+  rs.ResetText();
+  cRendererSurface fresh;
+  EXPECT_EQ(state_fields(rs.State()), state_fields(fresh.State()));
+  EXPECT_EQ(rs.GetFont(), nullptr);
+  EXPECT_EQ(rs.GetTextColor(), 0xFF000000u);
+  EXPECT_EQ(rs.GetTextBackgroundColor(), 0xFF00FFFFu);
+}
+
+TEST(RendererText, SelectingAFontGivesItTheContextsHinting) {
+  rTextCanvas c;
+  c.font.SetHinting(true);
+  c.rs.TextWidth("Hinted glyphs");  // hinted outlines in the cache
+  c.rs.SetFont(&c.font);
+  EXPECT_FALSE(c.font.Hinting());
+  // The outlines follow: the same text measures again as unhinted glyphs do.
+  cFontWinTT plain;
+  plain.Select("DejaVu Sans", 0, 16);
+  c.rs.SetFont(&plain);
+  const double unhinted = c.rs.TextWidth("Hinted glyphs");
+  c.rs.SetFont(&c.font);
+  EXPECT_DOUBLE_EQ(c.rs.TextWidth("Hinted glyphs"), unhinted);
+}
+
+TEST(RendererText, KerningPairsMoveTheGlyphs) {
+  rTextCanvas c;
+  const double plain = c.rs.TextWidth("AVAV");
+  rRectD plain_box{};
+  c.rs.TextExtent("AVAV", plain_box);
+  c.rs.SetKerning(true);
+  const double kerned = c.rs.TextWidth("AVAV");
+  rRectD kerned_box{};
+  c.rs.TextExtent("AVAV", kerned_box);
+  EXPECT_LT(kerned, plain - 1);
+  EXPECT_NEAR(kerned_box.x2 - plain_box.x2, kerned - plain, 1.0);
+}
+
+TEST(RendererText, EmptyTextAndNoFontMeasureNothing) {
+  rTextCanvas c;
+  rRectD box{1, 1, 1, 1};
+  EXPECT_EQ(c.rs.TextWidth(""), 0);
+  c.rs.TextExtent("", box);
+  EXPECT_TRUE(all_zero(box));
+  c.rs.TextExtentZ(nullptr, box);
+  EXPECT_TRUE(all_zero(box));
+  EXPECT_TRUE(all_zero(bounds(c.rs, "", 10, 10)));
+  cRendererSurface no_font;
+  EXPECT_EQ(no_font.TextWidth("abc"), 0);
+  no_font.TextExtent("abc", box);
+  EXPECT_TRUE(all_zero(box));
+}
+
+TEST(RendererText, ExtentsAndWidths) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  // A blank glyph is as wide as its advance.
+  rRectD box{};
+  rs.TextExtent(" ", box);
+  EXPECT_GT(rs.TextWidth(" "), 3);
+  EXPECT_DOUBLE_EQ(box.x2, rs.TextWidth(" "));
+  EXPECT_EQ(box.y2, 0);
+  // The extent is the ink box as a size: its left edge and top are counted from the
+  // origin on the baseline.
+  rs.TextExtent("Hg", box);
+  const rRectD ink = bounds(rs, "Hg", 0, 0);
+  EXPECT_EQ(box.x1, 0);
+  EXPECT_EQ(box.y1, 0);
+  EXPECT_DOUBLE_EQ(box.x2, ink.x2 + std::fabs(ink.x1));
+  EXPECT_DOUBLE_EQ(box.y2, ink.y2 + std::fabs(ink.y1));
+  EXPECT_LT(ink.y1, -10);  // "H" rises above the baseline (y grows downwards)
+  EXPECT_GT(ink.y2, 2);    // "g" hangs below it
+  // Zero-terminated text measures as the string does; bytes are code points 0..255.
+  rRectD z{};
+  rs.TextExtentZ("Hg", z);
+  EXPECT_DOUBLE_EQ(z.x2, box.x2);
+  EXPECT_GT(rs.TextWidth("\xE9"), 0);  // U+00E9
+  EXPECT_DOUBLE_EQ(rs.TextWidth("\xE9"), rs.TextWidth("\xE9"));
+  EXPECT_NEAR(rs.TextWidth("ab"), rs.TextWidth("a") + rs.TextWidth("b"), 1e-9);
+}
+
+TEST(RendererText, BoundsPerAlignment) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  const std::string text = "Hxg";
+  const rRectD left = bounds(rs, text, 0, 0);  // ALIGN_LEFT, ALIGN_BOTTOM
+  const double w = left.x2 - left.x1;
+  const double centre = c.font.CellHeight() / 2 - c.font.Descent();
+  struct rCase {
+    eAlign h, v;
+    double dx, dy;  // the move of the left-aligned box at (0, 0) to the one at (100, 50)
+  };
+  const rCase cases[] = {
+      {ALIGN_LEFT, ALIGN_BOTTOM, 100, 50},
+      {ALIGN_RIGHT, ALIGN_BOTTOM, 100 - w, 50},
+      {ALIGN_CENTER, ALIGN_BOTTOM, 100 - w / 2, 50},
+      {ALIGN_NONE, ALIGN_NONE, 100, 50},
+      {ALIGN_LEFT, ALIGN_TOP, 100, 50 - left.y1},
+      {ALIGN_RIGHT, ALIGN_TOP, 100 - w, 50 - left.y1},
+      {ALIGN_LEFT, ALIGN_CENTER, 100, 50 + centre},
+      {ALIGN_JUSTIFY, ALIGN_WIDTH, 100, 50},
+  };
+  for (const rCase& k : cases) {
+    rs.SetTextAlign(k.h, k.v);
+    const rRectD box = bounds(rs, text, 100, 50);
+    const std::string name = std::to_string(k.h) + "/" + std::to_string(k.v);
+    EXPECT_NEAR(box.x1, left.x1 + k.dx, 1e-9) << name;
+    EXPECT_NEAR(box.x2, left.x2 + k.dx, 1e-9) << name;
+    EXPECT_NEAR(box.y1, left.y1 + k.dy, 1e-9) << name;
+    EXPECT_NEAR(box.y2, left.y2 + k.dy, 1e-9) << name;
+  }
+  // Right-aligned at x = 100 ends there, less the first glyph's left ink offset; top-
+  // aligned has its top on the anchor.
+  rs.SetTextAlign(ALIGN_RIGHT, ALIGN_TOP);
+  const rRectD box = bounds(rs, text, 100, 50);
+  EXPECT_NEAR(box.x2, 100 + left.x1, 1e-9);
+  EXPECT_NEAR(box.y1, 50, 1e-9);
+}
+
+TEST(RendererText, TurnedAndScaledBounds) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  const rRectD plain = bounds(rs, "HHHH", 50, 60);
+  rs.SetTextAngle(90);
+  // At 90 degrees the text runs downwards from its anchor.
+  const rRectD turned = bounds(rs, "HHHH", 50, 60);
+  EXPECT_NEAR(turned.y1, 60 + plain.x1 - 50, 1e-9);
+  EXPECT_NEAR(turned.y2, 60 + plain.x2 - 50, 1e-9);
+  EXPECT_NEAR(turned.x1, 50 - (plain.y2 - 60), 1e-9);
+  EXPECT_NEAR(turned.x2, 50 - (plain.y1 - 60), 1e-9);
+  const rRectD untransformed = bounds(rs, "HHHH", 50, 60, true);
+  EXPECT_DOUBLE_EQ(untransformed.x2, plain.x2);
+  rs.SetTextAngle(0);
+  rs.SetTextScale(2, 0.5);
+  const rRectD scaled = bounds(rs, "HHHH", 50, 60);
+  EXPECT_NEAR(scaled.x2, 50 + 2 * (plain.x2 - 50), 1e-9);
+  EXPECT_NEAR(scaled.y1, 60 + 0.5 * (plain.y1 - 60), 1e-9);
+}
+
+TEST(RendererText, UpwardFontsMirrorAboutTheBaseline) {
+  rTextCanvas down(16);
+  rTextCanvas up(-16);
+  for (const eAlign v : {ALIGN_BOTTOM, ALIGN_TOP, ALIGN_CENTER}) {
+    down.rs.SetTextAlign(ALIGN_LEFT, v);
+    up.rs.SetTextAlign(ALIGN_LEFT, v);
+    const rRectD a = bounds(down.rs, "Hg", 10, 40);
+    const rRectD b = bounds(up.rs, "Hg", 10, 40);
+    EXPECT_DOUBLE_EQ(b.x1, a.x1) << int(v);
+    EXPECT_DOUBLE_EQ(b.x2, a.x2) << int(v);
+    EXPECT_NEAR(b.y1 - 40, -(a.y2 - 40), 1e-9) << int(v);
+    EXPECT_NEAR(b.y2 - 40, -(a.y1 - 40), 1e-9) << int(v);
+  }
+}
+
+TEST(RendererText, ScriptTextMeasures) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  rRectD box{1, 1, 1, 1};
+  rs.ScriptTextExtent(nullptr, box);
+  EXPECT_TRUE(all_zero(box));
+  cScriptText text;
+  ASSERT_TRUE(text.SetTextString("Hello"));
+  rs.ScriptTextExtent(&text, box);  // not laid out
+  EXPECT_TRUE(all_zero(box));
+  ASSERT_TRUE(text.Layout(&c.font));
+  cRendererSurface no_font;
+  no_font.ScriptTextExtent(&text, box);
+  EXPECT_TRUE(all_zero(box));
+
+  // Latin script text measures as the 8-bit text of the same face does.
+  rs.ScriptTextExtent(&text, box);
+  rRectD plain{};
+  rs.TextExtent("Hello", plain);
+  EXPECT_NEAR(box.x2, plain.x2, 1.0);
+  EXPECT_NEAR(box.y2, plain.y2, 1.0);
+  // The box holds the origin, so right-aligned text ends exactly at the anchor.
+  rs.SetTextAlign(ALIGN_RIGHT, ALIGN_TOP);
+  rs.ScriptTextBounds(&text, false, box, 100, 50);
+  EXPECT_NEAR(box.x2, 100, 1e-9);
+  EXPECT_NEAR(box.y1, 50, 1e-9);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_CENTER);
+  rRectD centred{};
+  rs.ScriptTextBounds(&text, false, centred, 0, 0);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_BOTTOM);
+  rRectD bottom{};
+  rs.ScriptTextBounds(&text, false, bottom, 0, 0);
+  EXPECT_NEAR(centred.y1 - bottom.y1, text.CellHeight() / 2.0 - text.Descent(), 1e-9);
+
+  // Drawing positions follow the layout.
+  for (const rScriptGlyph& g : text.Glyphs()) {
+    EXPECT_DOUBLE_EQ(g.drawX, g.x);
+    EXPECT_DOUBLE_EQ(g.drawY, g.y);
+  }
+  // Arabic: the box holds every glyph, right to left as laid out.
+  cScriptText arabic;
+  ASSERT_TRUE(set_points(arabic, U"\u0633\u0644\u0627\u0645"));
+  ASSERT_TRUE(arabic.Layout(&c.font));
+  rs.ScriptTextExtent(&arabic, box);
+  double right = 0;
+  for (const rScriptGlyph& g : arabic.Glyphs()) right = std::max(right, double(g.x + g.advanceX));
+  EXPECT_NEAR(box.x2, right, 2.0);
+  EXPECT_GT(box.y2, 5);
+}
+
+// A paragraph of four lines at 120 px.
+struct rParagraphCase {
+  explicit rParagraphCase(rTextCanvas& c, double width = 120) {
+    EXPECT_TRUE(paragraph.SetTextString("one two three four five six seven eight nine ten eleven"));
+    EXPECT_TRUE(paragraph.Layout(&c.font, width));
+  }
+  cScriptParagraph paragraph;
+};
+
+rRectD paragraph_bounds(cRendererSurface& rs, cScriptParagraph& p, int32_t first, double spacing, bool height_mode,
+                        int32_t count, double x, double y) {
+  rRectD box{};
+  rs.ParagraphBounds(&p, first, box, false, spacing, height_mode, count, x, y);
+  return box;
+}
+
+TEST(RendererText, ParagraphBounds) {
+  rTextCanvas c;
+  cRendererSurface& rs = c.rs;
+  rParagraphCase k(c);
+  cScriptParagraph& p = k.paragraph;
+  ASSERT_GE(p.LineCount(), 3);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  const cFontInstance& face = *p.Line(1)->runs.front().face->instance;
+  const double run_height = face.Ascent() + face.Descent() + face.Leading();
+  const int32_t n = p.LineCount();
+
+  struct rCase {
+    const char* name;
+    int32_t first, count;
+    double spacing;
+    bool heightMode;
+    double height;
+  };
+  double glyph_heights = 0;
+  for (int32_t i = 1; i <= n; ++i) glyph_heights += p.Line(i)->top + p.Line(i)->bottom;
+  const double second_glyphs = p.Line(2)->top + p.Line(2)->bottom + p.Line(3)->top + p.Line(3)->bottom;
+  const rCase cases[] = {
+      {"all lines", 0, 0, 0, false, n * run_height},
+      {"first line 1 is 0", 1, 0, 0, false, n * run_height},
+      {"spacing after every line, the last too", 0, 0, 4, false, n * run_height + 4 * n},
+      {"negative spacing not after the last", 0, 0, -2, false, n * run_height - 2 * (n - 1)},
+      {"height mode: glyph heights, no spacing after the last", 0, 0, 4, true, glyph_heights + 4 * (n - 1)},
+      {"two lines from the second", 2, 2, 0, true, second_glyphs},
+      {"count past the end", n, 9, 0, false, run_height},
+      {"first line past the end", n + 1, 0, 0, false, 0},
+  };
+  for (const rCase& t : cases) {
+    const rRectD box = paragraph_bounds(rs, p, t.first, t.spacing, t.heightMode, t.count, 10, 20);
+    EXPECT_NEAR(box.y2 - box.y1, t.height, 1e-9) << t.name;
+    EXPECT_DOUBLE_EQ(box.x1, 10) << t.name;
+    EXPECT_DOUBLE_EQ(box.y1, 20) << t.name;
+    if (t.height > 0) {
+      EXPECT_DOUBLE_EQ(box.x2, 130) << t.name;  // the layout width
+    }
+  }
+
+  // Alignment: right ends at x, bottom (the default) at y, centred about both.
+  const double h = n * run_height;
+  rs.SetTextAlign(ALIGN_RIGHT, ALIGN_BOTTOM);
+  rRectD box = paragraph_bounds(rs, p, 0, 0, false, 0, 200, 100);
+  EXPECT_DOUBLE_EQ(box.x2, 200);
+  EXPECT_NEAR(box.y2, 100, 1e-9);
+  rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  box = paragraph_bounds(rs, p, 0, 0, false, 0, 200, 100);
+  EXPECT_DOUBLE_EQ(box.x1, 140);
+  EXPECT_NEAR(box.y1, 100 - h / 2, 1e-9);
+
+  // Decorations below the last line count: a single underline at 30 % of the descent.
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  rs.SetUnderline(DECOR_SINGLE, false);
+  box = paragraph_bounds(rs, p, 0, 0, false, 0, 0, 0);
+  EXPECT_NEAR(box.y2, h + face.Descent() * 0.3, 1e-9);
+  rs.SetUnderline(DECOR_NONE, false);
+  rs.SetStrikeout(DECOR_SINGLE, false);  // above the baseline: adds nothing
+  box = paragraph_bounds(rs, p, 0, 0, false, 0, 0, 0);
+  EXPECT_NEAR(box.y2, h, 1e-9);
+  rs.SetStrikeout(DECOR_NONE, false);
+
+  // Turned a quarter about the anchor.
+  rs.SetTextAngle(90);
+  box = paragraph_bounds(rs, p, 0, 0, false, 0, 0, 0);
+  EXPECT_NEAR(box.x1, -h, 1e-9);
+  EXPECT_NEAR(box.y2, 120, 1e-9);
+  rRectD plain{};
+  rs.ParagraphBounds(&p, 0, plain, true, 0, false, 0, 0, 0);
+  EXPECT_NEAR(plain.x2, 120, 1e-9);
+
+  // Not laid out: nothing.
+  cScriptParagraph empty;
+  rs.ParagraphBounds(&empty, 0, box, false, 0, false, 0, 5, 5);
+  EXPECT_TRUE(all_zero(box));
+  rs.ParagraphBounds(nullptr, 0, box, false, 0, false, 0, 5, 5);
+  EXPECT_TRUE(all_zero(box));
+}
+
+TEST(RendererText, ParagraphWithoutLayoutWidthIsAsWideAsItsWidestLine) {
+  rTextCanvas c;
+  cScriptParagraph p;
+  ASSERT_TRUE(p.SetTextString("short\nthe longest line   \nmid line"));
+  ASSERT_TRUE(p.Layout(&c.font, 0));
+  ASSERT_EQ(p.LineCount(), 3);
+  c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  rRectD box{};
+  c.rs.ParagraphBounds(&p, 0, box, false, 0, false, 0, 0, 0);
+  // Trailing white space does not count.
+  EXPECT_NEAR(box.x2, c.rs.TextWidth("the longest line"), 1.0);
+  cRendererSurface no_font;
+  no_font.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  no_font.ParagraphBounds(&p, 0, box, false, 0, false, 0, 0, 0);
+  EXPECT_EQ(box.x2, 0);
+  EXPECT_GT(box.y2, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The box of the pixels that are no longer white (x2, y2 exclusive); all zero when none.
+struct rInk {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool any = false;
+};
+rInk ink_of(cBitmap& bitmap, int32_t x1 = 0, int32_t y1 = 0, int32_t x2 = -1, int32_t y2 = -1) {
+  if (x2 < 0) x2 = bitmap.Width();
+  if (y2 < 0) y2 = bitmap.Height();
+  rInk ink;
+  for (int32_t y = y1; y < y2; ++y) {
+    for (int32_t x = x1; x < x2; ++x) {
+      const zef_test::rRGBA p = zef_test::pixel_at(bitmap, x, y);
+      if (p.r == 255 && p.g == 255 && p.b == 255) continue;
+      if (!ink.any) ink = {x, y, x + 1, y + 1, true};
+      ink.x1 = std::min(ink.x1, x);
+      ink.y1 = std::min(ink.y1, y);
+      ink.x2 = std::max(ink.x2, x + 1);
+      ink.y2 = std::max(ink.y2, y + 1);
+    }
+  }
+  return ink;
+}
+
+std::vector<uint8_t> pixels_of(cBitmap& bitmap) {
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+      const zef_test::rRGBA p = zef_test::pixel_at(bitmap, x, y);
+      out.insert(out.end(), {p.r, p.g, p.b});
+    }
+  }
+  return out;
+}
+
+// The drawn ink lies in the measured box (anti-aliased edges: a pixel of slack).
+void expect_ink_in(const rInk& ink, const rRectD& box, const std::string& name) {
+  ASSERT_TRUE(ink.any) << name;
+  EXPECT_NEAR(ink.x1, box.x1, 1.01) << name;
+  EXPECT_NEAR(ink.x2, box.x2, 1.01) << name;
+  EXPECT_NEAR(ink.y1, box.y1, 1.01) << name;
+  EXPECT_NEAR(ink.y2, box.y2, 1.01) << name;
+}
+
+TEST(RendererTextDrawing, InkLiesInTheMeasuredBoxPerAlignment) {
+  const struct {
+    eAlign h, v;
+    double angle;
+  } cases[] = {{ALIGN_LEFT, ALIGN_BOTTOM, 0},  {ALIGN_RIGHT, ALIGN_TOP, 0},  {ALIGN_CENTER, ALIGN_CENTER, 0},
+               {ALIGN_LEFT, ALIGN_BOTTOM, 90}, {ALIGN_RIGHT, ALIGN_BOTTOM, 180}};
+  for (const auto& k : cases) {
+    rTextCanvas c(16, 200, 200);
+    c.rs.SetTextAlign(k.h, k.v);
+    c.rs.SetTextAngle(k.angle);
+    c.rs.DrawText("Hxg", nullptr, 100, 100);
+    const std::string name = std::to_string(k.h) + "/" + std::to_string(k.v) + "/" + std::to_string(int(k.angle));
+    expect_ink_in(ink_of(*c.bitmap), bounds(c.rs, "Hxg", 100, 100), name);
+  }
+  // At 90 degrees the text runs downwards from its anchor.
+  rTextCanvas c(16, 200, 200);
+  c.rs.SetTextAngle(90);
+  c.rs.DrawText("HHHH", nullptr, 100, 100);
+  const rInk ink = ink_of(*c.bitmap);
+  EXPECT_GE(ink.y1, 99);
+  EXPECT_GT(ink.y2 - ink.y1, 3 * (ink.x2 - ink.x1));
+}
+
+TEST(RendererTextDrawing, FlatTextInATransparentColourPaintsNothing) {
+  rTextCanvas c;
+  c.rs.StoreTextColor(0x00000000u);
+  c.rs.State().lineWidth = 3;  // a pen that FULL text would stroke with
+  c.rs.ApplyPenToStrokers();
+  c.rs.DrawText("Nothing", nullptr, 10, 50);
+  EXPECT_FALSE(ink_of(*c.bitmap).any);
+  c.rs.SetTextMode(TEXT_FULL);  // now the pen strokes the glyphs
+  c.rs.DrawText("Something", nullptr, 10, 50);
+  EXPECT_TRUE(ink_of(*c.bitmap).any);
+}
+
+TEST(RendererTextDrawing, TheTextColourPaintsFlatText) {
+  rTextCanvas c;
+  c.rs.StoreTextColor(0xFF0000FFu);  // red
+  c.rs.DrawText("I", nullptr, 10, 50);
+  const rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  const zef_test::rRGBA p = zef_test::pixel_at(*c.bitmap, (ink.x1 + ink.x2) / 2, (ink.y1 + ink.y2) / 2);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_LT(p.g, 40);
+}
+
+// The rows a decoration of spaces paints (spaces have no ink of their own).
+std::vector<int32_t> painted_rows(cBitmap& bitmap, int32_t x) {
+  std::vector<int32_t> rows;
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    if (zef_test::pixel_at(bitmap, x, y).r < 128) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST(RendererTextDrawing, DecorationOffsets) {
+  // Lines one pixel wide at whole-pixel centres are single rows; the anchor is placed so
+  // that each offset lands on a pixel centre.
+  struct rCase {
+    const char* name;
+    bool underline;
+    eTextDecoration mode;
+    double height;  // negative: the font's y axis points up
+  };
+  const rCase cases[] = {{"single underline", true, DECOR_SINGLE, 40},  {"double underline", true, DECOR_DOUBLE, 40},
+                         {"single strike-out", false, DECOR_SINGLE, 40}, {"double strike-out", false, DECOR_DOUBLE, 40},
+                         {"single underline, upward font", true, DECOR_SINGLE, -40},
+                         {"double strike-out, upward font", false, DECOR_DOUBLE, -40}};
+  for (const rCase& k : cases) {
+    rTextCanvas c(k.height, 200, 200);
+    const double a = c.font.Ascent();
+    const double d = c.font.Descent();
+    double offsets[2];
+    int32_t n = 0;
+    if (k.underline) {
+      offsets[0] = k.mode == DECOR_SINGLE ? d * 0.3 : d / 2 - d / 2 * 0.3;
+      offsets[1] = d / 2 + d / 2 * 0.3;
+      c.rs.SetUnderline(k.mode, false);
+    } else {
+      const double m = -((a + d) / 2 - d);
+      offsets[0] = k.mode == DECOR_SINGLE ? -((a + d) * 0.5 - d) : m - m * 0.5;
+      offsets[1] = m + m * 0.5;
+      c.rs.SetStrikeout(k.mode, false);
+    }
+    n = k.mode == DECOR_SINGLE ? 1 : 2;
+    c.rs.State().lineWidth = 1;
+    c.rs.ApplyPenToStrokers();
+    const double y = 100.5;
+    c.rs.DrawText("        ", nullptr, 20, y);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < n; ++i) {
+      const double at = y + (k.height < 0 ? -offsets[i] : offsets[i]);
+      expected.push_back(int32_t(std::floor(at)));
+    }
+    std::sort(expected.begin(), expected.end());
+    const std::vector<int32_t> rows = painted_rows(*c.bitmap, 40);
+    ASSERT_EQ(rows.size(), expected.size()) << k.name;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i], expected[i], 1) << k.name;
+  }
+}
+
+TEST(RendererTextDrawing, WordsOnlyDecorationsLeaveTheSpaces) {
+  rTextCanvas c(16, 300, 100);
+  c.rs.SetUnderline(DECOR_SINGLE, true);
+  c.rs.DrawText("     ", nullptr, 10, 50);  // spaces only: no word, no line
+  EXPECT_FALSE(ink_of(*c.bitmap).any);
+  c.rs.DrawText("ab    cd", nullptr, 10, 50);
+  const int32_t row = int32_t(50 + c.font.Descent() * 0.3);
+  const double space_from = 10 + c.rs.TextWidth("ab") + 3;
+  const double space_to = 10 + c.rs.TextWidth("ab    ") - 3;
+  const rInk below = ink_of(*c.bitmap, int32_t(space_from), row - 1, int32_t(space_to), row + 2);
+  EXPECT_FALSE(below.any);
+  const rInk under_ab = ink_of(*c.bitmap, 12, row - 1, int32_t(space_from) - 4, row + 2);
+  EXPECT_TRUE(under_ab.any);
+}
+
+TEST(RendererTextDrawing, TheBackgroundBoxLiesBehindTheText) {
+  rTextCanvas c;
+  c.rs.SetTextBackground(0xFF00FFFFu);
+  c.rs.DrawText("ab", nullptr, 20, 50);
+  const rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  EXPECT_NEAR(ink.y1, 50 - c.font.Ascent(), 1.01);
+  EXPECT_NEAR(ink.y2, 50 + c.font.Descent() + c.font.LineGap(), 1.01);
+  const zef_test::rRGBA corner = zef_test::pixel_at(*c.bitmap, ink.x1 + 1, ink.y1 + 1);
+  EXPECT_EQ(corner.b, 0);  // yellow
+  EXPECT_EQ(corner.r, 255);
+  // A transparent background paints nothing.
+  rTextCanvas t;
+  t.rs.SetTextBackground(0x0000FFFFu);
+  t.rs.StoreTextColor(0);
+  t.rs.DrawText("ab", nullptr, 20, 50);
+  EXPECT_FALSE(ink_of(*t.bitmap).any);
+}
+
+TEST(RendererTextDrawing, TextOnAShortPathStopsAtItsEnd) {
+  for (const bool fit : {true, false}) {
+    rTextCanvas c(16, 300, 100);
+    cPath path;
+    path.MoveTo(10, 60);
+    path.LineTo(60, 60);
+    c.rs.SetUnderline(DECOR_SINGLE, false);
+    c.rs.DrawTextOnPath(&path, "HHHHHHHHHHHH", nullptr, true, fit, 0, false);
+    const rInk ink = ink_of(*c.bitmap);
+    ASSERT_TRUE(ink.any);
+    // The last glyph drawn starts at most at the end; one glyph wide past it at most.
+    const double h = c.rs.TextWidth("H");
+    if (fit) {
+      EXPECT_LE(ink.x2, 60 + h + 1);
+      // The underline stops with the glyphs.
+      const int32_t row = int32_t(60 + c.font.Descent() * 0.3);
+      EXPECT_FALSE(ink_of(*c.bitmap, int32_t(60 + h + 2), row - 1, 300, row + 2).any);
+    } else {
+      EXPECT_GT(ink.x2, 60 + 3 * h);
+    }
+  }
+  // Not a path: nothing.
+  rTextCanvas c;
+  cScriptText not_a_path;
+  c.rs.DrawTextOnPath(&not_a_path, "H", nullptr, true, false, 0, false);
+  c.rs.DrawTextOnPath(nullptr, "H", nullptr, true, false, 0, false);
+  EXPECT_FALSE(ink_of(*c.bitmap).any);
+}
+
+TEST(RendererTextDrawing, ScriptTextInkLiesInItsBox) {
+  rTextCanvas c(16, 240, 120);
+  cScriptText text;
+  ASSERT_TRUE(set_points(text, U"Abc \u0633\u0644\u0627\u0645 \u4e2d\u6587"));
+  ASSERT_TRUE(text.Layout(&c.font));
+  c.rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  c.rs.DrawScriptText(&text, nullptr, 120, 60);
+  rRectD box{};
+  c.rs.ScriptTextBounds(&text, false, box, 120, 60);
+  const rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  EXPECT_GE(ink.x1, box.x1 - 1);
+  EXPECT_LE(ink.x2, box.x2 + 1);
+  EXPECT_NEAR(ink.y1, box.y1, 1.01);
+  EXPECT_NEAR(ink.y2, box.y2, 1.01);
+  // Not laid out: nothing.
+  rTextCanvas d;
+  cScriptText raw;
+  ASSERT_TRUE(raw.SetTextString("Abc"));
+  d.rs.DrawScriptText(&raw, nullptr, 20, 50);
+  d.rs.DrawScriptText(nullptr, nullptr, 20, 50);
+  EXPECT_FALSE(ink_of(*d.bitmap).any);
+}
+
+// The right end of the ink in a band of rows.
+int32_t ink_right(cBitmap& bitmap, int32_t y1, int32_t y2) {
+  const rInk ink = ink_of(bitmap, 0, y1, bitmap.Width(), y2);
+  return ink.any ? ink.x2 : 0;
+}
+
+TEST(RendererTextDrawing, JustifiedParagraphs) {
+  const std::string text = "one two three four five six seven eight nine ten eleven twelve";
+  const double width = 150;
+  std::vector<uint8_t> first_drawing;
+  for (const eAlign align : {ALIGN_JUSTIFY, ALIGN_WIDTH}) {
+    rTextCanvas c(16, 200, 220);
+    cScriptParagraph p;
+    ASSERT_TRUE(p.SetTextString(text));
+    ASSERT_TRUE(p.Layout(&c.font, width));
+    ASSERT_GE(p.LineCount(), 3);
+    ASSERT_GE(p.Line(p.LineCount())->WordCount(), 2) << "the last line must have two words";
+    c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    c.rs.DrawParagraph(&p, 0, nullptr, 0, false, align, 0, 10, 10);
+    const std::vector<uint8_t> once = pixels_of(*c.bitmap);
+    // Drawn again on a clean bitmap: every glyph at the same place.
+    rTextCanvas again(16, 200, 220);
+    again.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    again.rs.DrawParagraph(&p, 0, nullptr, 0, false, align, 0, 10, 10);
+    EXPECT_EQ(pixels_of(*again.bitmap), once) << int(align);
+
+    const cFontInstance& face = *p.Line(1)->runs.front().face->instance;
+    const int32_t line_height = face.Ascent() + face.Descent() + face.Leading();
+    // Every spread line ends at the layout width (its last glyph's right ink edge near it).
+    const int32_t right_first = ink_right(*c.bitmap, 10, 10 + line_height);
+    EXPECT_NEAR(right_first, 10 + width, 3) << int(align);
+    const int32_t last_top = 10 + (p.LineCount() - 1) * line_height;
+    const int32_t right_last = ink_right(*c.bitmap, last_top, last_top + line_height);
+    if (align == ALIGN_JUSTIFY) {
+      EXPECT_LT(right_last, 10 + width - 10) << "the last line stays ragged";
+    } else {
+      EXPECT_NEAR(right_last, 10 + width, 3) << "ALIGN_WIDTH spreads the last line too";
+    }
+  }
+}
+
+TEST(RendererTextDrawing, ParagraphAlignments) {
+  rTextCanvas c(16, 200, 200);
+  cScriptParagraph p;
+  ASSERT_TRUE(p.SetTextString("alpha beta\ngamma"));
+  ASSERT_TRUE(p.Layout(&c.font, 150));
+  // Vertical ALIGN_BOTTOM (the default): the last line ends at y.
+  c.rs.DrawParagraph(&p, 0, nullptr, 0, true, ALIGN_LEFT, 0, 10, 150);
+  rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  EXPECT_NEAR(ink.y2, 150, 1.01);
+  // Right-aligned lines end at the layout width.
+  rTextCanvas r(16, 200, 200);
+  r.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  r.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_RIGHT, 0, 10, 10);
+  ink = ink_of(*r.bitmap);
+  EXPECT_NEAR(ink.x2, 160, 2);
+  EXPECT_NEAR(ink.y1, 10 + (p.Line(1)->runs.front().face->instance->Ascent() - p.Line(1)->top), 1.01);
+}
+
+
+TEST(RendererTextDrawing, GlyphsAreShapesOfTheContext) {
+  // The hit test records the glyphs where they are drawn.
+  {
+    rTextCanvas c;
+    cHitTest hit;
+    c.rs.DrawText("I", &hit, 20, 50);
+    const rInk ink = ink_of(*c.bitmap);
+    ASSERT_TRUE(ink.any);
+    EXPECT_NE(hit.HitAt((ink.x1 + ink.x2) / 2, (ink.y1 + ink.y2) / 2), 0);
+    EXPECT_EQ(hit.HitAt(ink.x2 + 10, ink.y1), 0);
+  }
+  // With a shadow set, the glyphs' pass records the hit and the shadows' pass does not.
+  {
+    rTextCanvas c(40, 200, 120);
+    cHitTest hit;
+    c.rs.SetDropShadow(6);
+    c.rs.DrawText("I", &hit, 20, 80);
+    const rRectD box = bounds(c.rs, "I", 20, 80);
+    const double mid_x = (box.x1 + box.x2) / 2;
+    const double mid_y = (box.y1 + box.y2) / 2;
+    EXPECT_NE(hit.HitAtF(mid_x, mid_y), 0);
+    // Six pixels off the glyph's box on either side: shadow at most, never a hit.
+    for (const double d : {-1.0, 1.0}) {
+      EXPECT_EQ(hit.HitAtF(d < 0 ? box.x1 - 5 : box.x2 + 5, mid_y + d * 6), 0) << d;
+    }
+  }
+  // FULL text is filled with the fill and stroked with the pen.
+  {
+    rTextCanvas c(60, 200, 120);
+    c.rs.SetTextMode(TEXT_FULL);
+    c.rs.StoreFillColor(0xFF0000FFu);  // red
+    c.rs.StoreLineColor(0xFFFF0000u);  // blue
+    c.rs.SetLineWidth(2);
+    c.rs.DrawText("I", nullptr, 20, 80);
+    const rInk ink = ink_of(*c.bitmap);
+    ASSERT_TRUE(ink.any);
+    const int32_t mid_y = (ink.y1 + ink.y2) / 2;
+    const zef_test::rRGBA centre = zef_test::pixel_at(*c.bitmap, (ink.x1 + ink.x2) / 2, mid_y);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_LT(centre.b, 40);
+    const zef_test::rRGBA edge = zef_test::pixel_at(*c.bitmap, ink.x1 + 1, mid_y);
+    EXPECT_GT(edge.b, 200);
+    EXPECT_LT(edge.r, 128);
+  }
+  // Recording only: every glyph becomes an item, nothing is painted, no background box.
+  {
+    rTextCanvas c;
+    cPathGroup group;
+    ASSERT_TRUE(c.rs.BeginRecording(&group, true, false));
+    c.rs.SetTextBackground(0xFF00FFFFu);
+    c.rs.DrawText("ab c", nullptr, 20, 50);
+    c.rs.EndRecording();
+    EXPECT_EQ(group.Count(), 4);  // the space's outline too: it is empty
+    EXPECT_FALSE(ink_of(*c.bitmap).any);
+  }
+}
+
+TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
+  // Shadows are painted before all glyphs: where the first glyph's shadow falls on the
+  // second glyph, the second glyph's colour shows. (The shadow's own pixels come with the
+  // shadow painter.)
+  rTextCanvas c(40, 200, 120);
+  c.rs.StoreTextColor(0xFF0000FFu);  // red glyphs
+  c.rs.SetDropShadow(8);
+  c.rs.DrawText("II", nullptr, 20, 80);
+  const rInk ink = ink_of(*c.bitmap);
+  ASSERT_TRUE(ink.any);
+  rTextCanvas plain(40, 200, 120);
+  plain.rs.StoreTextColor(0xFF0000FFu);
+  plain.rs.DrawText("II", nullptr, 20, 80);
+  // Every pixel of the glyphs drawn without a shadow is glyph-coloured with one too.
+  int32_t glyph_pixels = 0;
+  for (int32_t y = 0; y < 120; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      const zef_test::rRGBA p = zef_test::pixel_at(*plain.bitmap, x, y);
+      if (!(p.r == 255 && p.g == 0 && p.b == 0)) continue;
+      ++glyph_pixels;
+      const zef_test::rRGBA q = zef_test::pixel_at(*c.bitmap, x, y);
+      EXPECT_TRUE(q.r == 255 && q.g == 0 && q.b == 0) << x << "," << y;
+    }
+  }
+  EXPECT_GT(glyph_pixels, 100);
+}
+
+TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
+  // Plain FLAT text is blended from coverage kept per glyph; a hit test makes every glyph
+  // go through the shape pipeline instead. Both must look alike (the kept coverage is
+  // placed to a quarter pixel), under a translation, clipped, at an alpha, and through
+  // the master alpha and gamma.
+  struct rCase {
+    const char* name;
+    double tx, ty;
+    bool clip;
+    uint32_t colour;
+    int32_t master;  // master alpha
+    double gamma;
+  };
+  const rCase cases[] = {{"plain", 0, 0, false, 0xFF000000u, 255, 1.0},
+                         {"moved by a fraction", 3.3, 7.6, false, 0xFF000000u, 255, 1.0},
+                         {"clipped", 0, 0, true, 0xFF0000FFu, 255, 1.0},
+                         {"translucent", 0.5, 0.25, false, 0x80FF0000u, 255, 1.0},
+                         {"master alpha and gamma", 0, 0, false, 0xFF000000u, 120, 1.8}};
+  for (const rCase& k : cases) {
+    std::vector<uint8_t> drawn[2];
+    for (int32_t way = 0; way < 2; ++way) {
+      rTextCanvas c(16, 220, 140);
+      cScriptParagraph p;
+      ASSERT_TRUE(set_points(p, U"Kept coverage \u0633\u0644\u0627\u0645 \u4e2d\u6587 and outlines alike"));
+      ASSERT_TRUE(p.Layout(&c.font, 150));
+      c.rs.Translate(k.tx, k.ty);
+      if (k.clip) c.rs.ClipToRect(30, 20, 120, 50);
+      c.rs.SetAlpha(k.master);
+      c.rs.SetGamma(k.gamma);
+      c.rs.StoreTextColor(k.colour);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      cHitTest hit;
+      c.rs.DrawParagraph(&p, 0, way == 0 ? nullptr : &hit, 0, false, ALIGN_LEFT, 0, 10.4, 10.7);
+      c.rs.Detach();
+      drawn[way] = pixels_of(*c.bitmap);
+      if (k.clip) {
+        const rInk outside_left = ink_of(*c.bitmap, 0, 0, 29, 140);
+        const rInk below = ink_of(*c.bitmap, 0, 51, 220, 140);
+        EXPECT_FALSE(outside_left.any || below.any) << k.name << " way " << way;
+      }
+    }
+    int32_t far = 0;
+    int32_t inked = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i) {
+      if (drawn[0][i] != 255 || drawn[1][i] != 255) ++inked;
+      if (std::abs(int(drawn[0][i]) - int(drawn[1][i])) > 96) ++far;
+    }
+    EXPECT_GT(inked, 200) << k.name;
+    EXPECT_LT(far, inked / 20) << k.name;
+  }
+}
+}  // namespace
