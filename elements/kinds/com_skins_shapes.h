@@ -24,8 +24,10 @@ struct rTCToken;
 // A circle's box: its centre, its radius r as the width, an ellipse's second radius rh as
 // the height, and the angle it is turned by about its centre.
 inline constexpr rPlaceKey cnCircleKeys[] = {
-    {PLACE_X, "x", VALUE_USE_POSITION, "PE11", "PE12"},      {PLACE_Y, "y", VALUE_USE_POSITION, "PE13", "PE14"},
-    {PLACE_WIDTH, "r", VALUE_USE_SIZE, "PE15", "PE16"},      {PLACE_HEIGHT, "rh", VALUE_USE_SIZE, "PE17", "PE18"},
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE11", "PE12"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE13", "PE14"},
+    {PLACE_WIDTH, "r", VALUE_USE_SIZE, "PE15", "PE16"},
+    {PLACE_HEIGHT, "rh", VALUE_USE_SIZE, "PE17", "PE18"},
     {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE17b", "PE18b"},
 };
 
@@ -94,15 +96,19 @@ enum eRectCorner : uint8_t {
 // A rectangle's box by position and size (x, y, dx, dy) with the angle it is turned by
 // about its centre; the same fields hold its two corners in the corner form below.
 inline constexpr rPlaceKey cnRectangleKeys[] = {
-    {PLACE_X, "x", VALUE_USE_POSITION, "PE27", "PE28"},  {PLACE_Y, "y", VALUE_USE_POSITION, "PE31", "PE32"},
-    {PLACE_WIDTH, "dx", VALUE_USE_SIZE, "PE35", "PE36"}, {PLACE_HEIGHT, "dy", VALUE_USE_SIZE, "PE39", "PE40"},
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE27", "PE28"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE31", "PE32"},
+    {PLACE_WIDTH, "dx", VALUE_USE_SIZE, "PE35", "PE36"},
+    {PLACE_HEIGHT, "dy", VALUE_USE_SIZE, "PE39", "PE40"},
     {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE41", "PE42"},
 };
 // The corner form: x1, y1 in the position fields, x2, y2 in the size fields (and read as
 // sizes, as they always were).
 inline constexpr rPlaceKey cnRectangleCornerKeys[] = {
-    {PLACE_X, "x1", VALUE_USE_POSITION, "PE25", "PE26"}, {PLACE_Y, "y1", VALUE_USE_POSITION, "PE29", "PE30"},
-    {PLACE_WIDTH, "x2", VALUE_USE_SIZE, "PE33", "PE34"}, {PLACE_HEIGHT, "y2", VALUE_USE_SIZE, "PE37", "PE38"},
+    {PLACE_X, "x1", VALUE_USE_POSITION, "PE25", "PE26"},
+    {PLACE_Y, "y1", VALUE_USE_POSITION, "PE29", "PE30"},
+    {PLACE_WIDTH, "x2", VALUE_USE_SIZE, "PE33", "PE34"},
+    {PLACE_HEIGHT, "y2", VALUE_USE_SIZE, "PE37", "PE38"},
 };
 
 class rObjRectangle : public rElementRoutines {

@@ -17,12 +17,17 @@ using zef_test::TestRoot;
 
 // A kind's table as the element kinds write theirs: every field, two of them positions.
 constexpr rPlaceKey cnKeys[] = {
-    {PLACE_X, "x", VALUE_USE_POSITION, "T1", "T2"},         {PLACE_Y, "y", VALUE_USE_POSITION, "T3", "T4"},
-    {PLACE_WIDTH, "width", VALUE_USE_SIZE, "T5", "T6"},     {PLACE_HEIGHT, "height", VALUE_USE_SIZE, "T7", "T8"},
+    {PLACE_X, "x", VALUE_USE_POSITION, "T1", "T2"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "T3", "T4"},
+    {PLACE_WIDTH, "width", VALUE_USE_SIZE, "T5", "T6"},
+    {PLACE_HEIGHT, "height", VALUE_USE_SIZE, "T7", "T8"},
     {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "T9", "T10"},
 };
 // A kind that has only a point, with no tags.
-constexpr rPlaceKey cnPointKeys[] = {{PLACE_X, "sx", VALUE_USE_POSITION, "", ""}, {PLACE_Y, "sy", VALUE_USE_POSITION, "", ""}};
+constexpr rPlaceKey cnPointKeys[] = {
+    {PLACE_X, "sx", VALUE_USE_POSITION, "", ""},
+    {PLACE_Y, "sy", VALUE_USE_POSITION, "", ""},
+};
 
 // A root that cannot tell its scale: every constant it is asked to scale fails.
 class FailingRoot : public TestRoot {
