@@ -42,14 +42,13 @@ struct rFaceEffect {
   int32_t lighten;
 };
 
-bool face_effect(cRendererSurface& rs, double margin, rFaceEffect& effect) {
+bool face_effect(cRendererSurface& rs, double margin, const rFaceEffect& effect) {
   return rs.SetEffect(
-      [](cBitmap* bitmap, bool&, void* data) {
-        const rFaceEffect& e = *static_cast<const rFaceEffect*>(data);
+      [e = effect](cBitmap* bitmap, bool&) {
         if (e.blur > 0) bf_gaussian_blur(bitmap, e.blur, 0, nullptr);
         if (e.lighten != 0) bf_lightness(bitmap, e.lighten, 0, nullptr);
       },
-      margin, &effect);
+      margin);
 }
 
 int32_t device_radius(cRendererSurface& rs, double length) {

@@ -14,7 +14,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 
-void tile_swatch_checker(cRendererSurface* context, void*) {
+void tile_swatch_checker(cRendererSurface* context) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(0xFFFFFFFFu));
@@ -71,7 +71,7 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
 
   // Everything of a disabled button is drawn lightened, through one layer.
   if (!enabled) {
-    rs.SetEffect([](cBitmap* b, bool&, void*) { bf_lightness(b, 190, 0, nullptr); }, 10, nullptr);
+    rs.SetEffect([](cBitmap* b, bool&) { bf_lightness(b, 190, 0, nullptr); }, 10);
   }
 
   rs.NoPen();
@@ -94,7 +94,7 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
 
   if (show_alpha) {
     rs.NoPen();
-    rs.SetFillPattern(16, 16, tile_swatch_checker, nullptr);
+    rs.SetFillPattern(16, 16, tile_swatch_checker);
     rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
     rs.ResetFillPattern(true);
   }

@@ -40,11 +40,6 @@ void rtrim(std::string& s) {
 
 bool help_file_exists(const std::string& name) { return !name.empty() && file_exists(gHelpCentreFolder + name); }
 
-// A glow around a tool item: the picture inverted, one channel kept, lightened and blurred.
-struct rGlow {
-  bool green;
-};
-
 }  // namespace
 
 rToolItem::rToolItem() = default;
@@ -234,28 +229,28 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     if (picture != nullptr) {
       const bool glow = item.get() == hovered_item || (item->enabled && item->marked);
       if (glow) {
-        static rGlow blue{false}, green{true};
-        rGlow* which = item.get() == hovered_item ? &blue : &green;
+        // A glow around the item: the picture inverted, one channel kept (blue while
+        // hovered, else green), lightened and blurred.
+        const bool g = item.get() != hovered_item;
         rs.SetEffect(
-            [](cBitmap* b, bool&, void* data) {
-              const bool g = static_cast<rGlow*>(data)->green;
+            [g](cBitmap* b, bool&) {
               bf_invert(b, 0, nullptr);
               if (g) bf_keep_green(b, 1, 0, nullptr);
               else bf_keep_blue(b, 1, 0, nullptr);
               bf_lightness(b, 60, 0, nullptr);
               bf_gaussian_blur(b, g ? 2 : 3, 0, nullptr);
             },
-            15, which);
+            15);
         rs.SetImageFilter(1);
         rs.DrawBitmapXYWH(picture, x, y, iw2, ih2, false, nullptr);
         rs.ClearEffect();
       } else if (!item->enabled) {
         rs.SetEffect(
-            [](cBitmap* b, bool&, void*) {
+            [](cBitmap* b, bool&) {
               bf_gaussian_blur(b, 1, 0, nullptr);
               bf_lightness(b, 190, 0, nullptr);
             },
-            15, nullptr);
+            15);
         rs.SetOpacity(0.75);
       }
       rs.SetImageFilter(3);

@@ -78,8 +78,7 @@ namespace {
 constexpr int32_t kDisabledLightness = 190;
 
 void lighten_effect(cRendererSurface& rs) {
-  rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bf_lightness(bitmap, kDisabledLightness, 0, nullptr); }, 5,
-               nullptr);
+  rs.SetEffect([](cBitmap* bitmap, bool&) { bf_lightness(bitmap, kDisabledLightness, 0, nullptr); }, 5);
 }
 
 int32_t image_number(int32_t image_index) { return int16_t(uint16_t(uint32_t(image_index) & 0xFFFFu)); }

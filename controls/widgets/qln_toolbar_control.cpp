@@ -119,18 +119,18 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       if (!e->enabled) {
         // Stays on for the icon below.
         rs.SetEffect(
-            [](cBitmap* b, bool&, void*) {
+            [](cBitmap* b, bool&) {
               bf_split_blur(b, 1, 0, nullptr);
               bf_gaussian_blur(b, 1, 0, nullptr);
               bf_lightness(b, 190, 0, nullptr);
             },
-            10, nullptr);
+            10);
       } else if (glow || e->down) {
         const rToolbarEntry* active = state.pressed != nullptr ? state.pressed : state.hovered;
         const bool green = glow ? active != nullptr && active->down : true;
         const int32_t phase = glow ? state.glow_phase : 60;
         rs.SetEffect(
-            [green, phase, glow](cBitmap* b, bool&, void*) {
+            [green, phase, glow](cBitmap* b, bool&) {
               bf_invert(b, 0, nullptr);
               if (green) bf_keep_green(b, 1.0, 0, nullptr);
               else bf_keep_blue(b, 1.0, 0, nullptr);
@@ -138,7 +138,7 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
               else bf_lightness(b, phase, 0, nullptr);
               bf_gaussian_blur(b, 3, 0, nullptr);
             },
-            10, nullptr);
+            10);
         draw_icon(e->x + off, e->y, e->width, e->height);
         rs.ClearEffect();
       }

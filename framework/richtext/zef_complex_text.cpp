@@ -69,7 +69,6 @@ public:
     mEffectOn = state.effectOn;
     mEffectCallback = state.effectCallback;
     mEffectMargin = state.effectMargin;
-    mEffectData = state.effectData;
   }
   ~cDrawingStyleKeeper() {
     mSurface.SetPen(mPen.get(), true);
@@ -85,7 +84,6 @@ public:
     state.effectOn = mEffectOn;
     state.effectCallback = mEffectCallback;
     state.effectMargin = mEffectMargin;
-    state.effectData = mEffectData;
   }
   cDrawingStyleKeeper(const cDrawingStyleKeeper&) = delete;
   cDrawingStyleKeeper& operator=(const cDrawingStyleKeeper&) = delete;
@@ -104,7 +102,6 @@ private:
   uint8_t mEffectOn = 0;
   tEffectCallback mEffectCallback;
   double mEffectMargin = 0;
-  void* mEffectData = nullptr;
 };
 
 }  // namespace

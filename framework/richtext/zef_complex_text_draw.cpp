@@ -35,8 +35,7 @@ void draw(cRendererSurface& surface, const rDrawPiece& piece, const rTextFormatS
 
 // The glow of a link piece: its glyphs inverted, one channel kept by the entry's state
 // (1 red, 2 green, else blue), lightened and blurred.
-void link_effect(cBitmap* bitmap, bool&, void* data) {
-  const auto* link = static_cast<const rHyperLink*>(data);
+void link_effect(cBitmap* bitmap, const rHyperLink* link) {
   bf_invert(bitmap, 0, nullptr);
   switch (link ? link->state : 0) {
     case 1:
@@ -79,7 +78,8 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
     rRectD box{};
     piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
-    if (surface.SetEffect(link_effect, cnLinkGlowMargin, piece.link)) {
+    const rHyperLink* link = piece.link;
+    if (surface.SetEffect([link](cBitmap* bitmap, bool&) { link_effect(bitmap, link); }, cnLinkGlowMargin)) {
       draw(surface, piece, f.state, nullptr, x, y);
       surface.ClearEffect();
     }
