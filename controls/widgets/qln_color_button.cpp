@@ -10,6 +10,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
@@ -81,14 +82,18 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
   if (enabled && focused) {
     rs.SetFillColor(color_rgba(255, 255, 255, 1));
     rs.SetShadowFromFill(1);
-    cGradientLinearY ramp(0, 100);
-    ramp.AddStopRGBA(0, 255, 251, 152, 255);
-    ramp.AddStopRGBA(1, 178, 34, 34, 255);
-    rs.SetShadowGradient(&ramp);
-    rs.SetZoomShadow(1.0);
-    rs.SetShadowEffect(SHADOW_BLUR);
-    rs.SetShadowBlur(2.5);
-    rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    {
+      // The ramp dies with this block: the shadow comes back without it.
+      cRendererSaver keep(rs, eSavedParts::Shadow);
+      cGradientLinearY ramp(0, 100);
+      ramp.AddStopRGBA(0, 255, 251, 152, 255);
+      ramp.AddStopRGBA(1, 178, 34, 34, 255);
+      rs.SetShadowGradient(&ramp);
+      rs.SetZoomShadow(1.0);
+      rs.SetShadowEffect(SHADOW_BLUR);
+      rs.SetShadowBlur(2.5);
+      rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    }
     rs.NoShadow();
   }
 
@@ -113,19 +118,20 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
   rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
   if (gradient) gradient->Unset(rs);
 
-  cGradientLinearY gloss(0, 100);
-  gloss.SetTieTo(true);
-  gloss.SetFitTo(true);
-  gloss.AddStopARGB(0, 0xFFFFFFFFu);
-  gloss.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
-  gloss.AddStopARGB(1, color_rgba(105, 105, 105, 200));
-  rs.SetFillGradient(&gloss);
-  rs.SetCompositionMode(COMPOSITION_SCREEN);
-  rs.NoPen();
-  rs.Ellipse(nullptr, W / 2, 2 * H / 5, ((W - 8) - 9) / 2 + s, ((H - 8) - 9) / 2 + s);
-  rs.SetCompositionMode(COMPOSITION_ALPHA);
-  rs.ResetFillGradient();
-  rs.SetSolidFill();
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    cGradientLinearY gloss(0, 100);
+    gloss.SetTieTo(true);
+    gloss.SetFitTo(true);
+    gloss.AddStopARGB(0, 0xFFFFFFFFu);
+    gloss.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
+    gloss.AddStopARGB(1, color_rgba(105, 105, 105, 200));
+    rs.SetFillGradient(&gloss);
+    rs.SetCompositionMode(COMPOSITION_SCREEN);
+    rs.NoPen();
+    rs.Ellipse(nullptr, W / 2, 2 * H / 5, ((W - 8) - 9) / 2 + s, ((H - 8) - 9) / 2 + s);
+    rs.SetCompositionMode(COMPOSITION_ALPHA);
+  }
 
   if (W - 18 > 10) DrawCaption(rs, width, height);
   if (!enabled) rs.ClearEffect();

@@ -16,6 +16,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "framework/render/text/zef_font.h"
@@ -99,6 +100,8 @@ void THeadingScene::Render(int32_t width, int32_t height) {
   // The band and its gloss.
   const double band = full_height ? h : h - 8;
   {
+    // Both gradients die here: the fill comes back without them.
+    cRendererSaver keep(rs, eSavedParts::Fill);
     const rTheme theme = custom_gradient ? rTheme{custom_color1, custom_color2} : kThemes[color_heading & 7];
     cGradientLinearY gradient(0, 100);
     gradient.SetTieTo(true);
@@ -120,8 +123,6 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     rs.Rectangle(nullptr, 0, 0, w, band / 2);
     rs.SetCompositionMode(COMPOSITION_ALPHA);
     rs.SetOpacity(1);
-    // Both gradients die here: the context must not keep them.
-    rs.ResetFillGradient();
   }
 
   // The icon.

@@ -13,6 +13,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/vector/zef_svg.h"
@@ -71,9 +72,10 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       gradient->SetFitTo(true);
     }
     rs.NoPen();
+    // A later colour change frees the gradient: the context must not keep it.
+    cRendererSaver keep(rs, eSavedParts::Fill);
     rs.SetFillGradient(gradient.get());
     rs.Rectangle(nullptr, 0, 0, width, height);
-    rs.ResetFillGradient();
   } else {
     rs.Clear(back);
   }

@@ -529,6 +529,8 @@ public:
   // again, so its cached outlines follow.
   void SetFont(cBase* font);
   cFont* GetFont() const { return mState.font; }
+  // The font a saved state held: a font as SetFont takes it, null as no font.
+  void RestoreFont(cFont* font);
   // FLAT: glyphs filled with the text colour only; FULL: filled and stroked with the
   // current fill and pen.
   void SetTextMode(eTextMode mode) { mState.textMode = mode; }
