@@ -453,8 +453,15 @@ bool TFormInfoPrint::PrintClicked() {
     printed = mScene->Print(mCaption);
   }
   if (!printed)
-    message_box(this, 0, "Print", "", "Printing failed or interrupted.", DLG_BIT_OK, 350, 170, this, 1, 0, 0, 0,
-                nullptr, nullptr, nullptr, "", 0);
+    message_box({.owner = this,
+                 .kind = 0,
+                 .title = "Print",
+                 .text = "Printing failed or interrupted.",
+                 .buttons = DLG_BIT_OK,
+                 .width = 350,
+                 .height = 170,
+                 .owner_form = this,
+                 .position = 1});
   return printed;
 }
 
