@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/zef_base_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_zodizero.h"
 
 namespace {
 
@@ -128,21 +128,15 @@ void change_all(rSample& s) {
 // The properties of "~{sample <...>}", parsed.
 class SampleEntry {
 public:
-  explicit SampleEntry(const std::string& keys) : mText("~{sample <" + keys + ">}") {
-    mFlow.reset(new cMemoryFlow(cMemoryFlow::CreateOnMemory(mText.data(), int64_t(mText.size()))));
-    EXPECT_TRUE(mFlow->Open());
-    EXPECT_TRUE(mParser.Open(mFlow.get())) << mText;
-  }
+  explicit SampleEntry(const std::string& keys) : mDocument("~{sample <" + keys + ">}") {}
   const cTCProperties* Properties() const {
-    const rTCToken* token = mParser.First();
+    const rTCToken* token = mDocument.First();
     if (!token || token->type != TCT_METADATA || token->metadata->kind != TCM_PROPERTIES) return nullptr;
     return token->metadata->properties;
   }
 
 private:
-  std::string mText;
-  std::unique_ptr<cMemoryFlow> mFlow;
-  cParserZodiZero mParser;
+  zef_test::ParsedText mDocument;
 };
 
 // ---- writing and reading ----
