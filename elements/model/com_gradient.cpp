@@ -8,8 +8,6 @@
 
 #include "elements/model/com_skins_reader.h"
 #include "framework/core/zef_base_flow.h"
-#include "framework/core/zef_base_text.h"
-#include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"

@@ -34,7 +34,8 @@
 // Kinds (what a field's value is, how it is written and read):
 //   field_flag      bool or byte: "yes"/"no" (or "true"/"false"); read true from the texts
 //                   "true", "on", "yes" in any case, false from any other text
-//   field_integer   any integer type: decimal; read only from an integer value
+//   field_integer   any integer type: decimal; read only from an integer value (its low
+//                   32 bits, converted to the member's type)
 //   field_decimals  double: N fixed decimals; read from an integer or real; compared by
 //                   float_equal
 //   field_color     0xAARRGGBB: "[r,g,b,a]" or "none"; read as tblocks_property_color
