@@ -13,6 +13,7 @@
 #include <agg_span_interpolator_linear.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,37 @@ public:
 private:
   unsigned mOperation = cnCompositionOperations;
   rPaintColor mColor{};
+};
+
+// What follows the image span generator: the tint (unless idle), then, for a target that
+// takes straight colours (a composition mode), the pre-multiplied colours the filters make
+// divided by their alpha again.
+class rImageSpanFinish {
+public:
+  rImageSpanFinish(rImageTintSpan& tint, bool demultiply) : mTint(tint.Idle() ? nullptr : &tint), mDemultiply(demultiply) {}
+  bool Idle() const { return !mTint && !mDemultiply; }
+
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    if (mTint) mTint->generate(span, x, y, len);
+    if (!mDemultiply) return;
+    for (unsigned i = 0; i < len; ++i) {
+      agg::rgba8& c = span[i];
+      const unsigned a = c.a;
+      if (a == 255) continue;
+      if (a == 0) {
+        c.r = c.g = c.b = 0;
+        continue;
+      }
+      c.r = agg::int8u(std::min(255u, (c.r * 255u + a / 2) / a));
+      c.g = agg::int8u(std::min(255u, (c.g * 255u + a / 2) / a));
+      c.b = agg::int8u(std::min(255u, (c.b * 255u + a / 2) / a));
+    }
+  }
+
+private:
+  rImageTintSpan* mTint;
+  bool mDemultiply;
 };
 
 // The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device

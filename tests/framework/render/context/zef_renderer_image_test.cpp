@@ -6,6 +6,7 @@
 #include <agg_pixfmt_rgba.h>
 #include <agg_span_image_filter_rgba.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -244,6 +245,81 @@ TEST(ImageDrawing, CompositionModeAppliesToPlainSourcesOnly) {
       EXPECT_EQ(p.b, 0);
     }
   }
+}
+
+// A straight-alpha bitmap is filtered as pre-multiplied colour: drawn enlarged, turned or
+// off whole pixels, its edges blend to what lies below, within one level of the same
+// picture given pre-multiplied (the transparent black around the source no longer darkens
+// the edge twice). An opaque white square on white shows no grey frame.
+TEST(ImageDrawing, StraightAlphaEdgesBlendLikePremultipliedOnes) {
+  struct Picture {
+    const char* name;
+    uint32_t argb;  // every pixel, straight
+  } pictures[] = {{"opaque white", 0xFFFFFFFFu}, {"opaque orange", 0xFFF08020u}, {"translucent teal", 0x8020A0C0u}};
+  struct Placement {
+    const char* name;
+    double x1, y1, x2, y2;
+    double turn;
+    uint8_t filter;
+  } placements[] = {
+      {"enlarged 8 times", 10, 10, 42, 42, 0, IMAGE_FILTER_BILINEAR},
+      {"turned 30 degrees", 14, 8, 38, 32, 30, IMAGE_FILTER_BILINEAR},
+      {"at fractional offsets", 10.3, 10.7, 23.6, 19.2, 0, IMAGE_FILTER_BILINEAR},
+      {"enlarged through a kernel", 9.5, 9.5, 41.5, 41.5, 0, IMAGE_FILTER_BICUBIC},
+      {"reduced", 10.25, 10.5, 12.75, 12.5, 0, IMAGE_FILTER_LANCZOS},
+  };
+  for (const int32_t surface_format : {bmf_32BGRA, bmf_24BGR}) {
+    for (const Picture& picture : pictures) {
+      const uint32_t a = picture.argb >> 24;
+      auto pre = [a](uint32_t c) { return uint32_t((c * a + 127) / 255); };
+      const uint32_t premultiplied_argb = (a << 24) | (pre((picture.argb >> 16) & 0xFF) << 16) |
+                                          (pre((picture.argb >> 8) & 0xFF) << 8) | pre(picture.argb & 0xFF);
+      BitmapPtr straight = zef_test::bitmap_of(4, 4, bmf_32BGRA, [&](int32_t, int32_t) { return picture.argb; });
+      BitmapPtr multiplied = zef_test::bitmap_of(4, 4, bmf_32BGRA, [&](int32_t, int32_t) { return premultiplied_argb; });
+      for (const Placement& place : placements) {
+        SCOPED_TRACE(std::string(picture.name) + ", " + place.name + (surface_format == bmf_24BGR ? ", 24 bits" : ""));
+        rCanvas plain(52, 52, surface_format), reference(52, 52, surface_format);
+        for (rCanvas* canvas : {&plain, &reference}) {
+          canvas->rs.SetImageFilter(place.filter);
+          if (place.turn != 0) {
+            canvas->rs.Translate(-26, -26);
+            canvas->rs.Rotate(place.turn);
+            canvas->rs.Translate(26, 26);
+          }
+          const bool is_plain = canvas == &plain;
+          canvas->rs.DrawBitmap(is_plain ? straight.get() : multiplied.get(), !is_plain, nullptr, place.x1, place.y1,
+                                place.x2, place.y2);
+        }
+        int worst = 0, darkest = 255;
+        for (int32_t y = 0; y < 52; ++y) {
+          for (int32_t x = 0; x < 52; ++x) {
+            const rRGBA p = plain.At(x, y), q = reference.At(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            darkest = std::min<int>(darkest, p.r);
+          }
+        }
+        EXPECT_LE(worst, 1);
+        if (picture.argb == 0xFFFFFFFFu) {
+          EXPECT_GE(darkest, 254);
+        }
+      }
+    }
+  }
+  // The picture: a 4 x 4 white square drawn to (10, 10)-(42, 42) on white.
+  BitmapPtr white = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+  rCanvas canvas(52, 52);
+  canvas.rs.DrawBitmap(white.get(), false, nullptr, 10, 10, 42, 42);
+  int grey = 0;
+  for (int32_t y = 0; y < 52; ++y) {
+    for (int32_t x = 0; x < 52; ++x) grey += canvas.At(x, y).r < 250;
+  }
+  EXPECT_EQ(grey, 0);
+  // Under a composition mode the filtered colours are composed straight: white multiplied
+  // onto white stays white up to the edges.
+  rCanvas composed(52, 52);
+  composed.rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+  composed.rs.DrawBitmap(white.get(), false, nullptr, 10.5, 10.5, 41.5, 41.5);
+  for (int32_t x = 8; x < 16; ++x) EXPECT_GE(composed.At(x, 26).r, 254) << x;
 }
 
 TEST(ImageDrawing, TintColoursTheImage) {
