@@ -142,7 +142,8 @@ struct rPerspectiveInverse {
 };
 
 // AGG's per-pixel-transform interpolator (span_interpolator_trans) with saturating
-// rounding: a perspective maps points near its horizon to any size.
+// rounding: a perspective maps points near its horizon (inner points of a drawn box
+// included) to any size, held within cnSubpixelLimit.
 template <class Transformer>
 class rPointInterpolator {
 public:
@@ -169,8 +170,8 @@ private:
   void Place() {
     double x = mX, y = mY;
     mTransformer->transform(&x, &y);
-    mIx = round_to_int(x * double(int(subpixel_scale)));
-    mIy = round_to_int(y * double(int(subpixel_scale)));
+    mIx = interpolator_subpixels(x);
+    mIy = interpolator_subpixels(y);
   }
 
   const Transformer* mTransformer;

@@ -8,8 +8,8 @@
 namespace {
 
 // A span interpolator (AGG's protocol, 1/256 subpixels) through the mapping: affine mappings
-// step by the matrix's x column, perspective ones map every pixel; coordinates beyond the
-// int range saturate. With a distortion each point is then moved by it.
+// step by the matrix's x column, perspective ones map every pixel; coordinates saturate
+// within cnSubpixelLimit. With a distortion each point is then moved by it.
 template <bool Distorted>
 class rMappingInterpolator {
 public:
@@ -46,8 +46,8 @@ public:
 
 private:
   void Place() {
-    mIx = round_to_int(mX * double(int(subpixel_scale)));
-    mIy = round_to_int(mY * double(int(subpixel_scale)));
+    mIx = interpolator_subpixels(mX);
+    mIy = interpolator_subpixels(mY);
   }
 
   const rGradientMapping* mMapping;

@@ -391,10 +391,19 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     tAffine interpolator(inverse);
     render_alpha(interpolator);
   } else {
+    // The checks of the painting, for the device's quadrilateral and the mask's box.
     rPerspectiveInverse inverse;
-    inverse.Init(device_quad, width, height);
+    if (!inverse.Init(device_quad, width, height)) {
+      RestoreClipBox();
+      return;
+    }
     inverse.dx = mx;
     inverse.dy = my;
+    const rRectI mask_box{0, 0, mask.Width(), mask.Height()};
+    if (!maps_within_range(inverse, mask_box)) {
+      RestoreClipBox();
+      return;
+    }
     rPointInterpolator<rPerspectiveInverse> interpolator(inverse);
     render_alpha(interpolator);
   }

@@ -414,6 +414,54 @@ TEST(ImageDrawing, TransformationsAndClip) {
   }
 }
 
+// Under a perspective a point inside the drawn box can map to any size, though its corners
+// map near the source: an interpolator holds such coordinates within cnSubpixelLimit, so
+// that the filters' reach (AGG's bilinear filter subtracts half a pixel) cannot overflow.
+// The sanitizer build watches the drawing, hit test included.
+TEST(ImageDrawing, PerspectiveHorizonsInsideTheBox) {
+  rPerspectiveInverse horizon;
+  horizon.m[2][0] = 1;
+  horizon.m[2][2] = -10.5;  // w = 0 on x = 10.5
+  horizon.m[0][1] = -1e9;
+  rPointInterpolator<rPerspectiveInverse> interpolator(horizon);
+  for (double x : {10.5, 10.5 + 1e-12, 10.0, 11.0}) {
+    interpolator.begin(x, 3, 1);
+    int ix = 0, iy = 0;
+    interpolator.coordinates(&ix, &iy);
+    EXPECT_LE(std::abs(int64_t(ix)), int64_t(cnSubpixelLimit)) << x;
+    EXPECT_LE(std::abs(int64_t(iy)), int64_t(cnSubpixelLimit)) << x;
+  }
+
+  BitmapPtr bitmap = picture(5, 3);
+  struct Case {
+    const char* name;
+    double quad[8];
+    double x1, y1, x2, y2;
+  } cases[] = {
+      // The corners of the image crossed over: its horizon runs through the middle.
+      {"crossed quadrilateral", {0, 0, 64, 0, 0, 64, 64, 64}, 0, 0, 64, 64},
+      {"a corner far out", {1.5, 0, 60, 3.25, 50, 60, 0, -1.5e17}, 1.5, 3.25, -1.5e17, -2.0e17},
+      {"nearly flat", {0, 0, 64, 1e-9, 64, 2e-9, 0, 64}, -5, -5, 70, 70},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t filter : {IMAGE_FILTER_BILINEAR, IMAGE_FILTER_BICUBIC, IMAGE_FILTER_SINC}) {
+      for (bool with_hit : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(filter) + (with_hit ? " hit" : ""));
+        rCanvas canvas(64, 64);
+        canvas.rs.SetImageFilter(filter);
+        canvas.rs.Rotate(227);
+        canvas.rs.Perspective(c.quad, 0, 0, 64, 64);
+        cHitTest hit;
+        canvas.rs.DrawBitmapRect(bitmap.get(), 1, 0, 5, 3, false, with_hit ? &hit : nullptr, c.x1, c.y1, c.x2, c.y2);
+        canvas.rs.ResetTransformations(true);
+        canvas.rs.Perspective(c.quad, 0, 0, 64, 64);
+        canvas.rs.DrawBitmap(bitmap.get(), true, with_hit ? &hit : nullptr, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(canvas.At(0, 0).a, 255);
+      }
+    }
+  }
+}
+
 TEST(ImageDrawing, HugeScalesDrawBoundedOrNothing) {
   BitmapPtr bitmap = picture(8, 8);
   const double sizes[] = {1e-9, 1e-300, 1e9, 1e300};
