@@ -16,6 +16,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/geometry/zef_path_group.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 // The list keeps its link in the entry's first field.
@@ -233,6 +234,7 @@ void cDrawEntries::InitEntry(rDrawEntry& entry) {
   entry.isok = 0;
   entry.has_routines = 0;
   entry.hit = nullptr;
+  entry.paths = nullptr;
   entry.value = {};
 }
 
@@ -251,6 +253,8 @@ void cDrawEntries::FreeEntry(rDrawEntry& entry) {
   std::string().swap(entry.name);
   delete entry.hit;
   entry.hit = nullptr;
+  delete entry.paths;
+  entry.paths = nullptr;
   entry.role = ROLE_NONE;
   entry.kind = DK_NONE;
   entry.container_key = 0;

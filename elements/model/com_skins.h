@@ -36,6 +36,7 @@ class cDrawEntries;
 class cHitTest;
 class cImageList;
 class cMathsOps;
+class cPathGroup;
 class cRendererSurface;
 class cWriteFlow;
 class cXFile;
@@ -407,6 +408,10 @@ struct rDrawEntry {
   rDrawEntry* condition = nullptr;
   // Made by the drawing walk when the root records hits; owned, freed with the entry.
   cHitTest* hit = nullptr;
+  // The outline a tool view recorded of the element when it measured it, kept for its later
+  // layout and drawing; owned, freed with the entry, and like the hit test not moved with the
+  // content.
+  cPathGroup* paths = nullptr;
   uDrawValue value{};
 
   rDrawEntry* Next() const { return static_cast<rDrawEntry*>(next); }
@@ -480,11 +485,11 @@ public:
   // error 294 when memory is short. Defined with the reader (com_skins_reader.cpp).
   rDrawEntry* AppendFromHead(const rTCToken* token);
 
-  // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test and value
-  // without freeing anything; the other fields stay.
+  // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test, recorded
+  // outline and value without freeing anything; the other fields stay.
   static void InitEntry(rDrawEntry& entry);
-  // Frees what the entry owns (its element, reference or nested list, its name and its hit
-  // test) and clears every field but the link.
+  // Frees what the entry owns (its element, reference or nested list, its name, its hit
+  // test and its recorded outline) and clears every field but the link.
   static void FreeEntry(rDrawEntry& entry);
   // Copies name, role, kind, container key, show and isok with the flags the name and the
   // element give (hidden, conditional, has-routines), and moves the value (the hit test
