@@ -120,7 +120,9 @@ bool cViewTool::SaveToolToBlock(const void*& data, int32_t& size) {
   uint8_t kind = 0, subtype = 0;
   std::string header;
   if (!view_tool_kind(root, kind, subtype, header)) return false;
-  cWriteFlow flow;
+  // A plain memory stream, whose size is what the writer wrote (a text flow starts with a
+  // chunk of zeros, and the container goes back to fill in picture sizes).
+  cMemoryFlow flow;
   if (!flow.Rewrite()) return false;
   cSaveSkin save(root, "", header, {.kind = kind, .no_thumbnail = true, .flow = &flow});
   if (!save.Start(false)) return false;
