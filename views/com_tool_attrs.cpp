@@ -3,6 +3,7 @@
 #include "views/com_tool_attrs.h"
 
 #include <new>
+#include <utility>
 
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"

@@ -23,6 +23,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_png.h"
 #include "tests/support/zef_test_render.h"
 #include "tests/views/zef_test_views.h"
 #include "views/com_tool_attrs.h"
@@ -448,6 +449,21 @@ TEST(ToolSettingsFile, ABitmapGradientTravelsThroughTheContainer) {
   ASSERT_NE(loaded->bitmap_cache, nullptr);
   EXPECT_EQ(pixels_of(*loaded->bitmap_cache), pixels_of(*picture));
   EXPECT_EQ(element->ImageCount(), 1);
+
+  // A bitmap gradient without a picture key takes none from the disk either, though the file
+  // it names is there.
+  zef_test::PngPicture gray;
+  gray.width = gray.height = 4;
+  gray.samples.assign(4 * 4 * 3, 128);
+  const zef_test::Bytes png = zef_test::png_encode(gray);
+  write_file(decoy, std::string(png.begin(), png.end()));
+  element->gradient->bitmap_cache.reset();
+  ASSERT_TRUE(tool.attrs.Save());
+  EXPECT_NE(tool.Document().find(";refn=0>]"), std::string::npos);
+  ASSERT_TRUE(tool.attrs.Load(tool.root.get(), false)) << tool.attrs.LastFailureTag();
+  ASSERT_NE(element->Gradient(), nullptr);
+  EXPECT_EQ(element->gradient->RendererGradient(), nullptr);
+  EXPECT_EQ(element->gradient->bitmap_cache, nullptr);
 }
 
 // ---- the mend: a failing save keeps the previous file ----

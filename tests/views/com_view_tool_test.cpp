@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,12 +15,15 @@
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/vector/zef_svg.h"
 #include "tests/elements/zef_test_canvas.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_image.h"
@@ -446,6 +450,42 @@ TEST(ViewMeasure, MeasureEntriesRecordsDrawablesAndSkipsGroupsOutsideTheRoles) {
   cViewTool::MeasureEntries(&root, nullptr, &font, &list, 0, box);
   cViewTool::MeasureEntries(&root, &canvas.rs, &font, nullptr, 0, box);
   EXPECT_FALSE(box.mValid);
+}
+
+TEST(ViewMeasure, AnSvgPictureGivesItsSizedBoundsAndImagesNothing) {
+  rSkinToolShape root(TYPE_TOOL_SHAPE);
+  root.NewLists();
+  root.width = root.height = 400;
+  const zef_test::TreeRead read = zef_test::read_tree(root, *root.List(),
+                                                      "~[tooltype<group>]"
+                                                      "~[draw_svg <entry;x=200;y=300;width=40;height=20>]~]"
+                                                      "~[draw_svg <entry;x=0;y=0;width=400;height=400>]~]"
+                                                      "~{draw_image <entry;x=0;y=0;width=400;height=400>}"
+                                                      "~]",
+                                                      "tooltype");
+  ASSERT_TRUE(read.answer) << read.tag;
+  // The first picture is loaded; the second has none and gives nothing.
+  const std::string text =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
+      "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>";
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  ASSERT_TRUE(flow.Open());
+  ASSERT_TRUE(image->Open(&flow));
+  void* block = nullptr;
+  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
+  std::memcpy(block, text.data(), text.size());
+  ASSERT_TRUE(svg_of_entry(root.List()->FirstEntry())->SetImage(std::move(image), block, true, int32_t(text.size())));
+
+  zef_test::Canvas canvas(64, 64);
+  cFontWinTT font;
+  root.PrepareToolDrawing(&canvas.rs, &font, nullptr, nullptr, 100, 200, false, 0);
+  root.ResetTransform();
+  rViewBox box;
+  cViewTool::MeasureEntries(&root, &canvas.rs, &font, root.List(), 0, box);
+  box.SetCorners(std::round(box.mX1), std::round(box.mY1), std::round(box.mX2), std::round(box.mY2));
+  EXPECT_EQ(box_text(box), "200,300 240,320 w=40 h=20 half=20,10 valid");
+  EXPECT_EQ(root.List()->FirstEntry()->paths, nullptr);
 }
 
 }  // namespace
