@@ -2,7 +2,6 @@
 // file is com_tool_attrs_file.cpp.
 #include "views/com_tool_attrs.h"
 
-#include <new>
 #include <utility>
 
 #include "elements/files/com_skins_root.h"
@@ -22,13 +21,8 @@ constexpr std::string_view cnAttrKindNames[] = {
 // The user attribute an element kind gives: colour commands, pen width, text spacing, and
 // font, shadow and gradient elements; 0 for the others.
 uint8_t user_attr_kind(uint8_t kind) {
+  if (draw_kind_is_color(kind)) return ATTR_COLOR;
   switch (kind) {
-    case DK_PEN_COLOR:
-    case DK_FILL_COLOR:
-    case DK_SHADOW_COLOR:
-    case DK_TEXT_COLOR:
-    case DK_SVG_COLOR:
-      return ATTR_COLOR;
     case DK_PEN_WIDTH:
       return ATTR_PENWIDTH;
     case DK_TEXT_SPACING:
@@ -82,28 +76,12 @@ void tool_root_set_offset(rSkinObject* root, double dx, double dy) {
 // ---- the list ----
 
 cToolAttrs::cToolAttrs(std::string_view settings_file, std::string_view tool_source)
-    : cObjectArray(static_cast<int32_t>(sizeof(rToolAttr)), 5, ARRAY_NEXT),
-      mSettingsFile(settings_file),
-      mToolSource(tool_source) {}
+    : mSettingsFile(settings_file), mToolSource(tool_source) {}
 
-cToolAttrs::~cToolAttrs() { Clear(); }
-
-void cToolAttrs::InitializeItems(void* first, int32_t count) {
-  // Items come one at a time, before the list links them.
-  if (count == 1) new (first) rToolAttr();
-}
-
-void cToolAttrs::FinalizeItems(void* first, int32_t count) {
-  void* item = first;
-  for (int32_t i = 0; i < count && item; ++i) {
-    auto* attr = static_cast<rToolAttr*>(item);
-    item = attr->next;
-    attr->~rToolAttr();
-  }
-}
+cToolAttrs::~cToolAttrs() = default;
 
 rToolAttr& cToolAttrs::Add(uint8_t kind, std::string_view caption, bool is_switch, rDrawEntry* entry, bool state) {
-  auto* attr = static_cast<rToolAttr*>(Append(1));
+  rToolAttr* attr = tRecordList<rToolAttr>::Add();
   if (!attr) raise_error(errNEnoughMem, "{cToolAttrs.Add}");
   attr->mKind = kind;
   attr->mCaption = caption;

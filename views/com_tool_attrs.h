@@ -40,7 +40,7 @@
 #include <string_view>
 
 #include "elements/model/com_gradient.h"
-#include "framework/core/zef_base_array.h"
+#include "elements/model/com_skins_records.h"
 #include "framework/render/text/zef_font.h"
 
 class cDrawEntries;
@@ -88,12 +88,12 @@ rDrawEntry* find_tool_entry(rSkinObject* root, uint8_t kind, uint8_t role, bool 
 // The translation the root's drawing starts with (its default offset).
 void tool_root_set_offset(rSkinObject* root, double dx, double dy);
 
-// One attribute. Collect sets the kind, caption, switch flag, entry and a switch's state;
+// One attribute (the list keeps the link to the next one before it). Collect sets the
+// kind, caption, switch flag, entry and a switch's state;
 // Load fills the values from the text on. Afterwards the attribute tree keeps each
 // switch's state here and the text editor the custom numbering text; every other value is
 // read and written in the tool through the entry.
 struct rToolAttr {
-  void* next = nullptr;  // kept by the list
   uint8_t mKind = ATTR_NONE;
   std::string mCaption;
   bool mIsSwitch = false;
@@ -110,8 +110,8 @@ struct rToolAttr {
 
 // The attribute list of one tool, with its settings file. Items stay where they are while
 // they are in the list; the list owns them, not the entries they name.
-class cToolAttrs : public cObjectArray {
-  ZEF_KIND(cToolAttrs, cObjectArray)
+class cToolAttrs : public tRecordList<rToolAttr> {
+  ZEF_KIND(cToolAttrs, cArray)
 
 public:
   // The container signature of settings files.
@@ -120,9 +120,8 @@ public:
   cToolAttrs(std::string_view settings_file, std::string_view tool_source);
   ~cToolAttrs() override;
 
-  rToolAttr* FirstAttr() const { return static_cast<rToolAttr*>(First()); }
-  rToolAttr* NextAttr(const rToolAttr* item) const { return static_cast<rToolAttr*>(Next(item)); }
-  rToolAttr* Attr(int32_t index) const { return static_cast<rToolAttr*>(Item(index)); }
+  rToolAttr* FirstAttr() const { return FirstRecord(); }
+  rToolAttr* NextAttr(const rToolAttr* item) const { return NextRecord(item); }
 
   // A new item at the end; raises 203 when memory is short.
   rToolAttr& Add(uint8_t kind, std::string_view caption, bool is_switch, rDrawEntry* entry, bool state = false);
@@ -152,12 +151,6 @@ public:
   std::string mSettingsFile;
   std::string mToolSource;  // may be empty
   bool mChanged = false;    // the user changed this tool's settings
-
-protected:
-  void InitializeItems(void* first, int32_t count) override;
-  void FinalizeItems(void* first, int32_t count) override;
-  bool CopyItems(const void*, void*, int32_t) override { return false; }
-  cArray* NewEmptyCopy() const override { return nullptr; }
 
 private:
   void CollectUserAttrs(cDrawEntries* list, int32_t depth);

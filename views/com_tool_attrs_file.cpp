@@ -98,19 +98,7 @@ constexpr tRecordField<rToolAttr> cnAttrValueFields[] = {
 
 // ---- the elements an attribute names ----
 
-bool is_color_command(const rDrawEntry* entry) {
-  if (!entry) return false;
-  switch (entry->kind) {
-    case DK_PEN_COLOR:
-    case DK_FILL_COLOR:
-    case DK_SHADOW_COLOR:
-    case DK_TEXT_COLOR:
-    case DK_SVG_COLOR:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_color_command(const rDrawEntry* entry) { return entry && draw_kind_is_color(entry->kind); }
 
 bool is_number_command(const rDrawEntry* entry, uint8_t attr_kind) {
   return entry && ((attr_kind == ATTR_PENWIDTH && entry->kind == DK_PEN_WIDTH) ||
@@ -120,6 +108,15 @@ bool is_number_command(const rDrawEntry* entry, uint8_t attr_kind) {
 template <class T>
 T* element_as(const rDrawEntry* entry, uint8_t kind) {
   return entry && entry->kind == kind ? dynamic_cast<T*>(entry->Element()) : nullptr;
+}
+
+// The locale codes and alignment of a string or a text object.
+template <class TText>
+void take_text_codes(rToolAttr& values, const TText& text) {
+  values.mLang = text.lang;
+  values.mCntr = text.cntr;
+  values.mVrnt = text.vrnt;
+  values.mAlign = text.align;
 }
 
 // The tool's current value of the attribute, over what values holds; an entry that holds
@@ -148,20 +145,14 @@ void capture_tool_value(rToolAttr& values) {
     case ATTR_TEXT:
       if (rObjString* string = string_of_entry(entry)) {
         values.mText = string->text;
-        values.mLang = string->lang;
-        values.mCntr = string->cntr;
-        values.mVrnt = string->vrnt;
-        values.mAlign = string->align;
+        take_text_codes(values, *string);
       }
       break;
     case ATTR_CO_TEXT:
     case ATTR_CO_CUSTNUMB:
       if (rObject* object = object_of_entry(entry)) {
         if (values.mKind == ATTR_CO_TEXT) values.mText = object->mask;
-        values.mLang = object->lang;
-        values.mCntr = object->cntr;
-        values.mVrnt = object->vrnt;
-        values.mAlign = object->align;
+        take_text_codes(values, *object);
       }
       break;
     case ATTR_MG_ZOOM:

@@ -5,11 +5,6 @@
 
 cViewCallout::cViewCallout(rSkinSingleRoot* root) { cViewCallout::AttachTool(root); }
 
-cViewCallout::~cViewCallout() = default;
-
 bool cViewCallout::AttachTool(rSkinSingleRoot* root) {
-  mRoot = dynamic_cast<rSkinToolText*>(root);
-  return mRoot != nullptr;
+  return StoreTool(root, dynamic_cast<rSkinToolText*>(root) != nullptr);
 }
-
-rSkinSingleRoot* cViewCallout::Tool() const { return mRoot; }

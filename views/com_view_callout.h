@@ -4,18 +4,11 @@
 
 #include "views/com_view_tool.h"
 
-class rSkinToolText;
-
 class cViewCallout : public cViewTool {
 public:
   // The root, or none for a view whose tool comes later (a composition being read).
   explicit cViewCallout(rSkinSingleRoot* root);
-  ~cViewCallout() override;
 
   // A callout root; any other root, and none, leaves the view without one.
   bool AttachTool(rSkinSingleRoot* root) override;
-  rSkinSingleRoot* Tool() const override;
-
-private:
-  rSkinToolText* mRoot = nullptr;  // the object's
 };

@@ -100,9 +100,7 @@ bool view_tool_kind(const rSkinSingleRoot* root, uint8_t& kind, uint8_t& subtype
 
 cViewTool::~cViewTool() = default;
 
-bool cViewTool::AttachTool(rSkinSingleRoot*) { return false; }
-
-rSkinSingleRoot* cViewTool::Tool() const { return nullptr; }
+bool cViewTool::AttachTool(rSkinSingleRoot* root) { return StoreTool(root, false); }
 
 bool cViewTool::Prepare() { return true; }
 

@@ -81,7 +81,7 @@ public:
   // root drops the one before; true when a root is stored. The base takes none.
   virtual bool AttachTool(rSkinSingleRoot* root);
   // The root; null without one.
-  virtual rSkinSingleRoot* Tool() const;
+  virtual rSkinSingleRoot* Tool() const { return mTool; }
   // After a composition was read; true.
   virtual bool Prepare();
   // The view's line inside its object's entry: the indentation and
@@ -122,6 +122,14 @@ public:
   rViewBox mExtent;
 
 protected:
+  // What AttachTool does once it knows whether the view takes the root: the root or none is
+  // stored, and whether one is.
+  bool StoreTool(rSkinSingleRoot* root, bool taken) {
+    mTool = taken ? root : nullptr;
+    return mTool != nullptr;
+  }
+
+  rSkinSingleRoot* mTool = nullptr;  // the object's
   std::unique_ptr<unsigned char[]> mBlock;
   int32_t mBlockSize = 0;
 };

@@ -290,14 +290,11 @@ void cDrawEntries::CopyEntry(rDrawEntry& destination, rDrawEntry& source) {
     source.value = {};
     return;
   }
+  if (draw_kind_is_color(kind)) {
+    destination.value.color = source.value.color;
+    return;
+  }
   switch (kind) {
-    case DK_PEN_COLOR:
-    case DK_FILL_COLOR:
-    case DK_SHADOW_COLOR:
-    case DK_TEXT_COLOR:
-    case DK_SVG_COLOR:
-      destination.value.color = source.value.color;
-      break;
     case DK_PEN_WIDTH:
     case DK_TEXT_SPACING:
     case DK_MASTER_ALPHA:

@@ -126,6 +126,11 @@ constexpr bool draw_kind_has_record(uint8_t kind) {
   return (kind >= DK_LINE && kind <= DK_SVG) || kind == DK_PEN_DASH || kind == DK_PEN_ARROWS ||
          (kind >= DK_FONT && kind <= DK_ENDPOINT) || (kind >= DK_OBJECT && kind <= DK_LENS_MERGE);
 }
+// The colour commands, whose entries keep an ARGB colour: pen, fill, shadow, text, SVG.
+constexpr bool draw_kind_is_color(uint8_t kind) {
+  return kind == DK_PEN_COLOR || kind == DK_FILL_COLOR || kind == DK_SHADOW_COLOR || kind == DK_TEXT_COLOR ||
+         kind == DK_SVG_COLOR;
+}
 // The two gradient commands, whose entries own an rObjRefByName.
 constexpr bool draw_kind_is_reference(uint8_t kind) { return kind == DK_PEN_GRADIENT || kind == DK_FILL_GRADIENT; }
 
