@@ -56,6 +56,22 @@ struct rProbe {
   Rgba color;
 };
 
+// The entries of the table a ramp of the stops builds by the rule.
+void expect_table(const char* name, const std::vector<rStop>& stops, uint32_t entries, uint8_t rule,
+                  const std::vector<rProbe>& probes) {
+  cGradientColorRamp ramp(entries);
+  ramp.SetTableRule(rule);
+  for (const rStop& s : stops) ramp.AddStopARGB(s.offset, s.argb);
+  EXPECT_EQ(ramp.ColorCount(), entries) << name;
+  for (const rProbe& p : probes) {
+    const uint8_t* color = ramp.Color(p.index);
+    ASSERT_EQ(color != nullptr, p.present) << name << " entry " << p.index;
+    if (color) {
+      EXPECT_EQ(rgba_at(color), p.color) << name << " entry " << p.index << ": " << text(rgba_at(color));
+    }
+  }
+}
+
 TEST(GradientRamp, ColourTableEntries) {
   const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
   struct Case {
@@ -90,18 +106,7 @@ TEST(GradientRamp, ColourTableEntries) {
        8,
        {{0, true, {255, 0, 0, 128}}, {1, true, {255, 0, 0, 128}}, {6, true, blue}, {7, true, blue}}},
   };
-  for (const Case& c : cases) {
-    cGradientColorRamp ramp(c.entries);
-    for (const rStop& s : c.stops) ramp.AddStopARGB(s.offset, s.argb);
-    EXPECT_EQ(ramp.ColorCount(), c.entries) << c.name;
-    for (const rProbe& p : c.probes) {
-      const uint8_t* color = ramp.Color(p.index);
-      ASSERT_EQ(color != nullptr, p.present) << c.name << " entry " << p.index;
-      if (color) {
-        EXPECT_EQ(rgba_at(color), p.color) << c.name << " entry " << p.index << ": " << text(rgba_at(color));
-      }
-    }
-  }
+  for (const Case& c : cases) expect_table(c.name, c.stops, c.entries, RAMP_TABLE_AGG, c.probes);
 }
 
 // SVG's rule: entry i is the colour at i / (n - 1), so both ends are the end stops' colours
@@ -138,16 +143,7 @@ TEST(GradientRamp, SvgRuleReachesBothEndsAndKeepsHardEdges) {
       {"one stop fills the table", {{0.3, 0xFF00FF00}}, 8, {{0, true, lime}, {7, true, lime}}},
       {"no stop is transparent", {}, 8, {{0, true, {0, 0, 0, 0}}, {7, true, {0, 0, 0, 0}}}},
   };
-  for (const Case& c : cases) {
-    cGradientColorRamp ramp(c.entries);
-    ramp.SetTableRule(RAMP_TABLE_SVG);
-    for (const rStop& s : c.stops) ramp.AddStopARGB(s.offset, s.argb);
-    for (const rProbe& p : c.probes) {
-      const uint8_t* color = ramp.Color(p.index);
-      ASSERT_EQ(color != nullptr, p.present) << c.name << " entry " << p.index;
-      EXPECT_EQ(rgba_at(color), p.color) << c.name << " entry " << p.index << ": " << text(rgba_at(color));
-    }
-  }
+  for (const Case& c : cases) expect_table(c.name, c.stops, c.entries, RAMP_TABLE_SVG, c.probes);
   // Switching the rule back makes AGG's table again.
   cGradientColorRamp ramp(256);
   ramp.AddStopARGB(0, 0xFFFF0000);
