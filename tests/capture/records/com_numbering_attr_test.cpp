@@ -52,6 +52,21 @@ TEST(NumberingAttr, ACustomTextWithQuotesIsWrittenAlikeTwice) {
   EXPECT_EQ(block_of(*back), text);
 }
 
+// A value read as negative zero must be written as a number that reads back, or the whole
+// settings file would no longer parse.
+TEST(NumberingAttr, ANegativeZeroIsWrittenAsZero) {
+  RecordDocument document("~[numbering <shift_y = -0.00;shift_x = -0.0>]~]");
+  auto numbering = rTNumbering::Create();
+  EXPECT_TRUE(document.Read(*numbering).answer);
+  const std::string text = block_of(*numbering);
+  EXPECT_NE(text.find(";shift_x = 0.00;shift_y = 0.00>]"), std::string::npos) << text;
+  RecordDocument again(text);
+  auto back = rTNumbering::Create();
+  back->shift_y = 1;
+  EXPECT_TRUE(again.Read(*back).answer);
+  EXPECT_TRUE(back->Equals(numbering.get()));
+}
+
 TEST(NumberingAttr, TheBadgeCountsAndIsKeptWhenTheBlockHasNone) {
   const auto fresh = rTNumbering::Create();
   auto other = rTNumbering::Create();
