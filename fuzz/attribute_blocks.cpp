@@ -72,6 +72,17 @@ void read_record(const rTCToken* start) {
   if (!again->Equals(rounded.get()) || block_of(*again) != text) fault();
 }
 
+// A shadow read back from the line it writes.
+rShadowAttr shadow_read_back(const rShadowAttr& shadow, std::string_view name, std::string& line) {
+  line = written([&](cWriteFlow& flow) { shadow.Write(flow, "", name); });
+  cMemoryFlow input = cMemoryFlow::CreateOnMemory(line.data(), int64_t(line.size()));
+  cParserZodiZero parser;
+  if (!input.Open() || !parser.Open(&input)) fault();
+  rShadowAttr again;
+  if (!again.Read(parser.First(), name)) fault();
+  return again;
+}
+
 void read_shadow(const rTCToken* token) {
   for (const char* name : {"", "text", "shape", "arrow"}) {
     rShadowAttr shadow;
@@ -80,12 +91,12 @@ void read_shadow(const rTCToken* token) {
       if (shadow.shd_radix != 17) fault();
       continue;
     }
-    const std::string line = written([&](cWriteFlow& flow) { shadow.Write(flow, "", name); });
-    cMemoryFlow input = cMemoryFlow::CreateOnMemory(line.data(), int64_t(line.size()));
-    cParserZodiZero parser;
-    if (!input.Open() || !parser.Open(&input)) fault();
-    rShadowAttr again;
-    if (!again.Read(parser.First(), name) || !again.Equals(&shadow)) fault();
+    // Rounded to two decimals once, as the records are.
+    std::string line, again_line;
+    const rShadowAttr rounded = shadow_read_back(shadow, name, line);
+    const rShadowAttr again = shadow_read_back(rounded, name, line);
+    shadow_read_back(again, name, again_line);
+    if (!again.Equals(&rounded) || again_line != line) fault();
   }
 }
 
