@@ -22,7 +22,7 @@ using zef_test::block_of;
 using zef_test::RecordDocument;
 
 template <class R>
-std::unique_ptr<R> read_keys(const std::string& keys) {
+std::unique_ptr<R> tool_read_keys(const std::string& keys) {
   RecordDocument document("~[" + std::string(R::cnTag) + " <" + keys + ">]\r\n~]\r\n");
   auto record = R::Create();
   EXPECT_TRUE(document.Read(*record).answer) << keys;
@@ -41,7 +41,7 @@ TEST(AnnotAttr, ReadsTheCalloutByItsNameQuotedOrBare) {
       {"cll_kind = \"think\"", CALLOUT_ARROW},
       {"cll_kind = TALK;cll_kind = OVER_L", CALLOUT_OVER_L},
   };
-  for (const auto& row : rows) EXPECT_EQ(read_keys<rTAnnotAttr>(row.keys)->cll_kind, row.kind) << row.keys;
+  for (const auto& row : rows) EXPECT_EQ(tool_read_keys<rTAnnotAttr>(row.keys)->cll_kind, row.kind) << row.keys;
   // A value that is no name leaves the kind.
   auto annot = rTAnnotAttr::Create();
   annot->cll_kind = CALLOUT_TALK;
@@ -152,24 +152,24 @@ TEST(AnnotAttr, ABlockWithoutTheLocaleKeepsTheSystemOne) {
   system_language(language);
   system_country(country);
   ASSERT_FALSE(language.empty());
-  const auto annot = read_keys<rTAnnotAttr>("loc_vrnt = \"POSIX\";txt_fsize = 20");
+  const auto annot = tool_read_keys<rTAnnotAttr>("loc_vrnt = \"POSIX\";txt_fsize = 20");
   EXPECT_EQ(annot->loc_lang, language);
   EXPECT_EQ(annot->loc_cntr, country);
   EXPECT_EQ(annot->loc_vrnt, "POSIX");
   EXPECT_EQ(annot->txt_fsize, 20);
-  const auto text = read_keys<rTTextAttr>("loc_cntr = \"CH\"");
+  const auto text = tool_read_keys<rTTextAttr>("loc_cntr = \"CH\"");
   EXPECT_EQ(text->loc_lang, language);
   EXPECT_EQ(text->loc_cntr, "CH");
   // A locale key that is no text is emptied, as any text key.
-  EXPECT_EQ(read_keys<rTTextAttr>("loc_lang = 5")->loc_lang, "");
+  EXPECT_EQ(tool_read_keys<rTTextAttr>("loc_lang = 5")->loc_lang, "");
 }
 
 TEST(TextAttr, ReadsTheSharedKeysAsTheAnnotationDoes) {
   const std::string keys =
       "txt_fattr = [TEXT_ITALIC];txt_align = ALIGN_RIGHT;shp_kind = STAR;shp_rcorn = yes;shp_corns = 7;"
       "shp_bgclr = none;txt_padng = 3;txt_singl = on";
-  const auto annot = read_keys<rTAnnotAttr>(keys);
-  const auto text = read_keys<rTTextAttr>(keys);
+  const auto annot = tool_read_keys<rTAnnotAttr>(keys);
+  const auto text = tool_read_keys<rTTextAttr>(keys);
   for (const auto& [fattr, align, kind, rcorn, corns, bgclr, padng, singl] :
        {std::tuple(annot->txt_fattr, annot->txt_align, annot->shp_kind, annot->shp_rcorn, annot->shp_corns,
                    annot->shp_bgclr, annot->txt_padng, annot->txt_singl),

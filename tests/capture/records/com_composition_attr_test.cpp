@@ -19,7 +19,7 @@ namespace {
 using zef_test::block_of;
 using zef_test::RecordDocument;
 
-std::unique_ptr<rComposition> read_keys(const std::string& keys) {
+std::unique_ptr<rComposition> scene_read_keys(const std::string& keys) {
   RecordDocument document("~[composition <" + keys + ">]\r\n~]\r\n");
   auto record = rComposition::Create();
   EXPECT_TRUE(document.Read(*record).answer) << keys;
@@ -27,7 +27,7 @@ std::unique_ptr<rComposition> read_keys(const std::string& keys) {
 }
 
 // The written keys and their values.
-std::map<std::string, std::string> keys_of(const rComposition& record) {
+std::map<std::string, std::string> scene_keys_of(const rComposition& record) {
   const std::string text = block_of(record);
   const size_t begin = text.find('<') + 1, end = text.find(">]");
   std::map<std::string, std::string> keys;
@@ -46,30 +46,30 @@ std::map<std::string, std::string> keys_of(const rComposition& record) {
   return keys;
 }
 
-const char* const cnSwitchKeys[] = {"df_rotuse", "df_margin", "df_backgr", "df_border",
+const char* const cnSceneSwitchKeys[] = {"df_rotuse", "df_margin", "df_backgr", "df_border",
                                     "df_reflec", "df_waterm", "df_resize"};
 
 TEST(CompositionAttr, SwitchAllOffTurnsOnlyTheSevenSectionsOff) {
   auto record = rComposition::Create();
   EXPECT_FALSE(record->IsPlain());
   record->bc_embedded = true;
-  std::map<std::string, std::string> expected = keys_of(*record);
-  for (const char* key : cnSwitchKeys) expected[key] = "no";
+  std::map<std::string, std::string> expected = scene_keys_of(*record);
+  for (const char* key : cnSceneSwitchKeys) expected[key] = "no";
   record->SwitchAllOff();
   EXPECT_TRUE(record->IsPlain());
-  EXPECT_EQ(keys_of(*record), expected);
+  EXPECT_EQ(scene_keys_of(*record), expected);
   EXPECT_TRUE(record->bc_embedded);
   // Any one switch on makes it not plain.
-  for (const char* key : cnSwitchKeys) {
-    const auto one = read_keys(std::string(key) + " = yes;df_margin = no;df_backgr = no;df_reflec = no;"
+  for (const char* key : cnSceneSwitchKeys) {
+    const auto one = scene_read_keys(std::string(key) + " = yes;df_margin = no;df_backgr = no;df_reflec = no;"
                                                   "df_waterm = no;df_resize = no;" + key + " = yes");
     EXPECT_FALSE(one->IsPlain()) << key;
   }
 }
 
 TEST(CompositionAttr, ClearAllStoresSwitchesOffAndRestoresThem) {
-  auto record = read_keys("df_rotuse = yes;df_margin = no;df_border = yes;df_waterm = no");
-  const std::map<std::string, std::string> before = keys_of(*record);
+  auto record = scene_read_keys("df_rotuse = yes;df_margin = no;df_border = yes;df_waterm = no");
+  const std::map<std::string, std::string> before = scene_keys_of(*record);
   rCompositionSwitches switches;
   EXPECT_FALSE(switches.kept);
   switches.Store(record.get());
@@ -79,12 +79,12 @@ TEST(CompositionAttr, ClearAllStoresSwitchesOffAndRestoresThem) {
   record->SwitchAllOff();
   switches.Restore(record.get());
   EXPECT_FALSE(switches.kept);
-  EXPECT_EQ(keys_of(*record), before);
+  EXPECT_EQ(scene_keys_of(*record), before);
   // A second Restore without a Store writes the same switches again.
   record->SwitchAllOff();
   switches.Restore(record.get());
   EXPECT_FALSE(switches.kept);
-  EXPECT_EQ(keys_of(*record), before);
+  EXPECT_EQ(scene_keys_of(*record), before);
   // No composition: nothing happens.
   switches.Store(nullptr);
   EXPECT_FALSE(switches.kept);
@@ -119,7 +119,7 @@ TEST(CompositionAttr, ReadsItsKeysByKind) {
       {"wm_imgfnm = \"My Images/logo.png\"", "wm_imgfnm", "\"My Images/logo.png\""},
       {"ss_width = 1024", "ss_width", "1024"},
   };
-  for (const auto& row : rows) EXPECT_EQ(keys_of(*read_keys(row.keys))[row.key], row.value) << row.keys;
+  for (const auto& row : rows) EXPECT_EQ(scene_keys_of(*scene_read_keys(row.keys))[row.key], row.value) << row.keys;
 }
 
 TEST(CompositionAttr, TheSceneSizeCountsOnlyWhenNotComputed) {
@@ -164,8 +164,8 @@ TEST(CompositionAttr, TheEmbeddedFlagsCountButAreNoKeys) {
 
 // A record whose every key differs from a fresh record's, with all four gradients and both
 // embedded flags.
-std::unique_ptr<rComposition> all_changed() {
-  auto record = read_keys(
+std::unique_ptr<rComposition> scene_all_changed() {
+  auto record = scene_read_keys(
       "df_rotuse = yes;df_rangle = 1;df_margin = no;mg_margdx = 1;mg_margdy = 2;mg_diffdy = yes;mg_aspuse = yes;"
       "mg_aspect = _32;mg_ascust = 2;df_backgr = no;df_bckclr = [1,2,3,4];bc_ibonly = yes;bc_useclr = no;"
       "bc_useimg = yes;bc_imgfnm = \"b.png\";bc_imgapp = TILE;bc_iscuse = yes;bc_iscale = 1;bc_itruse = yes;"
@@ -215,16 +215,16 @@ TEST(CompositionAttr, EachSectionCopyTakesItsOwnFieldsAndNoSwitch) {
        {&rComposition::wm_embedded}},
       {"AssignResize", &rComposition::AssignResize, resize, {&rComposition::rs_brdgrd}, {}},
   };
-  const auto source = all_changed();
+  const auto source = scene_all_changed();
   const auto fresh = rComposition::Create();
-  const auto source_keys = keys_of(*source), fresh_keys = keys_of(*fresh);
+  const auto source_keys = scene_keys_of(*source), fresh_keys = scene_keys_of(*fresh);
   ASSERT_EQ(source_keys.size(), fresh_keys.size());
   for (const auto& [key, value] : source_keys) ASSERT_NE(value, fresh_keys.at(key)) << key;
   for (const auto& row : rows) {
     auto target = rComposition::Create();
     (target.get()->*row.assign)(source.get());
     Keys copied;
-    for (const auto& [key, value] : keys_of(*target))
+    for (const auto& [key, value] : scene_keys_of(*target))
       if (value == source_keys.at(key)) copied.insert(key);
     EXPECT_EQ(copied, row.keys) << row.name;
     for (auto gradient : {&rComposition::bc_bckgrd, &rComposition::bo_grad, &rComposition::wm_fgrad,
@@ -243,13 +243,13 @@ TEST(CompositionAttr, EachSectionCopyTakesItsOwnFieldsAndNoSwitch) {
     EXPECT_TRUE(target->Equals(fresh.get())) << row.name;
     for (auto gradient : row.gradients) EXPECT_EQ(target.get()->*gradient, nullptr) << row.name;
     (target.get()->*row.assign)(nullptr);
-    EXPECT_EQ(keys_of(*target), fresh_keys) << row.name;
+    EXPECT_EQ(scene_keys_of(*target), fresh_keys) << row.name;
   }
   // The whole copy takes everything.
   auto target = rComposition::Create();
   target->Assign(source.get());
   EXPECT_TRUE(target->Equals(source.get()));
-  EXPECT_EQ(keys_of(*target), source_keys);
+  EXPECT_EQ(scene_keys_of(*target), source_keys);
 }
 
 }  // namespace

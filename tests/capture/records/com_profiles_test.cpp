@@ -20,7 +20,7 @@ std::string profiles_text(const cProfiles& profiles, std::string_view indentatio
 
 // Reads the first structure of the text into the list; the cursor must end on its close.
 template <class L>
-bool read_list(L& list, const std::string& text) {
+bool profiles_read_list(L& list, const std::string& text) {
   RecordDocument document(text);
   const rTCToken* start = document.First();
   const rTCToken* cursor = start;
@@ -30,7 +30,7 @@ bool read_list(L& list, const std::string& text) {
   return answer;
 }
 
-std::vector<std::string> names_of(const cProfiles& profiles) {
+std::vector<std::string> profile_names_of(const cProfiles& profiles) {
   std::vector<std::string> names;
   for (const rToolProfile* item = profiles.FirstRecord(); item; item = profiles.NextRecord(item))
     names.push_back(item->name);
@@ -105,25 +105,25 @@ TEST(Profiles, OneOfEachKindReadsBackAsWritten) {
   EXPECT_NE(text.find("\r\n    ~{shadow_attr <shd_using = no;"), std::string::npos) << text;
 
   cProfiles back;
-  ASSERT_TRUE(read_list(back, text));
+  ASSERT_TRUE(profiles_read_list(back, text));
   ASSERT_EQ(back.Count(), 8);
   const rToolProfile* b = back.FirstRecord();
   for (const rToolProfile* a = profiles.FirstRecord(); a; a = profiles.NextRecord(a), b = back.NextRecord(b))
     EXPECT_TRUE(same_profile(*a, *b)) << a->name;
   EXPECT_EQ(profiles_text(back, "  ", 0), text);
   // A read appends to what the list holds.
-  ASSERT_TRUE(read_list(back, text));
+  ASSERT_TRUE(profiles_read_list(back, text));
   EXPECT_EQ(back.Count(), 16);
 }
 
 TEST(Profiles, ANameLineNamesOnlyARecordThisReadAppended) {
   cProfiles profiles;
   profiles.Append("<Default>", rTShapeAttr::Create());
-  ASSERT_TRUE(read_list(profiles,
+  ASSERT_TRUE(profiles_read_list(profiles,
                         "~[profiles]\r\n  ~<name = \"early\" >\r\n  ~[tool_shape <shp_corns = 8>]\r\n  ~]\r\n"
                         "  ~<name = \"eight\" >\r\n  ~<name = \"renamed\" >\r\n  ~{shadow_attr@text <>}\r\n"
                         "  ~[tool_line <>]~]\r\n  ~[tool_annot@x <>]~]\r\n~]\r\n"));
-  EXPECT_EQ(names_of(profiles), (std::vector<std::string>{"<Default>", "renamed", ""}));
+  EXPECT_EQ(profile_names_of(profiles), (std::vector<std::string>{"<Default>", "renamed", ""}));
   EXPECT_EQ(profiles.RecordAt(2)->Record<rTShapeAttr>()->shp_corns, 8);
   EXPECT_EQ(profiles.RecordAt(3)->kind, PROFILE_LINE);
 }
@@ -150,8 +150,8 @@ TEST(Profiles, AnItemWithoutARecordIsNotWritten) {
   EXPECT_EQ(second->kind, PROFILE_LINE);
   EXPECT_FALSE(second->HoldsRecord());
   cProfiles back;
-  ASSERT_TRUE(read_list(back, profiles_text(profiles, "", 0)));
-  EXPECT_EQ(names_of(back), std::vector<std::string>{"first"});
+  ASSERT_TRUE(profiles_read_list(back, profiles_text(profiles, "", 0)));
+  EXPECT_EQ(profile_names_of(back), std::vector<std::string>{"first"});
   // A list of records freed writes an empty block.
   cProfiles::FreeRecord(*profiles.FirstRecord());
   EXPECT_EQ(profiles_text(profiles, "", 0), "~[profiles]\r\n~]\r\n");
@@ -217,7 +217,7 @@ TEST(SkinFiles, WritesOneEntryPerSkinAndReadsThemBack) {
             "    ~{skin <name=\"light\";srcf=\"/usr/share/skins/light.skn\">}\r\n"
             "  ~]\r\n");
   cSkinFiles back;
-  ASSERT_TRUE(read_list(back, text));
+  ASSERT_TRUE(profiles_read_list(back, text));
   ASSERT_EQ(back.Count(), 2);
   EXPECT_EQ(back.FirstRecord()->name, dark->name);
   EXPECT_EQ(back.FirstRecord()->srcf, dark->srcf);
@@ -229,19 +229,19 @@ TEST(SkinFiles, WritesOneEntryPerSkinAndReadsThemBack) {
 
 TEST(SkinFiles, ASecondReadHoldsOnlyItsOwnEntries) {
   cSkinFiles skins;
-  ASSERT_TRUE(read_list(skins, "~[skin_files]\r\n  ~{skin <name=\"a\";srcf=\"/a.skn\">}\r\n"
+  ASSERT_TRUE(profiles_read_list(skins, "~[skin_files]\r\n  ~{skin <name=\"a\";srcf=\"/a.skn\">}\r\n"
                                "  ~{skin <name=\"b\";srcf=\"/b.skn\">}\r\n~]\r\n"));
   EXPECT_EQ(skins.Count(), 2);
-  ASSERT_TRUE(read_list(skins, "~[skin_files]\r\n  ~{SKIN <SRCF=\"/c.skn\";other=1;NAME=c>}\r\n"
+  ASSERT_TRUE(profiles_read_list(skins, "~[skin_files]\r\n  ~{SKIN <SRCF=\"/c.skn\";other=1;NAME=c>}\r\n"
                                "  ~{skin@x <name=\"x\">}\r\n  ~{theme <name=\"y\">}\r\n~]\r\n"));
   ASSERT_EQ(skins.Count(), 1);
   EXPECT_EQ(skins.FirstRecord()->name, "c");
   EXPECT_EQ(skins.FirstRecord()->srcf, "/c.skn");
   // Another block leaves the list.
-  EXPECT_FALSE(read_list(skins, "~[skin_file]~]"));
+  EXPECT_FALSE(profiles_read_list(skins, "~[skin_file]~]"));
   EXPECT_EQ(skins.Count(), 1);
   // An empty block empties it.
-  ASSERT_TRUE(read_list(skins, "~[skin_files]~]"));
+  ASSERT_TRUE(profiles_read_list(skins, "~[skin_files]~]"));
   EXPECT_EQ(skins.Count(), 0);
 }
 
