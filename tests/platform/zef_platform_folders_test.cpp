@@ -9,20 +9,16 @@
 
 #include "framework/system/zef_platform_file.h"
 #include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::string& text) {
+void put_folder_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  zef_test::write_file(path, text);
 }
 
 mode_t mode_of(const std::string& path) {
@@ -72,7 +68,7 @@ TEST_F(PlatformFolders, LocalRootIsMadeForTheOwnerWithItsParents) {
   EXPECT_EQ(local_app_data_folder(), dir / "a/b/c/");
   EXPECT_EQ(mode_of(dir / "a/b/c"), 0750u);
   // One that cannot be made answers empty.
-  write_file(dir / "file", "x");
+  put_folder_file(dir / "file", "x");
   env.Set("XDG_DATA_HOME", dir / "file/below");
   EXPECT_EQ(local_app_data_folder(), "");
 }
@@ -107,7 +103,7 @@ TEST(UserDirs, ValueTable) {
 
 TEST_F(PlatformFolders, DocumentsRootFromUserDirsWhenThatFolderExists) {
   EXPECT_EQ(documents_root_folder(), home + "/");
-  write_file(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  put_folder_file(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
   EXPECT_EQ(documents_root_folder(), home + "/") << "a folder that does not exist";
   fs::create_directories(home + "/Dokumente");
   EXPECT_EQ(documents_root_folder(), home + "/Dokumente/");
@@ -127,7 +123,7 @@ TEST_F(PlatformFolders, AutostartEntryWrittenReadAndRemoved) {
   EXPECT_FALSE(autostart_entry_remove("Name", true)) << "no folder yet";
   ASSERT_TRUE(autostart_entry_write("Name", exec, true));
   const std::string path = home + "/.config/autostart/Name.desktop";
-  EXPECT_EQ(read_file(path),
+  EXPECT_EQ(zef_test::read_file(path),
             "[Desktop Entry]\nType=Application\nName=Name\nExec=\"/opt/a\\\\\\\\b/prog\"\n"
             "X-GNOME-Autostart-enabled=true\n");
   EXPECT_EQ(mode_of(home + "/.config/autostart"), 0700u);
@@ -162,7 +158,7 @@ TEST_F(PlatformFolders, AutostartReadsExecOfTheDesktopEntryGroupOnly) {
       {"escapes", "[Desktop Entry]\nExec=a\\sb\\\\c\n", true, "a b\\c"},
   };
   for (const Row& row : rows) {
-    write_file(home + "/.config/autostart/E.desktop", row.text);
+    put_folder_file(home + "/.config/autostart/E.desktop", row.text);
     std::string exec;
     EXPECT_EQ(autostart_entry_read("E", true, exec), row.found) << row.name;
     EXPECT_EQ(exec, row.exec) << row.name;

@@ -12,20 +12,16 @@
 
 #include "platform/zef_platform_folders.h"
 #include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::string& text) {
+void put_install_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  zef_test::write_file(path, text);
 }
 
 mode_t mode_of(const std::string& path) {
@@ -75,14 +71,14 @@ TEST_F(Installs, PortableModeUsesDataBesideTheProgram) {
 }
 
 TEST_F(Installs, ANewUserGetsPrivateFoldersASeedAndARecord) {
-  write_file(dir / "inst/Pictavon-Free/iData/Quellon-Pictavon.capture-config", "seed");
-  write_file(dir / "inst/Pictavon-Free/iData/Skins/a.skn", "skin");
-  write_file(dir / "inst/Pictavon-Free/iDocs/Compositions/first.Screenshot", "doc");
+  put_install_file(dir / "inst/Pictavon-Free/iData/Quellon-Pictavon.capture-config", "seed");
+  put_install_file(dir / "inst/Pictavon-Free/iData/Skins/a.skn", "skin");
+  put_install_file(dir / "inst/Pictavon-Free/iDocs/Compositions/first.Screenshot", "doc");
   installs_settle(program);
   // A link planted where the record goes, leading to a file that must stay as it is.
   const std::string records = dir / "home/x/state/Quellon-Pictavon/Pictavon-Free/";
   const std::string record = records + user_login_name() + ".path";
-  write_file(dir / "victim", "victim");
+  put_install_file(dir / "victim", "victim");
   fs::create_directories(records);
   fs::create_symlink(dir / "victim", record);
 
@@ -93,24 +89,24 @@ TEST_F(Installs, ANewUserGetsPrivateFoldersASeedAndARecord) {
   for (const char* level : {"home/x", "home/x/share", "home/x/share/Pictavon-Free"})
     EXPECT_EQ(mode_of(dir / level), 0700u) << level;
   EXPECT_EQ(tree(data), (std::vector<std::string>{"Quellon-Pictavon.capture-config", "Skins", "Skins/a.skn"}));
-  EXPECT_EQ(read_file(data + "Quellon-Pictavon.capture-config"), "seed");
+  EXPECT_EQ(zef_test::read_file(data + "Quellon-Pictavon.capture-config"), "seed");
 
   EXPECT_FALSE(fs::is_symlink(record));
-  EXPECT_EQ(read_file(record), data + "\r\n");
+  EXPECT_EQ(zef_test::read_file(record), data + "\r\n");
   EXPECT_EQ(mode_of(record), 0600u);
-  EXPECT_EQ(read_file(dir / "victim"), "victim");
+  EXPECT_EQ(zef_test::read_file(dir / "victim"), "victim");
 
   // The second call changes nothing: no new seed, no new record.
-  write_file(data + "Quellon-Pictavon.capture-config", "saved since");
+  put_install_file(data + "Quellon-Pictavon.capture-config", "saved since");
   fs::remove(record);
   EXPECT_EQ(data_folder(), data);
-  EXPECT_EQ(read_file(data + "Quellon-Pictavon.capture-config"), "saved since");
+  EXPECT_EQ(zef_test::read_file(data + "Quellon-Pictavon.capture-config"), "saved since");
   EXPECT_FALSE(fs::exists(record));
 
   // Documents: the user's documents root with the program folder's name, seeded once.
   const std::string documents = documents_folder();
   EXPECT_EQ(documents, dir / "home/Pictavon-Free/");
-  EXPECT_EQ(read_file(documents + "Compositions/first.Screenshot"), "doc");
+  EXPECT_EQ(zef_test::read_file(documents + "Compositions/first.Screenshot"), "doc");
   fs::remove(documents + "Compositions/first.Screenshot");
   EXPECT_EQ(documents_folder(), documents);
   EXPECT_FALSE(fs::exists(documents + "Compositions/first.Screenshot"));
@@ -122,21 +118,21 @@ TEST_F(Installs, TheRecordFolderIsMadeForTheOwnerWithItsParents) {
   EXPECT_EQ(path_record_folder(), dir / "home/x/state/Quellon-Pictavon/Pictavon-Free/");
   for (const char* level : {"home/x/state", "home/x/state/Quellon-Pictavon", "home/x/state/Quellon-Pictavon/Pictavon-Free"})
     EXPECT_EQ(mode_of(dir / level), 0700u) << level;
-  EXPECT_EQ(read_file(path_record_folder() + user_login_name() + ".path"), data + "\r\n");
+  EXPECT_EQ(zef_test::read_file(path_record_folder() + user_login_name() + ".path"), data + "\r\n");
 }
 
 TEST_F(Installs, ARecordFolderThatCannotBeMadeMeansNoRecord) {
-  write_file(dir / "home/x/state", "a file where the state folder would be");
+  put_install_file(dir / "home/x/state", "a file where the state folder would be");
   installs_settle(program);
   const std::string data = data_folder();
   EXPECT_TRUE(fs::is_directory(data));
-  EXPECT_EQ(read_file(dir / "home/x/state"), "a file where the state folder would be");
+  EXPECT_EQ(zef_test::read_file(dir / "home/x/state"), "a file where the state folder would be");
 }
 
 TEST_F(Installs, ADataFolderThatCannotBeMadeIsStillAnswered) {
   installs_settle(program);
   fs::remove_all(dir / "home/x/share");
-  write_file(dir / "home/x/share", "blocks");
+  put_install_file(dir / "home/x/share", "blocks");
   EXPECT_EQ(data_folder(), dir / "home/x/share/Pictavon-Free/");
   EXPECT_FALSE(fs::exists(dir / "home/x/state")) << "no record without a data folder";
 }
@@ -164,13 +160,13 @@ TEST_F(Installs, AutostartFollowsTheEntry) {
       {"without quotes", program, false},
   };
   for (const Row& row : rows) {
-    write_file(entry, "[Desktop Entry]\nType=Application\nExec=" + row.exec + "\n");
+    put_install_file(entry, "[Desktop Entry]\nType=Application\nExec=" + row.exec + "\n");
     EXPECT_EQ(autostart_registered(program, true), row.registered) << row.name;
   }
 
   // An entry whose name differs only in case is not the program's.
   fs::remove(entry);
-  write_file(dir / "home/x/config/autostart/pictavon-freequellon-pictavon.desktop",
+  put_install_file(dir / "home/x/config/autostart/pictavon-freequellon-pictavon.desktop",
              "[Desktop Entry]\nExec=\"" + program + "\"\n");
   EXPECT_FALSE(autostart_registered(program, true));
 
@@ -183,7 +179,7 @@ TEST_F(Installs, AutostartFollowsTheEntry) {
 
 TEST_F(Installs, AFailedAutostartWriteAnswersFalse) {
   installs_settle(program);
-  write_file(dir / "home/x/config/autostart", "a file where the folder would be");
+  put_install_file(dir / "home/x/config/autostart", "a file where the folder would be");
   EXPECT_FALSE(register_autostart(program, true));
   EXPECT_FALSE(autostart_registered(program, true));
 }
