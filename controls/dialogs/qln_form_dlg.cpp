@@ -42,12 +42,6 @@ QString caption(std::string_view text) {
   return qstring_from_text(out);
 }
 
-std::string translated(std::string_view text) {
-  std::string out;
-  ui_text(text, 0, out);
-  return out;
-}
-
 
 }  // namespace
 
@@ -367,7 +361,7 @@ void open_failure_box(std::string_view title, const std::string& text, const std
     return;
   }
   box->SetOfferedFile(offered_file);
-  box->Execute(1, translated(title), "", text, DLG_BIT_OK, 470, 420, owner_window, position, 0, 0, 0, nullptr,
+  box->Execute(1, ui_text(title), "", text, DLG_BIT_OK, 470, 420, owner_window, position, 0, 0, 0, nullptr,
                nullptr, nullptr, "", 0);
 }
 

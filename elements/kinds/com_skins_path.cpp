@@ -566,3 +566,8 @@ bool rSkinObject::ReadPathText(const rTCToken*& cursor, rDrawEntry& entry, cDraw
     }
   }
 }
+
+rObjPath* path_of_reference(const std::unique_ptr<rObjRefByName>& reference) {
+  return reference && reference->entry && reference->entry->kind == DK_PATH ? path_of_entry(reference->entry)
+                                                                             : nullptr;
+}

@@ -37,13 +37,6 @@ bool set_path_reference(std::unique_ptr<rObjRefByName>& reference, std::string_v
   return false;
 }
 
-rObjPath* path_of(const std::unique_ptr<rObjRefByName>& reference) {
-  return reference && reference->entry && reference->entry->kind == DK_PATH ? path_of_entry(reference->entry)
-                                                                             : nullptr;
-}
-
-std::string yes_no(uint8_t flag) { return flag ? "yes" : "no"; }
-
 // The path element's path as drawn, or (preview) its plain path moved by the matrix.
 cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   if (!path) return nullptr;
@@ -374,13 +367,13 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
   if (shown.empty()) return;
 
   if (onpath && path1) {
-    rObjPath* first = path_of(path1);
+    rObjPath* first = path_of_reference(path1);
     cPath* base = guide_path(first, preview, matrix);
     const double base_length = length ? length->Value() : 0;
     if (path2) {
       // One path element named twice is built once: building its plain path again would
       // free the one the text is laid along.
-      rObjPath* second = path_of(path2);
+      rObjPath* second = path_of_reference(path2);
       cPath* top = second == first ? base : guide_path(second, preview, matrix);
       if (script)
         surface->DrawScriptTextBetweenPaths(base, top, hit, xscale, lcut, base_length, fixed, script.get());

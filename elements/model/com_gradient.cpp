@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "elements/model/com_skins_reader.h"
+#include "elements/model/com_skins_words.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
@@ -316,7 +317,6 @@ void rGradient::Unset(cRendererSurface& surface) {
 
 namespace {
 
-std::string yes_no(uint8_t flag) { return bool_to_text(flag != 0, BOOL_YES_NO); }
 std::string decimals(int32_t count, double value) { return float_to_text(count, 0, 0, value); }
 
 }  // namespace
