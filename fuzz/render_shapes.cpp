@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 15: rs.SetFillRule(in.Byte() % 3); break;
       case 16: {
         const int32_t w = int32_t(in.Byte()) - 8, hgt = int32_t(in.Byte()) - 8;
-        rs.SetFillPattern(w, hgt, [](cRendererSurface* tile, void*) { tile->Circle(nullptr, 2, 2, 2); }, nullptr);
+        rs.SetFillPattern(w, hgt, [](cRendererSurface* tile) { tile->Circle(nullptr, 2, 2, 2); });
         break;
       }
       // The shadow and options.
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 20: rs.SetAlpha(int32_t(in.Byte()) * 2 - 128); break;
       case 21: rs.SetAntiAlias(in.Byte() & 1); break;
       case 22: rs.SetSkipInvisible(in.Byte() & 1); break;
-      case 23: rs.SetEffect([](cBitmap*, bool&, void*) {}, in.Number(), nullptr); break;
+      case 23: rs.SetEffect([](cBitmap*, bool&) {}, in.Number()); break;
       case 24: rs.Scale(in.Number(), in.Number()); break;
       case 25: rs.Rotate(in.Number()); break;
       case 26: rs.Translate(in.Number(), in.Number()); break;

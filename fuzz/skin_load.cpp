@@ -67,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   cWriteFlow output;
   output.Rewrite();
-  cSaveSkin save(root.get(), "", header, true, root->is_elements, kind.kind, false, true, &output, nullptr);
+  cSaveSkin save(root.get(), "", header,
+                 {.write_all = true,
+                  .is_elements = root->is_elements,
+                  .kind = kind.kind,
+                  .no_thumbnail = true,
+                  .flow = &output});
   if (!save.Start(false)) std::abort();  // what loaded saves
   return 0;
 }

@@ -92,7 +92,7 @@ void TColorScene::Render(int32_t width, int32_t height) {
   cRendererSurface& rs = *Renderer();
   rs.ResetStyles();
   rs.NoPen();
-  rs.SetFillPattern(16, 16, tile_swatch_checker, nullptr);
+  rs.SetFillPattern(16, 16, tile_swatch_checker);
   rs.Rectangle(nullptr, 0, 0, width, height);
   rs.ResetFillPattern(true);
   rs.SetFillColor(mColor != nullptr ? *mColor : 0);

@@ -167,24 +167,21 @@ void TFormDlg::resizeEvent(QResizeEvent* event) {
   Arrange();
 }
 
-int32_t TFormDlg::Execute(uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
-                          uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
-                          int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show,
-                          cWorker* job, std::string_view window_caption, uint8_t taskbar) {
-  mJob = job;
-  mDontShow = dont_show;
-  mChain = chain;
-  mWindowCaption = std::string(window_caption);
-  mTaskbar = taskbar;
+int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
+  mJob = options.job;
+  mDontShow = options.dont_show;
+  mChain = options.chain;
+  mWindowCaption = options.window_caption;
+  mTaskbar = options.taskbar;
   mSetUp = false;
 
-  mHeading->SetColorHeading(dlg_kind_theme(kind));
-  mHeading->SetIcon(image.empty() ? std::string(dlg_kind_icon(kind)) : std::string(image));
-  mHeading->SetCaptionText(std::string(title));
+  mHeading->SetColorHeading(dlg_kind_theme(options.kind));
+  mHeading->SetIcon(options.image.empty() ? std::string(dlg_kind_icon(options.kind)) : options.image);
+  mHeading->SetCaptionText(options.title);
 
-  mButtonSet = buttons;
-  mDefaultResult = default_result;
-  const rDlgButtonLayout layout = dlg_button_layout(buttons, this->width(), mChain, default_result);
+  mButtonSet = options.buttons;
+  mDefaultResult = options.default_result;
+  const rDlgButtonLayout layout = dlg_button_layout(options.buttons, this->width(), mChain, options.default_result);
   for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(qstring_from_text(layout.caption[id]));
   mFocus = layout.focus >= 0 ? static_cast<QWidget*>(mButtons[layout.focus]) : static_cast<QWidget*>(mHeading);
 
@@ -206,19 +203,19 @@ int32_t TFormDlg::Execute(uint8_t kind, std::string_view title, std::string_view
   mProgressTitle->setVisible(mShowTitle);
 
   int32_t client_width = 0, client_height = 0;
-  dlg_client_size(width, height, client_width, client_height);
+  dlg_client_size(options.width, options.height, client_width, client_height);
   resize(client_width, client_height);
   Arrange();
 
-  if (position == 6) {
-    window_move_onscreen(this, left, top);
+  if (options.position == 6) {
+    window_move_onscreen(this, options.left, options.top);
   } else {
-    window_place_relative(this, owner_form, position);
+    window_place_relative(this, options.owner_form, options.position);
     window_move_onscreen(this, x(), y());
   }
   // Without the taskbar flag the box belongs to its owner's window and has no taskbar entry.
   if (!mTaskbar) {
-    QWidget* owner = owner_form ? owner_form->window() : main_window();
+    QWidget* owner = options.owner_form ? options.owner_form->window() : main_window();
     if (owner && owner->windowHandle()) {
       winId();
       if (QWindow* handle = windowHandle()) handle->setTransientParent(owner->windowHandle());
@@ -227,7 +224,7 @@ int32_t TFormDlg::Execute(uint8_t kind, std::string_view title, std::string_view
 
   mControl->ClearLayers(true);
   const int32_t layout_width = dlg_text_layout_width(mControl->width(), mTextPanel->width());
-  mScene->SetContent(std::string(text) + "~(p) ", layout_width, nullptr, 10, 0, false, 0);
+  mScene->SetContent(options.text + "~(p) ", layout_width, nullptr, 10, 0, false, 0);
   mControl->AddContentLayers();
 
   if (mJob) {
@@ -326,28 +323,32 @@ void TFormDlg::showEvent(QShowEvent* event) {
   if (mTaskbar) force_foreground_window(this);
 }
 
-int32_t message_box(QObject*, uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
-                    uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
-                    int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show,
-                    cWorker* job, std::string_view window_caption, uint8_t taskbar) {
+int32_t message_box(const rMessageBoxOptions& options) {
   std::unique_ptr<TFormDlg> box;
   try {
     box = std::make_unique<TFormDlg>();
   } catch (const std::exception&) {
-    cButton::FreeChain(chain);
+    cButton::FreeChain(options.chain);
     return -1;
   }
-  return box->Execute(kind, title, image, text, buttons, width, height, owner_form, position, default_result, left,
-                      top, chain, dont_show, job, window_caption, taskbar);
+  return box->Execute(options);
 }
 
 bool missing_font_declined(QObject* owner, std::string_view face, QWidget* owner_window) {
   if (font_exists(face)) return false;
   cButton* chain = cButton::CreateWithWidth(DLG_YES, "Yes, Set a new Font", 1, 140,
                                             cButton::Create(DLG_CANCEL, "Cancel", 4, nullptr));
-  return message_box(owner, 0, "Font not Installed", "", missing_font_text(face), DLG_BIT_YES | DLG_BIT_CANCEL, 450,
-                     280, owner_window, PLACE_CENTER, DLG_RESULT_YES, 0, 0, chain, nullptr, nullptr, "",
-                     0) != DLG_RESULT_YES;
+  return message_box({.owner = owner,
+                      .kind = 0,
+                      .title = "Font not Installed",
+                      .text = missing_font_text(face),
+                      .buttons = DLG_BIT_YES | DLG_BIT_CANCEL,
+                      .width = 450,
+                      .height = 280,
+                      .owner_form = owner_window,
+                      .position = PLACE_CENTER,
+                      .default_result = DLG_RESULT_YES,
+                      .chain = chain}) != DLG_RESULT_YES;
 }
 
 namespace {
@@ -361,8 +362,14 @@ void open_failure_box(std::string_view title, const std::string& text, const std
     return;
   }
   box->SetOfferedFile(offered_file);
-  box->Execute(1, ui_text(title), "", text, DLG_BIT_OK, 470, 420, owner_window, position, 0, 0, 0, nullptr,
-               nullptr, nullptr, "", 0);
+  box->Execute({.kind = 1,
+                .title = ui_text(title),
+                .text = text,
+                .buttons = DLG_BIT_OK,
+                .width = 470,
+                .height = 420,
+                .owner_form = owner_window,
+                .position = position});
 }
 
 }  // namespace

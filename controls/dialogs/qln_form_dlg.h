@@ -3,10 +3,12 @@
 // answers the button chosen: 1 OK (or the job ended), 2 Cancel (also Escape and the window's
 // close button), 6 Yes, 7 No, a value a custom handler chose with SetResult, or -1 when the
 // window could not be made. The text is rich-text mark-up shown in an info view, so it may
-// carry colours, paragraphs and links.
+// carry colours, paragraphs and links. Its arguments are the fields of rMessageBoxOptions,
+// named at the call and in their order; what is not named keeps its default:
 //
-//   int32_t r = message_box(nullptr, 3, "Save Changes", "", "Save the composition?", 3, 0, 0,
-//                           owner, 1, 6, 0, 0, nullptr, nullptr, nullptr, "", 0);
+//   int32_t r = message_box({.kind = 3, .title = "Save Changes", .text = "Save the composition?",
+//                            .buttons = DLG_BIT_YES | DLG_BIT_NO, .owner_form = owner,
+//                            .position = PLACE_CENTER, .default_result = DLG_RESULT_YES});
 //
 // A job given to the box is started when the box shows; its messages and progress are posted
 // by value to the UI thread, and the box closes with 1 when the job ends, or with 2 after
@@ -37,16 +39,38 @@ class TQLNHeading;
 class cBase;
 class cWorker;
 
+// What a message box shows and how, in the order the box takes them.
+struct rMessageBoxOptions {
+  QObject* owner = nullptr;  // not used
+  // The look: 0 warning, 1 error, 2 information, 3 confirmation, any other custom.
+  uint8_t kind = 0;
+  std::string title{};  // caption of the heading
+  std::string image{};  // file name of the heading's icon; empty: the kind's own
+  std::string text{};  // the message, rich-text mark-up
+  uint16_t buttons = DLG_BIT_OK;  // eDlgButtonBits
+  int32_t width = 0;   // client width in pixels; 0 or less: 450
+  int32_t height = 0;  // client height in pixels; 0 or less: 200
+  QWidget* owner_form = nullptr;  // the window the box is placed against
+  // Placement mode of window_place_relative (PLACE_CENTER ...); 6: at (left, top).
+  uint8_t position = 0;
+  // The result whose button takes the focus (1 OK, 6 Yes, 7 No); anything else focuses
+  // the rightmost shown button.
+  int32_t default_result = 0;
+  int32_t left = 0, top = 0;  // screen position for position 6
+  cButton* chain = nullptr;   // custom captions, widths and handlers; the box owns it
+  bool* dont_show = nullptr;  // shows "Don't show this dialog next time" bound to it
+  cWorker* job = nullptr;     // a job the box starts, shows and waits for
+  std::string window_caption{};  // empty: the translated application title
+  uint8_t taskbar = 0;         // a taskbar button while the box shows
+};
+
 class TFormDlg : public QDialog {
 public:
   explicit TFormDlg(QWidget* parent = nullptr);
   ~TFormDlg() override;
 
-  // The whole set-up and modal run behind message_box (its arguments 2 to 18).
-  int32_t Execute(uint8_t kind, std::string_view title, std::string_view image, std::string_view text,
-                  uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form, uint8_t position,
-                  int32_t default_result, int32_t left, int32_t top, cButton* chain, bool* dont_show, cWorker* job,
-                  std::string_view window_caption, uint8_t taskbar);
+  // The whole set-up and modal run behind message_box (owner is not used).
+  int32_t Execute(const rMessageBoxOptions& options);
 
   // For handlers: the first description of the chain with that id, or null.
   cButton* FindButton(uint8_t id) const { return cButton::Find(mChain, id); }
@@ -115,10 +139,7 @@ private:
   bool mShowBar = false, mShowTitle = false;
 };
 
-int32_t message_box(QObject* owner, uint8_t kind, std::string_view title, std::string_view image,
-                    std::string_view text, uint16_t buttons, int32_t width, int32_t height, QWidget* owner_form,
-                    uint8_t position, int32_t default_result, int32_t left, int32_t top, cButton* chain,
-                    bool* dont_show, cWorker* job, std::string_view window_caption, uint8_t taskbar);
+int32_t message_box(const rMessageBoxOptions& options);
 
 // False when the face is installed; otherwise asks whether to choose another font and answers
 // true unless the user chose Yes.

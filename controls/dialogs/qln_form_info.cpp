@@ -147,7 +147,7 @@ void TInfoScene::Render(int32_t, int32_t) {
   if (bitmap != nullptr && mImageWidth > 0 && mImageHeight > 0) {
     if (mChecker) {
       rs.NoPen();
-      rs.SetFillPattern(16, 16, tile_checker, nullptr);
+      rs.SetFillPattern(16, 16, tile_checker);
       rs.RectangleXYWH(nullptr, indent, 0, mImageWidth, mImageHeight);
       rs.ResetFillPattern(true);
       rs.RestorePen();

@@ -23,6 +23,7 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -222,6 +223,8 @@ void TInfoPrintScene::Render(int32_t, int32_t) {
     rs.Rectangle(nullptr, mPrintableLeft, mPrintableTop, mPrintableRight, mPrintableBottom);
     RenderPageText(rs, page);
 
+    // The label's font dies with this Render: the context takes the text's font back.
+    cRendererSaver keep(rs, eSavedParts::Font);
     rs.SetFont(label_font.get());
     rs.ResetTransformations(true);
     rs.SetTextAlign(ALIGN_CENTER, ALIGN_TOP);
@@ -234,7 +237,6 @@ void TInfoPrintScene::Render(int32_t, int32_t) {
     // mirrored one.
     if (fit_text_about(rs, box.x2 - box.x1, mPreviewPageWidth - 10, ax, ay)) rs.DrawText(label, nullptr, ax, ay);
     rs.ResetTransformations(true);
-    rs.SetFont(mFont.get());
   }
 }
 
@@ -451,8 +453,15 @@ bool TFormInfoPrint::PrintClicked() {
     printed = mScene->Print(mCaption);
   }
   if (!printed)
-    message_box(this, 0, "Print", "", "Printing failed or interrupted.", DLG_BIT_OK, 350, 170, this, 1, 0, 0, 0,
-                nullptr, nullptr, nullptr, "", 0);
+    message_box({.owner = this,
+                 .kind = 0,
+                 .title = "Print",
+                 .text = "Printing failed or interrupted.",
+                 .buttons = DLG_BIT_OK,
+                 .width = 350,
+                 .height = 170,
+                 .owner_form = this,
+                 .position = 1});
   return printed;
 }
 

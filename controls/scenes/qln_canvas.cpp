@@ -398,6 +398,7 @@ void TQLNCompositeCustomControl::DrawOverlayGuarded() {
     DrawOverlay(target->Width(), target->Height());
   } catch (...) {
     // The composed layers are shown without the overlay's rest.
+    render_failure_log(*mRenderer);
   }
   mRenderer->Detach();
 }

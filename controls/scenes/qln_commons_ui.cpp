@@ -227,7 +227,7 @@ void tile_lines(cRendererSurface& rs, int32_t count) {
 
 }  // namespace
 
-void tile_checker(cRendererSurface* context, void*) {
+void tile_checker(cRendererSurface* context) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(cnWhite));
@@ -238,7 +238,7 @@ void tile_checker(cRendererSurface* context, void*) {
   rs.Rectangle(nullptr, 8, 8, 16, 16);
 }
 
-void tile_crosshatch(cRendererSurface* context, void*) {
+void tile_crosshatch(cRendererSurface* context) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(gUIColorBarFill));
@@ -249,7 +249,7 @@ void tile_crosshatch(cRendererSurface* context, void*) {
   tile_lines(rs, 6);
 }
 
-void tile_stripes(cRendererSurface* context, void*) {
+void tile_stripes(cRendererSurface* context) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(color_rgb(245, 245, 245)));

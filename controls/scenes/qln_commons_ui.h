@@ -64,12 +64,12 @@ void control_background_register(const QMetaObject* scroll_box_class);
 // ---- pattern tiles (callbacks of cRendererSurface::SetFillPattern) ----
 
 // 16 x 16: white with two (230, 230, 230) squares: the checkerboard behind transparency.
-void tile_checker(cRendererSurface* context, void* data);
+void tile_checker(cRendererSurface* context);
 // 15 x 15: gUIColorBarFill crossed by thin gUIColorBarLine diagonals that join the
 // neighbouring tiles.
-void tile_crosshatch(cRendererSurface* context, void* data);
+void tile_crosshatch(cRendererSurface* context);
 // 10 x 10: light grey with diagonal stripes rising to the right.
-void tile_stripes(cRendererSurface* context, void* data);
+void tile_stripes(cRendererSurface* context);
 
 // ---- colour pools ----
 

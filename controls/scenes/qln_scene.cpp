@@ -25,6 +25,37 @@ bool cSurfaceTBitmap::Bind(cBitmap* bitmap, bool top_down) {
   return checked && cSurfaceBitmap::Bind(bitmap, top_down);
 }
 
+// ---- failures ----
+
+namespace {
+
+void log_unless_repeated(const std::exception& failure, cRendererSurface& renderer) {
+  if (const cExceptionLog* log = renderer.Log()) {
+    if (const rExceptionLog* last = log->LastRecord()) {
+      const auto* error = dynamic_cast<const exError*>(&failure);
+      const std::string_view message = error ? std::string_view(error->Message()) : std::string_view();
+      if (last->code == exception_code(&failure) && last->Message() == message) return;
+    }
+  }
+  log_exception(&failure, &renderer);
+}
+
+}  // namespace
+
+void render_failure_log(cRendererSurface& renderer) {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    log_unless_repeated(failure, renderer);
+  } catch (...) {
+    try {
+      raise_error(errUnknownException, "{Render}");
+    } catch (const std::exception& failure) {
+      log_unless_repeated(failure, renderer);
+    }
+  }
+}
+
 // ---- TRenderingScene ----
 
 // The Qt objects a scene refers to. The pointers follow the objects' deaths: a timer dies
@@ -108,6 +139,7 @@ double TRenderingScene::RenderInto(cBitmap* bitmap, int32_t width, int32_t heigh
     Render(width, height);
   } catch (...) {
     // What was drawn before the failure stays the picture.
+    render_failure_log(*mRenderer);
   }
   mRenderer->Detach();
   return timer_elapsed_ms(mRenderStart);

@@ -173,9 +173,11 @@ protected:
   void SetPixelFormat(uint8_t format) {
     if (platform_format_valid(format)) mPixelFormat = format;
   }
-  // Binds the surface to the bitmap, attaches the context, calls Render (swallowing what
-  // it raises) and detaches; the milliseconds it took, or a negative value when binding
-  // or attaching failed. Skips invisible shapes when an origin is set.
+  // Binds the surface to the bitmap, attaches the context, calls Render and detaches; the
+  // milliseconds it took, or a negative value when binding or attaching failed. What
+  // Render raises ends that picture (what it drew stays) and goes to the context's log
+  // (render_failure_log); the scene goes on rendering. Skips invisible shapes when an
+  // origin is set.
   double RenderInto(cBitmap* bitmap, int32_t width, int32_t height);
   // Asks the showing view to repaint: the control, else the layer's canvas.
   void RequestRepaint();
@@ -194,6 +196,14 @@ private:
 
   friend class TRenderingSceneThread;
 };
+
+// Inside a catch block around a scene's or a canvas's drawing: records the exception being
+// handled in the drawing context's log, where a failed Attach leaves its reason too (read
+// it with Renderer()->Log() once the drawing is over). A std::exception is recorded as it
+// is, anything else as error 271 "{Render}". A failure that repeats the newest record's
+// code and message is not recorded again, so a scene that fails on every frame of an
+// animation keeps one record, not one a frame.
+void render_failure_log(cRendererSurface& renderer);
 
 // Holds a scene's picture lock for the life of the object: the picture and the layer's
 // rendered view are read inside it.

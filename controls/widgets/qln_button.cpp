@@ -20,6 +20,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -42,14 +43,13 @@ struct rFaceEffect {
   int32_t lighten;
 };
 
-bool face_effect(cRendererSurface& rs, double margin, rFaceEffect& effect) {
+bool face_effect(cRendererSurface& rs, double margin, const rFaceEffect& effect) {
   return rs.SetEffect(
-      [](cBitmap* bitmap, bool&, void* data) {
-        const rFaceEffect& e = *static_cast<const rFaceEffect*>(data);
+      [e = effect](cBitmap* bitmap, bool&) {
         if (e.blur > 0) bf_gaussian_blur(bitmap, e.blur, 0, nullptr);
         if (e.lighten != 0) bf_lightness(bitmap, e.lighten, 0, nullptr);
       },
-      margin, &effect);
+      margin);
 }
 
 int32_t device_radius(cRendererSurface& rs, double length) {
@@ -69,21 +69,25 @@ bool face_of(double x, double y, double w, double h, double min_w, double min_h,
 }
 
 // The yellow-to-red halo one pixel wide around the outline: drawn once, almost invisibly,
-// to cast the caller's shadow, then again with a blurred shadow coloured by the ramp.
+// to cast the caller's shadow, then again with a blurred shadow coloured by the ramp. The
+// shadow is off afterwards.
 template <class Outline>
 void focus_glow(cRendererSurface& rs, const Outline& outline) {
   rs.SetFillColor(color_rgba(255, 255, 255, 1));
   rs.NoPen();
   rs.SetShadowFromFill(1);
   outline();
-  cGradientLinearY ramp(0, 100);
-  ramp.AddStopRGBA(0, 255, 251, 152, 255);
-  ramp.AddStopRGBA(1, 178, 34, 34, 255);
-  rs.SetZoomShadow(1.0);
-  rs.SetShadowEffect(SHADOW_BLUR);
-  rs.SetShadowBlur(2.5);
-  rs.SetShadowGradient(&ramp);
-  outline();
+  {
+    cRendererSaver keep(rs, eSavedParts::Shadow);
+    cGradientLinearY ramp(0, 100);
+    ramp.AddStopRGBA(0, 255, 251, 152, 255);
+    ramp.AddStopRGBA(1, 178, 34, 34, 255);
+    rs.SetZoomShadow(1.0);
+    rs.SetShadowEffect(SHADOW_BLUR);
+    rs.SetShadowBlur(2.5);
+    rs.SetShadowGradient(&ramp);
+    outline();
+  }
   rs.NoShadow();
 }
 
@@ -101,11 +105,6 @@ void caption(cRendererSurface& rs, const std::string& text, cComplexText* rich, 
   } else {
     rs.DrawText(text, nullptr, x, y);
   }
-}
-
-// The gradients a face made must not outlive it in the context's state.
-void forget_gradients(cRendererSurface& rs) {
-  if (rs.GetFillGradient() != nullptr) rs.ResetFillGradient();
 }
 
 struct rRoundColors {
@@ -192,29 +191,32 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
   rs.RoundedRectangleRXY(hit, f.X, f.Y, f.x2, f.y2, rx, ry);
   rs.NoShadow();
 
-  // The bottom light and the top highlight: reflected ramps over the inset outline.
-  cGradientLinearY bottom(0, f.H - 2);
-  bottom.AddStopARGB(1, c.c3);
-  bottom.AddStopARGB(0.5, color_rgba(255, 255, 255, 0));
-  bottom.AddStopARGB(0, color_rgba(255, 255, 255, 0));
-  bottom.SetPattern(GRADIENT_REFLECT);
-  bottom.SetFitTo(false);
-  bottom.SetTieTo(false);
-  bottom.Translate(f.X, f.Y + 4);
-  rs.SetFillGradient(&bottom);
   rs.SetLineColor(color_rgba(0, 0, 0, 0));
-  rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+  {
+    // The bottom light and the top highlight: reflected ramps over the inset outline.
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    cGradientLinearY bottom(0, f.H - 2);
+    bottom.AddStopARGB(1, c.c3);
+    bottom.AddStopARGB(0.5, color_rgba(255, 255, 255, 0));
+    bottom.AddStopARGB(0, color_rgba(255, 255, 255, 0));
+    bottom.SetPattern(GRADIENT_REFLECT);
+    bottom.SetFitTo(false);
+    bottom.SetTieTo(false);
+    bottom.Translate(f.X, f.Y + 4);
+    rs.SetFillGradient(&bottom);
+    rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
 
-  cGradientLinearY top(0, f.H - 2);
-  top.AddStopARGB(1, color_rgba(0, 0, 0, 0));
-  top.AddStopARGB(0.5, color_with_alpha(c.c5, 0));
-  top.AddStopARGB(0, c.c6);
-  top.SetPattern(GRADIENT_REFLECT);
-  top.SetFitTo(false);
-  top.SetTieTo(false);
-  top.Translate(f.X, f.Y + 2);
-  rs.SetFillGradient(&top);
-  rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+    cGradientLinearY top(0, f.H - 2);
+    top.AddStopARGB(1, color_rgba(0, 0, 0, 0));
+    top.AddStopARGB(0.5, color_with_alpha(c.c5, 0));
+    top.AddStopARGB(0, c.c6);
+    top.SetPattern(GRADIENT_REFLECT);
+    top.SetFitTo(false);
+    top.SetTieTo(false);
+    top.Translate(f.X, f.Y + 2);
+    rs.SetFillGradient(&top);
+    rs.RoundedRectangleRXY(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1, rx, ry);
+  }
 
   cPathGroup group;
   if (clip) {
@@ -226,7 +228,6 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
-  forget_gradients(rs);
   caption(rs, text, rich, 5, f.cx, f.cy - 1);
   if (clip) rs.EndClip();
 }
@@ -244,14 +245,16 @@ void paint_button_box(cRendererSurface& rs, const std::string& text, bool clip, 
   rs.Rectangle(hit, f.X, f.Y, f.x2, f.y2);
   rs.NoShadow();
 
-  const double e = (f.H - 2) / 2;
-  auto upper = gradient(c.r, c.q);
-  rs.SetFillGradient(upper.get());
-  rs.Rectangle(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.Y + 1 + e);
-  auto lower = gradient(c.p2, c.s);
-  rs.SetFillGradient(lower.get());
-  rs.Rectangle(nullptr, f.X + 1, f.Y + 1 + e, f.x2 - 1, f.Y + 1 + 2 * e);
-  forget_gradients(rs);
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    const double e = (f.H - 2) / 2;
+    auto upper = gradient(c.r, c.q);
+    rs.SetFillGradient(upper.get());
+    rs.Rectangle(nullptr, f.X + 1, f.Y + 1, f.x2 - 1, f.Y + 1 + e);
+    auto lower = gradient(c.p2, c.s);
+    rs.SetFillGradient(lower.get());
+    rs.Rectangle(nullptr, f.X + 1, f.Y + 1 + e, f.x2 - 1, f.Y + 1 + 2 * e);
+  }
 
   if (clip) rs.ClipToRect(f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1);
   caption(rs, text, rich, 3, f.cx, f.cy);
@@ -276,13 +279,15 @@ void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip
   if (blurred) rs.ClearEffect();
   rs.NoShadow();
 
-  auto face = gradient(c.r, c.q);
-  rs.SetFillGradient(face.get());
-  outline(nullptr);
-  auto highlight = gradient(c.p2, c.s);
-  rs.SetFillGradient(highlight.get());
-  rs.RoundedRectangleTB(nullptr, f.X + 2, f.Y + 2, f.x2 - 2, f.Y + f.H * 4 / 7, 0, 0, 6, 6);
-  forget_gradients(rs);
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    auto face = gradient(c.r, c.q);
+    rs.SetFillGradient(face.get());
+    outline(nullptr);
+    auto highlight = gradient(c.p2, c.s);
+    rs.SetFillGradient(highlight.get());
+    rs.RoundedRectangleTB(nullptr, f.X + 2, f.Y + 2, f.x2 - 2, f.Y + f.H * 4 / 7, 0, 0, 6, 6);
+  }
 
   cPathGroup group;
   if (clip) {
@@ -324,13 +329,15 @@ void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, 
   rs.RoundedRectangleR(nullptr, f.X, f.Y + f.H / 3, f.x2, f.y2, R);
   rs.ClearEffect();
 
-  auto highlight = gradient(0xFFFFFFFFu, color_rgba(255, 255, 255, 10));
-  rs.SetFillGradient(highlight.get());
-  rFaceEffect shine{device_radius(rs, 1), 200};
-  if (soft) face_effect(rs, 15, shine);
-  rs.RoundedRectangleTB(nullptr, f.X + 10, f.Y + 4, f.x2 - 10, f.Y + f.H / 2, 5, 5, r2, r2);
-  rs.ClearEffect();
-  forget_gradients(rs);
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    auto highlight = gradient(0xFFFFFFFFu, color_rgba(255, 255, 255, 10));
+    rs.SetFillGradient(highlight.get());
+    rFaceEffect shine{device_radius(rs, 1), 200};
+    if (soft) face_effect(rs, 15, shine);
+    rs.RoundedRectangleTB(nullptr, f.X + 10, f.Y + 4, f.x2 - 10, f.Y + f.H / 2, 5, 5, r2, r2);
+    rs.ClearEffect();
+  }
 
   if (!clip) rs.EndClip();
   caption(rs, text, rich, 5, f.cx, f.cy);
@@ -378,24 +385,26 @@ void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip
   if (glow) focus_glow(rs, [&] { body(nullptr); });
 
   rs.SetViewport(aspect, 0, 0, 80, 80, f.X, f.Y, f.x2, f.y2);
-  cGradientRadialFocus ball(100, 0, 40, 1);
-  ball.SetD1(40);
-  ball.SetTieTo(true);
-  ball.SetFitTo(true);
-  ball.AddStopARGB(0, light);
-  ball.AddStopARGB(1, dark);
-  rs.SetFillGradient(&ball);
-  rs.Circle(nullptr, 40, 40, 40);
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    cGradientRadialFocus ball(100, 0, 40, 1);
+    ball.SetD1(40);
+    ball.SetTieTo(true);
+    ball.SetFitTo(true);
+    ball.AddStopARGB(0, light);
+    ball.AddStopARGB(1, dark);
+    rs.SetFillGradient(&ball);
+    rs.Circle(nullptr, 40, 40, 40);
 
-  cGradientLinearY shine(0, 100);
-  shine.AddStopARGB(0, 0xFFFFFFFFu);
-  shine.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
-  shine.AddStopARGB(1, color_rgba(105, 105, 105, 200));
-  rs.SetFillGradient(&shine);
-  rs.SetCompositionMode(COMPOSITION_SCREEN);
-  rs.Ellipse(nullptr, 40, 27, 30, 22);
-  rs.SetCompositionMode(0);
-  forget_gradients(rs);
+    cGradientLinearY shine(0, 100);
+    shine.AddStopARGB(0, 0xFFFFFFFFu);
+    shine.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
+    shine.AddStopARGB(1, color_rgba(105, 105, 105, 200));
+    rs.SetFillGradient(&shine);
+    rs.SetCompositionMode(COMPOSITION_SCREEN);
+    rs.Ellipse(nullptr, 40, 27, 30, 22);
+    rs.SetCompositionMode(0);
+  }
 
   rs.ResetTransformations(true);
   if (clip) rs.ClipToEllipse(dcx, dcy, rx, ry);

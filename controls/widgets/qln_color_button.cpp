@@ -10,11 +10,12 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 
-void tile_swatch_checker(cRendererSurface* context, void*) {
+void tile_swatch_checker(cRendererSurface* context) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(0xFFFFFFFFu));
@@ -71,7 +72,7 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
 
   // Everything of a disabled button is drawn lightened, through one layer.
   if (!enabled) {
-    rs.SetEffect([](cBitmap* b, bool&, void*) { bf_lightness(b, 190, 0, nullptr); }, 10, nullptr);
+    rs.SetEffect([](cBitmap* b, bool&) { bf_lightness(b, 190, 0, nullptr); }, 10);
   }
 
   rs.NoPen();
@@ -81,20 +82,24 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
   if (enabled && focused) {
     rs.SetFillColor(color_rgba(255, 255, 255, 1));
     rs.SetShadowFromFill(1);
-    cGradientLinearY ramp(0, 100);
-    ramp.AddStopRGBA(0, 255, 251, 152, 255);
-    ramp.AddStopRGBA(1, 178, 34, 34, 255);
-    rs.SetShadowGradient(&ramp);
-    rs.SetZoomShadow(1.0);
-    rs.SetShadowEffect(SHADOW_BLUR);
-    rs.SetShadowBlur(2.5);
-    rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    {
+      // The ramp dies with this block: the shadow comes back without it.
+      cRendererSaver keep(rs, eSavedParts::Shadow);
+      cGradientLinearY ramp(0, 100);
+      ramp.AddStopRGBA(0, 255, 251, 152, 255);
+      ramp.AddStopRGBA(1, 178, 34, 34, 255);
+      rs.SetShadowGradient(&ramp);
+      rs.SetZoomShadow(1.0);
+      rs.SetShadowEffect(SHADOW_BLUR);
+      rs.SetShadowBlur(2.5);
+      rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
+    }
     rs.NoShadow();
   }
 
   if (show_alpha) {
     rs.NoPen();
-    rs.SetFillPattern(16, 16, tile_swatch_checker, nullptr);
+    rs.SetFillPattern(16, 16, tile_swatch_checker);
     rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
     rs.ResetFillPattern(true);
   }
@@ -113,19 +118,20 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
   rs.RoundedRectangleR(nullptr, x1, y1, x2, y2, cnCorner);
   if (gradient) gradient->Unset(rs);
 
-  cGradientLinearY gloss(0, 100);
-  gloss.SetTieTo(true);
-  gloss.SetFitTo(true);
-  gloss.AddStopARGB(0, 0xFFFFFFFFu);
-  gloss.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
-  gloss.AddStopARGB(1, color_rgba(105, 105, 105, 200));
-  rs.SetFillGradient(&gloss);
-  rs.SetCompositionMode(COMPOSITION_SCREEN);
-  rs.NoPen();
-  rs.Ellipse(nullptr, W / 2, 2 * H / 5, ((W - 8) - 9) / 2 + s, ((H - 8) - 9) / 2 + s);
-  rs.SetCompositionMode(COMPOSITION_ALPHA);
-  rs.ResetFillGradient();
-  rs.SetSolidFill();
+  {
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    cGradientLinearY gloss(0, 100);
+    gloss.SetTieTo(true);
+    gloss.SetFitTo(true);
+    gloss.AddStopARGB(0, 0xFFFFFFFFu);
+    gloss.AddStopARGB(0.1, color_rgba(255, 255, 255, 220));
+    gloss.AddStopARGB(1, color_rgba(105, 105, 105, 200));
+    rs.SetFillGradient(&gloss);
+    rs.SetCompositionMode(COMPOSITION_SCREEN);
+    rs.NoPen();
+    rs.Ellipse(nullptr, W / 2, 2 * H / 5, ((W - 8) - 9) / 2 + s, ((H - 8) - 9) / 2 + s);
+    rs.SetCompositionMode(COMPOSITION_ALPHA);
+  }
 
   if (W - 18 > 10) DrawCaption(rs, width, height);
   if (!enabled) rs.ClearEffect();

@@ -29,7 +29,7 @@ class TQLNColorButton;
 
 // 16 x 16: white with two (192, 192, 192) squares: the checkerboard the colour swatches
 // show behind translucent colours (a SetFillPattern callback).
-void tile_swatch_checker(cRendererSurface* context, void* data);
+void tile_swatch_checker(cRendererSurface* context);
 
 class TColorButtonScene : public TRenderingSceneDirect {
 public:

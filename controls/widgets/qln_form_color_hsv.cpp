@@ -8,6 +8,7 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 
 rHSV hsv_from_rgb(uint8_t r, uint8_t g, uint8_t b) {
   const double rf = r / 255.0, gf = g / 255.0, bf = b / 255.0;
@@ -66,27 +67,29 @@ void THSVBoxScene::Render(int32_t width, int32_t height) {
   rgb_from_hsv({hsv.h, 1, 1}, r, g, b);
 
   rs.NoPen();
-  cGradientLinearX across(0, 100);
-  across.AddStopARGB(0, 0xFFFFFFFFu);
-  across.AddStopARGB(1, color_rgb(r, g, b));
-  rs.SetFillGradient(&across);
-  rs.Rectangle(nullptr, 0, 0, sw, H);
-  cGradientLinearY down(0, 100);
-  down.AddStopARGB(0, 0x00000000u);
-  down.AddStopARGB(1, 0xFF000000u);
-  rs.SetFillGradient(&down);
-  rs.Rectangle(nullptr, 0, 0, sw, H);
-
   const double strip_x = width - THSVBox::cnStripWidth;
-  cGradientLinearY hues(0, 100);
-  for (int32_t i = 0; i <= 6; ++i) {
-    rgb_from_hsv({i * 60.0, 1, 1}, r, g, b);
-    hues.AddStopARGB(i / 6.0, color_rgb(r, g, b));
+  {
+    // The gradients die with this block: the fill comes back without them.
+    cRendererSaver keep(rs, eSavedParts::Fill);
+    cGradientLinearX across(0, 100);
+    across.AddStopARGB(0, 0xFFFFFFFFu);
+    across.AddStopARGB(1, color_rgb(r, g, b));
+    rs.SetFillGradient(&across);
+    rs.Rectangle(nullptr, 0, 0, sw, H);
+    cGradientLinearY down(0, 100);
+    down.AddStopARGB(0, 0x00000000u);
+    down.AddStopARGB(1, 0xFF000000u);
+    rs.SetFillGradient(&down);
+    rs.Rectangle(nullptr, 0, 0, sw, H);
+
+    cGradientLinearY hues(0, 100);
+    for (int32_t i = 0; i <= 6; ++i) {
+      rgb_from_hsv({i * 60.0, 1, 1}, r, g, b);
+      hues.AddStopARGB(i / 6.0, color_rgb(r, g, b));
+    }
+    rs.SetFillGradient(&hues);
+    rs.Rectangle(nullptr, strip_x, 0, width, H);
   }
-  rs.SetFillGradient(&hues);
-  rs.Rectangle(nullptr, strip_x, 0, width, H);
-  rs.ResetFillGradient();
-  rs.SetSolidFill();
 
   // The markers: a ring at the saturation and value, a bar across the strip at the hue.
   rs.NoFill();

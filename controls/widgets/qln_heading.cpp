@@ -16,6 +16,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "framework/render/text/zef_font.h"
@@ -39,11 +40,6 @@ void rtrim(std::string& s) {
 }
 
 bool help_file_exists(const std::string& name) { return !name.empty() && file_exists(gHelpCentreFolder + name); }
-
-// A glow around a tool item: the picture inverted, one channel kept, lightened and blurred.
-struct rGlow {
-  bool green;
-};
 
 }  // namespace
 
@@ -104,6 +100,8 @@ void THeadingScene::Render(int32_t width, int32_t height) {
   // The band and its gloss.
   const double band = full_height ? h : h - 8;
   {
+    // Both gradients die here: the fill comes back without them.
+    cRendererSaver keep(rs, eSavedParts::Fill);
     const rTheme theme = custom_gradient ? rTheme{custom_color1, custom_color2} : kThemes[color_heading & 7];
     cGradientLinearY gradient(0, 100);
     gradient.SetTieTo(true);
@@ -125,8 +123,6 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     rs.Rectangle(nullptr, 0, 0, w, band / 2);
     rs.SetCompositionMode(COMPOSITION_ALPHA);
     rs.SetOpacity(1);
-    // Both gradients die here: the context must not keep them.
-    rs.ResetFillGradient();
   }
 
   // The icon.
@@ -234,28 +230,28 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     if (picture != nullptr) {
       const bool glow = item.get() == hovered_item || (item->enabled && item->marked);
       if (glow) {
-        static rGlow blue{false}, green{true};
-        rGlow* which = item.get() == hovered_item ? &blue : &green;
+        // A glow around the item: the picture inverted, one channel kept (blue while
+        // hovered, else green), lightened and blurred.
+        const bool g = item.get() != hovered_item;
         rs.SetEffect(
-            [](cBitmap* b, bool&, void* data) {
-              const bool g = static_cast<rGlow*>(data)->green;
+            [g](cBitmap* b, bool&) {
               bf_invert(b, 0, nullptr);
               if (g) bf_keep_green(b, 1, 0, nullptr);
               else bf_keep_blue(b, 1, 0, nullptr);
               bf_lightness(b, 60, 0, nullptr);
               bf_gaussian_blur(b, g ? 2 : 3, 0, nullptr);
             },
-            15, which);
+            15);
         rs.SetImageFilter(1);
         rs.DrawBitmapXYWH(picture, x, y, iw2, ih2, false, nullptr);
         rs.ClearEffect();
       } else if (!item->enabled) {
         rs.SetEffect(
-            [](cBitmap* b, bool&, void*) {
+            [](cBitmap* b, bool&) {
               bf_gaussian_blur(b, 1, 0, nullptr);
               bf_lightness(b, 190, 0, nullptr);
             },
-            15, nullptr);
+            15);
         rs.SetOpacity(0.75);
       }
       rs.SetImageFilter(3);

@@ -7,6 +7,7 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
@@ -50,11 +51,11 @@ void TLabelScene::Render(int32_t width, int32_t height) {
       mGradient->AddStopARGB(0.5, color2);
       mGradient->AddStopARGB(1, color1);
     }
+    // The context must not keep a gradient that a later colour change frees.
+    cRendererSaver keep(rs, eSavedParts::Fill);
     rs.NoPen();
     rs.SetFillGradient(mGradient.get());
     rs.Rectangle(nullptr, 0, 0, w, h);
-    // The context must not keep a gradient that a later colour change frees.
-    rs.ResetFillGradient();
     rs.RestorePen();
   } else {
     uint32_t back = 0xFFFFFFFFu;

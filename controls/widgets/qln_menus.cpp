@@ -18,6 +18,7 @@
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "framework/render/text/zef_font.h"
@@ -78,8 +79,7 @@ namespace {
 constexpr int32_t kDisabledLightness = 190;
 
 void lighten_effect(cRendererSurface& rs) {
-  rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bf_lightness(bitmap, kDisabledLightness, 0, nullptr); }, 5,
-               nullptr);
+  rs.SetEffect([](cBitmap* bitmap, bool&) { bf_lightness(bitmap, kDisabledLightness, 0, nullptr); }, 5);
 }
 
 int32_t image_number(int32_t image_index) { return int16_t(uint16_t(uint32_t(image_index) & 0xFFFFu)); }
@@ -153,6 +153,8 @@ void cCustomDraw::DrawSelection(double x1, double y1, double x2, double y2) {
     mSelection->AddStopARGB(0, gUIColorHighlight1);
     mSelection->AddStopARGB(1, gUIColorHighlight2);
   }
+  // The context must not keep a gradient that ResetColors frees.
+  cRendererSaver keep(rs, eSavedParts::Fill);
   rs.NoPen();
   rs.SetFillGradient(mSelection.get());
   rs.Rectangle(nullptr, x1, y1, x2, y2);
@@ -168,8 +170,6 @@ void cCustomDraw::DrawSelection(double x1, double y1, double x2, double y2) {
   rs.Rectangle(nullptr, x1, y1, x2, y1 + (y2 - y1) / 2);
   rs.SetCompositionMode(COMPOSITION_ALPHA);
   rs.SetOpacity(1);
-  // The context must not keep a gradient that ResetColors frees.
-  rs.ResetFillGradient();
   rs.RestorePen();
 }
 

@@ -13,6 +13,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/vector/zef_svg.h"
@@ -71,9 +72,10 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       gradient->SetFitTo(true);
     }
     rs.NoPen();
+    // A later colour change frees the gradient: the context must not keep it.
+    cRendererSaver keep(rs, eSavedParts::Fill);
     rs.SetFillGradient(gradient.get());
     rs.Rectangle(nullptr, 0, 0, width, height);
-    rs.ResetFillGradient();
   } else {
     rs.Clear(back);
   }
@@ -119,18 +121,18 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       if (!e->enabled) {
         // Stays on for the icon below.
         rs.SetEffect(
-            [](cBitmap* b, bool&, void*) {
+            [](cBitmap* b, bool&) {
               bf_split_blur(b, 1, 0, nullptr);
               bf_gaussian_blur(b, 1, 0, nullptr);
               bf_lightness(b, 190, 0, nullptr);
             },
-            10, nullptr);
+            10);
       } else if (glow || e->down) {
         const rToolbarEntry* active = state.pressed != nullptr ? state.pressed : state.hovered;
         const bool green = glow ? active != nullptr && active->down : true;
         const int32_t phase = glow ? state.glow_phase : 60;
         rs.SetEffect(
-            [green, phase, glow](cBitmap* b, bool&, void*) {
+            [green, phase, glow](cBitmap* b, bool&) {
               bf_invert(b, 0, nullptr);
               if (green) bf_keep_green(b, 1.0, 0, nullptr);
               else bf_keep_blue(b, 1.0, 0, nullptr);
@@ -138,7 +140,7 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
               else bf_lightness(b, phase, 0, nullptr);
               bf_gaussian_blur(b, 3, 0, nullptr);
             },
-            10, nullptr);
+            10);
         draw_icon(e->x + off, e->y, e->width, e->height);
         rs.ClearEffect();
       }

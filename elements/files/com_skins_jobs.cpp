@@ -160,19 +160,18 @@ rThumbnailPlan thumbnail_plan(double width, double height, const rObjectArea* bo
 
 // ---- cSaveSkin ----
 
-cSaveSkin::cSaveSkin(rSkinSingleRoot* root, std::string_view file_name, std::string_view header, bool write_all,
-                     uint8_t is_elements, uint8_t kind, bool force_thumbnail, bool no_thumbnail, cFlow* flow,
-                     cBitmap* thumbnail)
+cSaveSkin::cSaveSkin(rSkinSingleRoot* root, std::string_view file_name, std::string_view header,
+                     const rSaveSkinOptions& options)
     : mRoot(root),
       mFileName(file_name),
       mHeader(header),
-      mFlow(flow),
-      mThumbnail(thumbnail),
-      mWriteAll(write_all),
-      mIsElements(is_elements),
-      mKind(kind),
-      mForceThumbnail(force_thumbnail),
-      mNoThumbnail(no_thumbnail) {
+      mFlow(options.flow),
+      mThumbnail(options.thumbnail),
+      mWriteAll(options.write_all),
+      mIsElements(options.is_elements),
+      mKind(options.kind),
+      mForceThumbnail(options.force_thumbnail),
+      mNoThumbnail(options.no_thumbnail) {
   SetState(JOB_READY);
 }
 

@@ -4,7 +4,7 @@
 // caller's thread and report "File Block: n of m" and a percentage.
 //
 //   auto job = make_worker<cSaveSkin>(&root, "/home/u/a.VectorCalloutTool", tool_file_header(TOOL_TEXT, 0),
-//                                     false, 0, TOOL_TEXT, false, false, nullptr, nullptr);
+//                                     rSaveSkinOptions{.kind = TOOL_TEXT});
 //   job->Start(true);   ... wait until it is no longer JOB_RUNNING ...
 //
 //   cLoadSkin load(name, header, TOOL_TEXT, 0, nullptr);
@@ -63,19 +63,26 @@ struct rThumbnailPlan {
 // The plan for a document of that size with or without a thumbnail box.
 rThumbnailPlan thumbnail_plan(double width, double height, const rObjectArea* box, bool force);
 
+// How a save job writes. Each option at its default saves what a user's save of a text
+// tool writes: the shown entries, a rendered thumbnail, into the named file.
+struct rSaveSkinOptions {
+  bool write_all = false;        // every entry and list, whatever their show and selected flags
+  uint8_t is_elements = 0;       // stored as the document's IsElements
+  uint8_t kind = TOOL_TEXT;      // the tool drawing of the thumbnail (TOOL_TEXT ...)
+  bool force_thumbnail = false;  // the thumbnail box's "noth" is ignored
+  bool no_thumbnail = false;     // no thumbnail is written
+  cFlow* flow = nullptr;         // the container goes into it, and the file name is not used
+  cBitmap* thumbnail = nullptr;  // stored in place of the rendered one
+};
+
 class cSaveSkin : public cWorker {
   ZEF_KIND(cSaveSkin, cWorker)
 
 public:
-  // With a flow the container is written into it (the name is not used); without, into the
-  // named file. write_all writes every entry and list whatever their show and selected
-  // flags; is_elements is stored as the document's IsElements; kind chooses the tool
-  // drawing of the thumbnail; force ignores the box's "noth"; no_thumbnail writes none; a
-  // given thumbnail is stored in place of the rendered one. The root, flow and thumbnail
-  // stay the caller's.
-  cSaveSkin(rSkinSingleRoot* root, std::string_view file_name, std::string_view header, bool write_all,
-            uint8_t is_elements, uint8_t kind, bool force_thumbnail, bool no_thumbnail, cFlow* flow,
-            cBitmap* thumbnail);
+  // Writes the root into the named file, or into the options' flow. The root, flow and
+  // thumbnail stay the caller's.
+  cSaveSkin(rSkinSingleRoot* root, std::string_view file_name, std::string_view header,
+            const rSaveSkinOptions& options = {});
   ~cSaveSkin() override;
 
   void Run(TWorkerThread* thread) override;

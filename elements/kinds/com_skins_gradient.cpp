@@ -20,31 +20,11 @@ rObjGradient::rObjGradient() : gradient(rGradient::Create()) {
 
 rObjGradient::~rObjGradient() = default;
 
-bool rObjGradient::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mX.SetExpression(text, root, list);
-}
-bool rObjGradient::SetXNumber(rSkinObject* root, double number) { return mX.SetConstant(root, number); }
-bool rObjGradient::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mY.SetExpression(text, root, list);
-}
-bool rObjGradient::SetYNumber(rSkinObject* root, double number) { return mY.SetConstant(root, number); }
-bool rObjGradient::SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mDX.SetExpression(text, root, list);
-}
-bool rObjGradient::SetDXNumber(rSkinObject* root, double number) { return mDX.SetConstant(root, number); }
-bool rObjGradient::SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mDY.SetExpression(text, root, list);
-}
-bool rObjGradient::SetDYNumber(rSkinObject* root, double number) { return mDY.SetConstant(root, number); }
-
 void rObjGradient::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
   if (!gradient) return;
   gradient->refn = int32_t(entry.container_key);
   std::string extra = "gbox=" + bool_to_text(gbox != 0, BOOL_YES_NO);
-  extra += value_property_text(";x", mX);
-  extra += value_property_text(";y", mY);
-  extra += value_property_text(";dx", mDX);
-  extra += value_property_text(";dy", mDY);
+  extra += box.Text();
   extra += ";animate=" + bool_to_text(animate != 0, BOOL_YES_NO);
   // Quoted with inner quotes doubled: a quote in the name would otherwise end it early and
   // the rest of the head would be lost on the next read.
@@ -106,18 +86,12 @@ bool rObjGradient::FollowsAlarm(rSkinObject*, cDrawEntries* list) {
 }
 
 void rObjGradient::ResetExpressions() {
-  mX.Invalidate(0);
-  mY.Invalidate(0);
-  mDX.Invalidate(0);
-  mDY.Invalidate(0);
+  box.Invalidate();
   if (gradient) gradient->DropRenderer();
 }
 
 void rObjGradient::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  mX.Rebind(root, list);
-  mY.Rebind(root, list);
-  mDX.Rebind(root, list);
-  mDY.Rebind(root, list);
+  box.Rebind(root, list);
   if (gradient) gradient->DropRenderer();
 }
 
@@ -135,6 +109,7 @@ void gradient_read_structure(rObjGradient& element, const rTCToken*& cursor, rSk
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    if (element.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     bool flag = false;
     std::string text;
@@ -142,14 +117,6 @@ void gradient_read_structure(rObjGradient& element, const rTCToken*& cursor, rSk
       if (tblocks_property_boolean(property, flag)) element.animate = flag ? 1 : 0;
     } else if (zodizero_names_same(name, "gbox")) {
       if (tblocks_property_text(property, text)) element.gbox = text_to_bool(text) ? 1 : 0;
-    } else if (zodizero_names_same(name, "x")) {
-      reader_value(property, element.XValue(), VALUE_USE_POSITION, 0, seen, root, list, "PE1b", "PE2b");
-    } else if (zodizero_names_same(name, "y")) {
-      reader_value(property, element.YValue(), VALUE_USE_POSITION, 1, seen, root, list, "PE3b", "PE4b");
-    } else if (zodizero_names_same(name, "dx")) {
-      reader_value(property, element.DXValue(), VALUE_USE_POSITION, 2, seen, root, list, "PE5b", "PE6b");
-    } else if (zodizero_names_same(name, "dy")) {
-      reader_value(property, element.DYValue(), VALUE_USE_POSITION, 3, seen, root, list, "PE7b", "PE8b");
     }
   }
 }

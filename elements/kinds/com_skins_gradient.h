@@ -16,9 +16,19 @@
 
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cRendererSurface;
 struct rTCToken;
+
+// A gradient's box: the reference box its gradient is fitted to while gbox is set. Every
+// number is read as a position.
+inline constexpr rPlaceKey cnGradientKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE1b", "PE2b"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE3b", "PE4b"},
+    {PLACE_WIDTH, "dx", VALUE_USE_POSITION, "PE5b", "PE6b"},
+    {PLACE_HEIGHT, "dy", VALUE_USE_POSITION, "PE7b", "PE8b"},
+};
 
 class rObjGradient : public rElementRoutines {
 public:
@@ -26,23 +36,10 @@ public:
   rObjGradient();
   ~rObjGradient() override;
 
-  // Text setters make an expression (always true); number setters a constant position.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDXNumber(rSkinObject* root, double number);
-  bool SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDYNumber(rSkinObject* root, double number);
-  double X() { return mX.Value(); }
-  double Y() { return mY.Value(); }
-  double DX() { return mDX.Value(); }
-  double DY() { return mDY.Value(); }
-  rAValue& XValue() { return mX; }
-  rAValue& YValue() { return mY; }
-  rAValue& DXValue() { return mDX; }
-  rAValue& DYValue() { return mDY; }
+  double X() { return box.Get(PLACE_X); }
+  double Y() { return box.Get(PLACE_Y); }
+  double DX() { return box.Get(PLACE_WIDTH); }
+  double DY() { return box.Get(PLACE_HEIGHT); }
 
   // The element's own properties, then the gradient's block (its link key set to the
   // entry's container key first); nothing without a gradient.
@@ -70,20 +67,19 @@ public:
   rGradient* Gradient() const { return gradient.get(); }
 
   std::unique_ptr<rGradient> gradient;
-  uint8_t gbox = 0;     // the box below is the gradient's reference box
+  rPlaceBox box{cnGradientKeys};
+  uint8_t gbox = 0;     // the box is the gradient's reference box
   uint8_t animate = 0;  // follows the alarm state of an ALARM group
 
 private:
   void ApplyBox(double x, double y, double width, double height);
-
-  rAValue mX, mY, mDX, mDY;
 };
 
 // The gradient element of an entry of kind 37; null for any other entry.
 rObjGradient* gradient_of_entry(const rDrawEntry* entry);
 
 // Reads a gradient structure at the cursor into the element: the block ("PE114" when it
-// cannot be read), then animate, gbox and the box values ("PE1b" to "PE8b"). The cursor is
+// cannot be read), then animate, gbox and the box values (cnGradientKeys' tags). The cursor is
 // left on the block's close.
 void gradient_read_structure(rObjGradient& element, const rTCToken*& cursor, rSkinObject* root,
                              const cDrawEntries* list);

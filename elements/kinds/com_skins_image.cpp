@@ -44,33 +44,10 @@ rObjImage::~rObjImage() {
 
 // ---- values ----
 
-bool rObjImage::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return x.SetExpression(text, root, list);
-}
-bool rObjImage::SetXNumber(rSkinObject* root, double number) { return x.SetConstant(root, number); }
-bool rObjImage::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return y.SetExpression(text, root, list);
-}
-bool rObjImage::SetYNumber(rSkinObject* root, double number) { return y.SetConstant(root, number); }
-bool rObjImage::SetWidth(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return width.SetExpression(text, root, list);
-}
-bool rObjImage::SetWidthNumber(rSkinObject* root, double number) { return width.SetConstant(root, number); }
-bool rObjImage::SetHeight(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return height.SetExpression(text, root, list);
-}
-bool rObjImage::SetHeightNumber(rSkinObject* root, double number) { return height.SetConstant(root, number); }
-bool rObjImage::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(text, root, list);
-}
-bool rObjImage::SetAngleNumber(rSkinObject* root, double number) { return angle.SetConstant(root, number); }
-
-void rObjImage::ResetExpressions() {
-  for (rAValue* value : {&x, &y, &width, &height, &angle}) value->Invalidate(0);
-}
+void rObjImage::ResetExpressions() { box.Invalidate(); }
 
 void rObjImage::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue* value : {&x, &y, &width, &height, &angle}) value->Rebind(root, list);
+  box.Rebind(root, list);
   DropCache();
 }
 
@@ -298,11 +275,7 @@ void rObjImage::DrawCropPreview(cRendererSurface* surface, rSkinObject*, int32_t
 void rObjImage::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
   flow.WriteText(std::string(indentation) + "~{draw_image <");
   entry_head_write(flow, entry);
-  value_property_write(flow, ";x", x);
-  value_property_write(flow, ";y", y);
-  value_property_write(flow, ";width", width);
-  value_property_write(flow, ";height", height);
-  value_property_write(flow, ";angle", angle);
+  flow.WriteText(box.Text());
   if (mClip) {
     flow.WriteText(";clip=");
     reference_write(flow, *mClip);
@@ -331,28 +304,20 @@ bool rObjImage::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*)
 
 void image_read_properties(rObjImage& image, const rDrawEntry& entry, const rTCToken* token, rSkinObject* root,
                            cDrawEntries* list) {
-  enum : uint8_t { BitX, BitY, BitWidth, BitHeight, BitAngle };
+  // The box's keys set bits 0 to 4 in their table's order.
+  enum : uint8_t { BitX, BitY, BitWidth, BitHeight };
   if (upper_trimmed(entry.name) == "CLOCK_IMAGE") image.alternative = 1;
   uint8_t seen = 0;
   const cTCProperties* properties = token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    if (image.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     std::string text;
     bool flag = false;
     int32_t number = 0;
-    if (zodizero_names_same(name, "x")) {
-      reader_value(property, image.x, VALUE_USE_POSITION, BitX, seen, root, list, "PE76", "PE77");
-    } else if (zodizero_names_same(name, "y")) {
-      reader_value(property, image.y, VALUE_USE_POSITION, BitY, seen, root, list, "PE78", "PE79");
-    } else if (zodizero_names_same(name, "width")) {
-      reader_value(property, image.width, VALUE_USE_POSITION, BitWidth, seen, root, list, "PE80", "PE81");
-    } else if (zodizero_names_same(name, "height")) {
-      reader_value(property, image.height, VALUE_USE_POSITION, BitHeight, seen, root, list, "PE82", "PE83");
-    } else if (zodizero_names_same(name, "angle")) {
-      reader_value(property, image.angle, VALUE_USE_POSITION, BitAngle, seen, root, list, "PE84", "PE85");
-    } else if (zodizero_names_same(name, "clip")) {
+    if (zodizero_names_same(name, "clip")) {
       if (tblocks_property_text(property, text)) image.SetClip(text, list);
     } else if (zodizero_names_same(name, "link")) {
       if (tblocks_property_text(property, text)) image.link = text;

@@ -15,12 +15,23 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cBitmap;
 class cPath;
 class cRendererSurface;
 class TURLImageTimer;
 struct rTCToken;
+
+// An image's box: the rectangle it is drawn into and the angle it is turned by about its
+// centre. Every number, the angle's too, is read as a position.
+inline constexpr rPlaceKey cnImageKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE76", "PE77"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE78", "PE79"},
+    {PLACE_WIDTH, "width", VALUE_USE_POSITION, "PE80", "PE81"},
+    {PLACE_HEIGHT, "height", VALUE_USE_POSITION, "PE82", "PE83"},
+    {PLACE_ANGLE, "angle", VALUE_USE_POSITION, "PE84", "PE85"},
+};
 
 class rObjImage : public rElementRoutines {
 public:
@@ -30,22 +41,11 @@ public:
   rObjImage();
   ~rObjImage() override;
 
-  // Text setters make an expression (always true); number setters a constant position.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetWidth(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetWidthNumber(rSkinObject* root, double number);
-  bool SetHeight(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetHeightNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
-  double X() { return x.Value(); }
-  double Y() { return y.Value(); }
-  double Width() { return width.Value(); }
-  double Height() { return height.Value(); }
-  double Angle() { return angle.Value(); }
+  double X() { return box.Get(PLACE_X); }
+  double Y() { return box.Get(PLACE_Y); }
+  double Width() { return box.Get(PLACE_WIDTH); }
+  double Height() { return box.Get(PLACE_HEIGHT); }
+  double Angle() { return box.Get(PLACE_ANGLE); }
 
   // Takes an opened bitmap (the old one released), stamps it with the next serial of the
   // program and clears the crop margins; false for null or a bitmap that is not opened.
@@ -95,7 +95,7 @@ public:
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
 
-  rAValue x, y, width, height, angle;
+  rPlaceBox box{cnImageKeys};
   int32_t cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;  // crop margins in bitmap pixels
   uint8_t discrd = 0;
   uint8_t isprem = 1;
@@ -126,9 +126,8 @@ private:
 // The image element of an entry of kind 7, else null.
 rObjImage* image_of_entry(const rDrawEntry* entry);
 
-// Reads the properties of an entry ~{draw_image ...}: x "PE76"/"PE77", y "PE78"/"PE79",
-// width "PE80"/"PE81", height "PE82"/"PE83", angle "PE84"/"PE85" for a failing text or
-// number setter, "PE86" without all four of x, y, width and height. A failing clip is
+// Reads the properties of an entry ~{draw_image ...}: the box's tags (cnImageKeys) for a
+// failing text or number setter, "PE86" without all four of x, y, width and height. A failing clip is
 // passed over. An entry named "clock_image" marks the alternative image.
 void image_read_properties(rObjImage& image, const rDrawEntry& entry, const rTCToken* token, rSkinObject* root,
                            cDrawEntries* list);

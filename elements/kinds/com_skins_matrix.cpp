@@ -16,6 +16,11 @@
 // nothing virtual, so that field lies at its start.
 static_assert(!std::is_polymorphic_v<rMatrixOp> && std::is_class_v<rMatrixOp>);
 
+tPlaceKeys matrix_op_keys(uint8_t kind) {
+  const tPlaceKeys keys = cnMatrixOpKeys;
+  return kind == MATRIX_ROTATE ? keys.subspan(2) : keys.first(2);
+}
+
 // ---- the list of operations ----
 
 cMatrixOps::cMatrixOps() : cObjectArray(static_cast<int32_t>(sizeof(rMatrixOp)), 6, ARRAY_NEXT) {}
@@ -40,7 +45,7 @@ rMatrixOp* cMatrixOps::AppendItem() { return static_cast<rMatrixOp*>(Append(1));
 
 void cMatrixOps::InitItem(rMatrixOp& item) {
   item.kind = MATRIX_NONE;
-  for (rAValue* value : {&item.x, &item.y, &item.angle}) *value = rAValue();
+  item.box.Clear();
 }
 
 void cMatrixOps::FreeItem(rMatrixOp& item) { InitItem(item); }
@@ -48,9 +53,7 @@ void cMatrixOps::FreeItem(rMatrixOp& item) { InitItem(item); }
 void cMatrixOps::CopyItem(rMatrixOp& destination, const rMatrixOp& source) {
   if (&destination == &source) return;
   destination.kind = source.kind;
-  destination.x.Assign(source.x);
-  destination.y.Assign(source.y);
-  destination.angle.Assign(source.angle);
+  destination.box.Assign(source.box);
 }
 
 void cMatrixOps::CopyFrom(const cMatrixOps* source) {
@@ -87,28 +90,12 @@ rMatrixOp* rObjMatrix::AddOp(uint8_t kind) {
   return op;
 }
 
-bool rObjMatrix::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mCurrent && mCurrent->x.SetExpression(text, root, list);
+bool rObjMatrix::Set(ePlace field, std::string_view text, rSkinObject* root, const cDrawEntries* list) {
+  return mCurrent && mCurrent->box.Set(field, text, root, list);
 }
 
-bool rObjMatrix::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mCurrent && mCurrent->y.SetExpression(text, root, list);
-}
-
-bool rObjMatrix::SetXNumber(rSkinObject* root, double number) {
-  return mCurrent && mCurrent->x.SetConstant(root, number);
-}
-
-bool rObjMatrix::SetYNumber(rSkinObject* root, double number) {
-  return mCurrent && mCurrent->y.SetConstant(root, number);
-}
-
-bool rObjMatrix::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mCurrent && mCurrent->angle.SetExpression(text, root, list);
-}
-
-bool rObjMatrix::SetAngleNumber(rSkinObject* root, double number) {
-  return mCurrent && mCurrent->angle.SetSize(root, number);
+bool rObjMatrix::SetNumber(ePlace field, rSkinObject* root, double number) {
+  return mCurrent && mCurrent->box.SetNumber(field, root, number);
 }
 
 void rObjMatrix::Compute(rAffineMatrix& matrix) {
@@ -116,16 +103,16 @@ void rObjMatrix::Compute(rAffineMatrix& matrix) {
   for (rMatrixOp* op = mOps.FirstItem(); op; op = op->Next()) {
     switch (op->kind) {
       case MATRIX_TRANSLATE:
-        matrix_translate(matrix, op->x.Value(), op->y.Value());
+        matrix_translate(matrix, op->box.Get(PLACE_X), op->box.Get(PLACE_Y));
         break;
       case MATRIX_ROTATE:
-        matrix_rotate(matrix, op->angle.Value());
+        matrix_rotate(matrix, op->box.Get(PLACE_ANGLE));
         break;
       case MATRIX_SCALE:
-        matrix_scale(matrix, op->x.Value(), op->y.Value());
+        matrix_scale(matrix, op->box.Get(PLACE_X), op->box.Get(PLACE_Y));
         break;
       case MATRIX_SKEW:
-        matrix_skew(matrix, op->x.Value(), op->y.Value());
+        matrix_skew(matrix, op->box.Get(PLACE_X), op->box.Get(PLACE_Y));
         break;
       default:
         break;
@@ -151,11 +138,7 @@ void rObjMatrix::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
     line += "  ~{";
     line += tag;
     line += ' ';
-    if (op->kind == MATRIX_ROTATE) {
-      line += property_list_text(value_property_text("angle", op->angle));
-    } else {
-      line += property_list_text(value_property_text("x", op->x) + value_property_text(";y", op->y));
-    }
+    line += property_list_text(op->box.Text(matrix_op_keys(op->kind)));
     line += '}';
     flow.WriteLine(line);
   }
@@ -165,40 +148,14 @@ void rObjMatrix::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
 bool rObjMatrix::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) { return false; }
 
 void rObjMatrix::ResetExpressions() {
-  for (rMatrixOp* op = mOps.FirstItem(); op; op = op->Next())
-    for (rAValue* value : {&op->x, &op->y, &op->angle}) value->Invalidate(0);
+  for (rMatrixOp* op = mOps.FirstItem(); op; op = op->Next()) op->box.Invalidate();
 }
 
 void rObjMatrix::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rMatrixOp* op = mOps.FirstItem(); op; op = op->Next())
-    for (rAValue* value : {&op->x, &op->y, &op->angle}) value->Rebind(root, list);
+  for (rMatrixOp* op = mOps.FirstItem(); op; op = op->Next()) op->box.Rebind(root, list);
 }
 
 // ---- the transform text reader ----
-
-namespace {
-
-// A value property to the matrix's expression or number setter; false when the setter
-// fails. Values of other kinds set nothing and no bit.
-bool read_matrix_value(const rTCProperty* property, rObjMatrix& matrix, int axis, uint8_t& seen, rSkinObject* root,
-                       const cDrawEntries* list) {
-  std::string text;
-  double number = 0;
-  switch (value_property_read(property, text, number, uint8_t(axis == 1 ? 1 : 0), seen)) {
-    case 1:
-      return axis == 0   ? matrix.SetX(text, root, list)
-             : axis == 1 ? matrix.SetY(text, root, list)
-                         : matrix.SetAngle(text, root, list);
-    case 2:
-      return axis == 0   ? matrix.SetXNumber(root, number)
-             : axis == 1 ? matrix.SetYNumber(root, number)
-                         : matrix.SetAngleNumber(root, number);
-    default:
-      return true;
-  }
-}
-
-}  // namespace
 
 bool rSkinObject::ReadMatrixText(const rTCToken*& cursor, rDrawEntry& entry, cDrawEntries* list) {
   rTCMatch match;
@@ -217,21 +174,14 @@ bool rSkinObject::ReadMatrixText(const rTCToken*& cursor, rDrawEntry& entry, cDr
     for (const auto& line : cnLines)
       if (tblocks_entry_match(cursor, tc_meta_kinds(TCM_PROPERTIES), line.tag, "", nullptr)) kind = line.kind;
     if (kind == MATRIX_NONE) continue;
-    if (!matrix->AddOp(kind)) return false;
+    rMatrixOp* op = matrix->AddOp(kind);
+    if (!op) return false;
+    const tPlaceKeys keys = matrix_op_keys(kind);
     uint8_t seen = 0;
     const cTCProperties* properties = cursor->metadata->properties;
     for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
          property = property->next) {
-      if (property->variable) continue;
-      int axis = -1;
-      if (kind == MATRIX_ROTATE) {
-        if (zodizero_names_same(property->name, "angle")) axis = 2;
-      } else if (zodizero_names_same(property->name, "x")) {
-        axis = 0;
-      } else if (zodizero_names_same(property->name, "y")) {
-        axis = 1;
-      }
-      if (axis >= 0 && !read_matrix_value(property, *matrix, axis, seen, this, list)) return false;
+      if (!property->variable && op->box.Read(keys, property, this, list, seen) == PLACE_READ_FAILED) return false;
     }
     if (seen != (kind == MATRIX_ROTATE ? 0x01 : 0x03)) return false;
   }

@@ -15,17 +15,27 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 #include "framework/core/zef_2D.h"
 
 enum eMatrixOpKind : uint8_t { MATRIX_NONE = 0, MATRIX_TRANSLATE = 1, MATRIX_ROTATE = 2, MATRIX_SCALE = 3, MATRIX_SKEW = 4 };
+
+// An operation's box: x and y (translate dx and dy, scale factors, skew angles) and the
+// rotation's angle in degrees. The transform text reader answers a failing setter.
+inline constexpr rPlaceKey cnMatrixOpKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "", ""},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "", ""},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "", ""},
+};
+// The keys an operation of the kind reads and writes: the angle of a rotation, x and y of
+// the others.
+tPlaceKeys matrix_op_keys(uint8_t kind);
 
 // One operation. The values a kind does not use stay unset and are not written.
 struct rMatrixOp {
   void* next = nullptr;  // kept by the list
   uint8_t kind = MATRIX_NONE;
-  rAValue x;      // translate dx, scale factor x, skew angle x
-  rAValue y;      // translate dy, scale factor y, skew angle y
-  rAValue angle;  // rotation in degrees
+  rPlaceBox box{cnMatrixOpKeys};
 
   rMatrixOp* Next() const { return static_cast<rMatrixOp*>(next); }
 };
@@ -44,11 +54,11 @@ public:
   // A new item of kind 0 with empty values at the end; null when memory is short.
   rMatrixOp* AppendItem();
 
-  // Kind 0 and the three values empty (nothing is freed).
+  // Kind 0 and the box's values empty (nothing is freed).
   static void InitItem(rMatrixOp& item);
-  // The three values emptied, their expressions freed.
+  // The box's values emptied, their expressions freed.
   static void FreeItem(rMatrixOp& item);
-  // Kind and deep copies of the three values; the destination's link stays.
+  // Kind and deep copies of the box's values; the destination's link stays.
   static void CopyItem(rMatrixOp& destination, const rMatrixOp& source);
   // The list becomes a copy of the source's items (nothing for null).
   void CopyFrom(const cMatrixOps* source);
@@ -73,16 +83,10 @@ public:
   // Appends an operation of the kind and makes it the current one, the target of the
   // setters; null when memory is short.
   rMatrixOp* AddOp(uint8_t kind);
-  // Setters on the current operation: an expression over the root resolved against the
-  // list; a constant position (x, y: scaled and offset by the root); a constant size for
-  // the angle (scaled only). False without a current operation or when the value's
-  // setter fails.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
+  // The box setters of the current operation (rPlaceBox::Set, SetNumber): false without a
+  // current operation or when the value's setter fails.
+  bool Set(ePlace field, std::string_view text, rSkinObject* root, const cDrawEntries* list);
+  bool SetNumber(ePlace field, rSkinObject* root, double number);
 
   // The identity followed by each operation in order, with the values as they read now;
   // items of kind 0 are skipped. Never fails.

@@ -185,11 +185,6 @@ bool rObjPath::SetSweep(bool flag) {
   return true;
 }
 
-bool rObjPath::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mAngle.SetExpression(text, root, list);
-}
-bool rObjPath::SetAngleNumber(rSkinObject* root, double number) { return mAngle.SetSize(root, number); }
-
 bool rObjPath::SetTransform(std::string_view name, const cDrawEntries* list) {
   mTransform.reset();
   if (name.empty()) return true;
@@ -350,6 +345,7 @@ bool rObjPath::TransformPoints(const rAffineMatrix& matrix, rSkinObject* root, c
 }
 
 void rObjPath::Invalidate() {
+  box.Invalidate();
   for (rPathEntry* e = mEntries.FirstEntry(); e; e = e->Next()) {
     e->x.Invalidate(0);
     e->y.Invalidate(0);
@@ -359,6 +355,7 @@ void rObjPath::Invalidate() {
 }
 
 void rObjPath::Rebind(rSkinObject* root, const cDrawEntries* list) {
+  box.Rebind(root, list);
   for (rPathEntry* e = mEntries.FirstEntry(); e; e = e->Next()) {
     e->x.Rebind(root, list);
     e->y.Rebind(root, list);
@@ -393,7 +390,7 @@ void rObjPath::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view
     flow.WriteText(";transform=");
     reference_write(flow, *mTransform);
   }
-  value_property_write(flow, ";angle", mAngle);
+  flow.WriteText(box.Text());
   flow.WriteLine(">]");
   for (const rPathEntry* e = mEntries.FirstEntry(); e; e = e->Next()) {
     std::string line(indentation);
@@ -518,26 +515,16 @@ bool rSkinObject::ReadPathText(const rTCToken*& cursor, rDrawEntry& entry, cDraw
   const cTCProperties* head = cursor->structure ? cursor->structure->properties : nullptr;
   for (const rTCProperty* property = head ? head->First() : nullptr; property; property = property->next) {
     if (property->variable) continue;
+    uint8_t seen = 0;
+    const ePlaceRead read = path->box.Read(property, this, list, seen);
+    if (read == PLACE_READ_FAILED) return false;
+    if (read == PLACE_READ_SET) continue;
     if (zodizero_names_same(property->name, "transform")) {
       std::string name;
       if (!tblocks_property_text(property, name) || !path->SetTransform(name, list)) return false;
     } else if (zodizero_names_same(property->name, "internal")) {
       bool flag = false;
       if (tblocks_property_boolean(property, flag)) path->internal = flag;
-    } else if (zodizero_names_same(property->name, "angle")) {
-      std::string text;
-      double number = 0;
-      uint8_t seen = 0;
-      switch (value_property_read(property, text, number, 0, seen)) {
-        case 1:
-          if (!path->SetAngle(text, this, list)) return false;
-          break;
-        case 2:
-          if (!path->SetAngleNumber(this, number)) return false;
-          break;
-        default:
-          break;
-      }
     }
   }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 #include "framework/core/zef_2D.h"
 
 class cHitTest;
@@ -83,6 +84,12 @@ protected:
   cArray* NewEmptyCopy() const override { return nullptr; }
 };
 
+// A path's box holds only its angle: kept, read and written; the path's own drawing does
+// not turn by it. The path text reader answers a failing setter.
+inline constexpr rPlaceKey cnPathKeys[] = {
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "", ""},
+};
+
 class rObjPath : public rElementRoutines {
 public:
   rObjPath();
@@ -93,11 +100,10 @@ public:
   rPathEntry* FirstEntry() const { return mEntries.FirstEntry(); }
   rPathEntry* CurrentEntry() const { return mCurrent; }
   const rObjRefByName* Transform() const { return mTransform.get(); }
-  rAValue& Angle() { return mAngle; }
-  const rAValue& Angle() const { return mAngle; }
 
   // An internal path only guides strings and objects and is never drawn itself.
   bool internal = false;
+  rPlaceBox box{cnPathKeys};
 
   // Appends a command of the type and makes it the current entry, the target of the
   // setters; answers 0 (-1 when memory is short).
@@ -124,9 +130,6 @@ public:
   bool SetCY2Number(rSkinObject* root, double number);
   bool SetLarge(bool flag);
   bool SetSweep(bool flag);
-  // The path's angle: kept, read and written; the path's own drawing does not turn by it.
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
 
   // Names the matrix the drawing path is transformed by: an empty name removes it (true);
   // otherwise the name must find a matrix entry (kind 38) with its element among the
@@ -173,9 +176,9 @@ public:
   // its number (at most 4 decimals); arc radii stay. True when a command other than CLOSE
   // was mapped.
   bool TransformPoints(const rAffineMatrix& matrix, rSkinObject* root, const cDrawEntries* list);
-  // Every command value evaluates afresh at its next read (the angle stays).
+  // Every value evaluates afresh at its next read.
   void Invalidate();
-  // Every command value parsed again against the list; both outlines are dropped.
+  // Every value parsed again against the list; both outlines are dropped.
   void Rebind(rSkinObject* root, const cDrawEntries* list);
   // Points the transform at the matrix entry when it bears the name the transform wants.
   void RebindTransform(rDrawEntry* entry) override;
@@ -198,7 +201,6 @@ private:
   rPathEntry* mCurrent = nullptr;  // not owned
   std::unique_ptr<cPath> mDrawing;
   std::unique_ptr<cPath> mPlain;
-  rAValue mAngle;
 };
 
 // The path element of an entry of kind 5; null for any other entry.

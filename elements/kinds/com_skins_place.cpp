@@ -15,37 +15,21 @@
 
 // ---- end points ----
 
-bool rObjEndpoint::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
+bool rObjEndpoint::Set(ePlace field, std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   mComputed = 0;
-  return mX.SetExpression(text, root, list);
+  return mBox.Set(field, text, root, list);
 }
-bool rObjEndpoint::SetXNumber(rSkinObject* root, double number) {
+
+bool rObjEndpoint::SetNumber(ePlace field, rSkinObject* root, double number) {
   mComputed = 0;
-  return mX.SetConstant(root, number);
+  return mBox.SetNumber(field, root, number);
 }
-bool rObjEndpoint::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  mComputed = 0;
-  return mY.SetExpression(text, root, list);
-}
-bool rObjEndpoint::SetYNumber(rSkinObject* root, double number) {
-  mComputed = 0;
-  return mY.SetConstant(root, number);
-}
-bool rObjEndpoint::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  mComputed = 0;
-  return mAngle.SetExpression(text, root, list);
-}
-bool rObjEndpoint::SetAngleNumber(rSkinObject* root, double number) {
-  mComputed = 0;
-  return mAngle.SetSize(root, number);
-}
-bool rObjEndpoint::SetDist(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  mComputed = 0;
-  return mDist.SetExpression(text, root, list);
-}
-bool rObjEndpoint::SetDistNumber(rSkinObject* root, double number) {
-  mComputed = 0;
-  return mDist.SetSize(root, number);
+
+ePlaceRead rObjEndpoint::ReadBox(const rTCProperty* property, rSkinObject* root, const cDrawEntries* list,
+                                 uint8_t& seen) {
+  const ePlaceRead read = mBox.Read(property, root, list, seen);
+  if (read != PLACE_READ_OTHER) mComputed = 0;
+  return read;
 }
 
 bool rObjEndpoint::SetResult(std::unique_ptr<rObjRefByName>& result, std::string_view name,
@@ -68,7 +52,7 @@ bool rObjEndpoint::Compute() {
   rObjVariable* vy = mResultY ? variable_of_entry(mResultY->entry) : nullptr;
   if (!vx || !vy || !vx->HoldsConstant() || !vy->HoldsConstant()) return false;
   double x = 0, y = 0;
-  polar_to_xy(mX.Value(), mY.Value(), mAngle.Value(), mDist.Value(), x, y);
+  polar_to_xy(mBox.Get(PLACE_X), mBox.Get(PLACE_Y), mBox.Get(PLACE_ANGLE), mBox.Get(PLACE_WIDTH), x, y);
   vx->StoreCurrent(x);
   vy->StoreCurrent(y);
   mComputed = 1;
@@ -76,10 +60,7 @@ bool rObjEndpoint::Compute() {
 }
 
 void rObjEndpoint::Write(cWriteFlow& flow, const rDrawEntry&, std::string_view indentation) const {
-  std::string items = value_property_text("x", mX);
-  items += value_property_text(";y", mY);
-  items += value_property_text(";angle", mAngle);
-  items += value_property_text(";dist", mDist);
+  std::string items = mBox.Text();
   auto result_name = [](const rObjRefByName& reference) {
     return reference.entry ? reference.entry->name : reference.name;
   };
@@ -92,53 +73,19 @@ void rObjEndpoint::Write(cWriteFlow& flow, const rDrawEntry&, std::string_view i
 
 bool rObjEndpoint::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) { return false; }
 
-void rObjEndpoint::ResetExpressions() {
-  for (rAValue* value : {&mX, &mY, &mAngle, &mDist}) value->Invalidate(0);
-}
+void rObjEndpoint::ResetExpressions() { mBox.Invalidate(); }
 
-void rObjEndpoint::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue* value : {&mX, &mY, &mAngle, &mDist}) value->Rebind(root, list);
-}
+void rObjEndpoint::Reparse(rSkinObject* root, const cDrawEntries* list) { mBox.Rebind(root, list); }
 
 void endpoint_read_properties(rObjEndpoint& endpoint, const rTCToken* token, rSkinObject* root,
                               const cDrawEntries* list) {
-  struct rValue {
-    std::string_view name;
-    bool (rObjEndpoint::*text)(std::string_view, rSkinObject*, const cDrawEntries*);
-    bool (rObjEndpoint::*number)(rSkinObject*, double);
-    std::string_view text_tag, number_tag;
-  };
-  static constexpr rValue cnValues[4] = {
-      {"x", &rObjEndpoint::SetX, &rObjEndpoint::SetXNumber, "PE145", "PE146"},
-      {"y", &rObjEndpoint::SetY, &rObjEndpoint::SetYNumber, "PE147", "PE148"},
-      {"angle", &rObjEndpoint::SetAngle, &rObjEndpoint::SetAngleNumber, "PE149", "PE150"},
-      {"dist", &rObjEndpoint::SetDist, &rObjEndpoint::SetDistNumber, "PE151", "PE152"},
-  };
   uint8_t seen = 0;
   const cTCProperties* properties = token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    if (endpoint.ReadBox(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
-    bool done = false;
-    for (uint8_t i = 0; i < 4 && !done; ++i) {
-      const rValue& v = cnValues[i];
-      if (!zodizero_names_same(name, v.name)) continue;
-      done = true;
-      std::string text;
-      double number = 0;
-      switch (value_property_read(property, text, number, i, seen)) {
-        case 1:
-          if (!(endpoint.*v.text)(text, root, list)) reader_fail(v.text_tag);
-          break;
-        case 2:
-          if (!(endpoint.*v.number)(root, number)) reader_fail(v.number_tag);
-          break;
-        default:
-          break;
-      }
-    }
-    if (done) continue;
     const bool ex = zodizero_names_same(name, "ex");
     if (ex || zodizero_names_same(name, "ey")) {
       std::string target;
@@ -152,24 +99,15 @@ void endpoint_read_properties(rObjEndpoint& endpoint, const rTCToken* token, rSk
 
 // ---- origins ----
 
-bool rObjOrigin::SetSX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mSX.SetExpression(text, root, list);
-}
-bool rObjOrigin::SetSXNumber(rSkinObject* root, double number) { return mSX.SetConstant(root, number); }
-bool rObjOrigin::SetSY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return mSY.SetExpression(text, root, list);
-}
-bool rObjOrigin::SetSYNumber(rSkinObject* root, double number) { return mSY.SetConstant(root, number); }
-
 bool rObjOrigin::CustomX(double& value) {
   if (kind != ORIGIN_CUSTOM) return false;
-  value = mSX.Value();
+  value = box.Get(PLACE_X);
   return true;
 }
 
 bool rObjOrigin::CustomY(double& value) {
   if (kind != ORIGIN_CUSTOM) return false;
-  value = mSY.Value();
+  value = box.Get(PLACE_Y);
   return true;
 }
 
@@ -196,25 +134,16 @@ void rObjOrigin::Write(cWriteFlow& flow, const rDrawEntry&, std::string_view ind
   std::string text(indentation);
   text += "~{origin <kind=";
   text += origin_kind_to_keyword(kind);
-  if (kind == ORIGIN_CUSTOM) {
-    text += value_property_text(";sx", mSX);
-    text += value_property_text(";sy", mSY);
-  }
+  if (kind == ORIGIN_CUSTOM) text += box.Text();
   text += ">}";
   flow.WriteLine(text);
 }
 
 bool rObjOrigin::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) { return false; }
 
-void rObjOrigin::ResetExpressions() {
-  mSX.Invalidate(0);
-  mSY.Invalidate(0);
-}
+void rObjOrigin::ResetExpressions() { box.Invalidate(); }
 
-void rObjOrigin::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  mSX.Rebind(root, list);
-  mSY.Rebind(root, list);
-}
+void rObjOrigin::Reparse(rSkinObject* root, const cDrawEntries* list) { box.Rebind(root, list); }
 
 void origin_read_properties(rObjOrigin& origin, const rTCToken* token, rSkinObject* root, const cDrawEntries* list) {
   bool has_kind = false;
@@ -222,28 +151,13 @@ void origin_read_properties(rObjOrigin& origin, const rTCToken* token, rSkinObje
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
-    const std::string_view name = property->name;
-    const bool sx = zodizero_names_same(name, "sx");
-    if (zodizero_names_same(name, "kind")) {
+    uint8_t seen = 0;
+    if (origin.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
+    if (zodizero_names_same(property->name, "kind")) {
       std::string text;
       if (!tblocks_property_text(property, text)) reader_fail("PE139");
       origin.kind = origin_kind_from_keyword(text);
       has_kind = true;
-    } else if (sx || zodizero_names_same(name, "sy")) {
-      std::string text;
-      double number = 0;
-      uint8_t seen = 0;
-      switch (value_property_read(property, text, number, 0, seen)) {
-        case 1:
-          if (!(sx ? origin.SetSX(text, root, list) : origin.SetSY(text, root, list))) reader_fail(sx ? "PE140" : "PE142");
-          break;
-        case 2:
-          if (!(sx ? origin.SetSXNumber(root, number) : origin.SetSYNumber(root, number)))
-            reader_fail(sx ? "PE141" : "PE143");
-          break;
-        default:
-          break;
-      }
     }
   }
   if (!has_kind) reader_fail("PE144");

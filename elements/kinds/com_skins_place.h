@@ -12,24 +12,29 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class rObjVariable;
 struct rTCToken;
 
 // ---- end points ----
 
+// An end point's box: the point it is measured from, the angle and the distance (dist, the
+// box's width). The table's order gives the bits the reader checks.
+inline constexpr rPlaceKey cnEndpointKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE145", "PE146"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE147", "PE148"},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE149", "PE150"},
+    {PLACE_WIDTH, "dist", VALUE_USE_SIZE, "PE151", "PE152"},
+};
+
 class rObjEndpoint : public rElementRoutines {
 public:
-  // Each setter clears the computed flag. x and y numbers are positions, angle and
-  // distance sizes.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
-  bool SetDist(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDistNumber(rSkinObject* root, double number);
+  // The box's setters and reader (rPlaceBox); each clears the computed flag.
+  bool Set(ePlace field, std::string_view text, rSkinObject* root, const cDrawEntries* list);
+  bool SetNumber(ePlace field, rSkinObject* root, double number);
+  ePlaceRead ReadBox(const rTCProperty* property, rSkinObject* root, const cDrawEntries* list, uint8_t& seen);
+  const rPlaceBox& Box() const { return mBox; }
   // The result variable by name in the list: it must be a variable whose kind, followed
   // along its references, is a value. Otherwise the result is dropped and false.
   bool SetEX(std::string_view name, const cDrawEntries* list);
@@ -52,19 +57,21 @@ public:
 private:
   bool SetResult(std::unique_ptr<rObjRefByName>& result, std::string_view name, const cDrawEntries* list);
 
-  rAValue mX, mY, mAngle, mDist;
+  rPlaceBox mBox{cnEndpointKeys};
   std::unique_ptr<rObjRefByName> mResultX, mResultY;
   uint8_t mComputed = 0;
 };
 
 // ---- origins ----
 
+// A custom origin's box: its point, sx and sy.
+inline constexpr rPlaceKey cnOriginKeys[] = {
+    {PLACE_X, "sx", VALUE_USE_POSITION, "PE140", "PE141"},
+    {PLACE_Y, "sy", VALUE_USE_POSITION, "PE142", "PE143"},
+};
+
 class rObjOrigin : public rElementRoutines {
 public:
-  bool SetSX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetSXNumber(rSkinObject* root, double number);
-  bool SetSY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetSYNumber(rSkinObject* root, double number);
   // True with the current sx (sy) for a CUSTOM origin; false otherwise.
   bool CustomX(double& value);
   bool CustomY(double& value);
@@ -78,9 +85,7 @@ public:
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
 
   uint8_t kind = 0;  // eOriginKind
-
-private:
-  rAValue mSX, mSY;
+  rPlaceBox box{cnOriginKeys};
 };
 
 // Read the properties of an endpoint (origin) entry with their tags and end checks.

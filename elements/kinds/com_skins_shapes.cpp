@@ -40,26 +40,6 @@ constexpr std::string_view cnCornerNames[8] = {"xtl", "ytl", "xtr", "ytr", "xbl"
 
 // ---- circles ----
 
-bool rObjCircle::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return x.SetExpression(text, root, list);
-}
-bool rObjCircle::SetXNumber(rSkinObject* root, double number) { return x.SetConstant(root, number); }
-bool rObjCircle::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return y.SetExpression(text, root, list);
-}
-bool rObjCircle::SetYNumber(rSkinObject* root, double number) { return y.SetConstant(root, number); }
-bool rObjCircle::SetR(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return r.SetExpression(text, root, list);
-}
-bool rObjCircle::SetRNumber(rSkinObject* root, double number) { return r.SetSize(root, number); }
-bool rObjCircle::SetRH(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return rh.SetExpression(text, root, list);
-}
-bool rObjCircle::SetRHNumber(rSkinObject* root, double number) { return rh.SetSize(root, number); }
-bool rObjCircle::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(text, root, list);
-}
-bool rObjCircle::SetAngleNumber(rSkinObject* root, double number) { return angle.SetSize(root, number); }
 bool rObjCircle::SetStart(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return StartValue().SetExpression(text, root, list);
 }
@@ -72,11 +52,6 @@ bool rObjCircle::SetSweepNumber(rSkinObject* root, double number) { return Sweep
 rAValue& rObjCircle::StartValue() { return optional_value(start); }
 rAValue& rObjCircle::SweepValue() { return optional_value(sweep); }
 
-double rObjCircle::X() { return x.Value(); }
-double rObjCircle::Y() { return y.Value(); }
-double rObjCircle::R() { return r.Value(); }
-double rObjCircle::RY() { return ellipse ? rh.Value() : r.Value(); }
-double rObjCircle::Angle() { return angle.Value(); }
 double rObjCircle::Start() { return optional_read(start); }
 double rObjCircle::Sweep() { return optional_read(sweep); }
 
@@ -124,12 +99,10 @@ void rObjCircle::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
   flow.WriteText(indentation);
   flow.WriteText("~{draw_circle <");
   entry_head_write(flow, entry);
-  write_value(flow, "x", x);
-  write_value(flow, "y", y);
-  write_value(flow, "r", r);
+  flow.WriteText(box.Text(PLACE_X) + box.Text(PLACE_Y) + box.Text(PLACE_WIDTH));
   flow.WriteText(";ellipse=" + bool_to_text(ellipse != 0, BOOL_YES_NO));
-  if (ellipse) write_value(flow, "rh", rh);
-  write_value(flow, "angle", angle);
+  if (ellipse) flow.WriteText(box.Text(PLACE_HEIGHT));
+  flow.WriteText(box.Text(PLACE_ANGLE));
   if (partial) {
     flow.WriteText(std::string(";partial=") += arc_kind_to_keyword(partial_kind));
     write_value(flow, "start", optional_or_unset(start));
@@ -141,39 +114,31 @@ void rObjCircle::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
 bool rObjCircle::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) { return false; }
 
 void rObjCircle::ResetExpressions() {
-  for (rAValue* value : {&x, &y, &r, &rh}) value->Invalidate(0);
+  box.Invalidate();
   if (start) start->Invalidate(0);
   if (sweep) sweep->Invalidate(0);
 }
 
 void rObjCircle::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue* value : {&x, &y, &r, &rh, &angle}) value->Rebind(root, list);
+  box.Rebind(root, list);
   if (start) start->Rebind(root, list);
   if (sweep) sweep->Rebind(root, list);
 }
 
 void circle_read_properties(rObjCircle& circle, const rTCToken* token, rSkinObject* root, const cDrawEntries* list) {
+  // The box's keys take bits 0 to 4 in their table's order.
   enum : uint8_t { BitX, BitY, BitR, BitRH, BitAngle, BitStart, BitSweep };
   uint8_t seen = 0;
   const cTCProperties* properties = token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    if (circle.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     if (zodizero_names_same(name, "ellipse")) {
       bool flag = false;
       if (!tblocks_property_boolean(property, flag)) reader_fail("PE10");
       circle.ellipse = flag ? 1 : 0;
-    } else if (zodizero_names_same(name, "x")) {
-      reader_value(property, circle.XValue(), VALUE_USE_POSITION, BitX, seen, root, list, "PE11", "PE12");
-    } else if (zodizero_names_same(name, "y")) {
-      reader_value(property, circle.YValue(), VALUE_USE_POSITION, BitY, seen, root, list, "PE13", "PE14");
-    } else if (zodizero_names_same(name, "r")) {
-      reader_value(property, circle.RValue(), VALUE_USE_SIZE, BitR, seen, root, list, "PE15", "PE16");
-    } else if (zodizero_names_same(name, "rh")) {
-      reader_value(property, circle.RHValue(), VALUE_USE_SIZE, BitRH, seen, root, list, "PE17", "PE18");
-    } else if (zodizero_names_same(name, "angle")) {
-      reader_value(property, circle.AngleValue(), VALUE_USE_SIZE, BitAngle, seen, root, list, "PE17b", "PE18b");
     } else if (zodizero_names_same(name, "partial")) {
       std::string text;
       if (tblocks_property_text(property, text)) {
@@ -186,8 +151,8 @@ void circle_read_properties(rObjCircle& circle, const rTCToken* token, rSkinObje
       reader_value(property, circle.SweepValue(), VALUE_USE_SIZE, BitSweep, seen, root, list, "PE21", "PE22");
     }
   }
-  if (!(seen & 1u << BitX) && !circle.SetX("0", root, list)) reader_fail("PE11-2");
-  if (!(seen & 1u << BitY) && !circle.SetY("0", root, list)) reader_fail("PE13-2");
+  if (!(seen & 1u << BitX) && !circle.box.Set(PLACE_X, "0", root, list)) reader_fail("PE11-2");
+  if (!(seen & 1u << BitY) && !circle.box.Set(PLACE_Y, "0", root, list)) reader_fail("PE13-2");
   const bool has_r = seen & 1u << BitR;
   const bool has_rh = seen & 1u << BitRH;
   if (circle.ellipse) {
@@ -199,30 +164,10 @@ void circle_read_properties(rObjCircle& circle, const rTCToken* token, rSkinObje
 
 // ---- rectangles ----
 
-bool rObjRectangle::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return coords[0].SetExpression(text, root, list);
-}
-bool rObjRectangle::SetXNumber(rSkinObject* root, double number) { return coords[0].SetConstant(root, number); }
-bool rObjRectangle::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return coords[1].SetExpression(text, root, list);
-}
-bool rObjRectangle::SetYNumber(rSkinObject* root, double number) { return coords[1].SetConstant(root, number); }
-bool rObjRectangle::SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return coords[2].SetExpression(text, root, list);
-}
-bool rObjRectangle::SetDXNumber(rSkinObject* root, double number) { return coords[2].SetSize(root, number); }
-bool rObjRectangle::SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return coords[3].SetExpression(text, root, list);
-}
-bool rObjRectangle::SetDYNumber(rSkinObject* root, double number) { return coords[3].SetSize(root, number); }
 bool rObjRectangle::SetCR(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return cr.SetExpression(text, root, list);
 }
 bool rObjRectangle::SetCRNumber(rSkinObject* root, double number) { return cr.SetSize(root, number); }
-bool rObjRectangle::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(text, root, list);
-}
-bool rObjRectangle::SetAngleNumber(rSkinObject* root, double number) { return angle.SetSize(root, number); }
 bool rObjRectangle::SetCorner(uint8_t corner, std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return CornerValue(corner).SetExpression(text, root, list);
 }
@@ -233,7 +178,9 @@ bool rObjRectangle::SetCornerNumber(uint8_t corner, rSkinObject* root, double nu
 rAValue& rObjRectangle::CornerValue(uint8_t corner) { return optional_value(corners[corner & 7]); }
 
 double rObjRectangle::CR() { return cr.Value(); }
-double rObjRectangle::Angle() { return angle.Value(); }
+std::array<double, 4> rObjRectangle::Coordinates() {
+  return {box.Get(PLACE_X), box.Get(PLACE_Y), box.Get(PLACE_WIDTH), box.Get(PLACE_HEIGHT)};
+}
 double rObjRectangle::Corner(uint8_t corner) { return optional_read(corners[corner & 7]); }
 
 void rObjRectangle::Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, double radius,
@@ -263,8 +210,7 @@ void rObjRectangle::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit
 
 void rObjRectangle::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hit) {
   if (!surface) return;
-  std::array<double, 4> c;
-  for (size_t i = 0; i < 4; ++i) c[i] = coords[i].Value();
+  const std::array<double, 4> c = Coordinates();
   const double width = size_form ? c[2] : c[2] - c[0];
   const double height = size_form ? c[3] : c[3] - c[1];
   std::array<double, 8> k;
@@ -277,8 +223,7 @@ void rObjRectangle::DrawPreview(cRendererSurface* surface, rSkinObject*, cHitTes
                                 const std::array<double, 8>& dcorners, double dcr, double dx, double dy, double dw,
                                 double dh) {
   if (!surface) return;
-  std::array<double, 4> c;
-  for (size_t i = 0; i < 4; ++i) c[i] = coords[i].Value();
+  std::array<double, 4> c = Coordinates();
   c[0] += dx;
   c[1] += dy;
   c[2] += dw;
@@ -289,14 +234,12 @@ void rObjRectangle::DrawPreview(cRendererSurface* surface, rSkinObject*, cHitTes
 }
 
 void rObjRectangle::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
-  static constexpr std::string_view cnSizeNames[4] = {"x", "y", "dx", "dy"};
-  static constexpr std::string_view cnCornerFormNames[4] = {"x1", "y1", "x2", "y2"};
   flow.WriteText(indentation);
   flow.WriteText("~{draw_rectangle <");
   entry_head_write(flow, entry);
-  for (size_t i = 0; i < 4; ++i) write_value(flow, size_form ? cnSizeNames[i] : cnCornerFormNames[i], coords[i]);
+  flow.WriteText(box.Text(size_form ? tPlaceKeys(cnRectangleKeys).first(4) : tPlaceKeys(cnRectangleCornerKeys)));
   write_value(flow, "cr", cr);
-  write_value(flow, "angle", angle);
+  flow.WriteText(box.Text(PLACE_ANGLE));
   flow.WriteText(";indc=" + bool_to_text(indc != 0, BOOL_YES_NO));
   if (indc)
     for (size_t i = 0; i < 8; ++i) write_value(flow, cnCornerNames[i], optional_or_unset(corners[i]));
@@ -306,53 +249,37 @@ void rObjRectangle::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string
 bool rObjRectangle::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) { return false; }
 
 void rObjRectangle::ResetExpressions() {
-  for (rAValue& value : coords) value.Invalidate(0);
+  box.Invalidate();
   cr.Invalidate(0);
   for (auto& corner : corners)
     if (corner) corner->Invalidate(0);
 }
 
 void rObjRectangle::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue& value : coords) value.Rebind(root, list);
+  box.Rebind(root, list);
   cr.Rebind(root, list);
-  angle.Rebind(root, list);
   for (auto& corner : corners)
     if (corner) corner->Rebind(root, list);
 }
 
 void rectangle_read_properties(rObjRectangle& rectangle, const rTCToken* token, rSkinObject* root,
                                const cDrawEntries* list) {
-  struct rCoordinate {
-    std::string_view name;
-    int32_t index;
-    eValueUse use;
-    std::string_view text_tag, number_tag;
-  };
-  // Bits 0-3: the corner form; 4-7: the size form.
-  static constexpr rCoordinate cnCoordinates[8] = {
-      {"x1", 0, VALUE_USE_POSITION, "PE25", "PE26"}, {"y1", 1, VALUE_USE_POSITION, "PE29", "PE30"},
-      {"x2", 2, VALUE_USE_SIZE, "PE33", "PE34"},     {"y2", 3, VALUE_USE_SIZE, "PE37", "PE38"},
-      {"x", 0, VALUE_USE_POSITION, "PE27", "PE28"},  {"y", 1, VALUE_USE_POSITION, "PE31", "PE32"},
-      {"dx", 2, VALUE_USE_SIZE, "PE35", "PE36"},     {"dy", 3, VALUE_USE_SIZE, "PE39", "PE40"},
-  };
   static constexpr std::string_view cnCornerTags[8][2] = {{"PE43", "PE44"}, {"PE45", "PE46"}, {"PE47", "PE48"},
                                                            {"PE49", "PE50"}, {"PE51", "PE52"}, {"PE53", "PE54"},
                                                            {"PE55", "PE56"}, {"PE57", "PE58"}};
   constexpr uint8_t cnNoBit = 8;
-  uint8_t seen = 0;
+  // Bits 0-3 of each: the position and size fields of that form.
+  uint8_t corner_form = 0, size_form = 0;
   uint8_t other = 0;
   const cTCProperties* properties = token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    if (rectangle.box.Read(cnRectangleCornerKeys, property, root, list, corner_form) != PLACE_READ_OTHER ||
+        rectangle.box.Read(property, root, list, size_form) != PLACE_READ_OTHER)
+      continue;
     const std::string_view name = property->name;
     bool done = false;
-    for (uint8_t i = 0; i < 8 && !done; ++i) {
-      const rCoordinate& c = cnCoordinates[i];
-      if (!zodizero_names_same(name, c.name)) continue;
-      reader_value(property, rectangle.Coordinate(c.index), c.use, i, seen, root, list, c.text_tag, c.number_tag);
-      done = true;
-    }
     for (uint8_t i = 0; i < 8 && !done; ++i) {
       if (!zodizero_names_same(name, cnCornerNames[i])) continue;
       reader_value(property, rectangle.CornerValue(i), VALUE_USE_SIZE, cnNoBit, other, root, list, cnCornerTags[i][0],
@@ -362,15 +289,15 @@ void rectangle_read_properties(rObjRectangle& rectangle, const rTCToken* token, 
     if (done) continue;
     if (zodizero_names_same(name, "cr")) {
       reader_value(property, rectangle.CRValue(), VALUE_USE_SIZE, cnNoBit, other, root, list, "PE41", "PE42");
-    } else if (zodizero_names_same(name, "angle")) {
-      reader_value(property, rectangle.AngleValue(), VALUE_USE_SIZE, cnNoBit, other, root, list, "PE41", "PE42");
     } else if (zodizero_names_same(name, "indc")) {
       bool flag = false;
       if (tblocks_property_boolean(property, flag)) rectangle.indc = flag ? 1 : 0;
     }
   }
-  if (seen == 0xF0)
+  corner_form &= 0x0F;
+  size_form &= 0x0F;
+  if (size_form == 0x0F && corner_form == 0)
     rectangle.size_form = 1;
-  else if (seen != 0x0F)
+  else if (corner_form != 0x0F || size_form != 0)
     reader_fail("PE59");
 }

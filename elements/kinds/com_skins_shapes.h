@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cHitTest;
 class cRendererSurface;
@@ -20,41 +21,35 @@ struct rTCToken;
 
 // ---- circles ----
 
+// A circle's box: its centre, its radius r as the width, an ellipse's second radius rh as
+// the height, and the angle it is turned by about its centre.
+inline constexpr rPlaceKey cnCircleKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE11", "PE12"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE13", "PE14"},
+    {PLACE_WIDTH, "r", VALUE_USE_SIZE, "PE15", "PE16"},
+    {PLACE_HEIGHT, "rh", VALUE_USE_SIZE, "PE17", "PE18"},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE17b", "PE18b"},
+};
+
 class rObjCircle : public rElementRoutines {
 public:
   rObjCircle() = default;
 
-  // Text setters make an expression (always true); number setters a constant: x and y as
-  // positions, the rest as sizes.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetR(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetRNumber(rSkinObject* root, double number);
-  bool SetRH(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetRHNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
+  // Start and sweep: a text makes an expression (always true), a number a constant size.
   bool SetStart(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetStartNumber(rSkinObject* root, double number);
   bool SetSweep(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetSweepNumber(rSkinObject* root, double number);
 
   // The current values; RY is rh for an ellipse, else r; start and sweep read 0 when absent.
-  double X();
-  double Y();
-  double R();
-  double RY();
-  double Angle();
+  double X() { return box.Get(PLACE_X); }
+  double Y() { return box.Get(PLACE_Y); }
+  double R() { return box.Get(PLACE_WIDTH); }
+  double RY() { return box.Get(ellipse ? PLACE_HEIGHT : PLACE_WIDTH); }
+  double Angle() { return box.Get(PLACE_ANGLE); }
   double Start();
   double Sweep();
 
-  rAValue& XValue() { return x; }
-  rAValue& YValue() { return y; }
-  rAValue& RValue() { return r; }
-  rAValue& RHValue() { return rh; }
-  rAValue& AngleValue() { return angle; }
   // Created on first use.
   rAValue& StartValue();
   rAValue& SweepValue();
@@ -72,6 +67,7 @@ public:
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
 
+  rPlaceBox box{cnCircleKeys};
   uint8_t ellipse = 0;
   uint8_t partial = 0;
   uint8_t partial_kind = 0;  // eArcKind
@@ -80,7 +76,6 @@ private:
   void Shape(cRendererSurface& surface, cHitTest* hit, double cx, double cy, double rx, double ry, double a1,
              double a2) const;
 
-  rAValue x, y, r, rh, angle;
   std::unique_ptr<rAValue> start, sweep;
 };
 
@@ -98,37 +93,42 @@ enum eRectCorner : uint8_t {
   CORNER_YBR,
 };
 
+// A rectangle's box by position and size (x, y, dx, dy) with the angle it is turned by
+// about its centre; the same fields hold its two corners in the corner form below.
+inline constexpr rPlaceKey cnRectangleKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE27", "PE28"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE31", "PE32"},
+    {PLACE_WIDTH, "dx", VALUE_USE_SIZE, "PE35", "PE36"},
+    {PLACE_HEIGHT, "dy", VALUE_USE_SIZE, "PE39", "PE40"},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE41", "PE42"},
+};
+// The corner form: x1, y1 in the position fields, x2, y2 in the size fields (and read as
+// sizes, as they always were).
+inline constexpr rPlaceKey cnRectangleCornerKeys[] = {
+    {PLACE_X, "x1", VALUE_USE_POSITION, "PE25", "PE26"},
+    {PLACE_Y, "y1", VALUE_USE_POSITION, "PE29", "PE30"},
+    {PLACE_WIDTH, "x2", VALUE_USE_SIZE, "PE33", "PE34"},
+    {PLACE_HEIGHT, "y2", VALUE_USE_SIZE, "PE37", "PE38"},
+};
+
 class rObjRectangle : public rElementRoutines {
 public:
   rObjRectangle() = default;
 
-  // x / x1, y / y1 positions; dx / x2, dy / y2, cr, angle and the corner radii sizes.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDXNumber(rSkinObject* root, double number);
-  bool SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDYNumber(rSkinObject* root, double number);
+  // cr and the corner radii: a text makes an expression, a number a constant size.
   bool SetCR(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetCRNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
   // One corner radius (eRectCorner), created on first set.
   bool SetCorner(uint8_t corner, std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetCornerNumber(uint8_t corner, rSkinObject* root, double number);
 
   double CR();
-  double Angle();
+  double Angle() { return box.Get(PLACE_ANGLE); }
   // A corner radius, 0 when absent.
   double Corner(uint8_t corner);
   bool HasCorner(uint8_t corner) const { return corners[corner & 7] != nullptr; }
 
-  // The coordinates in the order x (x1), y (y1), dx (x2), dy (y2).
-  rAValue& Coordinate(int32_t index) { return coords[size_t(index & 3)]; }
   rAValue& CRValue() { return cr; }
-  rAValue& AngleValue() { return angle; }
   rAValue& CornerValue(uint8_t corner);
 
   void Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const override;
@@ -142,15 +142,17 @@ public:
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
 
+  rPlaceBox box{cnRectangleKeys};
   uint8_t size_form = 0;  // 1: x, y, dx, dy; 0: x1, y1, x2, y2
   uint8_t indc = 0;       // each corner its own radii
 
 private:
   void Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, double radius,
              const std::array<double, 8>& k) const;
+  // The position and size fields as they read now.
+  std::array<double, 4> Coordinates();
 
-  std::array<rAValue, 4> coords;
-  rAValue cr, angle;
+  rAValue cr;
   std::array<std::unique_ptr<rAValue>, 8> corners;
 };
 

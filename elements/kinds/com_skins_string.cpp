@@ -104,19 +104,6 @@ rObjString* string_of_entry(const rDrawEntry* entry) {
   return entry && entry->kind == DK_STRING ? static_cast<rObjString*>(entry->Element()) : nullptr;
 }
 
-bool rObjString::SetX(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
-  return x.SetExpression(value, root, list);
-}
-bool rObjString::SetY(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
-  return y.SetExpression(value, root, list);
-}
-bool rObjString::SetAngle(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(value, root, list);
-}
-bool rObjString::SetXNumber(rSkinObject* root, double number) { return x.SetConstant(root, number); }
-bool rObjString::SetYNumber(rSkinObject* root, double number) { return y.SetConstant(root, number); }
-bool rObjString::SetAngleNumber(rSkinObject* root, double number) { return angle.SetSize(root, number); }
-
 bool rObjString::SetLength(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
   if (!length) length = std::make_unique<rAValue>();
   return length->SetExpression(value, root, list);
@@ -147,14 +134,10 @@ void rObjString::SetLocale(std::string_view language, std::string_view country, 
   encoding = 0;
 }
 
-void rObjString::Invalidate() {
-  x.Invalidate(0);
-  y.Invalidate(0);
-}
+void rObjString::Invalidate() { box.Invalidate(); }
 
 void rObjString::Rebind(rSkinObject* root, const cDrawEntries* list) {
-  x.Rebind(root, list);
-  y.Rebind(root, list);
+  box.Rebind(root, list);
   script.reset();
 }
 
@@ -163,7 +146,7 @@ void rObjString::Rebind(rSkinObject* root, const cDrawEntries* list) {
 void rObjString::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
   flow.WriteText(std::string(indentation) + "~[draw_string <");
   entry_head_write(flow, entry);
-  std::string line = value_property_text(";x", x) + value_property_text(";y", y) + value_property_text(";angle", angle);
+  std::string line = box.Text();
   line += ";scx=" + float_to_text(3, 0, 0, scx) + ";scy=" + float_to_text(3, 0, 0, scy);
   line += ";text=" + zodizero_quoted(text);
   // Locale codes through the one quoting helper, like every other text.
@@ -195,27 +178,11 @@ void read_string_properties(rObjString& string, const rTCToken* token, rSkinObje
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    uint8_t seen = 0;
+    if (string.box.Read(property, root, list, seen, entry_form) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     std::string text;
-    double number = 0;
     bool flag = false;
-    uint8_t seen = 0;
-    const auto value = [&](rAValue& target, eValueUse use, std::string_view text_tag, std::string_view number_tag) {
-      if (entry_form) {
-        reader_value(property, target, use, 0, seen, root, list, text_tag, number_tag);
-        return;
-      }
-      switch (value_property_read(property, text, number, 0, seen)) {
-        case 1:
-          target.SetExpression(text, root, list);
-          break;
-        case 2:
-          use == VALUE_USE_POSITION ? target.SetConstant(root, number) : target.SetSize(root, number);
-          break;
-        default:
-          break;
-      }
-    };
     const auto boolean = [&](uint8_t& target, std::string_view tag) {
       if (tblocks_property_boolean(property, flag))
         target = flag ? 1 : 0;
@@ -225,12 +192,6 @@ void read_string_properties(rObjString& string, const rTCToken* token, rSkinObje
     if (zodizero_names_same(name, "text")) {
       if (!tblocks_property_text(property, text)) text.clear();
       string.SetText(text);
-    } else if (zodizero_names_same(name, "x")) {
-      value(string.x, VALUE_USE_POSITION, "PE65", "PE66");
-    } else if (zodizero_names_same(name, "y")) {
-      value(string.y, VALUE_USE_POSITION, "PE67", "PE68");
-    } else if (zodizero_names_same(name, "angle")) {
-      value(string.angle, VALUE_USE_SIZE, "PE67b", "PE68b");
     } else if (zodizero_names_same(name, "scx")) {
       tblocks_property_float(property, string.scx);
     } else if (zodizero_names_same(name, "scy")) {
@@ -261,7 +222,9 @@ void read_string_properties(rObjString& string, const rTCToken* token, rSkinObje
       if (tblocks_property_text(property, text)) string.SetPath2(text, list);
     } else if (zodizero_names_same(name, "length")) {
       if (!string.length) string.length = std::make_unique<rAValue>();
-      value(*string.length, VALUE_USE_SIZE, "PE74", "PE75");
+      // The structure form passes a failing setter over, as it does the box's.
+      const int32_t set = value_property_set(property, *string.length, VALUE_USE_SIZE, 0, seen, root, list);
+      if (entry_form && set < 0) reader_fail(set == -1 ? "PE74" : "PE75");
     } else if (!entry_form && zodizero_names_same(name, "UseHRef")) {
       boolean(string.use_href, "");
     } else if (!entry_form && zodizero_names_same(name, "href")) {
@@ -281,7 +244,10 @@ bool rObjString::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry&, c
     std::unique_ptr<cAnimation>* animation;
     rAValue* value;  // the value it drives, which must not keep pointing at a replaced one
     std::string_view name;
-  } slots[] = {{&anCX, &x, "anCX"}, {&anCY, &y, "anCY"}, {&anAn, &angle, "anAn"}, {&anSX, nullptr, "anSX"},
+  } slots[] = {{&anCX, &box.Value(PLACE_X), "anCX"},
+               {&anCY, &box.Value(PLACE_Y), "anCY"},
+               {&anAn, &box.Value(PLACE_ANGLE), "anAn"},
+               {&anSX, nullptr, "anSX"},
                {&anSY, nullptr, "anSY"}};
   for (cursor = cursor->next; cursor && !tblocks_closes(cursor, &match); cursor = cursor->next) {
     for (const rSlot& slot : slots) {
@@ -387,18 +353,19 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
     return;
   }
   if (preview) {
-    DrawShown(surface, hit, shown, x.Value() + dx, y.Value() + dy, angle.Value() + angle_offset, scx, scy);
+    DrawShown(surface, hit, shown, box.Get(PLACE_X) + dx, box.Get(PLACE_Y) + dy, box.Get(PLACE_ANGLE) + angle_offset,
+              scx, scy);
     return;
   }
-  if (anCX) x.Animate(anCX.get(), root);
-  if (anCY) y.Animate(anCY.get(), root);
-  if (anAn) angle.Animate(anAn.get(), root);
+  if (anCX) box.Value(PLACE_X).Animate(anCX.get(), root);
+  if (anCY) box.Value(PLACE_Y).Animate(anCY.get(), root);
+  if (anAn) box.Value(PLACE_ANGLE).Animate(anAn.get(), root);
   // The scales stand still while hits are recorded or the second pass holds them.
   if (root && !root->hit_recording && !root->animation_hold) {
     const bool start = root->animation_frame == 0;
     if (anSX) anSX->Advance(root, start, scx);
     if (anSY) anSY->Advance(root, start, scy);
   }
-  DrawShown(surface, hit, shown, x.Value(), y.Value(), angle.Value(), animated_number(anSX.get(), root, scx),
-            animated_number(anSY.get(), root, scy));
+  DrawShown(surface, hit, shown, box.Get(PLACE_X), box.Get(PLACE_Y), box.Get(PLACE_ANGLE),
+            animated_number(anSX.get(), root, scx), animated_number(anSY.get(), root, scy));
 }

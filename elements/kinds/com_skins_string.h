@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cAnimation;
 class cFont;
@@ -27,19 +28,20 @@ struct rAffineMatrix;
 struct rLocaleEntry;
 struct rTCToken;
 
+// A string's box: the point it is drawn at and the angle (degrees) it is turned by there.
+// The entry form raises the tags; the structure form passes failing setters over.
+inline constexpr rPlaceKey cnStringKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE65", "PE66"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE67", "PE68"},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE67b", "PE68b"},
+};
+
 class rObjString : public rElementRoutines {
 public:
   rObjString();
   ~rObjString() override;
 
-  // Values: the text setters make an expression, the number setters a constant of a
-  // position (x, y) or of a size (the angle, the length).
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetAngleNumber(rSkinObject* root, double number);
+  // The length: a text makes an expression, a number a constant size.
   bool SetLength(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetLengthNumber(rSkinObject* root, double number);
   // The guide path (and the second path): true when the name finds a path element with at
@@ -51,9 +53,9 @@ public:
   // Stores the locale codes and drops the shaped text and the locale found.
   void SetLocale(std::string_view language, std::string_view country, std::string_view variant);
   bool IsOnPath() const { return onpath != 0 && path1 != nullptr; }
-  // Drops the cached values of x and y.
+  // Drops the cached values of the box.
   void Invalidate();
-  // Parses x and y again against the list and drops the shaped text.
+  // Parses the box's expressions again against the list and drops the shaped text.
   void Rebind(rSkinObject* root, const cDrawEntries* list);
 
   // The structure form; the entries inside it after the head are written by their owners.
@@ -79,8 +81,7 @@ public:
   void PrepareScript(cRendererSurface* surface, std::string& shown);
 
   std::string text;
-  rAValue x, y;
-  rAValue angle;  // degrees
+  rPlaceBox box{cnStringKeys};
   double scx = 1, scy = 1;
   uint8_t onpath = 0;
   std::string lang, cntr, vrnt;
@@ -90,7 +91,8 @@ public:
   uint8_t align = 0;  // stored and written, not applied by the element itself
   uint8_t use_href = 0;
   std::string href;
-  // Animations of x, y, the angle and the two scales; written inside the structure form.
+  // Animations of x, y, the angle (the box's) and the two scales; written inside the
+  // structure form.
   std::unique_ptr<cAnimation> anCX, anCY, anAn, anSX, anSY;
 
   // The caches drawing fills.
@@ -113,7 +115,7 @@ private:
 rObjString* string_of_entry(const rDrawEntry* entry);
 
 // Reads the properties of an entry ~{draw_string <...>} (no href, no animations), raising
-// "PE65" to "PE75", "PE67b" and "PE68b".
+// the box's tags (cnStringKeys) and "PE69" to "PE75".
 void string_read_entry(rObjString& string, const rTCToken* token, rSkinObject* root, cDrawEntries* list);
 
 // The shaping shared by the string and object elements: with the font's face registered for

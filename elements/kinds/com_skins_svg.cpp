@@ -42,11 +42,11 @@ cAnimation* rObjSVG::Animation(int32_t slot) const {
 
 void rObjSVG::SetAnimation(int32_t slot, std::unique_ptr<cAnimation> animation) {
   if (slot < 0 || slot >= int32_t(mAnimations.size())) return;
-  rAValue* values[] = {&x, &y, &angle, &width, &height};
+  rAValue& value = box.Value(cnSvgAnimationFields[size_t(slot)]);
   // The value lets go of an animation that goes, so that it reads its own number again.
-  if (values[slot]->animation == mAnimations[size_t(slot)].get()) {
-    values[slot]->animation = nullptr;
-    values[slot]->animated = 0;
+  if (value.animation == mAnimations[size_t(slot)].get()) {
+    value.animation = nullptr;
+    value.animated = 0;
   }
   mAnimations[size_t(slot)] = std::move(animation);
 }
@@ -55,34 +55,9 @@ rObjSVG::~rObjSVG() { mem_free(mData); }
 
 // ---- values ----
 
-bool rObjSVG::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return x.SetExpression(text, root, list);
-}
-bool rObjSVG::SetXNumber(rSkinObject* root, double number) { return x.SetConstant(root, number); }
-bool rObjSVG::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return y.SetExpression(text, root, list);
-}
-bool rObjSVG::SetYNumber(rSkinObject* root, double number) { return y.SetConstant(root, number); }
-bool rObjSVG::SetWidth(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return width.SetExpression(text, root, list);
-}
-bool rObjSVG::SetWidthNumber(rSkinObject* root, double number) { return width.SetConstant(root, number); }
-bool rObjSVG::SetHeight(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return height.SetExpression(text, root, list);
-}
-bool rObjSVG::SetHeightNumber(rSkinObject* root, double number) { return height.SetConstant(root, number); }
-bool rObjSVG::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(text, root, list);
-}
-bool rObjSVG::SetAngleNumber(rSkinObject* root, double number) { return angle.SetConstant(root, number); }
+void rObjSVG::ResetExpressions() { box.Invalidate(); }
 
-void rObjSVG::ResetExpressions() {
-  for (rAValue* value : {&x, &y, &width, &height, &angle}) value->Invalidate(0);
-}
-
-void rObjSVG::Reparse(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue* value : {&x, &y, &width, &height, &angle}) value->Rebind(root, list);
-}
+void rObjSVG::Reparse(rSkinObject* root, const cDrawEntries* list) { box.Rebind(root, list); }
 
 // ---- references ----
 
@@ -241,9 +216,8 @@ void rObjSVG::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hi
   cImageSVG* image = Image();
   if (!surface || !image) return;
   rObjMatrix* matrix = usetransf && mTransform ? matrix_of_entry(mTransform->entry) : nullptr;
-  rAValue* animated[] = {&x, &y, &angle, &width, &height};
   for (size_t slot = 0; slot < mAnimations.size(); ++slot)
-    if (mAnimations[slot]) animated[slot]->Animate(mAnimations[slot].get(), root);
+    if (mAnimations[slot]) box.Value(cnSvgAnimationFields[slot]).Animate(mAnimations[slot].get(), root);
   const double left = X(), top = Y(), w = Width(), h = Height();
   if (matrix) {
     rAffineMatrix placement;
@@ -273,11 +247,7 @@ void rObjSVG::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view 
   ForgetStaleResource();
   flow.WriteText(std::string(indentation) + "~[draw_svg <");
   entry_head_write(flow, entry);
-  value_property_write(flow, ";x", x);
-  value_property_write(flow, ";y", y);
-  value_property_write(flow, ";width", width);
-  value_property_write(flow, ";height", height);
-  value_property_write(flow, ";angle", angle);
+  flow.WriteText(box.Text());
   if (mTransform) {
     flow.WriteText(";transform=");
     reference_write(flow, *mTransform);
@@ -300,30 +270,6 @@ void rObjSVG::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view 
 
 namespace {
 
-void set_value(rObjSVG& svg, int32_t index, const rTCProperty* property, rSkinObject* root, const cDrawEntries* list,
-               std::string_view text_tag, std::string_view number_tag) {
-  rAValue* values[] = {&svg.x, &svg.y, &svg.width, &svg.height, &svg.angle};
-  std::string text;
-  double number = 0;
-  uint8_t seen = 0;
-  const int32_t form = value_property_read(property, text, number, 0, seen);
-  bool done = true;
-  if (form == 1)
-    done = values[index]->SetExpression(text, root, list);
-  else if (form == 2)
-    done = values[index]->SetConstant(root, number);
-  // The structure form passes no tags: its setters' results are not checked.
-  if (!done && !text_tag.empty()) reader_fail(form == 1 ? text_tag : number_tag);
-}
-
-constexpr std::string_view cnValueNames[] = {"x", "y", "width", "height", "angle"};
-
-int32_t value_index(std::string_view name) {
-  for (int32_t i = 0; i < 5; ++i)
-    if (zodizero_names_same(name, cnValueNames[i])) return i;
-  return -1;
-}
-
 void read_link(const rTCProperty* property, rObjSVG& svg, rDrawEntry& entry) {
   std::string text;
   int32_t key = 0;
@@ -342,12 +288,13 @@ bool rObjSVG::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    uint8_t seen = 0;
+    // The structure form checks no setter: what fails is passed over.
+    if (box.Read(property, root, list, seen, false) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     std::string text;
     bool flag = false;
-    if (const int32_t index = value_index(name); index >= 0) {
-      set_value(*this, index, property, root, list, "", "");
-    } else if (zodizero_names_same(name, "resource")) {
+    if (zodizero_names_same(name, "resource")) {
       if (tblocks_property_text(property, text)) SetResource(text, root);
     } else if (zodizero_names_same(name, "transform")) {
       if (tblocks_property_text(property, text)) SetTransform(text, list);
@@ -373,18 +320,16 @@ bool rObjSVG::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry
 
 void svg_entry_read_properties(rObjSVG& svg, rDrawEntry& entry, const rTCToken* token, rSkinObject* root,
                                cDrawEntries* list) {
-  static constexpr std::string_view text_tags[] = {"PE76s", "PE78s", "PE80s", "PE82s", "PE84s"};
-  static constexpr std::string_view number_tags[] = {"PE77s", "PE79s", "PE81s", "PE83s", "PE85s"};
   const cTCProperties* properties = token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    uint8_t seen = 0;
+    if (svg.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     std::string text;
     bool flag = false;
-    if (const int32_t index = value_index(name); index >= 0) {
-      set_value(svg, index, property, root, list, text_tags[index], number_tags[index]);
-    } else if (zodizero_names_same(name, "transform")) {
+    if (zodizero_names_same(name, "transform")) {
       if (!tblocks_property_text(property, text)) reader_fail("PE85s2");
       if (!svg.SetTransform(text, list)) reader_fail("PE85s1");
     } else if (zodizero_names_same(name, "usetransf")) {

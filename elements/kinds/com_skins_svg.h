@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cAnimation;
 class cImageSVG;
@@ -29,33 +30,34 @@ struct rTCToken;
 // beyond it is refused like one that does not inflate.
 inline constexpr int64_t cnSvgTextLimit = int64_t(32) << 20;
 
-// The slot names of the element's animations, in the order they are written: x, y, angle,
-// width and height.
+// The slot names of the element's animations, in the order they are written, and the
+// fields of the box each drives: x, y, angle, width and height.
 inline constexpr std::array<std::string_view, 5> cnSvgAnimationSlots = {"anCX", "anCY", "anAn", "anDX", "anDY"};
+inline constexpr std::array<ePlace, 5> cnSvgAnimationFields = {PLACE_X, PLACE_Y, PLACE_ANGLE, PLACE_WIDTH,
+                                                                PLACE_HEIGHT};
 // The index of a slot name (exact case, as written), -1 for any other.
 int32_t svg_animation_slot(std::string_view name);
+
+// An SVG picture's box: the rectangle it is drawn into (or its point, placed by a matrix)
+// and the angle it is turned by about its centre. Every number is read as a position.
+inline constexpr rPlaceKey cnSvgKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE76s", "PE77s"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE78s", "PE79s"},
+    {PLACE_WIDTH, "width", VALUE_USE_POSITION, "PE80s", "PE81s"},
+    {PLACE_HEIGHT, "height", VALUE_USE_POSITION, "PE82s", "PE83s"},
+    {PLACE_ANGLE, "angle", VALUE_USE_POSITION, "PE84s", "PE85s"},
+};
 
 class rObjSVG : public rElementRoutines {
 public:
   rObjSVG();
   ~rObjSVG() override;
 
-  // Text setters make an expression (always true); number setters a constant.
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetWidth(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetWidthNumber(rSkinObject* root, double number);
-  bool SetHeight(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetHeightNumber(rSkinObject* root, double number);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngleNumber(rSkinObject* root, double number);
-  double X() { return x.Value(); }
-  double Y() { return y.Value(); }
-  double Width() { return width.Value(); }
-  double Height() { return height.Value(); }
-  double Angle() { return angle.Value(); }
+  double X() { return box.Get(PLACE_X); }
+  double Y() { return box.Get(PLACE_Y); }
+  double Width() { return box.Get(PLACE_WIDTH); }
+  double Height() { return box.Get(PLACE_HEIGHT); }
+  double Angle() { return box.Get(PLACE_ANGLE); }
 
   // The matrix element that places the image while usetransf is set: an empty name leaves
   // none (true); a name that finds no matrix element leaves none and answers false.
@@ -106,7 +108,7 @@ public:
   // Replaces the animation of a slot (null removes it).
   void SetAnimation(int32_t slot, std::unique_ptr<cAnimation> animation);
 
-  rAValue x, y, width, height, angle;
+  rPlaceBox box{cnSvgKeys};
   uint8_t use_resource = 0;
   uint8_t usetransf = 0;
   mutable int32_t link_key = 0;  // the stored text's key; set from the entry's when written
@@ -133,8 +135,7 @@ private:
 // The SVG element of an entry of kind 8, else null.
 rObjSVG* svg_of_entry(const rDrawEntry* entry);
 
-// Reads the properties of the older entry form ~{draw_svg ...}: x "PE76s"/"PE77s", y
-// "PE78s"/"PE79s", width "PE80s"/"PE81s", height "PE82s"/"PE83s", angle "PE84s"/"PE85s"
+// Reads the properties of the older entry form ~{draw_svg ...}: the box's tags (cnSvgKeys)
 // for a failing text or number setter; transform "PE85s2" when it is no text and "PE85s1"
 // when it names no matrix; usetransf "PE85s3" when it is no switch; link "PE85s4" when it
 // is no text.

@@ -73,34 +73,14 @@ rObject* object_of_entry(const rDrawEntry* entry) {
 
 // ---- values and references ----
 
-bool rObject::SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return x.SetExpression(text, root, list);
-}
-bool rObject::SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return y.SetExpression(text, root, list);
-}
-bool rObject::SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return angle.SetExpression(text, root, list);
-}
-bool rObject::SetXNumber(rSkinObject* root, double number) { return x.SetConstant(root, number); }
-bool rObject::SetYNumber(rSkinObject* root, double number) { return y.SetConstant(root, number); }
-bool rObject::SetAngleNumber(rSkinObject* root, double number) { return angle.SetSize(root, number); }
 bool rObject::SetLength(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return set_value(length, text, root, list);
 }
 bool rObject::SetSpace(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return set_value(space, text, root, list);
 }
-bool rObject::SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return set_value(dx, text, root, list);
-}
-bool rObject::SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
-  return set_value(dy, text, root, list);
-}
 bool rObject::SetLengthNumber(rSkinObject* root, double number) { return set_size(length, root, number); }
 bool rObject::SetSpaceNumber(rSkinObject* root, double number) { return set_size(space, root, number); }
-bool rObject::SetDXNumber(rSkinObject* root, double number) { return set_size(dx, root, number); }
-bool rObject::SetDYNumber(rSkinObject* root, double number) { return set_size(dy, root, number); }
 
 bool rObject::SetTransform(std::string_view name, const cDrawEntries* list) {
   if (!transform) transform = std::make_unique<rObjRefByName>();
@@ -139,14 +119,16 @@ void rObject::SetLocale(std::string_view language, std::string_view country, std
 }
 
 void rObject::Invalidate() {
-  for (rAValue* value : {&x, &y, &angle, dx.get(), dy.get(), length.get(), space.get()})
+  box.Invalidate();
+  for (rAValue* value : {length.get(), space.get()})
     if (value) value->Invalidate(0);
   rich.reset();
   script.reset();
 }
 
 void rObject::Rebind(rSkinObject* root, const cDrawEntries* list) {
-  for (rAValue* value : {&x, &y, &angle, dx.get(), dy.get(), length.get(), space.get()})
+  box.Rebind(root, list);
+  for (rAValue* value : {length.get(), space.get()})
     if (value) value->Rebind(root, list);
   script.reset();
   rich.reset();
@@ -160,7 +142,7 @@ bool rObject::FollowsAlarm(rSkinObject*, cDrawEntries*) { return owner && owner-
 void rObject::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {
   flow.WriteText(std::string(indentation) + "~{object <");
   entry_head_write(flow, entry);
-  std::string line = value_property_text(";x", x) + value_property_text(";y", y) + value_property_text(";angle", angle);
+  std::string line = box.Text(PLACE_X) + box.Text(PLACE_Y) + box.Text(PLACE_ANGLE);
   line += ";scx=" + float_to_text(3, 0, 0, scx) + ";scy=" + float_to_text(3, 0, 0, scy);
   if (transform) line += ";transform=" + zodizero_quoted(transform->CurrentName());
   if (path) line += ";path=" + zodizero_quoted(path->CurrentName());
@@ -174,8 +156,7 @@ void rObject::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view 
   if (onpath) line += ";fixed=" + yes_no(fixed) + ";lcut=" + yes_no(lcut) + ";xscale=" + yes_no(xscale);
   if (length) line += value_property_text(";length", *length);
   if (space) line += value_property_text(";space", *space);
-  if (dx) line += value_property_text(";dx", *dx);
-  if (dy) line += value_property_text(";dy", *dy);
+  line += box.Text(PLACE_WIDTH) + box.Text(PLACE_HEIGHT);
   if (align != 0) line += ";align=" + std::string(align_to_keyword(align));
   flow.WriteLine(line + ">}");
 }
@@ -188,10 +169,11 @@ void object_read_properties(rObject& object, const rTCToken* token, rSkinObject*
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
+    uint8_t seen = 0;
+    if (object.box.Read(property, root, list, seen) != PLACE_READ_OTHER) continue;
     const std::string_view name = property->name;
     std::string text;
     bool flag = false;
-    uint8_t seen = 0;
     const auto optional = [&](std::unique_ptr<rAValue>& value, std::string_view text_tag,
                               std::string_view number_tag) {
       // Each set replaces the value by a new one; a value of another type leaves it.
@@ -205,13 +187,7 @@ void object_read_properties(rObject& object, const rTCToken* token, rSkinObject*
       else if (!tag.empty())
         reader_fail(tag);
     };
-    if (zodizero_names_same(name, "x")) {
-      reader_value(property, object.x, VALUE_USE_POSITION, 0, seen, root, list, "PE116", "PE117");
-    } else if (zodizero_names_same(name, "y")) {
-      reader_value(property, object.y, VALUE_USE_POSITION, 0, seen, root, list, "PE118", "PE119");
-    } else if (zodizero_names_same(name, "angle")) {
-      reader_value(property, object.angle, VALUE_USE_SIZE, 0, seen, root, list, "PE118b", "PE119b");
-    } else if (zodizero_names_same(name, "scx")) {
+    if (zodizero_names_same(name, "scx")) {
       tblocks_property_float(property, object.scx);
     } else if (zodizero_names_same(name, "scy")) {
       tblocks_property_float(property, object.scy);
@@ -255,10 +231,6 @@ void object_read_properties(rObject& object, const rTCToken* token, rSkinObject*
       optional(object.length, "PE131", "PE132");
     } else if (zodizero_names_same(name, "space") || zodizero_names_same(name, "radius")) {
       optional(object.space, "PE133", "PE134");
-    } else if (zodizero_names_same(name, "dx")) {
-      optional(object.dx, "PE133b", "PE134b");
-    } else if (zodizero_names_same(name, "dy")) {
-      optional(object.dy, "PE133c", "PE134c");
     } else if (zodizero_names_same(name, "align")) {
       if (tblocks_property_text(property, text)) object.align = align_from_keyword(text);
     }
@@ -311,12 +283,12 @@ void rObject::DrawShown(cRendererSurface* surface, std::string text, cHitTest* h
   const double saved_angle = surface->GetTextAngle();
   const double saved_sx = surface->GetTextScaleX();
   const double saved_sy = surface->GetTextScaleY();
-  surface->SetTextAngle(angle.Value());
+  surface->SetTextAngle(Angle());
   surface->SetTextScale(scx, scy);
   if (script)
-    surface->DrawScriptText(script.get(), preview ? nullptr : hit, x.Value() + offset_x, y.Value() + offset_y);
+    surface->DrawScriptText(script.get(), preview ? nullptr : hit, X() + offset_x, Y() + offset_y);
   else
-    surface->DrawText(text, hit, x.Value() + offset_x, y.Value() + offset_y);
+    surface->DrawText(text, hit, X() + offset_x, Y() + offset_y);
   surface->SetTextAngle(saved_angle);
   surface->SetTextScale(saved_sx, saved_sy);
 }
@@ -369,7 +341,7 @@ void rObject::DrawTimeText(cRendererSurface* surface, rSkinObject*, cHitTest* hi
   int32_t digits = 0, colons = 0;
   for (const char c : text) (c == ':' ? colons : digits) += 1;
   const double total = digits * digit_width + colons * colon_width + (digits + colons - 1) * spacing;
-  const double at_x = x.Value() + offset_x, at_y = y.Value() + offset_y;
+  const double at_x = X() + offset_x, at_y = Y() + offset_y;
   double cursor = at_x - total;
   if (surface->GetTextAlignH() == ALIGN_LEFT)
     cursor = at_x;
@@ -459,14 +431,14 @@ void rObject::DrawAlarm(cRendererSurface* surface, rSkinObject* root, cHitTest* 
   PrepareScript(surface, text, true, root);
   if (text.empty()) return;
   const double r = space->Value();
-  const double cx = x.Value() + offset_x, cy = y.Value() + offset_y;
+  const double cx = X() + offset_x, cy = Y() + offset_y;
   cPath circle;
   circle.MoveTo(cx - r, cy);
   circle.ArcTo(r, r, 0, true, true, cx + r, cy);
   circle.ArcTo(r, r, 0, true, true, cx - r, cy);
   circle.ClosePolygon();
   // The circle turns with the alarm value: scx is the speed, onpath the direction.
-  const double turn = (onpath ? -1 : 1) * root->alarm_value * scx + angle.Value() + 90;
+  const double turn = (onpath ? -1 : 1) * root->alarm_value * scx + Angle() + 90;
   rAffineMatrix m = affine_identity();
   matrix_translate(m, -cx, -cy);
   matrix_rotate(m, turn);
@@ -518,15 +490,15 @@ void rObject::RenderRichText(cRendererSurface* surface, rSkinObject* root, cHitT
   const eAlign saved_h = surface->GetTextAlignH();
   const eAlign saved_v = surface->GetTextAlignV();
   surface->SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
-  const double px = x.Value() + (position_offset ? position_offset->x : 0);
-  const double py = y.Value() + (position_offset ? position_offset->y : 0);
+  const double px = X() + (position_offset ? position_offset->x : 0);
+  const double py = Y() + (position_offset ? position_offset->y : 0);
   const double box_w = DX() + (box_offset ? box_offset->x : 0);
   const double box_h = DY() + (box_offset ? box_offset->y : 0);
   const double spacing = surface->GetLineSpacing();
   const double left = (box_w - rich->Width()) / 2 + px + first_number_offset;
   const double text_height = rich->Height() - spacing;
   const double top = (box_h - text_height) / 2 + py;
-  const double turn = angle.Value();
+  const double turn = Angle();
   const bool turned = !(std::fabs(turn) < cnTiny && std::fabs(scx - 1) < cnTiny && std::fabs(scy - 1) < cnTiny);
   if (turned && root) root->SetTransform(turn, px + box_w / 2, py + box_h / 2, scx, scy);
   cGradient* gradient = surface->GetFillGradient();
@@ -546,13 +518,13 @@ void rObject::DrawRouter(cRendererSurface* surface, const rPointOffset* tip_offs
                          double angle_offset, double space_offset, double length_offset,
                          const rPointOffset* base_offset) {
   if (!surface) return;
-  const double p1x = x.Value() + (tip_offset ? tip_offset->x : 0);
-  const double p1y = y.Value() + (tip_offset ? tip_offset->y : 0);
+  const double p1x = X() + (tip_offset ? tip_offset->x : 0);
+  const double p1y = Y() + (tip_offset ? tip_offset->y : 0);
   const double p2x = DX() + (base_offset ? base_offset->x : 0);
   const double p2y = DY() + (base_offset ? base_offset->y : 0);
   const double side_a = (length ? length->Value() : 0) + length_offset;
   const double side_b = (space ? space->Value() : 0) + space_offset;
-  const double bend = angle.Value() + angle_offset;
+  const double bend = Angle() + angle_offset;
   // The base runs across the direction from the base to the tip.
   const double across = vector_angle(p1x, p1y, p2x, p2y);
   double ax = 0, ay = 0, bx = 0, by = 0;
@@ -588,7 +560,7 @@ void object_draw_number(cRendererSurface* surface, int32_t number, cHitTest* hit
 }
 
 void rObject::DrawHourNumber(cRendererSurface* surface, int32_t number, cHitTest* hit) {
-  object_draw_number(surface, number, hit, x.Value(), y.Value());
+  object_draw_number(surface, number, hit, X(), Y());
 }
 
 void rObject::DrawButtonBack(cRendererSurface* surface, rSkinObject* root, cHitTest* hit, double cx, double cy) {

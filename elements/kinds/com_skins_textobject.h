@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_placebox.h"
 
 class cComplexText;
 class cFont;
@@ -32,27 +33,27 @@ struct rPointOffset {
   double y = 0;
 };
 
+// An object's box: its point and angle (the text's, the router's bend, the circle's turn),
+// and dx, dy: the text and number boxes' size, the router's base point.
+inline constexpr rPlaceKey cnObjectKeys[] = {
+    {PLACE_X, "x", VALUE_USE_POSITION, "PE116", "PE117"},
+    {PLACE_Y, "y", VALUE_USE_POSITION, "PE118", "PE119"},
+    {PLACE_ANGLE, "angle", VALUE_USE_SIZE, "PE118b", "PE119b"},
+    {PLACE_WIDTH, "dx", VALUE_USE_SIZE, "PE133b", "PE134b"},
+    {PLACE_HEIGHT, "dy", VALUE_USE_SIZE, "PE133c", "PE134c"},
+};
+
 class rObject : public rElementRoutines {
 public:
   explicit rObject(rDrawEntry* owner);
   ~rObject() override;
 
   // ---- values and references ----
-  bool SetX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetAngle(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetXNumber(rSkinObject* root, double number);
-  bool SetYNumber(rSkinObject* root, double number);
-  bool SetAngleNumber(rSkinObject* root, double number);
   // Each replaces the value by a new one: an expression, or a constant of a size.
   bool SetLength(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetSpace(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDX(std::string_view text, rSkinObject* root, const cDrawEntries* list);
-  bool SetDY(std::string_view text, rSkinObject* root, const cDrawEntries* list);
   bool SetLengthNumber(rSkinObject* root, double number);
   bool SetSpaceNumber(rSkinObject* root, double number);
-  bool SetDXNumber(rSkinObject* root, double number);
-  bool SetDYNumber(rSkinObject* root, double number);
   // A matrix element with its record (a path element with a command); otherwise the
   // reference is dropped and the answer is false.
   bool SetTransform(std::string_view name, const cDrawEntries* list);
@@ -64,10 +65,12 @@ public:
   void Invalidate();
   void Rebind(rSkinObject* root, const cDrawEntries* list);
 
-  double X() { return x.Value(); }
-  double Y() { return y.Value(); }
-  double DX() { return dx ? dx->Value() : 0; }
-  double DY() { return dy ? dy->Value() : 0; }
+  double X() { return box.Get(PLACE_X); }
+  double Y() { return box.Get(PLACE_Y); }
+  double Angle() { return box.Get(PLACE_ANGLE); }
+  // dx and dy read 0 while unset.
+  double DX() { return box.Get(PLACE_WIDTH); }
+  double DY() { return box.Get(PLACE_HEIGHT); }
   bool IsOnPath() const { return onpath != 0 && path != nullptr; }
   // The box and its onpath, solid and noth switches (thumbnail and shape boxes).
   bool ObjectArea(rObjectArea& area) override {
@@ -126,13 +129,13 @@ public:
   std::string mask;
   std::unique_ptr<cStrMask> mask_list;
   uint8_t style = DIGIT_IDIGIT;
-  rAValue x, y, angle;
+  rPlaceBox box{cnObjectKeys};
   double scx = 1, scy = 1;
   uint8_t onpath = 0;
   uint8_t solid = 0, noth = 0;
   std::string lang, cntr, vrnt;
   uint8_t fixed = 1, lcut = 1, xscale = 1;
-  std::unique_ptr<rAValue> length, space, dx, dy;
+  std::unique_ptr<rAValue> length, space;
   uint8_t align = 0;
 
   // The caches drawing fills.
@@ -162,8 +165,8 @@ private:
 // The object element of an entry, or null.
 rObject* object_of_entry(const rDrawEntry* entry);
 
-// Reads the properties of an entry ~{object <...>} into the object, raising "PE116" to
-// "PE134", "PE118b", "PE119b", "PE133b", "PE134b", "PE133c" and "PE134c".
+// Reads the properties of an entry ~{object <...>} into the object, raising the box's tags
+// (cnObjectKeys) and "PE120" to "PE134".
 void object_read_properties(rObject& object, const rTCToken* token, rSkinObject* root, cDrawEntries* list);
 
 // A number as plain text at a point.

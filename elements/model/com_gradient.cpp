@@ -7,16 +7,14 @@
 #include <cmath>
 
 #include "elements/model/com_skins_reader.h"
-#include "elements/model/com_skins_words.h"
 #include "framework/core/zef_base_flow.h"
-#include "framework/core/zef_base_text.h"
-#include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_record_fields.h"
 
 // ---- name tables ----
 
@@ -67,11 +65,21 @@ uint8_t gradient_distortion_from_name(std::string_view name) {
 
 // ---- colour stops ----
 
+namespace {
+
+// A stop's keys in its entry "~{color_stop <offs=...;color=...>}"; the hit test is the
+// view's and stays with its stop.
+constexpr tRecordField<rColorEntry> cnStopFields[] = {
+    field_decimals<&rColorEntry::offs, 6>("offs="),
+    field_color<&rColorEntry::color>(";color="),
+};
+
+}  // namespace
+
 rColorEntry::~rColorEntry() { delete hit; }
 
 rColorEntry& rColorEntry::operator=(const rColorEntry& source) {
-  offs = source.offs;
-  color = source.color;
+  record_copy(*this, source, cnStopFields);
   return *this;
 }
 
@@ -94,6 +102,14 @@ std::unique_ptr<cColorEntries> color_entries_copy(const cColorEntries* list) {
   return copy;
 }
 
+bool color_entries_equal(const cColorEntries* a, const cColorEntries* b) {
+  if (!a || !b) return a == b;
+  if (a->Count() != b->Count()) return false;
+  for (int32_t i = 1; i <= a->Count(); ++i)
+    if (!record_equal(*a->At(i), *b->At(i), cnStopFields)) return false;
+  return true;
+}
+
 // ---- the record ----
 
 rGradient::rGradient() = default;
@@ -109,53 +125,81 @@ void rGradient::FreeParts() {
   bitmap_cache.reset();
 }
 
+namespace {
+
+// The stop list is an owned part: a copy has its own, two lists compare stop by stop.
+struct rStopsKind {
+  static void Copy(std::unique_ptr<cColorEntries>& target, const std::unique_ptr<cColorEntries>& source) {
+    target = color_entries_copy(source.get());
+  }
+  static bool Equal(const std::unique_ptr<cColorEntries>& a, const std::unique_ptr<cColorEntries>& b) {
+    return color_entries_equal(a.get(), b.get());
+  }
+};
+
+// Every value a gradient keeps: the keys of its block in their written order, then its
+// stops and the running steps of its animation, which copies keep and comparisons see but
+// the block does not hold. refn is set by the element model just before it writes, so two
+// gradients that differ only there are the same.
+constexpr tRecordField<rGradient> cnGradientFields[] = {
+    field_named<&rGradient::kind, gradient_kind_name, gradient_kind_from_name>("kind="),
+    field_flag<&rGradient::used>(";used="),
+    field_named<&rGradient::patt, gradient_pattern_name, gradient_pattern_from_name>(";patt="),
+    field_flag<&rGradient::fitto>(";fitto="),
+    field_flag<&rGradient::tieto>(";tieto="),
+    field_flag<&rGradient::flips>(";flips="),
+    field_integer<&rGradient::alpha>(";alpha="),
+    field_integer<&rGradient::steps>(";steps="),
+    field_decimals<&rGradient::d1, 2>(";d1="),
+    field_decimals<&rGradient::d2, 2>(";d2="),
+    field_decimals<&rGradient::fx, 2>(";fx="),
+    field_decimals<&rGradient::fy, 2>(";fy="),
+    field_color<&rGradient::c1>(";c1="),
+    field_color<&rGradient::c2>(";c2="),
+    field_decimals<&rGradient::ofsx, 2>(";ofsx="),
+    field_decimals<&rGradient::ofsy, 2>(";ofsy="),
+    field_decimals<&rGradient::skwx, 2>(";skwx="),
+    field_decimals<&rGradient::skwy, 2>(";skwy="),
+    field_decimals<&rGradient::szdx, 2>(";szdx="),
+    field_decimals<&rGradient::szdy, 2>(";szdy="),
+    field_decimals<&rGradient::rang, 2>(";rang="),
+    field_text<&rGradient::bmpfn>(";bmpfn="),
+    field_flag<&rGradient::duse>(";duse="),
+    field_named<&rGradient::dist, gradient_distortion_name, gradient_distortion_from_name>(";dist="),
+    field_decimals<&rGradient::dscx, 2>(";dscx="),
+    field_decimals<&rGradient::dscy, 2>(";dscy="),
+    field_integer<&rGradient::dsms>(";dsms="),
+    field_decimals<&rGradient::dspe, 4>(";dspe="),
+    field_decimals<&rGradient::dipe, 4>(";dipe="),
+    field_decimals<&rGradient::dsam, 4>(";dsam="),
+    field_decimals<&rGradient::diam, 4>(";diam="),
+    field_decimals<&rGradient::dsph, 4>(";dsph="),
+    field_decimals<&rGradient::diph, 4>(";diph="),
+    field_flag<&rGradient::dxpe>(";dxpe="),
+    field_flag<&rGradient::dxam>(";dxam="),
+    field_flag<&rGradient::dxph>(";dxph="),
+    field_flag<&rGradient::stoo>(";stoo="),
+    field_integer<&rGradient::maxs>(";maxs="),
+    field_integer<&rGradient::refn>(";refn=").NotCompared(),
+    field_unkeyed<&rGradient::stops, rStopsKind>(),
+    field_unkeyed<&rGradient::step_period>(),
+    field_unkeyed<&rGradient::step_amplitude>(),
+    field_unkeyed<&rGradient::step_phase>(),
+};
+
+}  // namespace
+
 rGradient* rGradient::Clone() const {
   auto copy = std::make_unique<rGradient>();
-  copy->used = used;
-  copy->kind = kind;
-  copy->patt = patt;
-  copy->fitto = fitto;
-  copy->tieto = tieto;
-  copy->flips = flips;
-  copy->alpha = alpha;
-  copy->steps = steps;
-  copy->d1 = d1;
-  copy->d2 = d2;
-  copy->fx = fx;
-  copy->fy = fy;
-  copy->c1 = c1;
-  copy->c2 = c2;
-  copy->ofsx = ofsx;
-  copy->ofsy = ofsy;
-  copy->skwx = skwx;
-  copy->skwy = skwy;
-  copy->szdx = szdx;
-  copy->szdy = szdy;
-  copy->rang = rang;
-  copy->bmpfn = bmpfn;
-  copy->stops = color_entries_copy(stops.get());
-  copy->duse = duse;
-  copy->dist = dist;
-  copy->dscx = dscx;
-  copy->dscy = dscy;
-  copy->dsms = dsms;
-  copy->dspe = dspe;
-  copy->dipe = dipe;
-  copy->dsam = dsam;
-  copy->diam = diam;
-  copy->dsph = dsph;
-  copy->diph = diph;
-  copy->dxpe = dxpe;
-  copy->dxam = dxam;
-  copy->dxph = dxph;
-  copy->stoo = stoo;
-  copy->maxs = maxs;
-  copy->refn = refn;
-  copy->step_period = step_period;
-  copy->step_amplitude = step_amplitude;
-  copy->step_phase = step_phase;
+  record_copy(*copy, *this, cnGradientFields);
+  // Not a value of the gradient but a limit on where it came from: a copy of a gradient
+  // read from a tool document must not load files either.
   copy->file_loading = file_loading;
   return copy.release();
+}
+
+bool rGradient::Equals(const rGradient* other) const {
+  return other && record_equal(*this, *other, cnGradientFields);
 }
 
 // ---- the renderer gradient ----
@@ -315,12 +359,6 @@ void rGradient::Unset(cRendererSurface& surface) {
 
 // ---- the block ----
 
-namespace {
-
-std::string decimals(int32_t count, double value) { return float_to_text(count, 0, 0, value); }
-
-}  // namespace
-
 void rGradient::Write(cWriteFlow& flow, std::string_view indentation, std::string_view name,
                       std::string_view extra) const {
   std::string line(indentation);
@@ -331,55 +369,15 @@ void rGradient::Write(cWriteFlow& flow, std::string_view indentation, std::strin
   }
   line += " <";
   line += extra;
-  line += "kind=";
-  line += gradient_kind_name(kind);
-  line += ";used=" + yes_no(used);
-  line += ";patt=";
-  line += gradient_pattern_name(patt);
-  line += ";fitto=" + yes_no(fitto);
-  line += ";tieto=" + yes_no(tieto);
-  line += ";flips=" + yes_no(flips);
-  line += ";alpha=" + std::to_string(alpha);
-  line += ";steps=" + std::to_string(steps);
-  line += ";d1=" + decimals(2, d1);
-  line += ";d2=" + decimals(2, d2);
-  line += ";fx=" + decimals(2, fx);
-  line += ";fy=" + decimals(2, fy);
-  line += ";c1=" + color_to_text(c1);
-  line += ";c2=" + color_to_text(c2);
-  line += ";ofsx=" + decimals(2, ofsx);
-  line += ";ofsy=" + decimals(2, ofsy);
-  line += ";skwx=" + decimals(2, skwx);
-  line += ";skwy=" + decimals(2, skwy);
-  line += ";szdx=" + decimals(2, szdx);
-  line += ";szdy=" + decimals(2, szdy);
-  line += ";rang=" + decimals(2, rang);
-  line += ";bmpfn=" + zodizero_quoted(bmpfn);
-  line += ";duse=" + yes_no(duse);
-  line += ";dist=";
-  line += gradient_distortion_name(dist);
-  line += ";dscx=" + decimals(2, dscx);
-  line += ";dscy=" + decimals(2, dscy);
-  line += ";dsms=" + std::to_string(dsms);
-  line += ";dspe=" + decimals(4, dspe);
-  line += ";dipe=" + decimals(4, dipe);
-  line += ";dsam=" + decimals(4, dsam);
-  line += ";diam=" + decimals(4, diam);
-  line += ";dsph=" + decimals(4, dsph);
-  line += ";diph=" + decimals(4, diph);
-  line += ";dxpe=" + yes_no(dxpe);
-  line += ";dxam=" + yes_no(dxam);
-  line += ";dxph=" + yes_no(dxph);
-  line += ";stoo=" + yes_no(stoo);
-  line += ";maxs=" + std::to_string(maxs);
-  line += ";refn=" + std::to_string(refn);
+  record_write_keys(*this, cnGradientFields, line);
   line += ">]";
   flow.WriteLine(line);
   if (stops)
     for (int32_t i = 1; i <= stops->Count(); ++i) {
-      const rColorEntry* stop = stops->At(i);
       std::string text(indentation);
-      text += "  ~{color_stop <offs=" + decimals(6, stop->offs) + ";color=" + color_to_text(stop->color) + ">}";
+      text += "  ~{color_stop <";
+      record_write_keys(*stops->At(i), cnStopFields, text);
+      text += ">}";
       flow.WriteLine(text);
     }
   std::string close(indentation);
@@ -388,90 +386,6 @@ void rGradient::Write(cWriteFlow& flow, std::string_view indentation, std::strin
 }
 
 namespace {
-
-enum class eKey : uint8_t { Flag, Int, Double, Color, Kind, Pattern, Distortion, Text };
-
-// The keys of the block with their fields. Offsets into the record would hide the types;
-// a setter per key keeps them visible and checked.
-struct rGradientKey {
-  std::string_view name;
-  eKey type;
-  uint8_t rGradient::* flag = nullptr;
-  int32_t rGradient::* integer = nullptr;
-  double rGradient::* number = nullptr;
-  uint32_t rGradient::* color = nullptr;
-};
-
-constexpr rGradientKey flag_key(std::string_view name, uint8_t rGradient::* field) {
-  return {name, eKey::Flag, field, nullptr, nullptr, nullptr};
-}
-constexpr rGradientKey int_key(std::string_view name, int32_t rGradient::* field) {
-  return {name, eKey::Int, nullptr, field, nullptr, nullptr};
-}
-constexpr rGradientKey double_key(std::string_view name, double rGradient::* field) {
-  return {name, eKey::Double, nullptr, nullptr, field, nullptr};
-}
-constexpr rGradientKey color_key(std::string_view name, uint32_t rGradient::* field) {
-  return {name, eKey::Color, nullptr, nullptr, nullptr, field};
-}
-
-const rGradientKey cnGradientKeys[] = {
-    {"kind", eKey::Kind},           flag_key("used", &rGradient::used),
-    {"patt", eKey::Pattern},        flag_key("fitto", &rGradient::fitto),
-    flag_key("tieto", &rGradient::tieto), flag_key("flips", &rGradient::flips),
-    int_key("alpha", &rGradient::alpha), int_key("steps", &rGradient::steps),
-    double_key("d1", &rGradient::d1), double_key("d2", &rGradient::d2),
-    double_key("fx", &rGradient::fx), double_key("fy", &rGradient::fy),
-    color_key("c1", &rGradient::c1), color_key("c2", &rGradient::c2),
-    double_key("ofsx", &rGradient::ofsx), double_key("ofsy", &rGradient::ofsy),
-    double_key("skwx", &rGradient::skwx), double_key("skwy", &rGradient::skwy),
-    double_key("szdx", &rGradient::szdx), double_key("szdy", &rGradient::szdy),
-    double_key("rang", &rGradient::rang), {"bmpfn", eKey::Text},
-    flag_key("duse", &rGradient::duse), {"dist", eKey::Distortion},
-    double_key("dscx", &rGradient::dscx), double_key("dscy", &rGradient::dscy),
-    int_key("dsms", &rGradient::dsms), double_key("dspe", &rGradient::dspe),
-    double_key("dipe", &rGradient::dipe), double_key("dsam", &rGradient::dsam),
-    double_key("diam", &rGradient::diam), double_key("dsph", &rGradient::dsph),
-    double_key("diph", &rGradient::diph), flag_key("dxpe", &rGradient::dxpe),
-    flag_key("dxam", &rGradient::dxam), flag_key("dxph", &rGradient::dxph),
-    flag_key("stoo", &rGradient::stoo), int_key("maxs", &rGradient::maxs),
-    int_key("refn", &rGradient::refn),
-};
-
-void read_key(rGradient& g, const rGradientKey& key, const rTCProperty* property) {
-  std::string text;
-  bool flag = false;
-  int32_t integer = 0;
-  double number = 0;
-  uint32_t color = 0;
-  switch (key.type) {
-    case eKey::Flag:
-      if (tblocks_property_boolean(property, flag)) g.*key.flag = flag ? 1 : 0;
-      break;
-    case eKey::Int:
-      if (tblocks_property_integer(property, integer)) g.*key.integer = integer;
-      break;
-    case eKey::Double:
-      if (tblocks_property_float(property, number)) g.*key.number = number;
-      break;
-    case eKey::Color:
-      if (tblocks_property_color(property, color)) g.*key.color = color;
-      break;
-    case eKey::Kind:
-      if (tblocks_property_text(property, text)) g.kind = gradient_kind_from_name(text);
-      break;
-    case eKey::Pattern:
-      if (tblocks_property_text(property, text)) g.patt = gradient_pattern_from_name(text);
-      break;
-    case eKey::Distortion:
-      if (tblocks_property_text(property, text)) g.dist = gradient_distortion_from_name(text);
-      break;
-    case eKey::Text:
-      g.bmpfn.clear();
-      if (tblocks_property_text(property, text)) g.bmpfn = text;
-      break;
-  }
-}
 
 bool is_color_stop(const rTCToken* token) {
   return tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES), "color_stop", "", nullptr);
@@ -482,29 +396,14 @@ bool is_color_stop(const rTCToken* token) {
 bool rGradient::Read(const rTCToken*& cursor, std::string_view name) {
   rTCMatch match;
   if (!tblocks_structure_match(cursor, "gradient", name, &match)) return false;
-  const cTCProperties* properties = token_properties(cursor);
-  for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
-       property = property->next) {
-    if (property->variable) continue;
-    for (const rGradientKey& key : cnGradientKeys)
-      if (zodizero_names_same(property->name, key.name)) {
-        read_key(*this, key, property);
-        break;
-      }
-  }
+  record_read_properties(*this, cnGradientFields, token_properties(cursor));
   if (stops) stops->Clear();
   while (cursor && !tblocks_closes(cursor, &match)) {
     cursor = cursor->next;
     if (!is_color_stop(cursor)) continue;
     if (!stops) stops = std::make_unique<cColorEntries>();
     rColorEntry* stop = stops->AddStop(0, 0);
-    if (!stop) continue;
-    double offs = 0;
-    uint32_t color = 0;
-    const rTCProperty* property = token_property(cursor, "offs");
-    if (property && tblocks_property_float(property, offs)) stop->offs = offs;
-    property = token_property(cursor, "color");
-    if (property && tblocks_property_color(property, color)) stop->color = color;
+    if (stop) record_read_properties(*stop, cnStopFields, token_properties(cursor));
   }
   renderer_cache.reset();
   return true;

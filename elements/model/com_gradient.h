@@ -80,6 +80,9 @@ public:
 // A new list with the offsets and colours of the list (no hit tests); null for null or
 // when memory is short.
 std::unique_ptr<cColorEntries> color_entries_copy(const cColorEntries* list);
+// Both none, or the same length with, stop by stop in order, offsets equal by float_equal
+// and the same colours.
+bool color_entries_equal(const cColorEntries* a, const cColorEntries* b);
 
 // ---- the record ----
 
@@ -144,8 +147,13 @@ struct rGradient : public cGradientFill {
   // values. A second call does nothing more.
   void FreeParts() override;
   // A new record, owned by the caller, with every stored value, the running steps and a
-  // copy of the stops; no caches, nothing set.
+  // copy of the stops; no caches, nothing set. It may load its image file only when this
+  // one may.
   rGradient* Clone() const override;
+  // False for none. Else whether every stored value but refn is the same (the doubles by
+  // float_equal, bmpfn as exact text), the running steps exactly, and the stops by
+  // color_entries_equal.
+  bool Equals(const rGradient* other) const;
 
   // ---- the renderer gradient ----
 

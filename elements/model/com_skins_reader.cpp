@@ -30,22 +30,26 @@ const rTCProperty* token_property(const rTCToken* token, std::string_view name) 
   return nullptr;
 }
 
-void reader_value(const rTCProperty* property, rAValue& value, eValueUse use, uint8_t bit, uint8_t& seen,
-                  rSkinObject* root, const cDrawEntries* list, std::string_view text_tag,
-                  std::string_view number_tag) {
+int32_t value_property_set(const rTCProperty* property, rAValue& value, eValueUse use, uint8_t bit, uint8_t& seen,
+                           rSkinObject* root, const cDrawEntries* list) {
   std::string text;
   double number = 0;
   switch (value_property_read(property, text, number, bit, seen)) {
     case 1:
-      if (!value.SetExpression(text, root, list)) reader_fail(text_tag);
-      break;
+      return value.SetExpression(text, root, list) ? 1 : -1;
     case 2:
-      if (!(use == VALUE_USE_POSITION ? value.SetConstant(root, number) : value.SetSize(root, number)))
-        reader_fail(number_tag);
-      break;
+      return (use == VALUE_USE_POSITION ? value.SetConstant(root, number) : value.SetSize(root, number)) ? 1 : -2;
     default:
-      break;
+      return 0;
   }
+}
+
+void reader_value(const rTCProperty* property, rAValue& value, eValueUse use, uint8_t bit, uint8_t& seen,
+                  rSkinObject* root, const cDrawEntries* list, std::string_view text_tag,
+                  std::string_view number_tag) {
+  const int32_t result = value_property_set(property, value, use, bit, seen, root, list);
+  if (result == -1) reader_fail(text_tag);
+  if (result == -2) reader_fail(number_tag);
 }
 
 // ---- the entry head ----

@@ -33,8 +33,11 @@ enum eValueUse : uint8_t { VALUE_USE_POSITION = 0, VALUE_USE_SIZE = 1 };
 
 // Reads a value property into the value: a text (a reference #name as "#name") becomes an
 // expression over the root resolved against the list, a number a constant; the bit joins
-// seen before the setter runs. A setter that fails raises text_tag (expression) or
-// number_tag (number). Any other value is passed over and sets no bit.
+// seen before the setter runs. Answers 1 when it was set, 0 for any other value (passed
+// over, no bit), -1 when the expression's setter failed and -2 when the number's did.
+int32_t value_property_set(const rTCProperty* property, rAValue& value, eValueUse use, uint8_t bit, uint8_t& seen,
+                           rSkinObject* root, const cDrawEntries* list);
+// The same, raising text_tag (expression) or number_tag (number) when a setter fails.
 void reader_value(const rTCProperty* property, rAValue& value, eValueUse use, uint8_t bit, uint8_t& seen,
                   rSkinObject* root, const cDrawEntries* list, std::string_view text_tag,
                   std::string_view number_tag);

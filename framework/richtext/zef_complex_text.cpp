@@ -5,7 +5,7 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_style_snapshots.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/text/zef_encoding.h"
@@ -14,50 +14,29 @@
 
 namespace {
 
-// Keeps the font's face, height and style and the surface's font, text alignment and text
-// mode, and gives back what differs when it ends, also when an exception passes.
-class cFontStateKeeper {
+// Font tags change the font's face, height and style while the text is read and drawn:
+// this gives them back when it ends, also when an exception passes. The surface's own font,
+// text alignment and text mode ("flat" and "outln" switch it) are kept by a cRendererSaver
+// of the font part beside it.
+class cFontMarkKeeper {
 public:
-  cFontStateKeeper(cRendererSurface& surface, cFont* font) : mSurface(surface), mFontObject(font) {
-    mFont.Take(font);
-    mSurfaceFont = surface.GetFont();
-    mAlignH = surface.GetTextAlignH();
-    mAlignV = surface.GetTextAlignV();
-    mMode = surface.GetTextMode();
-  }
-  ~cFontStateKeeper() {
-    mFont.Restore(mFontObject);
-    if (mSurface.GetFont() != mSurfaceFont) {
-      if (mSurfaceFont)
-        mSurface.SetFont(mSurfaceFont);
-      else
-        mSurface.State().font = nullptr;  // SetFont takes fonts only
-    }
-    if (mSurface.GetTextAlignH() != mAlignH || mSurface.GetTextAlignV() != mAlignV)
-      mSurface.SetTextAlign(mAlignH, mAlignV);
-    // "flat" and "outln" switch the mode while they are read.
-    if (mSurface.GetTextMode() != mMode) mSurface.SetTextMode(mMode);
-  }
-  cFontStateKeeper(const cFontStateKeeper&) = delete;
-  cFontStateKeeper& operator=(const cFontStateKeeper&) = delete;
+  explicit cFontMarkKeeper(cFont* font) : mFontObject(font) { mFont.Take(font); }
+  ~cFontMarkKeeper() { mFont.Restore(mFontObject); }
+  cFontMarkKeeper(const cFontMarkKeeper&) = delete;
+  cFontMarkKeeper& operator=(const cFontMarkKeeper&) = delete;
 
 private:
-  cRendererSurface& mSurface;
   cFont* mFontObject;
   rFontMark mFont;
-  cFont* mSurfaceFont = nullptr;
-  eAlign mAlignH = ALIGN_LEFT;
-  eAlign mAlignV = ALIGN_BOTTOM;
-  eTextMode mMode = TEXT_FLAT;
 };
 
 // While drawing, property changes are applied to the surface: colours, decorations, the
 // background box, the pen and the fill; and link pieces switch the link effect on and off.
-// This gives them back too, so that drawing a text leaves the caller's surface as it was.
+// This gives the text settings and the effect back; a cRendererSaver beside it keeps the
+// pen and the fill, so that drawing a text leaves the caller's surface as it was.
 class cDrawingStyleKeeper {
 public:
-  explicit cDrawingStyleKeeper(cRendererSurface& surface)
-      : mSurface(surface), mPen(surface.GetPen()), mFill(surface.GetFill()) {
+  explicit cDrawingStyleKeeper(cRendererSurface& surface) : mSurface(surface) {
     mTextColor = surface.GetTextColor();
     mBackOn = surface.HasTextBackground();
     mBackColor = surface.GetTextBackgroundColor();
@@ -69,11 +48,8 @@ public:
     mEffectOn = state.effectOn;
     mEffectCallback = state.effectCallback;
     mEffectMargin = state.effectMargin;
-    mEffectData = state.effectData;
   }
   ~cDrawingStyleKeeper() {
-    mSurface.SetPen(mPen.get(), true);
-    mSurface.SetFill(mFill.get(), true);
     mSurface.StoreTextColor(mTextColor);
     if (mBackOn)
       mSurface.SetTextBackground(mBackColor);
@@ -85,15 +61,12 @@ public:
     state.effectOn = mEffectOn;
     state.effectCallback = mEffectCallback;
     state.effectMargin = mEffectMargin;
-    state.effectData = mEffectData;
   }
   cDrawingStyleKeeper(const cDrawingStyleKeeper&) = delete;
   cDrawingStyleKeeper& operator=(const cDrawingStyleKeeper&) = delete;
 
 private:
   cRendererSurface& mSurface;
-  std::unique_ptr<cPen> mPen;
-  std::unique_ptr<cFill> mFill;
   uint32_t mTextColor = 0;
   bool mBackOn = false;
   uint32_t mBackColor = 0;
@@ -104,7 +77,6 @@ private:
   uint8_t mEffectOn = 0;
   tEffectCallback mEffectCallback;
   double mEffectMargin = 0;
-  void* mEffectData = nullptr;
 };
 
 }  // namespace
@@ -162,7 +134,8 @@ bool cComplexText::Format(cRendererSurface* surface, cFont* font, uint8_t align_
     if (!font) raise_error(errPreCondition, "{fonts = NIL}");
     mSurface = surface;
     mFont = font;
-    cFontStateKeeper keep(*surface, font);
+    cRendererSaver keep(*surface, eSavedParts::Font);
+    cFontMarkKeeper keep_font(font);
     surface->SetFont(font);
     mReading.Start();
     mEntries = std::make_unique<cLayoutEntries>();
@@ -207,7 +180,8 @@ bool cComplexText::Layout(double width) {
   mLayoutWidth = mPageHeight = 0;
   return zef_guarded(this, false, [&] {
     if (!mHasFormat || !mEntries || !mSurface || !mFont) raise_error(errPreCondition, "{not mHasFormat}");
-    cFontStateKeeper keep(*mSurface, mFont);
+    cRendererSaver keep(*mSurface, eSavedParts::Font);
+    cFontMarkKeeper keep_font(mFont);
     mSurface->SetFont(mFont);
     // The boxes take their link entries anew. Parts this layout leaves out (the text
     // column of a tags block at a small width) keep none of the old ones.
@@ -239,7 +213,8 @@ bool cComplexText::Render(cRendererSurface* surface, uint8_t mode, double x, dou
   return zef_guarded(this, false, [&] {
     if (!mHasLayout || !mEntries) raise_error(errPreCondition, "{not mHasLayout}");
     cFont* font = DrawingSurface(surface);
-    cFontStateKeeper keep(*surface, font);
+    cRendererSaver keep(*surface, eSavedParts::Pen | eSavedParts::Fill | eSavedParts::Font);
+    cFontMarkKeeper keep_font(font);
     cDrawingStyleKeeper keep_style(*surface);
     ClearLinkAreas();
     mEntries->Render(Pass(surface, font), mode, x, y, hit);
@@ -251,7 +226,8 @@ bool cComplexText::Paginate(double page_height) {
   return zef_guarded(this, false, [&] {
     if (!mHasLayout || !mEntries || !mSurface || !mFont) raise_error(errPreCondition, "{not mHasLayout}");
     if (!(page_height > 0)) raise_error(errPreCondition, "{height<=0}");
-    cFontStateKeeper keep(*mSurface, mFont);
+    cRendererSaver keep(*mSurface, eSavedParts::Font);
+    cFontMarkKeeper keep_font(mFont);
     mSurface->SetFont(mFont);
     double at = 0, y_in_page = 0;
     int32_t page = 1;
@@ -269,7 +245,8 @@ bool cComplexText::RenderPage(cRendererSurface* surface, int32_t page, double x,
     if (!mHasPages || !mEntries) raise_error(errPreCondition, "{not mHasPages}");
     cFont* font = DrawingSurface(surface);
     if (page < 1 || page > mPageCount) return true;
-    cFontStateKeeper keep(*surface, font);
+    cRendererSaver keep(*surface, eSavedParts::Pen | eSavedParts::Fill | eSavedParts::Font);
+    cFontMarkKeeper keep_font(font);
     cDrawingStyleKeeper keep_style(*surface);
     ClearLinkAreas();
     mEntries->RenderPage(Pass(surface, font), page, x, y, mode, hit);

@@ -4,7 +4,7 @@
 #include "framework/core/zef_2D.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_style_snapshots.h"
+#include "framework/render/context/zef_renderer_saver.h"
 #include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/richtext/zef_complex_text_boxes.h"
 
@@ -35,8 +35,7 @@ void draw(cRendererSurface& surface, const rDrawPiece& piece, const rTextFormatS
 
 // The glow of a link piece: its glyphs inverted, one channel kept by the entry's state
 // (1 red, 2 green, else blue), lightened and blurred.
-void link_effect(cBitmap* bitmap, bool&, void* data) {
-  const auto* link = static_cast<const rHyperLink*>(data);
+void link_effect(cBitmap* bitmap, const rHyperLink* link) {
   bf_invert(bitmap, 0, nullptr);
   switch (link ? link->state : 0) {
     case 1:
@@ -58,16 +57,11 @@ void link_effect(cBitmap* bitmap, bool&, void* data) {
 void richtext_mark_link_area(cRendererSurface& surface, const rRectD& box, rHyperLink& link) {
   if (!link.hit) link.hit = std::make_unique<cHitTest>();
   link.hit->Clear();
-  std::unique_ptr<cPen> pen = surface.GetPen();
-  std::unique_ptr<cFill> fill = surface.GetFill();
-  std::unique_ptr<cShadow> shadow = surface.GetShadow();
+  cRendererSaver keep(surface, eSavedParts::Pen | eSavedParts::Fill | eSavedParts::Shadow);
   surface.NoPen();
   surface.StoreFillColor(0x01FFFFFFu);  // white, alpha 1
   surface.NoShadow();
   surface.Rectangle(link.hit.get(), box.x1, box.y1, box.x2, box.y2);
-  surface.SetShadow(shadow.get());
-  surface.SetFill(fill.get(), true);
-  surface.SetPen(pen.get(), true);
 }
 
 void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, double x, double y, cHitTest* hit) {
@@ -79,7 +73,8 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
     rRectD box{};
     piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
-    if (surface.SetEffect(link_effect, cnLinkGlowMargin, piece.link)) {
+    const rHyperLink* link = piece.link;
+    if (surface.SetEffect([link](cBitmap* bitmap, bool&) { link_effect(bitmap, link); }, cnLinkGlowMargin)) {
       draw(surface, piece, f.state, nullptr, x, y);
       surface.ClearEffect();
     }

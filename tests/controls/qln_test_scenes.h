@@ -94,7 +94,8 @@ struct rRenderCall {
 };
 
 // Paints the whole bitmap in colour (a px32BGRA or px24BGR framework colour) and records
-// the call; with a throw pending, paints, then raises.
+// the call; with a throw pending, paints, then raises (throw_next: a std::runtime_error;
+// raise_next 1: the framework's error 281 "{test render}", 2: an int, no std::exception).
 template <class Base>
 class tRecordingScene : public Base {
 public:
@@ -129,6 +130,11 @@ public:
     latch.CountPassed();
     ++renders;
     if (throw_next.exchange(false)) throw std::runtime_error("render failed");
+    switch (raise_next.exchange(0)) {
+      case 1: raise_error(errInvariant, "{test render}");
+      case 2: throw 2;
+      default: break;
+    }
   }
 
   std::vector<rRenderCall> Calls() {
@@ -139,6 +145,7 @@ public:
   cLatch latch;
   std::atomic<uint32_t> color{0xFF336699u};
   std::atomic<bool> throw_next{false};
+  std::atomic<int32_t> raise_next{0};
   std::atomic<int32_t> renders{0};
   std::mutex mutex;
   std::vector<rRenderCall> calls;

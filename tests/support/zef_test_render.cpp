@@ -119,7 +119,6 @@ tFields state_fields(const rGraphicsState& s) {
   f["effectOn"] = text(s.effectOn);
   f["effectCallback"] = s.effectCallback ? "set" : "none";
   f["effectMargin"] = text(s.effectMargin);
-  f["effectData"] = pointer_text(s.effectData);
   f["tintColor"] = color(s.tintColor, s.tintAlpha);
   f["svgColor"] = color(s.svgColor, s.svgAlpha);
   f["transformations"] = text(s.transformations.Count());

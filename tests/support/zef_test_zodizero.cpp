@@ -355,4 +355,15 @@ void expect_zodizero_cases(const std::vector<ZodiZeroCase>& cases) {
   }
 }
 
+ParsedText::ParsedText(std::string text) : mText(std::move(text)), mParser(std::make_unique<cParserZodiZero>()) {
+  // The flow cannot be moved: built in place.
+  mFlow.reset(new cMemoryFlow(cMemoryFlow::CreateOnMemory(mText.data(), int64_t(mText.size()))));
+  EXPECT_TRUE(mFlow->Open());
+  EXPECT_TRUE(mParser->Open(mFlow.get())) << mText;
+}
+
+ParsedText::~ParsedText() = default;
+
+const rTCToken* ParsedText::First() const { return mParser->First(); }
+
 }  // namespace zef_test

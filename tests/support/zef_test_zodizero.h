@@ -2,9 +2,11 @@
 // read as input text and expected tokens.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class cMemoryFlow;
 class cParserZodiZero;
 struct rTCToken;
 
@@ -40,6 +42,22 @@ std::string zodizero_map(const cParserZodiZero& parser, const rTCToken* token);
 struct ZodiZeroCase {
   std::string input;
   std::string expected;
+};
+
+// A document parsed from 8-bit mark-up over a memory flow, kept with its tokens for a
+// reader under test (a failed open or parse is a test failure).
+class ParsedText {
+public:
+  explicit ParsedText(std::string text);
+  ~ParsedText();
+  ParsedText(const ParsedText&) = delete;
+  ParsedText& operator=(const ParsedText&) = delete;
+  const rTCToken* First() const;
+
+private:
+  std::string mText;
+  std::unique_ptr<cMemoryFlow> mFlow;
+  std::unique_ptr<cParserZodiZero> mParser;
 };
 
 // Expects each case to parse alike with the look-ahead loops, one TextPoint per step, and

@@ -108,7 +108,6 @@ void rGraphicsState::ResetGeneral() {
   effectOn = 0;
   effectCallback = nullptr;
   effectMargin = 0;
-  effectData = nullptr;
 }
 
 void rGraphicsState::ResetTint() {

@@ -175,8 +175,9 @@ public:
 // ---- the state ----
 
 // The per-primitive effect: it gets the bitmap the primitive was drawn into, may change it,
-// and sets keep to take the bitmap over (it then frees it with Release).
-using tEffectCallback = std::function<void(cBitmap* bitmap, bool& keep, void* data)>;
+// and sets keep to take the bitmap over (it then frees it with Release). It is called once
+// a primitive, not per pixel: what it needs it captures.
+using tEffectCallback = std::function<void(cBitmap* bitmap, bool& keep)>;
 
 struct rGraphicsState {
   // Init: every list made empty and every group at its defaults.
@@ -198,7 +199,6 @@ struct rGraphicsState {
   uint8_t effectOn;
   tEffectCallback effectCallback;
   double effectMargin;  // user-space length
-  void* effectData;
 
   // Reserved paint modes; no operation stores other than 1 (Pen, Fill, Shadow groups).
   uint8_t penPaintMode;

@@ -565,7 +565,7 @@ void cRendererSurface::SetCompositionMode(uint8_t mode) {
   BindBases();
 }
 
-bool cRendererSurface::SetEffect(tEffectCallback callback, double margin, void* data) {
+bool cRendererSurface::SetEffect(tEffectCallback callback, double margin) {
   if (!callback || !(margin >= 0)) {
     ClearEffect();
     return false;
@@ -573,7 +573,6 @@ bool cRendererSurface::SetEffect(tEffectCallback callback, double margin, void* 
   mState.effectOn = 1;
   mState.effectCallback = std::move(callback);
   mState.effectMargin = margin;
-  mState.effectData = data;
   return true;
 }
 

@@ -239,7 +239,7 @@ public:
   void SetCompositionMode(uint8_t mode);
   // With a callback and a margin of at least 0 the effect is on and the answer true; else
   // it is off and the answer false.
-  bool SetEffect(tEffectCallback callback, double margin, void* data);
+  bool SetEffect(tEffectCallback callback, double margin);
   void ClearEffect();
   // Anti-aliasing on, skip-invisible off, alpha blending, master alpha 255, gamma 1, pixel
   // snap off, effect off, no tint colour.
@@ -346,10 +346,10 @@ public:
   // Makes a tile of width x height pixels (at least 1 x 1, at most cnPatternMaxSide a
   // side), cleared to transparent, and has callback draw it through a second context
   // attached to it; the fill then repeats the tile. The fill stays FILL_NONE when the
-  // tile cannot be had.
-  using tPatternCallback = std::function<void(cRendererSurface* context, void* data)>;
+  // tile cannot be had. The callback runs once, before SetFillPattern returns.
+  using tPatternCallback = std::function<void(cRendererSurface* context)>;
   static constexpr int32_t cnPatternMaxSide = 4096;
-  void SetFillPattern(int32_t width, int32_t height, const tPatternCallback& callback, void* data);
+  void SetFillPattern(int32_t width, int32_t height, const tPatternCallback& callback);
   // The tile unusable, its options at their defaults; with solid the fill becomes solid.
   void ResetFillPattern(bool solid);
   // As SetPenGradient for the fill; a gradient of a known kind makes the fill
@@ -529,6 +529,8 @@ public:
   // again, so its cached outlines follow.
   void SetFont(cBase* font);
   cFont* GetFont() const { return mState.font; }
+  // The font a saved state held: a font as SetFont takes it, null as no font.
+  void RestoreFont(cFont* font);
   // FLAT: glyphs filled with the text colour only; FULL: filled and stroked with the
   // current fill and pen.
   void SetTextMode(eTextMode mode) { mState.textMode = mode; }

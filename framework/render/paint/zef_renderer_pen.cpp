@@ -210,7 +210,7 @@ void cRendererSurface::SetFillRule(uint8_t rule) {
   ApplyFillRule();
 }
 
-void cRendererSurface::SetFillPattern(int32_t width, int32_t height, const tPatternCallback& callback, void* data) {
+void cRendererSurface::SetFillPattern(int32_t width, int32_t height, const tPatternCallback& callback) {
   mState.keptFillMode = mState.fillMode;
   mState.fillMode = FILL_NONE;
   mState.patternOn = 0;
@@ -222,7 +222,7 @@ void cRendererSurface::SetFillPattern(int32_t width, int32_t height, const tPatt
     if (!mPatternContext) mPatternContext = std::make_unique<cRendererSurface>();
     cSurfaceBitmapRGBA tile;
     if (tile.Bind(mState.fillPattern.get()) && mPatternContext->Attach(&tile)) {
-      callback(mPatternContext.get(), data);
+      callback(mPatternContext.get());
       mPatternContext->Detach();
     }
   }

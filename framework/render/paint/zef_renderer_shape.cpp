@@ -248,7 +248,7 @@ void cRendererSurface::EndEffect() {
   rRendererPipeline& p = *mPipeline;
   bool keep = false;
   cBitmap* bitmap = mEffectBitmap;
-  if (mState.effectCallback) mState.effectCallback(bitmap, keep, mState.effectData);
+  if (mState.effectCallback) mState.effectCallback(bitmap, keep);
   RestoreClipBox();
   if (mState.clipOn && mState.clipDirty) BuildClipLayer();
   const bool clipping = mState.clipOn != 0;

@@ -21,6 +21,13 @@ void cRendererSurface::SetFont(cBase* font) {
   text_sync_hinting(*mState.font, mState.glyphHinting != 0);
 }
 
+void cRendererSurface::RestoreFont(cFont* font) {
+  if (font)
+    SetFont(font);
+  else
+    mState.font = nullptr;
+}
+
 void cRendererSurface::SetTextAlign(eAlign horizontal, eAlign vertical) {
   mState.textAlignH = horizontal;
   mState.textAlignV = vertical;

@@ -56,11 +56,19 @@ void press_escape(QWidget& widget) {
   QApplication::sendEvent(&widget, &key);
 }
 
-int32_t simple_box(uint16_t buttons, int32_t width = 0, int32_t height = 0, cButton* chain = nullptr,
-                   int32_t default_result = 0, bool* dont_show = nullptr, cWorker* job = nullptr,
-                   uint8_t position = 1, int32_t left = 0, int32_t top = 0) {
-  return message_box(nullptr, 2, "Title", "", "A ~<b>message~> for the user.", buttons, width, height, nullptr,
-                     position, default_result, left, top, chain, dont_show, job, "", 0);
+// A box of the test's own kind and text (information, "Title", a short message); the
+// options give the rest.
+int32_t simple_box(rMessageBoxOptions options) {
+  options.kind = 2;
+  options.title = "Title";
+  options.text = "A ~<b>message~> for the user.";
+  return message_box(options);
+}
+
+// The progress box of a job: Cancel only, centred.
+int32_t saving_box(cWorker* job) {
+  return message_box(
+      {.kind = 4, .title = "Saving", .text = "Please wait.", .buttons = DLG_BIT_CANCEL, .position = 1, .job = job});
 }
 
 // A job that reports, then waits for the test's word or a stop.
@@ -119,7 +127,7 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     answer(c.act);
-    EXPECT_EQ(simple_box(15), c.result);
+    EXPECT_EQ(simple_box({.buttons = 15, .position = 1}), c.result);
   }
   // A custom handler closes the box with a value above 0 only.
   for (int32_t value : {100, 0}) {
@@ -132,7 +140,8 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
       open_after_click = box.isVisible();
       if (open_after_click) press_escape(box);
     });
-    EXPECT_EQ(simple_box(DLG_BIT_OK | DLG_BIT_CANCEL, 0, 0, chain), value > 0 ? value : 2);
+    EXPECT_EQ(simple_box({.buttons = DLG_BIT_OK | DLG_BIT_CANCEL, .position = 1, .chain = chain}),
+              value > 0 ? value : 2);
     EXPECT_EQ(open_after_click, value == 0);
   }
 }
@@ -174,7 +183,13 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
       }
       box.reject();
     });
-    EXPECT_EQ(simple_box(c.buttons, c.width, c.height, chain, c.default_result), 2);
+    EXPECT_EQ(simple_box({.buttons = c.buttons,
+                          .width = c.width,
+                          .height = c.height,
+                          .position = 1,
+                          .default_result = c.default_result,
+                          .chain = chain}),
+              2);
   }
 
   // Position 6 at (-1, -1): centred on the screen.
@@ -186,7 +201,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
     EXPECT_NEAR(box.y(), at.y, 4);
     box.reject();
   });
-  EXPECT_EQ(simple_box(4, 0, 0, nullptr, 0, nullptr, nullptr, 6, -1, -1), 2);
+  EXPECT_EQ(simple_box({.buttons = 4, .position = 6, .left = -1, .top = -1}), 2);
 }
 
 TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
@@ -201,14 +216,14 @@ TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
     box.DontShow()->click();
     box.Button(DLG_OK)->click();
   });
-  EXPECT_EQ(simple_box(4, 0, 0, nullptr, 0, &dont_show), 1);
+  EXPECT_EQ(simple_box({.buttons = 4, .position = 1, .dont_show = &dont_show}), 1);
   EXPECT_FALSE(dont_show);
   // Without an address there is no check box.
   answer([](TFormDlg& box) {
     EXPECT_FALSE(box.DontShow()->isVisibleTo(&box));
     box.reject();
   });
-  simple_box(4);
+  simple_box({.buttons = 4, .position = 1});
 }
 
 TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
@@ -254,9 +269,7 @@ TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
         job->finish = true;
       }
     });
-    EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0,
-                          nullptr, nullptr, job.get(), "", 0),
-              c.result);
+    EXPECT_EQ(saving_box(job.get()), c.result);
     job->Abort(false);
     EXPECT_EQ(job->cancelled.load(), c.cancel);
     EXPECT_EQ(job->State(), c.cancel ? JOB_DONE : JOB_DONE);  // the job stops at the request
@@ -273,9 +286,7 @@ TEST(MessageBox, ARefusedJobClosesTheBoxAndFailsWithAText) {
       box->reject();
     }
   });
-  EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0, nullptr,
-                        nullptr, job.get(), "", 0),
-            1);
+  EXPECT_EQ(saving_box(job.get()), 1);
   EXPECT_FALSE(answered.load());
   EXPECT_EQ(job->State(), JOB_FAILED);
   std::string text;
@@ -295,9 +306,7 @@ TEST(MessageBox, NoProgressReachesAClosedBox) {
       if (std::string(path) == "close button") box.close();
       if (std::string(path) == "Cancel") box.Button(DLG_CANCEL)->click();
     });
-    EXPECT_EQ(message_box(nullptr, 4, "Saving", "", "Please wait.", DLG_BIT_CANCEL, 0, 0, nullptr, 1, 0, 0, 0,
-                          nullptr, nullptr, job.get(), "", 0),
-              2);
+    EXPECT_EQ(saving_box(job.get()), 2);
     pump(30);
     // The callbacks are gone: a late message reaches no box.
     job->SetMessage("late");

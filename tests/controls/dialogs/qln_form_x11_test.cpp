@@ -128,10 +128,15 @@ TEST(OnX11, AMessageBoxFollowsAJob) {
     job->finish = true;
   });
   const int32_t result =
-      message_box(nullptr, 4, "Copying", "",
-                  "Copying the ~<b>selected tools~> to the library.~(p) ~<ct=Blue>Cancel~> stops after the "
-                  "current file; see ~<href=\"https://example.test/help/library\">the library help~>.",
-                  DLG_BIT_CANCEL, 480, 260, nullptr, 1, 0, 0, 0, nullptr, nullptr, job.get(), "", 0);
+      message_box({.kind = 4,
+                   .title = "Copying",
+                   .text = "Copying the ~<b>selected tools~> to the library.~(p) ~<ct=Blue>Cancel~> stops after the "
+                           "current file; see ~<href=\"https://example.test/help/library\">the library help~>.",
+                   .buttons = DLG_BIT_CANCEL,
+                   .width = 480,
+                   .height = 260,
+                   .position = 1,
+                   .job = job.get()});
   EXPECT_EQ(result, 1);
   job->Abort(false);
   ASSERT_FALSE(shot.isNull());

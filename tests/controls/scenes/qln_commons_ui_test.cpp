@@ -285,7 +285,7 @@ TEST(Tiles, PatternsRepeat) {
     ASSERT_TRUE(surface.Bind(bitmap.get(), true));
     ASSERT_TRUE(rs.Attach(&surface));
     rs.NoPen();
-    rs.SetFillPattern(c.side, c.side, c.tile, nullptr);
+    rs.SetFillPattern(c.side, c.side, c.tile);
     rs.Rectangle(nullptr, 0, 0, 40, 40);
     rs.Detach();
     for (const Probe& p : c.probes) {

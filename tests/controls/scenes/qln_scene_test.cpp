@@ -189,6 +189,79 @@ TEST(Scene, AFailingRenderKeepsItsPictureAndTheBusyCount) {
   direct.SetControl(nullptr);
 }
 
+// What Render raises goes to the context's log, once while it repeats; the next render
+// draws as if nothing had failed. Direct scenes render on the calling thread, threaded ones
+// on their own.
+TEST(Scene, AFailingRenderIsLoggedAndTheSceneRendersOn) {
+  struct rFailure {
+    const char* name;
+    bool runtime_error;
+    int32_t raise;
+    int32_t code;
+    const char* message;
+  };
+  const rFailure failures[] = {
+      {"a std::exception", true, 0, errUnknownException, ""},
+      {"a framework error", false, 1, errInvariant, "{test render}"},
+      {"no std::exception", false, 2, errUnknownException, "{Render}"},
+  };
+  const auto fail = [](auto& scene, const rFailure& f) {
+    scene.throw_next = f.runtime_error;
+    scene.raise_next = f.raise;
+  };
+  const auto expect_logged = [](cRendererSurface* renderer, const rFailure& f, int32_t records) {
+    const cExceptionLog* log = renderer->Log();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->Count(), records);
+    ASSERT_NE(log->LastRecord(), nullptr);
+    EXPECT_EQ(log->LastRecord()->code, f.code);
+    EXPECT_EQ(log->LastRecord()->Message(), f.message);
+  };
+
+  cFakeView view(6, 4);
+  cDirectScene direct;
+  direct.SetControl(&view);
+  int32_t records = 0, renders = 0;
+  for (const rFailure& f : failures) {
+    SCOPED_TRACE(std::string("direct, ") + f.name);
+    for (int32_t again = 0; again < 2; ++again) {
+      fail(direct, f);
+      direct.Invalidate(true, 6, 4);
+      ASSERT_NE(direct.GetBitmap(), nullptr);
+      EXPECT_EQ(direct.renders.load(), ++renders);
+      // The same failure a second time adds no record.
+      if (again == 0) ++records;
+      expect_logged(direct.Renderer(), f, records);
+    }
+  }
+  direct.color = 0xFF00FF00u;
+  direct.Invalidate(true, 6, 4);
+  cBitmap* bitmap = direct.GetBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(pixel_at(bitmap, 5, 3), 0xFF00FF00u) << "rendered again";
+  EXPECT_EQ(direct.Renderer()->Log()->Count(), records) << "nothing more logged";
+  direct.SetControl(nullptr);
+
+  rShownScene shown;
+  cThreadScene& threaded = *shown.scene;
+  int32_t pictures = 0;
+  records = 0;
+  for (const rFailure& f : failures) {
+    SCOPED_TRACE(std::string("threaded, ") + f.name);
+    fail(threaded, f);
+    threaded.Invalidate(true, 6, 4);
+    ASSERT_TRUE(shown.WaitPictures(++pictures));
+    expect_logged(threaded.Renderer(), f, ++records);
+  }
+  threaded.color = 0xFF00FF00u;
+  threaded.Invalidate(true, 6, 4);
+  ASSERT_TRUE(shown.WaitPictures(++pictures));
+  tScenePicture picture(&threaded);
+  ASSERT_NE(picture.Bitmap(), nullptr);
+  EXPECT_EQ(pixel_at(picture.Bitmap(), 5, 3), 0xFF00FF00u) << "rendered again";
+  EXPECT_EQ(threaded.Renderer()->Log()->Count(), records);
+}
+
 TEST(SceneThread, ANeverRunSceneEndsUnrendered) {
   // The count outlives the scene, so what its thread did after the end shows too.
   struct cCounting : TRenderingSceneThread {

@@ -184,6 +184,24 @@ TEST(ButtonFaces, CandyIsACircleOrAnEllipse) {
   EXPECT_GT(rim >> 8 & 0xFF, rim >> 16 & 0xFF) << std::hex << rim;
 }
 
+// The caption casts a blurred halo (blur 3 or 5) from the face's own fill: a narrow
+// caption changes columns well beyond its glyph on either side. (A fill left naming no
+// gradient once cast no shadow, and the captions had none.)
+TEST(ButtonFaces, TheCaptionCarriesItsHalo) {
+  for (TButtonType type : cnTypes) {
+    const rStyle style = styles(type);
+    rFacePicture captioned, bare;
+    style.paint(captioned.rs, "I", false, 50, 30, 100, 40, false, nullptr);
+    style.paint(bare.rs, "", false, 50, 30, 100, 40, false, nullptr);
+    captioned.rs.Detach();
+    bare.rs.Detach();
+    int32_t columns = 0;
+    for (int32_t x = 50; x < 150; ++x) columns += captioned.Differing(bare, x, x, 30, 69) > 0 ? 1 : 0;
+    // The glyph is 2 pixels wide; with its edges, 4 columns at most.
+    EXPECT_GE(columns, 4 + 2 * 2) << style.name;
+  }
+}
+
 // A long caption runs over the face without clip and is cut at the face with it.
 TEST(ButtonFaces, ClipCutsALongCaptionAtTheFace) {
   const std::string text = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";

@@ -111,11 +111,11 @@ std::string document_of(cFlow& flow, const std::string& header) {
   return text;
 }
 
-std::shared_ptr<cSaveSkin> save_job(rSkinSingleRoot* root, cFlow* flow, bool write_all = false,
-                                    std::string_view name = {}, bool no_thumbnail = false,
-                                    cBitmap* thumbnail = nullptr) {
-  return make_worker<cSaveSkin>(root, name, cnTextHeader, write_all, 0, TOOL_TEXT, false, no_thumbnail, flow,
-                                thumbnail);
+// A text tool's save into the flow (or, without one, into the named file).
+std::shared_ptr<cSaveSkin> save_job(rSkinSingleRoot* root, cFlow* flow, rSaveSkinOptions options = {},
+                                    std::string_view name = {}) {
+  options.flow = flow;
+  return make_worker<cSaveSkin>(root, name, cnTextHeader, options);
 }
 
 TEST(SkinJobs, ASaveAndALoadGiveTheSameDocumentAgain) {
@@ -460,7 +460,7 @@ TEST(SkinJobs, AGivenThumbnailAndNoThumbnail) {
   for (const bool none : {false, true}) {
     cWriteFlow flow;
     flow.Rewrite();
-    ASSERT_EQ(run(save_job(tool.get(), &flow, false, {}, none, &given), false), JOB_DONE);
+    ASSERT_EQ(run(save_job(tool.get(), &flow, {.no_thumbnail = none, .thumbnail = &given}), false), JOB_DONE);
     flow.Seek(0);
     cXFile file;
     ASSERT_TRUE(file.OpenRead(&flow, cnTextHeader));
@@ -496,7 +496,7 @@ TEST(SkinJobs, WriteAllOffLeavesOutHiddenEntries) {
     image->show = 0;
     cWriteFlow flow;
     flow.Rewrite();
-    ASSERT_EQ(run(save_job(tool.get(), &flow, write_all), false), JOB_DONE);
+    ASSERT_EQ(run(save_job(tool.get(), &flow, {.write_all = write_all}), false), JOB_DONE);
     flow.Seek(0);
     cXFile file;
     ASSERT_TRUE(file.OpenRead(&flow, cnTextHeader));
@@ -611,7 +611,7 @@ TEST(SkinJobs, FilesSaveThroughATemporaryFileAndLoadReadOnly) {
   const std::string name = folder.path + "/a" + tool_file_extension(TOOL_TEXT, 0);
   std::unique_ptr<rSkinToolText> tool = tool_from(cnBody);
   for (const bool threaded : {false, true}) {
-    auto job = save_job(tool.get(), nullptr, false, name);
+    auto job = save_job(tool.get(), nullptr, {}, name);
     ASSERT_EQ(run(job, threaded), JOB_DONE) << error_text(*job);
   }
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"a.VectorCalloutTool"});
@@ -630,12 +630,12 @@ TEST(SkinJobs, FilesSaveThroughATemporaryFileAndLoadReadOnly) {
   // A save that fails at the end, and one cancelled, leave the old file and nothing else.
   std::unique_ptr<rSkinToolText> other = tool_from("~{draw_line <entry;x1=0;y1=0;x2=1;y2=1>}");
   {
-    cSaveSkin failing(other.get(), name, "", false, 0, TOOL_TEXT, false, false, nullptr, nullptr);
+    cSaveSkin failing(other.get(), name, "");
     EXPECT_FALSE(failing.Start(false));
     EXPECT_EQ(error_text(failing), "Failed to create destination file !~)(code 2)");
   }
   {
-    cSaveSkin cancelled(other.get(), name, cnTextHeader, false, 0, TOOL_TEXT, false, false, nullptr, nullptr);
+    cSaveSkin cancelled(other.get(), name, cnTextHeader);
     cancelled.Abort(true);
     EXPECT_FALSE(cancelled.Start(false));
     EXPECT_EQ(error_text(cancelled), "Failed to finish saving file !~)(code 9)");
@@ -649,8 +649,7 @@ TEST(SkinJobs, FilesSaveThroughATemporaryFileAndLoadReadOnly) {
   cLoadSkin missing(folder.path + "/none", cnTextHeader, TOOL_TEXT, 0, nullptr);
   EXPECT_FALSE(missing.Start(false));
   EXPECT_EQ(error_text(missing), "Failed to open source file !~)(code 1)");
-  cSaveSkin nowhere(other.get(), folder.path + "/no/such/a.tool", cnTextHeader, false, 0, TOOL_TEXT, false, false,
-                    nullptr, nullptr);
+  cSaveSkin nowhere(other.get(), folder.path + "/no/such/a.tool", cnTextHeader);
   EXPECT_FALSE(nowhere.Start(false));
   EXPECT_EQ(error_text(nowhere), "Failed to create destination file !~)(code 1)");
 }

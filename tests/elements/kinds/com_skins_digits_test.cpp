@@ -353,10 +353,10 @@ rDrawEntry* add_svg(cDrawEntries& list, std::string_view name, rSkinObject* root
   auto* svg = new rObjSVG;
   entry->value.element = svg;
   entry->has_routines = 1;
-  svg->SetXNumber(root, x);
-  svg->SetYNumber(root, y);
-  svg->SetWidthNumber(root, 10);
-  svg->SetHeightNumber(root, 20);
+  svg->box.SetNumber(PLACE_X, root, x);
+  svg->box.SetNumber(PLACE_Y, root, y);
+  svg->box.SetNumber(PLACE_WIDTH, root, 10);
+  svg->box.SetNumber(PLACE_HEIGHT, root, 20);
   if (image) {
     EXPECT_TRUE(svg->SetImage(std::move(image), nullptr, false, 0));
   }

@@ -90,7 +90,7 @@ TEST(GradientElement, UnnamedWritesALoneSemicolonAndTheLinkKey) {
   entry->value.element = element;
   entry->has_routines = 1;
   TestRoot root;
-  element->SetXNumber(&root, 5);
+  element->box.SetNumber(PLACE_X, &root, 5);
   element->gradient->stops = std::make_unique<cColorEntries>();
   element->gradient->stops->AddStop(0.5, 0xFF00FF00);
   std::string text = text_of(entry);

@@ -26,13 +26,13 @@ void fill(rObjMatrix& matrix, TestRoot& root, std::initializer_list<rOp> ops) {
   for (const rOp& op : ops) {
     ASSERT_NE(matrix.AddOp(op.kind), nullptr);
     if (op.kind == MATRIX_ROTATE) {
-      EXPECT_TRUE(matrix.SetAngleNumber(&root, op.angle));
+      EXPECT_TRUE(matrix.SetNumber(PLACE_ANGLE, &root, op.angle));
     } else {
       if (!std::isnan(op.x)) {
-        EXPECT_TRUE(matrix.SetXNumber(&root, op.x));
+        EXPECT_TRUE(matrix.SetNumber(PLACE_X, &root, op.x));
       }
       if (!std::isnan(op.y)) {
-        EXPECT_TRUE(matrix.SetYNumber(&root, op.y));
+        EXPECT_TRUE(matrix.SetNumber(PLACE_Y, &root, op.y));
       }
     }
   }
@@ -150,13 +150,13 @@ TEST(MatrixElement, SettersNeedAnOperationAndExpressionsFollowTheirVariables) {
   TestRoot root;
   cDrawEntries list(nullptr, '5', ROLE_NONE);
   rObjMatrix matrix;
-  EXPECT_FALSE(matrix.SetX("1", &root, &list));
-  EXPECT_FALSE(matrix.SetYNumber(&root, 1));
-  EXPECT_FALSE(matrix.SetAngle("1", &root, &list));
+  EXPECT_FALSE(matrix.Set(PLACE_X, "1", &root, &list));
+  EXPECT_FALSE(matrix.SetNumber(PLACE_Y, &root, 1));
+  EXPECT_FALSE(matrix.Set(PLACE_ANGLE, "1", &root, &list));
   zef_test::TestVariable* w = zef_test::add_variable(list, "w", &root, "4");
   matrix.AddOp(MATRIX_TRANSLATE);
-  EXPECT_TRUE(matrix.SetX("w*2", &root, &list));
-  EXPECT_TRUE(matrix.SetY("scdy/2", &root, &list));
+  EXPECT_TRUE(matrix.Set(PLACE_X, "w*2", &root, &list));
+  EXPECT_TRUE(matrix.Set(PLACE_Y, "scdy/2", &root, &list));
   rAffineMatrix m;
   matrix.Compute(m);
   EXPECT_EQ(m.tx, 8);

@@ -49,7 +49,7 @@ TEST(Endpoint, StoresThePointOnceUntilASetterClearsIt) {
   EXPECT_TRUE(endpoint->Compute());
   EXPECT_EQ(px->Value(), -1);
   // ... until a setter clears the flag.
-  ASSERT_TRUE(endpoint->SetDistNumber(&root, 20));
+  ASSERT_TRUE(endpoint->SetNumber(PLACE_WIDTH, &root, 20));
   EXPECT_FALSE(endpoint->Computed());
   ASSERT_TRUE(endpoint->Compute());
   EXPECT_NEAR(px->Value(), 100, 1e-9);
@@ -75,9 +75,7 @@ TEST(Endpoint, ResultsMustBeValueVariables) {
   };
   for (const Row& row : rows) {
     rObjEndpoint endpoint;
-    for (auto set : {&rObjEndpoint::SetXNumber, &rObjEndpoint::SetYNumber, &rObjEndpoint::SetAngleNumber,
-                     &rObjEndpoint::SetDistNumber})
-      ASSERT_TRUE((endpoint.*set)(&root, 5));
+    for (const rPlaceKey& key : endpoint.Box().Keys()) ASSERT_TRUE(endpoint.SetNumber(ePlace(key.field), &root, 5));
     ASSERT_TRUE(endpoint.SetEY("v", &list));
     EXPECT_EQ(endpoint.SetEX(row.name, &list), row.set) << row.name;
     EXPECT_EQ(endpoint.ResultX() != nullptr, row.set) << row.name;

@@ -95,10 +95,10 @@ TEST(ShapeWriter, ACircleWithEllipseOffWritesNoRh) {
   auto* circle = new rObjCircle;
   entry->value.element = circle;
   entry->has_routines = 1;
-  ASSERT_TRUE(circle->SetXNumber(&root, 5));
-  ASSERT_TRUE(circle->SetYNumber(&root, 6));
-  ASSERT_TRUE(circle->SetRNumber(&root, 7));
-  ASSERT_TRUE(circle->SetRHNumber(&root, 8));
+  ASSERT_TRUE(circle->box.SetNumber(PLACE_X, &root, 5));
+  ASSERT_TRUE(circle->box.SetNumber(PLACE_Y, &root, 6));
+  ASSERT_TRUE(circle->box.SetNumber(PLACE_WIDTH, &root, 7));
+  ASSERT_TRUE(circle->box.SetNumber(PLACE_HEIGHT, &root, 8));
   EXPECT_EQ(line_of(entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=no>}");
   EXPECT_DOUBLE_EQ(circle->RY(), 7);
   circle->ellipse = 1;
@@ -214,10 +214,10 @@ TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
 TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   TurnRoot root;
   rObjCircle circle;
-  circle.SetXNumber(&root, 50);
-  circle.SetYNumber(&root, 40);
-  circle.SetRNumber(&root, 20);
-  circle.SetAngleNumber(&root, 30);
+  circle.box.SetNumber(PLACE_X, &root, 50);
+  circle.box.SetNumber(PLACE_Y, &root, 40);
+  circle.box.SetNumber(PLACE_WIDTH, &root, 20);
+  circle.box.SetNumber(PLACE_ANGLE, &root, 30);
   rCanvas drawn, expected;
   circle.DrawPreview(&drawn.rs, &root, 5, -5, 4, 9, 0, 0);
   expected.rs.Circle(nullptr, 55, 35, 24);
@@ -225,17 +225,17 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   EXPECT_TRUE(root.turns.empty());
 
   // An angle within rounding of 0 turns nothing, though it is not 0.
-  ASSERT_TRUE(circle.SetAngle("0.000000000000001", &root, nullptr));
+  ASSERT_TRUE(circle.box.Set(PLACE_ANGLE, "0.000000000000001", &root, nullptr));
   EXPECT_GT(circle.Angle(), 0);
   rCanvas plain;
   circle.Draw(&plain.rs, &root);
   EXPECT_TRUE(root.turns.empty());
 
   rObjRectangle rectangle;
-  rectangle.SetXNumber(&root, 10);
-  rectangle.SetYNumber(&root, 20);
-  rectangle.SetDXNumber(&root, 80);
-  rectangle.SetDYNumber(&root, 40);
+  rectangle.box.SetNumber(PLACE_X, &root, 10);
+  rectangle.box.SetNumber(PLACE_Y, &root, 20);
+  rectangle.box.SetNumber(PLACE_WIDTH, &root, 80);
+  rectangle.box.SetNumber(PLACE_HEIGHT, &root, 40);
   rectangle.size_form = 1;
   rCanvas drawn2, expected2;
   // cr 0 plus its delta rounds the corners.

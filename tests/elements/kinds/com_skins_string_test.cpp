@@ -343,4 +343,28 @@ TEST(StringDrawing, AnEmptyShownTextDrawsNothing) {
   EXPECT_EQ(canvas.Ink(), 0);
 }
 
+// The angle is a value of the box as the point is: it follows its variables when the
+// element's expressions are reset and is parsed again when the element moves to another
+// list, so it never names a variable of a list that is gone.
+TEST(StringValues, TheAngleFollowsItsVariablesAndItsListAsThePointDoes) {
+  TestRoot root;
+  auto first = std::make_unique<cDrawEntries>(nullptr, '5', ROLE_NONE);
+  zef_test::TestVariable* w = zef_test::add_variable(*first, "w", &root, "30");
+  rObjString string;
+  constexpr ePlace cnFields[] = {PLACE_X, PLACE_Y, PLACE_ANGLE};
+  for (ePlace field : cnFields) ASSERT_TRUE(string.box.Set(field, "w", &root, first.get()));
+  for (ePlace field : cnFields) EXPECT_EQ(string.box.Get(field), 30) << int(field);
+
+  w->value.SetConstant(&root, 40);
+  w->ResetExpressions();
+  string.ResetExpressions();
+  for (ePlace field : cnFields) EXPECT_EQ(string.box.Get(field), 40) << int(field);
+
+  cDrawEntries second(nullptr, '5', ROLE_NONE);
+  zef_test::add_variable(second, "w", &root, "50");
+  string.Reparse(&root, &second);
+  first.reset();
+  for (ePlace field : cnFields) EXPECT_EQ(string.box.Get(field), 50) << int(field);
+}
+
 }  // namespace

@@ -326,10 +326,10 @@ TEST(SvgElement, ThePreviewIsTranslucentBlueAndRestoresTheColour) {
   TestRoot root;
   cDrawEntries list(nullptr, 1, ROLE_NONE);
   rObjSVG* svg = add_svg(list, "", true);
-  svg->SetXNumber(&root, 10);
-  svg->SetYNumber(&root, 10);
-  svg->SetWidthNumber(&root, 40);
-  svg->SetHeightNumber(&root, 20);
+  svg->box.SetNumber(PLACE_X, &root, 10);
+  svg->box.SetNumber(PLACE_Y, &root, 10);
+  svg->box.SetNumber(PLACE_WIDTH, &root, 40);
+  svg->box.SetNumber(PLACE_HEIGHT, &root, 20);
   rTestCanvas drawn, expected;
   drawn.rs.SetSvgColorRGB(0x00FF00, 255);
   svg->DrawPreview(&drawn.rs, &root, 10, 4, 5, 6);
@@ -415,7 +415,7 @@ TEST(SvgElement, ReadsWritesAndRunsTheAnimationsOfItsSlots) {
   EXPECT_EQ(still.Pixels(), own.Pixels());
   // Removing an animation lets the value go.
   svg->SetAnimation(0, nullptr);
-  EXPECT_EQ(svg->x.animation, nullptr);
+  EXPECT_EQ(svg->box.Value(PLACE_X).animation, nullptr);
 }
 
 TEST(SvgElement, ReadsBothFormsAndPassesOverWhatItsBodyDoesNotUse) {

@@ -275,6 +275,130 @@ TEST(GradientRecord, CloneCopiesValuesAndStopsButNoCaches) {
   EXPECT_EQ(copy->stops->Count(), 1);
 }
 
+TEST(GradientRecord, EqualsComparesEveryStoredValueButRefn) {
+  auto base = rGradient::Create();
+  base->stops = std::make_unique<cColorEntries>();
+  base->stops->AddStop(0.25, 0xFF00FF00);
+  base->stops->AddStop(0.75, 0x80FF0000);
+  struct Row {
+    const char* name;
+    std::function<void(rGradient&)> change;
+    bool equal;
+  } rows[] = {
+      {"used", [](rGradient& g) { g.used = 1; }, false},
+      {"kind", [](rGradient& g) { g.kind = GRADIENT_RADIAL; }, false},
+      {"patt", [](rGradient& g) { g.patt = GRADIENT_REPEAT; }, false},
+      {"fitto", [](rGradient& g) { g.fitto = 0; }, false},
+      {"tieto", [](rGradient& g) { g.tieto = 0; }, false},
+      {"flips", [](rGradient& g) { g.flips = 1; }, false},
+      {"alpha", [](rGradient& g) { g.alpha = 254; }, false},
+      {"steps", [](rGradient& g) { g.steps = 255; }, false},
+      {"d1", [](rGradient& g) { g.d1 = 0.01; }, false},
+      {"d2", [](rGradient& g) { g.d2 = 999; }, false},
+      {"fx", [](rGradient& g) { g.fx = 1; }, false},
+      {"fy", [](rGradient& g) { g.fy = 1; }, false},
+      {"c1", [](rGradient& g) { g.c1 = 0xFFFFFFFE; }, false},
+      {"c2", [](rGradient& g) { g.c2 = 0; }, false},
+      {"ofsx", [](rGradient& g) { g.ofsx = 1; }, false},
+      {"ofsy", [](rGradient& g) { g.ofsy = 1; }, false},
+      {"skwx", [](rGradient& g) { g.skwx = 1; }, false},
+      {"skwy", [](rGradient& g) { g.skwy = 1; }, false},
+      {"szdx", [](rGradient& g) { g.szdx = 1; }, false},
+      {"szdy", [](rGradient& g) { g.szdy = 1; }, false},
+      {"rang", [](rGradient& g) { g.rang = 1; }, false},
+      {"bmpfn in case only", [](rGradient& g) { g.bmpfn = "A.PNG"; }, false},
+      {"duse", [](rGradient& g) { g.duse = 1; }, false},
+      {"dist", [](rGradient& g) { g.dist = GRADIENT_DIST_SWIRL; }, false},
+      {"dscx", [](rGradient& g) { g.dscx = 1; }, false},
+      {"dscy", [](rGradient& g) { g.dscy = 1; }, false},
+      {"dsms", [](rGradient& g) { g.dsms = 11; }, false},
+      {"dspe", [](rGradient& g) { g.dspe = 1.0001; }, false},
+      {"dipe", [](rGradient& g) { g.dipe = 0.5001; }, false},
+      {"dsam", [](rGradient& g) { g.dsam = 100.0001; }, false},
+      {"diam", [](rGradient& g) { g.diam = 0.5001; }, false},
+      {"dsph", [](rGradient& g) { g.dsph = 0.0001; }, false},
+      {"diph", [](rGradient& g) { g.diph = 0.1001; }, false},
+      {"dxpe", [](rGradient& g) { g.dxpe = 1; }, false},
+      {"dxam", [](rGradient& g) { g.dxam = 1; }, false},
+      {"dxph", [](rGradient& g) { g.dxph = 0; }, false},
+      {"stoo", [](rGradient& g) { g.stoo = 1; }, false},
+      {"maxs", [](rGradient& g) { g.maxs = 6; }, false},
+      {"a running step by 1e-15", [](rGradient& g) { g.step_phase += 1e-15; }, false},
+      {"no stops against two", [](rGradient& g) { g.stops.reset(); }, false},
+      {"a stop fewer", [](rGradient& g) { g.stops->DeleteLast(1); }, false},
+      {"a stop's colour", [](rGradient& g) { g.stops->At(2)->color = 0x81FF0000; }, false},
+      {"a stop's offset", [](rGradient& g) { g.stops->At(1)->offs = 0.26; }, false},
+      {"a stop's offset by 1e-15", [](rGradient& g) { g.stops->At(1)->offs += 1e-15; }, true},
+      {"the stops in another order",
+       [](rGradient& g) {
+         g.stops = std::make_unique<cColorEntries>();
+         g.stops->AddStop(0.75, 0x80FF0000);
+         g.stops->AddStop(0.25, 0xFF00FF00);
+       },
+       false},
+      {"ofsx by 1e-15", [](rGradient& g) { g.ofsx += 1e-15; }, true},
+      {"d2 by 1e-13", [](rGradient& g) { g.d2 += 1e-13; }, false},
+      {"refn", [](rGradient& g) { g.refn = 7; }, true},
+      {"a cache, set flags and file loading",
+       [](rGradient& g) {
+         g.RendererGradient();
+         g.fill_set = true;
+         g.file_loading = false;
+       },
+       true},
+  };
+  base->bmpfn = "a.png";
+  for (const Row& row : rows) {
+    std::unique_ptr<rGradient> changed(base->Clone());
+    EXPECT_TRUE(changed->Equals(base.get())) << row.name;
+    row.change(*changed);
+    EXPECT_EQ(changed->Equals(base.get()), row.equal) << row.name;
+    EXPECT_EQ(base->Equals(changed.get()), row.equal) << row.name;
+  }
+  EXPECT_FALSE(base->Equals(nullptr));
+  EXPECT_TRUE(rGradient::Create()->Equals(rGradient::Create().get()));
+}
+
+TEST(GradientRecord, ColorEntriesEqualByLengthOffsetsAndColours) {
+  cColorEntries one, same, other;
+  one.AddStop(0.5, 0xFF102030);
+  same.AddStop(0.5 + 1e-15, 0xFF102030);
+  other.AddStop(0.5, 0xFF102030);
+  other.AddStop(0.5, 0xFF102030);
+  EXPECT_TRUE(color_entries_equal(nullptr, nullptr));
+  EXPECT_FALSE(color_entries_equal(&one, nullptr));
+  EXPECT_FALSE(color_entries_equal(nullptr, &one));
+  EXPECT_TRUE(color_entries_equal(&one, &same));
+  EXPECT_FALSE(color_entries_equal(&one, &other));
+  // An empty list is a list: not the same as none.
+  cColorEntries empty;
+  EXPECT_FALSE(color_entries_equal(&empty, nullptr));
+  EXPECT_TRUE(color_entries_equal(&empty, &empty));
+}
+
+TEST(GradientRecord, AWrittenRecordReadsBackEqual) {
+  auto g = rGradient::Create();
+  g->kind = GRADIENT_CONIC;
+  g->d1 = -12.25;
+  g->dspe = 2.125;
+  g->diph = 0.0625;
+  g->bmpfn = "tiles \"old\".png";
+  g->c1 = 0x80FF8040;
+  g->refn = 4;
+  g->stops = std::make_unique<cColorEntries>();
+  g->stops->AddStop(0.123456, 0x01020304);
+  g->stops->AddStop(-0.2, 0);
+  auto back = rGradient::Create();
+  ASSERT_TRUE(read_block(*back, block_of(*g)).answer);
+  EXPECT_TRUE(back->Equals(g.get()));
+  EXPECT_EQ(back->refn, 4);
+  // A clone is equal and, like its original, may not load files.
+  g->file_loading = false;
+  std::unique_ptr<rGradient> copy(g->Clone());
+  EXPECT_TRUE(copy->Equals(g.get()));
+  EXPECT_FALSE(copy->file_loading);
+}
+
 // The sorted stops of the renderer gradient: offset and 0xAARRGGBB.
 std::vector<std::pair<double, uint32_t>> ramp_stops(cGradient* gradient) {
   std::vector<std::pair<double, uint32_t>> stops;

@@ -41,7 +41,7 @@ TEST(ToolGolden, TheCalloutFixtureDrawsAsChecked) {
   cWriteFlow file;
   file.Rewrite();
   const std::string header = tool_file_header(TOOL_TEXT, 0);
-  cSaveSkin save(&source, "", header, false, 1, TOOL_TEXT, false, false, &file, nullptr);
+  cSaveSkin save(&source, "", header, {.is_elements = 1, .kind = TOOL_TEXT, .flow = &file});
   ASSERT_TRUE(save.Start(false));
   file.Seek(0);
   cLoadSkin load("", header, TOOL_TEXT, 0, &file);

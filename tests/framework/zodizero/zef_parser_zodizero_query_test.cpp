@@ -2,42 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/zef_base_error.h"
-#include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_zodizero.h"
 
 namespace {
 
 // A parsed document as readers have it: a parser opened on a flow.
 class Document {
 public:
-  explicit Document(std::string text) : mText(std::move(text)) {
-    mFlow.reset(new cMemoryFlow(cMemoryFlow::CreateOnMemory(mText.data(), int64_t(mText.size()))));
-    EXPECT_TRUE(mFlow->Open());
-    EXPECT_TRUE(mParser.Open(mFlow.get())) << mText;
-  }
+  explicit Document(std::string text) : mParsed(std::move(text)) {}
   // The token at a 1-based index.
   const rTCToken* Token(int index) const {
-    const rTCToken* token = mParser.First();
+    const rTCToken* token = mParsed.First();
     for (int i = 1; i < index && token; ++i) token = token->next;
     return token;
   }
   // The first property of the first span.
   const rTCProperty* Property() const {
-    for (const rTCToken* token = mParser.First(); token; token = token->next)
+    for (const rTCToken* token = mParsed.First(); token; token = token->next)
       if (token->type == TCT_PROPERTIES) return token->properties->First();
     return nullptr;
   }
 
 private:
-  std::string mText;
-  std::unique_ptr<cMemoryFlow> mFlow;
-  cParserZodiZero mParser;
+  zef_test::ParsedText mParsed;
 };
 
 // ---- names ----

@@ -30,9 +30,8 @@ void scramble(rGraphicsState& s) {
   s.pixelSnapX = 7;
   s.pixelSnapY = 7;
   s.effectOn = 7;
-  s.effectCallback = [](cBitmap*, bool&, void*) {};
+  s.effectCallback = [](cBitmap*, bool&) {};
   s.effectMargin = 7;
-  s.effectData = &s;
   s.penPaintMode = 7;
   s.fillPaintMode = 7;
   s.shadowPaintMode = 7;
@@ -170,7 +169,6 @@ TEST(GraphicsState, Defaults) {
       {"effectOn", "0"},
       {"effectCallback", "none"},
       {"effectMargin", "0"},
-      {"effectData", "null"},
       {"penPaintMode", "1"},
       {"fillPaintMode", "1"},
       {"shadowPaintMode", "1"},
@@ -254,7 +252,7 @@ TEST(GraphicsState, EachResetGroupSetsItsOwnFields) {
   } cases[] = {
       {"General", &rGraphicsState::ResetGeneral,
        {"antiAlias", "skipInvisible", "compositionMode", "masterAlpha", "gamma", "pixelSnapOn", "pixelSnapX",
-        "pixelSnapY", "effectOn", "effectCallback", "effectMargin", "effectData"}},
+        "pixelSnapY", "effectOn", "effectCallback", "effectMargin"}},
       {"Tint", &rGraphicsState::ResetTint, {"tintColor"}},
       {"SvgColor", &rGraphicsState::ResetSvgColor, {"svgColor"}},
       {"Transformations", &rGraphicsState::ResetTransformations, {"transformations", "stateMatrix"}},

@@ -437,8 +437,7 @@ TEST(PatternPainting, ThroughTheShapePipeline) {
   rCanvas canvas(40, 20);
   cRendererSurface& rs = canvas.rs;
   rs.NoPen();
-  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
-                    nullptr);
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); });
   cHitTest hit;
   rs.Rectangle(&hit, 10, 2, 18, 10);
   EXPECT_EQ(row_colours(canvas, 5, 10, 18), "RRBBRRBB");
@@ -456,8 +455,7 @@ TEST(PatternPainting, InPathGroups) {
   rCanvas canvas(40, 20);
   cRendererSurface& rs = canvas.rs;
   rs.NoPen();
-  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile, void*) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); },
-                    nullptr);
+  rs.SetFillPattern(4, 4, [&](cRendererSurface* tile) { tile->BlitBitmap(halves.get(), 0, 0, 4, 4, false); });
   cPathGroup group;
   ASSERT_TRUE(rs.BeginRecording(&group, true, false));
   rs.Rectangle(nullptr, 10, 2, 18, 10);
@@ -520,7 +518,7 @@ TEST(ImageDrawing, ThroughAnEffectLayer) {
     int32_t width = 0, height = 0;
     bool red_inside = false;
     canvas.rs.SetEffect(
-        [&](cBitmap* bitmap, bool&, void*) {
+        [&](cBitmap* bitmap, bool&) {
           ++calls;
           width = bitmap->Width();
           height = bitmap->Height();
@@ -533,7 +531,7 @@ TEST(ImageDrawing, ThroughAnEffectLayer) {
             }
           }
         },
-        0, nullptr);
+        0);
     cHitTest hit;
     canvas.rs.DrawBitmap(red.get(), premultiplied, &hit, 10, 12, 20, 22);
     EXPECT_EQ(calls, 1);

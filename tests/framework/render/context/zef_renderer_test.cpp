@@ -277,17 +277,20 @@ TEST(RendererSurface, RenderOptions) {
 TEST(RendererSurface, Effects) {
   cRendererSurface rs;
   int data = 0;
-  const tEffectCallback callback = [](cBitmap*, bool&, void*) {};
-  EXPECT_TRUE(rs.SetEffect(callback, 0, &data));
+  const tEffectCallback callback = [](cBitmap*, bool&) {};
+  // What the effect needs travels with it.
+  EXPECT_TRUE(rs.SetEffect([&data](cBitmap*, bool&) { ++data; }, 0));
   EXPECT_EQ(rs.State().effectOn, 1);
-  EXPECT_EQ(rs.State().effectData, &data);
+  bool keep = false;
+  rs.State().effectCallback(nullptr, keep);
+  EXPECT_EQ(data, 1);
   rs.ClearEffect();
   EXPECT_EQ(rs.State().effectOn, 0);
-  EXPECT_TRUE(rs.SetEffect(callback, 3, nullptr));
-  EXPECT_FALSE(rs.SetEffect(callback, -1, nullptr));
+  EXPECT_TRUE(rs.SetEffect(callback, 3));
+  EXPECT_FALSE(rs.SetEffect(callback, -1));
   EXPECT_EQ(rs.State().effectOn, 0);
-  EXPECT_FALSE(rs.SetEffect(callback, std::nan(""), nullptr));
-  EXPECT_FALSE(rs.SetEffect(nullptr, 2, nullptr));
+  EXPECT_FALSE(rs.SetEffect(callback, std::nan("")));
+  EXPECT_FALSE(rs.SetEffect(nullptr, 2));
   EXPECT_EQ(rs.State().effectOn, 0);
 }
 

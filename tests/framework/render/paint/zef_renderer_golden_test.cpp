@@ -151,7 +151,7 @@ TEST(RendererGolden, DashedPolylineWithArrowHeadsAndVertexMarks) { check_picture
 TEST(RendererGolden, TheSameThroughAnEffect) {
   check_picture("marked_line_effect", [](cRendererSurface& rs) {
     rs.SetEffect(
-        [](cBitmap* bitmap, bool&, void*) {
+        [](cBitmap* bitmap, bool&) {
           for (int32_t y = bitmap->Height() - 1; y >= 0; --y) {
             uint8_t* row = bitmap->ScanLine(y);
             const uint8_t* from = y >= 3 ? bitmap->ScanLine(y - 3) : nullptr;
@@ -168,7 +168,7 @@ TEST(RendererGolden, TheSameThroughAnEffect) {
             }
           }
         },
-        6, nullptr);
+        6);
     draw_marked_line(rs);
   });
 }

@@ -155,7 +155,7 @@ TEST(RendererShapes, PenFillAndShadowOperations) {
        [](const cRendererSurface& rs) { EXPECT_EQ(rs.GetShadowBlur(), 3); }},
       {"a 0 x 0 pattern makes a 1 x 1 tile",
        [](cRendererSurface& rs) {
-         rs.SetFillPattern(0, 0, [](cRendererSurface* tile, void*) { tile->FillSurface(cnRed); }, nullptr);
+         rs.SetFillPattern(0, 0, [](cRendererSurface* tile) { tile->FillSurface(cnRed); });
        },
        [](const cRendererSurface& rs) {
          ASSERT_TRUE(rs.State().fillPattern);
@@ -166,7 +166,7 @@ TEST(RendererShapes, PenFillAndShadowOperations) {
          EXPECT_EQ(rs.State().patternOn, 1);
        }},
       {"a huge pattern is bounded",
-       [](cRendererSurface& rs) { rs.SetFillPattern(1 << 30, 1 << 30, nullptr, nullptr); },
+       [](cRendererSurface& rs) { rs.SetFillPattern(1 << 30, 1 << 30, nullptr); },
        [](const cRendererSurface& rs) {
          EXPECT_EQ(rs.State().fillPattern->Width(), cRendererSurface::cnPatternMaxSide);
        }},
@@ -323,7 +323,7 @@ TEST(RendererShapes, SnapshotsRestoreEveryField) {
   rs.SetPenDistortion(true);
   rs.StoreFillColor(0x40506070u);
   rs.SetFillRule(FILL_EVENODD);
-  rs.SetFillPattern(3, 2, [](cRendererSurface* tile, void*) { tile->FillSurface(cnGreen); }, nullptr);
+  rs.SetFillPattern(3, 2, [](cRendererSurface* tile) { tile->FillSurface(cnGreen); });
   rs.AddSwirl();
   rs.SetDistortionCenter(4, 5);
   rs.SetDistortionPhase(0.5);
@@ -657,7 +657,7 @@ TEST(RendererShapes, EffectLayer) {
     rs.StoreFillColor(cnRed);
     rs.NoPen();
     ASSERT_TRUE(rs.SetEffect(
-        [&](cBitmap* bitmap, bool& k, void*) {
+        [&](cBitmap* bitmap, bool& k) {
           ++calls;
           seen = bitmap;
           width = bitmap->Width();
@@ -677,7 +677,7 @@ TEST(RendererShapes, EffectLayer) {
             k = false;
           }
         },
-        2, nullptr));
+        2));
     rs.Rectangle(nullptr, 10, 10, 30, 30);
     EXPECT_EQ(calls, 1);
     ASSERT_NE(seen, nullptr);
@@ -690,11 +690,11 @@ TEST(RendererShapes, EffectLayer) {
   rCanvas canvas(60, 60);
   cBitmap* kept = nullptr;
   canvas.rs.SetEffect(
-      [&](cBitmap* bitmap, bool& k, void*) {
+      [&](cBitmap* bitmap, bool& k) {
         kept = bitmap;
         k = true;
       },
-      0, nullptr);
+      0);
   canvas.rs.Rectangle(nullptr, 10, 10, 30, 30);
   ASSERT_NE(kept, nullptr);
   EXPECT_GT(kept->Width(), 0);
@@ -793,7 +793,7 @@ TEST(RendererShapes, EffectAndHitsStayInsideTheClip) {
   rs.ClipToRect(0, 0, 30, 60);
   rs.StoreFillColor(cnRed);
   rs.NoPen();
-  rs.SetEffect([](cBitmap*, bool&, void*) {}, 4, nullptr);
+  rs.SetEffect([](cBitmap*, bool&) {}, 4);
   cHitTest hit;
   rs.Rectangle(&hit, 10, 10, 50, 50);
   rs.EndClip();
@@ -809,7 +809,7 @@ TEST(RendererShapes, AnEffectMayResizeItsBitmap) {
   rCanvas canvas(60, 60);
   canvas.rs.StoreFillColor(cnRed);
   canvas.rs.NoPen();
-  canvas.rs.SetEffect([](cBitmap* bitmap, bool&, void*) { bitmap->Resize(4, 4, 0, 0, 0, 0, 0); }, 0, nullptr);
+  canvas.rs.SetEffect([](cBitmap* bitmap, bool&) { bitmap->Resize(4, 4, 0, 0, 0, 0, 0); }, 0);
   canvas.rs.Rectangle(nullptr, 10, 10, 50, 50);
   EXPECT_TRUE(canvas.IsWhite(40, 40));
 }
@@ -882,7 +882,7 @@ TEST(RendererShapes, WildNumbersEnd) {
     rs.Rectangle(&hit, 1, 1, 2, 2);
     rs.Circle(&hit, 1, 1, 1);
     rs.ResetTransformations(true);
-    rs.SetEffect([](cBitmap*, bool&, void*) {}, v, nullptr);
+    rs.SetEffect([](cBitmap*, bool&) {}, v);
     rs.Rectangle(&hit, 0, 0, v, v);
   }
 }

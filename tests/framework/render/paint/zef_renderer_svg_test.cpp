@@ -226,7 +226,7 @@ TEST(SvgDrawing, ThroughAnEffectLayer) {
   rCanvas canvas(40, 40);
   int calls = 0;
   canvas.rs.SetEffect(
-      [&](cBitmap* bitmap, bool&, void*) {
+      [&](cBitmap* bitmap, bool&) {
         ++calls;
         EXPECT_NEAR(bitmap->Width(), 10, 1);
         // Turned blue by the effect.
@@ -237,7 +237,7 @@ TEST(SvgDrawing, ThroughAnEffectLayer) {
           }
         }
       },
-      0, nullptr);
+      0);
   cHitTest hit;
   canvas.rs.DrawSVG(image.get(), nullptr, &hit, 20, 5);
   EXPECT_EQ(calls, 1);

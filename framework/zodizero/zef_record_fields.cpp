@@ -1,0 +1,47 @@
+// The value work of the field kinds: the converters and the query helpers every record
+// writer and reader of the system uses, behind the light header.
+#include "framework/zodizero/zef_record_fields.h"
+
+#include "framework/core/zef_base_text.h"
+#include "framework/raster/zef_colors.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
+
+namespace zef_fields_detail {
+
+void write_flag(std::string& line, bool on, bool true_false) {
+  // bool_to_text writes "true"/"false" for any style it has no name for.
+  line += bool_to_text(on, true_false ? 0 : BOOL_YES_NO);
+}
+
+void write_integer(std::string& line, int64_t value) { line += int_to_text(0, 0, value); }
+
+void write_decimals(std::string& line, int32_t decimals, double value) {
+  line += float_to_text(decimals, 0, 0, value);
+}
+
+void write_color(std::string& line, uint32_t color) { line += color_to_text(color); }
+
+void write_quoted(std::string& line, std::string_view text) { line += zodizero_quoted(text); }
+
+bool read_flag(const rTCProperty& property, bool& on) { return tblocks_property_boolean(&property, on); }
+
+bool read_integer(const rTCProperty& property, int32_t& value) { return tblocks_property_integer(&property, value); }
+
+bool read_real(const rTCProperty& property, double& value) { return tblocks_property_float(&property, value); }
+
+bool read_color(const rTCProperty& property, uint32_t& color) { return tblocks_property_color(&property, color); }
+
+bool read_text(const rTCProperty& property, std::string& text) { return tblocks_property_text(&property, text); }
+
+const rTCProperty* first_property(const cTCProperties* properties) {
+  return properties ? properties->First() : nullptr;
+}
+
+const rTCProperty* next_property(const rTCProperty& property) { return property.next; }
+
+bool property_is(const rTCProperty& property, std::string_view key) {
+  return !property.variable && zodizero_names_same(property.name, key);
+}
+
+}  // namespace zef_fields_detail

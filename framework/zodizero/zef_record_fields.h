@@ -1,0 +1,354 @@
+// Records described once. A record type lists its fields in one constant table: the key
+// each is written under, the kind of its value, the member that holds it. Its writer,
+// reader, copy and comparison all run from that table, so a key list, a reader, a copy and
+// a comparison can no longer drift apart.
+//
+//   struct rShadow { uint8_t used = 0; uint8_t kind = 1; double radius = 3; uint32_t color = 0xFF000000; };
+//
+//   constexpr tRecordField<rShadow> cnShadowFields[] = {
+//       field_flag<&rShadow::used>("shd_using = "),
+//       field_named<&rShadow::kind, shadow_kind_to_name, shadow_kind_from_name>(";shd_type  = "),
+//       field_decimals<&rShadow::radius, 2>(";shd_radix = "),
+//       field_color<&rShadow::color>(";shd_shclr = "),
+//   };
+//
+//   std::string line = "~{shadow_attr <";
+//   record_write_keys(shadow, cnShadowFields, line);  // shd_using = no;shd_type  = SHADOW_DROP;...
+//   line += ">}";
+//   record_read_properties(shadow, cnShadowFields, properties);  // an entry's parsed properties
+//   record_copy(target, shadow, cnShadowFields);
+//   if (record_equal(a, b, cnShadowFields)) ...
+//
+// The contract the functions keep:
+// - Writing: each key field in table order, its literal verbatim (the ";" between keys and
+//   any blanks before " = " are part of it), then its value's text.
+// - Reading: the key is the literal without ";", blanks and what follows the name. A
+//   property whose name is that key (compared as zodizero_names_same: ASCII case and
+//   trailing blanks ignored) is read by the field's kind; "#" properties and unknown names
+//   are passed over, a key given twice takes its last value, a missing key leaves its
+//   field. A value of the wrong type leaves the field as it was (a text field is emptied
+//   first, so it is left empty) and is "refused"; a field may carry a tag that a reader
+//   which fails on such a value raises.
+// - Copying: every field, key or not. Comparing: every field not marked NotCompared.
+//
+// Kinds (what a field's value is, how it is written and read):
+//   field_flag      bool or byte: "yes"/"no" (or "true"/"false"); read true from the texts
+//                   "true", "on", "yes" in any case, false from any other text
+//   field_integer   any integer type: decimal; read only from an integer value (its low
+//                   32 bits, converted to the member's type)
+//   field_decimals  double: N fixed decimals; read from an integer or real; compared by
+//                   float_equal
+//   field_color     0xAARRGGBB: "[r,g,b,a]" or "none"; read as tblocks_property_color
+//   field_text      std::string: in double quotes (zodizero_quoted); read from a text
+//   field_named     an enumeration through the unit's name table: its name (bare or
+//                   quoted); read from a text by the table's reader (exact names and its
+//                   fallback), a value that is no text leaves the field
+//   field_of        a kind of the record's own unit (below)
+//   field_unkeyed   not a key: a run-time value or an owned part that is only copied and
+//                   compared
+//
+// A kind of one's own is a class with static functions over the member's type M:
+//   void Write(std::string& line, const M& value);     // appends the value's text
+//   bool Read(const rTCProperty& property, M& value);  // false: the wrong type, kept
+//   void Copy(M& target, const M& source);             // optional: assignment
+//   bool Equal(const M& a, const M& b);                // optional: ==
+// Write and Read are needed only for a key. The record units write such kinds for what
+// only they know: a text style set, an owned part (a shadow, a gradient, a stop list).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "framework/core/zef_base_text.h"
+
+class cTCProperties;
+struct rTCProperty;
+
+// The key a reader looks for under a literal: ";shd_type  = " reads "shd_type".
+constexpr std::string_view record_key_of(std::string_view literal) {
+  const size_t begin = literal.find_first_not_of("; ");
+  if (begin == std::string_view::npos) return {};
+  const size_t end = literal.find_first_of(" =", begin);
+  return literal.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+// One field of a record R: made by the field_* helpers below, never by hand.
+template <class R>
+struct tRecordField {
+  std::string_view literal;  // written before the value; empty for a field that is no key
+  std::string_view key;      // record_key_of(literal)
+  std::string_view tag;      // raised by a reader that fails on a refused value; empty: none
+  bool compared = true;      // record_equal looks at it
+  void (*write)(const R& record, std::string& line) = nullptr;  // null for no key
+  bool (*read)(R& record, const rTCProperty& property) = nullptr;  // false: refused
+  void (*copy)(R& target, const R& source) = nullptr;
+  bool (*equal)(const R& a, const R& b) = nullptr;
+
+  // The same field, left out of record_equal (a reference number set just before writing).
+  constexpr tRecordField NotCompared() const {
+    tRecordField field = *this;
+    field.compared = false;
+    return field;
+  }
+  // The same field with the tag a failing reader raises for a value of the wrong type.
+  constexpr tRecordField Tagged(std::string_view value) const {
+    tRecordField field = *this;
+    field.tag = value;
+    return field;
+  }
+};
+
+template <class R>
+using tRecordFields = std::span<const tRecordField<R>>;
+
+// ---- the kinds' work, out of line so that this header needs no parser ----
+
+namespace zef_fields_detail {
+
+void write_flag(std::string& line, bool on, bool true_false);
+void write_integer(std::string& line, int64_t value);
+void write_decimals(std::string& line, int32_t decimals, double value);
+void write_color(std::string& line, uint32_t color);
+void write_quoted(std::string& line, std::string_view text);
+bool read_flag(const rTCProperty& property, bool& on);
+bool read_integer(const rTCProperty& property, int32_t& value);
+bool read_real(const rTCProperty& property, double& value);
+bool read_color(const rTCProperty& property, uint32_t& color);
+bool read_text(const rTCProperty& property, std::string& text);
+
+// Walking a property list without the parser's header.
+const rTCProperty* first_property(const cTCProperties* properties);
+const rTCProperty* next_property(const rTCProperty& property);
+// True when the property is no "#" property and its name is the key.
+bool property_is(const rTCProperty& property, std::string_view key);
+
+template <class T>
+struct tMemberOf;
+template <class R, class M>
+struct tMemberOf<M R::*> {
+  using Record = R;
+  using Value = M;
+};
+
+}  // namespace zef_fields_detail
+
+// ---- kinds ----
+
+enum eFlagWords : uint8_t { FLAG_YES_NO, FLAG_TRUE_FALSE };
+
+template <eFlagWords Words>
+struct tFlagKind {
+  template <class M>
+  static void Write(std::string& line, const M& value) {
+    zef_fields_detail::write_flag(line, value != 0, Words == FLAG_TRUE_FALSE);
+  }
+  template <class M>
+  static bool Read(const rTCProperty& property, M& value) {
+    bool on = false;
+    if (!zef_fields_detail::read_flag(property, on)) return false;
+    value = static_cast<M>(on);
+    return true;
+  }
+};
+
+struct rIntegerKind {
+  template <class M>
+  static void Write(std::string& line, const M& value) {
+    zef_fields_detail::write_integer(line, static_cast<int64_t>(value));
+  }
+  template <class M>
+  static bool Read(const rTCProperty& property, M& value) {
+    int32_t number = 0;
+    if (!zef_fields_detail::read_integer(property, number)) return false;
+    value = static_cast<M>(number);
+    return true;
+  }
+};
+
+template <int32_t Decimals>
+struct tDecimalsKind {
+  static void Write(std::string& line, double value) { zef_fields_detail::write_decimals(line, Decimals, value); }
+  static bool Read(const rTCProperty& property, double& value) { return zef_fields_detail::read_real(property, value); }
+  static bool Equal(double a, double b) { return float_equal(a, b); }
+};
+
+struct rColorKind {
+  static void Write(std::string& line, uint32_t color) { zef_fields_detail::write_color(line, color); }
+  static bool Read(const rTCProperty& property, uint32_t& color) {
+    return zef_fields_detail::read_color(property, color);
+  }
+};
+
+struct rTextKind {
+  static void Write(std::string& line, const std::string& text) { zef_fields_detail::write_quoted(line, text); }
+  static bool Read(const rTCProperty& property, std::string& text) {
+    text.clear();
+    return zef_fields_detail::read_text(property, text);
+  }
+};
+
+enum eNameForm : uint8_t { NAME_BARE, NAME_QUOTED };
+
+// ToName(code) answers a name (std::string or std::string_view); FromName(text) a code.
+template <auto ToName, auto FromName, eNameForm Form>
+struct tNamedKind {
+  template <class M>
+  static void Write(std::string& line, const M& value) {
+    if constexpr (Form == NAME_QUOTED)
+      zef_fields_detail::write_quoted(line, ToName(value));
+    else
+      line += ToName(value);
+  }
+  template <class M>
+  static bool Read(const rTCProperty& property, M& value) {
+    std::string name;
+    if (!zef_fields_detail::read_text(property, name)) return false;
+    value = static_cast<M>(FromName(name));
+    return true;
+  }
+};
+
+// Copied by assignment and compared exactly; never written.
+struct rPlainKind {};
+
+// ---- making fields ----
+
+namespace zef_fields_detail {
+
+// A field copied and compared by the kind (assignment and == where it has no Copy, Equal).
+template <auto Member, class Kind>
+constexpr auto unkeyed_field() {
+  using R = typename tMemberOf<decltype(Member)>::Record;
+  using M = typename tMemberOf<decltype(Member)>::Value;
+  tRecordField<R> field;
+  field.copy = [](R& target, const R& source) {
+    if constexpr (requires(M& a, const M& b) { Kind::Copy(a, b); })
+      Kind::Copy(target.*Member, source.*Member);
+    else
+      target.*Member = source.*Member;
+  };
+  field.equal = [](const R& a, const R& b) -> bool {
+    if constexpr (requires(const M& x) { Kind::Equal(x, x); })
+      return Kind::Equal(a.*Member, b.*Member);
+    else
+      return a.*Member == b.*Member;
+  };
+  return field;
+}
+
+}  // namespace zef_fields_detail
+
+template <auto Member, class Kind>
+constexpr auto field_of(std::string_view literal) {
+  using R = typename zef_fields_detail::tMemberOf<decltype(Member)>::Record;
+  using M = typename zef_fields_detail::tMemberOf<decltype(Member)>::Value;
+  static_assert(requires(std::string& line, const M& value, M& target, const rTCProperty& property) {
+    Kind::Write(line, value);
+    { Kind::Read(property, target) } -> std::same_as<bool>;
+  }, "a key's kind writes and reads its value");
+  tRecordField<R> field = zef_fields_detail::unkeyed_field<Member, Kind>();
+  field.literal = literal;
+  field.key = record_key_of(literal);
+  field.write = [](const R& record, std::string& line) { Kind::Write(line, record.*Member); };
+  field.read = [](R& record, const rTCProperty& property) { return Kind::Read(property, record.*Member); };
+  return field;
+}
+
+template <auto Member, eFlagWords Words = FLAG_YES_NO>
+constexpr auto field_flag(std::string_view literal) {
+  return field_of<Member, tFlagKind<Words>>(literal);
+}
+template <auto Member>
+constexpr auto field_integer(std::string_view literal) {
+  return field_of<Member, rIntegerKind>(literal);
+}
+template <auto Member, int32_t Decimals>
+constexpr auto field_decimals(std::string_view literal) {
+  return field_of<Member, tDecimalsKind<Decimals>>(literal);
+}
+template <auto Member>
+constexpr auto field_color(std::string_view literal) {
+  return field_of<Member, rColorKind>(literal);
+}
+template <auto Member>
+constexpr auto field_text(std::string_view literal) {
+  return field_of<Member, rTextKind>(literal);
+}
+template <auto Member, auto ToName, auto FromName, eNameForm Form = NAME_BARE>
+constexpr auto field_named(std::string_view literal) {
+  return field_of<Member, tNamedKind<ToName, FromName, Form>>(literal);
+}
+template <auto Member, class Kind = rPlainKind>
+constexpr auto field_unkeyed() {
+  return zef_fields_detail::unkeyed_field<Member, Kind>();
+}
+
+// ---- what a table drives ----
+// The table is the record type's own (the record's type is taken from the record).
+
+// Appends each key field: its literal, then its value.
+template <class R>
+void record_write_keys(const R& record, std::type_identity_t<tRecordFields<R>> fields, std::string& line) {
+  for (const tRecordField<R>& field : fields)
+    if (field.write) {
+      line += field.literal;
+      field.write(record, line);
+    }
+}
+
+// The key field the property names; null for none.
+template <class R>
+const tRecordField<R>* record_field_find(std::type_identity_t<tRecordFields<R>> fields, const rTCProperty& property) {
+  for (const tRecordField<R>& field : fields)
+    if (field.read && zef_fields_detail::property_is(property, field.key)) return &field;
+  return nullptr;
+}
+
+enum class eFieldRead : uint8_t {
+  Unknown,  // no key field has the name (or a "#" property): passed over
+  Taken,    // the value was stored
+  Refused,  // a value of the wrong type: the field kept its value (a text field is empty)
+};
+
+// Reads one property into the field its name chooses; found (may be null) gets that field.
+template <class R>
+eFieldRead record_read_property(R& record, std::type_identity_t<tRecordFields<R>> fields,
+                                const rTCProperty& property, const tRecordField<R>** found = nullptr) {
+  const tRecordField<R>* field = record_field_find<R>(fields, property);
+  if (found) *found = field;
+  if (!field) return eFieldRead::Unknown;
+  return field->read(record, property) ? eFieldRead::Taken : eFieldRead::Refused;
+}
+
+// Reads a property list (null: none) in its order. Stops at the first value refused by a
+// tagged field and answers that tag; empty when it read every property.
+template <class R>
+std::string_view record_read_properties(R& record, std::type_identity_t<tRecordFields<R>> fields,
+                                        const cTCProperties* properties) {
+  for (const rTCProperty* property = zef_fields_detail::first_property(properties); property;
+       property = zef_fields_detail::next_property(*property)) {
+    const tRecordField<R>* field = nullptr;
+    if (record_read_property<R>(record, fields, *property, &field) == eFieldRead::Refused && !field->tag.empty())
+      return field->tag;
+  }
+  return {};
+}
+
+// Copies every field, key or not.
+template <class R>
+void record_copy(R& target, const R& source, std::type_identity_t<tRecordFields<R>> fields) {
+  for (const tRecordField<R>& field : fields) field.copy(target, source);
+}
+
+// True when every compared field is equal.
+template <class R>
+bool record_equal(const R& a, const R& b, std::type_identity_t<tRecordFields<R>> fields) {
+  for (const tRecordField<R>& field : fields)
+    if (field.compared && !field.equal(a, b)) return false;
+  return true;
+}

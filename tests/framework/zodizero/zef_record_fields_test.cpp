@@ -1,0 +1,274 @@
+// Records described by one table: a small record with a field of every kind, written,
+// read back, read from values of the wrong type, copied and compared.
+#include "framework/zodizero/zef_record_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_zodizero.h"
+
+namespace {
+
+static_assert(record_key_of(";shd_type  = ") == "shd_type");
+static_assert(record_key_of("shd_using = ") == "shd_using");
+static_assert(record_key_of("kind=") == "kind");
+static_assert(record_key_of(";") == "");
+
+// ---- the sample record ----
+
+std::string_view side_name(uint8_t code) {
+  switch (code) {
+    case 1: return "LEFT";
+    case 2: return "RIGHT";
+    default: return "NONE";
+  }
+}
+uint8_t side_from_name(std::string_view name) { return name == "LEFT" ? 1 : name == "RIGHT" ? 2 : 0; }
+// A name table that answers std::string, written quoted.
+std::string mode_name(uint8_t code) { return code == 1 ? "slow" : "fast"; }
+uint8_t mode_from_name(std::string_view name) { return name == "slow" ? 1 : 0; }
+
+// A set of two bits written "none" or "[BOLD,ITALIC]", as a record's unit writes a kind of
+// its own: any value but a list of those words is the empty set.
+struct rStyleKind {
+  static void Write(std::string& line, uint8_t style) {
+    if (!style) {
+      line += "none";
+      return;
+    }
+    line += '[';
+    if (style & 1) line += "BOLD";
+    if (style & 2) line += style & 1 ? ",ITALIC" : "ITALIC";
+    line += ']';
+  }
+  static bool Read(const rTCProperty& property, uint8_t& style) {
+    style = 0;
+    if (property.value.kind != TCV_LIST) return true;
+    for (const rTCEntry* entry = property.value.list->First(); entry; entry = entry->next)
+      if (entry->value.kind == TCV_WORD) style |= entry->value.text == "BOLD" ? 1 : entry->value.text == "ITALIC" ? 2 : 0;
+    return true;
+  }
+};
+
+struct rPart {
+  int32_t value = 0;
+};
+
+// An owned optional part: a copy has its own, none against one is unequal.
+struct rPartKind {
+  static void Copy(std::unique_ptr<rPart>& target, const std::unique_ptr<rPart>& source) {
+    target = source ? std::make_unique<rPart>(*source) : nullptr;
+  }
+  static bool Equal(const std::unique_ptr<rPart>& a, const std::unique_ptr<rPart>& b) {
+    return a && b ? a->value == b->value : a == b;
+  }
+};
+
+struct rSample {
+  bool on = false;
+  uint8_t strict = 1;
+  int32_t count = 7;
+  uint8_t level = 3;
+  double size = 2.5;
+  double fine = 0.125;
+  uint32_t color = 0xFF000000;
+  std::string face = "Arial";
+  uint8_t side = 1;
+  uint8_t mode = 0;
+  uint8_t style = 0;
+  int32_t serial = 0;
+  double running = 0;
+  std::unique_ptr<rPart> part;
+};
+
+constexpr tRecordField<rSample> cnSampleFields[] = {
+    field_flag<&rSample::on>("on = "),
+    field_flag<&rSample::strict, FLAG_TRUE_FALSE>(";strict    = "),
+    field_integer<&rSample::count>(";count = ").Tagged("PS1"),
+    field_integer<&rSample::level>(";level="),
+    field_decimals<&rSample::size, 2>(";size  = "),
+    field_decimals<&rSample::fine, 4>(";fine="),
+    field_color<&rSample::color>(";color = "),
+    field_text<&rSample::face>(";face = "),
+    field_named<&rSample::side, side_name, side_from_name>(";side = "),
+    field_named<&rSample::mode, mode_name, mode_from_name, NAME_QUOTED>(";mode = "),
+    field_of<&rSample::style, rStyleKind>(";style = "),
+    field_integer<&rSample::serial>(";serial = ").NotCompared(),
+    field_unkeyed<&rSample::running>(),
+    field_unkeyed<&rSample::part, rPartKind>(),
+};
+
+std::string keys_of(const rSample& sample) {
+  std::string line;
+  record_write_keys(sample, cnSampleFields, line);
+  return line;
+}
+
+void change_all(rSample& s) {
+  s.on = true;
+  s.strict = 0;
+  s.count = -42;
+  s.level = 200;
+  s.size = -0.125;
+  s.fine = 3.14159;
+  s.color = 0;
+  s.face = "say \"hi\"";
+  s.side = 9;
+  s.mode = 1;
+  s.style = 3;
+  s.serial = 5;
+  s.running = 1.5;
+  s.part = std::make_unique<rPart>(rPart{4});
+}
+
+// The properties of "~{sample <...>}", parsed.
+class SampleEntry {
+public:
+  explicit SampleEntry(const std::string& keys) : mDocument("~{sample <" + keys + ">}") {}
+  const cTCProperties* Properties() const {
+    const rTCToken* token = mDocument.First();
+    if (!token || token->type != TCT_METADATA || token->metadata->kind != TCM_PROPERTIES) return nullptr;
+    return token->metadata->properties;
+  }
+
+private:
+  zef_test::ParsedText mDocument;
+};
+
+// ---- writing and reading ----
+
+TEST(RecordFields, WritesEachKeyAfterItsLiteral) {
+  EXPECT_EQ(keys_of(rSample{}),
+            "on = no;strict    = true;count = 7;level=3;size  = 2.50;fine=0.1250;color = [0,0,0,255];face = \"Arial\";"
+            "side = LEFT;mode = \"fast\";style = none;serial = 0");
+  rSample changed;
+  change_all(changed);
+  // An unknown code writes its table's fallback; the fields that are no key are not written.
+  EXPECT_EQ(keys_of(changed),
+            "on = yes;strict    = false;count = -42;level=200;size  = -0.13;fine=3.1416;color = none;"
+            "face = \"say \"\"hi\"\"\";side = NONE;mode = \"slow\";style = [BOLD,ITALIC];serial = 5");
+}
+
+TEST(RecordFields, ReadsBackWhatItWrote) {
+  rSample written;
+  change_all(written);
+  written.side = 2;
+  written.size = -0.25;
+  written.fine = 3.1416;
+  SampleEntry entry(keys_of(written));
+  rSample read;
+  EXPECT_EQ(record_read_properties(read, cnSampleFields, entry.Properties()), "");
+  EXPECT_EQ(keys_of(read), keys_of(written));
+  // Reading touches no field that is no key.
+  EXPECT_EQ(read.running, 0);
+  EXPECT_EQ(read.part, nullptr);
+  read.running = written.running;
+  read.part = std::make_unique<rPart>(*written.part);
+  EXPECT_TRUE(record_equal(read, written, cnSampleFields));
+}
+
+TEST(RecordFields, ReadsValuesByKindAndKeepsFieldsOfTheWrongType) {
+  struct Row {
+    const char* keys;
+    std::function<bool(const rSample&)> holds;
+    std::string_view tag = "";
+  } rows[] = {
+      {"ON = Yes;Strict=nope", [](const rSample& s) { return s.on && s.strict == 0; }},
+      {"on=TRUE;strict=on", [](const rSample& s) { return s.on && s.strict == 1; }},
+      {"on=1;strict=0", [](const rSample& s) { return !s.on && s.strict == 1; }},
+      {"count=-3;level=77", [](const rSample& s) { return s.count == -3 && s.level == 77; }},
+      {"level=2.5;level=\"4\";size=4;fine=-0.5",
+       [](const rSample& s) { return s.level == 3 && s.size == 4 && s.fine == -0.5; }},
+      {"size=\"4\";fine=yes;color=7", [](const rSample& s) { return s.size == 2.5 && s.fine == 0.125 && s.color == 0xFF000000; }},
+      {"color=red", [](const rSample& s) { return s.color == 0xFFFF0000; }},
+      {"color=[1,2,3]", [](const rSample& s) { return s.color == 0xFF010203; }},
+      {"color=none", [](const rSample& s) { return s.color == 0; }},
+      {"face=5", [](const rSample& s) { return s.face.empty(); }},
+      {"face=Courier", [](const rSample& s) { return s.face == "Courier"; }},
+      {"face=\"a\"\"b\"", [](const rSample& s) { return s.face == "a\"b"; }},
+      {"side=RIGHT;mode=\"slow\"", [](const rSample& s) { return s.side == 2 && s.mode == 1; }},
+      {"side=right;mode=SLOW", [](const rSample& s) { return s.side == 0 && s.mode == 0; }},
+      {"side=2;mode=[slow]", [](const rSample& s) { return s.side == 1 && s.mode == 0; }},
+      {"style=[ITALIC]", [](const rSample& s) { return s.style == 2; }},
+      {"style=[BOLD,ITALIC];style=none", [](const rSample& s) { return s.style == 0; }},
+      {"count=1;count=2", [](const rSample& s) { return s.count == 2; }},
+      {"#count=3;colour=red;serial=4", [](const rSample& s) { return s.count == 7 && s.color == 0xFF000000 && s.serial == 4; }},
+      // A tagged field that refuses its value stops the walk and answers its tag.
+      {"size=9;count=2.5;fine=1", [](const rSample& s) { return s.count == 7 && s.size == 9 && s.fine == 0.125; }, "PS1"},
+      {"count=\"2\"", [](const rSample& s) { return s.count == 7; }, "PS1"},
+  };
+  for (const Row& row : rows) {
+    SampleEntry entry(row.keys);
+    ASSERT_NE(entry.Properties(), nullptr) << row.keys;
+    rSample sample;
+    EXPECT_EQ(record_read_properties(sample, cnSampleFields, entry.Properties()), row.tag) << row.keys;
+    EXPECT_TRUE(row.holds(sample)) << row.keys << "\n" << keys_of(sample);
+  }
+  // One property at a time: what it did and which field took it.
+  SampleEntry entry("level=1.5;nothing=1;face=2");
+  const rTCProperty* property = entry.Properties()->First();
+  rSample sample;
+  const tRecordField<rSample>* field = nullptr;
+  EXPECT_EQ(record_read_property(sample, cnSampleFields, *property, &field), eFieldRead::Refused);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->key, "level");
+  EXPECT_EQ(record_read_property(sample, cnSampleFields, *property->next, &field), eFieldRead::Unknown);
+  EXPECT_EQ(field, nullptr);
+  EXPECT_EQ(record_read_property(sample, cnSampleFields, *property->next->next), eFieldRead::Refused);
+  EXPECT_EQ(record_read_properties(sample, cnSampleFields, nullptr), "");
+}
+
+// ---- copying and comparing ----
+
+TEST(RecordFields, CopiesEveryFieldAndComparesAllButTheExcluded) {
+  rSample source;
+  change_all(source);
+  rSample copy;
+  record_copy(copy, source, cnSampleFields);
+  EXPECT_TRUE(record_equal(copy, source, cnSampleFields));
+  EXPECT_EQ(keys_of(copy), keys_of(source));
+  EXPECT_EQ(copy.running, 1.5);
+  ASSERT_NE(copy.part, nullptr);
+  EXPECT_NE(copy.part.get(), source.part.get());
+  EXPECT_EQ(copy.part->value, 4);
+  // A source without the part frees the target's.
+  record_copy(copy, rSample{}, cnSampleFields);
+  EXPECT_EQ(copy.part, nullptr);
+
+  struct Row {
+    const char* name;
+    std::function<void(rSample&)> change;
+    bool equal;
+  } rows[] = {
+      {"on", [](rSample& s) { s.on = false; }, false},
+      {"strict", [](rSample& s) { s.strict = 1; }, false},
+      {"count", [](rSample& s) { s.count = 0; }, false},
+      {"level", [](rSample& s) { s.level = 0; }, false},
+      {"size by 1e-13", [](rSample& s) { s.size += 1e-13; }, false},
+      {"size by 1e-15", [](rSample& s) { s.size += 1e-15; }, true},
+      {"fine", [](rSample& s) { s.fine = 0; }, false},
+      {"color", [](rSample& s) { s.color = 1; }, false},
+      {"face in case only", [](rSample& s) { s.face = "SAY \"HI\""; }, false},
+      {"side", [](rSample& s) { s.side = 1; }, false},
+      {"mode", [](rSample& s) { s.mode = 0; }, false},
+      {"style", [](rSample& s) { s.style = 1; }, false},
+      {"running exactly", [](rSample& s) { s.running += 1e-15; }, false},
+      {"the part's value", [](rSample& s) { s.part->value = 5; }, false},
+      {"no part against one", [](rSample& s) { s.part.reset(); }, false},
+      {"serial is not compared", [](rSample& s) { s.serial = 99; }, true},
+  };
+  for (const Row& row : rows) {
+    rSample changed;
+    record_copy(changed, source, cnSampleFields);
+    row.change(changed);
+    EXPECT_EQ(record_equal(changed, source, cnSampleFields), row.equal) << row.name;
+    EXPECT_EQ(record_equal(source, changed, cnSampleFields), row.equal) << row.name;
+  }
+  EXPECT_TRUE(record_equal(rSample{}, rSample{}, cnSampleFields));
+}
+
+}  // namespace
