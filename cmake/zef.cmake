@@ -29,7 +29,6 @@ endfunction()
 # batch (X11's macros meet Qt's names; GCC warnings that only fire across units) is marked
 # SKIP_UNITY_BUILD_INCLUSION where its target is made.
 option(ZEF_UNITY "Compile sources in batches (unity build)" ON)
-option(ZEF_PCH "Precompile the headers that nearly every test includes" ON)
 set(ZEF_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 function(zef_unity target)
   if(ZEF_UNITY)
