@@ -105,12 +105,10 @@ rObjString* string_of_entry(const rDrawEntry* entry) {
 }
 
 bool rObjString::SetLength(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
-  if (!length) length = std::make_unique<rAValue>();
-  return length->SetExpression(value, root, list);
+  return optional_value(length).SetExpression(value, root, list);
 }
 bool rObjString::SetLengthNumber(rSkinObject* root, double number) {
-  if (!length) length = std::make_unique<rAValue>();
-  return length->SetSize(root, number);
+  return optional_value(length).SetSize(root, number);
 }
 
 bool rObjString::SetPath1(std::string_view name, const cDrawEntries* list) {
@@ -221,9 +219,9 @@ void read_string_properties(rObjString& string, const rTCToken* token, rSkinObje
     } else if (zodizero_names_same(name, "path2")) {
       if (tblocks_property_text(property, text)) string.SetPath2(text, list);
     } else if (zodizero_names_same(name, "length")) {
-      if (!string.length) string.length = std::make_unique<rAValue>();
       // The structure form passes a failing setter over, as it does the box's.
-      const int32_t set = value_property_set(property, *string.length, VALUE_USE_SIZE, 0, seen, root, list);
+      const int32_t set =
+          value_property_set(property, optional_value(string.length), VALUE_USE_SIZE, 0, seen, root, list);
       if (entry_form && set < 0) reader_fail(set == -1 ? "PE74" : "PE75");
     } else if (!entry_form && zodizero_names_same(name, "UseHRef")) {
       boolean(string.use_href, "");
@@ -335,7 +333,7 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
   if (onpath && path1) {
     rObjPath* first = path_of_reference(path1);
     cPath* base = guide_path(first, preview, matrix);
-    const double base_length = length ? length->Value() : 0;
+    const double base_length = optional_read(length);
     if (path2) {
       // One path element named twice is built once: building its plain path again would
       // free the one the text is laid along.

@@ -265,7 +265,7 @@ void rObject::DrawShown(cRendererSurface* surface, std::string text, cHitTest* h
   if (!surface) return;
   PrepareScript(surface, text, false, nullptr);
   if (text.empty()) return;
-  const double base_length = length ? length->Value() : 0;
+  const double base_length = optional_read(length);
   if (onpath && path) {
     rObjPath* element = path_of_reference(path);
     if (!element) return;
