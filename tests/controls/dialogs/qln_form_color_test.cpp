@@ -27,6 +27,8 @@
 
 namespace {
 
+using qln_test::register_color_icons;
+
 void key(QWidget* target, int32_t qt_key) {
   QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier);
   QApplication::sendEvent(target, &press);
