@@ -15,8 +15,12 @@ function(zef_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION MATCHES "^12\\.")
     # GCC 12 at -O3 reports overlaps, over-reads and out-of-bounds copies inside libstdc++'s
     # own inlined std::string and std::vector code (GCC bugs 105329, 105651 and 107852) for
-    # plain string concatenation and vector inserts. Known false positives: off for GCC 12.
-    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
+    # plain string concatenation and vector inserts; at -O2 too, it reports a write past
+    # the short-string buffer when the string that operator+ answers is moved (seen in
+    # sources compiled one by one, whose inlining differs from a unity batch's). Known false
+    # positives: off for GCC 12.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread
+      -Wno-stringop-overflow)
   endif()
   if(ZEF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
