@@ -21,6 +21,7 @@
 #include "framework/core/zef_base_memory.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_flow.h"
 
 namespace zef_test {
 
@@ -169,23 +170,6 @@ inline rObjRefByName* add_reference(cDrawEntries& list, uint8_t kind, std::strin
   return entry->value.reference;
 }
 
-// Everything written to the flow so far.
-inline std::string written(cWriteFlow& flow) {
-  std::string text(size_t(flow.BytesWritten()), '\0');
-  const int64_t position = flow.Curr();
-  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
-  flow.Seek(position);
-  return text;
-}
-
-// What the writer writes into a fresh flow.
-template <class F>
-std::string write_text(F&& write) {
-  cWriteFlow flow;
-  flow.Rewrite();
-  write(flow);
-  return written(flow);
-}
 
 // What an entry's element writes, line ends included, each line after the indentation.
 inline std::string text_of(const rDrawEntry& entry, std::string_view indentation = "") {
