@@ -246,8 +246,6 @@ void write_path_list(cWriteFlow& flow, std::string_view name, std::string_view k
   flow.WriteLine("  ~]");
 }
 
-std::string two_digit(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
 void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::string>* mru,
                   const std::vector<std::string>* tlf) {
   rDate date{};
@@ -258,9 +256,7 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
   flow.WriteLine("~{#Content  = " + zodizero_quoted(cnContent) + " }");
   flow.WriteLine("~{#Author   = " + zodizero_quoted(cnAuthor) + " }");
   flow.WriteLine("~{#HTTP     = [" + zodizero_quoted(cnWebHome) + "," + zodizero_quoted(cnWebSupport) + "] }");
-  flow.WriteLine("~{#LastSave = \"" + two_digit(date.day) + "." + two_digit(date.month) + "." +
-                 std::to_string(date.year) + ";" + two_digit(time.hour) + ":" + two_digit(time.minute) + ":" +
-                 two_digit(time.second) + "\" }");
+  flow.WriteLine("~{#LastSave = \"" + date_to_text(date) + ";" + time_to_text(time) + "\" }");
   flow.WriteLine("");
   flow.WriteLine("~\\config@capture_commons\\");
   if (commons.pass_phrase != cnDefaultPassPhrase) write_key(flow, commons, *config_key("pass_phrase"));

@@ -34,16 +34,9 @@ constexpr tRecordField<rDestFN> cnDestFields[] = {
 // The counter in decimal, padded with zeros to the digits asked (bounded); a longer number
 // is not cut.
 std::string counter_text(const rDestFN& naming) {
-  const int64_t count = naming.inc_count;
-  std::string digits = std::to_string(count < 0 ? -count : count);
-  if (naming.inc_dguse) {
-    const size_t width = size_t(std::clamp(naming.inc_digts, 0, cnCounterDigitsMax));
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  }
-  return count < 0 ? "-" + digits : digits;
+  if (!naming.inc_dguse) return int_to_text(0, 0, naming.inc_count);
+  return int_to_text(NUM_ZERO_PAD, std::clamp(naming.inc_digts, 0, cnCounterDigitsMax), naming.inc_count);
 }
-
-std::string two_digits(int value) { return value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
 
 std::string captured_folder(const rOutputNameContext& context) {
   const std::string documents = context.documents.empty() ? documents_folder() : std::string(context.documents);
@@ -98,9 +91,8 @@ std::string build_output_name(rDestFN& naming, const rOutputNameContext& context
       date = *context.today;
     else
       date_now(date);
-    std::string year = std::to_string(date.year);
-    if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
-    naming.built_name += "_" + year + "-" + two_digits(date.month) + "-" + two_digits(date.day);
+    naming.built_name += "_" + int_to_text(NUM_ZERO_PAD, 4, date.year) + "-" + int_to_text(NUM_ZERO_PAD, 2, date.month) +
+                         "-" + int_to_text(NUM_ZERO_PAD, 2, date.day);
   }
   naming.built_name += extension;
 
