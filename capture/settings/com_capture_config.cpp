@@ -1,7 +1,6 @@
 #include "capture/settings/com_capture_config.h"
 
-#include <algorithm>
-#include <array>
+#include <utility>
 
 #include "capture/records/com_accounts.h"
 #include "capture/records/com_annot_attr.h"
@@ -34,7 +33,7 @@ using C = rCaptureCommons;
 struct rConfigKey {
   tRecordField<C> field;
   std::string_view end = " >";
-  bool password = false;
+  std::string C::*password = nullptr;  // the plain password a password key stands for
 };
 
 template <auto Member>
@@ -51,7 +50,7 @@ constexpr rConfigKey text_key(std::string_view literal, std::string_view end = "
 }
 template <auto Member>
 constexpr rConfigKey password_key(std::string_view literal) {
-  return {field_kept_text<Member>(literal), ">", true};
+  return {field_kept_text<Member>(literal), ">", Member};
 }
 template <auto Member, auto ToName, auto FromName>
 constexpr rConfigKey name_key(std::string_view literal, std::string_view end = " >") {
@@ -216,12 +215,8 @@ void write_key(cWriteFlow& flow, const C& commons, const rConfigKey& row) {
   std::string line = "  ~<";
   line += row.field.literal;
   if (row.password) {
-    const std::string* plain = nullptr;
-    if (row.field.key == "up_psswrd") plain = &commons.up_psswrd;
-    if (row.field.key == "smtp_pssw") plain = &commons.smtp_pssw;
-    if (row.field.key == "tw_psswrd") plain = &commons.tw_psswrd;
     std::string coded;
-    if (plain) encrypt_text(*plain, commons.pass_phrase, coded);
+    encrypt_text(commons.*row.password, commons.pass_phrase, coded);
     line += zodizero_quoted(coded);
   } else {
     row.field.write(commons, line);
@@ -327,10 +322,8 @@ void read_key(C& commons, const rTCProperty& property) {
       return;
     }
     std::string coded, plain;
-    if (!tblocks_property_text(&property, coded) || !decrypt_text(coded, commons.pass_phrase, plain)) return;
-    if (row.field.key == "up_psswrd") commons.up_psswrd = plain;
-    if (row.field.key == "smtp_pssw") commons.smtp_pssw = plain;
-    if (row.field.key == "tw_psswrd") commons.tw_psswrd = plain;
+    if (tblocks_property_text(&property, coded) && decrypt_text(coded, commons.pass_phrase, plain))
+      commons.*row.password = std::move(plain);
     return;
   }
 }
