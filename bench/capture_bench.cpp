@@ -60,13 +60,16 @@ void BM_framework_grab(benchmark::State& state) {
 void BM_framework_alpha(benchmark::State& state) {
   tBenchBitmap black(frame(false));
   tBenchBitmap white_source(frame(true));
+  tBenchBitmap image;
   for (auto _ : state) {
-    // A fresh copy of the white capture each time, outside the measure: the pass changes it.
+    // A fresh copy of the white capture each time, made and freed outside the measure: the
+    // pass changes it.
     state.PauseTiming();
+    image.reset();
     cBitmap* white = white_source->Clone(cnFrameWidth, cnFrameHeight, bm_auto, 0, 0, 0, 0);
     state.ResumeTiming();
     cBitmap* black_capture = black.get();
-    tBenchBitmap image(alpha_from_backdrops(black_capture, white));
+    image.reset(alpha_from_backdrops(black_capture, white));
     benchmark::DoNotOptimize(image.get());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * cnFrameWidth * cnFrameHeight * 4);

@@ -250,10 +250,13 @@ bool wait_for(int32_t timeout_ms, F condition) {
 
 // ---- pixels ----
 
-cBitmap* new_bitmap(int32_t width, int32_t height) {
+// A px32BGRA bitmap, opaque black, or, when the caller fills every pixel itself, not
+// cleared: a grab's pixels would otherwise be written twice.
+cBitmap* new_bitmap(int32_t width, int32_t height, bool cleared = true) {
   auto bitmap = std::make_unique<cBitmap>(width, height, bmf_32BGRA);
-  if (!bitmap->Allocate(width, height)) return nullptr;
-  return bitmap.release();
+  if (cleared) return bitmap->Allocate(width, height) ? bitmap.release() : nullptr;
+  if (!bitmap->Allocate(1, 1)) return nullptr;
+  return bitmap->Clone(width, height, bm_blank, 0, 0, 0, 0);
 }
 
 int mask_shift(unsigned long mask) {
@@ -374,11 +377,12 @@ cBitmap* x11_grab_rect(const rRectI& rect) {
   if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return nullptr;
   cX11Call x;
   if (!x.d) return nullptr;
-  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new_bitmap(int32_t(width), int32_t(height)));
-  if (!bitmap) return nullptr;
   Screen* screen = DefaultScreenOfDisplay(x.d);
   const rRectI inside{.y1 = std::max(rect.y1, 0), .x1 = std::max(rect.x1, 0),
                       .x2 = std::min(rect.x2, WidthOfScreen(screen)), .y2 = std::min(rect.y2, HeightOfScreen(screen))};
+  const bool whole = inside.x1 == rect.x1 && inside.y1 == rect.y1 && inside.x2 == rect.x2 && inside.y2 == rect.y2;
+  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new_bitmap(int32_t(width), int32_t(height), !whole));
+  if (!bitmap) return nullptr;
   if (inside.x1 < inside.x2 && inside.y1 < inside.y2 &&
       !grab_into(x, inside, bitmap.get(), inside.x1 - rect.x1, inside.y1 - rect.y1))
     return nullptr;

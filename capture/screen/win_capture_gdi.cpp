@@ -127,6 +127,25 @@ cBitmap* capture_monitor_at_cursor() {
   return capture_rect(monitor);
 }
 
+namespace {
+
+// One pixel of a pair that does not read the same over both backdrops.
+void alpha_pixel(const uint8_t* b, const uint8_t* bo, uint8_t* w, const uint8_t* wo) {
+  const int32_t rb = b[bo[0]], gb = b[bo[1]], bb = b[bo[2]];
+  const int32_t rw = w[wo[0]], gw = w[wo[1]], bw = w[wo[2]];
+  if (rb == rw && gb == gw && bb == bw) return;
+  const int32_t dr = rw - rb, dg = gw - gb, db = bw - bb;
+  if (dr != dg || dg != db) return;
+  w[wo[3]] = uint8_t(std::clamp(255 - dr, 0, 255));
+  if (rw == gw && gw == bw) {
+    w[wo[0]] = uint8_t(rb);
+    w[wo[1]] = uint8_t(gb);
+    w[wo[2]] = uint8_t(bb);
+  }
+}
+
+}  // namespace
+
 cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
   if (!black || !white || !black->Is32Bit() || !white->Is32Bit() || !black->Order() || !white->Order() ||
       black->Width() != white->Width() || black->Height() != white->Height())
@@ -134,31 +153,28 @@ cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
   const uint8_t* bo = black->Order();
   const uint8_t* wo = white->Order();
   const int32_t width = white->Width(), height = white->Height();
-  const bool same_layout = std::equal(bo, bo + 4, wo) && white->PixelGeometry()->pixel_format == px32BGRA;
+  // With one channel order, most pixels of a capture read the same over both backdrops and
+  // one comparison of the colour bytes passes them.
+  const bool same_order = std::equal(bo, bo + 4, wo);
+  uint32_t colour_mask = 0;
+  for (int i = 0; i < 3; ++i) colour_mask |= 0xFFu << (8 * wo[i]);
+  const uint64_t pair_mask = uint64_t(colour_mask) << 32 | colour_mask;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* b = black->ScanLine(y);
     uint8_t* w = white->ScanLine(y);
-    for (int32_t x = 0; x < width; ++x, b += 4, w += 4) {
-      // Most pixels of a capture read the same over both backdrops: one comparison of the
-      // colour bytes passes them.
-      if (same_layout) {
-        uint32_t bp, wp;
-        std::memcpy(&bp, b, 4);
-        std::memcpy(&wp, w, 4);
-        if (((bp ^ wp) & 0x00FFFFFFu) == 0) continue;
-      }
-      const int32_t rb = b[bo[0]], gb = b[bo[1]], bb = b[bo[2]];
-      const int32_t rw = w[wo[0]], gw = w[wo[1]], bw = w[wo[2]];
-      if (rb == rw && gb == gw && bb == bw) continue;
-      const int32_t dr = rw - rb, dg = gw - gb, db = bw - bb;
-      if (dr != dg || dg != db) continue;
-      w[wo[3]] = uint8_t(std::clamp(255 - dr, 0, 255));
-      if (rw == gw && gw == bw) {
-        w[wo[0]] = uint8_t(rb);
-        w[wo[1]] = uint8_t(gb);
-        w[wo[2]] = uint8_t(bb);
+    int32_t x = 0;
+    if (same_order) {
+      // Eight pixels at a time while they all read the same.
+      for (; x + 8 <= width; x += 8) {
+        uint64_t bq[4], wq[4];
+        std::memcpy(bq, b + int64_t(x) * 4, sizeof bq);
+        std::memcpy(wq, w + int64_t(x) * 4, sizeof wq);
+        const uint64_t differ = ((bq[0] ^ wq[0]) | (bq[1] ^ wq[1]) | (bq[2] ^ wq[2]) | (bq[3] ^ wq[3])) & pair_mask;
+        if (differ == 0) continue;
+        for (int32_t i = x; i < x + 8; ++i) alpha_pixel(b + int64_t(i) * 4, bo, w + int64_t(i) * 4, wo);
       }
     }
+    for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, bo, w + int64_t(x) * 4, wo);
   }
   cBitmap* result = white;
   white = nullptr;
