@@ -10,7 +10,9 @@
 #include "capture/screen/win_dwm.h"
 #include "capture/screen/win_interfaces.h"
 #include "controls/scenes/qln_shell.h"
+#include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file_flow.h"
 #include "tests/capture/screen/zef_test_desktop.h"
 
 namespace {
@@ -30,6 +32,22 @@ const cDesktopProgram* start_openbox() {
 }
 
 uint32_t rgb_at(cBitmap* bitmap, int32_t x, int32_t y) { return bitmap->GetPixel(x, y) & 0xFFFFFF; }
+
+// Writes the capture where a person can look at it: ZEF_SCREENSHOT_DIR (ctest sets it), else
+// the temporary folder.
+void save_shot(const char* name, cBitmap* bitmap) {
+  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
+  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
+  cImage image(bitmap->Width(), bitmap->Height(), 0);
+  cBitmap* shared = bitmap->Share();
+  if (!image.AdoptBitmap(shared)) {
+    shared->Release();
+    return;
+  }
+  cImagePNG png;
+  cFileFlow flow(path, cnFileModeWrite);
+  EXPECT_TRUE(flow.RewriteTemporary() && png.SaveFrom(&flow, &image) && flow.Commit()) << path;
+}
 
 rRectI client_of(const cTestWindow& window) {
   rRectI rect{};
@@ -120,6 +138,7 @@ TEST(OnX11, ShapedWindowWithoutCompositor) {
     ASSERT_TRUE(x11_window_rect(green.Id(), outer));
     tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, green.Id(), nullptr));
     ASSERT_TRUE(image) << "above before: " << above_before;
+    save_shot("capture_shaped_window.png", image.get());
     EXPECT_EQ(image->Width(), outer.x2 - outer.x1);
     const int32_t cx = client.x1 - outer.x1, cy = client.y1 - outer.y1;
     EXPECT_EQ(image->GetAlpha(cx + 100, cy + 80), 0) << "the cut-out is transparent";
@@ -143,6 +162,7 @@ TEST(OnX11, HalfTransparentWindowWithCompositor) {
   ASSERT_TRUE(x11_window_rect(glass.Id(), outer));
   tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, glass.Id(), nullptr));
   ASSERT_TRUE(image);
+  save_shot("capture_half_transparent_window.png", image.get());
   EXPECT_EQ(dwm_use_count(), uses) << "acquired and released";
   EXPECT_EQ(image->Width(), outer.x2 - outer.x1) << "the margins are trimmed away";
   const int32_t x = client.x1 - outer.x1 + 80, y = client.y1 - outer.y1 + 60;
