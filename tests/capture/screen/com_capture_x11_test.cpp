@@ -231,3 +231,19 @@ TEST(OnX11, LayeredWindowWithoutCompositor) {
   EXPECT_EQ(rgb_at(shot.get(), 80, 50), 0xFFFFFFu) << "the window below shows through";
   EXPECT_FALSE(update_layered_window(0, picture.get()));
 }
+
+TEST(OnX11, BindingCountsItsUsers) {
+  SKIP_WITHOUT_DESKTOP(wm);
+  cDesktopProgram compositor("xcompmgr", {}, zef_test::compositing_up);
+  if (!compositor.Usable()) GTEST_SKIP() << "needs xcompmgr (scripts/install-deps installs it)";
+  const int32_t uses = dwm_use_count();
+  ASSERT_TRUE(dwm_acquire());
+  ASSERT_TRUE(dwm_acquire());
+  dwm_release();
+  EXPECT_TRUE(dwm_composition_enabled()) << "still bound after the first of two releases";
+  dwm_release();
+  EXPECT_EQ(dwm_use_count(), uses);
+  if (uses == 0) {
+    EXPECT_FALSE(dwm_composition_enabled()) << "unbound at the second";
+  }
+}

@@ -1,4 +1,5 @@
 #include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/win_dwm.h"
 
 #include <gtest/gtest.h>
 
@@ -202,5 +203,18 @@ TEST(CaptureGdi, MonitorUnderTheCursor) {
     if (found) {
       EXPECT_EQ(rect.x1, c.left) << c.x << "," << c.y;
     }
+  }
+}
+
+TEST(CaptureDwm, ThumbnailsNeedCompositing) {
+  rThumbCapture none;
+  EXPECT_FALSE(thumbnail_unregister(none)) << "no thumbnail: nothing to call";
+  EXPECT_FALSE(thumbnail_update(none));
+  EXPECT_EQ(thumbnail_capture(none, 0xFFFFFF), nullptr);
+  // Unbound (no acquisition), compositing counts as off: nothing is registered.
+  if (dwm_use_count() == 0) {
+    rThumbCapture thumb{.source_window = 1};
+    EXPECT_FALSE(thumbnail_register(thumb));
+    EXPECT_EQ(thumb.thumbnail, 0u);
   }
 }
