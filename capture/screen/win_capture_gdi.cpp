@@ -129,8 +129,15 @@ cBitmap* capture_monitor_at_cursor() {
 
 namespace {
 
+// px32BGRA's channel offsets as constants, so the pass over the common format needs no
+// lookups.
+struct rOrderBGRA {
+  constexpr int32_t operator[](int32_t channel) const { return channel == 0 ? 2 : channel == 2 ? 0 : channel; }
+};
+
 // One pixel of a pair that does not read the same over both backdrops.
-void alpha_pixel(const uint8_t* b, const uint8_t* bo, uint8_t* w, const uint8_t* wo) {
+template <class tBlackOrder, class tWhiteOrder>
+void alpha_pixel(const uint8_t* b, tBlackOrder bo, uint8_t* w, tWhiteOrder wo) {
   const int32_t rb = b[bo[0]], gb = b[bo[1]], bb = b[bo[2]];
   const int32_t rw = w[wo[0]], gw = w[wo[1]], bw = w[wo[2]];
   if (rb == rw && gb == gw && bb == bw) return;
@@ -144,6 +151,22 @@ void alpha_pixel(const uint8_t* b, const uint8_t* bo, uint8_t* w, const uint8_t*
   }
 }
 
+// One row of pixels in one channel order: eight pixels at a time while they all read the
+// same, which most pixels of a capture do.
+template <class tOrder>
+void alpha_row(const uint8_t* b, uint8_t* w, int32_t width, tOrder order, uint64_t pair_mask) {
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t bq[4], wq[4];
+    std::memcpy(bq, b + int64_t(x) * 4, sizeof bq);
+    std::memcpy(wq, w + int64_t(x) * 4, sizeof wq);
+    const uint64_t differ = ((bq[0] ^ wq[0]) | (bq[1] ^ wq[1]) | (bq[2] ^ wq[2]) | (bq[3] ^ wq[3])) & pair_mask;
+    if (differ == 0) continue;
+    for (int32_t i = x; i < x + 8; ++i) alpha_pixel(b + int64_t(i) * 4, order, w + int64_t(i) * 4, order);
+  }
+  for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, order, w + int64_t(x) * 4, order);
+}
+
 }  // namespace
 
 cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
@@ -153,28 +176,21 @@ cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
   const uint8_t* bo = black->Order();
   const uint8_t* wo = white->Order();
   const int32_t width = white->Width(), height = white->Height();
-  // With one channel order, most pixels of a capture read the same over both backdrops and
-  // one comparison of the colour bytes passes them.
   const bool same_order = std::equal(bo, bo + 4, wo);
+  const bool bgra = same_order && bo[0] == 2 && bo[1] == 1 && bo[2] == 0 && bo[3] == 3;
   uint32_t colour_mask = 0;
   for (int i = 0; i < 3; ++i) colour_mask |= 0xFFu << (8 * wo[i]);
   const uint64_t pair_mask = uint64_t(colour_mask) << 32 | colour_mask;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* b = black->ScanLine(y);
     uint8_t* w = white->ScanLine(y);
-    int32_t x = 0;
-    if (same_order) {
-      // Eight pixels at a time while they all read the same.
-      for (; x + 8 <= width; x += 8) {
-        uint64_t bq[4], wq[4];
-        std::memcpy(bq, b + int64_t(x) * 4, sizeof bq);
-        std::memcpy(wq, w + int64_t(x) * 4, sizeof wq);
-        const uint64_t differ = ((bq[0] ^ wq[0]) | (bq[1] ^ wq[1]) | (bq[2] ^ wq[2]) | (bq[3] ^ wq[3])) & pair_mask;
-        if (differ == 0) continue;
-        for (int32_t i = x; i < x + 8; ++i) alpha_pixel(b + int64_t(i) * 4, bo, w + int64_t(i) * 4, wo);
-      }
+    if (bgra) {
+      alpha_row(b, w, width, rOrderBGRA{}, pair_mask);
+    } else if (same_order) {
+      alpha_row(b, w, width, wo, pair_mask);
+    } else {
+      for (int32_t x = 0; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, bo, w + int64_t(x) * 4, wo);
     }
-    for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, bo, w + int64_t(x) * 4, wo);
   }
   cBitmap* result = white;
   white = nullptr;
