@@ -123,7 +123,7 @@ TEST(HelpFile, EntriesWithoutAPositiveIdAreShownButNotWritten) {
       "~<group=\"A\">",
       "~]",
       "~[entry <id=4;type=PDF;order=0>]",
-      "~<group=\"A\">",
+      "~<group=\"A\";color=none>",
       "~]",
       "~\\\\",
   });
@@ -132,6 +132,7 @@ TEST(HelpFile, EntriesWithoutAPositiveIdAreShownButNotWritten) {
   ASSERT_TRUE(list.BuildTabs());
   EXPECT_EQ(list.tabs->FindByName("A")->refs.size(), 3u);
   const std::string written = list.Text();
+  EXPECT_EQ(written.find("~<color="), std::string::npos) << "colour none is not written";
   EXPECT_EQ(written.find("id=0"), std::string::npos);
   EXPECT_EQ(written.find("id=-3"), std::string::npos);
   EXPECT_NE(written.find("~[entry <id=4;"), std::string::npos);
@@ -143,6 +144,7 @@ TEST(HelpFile, EntriesWithoutAPositiveIdAreShownButNotWritten) {
   rHelpFile again;
   ASSERT_TRUE(read_list(again, written));
   EXPECT_EQ(again.entries->At(1)->order, 0);
+  EXPECT_EQ(again.entries->At(1)->color, 0u);
 }
 
 TEST(HelpFile, ReadingKeepsToWhatItKnows) {
