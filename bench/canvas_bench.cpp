@@ -34,12 +34,16 @@ void BM_framework_pattern(benchmark::State& state) {
   cBitmap bitmap(cnWidth, cnHeight, bmf_32BGRA);
   cSurfaceBitmap surface;
   cRendererSurface rs;
-  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true)) {
-    state.SkipWithError("no surface");
+  if (!bitmap.Allocate(0, 0)) {
+    state.SkipWithError("no bitmap");
     return;
   }
+  // A pass binds and attaches, as a scene's render does; Detach unbinds.
   for (auto _ : state) {
-    rs.Attach(&surface);
+    if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) {
+      state.SkipWithError("no surface");
+      return;
+    }
     paint_canvas_pattern(rs, cnWidth, cnHeight, pattern);
     rs.Detach();
     benchmark::DoNotOptimize(bitmap.Data());
