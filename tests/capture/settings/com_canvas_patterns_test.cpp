@@ -112,6 +112,33 @@ TEST(CanvasPattern, EachCodeMatchesItsGoldenImage) {
   }
 }
 
+TEST(CanvasPattern, CopiedAndDrawnBackgroundsAgree) {
+  // A context that paints straight has the opaque backgrounds copied in; one with an origin
+  // (a scene rendering part of a larger picture) has them drawn. Where both show the same
+  // part of the picture, the pixels agree.
+  ui_colors_set_defaults();
+  constexpr int32_t dx = 16, dy = 18;
+  for (uint8_t pattern = 0; pattern <= 9; ++pattern) {
+    PatternCanvas whole(pattern, 96, 64);
+    rCanvas part(96 - dx, 64 - dy);
+    part.rs.Detach();
+    part.rs.SetOrigin(-dx, -dy);
+    ASSERT_TRUE(part.surface.Bind(part.bitmap.get(), true));
+    ASSERT_TRUE(part.rs.Attach(&part.surface));
+    ASSERT_TRUE(part.rs.HasOrigin());
+    paint_canvas_pattern(part.rs, 96, 64, pattern);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 64 - dy; ++y)
+      for (int32_t x = 0; x < 96 - dx; ++x) {
+        const rRGBA a = whole.At(x + dx, y + dy), b = part.At(x, y);
+        if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1 || a.a != b.a) {
+          if (differ++ < 3) ADD_FAILURE() << "pattern " << int(pattern) << " at " << x << ", " << y << ": " << a << " / " << b;
+        }
+      }
+    EXPECT_EQ(differ, 0) << "pattern " << int(pattern);
+  }
+}
+
 TEST(CanvasPattern, LeavesNoGradientAndNoTurnBehind) {
   for (uint8_t pattern : {CANVAS_PATTERN_GRADIENT, CANVAS_PATTERN_NOTEPAD}) {
     PatternCanvas canvas(pattern);
