@@ -1,6 +1,8 @@
 #include "capture/settings/com_canvas_patterns.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "controls/scenes/qln_commons_ui.h"
 #include "framework/core/zef_2D.h"
@@ -86,8 +88,8 @@ void fill_with_tile(cRendererSurface& rs, int32_t width, int32_t height, int32_t
   fill_all(rs, width, height);
 }
 
-// A linear ramp turned by angle degrees, fitted to the filled box, filled over the whole rectangle.
-// The fill turns solid before the gradient goes, so nothing keeps pointing at it.
+// A linear ramp turned by angle degrees, fitted to the filled box, over the whole
+// rectangle. The fill turns solid before the gradient goes, so nothing keeps pointing at it.
 template <class Stops>
 void fill_with_ramp(cRendererSurface& rs, int32_t width, int32_t height, double angle, const Stops& stops) {
   cGradientLinearX ramp(0, 100);
@@ -179,9 +181,8 @@ void paint_tictac(cRendererSurface& rs, int32_t width, int32_t height) {
   };
   rs.Clear(ground);
   // Lines of one colour blend alike in either order.
-  const bool copied = copy_vertical_lines(rs, width, height, ground, pen, [](cRendererSurface& on, int32_t w, int32_t h) {
-    lines_down(on, w, h, 15);
-  });
+  const bool copied = copy_vertical_lines(
+      rs, width, height, ground, pen, [](cRendererSurface& on, int32_t w, int32_t h) { lines_down(on, w, h, 15); });
   pen(rs);
   lines_across(rs, width, height, 15);
   if (!copied) lines_down(rs, width, height, 15);

@@ -132,7 +132,8 @@ TEST(CanvasPattern, CopiedAndDrawnBackgroundsAgree) {
       for (int32_t x = 0; x < 96 - dx; ++x) {
         const rRGBA a = whole.At(x + dx, y + dy), b = part.At(x, y);
         if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1 || a.a != b.a) {
-          if (differ++ < 3) ADD_FAILURE() << "pattern " << int(pattern) << " at " << x << ", " << y << ": " << a << " / " << b;
+          if (differ++ < 3)
+            ADD_FAILURE() << "pattern " << int(pattern) << " at " << x << ", " << y << ": " << a << " / " << b;
         }
       }
     EXPECT_EQ(differ, 0) << "pattern " << int(pattern);

@@ -90,9 +90,12 @@ TEST(EmbeddedFiles, ToolsLoadIntoTheirRoots) {
     const char* name;
     uint8_t kind, subtype;
   } rows[] = {
-      {"..\\embed_line1.tool", TOOL_TYPE, TYPE_TOOL_LINE},     {"..\\embed_ellipse1.tool", TOOL_TYPE, TYPE_TOOL_ELLIPSE},
-      {"..\\embed_rect1.tool", TOOL_TYPE, TYPE_TOOL_RECTANGLE}, {"..\\embed_shape1.tool", TOOL_TYPE, TYPE_TOOL_SHAPE},
-      {"..\\embed_text1.tool", TOOL_TYPE, TYPE_TOOL_TEXT},     {"..\\embed_callout1.tool", TOOL_TEXT, 0},
+      {"..\\embed_line1.tool", TOOL_TYPE, TYPE_TOOL_LINE},
+      {"..\\embed_ellipse1.tool", TOOL_TYPE, TYPE_TOOL_ELLIPSE},
+      {"..\\embed_rect1.tool", TOOL_TYPE, TYPE_TOOL_RECTANGLE},
+      {"..\\embed_shape1.tool", TOOL_TYPE, TYPE_TOOL_SHAPE},
+      {"..\\embed_text1.tool", TOOL_TYPE, TYPE_TOOL_TEXT},
+      {"..\\embed_callout1.tool", TOOL_TEXT, 0},
       {"..\\embed_magn1.tool", TOOL_MAGNIFIER, 0},
   };
   ASSERT_EQ(std::size(rows), size_t(cnEmbeddedToolCount));

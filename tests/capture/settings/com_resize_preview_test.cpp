@@ -43,7 +43,8 @@ TEST(PredefinedSizes, AddKeepsValuesAndCaptions) {
   ASSERT_NE(copy, nullptr);
   ASSERT_TRUE(sizes.Delete(2, 2));  // from 1: the blank line and the heading
   EXPECT_EQ(sizes_text(sizes), "1024x768 \"XGA\";1200x630 \"Link preview\";");
-  EXPECT_EQ(sizes_text(static_cast<cPredSz&>(*copy)), "1024x768 \"XGA\";0x0 \"\";0x0 \"Social\";1200x630 \"Link preview\";");
+  EXPECT_EQ(sizes_text(static_cast<cPredSz&>(*copy)),
+            "1024x768 \"XGA\";0x0 \"\";0x0 \"Social\";1200x630 \"Link preview\";");
   // Clear and the destructor release the rest (the leak checker of the sanitizer build
   // sees any caption left).
   sizes.Clear();
