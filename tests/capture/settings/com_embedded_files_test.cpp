@@ -249,6 +249,7 @@ TEST(MainStartup, TilesLogoAndPaths) {
 }
 
 TEST(MainStartup, ALogoThatDoesNotLoadLeavesTheTiles) {
+  zef_test::FreshEncodingRegistry encodings;
   // A logo of broken bytes registered first: the program's own is then not taken.
   resources_release();
   static const char broken[] = "<svg this is not";
