@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "capture/settings/com_capture_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -17,7 +18,9 @@
 namespace {
 
 // The user's canvas choice; 0 (white) before the settings exist.
-uint8_t configured_canvas_pattern() { return CANVAS_PATTERN_CONFIGURED; }
+uint8_t configured_canvas_pattern() {
+  return gCaptureCommons ? gCaptureCommons->scn_canv : uint8_t(CANVAS_PATTERN_CONFIGURED);
+}
 
 // ---- copied backgrounds ----
 //

@@ -1,6 +1,7 @@
 #include "capture/settings/com_resize_preview.h"
 
 #include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_capture_commons.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
@@ -65,9 +66,10 @@ cBitmap* resize_pattern_bitmap(int32_t side, int32_t offset) {
   return bitmap;
 }
 
-const rComposition& default_resize_settings() {
+// The scene settings of the settings record; their defaults before it exists.
+const rComposition& current_resize_settings() {
   static const rComposition defaults{};
-  return defaults;
+  return gCaptureCommons && gCaptureCommons->composition ? *gCaptureCommons->composition : defaults;
 }
 
 }  // namespace
@@ -90,7 +92,7 @@ TRszViewScene::~TRszViewScene() {
 
 void TRszViewScene::Render(int32_t width, int32_t height) {
   cRendererSurface& rs = *Renderer();
-  const rComposition& settings = mSettings ? *mSettings : default_resize_settings();
+  const rComposition& settings = current_resize_settings();
   rs.Clear(0xFFFFFFFFu);
   if (!settings.rs_method) {
     rs.SetFont(mFont.get());

@@ -10,8 +10,8 @@
 //   auto* view = new TRszViewControl(panel, scene);   // after the view is gone
 //   scene->Invalidate(true, 0, 0);                    // after rs_method or rs_filter changed
 //
-// UI thread only. The preview reads rs_method and rs_filter of the current scene settings
-// at every render.
+// UI thread only. The preview reads rs_method and rs_filter of the settings record's scene
+// settings (gCaptureCommons) at every render; their defaults while there is no record.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,6 @@
 class cBitmap;
 class cFontWinTT;
 class cGradientBitmap;
-struct rComposition;
 
 // ---- predefined sizes ----
 
@@ -70,9 +69,6 @@ public:
   // else through the image filter rs_filter; then a one-pixel black frame.
   void Render(int32_t width, int32_t height) override;
 
-  // The settings the preview shows: the settings record's scene settings unless given.
-  void SetSettings(const rComposition* settings) { mSettings = settings; }
-
   bool HasPatternBitmap() const { return mPatternBitmap != nullptr; }
   bool HasPatternGradient() const { return mPatternGradient != nullptr; }
 
@@ -80,7 +76,6 @@ private:
   std::unique_ptr<cFontWinTT> mFont;
   cBitmap* mPatternBitmap = nullptr;  // one reference held
   std::unique_ptr<cGradientBitmap> mPatternGradient;
-  const rComposition* mSettings = nullptr;
 };
 
 // Shows a TRszViewScene; never owns it. The caller aligns it to the panel and links the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_capture_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "support/zef_test_golden.h"
 #include "support/zef_test_render.h"
@@ -97,9 +98,18 @@ TEST(CanvasPattern, TechnicRowsByHeight) {
 }
 
 TEST(CanvasPattern, ConfiguredPatternIsTheSetting) {
-  // Without settings the configured pattern is white, as the setting 0 is.
-  PatternCanvas configured(CANVAS_PATTERN_CONFIGURED);
-  EXPECT_TRUE(pattern_near(configured.At(7, 7), 255, 255, 255, 0)) << configured.At(7, 7);
+  // Pattern 0 paints what scn_canv holds: the tic-tac-toe grid for 8, white for 0.
+  ui_colors_set_defaults();
+  capture_commons_unit_start();
+  ASSERT_NE(gCaptureCommons, nullptr);
+  gCaptureCommons->scn_canv = CANVAS_PATTERN_TICTAC;
+  PatternCanvas configured(CANVAS_PATTERN_CONFIGURED), tictac(CANVAS_PATTERN_TICTAC);
+  EXPECT_TRUE(zef_test::same_pixels(tictac.bitmap.get(), configured.bitmap.get()));
+  gCaptureCommons->scn_canv = 0;
+  PatternCanvas white(CANVAS_PATTERN_CONFIGURED);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{63, 47}})
+    EXPECT_TRUE(pattern_near(white.At(x, y), 255, 255, 255, 0)) << x << ", " << y << ": " << white.At(x, y);
+  capture_commons_unit_end();
 }
 
 TEST(CanvasPattern, EachCodeMatchesItsGoldenImage) {

@@ -16,6 +16,7 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_canvas_patterns.h"
+#include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_resize_preview.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -67,6 +68,21 @@ private:
   uint8_t mPattern;
 };
 
+// A preview in a mode of its own.
+class cModePreview : public TRszViewScene {
+public:
+  cModePreview(bool method, uint8_t filter) : mMethod(method), mFilter(filter) {}
+  void Render(int32_t width, int32_t height) override {
+    gCaptureCommons->composition->rs_method = mMethod;
+    gCaptureCommons->composition->rs_filter = mFilter;
+    TRszViewScene::Render(width, height);
+  }
+
+private:
+  bool mMethod;
+  uint8_t mFilter;
+};
+
 TEST(OnX11, EmbeddedIconsPatternsAndPreviewSheet) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   embedded_files_register();
@@ -88,15 +104,14 @@ TEST(OnX11, EmbeddedIconsPatternsAndPreviewSheet) {
     pattern_views.back()->SetScene(pattern_scenes.back().get());
   }
 
-  rComposition settings[3];
-  settings[0].rs_method = false;
-  settings[1].rs_filter = 0;
-  settings[2].rs_filter = 12;
-  std::vector<std::unique_ptr<TRszViewScene>> preview_scenes;
+  // The previews read the settings record as they render: each puts its own mode there
+  // first, so the three show side by side.
+  capture_commons_unit_start();
+  const std::pair<bool, uint8_t> modes[3] = {{false, 12}, {true, 0}, {true, 12}};
+  std::vector<std::unique_ptr<cModePreview>> preview_scenes;
   std::vector<std::unique_ptr<TRszViewControl>> previews;
   for (int i = 0; i < 3; ++i) {
-    preview_scenes.push_back(std::make_unique<TRszViewScene>());
-    preview_scenes.back()->SetSettings(&settings[i]);
+    preview_scenes.push_back(std::make_unique<cModePreview>(modes[i].first, modes[i].second));
     previews.push_back(std::make_unique<TRszViewControl>(&window, preview_scenes.back().get()));
     previews.back()->setGeometry(8 + i * 140, 830, 130, 130);
   }
@@ -115,6 +130,7 @@ TEST(OnX11, EmbeddedIconsPatternsAndPreviewSheet) {
   for (auto& view : previews) view->SetScene(nullptr);
   for (auto& view : pattern_views) view->SetScene(nullptr);
   icon_view.SetScene(nullptr);
+  capture_commons_unit_end();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_capture_commons.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "support/zef_test_render.h"
 
@@ -51,18 +52,18 @@ TEST(PredefinedSizes, AddKeepsValuesAndCaptions) {
   EXPECT_EQ(sizes.Count(), 0);
 }
 
-// The preview rendered at a size with the settings given.
+// The preview rendered at a size with the scene settings of the settings record.
 struct Preview {
   Preview(int32_t width, int32_t height, bool method, uint8_t filter) : control(nullptr, &scene) {
-    settings.rs_method = method;
-    settings.rs_filter = filter;
-    scene.SetSettings(&settings);
+    capture_commons_unit_start();
+    gCaptureCommons->composition->rs_method = method;
+    gCaptureCommons->composition->rs_filter = filter;
     control.resize(width, height);
     scene.Invalidate(true, 0, 0);
   }
+  ~Preview() { capture_commons_unit_end(); }
   cBitmap* Bitmap() { return scene.GetBitmap(); }
 
-  rComposition settings{};
   TRszViewScene scene;
   TRszViewControl control;
 };
