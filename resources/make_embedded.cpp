@@ -8,11 +8,14 @@
 // designer saves a tool (thumbnail, container, compressed document). The logos in
 // embedded/ are sources themselves. Run it after changing a source and commit what it
 // writes; a test draws the icons again and compares.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/settings/com_embedded_files.h"
@@ -30,6 +33,20 @@ std::string read_text(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The PNG without its tIME chunk, so that drawing an unchanged source again writes the
+// same bytes and only a changed icon shows in a commit.
+std::vector<char> without_time(const std::vector<char>& png) {
+  std::vector<char> out(png.begin(), png.begin() + std::min<size_t>(8, png.size()));
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+    const size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const size_t end = std::min(png.size(), at + 12 + length);
+    if (std::string_view(png.data() + at + 4, 4) != "tIME") out.insert(out.end(), png.begin() + at, png.begin() + end);
+    at = end;
+  }
+  return out;
+}
+
 bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
   cImage image(bitmap->Width(), bitmap->Height(), 0);
   if (!image.AdoptBitmap(bitmap->Share())) return false;
@@ -39,6 +56,7 @@ bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
   std::vector<char> bytes(size_t(flow.Size()));
   flow.Seek(0);
   if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return false;
+  bytes = without_time(bytes);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
