@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_cursors.h"
@@ -296,6 +297,8 @@ void TFormColor::BuildControls() {
   mCancel = new QPushButton(qcaption("Cancel"), mBottom);
   mCancel->setGeometry(389 - 8 - 75, 11, 75, 25);
   QObject::connect(mCancel, &QPushButton::clicked, this, [this] { done(2); });
+  // Enter is the form's (eventFilter): no button is drawn as a default one.
+  mPalette->setAutoDefault(false);
   mApply->setAutoDefault(false);
   mCancel->setAutoDefault(false);
 
@@ -326,6 +329,7 @@ void TFormColor::showEvent(QShowEvent* event) {
   mHeading->SetToolMarked(mCopyTool, false);
   mHeading->SetToolEnabled(mPasteTool, color_clipboard_has());
   QDialog::showEvent(event);
+  window_show_focus_marks(this);
   mEdits[0]->Edit()->setFocus(Qt::OtherFocusReason);
 }
 

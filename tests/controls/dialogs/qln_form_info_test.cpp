@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/support/zef_test_image.h"
 
@@ -298,4 +300,74 @@ TEST(InfoWindow, ContentCaptionFontAndResults) {
     QTimer::singleShot(50, &window, [&] { c.answer(window); });
     EXPECT_EQ(window.exec(), c.result);
   }
+}
+
+// Return and keypad Enter close the window (1) from the text, where the focus starts, and
+// from "Close"; they print only from "Print" with the focus on it (the window stays). A
+// focus that went to "Print" and back leaves Close the default again.
+TEST(InfoWindow, EnterClosesUnlessPrintHasTheFocus) {
+  int32_t prints = 0;
+  TFormInfo::SetPrintOpener([&prints](TFormInfo&) { ++prints; });
+  struct rRestore {
+    ~rRestore() { TFormInfo::SetPrintOpener(nullptr); }
+  } restore;
+  struct rCase {
+    const char* name;
+    std::function<void(TFormInfo&)> focus;  // null: the focus as the window set it
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int result;
+    int32_t prints;
+  };
+  const auto on = [](QWidget* (*which)(TFormInfo&)) {
+    return [which](TFormInfo& w) { which(w)->setFocus(Qt::TabFocusReason); };
+  };
+  const auto text = [](TFormInfo& w) -> QWidget* { return w.Control(); };
+  const auto close = [](TFormInfo& w) -> QWidget* { return w.CloseButton(); };
+  const auto print = [](TFormInfo& w) -> QWidget* { return w.PrintButton(); };
+  const rCase cases[] = {
+      {"the text, Return", nullptr, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"the text, keypad Enter", nullptr, Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {"the text, Escape", nullptr, Qt::Key_Escape, Qt::NoModifier, 2, 0},
+      {"Close, Return", on(close), Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"Close, keypad Enter", on(close), Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {"Print, Return", on(print), Qt::Key_Return, Qt::NoModifier, 2, 1},
+      {"Print, keypad Enter", on(print), Qt::Key_Enter, Qt::KeypadModifier, 2, 1},
+      {"Print and back to the text, Return",
+       [](TFormInfo& w) {
+         w.PrintButton()->setFocus(Qt::TabFocusReason);
+         w.Control()->setFocus(Qt::TabFocusReason);
+       },
+       Qt::Key_Return, Qt::NoModifier, 1, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    prints = 0;
+    TFormInfo window;
+    window.SetContent(nullptr, "About", "Version 1.0", false);
+    ASSERT_TRUE(window.PrintButton()->isVisibleTo(&window));
+    bool started_on_text = false;
+    answer_modal<TFormInfo>([&](TFormInfo& shown) {
+      started_on_text = shown.focusWidget() == text(shown);
+      if (c.focus) c.focus(shown);
+      key_stroke(focus_of(shown), c.key, c.modifiers);
+      // Still open (Print pressed): Escape ends the run.
+      if (shown.isVisible()) key_stroke(focus_of(shown), Qt::Key_Escape);
+    });
+    EXPECT_EQ(window.exec(), c.result);
+    EXPECT_EQ(prints, c.prints);
+    EXPECT_TRUE(started_on_text);
+  }
+}
+
+// The buttons of the bottom row stand as far apart as the message box's.
+TEST(InfoWindow, ButtonsKeepTheMessageBoxsGap) {
+  TFormInfo::SetPrintOpener([](TFormInfo&) {});
+  TFormInfo window;
+  TFormInfo::SetPrintOpener(nullptr);
+  window.show();
+  ASSERT_TRUE(pump_until([&] { return window.CloseButton()->isVisible(); }));
+  EXPECT_EQ(window.CloseButton()->x() - (window.PrintButton()->x() + window.PrintButton()->width()), cnDlgButtonGap);
+  EXPECT_EQ(cnDlgButtonGap, 7);
+  window.hide();
 }
