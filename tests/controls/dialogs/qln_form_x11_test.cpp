@@ -26,17 +26,11 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
 
 namespace {
-
-QString screenshot_path(const char* name) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
-}
-
-QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 class cCopyJob : public cWorker {
 public:

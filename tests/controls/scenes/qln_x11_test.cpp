@@ -20,12 +20,11 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_renderer.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
 
 namespace {
-
-bool on_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 class cKeyWindow : public QWidget {
 public:
