@@ -18,6 +18,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/controls/qln_test_dialogs.h"
+#include "tests/controls/qln_test_ink.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/support/zef_test_image.h"
 
@@ -370,4 +371,41 @@ TEST(InfoWindow, ButtonsKeepTheMessageBoxsGap) {
   EXPECT_EQ(window.CloseButton()->x() - (window.PrintButton()->x() + window.PrintButton()->width()), cnDlgButtonGap);
   EXPECT_EQ(cnDlgButtonGap, 7);
   window.hide();
+}
+
+namespace {
+
+// Where the ink of the text ends in an info view as a window shows it (the layer as high as
+// the content, 10 from the top), against where it ends drawn into a picture far higher: the
+// same, so nothing of "gjpqy" is cut off, and the content's height takes it in.
+void expect_descenders_show(const std::string& text) {
+  TInfoScene reference(nullptr, 15);  // as the view's scene
+  reference.SetContent(text, 450, nullptr, 10, 0, false, 0);
+  cFakeView tall(500, reference.GetContentHeight() + 60);
+  reference.TRenderingScene::SetControl(&tall);
+  const int32_t ink = lowest_ink_row(reference.GetBitmap(), true);
+  reference.TRenderingScene::SetControl(nullptr);
+  ASSERT_GT(ink, 0);
+  rInfoView view(500, 300, text);
+  view.control->SetLayout(false, 0);  // no frame: only the text inks the picture
+  view.Compose();
+  EXPECT_GT(view.scene.GetContentHeight(), ink) << "the content's height takes in the descenders";
+  EXPECT_EQ(lowest_ink_row(view.control->ComposeBitmap(), false), ink + TInfoControl::cnLayerOffset);
+}
+
+}  // namespace
+
+// The message box's text (laid out with an empty paragraph after it) shows its last line
+// whole.
+TEST(InfoControl, TheMessageBoxsLastLineKeepsItsDescenders) {
+  expect_descenders_show("Save them now? ~<ct=Blue>Typography: gjpqy~>~(p) ");
+}
+
+// Disabled until the rich text's height takes in its last line's descent (today the info
+// window cuts off the lower half of g, j, p, q and y); enable it then.
+TEST(InfoControl, DISABLED_TheInfoWindowsLastLineKeepsItsDescenders) {
+  for (const char* text : {"Typography: gjpqy", "First line~(p) Second line~(p) Typography: gjpqy"}) {
+    SCOPED_TRACE(text);
+    expect_descenders_show(text);
+  }
 }
