@@ -466,13 +466,9 @@ void TFormColor::keyPressEvent(QKeyEvent* event) {
     EscapePressed();
     return;
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Swallowed: only the spin edits and the focused button act on Enter.
-    if (QWidget* focus = focusWidget(); focus == mApply || focus == mCancel || focus == mPalette) {
-      static_cast<QPushButton*>(focus)->click();
-    }
-    return;
-  }
+  // Only the spin edits (eventFilter) and a focused button act on Enter; the form has no
+  // default button.
+  if (dialog_enter_pressed(*this, event, nullptr)) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -487,11 +483,7 @@ bool TFormColor::eventFilter(QObject* watched, QEvent* event) {
       for (int32_t i = 0; i < 4; ++i) {
         if (watched == mEdits[i] || watched == mEdits[i]->Edit()) return EditKey(i, key);
       }
-      if (watched == mApply || watched == mCancel || watched == mPalette) {
-        static_cast<QPushButton*>(watched)->click();
-        return true;
-      }
-      return true;
+      return dialog_enter_pressed(*this, static_cast<QKeyEvent*>(event), nullptr);
     }
   }
   return QDialog::eventFilter(watched, event);

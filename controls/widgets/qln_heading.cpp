@@ -613,16 +613,6 @@ void TQLNHeading::keyPressEvent(QKeyEvent* event) {
   TQLNCustomControl::keyPressEvent(event);
 }
 
-void TQLNHeading::focusInEvent(QFocusEvent* event) {
-  Redraw();
-  TQLNCustomControl::focusInEvent(event);
-}
-
-void TQLNHeading::focusOutEvent(QFocusEvent* event) {
-  Redraw();
-  TQLNCustomControl::focusOutEvent(event);
-}
-
 bool TQLNHeading::event(QEvent* event) {
   if (event->type() == QEvent::UngrabMouse) EndPress();
   return TQLNCustomControl::event(event);
