@@ -32,6 +32,7 @@
 #include "platform/zef_platform_print.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test.h"
+#include "support/zef_test_image.h"
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
@@ -213,7 +214,8 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
   heading->SetCaptionText("Buttons, check boxes and labels: gjpqy");
   std::vector<QWidget*> order;
   int32_t clicks = 0;
-  const char* const faces[] = {"Round", "Box", "Glass", "Gel", "Candy"};
+  // The ball face holds a letter, as the heading's tip does: a word would be cut at its edge.
+  const char* const faces[] = {"Round", "Box", "Glass", "Gel", "?"};
   for (int32_t i = 0; i < 6; ++i) {
     auto* button = new TQLNButton(&panel);
     button->setGeometry(10 + (i % 5) * 105, 50 + (i / 5) * 45, 100, 40);
@@ -246,8 +248,15 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
     color->SetEnabled(i == 0);
     order.push_back(color);
   }
-  auto* bar = new TQLNToolbar(&panel);
+  auto* bar = new TQLNToolbar(&panel, 3, 5);
   bar->setGeometry(10, 250, 300, 40);
+  for (int32_t i = 0; i < 3; ++i) {
+    const uint32_t colour = i == 0 ? 0xFFD04040u : i == 1 ? 0xFF40A040u : 0xFF4060D0u;
+    cImage* disc = zef_test::image_of(24, 24, bmf_32BGRA, [colour](int32_t x, int32_t y) {
+                     return (x - 12) * (x - 12) + (y - 12) * (y - 12) < 110 ? colour : 0u;
+                   }).release();
+    EXPECT_NE(bar->AddEntry("Entry " + std::to_string(i + 1), i + 1, disc, true, nullptr, 1, i == 0), nullptr);
+  }
   order.push_back(bar);
   panel.show();
   ASSERT_TRUE(window_active(panel));
