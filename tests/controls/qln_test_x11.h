@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace qln_test {
+#include "tests/controls/qln_test_windows.h"
 
-inline bool on_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+namespace qln_test {
 
 class cX11Input {
 public:
@@ -66,11 +66,6 @@ private:
 };
 
 inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-
-inline QString screenshot_path(const std::string& name) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromStdString(name));
-}
 
 // The window's frame on the screen (with a margin), saved under the name; answers the
 // picture of the whole screen it was cut from.

@@ -32,6 +32,7 @@
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_heading.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
@@ -102,7 +103,7 @@ private:
 TEST(FocusMarks, EveryControlOfTheMessageBoxShowsTheFocus) {
   bool dont_show = false;
   std::vector<std::string> names;
-  answer_modal<TFormDlg>([&](TFormDlg& box) {
+  answer<TFormDlg>([&](TFormDlg& box) {
     names = check_focus_marks(box);
     box.done(2);
   });
@@ -124,7 +125,7 @@ TEST(FocusMarks, EveryControlOfTheInfoAndPrintWindowsShowsTheFocus) {
   TFormInfo::SetPrintOpener(nullptr);
   info.SetContent(nullptr, "About", "Version 1.0~(p) Typography: gjpqy", false);
   std::vector<std::string> names;
-  answer_modal<TFormInfo>([&](TFormInfo& shown) {
+  answer<TFormInfo>([&](TFormInfo& shown) {
     names = check_focus_marks(shown);
     shown.done(1);
   });
@@ -133,7 +134,7 @@ TEST(FocusMarks, EveryControlOfTheInfoAndPrintWindowsShowsTheFocus) {
 
   TFormInfoPrint print;
   print.SetContent(nullptr, "One line.", "Licence", false);
-  answer_modal<TFormInfoPrint>([&](TFormInfoPrint& shown) {
+  answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
     names = check_focus_marks(shown);
     shown.done(1);
   });
@@ -144,7 +145,7 @@ TEST(FocusMarks, EveryControlOfTheInfoAndPrintWindowsShowsTheFocus) {
 TEST(FocusMarks, EveryControlOfTheColourDialogShowsTheFocus) {
   TFormColor dialog;
   std::vector<std::string> names;
-  answer_modal<TFormColor>([&](TFormColor& shown) {
+  answer<TFormColor>([&](TFormColor& shown) {
     names = check_focus_marks(shown);
     shown.done(2);
   });
@@ -223,7 +224,7 @@ TEST(DialogHeadings, EveryWindowsTitleStandsOutFromItsBand) {
     }
     {
       TFormColor color;
-      answer_modal<TFormColor>([&](TFormColor& shown) {
+      answer<TFormColor>([&](TFormColor& shown) {
         check("colour dialog", shown.Heading());
         shown.done(2);
       });

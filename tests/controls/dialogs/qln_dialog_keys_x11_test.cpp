@@ -72,7 +72,7 @@ TEST(OnX11, TheMessageBoxOfEachKindByKeyboardAndMouse) {
     SCOPED_TRACE(kinds[kind]);
     const std::string name = std::string("controls_keys_box_") + kinds[kind];
     bool walked = false;
-    answer_modal<TFormDlg>([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_TRUE(window_active(box));
       EXPECT_TRUE(focus_reaches(box.Button(DLG_YES)));
       pump(300);
@@ -117,7 +117,7 @@ TEST(OnX11, TheInfoWindowByKeyboardAndMouse) {
                     "~<href=\"https://example.test\">link~> in it, and words enough to wrap the line.~(p) "
                     "Typography: gjpqy",
                     false);
-  answer_modal<TFormInfo>([&](TFormInfo& shown) {
+  answer<TFormInfo>([&](TFormInfo& shown) {
     EXPECT_TRUE(window_active(shown));
     EXPECT_TRUE(focus_reaches(shown.Control()));
     pump(300);
@@ -150,7 +150,7 @@ TEST(OnX11, ThePrintWindowByKeyboardAndMouse) {
   ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(pdf));
   window.Control()->UpdatePrinterText();
   window.SetContent(nullptr, "A text to print.~(p) Typography: gjpqy", "Walk", false);
-  answer_modal<TFormInfoPrint>([&](TFormInfoPrint& shown) {
+  answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
     EXPECT_TRUE(window_active(shown));
     EXPECT_TRUE(focus_reaches(shown.PrintButton()));
     pump(400);
@@ -179,7 +179,7 @@ TEST(OnX11, TheColourDialogByKeyboardAndMouse) {
   TFormColor dialog;
   dialog.SetColor(0x80FF8000u);
   bool walked = false;
-  answer_modal<TFormColor>([&](TFormColor& shown) {
+  answer<TFormColor>([&](TFormColor& shown) {
     EXPECT_TRUE(window_active(shown));
     EXPECT_TRUE(focus_reaches(shown.Edit(0)->Edit()));
     pump(300);

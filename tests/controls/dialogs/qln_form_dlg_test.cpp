@@ -29,6 +29,7 @@
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_heading.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
@@ -38,20 +39,6 @@ TFormDlg* shown_box() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* box = dynamic_cast<TFormDlg*>(widget); box && box->isVisible()) return box;
   return nullptr;
-}
-
-// Answers the next box from inside its modal run, once it shows.
-void answer(std::function<void(TFormDlg&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act = std::move(act), poll]() mutable {
-    if (TFormDlg* box = shown_box()) {
-      act(*box);
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
-  };
-  QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
 }
 
 void press_escape(QWidget& widget) {
@@ -129,7 +116,7 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
-    answer(c.act);
+    answer<TFormDlg>(c.act);
     EXPECT_EQ(simple_box({.buttons = 15, .position = 1}), c.result);
   }
   // A custom handler closes the box with a value above 0 only.
@@ -137,7 +124,7 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
     SCOPED_TRACE(value);
     bool open_after_click = false;
     cButton* chain = cButton::Create(DLG_OK, "Apply", 7, nullptr, [value](TFormDlg* box) { box->SetResult(value); });
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_EQ(box.Button(DLG_OK)->text().toStdString(), "Apply");
       box.Button(DLG_OK)->click();
       open_after_click = box.isVisible();
@@ -195,7 +182,7 @@ TEST(MessageBox, KeysPressTheDefaultButton) {
     for (const rKey& k : keys) {
       SCOPED_TRACE(std::string(d.name) + ", " + k.name);
       bool focus_on_default = false;
-      answer([&](TFormDlg& box) {
+      answer<TFormDlg>([&](TFormDlg& box) {
         focus_on_default = box.focusWidget() != nullptr && box.focusWidget() == box.FocusControl() &&
                            box.FocusControl() == box.DefaultButton();
         k.press(box);
@@ -209,7 +196,7 @@ TEST(MessageBox, KeysPressTheDefaultButton) {
   // Tabbed to another button, Return presses that one.
   for (const uint8_t id : {DLG_YES, DLG_NO, DLG_OK, DLG_CANCEL}) {
     SCOPED_TRACE(int(id));
-    answer([id](TFormDlg& box) {
+    answer<TFormDlg>([id](TFormDlg& box) {
       box.Button(id)->setFocus(Qt::TabFocusReason);
       key_stroke(box.Button(id), Qt::Key_Return);
       if (box.isVisible()) press_escape(box);
@@ -238,7 +225,7 @@ TEST(MessageBox, EachKindShowsItsOwnLegibleBand) {
   for (const rKind& k : kinds) {
     SCOPED_TRACE(k.name);
     rBandMeasure band;
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_FALSE(box.Heading()->HeadingScene().custom_gradient);
       band = measure_band(*box.Heading());
       box.Button(DLG_OK)->click();
@@ -277,7 +264,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
     cButton* chain = c.font_chain ? cButton::CreateWithWidth(DLG_YES, "Yes, Set a new Font", 1, 140,
                                                              cButton::Create(DLG_CANCEL, "Cancel", 4, nullptr))
                                   : nullptr;
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       const int32_t w = c.width > 0 ? c.width : 450, h = c.height > 0 ? c.height : 200;
       EXPECT_EQ(box.width(), w);
       EXPECT_EQ(box.height(), h);
@@ -310,7 +297,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
   }
 
   // Position 6 at (-1, -1): centred on the screen.
-  answer([](TFormDlg& box) {
+  answer<TFormDlg>([](TFormDlg& box) {
     const QRect frame = box.frameGeometry();
     const rScreenPoint at = window_move_onscreen_in(monitors_current(), frame.width(), frame.height(), -1, -1);
     // The frame's size is known only once the window shows: a few pixels either way.
@@ -323,7 +310,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
 
 TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   bool dont_show = true;
-  answer([&](TFormDlg& box) {
+  answer<TFormDlg>([&](TFormDlg& box) {
     ASSERT_TRUE(box.DontShow()->isVisibleTo(&box));
     EXPECT_TRUE(box.DontShow()->isChecked());
     box.DontShow()->click();
@@ -336,7 +323,7 @@ TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   EXPECT_EQ(simple_box({.buttons = 4, .position = 1, .dont_show = &dont_show}), 1);
   EXPECT_FALSE(dont_show);
   // Without an address there is no check box.
-  answer([](TFormDlg& box) {
+  answer<TFormDlg>([](TFormDlg& box) {
     EXPECT_FALSE(box.DontShow()->isVisibleTo(&box));
     box.reject();
   });
@@ -360,7 +347,7 @@ TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto job = make_worker<cBoxJob>(c.progress, c.title, true);
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
       EXPECT_EQ(box.ProgressBar()->isVisibleTo(&box), c.progress);
       EXPECT_EQ(box.ProgressTitle()->isVisibleTo(&box), c.progress && !c.title.empty());
@@ -415,7 +402,7 @@ TEST(MessageBox, NoProgressReachesAClosedBox) {
   for (const char* path : {"Escape", "close button", "Cancel"}) {
     SCOPED_TRACE(path);
     auto job = make_worker<cBoxJob>(true, "", true);
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
       // A value posted just before the box closes finds it gone.
       box.UpdateProgress(job.get());
@@ -451,7 +438,7 @@ TEST(MessageBox, ReadyMadeBoxes) {
     bool declined;
   };
   for (const rCase c : {rCase{DLG_YES, false}, rCase{DLG_CANCEL, true}}) {
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_EQ(caption_of(box), "Font not Installed");
       EXPECT_EQ(box.width(), 450);
       EXPECT_EQ(box.height(), 280);
@@ -478,7 +465,7 @@ TEST(MessageBox, ReadyMadeBoxes) {
       opened.push_back(url);
       return true;
     });
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       cComplexText* text = box.InfoScene()->Text();
       ASSERT_NE(text, nullptr);
       int32_t pieces = 0;

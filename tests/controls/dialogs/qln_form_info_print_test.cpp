@@ -37,6 +37,7 @@
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
@@ -159,7 +160,7 @@ TEST(InfoPrint, WithoutAPrinterTheWindowReportsAFailedPrint) {
   window.SetContent(nullptr, three_pages(), "Licence Agreement", false);
   window.show();
   std::string title;
-  answer_modal<TFormDlg>([&](TFormDlg& box) {
+  answer<TFormDlg>([&](TFormDlg& box) {
     title = box.Heading()->HeadingScene().caption_text;
     box.done(1);
   });
@@ -434,7 +435,7 @@ TEST(InfoPrint, TheInfoWindowsPrintButtonOpensThePreview) {
   ASSERT_TRUE(info.PrintButton()->isVisible());
   std::string caption;
   int32_t layers = -1;
-  answer_modal<TFormInfoPrint>([&](TFormInfoPrint& print) {
+  answer<TFormInfoPrint>([&](TFormInfoPrint& print) {
     caption = print.Caption();
     layers = print.Control()->LayerCount();
     print.CloseButton()->click();
@@ -476,7 +477,7 @@ TEST(InfoPrint, ConfigurePrinterFollowsAConfirmedDialogOnly) {
     SCOPED_TRACE(confirm);
     // Emptied behind the window's back: only a confirmed dialog prepares the pages again.
     window.Scene()->SetText("One line.");
-    answer_modal<QDialog>([confirm](QDialog& dialog) { confirm ? dialog.accept() : dialog.reject(); });
+    answer<QDialog>([confirm](QDialog& dialog) { confirm ? dialog.accept() : dialog.reject(); });
     window.ConfigurePrinterClicked();
     EXPECT_EQ(window.Scene()->PageCount(), confirm ? 1 : 0);
     EXPECT_EQ(window.Scene()->Printer()->State(), 1);
@@ -489,7 +490,7 @@ TEST(InfoPrint, ConfigurePrinterFollowsAConfirmedDialogOnly) {
 // (controls_print_preview_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder) is for a
 // person to look at; the test checks that the pages, their text and labels show.
 TEST(OnX11, ThePreviewOfAThreePageText) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   zef_test::TempDir dir;
   TFormInfoPrint window;
   ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(dir / "preview.pdf"));
@@ -509,9 +510,7 @@ TEST(OnX11, ThePreviewOfAThreePageText) {
   const QPoint origin = window.Control()->mapToGlobal(QPoint(0, 0));
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QImage shot = screen.copy(window.frameGeometry());
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const QString path = QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath())
-                           .filePath(QStringLiteral("controls_print_preview_x11.png"));
+  const QString path = screenshot_path("controls_print_preview_x11.png");
   EXPECT_TRUE(shot.save(path));
   // In the control: the grey background left of the first page, the white paper of each page
   // and a yellow label under each.
@@ -567,12 +566,12 @@ TEST(InfoPrint, EnterPressesTheFocusedButtonAndPrintFromThePreview) {
     ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(pdf));
     window.SetContent(nullptr, "One line.", "Licence", false);
     bool started_on_print = false, set_up_asked = false;
-    answer_modal<TFormInfoPrint>([&](TFormInfoPrint& shown) {
+    answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
       started_on_print = shown.focusWidget() == shown.PrintButton();
       if (c.focus) c.focus(shown)->setFocus(Qt::TabFocusReason);
       // The printer's set-up dialog the key opens is cancelled.
       if (c.set_up_asked) {
-        answer_modal<QDialog>(
+        answer<QDialog>(
             [&](QDialog& dialog) {
               set_up_asked = true;
               dialog.reject();

@@ -20,6 +20,7 @@
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_ink.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test_image.h"
 
 using namespace qln_test;
@@ -348,7 +349,7 @@ TEST(InfoWindow, EnterClosesUnlessPrintHasTheFocus) {
     window.SetContent(nullptr, "About", "Version 1.0", false);
     ASSERT_TRUE(window.PrintButton()->isVisibleTo(&window));
     bool started_on_text = false;
-    answer_modal<TFormInfo>([&](TFormInfo& shown) {
+    answer<TFormInfo>([&](TFormInfo& shown) {
       started_on_text = shown.focusWidget() == text(shown);
       if (c.focus) c.focus(shown);
       key_stroke(focus_of(shown), c.key, c.modifiers);

@@ -26,6 +26,7 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
@@ -58,7 +59,7 @@ public:
 }  // namespace
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   const rMonitorLayout layout = monitors_current();
   // Another window over the middle of the screen, active while the program works.
   QWidget other;
@@ -102,7 +103,7 @@ TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
 }
 
 TEST(OnX11, AMessageBoxFollowsAJob) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   auto job = make_worker<cCopyJob>();
   QImage shot;
   QRect area;
