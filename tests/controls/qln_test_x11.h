@@ -12,57 +12,36 @@
 #include <QString>
 #include <QWidget>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "tests/controls/qln_test_windows.h"
 
+// X11's headers stay in qln_test_x11.cpp: their macros (Status, Window, Bool ...) meet the
+// names of the sources a unity batch puts beside them.
+struct _XDisplay;
+
 namespace qln_test {
 
 class cX11Input {
 public:
-  cX11Input() : mDisplay(on_x11() ? XOpenDisplay(nullptr) : nullptr) {}
-  ~cX11Input() {
-    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
-  }
+  cX11Input();
+  ~cX11Input();
   cX11Input(const cX11Input&) = delete;
   cX11Input& operator=(const cX11Input&) = delete;
 
-  bool Usable() {
-    int event, error, major, minor;
-    return mDisplay != nullptr && XTestQueryExtension(mDisplay, &event, &error, &major, &minor);
-  }
-  void MoveTo(int32_t x, int32_t y) {
-    XTestFakeMotionEvent(mDisplay, -1, x, y, CurrentTime);
-    XSync(mDisplay, False);
-  }
+  // Whether there is a display with XTest to drive.
+  bool Usable();
+  void MoveTo(int32_t x, int32_t y);
   // To the middle of the widget.
-  void MoveOver(const QWidget* widget) {
-    const QPoint at = widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
-    MoveTo(at.x(), at.y());
-  }
-  void Click() {
-    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
-    XSync(mDisplay, False);
-  }
+  void MoveOver(const QWidget* widget);
+  void Click();
   // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
-  bool Key(const char* name) {
-    const KeySym symbol = XStringToKeysym(name);
-    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;
-    if (code == 0) return false;
-    XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
-    XSync(mDisplay, False);
-    return true;
-  }
+  bool Key(const char* name);
 
 private:
-  Display* mDisplay;
+  _XDisplay* mDisplay;
 };
 
 inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }

@@ -213,7 +213,7 @@ TEST(FormColor, EnterStepsThroughTheEditsToApply) {
 // edit to "Apply"), the buttons are pressed, the check box is left alone. The table names every
 // control the focus can reach; the heading is none of them.
 TEST(FormColor, EnterOnEachControl) {
-  register_icons();
+  register_color_icons();
   struct rCase {
     const char* name;
     std::function<QWidget*(TFormColor&)> control;
