@@ -201,7 +201,8 @@ TEST(ViewTool, TheExtentReadsZeroWhileInvalid) {
 }
 
 TEST(ViewTool, TheViewLineSaysNoData) {
-  cViewCallout view(nullptr);
+  // A view without options of its own (the callout writes its options instead).
+  cViewText view(nullptr);
   const std::string line = zef_test::write_text([&](cWriteFlow& flow) { view.WriteViewData(flow, "      "); });
   EXPECT_EQ(line, "      ~{skin_view <nodata=yes>}\r\n");
   struct Row {
