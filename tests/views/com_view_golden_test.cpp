@@ -12,7 +12,6 @@
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_svg.h"
 #include "framework/core/zef_base_flow.h"
-#include "framework/core/zef_base_memory.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/vector/zef_svg.h"
 #include "support/zef_test_golden.h"
@@ -52,14 +51,7 @@ void load_picture(rObjSVG& svg) {
       "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#e02020\"/>"
       "<rect x=\"20\" y=\"0\" width=\"20\" height=\"20\" fill=\"#2040e0\"/>"
       "<circle cx=\"20\" cy=\"10\" r=\"7\" fill=\"none\" stroke=\"#20a040\" stroke-width=\"3\"/></svg>";
-  auto image = std::make_unique<cImageSVG>();
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-  ASSERT_TRUE(flow.Open());
-  ASSERT_TRUE(image->Open(&flow));
-  void* block = nullptr;
-  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
-  std::memcpy(block, text.data(), text.size());
-  ASSERT_TRUE(svg.SetImage(std::move(image), block, true, int32_t(text.size())));
+  zef_test::svg_picture(svg, text);
 }
 
 TEST(ViewGolden, TheCalloutPlacedWithItsRoutingLine) {

@@ -20,7 +20,6 @@
 #include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_svg.h"
 #include "framework/core/zef_base_flow.h"
-#include "framework/core/zef_base_memory.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/geometry/zef_path.h"
@@ -392,14 +391,7 @@ void load_svg(rObjSVG& svg) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
       "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
       "<rect x=\"20\" y=\"0\" width=\"20\" height=\"20\" fill=\"#0000ff\"/></svg>";
-  auto image = std::make_unique<cImageSVG>();
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-  ASSERT_TRUE(flow.Open());
-  ASSERT_TRUE(image->Open(&flow));
-  void* block = nullptr;
-  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
-  std::memcpy(block, text.data(), text.size());
-  ASSERT_TRUE(svg.SetImage(std::move(image), block, true, int32_t(text.size())));
+  zef_test::svg_picture(svg, text);
 }
 
 struct ShapeTool {
@@ -505,7 +497,7 @@ struct SingleTool {
   cFontWinTT font;
 };
 
-std::string box_text(const rViewBox& box) {
+std::string extent_text(const rViewBox& box) {
   char text[120];
   std::snprintf(text, sizeof text, "%g,%g w=%g h=%g %s", box.mX1, box.mY1, box.mWidth, box.mHeight,
                 box.mValid ? "valid" : "invalid");
@@ -534,7 +526,7 @@ TEST(SingleView, LayoutFromTheToolsOwnElement) {
     SingleTool t(row.fixture, row.subtype, row.edits);
     ASSERT_NE(t.root, nullptr) << row.fixture;
     EXPECT_EQ(t.view.Layout(), row.laid_out) << row.fixture << " " << int(row.subtype);
-    EXPECT_EQ(box_text(t.view.mExtent), row.extent) << row.fixture << " " << int(row.subtype);
+    EXPECT_EQ(extent_text(t.view.mExtent), row.extent) << row.fixture << " " << int(row.subtype);
   }
   EXPECT_FALSE(cViewSingle(nullptr).Layout());
 }
@@ -543,7 +535,7 @@ TEST(SingleView, ALineBetweenThePointsRightToLeft) {
   SingleTool t("line_tool.txt", TYPE_TOOL_LINE);
   cHitTest hit;
   t.view.Draw(&t.canvas.rs, &t.font, 190, 100, 10, 100, {.hit = &hit});
-  EXPECT_EQ(box_text(t.view.mExtent), "190,100 w=-180 h=0 valid");
+  EXPECT_EQ(extent_text(t.view.mExtent), "190,100 w=-180 h=0 valid");
   EXPECT_EQ(t.view.Width(), -180);
   // In the tool's pen: red, 4 wide.
   EXPECT_EQ(t.Pixel(100, 100).r, 200);
@@ -578,7 +570,7 @@ TEST(SingleView, AnEllipseWithoutItsOwnYRadiusIsACircleOfTheLargerHalf) {
     char expected[120];
     std::snprintf(expected, sizeof expected, "%g,%g w=%g h=%g valid", row.cx - row.rx, row.cy - row.ry, 2 * row.rx,
                   2 * row.ry);
-    EXPECT_EQ(box_text(t.view.mExtent), expected) << row.name;
+    EXPECT_EQ(extent_text(t.view.mExtent), expected) << row.name;
     // The ellipse in the tool's fill, drawn as the renderer draws one there.
     zef_test::Canvas reference(200, 200);
     reference.rs.SetFillColor(0x80008000u);
@@ -608,7 +600,7 @@ TEST(SingleView, RectangleCornersByPairsByRadiusOrPlain) {
     ASSERT_NE(t.root, nullptr) << row.name;
     cHitTest hit;
     t.view.Draw(&t.canvas.rs, &t.font, 180, 150, 20, 50, {.with_shadows = false, .hit = &hit});
-    EXPECT_EQ(box_text(t.view.mExtent), "180,150 w=-160 h=-100 valid") << row.name;
+    EXPECT_EQ(extent_text(t.view.mExtent), "180,150 w=-160 h=-100 valid") << row.name;
     EXPECT_NE(t.Pixel(100, 100).a, 0) << row.name;
     EXPECT_EQ(t.Pixel(21, 51).a == 0, row.top_left_round) << row.name;
     EXPECT_EQ(t.Pixel(178, 51).a == 0, row.top_right_round) << row.name;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "elements/files/com_skins_root.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "elements/model/com_skins.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/vector/zef_svg.h"
 #include "tests/support/zef_test_file.h"
 #include "views/com_tool_attrs.h"
 
@@ -63,6 +67,19 @@ inline std::string fixture_edited(const std::string& name, const tEdits& edits) 
     if (at != std::string::npos) text.replace(at, from.size(), to);
   }
   return text;
+}
+
+// Gives an SVG element the picture of an SVG text, as the designer loads one (the element
+// keeps the text compressed); fails the test when it does not take it.
+inline void svg_picture(rObjSVG& svg, const std::string& text) {
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  ASSERT_TRUE(flow.Open());
+  ASSERT_TRUE(image->Open(&flow));
+  void* block = nullptr;
+  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
+  std::memcpy(block, text.data(), text.size());
+  ASSERT_TRUE(svg.SetImage(std::move(image), block, true, int32_t(text.size())));
 }
 
 // The document of a container read from the flow, the save time masked; a note in angle
