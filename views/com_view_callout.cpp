@@ -12,7 +12,6 @@
 #include "elements/kinds/com_skins_svg.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
-#include "elements/model/com_skins_reader.h"
 #include "elements/walk/com_skins_draw.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -200,7 +199,7 @@ void cViewCallout::WriteViewData(cWriteFlow& flow, std::string_view indentation)
 
 bool cViewCallout::ReadViewData(const rTCToken* token) {
   if (!cViewTool::ReadViewData(token)) return false;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   struct rSwitch {
     std::string_view name;
     bool cViewCallout::*field;
