@@ -59,3 +59,11 @@ namespace zef_test {
 }
 
 }  // namespace zef_test
+
+namespace zef_test {
+
+void expect_golden(const std::string& path, cBitmap& picture, int tolerance) {
+  EXPECT_TRUE(matches_golden(picture, path, tolerance));
+}
+
+}  // namespace zef_test

@@ -16,4 +16,7 @@ namespace zef_test {
 // pixels that differ by more than tolerance in any channel.
 ::testing::AssertionResult matches_golden(cBitmap& bitmap, const std::string& golden_path, int tolerance);
 
+// The same as a non-fatal expectation of the current test.
+void expect_golden(const std::string& path, cBitmap& picture, int tolerance = 3);
+
 }  // namespace zef_test

@@ -1,8 +1,7 @@
 // A callout tool (tests/fixtures/elements/callout_tool.txt: a merged body of a rectangle and
 // a path, a shadowed ellipse, a dashed arrow under a custom origin, a numbering group and a
 // skipped line) saved and loaded by the jobs, then drawn by its tool at 200 x 160 and
-// compared with an image checked by eye once, channel by channel within a small tolerance.
-// With ZEF_WRITE_GOLDEN=1 in the environment the test writes the image instead.
+// compared with an image checked by eye once (tests/support/zef_test_golden.h).
 #include <gtest/gtest.h>
 
 #include <string>
