@@ -292,7 +292,8 @@ cFontWinTT::cFontWinTT()
 cFontWinTT::~cFontWinTT() {
   // The face instances and the metrics face belong to this font's FreeType library.
   ClearFaces();
-  if (mMetricsFace) FT_Done_Face(mMetricsFace);
+  for (rMetricsFace& kept : mMetricsFaces)
+    if (kept.face) FT_Done_Face(kept.face);
   if (mLibrary) FT_Done_FreeType(mLibrary);
 }
 
@@ -392,14 +393,26 @@ void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
 }
 
 void cFontWinTT::UpdateMetrics() {
-  if (Loaded() && mLibrary && (mMetricsFile.path != mFile.path || mMetricsFile.index != mFile.index)) {
-    if (mMetricsFace) FT_Done_Face(mMetricsFace);
-    mMetricsFace = nullptr;
-    if (FT_New_Face(mLibrary, mFile.path.c_str(), mFile.index, &mMetricsFace) != 0) mMetricsFace = nullptr;
-    mMetricsFile = mFile;
+  FT_FaceRec_* face = nullptr;
+  if (Loaded() && mLibrary) {
+    auto kept = std::find_if(mMetricsFaces.begin(), mMetricsFaces.end(), [&](const rMetricsFace& f) {
+      return f.index == mFile.index && f.path == mFile.path;
+    });
+    if (kept == mMetricsFaces.end()) {
+      if (mMetricsFaces.size() == cnMetricsFaces) {
+        if (mMetricsFaces.back().face) FT_Done_Face(mMetricsFaces.back().face);
+        mMetricsFaces.pop_back();
+      }
+      rMetricsFace opened{mFile.path, mFile.index, nullptr};
+      if (FT_New_Face(mLibrary, mFile.path.c_str(), mFile.index, &opened.face) != 0) opened.face = nullptr;
+      mMetricsFaces.insert(mMetricsFaces.begin(), std::move(opened));
+    } else {
+      std::rotate(mMetricsFaces.begin(), kept, kept + 1);
+    }
+    face = mMetricsFaces.front().face;
   }
   rFontTextMetrics metrics;
-  if (Loaded() && font_text_metrics(mMetricsFace, std::max(1, int32_t(std::nearbyint(mHeight))), metrics)) {
+  if (Loaded() && font_text_metrics(face, std::max(1, int32_t(std::nearbyint(mHeight))), metrics)) {
     SetLineMetrics(metrics.ascent, metrics.descent, metrics.leading);
   } else {
     cFont::UpdateMetrics();

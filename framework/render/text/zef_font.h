@@ -282,6 +282,13 @@ private:
   sTextStyle mStyle = 0;
   rFontFile mFile;  // the loaded face's file
   rFontFile mFoundFile;  // where Load finds a file; swapped with mFile so their room is reused
-  FT_FaceRec_* mMetricsFace = nullptr;  // mFile opened for its tables
-  rFontFile mMetricsFile;
+  // Files opened for their tables, the latest first: a drawing that switches between a
+  // few faces (a bold title, a plain text) reopens none of them on each switch.
+  struct rMetricsFace {
+    std::string path;
+    int32_t index = 0;
+    FT_FaceRec_* face = nullptr;  // none when the file does not open
+  };
+  static constexpr size_t cnMetricsFaces = 4;
+  std::vector<rMetricsFace> mMetricsFaces;
 };
