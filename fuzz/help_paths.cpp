@@ -36,9 +36,12 @@ void check_address(const std::string& address) {
   if (address.empty()) return;
   if (address.compare(0, cnSite.size(), cnSite) != 0) fault();
   const std::string rest = address.substr(cnSite.size());
-  if (rest.empty() || rest.find_first_of("@?#\\: \r\n") != std::string::npos || rest.find("..") != std::string::npos ||
-      rest.find("//") != std::string::npos || rest.front() == '/')
+  if (rest.empty() || rest.find_first_of("@?#\\: \r\n") != std::string::npos || rest.find("//") != std::string::npos ||
+      rest.front() == '/' || rest.back() == '/')
     fault();
+  // No segment climbs.
+  const std::string padded = "/" + rest + "/";
+  if (padded.find("/../") != std::string::npos || padded.find("/./") != std::string::npos) fault();
 }
 
 }  // namespace

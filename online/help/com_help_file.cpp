@@ -130,6 +130,15 @@ void help_read_span(rHelpEntry& entry, const cTCProperties* properties) {
   }
 }
 
+// A raw block is written with the delimiter "$$$$", followed by a number when the text
+// itself would end the block early (a text read with a delimiter of its own may hold it).
+std::string help_raw_entry(std::string_view name, std::string_view text) {
+  std::string delimiter = "$$$$";
+  for (int32_t n = 1; (std::string(text) + delimiter).find(delimiter) != text.size(); ++n)
+    delimiter = "$$$$" + int_to_text(0, 0, n);
+  return "~{" + std::string(name) + " <delimiter=\"" + delimiter + "\">}" + std::string(text) + delimiter;
+}
+
 std::string help_quoted_line(std::string_view key, std::string_view value) {
   return "  ~<" + std::string(key) + "=" + zodizero_quoted(value) + ">";
 }
@@ -293,7 +302,7 @@ std::string rHelpFile::Text() const {
   flow.WriteLine("~\\help@centre\\");
   flow.WriteLine("");
   if (!welcome.empty()) {
-    flow.WriteLine("~{welcome <delimiter=\"$$$$\">}" + welcome + "$$$$");
+    flow.WriteLine(help_raw_entry("welcome", welcome));
     flow.WriteLine("");
   }
   for (int32_t i = 1; tabs && i <= tabs->Count(); ++i) {
@@ -324,7 +333,7 @@ std::string rHelpFile::Text() const {
     if (e.nopen) flow.WriteLine("  ~<nopen=\"yes\">");
     if (!e.comment.empty()) {
       flow.WriteLine("");
-      flow.WriteLine("  ~{comment <delimiter=\"$$$$\">}" + e.comment + "$$$$");
+      flow.WriteLine("  " + help_raw_entry("comment", e.comment));
     }
     flow.WriteLine("");
     flow.WriteLine("~]");

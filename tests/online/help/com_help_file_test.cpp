@@ -107,6 +107,15 @@ TEST(HelpFile, AGoldenListReadsAndWritesBackTheSame) {
                                                          "~{#LastSave = \"D;T\" }",
                                                          "",
                                                      }));
+  // A text that holds the delimiter is written with a longer one and reads back whole.
+  list.welcome = "pay $$$$ or $";
+  list.entries->At(1)->comment = "$$$$$";
+  rHelpFile back;
+  ASSERT_TRUE(read_list(back, list.Text()));
+  EXPECT_EQ(back.welcome, "pay $$$$ or $");
+  EXPECT_EQ(back.entries->At(1)->comment, "$$$$$");
+  EXPECT_EQ(back.entries->Count(), 2);
+
   rHelpFile designer("", HELP_DESIGNER);
   designer.Reset();
   EXPECT_NE(designer.Text().find("~{#Content  = \"Quellon Help Centre\" }"), std::string::npos);
