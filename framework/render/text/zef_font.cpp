@@ -9,6 +9,7 @@
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_faces.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/system/zef_i18n.h"
 
@@ -283,18 +284,13 @@ int32_t cFont::MaxLeading(std::string_view filter) { return Maxima(filter, &cFon
 // ---- cFontWinTT ----
 
 cFontWinTT::cFontWinTT()
-    : mEngine(std::make_unique<cFontEngine>(32)), mCache(std::make_unique<cGlyphCache>(*mEngine, 32)) {
-  if (FT_Init_FreeType(&mLibrary) != 0) mLibrary = nullptr;
-  // Outlines at the exact height: the engine's resolution of 72 dpi makes its height in
-  // points one in pixels, fractions kept.
-  mEngine->resolution(72);
-}
+    : mFiles(std::make_unique<cFaceFiles>()),
+      mEngine(std::make_unique<cFontEngine>(mFiles.get())),
+      mCache(std::make_unique<cGlyphCache>(*mEngine, 32)) {}
 
 cFontWinTT::~cFontWinTT() {
-  // The face instances and the metrics face belong to this font's FreeType library.
+  // The face instances take their faces from this font's face files.
   ClearFaces();
-  if (mMetricsFace) FT_Done_Face(mMetricsFace);
-  if (mLibrary) FT_Done_FreeType(mLibrary);
 }
 
 void cFontWinTT::Select(std::string_view face, sTextStyle style, double height) {
@@ -350,23 +346,19 @@ void cFontWinTT::StoreHeight(double height) {
 }
 
 bool cFontWinTT::Load(std::string_view face, sTextStyle style, double height) {
-  // A tool's drawing selects its faces anew each time: finding into a kept record keeps
-  // that from allocating.
-  rFontFile& file = mFoundFile;
-  if (!font_file_find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0, file)) return false;
-  if (!mEngine->LoadFile(file)) {
-    // AGG's engine has no current face after a failed load: the previous one comes back.
-    if (Loaded() && mEngine->LoadFile(mFile)) mEngine->height(mHeight);
-    return false;
-  }
+  // The face files know each family and style once found: a tool's drawing and a styled
+  // text select their faces again and again without asking fontconfig or opening a file.
+  rFaceFile* file = mFiles->Find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0);
+  if (!file) return false;
+  const double stored = EffectiveHeight(height);
+  // A face that cannot be scaled to the height leaves the previous one in place.
+  if (!file->Size(uint32_t(stored * 64.0))) return false;
+  mEngine->LoadFace(file);
+  mEngine->height(stored);
   mFaceName.assign(face);
   mStyle = style;
-  mHeight = EffectiveHeight(height);
+  mHeight = stored;
   mFlipY = height < 0;
-  std::swap(mFile, file);
-  // A face taken back from the engine's pool keeps the size it had: the height is set on
-  // every load.
-  mEngine->height(mHeight);
   mEngine->flip_y(!mFlipY);
   UpdateMetrics();
   return true;
@@ -383,7 +375,7 @@ void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
     status = LE_MEMORY_ALLOCATION_ERROR;
     return;
   }
-  instance->Init(mLibrary, DpiX(), DpiY(), int32_t(face.height), (face.style & TEXT_BOLD) != 0,
+  instance->Init(mFiles.get(), DpiX(), DpiY(), int32_t(face.height), (face.style & TEXT_BOLD) != 0,
                  (face.style & TEXT_ITALIC) != 0, face.faceName, status);
   if (status > LE_NO_ERROR) {
     delete instance;
@@ -393,16 +385,23 @@ void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
 }
 
 void cFontWinTT::UpdateMetrics() {
-  if (Loaded() && mLibrary && (mMetricsFile.path != mFile.path || mMetricsFile.index != mFile.index)) {
-    if (mMetricsFace) FT_Done_Face(mMetricsFace);
-    mMetricsFace = nullptr;
-    if (FT_New_Face(mLibrary, mFile.path.c_str(), mFile.index, &mMetricsFace) != 0) mMetricsFace = nullptr;
-    mMetricsFile = mFile;
+  rFaceFile* file = Loaded() ? mEngine->Face() : nullptr;
+  if (file) {
+    const int32_t em = std::max(1, int32_t(std::nearbyint(mHeight)));
+    auto known = file->metrics.find(em);
+    if (known == file->metrics.end()) {
+      rFontTextMetrics metrics;
+      // -1: the face has no platform metrics, the glyph rule applies.
+      const bool found = font_text_metrics(file->face, em, metrics);
+      known = file->metrics.emplace(em, found ? std::make_tuple(metrics.ascent, metrics.descent, metrics.leading)
+                                              : std::make_tuple(-1, -1, -1))
+                  .first;
+    }
+    const auto [ascent, descent, leading] = known->second;
+    if (ascent >= 0) {
+      SetLineMetrics(ascent, descent, leading);
+      return;
+    }
   }
-  rFontTextMetrics metrics;
-  if (Loaded() && font_text_metrics(mMetricsFace, std::max(1, int32_t(std::nearbyint(mHeight))), metrics)) {
-    SetLineMetrics(metrics.ascent, metrics.descent, metrics.leading);
-  } else {
-    cFont::UpdateMetrics();
-  }
+  cFont::UpdateMetrics();
 }

@@ -30,11 +30,10 @@
 #include "framework/core/zef_base.h"
 #include "framework/render/text/zef_font_files.h"
 
+class cFaceFiles;
 class cFontEngine;
 class cFontInstance;
 class cGlyphCache;
-struct FT_FaceRec_;
-struct FT_LibraryRec_;
 struct hb_font_t;
 
 // The style byte: bit 0 bold (weight 700, else 400), bit 1 italic.
@@ -239,8 +238,11 @@ private:
   std::string mKeywords;
 };
 
-// The font on the installed fonts: a face found by fontconfig and drawn through AGG's
-// FreeType engine, with the platform's text metrics (OS/2 table) where the face has them.
+// The font on the installed fonts: a face found by fontconfig and drawn through a FreeType
+// glyph engine, with the platform's text metrics (OS/2 table) where the face has them. Its
+// face files (zef_font_faces.h) serve the engine and the script faces' instances alike:
+// each file is opened once, so a change of face, height or style selects a face, never
+// loads one twice.
 class cFontWinTT : public cFont {
   ZEF_KIND(cFontWinTT, cFont)
 
@@ -262,6 +264,8 @@ public:
   // The platform's text metrics of the loaded face at its em height in whole pixels; the
   // glyph rule when the face has none.
   void UpdateMetrics() override;
+  // The face files the font opened (each once), for the glyph engine and the instances.
+  const cFaceFiles& FaceFiles() const { return *mFiles; }
 
 private:
   // Loads face at style and height (the requested value, sign and 0 included); false,
@@ -271,14 +275,10 @@ private:
   void StoreHeight(double height);
   bool Loaded() const { return !mFaceName.empty(); }
 
-  FT_LibraryRec_* mLibrary = nullptr;  // for the face instances and the metrics
+  std::unique_ptr<cFaceFiles> mFiles;
   std::unique_ptr<cFontEngine> mEngine;
   std::unique_ptr<cGlyphCache> mCache;
   std::string mFaceName;
   double mHeight = 0;
   sTextStyle mStyle = 0;
-  rFontFile mFile;  // the loaded face's file
-  rFontFile mFoundFile;  // where Load finds a file; swapped with mFile so their room is reused
-  FT_FaceRec_* mMetricsFace = nullptr;  // mFile opened for its tables
-  rFontFile mMetricsFile;
 };

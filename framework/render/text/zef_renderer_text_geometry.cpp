@@ -9,16 +9,12 @@
 #include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_script_text.h"
-#include "framework/text/zef_encoding_reader.h"
 
 bool text_code_points(const std::string& text, rCodePoints& points) {
-  points.clear();
-  rInsertableReader reader;
-  int32_t value = insertable_reader_open_charstring(text, &reader, false);
-  if (value == -1) return false;
-  points.reserve(text.size());
-  for (; value >= 0; value = insertable_reader_next(&reader)) points.push_back(uint32_t(value));
-  insertable_reader_close(&reader);
+  // Without reference expansion the reader hands every byte over as it is: taken directly,
+  // which a text measured and drawn piece by piece does thousands of times.
+  points.assign(text.begin(), text.end());
+  for (uint32_t& point : points) point &= 0xFF;
   return true;
 }
 
@@ -250,8 +246,9 @@ rLineMetrics paragraph_line_metrics(const cScriptParagraph& paragraph, const rPa
     m.runDescent = paragraph.Descent();
   }
   if (height_mode) {
+    // The line's own extent: its faces' line metrics, or its ink where that reaches further.
     m.baseline = line.top;
-    m.height = double(line.top) + line.bottom;
+    m.height = double(line.top) + line.bottom + line.leading;
   } else {
     m.baseline = m.runAscent;
     m.height = run ? double(run->Ascent()) + run->Descent() + run->Leading() : paragraph.LineHeight();

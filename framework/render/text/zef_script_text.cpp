@@ -368,6 +368,7 @@ void cScriptParagraph::AddBlankLine(rLineSlices& slices) {
   if (!mLines.empty()) {
     line.top = mLines.back().top;
     line.bottom = mLines.back().bottom;
+    line.leading = mLines.back().leading;
   }
   mLines.push_back(line);
   rLineSlices::rSlice slice;
@@ -418,8 +419,8 @@ void cScriptParagraph::AddParagraph(cScriptShaper& shaper, int32_t start, int32_
     line.charStart = char_start;
     line.charCount = code_point_count(text, size_t(line_start), size_t(line_end));
     char_start += line.charCount;
-    shaper.InkExtent(mGlyphPool.data() + slice.glyphs, mRunPool.data() + slice.runs, int32_t(slice.runCount),
-                     line.top, line.bottom);
+    shaper.LineExtent(mGlyphPool.data() + slice.glyphs, mRunPool.data() + slice.runs, int32_t(slice.runCount),
+                      line.top, line.bottom, line.leading);
     mLines.push_back(line);
     slices.items.push_back(slice);
     line_start = line_end;

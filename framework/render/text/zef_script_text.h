@@ -160,8 +160,12 @@ struct rParagraphLine {
   rParagraphAttrs* paragraph = nullptr;
   int32_t charStart = 0;  // the line's first code point in the paragraph's chars
   int32_t charCount = 0;
-  int32_t top = 0;     // distance from the baseline up to the highest glyph top
-  int32_t bottom = 0;  // down to the lowest glyph bottom
+  // About the baseline: up to the largest ascent of the line's faces (or the highest glyph
+  // top where the ink reaches further), down to the largest descent (or the lowest glyph
+  // bottom), and the line gap of the largest face below that.
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t leading = 0;
 
   int32_t GlyphCount() const { return int32_t(glyphs.size()); }
   int32_t RunCount() const { return int32_t(runs.size()); }

@@ -713,7 +713,13 @@ TEST(RendererTextDrawing, ParagraphAlignments) {
   r.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_RIGHT, 0, 10, 10);
   ink = ink_of(*r.bitmap);
   EXPECT_NEAR(ink.x2, 160, 2);
-  EXPECT_NEAR(ink.y1, 10 + (p.Line(1)->runs.front().face->instance->Ascent() - p.Line(1)->top), 1.01);
+  // The first run's face puts the baseline its ascent below the top; in one face, that is
+  // where the line's own extent (the height mode) puts it too.
+  EXPECT_EQ(p.Line(1)->top, p.Line(1)->runs.front().face->instance->Ascent());
+  rTextCanvas h(16, 200, 200);
+  h.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  h.rs.DrawParagraph(&p, 0, nullptr, 0, true, ALIGN_RIGHT, 0, 10, 10);
+  EXPECT_EQ(ink_of(*h.bitmap).y1, ink.y1);
 }
 
 
