@@ -1,9 +1,12 @@
 #include "framework/richtext/zef_complex_text_bits.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/text/zef_encoding_registry.h"
 
 namespace {
@@ -54,19 +57,44 @@ cTextBits::cTextBits() {
   if (const uint32_t id = encoding_get_default()) mMapping = encoding_create(id);
 }
 
-cTextBits::~cTextBits() = default;
+cTextBits::~cTextBits() { FreeBlocks(); }
+
+void cTextBits::FreeBlocks() {
+  for (rBlock& block : mBlocks) {
+    for (size_t k = 0; k < block.used; ++k) block.bits[k].~rTextBit();
+    if (block.large)
+      mem_free_large(block.bits);
+    else
+      mem_free(block.bits);
+  }
+  mBlocks.clear();
+}
 
 void cTextBits::Clear() {
-  mBits.clear();
+  FreeBlocks();
+  mCount = 0;
   mFirst = mLast = nullptr;
   mLength = 0;
 }
 
 rTextBit& cTextBits::NewBit(uint8_t kind) {
-  auto bit = std::make_unique<rTextBit>();
-  bit->kind = kind;
-  rTextBit* added = bit.get();
-  mBits.push_back(std::move(bit));
+  if (mBlocks.empty() || mBlocks.back().used == mBlocks.back().size) {
+    // Blocks of 8 pieces for a short run, twice as many each time, up to large blocks of
+    // 2 MiB for a long one.
+    constexpr size_t cnLargeBlock = size_t(2) << 20;
+    rBlock block;
+    block.size = mBlocks.empty() ? 8 : std::min(mBlocks.back().size * 2, cnLargeBlock / sizeof(rTextBit));
+    block.large = block.size * sizeof(rTextBit) * 2 > cnLargeBlock;
+    const int64_t bytes = int64_t(block.size * sizeof(rTextBit));
+    if (!(block.large ? mem_alloc_large(block.bits, bytes) : mem_alloc(block.bits, bytes)))
+      raise_error(errNEnoughMem, "{mem_alloc}");
+    mBlocks.push_back(block);
+  }
+  rBlock& block = mBlocks.back();
+  rTextBit* added = new (&block.bits[block.used]) rTextBit();
+  ++block.used;
+  ++mCount;
+  added->kind = kind;
   if (mLast)
     mLast->next = added;
   else
