@@ -14,6 +14,7 @@ namespace {
 constexpr tTextPoint cnSpace = 32;
 constexpr tTextPoint cnNoBreakSpace = 160;
 constexpr tTextPoint cnReturn = 13;
+constexpr tTextPoint cnUnknownCharacter = 0xFFFD;
 
 int32_t unit_width_for(const std::vector<tTextPoint>& points) {
   int32_t width = 1;
@@ -105,8 +106,9 @@ rTextBit& cTextBits::NewBit(uint8_t kind) {
 
 tTextPoint cTextBits::Map(tTextPoint point) const {
   const tTextPoint mapped = mMapping ? mMapping->UnitToTextPoint(point) : point;
-  if (mapped < 0) raise_error(errZEFCall, "{ch<0}");
-  return mapped;
+  // The engine never refuses a text the parser accepted: what the default code page
+  // cannot read (a byte it leaves undefined) is shown as the unknown character.
+  return mapped >= 0 ? mapped : cnUnknownCharacter;
 }
 
 void cTextBits::Grow(int64_t count) {

@@ -47,9 +47,15 @@ struct rTextBit {
   bool lineEnd = false;
   uint8_t alignH = 0, alignV = 0;
   int32_t count = 0;  // TB_SPACES, TB_NBSPACES, TB_LINE_BREAK
-  double x = 0, y = 0;
-  double width = 0, height = 0;
-  double lineHeight = 0;
+  double x = 0, y = 0;  // layout: the top left corner of the piece's cell (ascent + descent)
+  double width = 0, height = 0;  // measuring: the ink's width; height = ascent + descent
+  // Measuring: the line metrics the piece asks of its line, in its font (those of a script
+  // text's faces): ascent and descent (or its ink, where that reaches further) and line gap;
+  // and how far its ink reaches left of its origin, which it is drawn that much right of.
+  double ascent = 0, descent = 0, gap = 0;
+  double inkLeft = 0;
+  double baseline = 0;    // layout: the y of its line's baseline, which every piece of the line stands on
+  double lineHeight = 0;  // layout: the height of its line without the line spacing
   double lineSpacing = 0;
   rHyperLink* link = nullptr;  // the link entry of a piece inside a link span
 

@@ -70,8 +70,8 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
   surface.SetTextAlign(ALIGN_LEFT, eAlign(piece.alignV));
   if (piece.link) {
     if (!(mode & (DRAW_LINKS | DRAW_ALL))) return;
-    rRectD box{};
-    piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
+    rRectD box = piece.area;
+    if (!piece.hasArea) piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
     const rHyperLink* link = piece.link;
     if (surface.SetEffect([link](cBitmap* bitmap, bool&) { link_effect(bitmap, link); }, cnLinkGlowMargin)) {

@@ -112,6 +112,7 @@ rRectD text_ink_box(cFont& font, const rCodePoints& points, bool kerning) {
 
 rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
   rRectD box{.y1 = 0, .x1 = 0, .x2 = 0, .y2 = 0};
+  text.SetInkLeft(0);
   cGlyphCache* cache = font.GlyphCache();
   const bool y_up = glyphs_y_up(font);
   // Layout positions have y growing downwards.
@@ -128,6 +129,7 @@ rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
   const rScriptFace* selected = nullptr;
   double kerned = 0;
   bool first = true;
+  double leftmost = 0;  // the box holds the origin; the text keeps how far the ink reaches left of it
   for (rScriptGlyph& g : text.Glyphs()) {
     if (!glyph_is_real(g.glyph)) continue;
     const auto* instance = g.face ? dynamic_cast<const cFontInstanceGDI*>(g.face->instance) : nullptr;
@@ -150,7 +152,9 @@ rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
     box.x2 = std::max(box.x2, g.drawX + b.x2);
     box.y1 = std::min(box.y1, g.drawY + b.y1);
     box.y2 = std::max(box.y2, g.drawY + b.y2);
+    if (b.x2 > b.x1) leftmost = std::min(leftmost, g.drawX + b.x1);
   }
+  text.SetInkLeft(-leftmost);
   return box;
 }
 

@@ -31,6 +31,12 @@ constexpr float cnPositionScale = 1.0f / 64.0f;
 // A resolved script of characters that take the script around them, before any other.
 constexpr int32_t cnNoScript = -1;
 
+// A glyph's ink box in the glyph cache's axis; inked: it has an outline with area.
+struct rGlyphBox {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool inked = false;
+};
+
 // A run of one bidi level and one script, shaped as one HarfBuzz buffer.
 struct rSegment {
   int32_t start = 0;  // code units from the paragraph's start
@@ -296,8 +302,8 @@ struct cScriptShaper::rImpl : rShaperLists {
   double penX = 0;
   double penY = 0;
 
-  // Glyph boxes (top y1, bottom y2) looked up in the glyph cache, by face and glyph.
-  std::unordered_map<const rScriptFace*, std::unordered_map<uint32_t, std::pair<int32_t, int32_t>>> boxes;
+  // Glyph boxes looked up in the glyph cache, by face and glyph.
+  std::unordered_map<const rScriptFace*, std::unordered_map<uint32_t, rGlyphBox>> boxes;
 };
 
 cScriptShaper::cScriptShaper(cFont& font, const std::string& locale) : m(std::make_unique<rImpl>(font, locale)) {}
@@ -721,10 +727,22 @@ void cScriptShaper::BuildLine(int32_t a, int32_t b, std::vector<rLineGlyph>& gly
 }
 
 void cScriptShaper::LineExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top,
-                               int32_t& bottom, int32_t& leading) {
+                               int32_t& bottom, int32_t& leading, double& ink_left, double& ink_right) {
   rImpl& p = *m;
   int32_t highest = 0;  // glyph box y1 (smallest) and y2 (largest)
   int32_t lowest = 0;
+  double leftmost = 0;   // of the ink, from the line's start
+  double rightmost = 0;
+  double width = 0;      // the end of the last glyph that is no white space
+  {
+    int32_t count = 0;
+    for (int32_t r = 0; r < run_count; ++r) count += runs[r].glyphCount;
+    for (int32_t i = count; i-- > 0;) {
+      if (glyphs[i].character != 0 && u_isspace(glyphs[i].character)) continue;
+      width = double(glyphs[i].x) + glyphs[i].advanceX;
+      break;
+    }
+  }
   int32_t ascent = 0;
   int32_t descent = 0;
   int32_t below = 0;  // the largest descent + line gap
@@ -761,15 +779,27 @@ void cScriptShaper::LineExtent(const rLineGlyph* glyphs, const rLineRun* runs, i
           selected = run.face;
         }
         const agg::glyph_cache* glyph = cache->glyph(glyphs->glyph);
-        const std::pair<int32_t, int32_t> box = glyph ? std::make_pair(glyph->bounds.y1, glyph->bounds.y2)
-                                                      : std::make_pair(0, 0);
+        rGlyphBox box;
+        if (glyph && glyph->bounds.x2 > glyph->bounds.x1) {
+          box = {glyph->bounds.x1, glyph->bounds.y1, glyph->bounds.x2, glyph->bounds.y2, true};
+        } else if (glyph) {
+          box.y1 = glyph->bounds.y1;
+          box.y2 = glyph->bounds.y2;
+        }
         found = known.emplace(glyphs->glyph, box).first;
       }
+      const rGlyphBox& box = found->second;
       const int32_t y = int32_t(std::lround(y_up ? -glyphs->y : glyphs->y));
-      highest = std::min(highest, found->second.first + y);
-      lowest = std::max(lowest, found->second.second + y);
+      highest = std::min(highest, box.y1 + y);
+      lowest = std::max(lowest, box.y2 + y);
+      if (box.inked) {
+        leftmost = std::min(leftmost, double(glyphs->x) + box.x1);
+        rightmost = std::max(rightmost, double(glyphs->x) + box.x2);
+      }
     }
   }
+  ink_left = std::max(0.0, -leftmost);
+  ink_right = std::max(0.0, rightmost - width);
   // Outlines whose y axis points up have their top at y2.
   if (y_up) {
     top = std::max(ascent, lowest);

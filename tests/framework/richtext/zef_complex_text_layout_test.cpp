@@ -270,14 +270,11 @@ TEST(RichTextLayout, WidthsAndPitchesInTheirUnits) {
   }
 }
 
-// Five lines of "x", each 20 pixels high with the spacing.
+// Five lines of "x", each 20 pixels high with the spacing (a line is as high as a line of
+// its font).
 struct FiveLines : Laid {
   FiveLines() {
-    const double height = [&] {
-      rRectD box{};
-      surface.TextExtent("x", box);
-      return box.y2 - box.y1;
-    }();
+    const double height = font.Ascent() + font.Descent() + font.LineGap();
     EXPECT_TRUE(Open("x~)x~)x~)x~)x", true, ALIGN_LEFT, 20 - height));
     EXPECT_TRUE(text.Layout(0));
     EXPECT_NEAR(text.TextHeight(), 100, cnTolerance);

@@ -697,6 +697,57 @@ TEST(RendererTextDrawing, JustifiedParagraphs) {
   }
 }
 
+// Paragraph lines in the height mode (the lines of rich text) stand on their faces' line
+// metrics: each line drawn alone where the paragraph puts it shares no ink with the next,
+// and the lines of one face are evenly spaced.
+TEST(RendererTextDrawing, ParagraphLinesShareNoInk) {
+  const struct {
+    const char* name;
+    std::u32string text;
+  } rows[] = {
+      {"Latin", U"gjpqy gjpqy\nHHHH \u00C9\u00C5\u00D1 HHHH\ngjpqy"},
+      {"Arabic", U"\u0642\u062C\u064A\u0645 \u064A\u0648\u0645\n\u0627\u0644\u0643\u064E\u062A\u0627\u0628\u064F\n\u0642\u062C"},
+      {"Thai", U"\u0E0E\u0E38 \u0E0F\u0E39\n\u0E1B\u0E34\u0E48\u0E19 \u0E2B\u0E37\u0E49\n\u0E24\u0E38"},
+      {"CJK and Latin", U"\u6F22\u5B57 gjpq\n\u66F8\u9F8D \u00C9H\n\u3002gy"},
+  };
+  for (const auto& row : rows) {
+    rTextCanvas measure(16, 300, 200);
+    measure.font.AddScriptFace("Thai", "Garuda");
+    cScriptParagraph p;
+    ASSERT_TRUE(set_points(p, row.text)) << row.name;
+    ASSERT_TRUE(p.Layout(&measure.font, 0)) << row.name;
+    ASSERT_EQ(p.LineCount(), 3) << row.name;
+    std::vector<std::vector<uint8_t>> lines;
+    double top = 10;
+    for (int32_t i = 1; i <= 3; ++i) {
+      rTextCanvas c(16, 300, 200);
+      c.rs.SetFont(&measure.font);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      c.rs.DrawParagraph(&p, i, nullptr, 0, true, ALIGN_LEFT, 1, 10, top);
+      lines.push_back(pixels_of(*c.bitmap));
+      const rParagraphLine& line = *p.Line(i);
+      top += line.top + line.bottom + line.leading;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+      int32_t shared = 0, inked = 0;
+      for (size_t k = 0; k < lines[size_t(i)].size(); k += 3) {
+        const bool a = lines[size_t(i)][k] < 255 || lines[size_t(i)][k + 1] < 255;
+        const bool b = lines[size_t(i) + 1][k] < 255 || lines[size_t(i) + 1][k + 1] < 255;
+        shared += a && b;
+        inked += a;
+      }
+      EXPECT_GT(inked, 50) << row.name << " line " << i + 1;
+      EXPECT_EQ(shared, 0) << row.name << " lines " << i + 1 << " and " << i + 2;
+    }
+    // Lines in the faces of the first line again (the third) are as high as it.
+    if (std::string(row.name) != "Thai") {
+      EXPECT_EQ(p.Line(1)->top + p.Line(1)->bottom + p.Line(1)->leading,
+                p.Line(3)->top + p.Line(3)->bottom + p.Line(3)->leading)
+          << row.name;
+    }
+  }
+}
+
 TEST(RendererTextDrawing, ParagraphAlignments) {
   rTextCanvas c(16, 200, 200);
   cScriptParagraph p;
