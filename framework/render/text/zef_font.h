@@ -22,9 +22,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/zef_base.h"
@@ -44,6 +46,9 @@ enum : uint8_t {
 };
 
 class cFontScripts;
+struct rScriptFace;
+// Face entries of one face name, by style and height.
+using tFaceHeights = std::map<std::pair<sTextStyle, double>, rScriptFace*>;
 
 // One face registered for scripts: a face name at a height and style, with its font
 // instance once one was needed.
@@ -58,6 +63,7 @@ struct rScriptFace {
   double height = 0;
   sTextStyle style = 0;
   std::unique_ptr<cFontScripts> scripts;
+  tFaceHeights* siblings = nullptr;  // the entries of the same face name, itself included
 };
 
 // One script of a face. For every script at most one entry over all faces is active: the
@@ -83,6 +89,8 @@ private:
 };
 
 // The faces registered for scripts. Entries never move: script entries refer to them.
+// A font that draws many sizes and styles gathers many entries: they are found through an
+// index by name, style and height.
 class cScriptFaces {
 public:
   int32_t Count() const { return int32_t(mItems.size()); }
@@ -92,10 +100,20 @@ public:
   rScriptFace* Find(std::string_view face, double height, sTextStyle style) const;
   // The entry of those values, appended when there is none.
   rScriptFace* Ensure(std::string_view face, double height, sTextStyle style);
-  void Clear() { mItems.clear(); }
+  // The same for the face name of an entry.
+  rScriptFace* EnsureLike(const rScriptFace& like, double height, sTextStyle style);
+  void Clear() {
+    mIndex.clear();
+    mItems.clear();
+  }
 
 private:
+  static rScriptFace* FindIn(const tFaceHeights& siblings, double height, sTextStyle style);
+  rScriptFace* Append(std::string_view face, tFaceHeights& siblings, double height, sTextStyle style);
+
   std::vector<std::unique_ptr<rScriptFace>> mItems;
+  // By face name as names are compared (upper-cased, right-trimmed).
+  std::unordered_map<std::string, std::unique_ptr<tFaceHeights>> mIndex;
 };
 
 class cFont : public cBase {
@@ -215,6 +233,8 @@ private:
   // field of this font) is 0 or less.
   int32_t Maxima(std::string_view filter, int32_t cFont::*maximum);
 
+  // Every active script entry: those that Select, SetHeight and SetStyle move.
+  std::vector<rFontScript*> mServing;
   int32_t mDpiX = 96;
   int32_t mDpiY = 96;
   double mLineSpacing = 0;
@@ -223,7 +243,9 @@ private:
   double mDescent = 0;
   double mLineGap = 0;
   cScriptFaces mFaces;
-  std::vector<rFontScript*> mScriptTable;  // empty until the first rebuild
+  // The entry serving each script code, as its place in mServing (-1: none); empty until
+  // the first rebuild. Moving a serving entry replaces it in its place.
+  std::vector<int32_t> mScriptTable;
   int32_t mScriptCount;
   rFontScript* mFallbackEntry = nullptr;
   std::string mMetricsKey = "?";

@@ -177,18 +177,24 @@ void cFontEngine::WriteSignature() const {
   }
 }
 
-const char* cFontEngine::font_signature() const {
+const std::string& cFontEngine::Signature() const {
   if (mSignatureStamp != mStamp) {
     WriteSignature();
     mSignatureStamp = mStamp;
   }
-  const std::string& real = mSignature;
+  return mSignature;
+}
+
+const char* cFontEngine::font_signature() const {
+  const std::string& real = Signature();
   size_t slot = 0;
   while (slot < mSlots.size() && mSlots[slot] != real) ++slot;
   if (slot == mSlots.size()) {
     if (mSlots.size() < mMaxSlots) {
       mSlots.emplace_back(real);
-      mSlotNames.emplace_back(real);
+      // The cache compares names at every change of font: short ones, unique per slot.
+      // The cache compares names at every change of font: short ones, unique per slot.
+      mSlotNames.emplace_back(real.empty() ? std::string() : "slot " + std::to_string(slot));
       mSlotUsed.push_back(0);
     } else {
       slot = 0;

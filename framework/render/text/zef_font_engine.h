@@ -93,6 +93,11 @@ public:
     return reset;
   }
 
+  // What tells the fonts the codes are looked up in apart: face file, size, flip, hinting,
+  // matrix, plane and lookups by index. Unique across engines, unlike font_signature, which
+  // names the cache slot that holds the font.
+  const std::string& Signature() const;
+
   // The engine's part of the font cache manager, which calls these by name.
   const char* font_signature() const;
   int change_stamp() const { return int(mStamp); }

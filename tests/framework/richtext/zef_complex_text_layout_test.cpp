@@ -712,6 +712,20 @@ TEST(RichTextDrawing, ParagraphsAndScriptTextDraw) {
   }
 }
 
+// A link piece across the surface's edge glows on it; one far beyond it draws nothing.
+TEST(RichTextDrawing, LinkPiecesAcrossTheEdgeGlow) {
+  auto bluish = [](const zef_test::rRGBA& p) { return p.b > p.r + 20 && p.b > p.g + 20; };
+  for (const bool across : {true, false}) {
+    Drawn t(120, 40);
+    ASSERT_TRUE(t.Open("~<href=\"https://x.test\">WMW~>"));
+    ASSERT_TRUE(t.text.Layout(0));
+    const rTextBit* p = t.Pieces()[0];
+    ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_LINKS, across ? -p->width / 2 : -300, 10, nullptr));
+    EXPECT_EQ(count_pixels(t.bitmap, 0, 0, 119, 39, bluish) > 10, across);
+    EXPECT_EQ(count_pixels(t.bitmap, 0, 0, 119, 39, inked) > 0, across);
+  }
+}
+
 TEST(RichTextDrawing, LinksGlowByTheirState) {
   auto bluish = [](const zef_test::rRGBA& p) { return p.b > p.r + 40 && p.b > p.g + 40; };
   auto reddish = [](const zef_test::rRGBA& p) { return p.r > p.g + 40 && p.r > p.b + 40; };

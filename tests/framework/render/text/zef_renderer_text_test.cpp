@@ -858,6 +858,83 @@ TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
   EXPECT_GT(glyph_pixels, 100);
 }
 
+// Text that reaches beyond the surface (a page or a scrolled text drawn whole): what lies on
+// it is drawn and hit as on a surface large enough for all of it, in FLAT and FULL mode,
+// with underline and strike-out, with and without a hit test.
+TEST(RendererTextDrawing, TextBeyondTheSurfaceDrawsAsOnALargerOne) {
+  const std::u32string text = U"Long line of text that runs far beyond the right edge of the surface gjpq";
+  // The small surface shows the part of the large one from (left, top), 100 x 30 pixels;
+  // its device clip is cut in by 5 pixels on every side, so that glyphs stand across every
+  // edge at one place or another. The large one is drawn whole.
+  const struct {
+    int32_t left, top;
+  } views[] = {{60, 20}, {63, 17}, {67, 24}, {71, 11}};
+  for (const bool full : {false, true}) {
+    for (const bool with_hit : {false, true}) {
+      for (const auto& view : views) {
+        std::vector<uint8_t> parts[2];
+        cHitTest hits[2];
+        for (int32_t way = 0; way < 2; ++way) {
+          const bool large = way == 1;
+          rTextCanvas c(16, large ? 700 : 100, large ? 120 : 30);
+          if (!large) {
+            // The device clip is set while detached.
+            c.rs.Detach();
+            c.rs.SetDeviceClip(5, 5, 95, 25);
+            ASSERT_TRUE(c.surface.Bind(c.bitmap.get(), true));
+            ASSERT_TRUE(c.rs.Attach(&c.surface));
+            c.rs.SetFont(&c.font);
+          }
+          cScriptParagraph p;
+          ASSERT_TRUE(set_points(p, text + U"\n" + text));
+          ASSERT_TRUE(p.Layout(&c.font, 0));
+          c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+          if (full) {
+            c.rs.SetTextMode(TEXT_FULL);
+            c.rs.State().lineWidth = 8;
+            c.rs.ApplyPenToStrokers();
+          }
+          c.rs.SetUnderline(DECOR_SINGLE, false);
+          c.rs.SetStrikeout(DECOR_SINGLE, true);
+          const double dx = large ? 0 : -view.left, dy = large ? 0 : -view.top;
+          c.rs.DrawParagraph(&p, 0, with_hit ? &hits[way] : nullptr, 0, true, ALIGN_LEFT, 0, 10 + dx, 10 + dy);
+          cScriptText line;
+          ASSERT_TRUE(set_points(line, text));
+          ASSERT_TRUE(line.Layout(&c.font));
+          c.rs.DrawScriptText(&line, with_hit ? &hits[way] : nullptr, -300 + dx, 55 + dy);
+          c.rs.Detach();
+          std::vector<uint8_t>& out = parts[way];
+          for (int32_t y = 5; y < 25; ++y) {
+            for (int32_t x = 5; x < 95; ++x) {
+              const zef_test::rRGBA px =
+                  zef_test::pixel_at(*c.bitmap, x + (large ? view.left : 0), y + (large ? view.top : 0));
+              out.insert(out.end(), {px.r, px.g, px.b});
+            }
+          }
+        }
+        const std::string name = std::string(full ? "FULL" : "FLAT") + (with_hit ? " with a hit test at " : " at ") +
+                                 std::to_string(view.left) + "," + std::to_string(view.top);
+        // Outlines cut at the clip's edge may round a level apart there.
+        ASSERT_EQ(parts[0].size(), parts[1].size());
+        int32_t apart = 0, inked = 0;
+        for (size_t i = 0; i < parts[0].size(); ++i) {
+          apart += std::abs(int(parts[0][i]) - int(parts[1][i])) > 2;
+          inked += parts[0][i] != 255;
+        }
+        EXPECT_EQ(apart, 0) << name;
+        EXPECT_GT(inked, 100) << name;
+        if (with_hit) {
+          int32_t hits_apart = 0;
+          for (int32_t y = 5; y < 25; ++y)
+            for (int32_t x = 5; x < 95; ++x)
+              hits_apart += (hits[0].HitAt(x, y) > 0) != (hits[1].HitAt(x + view.left, y + view.top) > 0);
+          EXPECT_EQ(hits_apart, 0) << name;
+        }
+      }
+    }
+  }
+}
+
 TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
   // Plain FLAT text is blended from coverage kept per glyph; a hit test makes every glyph
   // go through the shape pipeline instead. Both must look alike (the kept coverage is
