@@ -16,6 +16,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/geometry/zef_path_group.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 
 // The list keeps its link in the entry's first field.
@@ -233,6 +234,7 @@ void cDrawEntries::InitEntry(rDrawEntry& entry) {
   entry.isok = 0;
   entry.has_routines = 0;
   entry.hit = nullptr;
+  entry.paths = nullptr;
   entry.value = {};
 }
 
@@ -251,6 +253,8 @@ void cDrawEntries::FreeEntry(rDrawEntry& entry) {
   std::string().swap(entry.name);
   delete entry.hit;
   entry.hit = nullptr;
+  delete entry.paths;
+  entry.paths = nullptr;
   entry.role = ROLE_NONE;
   entry.kind = DK_NONE;
   entry.container_key = 0;
@@ -286,14 +290,11 @@ void cDrawEntries::CopyEntry(rDrawEntry& destination, rDrawEntry& source) {
     source.value = {};
     return;
   }
+  if (draw_kind_is_color(kind)) {
+    destination.value.color = source.value.color;
+    return;
+  }
   switch (kind) {
-    case DK_PEN_COLOR:
-    case DK_FILL_COLOR:
-    case DK_SHADOW_COLOR:
-    case DK_TEXT_COLOR:
-    case DK_SVG_COLOR:
-      destination.value.color = source.value.color;
-      break;
     case DK_PEN_WIDTH:
     case DK_TEXT_SPACING:
     case DK_MASTER_ALPHA:

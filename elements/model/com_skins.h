@@ -36,6 +36,7 @@ class cDrawEntries;
 class cHitTest;
 class cImageList;
 class cMathsOps;
+class cPathGroup;
 class cRendererSurface;
 class cWriteFlow;
 class cXFile;
@@ -124,6 +125,11 @@ constexpr sDrawKinds kind_range(uint8_t first, uint8_t last) {
 constexpr bool draw_kind_has_record(uint8_t kind) {
   return (kind >= DK_LINE && kind <= DK_SVG) || kind == DK_PEN_DASH || kind == DK_PEN_ARROWS ||
          (kind >= DK_FONT && kind <= DK_ENDPOINT) || (kind >= DK_OBJECT && kind <= DK_LENS_MERGE);
+}
+// The colour commands, whose entries keep an ARGB colour: pen, fill, shadow, text, SVG.
+constexpr bool draw_kind_is_color(uint8_t kind) {
+  return kind == DK_PEN_COLOR || kind == DK_FILL_COLOR || kind == DK_SHADOW_COLOR || kind == DK_TEXT_COLOR ||
+         kind == DK_SVG_COLOR;
 }
 // The two gradient commands, whose entries own an rObjRefByName.
 constexpr bool draw_kind_is_reference(uint8_t kind) { return kind == DK_PEN_GRADIENT || kind == DK_FILL_GRADIENT; }
@@ -407,6 +413,10 @@ struct rDrawEntry {
   rDrawEntry* condition = nullptr;
   // Made by the drawing walk when the root records hits; owned, freed with the entry.
   cHitTest* hit = nullptr;
+  // The outline a tool view recorded of the element when it measured it, kept for its later
+  // layout and drawing; owned, freed with the entry, and like the hit test not moved with the
+  // content.
+  cPathGroup* paths = nullptr;
   uDrawValue value{};
 
   rDrawEntry* Next() const { return static_cast<rDrawEntry*>(next); }
@@ -480,11 +490,11 @@ public:
   // error 294 when memory is short. Defined with the reader (com_skins_reader.cpp).
   rDrawEntry* AppendFromHead(const rTCToken* token);
 
-  // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test and value
-  // without freeing anything; the other fields stay.
+  // Empties the entry's name, role, kind, show, isok, has-routines flag, hit test, recorded
+  // outline and value without freeing anything; the other fields stay.
   static void InitEntry(rDrawEntry& entry);
-  // Frees what the entry owns (its element, reference or nested list, its name and its hit
-  // test) and clears every field but the link.
+  // Frees what the entry owns (its element, reference or nested list, its name, its hit
+  // test and its recorded outline) and clears every field but the link.
   static void FreeEntry(rDrawEntry& entry);
   // Copies name, role, kind, container key, show and isok with the flags the name and the
   // element give (hidden, conditional, has-routines), and moves the value (the hit test

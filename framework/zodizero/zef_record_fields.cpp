@@ -24,6 +24,8 @@ void write_color(std::string& line, uint32_t color) { line += color_to_text(colo
 
 void write_quoted(std::string& line, std::string_view text) { line += zodizero_quoted(text); }
 
+void write_word(std::string& line, std::string_view text) { line += zodizero_word_or_quoted(text); }
+
 bool read_flag(const rTCProperty& property, bool& on) { return tblocks_property_boolean(&property, on); }
 
 bool read_integer(const rTCProperty& property, int32_t& value) { return tblocks_property_integer(&property, value); }

@@ -30,6 +30,9 @@
 //   first, so it is left empty) and is "refused"; a field may carry a tag that a reader
 //   which fails on such a value raises.
 // - Copying: every field, key or not. Comparing: every field not marked NotCompared.
+// - A key marked OmittedWhenEmpty is not written at all (neither literal nor value) while its
+//   member equals a value-initialised one (0, an empty text): for keys a document leaves out
+//   unless set.
 //
 // Kinds (what a field's value is, how it is written and read):
 //   field_flag      bool or byte: "yes"/"no" (or "true"/"false"); read true from the texts
@@ -40,6 +43,8 @@
 //                   float_equal
 //   field_color     0xAARRGGBB: "[r,g,b,a]" or "none"; read as tblocks_property_color
 //   field_text      std::string: in double quotes (zodizero_quoted); read from a text
+//   field_word      std::string: bare when it reads back as a word, else in double quotes
+//                   (zodizero_word_or_quoted); read from a text
 //   field_named     an enumeration through the unit's name table: its name (bare or
 //                   quoted); read from a text by the table's reader (exact names and its
 //                   fallback), a value that is no text leaves the field
@@ -84,7 +89,9 @@ struct tRecordField {
   std::string_view key;      // record_key_of(literal)
   std::string_view tag;      // raised by a reader that fails on a refused value; empty: none
   bool compared = true;      // record_equal looks at it
+  bool omit_empty = false;   // record_write_keys leaves the key out while empty says so
   void (*write)(const R& record, std::string& line) = nullptr;  // null for no key
+  bool (*empty)(const R& record) = nullptr;  // the member equals a value-initialised one
   bool (*read)(R& record, const rTCProperty& property) = nullptr;  // false: refused
   void (*copy)(R& target, const R& source) = nullptr;
   bool (*equal)(const R& a, const R& b) = nullptr;
@@ -93,6 +100,12 @@ struct tRecordField {
   constexpr tRecordField NotCompared() const {
     tRecordField field = *this;
     field.compared = false;
+    return field;
+  }
+  // The same key, not written while its value is empty (0, an empty text).
+  constexpr tRecordField OmittedWhenEmpty() const {
+    tRecordField field = *this;
+    field.omit_empty = true;
     return field;
   }
   // The same field with the tag a failing reader raises for a value of the wrong type.
@@ -115,6 +128,7 @@ void write_integer(std::string& line, int64_t value);
 void write_decimals(std::string& line, int32_t decimals, double value);
 void write_color(std::string& line, uint32_t color);
 void write_quoted(std::string& line, std::string_view text);
+void write_word(std::string& line, std::string_view text);
 bool read_flag(const rTCProperty& property, bool& on);
 bool read_integer(const rTCProperty& property, int32_t& value);
 bool read_real(const rTCProperty& property, double& value);
@@ -192,6 +206,12 @@ struct rTextKind {
   }
 };
 
+// Codes a document writes bare where it can (locale codes): quoted only when no word.
+struct rWordKind {
+  static void Write(std::string& line, const std::string& text) { zef_fields_detail::write_word(line, text); }
+  static bool Read(const rTCProperty& property, std::string& text) { return rTextKind::Read(property, text); }
+};
+
 enum eNameForm : uint8_t { NAME_BARE, NAME_QUOTED };
 
 // ToName(code) answers a name (std::string or std::string_view); FromName(text) a code.
@@ -256,6 +276,8 @@ constexpr auto field_of(std::string_view literal) {
   field.key = record_key_of(literal);
   field.write = [](const R& record, std::string& line) { Kind::Write(line, record.*Member); };
   field.read = [](R& record, const rTCProperty& property) { return Kind::Read(property, record.*Member); };
+  if constexpr (requires(const M& value) { { value == M{} } -> std::convertible_to<bool>; })
+    field.empty = [](const R& record) -> bool { return record.*Member == M{}; };
   return field;
 }
 
@@ -279,6 +301,10 @@ template <auto Member>
 constexpr auto field_text(std::string_view literal) {
   return field_of<Member, rTextKind>(literal);
 }
+template <auto Member>
+constexpr auto field_word(std::string_view literal) {
+  return field_of<Member, rWordKind>(literal);
+}
 template <auto Member, auto ToName, auto FromName, eNameForm Form = NAME_BARE>
 constexpr auto field_named(std::string_view literal) {
   return field_of<Member, tNamedKind<ToName, FromName, Form>>(literal);
@@ -291,11 +317,12 @@ constexpr auto field_unkeyed() {
 // ---- what a table drives ----
 // The table is the record type's own (the record's type is taken from the record).
 
-// Appends each key field: its literal, then its value.
+// Appends each key field: its literal, then its value (an empty one marked OmittedWhenEmpty
+// not at all).
 template <class R>
 void record_write_keys(const R& record, std::type_identity_t<tRecordFields<R>> fields, std::string& line) {
   for (const tRecordField<R>& field : fields)
-    if (field.write) {
+    if (field.write && !(field.omit_empty && field.empty && field.empty(record))) {
       line += field.literal;
       field.write(record, line);
     }

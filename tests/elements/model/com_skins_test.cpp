@@ -8,6 +8,7 @@
 
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/geometry/zef_path_group.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_zodizero.h"
 
@@ -363,16 +364,20 @@ TEST(DrawEntries, ListsFreeWhatTheirEntriesOwn) {
     add_element(*group, DK_PATH, "", "", &freed);
     add_element(*add_group(*group, ROLE_NONE), DK_SVG, "", "", &freed);
     add_reference(list, DK_PEN_GRADIENT, "x");
-    // Hit tests go with their entries and lists (the sanitizer build finds one left behind).
+    // Hit tests and recorded outlines go with their entries and lists (the sanitizer build
+    // finds one left behind).
     list.EntryAt(2)->hit = new cHitTest;
+    list.EntryAt(2)->paths = new cPathGroup;
     group->group_hit = std::make_unique<cHitTest>();
     rDrawEntry* entry = list.EntryAt(1);
     entry->hit = new cHitTest;
+    entry->paths = new cPathGroup;
     cDrawEntries::FreeEntry(*entry);
     EXPECT_EQ(freed, 1);
     EXPECT_EQ(entry->kind, DK_NONE);
     EXPECT_EQ(entry->value.element, nullptr);
     EXPECT_EQ(entry->hit, nullptr);
+    EXPECT_EQ(entry->paths, nullptr);
     EXPECT_EQ(entry->Next(), list.EntryAt(2));
   }
   EXPECT_EQ(freed, 3);

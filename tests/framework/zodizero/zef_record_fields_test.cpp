@@ -271,4 +271,42 @@ TEST(RecordFields, CopiesEveryFieldAndComparesAllButTheExcluded) {
   EXPECT_TRUE(record_equal(rSample{}, rSample{}, cnSampleFields));
 }
 
+// ---- codes written bare, keys left out while empty ----
+
+struct rCodes {
+  std::string lang;
+  std::string variant;
+  uint8_t style = 0;
+};
+
+constexpr tRecordField<rCodes> cnCodeFields[] = {
+    field_word<&rCodes::lang>("lang="),
+    field_word<&rCodes::variant>(";vrnt="),
+    field_of<&rCodes::style, rStyleKind>(";style=").OmittedWhenEmpty(),
+};
+
+TEST(RecordFields, WordsGoBareWhereTheyCanAndEmptyKeysMayBeLeftOut) {
+  struct Row {
+    rCodes codes;
+    const char* keys;
+  } rows[] = {
+      {{"en", "", 0}, "lang=en;vrnt=\"\""},
+      {{"en", "POSIX_1", 2}, "lang=en;vrnt=POSIX_1;style=[ITALIC]"},
+      {{"zh-Hant", "a b", 1}, "lang=\"zh-Hant\";vrnt=\"a b\";style=[BOLD]"},
+      {{"1x", "say \"x\"", 0}, "lang=\"1x\";vrnt=\"say \"\"x\"\"\""},
+  };
+  for (const Row& row : rows) {
+    std::string line;
+    record_write_keys(row.codes, cnCodeFields, line);
+    EXPECT_EQ(line, row.keys);
+    // Each reads back; a key left out leaves its field.
+    SampleEntry entry(line);
+    rCodes read{"old", "old", 3};
+    EXPECT_EQ(record_read_properties(read, cnCodeFields, entry.Properties()), "") << line;
+    EXPECT_EQ(read.lang, row.codes.lang) << line;
+    EXPECT_EQ(read.variant, row.codes.variant) << line;
+    EXPECT_EQ(read.style, row.codes.style ? row.codes.style : 3) << line;
+  }
+}
+
 }  // namespace
