@@ -168,10 +168,12 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
     }
     if (in_line) end_line();
 
-    // Pass 2: placing.
+    // Pass 2: placing. Pieces between lines (spaces where a line broke) ask nothing of a
+    // line: pagination, which walks every piece, takes the heights of the lines alone.
     const double reference = std::max(layout_width, widest);
     double top = 0;
     mFirstBaseline = -1;
+    for (rTextBit* q = mRun->First(); q; q = q->next) q->lineHeight = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       const rLine& l = lines[k];
       double offset = 0, gap = 0;

@@ -305,6 +305,20 @@ TEST(RichTextPages, LinesAreNeverSplit) {
   EXPECT_EQ(t.Records(), "2:0:0 3:20:2 4:40:4 5:60:6 6:80:8");
 }
 
+// A space where a line begins shows nothing and asks nothing of the line, on the page as in
+// the layout.
+TEST(RichTextPages, PagesTakeTheLinesHeightsOfTheLayout) {
+  Laid t;
+  ASSERT_TRUE(t.Open("a~)~<fs=40> ~>b~)c"));
+  ASSERT_TRUE(t.text.Layout(0));
+  const double line = t.font.Ascent() + t.font.Descent() + t.font.LineGap();
+  EXPECT_NEAR(t.text.TextHeight(), 3 * line, cnTolerance);
+  ASSERT_TRUE(t.text.Paginate(3 * line));
+  EXPECT_EQ(t.text.PageCount(), 1);
+  ASSERT_TRUE(t.text.Paginate(2 * line));
+  EXPECT_EQ(t.text.PageCount(), 2);
+}
+
 TEST(RichTextPages, PaginatingAgainGivesTheSecondHeightsPages) {
   FiveLines once, twice;
   ASSERT_TRUE(once.text.Paginate(50));
