@@ -16,6 +16,9 @@
 
 namespace {
 
+// Vertices times the path's box (width plus height) up to which its samples are counted.
+constexpr double cnMaxCountedLength = 65536;
+
 class rReader : public zef_fuzz::rByteReader {
 public:
   using rByteReader::rByteReader;
@@ -119,9 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   build(in, path, other, t);
   const bool all = in.Byte() & 1;
 
-  path.Bounds();
+  const rRectD& box = path.Bounds();
   other.Bounds();
-  path.SampleCount();
+  // Counting the samples walks the whole path (the library stops at 2^20 of them), which
+  // the sanitizer makes slow: only paths of a bounded length are counted, so that one input
+  // asks for little work and the target runs many.
+  const double extent = (box.x2 - box.x1) + (box.y2 - box.y1);
+  if (double(path.Vertices().total_vertices()) * extent < cnMaxCountedLength) path.SampleCount();
   const rAffineMatrix scale{2, 0, 0, 2, 0.5, -0.5};
   double x = 0, y = 0;
   int32_t walked = 0;

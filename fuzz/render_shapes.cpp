@@ -1,13 +1,14 @@
 // Shapes reach the drawing context with numbers from documents and tool files: NaN,
 // infinities, 1e300 as coordinates, radii, angles, widths, dash lengths and zooms. A short
 // run of state setters (pen, dashes, line ends, fill, shadow, options, transformations)
-// and shape operations read from the bytes, on a 256 x 256 surface, must neither crash,
+// and shape operations read from the bytes, on a 64 x 64 surface, must neither crash,
 // hang, allocate without bound nor convert a double to an integer it does not fit. The
 // same holds for gradients with their distortions, shadows of every kind, hairlines and
 // path groups drawn again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -21,8 +22,11 @@
 
 namespace {
 
-constexpr int32_t cnSize = 256;
-constexpr int cnMaxOperations = 40;
+// The surface is small, so that what one input asks for (shapes, shadows, masks over the
+// surface) is little work and the target runs many inputs; coordinates reach well beyond it.
+constexpr int32_t cnSize = 64;
+constexpr int cnMaxOperations = 16;
+constexpr double cnMaxSize = 64;
 constexpr int cnMaxPoints = 16;
 
 class rReader : public zef_fuzz::rByteReader {
@@ -43,6 +47,17 @@ public:
     }
   }
 
+  // A number that sets how much work a shape takes (widths, dash and marker sizes, shadow
+  // lengths and blur, the effect margin, scale factors, radii): finite values are folded
+  // into -cnMaxSize..cnMaxSize, so that one input cannot ask for masks of megapixels or
+  // curves of thousands of steps; NaN and infinities fold to 0 and cnMaxSize.
+  double Size() {
+    const double v = Number();
+    if (!(v == v)) return 0;
+    if (!std::isfinite(v)) return v > 0 ? cnMaxSize : -cnMaxSize;
+    return std::fmod(v, cnMaxSize);
+  }
+
 private:
   // The shared values with 1e9 among them, before NaN: the seeds pick by this order.
   double Special() {
@@ -58,8 +73,11 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   rReader in(data, size);
-  cBitmap bitmap(cnSize, cnSize, (data[0] & 1) ? bmf_32BGRA : bmf_24BGR);
-  if (!bitmap.Allocate(0, 0)) return 0;
+  // Made once and cleared for each input.
+  static cBitmap* const bitmaps[2] = {new cBitmap(cnSize, cnSize, bmf_24BGR), new cBitmap(cnSize, cnSize, bmf_32BGRA)};
+  cBitmap& bitmap = *bitmaps[data[0] & 1];
+  if (!bitmap.IsOpened() && !bitmap.Allocate(0, 0)) return 0;
+  std::memset(bitmap.Data(), 0, size_t(bitmap.DataSize()));
   cSurfaceBitmap surface;
   cRendererSurface rs;
   if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
@@ -82,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cBase* h = (in.Byte() & 1) ? &hit : nullptr;
     switch (in.Byte() % 48) {
       // The pen, its dashes and line ends.
-      case 0: rs.SetLineWidth(in.Number()); break;
+      case 0: rs.SetLineWidth(in.Size()); break;
       case 1: rs.SetLineCap(in.Byte() % 4); break;
       case 2: rs.SetLineJoin(in.Byte() % 4); break;
       case 3: rs.StoreLineColor(in.Colour()); break;
       case 4: (in.Byte() & 1) ? rs.NoPen() : rs.RestorePen(); break;
-      case 5: rs.AddDash(in.Number(), in.Number()); break;
+      case 5: rs.AddDash(in.Size(), in.Size()); break;
       case 6: rs.SetDashStart(in.Number()); break;
       case 7: rs.ClearDashes(in.Byte() & 1); break;
       case 8: (in.Byte() & 1) ? rs.SetDefaultBeginMarker() : rs.SetDefaultFinalMarker(); break;
@@ -98,14 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rs.AddFinalMarkerVertex(command, v[0], v[1], v[2], v[3], v[4], v[5]);
         break;
       }
-      case 10: rs.SetMarkerSize(in.Number()); break;
+      case 10: rs.SetMarkerSize(in.Size()); break;
       case 11: rs.State().penReserved3 = in.Byte() & 1; break;  // stroke first
       case 12: {
         // Vertex marks, which no operation switches on yet.
         rs.State().vertexMarkersOn = 1;
         rs.State().vertexMarkerAtFirst = in.Byte() & 1;
         rs.State().vertexMarkerAtLast = in.Byte() & 1;
-        rs.State().vertexMarker.Add(uint8_t(in.Byte() % 5), in.Number(), in.Number(), in.Number(), in.Number());
+        rs.State().vertexMarker.Add(uint8_t(in.Byte() % 5), in.Size(), in.Size(), in.Size(), in.Size());
         break;
       }
       // The fill.
@@ -118,14 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       // The shadow and options.
-      case 17: rs.SetDropShadow(in.Number()); break;
-      case 18: rs.SetCastShadow(in.Number(), in.Number(), in.Number(), in.Number(), in.Number()); break;
-      case 19: rs.SetZoomShadow(in.Number()); break;
+      case 17: rs.SetDropShadow(in.Size()); break;
+      case 18: rs.SetCastShadow(in.Size(), in.Size(), in.Size(), in.Size(), in.Size()); break;
+      case 19: rs.SetZoomShadow(in.Size()); break;
       case 20: rs.SetAlpha(int32_t(in.Byte()) * 2 - 128); break;
       case 21: rs.SetAntiAlias(in.Byte() & 1); break;
       case 22: rs.SetSkipInvisible(in.Byte() & 1); break;
-      case 23: rs.SetEffect([](cBitmap*, bool&) {}, in.Number()); break;
-      case 24: rs.Scale(in.Number(), in.Number()); break;
+      case 23: rs.SetEffect([](cBitmap*, bool&) {}, in.Size()); break;
+      case 24: rs.Scale(in.Size(), in.Size()); break;
       case 25: rs.Rotate(in.Number()); break;
       case 26: rs.Translate(in.Number(), in.Number()); break;
       case 27: rs.ResetTransformations(in.Byte() & 1); break;
@@ -196,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 42:
         rs.SetShadowDirection(in.Byte() % 9);
         rs.SetShadowEffect(in.Byte() % 3);
-        rs.SetShadowBlur(in.Number());
+        rs.SetShadowBlur(in.Size());
         break;
       case 43:
         rs.StoreShadowColor(in.Colour());

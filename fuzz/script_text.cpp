@@ -9,6 +9,10 @@
 // Input: a byte b selects a code point by its top two bits: 00 the table below (low six
 // bits), 01 a letter or digit, 10 a BMP code point from the next two bytes, 11 any value
 // from the next three bytes.
+//
+// One input asks for bounded work, so that the target runs many: at most cnMaxPoints code
+// points are laid out, and the first cnMaxDrawn of them (and of the bytes) are drawn.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +29,9 @@
 
 namespace {
 
+constexpr size_t cnMaxPoints = 256;
+constexpr size_t cnMaxDrawn = 8;
+
 constexpr int32_t cnInteresting[64] = {
     ' ',    'a',    'b',     '1',    '.',    ',',    '(',    ')',    '\t',   '\n',   '\r',   0x2028, 0x2029,
     0x85,   0x0B,   0x0C,    0x1C,   0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067,
@@ -35,7 +42,7 @@ constexpr int32_t cnInteresting[64] = {
 
 std::vector<int32_t> code_points(const uint8_t* data, size_t size) {
   std::vector<int32_t> points;
-  for (size_t i = 0; i < size;) {
+  for (size_t i = 0; i < size && points.size() < cnMaxPoints;) {
     const uint8_t b = data[i++];
     switch (b >> 6) {
       case 0:
@@ -135,10 +142,18 @@ void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* 
     path.LineTo(47, 20);
     rs.DrawScriptTextOnPath(&path, &text, nullptr, true, (settings & 8) != 0, 0, false);
   }
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string bytes(reinterpret_cast<const char*>(data), std::min(size, cnMaxDrawn));
   rs.TextBounds(bytes, false, box, 4, 16);
   rs.DrawText(bytes, &hit, 4, 16);
   rs.Detach();
+}
+
+// The text of the code points, or false.
+bool set_text(cScriptParagraph& text, std::vector<int32_t> points) {
+  const int32_t bytes = int32_t(points.size() * 4);
+  points.push_back(0);
+  cEncoding encoding;
+  return encoding.AttachBuffer(points.data(), 4, bytes, 0) >= 0 && text.SetText(&encoding);
 }
 
 }  // namespace
@@ -157,21 +172,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<int32_t> points = code_points(data, size);
-  const int32_t bytes = int32_t(points.size() * 4);
-  points.push_back(0);
-  cEncoding encoding;
-  if (encoding.AttachBuffer(points.data(), 4, bytes, 0) < 0) return 0;
+  const std::vector<int32_t> points = code_points(data, size);
   cFont& font = the_font();
 
   cScriptParagraph text;
-  if (!text.SetText(&encoding)) return 0;
+  if (!set_text(text, points)) return 0;
   if (text.cScriptText::Layout(&font)) walk_words(text);
   for (const double width : {0.0, 7.5, 60.0, 333.0}) {
     if (text.Layout(&font, width)) walk_lines(text);
   }
   // A second one-line layout of the same text finds its words again.
   if (text.cScriptText::Layout(&font)) walk_words(text);
-  if (size > 0 && text.Layout(&font, 40)) draw(text, font, data[0], data, size);
+  if (size == 0) return 0;
+  cScriptParagraph shown;
+  const std::vector<int32_t> first(points.begin(), points.begin() + std::min(points.size(), cnMaxDrawn));
+  if (set_text(shown, first) && shown.Layout(&font, 40)) draw(shown, font, data[0], data, size);
   return 0;
 }

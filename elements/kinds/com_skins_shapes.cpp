@@ -129,7 +129,7 @@ void circle_read_properties(rObjCircle& circle, const rTCToken* token, rSkinObje
   // The box's keys take bits 0 to 4 in their table's order.
   enum : uint8_t { BitX, BitY, BitR, BitRH, BitAngle, BitStart, BitSweep };
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -271,7 +271,7 @@ void rectangle_read_properties(rObjRectangle& rectangle, const rTCToken* token, 
   // Bits 0-3 of each: the position and size fields of that form.
   uint8_t corner_form = 0, size_form = 0;
   uint8_t other = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

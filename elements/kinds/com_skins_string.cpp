@@ -181,7 +181,7 @@ namespace {
 // The properties both forms share; in the entry form (tags set) refusals raise.
 void read_string_properties(rObjString& string, const rTCToken* token, rSkinObject* root, cDrawEntries* list,
                             bool entry_form) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

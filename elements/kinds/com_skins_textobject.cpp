@@ -172,7 +172,7 @@ bool rObject::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) {
 
 void object_read_properties(rObject& object, const rTCToken* token, rSkinObject* root, cDrawEntries* list) {
   const uint8_t role = object.owner ? object.owner->role : uint8_t(ROLE_NONE);
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

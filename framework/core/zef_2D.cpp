@@ -224,6 +224,28 @@ rAffineMatrix& matrix_viewport(rAffineMatrix& m, uint8_t aspect, double world_x1
   return matrix_multiply(m, mapping);
 }
 
+bool matrix_is_finite(const rAffineMatrix& m) {
+  return std::isfinite(m.sx) && std::isfinite(m.shy) && std::isfinite(m.shx) && std::isfinite(m.sy) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+bool matrix_invert(const rAffineMatrix& m, rAffineMatrix& inverse) {
+  if (!matrix_is_finite(m)) return false;
+  const double determinant = m.sx * m.sy - m.shy * m.shx;
+  if (!(determinant != 0) || !std::isfinite(determinant)) return false;
+  const double d = 1.0 / determinant;
+  rAffineMatrix result;
+  result.sx = m.sy * d;
+  result.shy = -m.shy * d;
+  result.shx = -m.shx * d;
+  result.sy = m.sx * d;
+  result.tx = -m.tx * result.sx - m.ty * result.shx;
+  result.ty = -m.tx * result.shy - m.ty * result.sy;
+  if (!matrix_is_finite(result)) return false;
+  inverse = result;
+  return true;
+}
+
 void matrix_transform_point(const rAffineMatrix& m, double& x, double& y) {
   const double ox = x;
   x = ox * m.sx + y * m.shx + m.tx;

@@ -63,6 +63,12 @@ rAffineMatrix& matrix_viewport(rAffineMatrix& m, uint8_t aspect, double world_x1
                                double world_y2, double device_x1, double device_y1, double device_x2,
                                double device_y2);
 
+// Whether all six values are finite numbers.
+bool matrix_is_finite(const rAffineMatrix& m);
+// The inverse of m, by its determinant (a matrix whose diagonal is 0, such as a quarter
+// turn, has one). False, inverse left as it was, when there is none: a determinant of 0, or
+// values that are not finite numbers before or after.
+bool matrix_invert(const rAffineMatrix& m, rAffineMatrix& inverse);
 // Replaces (x, y) by the mapped point.
 void matrix_transform_point(const rAffineMatrix& m, double& x, double& y);
 // Replaces (x, y) by the point the matrix maps onto it. A matrix without an inverse (a

@@ -171,7 +171,8 @@ std::string int64_to_hex(int64_t value) {
 std::string float_to_text(int32_t decimals, uint32_t flags, int32_t width, double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  const bool negative = value < 0;
+  // By the sign bit: negative zero too must reach the digits as +0.
+  const bool negative = std::signbit(value);
   if (negative) value = -value;
   if (flags & NUM_CHOOSE_DECIMALS) decimals = needed_decimals(value);
   decimals = std::max(decimals, 0);

@@ -201,60 +201,108 @@ cSVGGradients& cImageSVG::EnsureGradients() {
 
 void cImageSVG::Reset() {
   mTitle.clear();
+  mViewportWidth = 0;
+  mViewportHeight = 0;
   mAttributes->Clear();
   mGradients.reset();
   mPaths->free_all();
   mBounds = rRectD{};
 }
 
+namespace {
+
+// Adds every point of the path (curves at their extremes) through the matrix, or as they
+// are without one.
+void walk_path(agg::path_storage& paths, unsigned path_id, const rAffineMatrix* m, rBoundsWalker& walker) {
+  auto map = [m](double x, double y, double* p) {
+    if (m) matrix_transform_point(*m, x, y);
+    p[0] = x;
+    p[1] = y;
+  };
+  double last[2] = {0, 0};
+  double points[3][2];
+  paths.rewind(path_id);
+  double x = 0, y = 0;
+  unsigned command = paths.vertex(&x, &y);
+  while (!agg::is_stop(command)) {
+    if (agg::is_move_to(command) || agg::is_line_to(command)) {
+      map(x, y, last);
+      walker.Add(last[0], last[1]);
+      command = paths.vertex(&x, &y);
+    } else if (command == agg::path_cmd_curve3 || command == agg::path_cmd_curve4) {
+      // The control points and the end of one curve; they follow each other.
+      const unsigned kind = command;
+      const int needed = kind == agg::path_cmd_curve3 ? 2 : 3;
+      int got = 0;
+      while (got < needed && command == kind) {
+        map(x, y, points[got++]);
+        command = paths.vertex(&x, &y);
+      }
+      if (got == needed) {
+        if (kind == agg::path_cmd_curve3) {
+          walker.AddQuadratic(last, points[0], points[1]);
+        } else {
+          walker.AddCubic(last, points[0], points[1], points[2]);
+        }
+      } else {
+        for (int i = 0; i < got; ++i) walker.Add(points[i][0], points[i][1]);
+      }
+      last[0] = points[got - 1][0];
+      last[1] = points[got - 1][1];
+    } else {
+      command = paths.vertex(&x, &y);  // end of a polygon
+    }
+  }
+}
+
+}  // namespace
+
 void cImageSVG::ComputeBounds() {
   mBounds = rRectD{};
   bool any = false;
-  rBoundsWalker walker(mBounds, any);
-  for (const rSVGAttributes* record = mAttributes->FirstRecord(); record;
-       record = cSVGAttributes::NextRecord(record)) {
-    const rAffineMatrix& m = record->transform;
-    const bool identity = matrix_is_identity(m);
-    auto map = [&](double x, double y, double* p) {
-      if (!identity) matrix_transform_point(m, x, y);
-      p[0] = x;
-      p[1] = y;
-    };
-    double last[2] = {0, 0};
-    double points[3][2];
-    mPaths->rewind(static_cast<unsigned>(record->path_id));
-    double x = 0, y = 0;
-    unsigned command = mPaths->vertex(&x, &y);
-    while (!agg::is_stop(command)) {
-      if (agg::is_move_to(command) || agg::is_line_to(command)) {
-        map(x, y, last);
-        walker.Add(last[0], last[1]);
-        command = mPaths->vertex(&x, &y);
-      } else if (command == agg::path_cmd_curve3 || command == agg::path_cmd_curve4) {
-        // The control points and the end of one curve; they follow each other.
-        const unsigned kind = command;
-        const int needed = kind == agg::path_cmd_curve3 ? 2 : 3;
-        int got = 0;
-        while (got < needed && command == kind) {
-          map(x, y, points[got++]);
-          command = mPaths->vertex(&x, &y);
-        }
-        if (got == needed) {
-          if (kind == agg::path_cmd_curve3) {
-            walker.AddQuadratic(last, points[0], points[1]);
-          } else {
-            walker.AddCubic(last, points[0], points[1], points[2]);
-          }
-        } else {
-          for (int i = 0; i < got; ++i) walker.Add(points[i][0], points[i][1]);
-        }
-        last[0] = points[got - 1][0];
-        last[1] = points[got - 1][1];
-      } else {
-        command = mPaths->vertex(&x, &y);  // end of a polygon
-      }
+  rBoundsWalker image(mBounds, any);
+  for (rSVGAttributes* record = mAttributes->FirstRecord(); record; record = cSVGAttributes::NextRecord(record)) {
+    record->box = rRectD{};
+    bool own_any = false;
+    rBoundsWalker own(record->box, own_any);
+    const unsigned id = static_cast<unsigned>(record->path_id);
+    walk_path(*mPaths, id, nullptr, own);
+    if (!own_any) continue;
+    if (matrix_is_identity(record->transform)) {
+      image.Add(record->box.x1, record->box.y1);
+      image.Add(record->box.x2, record->box.y2);
+    } else {
+      walk_path(*mPaths, id, &record->transform, image);
     }
   }
+}
+
+void cImageSVG::Viewport(double& width, double& height) const {
+  width = mViewportWidth > 0 ? mViewportWidth : mBounds.x2 - mBounds.x1;
+  height = mViewportHeight > 0 ? mViewportHeight : mBounds.y2 - mBounds.y1;
+}
+
+double svg_gradient_coordinate(const rSVGGradient& gradient, uint16_t bit, double viewport_width,
+                               double viewport_height) {
+  double value = 0;
+  switch (bit) {
+    case SVG_GRAD_X1: value = gradient.x1; break;
+    case SVG_GRAD_Y1: value = gradient.y1; break;
+    case SVG_GRAD_X2: value = gradient.x2; break;
+    case SVG_GRAD_Y2: value = gradient.y2; break;
+    case SVG_GRAD_CX: value = gradient.cx; break;
+    case SVG_GRAD_CY: value = gradient.cy; break;
+    case SVG_GRAD_R: value = gradient.r; break;
+    case SVG_GRAD_FX: value = gradient.fx; break;
+    case SVG_GRAD_FY: value = gradient.fy; break;
+    default: return 0;
+  }
+  if (!(gradient.per_cent & bit)) return value;
+  if (gradient.units != SVG_UNITS_USER_SPACE) return value / 100.0;
+  double side = viewport_width;
+  if (bit & (SVG_GRAD_Y1 | SVG_GRAD_Y2 | SVG_GRAD_CY | SVG_GRAD_FY)) side = viewport_height;
+  if (bit == SVG_GRAD_R) side = std::sqrt((viewport_width * viewport_width + viewport_height * viewport_height) / 2);
+  return value / 100.0 * side;
 }
 
 std::unique_ptr<cImageSVG> svg_load_file(std::string_view name) {

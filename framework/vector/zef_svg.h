@@ -102,10 +102,14 @@ struct rSVGGradient;
 struct rSVGAttributes {
   rSVGAttributes* next;  // kept by the list
   int32_t path_id;       // id of the path in the image's path storage
-  rSVGColor fill_color;
+  rSVGColor fill_color;  // its alpha is the colour's own times the opacities
   rSVGColor stroke_color;
   rSVGGradient* fill_gradient;  // not owned; null when the fill is a colour
   rSVGGradient* stroke_gradient;
+  // The opacities (fill-opacity or stroke-opacity times opacity) as alpha bytes, which a
+  // gradient's colours are multiplied by.
+  uint8_t fill_alpha;
+  uint8_t stroke_alpha;
   bool fill_on;
   bool stroke_on;
   bool even_odd;  // nothing in the reader sets it: the drawing fills non-zero
@@ -114,6 +118,9 @@ struct rSVGAttributes {
   double miter_limit;
   double stroke_width;
   rAffineMatrix transform;  // the element's own transform inside those of its groups
+  // The box of the element's geometry in its own user space (before transform), which
+  // gradients in objectBoundingBox units are laid onto; set when the image is read.
+  rRectD box;
 };
 
 // A record with the defaults.
@@ -190,6 +197,10 @@ struct rSVGGradient {
   rSVGGradient* referenced;  // not owned
   uint16_t given;            // SVG_GRAD_* bits: the value is set
   uint16_t per_cent;         // SVG_GRAD_* bits: written with "%" (defaults count as such)
+  // As written: a number, or with its per-cent bit the number before "%". In
+  // objectBoundingBox units a number is a fraction of the element's box and a per-cent
+  // value the hundredth part of that; in userSpaceOnUse units a per-cent value is a share of
+  // the image's viewport (svg_gradient_coordinate resolves them).
   double x1, y1, x2, y2;     // linear: defaults 0, 0, 100, 0
   double length;             // linear: distance from (x1, y1) to (x2, y2)
   double angle;              // linear: direction from (x1, y1) to (x2, y2), degrees 0..360
@@ -223,6 +234,13 @@ protected:
 // The first gradient whose id equals the given one (both upper-cased and trimmed on the
 // right); null when none or for a null list.
 rSVGGradient* gradient_find_by_ref(const cSVGGradients* gradients, std::string_view id);
+
+// A coordinate of the gradient (one SVG_GRAD_* bit) in the units the gradient's units ask
+// for: a fraction of the element's box (objectBoundingBox), or user units, a per-cent value
+// taken of the viewport's width (x, cx, fx), height (y, cy, fy) or normalised diagonal
+// sqrt((w^2 + h^2) / 2) (r).
+double svg_gradient_coordinate(const rSVGGradient& gradient, uint16_t bit, double viewport_width,
+                               double viewport_height);
 
 // ---- the image ----
 
@@ -266,6 +284,9 @@ public:
 
   // The text of the title elements, joined in document order, in UTF-8 as the XML gave it.
   const std::string& Title() const { return mTitle; }
+  // The size user-space per-cent values refer to: the outermost svg element's viewBox, else
+  // its width and height, else (for either side that has none) the box of the geometry.
+  void Viewport(double& width, double& height) const;
   // Null until the first gradient element.
   cSVGGradients* Gradients() const { return mGradients.get(); }
 
@@ -288,6 +309,9 @@ private:
   std::unique_ptr<cSVGGradients> mGradients;
   std::unique_ptr<agg::path_storage> mPaths;
   rRectD mBounds{};
+  // Set by the outermost svg element; 0 for a side it does not give.
+  double mViewportWidth = 0;
+  double mViewportHeight = 0;
 };
 
 // Reads the SVG of that name from the embedded files, or else from disk (read-only); null

@@ -75,7 +75,29 @@ bool number_or_per_cent(std::string_view text, double& value, bool& per_cent) {
 }
 
 // The style of an element outside any group.
-rSVGStyle svg_default_style() { return rSVGStyle{svg_default_attributes(), 1.0, 1.0, 1.0, 1.0, -1, -1}; }
+rSVGStyle svg_default_style() {
+  return rSVGStyle{svg_default_attributes(), 1.0, 1.0, 1.0, 1.0, -1, -1, false, false};
+}
+
+constexpr std::string_view cnSvgNamespace = "http://www.w3.org/2000/svg";
+
+// The elements SVG 1.1 and SVG 2 define, upper-cased and sorted.
+constexpr std::string_view cnSvgElements[] = {
+    "A", "ALTGLYPH", "ALTGLYPHDEF", "ALTGLYPHITEM", "ANIMATE", "ANIMATECOLOR", "ANIMATEMOTION", "ANIMATETRANSFORM",
+    "CIRCLE", "CLIPPATH", "COLOR-PROFILE", "CURSOR", "DEFS", "DESC", "DISCARD", "ELLIPSE", "FEBLEND",
+    "FECOLORMATRIX", "FECOMPONENTTRANSFER", "FECOMPOSITE", "FECONVOLVEMATRIX", "FEDIFFUSELIGHTING",
+    "FEDISPLACEMENTMAP", "FEDISTANTLIGHT", "FEDROPSHADOW", "FEFLOOD", "FEFUNCA", "FEFUNCB", "FEFUNCG", "FEFUNCR",
+    "FEGAUSSIANBLUR", "FEIMAGE", "FEMERGE", "FEMERGENODE", "FEMORPHOLOGY", "FEOFFSET", "FEPOINTLIGHT",
+    "FESPECULARLIGHTING", "FESPOTLIGHT", "FETILE", "FETURBULENCE", "FILTER", "FONT", "FONT-FACE",
+    "FONT-FACE-FORMAT", "FONT-FACE-NAME", "FONT-FACE-SRC", "FONT-FACE-URI", "FOREIGNOBJECT", "G", "GLYPH",
+    "GLYPHREF", "HKERN", "IMAGE", "LINE", "LINEARGRADIENT", "MARKER", "MASK", "METADATA", "MISSING-GLYPH", "MPATH",
+    "PATH", "PATTERN", "POLYGON", "POLYLINE", "RADIALGRADIENT", "RECT", "SCRIPT", "SET", "STOP", "STYLE", "SVG",
+    "SWITCH", "SYMBOL", "TEXT", "TEXTPATH", "TITLE", "TREF", "TSPAN", "USE", "VIEW", "VKERN",
+};
+
+bool svg_element_defined(std::string_view key) {
+  return std::binary_search(std::begin(cnSvgElements), std::end(cnSvgElements), key);
+}
 
 enum class eStylePairs { ok, malformed, refused };
 
@@ -193,7 +215,19 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
   uint16_t opened = 0;
   const bool ok = zef_guarded(mSVG, false, [&] {
     if (mOpen.size() >= cnMaxDepth) raise_svg("{cSVGParser,depth>", std::to_string(cnMaxDepth), "}");
-    const std::string element = key_of(name ? name : "");
+    const std::string element = ElementKey(name, attributes);
+    const bool gradient = element == "LINEARGRADIENT" || element == "RADIALGRADIENT";
+    if (!gradient) {
+      for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+        if (same_key(a[0], "id")) mElementIds.insert(key_of(a[1]));
+      }
+    }
+    // What SVG does not define is not drawn, nor its content.
+    if (element.empty()) {
+      opened |= Hide();
+      return true;
+    }
+    if (element == "SVG" && !mViewportRead) ReadViewport(attributes);
     if (PassedOverBySwitch(element, attributes)) {
       opened |= Hide();
       return true;
@@ -209,7 +243,7 @@ void cSVGParser::StartElement(const char* name, const char** attributes) {
       opened |= OPEN_MASK | Hide();
       return true;
     }
-    if (element == "LINEARGRADIENT" || element == "RADIALGRADIENT") {
+    if (gradient) {
       if (mInMask) return true;
       if (mInGrad != GR_NONE) raise_svg("{this.mInGrad<>GR_NONE}");
       mInGrad = element[0] == 'L' ? GR_LINEAR : GR_RADIAL;
@@ -262,6 +296,56 @@ uint16_t cSVGParser::Hide() {
   return OPEN_HIDDEN;
 }
 
+std::string cSVGParser::ElementKey(const char* name, tAttributes attributes) {
+  const size_t depth = mOpen.size();
+  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+    const std::string_view attribute = a[0];
+    if (attribute == "xmlns") {
+      mNamespaces.push_back({std::string(), a[1], depth});
+    } else if (attribute.substr(0, 6) == "xmlns:") {
+      mNamespaces.push_back({std::string(attribute.substr(6)), a[1], depth});
+    }
+  }
+  std::string_view element = name ? name : "";
+  const size_t colon = element.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : element.substr(0, colon);
+  if (colon != std::string_view::npos) element.remove_prefix(colon + 1);
+  const rNamespaceBinding* binding = nullptr;
+  for (auto b = mNamespaces.rbegin(); b != mNamespaces.rend(); ++b) {
+    if (b->prefix == prefix) {
+      binding = &*b;
+      break;
+    }
+  }
+  // A prefix bound nowhere names no namespace SVG knows; an element without a prefix or a
+  // default namespace is taken as SVG's.
+  const bool svg = binding ? (binding->uri.empty() || binding->uri == cnSvgNamespace) : prefix.empty();
+  if (!svg) return std::string();
+  std::string key = key_of(element);
+  return svg_element_defined(key) ? key : std::string();
+}
+
+void cSVGParser::ReadViewport(tAttributes attributes) {
+  mViewportRead = true;
+  double width = 0, height = 0;
+  bool boxed = false;
+  for (const char** a = attributes; a && a[0] && a[1]; a += 2) {
+    if (same_key(a[0], "width")) width = geometry_length(a[1]);
+    if (same_key(a[0], "height")) height = geometry_length(a[1]);
+    if (same_key(a[0], "viewBox")) {
+      std::vector<double> numbers;
+      if (cSVGPathReader::ParsePoints(a[1], numbers) && numbers.size() == 4 && numbers[2] > 0 && numbers[3] > 0) {
+        mSVG->mViewportWidth = numbers[2];
+        mSVG->mViewportHeight = numbers[3];
+        boxed = true;
+      }
+    }
+  }
+  if (boxed) return;
+  if (std::isfinite(width) && width > 0) mSVG->mViewportWidth = width;
+  if (std::isfinite(height) && height > 0) mSVG->mViewportHeight = height;
+}
+
 bool cSVGParser::PassedOverBySwitch(const std::string& element, tAttributes attributes) {
   if (mOpen.empty() || !(mOpen.back() & OPEN_SWITCH)) return false;
   // Descriptions are no alternatives of the switch.
@@ -282,6 +366,7 @@ void cSVGParser::EndElement(const char* name) {
   if (mOpen.empty()) return;
   const uint16_t opened = mOpen.back();
   mOpen.pop_back();
+  while (!mNamespaces.empty() && mNamespaces.back().depth >= mOpen.size()) mNamespaces.pop_back();
   if (opened & OPEN_TITLE) --mInTitle;
   if (opened & OPEN_STYLE) {
     if (!zef_guarded(mSVG, false, [&] {
@@ -339,6 +424,8 @@ rSVGAttributes cSVGParser::Resolved(const rSVGStyle& style) {
   rSVGAttributes record = style.attributes;
   record.fill_color.alpha = alpha_of(style.fill_opacity * style.opacity, record.fill_color.alpha);
   record.stroke_color.alpha = alpha_of(style.stroke_opacity * style.opacity, record.stroke_color.alpha);
+  record.fill_alpha = alpha_of(style.fill_opacity * style.opacity, 255);
+  record.stroke_alpha = alpha_of(style.stroke_opacity * style.opacity, 255);
   return record;
 }
 
@@ -358,8 +445,10 @@ void cSVGParser::PathClose() {
   resolved.next = record->next;
   resolved.path_id = record->path_id;
   *record = resolved;
-  if (style.fill_pending >= 0) mPendingPaints.push_back({record, style.fill_pending, true});
-  if (style.stroke_pending >= 0) mPendingPaints.push_back({record, style.stroke_pending, false});
+  if (style.fill_pending >= 0) mPendingPaints.push_back({record, style.fill_pending, true, style.fill_fallback});
+  if (style.stroke_pending >= 0) {
+    mPendingPaints.push_back({record, style.stroke_pending, false, style.stroke_fallback});
+  }
   mAttrStack.pop_back();
 }
 
@@ -480,7 +569,8 @@ const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
   return mColor;
 }
 
-bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id) {
+bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id,
+                                  std::string_view* fallback) {
   const size_t n = text.size();
   size_t pos = 0;
   while (pos < n && svg_is_space(text[pos])) ++pos;
@@ -496,6 +586,7 @@ bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient
   while (pos < n && svg_is_space(text[pos])) ++pos;
   if (pos >= n || text[pos] != ')') return false;
   id = found_id;
+  if (fallback) *fallback = svg_trim(text.substr(pos + 1));
   const auto found = mGradientIds.find(upper_trimmed(id));
   gradient = found == mGradientIds.end() ? nullptr : found->second;
   return true;
@@ -540,8 +631,12 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
         return true;
       }
       rSVGGradient* gradient = nullptr;
-      std::string_view id;
-      if (ParseGradientRef(text, gradient, id)) {
+      std::string_view id, fallback;
+      if (ParseGradientRef(text, gradient, id, &fallback)) {
+        // A colour after the reference paints when the text defines nothing of the id.
+        const bool has_fallback = !fallback.empty() && key_of(fallback) != "NONE";
+        if (has_fallback) color = ParseColor(fallback);
+        (fill ? style.fill_fallback : style.stroke_fallback) = has_fallback;
         paint = gradient;
         pending = gradient ? -1 : PendingReference(id);
       } else {
@@ -568,7 +663,8 @@ bool cSVGParser::ParseAttr(std::string_view name, std::string_view value) {
       return true;
     }
     if (key == "STROKE-MITERLIMIT") {
-      if (svg_parse_number(text, number)) a.miter_limit = number;
+      // Below 1 is an error, which draws as 1 (a miter never shorter than the stroke is wide).
+      if (svg_parse_number(text, number)) a.miter_limit = number < 1 ? 1.0 : number;
       return true;
     }
     if (key == "STROKE-LINECAP") {
@@ -610,7 +706,7 @@ bool cSVGParser::ParseGradientAttr(std::string_view name, std::string_view value
       if (word == "PAD") g.spread = SVG_SPREAD_PAD;
       if (word == "REFLECT") g.spread = SVG_SPREAD_REFLECT;
       if (word == "REPEAT") g.spread = SVG_SPREAD_REPEAT;
-    } else if (key == "XLINK:HREF") {
+    } else if (key == "XLINK:HREF" || key == "HREF") {
       std::string_view id = svg_trim(value);
       if (!id.empty() && id.front() == '#') id.remove_prefix(1);
       // Followed once the whole text is read, as it may name a gradient defined later.
@@ -659,8 +755,11 @@ bool cSVGParser::ParseStopAttr(std::string_view name, std::string_view value) {
       if (!number_or_per_cent(value, number, per_cent)) number = 0;
       stop.offset = per_cent ? clamp01(number / 100.0) : clamp01(number);
     } else if (key == "STOP-COLOR") {
-      const rSVGColor color = ParseColor(value);
-      stop.color = color;
+      // "none" is no colour a stop can take: the declaration is dropped, as CSS drops an
+      // invalid one, and the stop keeps its colour (as it does for "inherit", the gradient
+      // element giving none of its own). Other words that name no colour still fail.
+      const std::string word = key_of(value);
+      if (word != "NONE" && word != "INHERIT") stop.color = ParseColor(value);
     } else if (key == "STOP-OPACITY") {
       if (svg_parse_number(value, number)) mStopOpacity = clamp01(number);
     }
@@ -788,7 +887,8 @@ void cSVGParser::LinkGradients() {
 bool cSVGParser::ResolveReferences() {
   if (mFailed) return false;
   for (const rPendingReference& pending : mPendingReferences) {
-    if (mGradientIds.count(pending.key)) continue;
+    // An id defined nowhere paints the fallback (below); one of another element fails.
+    if (mGradientIds.count(pending.key) || !mElementIds.count(pending.key)) continue;
     zef_guarded(mSVG, false, [&]() -> bool {
       raise_color("{not gradient_find_by_ref(\"", string_shorten(pending.id, 40, "..."), "\")}");
     });
@@ -805,10 +905,14 @@ bool cSVGParser::ResolveReferences() {
         FinishGradient(*g);
       }
     }
-    for (rPendingReference& pending : mPendingReferences) pending.gradient = mGradientIds.at(pending.key);
+    for (rPendingReference& pending : mPendingReferences) {
+      const auto found = mGradientIds.find(pending.key);
+      pending.gradient = found == mGradientIds.end() ? nullptr : found->second;
+    }
     for (const rPendingPaint& paint : mPendingPaints) {
       rSVGGradient* gradient = mPendingReferences[size_t(paint.reference)].gradient;
       (paint.fill ? paint.record->fill_gradient : paint.record->stroke_gradient) = gradient;
+      if (!gradient && !paint.fallback) (paint.fill ? paint.record->fill_on : paint.record->stroke_on) = false;
     }
     return true;
   });
@@ -880,6 +984,14 @@ bool cSVGParser::ParseShape(const std::string& element, tAttributes attributes) 
       // The element's entry leaves the stack with it, so what follows keeps its style.
       mAttrStack.pop_back();
       throw;
+    }
+    // A shape of size 0 (a circle with r 0, a path without data) draws nothing and records
+    // nothing: its path would begin where the next element's does.
+    const rSVGAttributes* record = mSVG->top_attributes();
+    if (record && mSVG->mPaths->total_vertices() <= unsigned(record->path_id)) {
+      mAttrStack.pop_back();
+      mSVG->mAttributes->DeleteLast(1);
+      return true;
     }
     PathClose();
     return true;

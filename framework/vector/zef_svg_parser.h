@@ -3,6 +3,11 @@
 // shapes, linear and radial gradients with their stops, titles) and skips everything else.
 // Names of elements, attributes and keywords match in any letter case.
 //
+// Only SVG's own elements are read: an element of another namespace (a prefix bound
+// elsewhere, or one bound nowhere) or one whose name SVG does not define (an editor's draft
+// elements) is not drawn, nor is its content, as SVG 2 has it for unknown elements. An
+// element without a namespace counts as SVG's, so that a text without xmlns still reads.
+//
 // What SVG never draws where it stands is not read as shapes: the content of defs, symbol,
 // mask, clipPath, pattern and marker, of an element with display none, and of every child
 // of a switch but the first (its gradients are still read, as gradients may be used from
@@ -16,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/core/zef_base.h"
@@ -40,6 +46,10 @@ struct rSVGStyle {
   // waiting for the end of the text; -1 for none.
   int32_t fill_pending;
   int32_t stroke_pending;
+  // Whether that reference came with a fallback colour (in the attributes' colour), which
+  // paints when the text defines nothing of that id; without one nothing is painted.
+  bool fill_fallback;
+  bool stroke_fallback;
 };
 
 
@@ -69,9 +79,10 @@ public:
   // Once the whole text is read: links each gradient to the one its xlink:href names,
   // gives it what it lacks from there and the defaults for the rest, and gives the records
   // the gradients their fill and stroke named before they were read. A reference that
-  // would close a cycle of gradients is not followed. False, with errSVGColor in the
-  // image's log and the line of the element that used it as failure line, when a fill or
-  // stroke names a gradient that the text never defines.
+  // would close a cycle of gradients is not followed. A fill or stroke naming an id that
+  // the text defines nowhere paints its fallback colour, or nothing without one (SVG 2).
+  // False, with errSVGColor in the image's log and the line of the element that used it as
+  // failure line, when it names an element that is no gradient (a pattern).
   bool ResolveReferences();
 
   // ---- value readers; each raises with its code and tag ----
@@ -86,8 +97,10 @@ public:
   // "#rrggbb", "#rgb", a colour keyword or "zzzzzzzzzzz" (transparent); opaque otherwise.
   const rSVGColor& ParseColor(std::string_view text);
   // True for a complete "url(#id)", with its id and the gradient it names, null when no
-  // gradient of that id was read yet; false for a value that is no reference.
-  bool ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id);
+  // gradient of that id was read yet; false for a value that is no reference. fallback,
+  // when given, receives what follows the reference (trimmed; empty for nothing).
+  bool ParseGradientRef(std::string_view text, rSVGGradient*& gradient, std::string_view& id,
+                        std::string_view* fallback = nullptr);
 
   // ---- attribute handlers: false after the failure went into the image's log ----
   bool ParseAttr(std::string_view name, std::string_view value);
@@ -128,6 +141,13 @@ private:
 
   void NoteFailure();
   void NoteFailure(int32_t line);
+  // The element's name upper-cased when it is one of SVG's elements in SVG's namespace (or
+  // in none); empty otherwise. Takes the namespace declarations among the attributes
+  // first, in force until the element's end.
+  std::string ElementKey(const char* name, tAttributes attributes);
+  // Reads the outermost svg element's viewBox, or else its width and height, as the
+  // viewport of per-cent values.
+  void ReadViewport(tAttributes attributes);
   // The start of an element that draws nothing of its own content; the flags its end undoes.
   uint16_t Hide();
   // Whether the element is a child of an open switch other than the one it draws.
@@ -170,6 +190,13 @@ private:
     rSVGAttributes* record;  // records never move in their list
     int32_t reference;
     bool fill;
+    bool fallback;  // the record's colour paints when nothing of that id is defined
+  };
+  // A namespace prefix ("" for the default) bound by an open element at that depth.
+  struct rNamespaceBinding {
+    std::string prefix;
+    std::string uri;
+    size_t depth;
   };
 
   cImageSVG* mSVG;
@@ -195,6 +222,10 @@ private:
   std::vector<rPendingReference> mPendingReferences;
   std::unordered_map<std::string, int32_t> mPendingIds;  // key to index in mPendingReferences
   std::vector<rPendingPaint> mPendingPaints;
+  // Ids of the elements that are no gradients (upper-cased), which a paint may not name.
+  std::unordered_set<std::string> mElementIds;
+  std::vector<rNamespaceBinding> mNamespaces;
+  bool mViewportRead = false;
 };
 
 // The expat callbacks; user is the cSVGParser. They never let an exception out.

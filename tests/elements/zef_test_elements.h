@@ -13,6 +13,7 @@
 #include "elements/model/com_skins_object.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_flow.h"
 
 namespace zef_test {
 
@@ -134,23 +135,6 @@ inline rObjRefByName* add_reference(cDrawEntries& list, uint8_t kind, std::strin
   return entry->value.reference;
 }
 
-// Everything written to the flow so far.
-inline std::string written(cWriteFlow& flow) {
-  std::string text(size_t(flow.BytesWritten()), '\0');
-  const int64_t position = flow.Curr();
-  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
-  flow.Seek(position);
-  return text;
-}
-
-// What the writer writes into a fresh flow.
-template <class F>
-std::string write_text(F&& write) {
-  cWriteFlow flow;
-  flow.Rewrite();
-  write(flow);
-  return written(flow);
-}
 
 // A document parsed from mark-up, for the first property of its first property span.
 class ParsedProperty {

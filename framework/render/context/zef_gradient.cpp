@@ -128,6 +128,11 @@ void cGradientColorRamp::SetColorCount(uint32_t n) {
   DropTable();
 }
 
+void cGradientColorRamp::SetTableRule(uint8_t rule) {
+  mTableRule = rule == RAMP_TABLE_SVG ? RAMP_TABLE_SVG : RAMP_TABLE_AGG;
+  DropTable();
+}
+
 const uint8_t* cGradientColorRamp::Color(uint32_t index) {
   if (index > mMaxColors - 1) return nullptr;
   if (!mTable && !BuildTable()) return nullptr;
@@ -190,6 +195,31 @@ bool cGradientColorRamp::BuildTable() {
     points.push_back({std::clamp(stop->offset, 0.0, 1.0), color});
   }
   std::stable_sort(points.begin(), points.end(), [](const rPoint& a, const rPoint& b) { return a.offset < b.offset; });
+  if (mTableRule == RAMP_TABLE_SVG && points.size() >= 2) {
+    // Entry i is the colour at t = i / (n - 1). Below the first stop its colour, from the
+    // last stop on the last colour; between two stops linearly, and where stops share an
+    // offset the later one takes over there.
+    size_t next = 0;  // the first stop above t
+    for (uint32_t i = 0; i < n; ++i) {
+      const double t = double(i) / double(n - 1);
+      while (next < points.size() && points[next].offset <= t) ++next;
+      if (next == 0) {
+        lut[i] = points.front().color;
+      } else if (next == points.size()) {
+        lut[i] = points.back().color;
+      } else {
+        const rPoint& a = points[next - 1];
+        const rPoint& b = points[next];
+        const double f = (t - a.offset) / (b.offset - a.offset);  // b is above t, a not: no 0 width
+        auto mix = [f](agg::int8u u, agg::int8u v) { return agg::int8u(std::lround(u + (double(v) - u) * f)); };
+        lut[i] = agg::rgba8(mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                            mix(a.color.a, b.color.a));
+      }
+    }
+    table->function = {lut, n};
+    mTable = std::move(table);
+    return true;
+  }
   points.erase(std::unique(points.begin(), points.end(),
                            [](const rPoint& a, const rPoint& b) { return a.offset == b.offset; }),
                points.end());
@@ -352,11 +382,16 @@ bool cGradientBitmap::SetBitmap(cBitmap* bitmap, uint8_t pattern) {
 
 cGradientColorRamp* svg_gradient_ramp(rSVGGradient& gradient) {
   if (gradient.ramp) return gradient.ramp;
-  auto* ramp = new (std::nothrow) cGradientColorRamp(256);
+  auto* ramp = new (std::nothrow) cGradientColorRamp(cnSvgRampColors);
   if (!ramp) return nullptr;
+  ramp->SetTableRule(RAMP_TABLE_SVG);
+  // A stop's offset below one before it is raised to that one's, so the stops keep their
+  // order (and an offset written again makes a hard edge).
+  double largest = 0;
   for (const rSVGColorStop* stop = gradient.stops ? gradient.stops->FirstStop() : nullptr; stop;
        stop = cSVGColorStops::NextStop(stop)) {
-    ramp->AddStopRGBA(stop->offset, stop->color.red, stop->color.green, stop->color.blue, stop->color.alpha);
+    largest = std::max(largest, std::clamp(stop->offset, 0.0, 1.0));
+    ramp->AddStopRGBA(largest, stop->color.red, stop->color.green, stop->color.blue, stop->color.alpha);
   }
   svg_gradient_set_ramp(gradient, ramp, [](cGradientColorRamp* owned) { delete owned; });
   return ramp;

@@ -174,14 +174,23 @@ private:
 // Colour tables above this many entries are not built: such a ramp paints nothing.
 inline constexpr uint32_t cnGradientMaxColors = uint32_t(1) << 20;
 
+// How a colour ramp's table is made from its stops.
+enum eRampTable : uint8_t {
+  // As AGG's gradient_lut: entries up to uround(offset x size) of the first stop take its
+  // colour, then linearly from each stop to the next, the last stop's colour to the end; of
+  // stops at exactly the same offset only the first counts.
+  RAMP_TABLE_AGG = 0,
+  // As SVG defines a gradient's colours: entry i is the colour at i / (size - 1), so the
+  // first and last entries are the first and last stops' colours exactly; stops at the same
+  // offset make a hard edge (the later stop from the offset on).
+  RAMP_TABLE_SVG = 1,
+};
+
 // A gradient coloured by a ramp of colour stops, through a colour table of a size set at
-// run time that is built on first use and dropped whenever the stops or the size change.
-//
-// The table runs, as AGG's gradient_lut builds it, from the first stop's colour up to
-// entry uround(offset x size) of the first stop, linearly from each stop to the next, and
-// in the last stop's colour to the end; of stops at exactly the same offset only the first
-// counts. With fewer than two such stops the whole table is the one stop's colour, or
-// transparent black without any.
+// run time that is built on first use and dropped whenever the stops, the size or the
+// table rule change (eRampTable; AGG's by default). With fewer than two stops at distinct
+// offsets under AGG's rule, or fewer than two stops under SVG's, the whole table is the one
+// stop's colour, or transparent black without any.
 class cGradientColorRamp : public cGradient {
   ZEF_KIND(cGradientColorRamp, cGradient)
 
@@ -212,6 +221,8 @@ public:
   // Builds the colour table afresh; false when it cannot be had (a size beyond
   // cnGradientMaxColors or no memory), leaving none.
   bool BuildTable();
+  void SetTableRule(uint8_t rule);
+  uint8_t TableRule() const { return mTableRule; }
 
 private:
   struct rTable;
@@ -220,6 +231,7 @@ private:
   std::unique_ptr<cColorRamp> mStops;
   std::unique_ptr<cArrayIterator> mIterator;
   uint32_t mMaxColors;
+  uint8_t mTableRule = RAMP_TABLE_AGG;
   std::unique_ptr<rTable> mTable;
 };
 
@@ -380,7 +392,11 @@ private:
 
 // ---- SVG gradients ----
 
-// The 256-entry colour ramp of an SVG gradient, filled from its stops, made on the first
-// call and kept by the gradient record (which frees it with the image); null when it
+// Entries of the colour table of an SVG gradient.
+inline constexpr uint32_t cnSvgRampColors = 1024;
+
+// The colour ramp of an SVG gradient (cnSvgRampColors entries by SVG's rule), filled from
+// its stops with each offset raised to the largest before it, as SVG asks; made on the
+// first call and kept by the gradient record (which frees it with the image); null when it
 // cannot be made.
 cGradientColorRamp* svg_gradient_ramp(rSVGGradient& gradient);

@@ -13,6 +13,8 @@
 // Include it from .cpp files only: it brings in AGG's headers.
 #pragma once
 
+#include <cmath>
+
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/geometry/zef_agg_extensions.h"
 
@@ -34,9 +36,11 @@ void visit_with_pattern(uint8_t pattern, const Function& function, Visit& visit)
 // for the radial focus the variant chooses (1 AGG's formula, any other the inside-focus
 // one), for the contour kinds the contour map as it is (the caller rebuilds an
 // auto-contour's map first), for the image kind the image gradient, which the pattern
-// never wraps. False, visit not called, for a gradient without a kind.
+// never wraps. False, visit not called, for a gradient without a kind. scale is the factor
+// by which the caller has scaled gradient space (gradient_precision_scale); the radial
+// focus's radius and focus are scaled with it.
 template <class Visit>
-bool gradient_function_visit(cGradient& gradient, Visit&& visit) {
+bool gradient_function_visit(cGradient& gradient, Visit&& visit, double scale = 1) {
   using zef_gradient_detail::visit_with_pattern;
   const uint8_t pattern = gradient.Pattern();
   switch (gradient_kind(&gradient)) {
@@ -52,11 +56,11 @@ bool gradient_function_visit(cGradient& gradient, Visit&& visit) {
       const auto& focus = static_cast<const cGradientRadialFocus&>(gradient);
       if (focus.Variant() == 1) {
         checked_gradient_radial_focus function;
-        function.init(focus.Radius(), focus.FocusX(), focus.FocusY());
+        function.init(focus.Radius() * scale, focus.FocusX() * scale, focus.FocusY() * scale);
         visit_with_pattern(pattern, function, visit);
       } else {
         gradient_radial_inside_focus function;
-        function.init(focus.Radius(), focus.FocusX(), focus.FocusY());
+        function.init(focus.Radius() * scale, focus.FocusX() * scale, focus.FocusY() * scale);
         visit_with_pattern(pattern, function, visit);
       }
       return true;
@@ -68,4 +72,18 @@ bool gradient_function_visit(cGradient& gradient, Visit&& visit) {
     case GRADIENT_BITMAP: visit(*static_cast<const cGradientBitmap&>(gradient).Image()); return true;
     default: return false;
   }
+}
+
+// The power of two (1 to 4096) by which gradient space is scaled for the span generator, so
+// that a gradient's range d1..d2 spans about 2^16 of AGG's 1/16 subpixels whatever its
+// length: a gradient a few units long under a large scale then keeps sub-pixel precision
+// instead of banding, and a repeated period does not drift. The kinds whose functions read
+// maps in their own units (contour, image) and distorted gradients (their distortion is set
+// in gradient units) keep 1.
+inline double gradient_precision_scale(const cGradient& gradient, uint8_t kind, bool distorted) {
+  if (distorted || kind == GRADIENT_CONTOUR || kind == GRADIENT_AUTO_CONTOUR || kind == GRADIENT_BITMAP) return 1;
+  const double range = std::fmax(std::fabs(gradient.D1()), std::fabs(gradient.D2())) * cnGradientSubpixels;
+  double scale = 1;
+  while (scale < 4096 && range * scale * 2 <= 65536) scale *= 2;
+  return scale;
 }

@@ -13,6 +13,7 @@
 #include <agg_span_interpolator_linear.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -72,6 +73,37 @@ private:
   rPaintColor mColor{};
 };
 
+// What follows the image span generator: the tint (unless idle), then, for a target that
+// takes straight colours (a composition mode), the pre-multiplied colours the filters make
+// divided by their alpha again.
+class rImageSpanFinish {
+public:
+  rImageSpanFinish(rImageTintSpan& tint, bool demultiply) : mTint(tint.Idle() ? nullptr : &tint), mDemultiply(demultiply) {}
+  bool Idle() const { return !mTint && !mDemultiply; }
+
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    if (mTint) mTint->generate(span, x, y, len);
+    if (!mDemultiply) return;
+    for (unsigned i = 0; i < len; ++i) {
+      agg::rgba8& c = span[i];
+      const unsigned a = c.a;
+      if (a == 255) continue;
+      if (a == 0) {
+        c.r = c.g = c.b = 0;
+        continue;
+      }
+      c.r = agg::int8u(std::min(255u, (c.r * 255u + a / 2) / a));
+      c.g = agg::int8u(std::min(255u, (c.g * 255u + a / 2) / a));
+      c.b = agg::int8u(std::min(255u, (c.b * 255u + a / 2) / a));
+    }
+  }
+
+private:
+  rImageTintSpan* mTint;
+  bool mDemultiply;
+};
+
 // The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device
 // to source, with offsets added before (a hit mask's corner) and after: the inverse of
 // the perspective from the rectangle onto the quadrilateral.
@@ -110,7 +142,8 @@ struct rPerspectiveInverse {
 };
 
 // AGG's per-pixel-transform interpolator (span_interpolator_trans) with saturating
-// rounding: a perspective maps points near its horizon to any size.
+// rounding: a perspective maps points near its horizon (inner points of a drawn box
+// included) to any size, held within cnSubpixelLimit.
 template <class Transformer>
 class rPointInterpolator {
 public:
@@ -137,8 +170,8 @@ private:
   void Place() {
     double x = mX, y = mY;
     mTransformer->transform(&x, &y);
-    mIx = round_to_int(x * double(int(subpixel_scale)));
-    mIy = round_to_int(y * double(int(subpixel_scale)));
+    mIx = interpolator_subpixels(x);
+    mIy = interpolator_subpixels(y);
   }
 
   const Transformer* mTransformer;

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_graphics_state.h"
@@ -302,6 +303,14 @@ struct rRendererPipeline {
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path
+  // The vertex marks' shape flattened once for a path, and the outline of one mark; both
+  // emptied for reuse, keeping their room.
+  struct rMarkVertex {
+    unsigned command;
+    double x, y;
+  };
+  std::vector<rMarkVertex> markShape;
+  agg::path_storage markOutline;
   tCurveConverter<agg::path_storage> clipCurves{none};  // the clip entries' paths
   tVertexSource<agg::path_storage> input{none};
   rPixelSnap snap;

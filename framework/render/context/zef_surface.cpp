@@ -749,6 +749,19 @@ tRowConverter row_converter(uint8_t format) {
   }
 }
 
+// R, G and B of each pixel of an RGBA row times its A, rounded as AGG's premultiply does;
+// opaque pixels, the usual ones, are passed over.
+void premultiply_row(uint8_t* row, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, row += 4) {
+    const unsigned a = row[3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned t = row[c] * a + 128;
+      row[c] = uint8_t((t + (t >> 8)) >> 8);
+    }
+  }
+}
+
 }  // namespace
 
 rRGBABuffer::~rRGBABuffer() { mem_free(mStorage); }
@@ -784,11 +797,13 @@ std::unique_ptr<rRGBABuffer> rRGBABuffer::Clone() const {
   copy->mSourceId = mSourceId;
   copy->mSourceSerial = mSourceSerial;
   copy->mSourceStamp = mSourceStamp;
+  copy->mPremultiplied = mPremultiplied;
   return copy;
 }
 
 bool rRGBABuffer::Allocate(int32_t width, int32_t height) {
   mValid = false;
+  mPremultiplied = false;
   mSourceId = 0;
   mSourceSerial = -1;
   mSourceStamp = -1;
@@ -805,15 +820,18 @@ uint8_t* rRGBABuffer::Row(int32_t y) const {
   return mStorage + size_t(y) * size_t(mPitch);
 }
 
-bool rRGBABuffer::FillFromBitmap(const cBitmap* bitmap) {
+bool rRGBABuffer::FillFromBitmap(const cBitmap* bitmap, bool premultiply) {
   mValid = false;
   if (!bitmap || !bitmap->IsOpened()) return false;
-  const tRowConverter convert = row_converter(bitmap->PixelGeometry()->pixel_format);
+  const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+  const tRowConverter convert = row_converter(format);
   if (!convert) return false;
+  // Pixels without alpha are the same either way.
+  const bool multiply = premultiply && format != px24RGB && format != px24BGR;
   mWidth = bitmap->Width();
   mHeight = bitmap->Height();
   if (mStorage && mSourceId == bitmap->BufferId() && mSourceSerial >= 0 && mSourceStamp >= 0 &&
-      mSourceSerial == bitmap->Serial() && mSourceStamp == bitmap->SizeSerial()) {
+      mSourceSerial == bitmap->Serial() && mSourceStamp == bitmap->SizeSerial() && mPremultiplied == premultiply) {
     mValid = true;
     return true;
   }
@@ -823,7 +841,12 @@ bool rRGBABuffer::FillFromBitmap(const cBitmap* bitmap) {
   if (!Reserve(mWidth, mHeight)) return false;
   const uint8_t* source = bitmap->Data();
   const size_t source_stride = size_t(bitmap->Stride());
-  for (int32_t y = 0; y < mHeight; ++y) convert(source + size_t(y) * source_stride, Row(y), mWidth);
+  for (int32_t y = 0; y < mHeight; ++y) {
+    uint8_t* row = Row(y);
+    convert(source + size_t(y) * source_stride, row, mWidth);
+    if (multiply) premultiply_row(row, mWidth);
+  }
+  mPremultiplied = premultiply;
   mSourceId = bitmap->BufferId();
   mSourceSerial = bitmap->Serial();
   mSourceStamp = bitmap->SizeSerial();

@@ -176,11 +176,14 @@ public:
   // bits.
   bool Allocate(int32_t width, int32_t height);
   // The RGBA copy of the bitmap: R, G and B through its channel order, A from the pixel in
-  // the 32-bit formats and 255 in the 24-bit ones. False (not valid) for a null or closed
-  // bitmap, a format other than the six, or storage that cannot be had. Skips the work
-  // when the bitmap's pixel memory, change serial and size serial are those of the last
-  // conversion.
-  bool FillFromBitmap(const cBitmap* bitmap);
+  // the 32-bit formats and 255 in the 24-bit ones; with premultiply, R, G and B multiplied
+  // by A (for a straight-alpha picture that is filtered). False (not valid) for a null or
+  // closed bitmap, a format other than the six, or storage that cannot be had. Skips the
+  // work when the bitmap's pixel memory, change serial and size serial and the premultiply
+  // choice are those of the last conversion.
+  bool FillFromBitmap(const cBitmap* bitmap, bool premultiply = false);
+  // Whether the last conversion multiplied the colours by their alpha.
+  bool Premultiplied() const { return mPremultiplied; }
 
   bool IsValid() const { return mValid; }
   int32_t Width() const { return mWidth; }
@@ -207,4 +210,5 @@ private:
   uint64_t mSourceId = 0;
   int32_t mSourceSerial = -1;
   int32_t mSourceStamp = -1;
+  bool mPremultiplied = false;
 };

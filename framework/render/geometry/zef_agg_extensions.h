@@ -56,6 +56,18 @@ inline int trunc_to_int(double v) {
 // AGG's iround (halves away from zero), saturating as trunc_to_int.
 inline int round_to_int(double v) { return trunc_to_int(v < 0.0 ? v - 0.5 : v + 0.5); }
 
+// Span interpolators' coordinates (1/256 pixel) are held within this, so that what a
+// filter or span generator adds or subtracts for its reach (half a pixel, a kernel's
+// radius, a resampling footprint) stays inside the int range.
+inline constexpr int cnSubpixelLimit = 1 << 30;
+
+// A point's coordinate v (in units) as interpolator subpixels of 1/256: rounded, held
+// within +-cnSubpixelLimit, 0 for NaN.
+inline int interpolator_subpixels(double v) {
+  const int i = round_to_int(v * 256.0);
+  return i > cnSubpixelLimit ? cnSubpixelLimit : (i < -cnSubpixelLimit ? -cnSubpixelLimit : i);
+}
+
 // An int64 brought into the int range.
 inline int clamp_to_int(int64_t v) {
   if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -159,8 +171,8 @@ private:
   void Place() {
     double x = mX, y = mY;
     mTransformer->transform(&x, &y);
-    mIx = round_to_int(x * double(int(subpixel_scale)));
-    mIy = round_to_int(y * double(int(subpixel_scale)));
+    mIx = interpolator_subpixels(x);
+    mIy = interpolator_subpixels(y);
   }
 
   const Transformer* mTransformer = nullptr;

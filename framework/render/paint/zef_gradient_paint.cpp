@@ -10,27 +10,6 @@ bool gradient_kind_centred(uint8_t kind) { return kind >= GRADIENT_RADIAL && kin
 
 namespace {
 
-bool finite_matrix(const rAffineMatrix& m) {
-  return std::isfinite(m.sx) && std::isfinite(m.shy) && std::isfinite(m.shx) && std::isfinite(m.sy) &&
-         std::isfinite(m.tx) && std::isfinite(m.ty);
-}
-
-// The inverse of m; false when it has none (a determinant of 0, or values that are not
-// finite numbers before or after).
-bool matrix_invert(const rAffineMatrix& m, rAffineMatrix& inverse) {
-  if (!finite_matrix(m)) return false;
-  const double determinant = m.sx * m.sy - m.shy * m.shx;
-  if (!(determinant != 0) || !std::isfinite(determinant)) return false;
-  const double d = 1.0 / determinant;
-  inverse.sx = m.sy * d;
-  inverse.shy = -m.shy * d;
-  inverse.shx = -m.shx * d;
-  inverse.sy = m.sx * d;
-  inverse.tx = -m.tx * inverse.sx - m.ty * inverse.shx;
-  inverse.ty = -m.tx * inverse.shy - m.ty * inverse.sy;
-  return finite_matrix(inverse);
-}
-
 // The matrix taking the unit square's (0, 0), (1, 0), (1, 1) to the three points, as AGG's
 // parallelogram matrices do.
 rAffineMatrix parallelogram_matrix(const double p[6]) {
@@ -85,7 +64,7 @@ bool gradient_mapping(const cGradient& gradient, uint8_t kind, const rRectD& box
   rAffineMatrix result = device_to_unit;
   matrix_multiply(result, parallelogram_matrix(rect));
   matrix_multiply(result, own);
-  if (!finite_matrix(result)) return false;
+  if (!matrix_is_finite(result)) return false;
   mapping.affine = result;
   return true;
 }

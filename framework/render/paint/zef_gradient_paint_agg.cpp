@@ -8,8 +8,8 @@
 namespace {
 
 // A span interpolator (AGG's protocol, 1/256 subpixels) through the mapping: affine mappings
-// step by the matrix's x column, perspective ones map every pixel; coordinates beyond the
-// int range saturate. With a distortion each point is then moved by it.
+// step by the matrix's x column, perspective ones map every pixel; coordinates saturate
+// within cnSubpixelLimit. With a distortion each point is then moved by it.
 template <bool Distorted>
 class rMappingInterpolator {
 public:
@@ -46,8 +46,8 @@ public:
 
 private:
   void Place() {
-    mIx = round_to_int(mX * double(int(subpixel_scale)));
-    mIy = round_to_int(mY * double(int(subpixel_scale)));
+    mIx = interpolator_subpixels(mX);
+    mIy = interpolator_subpixels(mY);
   }
 
   const rGradientMapping* mMapping;
@@ -60,15 +60,18 @@ private:
 template <class Interpolator>
 void render_with(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& scanline,
                  rRendererPipeline::tBase& base, cGradient& gradient, const rGradientColorFunction& colors,
-                 Interpolator& interpolator) {
-  const int d1 = gradient_subpixels(gradient.D1());
-  const int d2 = gradient_subpixels(gradient.D2());
-  gradient_function_visit(gradient, [&](const auto& function) {
-    rGradientSpan<Interpolator, std::decay_t<decltype(function)>> span(interpolator, function, colors, d1, d2);
-    // Kept per thread: the colour spans' room is then had once, not once per fill.
-    thread_local agg::span_allocator<agg::rgba8> allocator;
-    agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
-  });
+                 Interpolator& interpolator, double scale) {
+  const int d1 = gradient_subpixels(gradient.D1() * scale);
+  const int d2 = gradient_subpixels(gradient.D2() * scale);
+  gradient_function_visit(
+      gradient,
+      [&](const auto& function) {
+        rGradientSpan<Interpolator, std::decay_t<decltype(function)>> span(interpolator, function, colors, d1, d2);
+        // Kept per thread: the colour spans' room is then had once, not once per fill.
+        thread_local agg::span_allocator<agg::rgba8> allocator;
+        agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+      },
+      scale);
 }
 
 }  // namespace
@@ -87,9 +90,13 @@ void gradient_render(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u
   if (!colors || colors->size() < 1) return;
   if (distortion) {
     rMappingInterpolator<true> interpolator(mapping, distortion);
-    render_with(rasterizer, scanline, base, gradient, *colors, interpolator);
-  } else {
-    rMappingInterpolator<false> interpolator(mapping, nullptr);
-    render_with(rasterizer, scanline, base, gradient, *colors, interpolator);
+    render_with(rasterizer, scanline, base, gradient, *colors, interpolator, 1);
+    return;
   }
+  // Gradient space scaled for precision: the mapping's results, and with them the range.
+  const double scale = gradient_precision_scale(gradient, kind, false);
+  rGradientMapping scaled = mapping;
+  matrix_scale(scaled.affine, scale, scale);
+  rMappingInterpolator<false> interpolator(scaled, nullptr);
+  render_with(rasterizer, scanline, base, gradient, *colors, interpolator, scale);
 }

@@ -58,11 +58,11 @@ private:
 
 template <class Generator>
 void render_spans(rRendererPipeline& p, tBase& target, agg::span_allocator<agg::rgba8>& spans, Generator& generator,
-                  rImageTintSpan& tint) {
-  if (tint.Idle()) {
+                  rImageSpanFinish& finish) {
+  if (finish.Idle()) {
     agg::render_scanlines_aa(p.rasterizer, p.scanline, target, spans, generator);
   } else {
-    agg::span_converter<Generator, rImageTintSpan> converted(generator, tint);
+    agg::span_converter<Generator, rImageSpanFinish> converted(generator, finish);
     agg::render_scanlines_aa(p.rasterizer, p.scanline, target, spans, converted);
   }
 }
@@ -113,11 +113,17 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   if (!mAttached) return;
   rImageResources& image = ImageResources();
   rRGBABuffer* pixels = &image.patternCanvas;
+  // The filters mix pixels with each other and with the transparent black around the
+  // source, which only pre-multiplied colours take: a straight-alpha bitmap is multiplied
+  // once (the copy keeps it), so that its edges blend to what lies below, not to black. The
+  // pattern canvas is drawn by a context, whose colours are pre-multiplied already.
   if (bitmap) {
-    if (!image.buffer.FillFromBitmap(bitmap)) return;
+    if (!image.buffer.FillFromBitmap(bitmap, !premultiplied)) return;
     pixels = &image.buffer;
   }
   if (!pixels->IsValid()) return;
+  // A composition mode composes straight colours: the filtered ones are divided again.
+  const bool straight_target = !premultiplied && mState.compositionMode != 0;
   sx1 = std::max(sx1, 0);
   sy1 = std::max(sy1, 0);
   sx2 = std::min(sx2, pixels->Width());
@@ -128,7 +134,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   }
 
   // Where the image goes: the effect layer (the outline moved onto it), the clip layer or
-  // the surface, through the pre-multiplied blender for pre-multiplied sources.
+  // the surface, through the pre-multiplied blender unless a composition mode composes.
   rRendererPipeline& p = *mPipeline;
   rVertexSource& device_shape = FillSource();
   rVertexSource* shape_source = &device_shape;
@@ -138,7 +144,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   const bool effect = EffectOpen();
   tBase effect_pre;
   tBase* target = p.target;
-  if (premultiplied) {
+  if (!straight_target) {
     if (effect) {
       cPixelAccess* pre = mEffectSurface ? mEffectSurface->Accessor(ACCESSOR_PRE) : nullptr;
       if (!pre) return;
@@ -208,6 +214,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   } else {
     tint.Init(mState.imageTintMode, mState.imageTintColor);
   }
+  rImageSpanFinish finish(tint, straight_target);
 
   // Sampling: nearest pixel, bilinear, resampling when shrunk, or a kernel.
   auto choose = [&](double scale_x, double scale_y) {
@@ -237,12 +244,12 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
       mLastImageSampler = IMAGE_SAMPLER_BILINEAR;
       rSpanImageBilinearClip<rDistortedInterpolator<tTransformer>> generator;
       generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
-      render_spans(p, *target, spans, generator, tint);
+      render_spans(p, *target, spans, generator, finish);
     } else {
       mLastImageSampler = IMAGE_SAMPLER_NEAREST;
       rSpanImageNearestClip<rDistortedInterpolator<tTransformer>> generator;
       generator.Init(rows, interpolator, agg::rgba8(0, 0, 0, 0), rChannelOrder{});
-      render_spans(p, *target, spans, generator, tint);
+      render_spans(p, *target, spans, generator, finish);
     }
   };
   if (distorted) {
@@ -270,27 +277,27 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         rSpanImageNearest<tAffine> generator(rows, interpolator);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
         rSpanImageBilinear<tAffine> generator(rows, interpolator);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {
         agg::span_image_resample_rgba_affine<tSource> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tAffine> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
     }
@@ -309,22 +316,22 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     switch (mLastImageSampler) {
       case IMAGE_SAMPLER_NEAREST: {
         agg::span_image_filter_rgba_nn<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
         agg::span_image_filter_rgba_bilinear<tSource, tInterpolator> generator(source, interpolator);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       case IMAGE_SAMPLER_FILTER_2X2: {
         agg::span_image_filter_rgba_2x2<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
       default: {
         agg::span_image_filter_rgba<tSource, tInterpolator> generator(source, interpolator, image.lut);
-        render_spans(p, *target, spans, generator, tint);
+        render_spans(p, *target, spans, generator, finish);
         break;
       }
     }
@@ -384,10 +391,19 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     tAffine interpolator(inverse);
     render_alpha(interpolator);
   } else {
+    // The checks of the painting, for the device's quadrilateral and the mask's box.
     rPerspectiveInverse inverse;
-    inverse.Init(device_quad, width, height);
+    if (!inverse.Init(device_quad, width, height)) {
+      RestoreClipBox();
+      return;
+    }
     inverse.dx = mx;
     inverse.dy = my;
+    const rRectI mask_box{0, 0, mask.Width(), mask.Height()};
+    if (!maps_within_range(inverse, mask_box)) {
+      RestoreClipBox();
+      return;
+    }
     rPointInterpolator<rPerspectiveInverse> interpolator(inverse);
     render_alpha(interpolator);
   }

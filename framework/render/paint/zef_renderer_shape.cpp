@@ -596,6 +596,19 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
 void cRendererSurface::PaintVertexMarks(cHitTest* hit, bool paint, bool shadow) {
   (void)shadow;  // marks cast no shadow
   if (!visible(mState.vertexMarkerColor)) return;
+  // The marker shape, flattened once for all the marks of the path.
+  rRendererPipeline& p = *mPipeline;
+  p.markShape.clear();
+  p.shapes.rewind(2);
+  tVertexSource<rMarkerShapes> shape_source(p.shapes);
+  tCurveConverter<rVertexSource> curves(shape_source);
+  curves.approximation_scale(mApproximationScale);
+  curves.rewind(2);
+  double sx = 0, sy = 0;
+  for (unsigned command; !agg::is_stop(command = curves.vertex(&sx, &sy));) {
+    p.markShape.push_back({command, sx, sy});
+    if (p.markShape.size() > 1 << 16) break;
+  }
   rVertexSource& input = mPipeline->input;
   input.rewind(0);
   bool has_point = false;
@@ -656,18 +669,17 @@ void cRendererSurface::PaintVertexMark(int32_t& counter, bool last, double px, d
   const double ay = last ? qy : py;
   m.tx += ax;
   m.ty += ay;
-  // The shape flattened and placed, then through the shape's move, the list and the world
+  // The flattened shape placed, then through the shape's move, the list and the world
   // matrix as the pipeline's sources go.
   rRendererPipeline& p = *mPipeline;
-  agg::path_storage mark;
-  p.shapes.rewind(2);
-  tVertexSource<rMarkerShapes> shape_source(p.shapes);
-  tCurveConverter<rVertexSource> curves(shape_source);
-  curves.approximation_scale(mApproximationScale);
-  curves.rewind(2);
+  agg::path_storage& mark = p.markOutline;
+  mark.remove_all();
   const bool world = !matrix_is_identity(mWorld);
   double x = 0, y = 0;
-  for (unsigned command; !agg::is_stop(command = curves.vertex(&x, &y));) {
+  for (const rRendererPipeline::rMarkVertex& v : p.markShape) {
+    const unsigned command = v.command;
+    x = v.x;
+    y = v.y;
     if (agg::is_vertex(command)) {
       matrix_transform_point(m, x, y);
       if (mState.pipelineTransforms) {

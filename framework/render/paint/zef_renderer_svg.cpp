@@ -62,6 +62,144 @@ const rGradientColorFunction* ramp_of(rSVGGradient* gradient) {
   return ramp ? ramp->ColorTable() : nullptr;
 }
 
+// A gradient laid out in its normalised space: a linear one runs from u = 0 to u = 1 along
+// u, a radial one has its circle at the origin with radius 1 and its focus at (fx, fy).
+// to_user maps that space into the element's user space. Degenerate: a gradient without
+// length or radius, which paints its last stop's colour.
+struct rSvgGradientLayout {
+  bool radial = false;
+  bool degenerate = false;
+  rAffineMatrix to_user = affine_identity();
+  double fx = 0, fy = 0;
+  // The reference rectangle in normalised space that is carried to the device.
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+};
+
+// False when the gradient paints nothing: objectBoundingBox units on an element whose box
+// has no width or height, or values that are not finite numbers.
+bool svg_gradient_layout(const rSVGGradient& g, const rRectD& box, double viewport_width, double viewport_height,
+                         rSvgGradientLayout& layout) {
+  auto at = [&](uint16_t bit) { return svg_gradient_coordinate(g, bit, viewport_width, viewport_height); };
+  // Gradient coordinates to user space: the gradient transform, then in objectBoundingBox
+  // units the box's own mapping of the unit square.
+  rAffineMatrix to_user = g.gradient_transform;
+  if (g.units != SVG_UNITS_USER_SPACE) {
+    const double w = box.x2 - box.x1, h = box.y2 - box.y1;
+    if (!(w > 0) || !(h > 0)) return false;
+    matrix_multiply(to_user, rAffineMatrix{w, 0, 0, h, box.x1, box.y1});
+  }
+  layout.radial = g.kind == GR_RADIAL;
+  rAffineMatrix normal;
+  if (layout.radial) {
+    const double cx = at(SVG_GRAD_CX), cy = at(SVG_GRAD_CY), r = at(SVG_GRAD_R);
+    double fx = at(SVG_GRAD_FX), fy = at(SVG_GRAD_FY);
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(fx) || !std::isfinite(fy)) {
+      return false;
+    }
+    layout.degenerate = !(r > 0);
+    normal = {r, 0, 0, r, cx, cy};
+    fx = layout.degenerate ? 0 : (fx - cx) / r;
+    fy = layout.degenerate ? 0 : (fy - cy) / r;
+    // A focus on or beyond the circle is kept just inside it, on its line from the centre.
+    const double distance = std::hypot(fx, fy);
+    if (distance > 0.99) {
+      fx *= 0.99 / distance;
+      fy *= 0.99 / distance;
+    }
+    layout.fx = fx;
+    layout.fy = fy;
+    layout.u1 = -1, layout.v1 = -1, layout.u2 = 1, layout.v2 = 1;
+  } else {
+    const double x1 = at(SVG_GRAD_X1), y1 = at(SVG_GRAD_Y1), x2 = at(SVG_GRAD_X2), y2 = at(SVG_GRAD_Y2);
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+    const double dx = x2 - x1, dy = y2 - y1;
+    layout.degenerate = dx == 0 && dy == 0;
+    // u along the vector, v across it (in gradient coordinates, before the box's mapping).
+    normal = {dx, dy, -dy, dx, x1, y1};
+    layout.u1 = 0, layout.v1 = -0.5, layout.u2 = 1, layout.v2 = 0.5;
+  }
+  matrix_multiply(normal, to_user);
+  layout.to_user = normal;
+  return true;
+}
+
+// Device pixels to the normalised space of a gradient: an affine matrix, or the inverse of
+// a perspective onto the reference rectangle.
+struct rSvgGradientMapping {
+  bool perspective = false;
+  rAffineMatrix affine = affine_identity();
+  rPerspectiveInverse quad;
+};
+
+// The colour of each pixel worked out in doubles from its centre, so that a gradient keeps
+// its precision at any size and scale: t along the gradient, wrapped by the spread, picks
+// the entry round(t (size - 1)) of the colour table, whose alpha is then multiplied by the
+// shape's opacity.
+class rSvgGradientSpan {
+public:
+  using color_type = agg::rgba8;
+
+  rSvgGradientSpan(const rSvgGradientMapping& mapping, const rSvgGradientLayout& layout, uint8_t spread,
+                   const rGradientColorFunction& colours, uint8_t alpha)
+      : mMapping(mapping), mLayout(layout), mSpread(spread), mColours(colours), mAlpha(alpha) {
+    mFocusC = 1 - layout.fx * layout.fx - layout.fy * layout.fy;
+    mLast = double(colours.size() - 1);
+  }
+
+  void prepare() {}
+  void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    const double py = y + 0.5;
+    double px = x + 0.5;
+    if (mMapping.perspective) {
+      for (; len; --len, ++span, px += 1) {
+        double u = px, v = py;
+        mMapping.quad.transform(&u, &v);
+        *span = Colour(u, v);
+      }
+      return;
+    }
+    const rAffineMatrix& m = mMapping.affine;
+    double u = px * m.sx + py * m.shx + m.tx;
+    double v = px * m.shy + py * m.sy + m.ty;
+    for (; len; --len, ++span, u += m.sx, v += m.shy) *span = Colour(u, v);
+  }
+
+private:
+  agg::rgba8 Colour(double u, double v) const {
+    double t = u;
+    if (mLayout.radial) {
+      // Along the ray from the focus through the point to the circle: t = |p - f| / |q - f|.
+      const double dx = u - mLayout.fx, dy = v - mLayout.fy;
+      const double b = mLayout.fx * dx + mLayout.fy * dy;
+      t = (b + std::sqrt(b * b + (dx * dx + dy * dy) * mFocusC)) / mFocusC;
+    }
+    if (!(t == t)) t = 0;  // NaN
+    switch (mSpread) {
+      case SVG_SPREAD_REPEAT:
+        t = std::isfinite(t) ? t - std::floor(t) : 0;
+        break;
+      case SVG_SPREAD_REFLECT:
+        t = std::isfinite(t) ? std::fabs(t - 2 * std::floor(t / 2)) : 0;  // 0..2
+        if (t > 1) t = 2 - t;
+        break;
+      default:
+        break;
+    }
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    agg::rgba8 c = mColours[unsigned(t * mLast + 0.5)];
+    if (mAlpha < 255) c.a = agg::int8u((c.a * unsigned(mAlpha) + 127) / 255);
+    return c;
+  }
+
+  const rSvgGradientMapping& mMapping;
+  const rSvgGradientLayout& mLayout;
+  uint8_t mSpread;
+  const rGradientColorFunction& mColours;
+  uint8_t mAlpha;
+  double mFocusC = 1;
+  double mLast = 0;
+};
+
 }  // namespace
 
 bool cRendererSurface::SVGSizeMatrix(cSVG* svg, rAffineMatrix& matrix, double width, double height) {
@@ -212,85 +350,50 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
     const rPaintColor& o = mState.svgColor;
     paint_solid(svg_color(o.r, o.g, o.b, o.a));
   };
-  auto paint_gradient = [&](rSVGGradient* gradient) {
+  // The viewport that per-cent values of user-space gradients refer to.
+  double viewport_width = bounds.x2 - bounds.x1, viewport_height = bounds.y2 - bounds.y1;
+  if (svg->Identify(cImageSVG::TypeId())) static_cast<cImageSVG*>(svg)->Viewport(viewport_width, viewport_height);
+  auto paint_gradient = [&](rSVGGradient* gradient, const rRectD& box, uint8_t alpha) {
     const rGradientColorFunction* colours = ramp_of(gradient);
     if (!colours || colours->size() < 1) return;
-    // The reference rectangle: along the line for linear (its length both ways), the
-    // circle's box for radial; gradient space has the start or the centre at 0.
-    const bool radial = gradient->kind == GR_RADIAL;
-    double gx1, gy1, gx2, gy2;  // gradient space
-    double corners[8];          // (gx1, gy1), (gx2, gy1), (gx2, gy2), (gx1, gy2) in user space
-    if (radial) {
-      const double r = gradient->r;
-      gx1 = -r, gy1 = -r, gx2 = r, gy2 = r;
-      const double cx = gradient->cx, cy = gradient->cy;
-      const double c[8] = {cx - r, cy - r, cx + r, cy - r, cx + r, cy + r, cx - r, cy + r};
-      std::copy(c, c + 8, corners);
-    } else {
-      const double l = gradient->length;
-      gx1 = 0, gy1 = -l / 2, gx2 = l, gy2 = l / 2;
-      const double x1 = gradient->x1, y1 = gradient->y1;
-      const double c[8] = {x1, y1 - l / 2, x1 + l, y1 - l / 2, x1 + l, y1 + l / 2, x1, y1 + l / 2};
-      std::copy(c, c + 8, corners);
-      if (gradient->angle != 0) {
-        rAffineMatrix turn = {1, 0, 0, 1, -x1, -y1};
-        matrix_rotate(turn, gradient->angle);
-        matrix_translate(turn, x1, y1);
-        for (int i = 0; i < 4; ++i) matrix_transform_point(turn, corners[2 * i], corners[2 * i + 1]);
-      }
+    rSvgGradientLayout layout;
+    if (!svg_gradient_layout(*gradient, box, viewport_width, viewport_height, layout)) return;
+    if (layout.degenerate) {
+      // A gradient without length or radius is its last stop's colour.
+      const agg::rgba8& last = (*colours)[colours->size() - 1];
+      paint_solid(svg_color(last.r, last.g, last.b, agg::int8u((last.a * unsigned(alpha) + 127) / 255)));
+      return;
     }
-    if (!(gx2 - gx1 > 0) || !(gy2 - gy1 > 0) || !std::isfinite(gx2 - gx1)) return;
+    // The reference rectangle's corners through the element's and the placement's
+    // transformations to the device.
+    const double us[4] = {layout.u1, layout.u2, layout.u2, layout.u1};
+    const double vs[4] = {layout.v1, layout.v1, layout.v2, layout.v2};
+    double corners[8];
     for (int i = 0; i < 4; ++i) {
-      double& cx = corners[2 * i];
-      double& cy = corners[2 * i + 1];
-      if (!matrix_is_identity(gradient->gradient_transform)) matrix_transform_point(gradient->gradient_transform, cx, cy);
+      double cx = us[i], cy = vs[i];
+      matrix_transform_point(layout.to_user, cx, cy);
       matrix_transform_point(element, cx, cy);
       placement.transform(&cx, &cy);
       if (!std::isfinite(cx) || !std::isfinite(cy)) return;
+      corners[2 * i] = cx;
+      corners[2 * i + 1] = cy;
     }
-    // The d values in gradient subpixels.
-    const int d2 = gradient_subpixels(radial ? gradient->r : gradient->length);
-    auto render = [&](auto& function) {
-      using tFunction = std::remove_reference_t<decltype(function)>;
-      auto spread = [&](const auto& f) {
-        using tF = std::remove_cv_t<std::remove_reference_t<decltype(f)>>;
-        auto with = [&](auto& interpolator) {
-          using tI = std::remove_reference_t<decltype(interpolator)>;
-          rGradientSpan<tI, tF> span(interpolator, f, *colours, 0, d2);
-          agg::render_scanlines_aa(p.rasterizer, p.scanline, target, ImageResources().spans, span);
-        };
-        if (!bends) {
-          agg::trans_affine inverse(corners, gx1, gy1, gx2, gy2);
-          if (!inverse.is_valid(1e-300) || !std::isfinite(inverse.determinant())) return;
-          rPointInterpolator<agg::trans_affine> interpolator(inverse);
-          with(interpolator);
-        } else {
-          rPerspectiveInverse inverse;
-          if (!inverse.Init(corners, gx2 - gx1, gy2 - gy1)) return;
-          inverse.ox = gx1;
-          inverse.oy = gy1;
-          rPointInterpolator<rPerspectiveInverse> interpolator(inverse);
-          with(interpolator);
-        }
-      };
-      if (gradient->spread == SVG_SPREAD_REFLECT) {
-        checked_gradient_reflect_adaptor<tFunction> adaptor(function);
-        spread(adaptor);
-      } else if (gradient->spread == SVG_SPREAD_REPEAT) {
-        checked_gradient_repeat_adaptor<tFunction> adaptor(function);
-        spread(adaptor);
-      } else {
-        spread(function);
-      }
-    };
-    if (radial) {
-      gradient_radial_inside_focus function;
-      function.init(gradient->r, gradient->fx - gradient->cx, gradient->fy - gradient->cy);
-      render(function);
+    rSvgGradientMapping mapping;
+    const double width = layout.u2 - layout.u1, height = layout.v2 - layout.v1;
+    if (bends) {
+      if (!mapping.quad.Init(corners, width, height)) return;
+      mapping.quad.ox = layout.u1;
+      mapping.quad.oy = layout.v1;
+      mapping.perspective = true;
     } else {
-      checked_gradient_x function;
-      render(function);
+      // The unit square onto the device parallelogram, undone, then onto the rectangle.
+      const rAffineMatrix unit_to_device{corners[2] - corners[0], corners[3] - corners[1], corners[4] - corners[2],
+                                         corners[5] - corners[3], corners[0], corners[1]};
+      if (!matrix_invert(unit_to_device, mapping.affine)) return;
+      matrix_multiply(mapping.affine, rAffineMatrix{width, 0, 0, height, layout.u1, layout.v1});
     }
+    rSvgGradientSpan span(mapping, layout, gradient->spread, *colours, alpha);
+    agg::render_scanlines_aa(p.rasterizer, p.scanline, target, ImageResources().spans, span);
   };
 
   for (const rSVGAttributes* record = svg->Attributes()->FirstRecord(); record;
@@ -311,7 +414,7 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
       if (override_colour) {
         paint_override();
       } else if (record->fill_gradient) {
-        paint_gradient(record->fill_gradient);
+        paint_gradient(record->fill_gradient, record->box, record->fill_alpha);
       } else {
         paint_solid(record->fill_color);
       }
@@ -333,7 +436,7 @@ void cRendererSurface::DrawSVG(cSVG* svg, const rAffineMatrix* extra, cBase* hit
       if (override_colour) {
         paint_override();
       } else if (record->stroke_gradient) {
-        paint_gradient(record->stroke_gradient);
+        paint_gradient(record->stroke_gradient, record->box, record->stroke_alpha);
       } else {
         paint_solid(record->stroke_color);
       }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -184,6 +185,39 @@ TEST(Matrix2D, InversePointAndIdentityTest) {
   EXPECT_TRUE(matrix_is_identity(rAffineMatrix{1 + 1e-15, 1e-15, 0, 1, -1e-15, 0}));
   EXPECT_FALSE(matrix_is_identity(rAffineMatrix{1, 0, 0, 1, 1e-13, 0}));
   EXPECT_FALSE(matrix_is_identity(rAffineMatrix{1, 0, 0, cnNaN, 0, 0}));
+}
+
+// The inverse goes by the determinant: a quarter turn, whose diagonal is 0, has one; a
+// matrix that flattens the plane or holds no numbers has none and leaves the result alone.
+TEST(Matrix2D, InverseByDeterminant) {
+  struct Case {
+    const char* name;
+    rAffineMatrix m;
+    bool invertible;
+  } cases[] = {
+      {"quarter turn with a move", {0, 0.5, -1, 0, 100, 0}, true},
+      {"scale and skew", {2, 0.5, 0.25, 3, -7, 9}, true},
+      {"tiny but regular", {1e-150, 0, 0, 1e-150, 0, 0}, true},
+      {"flattened onto a line", {1, 2, 2, 4, 0, 0}, false},
+      {"not a number", {cnNaN, 0, 0, 1, 0, 0}, false},
+      {"an inverse beyond doubles", {1e-200, 0, 0, 1e-200, 0, 0}, false},
+      {"infinite move", {1, 0, 0, 1, cnInf, 0}, false},
+  };
+  for (const Case& c : cases) {
+    rAffineMatrix inverse{9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(matrix_invert(c.m, inverse), c.invertible) << c.name;
+    if (!c.invertible) {
+      EXPECT_EQ(inverse.sx, 9) << c.name;
+      continue;
+    }
+    for (auto [x0, y0] : {std::pair{3.0, -4.0}, {0.0, 0.0}, {100.0, 25.0}}) {
+      double x = x0, y = y0;
+      matrix_transform_point(c.m, x, y);
+      matrix_transform_point(inverse, x, y);
+      EXPECT_NEAR(x, x0, 1e-9 * (1 + std::fabs(x0))) << c.name;
+      EXPECT_NEAR(y, y0, 1e-9 * (1 + std::fabs(y0))) << c.name;
+    }
+  }
 }
 
 TEST(Matrix2D, ViewportMapsTheWorldRectangle) {

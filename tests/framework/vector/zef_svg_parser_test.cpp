@@ -256,6 +256,8 @@ TEST_F(SvgAttributes, EachAttributeSetsItsField) {
       {"round join", {{"stroke-linejoin", "round"}}, [](const rSVGAttributes& a) { return a.line_join == SVG_JOIN_ROUND; }},
       {"bevel join", {{"stroke-linejoin", "bevel"}}, [](const rSVGAttributes& a) { return a.line_join == SVG_JOIN_BEVEL; }},
       {"miter limit", {{"stroke-miterlimit", "10"}}, [](const rSVGAttributes& a) { return a.miter_limit == 10; }},
+      // Below 1 is an error: drawn as 1, not as the spikes a smaller limit makes.
+      {"miter limit below 1", {{"stroke-miterlimit", "0.25"}}, [](const rSVGAttributes& a) { return a.miter_limit == 1; }},
       {"transform", {{"transform", "translate(3,4)"}},
        [](const rSVGAttributes& a) { return a.transform.tx == 3 && a.transform.ty == 4; }},
       {"unknown attributes are ignored", {{"id", "x"}, {"class", "y"}, {"font-size", "12"}},
@@ -315,9 +317,12 @@ TEST_F(SvgAttributes, FailuresGoToTheImageLog) {
   EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not color_find_by_name(\"nocolour\")}"));
   EXPECT_EQ(zef_test::last_message(image), "{cSVGParser.paircall}");
   // A reference to a gradient not read yet waits for the end of the text, where one that
-  // nobody defined fails.
+  // names an element that is no gradient fails.
   EXPECT_TRUE(parser.ParseAttr("fill", "url(#missing)"));
   EXPECT_FALSE(zef_test::has_record(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
+  const char* pattern[] = {"id", "Missing", nullptr};
+  parser.StartElement("pattern", pattern);
+  parser.EndElement("pattern");
   EXPECT_FALSE(parser.ResolveReferences());
   EXPECT_TRUE(zef_test::has_record(image, errSVGColor, "{not gradient_find_by_ref(\"missing\")}"));
 }

@@ -231,7 +231,8 @@ std::string bounds(cImageSVG& image) {
 }
 
 // Valid SVG read into the picture it describes: the box of what is drawn and the paint of
-// each record; a fill that names a gradient the text never defines refuses the image.
+// each record. A fill that names an id the text never defines paints its fallback colour,
+// or nothing (SVG 2); one that names an element that is no gradient refuses the image.
 TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
   struct Case {
     const char* name;
@@ -267,6 +268,42 @@ TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
        "1 1 3 3", "#000000ff"},
       {"display in the style over the attribute",
        "<rect x='1' y='1' width='2' height='2' display='none' style='display:inline'/>", "1 1 3 3", "#000000ff"},
+      // A shape of size 0 records nothing: the next one keeps its own path and style.
+      {"circle with r 0", "<circle r='0' fill='red'/><rect x='1' y='1' width='2' height='2' fill='blue'/>", "1 1 3 3",
+       "#0000ffff"},
+      {"ellipse with ry 0", "<ellipse rx='9' ry='0' transform='scale(5)'/><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"rect with width 0", "<rect width='0' height='9' stroke='red'/><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"path with empty d", "<path d='' fill='red'/><path fill='red'/><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"polyline without points", "<polyline points='' stroke='red'/><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      // What SVG does not define, or another namespace holds, is not drawn, nor its content.
+      {"an editor's draft element",
+       "<flowRoot><flowRegion><rect width='50' height='50'/></flowRegion><flowPara>x</flowPara></flowRoot>"
+       "<rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"another namespace by prefix",
+       "<x:g xmlns:x='http://example.org/x'><rect width='50' height='50'/></x:g><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"another default namespace",
+       "<g xmlns='http://example.org/x'><rect width='50' height='50'/></g><rect x='1' y='1' width='2' height='2'/>",
+       "1 1 3 3", "#000000ff"},
+      {"a prefix bound nowhere", "<x:rect width='50' height='50'/><rect x='1' y='1' width='2' height='2'/>", "1 1 3 3",
+       "#000000ff"},
+      {"SVG's namespace by prefix",
+       "<s:g xmlns:s='http://www.w3.org/2000/svg' fill='red'><s:rect x='1' y='1' width='2' height='2'/></s:g>",
+       "1 1 3 3", "#ff0000ff"},
+      {"gradients in unknown elements are read",
+       "<foo><linearGradient id='g'><stop stop-color='blue'/></linearGradient><rect width='9' height='9'/></foo>"
+       "<rect x='1' y='1' width='2' height='2' fill='url(#g)'/>",
+       "1 1 3 3", "url(g: #0000ffff@0)"},
+      // stop-color none is dropped as CSS drops an invalid declaration.
+      {"stop-color none",
+       "<linearGradient id='g'><stop stop-color='none'/><stop offset='1' stop-color='red' style='stop-color:none'/>"
+       "<stop offset='1' stop-color='inherit'/></linearGradient><rect width='1' height='1' fill='url(#g)'/>",
+       "0 0 1 1", "url(g: #000000ff@0 #ff0000ff@1 #000000ff@1)"},
       {"a link is a group", "<a href='https://example.org' transform='translate(10,0)' fill='blue'><rect width='1' height='1'/></a>",
        "10 0 11 1", "#0000ffff"},
       {"a switch draws its first child",
@@ -298,8 +335,18 @@ TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
        "<linearGradient id='a' xlink:href='#b'/><rect width='1' height='1' fill='url(#a)'/>"
        "<linearGradient id='b'><stop offset='0.5' stop-color='lime'/></linearGradient>",
        "0 0 1 1", "url(a: #00ff00ff@0.5)"},
-      {"a reference that never resolves", "<rect width='1' height='1' fill='url(#nowhere)'/>", "0 0 0 0", "", errSVGColor,
-       "{not gradient_find_by_ref(\"nowhere\")}"},
+      {"a reference to nothing paints nothing",
+       "<rect width='1' height='1' fill='url(#nowhere)' stroke='url(#nowhere)'/>", "0 0 1 1", "none"},
+      {"a reference to nothing paints its fallback",
+       "<g fill='url(#nowhere) blue'><rect width='1' height='1' stroke='url(#later) #ff0000'/></g>", "0 0 1 1",
+       "#0000ffff / #ff0000ff"},
+      {"the fallback none", "<rect width='1' height='1' fill='url(#nowhere) none' stroke='lime'/>", "0 0 1 1",
+       "none / #00ff00ff"},
+      {"a fallback is no more than a fallback",
+       "<rect width='1' height='1' fill='url(#g) red'/><linearGradient id='g'><stop stop-color='blue'/></linearGradient>",
+       "0 0 1 1", "url(g: #0000ffff@0)"},
+      {"a fallback that is no colour", "<rect width='1' height='1' fill='url(#g) nocolour'/>", "0 0 0 0", "", errSVGColor,
+       "{not color_find_by_name(\"nocolour\")}"},
       {"a pattern is no gradient",
        "<pattern id='p' width='8' height='8'/><rect width='1' height='1' fill='url(#p)'/>", "0 0 0 0", "", errSVGColor,
        "{not gradient_find_by_ref(\"p\")}"},
@@ -320,11 +367,55 @@ TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
   }
 }
 
+// Each record keeps the box of its geometry in its own user space (what objectBoundingBox
+// gradients lie on); the outermost svg element gives the viewport of per-cent values.
+TEST(SvgImage, RecordBoxesAndViewport) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* box;  // of the first record
+    double viewport_width, viewport_height;
+  } cases[] = {
+      {"box before the transform",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><g transform='translate(50,0)'>"
+       "<rect x='2' y='3' width='4' height='5' transform='scale(2)'/></g></svg>",
+       "2 3 6 8", 40, 20},
+      {"viewBox over width and height",
+       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-5 0 100 50' width='10' height='5'>"
+       "<path d='M0 0 C0 10 10 10 10 0'/></svg>",
+       "0 0 10 7.5", 100, 50},
+      {"the geometry's box without a size", "<svg xmlns='http://www.w3.org/2000/svg'><circle cx='5' cy='5' r='5'/></svg>",
+       "0 0 10 10", 10, 10},
+      {"a per-cent size counts as none",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='100%' height='30'><circle cx='5' cy='5' r='5'/></svg>", "0 0 10 10",
+       10, 30},
+      {"a prefixed document", "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='8' height='6'><s:rect width='1' height='2'/></s:svg>",
+       "0 0 1 2", 8, 6},
+      {"only the outermost svg counts",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='6'><svg width='80' height='60'><rect width='1' height='2'/>"
+       "</svg></svg>",
+       "0 0 1 2", 8, 6},
+  };
+  for (const Case& c : cases) {
+    bool opened = false;
+    auto image = read_svg(c.text, &opened);
+    ASSERT_TRUE(opened) << c.name << ": " << zef_test::log_text(*image);
+    const rRectD& b = record(*image, 1).box;
+    char box[128];
+    std::snprintf(box, sizeof box, "%g %g %g %g", b.x1, b.y1, b.x2, b.y2);
+    EXPECT_EQ(std::string(box), c.box) << c.name;
+    double w = 0, h = 0;
+    image->Viewport(w, h);
+    EXPECT_EQ(w, c.viewport_width) << c.name;
+    EXPECT_EQ(h, c.viewport_height) << c.name;
+  }
+}
+
 // A reference that never resolves is reported at the line of the element that made it.
 TEST(SvgImage, UnresolvedReferenceAtItsLine) {
   bool opened = true;
   auto image = read_svg(svg("\n<rect width='1' height='1'/>\n<g\nfill='url(#a)'><rect width='1' height='1'/></g>\n"
-                            "<rect width='1' height='1' stroke='url(#a)'/>\n"),
+                            "<rect width='1' height='1' stroke='url(#a)'/>\n<pattern id='a'/>"),
                         &opened);
   EXPECT_FALSE(opened);
   EXPECT_EQ(zef_test::last_message(*image), "{at line 3}");

@@ -56,6 +56,22 @@ struct rProbe {
   Rgba color;
 };
 
+// The entries of the table a ramp of the stops builds by the rule.
+void expect_table(const char* name, const std::vector<rStop>& stops, uint32_t entries, uint8_t rule,
+                  const std::vector<rProbe>& probes) {
+  cGradientColorRamp ramp(entries);
+  ramp.SetTableRule(rule);
+  for (const rStop& s : stops) ramp.AddStopARGB(s.offset, s.argb);
+  EXPECT_EQ(ramp.ColorCount(), entries) << name;
+  for (const rProbe& p : probes) {
+    const uint8_t* color = ramp.Color(p.index);
+    ASSERT_EQ(color != nullptr, p.present) << name << " entry " << p.index;
+    if (color) {
+      EXPECT_EQ(rgba_at(color), p.color) << name << " entry " << p.index << ": " << text(rgba_at(color));
+    }
+  }
+}
+
 TEST(GradientRamp, ColourTableEntries) {
   const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
   struct Case {
@@ -90,18 +106,52 @@ TEST(GradientRamp, ColourTableEntries) {
        8,
        {{0, true, {255, 0, 0, 128}}, {1, true, {255, 0, 0, 128}}, {6, true, blue}, {7, true, blue}}},
   };
-  for (const Case& c : cases) {
-    cGradientColorRamp ramp(c.entries);
-    for (const rStop& s : c.stops) ramp.AddStopARGB(s.offset, s.argb);
-    EXPECT_EQ(ramp.ColorCount(), c.entries) << c.name;
-    for (const rProbe& p : c.probes) {
-      const uint8_t* color = ramp.Color(p.index);
-      ASSERT_EQ(color != nullptr, p.present) << c.name << " entry " << p.index;
-      if (color) {
-        EXPECT_EQ(rgba_at(color), p.color) << c.name << " entry " << p.index << ": " << text(rgba_at(color));
-      }
-    }
-  }
+  for (const Case& c : cases) expect_table(c.name, c.stops, c.entries, RAMP_TABLE_AGG, c.probes);
+}
+
+// SVG's rule: entry i is the colour at i / (n - 1), so both ends are the end stops' colours
+// exactly, and two stops at one offset make a hard edge there.
+TEST(GradientRamp, SvgRuleReachesBothEndsAndKeepsHardEdges) {
+  const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, lime{0, 255, 0, 255};
+  struct Case {
+    const char* name;
+    std::vector<rStop> stops;
+    uint32_t entries;
+    std::vector<rProbe> probes;
+  } cases[] = {
+      {"red to blue, both ends exact",
+       {{0, 0xFFFF0000}, {1, 0xFF0000FF}},
+       256,
+       {{0, true, red}, {51, true, {204, 0, 51, 255}}, {255, true, blue}}},
+      {"padding before the first and after the last stop",
+       {{0.25, 0xFFFF0000}, {0.75, 0xFF0000FF}},
+       5,
+       {{0, true, red}, {1, true, red}, {2, true, {128, 0, 128, 255}}, {3, true, blue}, {4, true, blue}}},
+      {"a hard edge at one offset",
+       {{0, 0xFFFF0000}, {0.5, 0xFFFF0000}, {0.5, 0xFF0000FF}, {1, 0xFF0000FF}},
+       11,
+       {{4, true, red}, {5, true, blue}, {6, true, blue}}},
+      {"three at one offset: the last wins from there",
+       {{0, 0xFFFF0000}, {0.5, 0xFFFF0000}, {0.5, 0xFF00FF00}, {0.5, 0xFF0000FF}},
+       3,
+       {{0, true, red}, {1, true, blue}, {2, true, blue}}},
+      {"hard edges at both ends",
+       {{0, 0xFFFF0000}, {0, 0xFF00FF00}, {1, 0xFF00FF00}, {1, 0xFF0000FF}},
+       4,
+       {{0, true, lime}, {2, true, lime}, {3, true, blue}}},
+      {"translucent ends", {{0, 0x00FF0000}, {1, 0x800000FF}}, 3, {{0, true, {255, 0, 0, 0}}, {2, true, {0, 0, 255, 128}}}},
+      {"one stop fills the table", {{0.3, 0xFF00FF00}}, 8, {{0, true, lime}, {7, true, lime}}},
+      {"no stop is transparent", {}, 8, {{0, true, {0, 0, 0, 0}}, {7, true, {0, 0, 0, 0}}}},
+  };
+  for (const Case& c : cases) expect_table(c.name, c.stops, c.entries, RAMP_TABLE_SVG, c.probes);
+  // Switching the rule back makes AGG's table again.
+  cGradientColorRamp ramp(256);
+  ramp.AddStopARGB(0, 0xFFFF0000);
+  ramp.AddStopARGB(1, 0xFF0000FF);
+  ramp.SetTableRule(RAMP_TABLE_SVG);
+  EXPECT_EQ(rgba_at(ramp.Color(255)), blue);
+  ramp.SetTableRule(RAMP_TABLE_AGG);
+  EXPECT_EQ(rgba_at(ramp.Color(255)), (Rgba{1, 0, 253, 255}));
 }
 
 TEST(GradientRamp, SettersAndStops) {
@@ -757,12 +807,22 @@ TEST(GradientSvg, OneRampPerGradientFromItsStops) {
   EXPECT_NE(ramp_a, ramp_b);
   EXPECT_EQ(svg_gradient_ramp(*a), ramp_a);  // made once
   EXPECT_EQ(a->ramp, ramp_a);
-  EXPECT_EQ(ramp_a->ColorCount(), 256u);
+  EXPECT_EQ(ramp_a->ColorCount(), cnSvgRampColors);
+  EXPECT_EQ(ramp_a->TableRule(), RAMP_TABLE_SVG);
   EXPECT_EQ(ramp_a->Stops().Count(), 2);
   EXPECT_EQ(ramp_b->Stops().Count(), 3);
   EXPECT_EQ(rgba_at(ramp_a->Color(0)), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(ramp_a->Color(cnSvgRampColors - 1)), (Rgba{0, 0, 255, 255}));
   EXPECT_EQ(rgba_at(ramp_b->Color(0)), (Rgba{0, 255, 0, 128}));
-  EXPECT_EQ(rgba_at(ramp_b->Color(255)), (Rgba{3, 3, 3, 255}));  // not quite the last stop's black
+  EXPECT_EQ(rgba_at(ramp_b->Color(cnSvgRampColors - 1)), (Rgba{0, 0, 0, 255}));  // the last stop's black
+  // An offset below one before it is raised to it: a hard edge, the stops in their order.
+  auto raised = zef_test::read_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><linearGradient id='c'><stop offset='0.6' stop-color='#ff0000'/>"
+      "<stop offset='0.2' stop-color='#0000ff'/></linearGradient><rect width='1' height='1' fill='url(#c)'/></svg>");
+  cGradientColorRamp* ramp_c = svg_gradient_ramp(*gradient_find_by_ref(raised->Gradients(), "c"));
+  ASSERT_NE(ramp_c, nullptr);
+  EXPECT_EQ(rgba_at(ramp_c->Color(uint32_t(0.59 * (cnSvgRampColors - 1)))), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(ramp_c->Color(uint32_t(0.61 * (cnSvgRampColors - 1)))), (Rgba{0, 0, 255, 255}));
   // The ramps go with the image (the leak checker of the sanitizer build watches).
   image.reset();
 }

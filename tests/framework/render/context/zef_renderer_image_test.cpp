@@ -6,6 +6,7 @@
 #include <agg_pixfmt_rgba.h>
 #include <agg_span_image_filter_rgba.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -246,6 +247,81 @@ TEST(ImageDrawing, CompositionModeAppliesToPlainSourcesOnly) {
   }
 }
 
+// A straight-alpha bitmap is filtered as pre-multiplied colour: drawn enlarged, turned or
+// off whole pixels, its edges blend to what lies below, within one level of the same
+// picture given pre-multiplied (the transparent black around the source no longer darkens
+// the edge twice). An opaque white square on white shows no grey frame.
+TEST(ImageDrawing, StraightAlphaEdgesBlendLikePremultipliedOnes) {
+  struct Picture {
+    const char* name;
+    uint32_t argb;  // every pixel, straight
+  } pictures[] = {{"opaque white", 0xFFFFFFFFu}, {"opaque orange", 0xFFF08020u}, {"translucent teal", 0x8020A0C0u}};
+  struct Placement {
+    const char* name;
+    double x1, y1, x2, y2;
+    double turn;
+    uint8_t filter;
+  } placements[] = {
+      {"enlarged 8 times", 10, 10, 42, 42, 0, IMAGE_FILTER_BILINEAR},
+      {"turned 30 degrees", 14, 8, 38, 32, 30, IMAGE_FILTER_BILINEAR},
+      {"at fractional offsets", 10.3, 10.7, 23.6, 19.2, 0, IMAGE_FILTER_BILINEAR},
+      {"enlarged through a kernel", 9.5, 9.5, 41.5, 41.5, 0, IMAGE_FILTER_BICUBIC},
+      {"reduced", 10.25, 10.5, 12.75, 12.5, 0, IMAGE_FILTER_LANCZOS},
+  };
+  for (const int32_t surface_format : {bmf_32BGRA, bmf_24BGR}) {
+    for (const Picture& picture : pictures) {
+      const uint32_t a = picture.argb >> 24;
+      auto pre = [a](uint32_t c) { return uint32_t((c * a + 127) / 255); };
+      const uint32_t premultiplied_argb = (a << 24) | (pre((picture.argb >> 16) & 0xFF) << 16) |
+                                          (pre((picture.argb >> 8) & 0xFF) << 8) | pre(picture.argb & 0xFF);
+      BitmapPtr straight = zef_test::bitmap_of(4, 4, bmf_32BGRA, [&](int32_t, int32_t) { return picture.argb; });
+      BitmapPtr multiplied = zef_test::bitmap_of(4, 4, bmf_32BGRA, [&](int32_t, int32_t) { return premultiplied_argb; });
+      for (const Placement& place : placements) {
+        SCOPED_TRACE(std::string(picture.name) + ", " + place.name + (surface_format == bmf_24BGR ? ", 24 bits" : ""));
+        rCanvas plain(52, 52, surface_format), reference(52, 52, surface_format);
+        for (rCanvas* canvas : {&plain, &reference}) {
+          canvas->rs.SetImageFilter(place.filter);
+          if (place.turn != 0) {
+            canvas->rs.Translate(-26, -26);
+            canvas->rs.Rotate(place.turn);
+            canvas->rs.Translate(26, 26);
+          }
+          const bool is_plain = canvas == &plain;
+          canvas->rs.DrawBitmap(is_plain ? straight.get() : multiplied.get(), !is_plain, nullptr, place.x1, place.y1,
+                                place.x2, place.y2);
+        }
+        int worst = 0, darkest = 255;
+        for (int32_t y = 0; y < 52; ++y) {
+          for (int32_t x = 0; x < 52; ++x) {
+            const rRGBA p = plain.At(x, y), q = reference.At(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            darkest = std::min<int>(darkest, p.r);
+          }
+        }
+        EXPECT_LE(worst, 1);
+        if (picture.argb == 0xFFFFFFFFu) {
+          EXPECT_GE(darkest, 254);
+        }
+      }
+    }
+  }
+  // The picture: a 4 x 4 white square drawn to (10, 10)-(42, 42) on white.
+  BitmapPtr white = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+  rCanvas canvas(52, 52);
+  canvas.rs.DrawBitmap(white.get(), false, nullptr, 10, 10, 42, 42);
+  int grey = 0;
+  for (int32_t y = 0; y < 52; ++y) {
+    for (int32_t x = 0; x < 52; ++x) grey += canvas.At(x, y).r < 250;
+  }
+  EXPECT_EQ(grey, 0);
+  // Under a composition mode the filtered colours are composed straight: white multiplied
+  // onto white stays white up to the edges.
+  rCanvas composed(52, 52);
+  composed.rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+  composed.rs.DrawBitmap(white.get(), false, nullptr, 10.5, 10.5, 41.5, 41.5);
+  for (int32_t x = 8; x < 16; ++x) EXPECT_GE(composed.At(x, 26).r, 254) << x;
+}
+
 TEST(ImageDrawing, TintColoursTheImage) {
   BitmapPtr bitmap = zef_test::bitmap_of(4, 4, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF204080u; });
   struct Case {
@@ -335,6 +411,54 @@ TEST(ImageDrawing, TransformationsAndClip) {
     EXPECT_TRUE(same(canvas.At(47, 30), 0xFF0000FFu)) << text(canvas.At(47, 30));
     EXPECT_TRUE(same(canvas.At(45, 12), 0xFFFFFFFFu));
     EXPECT_TRUE(same(canvas.At(5, 30), 0xFFFFFFFFu));
+  }
+}
+
+// Under a perspective a point inside the drawn box can map to any size, though its corners
+// map near the source: an interpolator holds such coordinates within cnSubpixelLimit, so
+// that the filters' reach (AGG's bilinear filter subtracts half a pixel) cannot overflow.
+// The sanitizer build watches the drawing, hit test included.
+TEST(ImageDrawing, PerspectiveHorizonsInsideTheBox) {
+  rPerspectiveInverse horizon;
+  horizon.m[2][0] = 1;
+  horizon.m[2][2] = -10.5;  // w = 0 on x = 10.5
+  horizon.m[0][1] = -1e9;
+  rPointInterpolator<rPerspectiveInverse> interpolator(horizon);
+  for (double x : {10.5, 10.5 + 1e-12, 10.0, 11.0}) {
+    interpolator.begin(x, 3, 1);
+    int ix = 0, iy = 0;
+    interpolator.coordinates(&ix, &iy);
+    EXPECT_LE(std::abs(int64_t(ix)), int64_t(cnSubpixelLimit)) << x;
+    EXPECT_LE(std::abs(int64_t(iy)), int64_t(cnSubpixelLimit)) << x;
+  }
+
+  BitmapPtr bitmap = picture(5, 3);
+  struct Case {
+    const char* name;
+    double quad[8];
+    double x1, y1, x2, y2;
+  } cases[] = {
+      // The corners of the image crossed over: its horizon runs through the middle.
+      {"crossed quadrilateral", {0, 0, 64, 0, 0, 64, 64, 64}, 0, 0, 64, 64},
+      {"a corner far out", {1.5, 0, 60, 3.25, 50, 60, 0, -1.5e17}, 1.5, 3.25, -1.5e17, -2.0e17},
+      {"nearly flat", {0, 0, 64, 1e-9, 64, 2e-9, 0, 64}, -5, -5, 70, 70},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t filter : {IMAGE_FILTER_BILINEAR, IMAGE_FILTER_BICUBIC, IMAGE_FILTER_SINC}) {
+      for (bool with_hit : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(filter) + (with_hit ? " hit" : ""));
+        rCanvas canvas(64, 64);
+        canvas.rs.SetImageFilter(filter);
+        canvas.rs.Rotate(227);
+        canvas.rs.Perspective(c.quad, 0, 0, 64, 64);
+        cHitTest hit;
+        canvas.rs.DrawBitmapRect(bitmap.get(), 1, 0, 5, 3, false, with_hit ? &hit : nullptr, c.x1, c.y1, c.x2, c.y2);
+        canvas.rs.ResetTransformations(true);
+        canvas.rs.Perspective(c.quad, 0, 0, 64, 64);
+        canvas.rs.DrawBitmap(bitmap.get(), true, with_hit ? &hit : nullptr, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(canvas.At(0, 0).a, 255);
+      }
+    }
   }
 }
 

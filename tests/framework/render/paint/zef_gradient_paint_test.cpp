@@ -3,9 +3,11 @@
 #include <agg_path_storage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -173,6 +175,47 @@ TEST(GradientPaint, RepeatAndReflectBeyondD2) {
     EXPECT_NEAR(canvas.At(30, 10).r, 78, 3) << int(c.pattern);
     EXPECT_NEAR(canvas.At(130, 10).r, c.at130, 3) << int(c.pattern);
     EXPECT_NEAR(canvas.At(230, 10).r, c.at230, 3) << int(c.pattern);
+  }
+}
+
+// Gradient space keeps sub-pixel precision at any scale: a linear gradient 4 units long
+// drawn over 200 pixels has a level of its own for nearly every pixel, each within a level
+// of the ramp's table at that place, and a repeated period of 0.1 unit (5 pixels) does not
+// drift over the row, at any of the linear and radial kinds' precisions.
+TEST(GradientPaint, SmallGradientsUnderALargeScale) {
+  const rRectD box = rect_d(0, 0, 200, 10);
+  double corners[8];
+  corners_of(box, corners);
+  {
+    auto linear = grey_ramp<cGradientLinearX>(0.0, 4.0);
+    linear->SetFitTo(false);
+    linear->Scale(50, 50);  // 4 units over 200 pixels
+    rGradientMapping mapping;
+    ASSERT_TRUE(gradient_mapping(*linear, GRADIENT_LINEAR_X, box, corners, false, mapping));
+    rGradientCanvas canvas(200, 10);
+    canvas.Fill(box, *linear, mapping);
+    std::set<int> greys;
+    for (int32_t x = 0; x < 200; ++x) {
+      const int grey = canvas.At(x, 5).r;
+      greys.insert(grey);
+      const uint32_t entry = std::min(255u, uint32_t((x + 0.5) / 200 * 256));
+      EXPECT_NEAR(grey, linear->Color(entry)[0], 1) << x;
+    }
+    EXPECT_GE(greys.size(), 190u);
+  }
+  for (uint8_t pattern : {GRADIENT_REPEAT, GRADIENT_REFLECT}) {
+    auto linear = grey_ramp<cGradientLinearX>(0.0, 0.1);
+    linear->SetFitTo(false);
+    linear->SetPattern(pattern);
+    linear->Scale(50, 50);  // a period of 5 pixels (10 reflected)
+    rGradientMapping mapping;
+    ASSERT_TRUE(gradient_mapping(*linear, GRADIENT_LINEAR_X, box, corners, false, mapping));
+    rGradientCanvas canvas(200, 10);
+    canvas.Fill(box, *linear, mapping);
+    const int32_t period = pattern == GRADIENT_REPEAT ? 5 : 10;
+    for (int32_t x = 0; x + period < 200; ++x) {
+      EXPECT_NEAR(canvas.At(x, 5).r, canvas.At(x + period, 5).r, 1) << int(pattern) << " at " << x;
+    }
   }
 }
 
