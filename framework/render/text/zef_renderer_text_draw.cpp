@@ -35,6 +35,10 @@
 
 namespace {
 
+// The few vertices of decoration lines and background boxes, made for every piece of text:
+// blocks of 16 vertices, where the path storage's own (256) would fill 4 KB for each.
+using tLinePath = agg::path_base<agg::vertex_block_storage<double, 4, 4>>;
+
 // One glyph of a run, placed relative to the run's pen start.
 struct rPlacedGlyph {
   uint32_t code = 0;                           // character, or glyph index with a face
@@ -283,7 +287,7 @@ public:
     double above = m.ascent;
     double below = m.descent + m.lineGap;
     if (m.yUp) std::swap(above, below);
-    agg::path_storage box;
+    tLinePath box;
     box.move_to(x1, baseline - above);
     box.line_to(x2, baseline - above);
     box.line_to(x2, baseline + below);
@@ -452,7 +456,7 @@ private:
     mRs.EndPaint();
   }
 
-  void AddLines(agg::path_storage& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
+  void AddLines(tLinePath& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
                 bool underline, double percent, double baseline, const rTextMetrics& m) {
     double offsets[2];
     const int32_t n = decoration_offsets(mode, underline, percent, m.cellHeight, m.descent, offsets);
@@ -467,7 +471,7 @@ private:
     }
   }
 
-  void Stroke(cTextPlacer& placer, agg::path_storage& lines, double longest, const rPass& pass) {
+  void Stroke(cTextPlacer& placer, tLinePath& lines, double longest, const rPass& pass) {
     if (lines.total_vertices() == 0) return;
     // Lines wholly outside the device clip, like glyphs, neither paint nor record a hit.
     double move_x = 0;
@@ -492,8 +496,8 @@ private:
   cRendererSurface& mRs;
   const rGraphicsState& mState;
   cGlyphCache* mCache;
-  agg::path_storage mUnder;
-  agg::path_storage mStrike;
+  tLinePath mUnder;
+  tLinePath mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
   std::vector<uint8_t> mCovers;
