@@ -1,17 +1,25 @@
 // Settings files, profiles and composition documents reach the attribute records of the
-// tools as arbitrary bytes: every record's Read runs at every token, and the shadow's at
-// every entry with each of its names. None may crash or hang. A Read that refuses its token
-// changes neither the record nor the cursor; one that reads leaves the cursor on a
-// structure's close or at the end. What a record read that way writes reads back into a
-// fresh record; written with its values rounded so, a record reads back into one that
-// equals it and writes the same bytes again.
+// tools and scenes, the profile and skin lists and the account lists as arbitrary bytes:
+// every record's Read runs at every token, the shadow's at every entry with each of its
+// names, and so do the lists' (the accounts under a fixed pass phrase). None may crash or
+// hang. A Read that refuses its token changes neither the record nor the cursor; one that
+// reads leaves the cursor on a structure's close or at the end. What a record read that way
+// writes reads back into a fresh record; written with its values rounded so, a record reads
+// back into one that equals it and writes the same bytes again. The lists alike: what one
+// read writes reads back into a list that writes the same bytes. A password that does not
+// decipher reads as some text, never as a failed block.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "capture/records/com_accounts.h"
+#include "capture/records/com_annot_attr.h"
+#include "capture/records/com_composition_attr.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_numbering_attr.h"
+#include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "framework/core/zef_base_flow.h"
@@ -100,6 +108,70 @@ void read_shadow(const rTCToken* token) {
   }
 }
 
+// The first structure of the text, parsed with the parser kept.
+struct rParsedText {
+  std::string text;
+  cMemoryFlow input;
+  cParserZodiZero parser;
+  const rTCToken* start = nullptr;
+
+  explicit rParsedText(std::string written)
+      : text(std::move(written)), input(cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()))) {
+    if (!input.Open() || !parser.Open(&input)) fault();
+    start = parser.First();
+    while (start && start->type != TCT_STRUCTURE) start = start->next;
+  }
+};
+
+// A list's Read at the token (read(list, cursor) answers it), then the list written
+// (write(list) answers its text) read back into a fresh list that writes the same bytes.
+template <class L, class Read, class Write>
+void read_list(const rTCToken* start, Read&& read, Write&& write) {
+  L list;
+  const rTCToken* cursor = start;
+  if (!read(list, cursor)) {
+    if (cursor != start || list.Count() != 0) fault();
+    return;
+  }
+  if (cursor && cursor->type != TCT_STRUCTURE_END) fault();
+  // Doubles come back rounded once, as the records' do.
+  const std::string text = write(list);
+  if (list.Count() == 0) {
+    if (!text.empty()) fault();
+    return;
+  }
+  const rParsedText once(text);
+  L rounded;
+  const rTCToken* at = once.start;
+  if (!read(rounded, at) || at != once.start->pair) fault();
+  const std::string rounded_text = write(rounded);
+  const rParsedText twice(rounded_text);
+  L again;
+  at = twice.start;
+  if (!read(again, at) || at != twice.start->pair || write(again) != rounded_text) fault();
+}
+
+constexpr std::string_view cnFuzzPhrase = "fuzz phrase";
+
+template <class L>
+void read_accounts(const rTCToken* start, std::string_view label) {
+  read_list<L>(
+      start, [&](L& list, const rTCToken*& cursor) { return list.Read(cursor, label, cnFuzzPhrase); },
+      [&](const L& list) { return written([&](cWriteFlow& flow) { list.Write(flow, "  ", label, cnFuzzPhrase); }); });
+}
+
+void read_lists(const rTCToken* start) {
+  read_list<cProfiles>(
+      start, [](cProfiles& list, const rTCToken*& cursor) { return list.Read(cursor); },
+      [](const cProfiles& list) { return written([&](cWriteFlow& flow) { list.Write(flow, "  ", 0); }); });
+  read_list<cSkinFiles>(
+      start, [](cSkinFiles& list, const rTCToken*& cursor) { return list.Read(cursor); },
+      [](const cSkinFiles& list) { return written([&](cWriteFlow& flow) { list.Write(flow, "  "); }); });
+  read_accounts<cEmLogin>(start, "smtp");
+  read_accounts<cUpLogin>(start, "ftp");
+  read_accounts<cTwLogin>(start, "twitter");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,7 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_record<rTLineAttr>(token);
     read_record<rTMagnAttr>(token);
     read_record<rTNumbering>(token);
+    read_record<rTAnnotAttr>(token);
+    read_record<rTTextAttr>(token);
+    read_record<rComposition>(token);
     read_shadow(token);
+    read_lists(token);
   }
   return 0;
 }

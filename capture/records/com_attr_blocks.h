@@ -22,13 +22,19 @@
 //   source has one (and frees it when not); both none are equal, one none unequal.
 // - A nested record is always there: written by its Write, read by its Read when its block
 //   comes (a block without it leaves it as it was), copied by Assign, compared by Equals.
+//
+// The shape keys (shp_usebo to shp_bgclr) are the same in the shape, annotation and text
+// records: shape_key_fields<R>() makes that run of rows for any of them, to be joined into
+// its table with record_fields_join.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "capture/records/com_capture_names.h"
 #include "capture/records/com_shadow_attr.h"
 #include "framework/zodizero/zef_record_fields.h"
 
@@ -87,4 +93,28 @@ template <auto Member>
 constexpr auto field_nested_record() {
   using T = typename zef_fields_detail::tMemberOf<decltype(Member)>::Value;
   return field_part<Member, tNestedRecordPart<T>>({});
+}
+
+enum eKeyRun : uint8_t { KEYS_FIRST, KEYS_FOLLOW };
+
+// The fourteen shape keys in written order; KEYS_FIRST when they open the key list (no ";"
+// before shp_usebo).
+template <class R>
+constexpr std::array<tRecordField<R>, 14> shape_key_fields(eKeyRun run) {
+  return {
+      field_flag<&R::shp_usebo>(run == KEYS_FIRST ? "shp_usebo = " : ";shp_usebo = "),
+      field_decimals<&R::shp_borsz, 2>(";shp_borsz = "),
+      field_color<&R::shp_boclr>(";shp_boclr = "),
+      field_named<&R::shp_kind, shape_kind_to_name, shape_kind_from_name>(";shp_kind = "),
+      field_flag<&R::shp_rcorn>(";shp_rcorn = "),
+      field_decimals<&R::shp_round, 2>(";shp_round = "),
+      field_flag<&R::shp_circl>(";shp_circl = "),
+      field_flag<&R::shp_small>(";shp_small = "),
+      field_decimals<&R::shp_angle, 2>(";shp_angle = "),
+      field_integer<&R::shp_corns>(";shp_corns = "),
+      field_integer<&R::shp_rlong>(";shp_rlong = "),
+      field_integer<&R::shp_rshrt>(";shp_rshrt = "),
+      field_integer<&R::shp_sides>(";shp_sides = "),
+      field_color<&R::shp_bgclr>(";shp_bgclr = "),
+  };
 }

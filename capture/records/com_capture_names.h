@@ -62,8 +62,17 @@ enum eShapeKind : uint8_t {
 std::string shape_kind_to_name(uint8_t code);
 uint8_t shape_kind_from_name(std::string_view name);
 
-// The annotation line: 0 ARROW, 1 TALK, 2 THINK, 3 OVER_L, 4 OVER_R, 5 UNDER_L, 6 UNDER_R;
-// fallback 0.
+// The annotation line: 0 ARROW, 1 TALK (speech bubble), 2 THINK (thought bubble), 3 OVER_L,
+// 4 OVER_R, 5 UNDER_L, 6 UNDER_R (pointers over or under the text); fallback 0.
+enum eCalloutKind : uint8_t {
+  CALLOUT_ARROW = 0,
+  CALLOUT_TALK = 1,
+  CALLOUT_THINK = 2,
+  CALLOUT_OVER_L = 3,
+  CALLOUT_OVER_R = 4,
+  CALLOUT_UNDER_L = 5,
+  CALLOUT_UNDER_R = 6,
+};
 std::string callout_kind_to_name(uint8_t code);
 uint8_t callout_kind_from_name(std::string_view name);
 

@@ -20,7 +20,6 @@ constexpr tRecordField<rTMagnAttr> cnMagnifierFields[] = {
     field_gradient<&rTMagnAttr::mag_bogrd>("mag_bogrd"),
     field_shadow<&rTMagnAttr::shadow>(""),
 };
-constexpr std::string_view cnMagnifierTag = "tool_magn";
 
 }  // namespace
 
@@ -49,9 +48,9 @@ bool rTMagnAttr::Equals(const rTMagnAttr* other) const {
 }
 
 void rTMagnAttr::Write(cWriteFlow& flow, std::string_view indentation) const {
-  record_write_block(*this, cnMagnifierFields, flow, indentation, cnMagnifierTag);
+  record_write_block(*this, cnMagnifierFields, flow, indentation, cnTag);
 }
 
 bool rTMagnAttr::Read(const rTCToken*& cursor) {
-  return record_read_block(*this, cnMagnifierFields, cursor, cnMagnifierTag);
+  return record_read_block(*this, cnMagnifierFields, cursor, cnTag);
 }

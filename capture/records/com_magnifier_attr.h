@@ -23,6 +23,8 @@ struct rGradient;
 struct rTCToken;
 
 struct rTMagnAttr {
+  static constexpr std::string_view cnTag = "tool_magn";  // its block
+
   double mag_factr = 2.0;           // magnification ("Magnification (x)")
   bool mag_usebo = true;            // a lens border
   double mag_borsz = 1.0;           // its width, pixels

@@ -27,7 +27,6 @@ constexpr tRecordField<rTNumbering> cnNumberingFields[] = {
     field_shadow<&rTNumbering::text_shadow>("text"),
     field_gradient<&rTNumbering::txt_grad>("txt_grad"),
 };
-constexpr std::string_view cnNumberingTag = "numbering";
 
 }  // namespace
 
@@ -60,9 +59,9 @@ bool rTNumbering::Equals(const rTNumbering* other) const {
 }
 
 void rTNumbering::Write(cWriteFlow& flow, std::string_view indentation) const {
-  record_write_block(*this, cnNumberingFields, flow, indentation, cnNumberingTag);
+  record_write_block(*this, cnNumberingFields, flow, indentation, cnTag);
 }
 
 bool rTNumbering::Read(const rTCToken*& cursor) {
-  return record_read_block(*this, cnNumberingFields, cursor, cnNumberingTag);
+  return record_read_block(*this, cnNumberingFields, cursor, cnTag);
 }

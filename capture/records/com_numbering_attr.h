@@ -26,6 +26,8 @@ struct rGradient;
 struct rTCToken;
 
 struct rTNumbering {
+  static constexpr std::string_view cnTag = "numbering";  // its block
+
   std::string txt_fface = "Arial";  // font face of the number
   int32_t txt_fsize = 12;           // font size
   uint8_t txt_fattr;                // sTextStyle: TEXT_BOLD at first

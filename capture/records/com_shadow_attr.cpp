@@ -19,7 +19,6 @@ constexpr tRecordField<rShadowAttr> cnShadowFields[] = {
     field_decimals<&rShadowAttr::shd_sfosz, 2>(";shd_sfosz = "),
 };
 
-constexpr std::string_view cnShadowEntry = "shadow_attr";
 
 }  // namespace
 
@@ -34,11 +33,11 @@ bool rShadowAttr::Equals(const rShadowAttr* other) const {
 }
 
 void rShadowAttr::Write(cWriteFlow& flow, std::string_view indentation, std::string_view name) const {
-  record_write_entry(*this, cnShadowFields, flow, indentation, cnShadowEntry, name);
+  record_write_entry(*this, cnShadowFields, flow, indentation, cnTag, name);
 }
 
 bool rShadowAttr::Read(const rTCToken* token, std::string_view name) {
-  return record_read_entry(*this, cnShadowFields, token, cnShadowEntry, name);
+  return record_read_entry(*this, cnShadowFields, token, cnTag, name);
 }
 
 bool rShadowAttr::Apply(cRendererSurface& surface, uint8_t kind) const {

@@ -23,6 +23,8 @@ class cWriteFlow;
 struct rTCToken;
 
 struct rShadowAttr {
+  static constexpr std::string_view cnTag = "shadow_attr";  // its entry
+
   bool shd_using = false;   // drawn ("Use Shadow"); a shadow that is not is still kept and written
   uint8_t shd_type = 1;     // the renderer's eShadowMode: 0 none, 1 drop, 2 cast ("3D"), 3 zoom
   uint8_t shd_head = 3;     // the renderer's eShadowDirection: NW 0, NE 1, SW 2, SE 3, N 4, W 5, E 6, S 7

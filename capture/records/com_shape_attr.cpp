@@ -5,26 +5,12 @@
 
 namespace {
 
-constexpr tRecordField<rTShapeAttr> cnShapeFields[] = {
-    field_flag<&rTShapeAttr::shp_usebo>("shp_usebo = "),
-    field_decimals<&rTShapeAttr::shp_borsz, 2>(";shp_borsz = "),
-    field_color<&rTShapeAttr::shp_boclr>(";shp_boclr = "),
-    field_named<&rTShapeAttr::shp_kind, shape_kind_to_name, shape_kind_from_name>(";shp_kind = "),
-    field_flag<&rTShapeAttr::shp_rcorn>(";shp_rcorn = "),
-    field_decimals<&rTShapeAttr::shp_round, 2>(";shp_round = "),
-    field_flag<&rTShapeAttr::shp_circl>(";shp_circl = "),
-    field_flag<&rTShapeAttr::shp_small>(";shp_small = "),
-    field_decimals<&rTShapeAttr::shp_angle, 2>(";shp_angle = "),
-    field_integer<&rTShapeAttr::shp_corns>(";shp_corns = "),
-    field_integer<&rTShapeAttr::shp_rlong>(";shp_rlong = "),
-    field_integer<&rTShapeAttr::shp_rshrt>(";shp_rshrt = "),
-    field_integer<&rTShapeAttr::shp_sides>(";shp_sides = "),
-    field_color<&rTShapeAttr::shp_bgclr>(";shp_bgclr = "),
+constexpr std::array<tRecordField<rTShapeAttr>, 3> cnShapeParts = {
     field_shadow<&rTShapeAttr::shadow>(""),
     field_gradient<&rTShapeAttr::shp_bogrd>("shp_bogrd"),
     field_gradient<&rTShapeAttr::shp_bggrd>("shp_bggrd"),
 };
-constexpr std::string_view cnShapeTag = "tool_shape";
+constexpr auto cnShapeFields = record_fields_join(shape_key_fields<rTShapeAttr>(KEYS_FIRST), cnShapeParts);
 
 constexpr tRecordField<rTLineAttr> cnLineFields[] = {
     field_decimals<&rTLineAttr::pen_width, 2>("pen_width = "),
@@ -36,7 +22,6 @@ constexpr tRecordField<rTLineAttr> cnLineFields[] = {
     field_gradient<&rTLineAttr::pen_grad>("pen_grad"),
     field_shadow<&rTLineAttr::shadow>(""),
 };
-constexpr std::string_view cnLineTag = "tool_line";
 
 }  // namespace
 
@@ -58,10 +43,10 @@ bool rTShapeAttr::Equals(const rTShapeAttr* other) const {
 }
 
 void rTShapeAttr::Write(cWriteFlow& flow, std::string_view indentation) const {
-  record_write_block(*this, cnShapeFields, flow, indentation, cnShapeTag);
+  record_write_block(*this, cnShapeFields, flow, indentation, cnTag);
 }
 
-bool rTShapeAttr::Read(const rTCToken*& cursor) { return record_read_block(*this, cnShapeFields, cursor, cnShapeTag); }
+bool rTShapeAttr::Read(const rTCToken*& cursor) { return record_read_block(*this, cnShapeFields, cursor, cnTag); }
 
 // ---- the line ----
 
@@ -79,7 +64,7 @@ void rTLineAttr::Assign(const rTLineAttr* source) {
 bool rTLineAttr::Equals(const rTLineAttr* other) const { return other && record_equal(*this, *other, cnLineFields); }
 
 void rTLineAttr::Write(cWriteFlow& flow, std::string_view indentation) const {
-  record_write_block(*this, cnLineFields, flow, indentation, cnLineTag);
+  record_write_block(*this, cnLineFields, flow, indentation, cnTag);
 }
 
-bool rTLineAttr::Read(const rTCToken*& cursor) { return record_read_block(*this, cnLineFields, cursor, cnLineTag); }
+bool rTLineAttr::Read(const rTCToken*& cursor) { return record_read_block(*this, cnLineFields, cursor, cnTag); }

@@ -31,6 +31,8 @@ struct rGradient;
 struct rTCToken;
 
 struct rTShapeAttr {
+  static constexpr std::string_view cnTag = "tool_shape";  // its block
+
   bool shp_usebo = false;           // a border ("Use Shape Border (px)")
   double shp_borsz = 2.0;           // its width, pixels
   uint32_t shp_boclr = 0xFF000000;  // its colour, 0xAARRGGBB
@@ -69,6 +71,8 @@ struct rTShapeAttr {
 };
 
 struct rTLineAttr {
+  static constexpr std::string_view cnTag = "tool_line";  // its block
+
   double pen_width = 2.0;           // line width, pixels
   uint32_t pen_color = 0xFFFF0000;  // line colour
   std::unique_ptr<rGradient> pen_grad;  // line gradient, or none

@@ -17,13 +17,6 @@
 
 namespace {
 
-rAValue& optional_value(std::unique_ptr<rAValue>& value) {
-  if (!value) value = std::make_unique<rAValue>();
-  return *value;
-}
-
-double optional_read(const std::unique_ptr<rAValue>& value) { return value ? value->Value() : 0; }
-
 // Absent optional values write nothing, as an unset value does.
 const rAValue& optional_or_unset(const std::unique_ptr<rAValue>& value) {
   static const rAValue unset;

@@ -86,9 +86,17 @@
 // token is visited once by the walk (or by the part that took it), so a read is linear in
 // the block. The cursor is left on the close, or null when the tokens end first.
 // record_write_entry and record_read_entry do the same for a record that is one entry
-// "~{name@label <keys>}" with no parts; reading an entry moves no cursor.
+// "~{name@label <keys>}" with no parts; reading an entry moves no cursor. A block that is a
+// list rather than one record (items, names) is read by record_walk_block, which hands each
+// token inside to the caller as record_read_block hands them to the parts.
+//
+// Tables share runs of rows: record_fields_join puts runs made by functions over the
+// record type into one table, and record_fields_between answers a run of a table (a section
+// that is copied on its own).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -153,6 +161,33 @@ struct tRecordField {
 
 template <class R>
 using tRecordFields = std::span<const tRecordField<R>>;
+
+// One table from several in order: records that share runs of keys (the text and shape keys
+// of the tool records) make each run once, by a function over the record type.
+template <class R, size_t... N>
+constexpr std::array<tRecordField<R>, (N + ... + 0)> record_fields_join(const std::array<tRecordField<R>, N>&... runs) {
+  std::array<tRecordField<R>, (N + ... + 0)> joined{};
+  size_t at = 0;
+  ((std::copy(runs.begin(), runs.end(), joined.begin() + at), at += N), ...);
+  return joined;
+}
+
+// The run of a table from the field named first to the one named last, both included (a
+// field's name is its key, or its part's name): a section of a record that is copied on its
+// own. Not a constant expression unless both are there, first not after last.
+template <class R>
+constexpr tRecordFields<R> record_fields_between(tRecordFields<R> fields, std::string_view first,
+                                                 std::string_view last) {
+  size_t begin = fields.size(), end = fields.size();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view name = fields[i].part.empty() ? fields[i].key : fields[i].part;
+    if (name.empty()) continue;
+    if (name == first && begin == fields.size()) begin = i;
+    if (name == last) end = i;
+  }
+  if (begin == fields.size() || end == fields.size() || end < begin) throw "record_fields_between: no such run";
+  return fields.subspan(begin, end - begin + 1);
+}
 
 // ---- the kinds' work, out of line so that this header needs no parser ----
 
@@ -500,16 +535,33 @@ void record_write_block(const R& record, std::type_identity_t<tRecordFields<R>> 
   zef_fields_detail::write_line(flow, std::string(indentation) + "~]");
 }
 
+// A block read as a whole: false, the cursor untouched, unless the cursor opens a structure
+// of the name and label; else head(properties) with the head's properties (null for none),
+// then visit(cursor) for each token up to the structure's close, where visit may move the
+// cursor on inside the block (to the close of a nested block it read). The cursor is left
+// on the close, or null when the tokens end first. Lists written as one block (profiles,
+// accounts) read themselves this way.
+template <class Head, class Visit>
+bool record_walk_block(const rTCToken*& cursor, std::string_view name, std::string_view label, Head&& head,
+                       Visit&& visit) {
+  const cTCProperties* properties = nullptr;
+  if (!zef_fields_detail::structure_opens(cursor, name, label, properties)) return false;
+  head(properties);
+  const rTCToken* start = cursor;
+  while (zef_fields_detail::structure_next(cursor, start)) visit(cursor);
+  return true;
+}
+
 template <class R>
 bool record_read_block(R& record, std::type_identity_t<tRecordFields<R>> fields, const rTCToken*& cursor,
                        std::string_view name, std::string_view label = {}) {
-  const cTCProperties* properties = nullptr;
-  if (!zef_fields_detail::structure_opens(cursor, name, label, properties)) return false;
-  record_drop_parts<R>(record, fields);
-  record_read_properties<R>(record, fields, properties);
-  const rTCToken* start = cursor;
-  while (zef_fields_detail::structure_next(cursor, start)) record_read_part<R>(record, fields, cursor);
-  return true;
+  return record_walk_block(
+      cursor, name, label,
+      [&](const cTCProperties* properties) {
+        record_drop_parts<R>(record, fields);
+        record_read_properties<R>(record, fields, properties);
+      },
+      [&](const rTCToken*& token) { record_read_part<R>(record, fields, token); });
 }
 
 template <class R>

@@ -116,6 +116,9 @@ private:
   std::unordered_map<std::string, std::unique_ptr<tFaceHeights>> mIndex;
 };
 
+// The script tag of the face that serves every script without one of its own.
+constexpr std::string_view cnFallbackScript = "Xxxx";
+
 class cFont : public cBase {
   ZEF_KIND(cFont, cBase)
 

@@ -1,7 +1,7 @@
 // What every tool attribute record does alike through its block: the default block byte
 // for byte, reading it back, the parts it writes and lets go of, the tokens it refuses,
 // copies and comparisons that leave gradients out. One typed suite over the shape, line,
-// magnifier and numbering records.
+// magnifier, numbering, annotation, text and composition records.
 #include "capture/records/com_attr_blocks.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "capture/records/com_annot_attr.h"
+#include "capture/records/com_composition_attr.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_numbering_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "elements/model/com_gradient.h"
+#include "framework/core/zef_platform.h"
+#include "framework/render/context/zef_graphics_state.h"
 #include "tests/capture/records/zef_test_records.h"
 
 namespace {
@@ -33,6 +37,18 @@ std::unique_ptr<rShadowAttr> shadow_of(double radius) {
   shadow->shd_using = true;
   shadow->shd_radix = radius;
   return shadow;
+}
+
+// Every line begins with the indentation.
+std::string indented(const std::string& text, const std::string& indentation) {
+  std::string result;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = text.find('\n', begin) + 1;
+    result += indentation + text.substr(begin, end - begin);
+    begin = end;
+  }
+  return result;
 }
 
 // ---- each record's own facts ----
@@ -140,9 +156,144 @@ struct NumberingFacts {
   }
 };
 
+// The locale keys of a fresh text record: the system's language and country.
+std::string system_locale_keys() {
+  std::string language, country;
+  system_language(language);
+  system_country(country);
+  return "loc_lang = \"" + language + "\";loc_cntr = \"" + country + "\";loc_vrnt = \"\";";
+}
+
+struct AnnotFacts {
+  using R = rTAnnotAttr;
+  static constexpr const char* cnTag = "tool_annot";
+  static std::string Default() {
+    return "~[tool_annot <" + system_locale_keys() +
+           "txt_fface = \"Arial\";txt_fsize = 12;txt_fattr = none;txt_color = [0,0,0,255];"
+           "txt_align = ALIGN_CENTER;txt_padng = 10.00;txt_spcng = 5.00;txt_singl = no;txt_jnumb = no;"
+           "shp_usebo = yes;shp_borsz = 2.00;shp_boclr = [255,0,0,255];shp_kind = RECTANGLE;shp_rcorn = yes;"
+           "shp_round = 10.00;shp_circl = no;shp_small = no;shp_angle = 18.00;shp_corns = 5;shp_rlong = 100;"
+           "shp_rshrt = 40;shp_sides = 6;shp_bgclr = [255,255,255,255];cll_kind  = \"ARROW\";cll_bouse = yes;"
+           "cll_bgclr = [255,255,255,255];cll_rwide = 15.00;cll_lwide = 15.00;cll_curve = 0.00;cll_radfr = 5.00;"
+           "cll_radto = 25.00;cll_mingp = 5.00;cll_lcomb = no;cll_ltran = no;cll_toshx = 0.00;cll_toshy = 0.00;"
+           "pen_width = 2.00;pen_color = [255,0,0,255];pen_frarr = yes;pen_arrsz = 300;shift_x = 0.00;"
+           "shift_y = 0.00>]\r\n" +
+           indented(NumberingFacts::Default(), "  ") + "~]\r\n";
+  }
+  static std::vector<std::string> Parts() {
+    return {"  ~[numbering <",         "    ~{shadow_attr@text <",  "  ~[gradient@txt_grad <",
+            "  ~[gradient@shp_bogrd <", "  ~[gradient@shp_bggrd <", "  ~[gradient@cll_bggrd <",
+            "  ~[gradient@pen_grad <", "  ~{shadow_attr@text <",   "  ~{shadow_attr@shape <",
+            "  ~{shadow_attr@arrow <"};
+  }
+  static void Fill(R& r) {
+    r.txt_grad = gradient_of(0xFF112233);
+    r.shp_bogrd = gradient_of(0xFF223344);
+    r.shp_bggrd = gradient_of(0xFF334455);
+    r.cll_bggrd = gradient_of(0xFF445566);
+    r.pen_grad = gradient_of(0xFF556677);
+    r.text_shadow = shadow_of(4);
+    r.shape_shadow = shadow_of(5);
+    r.arrow_shadow = shadow_of(6);
+    r.numbering.text_shadow = shadow_of(7);
+  }
+  static std::vector<rGradient*> Gradients(const R& r) {
+    return {r.txt_grad.get(), r.shp_bogrd.get(), r.shp_bggrd.get(), r.cll_bggrd.get(), r.pen_grad.get()};
+  }
+  static std::vector<rShadowAttr*> Shadows(const R& r) {
+    return {r.text_shadow.get(), r.shape_shadow.get(), r.arrow_shadow.get(), r.numbering.text_shadow.get()};
+  }
+  static void Change(R& r) {
+    r.loc_lang = "de";
+    r.loc_vrnt = "x \"y\"";
+    r.cll_kind = CALLOUT_UNDER_R;
+    r.cll_toshy = -2.5;
+    r.numbering.num_using = true;
+  }
+};
+
+struct TextFacts {
+  using R = rTTextAttr;
+  static constexpr const char* cnTag = "tool_text";
+  static std::string Default() {
+    return "~[tool_text <" + system_locale_keys() +
+           "txt_fface = \"Arial\";txt_fsize = 12;txt_fattr = none;txt_color = [0,0,0,255];"
+           "txt_align = ALIGN_CENTER;txt_padng = 10.00;txt_spcng = 5.00;txt_singl = no;txt_jnumb = no;"
+           "shp_using = yes;shp_usebo = yes;shp_borsz = 2.00;shp_boclr = [255,0,0,255];shp_kind = RECTANGLE;"
+           "shp_rcorn = no;shp_round = 10.00;shp_circl = no;shp_small = no;shp_angle = 18.00;shp_corns = 5;"
+           "shp_rlong = 100;shp_rshrt = 40;shp_sides = 6;shp_bgclr = [255,255,255,255];shift_x = 0.00;"
+           "shift_y = 0.00>]\r\n" +
+           indented(NumberingFacts::Default(), "  ") + "~]\r\n";
+  }
+  static std::vector<std::string> Parts() {
+    return {"  ~[numbering <", "  ~[gradient@txt_grad <", "  ~[gradient@shp_bogrd <", "  ~[gradient@shp_bggrd <",
+            "  ~{shadow_attr@text <", "  ~{shadow_attr@shape <"};
+  }
+  static void Fill(R& r) {
+    r.txt_grad = gradient_of(0xFF112233);
+    r.shp_bogrd = gradient_of(0xFF223344);
+    r.shp_bggrd = gradient_of(0xFF334455);
+    r.text_shadow = shadow_of(4);
+    r.shape_shadow = shadow_of(5);
+  }
+  static std::vector<rGradient*> Gradients(const R& r) {
+    return {r.txt_grad.get(), r.shp_bogrd.get(), r.shp_bggrd.get()};
+  }
+  static std::vector<rShadowAttr*> Shadows(const R& r) { return {r.text_shadow.get(), r.shape_shadow.get()}; }
+  static void Change(R& r) {
+    r.txt_fface = "Courier New";
+    r.shp_using = false;
+    r.shp_kind = SHAPE_KIND_POLYGON;
+    r.txt_align = ALIGN_JUSTIFY;
+  }
+};
+
+struct CompositionFacts {
+  using R = rComposition;
+  static constexpr const char* cnTag = "composition";
+  static std::string Default() {
+    return "~[composition <df_rotuse = no;df_rangle = 0.00;df_margin = yes;mg_margdx = 20;mg_margdy = 20;"
+           "mg_diffdy = no;mg_aspuse = no;mg_aspect = _43;mg_ascust = 1.00;df_backgr = yes;"
+           "df_bckclr = [255,255,255,255];bc_ibonly = no;bc_useclr = yes;bc_useimg = no;bc_imgfnm = \"\";"
+           "bc_imgapp = FILL;bc_iscuse = no;bc_iscale = 100;bc_itruse = no;bc_imgtrn = 255;bc_iofuse = no;"
+           "bc_ioffsx = 0;bc_ioffsy = 0;df_border = no;bo_color  = [255,0,0,255];bo_width  = 3;"
+           "bo_rnduse = false;bo_rndpxs = 20;df_reflec = yes;df_rflgap = 0.00;df_rfspan = 50;df_waterm = yes;"
+           "wm_txtuse = no;wm_text   = \"Captured with Quellon-Pictavon\";wm_fface  = \"Arial\";wm_fsize  = 16;"
+           "wm_fattr  = [TEXT_BOLD];wm_fcolor = [255,255,255,100];wm_imguse = yes;"
+           "wm_imgfnm = \"Images/ovs300.png\";wm_itruse = no;wm_itrans = 255;wm_iscuse = no;wm_iscale = 100;"
+           "wm_alhorz = _100;wm_alvert = _100;wm_padd_x = 10.00;wm_padd_y = 0.00;wm_diff_y = no;df_resize = yes;"
+           "rs_larger = no;rs_preuse = yes;rs_preddx = 640;rs_preddy = 480;rs_cstuse = no;rs_cdxuse = yes;"
+           "rs_custdx = 640;rs_cdyuse = no;rs_custdy = 480;rs_scluse = no;rs_rscale = 100;rs_alhorz = ALIGN_CENTER;"
+           "rs_alvert = ALIGN_CENTER;rs_method = yes;rs_filter = KAISER;rs_brduse = no;rs_outbrd = 1;"
+           "rs_brdclr = [0,0,0,255];rs_outwtm = yes;ss_autosz = yes;ss_width  = 0;ss_height = 0>]\r\n~]\r\n";
+  }
+  static std::vector<std::string> Parts() {
+    return {"  ~[gradient@bc_bckgrd <", "  ~[gradient@bo_grad <", "  ~[gradient@wm_fgrad <",
+            "  ~[gradient@rs_brdgrd <"};
+  }
+  static void Fill(R& r) {
+    r.bc_bckgrd = gradient_of(0xFF112233);
+    r.bo_grad = gradient_of(0xFF223344);
+    r.wm_fgrad = gradient_of(0xFF334455);
+    r.rs_brdgrd = gradient_of(0xFF445566);
+  }
+  static std::vector<rGradient*> Gradients(const R& r) {
+    return {r.bc_bckgrd.get(), r.bo_grad.get(), r.wm_fgrad.get(), r.rs_brdgrd.get()};
+  }
+  static std::vector<rShadowAttr*> Shadows(const R&) { return {}; }
+  static void Change(R& r) {
+    r.mg_aspect = 2;
+    r.wm_text = "(c) \"me\"";
+    r.bo_rnduse = true;
+    r.ss_autosz = false;
+    r.ss_width = 800;
+  }
+};
+
 template <class F>
 class AttrBlock : public ::testing::Test {};
-using Records = ::testing::Types<ShapeFacts, LineFacts, MagnifierFacts, NumberingFacts>;
+using Records = ::testing::Types<ShapeFacts, LineFacts, MagnifierFacts, NumberingFacts, AnnotFacts, TextFacts,
+                                 CompositionFacts>;
 class RecordNames {
 public:
   template <class F>
@@ -151,18 +302,6 @@ public:
   }
 };
 TYPED_TEST_SUITE(AttrBlock, Records, RecordNames);
-
-// Every line begins with the indentation.
-std::string indented(const std::string& text, const std::string& indentation) {
-  std::string result;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    const size_t end = text.find('\n', begin) + 1;
-    result += indentation + text.substr(begin, end - begin);
-    begin = end;
-  }
-  return result;
-}
 
 TYPED_TEST(AttrBlock, WritesTheDefaultBlockByteForByte) {
   using R = typename TypeParam::R;
@@ -232,10 +371,11 @@ TYPED_TEST(AttrBlock, ABlockWithoutGradientsOrShadowsLeavesNone) {
 TYPED_TEST(AttrBlock, RefusesEveryOtherTokenAndChangesNothing) {
   using R = typename TypeParam::R;
   const std::string tag = TypeParam::cnTag;
+  const std::string other_tag = tag == "tool_annot" ? "tool_text" : "tool_annot";
   const std::string others[] = {
-      "~[" + tag + "@x <shp_corns = 1;pen_width = 1;mag_factr = 1;txt_fsize = 1>]~]",
-      "~[" + tag + "s <shp_corns = 1;pen_width = 1;mag_factr = 1;txt_fsize = 1>]~]",
-      "~[composition <shp_corns = 1;pen_width = 1>]~]",
+      "~[" + tag + "@x <shp_corns = 1;pen_width = 1;mag_factr = 1;txt_fsize = 1;mg_margdx = 1>]~]",
+      "~[" + tag + "s <shp_corns = 1;pen_width = 1;mag_factr = 1;txt_fsize = 1;mg_margdx = 1>]~]",
+      "~[" + other_tag + " <shp_corns = 1;pen_width = 1;txt_fsize = 1;mg_margdx = 1>]~]",
   };
   for (const std::string& other : others) {
     RecordDocument document(other);
@@ -296,8 +436,10 @@ TYPED_TEST(AttrBlock, CopiesCloneGradientsAndComparisonsLeaveThemOut) {
   TypeParam::Fill(*other);
   for (rGradient* gradient : TypeParam::Gradients(*other)) gradient->c2 = 0xFF0000FF;
   EXPECT_TRUE(other->Equals(source.get()));
-  TypeParam::Shadows(*other)[0]->shd_radix += 1;
-  EXPECT_FALSE(other->Equals(source.get()));
+  if (const auto shadows = TypeParam::Shadows(*other); !shadows.empty()) {
+    shadows[0]->shd_radix += 1;
+    EXPECT_FALSE(other->Equals(source.get()));
+  }
   EXPECT_FALSE(source->Equals(nullptr));
   const std::string before = block_of(*source);
   source->Assign(nullptr);
