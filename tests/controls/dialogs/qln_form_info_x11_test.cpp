@@ -3,7 +3,6 @@
 // The screenshots (controls_info_mixed_x11.png, controls_print_mixed_x11.png and the printed
 // page itself, controls_print_mixed_page.png, in ZEF_SCREENSHOT_DIR, else the temporary
 // folder) are for a person to look at; the tests check that the text shows whole.
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,6 +19,7 @@
 #include "framework/render/text/zef_font.h"
 #include "platform/zef_platform_print.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
 
 using namespace qln_test;
@@ -47,11 +47,6 @@ void mixed_faces(cFontWinTT& font) {
   font.AddScriptFace("Xxxx", "DejaVu Sans");
 }
 
-QString screenshot_path(const char* name) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
-}
-
 // The rows of an image that hold a pixel darker than the background by more than 60 on
 // any channel, within a column range.
 int32_t lowest_ink_row(const QImage& image, QColor background, int32_t x1, int32_t x2) {
@@ -71,7 +66,7 @@ int32_t lowest_ink_row(const QImage& image, QColor background, int32_t x1, int32
 }  // namespace
 
 TEST(OnX11, TheInfoWindowShowsATextOfMixedStyles) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cFontWinTT font;
   mixed_faces(font);
   TFormInfo window;
@@ -104,7 +99,7 @@ TEST(OnX11, TheInfoWindowShowsATextOfMixedStyles) {
 }
 
 TEST(OnX11, APrintedPageOfMixedStyles) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   zef_test::TempDir dir;
   cFontWinTT font;
   mixed_faces(font);
