@@ -246,19 +246,9 @@ constexpr const char* cnTextNoLayout = "## Font not UCS compatible";
 // The steps of script_text_prepare that other caches of prepared text share:
 // the checksum of a text (CRC-32, 0 for an empty text);
 uint32_t script_text_checksum(const std::string& text);
-// the locale entry found on the first call with its code page as the encoding (0 when it
-// names none), and the font's face made to serve the entry's script and every other;
+// and the locale entry found on the first call with its code page as the encoding (0 when
+// it names none), and the font's face made to serve the entry's script and every other.
+// (A text read through that encoding is read inside a cNoDefaultEncoding,
+// framework/text/zef_encoding_registry.h.)
 void script_locale_prepare(cFont& font, const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
                            std::string_view country, std::string_view variant);
-// and the process default encoding cleared while the object lives, so that a text is read
-// through the locale's encoding alone.
-class cNoDefaultEncoding {
-public:
-  cNoDefaultEncoding();
-  ~cNoDefaultEncoding();
-  cNoDefaultEncoding(const cNoDefaultEncoding&) = delete;
-  cNoDefaultEncoding& operator=(const cNoDefaultEncoding&) = delete;
-
-private:
-  uint32_t mSaved;
-};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_faces.h"
@@ -179,6 +180,35 @@ TEST(Font, StyleAndHeightChangesOpenEachFileOnce) {
   const double small = font.GlyphCache()->glyph('W')->advance_x;
   font.SetHeight(18);
   EXPECT_NEAR(font.GlyphCache()->glyph('W')->advance_x, small * 1.8, 0.6);
+}
+
+// A font switched among faces, more than it keeps open for their metrics, gives each face
+// the metrics a font of that face alone gives, in any order and again.
+TEST(Font, SwitchingFacesKeepsEachFacesMetrics) {
+  const struct {
+    const char* face;
+    sTextStyle style;
+  } faces[] = {{"Liberation Sans", 0},  {"Liberation Sans", TEXT_BOLD}, {"DejaVu Sans", 0},
+               {"Liberation Serif", 0}, {"DejaVu Sans Mono", 0},        {"Liberation Mono", 0}};
+  struct rMetrics {
+    double ascent, descent, gap;
+  };
+  std::vector<rMetrics> alone;
+  for (const auto& f : faces) {
+    cFontWinTT font;
+    font.Select(f.face, f.style, 20);
+    alone.push_back({font.Ascent(), font.Descent(), font.LineGap()});
+  }
+  // Forwards, backwards, then every other face.
+  const std::vector<size_t> order = {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0, 0, 2, 4, 1, 3, 5};
+  cFontWinTT font;
+  for (size_t n = 0; n < order.size(); ++n) {
+    const size_t i = order[n];
+    font.Select(faces[i].face, faces[i].style, 20);
+    EXPECT_DOUBLE_EQ(font.Ascent(), alone[i].ascent) << faces[i].face << " " << n;
+    EXPECT_DOUBLE_EQ(font.Descent(), alone[i].descent) << faces[i].face << " " << n;
+    EXPECT_DOUBLE_EQ(font.LineGap(), alone[i].gap) << faces[i].face << " " << n;
+  }
 }
 
 // Without a face to load, the font keeps what it is given for the next load.
