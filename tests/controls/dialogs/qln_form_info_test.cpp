@@ -402,9 +402,9 @@ TEST(InfoControl, TheMessageBoxsLastLineKeepsItsDescenders) {
   expect_descenders_show("Save them now? ~<ct=Blue>Typography: gjpqy~>~(p) ");
 }
 
-// Disabled until the rich text's height takes in its last line's descent (today the info
-// window cuts off the lower half of g, j, p, q and y); enable it then.
-TEST(InfoControl, DISABLED_TheInfoWindowsLastLineKeepsItsDescenders) {
+// The rich text's height takes in its last line's descent: the info window shows the lower
+// half of g, j, p, q and y.
+TEST(InfoControl, TheInfoWindowsLastLineKeepsItsDescenders) {
   for (const char* text : {"Typography: gjpqy", "First line~(p) Second line~(p) Typography: gjpqy"}) {
     SCOPED_TRACE(text);
     expect_descenders_show(text);

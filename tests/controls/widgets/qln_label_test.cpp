@@ -209,9 +209,8 @@ TEST(Label, AResizeLaysTheSameTextOutAgain) {
 }
 
 // The last line keeps its descenders: a label as high as its laid-out text shows "gjpqy"
-// whole, as low as the same text reaches in a label far higher. Disabled until the rich
-// text's height takes in its last line's descent; enable it then.
-TEST(Label, DISABLED_TheLastLinesDescendersShow) {
+// whole, as low as the same text reaches in a label far higher.
+TEST(Label, TheLastLinesDescendersShow) {
   struct rCase {
     const char* name;
     std::string caption;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_faces.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/system/zef_i18n.h"
 #include "support/zef_test.h"
@@ -156,6 +157,29 @@ TEST(Font, FailedLoadKeepsThePreviousFace) {
   ASSERT_NE(x, nullptr);
   EXPECT_NE(x->glyph_index, 0u);
   EXPECT_LT(x->advance_x, 16);  // still at 16 px
+}
+
+// Styles and heights select faces: each file is opened once, however often the text goes
+// back and forth, and the script faces' instances share the files with the font.
+TEST(Font, StyleAndHeightChangesOpenEachFileOnce) {
+  cFontWinTT font;
+  font.Select("DejaVu Sans", 0, 16);
+  font.AddScriptFace("Latn", "DejaVu Sans");
+  EXPECT_EQ(font.FaceFiles().OpenedCount(), 1);
+  for (int i = 0; i < 500; ++i) {
+    font.SetStyle(i % 2 ? TEXT_BOLD : i % 3 ? TEXT_ITALIC : 0);
+    font.SetHeight(10 + i % 9);
+    ASSERT_NE(font.GlyphCache()->glyph('g'), nullptr);
+    int32_t status = LE_NO_ERROR;
+    ASSERT_NE(font.SubFont(script_code("Latn"), status), nullptr);
+  }
+  EXPECT_EQ(font.FaceFiles().OpenedCount(), 3);  // regular, bold, oblique
+  // Each height drawn at its own size.
+  font.SetStyle(0);
+  font.SetHeight(10);
+  const double small = font.GlyphCache()->glyph('W')->advance_x;
+  font.SetHeight(18);
+  EXPECT_NEAR(font.GlyphCache()->glyph('W')->advance_x, small * 1.8, 0.6);
 }
 
 // A font switched among faces, more than it keeps open for their metrics, gives each face
