@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench_pango.h"
 #include "bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
@@ -112,26 +113,7 @@ cRendererSurface& measuring_surface() {
   return *surface;
 }
 
-PangoContext* pango_context() {
-  static PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* made = pango_font_map_create_context(map);
-    g_object_unref(map);
-    pango_cairo_context_set_resolution(made, 96);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(made, options);
-    cairo_font_options_destroy(options);
-    PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(description, cnPixels * PANGO_SCALE);
-    pango_context_set_font_description(made, description);
-    pango_font_description_free(description);
-    return made;
-  }();
-  return context;
-}
+PangoContext* pango_context() { return bench_pango_context(cnPixels); }
 
 // Ours laid out: false (with the benchmark skipped) when a step fails.
 bool lay_out(benchmark::State& state, const std::string& markup, cComplexText& text) {
