@@ -453,6 +453,22 @@ tXWindow x11_window_root(tXWindow window) {
   return managed ? tXWindow(managed) : window;
 }
 
+tXWindow x11_managed_client(tXWindow window, bool* inside) {
+  if (inside) *inside = false;
+  cX11Call x;
+  if (!x.d || !window || Window(window) == x.Root()) return 0;
+  const Window root = x.Root();
+  for (Window w = window; w != None && w != root; w = parent_of(x, w)) {
+    if (has_wm_state(x, w)) {
+      if (inside) *inside = true;
+      return x.Failed() ? 0 : tXWindow(w);
+    }
+  }
+  const Window top = top_level_of(x, window);
+  const Window client = top == None ? None : managed_below(x, top, 0);
+  return x.Failed() ? 0 : tXWindow(client);
+}
+
 bool x11_window_rect(tXWindow window, rRectI& rect) {
   cX11Call x;
   if (!x.d || !window) return false;
@@ -727,7 +743,7 @@ bool cX11Backdrop::SetColor(uint32_t color) {
   return !x.Failed();
 }
 
-bool x11_update_layered(tXWindow window, cBitmap* image) {
+bool x11_update_layered(tXWindow window, cBitmap* image, eLayeredInput input) {
   if (!window || !image || !image->Is32Bit() || !image->Order()) return false;
   cX11Call x;
   if (!x.d) return false;
@@ -765,13 +781,15 @@ bool x11_update_layered(tXWindow window, cBitmap* image) {
       }
     }
   }
-  GC gc = XCreateGC(x.d, window, 0, nullptr);
-  XPutImage(x.d, window, gc, picture, 0, 0, 0, 0, unsigned(width), unsigned(height));
-  XFreeGC(x.d, gc);
-  XDestroyImage(picture);
   // Transparent pixels let the pointer through in any case; without a compositing manager
   // nothing would show them as transparent, so they leave the window's shape too.
-  XShapeCombineRegion(x.d, window, ShapeInput, 0, 0, shape, ShapeSet);
+  if (input == eLayeredInput::LAYERED_INPUT_NONE) {
+    Region nothing = XCreateRegion();
+    XShapeCombineRegion(x.d, window, ShapeInput, 0, 0, nothing, ShapeSet);
+    XDestroyRegion(nothing);
+  } else {
+    XShapeCombineRegion(x.d, window, ShapeInput, 0, 0, shape, ShapeSet);
+  }
   const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x.d));
   if (!with_alpha || XGetSelectionOwner(x.d, x.AtomOf(name.c_str())) == None) {
     XShapeCombineRegion(x.d, window, ShapeBounding, 0, 0, shape, ShapeSet);
@@ -779,5 +797,11 @@ bool x11_update_layered(tXWindow window, cBitmap* image) {
     XShapeCombineMask(x.d, window, ShapeBounding, 0, 0, None, ShapeSet);
   }
   XDestroyRegion(shape);
+  // The pixels after the shape: parts that a new shape uncovers are cleared to the
+  // window's background when they appear, which would wipe pixels put before.
+  GC gc = XCreateGC(x.d, window, 0, nullptr);
+  XPutImage(x.d, window, gc, picture, 0, 0, 0, 0, unsigned(width), unsigned(height));
+  XFreeGC(x.d, gc);
+  XDestroyImage(picture);
   return !x.Failed();
 }
