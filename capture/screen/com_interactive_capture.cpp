@@ -202,11 +202,12 @@ public:
     mTimer = startTimer(cnOverlayTickMs);
     show();
     gOverlayWindow = tXWindow(winId());
-    Paint();
+    Paint(true);
   }
 
   // One frame: the monitor under the pointer, the panel's corner, the target and its frame.
-  void Paint() {
+  // forced: the window's pixels are gone (shown, exposed) and must be pushed again.
+  void Paint(bool forced) {
     int32_t px = 0, py = 0;
     if (!x11_pointer(px, py)) return;
     rRectI monitor{};
@@ -215,13 +216,13 @@ public:
       Place(monitor);
       raise();
       mPainter.ClearHit();
+      forced = true;
     }
     const int32_t width = gOverlayRect.x2 - gOverlayRect.x1, height = gOverlayRect.y2 - gOverlayRect.y1 - 1;
     if (mPainter.OnPanel(px - gOverlayRect.x1, py - gOverlayRect.y1)) {
       mPainter.panel_on_left = !mPainter.panel_on_left;
       gPanelOnLeft = mPainter.panel_on_left;
     }
-    mPainter.ClearHit();
     Target();
     rOverlayScene scene{.width = width,
                         .height = height,
@@ -231,9 +232,18 @@ public:
                                   .y2 = gPickedRect.y2 - gOverlayRect.y1},
                         .show_panel = gCaptureCommons == nullptr || gCaptureCommons->instr_im,
                         .heading = gOverlayHeading};
-    if (cBitmap* picture = mPainter.Draw(scene)) {
-      update_layered_window(tXWindow(winId()), picture, eLayeredInput::LAYERED_INPUT_NONE);
-    }
+    // A tick that would show the same picture pushes nothing: a full-monitor picture on
+    // every tick costs more than drawing it.
+    const bool same_picture = mPushed && same_rect(scene.frame, mShown.frame) && scene.width == mShown.width &&
+                              scene.height == mShown.height && scene.show_panel == mShown.show_panel &&
+                              mPainter.panel_on_left == mShownOnLeft;
+    if (same_picture && !forced) return;
+    mPainter.ClearHit();
+    cBitmap* picture = mPainter.Draw(scene);
+    mPushed = picture != nullptr &&
+              update_layered_window(tXWindow(winId()), picture, eLayeredInput::LAYERED_INPUT_NONE);
+    mShown = scene;
+    mShownOnLeft = mPainter.panel_on_left;
   }
 
 protected:
@@ -242,12 +252,12 @@ protected:
       Message(static_cast<cOverlayMessage*>(event)->Message());
       return true;
     }
-    if (event->type() == QEvent::Expose && isExposed() && !ended) Paint();
+    if (event->type() == QEvent::Expose && isExposed() && !ended) Paint(true);
     return QWindow::event(event);
   }
 
   void timerEvent(QTimerEvent* event) override {
-    if (event->timerId() == mTimer && !ended) Paint();
+    if (event->timerId() == mTimer && !ended) Paint(false);
   }
 
 private:
@@ -287,6 +297,10 @@ private:
   bool mRootOnly;
   int mTimer = 0;
   cOverlayPainter mPainter;
+  // What was pushed last.
+  bool mPushed = false;
+  rOverlayScene mShown;
+  bool mShownOnLeft = false;
 };
 
 // The library, its exports, the target registration and the grab, undone in reverse order

@@ -15,7 +15,8 @@
 // sends WM_CAPTURE_CONFIRM or WM_CAPTURE_CANCEL to the overlay. The routine runs an event
 // loop of its own until the overlay ends, so the program's windows and timers go on working
 // meanwhile; after every batch of events the overlay is put on top again (WM_CAPTURE_TOPMOST).
-// It redraws on its 50 ms tick.
+// On its 50 ms tick it follows the pointer, and redraws when what it shows changed (the
+// framed window, the monitor, the panel's corner) or its pixels were exposed.
 //
 // When the keys cannot be had (the library, one of its exports, or the grab: another
 // program holds Return or Escape) no overlay is shown and the routine returns at once,
