@@ -313,7 +313,13 @@ public:
     if (mHandle) dlclose(mHandle);
   }
 
+  cHookLibrary() = default;
+  cHookLibrary(const cHookLibrary&) = delete;
+  cHookLibrary& operator=(const cHookLibrary&) = delete;
+
   bool Load(const std::string& file) {
+    // Only by absolute path: a bare name would be looked for along the library path.
+    if (file.empty() || file.front() != '/') return false;
     mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!mHandle) return false;
     mProcedure = reinterpret_cast<tGlobalBorvath>(dlsym(mHandle, "GlobalBorvath"));

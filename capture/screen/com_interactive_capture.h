@@ -62,7 +62,8 @@ extern std::string gOverlayHeading;
 // folder. Tests point it at the build's copy.
 extern std::string gHookLibraryFile;
 
-// The absolute file name the library is loaded from.
+// The file name the library is loaded from; a name that is not absolute (the program
+// folder unknown) is never loaded.
 std::string hook_library_file();
 
 void interactive_pick_window(QWidget* owner, bool root_windows_only);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "capture/hook/borvath.h"
@@ -192,9 +193,12 @@ struct rFailedStartCase {
 TEST(InteractivePick, AFailedStartEndsAtOnceUnconfirmed) {
   zef_test::ScopedEnv env;
   env.Set("DISPLAY", nullptr);
+  Dl_info libc{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::printf), &libc), 0);
   const rFailedStartCase cases[] = {
       {"no library file", "/nonexistent/libBorvath.so"},
-      {"a library without the exports", "libc.so.6"},
+      {"a library without the exports", libc.dli_fname},
+      {"a name that is not absolute", "libBorvath.so"},
       {"no display for the key grab", ZEF_HOOK_LIBRARY},
   };
   for (const rFailedStartCase& c : cases) {
