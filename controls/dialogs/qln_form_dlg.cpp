@@ -42,12 +42,6 @@ QString caption(std::string_view text) {
   return qstring_from_text(out);
 }
 
-std::string translated(std::string_view text) {
-  std::string out;
-  ui_text(text, 0, out);
-  return out;
-}
-
 
 }  // namespace
 
@@ -369,7 +363,7 @@ void open_failure_box(std::string_view title, const std::string& text, const std
   }
   box->SetOfferedFile(offered_file);
   box->Execute({.kind = 1,
-                .title = translated(title),
+                .title = ui_text(title),
                 .text = text,
                 .buttons = DLG_BIT_OK,
                 .width = 470,

@@ -108,17 +108,11 @@ std::string missing_font_text(std::string_view face) {
 
 namespace {
 
-std::string translated(std::string_view text) {
-  std::string out;
-  ui_text(text, 0, out);
-  return out;
-}
-
 // The target inside href as a quoted value and the visible name as an inserted quoted data
 // sequence (quotes doubled in both), so the name cannot close the link early, add a second target or mark-up.
 std::string open_failure_text(std::string_view head, std::string_view target, std::string_view tail) {
   std::string quoted = zodizero_quoted(target);
-  return translated(head) + "~<href=" + quoted + ">~(" + quoted + ")" + translated(tail);
+  return ui_text(head) + "~<href=" + quoted + ">~(" + quoted + ")" + ui_text(tail);
 }
 
 }  // namespace

@@ -1,71 +1,60 @@
 #include "controls/jobs/qln_commons_names.h"
 
-#include <span>
-
 #include "framework/zodizero/zef_parser_zodizero.h"
+
+std::string rCodeNameTable::ToName(uint8_t code) const {
+  for (const rCodeName& entry : names)
+    if (entry.code == code) return std::string(entry.name);
+  for (const rCodeName& entry : names)
+    if (entry.code == fallback) return std::string(entry.name);
+  return {};
+}
+
+uint8_t rCodeNameTable::FromName(std::string_view name) const {
+  for (const rCodeName& entry : names)
+    if (entry.name == name) return entry.code;
+  return fallback;
+}
 
 namespace {
 
-struct rName {
-  uint8_t code;
-  std::string_view name;
-};
-
-// One vocabulary: its names by code (codes need not be contiguous) and the code that
-// stands for every other code when writing and for every other text when reading.
-struct rNameTable {
-  std::span<const rName> names;
-  uint8_t fallback;
-
-  std::string ToName(uint8_t code) const {
-    for (const rName& entry : names)
-      if (entry.code == code) return std::string(entry.name);
-    return ToName(fallback);
-  }
-  uint8_t FromName(std::string_view name) const {
-    for (const rName& entry : names)
-      if (entry.name == name) return entry.code;
-    return fallback;
-  }
-};
-
-constexpr rName cnImageFormats[] = {
+constexpr rCodeName cnImageFormats[] = {
     {0, "JPG"}, {1, "PNG"}, {2, "JNG"}, {3, "BMP"}, {4, "PDF"}, {5, "GIF"}, {6, "SSH"},
 };
-constexpr rNameTable cnImageFormatTable{cnImageFormats, 2};
+constexpr rCodeNameTable cnImageFormatTable{cnImageFormats, 2};
 
-constexpr rName cnResampleFilters[] = {
+constexpr rCodeName cnResampleFilters[] = {
     {0, "NONE"},      {1, "BILINEAR"}, {2, "HANNING"}, {3, "HERMITE"},  {4, "QUADRIC"},
     {5, "BICUBIC"},   {11, "HAMMING"}, {12, "KAISER"}, {13, "MITCHELL"}, {14, "GAUSSIAN"},
 };
-constexpr rNameTable cnResampleFilterTable{cnResampleFilters, 0};
+constexpr rCodeNameTable cnResampleFilterTable{cnResampleFilters, 0};
 
-constexpr rName cnPixelOrders[] = {
+constexpr rCodeName cnPixelOrders[] = {
     {1, "DEFAULT"}, {2, "RGB"}, {3, "BGR"}, {4, "RGBA"}, {5, "BGRA"}, {6, "ARGB"}, {7, "ABGR"},
 };
-constexpr rNameTable cnPixelOrderTable{cnPixelOrders, 0};
+constexpr rCodeNameTable cnPixelOrderTable{cnPixelOrders, 0};
 
-constexpr rName cnShadowKinds[] = {
+constexpr rCodeName cnShadowKinds[] = {
     {0, "SHADOW_NONE"}, {1, "SHADOW_DROP"}, {2, "SHADOW_3D"}, {3, "SHADOW_ZOOM"},
 };
-constexpr rNameTable cnShadowKindTable{cnShadowKinds, 0};
+constexpr rCodeNameTable cnShadowKindTable{cnShadowKinds, 0};
 
-constexpr rName cnTrackHandles[] = {
+constexpr rCodeName cnTrackHandles[] = {
     {0, "TRACK_NW"}, {1, "TRACK_NE"}, {2, "TRACK_SW"}, {3, "TRACK_SE"},
     {4, "TRACK_N"},  {5, "TRACK_W"},  {6, "TRACK_E"},  {7, "TRACK_S"},
 };
-constexpr rNameTable cnTrackHandleTable{cnTrackHandles, 3};
+constexpr rCodeNameTable cnTrackHandleTable{cnTrackHandles, 3};
 
-constexpr rName cnAligns[] = {
+constexpr rCodeName cnAligns[] = {
     {0, "ALIGN_NONE"}, {1, "ALIGN_LEFT"},    {2, "ALIGN_RIGHT"},   {3, "ALIGN_CENTER"},
     {4, "ALIGN_TOP"},  {5, "ALIGN_BOTTOM"},  {6, "ALIGN_JUSTIFY"}, {7, "ALIGN_WIDTH"},
 };
-constexpr rNameTable cnAlignTable{cnAligns, 0};
+constexpr rCodeNameTable cnAlignTable{cnAligns, 0};
 
-constexpr rName cnSizeClasses[] = {
+constexpr rCodeName cnSizeClasses[] = {
     {0, "SMALL"}, {1, "MEDIUM"}, {2, "LARGE"}, {3, "CUSTOM"},
 };
-constexpr rNameTable cnSizeClassTable{cnSizeClasses, 3};
+constexpr rCodeNameTable cnSizeClassTable{cnSizeClasses, 3};
 
 struct rFilterChoice {
   uint8_t code;

@@ -14,12 +14,31 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "framework/render/text/zef_font.h"
 
 struct rTCProperty;
+
+// One vocabulary of such names: the name of each code (codes need not be contiguous) and
+// the code that stands for every other code when writing and for every other text when
+// reading. The tables of the settings units above are made of it too.
+struct rCodeName {
+  uint8_t code;
+  std::string_view name;
+};
+
+struct rCodeNameTable {
+  std::span<const rCodeName> names;
+  uint8_t fallback;
+
+  // The code's name; the fallback's for a code outside the table.
+  std::string ToName(uint8_t code) const;
+  // The code of the name, compared exactly; the fallback for any other text.
+  uint8_t FromName(std::string_view name) const;
+};
 
 // Image formats a picture is saved as: 0 JPG, 1 PNG, 2 JNG, 3 BMP, 4 PDF, 5 GIF, 6 SSH;
 // fallback 2.

@@ -119,6 +119,12 @@ public:
   virtual void Clear(uint32_t color);
   // Asks for a new picture. Here: renders at once.
   virtual void Invalidate(bool force, int32_t width, int32_t height);
+  // Sets a field the picture is drawn from, and asks for a new picture.
+  template <class T>
+  void Store(T& field, const T& value) {
+    field = value;
+    Invalidate(true, 0, 0);
+  }
   // The picture to show, or none. Read it only under tScenePicture.
   virtual cBitmap* GetBitmap() { return nullptr; }
   // Milliseconds the shown picture took to render.

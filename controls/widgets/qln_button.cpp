@@ -91,7 +91,7 @@ void focus_glow(cRendererSurface& rs, const Outline& outline) {
   rs.NoShadow();
 }
 
-void caption(cRendererSurface& rs, const std::string& text, cComplexText* rich, double blur, double x, double y) {
+void draw_caption(cRendererSurface& rs, const std::string& text, cComplexText* rich, double blur, double x, double y) {
   rs.ResetShadow();
   rs.SetZoomShadow(1.0);
   rs.SetShadowEffect(SHADOW_BLUR);
@@ -228,7 +228,7 @@ void paint_button_round(cRendererSurface& rs, const std::string& text, bool clip
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
-  caption(rs, text, rich, 5, f.cx, f.cy - 1);
+  draw_caption(rs, text, rich, 5, f.cx, f.cy - 1);
   if (clip) rs.EndClip();
 }
 
@@ -257,7 +257,7 @@ void paint_button_box(cRendererSurface& rs, const std::string& text, bool clip, 
   }
 
   if (clip) rs.ClipToRect(f.X + 1, f.Y + 1, f.x2 - 1, f.y2 - 1);
-  caption(rs, text, rich, 3, f.cx, f.cy);
+  draw_caption(rs, text, rich, 3, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
@@ -296,7 +296,7 @@ void paint_button_glass(cRendererSurface& rs, const std::string& text, bool clip
     rs.EndRecording();
     rs.ClipToPaths(&group, 0, 0);
   }
-  caption(rs, text, rich, 3, f.cx, f.cy);
+  draw_caption(rs, text, rich, 3, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
@@ -340,7 +340,7 @@ void paint_button_gel(cRendererSurface& rs, const std::string& text, bool clip, 
   }
 
   if (!clip) rs.EndClip();
-  caption(rs, text, rich, 5, f.cx, f.cy);
+  draw_caption(rs, text, rich, 5, f.cx, f.cy);
   if (clip) rs.EndClip();
 }
 
@@ -408,7 +408,7 @@ void paint_button_candy(cRendererSurface& rs, const std::string& text, bool clip
 
   rs.ResetTransformations(true);
   if (clip) rs.ClipToEllipse(dcx, dcy, rx, ry);
-  caption(rs, text, rich, 5, dcx, dcy);
+  draw_caption(rs, text, rich, 5, dcx, dcy);
   if (clip) rs.EndClip();
 }
 
@@ -573,24 +573,16 @@ TQLNButton::~TQLNButton() {
   SetScene(nullptr);
 }
 
-namespace {
-template <class T>
-void store(TButtonScene& scene, T& field, const T& value) {
-  field = value;
-  scene.Invalidate(true, 0, 0);
-}
-}  // namespace
-
-void TQLNButton::SetMasterColor(bool on) { store(*mButtonScene, mButtonScene->master_color, on); }
+void TQLNButton::SetMasterColor(bool on) { mButtonScene->Store(mButtonScene->master_color, on); }
 void TQLNButton::SetButtonText(const std::string& text) {
   mButtonScene->button_text = text;
   mButtonScene->UpdateFont();
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
-void TQLNButton::SetButtonType(TButtonType type) { store(*mButtonScene, mButtonScene->button_type, type); }
-void TQLNButton::SetButtonShadow(bool on) { store(*mButtonScene, mButtonScene->button_shadow, on); }
-void TQLNButton::SetClipText(bool on) { store(*mButtonScene, mButtonScene->clip_text, on); }
+void TQLNButton::SetButtonType(TButtonType type) { mButtonScene->Store(mButtonScene->button_type, type); }
+void TQLNButton::SetButtonShadow(bool on) { mButtonScene->Store(mButtonScene->button_shadow, on); }
+void TQLNButton::SetClipText(bool on) { mButtonScene->Store(mButtonScene->clip_text, on); }
 void TQLNButton::SetFontFace(const std::string& face) {
   mButtonScene->font_face = face;
   mButtonScene->UpdateFont();
@@ -609,10 +601,10 @@ void TQLNButton::SetFontStyle(uint8_t style) {
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
-void TQLNButton::SetFontColor(uint32_t color) { store(*mButtonScene, mButtonScene->font_color, color); }
-void TQLNButton::SetColorIndex(TColorIndex index) { store(*mButtonScene, mButtonScene->color_index, index); }
-void TQLNButton::SetAnisotropic(bool on) { store(*mButtonScene, mButtonScene->anisotropic, on); }
-void TQLNButton::SetAnimate(bool on) { store(*mButtonScene, mButtonScene->animate, on); }
+void TQLNButton::SetFontColor(uint32_t color) { mButtonScene->Store(mButtonScene->font_color, color); }
+void TQLNButton::SetColorIndex(TColorIndex index) { mButtonScene->Store(mButtonScene->color_index, index); }
+void TQLNButton::SetAnisotropic(bool on) { mButtonScene->Store(mButtonScene->anisotropic, on); }
+void TQLNButton::SetAnimate(bool on) { mButtonScene->Store(mButtonScene->animate, on); }
 void TQLNButton::SetAlwaysActive(bool on) { mButtonScene->always_active = on; }
 void TQLNButton::Redraw() { mButtonScene->Invalidate(true, 0, 0); }
 

@@ -129,15 +129,7 @@ TQLNCheckBox::~TQLNCheckBox() {
   SetScene(nullptr);
 }
 
-namespace {
-template <class T>
-void store(TCheckBoxScene& scene, T& field, const T& value) {
-  field = value;
-  scene.Invalidate(true, 0, 0);
-}
-}  // namespace
-
-void TQLNCheckBox::SetMasterColor(bool on) { store(*mScene, mScene->master_color, on); }
+void TQLNCheckBox::SetMasterColor(bool on) { mScene->Store(mScene->master_color, on); }
 void TQLNCheckBox::SetFontFace(const std::string& face) {
   mScene->font_face = face;
   mScene->UpdateFont();
@@ -153,15 +145,15 @@ void TQLNCheckBox::SetFontStyle(uint8_t style) {
   mScene->UpdateFont();
   mScene->Invalidate(true, 0, 0);
 }
-void TQLNCheckBox::SetCaption(const std::string& caption) { store(*mScene, mScene->caption, caption); }
+void TQLNCheckBox::SetCaption(const std::string& caption) { mScene->Store(mScene->caption, caption); }
 void TQLNCheckBox::SetChecked(bool on) {
   if (mScene->checked == on) return;
-  store(*mScene, mScene->checked, on);
+  mScene->Store(mScene->checked, on);
   if (OnClick) OnClick(this);
 }
 bool TQLNCheckBox::Checked() const { return mScene->checked; }
-void TQLNCheckBox::SetIsRadio(bool on) { store(*mScene, mScene->is_radio, on); }
-void TQLNCheckBox::SetEnabled(bool on) { store(*mScene, mScene->enabled, on); }
+void TQLNCheckBox::SetIsRadio(bool on) { mScene->Store(mScene->is_radio, on); }
+void TQLNCheckBox::SetEnabled(bool on) { mScene->Store(mScene->enabled, on); }
 bool TQLNCheckBox::Enabled() const { return mScene->enabled; }
 
 bool TQLNCheckBox::TrackMouse(int32_t x, int32_t y) {
@@ -225,12 +217,12 @@ void TQLNCheckBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TQLNCheckBox::focusInEvent(QFocusEvent* event) {
-  store(*mScene, mScene->focused, true);
+  mScene->Store(mScene->focused, true);
   TQLNCustomControl::focusInEvent(event);
 }
 
 void TQLNCheckBox::focusOutEvent(QFocusEvent* event) {
-  store(*mScene, mScene->focused, false);
+  mScene->Store(mScene->focused, false);
   TQLNCustomControl::focusOutEvent(event);
 }
 

@@ -216,7 +216,7 @@ bool cAnimation::Read(const rTCToken* token, std::string_view name) {
   if (!tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES), "animation", name, nullptr))
     return false;
   path.clear();
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -122,7 +122,7 @@ void rObjDigits::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vi
 
 bool rObjDigits::Read(const rTCToken*& cursor, rSkinObject*, rDrawEntry&, cDrawEntries*) {
   if (!tblocks_entry_match(cursor, tc_meta_kinds(TCM_PROPERTIES), "svg_digits", "", nullptr)) return false;
-  const cTCProperties* properties = token_properties(cursor);
+  const cTCProperties* properties = tblocks_token_properties(cursor);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable || !zodizero_names_same(property->name, "mask")) continue;

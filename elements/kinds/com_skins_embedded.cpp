@@ -77,7 +77,7 @@ void rObjEmbedded::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_
 
 bool rObjEmbedded::Read(const rTCToken*& cursor, rSkinObject*, rDrawEntry& entry, cDrawEntries*) {
   if (!tblocks_entry_match(cursor, tc_meta_kinds(TCM_PROPERTIES), "embedded", "", nullptr)) return false;
-  const cTCProperties* properties = token_properties(cursor);
+  const cTCProperties* properties = tblocks_token_properties(cursor);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -103,7 +103,7 @@ void rObjEvent::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_vie
 
 bool rObjEvent::Read(const rTCToken*& cursor, rSkinObject*, rDrawEntry&, cDrawEntries*) {
   if (!tblocks_entry_match(cursor, tc_meta_kinds(TCM_PROPERTIES), "event", "", nullptr)) return false;
-  const cTCProperties* properties = token_properties(cursor);
+  const cTCProperties* properties = tblocks_token_properties(cursor);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -24,7 +24,7 @@ bool rObjFont::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) 
 
 void font_read_properties(rObjFont& font, const rTCToken* token) {
   bool has_face = false, has_size = false;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

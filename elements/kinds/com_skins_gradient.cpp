@@ -104,7 +104,7 @@ void gradient_read_structure(rObjGradient& element, const rTCToken*& cursor, rSk
                              const cDrawEntries* list) {
   const rTCToken* head = cursor;
   if (!element.gradient || !element.gradient->Read(cursor, "")) reader_fail("PE114");
-  const cTCProperties* properties = token_properties(head);
+  const cTCProperties* properties = tblocks_token_properties(head);
   uint8_t seen = 0;
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {

@@ -308,7 +308,7 @@ void image_read_properties(rObjImage& image, const rDrawEntry& entry, const rTCT
   enum : uint8_t { BitX, BitY, BitWidth, BitHeight };
   if (upper_trimmed(entry.name) == "CLOCK_IMAGE") image.alternative = 1;
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

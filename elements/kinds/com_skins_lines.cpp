@@ -55,7 +55,7 @@ std::array<double, 4> rObjLine::Points() {
 void line_read_properties(rObjLine& line, const rTCToken* token, rSkinObject* root, const cDrawEntries* list) {
   static constexpr std::string_view cnTags[4][2] = {{"PE1", "PE2"}, {"PE3", "PE4"}, {"PE5", "PE6"}, {"PE7", "PE8"}};
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -160,7 +160,7 @@ void rObjPolygon::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_v
 
 void polygon_read_properties(rObjPolygon& polygon, const rTCToken* token, rSkinObject* root,
                              const cDrawEntries* list) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   // Coordinates received, one byte per point: bit 0 x, bit 1 y.
   std::vector<uint8_t> received;
   bool have_points = false;

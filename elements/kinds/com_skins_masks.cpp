@@ -72,7 +72,6 @@ uint8_t field_op(const std::array<rFieldName, N>& table, std::string_view word) 
   return MASK_LITERAL;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Spelling 0 upper case, 1 as written (capitalised), 2 lower case.
 std::string spelled(std::string_view name, int spelling) {

@@ -60,7 +60,7 @@ void rObjShapeMerge::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* 
 }
 
 void shape_merge_read_properties(rObjShapeMerge& merge, rDrawEntry& entry, const rTCToken* token) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -113,13 +113,7 @@ int32_t rObjPath::AddEntry(uint8_t type) {
 
 namespace {
 
-rAValue& optional_value(std::unique_ptr<rAValue>& value) {
-  if (!value) value = std::make_unique<rAValue>();
-  return *value;
-}
-
 // A value that is not there reads 0.
-double value_of(const std::unique_ptr<rAValue>& value) { return value ? value->Value() : 0; }
 double raw_value_of(const std::unique_ptr<rAValue>& value) { return value ? value->RawValue() : 0; }
 
 }  // namespace
@@ -213,11 +207,11 @@ void rObjPath::BuildInto(cPath& path, rPathEntry* first, rPathEntry* stop) {
                    e->y.Value());
         break;
       case PATH_QUADTO:
-        path.Curve3To(value_of(e->cx), value_of(e->cy), e->x.Value(), e->y.Value());
+        path.Curve3To(optional_read(e->cx), optional_read(e->cy), e->x.Value(), e->y.Value());
         break;
       case PATH_CUBICTO:
-        path.Curve4To(value_of(e->cx), value_of(e->cy), value_of(e->rx), value_of(e->ry), e->x.Value(),
-                      e->y.Value());
+        path.Curve4To(optional_read(e->cx), optional_read(e->cy), optional_read(e->rx), optional_read(e->ry),
+                      e->x.Value(), e->y.Value());
         break;
       case PATH_CLOSE:
         path.ClosePolygon();
@@ -552,4 +546,9 @@ bool rSkinObject::ReadPathText(const rTCToken*& cursor, rDrawEntry& entry, cDraw
       }
     }
   }
+}
+
+rObjPath* path_of_reference(const std::unique_ptr<rObjRefByName>& reference) {
+  return reference && reference->entry && reference->entry->kind == DK_PATH ? path_of_entry(reference->entry)
+                                                                             : nullptr;
 }

@@ -205,3 +205,5 @@ private:
 
 // The path element of an entry of kind 5; null for any other entry.
 rObjPath* path_of_entry(const rDrawEntry* entry);
+// The path element a reference names, or null when it names none or something else.
+rObjPath* path_of_reference(const std::unique_ptr<rObjRefByName>& reference);

@@ -134,7 +134,7 @@ void rObjPenArrows::DrawHit(cRendererSurface*, rSkinObject*, cHitTest*) {}
 
 void pen_dash_read_properties(rObjPenDash& dash, const rTCToken* token, rSkinObject* root, const cDrawEntries* list) {
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -148,7 +148,7 @@ void pen_dash_read_properties(rObjPenDash& dash, const rTCToken* token, rSkinObj
 }
 
 void pen_arrows_read_properties(rObjPenArrows& arrows, const rTCToken* token) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -80,7 +80,7 @@ void rObjEndpoint::Reparse(rSkinObject* root, const cDrawEntries* list) { mBox.R
 void endpoint_read_properties(rObjEndpoint& endpoint, const rTCToken* token, rSkinObject* root,
                               const cDrawEntries* list) {
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -147,7 +147,7 @@ void rObjOrigin::Reparse(rSkinObject* root, const cDrawEntries* list) { box.Rebi
 
 void origin_read_properties(rObjOrigin& origin, const rTCToken* token, rSkinObject* root, const cDrawEntries* list) {
   bool has_kind = false;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -46,7 +46,7 @@ void rObjShadow::DrawHit(cRendererSurface*, rSkinObject*, cHitTest*) {}
 
 void shadow_read_properties(rObjShadow& shadow, const rTCToken* token) {
   bool drop = false, zoom = false, effect = false, blur = false;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -17,13 +17,6 @@
 
 namespace {
 
-rAValue& optional_value(std::unique_ptr<rAValue>& value) {
-  if (!value) value = std::make_unique<rAValue>();
-  return *value;
-}
-
-double optional_read(const std::unique_ptr<rAValue>& value) { return value ? value->Value() : 0; }
-
 // Absent optional values write nothing, as an unset value does.
 const rAValue& optional_or_unset(const std::unique_ptr<rAValue>& value) {
   static const rAValue unset;
@@ -129,7 +122,7 @@ void circle_read_properties(rObjCircle& circle, const rTCToken* token, rSkinObje
   // The box's keys take bits 0 to 4 in their table's order.
   enum : uint8_t { BitX, BitY, BitR, BitRH, BitAngle, BitStart, BitSweep };
   uint8_t seen = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -271,7 +264,7 @@ void rectangle_read_properties(rObjRectangle& rectangle, const rTCToken* token, 
   // Bits 0-3 of each: the position and size fields of that form.
   uint8_t corner_form = 0, size_form = 0;
   uint8_t other = 0;
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

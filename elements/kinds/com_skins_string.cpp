@@ -37,13 +37,6 @@ bool set_path_reference(std::unique_ptr<rObjRefByName>& reference, std::string_v
   return false;
 }
 
-rObjPath* path_of(const std::unique_ptr<rObjRefByName>& reference) {
-  return reference && reference->entry && reference->entry->kind == DK_PATH ? path_of_entry(reference->entry)
-                                                                             : nullptr;
-}
-
-std::string yes_no(uint8_t flag) { return flag ? "yes" : "no"; }
-
 // The path element's path as drawn, or (preview) its plain path moved by the matrix.
 cPath* guide_path(rObjPath* path, bool preview, const rAffineMatrix* matrix) {
   if (!path) return nullptr;
@@ -112,12 +105,10 @@ rObjString* string_of_entry(const rDrawEntry* entry) {
 }
 
 bool rObjString::SetLength(std::string_view value, rSkinObject* root, const cDrawEntries* list) {
-  if (!length) length = std::make_unique<rAValue>();
-  return length->SetExpression(value, root, list);
+  return optional_value(length).SetExpression(value, root, list);
 }
 bool rObjString::SetLengthNumber(rSkinObject* root, double number) {
-  if (!length) length = std::make_unique<rAValue>();
-  return length->SetSize(root, number);
+  return optional_value(length).SetSize(root, number);
 }
 
 bool rObjString::SetPath1(std::string_view name, const cDrawEntries* list) {
@@ -181,7 +172,7 @@ namespace {
 // The properties both forms share; in the entry form (tags set) refusals raise.
 void read_string_properties(rObjString& string, const rTCToken* token, rSkinObject* root, cDrawEntries* list,
                             bool entry_form) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -228,9 +219,9 @@ void read_string_properties(rObjString& string, const rTCToken* token, rSkinObje
     } else if (zodizero_names_same(name, "path2")) {
       if (tblocks_property_text(property, text)) string.SetPath2(text, list);
     } else if (zodizero_names_same(name, "length")) {
-      if (!string.length) string.length = std::make_unique<rAValue>();
       // The structure form passes a failing setter over, as it does the box's.
-      const int32_t set = value_property_set(property, *string.length, VALUE_USE_SIZE, 0, seen, root, list);
+      const int32_t set =
+          value_property_set(property, optional_value(string.length), VALUE_USE_SIZE, 0, seen, root, list);
       if (entry_form && set < 0) reader_fail(set == -1 ? "PE74" : "PE75");
     } else if (!entry_form && zodizero_names_same(name, "UseHRef")) {
       boolean(string.use_href, "");
@@ -340,13 +331,13 @@ void rObjString::Render(cRendererSurface* surface, rSkinObject* root, cHitTest* 
   if (shown.empty()) return;
 
   if (onpath && path1) {
-    rObjPath* first = path_of(path1);
+    rObjPath* first = path_of_reference(path1);
     cPath* base = guide_path(first, preview, matrix);
-    const double base_length = length ? length->Value() : 0;
+    const double base_length = optional_read(length);
     if (path2) {
       // One path element named twice is built once: building its plain path again would
       // free the one the text is laid along.
-      rObjPath* second = path_of(path2);
+      rObjPath* second = path_of_reference(path2);
       cPath* top = second == first ? base : guide_path(second, preview, matrix);
       if (script)
         surface->DrawScriptTextBetweenPaths(base, top, hit, xscale, lcut, base_length, fixed, script.get());

@@ -284,7 +284,7 @@ void read_link(const rTCProperty* property, rObjSVG& svg, rDrawEntry& entry) {
 bool rObjSVG::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry, cDrawEntries* list) {
   rTCMatch match;
   if (!tblocks_structure_match(cursor, "draw_svg", "", &match)) return false;
-  const cTCProperties* properties = token_properties(cursor);
+  const cTCProperties* properties = tblocks_token_properties(cursor);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -320,7 +320,7 @@ bool rObjSVG::Read(const rTCToken*& cursor, rSkinObject* root, rDrawEntry& entry
 
 void svg_entry_read_properties(rObjSVG& svg, rDrawEntry& entry, const rTCToken* token, rSkinObject* root,
                                cDrawEntries* list) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

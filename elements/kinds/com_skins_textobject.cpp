@@ -34,8 +34,6 @@ namespace {
 constexpr double cnTiny = 1e-14;
 constexpr std::string_view cnLocalTime = "Local Time";
 
-std::string yes_no(uint8_t flag) { return flag ? "yes" : "no"; }
-
 bool set_value(std::unique_ptr<rAValue>& value, std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   value = std::make_unique<rAValue>();
   return value->SetExpression(text, root, list);
@@ -53,11 +51,6 @@ struct rCodes {
 rCodes element_codes(const std::string& lang, const std::string& cntr, const std::string& vrnt) {
   if (!lang.empty()) return {lang, cntr, vrnt};
   return {gDefaultLanguage, gDefaultCountry, gDefaultVariant};
-}
-
-rObjPath* path_of(const std::unique_ptr<rObjRefByName>& reference) {
-  return reference && reference->entry && reference->entry->kind == DK_PATH ? path_of_entry(reference->entry)
-                                                                             : nullptr;
 }
 
 // The text laid along the path (shaped when there is a shaped text).
@@ -172,7 +165,7 @@ bool rObject::Read(const rTCToken*&, rSkinObject*, rDrawEntry&, cDrawEntries*) {
 
 void object_read_properties(rObject& object, const rTCToken* token, rSkinObject* root, cDrawEntries* list) {
   const uint8_t role = object.owner ? object.owner->role : uint8_t(ROLE_NONE);
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;
@@ -272,9 +265,9 @@ void rObject::DrawShown(cRendererSurface* surface, std::string text, cHitTest* h
   if (!surface) return;
   PrepareScript(surface, text, false, nullptr);
   if (text.empty()) return;
-  const double base_length = length ? length->Value() : 0;
+  const double base_length = optional_read(length);
   if (onpath && path) {
-    rObjPath* element = path_of(path);
+    rObjPath* element = path_of_reference(path);
     if (!element) return;
     cPath* guide = nullptr;
     if (preview) {

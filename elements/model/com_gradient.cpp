@@ -396,14 +396,14 @@ bool is_color_stop(const rTCToken* token) {
 bool rGradient::Read(const rTCToken*& cursor, std::string_view name) {
   rTCMatch match;
   if (!tblocks_structure_match(cursor, "gradient", name, &match)) return false;
-  record_read_properties(*this, cnGradientFields, token_properties(cursor));
+  record_read_properties(*this, cnGradientFields, tblocks_token_properties(cursor));
   if (stops) stops->Clear();
   while (cursor && !tblocks_closes(cursor, &match)) {
     cursor = cursor->next;
     if (!is_color_stop(cursor)) continue;
     if (!stops) stops = std::make_unique<cColorEntries>();
     rColorEntry* stop = stops->AddStop(0, 0);
-    if (stop) record_read_properties(*stop, cnStopFields, token_properties(cursor));
+    if (stop) record_read_properties(*stop, cnStopFields, tblocks_token_properties(cursor));
   }
   renderer_cache.reset();
   return true;

@@ -380,6 +380,13 @@ struct rAValue {
   void Animate(cAnimation* driver, rSkinObject* root);
 };
 
+// An optional value of an element: made when it is first set; one that is not there reads 0.
+inline rAValue& optional_value(std::unique_ptr<rAValue>& value) {
+  if (!value) value = std::make_unique<rAValue>();
+  return *value;
+}
+inline double optional_read(const std::unique_ptr<rAValue>& value) { return value ? value->Value() : 0; }
+
 // ---- references by name ----
 
 // A reference from an element to another entry of its list, by name. It keeps the name

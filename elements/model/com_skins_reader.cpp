@@ -1,5 +1,5 @@
-// What every branch of the tree reader shares: failing with a tag, the properties of a
-// token, value properties, and the entry head. The walk is in com_skins_tree.cpp.
+// What every branch of the tree reader shares: failing with a tag, a token's property by
+// name, value properties, and the entry head. The walk is in com_skins_tree.cpp.
 #include <string>
 
 #include "elements/model/com_skins.h"
@@ -14,16 +14,8 @@
 
 void reader_fail(std::string_view tag) { raise_error(errRunTime, tag); }
 
-const cTCProperties* token_properties(const rTCToken* token) {
-  if (!token) return nullptr;
-  if (token->type == TCT_STRUCTURE && token->structure) return token->structure->properties;
-  if (token->type == TCT_METADATA && token->metadata && token->metadata->kind == TCM_PROPERTIES)
-    return token->metadata->properties;
-  return nullptr;
-}
-
 const rTCProperty* token_property(const rTCToken* token, std::string_view name) {
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next)
     if (!property->variable && zodizero_names_same(property->name, name)) return property;
@@ -57,7 +49,7 @@ void reader_value(const rTCProperty* property, rAValue& value, eValueUse use, ui
 rDrawEntry* cDrawEntries::AppendFromHead(const rTCToken* token) {
   rDrawEntry* entry = AppendEntry();
   if (!entry) raise_error(errRunTime, "{AppendEntry=NIL}");
-  const cTCProperties* properties = token_properties(token);
+  const cTCProperties* properties = tblocks_token_properties(token);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

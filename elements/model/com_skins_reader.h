@@ -14,14 +14,8 @@
 
 #include "elements/model/com_skins.h"
 
-class cTCProperties;
-
 // Raises error 294 with the tag as its text.
 [[noreturn]] void reader_fail(std::string_view tag);
-
-// The own properties of an entry or of a structure's head; null for any other token and
-// for one without properties.
-const cTCProperties* token_properties(const rTCToken* token);
 
 // The first property of the token whose name it is (declared properties skipped); null
 // when none.

@@ -1,5 +1,6 @@
 // tRecordList: a paged list of records that own memory, joined by a next link, for the
-// small parsed lists of the element model (mask items, text chunks, chunk parameters).
+// small parsed lists of the element model (mask items, text chunks, chunk parameters) and
+// the settings' lists (profiles, skin files, accounts).
 //
 // Each item is the list's next link followed by one record of type T, constructed in place
 // when the item is made and destroyed, with everything it owns, when it is removed. There is
@@ -21,14 +22,22 @@ class tRecordList : public cObjectArray {
   static_assert(alignof(T) <= alignof(void*) && sizeof(T) % alignof(void*) == 0);
 
 public:
-  // Size class 5: these lists hold a handful of records.
-  tRecordList() : cObjectArray(static_cast<int32_t>(sizeof(void*) + sizeof(T)), 5, ARRAY_NEXT) {}
+  // Size class 5 by default: these lists hold a handful of records.
+  explicit tRecordList(int32_t size_class = 5)
+      : cObjectArray(static_cast<int32_t>(sizeof(void*) + sizeof(T)), size_class, ARRAY_NEXT) {}
   ~tRecordList() override { Clear(); }
 
   T* Add() { return RecordOf(Append(1)); }
   T* FirstRecord() const { return RecordOf(First()); }
   T* LastRecord() const { return RecordOf(Last()); }
   T* NextRecord(const T* record) const { return record ? RecordOf(Next(ItemOf(record))) : nullptr; }
+  // The record at a 1-based index; null for none.
+  T* RecordAt(int32_t index) const { return RecordOf(Item(index)); }
+  // Removes the record's item, destroying the record; false when it is not in the list.
+  bool Remove(const T* record) {
+    const int32_t index = record ? IndexOf(ItemOf(record)) : 0;
+    return index > 0 && Delete(index, 1);
+  }
 
 protected:
   void InitializeItems(void* first, int32_t count) override {

@@ -235,3 +235,5 @@ uint8_t anim_loop_from_keyword(std::string_view text) { return cnAnimLoopTable.F
 std::string_view anim_head_to_keyword(uint8_t code) { return cnAnimHeadTable.ToKeyword(code); }
 uint8_t anim_head_from_keyword(std::string_view text) { return cnAnimHeadTable.FromKeyword(text); }
 uint8_t clock_token_from_keyword(std::string_view text) { return cnClockTokenTable.FromKeyword(text); }
+
+std::string yes_no(uint8_t flag) { return flag ? "yes" : "no"; }

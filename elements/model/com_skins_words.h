@@ -108,6 +108,9 @@ std::string text_style_to_text(uint8_t style);
 // items are passed over.
 bool text_style_from_list(const rTCProperty* property, uint8_t& style);
 
+// A switch as documents write it: "yes" or "no".
+std::string yes_no(uint8_t flag);
+
 // ---- the enumerations of the elements ----
 
 enum eDigitStyle : uint8_t { DIGIT_FONT = 0, DIGIT_IDIGIT = 1, DIGIT_NDIGIT = 2 };

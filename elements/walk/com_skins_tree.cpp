@@ -245,7 +245,7 @@ void read_group(rTreeReading& reading, const rTCToken*& cursor, const rTCPropert
   if (hours) nested->hours = cnAllHours;
   if (minutes) nested->minutes = cnAllMinutes;
 
-  const cTCProperties* properties = token_properties(cursor);
+  const cTCProperties* properties = tblocks_token_properties(cursor);
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property;
        property = property->next) {
     if (property->variable) continue;

@@ -14,7 +14,7 @@ std::unique_ptr<cExceptionString> bmp_error_string(int32_t code) {
 
 namespace {
 
-constexpr char cnSaveTag[] = "{cImageBMP.SaveFrom}";
+constexpr char cnBMPSaveTag[] = "{cImageBMP.SaveFrom}";
 constexpr int32_t cnFileHeaderSize = 14;
 constexpr int32_t cnInfoHeaderSize = 40;
 constexpr uint32_t cnPixelsPerMetre = 2835;
@@ -74,7 +74,7 @@ bool cImageBMP::SaveFrom(cFlow* flow, cImage* image) {
       raise_bmp("{file_size>4GiB}");
     }
 
-    Progress(0.0, cnSaveTag);
+    Progress(0.0, cnBMPSaveTag);
     const int64_t start = flow->Curr();
     write_headers(*flow, 0, 0, int32_t(width), int32_t(height), 0);
     const int64_t pixel_offset = flow->Curr() - start;
@@ -95,7 +95,7 @@ bool cImageBMP::SaveFrom(cFlow* flow, cImage* image) {
         d[2] = s[order[0]];
       }
       write_all(*flow, row, row_size);
-      ProgressRows(height - y, height, last, cnSaveTag);
+      ProgressRows(height - y, height, last, cnBMPSaveTag);
     }
     owned.reset();
 
@@ -105,7 +105,7 @@ bool cImageBMP::SaveFrom(cFlow* flow, cImage* image) {
     write_headers(*flow, uint32_t(file_size), uint32_t(pixel_offset), int32_t(width), int32_t(height),
                   uint32_t(file_size - pixel_offset));
     if (!flow->Seek(end)) raise_bmp("{flow.Seek}");
-    Progress(100.0, cnSaveTag);
+    Progress(100.0, cnBMPSaveTag);
     return true;
   });
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr rErrorText cnErrors[] = {
+constexpr rErrorText cnJNGErrors[] = {
     {errJNGJHDRNotFirst, "errJNGJHDRNotFirst", "JHDR chunk is not first."},
     {errJNGMultipleJHDR, "errJNGMultipleJHDR", "Multiple occurences of JHDR chunk is not allowed."},
     {errJNGBuildBitmap, "errJNGBuildBitmap", "Failed to initialize the internal bitmap."},
@@ -27,8 +27,8 @@ constexpr rErrorText cnErrors[] = {
     {errJNGInvalidDepth, "errJNGInvalidDepth", "Encountered invalid Bit Depth."},
 };
 
-constexpr char cnOpenTag[] = "{cImageJNG.Open}";
-constexpr char cnSaveTag[] = "{cImageJNG.SaveFrom}";
+constexpr char cnJNGOpenTag[] = "{cImageJNG.Open}";
+constexpr char cnJNGSaveTag[] = "{cImageJNG.SaveFrom}";
 
 // The data of a run of chunks of one type, read in pieces straight from the flow. Each
 // chunk's CRC is checked as soon as its last byte has been read, before that piece is
@@ -121,7 +121,7 @@ cImageJNG& owner_of(cPNGChunkOwner* png) {
 }  // namespace
 
 std::unique_ptr<cExceptionString> jng_error_string(int32_t code) {
-  return unit_error_string(code, jng_error_string, cnErrors);
+  return unit_error_string(code, jng_error_string, cnJNGErrors);
 }
 
 void raise_jng_error(int32_t code, std::string_view tag) { raise_unit_error(code, jng_error_string, tag); }
@@ -403,7 +403,7 @@ void cImageJNG::ReadStream(cFlow& flow) {
     if (!flow.Read(signature, 8)) raise_png_error(errPNGFlowCorrupted, "{flow.Read}");
     if (std::memcmp(signature, cnJNG_Signature, 8) != 0) raise_error(errInvariant, "{jngh<>cnJNG_Signature}");
   }
-  Progress(0.0, cnOpenTag);
+  Progress(0.0, cnJNGOpenTag);
   for (;;) {
     rPNGChunkHeader header;
     ReadChunkHeader(flow, header);
@@ -441,7 +441,7 @@ void cImageJNG::ReadStream(cFlow& flow) {
     const uint32_t background = mChunks->bKGD->Color();
     if (background != rgb_none) CommonBitmap()->SetBackground(background);
   }
-  Progress(100.0, cnOpenTag);
+  Progress(100.0, cnJNGOpenTag);
   if (!Settings().keep_chunks) {
     mJHDR = nullptr;
     mChunks.reset();
@@ -484,13 +484,13 @@ void cImageJNG::WriteStream(cFlow& flow) {
   if (mSaveBitmap->Is32Bit()) AddNewChunk("IDAT", new cJNG_IDAT(this, header_of("IDAT")));
   AddNewChunk("JDAT", new cJNG_JDAT(this, header_of("JDAT")));
 
-  Progress(0.0, cnSaveTag);
+  Progress(0.0, cnJNGSaveTag);
   if (!flow.Write(cnJNG_Signature, 8)) raise_png_error(errPNGFlowWrite, "{flow.Write}");
   SaveChunks(flow);
   mJHDR = nullptr;
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0, "{flow.Write}");
-  Progress(100.0, cnSaveTag);
+  Progress(100.0, cnJNGSaveTag);
 }
 
 void cImageJNG::RelinkJHDR(bool alpha_header_is_ihdr) {

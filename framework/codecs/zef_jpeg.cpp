@@ -534,8 +534,8 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
 
 namespace {
 
-constexpr char cnOpenTag[] = "{cImageJPEG.Open}";
-constexpr char cnSaveTag[] = "{cImageJPEG.SaveFrom}";
+constexpr char cnJPEGOpenTag[] = "{cImageJPEG.Open}";
+constexpr char cnJPEGSaveTag[] = "{cImageJPEG.SaveFrom}";
 
 }  // namespace
 
@@ -556,7 +556,7 @@ bool cImageJPEG::Open(cFlow* flow) {
     if (!flow) raise_contract_error(errPreCondition, "{flow=NIL}");
     if (!flow->IsOpened()) raise_contract_error(errPreCondition, "{not flow.IsOpened}");
     cJPEGReader reader(this, jpeg_flow_read(flow));
-    if (mProgress) reader.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnOpenTag);
+    if (mProgress) reader.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnJPEGOpenTag);
     reader.ReadHeader(mOption);
 
     // The size comes from the file: it is weighed before any pixel memory is taken.
@@ -579,7 +579,7 @@ bool cImageJPEG::SaveFrom(cFlow* flow, cImage* image) {
   return zef_guarded(this, false, [&] {
     cBitmap* bitmap = SaveSource(flow, image);
     cJPEGWriter writer(this, jpeg_flow_write(flow));
-    if (mProgress) writer.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnSaveTag);
+    if (mProgress) writer.SetMonitor([this](double percent) { return mProgress(this, percent); }, cnJPEGSaveTag);
     writer.Encode(*bitmap, mQuality, nullptr);
     writer.FinalReport();
     return true;

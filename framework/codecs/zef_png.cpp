@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr char cnOpenTag[] = "{cImagePNG.Open}";
-constexpr char cnSaveTag[] = "{cImagePNG.SaveFrom}";
+constexpr char cnPNGOpenTag[] = "{cImagePNG.Open}";
+constexpr char cnPNGSaveTag[] = "{cImagePNG.SaveFrom}";
 
 }  // namespace
 
@@ -166,7 +166,7 @@ void cImagePNG::ReadStream(cFlow& flow) {
     if (!flow.Read(signature, 8)) raise_png_error(errPNGFlowCorrupted, "{flow.Read}");
     if (std::memcmp(signature, cnPNG_Signature, 8) != 0) raise_error(errInvariant, "{pngh<>cnPNG_Signature}");
   }
-  Progress(0.0, cnOpenTag);
+  Progress(0.0, cnPNGOpenTag);
   // Critical private chunks (CgBI) may precede IHDR; they are counted while they lead.
   int32_t leading = 0;
   bool image_read = false;
@@ -207,7 +207,7 @@ void cImagePNG::ReadStream(cFlow& flow) {
       raise_error(errZEFCall, "{Bitmap.ConvertTransparencyToAlpha}");
     }
   }
-  Progress(100.0, cnOpenTag);
+  Progress(100.0, cnPNGOpenTag);
   if (!mSettings.keep_chunks) mChunks.reset();
 }
 
@@ -261,14 +261,14 @@ void cImagePNG::WriteStream(cFlow& flow) {
   AddNewChunk("tIME", nullptr);
   AddNewChunk("IDAT", new cPNG_IDAT(this, rPNGChunkHeader{0, {'I', 'D', 'A', 'T'}}));
 
-  Progress(0.0, cnSaveTag);
+  Progress(0.0, cnPNGSaveTag);
   if (!mSettings.skip_signature_on_write && !flow.Write(cnPNG_Signature, 8)) {
     raise_png_error(errPNGFlowWrite, "{flow.Write}");
   }
   SaveChunks(flow);
   mChunks.reset();
   png_write_chunk(flow, "IEND", nullptr, 0);
-  Progress(100.0, cnSaveTag);
+  Progress(100.0, cnPNGSaveTag);
 }
 
 void cImagePNG::CloneChunksInto(cImagePNG& target) const {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr rErrorText cnErrors[] = {
+constexpr rErrorText cnPNGErrors[] = {
     {errPNGFlowCorrupted, "errPNGFlowCorrupted", "Failed to read required number of bytes from flow."},
     {errPNGFlowWrite, "errPNGFlowWrite", "Failed to write required number of bytes to flow."},
     {errPNGInvalidChunkType, "errPNGInvalidChunkType", "Invalid chunk type."},
@@ -37,7 +37,7 @@ constexpr rErrorText cnErrors[] = {
 }  // namespace
 
 std::unique_ptr<cExceptionString> png_error_string(int32_t code) {
-  return unit_error_string(code, png_error_string, cnErrors);
+  return unit_error_string(code, png_error_string, cnPNGErrors);
 }
 
 void raise_png_error(int32_t code, std::string_view tag) { raise_unit_error(code, png_error_string, tag); }

@@ -67,9 +67,9 @@ std::unique_ptr<cImage> picture_codec(uint8_t kind) {
 }
 
 // A block of mem_alloc freed on every way out.
-struct rBlock {
+struct rOwnedBlock {
   uint8_t* data = nullptr;
-  ~rBlock() { mem_free(data); }
+  ~rOwnedBlock() { mem_free(data); }
   uint8_t* Release() {
     uint8_t* taken = data;
     data = nullptr;
@@ -461,7 +461,7 @@ void cXFile::WritePicture(rXEntry& entry, int32_t index, int32_t count, const tP
   stream_seek(stream, picture);
   rCRC crc;
   crc.Add(header, cnImageHeaderBytes);
-  rBlock buffer;
+  rOwnedBlock buffer;
   const auto block = int32_t(std::min<int64_t>(length, cnReadBackBlock));
   if (!mem_alloc(buffer.data, block)) fail("{mem_alloc}");
   for (int64_t done = 0; done < length;) {
@@ -477,12 +477,12 @@ void cXFile::WriteDocument(rXEntry& entry, int32_t index, int32_t count, const t
   cFlow& stream = *mStream;
   cWriteFlow& document = *entry.document;
   const int32_t text_size = document.BytesWritten();
-  rBlock text;
+  rOwnedBlock text;
   // An empty document cannot be stored: it could not be read back.
   if (!mem_alloc(text.data, text_size)) fail("{mem_alloc}");
   if (!document.Seek(0) || !document.Read(text.data, text_size)) fail("{document.Read}");
 
-  rBlock deflated;
+  rOwnedBlock deflated;
   const uint8_t* payload = text.data;
   int64_t payload_size = text_size;
   if (entry.document_flag != 0) {
@@ -540,7 +540,7 @@ void cXFile::ReadPayload(rXEntry& entry, int32_t head_size, uint8_t* head, uint8
   if (payload - head_size < 1) fail("{chunk size}");
   body_size = payload - head_size;
   stream_read(stream, head, head_size);
-  rBlock block;
+  rOwnedBlock block;
   if (!mem_alloc(block.data, body_size)) fail("{mem_alloc}");
   stream_read(stream, block.data, body_size);
   const auto stored = uint32_t(stream_read_le32(stream));
@@ -554,7 +554,7 @@ void cXFile::ReadPayload(rXEntry& entry, int32_t head_size, uint8_t* head, uint8
 void cXFile::DecodePicture(rXEntry& entry) {
   std::unique_ptr<cImage> codec = picture_codec(entry.kind);
   uint8_t header[cnImageHeaderBytes];
-  rBlock body;
+  rOwnedBlock body;
   int32_t body_size = 0;
   ReadPayload(entry, cnImageHeaderBytes, header, body.data, body_size);
   entry.image = get_image_header(header);
@@ -569,11 +569,11 @@ void cXFile::DecodePicture(rXEntry& entry) {
 
 void cXFile::DecodeDocument(rXEntry& entry) {
   uint8_t flag = 0;
-  rBlock body;
+  rOwnedBlock body;
   int32_t body_size = 0;
   ReadPayload(entry, cnFlagBytes, &flag, body.data, body_size);
   entry.document_flag = flag;
-  rBlock inflated;
+  rOwnedBlock inflated;
   const uint8_t* text = body.data;
   int64_t text_size = body_size;
   if (flag != 0) {
@@ -593,7 +593,7 @@ void cXFile::DecodeDocument(rXEntry& entry) {
 
 void cXFile::DecodeData(rXEntry& entry) {
   uint8_t header[cnDataHeaderBytes];
-  rBlock body;
+  rOwnedBlock body;
   int32_t body_size = 0;
   ReadPayload(entry, cnDataHeaderBytes, header, body.data, body_size);
   const rXDataHeader stored = get_data_header(header);

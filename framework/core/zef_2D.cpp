@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double cnDegToRad = 0.017453292519943295;
 constexpr double cnRadToDeg = 57.29577951308232;
 
 }  // namespace

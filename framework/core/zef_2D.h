@@ -7,6 +7,9 @@
 
 // An affine matrix: a point (x, y) maps to (sx x + shx y + tx, shy x + sy y + ty). The six
 // doubles are in the order of AGG's trans_affine, so one converts to the other field by field.
+// Multiply by it to turn degrees into radians.
+constexpr double cnDegToRad = 0.017453292519943295;
+
 struct rAffineMatrix {
   double sx;
   double shy;

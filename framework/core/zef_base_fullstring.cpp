@@ -8,6 +8,7 @@
 
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_base_text.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ namespace {
 std::mutex gFullStringsLock;
 cFullStringEntry* gFullStrings = nullptr;
 
-constexpr tFullChar cnSpace = 32;
 
 int32_t compare_addresses(const tFullChar* a, const tFullChar* b) {
   const std::less<const tFullChar*> less;

@@ -42,7 +42,6 @@ struct alignas(std::max_align_t) rLargeHeader {
   size_t size;
 };
 
-constexpr size_t cnHugePage = size_t(2) << 20;
 constexpr size_t cnKeptBytes = size_t(64) << 20;
 
 std::mutex gKeptLock;

@@ -2,6 +2,7 @@
 // callers raise the framework error of their choice ("{mem_alloc}").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Sets pointer to a new, uncleared block of size bytes. For a size of 0 or below, a size
@@ -19,6 +20,9 @@ bool mem_free(void*& pointer);
 // system offers them, and released ones are kept, up to 64 MiB in all (no more than the C
 // library keeps of memory freed below its trim threshold), for the next request they can
 // hold. Smaller blocks are ordinary ones. Any thread may call.
+// The size of a huge page, the unit in which large blocks are rounded.
+constexpr size_t cnHugePage = size_t(2) << 20;
+
 // Sets pointer to a new, uncleared block of at least size bytes; false as mem_alloc.
 bool mem_alloc_large(void*& pointer, int64_t size);
 // False for a null pointer; else releases a block of mem_alloc_large (kept or freed), sets

@@ -187,6 +187,13 @@ double hex_to_double(std::string_view text);
 double text_to_float(std::string_view text, int32_t type, uint32_t flags);
 // True when the whole text is "true", "on" or "yes", ASCII case ignored.
 bool text_to_bool(std::string_view text);
+// U+0020, and U+00A0, which a word may begin with and lines never break at.
+constexpr int32_t cnSpace = 0x20;
+constexpr int32_t cnNoBreakSpace = 0xA0;
+
+// a..z or A..Z, whatever the locale.
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
 // "d.m.yyyy" into day, month and year; the record stays cleared when the text does not
 // match or a part does not fit its field.
 void text_to_date(std::string_view text, rDate& date);

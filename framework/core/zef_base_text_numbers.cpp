@@ -12,7 +12,6 @@
 
 namespace {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -118,7 +117,7 @@ bool split_three(std::string_view text, char separator, const uint32_t (&limits)
   std::string parts[3];
   int part = 0;
   for (char c : text) {
-    if (is_digit(c)) parts[part].push_back(c);
+    if (is_ascii_digit(c)) parts[part].push_back(c);
     else if (c == separator && part < 2) ++part;
     else return false;
   }
@@ -171,7 +170,8 @@ std::string int64_to_hex(int64_t value) {
 std::string float_to_text(int32_t decimals, uint32_t flags, int32_t width, double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  const bool negative = value < 0;
+  // By the sign bit: negative zero too must reach the digits as +0.
+  const bool negative = std::signbit(value);
   if (negative) value = -value;
   if (flags & NUM_CHOOSE_DECIMALS) decimals = needed_decimals(value);
   decimals = std::max(decimals, 0);
@@ -227,7 +227,7 @@ std::string time_to_text(const rTime& time) {
 int64_t text_to_int(std::string_view text, int32_t type, int32_t mode) {
   std::string rest;
   for (char c : text)
-    if (c == '-' || is_digit(c)) rest.push_back(c);
+    if (c == '-' || is_ascii_digit(c)) rest.push_back(c);
   const bool negative = !rest.empty() && rest[0] == '-';
   const size_t start = negative ? 1 : 0;
   if (rest.size() == start) return 0;
@@ -235,7 +235,7 @@ int64_t text_to_int(std::string_view text, int32_t type, int32_t mode) {
   const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
   uint64_t value = 0;
   for (size_t i = start; i < rest.size(); ++i) {
-    if (!is_digit(rest[i])) return 0;  // a "-" that does not lead
+    if (!is_ascii_digit(rest[i])) return 0;  // a "-" that does not lead
     const uint64_t digit = static_cast<uint64_t>(rest[i] - '0');
     if (value > (limit - digit) / 10) return 0;
     value = value * 10 + digit;
@@ -281,11 +281,11 @@ double hex_to_double(std::string_view text) {
 double text_to_float(std::string_view text, int32_t type, uint32_t flags) {
   size_t first = 0;
   while (first < text.size() && text[first] == ' ') ++first;
-  if (first == text.size() || !(text[first] == '-' || is_digit(text[first]))) return 0;
+  if (first == text.size() || !(text[first] == '-' || is_ascii_digit(text[first]))) return 0;
   size_t commas = 0, last_comma = 0;
   for (size_t i = first; i < text.size(); ++i) {
     const char c = text[i];
-    if (!(is_digit(c) || c == ' ' || c == '+' || c == '-' || c == 'E' || c == 'e' || c == ',' || c == '.')) return 0;
+    if (!(is_ascii_digit(c) || c == ' ' || c == '+' || c == '-' || c == 'E' || c == 'e' || c == ',' || c == '.')) return 0;
     if (c == ',') {
       ++commas;
       last_comma = i;

@@ -28,3 +28,9 @@ void localize_text(int32_t domain, std::string_view default_text, int32_t id, in
 void ui_text(std::string_view text, int32_t, std::string& out) { out = text; }
 
 void ui_caption(std::string_view text, int32_t, std::string& out) { out = text; }
+
+std::string ui_text(std::string_view text, int32_t id) {
+  std::string out;
+  ui_text(text, id, out);
+  return out;
+}

@@ -16,4 +16,6 @@ void set_translation_function(tTranslationFunction function);
 
 void localize_text(int32_t domain, std::string_view default_text, int32_t id, int32_t extra, std::string& text);
 void ui_text(std::string_view text, int32_t id, std::string& out);
+// The same, answered.
+std::string ui_text(std::string_view text, int32_t id = 0);
 void ui_caption(std::string_view text, int32_t id, std::string& out);

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "framework/core/zef_base_text.h"
+
 void datetime_now(rDate& date, rTime& time) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -180,8 +182,6 @@ void param_string(int32_t index, std::string& text) {
 // ---- locale ----
 
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool letters_only(std::string_view text) {
   for (char c : text) {

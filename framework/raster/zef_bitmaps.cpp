@@ -724,7 +724,7 @@ private:
 
 // Calls f(red, green, blue) for every pixel, rows top to bottom.
 template <class F>
-void each_pixel(const cBitmap& bitmap, F&& f) {
+void each_rgb(const cBitmap& bitmap, F&& f) {
   const uint8_t* o = bitmap.Order();
   const int bytes = bitmap.PixelGeometry()->bytes_per_unit;
   for (int64_t y = 0; y < bitmap.Height(); ++y) {
@@ -740,7 +740,7 @@ int32_t cBitmap::CountColors() {
     CheckOpened();
     cColorSet seen;
     int32_t count = 0;
-    each_pixel(*this, [&](uint8_t r, uint8_t g, uint8_t b) {
+    each_rgb(*this, [&](uint8_t r, uint8_t g, uint8_t b) {
       if (seen.Add(uint32_t(r) << 16 | uint32_t(g) << 8 | b)) ++count;
     });
     return count;
@@ -757,7 +757,7 @@ bool cBitmap::BuildPalette() {
     rPaletteEntry* entries = palette->Allocate(count);
     if (!entries) raise_error(errNEnoughMem, "{mPalette.Create}");
     cColorSet seen;
-    each_pixel(*this, [&](uint8_t r, uint8_t g, uint8_t b) {
+    each_rgb(*this, [&](uint8_t r, uint8_t g, uint8_t b) {
       if (seen.Add(uint32_t(r) << 16 | uint32_t(g) << 8 | b)) *entries++ = rPaletteEntry{r, g, b, 0};
     });
     SetPalette(palette.release());

@@ -4,12 +4,11 @@
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/text/zef_encoding_registry.h"
 
 namespace {
 
-constexpr tTextPoint cnSpace = 32;
-constexpr tTextPoint cnNoBreakSpace = 160;
 constexpr tTextPoint cnReturn = 13;
 
 int32_t unit_width_for(const std::vector<tTextPoint>& points) {

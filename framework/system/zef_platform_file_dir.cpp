@@ -30,7 +30,6 @@ namespace {
 
 bool has_zero(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-bool ends_with_separator(std::string_view text) { return !text.empty() && text.back() == '/'; }
 
 // Listing masks: "*" any run, "?" any one byte, other bytes themselves with ASCII case
 // ignored; "*.*" is every name, with or without a dot.
@@ -257,7 +256,7 @@ bool dir_create_fn(cFileName* name, int32_t flags) {
 bool rm_dir_all(cFileName* name) {
   if (!name) return false;
   std::string path = name->FullPath();
-  while (ends_with_separator(path)) path.pop_back();
+  while (path_ends_with_separator(path)) path.pop_back();
   const size_t cut = path.rfind('/');
   const std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
   // Without a folder the pattern would be the current folder's entries; the root is never

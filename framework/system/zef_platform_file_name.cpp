@@ -16,7 +16,6 @@ const std::string cnEmpty;
 
 std::string_view chars(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
-bool ends_with_separator(std::string_view text) { return !text.empty() && text.back() == '/'; }
 bool begins_with_separator(std::string_view text) { return !text.empty() && text.front() == '/'; }
 
 // Joins the pieces with one allocation of the exact length.
@@ -317,7 +316,7 @@ bool cFileName::AssignChars(const char* text) { return Assign(chars(text)); }
 
 bool cFileName::AssignParts(std::string_view path, std::string_view name, std::string_view extension) {
   return Guard(false, [&] {
-    Replace(compose({path, separator_unless(path.empty() || ends_with_separator(path)), name, dot_for(extension),
+    Replace(compose({path, separator_unless(path.empty() || path_ends_with_separator(path)), name, dot_for(extension),
                      extension}));
     return true;
   });
@@ -331,10 +330,10 @@ bool cFileName::AssignAllParts(std::string_view drive, std::string_view path, st
                                std::string_view extension) {
   return Guard(false, [&] {
     std::string_view root = drive;
-    while (ends_with_separator(root)) root.remove_suffix(1);
+    while (path_ends_with_separator(root)) root.remove_suffix(1);
     const bool rooted = !drive.empty() || !path.empty();
     Replace(compose({root, separator_unless(!rooted || begins_with_separator(path)), path,
-                     separator_unless(path.empty() || ends_with_separator(path)), name, dot_for(extension),
+                     separator_unless(path.empty() || path_ends_with_separator(path)), name, dot_for(extension),
                      extension}));
     return true;
   });
@@ -355,7 +354,7 @@ bool cFileName::SetDrive(std::string_view drive) {
       return true;
     }
     std::string_view root = drive;
-    while (ends_with_separator(root)) root.remove_suffix(1);
+    while (path_ends_with_separator(root)) root.remove_suffix(1);
     Replace(compose({root, separator_unless(begins_with_separator(rest)), rest}));
     return true;
   });
@@ -368,7 +367,7 @@ bool cFileName::SetPath(std::string_view path) {
     if (!ParseForUse(scan)) return false;
     const std::string_view tail = TextFrom(scan.name_or_extension);
     Replace(compose({separator_unless(path.empty() || begins_with_separator(path)), path,
-                     separator_unless(path.empty() || ends_with_separator(path)), tail}));
+                     separator_unless(path.empty() || path_ends_with_separator(path)), tail}));
     return true;
   });
 }
@@ -379,7 +378,7 @@ bool cFileName::SetFullPath(std::string_view directory) {
     rScan scan;
     if (!ParseForUse(scan)) return false;
     const std::string_view tail = TextFrom(scan.name_or_extension);
-    Replace(compose({directory, separator_unless(directory.empty() || ends_with_separator(directory)), tail}));
+    Replace(compose({directory, separator_unless(directory.empty() || path_ends_with_separator(directory)), tail}));
     return true;
   });
 }
@@ -428,8 +427,8 @@ bool cFileName::IncreasePath(std::string_view level) {
     const std::string_view tail = TextFrom(scan.name_or_extension);
     // The new path is not rooted here: a relative name keeps naming a place below the
     // current folder.
-    Replace(compose({path, separator_unless(path.empty() || ends_with_separator(path)), level,
-                     separator_unless(ends_with_separator(level)), tail}));
+    Replace(compose({path, separator_unless(path.empty() || path_ends_with_separator(path)), level,
+                     separator_unless(path_ends_with_separator(level)), tail}));
     return true;
   });
 }
@@ -437,7 +436,7 @@ bool cFileName::IncreasePath(std::string_view level) {
 bool cFileName::AddBackslash() {
   if (!Named()) return false;
   return Guard(false, [&] {
-    if (!mText->empty() && !ends_with_separator(*mText)) Replace(*mText + "/");
+    if (!mText->empty() && !path_ends_with_separator(*mText)) Replace(*mText + "/");
     return true;
   });
 }
@@ -477,7 +476,7 @@ bool cFileName::Expand() {
       if (i > 0) full += '/';
       full.append(levels[i]);
     }
-    if (!levels.empty() && ends_with_separator(text)) full += '/';
+    if (!levels.empty() && path_ends_with_separator(text)) full += '/';
     Replace(std::move(full));
     return true;
   });

@@ -33,6 +33,9 @@ enum : int32_t {
 // The provider of the file-name unit's codes; other codes go to base_error_string.
 std::unique_ptr<cExceptionString> file_name_error_string(int32_t code);
 
+// Whether a path ends in the folder separator "/".
+inline bool path_ends_with_separator(std::string_view path) { return !path.empty() && path.back() == '/'; }
+
 class cFileName : public cBase {
   ZEF_KIND(cFileName, cBase)
 

@@ -112,7 +112,7 @@ constexpr int32_t count_block_points() {
 constexpr int32_t cnBlockPoints = count_block_points();
 
 // 0-based index of the block holding the TextPoint, -1 when none does.
-int32_t block_of(tTextPoint text_point) {
+int32_t block_index(tTextPoint text_point) {
   const rBlock* end = cnBlocks + cnBlockCount;
   const rBlock* block =
       std::lower_bound(cnBlocks, end, text_point, [](const rBlock& b, tTextPoint t) { return b.last < t; });
@@ -951,7 +951,7 @@ tTextPoint cEncoding::LastTextPoint() { return cnBlocks[cnBlockCount - 1].last; 
 int32_t cEncoding::TextPointCount() { return cnBlockPoints; }
 
 tTextPoint cEncoding::NextTextPoint(tTextPoint text_point) {
-  const int32_t block = block_of(text_point);
+  const int32_t block = block_index(text_point);
   if (block < 0) return errEncoding_TextPointOutOfRange;
   if (text_point < cnBlocks[block].last) return text_point + 1;
   if (block + 1 == cnBlockCount) return errEncoding_TextPointOutOfRange;
@@ -959,7 +959,7 @@ tTextPoint cEncoding::NextTextPoint(tTextPoint text_point) {
 }
 
 tTextPoint cEncoding::PriorTextPoint(tTextPoint text_point) {
-  const int32_t block = block_of(text_point);
+  const int32_t block = block_index(text_point);
   if (block < 0) return errEncoding_TextPointOutOfRange;
   if (text_point > cnBlocks[block].first) return text_point - 1;
   if (block == 0) return errEncoding_TextPointOutOfRange;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t cnEnd = errEncoding_NoDataAtThatPosition;
+constexpr int32_t cnCjkEnd = errEncoding_NoDataAtThatPosition;
 
 // The bytes of a code, lead byte first.
 void append_code(std::string& bytes, int32_t code) {
@@ -21,11 +21,11 @@ void append_code(std::string& bytes, int32_t code) {
 // character: computing both forms and choosing keeps the processor from guessing.
 inline int32_t code_in_memory(const unsigned char* bytes, int32_t count, int32_t offset,
                               const std::array<uint8_t, 256>& lead_map, int32_t& length) {
-  if (offset >= count) return cnEnd;
+  if (offset >= count) return cnCjkEnd;
   const int32_t byte = bytes[offset];
   const bool lead = lead_map[size_t(byte)] != 0;
   const bool trail_there = offset + 1 < count;
-  if (lead && !trail_there) return cnEnd;
+  if (lead && !trail_there) return cnCjkEnd;
   const int32_t trail = bytes[trail_there ? offset + 1 : offset];
   length = 1 + int32_t(lead);
   return lead ? byte << 8 | trail : byte;
@@ -41,8 +41,8 @@ cEncodingMBCS::cEncodingMBCS(const uint8_t* lead_map) {
 
 int32_t cEncodingMBCS::ByteAt(int32_t offset) {
   int32_t count = 0;
-  if (const unsigned char* bytes = ByteUnits(count)) return offset >= 0 && offset < count ? bytes[offset] : cnEnd;
-  if (offset < 0 || offset >= UnitLength()) return cnEnd;
+  if (const unsigned char* bytes = ByteUnits(count)) return offset >= 0 && offset < count ? bytes[offset] : cnCjkEnd;
+  if (offset < 0 || offset >= UnitLength()) return cnCjkEnd;
   const int32_t unit = ReadUnit(offset);
   if (unit < 0) return unit;
   return unit > 0xFF ? int32_t(errEncoding_TextPointOutOfRange) : unit;
@@ -158,7 +158,7 @@ namespace {
 
 // What an empty or unusable text answers to a cursor move: -2, as for the base class when
 // nothing is associated; a failure to count as it is.
-int32_t no_character(int32_t count) { return count < 0 && count != errEncoding_NotAssociated ? count : cnEnd; }
+int32_t no_character(int32_t count) { return count < 0 && count != errEncoding_NotAssociated ? count : cnCjkEnd; }
 
 }  // namespace
 
@@ -186,7 +186,7 @@ tTextPoint cEncodingMBCS::Get(int32_t index) {
   try {
     const int32_t count = Length();
     if (count <= 0) return no_character(count);
-    if (index < 1 || index > count) return cnEnd;
+    if (index < 1 || index > count) return cnCjkEnd;
     if (const int32_t code = WalkTo(index)) return code;
     return TextPointOfCurrent();
   } catch (...) {
@@ -229,7 +229,7 @@ tTextPoint cEncodingMBCS::Next() {
     ++mCurrent;
     mCharLength = 0;
     const tTextPoint text_point = TextPointOfCurrent();
-    if (text_point == cnEnd) {
+    if (text_point == cnCjkEnd) {
       // The current character was the last: stay on it.
       mOffset -= length;
       --mCurrent;
@@ -243,7 +243,7 @@ tTextPoint cEncodingMBCS::Next() {
 
 tTextPoint cEncodingMBCS::Prior() {
   try {
-    if (mCurrent < 2 || mOffset < 1) return cnEnd;
+    if (mCurrent < 2 || mOffset < 1) return cnCjkEnd;
     if (const int32_t code = StepBack()) return code;
     return TextPointOfCurrent();
   } catch (...) {
@@ -271,7 +271,7 @@ tTextPoint cEncodingMBCS::Modify(int32_t index, tTextPoint text_point) {
     if (const int32_t failure = OwnCopyCheck()) return failure;
     const int32_t count = Length();
     if (count < 0) return count;
-    if (index < 1 || index > count) return cnEnd;
+    if (index < 1 || index > count) return cnCjkEnd;
     if (const int32_t failure = WalkTo(index)) return failure;
     const int32_t old = ReadCurrent();
     if (old < 0) return old;
@@ -341,7 +341,7 @@ int32_t cEncodingMBCS::Insert(int32_t index, int32_t count, tTextPoint text_poin
     if (const int32_t failure = OwnCopyCheck()) return failure;
     const int32_t length = Length();
     if (length < 0) return length;
-    if (length == 0) return cnEnd;
+    if (length == 0) return cnCjkEnd;
     const int64_t added = int64_t(count) * CodeLength(code);
     if (UnitLength() + added > std::numeric_limits<int32_t>::max()) return errEncoding_WrongInputParameters;
     if (const int32_t failure = WalkTo(std::clamp(index, 1, length))) return failure;
@@ -364,7 +364,7 @@ int32_t cEncodingMBCS::Delete(int32_t index, int32_t count) {
     if (const int32_t failure = OwnCopyCheck()) return failure;
     const int32_t length = Length();
     if (length < 0) return length;
-    if (index < 1 || index > length) return cnEnd;
+    if (index < 1 || index > length) return cnCjkEnd;
     if (count > length - index + 1) return errEncoding_WrongInputParameters;
     if (const int32_t failure = WalkTo(index)) return failure;
     int32_t end = mOffset;
@@ -397,8 +397,8 @@ tTextPoint cEncodingMBCS::DFRead() {
     const int32_t count = Length();
     if (count < 0) return count;
     if (next > count) {
-      SessionStep(cnEnd);
-      return cnEnd;
+      SessionStep(cnCjkEnd);
+      return cnCjkEnd;
     }
     if (mCurrent != next) {
       if (const int32_t failure = WalkTo(next)) return failure;
@@ -442,7 +442,7 @@ int32_t cEncodingMBCS::StoreCodes(int32_t value, rInsertableReader& reader, bool
     bytes.reserve(ReserveForHint());
     int32_t characters = 0;
     int32_t lead = -1;
-    for (; value != cnEnd; value = insertable_reader_next(&reader)) {
+    for (; value != cnCjkEnd; value = insertable_reader_next(&reader)) {
       if (value < 0) return value;
       int32_t code = value;
       if (text_points) {

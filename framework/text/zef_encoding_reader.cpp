@@ -17,7 +17,7 @@ constexpr int32_t cnBadParameters = errEncoding_WrongInputParameters;
 
 // Capacity of a new collected text, and the growth step of both buffers.
 constexpr int32_t cnCollectCapacity = 30;
-constexpr int32_t cnGrowthStep = 32;
+constexpr int32_t cnReaderGrowthStep = 32;
 
 constexpr int32_t cnTilde = '~';
 constexpr int32_t cnOpen = '(';
@@ -99,7 +99,7 @@ int32_t raw_unit(rInsertableReader& r) {
 // ---- the collected text ----
 
 void collect(rInsertableReader& r, int32_t value) {
-  if (!fullstring_setlength(r.collected, r.collected_length + 1, cnGrowthStep))
+  if (!fullstring_setlength(r.collected, r.collected_length + 1, cnReaderGrowthStep))
     raise_error(errZEFCall, "{fullstring_setlength}");
   if (!fullstring_set(r.collected, r.collected_length + 1, value)) raise_error(errZEFCall, "{fullstring_set}");
   ++r.collected_length;
@@ -111,7 +111,7 @@ void start_reference(rInsertableReader& r) {
   if (!r.collected) {
     r.collected = fullstring_create(cnCollectCapacity);
     if (!r.collected) raise_error(errZEFCall, "{fullstring_create}");
-  } else if (!fullstring_setlength(r.collected, 0, cnGrowthStep)) {
+  } else if (!fullstring_setlength(r.collected, 0, cnReaderGrowthStep)) {
     raise_error(errZEFCall, "{fullstring_setlength(0)}");
   }
   r.collected_length = 0;
@@ -121,7 +121,7 @@ void start_reference(rInsertableReader& r) {
 void drop_trailing_blanks(rInsertableReader& r) {
   r.collected_length -= r.trailing_blanks;
   r.trailing_blanks = 0;
-  if (!fullstring_setlength(r.collected, r.collected_length, cnGrowthStep))
+  if (!fullstring_setlength(r.collected, r.collected_length, cnReaderGrowthStep))
     raise_error(errZEFCall, "{fullstring_setlength(1)}");
 }
 
@@ -377,13 +377,11 @@ bool insertable_reader_close(rInsertableReader* reader) {
 namespace {
 
 constexpr int32_t cnParseFailure = errEncoding_InsertableParse;
-constexpr int32_t cnNoBreakSpace = 0xA0;
 constexpr int32_t cnMaxHexDigits = 8;
 constexpr int32_t cnMaxDecimalDigits = 10;
 
 bool is_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_digit(int32_t c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(int32_t c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool is_hex_digit(int32_t c) { return is_ascii_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // Only Unicode scalar values stand for characters: anything else (negative values above
 // all) would read as a result code or break the texts made from it.
@@ -445,7 +443,7 @@ private:
   }
 
   bool Append(int32_t text_point) {
-    if (!fullstring_setlength(mResult, mCount + 1, cnGrowthStep)) return false;  // "{append}"
+    if (!fullstring_setlength(mResult, mCount + 1, cnReaderGrowthStep)) return false;  // "{append}"
     mResult[mCount++] = text_point;
     return true;
   }
@@ -468,7 +466,7 @@ private:
     ++mAt;
     std::string digits;
     const int32_t limit = hex ? cnMaxHexDigits : cnMaxDecimalDigits;
-    while (mAt < mLength && (hex ? is_hex_digit(mText[mAt]) : is_digit(mText[mAt]))) {
+    while (mAt < mLength && (hex ? is_hex_digit(mText[mAt]) : is_ascii_digit(mText[mAt]))) {
       if (int32_t(digits.size()) == limit) return false;  // "{hex.width>8}", "{dec.width>10}"
       digits += static_cast<char>(mText[mAt++]);
     }
@@ -485,7 +483,7 @@ private:
       ++mAt;
     } else {
       std::string name;
-      while (mAt < mLength && (is_letter(mText[mAt]) || is_digit(mText[mAt])))
+      while (mAt < mLength && (is_letter(mText[mAt]) || is_ascii_digit(mText[mAt])))
         name += static_cast<char>(mText[mAt++]);
       if (!chars_equal(name, "nbsp", TEXT_IGNORE_CASE)) return false;  // "{Unknown Id}"
       text_point = cnNoBreakSpace;
@@ -509,7 +507,7 @@ int32_t teml_insertable_parse(const tFullChar* text, tFullChar*& result) {
     if (!result) {
       result = fullstring_create(cnCollectCapacity);
       if (!result) return cnParseFailure;
-    } else if (!fullstring_setlength(result, 0, cnGrowthStep)) {
+    } else if (!fullstring_setlength(result, 0, cnReaderGrowthStep)) {
       return cnParseFailure;
     }
     if (!text) return cnParseFailure;

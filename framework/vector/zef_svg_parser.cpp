@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <memory>
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double cnPi = 3.14159265358979323846;
 // Longest colour keyword looked up; longer words are no colour.
 constexpr size_t cnMaxColorName = 40;
 
@@ -33,7 +33,6 @@ constexpr size_t cnMaxColorName = 40;
   raise_unit_error(errSVGColor, svg_error_string, text1, text2, text3);
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hex_value(char c) { return c <= '9' ? c - '0' : (upper_char(c) - 'A' + 10); }
 
@@ -473,7 +472,7 @@ void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
     svg_skip_separators(text, pos);
     if (pos >= n) break;
     const size_t name_begin = pos;
-    while (pos < n && is_letter(text[pos])) ++pos;
+    while (pos < n && is_ascii_letter(text[pos])) ++pos;
     const std::string name = upper_ascii(text.substr(name_begin, pos - name_begin));
     while (pos < n && svg_is_space(text[pos])) ++pos;
     if (name.empty() || pos >= n || text[pos] != '(') {
@@ -508,7 +507,7 @@ void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
       step = agg::trans_affine_translation(count > 0 ? args[0] : 0.0, count > 1 ? args[1] : 0.0);
     } else if (name == "ROTATE") {
       if (count != 1 && count != 3) raise_svg("{cSVGParser.ParseTransform,count<>1 or 3}");
-      const double angle = args[0] * cnPi / 180.0;
+      const double angle = args[0] * std::numbers::pi / 180.0;
       if (count == 1) {
         step = agg::trans_affine_rotation(angle);
       } else {
@@ -521,7 +520,7 @@ void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
       step = agg::trans_affine_scaling(args[0], count > 1 ? args[1] : args[0]);
     } else if (name == "SKEWX" || name == "SKEWY") {
       if (count == 0) raise_svg("{cSVGParser.ParseTransform,count=0}");
-      const double angle = args[0] * cnPi / 180.0;
+      const double angle = args[0] * std::numbers::pi / 180.0;
       step = name == "SKEWX" ? agg::trans_affine_skewing(angle, 0.0) : agg::trans_affine_skewing(0.0, angle);
     } else {
       raise_svg("{cSVGParser.ParseTransform,trid=\"", string_shorten(name, 40, "..."), "\"}");
@@ -535,7 +534,7 @@ void cSVGParser::ParseTransform(std::string_view text, rAffineMatrix& matrix) {
 const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
   const size_t n = text.size();
   size_t pos = 0;
-  while (pos < n && text[pos] != '#' && !is_letter(text[pos])) ++pos;
+  while (pos < n && text[pos] != '#' && !is_ascii_letter(text[pos])) ++pos;
   if (pos >= n) raise_color("{case ph of else}");
   if (text[pos] == '#') {
     const size_t begin = ++pos;
@@ -553,7 +552,7 @@ const rSVGColor& cSVGParser::ParseColor(std::string_view text) {
     return mColor;
   }
   const size_t begin = pos;
-  while (pos < n && is_letter(text[pos])) ++pos;
+  while (pos < n && is_ascii_letter(text[pos])) ++pos;
   const std::string_view word = text.substr(begin, pos - begin);
   if (upper_ascii(word) == "ZZZZZZZZZZZ") {
     mColor = rSVGColor{0, 0, 0, 0, 0};
@@ -575,7 +574,7 @@ bool cSVGParser::ParseGradientRef(std::string_view text, rSVGGradient*& gradient
   size_t pos = 0;
   while (pos < n && svg_is_space(text[pos])) ++pos;
   const size_t begin = pos;
-  while (pos < n && is_letter(text[pos])) ++pos;
+  while (pos < n && is_ascii_letter(text[pos])) ++pos;
   if (upper_ascii(text.substr(begin, pos - begin)) != "URL" || pos >= n || text[pos] != '(') return false;
   ++pos;
   while (pos < n && svg_is_space(text[pos])) ++pos;
@@ -828,7 +827,7 @@ void cSVGParser::FinishGradient(rSVGGradient& g) {
     g.length = std::fabs(std::sqrt(dx * dx + dy * dy));
     // atan2 answers 90 or 270 for a vertical gradient, so one that runs upwards keeps its
     // direction.
-    g.angle = angle_normalize(std::atan2(dy, dx) * 180.0 / cnPi);
+    g.angle = angle_normalize(std::atan2(dy, dx) * 180.0 / std::numbers::pi);
   } else {
     preset(SVG_GRAD_CX, &rSVGGradient::cx, 50, SVG_GRAD_CX);
     preset(SVG_GRAD_CY, &rSVGGradient::cy, 50, SVG_GRAD_CY);
@@ -1060,7 +1059,7 @@ void cSVGParser::ParseEllipse(tAttributes attributes, bool circle) {
   if (!circle && rx < 0) raise_svg("{cSVGParser.ParseEllipse,Ellipse.rx<0}");
   if (!circle && ry < 0) raise_svg("{cSVGParser.ParseEllipse,Ellipse.ry<0}");
   if (!(rx > 0 && ry > 0)) return;
-  agg::bezier_arc arc(cx, cy, rx, ry, 0.0, 2 * cnPi);
+  agg::bezier_arc arc(cx, cy, rx, ry, 0.0, 2 * std::numbers::pi);
   agg::path_storage& path = *mSVG->mPaths;
   path.concat_path(arc);
   path.end_poly(agg::path_flags_close);

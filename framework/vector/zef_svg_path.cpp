@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <system_error>
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-constexpr double cnPi = 3.14159265358979323846;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_command(char c) {
   switch (upper_char(c)) {
@@ -63,13 +61,13 @@ eSVGNumber svg_scan_number(std::string_view text, size_t& pos, double& value) {
   const size_t start = i;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   const size_t int_begin = i;
-  while (i < n && is_digit(text[i])) ++i;
+  while (i < n && is_ascii_digit(text[i])) ++i;
   const std::string_view int_digits = text.substr(int_begin, i - int_begin);
   std::string_view frac_digits;
   // "1." is a number; "." alone is one only with a digit after it.
-  if (i < n && text[i] == '.' && (!int_digits.empty() || (i + 1 < n && is_digit(text[i + 1])))) {
+  if (i < n && text[i] == '.' && (!int_digits.empty() || (i + 1 < n && is_ascii_digit(text[i + 1])))) {
     const size_t frac_begin = ++i;
-    while (i < n && is_digit(text[i])) ++i;
+    while (i < n && is_ascii_digit(text[i])) ++i;
     frac_digits = text.substr(frac_begin, i - frac_begin);
   }
   if (int_digits.empty() && frac_digits.empty()) return eSVGNumber::none;
@@ -77,8 +75,8 @@ eSVGNumber svg_scan_number(std::string_view text, size_t& pos, double& value) {
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < n && is_digit(text[j])) {
-      while (j < n && is_digit(text[j])) ++j;
+    if (j < n && is_ascii_digit(text[j])) {
+      while (j < n && is_ascii_digit(text[j])) ++j;
       exponent = text.substr(i + 1, j - i - 1);
       i = j;
     }
@@ -115,7 +113,7 @@ bool svg_parse_length(std::string_view text, double& value, bool& per_cent) {
   double number = 0;
   if (svg_scan_number(text, pos, number) != eSVGNumber::ok) return false;
   const size_t unit_begin = pos;
-  while (pos < text.size() && (is_letter(text[pos]) || text[pos] == '%')) ++pos;
+  while (pos < text.size() && (is_ascii_letter(text[pos]) || text[pos] == '%')) ++pos;
   const std::string unit = upper_ascii(text.substr(unit_begin, pos - unit_begin));
   while (pos < text.size() && svg_is_space(text[pos])) ++pos;
   if (pos != text.size()) return false;
@@ -303,7 +301,7 @@ void cSVGPathReader::Step(char command, const double* a, bool relative) {
       mY = oy + a[6];
       double rx = std::fabs(a[0]);
       double ry = std::fabs(a[1]);
-      const double angle = a[2] * cnPi / 180.0;
+      const double angle = a[2] * std::numbers::pi / 180.0;
       // Radii too small to reach the end point grow until they do. AGG grows them too,
       // but draws a straight line instead once they are more than about 3 times too small.
       if (rx > 0 && ry > 0) {

@@ -37,7 +37,6 @@ namespace {
 // they fill them instead of taking another one for a few bytes.
 constexpr size_t cnFirstBlock = 4096;
 constexpr size_t cnLargestBlock = size_t(8) << 20;
-constexpr size_t cnHugePage = size_t(2) << 20;
 constexpr size_t cnHeaderRoom = 256;
 
 }  // namespace

@@ -32,8 +32,6 @@ constexpr uint8_t class_of(int c) {
 constexpr tTextPoint cnTab = 9;
 constexpr tTextPoint cnLF = 10;
 constexpr tTextPoint cnCR = 13;
-constexpr tTextPoint cnSpace = 32;
-constexpr tTextPoint cnNoBreakSpace = 160;
 
 // True for the TextPoints that continue a text run (negative values end it).
 inline bool is_run_text(tTextPoint c) { return c > cnSpace && c != '~' && c != cnNoBreakSpace; }

@@ -102,6 +102,14 @@ bool tblocks_closes(const rTCToken* token, const rTCMatch* match) {
   }
 }
 
+const cTCProperties* tblocks_token_properties(const rTCToken* token) {
+  if (!token) return nullptr;
+  if (token->type == TCT_STRUCTURE && token->structure) return token->structure->properties;
+  if (token->type == TCT_METADATA && token->metadata && token->metadata->kind == TCM_PROPERTIES)
+    return token->metadata->properties;
+  return nullptr;
+}
+
 // ---- reading values ----
 
 bool tblocks_value_text(const rTCValue* value, std::string& text) {

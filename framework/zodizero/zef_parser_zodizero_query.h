@@ -48,6 +48,9 @@ bool tblocks_entry_match(const rTCToken* token, uint8_t kinds, std::string_view 
 bool tblocks_property_find(const rTCToken* token, std::string_view name, const rTCProperty*& property);
 // True when the token ends the element of the match.
 bool tblocks_closes(const rTCToken* token, const rTCMatch* match);
+// The own properties of an entry or variable with a property list, or of a structure's
+// head; null for any other token and for one without properties.
+const cTCProperties* tblocks_token_properties(const rTCToken* token);
 
 // ---- reading values ----
 // A property reads its value; a list element (rTCEntry) is read through &entry->value.

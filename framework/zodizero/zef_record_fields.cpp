@@ -2,6 +2,7 @@
 // writer and reader of the system uses, behind the light header.
 #include "framework/zodizero/zef_record_fields.h"
 
+#include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -44,6 +45,42 @@ const rTCProperty* next_property(const rTCProperty& property) { return property.
 
 bool property_is(const rTCProperty& property, std::string_view key) {
   return !property.variable && zodizero_names_same(property.name, key);
+}
+
+void write_line(cWriteFlow& flow, const std::string& line) { flow.WriteLine(line); }
+
+std::string head_of(char opening, std::string_view name, std::string_view label) {
+  std::string head{'~', opening};
+  head += name;
+  if (!label.empty()) {
+    head += '@';
+    head += label;
+  }
+  head += " <";
+  return head;
+}
+
+bool structure_opens(const rTCToken* token, std::string_view name, std::string_view label,
+                     const cTCProperties*& properties) {
+  if (!tblocks_structure_match(token, name, label, nullptr)) return false;
+  properties = tblocks_token_properties(token);
+  return true;
+}
+
+bool entry_is(const rTCToken* token, std::string_view name, std::string_view label, const cTCProperties*& properties) {
+  if (!tblocks_entry_match(token, tc_meta_kinds(TCM_PROPERTIES), name, label, nullptr)) return false;
+  properties = tblocks_token_properties(token);
+  return true;
+}
+
+bool structure_next(const rTCToken*& cursor, const rTCToken* start) {
+  if (!cursor) return false;
+  cursor = cursor->next;
+  if (!cursor) return false;
+  // The match tblocks_structure_match made of the start, made again: a walk needs no state
+  // beyond its start.
+  const rTCMatch match{start->type, start->pair, start->structure ? start->structure->partner : nullptr};
+  return !tblocks_closes(cursor, &match);
 }
 
 }  // namespace zef_fields_detail

@@ -59,8 +59,44 @@
 //   bool Equal(const M& a, const M& b);                // optional: ==
 // Write and Read are needed only for a key. The record units write such kinds for what
 // only they know: a text style set, an owned part (a shadow, a gradient, a stop list).
+//
+// Parts. A record written as a block holds, after its line of keys, parts on lines of their
+// own: owned gradients, shadows, nested records. field_part<&R::m, Kind>(name) makes such a
+// field; its kind has, besides the optional Copy and Equal above:
+//   void WritePart(cWriteFlow& flow, std::string_view indentation, std::string_view name,
+//                  const M& value);          // its lines, each after indentation; none
+//                                            // for a part the record does not hold
+//   bool ReadPart(const rTCToken*& cursor, std::string_view name, M& value);
+//                                            // false, changing nothing, unless the cursor
+//                                            // opens the part; else reads it and leaves
+//                                            // the cursor on its last token (null when
+//                                            // the tokens end first)
+//   void Drop(M& value);                     // optional: an optional part is let go
+//
+// Blocks. record_write_block writes a record as a structure:
+//   indentation "~[" name ("@" label) " <" the keys ">]"
+//   indentation "  " each part in table order
+//   indentation "~]"
+// and record_read_block reads one back: false, with the record and the cursor untouched,
+// unless the cursor opens a structure of that name and label (compared as names are; an
+// empty label is a structure without one). Then it drops the parts that can be dropped (so
+// a part comes back only when the block holds it), reads the head's keys, and walks the
+// tokens up to the structure's close, offering each to the parts in table order; a part
+// that takes a token reads on from it, and tokens no part takes are passed over. Every
+// token is visited once by the walk (or by the part that took it), so a read is linear in
+// the block. The cursor is left on the close, or null when the tokens end first.
+// record_write_entry and record_read_entry do the same for a record that is one entry
+// "~{name@label <keys>}" with no parts; reading an entry moves no cursor. A block that is a
+// list rather than one record (items, names) is read by record_walk_block, which hands each
+// token inside to the caller as record_read_block hands them to the parts.
+//
+// Tables share runs of rows: record_fields_join puts runs made by functions over the
+// record type into one table, and record_fields_between answers a run of a table (a section
+// that is copied on its own).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +108,9 @@
 #include "framework/core/zef_base_text.h"
 
 class cTCProperties;
+class cWriteFlow;
 struct rTCProperty;
+struct rTCToken;
 
 // The key a reader looks for under a literal: ";shd_type  = " reads "shd_type".
 constexpr std::string_view record_key_of(std::string_view literal) {
@@ -95,6 +133,11 @@ struct tRecordField {
   bool (*read)(R& record, const rTCProperty& property) = nullptr;  // false: refused
   void (*copy)(R& target, const R& source) = nullptr;
   bool (*equal)(const R& a, const R& b) = nullptr;
+  // A part (field_part): its name, and its kind's work; null for every other field.
+  std::string_view part;
+  void (*write_part)(const R& record, cWriteFlow& flow, std::string_view indentation, std::string_view name) = nullptr;
+  bool (*read_part)(R& record, const rTCToken*& cursor, std::string_view name) = nullptr;
+  void (*drop_part)(R& record) = nullptr;
 
   // The same field, left out of record_equal (a reference number set just before writing).
   constexpr tRecordField NotCompared() const {
@@ -119,6 +162,33 @@ struct tRecordField {
 template <class R>
 using tRecordFields = std::span<const tRecordField<R>>;
 
+// One table from several in order: records that share runs of keys (the text and shape keys
+// of the tool records) make each run once, by a function over the record type.
+template <class R, size_t... N>
+constexpr std::array<tRecordField<R>, (N + ... + 0)> record_fields_join(const std::array<tRecordField<R>, N>&... runs) {
+  std::array<tRecordField<R>, (N + ... + 0)> joined{};
+  size_t at = 0;
+  ((std::copy(runs.begin(), runs.end(), joined.begin() + at), at += N), ...);
+  return joined;
+}
+
+// The run of a table from the field named first to the one named last, both included (a
+// field's name is its key, or its part's name): a section of a record that is copied on its
+// own. Not a constant expression unless both are there, first not after last.
+template <class R>
+constexpr tRecordFields<R> record_fields_between(tRecordFields<R> fields, std::string_view first,
+                                                 std::string_view last) {
+  size_t begin = fields.size(), end = fields.size();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view name = fields[i].part.empty() ? fields[i].key : fields[i].part;
+    if (name.empty()) continue;
+    if (name == first && begin == fields.size()) begin = i;
+    if (name == last) end = i;
+  }
+  if (begin == fields.size() || end == fields.size() || end < begin) throw "record_fields_between: no such run";
+  return fields.subspan(begin, end - begin + 1);
+}
+
 // ---- the kinds' work, out of line so that this header needs no parser ----
 
 namespace zef_fields_detail {
@@ -140,6 +210,21 @@ const rTCProperty* first_property(const cTCProperties* properties);
 const rTCProperty* next_property(const rTCProperty& property);
 // True when the property is no "#" property and its name is the key.
 bool property_is(const rTCProperty& property, std::string_view key);
+
+// Blocks and entries without the parser's header.
+void write_line(cWriteFlow& flow, const std::string& line);
+// The head of "~[" or "~{" name ("@" label) " <".
+std::string head_of(char opening, std::string_view name, std::string_view label);
+// The head's properties (null for none) when the token opens a structure of the name and
+// label; false otherwise.
+bool structure_opens(const rTCToken* token, std::string_view name, std::string_view label,
+                     const cTCProperties*& properties);
+// The entry's properties when the token is an entry of the name and label with a property
+// list; false otherwise.
+bool entry_is(const rTCToken* token, std::string_view name, std::string_view label, const cTCProperties*& properties);
+// Moves the cursor to the next token inside the structure that start opens: false, with
+// the cursor on the close or null, when there is none.
+bool structure_next(const rTCToken*& cursor, const rTCToken* start);
 
 template <class T>
 struct tMemberOf;
@@ -313,6 +398,27 @@ template <auto Member, class Kind = rPlainKind>
 constexpr auto field_unkeyed() {
   return zef_fields_detail::unkeyed_field<Member, Kind>();
 }
+// A part written on lines of its own under the name (see Parts above).
+template <auto Member, class Kind>
+constexpr auto field_part(std::string_view name) {
+  using R = typename zef_fields_detail::tMemberOf<decltype(Member)>::Record;
+  using M = typename zef_fields_detail::tMemberOf<decltype(Member)>::Value;
+  static_assert(requires(cWriteFlow& flow, std::string_view text, const M& value, M& target, const rTCToken*& cursor) {
+    Kind::WritePart(flow, text, text, value);
+    { Kind::ReadPart(cursor, text, target) } -> std::same_as<bool>;
+  }, "a part's kind writes and reads its lines");
+  tRecordField<R> field = zef_fields_detail::unkeyed_field<Member, Kind>();
+  field.part = name;
+  field.write_part = [](const R& record, cWriteFlow& flow, std::string_view indentation, std::string_view part) {
+    Kind::WritePart(flow, indentation, part, record.*Member);
+  };
+  field.read_part = [](R& record, const rTCToken*& cursor, std::string_view part) {
+    return Kind::ReadPart(cursor, part, record.*Member);
+  };
+  if constexpr (requires(M& value) { Kind::Drop(value); })
+    field.drop_part = [](R& record) { Kind::Drop(record.*Member); };
+  return field;
+}
 
 // ---- what a table drives ----
 // The table is the record type's own (the record's type is taken from the record).
@@ -377,5 +483,100 @@ template <class R>
 bool record_equal(const R& a, const R& b, std::type_identity_t<tRecordFields<R>> fields) {
   for (const tRecordField<R>& field : fields)
     if (field.compared && !field.equal(a, b)) return false;
+  return true;
+}
+
+// ---- parts, blocks and entries ----
+
+// Writes every part in table order.
+template <class R>
+void record_write_parts(const R& record, std::type_identity_t<tRecordFields<R>> fields, cWriteFlow& flow,
+                        std::string_view indentation) {
+  for (const tRecordField<R>& field : fields)
+    if (field.write_part) field.write_part(record, flow, indentation, field.part);
+}
+
+// Lets go of every part that can be let go (an optional part).
+template <class R>
+void record_drop_parts(R& record, std::type_identity_t<tRecordFields<R>> fields) {
+  for (const tRecordField<R>& field : fields)
+    if (field.drop_part) field.drop_part(record);
+}
+
+// Offers the token to the parts in table order: true when one took it (the cursor then on
+// the part's last token, or null).
+template <class R>
+bool record_read_part(R& record, std::type_identity_t<tRecordFields<R>> fields, const rTCToken*& cursor) {
+  for (const tRecordField<R>& field : fields)
+    if (field.read_part && field.read_part(record, cursor, field.part)) return true;
+  return false;
+}
+
+namespace zef_fields_detail {
+
+// indentation "~[" or "~{" name ("@" label) " <" the keys ">]" or ">}".
+template <class R>
+std::string head_line(const R& record, tRecordFields<R> fields, std::string_view indentation, char opening,
+                      std::string_view name, std::string_view label) {
+  std::string line(indentation);
+  line += head_of(opening, name, label);
+  record_write_keys<R>(record, fields, line);
+  line += opening == '[' ? ">]" : ">}";
+  return line;
+}
+
+}  // namespace zef_fields_detail
+
+template <class R>
+void record_write_block(const R& record, std::type_identity_t<tRecordFields<R>> fields, cWriteFlow& flow,
+                        std::string_view indentation, std::string_view name, std::string_view label = {}) {
+  zef_fields_detail::write_line(flow, zef_fields_detail::head_line<R>(record, fields, indentation, '[', name, label));
+  record_write_parts<R>(record, fields, flow, std::string(indentation) + "  ");
+  zef_fields_detail::write_line(flow, std::string(indentation) + "~]");
+}
+
+// A block read as a whole: false, the cursor untouched, unless the cursor opens a structure
+// of the name and label; else head(properties) with the head's properties (null for none),
+// then visit(cursor) for each token up to the structure's close, where visit may move the
+// cursor on inside the block (to the close of a nested block it read). The cursor is left
+// on the close, or null when the tokens end first. Lists written as one block (profiles,
+// accounts) read themselves this way.
+template <class Head, class Visit>
+bool record_walk_block(const rTCToken*& cursor, std::string_view name, std::string_view label, Head&& head,
+                       Visit&& visit) {
+  const cTCProperties* properties = nullptr;
+  if (!zef_fields_detail::structure_opens(cursor, name, label, properties)) return false;
+  head(properties);
+  const rTCToken* start = cursor;
+  while (zef_fields_detail::structure_next(cursor, start)) visit(cursor);
+  return true;
+}
+
+template <class R>
+bool record_read_block(R& record, std::type_identity_t<tRecordFields<R>> fields, const rTCToken*& cursor,
+                       std::string_view name, std::string_view label = {}) {
+  return record_walk_block(
+      cursor, name, label,
+      [&](const cTCProperties* properties) {
+        record_drop_parts<R>(record, fields);
+        record_read_properties<R>(record, fields, properties);
+      },
+      [&](const rTCToken*& token) { record_read_part<R>(record, fields, token); });
+}
+
+template <class R>
+void record_write_entry(const R& record, std::type_identity_t<tRecordFields<R>> fields, cWriteFlow& flow,
+                        std::string_view indentation, std::string_view name, std::string_view label = {}) {
+  zef_fields_detail::write_line(flow, zef_fields_detail::head_line<R>(record, fields, indentation, '{', name, label));
+}
+
+// False, changing nothing, unless the token is an entry of the name and label with a
+// property list; else reads its keys.
+template <class R>
+bool record_read_entry(R& record, std::type_identity_t<tRecordFields<R>> fields, const rTCToken* token,
+                       std::string_view name, std::string_view label = {}) {
+  const cTCProperties* properties = nullptr;
+  if (!zef_fields_detail::entry_is(token, name, label, properties)) return false;
+  record_read_properties<R>(record, fields, properties);
   return true;
 }

@@ -20,27 +20,13 @@
 
 namespace zef_test {
 
-struct rTestCanvas {
-  explicit rTestCanvas(int32_t width = 120, int32_t height = 80)
-      : bitmap(bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+// A white canvas, 120 x 80 unless told, with a black pen 2 wide and a blue fill.
+struct rTestCanvas : rCanvas {
+  explicit rTestCanvas(int32_t width = 120, int32_t height = 80) : rCanvas(width, height) {
     rs.SetLineWidth(2);
     rs.StoreLineColor(0xFF000000u);
     rs.StoreFillColor(0xFF3080C0u);
   }
-  std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const rRGBA p = pixel_at(*bitmap, x, y);
-        all.insert(all.end(), {p.r, p.g, p.b, p.a});
-      }
-    return all;
-  }
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
 };
 
 // A transparent 32-bit canvas with the surface at its defaults.

@@ -1,18 +1,27 @@
 // Helpers for the tests of the element model: a tool root of a given size, a value
 // variable and a plain element that stand in for the real element records, list builders,
-// the text a writer wrote and a property parsed from mark-up.
+// the text a writer or an element wrote, a tool body and a property parsed from mark-up.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_variable.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/render/geometry/zef_path.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_flow.h"
 
 namespace zef_test {
 
@@ -54,6 +63,23 @@ private:
   double mWidth, mHeight, mScale, mOffset;
   std::vector<std::unique_ptr<cDrawEntries>> mLists;
   size_t mCursor = 0;
+};
+
+// A root that cannot tell its scale: every constant it is asked to scale fails.
+class FailingRoot : public TestRoot {
+public:
+  double ValueScale() const override { throw std::runtime_error("no scale"); }
+};
+
+// A root that records the turns the elements ask of it: angle, centre and scale of each.
+class TurnRoot : public TestRoot {
+public:
+  void SetTransform(double angle, double cx, double cy, double sx, double sy) override {
+    turns.push_back({angle, cx, cy, sx, sy});
+  }
+  void ApplyTransform() override { ++applied; }
+  std::vector<std::vector<double>> turns;
+  int applied = 0;
 };
 
 // A value variable: expressions that name it read its value.
@@ -120,6 +146,16 @@ inline TestVariable* add_variable(cDrawEntries& list, std::string_view name, rSk
   return variable;
 }
 
+// A variable holding a text.
+inline rObjVariable* add_text_variable(cDrawEntries& list, std::string_view name, std::string_view text) {
+  rDrawEntry* entry = add_entry(list, DK_VARIABLE, name);
+  auto* variable = new rObjVariable;
+  variable->SetText(text);
+  entry->value.element = variable;
+  entry->has_routines = 1;
+  return variable;
+}
+
 inline cDrawEntries* add_group(cDrawEntries& list, uint8_t role, std::string_view name = {}) {
   rDrawEntry* entry = add_entry(list, DK_GROUP, name, role);
   entry->value.list = new cDrawEntries(&list, DK_GROUP, role);
@@ -134,23 +170,65 @@ inline rObjRefByName* add_reference(cDrawEntries& list, uint8_t kind, std::strin
   return entry->value.reference;
 }
 
-// Everything written to the flow so far.
-inline std::string written(cWriteFlow& flow) {
-  std::string text(size_t(flow.BytesWritten()), '\0');
-  const int64_t position = flow.Curr();
-  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
-  flow.Seek(position);
+
+// What an entry's element writes, line ends included, each line after the indentation.
+inline std::string text_of(const rDrawEntry& entry, std::string_view indentation = "") {
+  return write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, indentation); });
+}
+
+// The one line an entry's element writes, without its line end.
+inline std::string line_of(const rDrawEntry& entry) {
+  std::string line = text_of(entry);
+  if (line.ends_with("\r\n")) line.resize(line.size() - 2);
+  return line;
+}
+
+// What a list writes as a group block: its head, the entries one step deeper, its close.
+inline std::string list_text(const cDrawEntries& list, std::string_view tag = "tooltext",
+                             std::string_view indentation = "  ", std::string_view name = "",
+                             uint8_t role = ROLE_NONE, bool write_all = false) {
+  return write_text([&](cWriteFlow& flow) { list.Write(flow, name, tag, indentation, role, write_all); });
+}
+
+// The kinds of a list's entries, in order.
+inline std::vector<int> kinds(const cDrawEntries& list) {
+  std::vector<int> out;
+  for (const rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next()) out.push_back(entry->kind);
+  return out;
+}
+
+// A marker shape as "M x,y L x,y ... Z".
+inline std::string shape_text(const cCustomPath& shape) {
+  std::string text;
+  for (int32_t i = 1; i <= shape.Count(); ++i) {
+    const rCustomPathItem* item = shape.At(i);
+    if (!text.empty()) text += ' ';
+    if (item->command == CUSTOM_CLOSE) {
+      text += 'Z';
+      continue;
+    }
+    char point[64];
+    std::snprintf(point, sizeof point, "%s%g,%g", item->command == CUSTOM_MOVE_TO ? "M" : "L", item->p1x + 0.0,
+                  item->p1y + 0.0);
+    text += point;
+  }
   return text;
 }
 
-// What the writer writes into a fresh flow.
-template <class F>
-std::string write_text(F&& write) {
-  cWriteFlow flow;
-  flow.Rewrite();
-  write(flow);
-  return written(flow);
+// A block of mem_alloc holding the bytes, for an element that takes it over; null (and a
+// failed test) when there is no memory for it.
+inline void* block_of(std::string_view bytes) {
+  void* block = nullptr;
+  if (!mem_alloc(block, int64_t(bytes.size()))) {
+    ADD_FAILURE() << "no memory for a block of " << bytes.size() << " bytes";
+    return nullptr;
+  }
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  return block;
 }
+
+// A tool's body around the given entries, as a tool file holds it.
+inline std::string body(const std::string& entries) { return "~[tooltext<group>]" + entries + "~]"; }
 
 // A document parsed from mark-up, for the first property of its first property span.
 class ParsedProperty {

@@ -60,6 +60,11 @@ void fill(cFlow& flow, const std::string& bytes, int64_t position) {
 
 }  // namespace
 
+// The support library links this file into every test program, not only those with flows
+// (lld takes it for a weak copy of a libstdc++ function that GoogleTest asks for), and only
+// the programs with flows instantiate the contract.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FlowContract);
+
 TEST_P(FlowContract, StartsOpenEmptyAndScalable) {
   auto flow = Make();
   ASSERT_TRUE(flow);

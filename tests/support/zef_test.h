@@ -1,11 +1,19 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace zef_test {
+
+// The bytes of a file or stream.
+using Bytes = std::vector<uint8_t>;
+
+constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double cnInf = std::numeric_limits<double>::infinity();
 
 // Path of a file under tests/fixtures.
 std::string fixture(const std::string& name);

@@ -31,6 +31,6 @@ private:
   std::unique_ptr<QApplication> mApplication;
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const auto* const gApplicationEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 }  // namespace

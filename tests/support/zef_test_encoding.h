@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/text/zef_encoding.h"
 #include "framework/text/zef_encoding_registry.h"
 
@@ -23,6 +25,17 @@ inline std::string bytes(std::initializer_list<int> values) {
   std::string text;
   for (int v : values) text += static_cast<char>(v);
   return text;
+}
+
+// Gives a text (a script text, or whatever takes its text from an encoding) the code
+// points through a 32-bit encoding over them; answers what its SetText answers.
+template <class Text>
+bool set_points(Text& text, const std::u32string& points) {
+  std::vector<int32_t> units(points.begin(), points.end());
+  units.push_back(0);
+  cEncoding encoding;
+  EXPECT_GE(encoding.AttachBuffer(units.data(), 4, int32_t(points.size() * 4), 0), 0);
+  return text.SetText(&encoding);
 }
 
 // Every TextPoint from First on through Next, then the negative value that ended the walk.

@@ -1,9 +1,10 @@
 // A small in-memory flow for tests of code that reads and writes cFlow, with a switch
-// that makes it fail after a given number of bytes.
+// that makes it fail after a given number of bytes; and the text a writer composes.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/core/zef_base_flow.h"
@@ -49,5 +50,23 @@ private:
     return true;
   }
 };
+
+// Everything written to the flow so far.
+inline std::string written(cWriteFlow& flow) {
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  const int64_t position = flow.Curr();
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  flow.Seek(position);
+  return text;
+}
+
+// What the writer writes into a fresh flow.
+template <class F>
+std::string write_text(F&& write) {
+  cWriteFlow flow;
+  flow.Rewrite();
+  write(flow);
+  return written(flow);
+}
 
 }  // namespace zef_test

@@ -1,5 +1,8 @@
 #include "support/zef_test_image.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "framework/core/zef_base_error.h"
@@ -51,6 +54,34 @@ std::vector<uint8_t> saved_bytes(cImage& codec, cImage& image) {
   EXPECT_TRUE(flow.Open());
   EXPECT_TRUE(codec.SaveFrom(&flow, &image)) << log_text(codec);
   return flow_bytes(flow);
+}
+
+uint32_t smooth(int32_t x, int32_t y) {
+  const double wave = 20.0 * std::sin(x / 9.0) * std::cos(y / 7.0);
+  auto level = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
+  return color_rgba(level(40 + 2.5 * x + wave), level(200 - 2.0 * y + wave), level(90 + x + y - wave), 99);
+}
+
+uint32_t noisy(int32_t x, int32_t y) {
+  const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+  return color_rgb(uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16));
+}
+
+::testing::AssertionResult same_pixels(cBitmap* expected, cBitmap* actual) {
+  if (!expected || !actual) return ::testing::AssertionFailure() << "no bitmap";
+  if (actual->Width() != expected->Width() || actual->Height() != expected->Height()) {
+    return ::testing::AssertionFailure() << "size " << actual->Width() << "x" << actual->Height();
+  }
+  if (actual->PixelGeometry()->pixel_format != expected->PixelGeometry()->pixel_format) {
+    return ::testing::AssertionFailure() << "format " << int(actual->PixelGeometry()->pixel_format);
+  }
+  const auto row_bytes = size_t(expected->Width()) * expected->PixelGeometry()->bytes_per_unit;
+  for (int32_t y = 0; y < expected->Height(); ++y) {
+    if (std::memcmp(expected->ScanLine(y), actual->ScanLine(y), row_bytes) != 0) {
+      return ::testing::AssertionFailure() << "row " << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace zef_test

@@ -1,5 +1,6 @@
 // Helpers for tests of objects that log their failures and of codecs: what a log holds,
-// the bytes a flow holds, and bitmaps and images painted from a function of the position.
+// the bytes a flow holds, bitmaps and images painted from a function of the position (and
+// two such functions: soft gradients and noise), and bitmaps compared pixel for pixel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,5 +57,14 @@ std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector
   EXPECT_TRUE(image->AdoptBitmap(bitmap_of(width, height, selector, pixel).release()));
   return image;
 }
+
+// Soft gradients with a gentle wave, alpha 99: what a lossy coder should keep well.
+uint32_t smooth(int32_t x, int32_t y);
+// Coarse noise, opaque: compresses badly, so a file of it is large.
+uint32_t noisy(int32_t x, int32_t y);
+
+// Whether the bitmaps have the same size, pixel format and pixels; the first that differs
+// is told.
+::testing::AssertionResult same_pixels(cBitmap* expected, cBitmap* actual);
 
 }  // namespace zef_test

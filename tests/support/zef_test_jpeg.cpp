@@ -8,9 +8,9 @@
 
 #include <jpeglib.h>
 
-namespace zef_test {
+#include "support/zef_test.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace zef_test {
 
 namespace {
 

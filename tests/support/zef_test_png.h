@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zef_test {
+#include "support/zef_test.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace zef_test {
 
 // An image given by its samples: width x height pixels of png_channels(color_type)
 // samples each, row by row, every sample below 2^depth.
@@ -39,6 +39,16 @@ Bytes png_ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t color_typ
 Bytes png_idats(const Bytes& compressed, size_t piece);
 // The signature followed by the chunks.
 Bytes png_file(const std::vector<Bytes>& chunks);
+
+// A damaged stream and what reading it must leave in the log: a record of the code and tag
+// (code 0 when the stream opens), and last the tag of the last record when it is not that one.
+struct rBrokenStream {
+  std::string name;
+  Bytes file;
+  int32_t code;
+  std::string tag;
+  std::string last;
+};
 
 struct PngOptions {
   bool adam7 = false;

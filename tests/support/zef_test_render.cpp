@@ -1,5 +1,6 @@
 #include "support/zef_test_render.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "framework/render/context/zef_graphics_state.h"
@@ -183,6 +184,61 @@ rRGBA pixel_at(cBitmap& bitmap, int32_t x, int32_t y) {
   const bool wide = bitmap.Is32Bit();
   const uint8_t* p = row + x * (wide ? 4 : 3);
   return {p[order[0]], p[order[1]], p[order[2]], wide ? p[order[3]] : uint8_t(255)};
+}
+
+rCanvas::rCanvas(int32_t width, int32_t height, int32_t selector, uint32_t argb)
+    : bitmap(bitmap_of(width, height, selector, [argb](int32_t, int32_t) { return argb; })) {
+  EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+  EXPECT_TRUE(rs.Attach(&surface));
+}
+
+bool rCanvas::IsWhite(int32_t x, int32_t y) {
+  const rRGBA p = At(x, y);
+  return p.r == 255 && p.g == 255 && p.b == 255;
+}
+
+bool rCanvas::Is(int32_t x, int32_t y, uint32_t rgba) {
+  const rRGBA p = At(x, y);
+  return p.r == uint8_t(rgba) && p.g == uint8_t(rgba >> 8) && p.b == uint8_t(rgba >> 16);
+}
+
+std::vector<uint8_t> rCanvas::Pixels() {
+  std::vector<uint8_t> all;
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      const rRGBA p = At(x, y);
+      all.insert(all.end(), {p.r, p.g, p.b, p.a});
+    }
+  }
+  return all;
+}
+
+int32_t rCanvas::ChangedPixels() {
+  int32_t n = 0;
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    for (int32_t x = 0; x < bitmap->Width(); ++x) n += IsWhite(x, y) ? 0 : 1;
+  }
+  return n;
+}
+
+int32_t rCanvas::Ink() {
+  int32_t n = 0;
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    for (int32_t x = 0; x < bitmap->Width(); ++x) n += Inked(x, y) ? 1 : 0;
+  }
+  return n;
+}
+
+bool rCanvas::Same(rCanvas& other, int tolerance) {
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      const rRGBA a = At(x, y), b = other.At(x, y);
+      if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace zef_test

@@ -1,13 +1,20 @@
 // Helpers for tests of the drawing context: the fields of a graphics state and of its
-// snapshots as named texts (so defaults, resets and copies are compared as tables), and
-// pixels read back from a bitmap whatever its channel order.
+// snapshots as named texts (so defaults, resets and copies are compared as tables), pixels
+// read back from a bitmap whatever its channel order, a context on a bitmap of its own, and
+// the colours, rectangles and quadrilateral the drawing tests share.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "framework/core/zef_2D.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "support/zef_test_image.h"
 
 struct rGraphicsState;
 class cPen;
@@ -27,10 +34,62 @@ tFields pen_fields(const cPen& pen);
 tFields fill_fields(const cFill& fill);
 tFields shadow_fields(const cShadow& shadow);
 
+// Colours as the context takes them: red in the lowest byte, alpha in the highest.
+constexpr uint32_t cnRed = 0xFF0000FFu;
+constexpr uint32_t cnGreen = 0xFF00FF00u;
+constexpr uint32_t cnBlue = 0xFFFF0000u;
+
 struct rRGBA {
   uint8_t r, g, b, a;
 };
+// "r,g,b,a", for failure messages.
+inline std::ostream& operator<<(std::ostream& out, const rRGBA& p) {
+  return out << int(p.r) << ',' << int(p.g) << ',' << int(p.b) << ',' << int(p.a);
+}
 // The pixel at (x, y) of a 24- or 32-bit bitmap (alpha 255 for 24 bits).
 rRGBA pixel_at(cBitmap& bitmap, int32_t x, int32_t y);
+
+// A quadrilateral that a 100 x 100 square is seen as in perspective.
+constexpr double cnQuad[8] = {10, 20, 130, 0, 150, 140, 0, 110};
+
+// A rectangle from its corners.
+inline rRectD rect_d(double x1, double y1, double x2, double y2) {
+  rRectD r{};
+  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+  return r;
+}
+
+// A closed rectangle from (x1, y1) to (x2, y2) added to a path of AGG's form.
+template <class Path>
+void add_square(Path& path, double x1, double y1, double x2, double y2) {
+  path.move_to(x1, y1);
+  path.line_to(x2, y1);
+  path.line_to(x2, y2);
+  path.line_to(x1, y2);
+  path.close_polygon();
+}
+
+// A drawing context attached to a bitmap of its own, every pixel one colour (opaque white
+// unless told), with the state of a fresh context.
+struct rCanvas {
+  rCanvas(int32_t width, int32_t height, int32_t selector = bmf_32BGRA, uint32_t argb = 0xFFFFFFFFu);
+  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
+  // Whether the pixel is white; whether it is the colour (red in the low byte), alpha aside.
+  bool IsWhite(int32_t x, int32_t y);
+  bool Is(int32_t x, int32_t y, uint32_t rgba);
+  // Every pixel as R, G, B, A bytes, row by row.
+  std::vector<uint8_t> Pixels();
+  // How many pixels are not white.
+  int32_t ChangedPixels();
+  // Whether the pixel is dark (a black pen or text passed there); how many are.
+  bool Inked(int32_t x, int32_t y) { return At(x, y).r < 128; }
+  int32_t Ink();
+  // Whether every channel but alpha of every pixel is within the tolerance of the other's.
+  bool Same(rCanvas& other, int tolerance = 2);
+
+  BitmapPtr bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
 
 }  // namespace zef_test

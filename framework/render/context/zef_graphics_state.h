@@ -92,6 +92,7 @@ enum eAlign : uint8_t {
 
 // A colour of the state: v is its grey level, (77 r + 150 g + 29 b) >> 8.
 struct rPaintColor {
+  bool Visible() const { return a != 0; }
   uint8_t v, r, g, b, a;
 };
 

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int64_t cnInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t cnHitInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t cnInt32Min = std::numeric_limits<int32_t>::min();
 
 // The value rounded to the nearest integer, halves to even; false when that is no int32
 // (or the value is not a number).
 bool round_to_int32(double value, int64_t& result) {
   const double r = std::nearbyint(value);
-  if (!(r >= double(cnInt32Min) && r <= double(cnInt32Max))) return false;
+  if (!(r >= double(cnInt32Min) && r <= double(cnHitInt32Max))) return false;
   result = int64_t(r);
   return true;
 }
@@ -49,7 +49,7 @@ bool rCoverageMask::Grow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   // an int.
   const int64_t width = int64_t(nx2) - nx1;
   const int64_t height = int64_t(ny2) - ny1;
-  if (width > cnInt32Max || height > cnInt32Max) return false;
+  if (width > cnHitInt32Max || height > cnHitInt32Max) return false;
   uint8_t* storage = nullptr;
   if (!mem_alloc(storage, width * height)) {
     Clear();
@@ -93,8 +93,8 @@ void cHitTest::SetTolerance(double tx, double ty) {
   mTolY = ty > 0 ? ty : 0;
   // A tolerance wider than any mask is as good as the widest.
   int64_t rounded = 0;
-  mTolXi = round_to_int32(mTolX, rounded) ? int32_t(rounded) : int32_t(cnInt32Max);
-  mTolYi = round_to_int32(mTolY, rounded) ? int32_t(rounded) : int32_t(cnInt32Max);
+  mTolXi = round_to_int32(mTolX, rounded) ? int32_t(rounded) : int32_t(cnHitInt32Max);
+  mTolYi = round_to_int32(mTolY, rounded) ? int32_t(rounded) : int32_t(cnHitInt32Max);
 }
 
 uint8_t cHitTest::HitAtF(double x, double y) const {
@@ -157,7 +157,7 @@ bool cHitTest::RecordBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
   // In drawing coordinates, which must stay int32.
   const int64_t bx1 = int64_t(x1) - origin_x, by1 = int64_t(y1) - origin_y;
   const int64_t bx2 = int64_t(x2) - origin_x, by2 = int64_t(y2) - origin_y;
-  if (std::min({bx1, by1}) < cnInt32Min || std::max({bx2, by2}) > cnInt32Max) return false;
+  if (std::min({bx1, by1}) < cnInt32Min || std::max({bx2, by2}) > cnHitInt32Max) return false;
   rRectI box{int32_t(by1), int32_t(bx1), int32_t(bx2), int32_t(by2)};
   if (!mEmpty) {
     box.x1 = std::min(box.x1, mBox.x1);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double cnHalfSqrt2 = 0.7071068;
 
 rAffineMatrix affine_translation(double dx, double dy) { return {1.0, 0.0, 0.0, 1.0, dx, dy}; }
 

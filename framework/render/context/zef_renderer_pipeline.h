@@ -43,6 +43,10 @@
 #include "framework/render/geometry/zef_curves.h"
 #include "framework/render/geometry/zef_vertex_source.h"
 
+// 1/sqrt(2) as the context's scale measures round it: the length of a transformed unit
+// diagonal times it is the scale along one axis.
+constexpr double cnHalfSqrt2 = 0.7071068;
+
 // Coordinates the rasteriser is handed stay within this: far beyond any surface, and small
 // enough that its clipping arithmetic keeps subpixel precision.
 inline constexpr double cnRasterMaxCoordinate = 1099511627776.0;  // 2^40

@@ -18,7 +18,6 @@ static_assert(unsigned(PATH_CMD_MOVE_TO) == unsigned(agg::path_cmd_move_to) &&
 
 namespace {
 
-constexpr double cnDegToRad = 0.017453292519943295;
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-bool visible(const rPaintColor& color) { return color.a != 0; }
 
 }  // namespace
 
@@ -79,7 +78,7 @@ void cRendererSurface::DrawPathGroup(cBase* object, cBase* hit_object, double x,
     if (!(item->use & 1)) continue;
     UseGroupPath(*item);
     auto solid = [&] {
-      if (!visible(mState.fillColor)) return;
+      if (!mState.fillColor.Visible()) return;
       PaintSolid(FillSource(), true, 0, mState.fillColor);
       if (hit) RecordHit(FillSource(), 0, hit, true);
     };
@@ -95,9 +94,9 @@ void cRendererSurface::DrawPathGroup(cBase* object, cBase* hit_object, double x,
         solid();
       }
     } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-      if (fill != FILL_NONE && visible(mState.fillColor)) {
+      if (fill != FILL_NONE && mState.fillColor.Visible()) {
         bool iterated = true, drawn = true;
-        PaintHairline(FillSource(), 0, visible(mState.tintColor) ? &mState.tintColor : &mState.fillColor, true,
+        PaintHairline(FillSource(), 0, mState.tintColor.Visible() ? &mState.tintColor : &mState.fillColor, true,
                       false, hit, false, item->use == 3, false, iterated, drawn);
       }
     } else if (fill == FILL_SOLID) {
@@ -140,8 +139,8 @@ void cRendererSurface::DrawPathGroupStrokes(cHitTest* hit) {
   const uint8_t mode = mState.penPaintMode;
   const bool lines = style == LINE_SOLID || style == LINE_DASHED;
   const rPaintColor& line = mState.penColor;
-  const rPaintColor* wire = visible(mState.tintColor) ? &mState.tintColor : &line;
-  const bool drawn = visible(line) && mState.lineWidth > 0;
+  const rPaintColor* wire = mState.tintColor.Visible() ? &mState.tintColor : &line;
+  const bool drawn = line.Visible() && mState.lineWidth > 0;
   const bool pen_gradient = mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE;
 
   if (style != LINE_NONE) {
@@ -161,15 +160,15 @@ void cRendererSurface::DrawPathGroupStrokes(cHitTest* hit) {
       };
       if (mode == PAINT_PLAIN) {
         if (lines && mState.Hairline()) {
-          if (visible(line)) hairline(StrokeSource(), nullptr);
+          if (line.Visible()) hairline(StrokeSource(), nullptr);
         } else {
           solid();
         }
       } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-        if (visible(line)) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), wire);
+        if (line.Visible()) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), wire);
       } else if (lines) {
         if (mState.Hairline()) {
-          if (visible(line)) hairline(StrokeSource(), nullptr);
+          if (line.Visible()) hairline(StrokeSource(), nullptr);
         } else if (pen_gradient) {
           PaintGradient(StrokeSource(), false, 0);
           if (hit) RecordHit(StrokeSource(), 0, hit, false);
@@ -195,7 +194,7 @@ void cRendererSurface::DrawPathGroupStrokes(cHitTest* hit) {
       if (!drawn) continue;
       PaintSolid(MarkerSource(), false, 0, line);
     } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-      if (!visible(line)) continue;
+      if (!line.Visible()) continue;
       bool iterated = true, shadow_drawn = true;
       PaintHairline(MarkerSource(), 0, wire, true, false, hit, false, false, false, iterated, shadow_drawn);
       continue;

@@ -33,7 +33,6 @@ double cRendererSurface::HairlineWidth() const {
 
 namespace {
 
-bool visible(const rPaintColor& color) { return color.a != 0; }
 
 // A source of the shape before its transformations, through the shadow's move, then the
 // shape's move and the list's entries (with strokes transformed with their shape), the world
@@ -81,7 +80,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
 
   // Only what would be seen casts a shadow.
   const bool pen_gradient = s.penGradientOn && s.penGradientKind != GRADIENT_NONE;
-  const bool line_visible = visible(s.penColor);
+  const bool line_visible = s.penColor.Visible();
   const bool stroke_drawn = pen_gradient || (line_visible && s.lineWidth > 0);
   if (stroke) {
     if (s.lineStyle == LINE_SOLID || s.lineStyle == LINE_DASHED) {
@@ -93,7 +92,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   if (fill) {
     fill = s.fillPaintMode != PAINT_OUTLINE && s.fillPaintMode != PAINT_CENTERLINE && s.shadowFromFill &&
            s.fillMode != FILL_NONE;
-    if (fill && s.fillMode == FILL_SOLID) fill = visible(s.fillColor);
+    if (fill && s.fillMode == FILL_SOLID) fill = s.fillColor.Visible();
     if (fill && s.fillMode == FILL_PATTERN) fill = s.patternOn != 0;
     if (fill && s.fillMode == FILL_GRADIENT) fill = s.fillGradientKind != GRADIENT_NONE;
   }
@@ -287,7 +286,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   // else the shadow's own; a wire frame takes the tint colour when it has one.
   const uint8_t deciding = stroke ? s.penPaintMode : (fill ? s.fillPaintMode : s.shadowPaintMode);
   const bool wire = deciding == PAINT_OUTLINE || deciding == PAINT_CENTERLINE;
-  const rPaintColor color = wire && visible(s.tintColor) ? s.tintColor : s.shadowColor;
+  const rPaintColor color = wire && s.tintColor.Visible() ? s.tintColor : s.shadowColor;
   const rPaintColor* table = ShadowTable();
   if (table && s.shadowPaintMode == PAINT_NORMAL) {
     mask.BlendTable(target.ren(), mDeviceClip, area.x1, area.y1, table);

@@ -25,9 +25,7 @@
 
 namespace {
 
-constexpr double cnHalfSqrt2 = 0.7071068;
 
-bool visible(const rPaintColor& color) { return color.a != 0; }
 
 // The box of a source, false when it has none (or one that is not a number).
 bool source_box(rVertexSource& source, unsigned path_id, rRectD& box) {
@@ -319,7 +317,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
   const uint8_t mode = mState.fillPaintMode;
   const uint8_t fill = mState.fillMode;
   const rPaintColor* color = call.color;
-  const bool tint = visible(mState.tintColor);
+  const bool tint = mState.tintColor.Visible();
   // Before a fill painter runs: the markers take part in the shadow when they are to be
   // had, and the one shadow of the shape goes below the fill.
   auto before = [&] {
@@ -333,7 +331,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
     }
   };
   auto solid = [&](const rPaintColor& c) {
-    if (!visible(c)) return;
+    if (!c.Visible()) return;
     before();
     if (call.paint) PaintSolid(FillSource(), true, 0, c);
     Record(call, FillSource(), 0, true);
@@ -365,7 +363,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
     if (fill == FILL_NONE) return;
     if (color) {
       solid(tint ? mState.tintColor : *color);
-    } else if (visible(mState.fillColor)) {
+    } else if (mState.fillColor.Visible()) {
       const rPaintColor& c = tint ? mState.tintColor : mState.fillColor;
       PaintHairline(FillSource(), 0, &c, call.paint, call.shadow, call.hit, all_parts, true, all_parts,
                     call.strokeIterated, call.shadowDrawn);
@@ -386,11 +384,11 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
   if (style == LINE_NONE) return;
   const uint8_t mode = mState.penPaintMode;
   const bool lines = style == LINE_SOLID || style == LINE_DASHED;
-  const bool tint = visible(mState.tintColor);
+  const bool tint = mState.tintColor.Visible();
   const rPaintColor& line = mState.penColor;
   auto shadow = [&] { ShadowOfParts(call, true, all_parts, true); };
   auto solid = [&] {
-    if (!visible(line) || !(mState.lineWidth > 0)) return;
+    if (!line.Visible() || !(mState.lineWidth > 0)) return;
     IterateStroke(call);
     shadow();
     if (call.paint) PaintSolid(StrokeSource(), false, 0, line);
@@ -408,15 +406,15 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
   };
   if (mode == PAINT_PLAIN) {
     if (lines && mState.Hairline()) {
-      if (visible(line)) hairline(StrokeSource(), nullptr);
+      if (line.Visible()) hairline(StrokeSource(), nullptr);
     } else {
       solid();
     }
   } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-    if (visible(line)) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), tint ? &mState.tintColor : &line);
+    if (line.Visible()) hairline(mode == PAINT_OUTLINE ? StrokeSource() : FillSource(), tint ? &mState.tintColor : &line);
   } else if (lines) {
     if (mState.Hairline()) {
-      if (visible(line)) hairline(StrokeSource(), nullptr);
+      if (line.Visible()) hairline(StrokeSource(), nullptr);
     } else if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) {
       gradient();
     } else {
@@ -435,7 +433,7 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   call.shadowDrawn = true;
   const uint8_t mode = mState.penPaintMode;
   const rPaintColor& line = mState.penColor;
-  const bool drawn = visible(line) && mState.lineWidth > 0;
+  const bool drawn = line.Visible() && mState.lineWidth > 0;
   auto solid = [&] {
     if (!drawn) return;
     PaintSolid(MarkerSource(), false, 0, line);
@@ -444,9 +442,9 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   if (mode == PAINT_PLAIN) {
     solid();
   } else if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
-    if (visible(line)) {
+    if (line.Visible()) {
       bool iterated = true, drawn_shadow = true;
-      PaintHairline(MarkerSource(), 0, visible(mState.tintColor) ? &mState.tintColor : &line, true, false, call.hit,
+      PaintHairline(MarkerSource(), 0, mState.tintColor.Visible() ? &mState.tintColor : &line, true, false, call.hit,
                     false, false, false, iterated, drawn_shadow);
     }
   } else if (mState.penGradientOn && mState.penGradientKind != GRADIENT_NONE) {
@@ -595,7 +593,7 @@ void cRendererSurface::RenderShape(uint8_t parts, cHitTest* hit, bool paint, boo
 
 void cRendererSurface::PaintVertexMarks(cHitTest* hit, bool paint, bool shadow) {
   (void)shadow;  // marks cast no shadow
-  if (!visible(mState.vertexMarkerColor)) return;
+  if (!mState.vertexMarkerColor.Visible()) return;
   // The marker shape, flattened once for all the marks of the path.
   rRendererPipeline& p = *mPipeline;
   p.markShape.clear();
@@ -705,7 +703,7 @@ void cRendererSurface::PaintVertexMark(int32_t& counter, bool last, double px, d
   const rPaintColor& color = mState.vertexMarkerColor;
   if (mode == PAINT_OUTLINE || mode == PAINT_CENTERLINE) {
     bool iterated = true, drawn = true;
-    PaintHairline(source, 0, visible(mState.tintColor) ? &mState.tintColor : &color, true, false, hit, false, false,
+    PaintHairline(source, 0, mState.tintColor.Visible() ? &mState.tintColor : &color, true, false, hit, false, false,
                   false, iterated, drawn);
     return;
   }

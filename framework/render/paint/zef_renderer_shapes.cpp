@@ -4,6 +4,7 @@
 #include <agg_path_storage.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "framework/core/zef_2D.h"
 #include "framework/render/context/zef_hittest.h"
@@ -14,9 +15,8 @@
 
 namespace {
 
-constexpr double cnPi = 3.14159265358979323846;
 
-double radians(double degrees) { return angle_normalize(degrees) * cnPi / 180.0; }
+double radians(double degrees) { return angle_normalize(degrees) * std::numbers::pi / 180.0; }
 
 // An elliptic arc as AGG's arc makes it: from start to end in steps that keep it within
 // 0.125 / scale of the curve, clockwise on the screen (ccw) or against it, the end point
@@ -28,13 +28,13 @@ void append_arc(agg::path_storage& path, double cx, double cy, double rx, double
   if (!std::isfinite(start) || !std::isfinite(end)) return;
   const double ra = (std::fabs(rx) + std::fabs(ry)) / 2;
   double step = std::acos(ra / (ra + 0.125 / scale)) * 2;
-  const double least = 2 * cnPi / cnEllipseMaxSteps;
+  const double least = 2 * std::numbers::pi / cnEllipseMaxSteps;
   if (!(step >= least)) step = least;
   // Angles come folded into one turn or two; these loops take at most a few steps.
   if (ccw) {
-    while (end < start) end += 2 * cnPi;
+    while (end < start) end += 2 * std::numbers::pi;
   } else {
-    while (start < end) start += 2 * cnPi;
+    while (start < end) start += 2 * std::numbers::pi;
     step = -step;
   }
   bool move = first_moves;
@@ -136,10 +136,10 @@ void cRendererSurface::RoundRectCorners(cBase* hit, double x1, double y1, double
   cPath& path = *mScratch;
   path.Clear();
   agg::path_storage& v = path.Vertices();
-  append_arc(v, x1 + rx1, y1 + ry1, rx1, ry1, cnPi, cnPi + cnPi * 0.5, true, scale, true);
-  append_arc(v, x2 - rx2, y1 + ry2, rx2, ry2, cnPi + cnPi * 0.5, 0.0, true, scale, false);
-  append_arc(v, x2 - rx3, y2 - ry3, rx3, ry3, 0.0, cnPi * 0.5, true, scale, false);
-  append_arc(v, x1 + rx4, y2 - ry4, rx4, ry4, cnPi * 0.5, cnPi, true, scale, false);
+  append_arc(v, x1 + rx1, y1 + ry1, rx1, ry1, std::numbers::pi, std::numbers::pi + std::numbers::pi * 0.5, true, scale, true);
+  append_arc(v, x2 - rx2, y1 + ry2, rx2, ry2, std::numbers::pi + std::numbers::pi * 0.5, 0.0, true, scale, false);
+  append_arc(v, x2 - rx3, y2 - ry3, rx3, ry3, 0.0, std::numbers::pi * 0.5, true, scale, false);
+  append_arc(v, x1 + rx4, y2 - ry4, rx4, ry4, std::numbers::pi * 0.5, std::numbers::pi, true, scale, false);
   v.end_poly(agg::path_flags_close | agg::path_flags_ccw);
   DrawScratch(SHAPE_FILL_STROKE, hit);
 }
@@ -149,7 +149,7 @@ void cRendererSurface::RegularPolygon(int32_t count, cBase* hit, double cx, doub
   // Beyond this many vertices a polygon is a circle to any eye; its work stays bounded.
   if (count > int32_t(cnEllipseMaxSteps)) count = int32_t(cnEllipseMaxSteps);
   const double first = radians(start);
-  const double step = 2 * cnPi / count;
+  const double step = 2 * std::numbers::pi / count;
   cPath& path = *mScratch;
   path.Clear();
   for (int32_t i = 0; i < count; ++i) {
@@ -170,7 +170,7 @@ void cRendererSurface::Star(int32_t count, cBase* hit, double cx, double cy, dou
   if (count < 2) return;
   if (count > int32_t(cnEllipseMaxSteps)) count = int32_t(cnEllipseMaxSteps);
   const double first = radians(start);
-  const double step = 2 * cnPi / count;
+  const double step = 2 * std::numbers::pi / count;
   cPath& path = *mScratch;
   path.Clear();
   for (int32_t i = 0; i < count; ++i) {
@@ -193,7 +193,7 @@ void cRendererSurface::Ellipse(cBase* hit, double cx, double cy, double rx, doub
   const double scale = approximation_scale_valid(DeviceLength(1) * 2.0);
   cPath& path = *mScratch;
   path.Clear();
-  append_arc(path.Vertices(), cx, cy, rx, ry, 2 * cnPi, 0, false, scale, true);
+  append_arc(path.Vertices(), cx, cy, rx, ry, 2 * std::numbers::pi, 0, false, scale, true);
   path.ClosePolygon();
   DrawScratch(SHAPE_FILL_STROKE, hit);
 }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double cnMaxHeight = 65535.0;
-constexpr std::string_view cnFallbackScript = "Xxxx";
 constexpr std::string_view cnDefaultScript = "Latn";
 // The glyphs whose boxes give the glyph rule's ascent and descent.
 constexpr char cnAscentGlyph = 'H';

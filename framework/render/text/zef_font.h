@@ -99,6 +99,9 @@ private:
   std::vector<std::unique_ptr<rScriptFace>> mItems;
 };
 
+// The script tag of the face that serves every script without one of its own.
+constexpr std::string_view cnFallbackScript = "Xxxx";
+
 class cFont : public cBase {
   ZEF_KIND(cFont, cBase)
 

@@ -50,14 +50,14 @@ struct rSpan {
   double x2 = 0;
 };
 
-struct rPass {
+struct rGlyphPass {
   bool paint;
   bool shadow;
   cHitTest* hit;
 };
 
 // Shadows first, then the shapes with the hit test; one pass without a shadow.
-int32_t text_passes(const rGraphicsState& state, cHitTest* hit, rPass passes[2]) {
+int32_t text_passes(const rGraphicsState& state, cHitTest* hit, rGlyphPass passes[2]) {
   if (state.shadowMode != SHADOW_NONE) {
     passes[0] = {false, true, nullptr};
     passes[1] = {true, false, hit};
@@ -297,7 +297,7 @@ public:
   // One pass over the glyphs (at local origin + their positions), the decorations around
   // them.
   void Pass(cTextPlacer& placer, const std::vector<rPlacedGlyph>& glyphs, double origin_x, double origin_y,
-            const rPass& pass) {
+            const rGlyphPass& pass) {
     Stroke(placer, mUnder, mUnderLength, pass);
     const bool flat = mState.textMode != TEXT_FULL;
     double move_x = 0;
@@ -337,7 +337,7 @@ private:
   // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
   // RenderShape would only fill in the text colour, through a mapping that only moves
   // them (by move_x, move_y in device pixels).
-  bool MasksUsable(const cTextPlacer& placer, const rPass& pass, double& move_x, double& move_y) {
+  bool MasksUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
     const rGraphicsState& s = mState;
     if (!pass.paint || pass.hit || (pass.shadow && s.shadowMode != SHADOW_NONE)) return false;
     if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine() || s.pixelSnapOn) return false;
@@ -420,7 +420,7 @@ private:
     }
   }
 
-  void Stroke(cTextPlacer& placer, agg::path_storage& lines, double longest, const rPass& pass) {
+  void Stroke(cTextPlacer& placer, agg::path_storage& lines, double longest, const rGlyphPass& pass) {
     if (lines.total_vertices() == 0) return;
     agg::path_storage& out = mRs.ScratchPath().Vertices();
     placer.Place(lines, out, longest);
@@ -565,7 +565,7 @@ void cRendererSurface::RenderText(const std::string& text, cBase* hit, double x,
     strike = mState.strikeoutWordsOnly ? words : std::vector<rSpan>{whole};
   }
   drawer.Decorations(under, strike, origin_y, metrics);
-  rPass passes[2];
+  rGlyphPass passes[2];
   const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
   for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, drawn, origin_x, origin_y, passes[i]);
 }
@@ -669,7 +669,7 @@ void cRendererSurface::RenderScriptText(cScriptText& text, cBase* hit, double x,
     strike = mState.strikeoutWordsOnly ? words : std::vector<rSpan>{whole};
   }
   drawer.Decorations(under, strike, dy, metrics);
-  rPass passes[2];
+  rGlyphPass passes[2];
   const int32_t n = text_passes(mState, ValidHitTest(hit), passes);
   for (int32_t i = 0; i < n; ++i) drawer.Pass(*placer, glyphs, dx, dy, passes[i]);
 }
@@ -740,7 +740,7 @@ void cRendererSurface::DrawParagraph(cScriptParagraph* paragraph, int32_t first_
   cTextPlacer placer(m);
   const bool y_up = glyphs_y_up(*font);
   const double layout_width = paragraph->Width();
-  rPass passes[2];
+  rGlyphPass passes[2];
   const int32_t pass_count = text_passes(mState, ValidHitTest(hit), passes);
 
   double top = dy;

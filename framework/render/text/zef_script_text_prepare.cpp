@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::string_view cnFallbackScript = "Xxxx";
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "framework/codecs/zef_png.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_image.h"
 
@@ -44,7 +45,7 @@ void write_png(const std::string& path, int32_t side, uint32_t rgb) {
 }  // namespace
 
 TEST(OnX11, DialogWithHeadingLabelsCheckBoxesAndMenu) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   zef_test::TempDir dir;
   const std::string saved_folder = gHelpCentreFolder;
   gHelpCentreFolder = dir / "";
@@ -117,9 +118,7 @@ TEST(OnX11, DialogWithHeadingLabelsCheckBoxesAndMenu) {
 
   const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QRect area = QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).united(menu.geometry());
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const QString path =
-      QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath("controls_dialog_x11.png");
+  const QString path = screenshot_path("controls_dialog_x11.png");
   EXPECT_TRUE(shot.copy(area).save(path)) << path.toStdString();
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
   // The band is blue, the menu's selected item is not the menu's plain background.

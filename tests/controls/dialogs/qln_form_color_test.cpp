@@ -23,22 +23,11 @@
 #include "support/zef_test_events.h"
 #include "support/zef_test_image.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 namespace {
 
-// The heading's tool icons, embedded as the program embeds its own.
-void register_icons() {
-  static const bool done = [] {
-    cImagePNG png;
-    auto image = zef_test::image_of(16, 16, bmf_24RGB, [](int32_t x, int32_t) { return x < 8 ? 0xFF3060C0u : 0xFFFFFFFFu; });
-    // The embedded files keep the bytes where they are.
-    static const std::vector<uint8_t> bytes = zef_test::saved_bytes(png, *image);
-    for (const char* name : {"..\\menu_paste1.png", "..\\menu_copy1.png", "..\\menu_picker1.png", "..\\head_color.png"})
-      resource_add(name, bytes.data(), int64_t(bytes.size()));
-    return true;
-  }();
-  (void)done;
-}
+using qln_test::register_color_icons;
 
 void key(QWidget* target, int32_t qt_key) {
   QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier);
@@ -55,7 +44,7 @@ bool run_dialog(TFormColor& dialog, bool alpha_editable, const std::function<voi
 }
 
 TEST(FormColor, AlphaNotEditableShowsAndAppliesOpaque) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   dialog.SetColor(0x40112233u);
   bool shown_disabled = false;
@@ -72,7 +61,7 @@ TEST(FormColor, AlphaNotEditableShowsAndAppliesOpaque) {
 }
 
 TEST(FormColor, AlphaZeroIsNotUsed) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   dialog.SetColor(0x80102030u);
   std::vector<std::string> seen;
@@ -127,7 +116,7 @@ TEST(FormColor, PlacementKeepsToTheMonitor) {
 }
 
 TEST(FormColor, EscapeEndsAPickThenCancels) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   dialog.SetColor(0x80AABBCCu);
   bool restored = false, still_open = false, timer_stopped = false;
@@ -154,7 +143,7 @@ TEST(FormColor, EscapeEndsAPickThenCancels) {
 }
 
 TEST(FormColor, ClosingDuringAPickReleasesIt) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   dialog.SetColor(0xFF010203u);
   TColorControl* swatch = dialog.Swatch();
@@ -170,7 +159,7 @@ TEST(FormColor, ClosingDuringAPickReleasesIt) {
 }
 
 TEST(FormColor, PasteWaitsForACopyThatOutlivesTheDialog) {
-  register_icons();
+  register_color_icons();
   color_clipboard_clear();
   {
     TFormColor first;
@@ -197,7 +186,7 @@ TEST(FormColor, PasteWaitsForACopyThatOutlivesTheDialog) {
 }
 
 TEST(FormColor, EnterStepsThroughTheEditsToApply) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   std::vector<QWidget*> focus;
   const bool applied = run_dialog(dialog, true, [&] {
@@ -219,7 +208,7 @@ TEST(FormColor, EnterStepsThroughTheEditsToApply) {
 }
 
 TEST(FormColor, HSVBoxAndEditsFollowEachOther) {
-  register_icons();
+  register_color_icons();
   TFormColor dialog;
   dialog.SetColor(0x40FF0000u);
   run_dialog(dialog, true, [&] {

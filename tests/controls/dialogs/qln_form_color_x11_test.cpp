@@ -28,12 +28,11 @@
 #include "framework/raster/zef_colors.h"
 #include "support/zef_test_image.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
 namespace {
-
-bool on_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The pointer of the X server, moved and clicked through XTest.
 class cPointer {
@@ -60,30 +59,11 @@ private:
   Display* mDisplay;
 };
 
-QString screenshot_path(const char* name) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
-}
-
 void save_screenshot(const QRect& area, const char* name) {
   const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QString path = screenshot_path(name);
   EXPECT_TRUE(shot.copy(area).save(path)) << path.toStdString();
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
-}
-
-void register_icons() {
-  static const bool done = [] {
-    cImagePNG png;
-    auto image = zef_test::image_of(16, 16, bmf_24RGB, [](int32_t x, int32_t y) {
-      return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 40 ? 0xFF3060C0u : 0xFFFFFFFFu;
-    });
-    static const std::vector<uint8_t> bytes = zef_test::saved_bytes(png, *image);
-    for (const char* name : {"..\\menu_paste1.png", "..\\menu_copy1.png", "..\\menu_picker1.png", "..\\head_color.png"})
-      resource_add(name, bytes.data(), int64_t(bytes.size()));
-    return true;
-  }();
-  (void)done;
 }
 
 cImage* disc_icon(int32_t side, uint32_t rgb) {
@@ -112,7 +92,7 @@ TEST(OnX11, PickingAColourFromTheScreen) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   cPointer pointer;
   if (!pointer.Usable()) GTEST_SKIP() << "the X server has no XTest";
-  register_icons();
+  register_color_icons();
   // A window in a known colour, away from where the dialog opens.
   QWidget target;
   target.setGeometry(650, 150, 200, 200);

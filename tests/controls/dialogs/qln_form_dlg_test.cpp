@@ -26,6 +26,7 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
@@ -35,20 +36,6 @@ TFormDlg* shown_box() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* box = dynamic_cast<TFormDlg*>(widget); box && box->isVisible()) return box;
   return nullptr;
-}
-
-// Answers the next box from inside its modal run, once it shows.
-void answer(std::function<void(TFormDlg&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act = std::move(act), poll]() mutable {
-    if (TFormDlg* box = shown_box()) {
-      act(*box);
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
-  };
-  QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
 }
 
 void press_escape(QWidget& widget) {
@@ -126,7 +113,7 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
-    answer(c.act);
+    answer<TFormDlg>(c.act);
     EXPECT_EQ(simple_box({.buttons = 15, .position = 1}), c.result);
   }
   // A custom handler closes the box with a value above 0 only.
@@ -134,7 +121,7 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
     SCOPED_TRACE(value);
     bool open_after_click = false;
     cButton* chain = cButton::Create(DLG_OK, "Apply", 7, nullptr, [value](TFormDlg* box) { box->SetResult(value); });
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_EQ(box.Button(DLG_OK)->text().toStdString(), "Apply");
       box.Button(DLG_OK)->click();
       open_after_click = box.isVisible();
@@ -166,7 +153,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
     cButton* chain = c.font_chain ? cButton::CreateWithWidth(DLG_YES, "Yes, Set a new Font", 1, 140,
                                                              cButton::Create(DLG_CANCEL, "Cancel", 4, nullptr))
                                   : nullptr;
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       const int32_t w = c.width > 0 ? c.width : 450, h = c.height > 0 ? c.height : 200;
       EXPECT_EQ(box.width(), w);
       EXPECT_EQ(box.height(), h);
@@ -193,7 +180,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
   }
 
   // Position 6 at (-1, -1): centred on the screen.
-  answer([](TFormDlg& box) {
+  answer<TFormDlg>([](TFormDlg& box) {
     const QRect frame = box.frameGeometry();
     const rScreenPoint at = window_move_onscreen_in(monitors_current(), frame.width(), frame.height(), -1, -1);
     // The frame's size is known only once the window shows: a few pixels either way.
@@ -206,7 +193,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
 
 TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   bool dont_show = true;
-  answer([&](TFormDlg& box) {
+  answer<TFormDlg>([&](TFormDlg& box) {
     ASSERT_TRUE(box.DontShow()->isVisibleTo(&box));
     EXPECT_TRUE(box.DontShow()->isChecked());
     box.DontShow()->click();
@@ -219,7 +206,7 @@ TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   EXPECT_EQ(simple_box({.buttons = 4, .position = 1, .dont_show = &dont_show}), 1);
   EXPECT_FALSE(dont_show);
   // Without an address there is no check box.
-  answer([](TFormDlg& box) {
+  answer<TFormDlg>([](TFormDlg& box) {
     EXPECT_FALSE(box.DontShow()->isVisibleTo(&box));
     box.reject();
   });
@@ -243,7 +230,7 @@ TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto job = make_worker<cBoxJob>(c.progress, c.title, true);
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
       EXPECT_EQ(box.ProgressBar()->isVisibleTo(&box), c.progress);
       EXPECT_EQ(box.ProgressTitle()->isVisibleTo(&box), c.progress && !c.title.empty());
@@ -298,7 +285,7 @@ TEST(MessageBox, NoProgressReachesAClosedBox) {
   for (const char* path : {"Escape", "close button", "Cancel"}) {
     SCOPED_TRACE(path);
     auto job = make_worker<cBoxJob>(true, "", true);
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_TRUE(pump_until([&] { return caption_of(box) == "Saving the second part"; }));
       // A value posted just before the box closes finds it gone.
       box.UpdateProgress(job.get());
@@ -334,7 +321,7 @@ TEST(MessageBox, ReadyMadeBoxes) {
     bool declined;
   };
   for (const rCase c : {rCase{DLG_YES, false}, rCase{DLG_CANCEL, true}}) {
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       EXPECT_EQ(caption_of(box), "Font not Installed");
       EXPECT_EQ(box.width(), 450);
       EXPECT_EQ(box.height(), 280);
@@ -361,7 +348,7 @@ TEST(MessageBox, ReadyMadeBoxes) {
       opened.push_back(url);
       return true;
     });
-    answer([&](TFormDlg& box) {
+    answer<TFormDlg>([&](TFormDlg& box) {
       cComplexText* text = box.InfoScene()->Text();
       ASSERT_NE(text, nullptr);
       int32_t pieces = 0;

@@ -35,6 +35,7 @@
 #include "platform/zef_platform_print.h"
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
@@ -105,22 +106,6 @@ struct rPdfScene {
   TInfoPrintScene scene;
   rPdfScene() { scene.Printer()->SelectPdfFile(pdf); }
 };
-
-// Answers the next modal window of type T from inside its run, once it shows.
-template <class T>
-void answer(std::function<void(T&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act = std::move(act), poll]() mutable {
-    auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
-    if (window && window->isVisible()) {
-      act(*window);
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
-  };
-  QTimer::singleShot(5, qApp, [poll] { if (*poll) (*poll)(); });
-}
 
 // Yellow of some coverage, premultiplied over transparent as the preview is.
 bool yellow(uint32_t argb) {
@@ -503,7 +488,7 @@ TEST(InfoPrint, ConfigurePrinterFollowsAConfirmedDialogOnly) {
 // (controls_print_preview_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder) is for a
 // person to look at; the test checks that the pages, their text and labels show.
 TEST(OnX11, ThePreviewOfAThreePageText) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   zef_test::TempDir dir;
   TFormInfoPrint window;
   ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(dir / "preview.pdf"));
@@ -523,9 +508,7 @@ TEST(OnX11, ThePreviewOfAThreePageText) {
   const QPoint origin = window.Control()->mapToGlobal(QPoint(0, 0));
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QImage shot = screen.copy(window.frameGeometry());
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const QString path = QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath())
-                           .filePath(QStringLiteral("controls_print_preview_x11.png"));
+  const QString path = screenshot_path("controls_print_preview_x11.png");
   EXPECT_TRUE(shot.save(path));
   // In the control: the grey background left of the first page, the white paper of each page
   // and a yellow label under each.

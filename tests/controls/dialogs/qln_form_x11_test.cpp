@@ -26,15 +26,11 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
 namespace {
-
-QString screenshot_path(const char* name) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
-}
 
 QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
@@ -64,7 +60,7 @@ public:
 }  // namespace
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   const rMonitorLayout layout = monitors_current();
   // Another window over the middle of the screen, active while the program works.
   QWidget other;
@@ -108,7 +104,7 @@ TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
 }
 
 TEST(OnX11, AMessageBoxFollowsAJob) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   auto job = make_worker<cCopyJob>();
   QImage shot;
   QRect area;

@@ -16,19 +16,13 @@ namespace {
 using qln_test::cTwoStopGradient;
 using zef_test::pixel_at;
 
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(40, 40, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-    rs.NoPen();
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
+// A white canvas without a pen.
+struct rFillCanvas : zef_test::rCanvas {
+  rFillCanvas() : rCanvas(40, 40) { rs.NoPen(); }
 };
 
 TEST(ColorButtonGradient, FillsTheNextShapeAndUnsetLeavesASolidFill) {
-  rCanvas c;
+  rFillCanvas c;
   tGradientFillPtr g(new cTwoStopGradient(0xFFFF0000u, 0xFF0000FFu));
   c.rs.SetFillColor(0xFF00FF00u);
   g->SetFill(c.rs);
@@ -52,14 +46,14 @@ TEST(ColorButtonGradient, ACopyOutlivesItsOriginalAndIsFreedOnce) {
   tGradientFillPtr copy;
   {
     tGradientFillPtr original(new cTwoStopGradient(0xFF00FF00u, 0xFF00FF00u));
-    rCanvas c;
+    rFillCanvas c;
     original->SetFill(c.rs);  // the original has built its renderer objects
     original->Unset(c.rs);
     copy.reset(original->Clone());
   }
   EXPECT_EQ(cTwoStopGradient::FreedParts(), 1);
   EXPECT_EQ(cTwoStopGradient::Alive(), alive + 1);
-  rCanvas c;
+  rFillCanvas c;
   copy->SetFill(c.rs);
   c.rs.Rectangle(nullptr, 0, 0, 40, 40);
   copy->Unset(c.rs);

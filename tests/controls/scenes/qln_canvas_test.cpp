@@ -313,6 +313,8 @@ TEST(Canvas, HoveredPartsAndTheWheel) {
   }
 }
 
+namespace {
+
 // A subclass draws its overlay with the canvas's drawing context, attached to the composed
 // picture only while the overlay is drawn; an overlay that throws still leaves it detached
 // and the layers shown.
@@ -333,6 +335,8 @@ public:
   bool seen_attached = false;
   int32_t seen_width = 0, seen_height = 0;
 };
+
+}  // namespace
 
 TEST(Canvas, TheOverlayIsDrawnWithTheCanvassDrawingContext) {
   struct rCase {

@@ -20,6 +20,7 @@
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tests/support/zef_test_image.h"
 
 namespace {
 
@@ -424,7 +425,7 @@ std::vector<uint8_t> pattern(size_t size) {
   return bytes;
 }
 
-using BitmapHolder = std::unique_ptr<cBitmap, rBitmapRelease>;
+using zef_test::BitmapPtr;
 
 TEST(EmbeddedBitmap, ReadsEveryPixelOrderAsItLies) {
   const struct {
@@ -443,7 +444,7 @@ TEST(EmbeddedBitmap, ReadsEveryPixelOrderAsItLies) {
     const Document doc(made.Document());
     const rTCToken* entry = doc.Find(TCT_METADATA);
     // A bitmap holding other pixels gives them up.
-    BitmapHolder bitmap(new cBitmap(9, 9, bmf_32BGRA));
+    BitmapPtr bitmap(new cBitmap(9, 9, bmf_32BGRA));
     ASSERT_TRUE(bitmap->Allocate(0, 0));
     ASSERT_TRUE(teml_bitmap_read(entry, bitmap.get(), "THUMBNAIL"));
     EXPECT_EQ(bitmap->PixelGeometry()->pixel_format, row.format);
@@ -452,7 +453,7 @@ TEST(EmbeddedBitmap, ReadsEveryPixelOrderAsItLies) {
     ASSERT_EQ(bitmap->DataSize(), int64_t(made.pixels.size()));
     EXPECT_TRUE(std::equal(made.pixels.begin(), made.pixels.end(), bitmap->Data()));
     // The block stays readable: a second reader gets the same picture.
-    BitmapHolder again(new cBitmap(1, 1, bmf_24RGB));
+    BitmapPtr again(new cBitmap(1, 1, bmf_24RGB));
     EXPECT_TRUE(teml_bitmap_read(entry, again.get(), "thumbnail"));
     EXPECT_TRUE(std::equal(made.pixels.begin(), made.pixels.end(), again->Data()));
     EXPECT_EQ(bitmap->Log(), nullptr);
@@ -505,13 +506,13 @@ TEST(EmbeddedBitmap, RefusesEveryMismatch) {
     SCOPED_TRACE(row.what);
     BitmapEntry entry = row.entry;
     const Document doc(entry.Document());
-    BitmapHolder bitmap(new cBitmap(1, 1, bmf_24RGB));
+    BitmapPtr bitmap(new cBitmap(1, 1, bmf_24RGB));
     EXPECT_FALSE(teml_bitmap_read(doc.Find(TCT_METADATA), bitmap.get(), row.name));
   }
   // The well-made entry itself is read, and not into a null bitmap or from another token.
   BitmapEntry good = rgb();
   const Document doc(good.Document());
-  BitmapHolder bitmap(new cBitmap(1, 1, bmf_24RGB));
+  BitmapPtr bitmap(new cBitmap(1, 1, bmf_24RGB));
   EXPECT_TRUE(teml_bitmap_read(doc.Find(TCT_METADATA), bitmap.get(), "thumbnail"));
   EXPECT_FALSE(teml_bitmap_read(doc.Find(TCT_METADATA), nullptr, "thumbnail"));
   EXPECT_FALSE(teml_bitmap_read(doc.First(), bitmap.get(), "thumbnail"));
@@ -527,7 +528,7 @@ TEST(EmbeddedBitmap, ACrcWrittenInHexadecimalReadsAlike) {
   const size_t at = text.find("crc=") + 4;
   text.replace(at, text.find(';', at) - at, hex);
   const Document doc(text);
-  BitmapHolder bitmap(new cBitmap(1, 1, bmf_24RGB));
+  BitmapPtr bitmap(new cBitmap(1, 1, bmf_24RGB));
   EXPECT_TRUE(teml_bitmap_read(doc.Find(TCT_METADATA), bitmap.get(), "thumbnail")) << text;
 }
 

@@ -48,8 +48,6 @@ uint32_t lightened(uint32_t color) {
   return color_rgb(rgb.red, rgb.green, rgb.blue);
 }
 
-}  // namespace
-
 TEST_F(CommonsUI, ColoursFromTheSkin) {
   struct Case {
     const char* name;
@@ -315,3 +313,5 @@ TEST(CommonsUIUnit, AboutTextsLiveWhileTheUnitDoes) {
   commons_ui_end();
   for (eAboutText which : all) EXPECT_TRUE(about_text(which).empty());
 }
+
+}  // namespace

@@ -20,12 +20,11 @@
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_renderer.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
 namespace {
-
-bool on_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 class cKeyWindow : public QWidget {
 public:
@@ -123,8 +122,7 @@ TEST(OnX11, ASceneBesideAScrolledCanvas) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QImage shot = screen->grabWindow(0).toImage();
   const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const QString path = QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath("controls_x11.png");
+  const QString path = screenshot_path("controls_x11.png");
   EXPECT_TRUE(shot.copy(QRect(origin, window.size())).save(path)) << path.toStdString();
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
 

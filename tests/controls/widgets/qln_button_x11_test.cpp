@@ -15,11 +15,12 @@
 
 #include "controls/widgets/qln_button.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 
 using namespace qln_test;
 
 TEST(OnX11, AllButtonFaces) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
   constexpr int32_t cnW = 130, cnH = 44;
   QWidget window;
   window.setGeometry(0, 0, 6 * cnW + 20, 15 * cnH + 20);
@@ -50,9 +51,7 @@ TEST(OnX11, AllButtonFaces) {
 
   const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const QString path =
-      QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath("controls_buttons_x11.png");
+  const QString path = screenshot_path("controls_buttons_x11.png");
   EXPECT_TRUE(shot.copy(QRect(origin, window.size())).save(path)) << path.toStdString();
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
   for (TQLNButton* b : buttons) {

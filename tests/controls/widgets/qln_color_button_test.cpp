@@ -21,8 +21,8 @@ namespace {
 using qln_test::cTwoStopGradient;
 using qln_test::pixel_at;
 
-struct rButtonFixture {
-  explicit rButtonFixture(int32_t w = 120, int32_t h = 40) : button(new TQLNColorButton(&window)) {
+struct rColorButtonFixture {
+  explicit rColorButtonFixture(int32_t w = 120, int32_t h = 40) : button(new TQLNColorButton(&window)) {
     window.resize(300, 100);
     button->resize(w, h);
     window.show();
@@ -65,7 +65,7 @@ TEST(ColorButton, SizesThatDrawOnlyTheBackgroundOrNoCaption) {
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    rButtonFixture f(c.w, c.h);
+    rColorButtonFixture f(c.w, c.h);
     f.button->SetButtonColor(0xFF0000FFu);
     f.button->SetButtonText("");
     const std::vector<uint32_t> bare = f.Pixels();
@@ -78,7 +78,7 @@ TEST(ColorButton, SizesThatDrawOnlyTheBackgroundOrNoCaption) {
 }
 
 TEST(ColorButton, AWideCaptionShrinksAboutTheCentre) {
-  rButtonFixture f(100, 40);
+  rColorButtonFixture f(100, 40);
   f.button->SetButtonColor(0xFF000000u);
   f.button->SetButtonText("");
   const std::vector<uint32_t> bare = f.Pixels();
@@ -101,7 +101,7 @@ TEST(ColorButton, AWideCaptionShrinksAboutTheCentre) {
 TEST(ColorButton, GradientInsteadOfTheColourAndDroppedAgain) {
   cTwoStopGradient::FreedParts() = 0;
   const int32_t alive = cTwoStopGradient::Alive();
-  rButtonFixture f;
+  rColorButtonFixture f;
   f.button->SetButtonColor(0xFFFF0000u);
   EXPECT_TRUE(near(f.Swatch(), 0xFFFF0000u));
   {
@@ -125,7 +125,7 @@ TEST(ColorButton, GradientInsteadOfTheColourAndDroppedAgain) {
 }
 
 TEST(ColorButton, AlphaShownOverTheCheckerboardOrOpaque) {
-  rButtonFixture f;
+  rColorButtonFixture f;
   f.button->SetButtonColor(0x000000FFu);  // blue, fully transparent
   const uint32_t shown = f.Swatch();
   EXPECT_TRUE(near(shown, 0xFFFFFFFFu) || near(shown, 0xFFC0C0C0u)) << std::hex << shown;
@@ -134,7 +134,7 @@ TEST(ColorButton, AlphaShownOverTheCheckerboardOrOpaque) {
 }
 
 TEST(ColorButton, WhichPressesAndReleasesClick) {
-  rButtonFixture f;
+  rColorButtonFixture f;
   int32_t clicks = 0, right_clicks = 0;
   f.button->OnClick = [&](TQLNColorButton*) { ++clicks; };
   f.Render();
@@ -173,7 +173,7 @@ TEST(ColorButton, WhichPressesAndReleasesClick) {
 }
 
 TEST(ColorButton, EnterClicksOnlyWhenEnabled) {
-  rButtonFixture f;
+  rColorButtonFixture f;
   int32_t clicks = 0;
   f.button->OnClick = [&](TQLNColorButton*) { ++clicks; };
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,7 +69,7 @@ std::unique_ptr<rSkinToolText> tool_from(const std::string& list_body, double wi
   tool->width = width;
   tool->height = height;
   const zef_test::TreeRead read =
-      zef_test::read_tree(*tool, *tool->List(), "~[tooltext<group>]" + list_body + "~]");
+      zef_test::read_tree(*tool, *tool->List(), zef_test::body(list_body));
   EXPECT_TRUE(read.answer) << read.tag;
   return tool;
 }
@@ -161,9 +160,8 @@ TEST(SkinJobs, ImagesAndDataBlocksTravelInTheFile) {
   ASSERT_TRUE(image_of_entry(first)->SetBitmap(opened(6, 4)));
   ASSERT_TRUE(image_of_entry(second)->SetBitmap(opened(3, 9)));
   const std::string bytes = "the attached file's bytes";
-  void* block = nullptr;
-  ASSERT_TRUE(mem_alloc(block, int64_t(bytes.size())));
-  std::memcpy(block, bytes.data(), bytes.size());
+  void* block = zef_test::block_of(bytes);
+  ASSERT_NE(block, nullptr);
   static_cast<rObjEmbedded*>(notes->Element())->SetData(block, int32_t(bytes.size()));
 
   cWriteFlow flow;
@@ -196,9 +194,8 @@ bool give_svg(rObjSVG* svg, const std::string& text) {
   auto image = std::make_unique<cImageSVG>();
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
   if (!flow.Open() || !image->Open(&flow)) return false;
-  void* block = nullptr;
-  if (!mem_alloc(block, int64_t(text.size()))) return false;
-  std::memcpy(block, text.data(), text.size());
+  void* block = zef_test::block_of(text);
+  if (!block) return false;
   return svg->SetImage(std::move(image), block, true, int32_t(text.size()));
 }
 
@@ -240,9 +237,8 @@ TEST(SkinJobs, SvgElementsTravelInTheFile) {
     ASSERT_TRUE(give_svg(svg_of_entry(first), red));
     ASSERT_TRUE(give_svg(svg_of_entry(second), green));
     const std::string bytes = "notes";
-    void* block = nullptr;
-    ASSERT_TRUE(mem_alloc(block, int64_t(bytes.size())));
-    std::memcpy(block, bytes.data(), bytes.size());
+    void* block = zef_test::block_of(bytes);
+    ASSERT_NE(block, nullptr);
     static_cast<rObjEmbedded*>(notes->Element())->SetData(block, int32_t(bytes.size()));
     const std::vector<uint8_t> drawn = pixels_of(*tool);
 

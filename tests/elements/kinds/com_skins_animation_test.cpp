@@ -147,7 +147,7 @@ const rTCToken* first_entry(const ParsedDocument& document) {
   return nullptr;
 }
 
-std::string line_of(const cAnimation& animation, std::string_view indentation, std::string_view name) {
+std::string animation_text(const cAnimation& animation, std::string_view indentation, std::string_view name) {
   return write_text([&](cWriteFlow& flow) { animation.Write(flow, indentation, name); });
 }
 
@@ -162,20 +162,20 @@ TEST(Animation, TextFormReadsBack) {
   animation.loop = ANIM_LOOP;
   animation.head = ANIM_BACK;
   animation.coor = ANIM_Y;
-  EXPECT_EQ(line_of(animation, "", "anCX"),
+  EXPECT_EQ(animation_text(animation, "", "anCX"),
             "~{animation@anCX <used=yes;kind=LINEAR;minv=10.000000;maxv=20.500000;shft=-1.250000;"
             "path=\"p \"\"x\"\"\";coor=Y;koef=0.333333;loop=LOOP;head=BACK>}\r\n");
-  EXPECT_EQ(line_of(cAnimation(), "", ""),
+  EXPECT_EQ(animation_text(cAnimation(), "", ""),
             "~{animation <used=no;kind=LINEAR;minv=0.000000;maxv=0.000000;shft=0.000000;path=\"\";coor=X;"
             "koef=1.000000;loop=BOUNCE;head=FORTH>}\r\n");
   for (std::string_view indentation : {"", "  "}) {
-    const std::string text = line_of(animation, indentation, "anDY");
+    const std::string text = animation_text(animation, indentation, "anDY");
     ParsedDocument document(text);
     cAnimation back;
     EXPECT_FALSE(back.Read(first_entry(document), "anCX")) << text;
     EXPECT_EQ(back.used, 0);
     ASSERT_TRUE(back.Read(first_entry(document), "anDY")) << text;
-    EXPECT_EQ(line_of(back, indentation, "anDY"), text);
+    EXPECT_EQ(animation_text(back, indentation, "anDY"), text);
   }
   struct Row {
     const char* entry;

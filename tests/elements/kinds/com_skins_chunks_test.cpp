@@ -14,6 +14,8 @@
 
 namespace {
 
+using zef_test::add_text_variable;
+
 // A root that answers texts by id, a current text id and a list 48, and draws `drawn`.
 class ChunkRoot : public zef_test::TestRoot {
 public:
@@ -30,15 +32,6 @@ public:
   std::map<int32_t, std::string> texts;
   int32_t text_id = 0;
 };
-
-rObjVariable* add_text_variable(cDrawEntries& list, std::string_view name, std::string_view text) {
-  rDrawEntry* entry = zef_test::add_entry(list, DK_VARIABLE, name);
-  auto* variable = new rObjVariable;
-  variable->SetText(text);
-  entry->value.element = variable;
-  entry->has_routines = 1;
-  return variable;
-}
 
 std::string expand(ChunkRoot& root, std::string_view text) {
   cStringChunks chunks;

@@ -20,9 +20,9 @@
 namespace {
 
 using zef_test::add_entry;
+using zef_test::add_text_variable;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
 
 // A position or glyph element standing in for the SVG picture: it records which glyph entry
 // it was made to use and, when drawn, writes that glyph's name into the log at its name.
@@ -44,15 +44,6 @@ public:
 rDrawEntry* add_picture(cDrawEntries& list, std::string_view name, std::map<std::string, std::string>* log) {
   rDrawEntry* entry = add_entry(list, DK_SVG, name);
   entry->value.element = new TestPicture(std::string(name), log);
-  entry->has_routines = 1;
-  return entry;
-}
-
-rDrawEntry* add_text_variable(cDrawEntries& list, std::string_view name, std::string_view text) {
-  rDrawEntry* entry = add_entry(list, DK_VARIABLE, name);
-  auto* variable = new rObjVariable;
-  variable->SetText(text);
-  entry->value.element = variable;
   entry->has_routines = 1;
   return entry;
 }
@@ -273,12 +264,12 @@ TEST(DigitElement, WritesAndReadsItsMask) {
   for (const Row& row : rows) {
     DigitRoot root;
     cDrawEntries list(nullptr, '5', ROLE_NONE);
-    const auto read = read_tree(root, list, std::string("~[tooltext<group>]") + row.entry + "~]");
+    const auto read = read_tree(root, list, zef_test::body(row.entry));
     EXPECT_TRUE(read.answer) << row.entry << " " << read.tag;
     ASSERT_EQ(list.Count(), 1) << row.entry;
     const rDrawEntry* entry = list.FirstEntry();
     ASSERT_NE(digits_of_entry(entry), nullptr) << row.entry;
-    std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, "  "); });
+    std::string line = zef_test::text_of(*entry, "  ");
     EXPECT_EQ(line, std::string("  ") + row.line + "\r\n") << row.entry;
   }
 }
@@ -347,7 +338,7 @@ TEST(DigitGlyphSets, BuiltFromTheCompiledInFiles) {
 
 namespace {
 
-rDrawEntry* add_svg(cDrawEntries& list, std::string_view name, rSkinObject* root, double x, double y,
+rDrawEntry* add_placed_svg(cDrawEntries& list, std::string_view name, rSkinObject* root, double x, double y,
                     std::unique_ptr<cImageSVG> image) {
   rDrawEntry* entry = add_entry(list, DK_SVG, name);
   auto* svg = new rObjSVG;
@@ -369,10 +360,10 @@ TEST(DigitDrawing, SvgPositionsDrawTheGlyphPicturesInTheirOwnRectangles) {
   cDrawEntries list(nullptr, '5', ROLE_NONE);
   add_text_variable(root.images, "a", "#a[value=CDS,digits=2]");
   for (int digit = 0; digit <= 9; ++digit)
-    add_svg(root.images, "clock_digit" + std::to_string(digit), &root, 0, 0,
+    add_placed_svg(root.images, "clock_digit" + std::to_string(digit), &root, 0, 0,
             svg_load_file("..\\digit_n" + std::to_string(digit) + ".svg"));
-  add_svg(list, "hidden_a_d1", &root, 10, 10, nullptr);
-  add_svg(list, "hidden_a_d2", &root, 40, 10, nullptr);
+  add_placed_svg(list, "hidden_a_d1", &root, 10, 10, nullptr);
+  add_placed_svg(list, "hidden_a_d2", &root, 40, 10, nullptr);
   rDrawEntry* entry = add_entry(list, DK_SVG_DIGITS, "clock");
   auto* digits = new rObjDigits(entry, &list);
   entry->value.element = digits;
@@ -393,7 +384,7 @@ TEST(DigitDrawing, SvgPositionsDrawTheGlyphPicturesInTheirOwnRectangles) {
   root.images.Delete(root.images.IndexOf(entry_find_by_name(&root.images, "clock_digit7")), 1);
   const rDrawEntry* position = entry_find_by_name(&list, "hidden_a_d2");
   EXPECT_EQ(svg_of_entry(position)->Image(), nullptr);
-  const std::string line = write_text([&](cWriteFlow& flow) { position->Element()->Write(flow, *position, ""); });
+  const std::string line = zef_test::text_of(*position);
   EXPECT_NE(line.find(";resource=\"clock_digit7\""), std::string::npos) << line;
 }
 

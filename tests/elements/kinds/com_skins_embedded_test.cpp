@@ -4,38 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "elements/model/com_skins.h"
 #include "framework/container/com_xfile.h"
-#include "framework/core/zef_base_memory.h"
 #include "platform/zef_platform_cipher.h"
 #include "tests/elements/zef_test_elements.h"
 
 namespace {
 
+using zef_test::block_of;
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
 
 const std::string cnBytes = "The attached notes, 41 bytes long: \"x\"\r\n.";
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string line_of(const rDrawEntry& entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-void* block_of(const std::string& bytes) {
-  void* block = nullptr;
-  EXPECT_TRUE(mem_alloc(block, int64_t(bytes.size())));
-  std::memcpy(block, bytes.data(), bytes.size());
-  return block;
-}
 
 std::string bytes_of(const rObjEmbedded& element) {
   return element.Data() ? std::string(static_cast<const char*>(element.Data()), size_t(element.Size())) : "";

@@ -12,15 +12,10 @@
 
 namespace {
 
+using zef_test::body;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string line_of(const rDrawEntry& entry, std::string_view indent = "") {
-  return write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, indent); });
-}
+using zef_test::text_of;
 
 std::string new_line(const std::string& today, const std::string& indent) {
   const std::string i = indent;
@@ -44,15 +39,15 @@ TEST(EventElement, ANewElementWritesItsDefaultsWithTheIndentBeforeEveryProperty)
   ASSERT_EQ(date.size(), 10u);  // dd.mm.yyyy
   for (const char* indent : {"", "  "}) {
     SCOPED_TRACE(indent);
-    EXPECT_EQ(line_of(*entry, indent), new_line(date, indent));
+    EXPECT_EQ(text_of(*entry, indent), new_line(date, indent));
   }
   // Written with an indent and read back, every property is taken: the blanks before the
   // separators are the mark-up's own.
   TestRoot root;
   cDrawEntries back(nullptr, 1, ROLE_NONE);
-  ASSERT_EQ(read_tree(root, back, body(line_of(*entry, "  "))).tag, "");
+  ASSERT_EQ(read_tree(root, back, body(text_of(*entry, "  "))).tag, "");
   ASSERT_EQ(back.Count(), 1);
-  EXPECT_EQ(line_of(*back.FirstEntry(), "  "), new_line(date, "  "));
+  EXPECT_EQ(text_of(*back.FirstEntry(), "  "), new_line(date, "  "));
 }
 
 TEST(EventElement, ReadsEachPropertyIntoItsField) {
@@ -95,7 +90,7 @@ TEST(EventElement, ReadsEachPropertyIntoItsField) {
     const auto* event = static_cast<const rObjEvent*>(list.FirstEntry()->Element());
     EXPECT_EQ(event->owner, list.FirstEntry());
     EXPECT_EQ(event->countdown.spare, "");
-    EXPECT_EQ(line_of(*list.FirstEntry()), "~{event <entry" + row.line + ">}\r\n");
+    EXPECT_EQ(text_of(*list.FirstEntry()), "~{event <entry" + row.line + ">}\r\n");
   }
 }
 

@@ -10,17 +10,10 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 TEST(FontElement, ReadsWithItsTagsAndWritesBack) {
   struct Row {
@@ -61,12 +54,12 @@ TEST(FontElement, ReadsWithItsTagsAndWritesBack) {
     EXPECT_EQ(font->face, row.face) << row.name;
     EXPECT_EQ(font->size, row.size) << row.name;
     EXPECT_EQ(font->attr, row.attr) << row.name;
-    EXPECT_EQ(line_of(list.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*list.FirstEntry()), row.line) << row.name;
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     const auto reread = read_tree(root, again, body(row.line));
     ASSERT_TRUE(reread.answer) << row.name << ": " << reread.tag;
     EXPECT_EQ(again.FirstEntry()->name, list.FirstEntry()->name) << row.name;
-    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*again.FirstEntry()), row.line) << row.name;
   }
 }
 

@@ -22,21 +22,13 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::FailingRoot;
+using zef_test::rCanvas;
 using zef_test::read_tree;
 using zef_test::TestRoot;
+using zef_test::text_of;
 using zef_test::TreeRead;
-using zef_test::write_text;
-
-class FailingRoot : public TestRoot {
-public:
-  double ValueScale() const override { throw std::runtime_error("no scale"); }
-};
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string text_of(const rDrawEntry* entry) {
-  return write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-}
 
 // The head line of a written gradient up to its kind, and the rest after ";refn=".
 std::string own_part(const std::string& text) { return text.substr(0, text.find("kind=")); }
@@ -74,12 +66,12 @@ TEST(GradientElement, ReadsItsBoxAndTagsAndWritesThemBack) {
     // The body ends at its close: the line after it is the next entry.
     ASSERT_NE(list.FirstEntry()->Next(), nullptr) << row.name;
     EXPECT_EQ(list.FirstEntry()->Next()->kind, DK_LINE) << row.name;
-    const std::string text = text_of(list.FirstEntry());
+    const std::string text = text_of(*list.FirstEntry());
     EXPECT_EQ(own_part(text), row.own) << row.name;
     // Written and read again, it writes the same.
     cDrawEntries again(nullptr, '5', ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(text)).answer) << row.name << "\n" << text;
-    EXPECT_EQ(text_of(again.FirstEntry()), text) << row.name;
+    EXPECT_EQ(text_of(*again.FirstEntry()), text) << row.name;
   }
 }
 
@@ -93,7 +85,7 @@ TEST(GradientElement, UnnamedWritesALoneSemicolonAndTheLinkKey) {
   element->box.SetNumber(PLACE_X, &root, 5);
   element->gradient->stops = std::make_unique<cColorEntries>();
   element->gradient->stops->AddStop(0.5, 0xFF00FF00);
-  std::string text = text_of(entry);
+  std::string text = text_of(*entry);
   EXPECT_EQ(text.substr(0, text.find("used=")), "~[gradient <gbox=no;x=5;animate=no;kind=LINEAR_X;");
   EXPECT_NE(text.find(";refn=0>]\r\n  ~{color_stop <offs=0.500000;color=[0,255,0,255]>}\r\n~]\r\n"),
             std::string::npos);
@@ -102,7 +94,7 @@ TEST(GradientElement, UnnamedWritesALoneSemicolonAndTheLinkKey) {
   EXPECT_EQ(element->ImageAt(1), nullptr);
   // The save job's container key becomes the link key.
   entry->container_key = 4;
-  text = text_of(entry);
+  text = text_of(*entry);
   EXPECT_NE(text.find(";refn=4>]"), std::string::npos);
   EXPECT_EQ(element->gradient->refn, 4);
 }
@@ -220,17 +212,6 @@ TEST(GradientElement, BitmapsComeFromTheToolFileNeverFromANamedFile) {
   EXPECT_TRUE(element->TakeImages(&images));
 }
 
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(100, 20, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  zef_test::rRGBA At(int32_t x, int32_t y) { return zef_test::pixel_at(*bitmap, x, y); }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
-
 // Plays the list onto the canvas as the drawing walk does: style commands applied where
 // they stand, elements drawn.
 void play(cDrawEntries& list, rSkinObject& root, cRendererSurface& rs) {
@@ -263,7 +244,7 @@ TEST(GradientCommands, FillAndStrokeWithTheGradientInsideTheElementsBox) {
                                                  : "~{draw_rectangle <entry;x=0;y=0;dx=100;dy=20>}";
     const TreeRead read = read_tree(root, list, body(gradient + row.commands + shape));
     ASSERT_TRUE(read.answer) << row.name << " " << read.tag;
-    rCanvas canvas;
+    rCanvas canvas(100, 20);
     play(list, root, canvas.rs);
     const zef_test::rRGBA left = canvas.At(10, 10), middle = canvas.At(50, 10), right = canvas.At(90, 10);
     EXPECT_TRUE(left.r == 255 && left.b == 0) << row.name << " " << int(left.r) << "," << int(left.b);
@@ -277,12 +258,12 @@ TEST(GradientCommands, FillAndStrokeWithTheGradientInsideTheElementsBox) {
   std::string plain = gradient;
   plain.replace(plain.find("gbox=yes"), 8, "gbox=no");
   ASSERT_TRUE(read_tree(root, list, body(plain + "~<penoff>~<fillgradient=\"g\">~{draw_rectangle <entry;x=0;y=0;dx=100;dy=20>}")).answer);
-  rCanvas canvas;
+  rCanvas canvas(100, 20);
   play(list, root, canvas.rs);
   EXPECT_LT(canvas.At(10, 10).r, 250);
   EXPECT_GT(canvas.At(10, 10).b, 5);
   // A command whose reference no longer leads to a gradient changes nothing.
-  rCanvas untouched;
+  rCanvas untouched(100, 20);
   const auto before = zef_test::state_fields(untouched.rs.State());
   rDrawEntry* command = list.FirstEntry()->Next()->Next();
   ASSERT_EQ(command->kind, DK_FILL_GRADIENT);

@@ -20,18 +20,11 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::rTestCanvas;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string line_of(const rDrawEntry& entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
 
 // 8 x 6 pixels, each column its own colour, so that a crop shows.
 cBitmap* picture() {
@@ -142,7 +135,7 @@ TEST(ImageElement, TwoImagesClippedByOnePathFitItEachToTheirOwnBoxAndLeaveEvenOd
 
 // A tool file in memory: the image's bitmap stored as the save job stores it, its line
 // written with the key, read back and loaded from the container.
-std::string save_and_load(rDrawEntry& entry, cDrawEntries& back, bool& loaded) {
+std::string save_and_load_image(rDrawEntry& entry, cDrawEntries& back, bool& loaded) {
   auto& image = *image_of_entry(&entry);
   cWriteFlow file;
   EXPECT_TRUE(file.Rewrite());
@@ -172,7 +165,7 @@ TEST(ImageElement, AContainerImageKeepsItsHrefAcrossASaveAndALoad) {
 
   cDrawEntries back(nullptr, 1, ROLE_NONE);
   bool loaded = false;
-  const std::string line = save_and_load(*list.FirstEntry(), back, loaded);
+  const std::string line = save_and_load_image(*list.FirstEntry(), back, loaded);
   EXPECT_EQ(line,
             "~{draw_image <entry;x=1;y=2;width=3;height=4;discrd=no;isprem=yes;border=no;dowimg=yes;webimg=no;"
             "link=\"img:1\";href=\"C:\\pics\\a.png\">}");
@@ -184,7 +177,7 @@ TEST(ImageElement, AContainerImageKeepsItsHrefAcrossASaveAndALoad) {
 
   // Saved again, it writes the same line.
   cDrawEntries third(nullptr, 1, ROLE_NONE);
-  EXPECT_EQ(save_and_load(*back.FirstEntry(), third, loaded), line);
+  EXPECT_EQ(save_and_load_image(*back.FirstEntry(), third, loaded), line);
 }
 
 TEST(ImageElement, AWebImageWritesNoHrefAndNoStoredBitmap) {
@@ -199,7 +192,7 @@ TEST(ImageElement, AWebImageWritesNoHrefAndNoStoredBitmap) {
   EXPECT_TRUE(image->IsLinked(&root));
   cDrawEntries back(nullptr, 1, ROLE_NONE);
   bool loaded = false;
-  EXPECT_EQ(save_and_load(*list.FirstEntry(), back, loaded),
+  EXPECT_EQ(save_and_load_image(*list.FirstEntry(), back, loaded),
             "~{draw_image <entry;x=1;y=2;width=3;height=4;discrd=no;isprem=yes;border=no;dowimg=yes;webimg=yes;"
             "dorefr=yes;refr=60;link=\"https://example.org/a.png?q=\"\"x\"\"\">}");
   EXPECT_TRUE(loaded);  // nothing to load for a web image

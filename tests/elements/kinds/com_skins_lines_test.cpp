@@ -23,14 +23,11 @@ namespace {
 
 using zef_test::add_entry;
 using zef_test::add_group;
+using zef_test::list_text;
 using zef_test::read_tree;
+using zef_test::shape_text;
 using zef_test::TestRoot;
 using zef_test::TreeRead;
-using zef_test::write_text;
-
-std::string list_text(const cDrawEntries& list, std::string_view tag = "tooltext", std::string_view indentation = "  ") {
-  return write_text([&](cWriteFlow& flow) { list.Write(flow, "", tag, indentation, ROLE_NONE, false); });
-}
 
 rObjLine* add_line(cDrawEntries& list, std::string_view name = {}) {
   rDrawEntry* entry = add_entry(list, DK_LINE, name);
@@ -270,48 +267,14 @@ TEST(MarkedLine, TheArrowTipLiesOnTheLinesEnd) {
 
 // ---- drawing ----
 
-// A white canvas with a context attached: a black pen 2 wide, marker vertices taken as
-// given.
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(120, 40, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+// A white canvas with a black pen 2 wide, marker vertices taken as given.
+struct rLineCanvas : zef_test::rCanvas {
+  rLineCanvas() : rCanvas(120, 40) {
     rs.SetLineWidth(2);
     rs.StoreLineColor(0xFF000000u);
     rs.SetMarkerSize(1);
   }
-  // Every pixel as R, G, B, A bytes.
-  std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const zef_test::rRGBA p = zef_test::pixel_at(*bitmap, x, y);
-        all.insert(all.end(), {p.r, p.g, p.b, p.a});
-      }
-    return all;
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
 };
-
-// A marker shape as "M x,y L x,y ... Z".
-std::string shape_text(const cCustomPath& shape) {
-  std::string text;
-  for (int32_t i = 1; i <= shape.Count(); ++i) {
-    const rCustomPathItem* item = shape.At(i);
-    if (!text.empty()) text += ' ';
-    if (item->command == CUSTOM_CLOSE) {
-      text += 'Z';
-      continue;
-    }
-    char point[64];
-    std::snprintf(point, sizeof point, "%s%g,%g", item->command == CUSTOM_MOVE_TO ? "M" : "L", item->p1x + 0.0,
-                  item->p1y + 0.0);
-    text += point;
-  }
-  return text;
-}
 
 // The begin (or final) marker made the fitted arrow, as the test expects it drawn.
 void set_arrow(cRendererSurface& rs, bool begin, double shift, double m) {
@@ -378,7 +341,7 @@ TEST(LineDrawing, FitsTheMarkersToTheLengthOfTheLine) {
        30, 20, 30, 20, [](cRendererSurface&) {}, cnDefaultArrow, cnDefaultArrow},
   };
   for (const Row& row : rows) {
-    rCanvas blank, drawn, expected;
+    rLineCanvas blank, drawn, expected;
     row.markers(drawn.rs);
     row.markers(expected.rs);
     line_draw_marked(drawn.rs, nullptr, row.x1, row.y1, row.x2, row.y2);
@@ -415,7 +378,7 @@ TEST(LineDrawing, ArrowHeadsLandOnTheirOwnEnds) {
     rObjPenArrows arrows;
     arrows.use_begin = row.use_begin;
     arrows.use_final = row.use_final;
-    rCanvas canvas;
+    rLineCanvas canvas;
     arrows.Draw(&canvas.rs, &root);
     line.Draw(&canvas.rs, &root);
     // At size 200 a head is 16 long and 12 wide: its tip on the end, its barbs 16 inside
@@ -459,7 +422,7 @@ TEST(LineDrawing, TheElementDrawsItsValuesAndRecordsTheHit) {
        [](cRendererSurface& rs) { rs.Line(nullptr, 105, 30, 15, 20); }, 60, 25, true},
   };
   for (const Row& row : rows) {
-    rCanvas drawn, expected;
+    rLineCanvas drawn, expected;
     drawn.rs.SetDefaultBeginMarker();
     expected.rs.SetDefaultBeginMarker();
     cHitTest hit;
@@ -480,8 +443,8 @@ TEST(PolygonDrawing, ClosedIsFilledAndStrokedOpenIsAPolyline) {
     polygon.SetYNumber(i, &root, xy[i * 2 + 1]);
   }
   for (bool closed : {false, true}) {
-    rCanvas drawn, polyline, filled;
-    for (rCanvas* canvas : {&drawn, &polyline, &filled}) canvas->rs.StoreFillColor(0xFF0000FFu);
+    rLineCanvas drawn, polyline, filled;
+    for (rLineCanvas* canvas : {&drawn, &polyline, &filled}) canvas->rs.StoreFillColor(0xFF0000FFu);
     polygon.closed = closed;
     cHitTest hit;
     polygon.DrawHit(&drawn.rs, &root, &hit);
@@ -493,7 +456,7 @@ TEST(PolygonDrawing, ClosedIsFilledAndStrokedOpenIsAPolyline) {
   }
   // No points, nothing drawn.
   rObjPolygon empty;
-  rCanvas drawn, blank;
+  rLineCanvas drawn, blank;
   empty.Draw(&drawn.rs, &root);
   EXPECT_EQ(drawn.Pixels(), blank.Pixels());
 }

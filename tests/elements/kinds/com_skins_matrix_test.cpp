@@ -22,7 +22,7 @@ struct rOp {
 };
 
 // A matrix element with constant operations; unset values stay unset.
-void fill(rObjMatrix& matrix, TestRoot& root, std::initializer_list<rOp> ops) {
+void add_ops(rObjMatrix& matrix, TestRoot& root, std::initializer_list<rOp> ops) {
   for (const rOp& op : ops) {
     ASSERT_NE(matrix.AddOp(op.kind), nullptr);
     if (op.kind == MATRIX_ROTATE) {
@@ -66,7 +66,7 @@ TEST(MatrixElement, ComputesTheOperationsInOrder) {
   for (const Row& row : rows) {
     TestRoot root;
     rObjMatrix matrix;
-    fill(matrix, root, row.ops);
+    add_ops(matrix, root, row.ops);
     rAffineMatrix m;
     matrix.Compute(m);
     double x = 0, y = 0;
@@ -81,8 +81,8 @@ TEST(MatrixElement, ComputesTheOperationsInOrder) {
   // A turn of 370 degrees is one of 10.
   TestRoot root;
   rObjMatrix a, b;
-  fill(a, root, {{MATRIX_ROTATE, 0, 0, 370}});
-  fill(b, root, {{MATRIX_ROTATE, 0, 0, 10}});
+  add_ops(a, root, {{MATRIX_ROTATE, 0, 0, 370}});
+  add_ops(b, root, {{MATRIX_ROTATE, 0, 0, 10}});
   rAffineMatrix ma, mb, identity;
   a.Compute(ma);
   b.Compute(mb);
@@ -117,7 +117,7 @@ TEST(MatrixElement, WritesOneLinePerOperation) {
     rDrawEntry* entry = zef_test::add_entry(list, DK_MATRIX, row.entry_name);
     auto* matrix = new rObjMatrix;
     entry->value.element = matrix;
-    fill(*matrix, root, row.ops);
+    add_ops(*matrix, root, row.ops);
     EXPECT_EQ(zef_test::write_text([&](cWriteFlow& flow) { matrix->Write(flow, *entry, ""); }), row.text)
         << row.name;
   }
@@ -129,7 +129,7 @@ TEST(MatrixElement, SwapItemsTradesTheOperationsInTextAndMatrix) {
   rDrawEntry* entry = zef_test::add_entry(list, DK_MATRIX);
   auto* matrix = new rObjMatrix;
   entry->value.element = matrix;
-  fill(*matrix, root, {{MATRIX_TRANSLATE, 10, 0, 0}, {MATRIX_ROTATE, 0, 0, 90}});
+  add_ops(*matrix, root, {{MATRIX_TRANSLATE, 10, 0, 0}, {MATRIX_ROTATE, 0, 0, 90}});
   // The designer edits a copy and writes it back.
   cMatrixOps copy;
   copy.CopyFrom(&matrix->Ops());
@@ -191,13 +191,13 @@ TEST(MatrixText, ReadsOperationLinesUpToTheClose) {
   for (const Row& row : rows) {
     TestRoot root;
     cDrawEntries list(nullptr, '5', ROLE_NONE);
-    const zef_test::TreeRead read = read_tree(root, list, "~[tooltext<group>]" + row.document + "~]");
+    const zef_test::TreeRead read = read_tree(root, list, zef_test::body(row.document));
     EXPECT_EQ(read.tag, row.tag) << row.name;
     ASSERT_EQ(list.Count(), 1) << row.name;
     const rDrawEntry* entry = list.FirstEntry();
     ASSERT_NE(matrix_of_entry(entry), nullptr) << row.name;
     if (*row.tag) continue;
-    EXPECT_EQ(zef_test::write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); }),
+    EXPECT_EQ(zef_test::text_of(*entry),
               row.written)
         << row.name;
   }

@@ -17,17 +17,10 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 TEST(ShapeMerge, ReadsAndWritesBack) {
   struct Row {
@@ -63,11 +56,11 @@ TEST(ShapeMerge, ReadsAndWritesBack) {
     EXPECT_EQ(merge->parts, row.parts) << row.name;
     EXPECT_EQ(merge->default_roles, row.defaults) << row.name;
     EXPECT_EQ(merge->list, &list) << row.name;
-    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    EXPECT_EQ(line_of(*entry), row.line) << row.name;
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(row.line)).answer) << row.name;
     EXPECT_EQ(again.FirstEntry()->kind, row.entry_kind) << row.name;
-    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*again.FirstEntry()), row.line) << row.name;
   }
 }
 

@@ -19,15 +19,11 @@
 
 namespace {
 
+using zef_test::body;
 using zef_test::read_tree;
 using zef_test::TestRoot;
+using zef_test::text_of;
 using zef_test::TreeRead;
-
-std::string body(const std::string& entries) { return "~[tooltext<group>]" + entries + "~]"; }
-
-std::string write_entry(const rDrawEntry& entry) {
-  return zef_test::write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, ""); });
-}
 
 // The commands of a path as "M x,y L x,y A rx,ry,large,sweep x,y Q ... C ... Z"; a value
 // not there as "-", an unset value as "?", an expression as its text.
@@ -108,7 +104,7 @@ TEST(PathText, ATransformNamesAMatrixReadBeforeIt) {
   const rObjPath* path = path_of_entry(list.EntryAt(2));
   ASSERT_NE(path->Transform(), nullptr);
   EXPECT_EQ(path->Transform()->entry, list.FirstEntry());
-  EXPECT_EQ(write_entry(*list.EntryAt(2)), "~[draw_path <entry;internal=no;transform=\"m\";angle=30>]\r\n~]\r\n");
+  EXPECT_EQ(text_of(*list.EntryAt(2)), "~[draw_path <entry;internal=no;transform=\"m\";angle=30>]\r\n~]\r\n");
 }
 
 // ---- the text form ----
@@ -126,7 +122,7 @@ TEST(PathElement, WritesOneLinePerCommand) {
   path->SetXNumber(&root, 100);
   path->SetYNumber(&root, 20);
   path->AddEntry(PATH_CLOSE);
-  EXPECT_EQ(write_entry(*entry),
+  EXPECT_EQ(text_of(*entry),
             "~[draw_path <entry;internal=no>]\r\n  ~{moveto <x=10;y=20>}\r\n  ~{lineto <x=100;y=20>}\r\n"
             "  ~{close}\r\n~]\r\n");
 
@@ -146,33 +142,26 @@ TEST(PathElement, WritesOneLinePerCommand) {
     cDrawEntries read_list(nullptr, '5', ROLE_NONE);
     ASSERT_EQ(read_tree(root, read_list, body("~[draw_path <name=\"p\">]" + row.document + "~]")).code, 0)
         << row.name;
-    const std::string text = write_entry(*read_list.FirstEntry());
+    const std::string text = text_of(*read_list.FirstEntry());
     EXPECT_EQ(text, std::string("~[draw_path <entry;name=\"p\";internal=no>]\r\n") + row.line + "~]\r\n")
         << row.name;
     // What is written reads back to the same text, also for a command written without its
     // first value (a list beginning with ";" would read back empty).
     cDrawEntries again(nullptr, '5', ROLE_NONE);
     ASSERT_EQ(read_tree(root, again, body(text)).code, 0) << row.name;
-    EXPECT_EQ(write_entry(*again.FirstEntry()), text) << row.name;
+    EXPECT_EQ(text_of(*again.FirstEntry()), text) << row.name;
   }
 }
 
 // ---- drawing ----
 
 // A white canvas with a black pen 2 wide and no fill.
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(120, 60, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+struct rPathCanvas : zef_test::rCanvas {
+  rPathCanvas() : rCanvas(120, 60) {
     rs.SetLineWidth(2);
     rs.StoreLineColor(0xFF000000u);
     rs.NoFill();
   }
-  // True when the pixel is dark (the pen passed there).
-  bool Inked(int32_t x, int32_t y) { return zef_test::pixel_at(*bitmap, x, y).r < 128; }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
 };
 
 // A list holding what the document reads, with the root to read it against.
@@ -213,7 +202,7 @@ TEST(PathDrawing, DrawsWhereItsValuesSay) {
   for (const Row& row : rows) {
     rDocument document(row.document);
     ASSERT_EQ(document.read.code, 0) << row.name;
-    rCanvas canvas;
+    rPathCanvas canvas;
     document.Path()->Draw(&canvas.rs, &document.root);
     for (auto [x, y] : row.inked) EXPECT_TRUE(canvas.Inked(x, y)) << row.name << " at " << x << "," << y;
     for (auto [x, y] : row.clear) EXPECT_FALSE(canvas.Inked(x, y)) << row.name << " at " << x << "," << y;
@@ -231,14 +220,14 @@ TEST(PathDrawing, IsBuiltOnceUntilDroppedOrRebound) {
   path->Invalidate();
   EXPECT_EQ(path->DrawingPath()->Bounds().x2, 100) << "kept";
   {
-    rCanvas canvas;
+    rPathCanvas canvas;
     path->Draw(&canvas.rs, &document.root);
     EXPECT_TRUE(canvas.Inked(90, 20));
   }
   path->DropDrawingPath();
   EXPECT_EQ(path->DrawingPath()->Bounds().x2, 50) << "dropped";
   {
-    rCanvas canvas;
+    rPathCanvas canvas;
     path->Draw(&canvas.rs, &document.root);
     EXPECT_FALSE(canvas.Inked(90, 20));
     EXPECT_TRUE(canvas.Inked(40, 20));
@@ -260,7 +249,7 @@ TEST(PathDrawing, ATransformNamingNoMatrixIsRefusedAndDrawsUntransformed) {
   EXPECT_TRUE(path->SetTransform("m", &document.list));
   EXPECT_FALSE(path->SetTransform("circle", &document.list));
   EXPECT_EQ(path->Transform(), nullptr) << "the old transform is gone too";
-  rCanvas canvas;
+  rPathCanvas canvas;
   path->Draw(&canvas.rs, &document.root);
   EXPECT_TRUE(canvas.Inked(55, 20));
   EXPECT_FALSE(canvas.Inked(55, 30));

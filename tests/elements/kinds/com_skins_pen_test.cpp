@@ -18,9 +18,11 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
+using zef_test::shape_text;
 using zef_test::TestRoot;
-using zef_test::write_text;
 
 using tPairs = std::vector<std::pair<double, double>>;
 
@@ -29,14 +31,6 @@ tPairs pairs_of(const cDashList& list) {
   for (int32_t i = 1; i <= list.Count(); ++i) pairs.emplace_back(list.At(i)->dash, list.At(i)->gap);
   return pairs;
 }
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 TEST(PenDash, ReadsItsDashText) {
   struct Row {
@@ -93,24 +87,6 @@ TEST(PenDash, SetsThePatternOnTheSurface) {
     EXPECT_EQ(dashes.Start(), 4) << row.text;
   }
   rs.Detach();
-}
-
-// A marker shape as "M x,y L x,y ... Z".
-std::string shape_text(const cCustomPath& shape) {
-  std::string text;
-  for (int32_t i = 1; i <= shape.Count(); ++i) {
-    const rCustomPathItem* item = shape.At(i);
-    if (!text.empty()) text += ' ';
-    if (item->command == CUSTOM_CLOSE) {
-      text += 'Z';
-      continue;
-    }
-    char point[64];
-    std::snprintf(point, sizeof point, "%s%g,%g", item->command == CUSTOM_MOVE_TO ? "M" : "L", item->p1x + 0.0,
-                  item->p1y + 0.0);
-    text += point;
-  }
-  return text;
 }
 
 TEST(PenArrows, SetArrowHeadsOfTheirSizes) {
@@ -179,10 +155,10 @@ TEST(PenElements, ReadAndWriteBack) {
     const auto read = read_tree(root, list, body(row.entry));
     EXPECT_EQ(read.tag, row.tag) << row.name;
     ASSERT_EQ(list.Count(), 1) << row.name;
-    EXPECT_EQ(line_of(list.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*list.FirstEntry()), row.line) << row.name;
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(row.line)).answer) << row.name;
-    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*again.FirstEntry()), row.line) << row.name;
   }
 }
 

@@ -14,17 +14,10 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 rObjVariable* variable(cDrawEntries& list, std::string_view name) {
   return variable_of_entry(entry_find_by_name(&list, name));
@@ -54,7 +47,7 @@ TEST(Endpoint, StoresThePointOnceUntilASetterClearsIt) {
   ASSERT_TRUE(endpoint->Compute());
   EXPECT_NEAR(px->Value(), 100, 1e-9);
   EXPECT_NEAR(py->Value(), 70, 1e-9);
-  EXPECT_EQ(line_of(static_cast<rDrawEntry*>(list.Last())),
+  EXPECT_EQ(line_of(*static_cast<rDrawEntry*>(list.Last())),
             "~{endpoint <x=\"100\";y=\"50\";angle=\"90\";dist=20;ex=#px;ey=#py>}");
 }
 
@@ -104,10 +97,10 @@ TEST(Endpoint, ReadsWithItsTags) {
     EXPECT_EQ(read.tag, row.tag) << row.name;
     if (*row.tag) continue;
     const rDrawEntry* entry = static_cast<rDrawEntry*>(list.Last());
-    const std::string line = line_of(entry);
+    const std::string line = line_of(*entry);
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body("~<#px=0>~<#py=0>" + line)).answer) << row.name;
-    EXPECT_EQ(line_of(static_cast<rDrawEntry*>(again.Last())), line) << row.name;
+    EXPECT_EQ(line_of(*static_cast<rDrawEntry*>(again.Last())), line) << row.name;
   }
 }
 
@@ -144,7 +137,7 @@ TEST(Origin, ReadsWritesAndMovesTheOrigin) {
     EXPECT_EQ(read.tag, row.tag) << row.name;
     if (*row.tag) continue;
     const rDrawEntry* entry = list.FirstEntry();
-    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    EXPECT_EQ(line_of(*entry), row.line) << row.name;
     root.spot_x = 3;
     root.spot_y = 4;
     root.default_offset_x = 5;

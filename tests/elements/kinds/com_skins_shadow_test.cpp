@@ -14,17 +14,10 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 TEST(ShadowElement, ReadsWithItsTagsAndWritesBack) {
   struct Row {
@@ -59,12 +52,12 @@ TEST(ShadowElement, ReadsWithItsTagsAndWritesBack) {
     EXPECT_EQ(read.tag, row.tag) << row.name;
     ASSERT_EQ(list.Count(), 1) << row.name;
     if (*row.tag) continue;
-    EXPECT_EQ(line_of(list.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*list.FirstEntry()), row.line) << row.name;
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     const auto reread = read_tree(root, again, body(row.line));
     ASSERT_TRUE(reread.answer) << row.name << ": " << reread.tag;
     EXPECT_EQ(again.FirstEntry()->name, list.FirstEntry()->name) << row.name;
-    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*again.FirstEntry()), row.line) << row.name;
   }
 }
 
@@ -74,7 +67,7 @@ TEST(ShadowElement, ARecordAsCreatedIsWrittenAsAZoomShadow) {
   rDrawEntry* entry = zef_test::add_entry(list, DK_SHADOW);
   entry->value.element = new rObjShadow;
   entry->has_routines = 1;
-  const std::string line = line_of(entry);
+  const std::string line = line_of(*entry);
   EXPECT_EQ(line, "~{shadow <zoom=2.0000;effect=BLUR;blur=2.0000;track=SE;fromfill=yes>}");
   cDrawEntries again(nullptr, 1, ROLE_NONE);
   ASSERT_TRUE(read_tree(root, again, body(line)).answer);

@@ -13,23 +13,19 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
+#include "tests/elements/zef_test_canvas.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
+using zef_test::rTestCanvas;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
+using zef_test::TurnRoot;
 
 TEST(ShapeReader, ReadsCirclesAndRectanglesWithTheirChecks) {
   struct Row {
@@ -80,11 +76,11 @@ TEST(ShapeReader, ReadsCirclesAndRectanglesWithTheirChecks) {
       continue;
     }
     EXPECT_TRUE(read.answer) << row.name;
-    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    EXPECT_EQ(line_of(*entry), row.line) << row.name;
     // The line reads back to itself.
     cDrawEntries again(nullptr, 1, ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(row.line)).answer) << row.name;
-    EXPECT_EQ(line_of(again.FirstEntry()), row.line) << row.name;
+    EXPECT_EQ(line_of(*again.FirstEntry()), row.line) << row.name;
   }
 }
 
@@ -99,45 +95,12 @@ TEST(ShapeWriter, ACircleWithEllipseOffWritesNoRh) {
   ASSERT_TRUE(circle->box.SetNumber(PLACE_Y, &root, 6));
   ASSERT_TRUE(circle->box.SetNumber(PLACE_WIDTH, &root, 7));
   ASSERT_TRUE(circle->box.SetNumber(PLACE_HEIGHT, &root, 8));
-  EXPECT_EQ(line_of(entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=no>}");
+  EXPECT_EQ(line_of(*entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=no>}");
   EXPECT_DOUBLE_EQ(circle->RY(), 7);
   circle->ellipse = 1;
-  EXPECT_EQ(line_of(entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=yes;rh=8>}");
+  EXPECT_EQ(line_of(*entry), "~{draw_circle <entry;x=5;y=6;r=7;ellipse=yes;rh=8>}");
   EXPECT_DOUBLE_EQ(circle->RY(), 8);
 }
-
-// A root that records the turns the elements ask of it.
-class TurnRoot : public TestRoot {
-public:
-  void SetTransform(double angle, double cx, double cy, double sx, double sy) override {
-    turns.push_back({angle, cx, cy, sx, sy});
-  }
-  void ApplyTransform() override { ++applied; }
-  std::vector<std::vector<double>> turns;
-  int applied = 0;
-};
-
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(120, 80, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-    rs.SetLineWidth(2);
-    rs.StoreLineColor(0xFF000000u);
-    rs.StoreFillColor(0xFF3080C0u);
-  }
-  std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const zef_test::rRGBA p = zef_test::pixel_at(*bitmap, x, y);
-        all.insert(all.end(), {p.r, p.g, p.b, p.a});
-      }
-    return all;
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
 
 TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
   struct Row {
@@ -187,7 +150,7 @@ TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
     cDrawEntries list(nullptr, 1, ROLE_NONE);
     ASSERT_TRUE(read_tree(root, list, body(row.entry)).answer) << row.name;
     rElementRoutines* element = list.FirstEntry()->Element();
-    rCanvas blank, drawn, expected;
+    rTestCanvas blank, drawn, expected;
     element->Draw(&drawn.rs, &root);
     row.expected(expected.rs);
     // The renderer's arc from 0 to 0 degrees covers nothing.
@@ -204,7 +167,7 @@ TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
       EXPECT_EQ(root.applied, 1) << row.name;
     }
     // The hit test records the shape where it is drawn.
-    rCanvas hit_canvas;
+    rTestCanvas hit_canvas;
     cHitTest hit;
     element->DrawHit(&hit_canvas.rs, &root, &hit);
     EXPECT_EQ(hit_canvas.Pixels(), expected.Pixels()) << row.name;
@@ -218,7 +181,7 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   circle.box.SetNumber(PLACE_Y, &root, 40);
   circle.box.SetNumber(PLACE_WIDTH, &root, 20);
   circle.box.SetNumber(PLACE_ANGLE, &root, 30);
-  rCanvas drawn, expected;
+  rTestCanvas drawn, expected;
   circle.DrawPreview(&drawn.rs, &root, 5, -5, 4, 9, 0, 0);
   expected.rs.Circle(nullptr, 55, 35, 24);
   EXPECT_EQ(drawn.Pixels(), expected.Pixels());
@@ -227,7 +190,7 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   // An angle within rounding of 0 turns nothing, though it is not 0.
   ASSERT_TRUE(circle.box.Set(PLACE_ANGLE, "0.000000000000001", &root, nullptr));
   EXPECT_GT(circle.Angle(), 0);
-  rCanvas plain;
+  rTestCanvas plain;
   circle.Draw(&plain.rs, &root);
   EXPECT_TRUE(root.turns.empty());
 
@@ -237,7 +200,7 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   rectangle.box.SetNumber(PLACE_WIDTH, &root, 80);
   rectangle.box.SetNumber(PLACE_HEIGHT, &root, 40);
   rectangle.size_form = 1;
-  rCanvas drawn2, expected2;
+  rTestCanvas drawn2, expected2;
   // cr 0 plus its delta rounds the corners.
   rectangle.DrawPreview(&drawn2.rs, &root, nullptr, {}, 6, 1, 2, -10, -5);
   expected2.rs.RoundedRectangleXYWH(nullptr, 11, 22, 70, 35, 6);

@@ -26,46 +26,18 @@
 
 namespace {
 
+using zef_test::body;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string text_of(const rDrawEntry* entry) {
-  return write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, "  "); });
-}
+using zef_test::text_of;
 
 // A white canvas with black 16 px DejaVu Sans text.
-struct TextCanvas {
-  TextCanvas() : bitmap(zef_test::bitmap_of(160, 60, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+struct TextCanvas : zef_test::rCanvas {
+  TextCanvas() : rCanvas(160, 60) {
     font.Select("DejaVu Sans", 0, 16);
     rs.SetFont(&font);
     rs.SetTextColor(0xFF000000u);
   }
-  // Dark pixels.
-  int Ink() {
-    int count = 0;
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) count += zef_test::pixel_at(*bitmap, x, y).r < 128;
-    return count;
-  }
-  // True when every channel of every pixel is within the tolerance of the other canvas.
-  bool Same(TextCanvas& other, int tolerance = 2) {
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const auto a = zef_test::pixel_at(*bitmap, x, y);
-        const auto b = zef_test::pixel_at(*other.bitmap, x, y);
-        if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance)
-          return false;
-      }
-    return true;
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
   cFontWinTT font;
 };
 
@@ -124,11 +96,11 @@ TEST(StringWriter, TheStructureFormReadsBackAsWritten) {
     TestRoot root;
     cDrawEntries list(nullptr, '5', ROLE_NONE);
     ASSERT_TRUE(read_tree(root, list, body(row.document)).answer) << row.name;
-    const std::string written = text_of(list.FirstEntry());
+    const std::string written = text_of(*list.FirstEntry(), "  ");
     EXPECT_EQ(written, row.written) << row.name;
     cDrawEntries again(nullptr, '5', ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(written)).answer) << row.name;
-    EXPECT_EQ(text_of(again.FirstEntry()), written) << row.name;
+    EXPECT_EQ(text_of(*again.FirstEntry(), "  "), written) << row.name;
   }
 }
 
@@ -139,7 +111,7 @@ TEST(StringWriter, PathsAreWrittenByName) {
                         body("~[draw_path <entry;name=\"a p\">]~{moveto <x=0;y=0>}~{lineto <x=9;y=0>}~]"
                              "~{draw_string <entry;onpath=yes;path1=\"A P\";path2=\"a p\">}"))
                   .answer);
-  EXPECT_EQ(text_of(list.EntryAt(2)),
+  EXPECT_EQ(text_of(*list.EntryAt(2), "  "),
             "  ~[draw_string <entry;scx=1.000;scy=1.000;text=\"\";lang=\"\";cntr=\"\";vrnt=\"\";onpath=yes;"
             "path1=\"a p\";path2=\"a p\";fixed=yes;lcut=yes;xscale=yes;UseHRef=no;href=\"\">]\r\n~]\r\n");
 }
@@ -298,7 +270,7 @@ TEST(StringWriter, AnimationsAreWrittenInsideTheStructureAndReadBack) {
   EXPECT_EQ(string->anCY, nullptr);
   EXPECT_EQ(string->anAn, nullptr);
   EXPECT_EQ(string->anSX, nullptr) << "a class that is no slot name sets no animation";
-  const std::string written = text_of(list.EntryAt(2));
+  const std::string written = text_of(*list.EntryAt(2), "  ");
   EXPECT_NE(written.find("\r\n    ~{animation@anCX <"), std::string::npos) << written;
   EXPECT_LT(written.find("@anCX"), written.find("@anSY"));
   EXPECT_EQ(written.substr(written.size() - 5), "\n~]\r\n") << "the close without indentation";
@@ -307,7 +279,7 @@ TEST(StringWriter, AnimationsAreWrittenInsideTheStructureAndReadBack) {
   ASSERT_TRUE(read_tree(root, again, body("~[draw_path <entry;name=p>]~{moveto <x=0;y=0>}~{lineto <x=9;y=9>}~]" +
                                           written))
                   .answer);
-  EXPECT_EQ(text_of(again.EntryAt(2)), written);
+  EXPECT_EQ(text_of(*again.EntryAt(2), "  "), written);
 }
 
 TEST(StringDrawing, AnimationsDriveThePointAndTheScalesWhileTheyRun) {

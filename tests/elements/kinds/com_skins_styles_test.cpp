@@ -18,17 +18,11 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::kinds;
 using zef_test::read_tree;
 using zef_test::TestRoot;
 using zef_test::TreeRead;
-
-std::string body(const std::string& entries) { return "~[tooltext<group>]" + entries + "~]"; }
-
-std::vector<int> kinds(const cDrawEntries& list) {
-  std::vector<int> out;
-  for (const rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next()) out.push_back(entry->kind);
-  return out;
-}
 
 // The entry lines the list writer writes, without the group's head and close.
 std::string entry_lines(const cDrawEntries& list) {
@@ -161,16 +155,6 @@ TEST(StyleCommands, GradientCommandsFindAGradientEarlierInTheirOwnList) {
 
 // ---- applying ----
 
-struct rContext {
-  rContext() : bitmap(zef_test::bitmap_of(8, 8, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
-
 TEST(StyleCommands, ChangeTheDrawingContext) {
   struct Row {
     const char* span;
@@ -200,14 +184,14 @@ TEST(StyleCommands, ChangeTheDrawingContext) {
     TestRoot root;
     cDrawEntries list(nullptr, '5', ROLE_NONE);
     ASSERT_EQ(read_tree(root, list, body(row.span)).code, 0) << row.span;
-    rContext context;
+    zef_test::rCanvas context(8, 8);
     style_command_apply(context.rs, *list.FirstEntry());
     EXPECT_TRUE(row.holds(context.rs)) << row.span;
   }
 }
 
 TEST(StyleCommands, SwitchesPutAsideAndRestore) {
-  rContext context;
+  zef_test::rCanvas context(8, 8);
   cRendererSurface& rs = context.rs;
   rs.SetDropShadow(4);
   rs.SetDefaultBeginMarker();

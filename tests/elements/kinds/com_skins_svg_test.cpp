@@ -25,22 +25,18 @@
 
 namespace {
 
+using zef_test::body;
 using zef_test::read_tree;
 using zef_test::rTestCanvas;
 using zef_test::TestRoot;
-using zef_test::write_text;
+using zef_test::text_of;
+using zef_test::TurnRoot;
 
 // 20 x 10: a red box with a blue dot.
 const std::string cnSvgText =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
     "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/>"
     "<circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"#0000ff\"/></svg>";
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string text_of(const rDrawEntry& entry) {
-  return write_text([&](cWriteFlow& flow) { entry.Element()->Write(flow, entry, ""); });
-}
 
 // A compressed block of mem_alloc, as the container keeps it.
 void* compressed(const std::string& text, int32_t& size) {
@@ -182,9 +178,8 @@ TEST(SvgElement, TakesItsBlockFromAListOfBlocks) {
 
 TEST(SvgElement, SetImageCompressesOrTakesTheTextAndRefusesAnUnopenedImage) {
   rObjSVG svg;
-  void* text = nullptr;
-  ASSERT_TRUE(mem_alloc(text, int64_t(cnSvgText.size())));
-  std::memcpy(text, cnSvgText.data(), cnSvgText.size());
+  void* text = zef_test::block_of(cnSvgText);
+  ASSERT_NE(text, nullptr);
   ASSERT_TRUE(svg.SetImage(parsed(cnSvgText), text, true, int32_t(cnSvgText.size())));
   void* inflated = nullptr;
   int64_t inflated_size = 0;
@@ -259,15 +254,6 @@ TEST(SvgElement, AnElementUsingAResourceWritesNoLinkAndDrawsTheResourcesImage) {
   EXPECT_EQ(drawn.Pixels(), expected.Pixels());
 }
 
-// A root that records the turns the elements ask of it.
-class TurnRoot : public TestRoot {
-public:
-  void SetTransform(double angle, double cx, double cy, double, double) override { turns.push_back({angle, cx, cy}); }
-  void ApplyTransform() override { ++applied; }
-  std::vector<std::vector<double>> turns;
-  int applied = 0;
-};
-
 TEST(SvgElement, DrawsSizedOrPlacedByItsMatrix) {
   const std::string matrix = "~[matrix <name=\"m\">]~{translate <x=5;y=0>}~{scale <x=2;y=2>}~]";
   struct Row {
@@ -282,7 +268,7 @@ TEST(SvgElement, DrawsSizedOrPlacedByItsMatrix) {
        [](cRendererSurface& rs, cImageSVG* image) { rs.DrawSVGSized(image, nullptr, 60, 30, 10, 20); }, {}},
       {"turned about the centre", "~[draw_svg <x=10;y=20;width=40;height=20;angle=30>]~]",
        [](cRendererSurface& rs, cImageSVG* image) { rs.DrawSVGSized(image, nullptr, 40, 20, 10, 20); },
-       {30, 30, 30}},
+       {30, 30, 30, 1, 1}},
       {"placed by the matrix, size and angle unused",
        matrix + "~[draw_svg <x=10;y=20;width=40;height=20;angle=30;transform=\"m\";usetransf=yes>]~]",
        [](cRendererSurface& rs, cImageSVG* image) {

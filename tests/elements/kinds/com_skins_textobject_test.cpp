@@ -26,36 +26,20 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
-
-std::string line_of(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2) line.resize(line.size() - 2);
-  return line;
-}
 
 // A white canvas with a black pen, a grey fill and black 16 px DejaVu Sans text.
-struct Canvas {
-  Canvas() : bitmap(zef_test::bitmap_of(200, 100, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+struct Canvas : zef_test::rCanvas {
+  Canvas() : rCanvas(200, 100) {
     font.Select("DejaVu Sans", 0, 16);
     rs.SetFont(&font);
     rs.SetTextColor(0xFF000000u);
     rs.SetLineWidth(1);
     rs.StoreLineColor(0xFF000000u);
     rs.StoreFillColor(0xFF000000u);
-  }
-  bool Inked(int32_t x, int32_t y) { return zef_test::pixel_at(*bitmap, x, y).r < 128; }
-  int Ink() {
-    int count = 0;
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) count += Inked(x, y);
-    return count;
   }
   // The leftmost and rightmost inked columns; -1 when nothing is inked.
   std::pair<int, int> InkColumns() {
@@ -69,19 +53,6 @@ struct Canvas {
         }
     return {first, last};
   }
-  bool Same(Canvas& other, int tolerance = 2) {
-    for (int32_t y = 0; y < bitmap->Height(); ++y)
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const auto a = zef_test::pixel_at(*bitmap, x, y);
-        const auto b = zef_test::pixel_at(*other.bitmap, x, y);
-        if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance)
-          return false;
-      }
-    return true;
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
   cFontWinTT font;
 };
 
@@ -143,10 +114,10 @@ TEST(ObjectReader, ReadsWithItsTagsAndWritesOneLine) {
     const rDrawEntry* entry = static_cast<rDrawEntry*>(list.Last());
     ASSERT_NE(object_of_entry(entry), nullptr) << row.name;
     if (*row.tag) continue;
-    EXPECT_EQ(line_of(entry), row.line) << row.name;
+    EXPECT_EQ(line_of(*entry), row.line) << row.name;
     cDrawEntries again(nullptr, '5', ROLE_NONE);
     ASSERT_TRUE(read_tree(root, again, body(defs + row.line)).answer) << row.name;
-    EXPECT_EQ(line_of(static_cast<rDrawEntry*>(again.Last())), row.line) << row.name;
+    EXPECT_EQ(line_of(*static_cast<rDrawEntry*>(again.Last())), row.line) << row.name;
   }
 }
 

@@ -22,20 +22,21 @@
 namespace {
 
 using zef_test::ParsedDocument;
+using zef_test::rCanvas;
 using zef_test::write_text;
 
-std::string block_of(const rGradient& g, std::string_view indentation = "  ", std::string_view name = "",
+std::string gradient_text(const rGradient& g, std::string_view indentation = "  ", std::string_view name = "",
                      std::string_view extra = "") {
   return write_text([&](cWriteFlow& flow) { g.Write(flow, indentation, name, extra); });
 }
 
 // Reads the first structure of the text into g; the answer, and the type of the token the
 // cursor was left on (-1 for none).
-struct rRead {
+struct rBlockRead {
   bool answer;
   int32_t end_type;
 };
-rRead read_block(rGradient& g, const std::string& text, std::string_view name = "") {
+rBlockRead read_block(rGradient& g, const std::string& text, std::string_view name = "") {
   ParsedDocument document(text);
   const rTCToken* cursor = document.FirstStructure();
   const bool answer = g.Read(cursor, name);
@@ -76,14 +77,14 @@ TEST(GradientBlock, WritesTheDefaultsStopsAndClose) {
   for (const Row& row : rows) {
     auto g = rGradient::Create();
     if (row.change) row.change(*g);
-    const std::string text = block_of(*g, row.indentation, row.block_name, row.extra);
+    const std::string text = gradient_text(*g, row.indentation, row.block_name, row.extra);
     if (row.expected.back() == '\n')
       EXPECT_EQ(text, row.expected) << row.name;
     else
       EXPECT_EQ(text.substr(0, row.expected.size()), row.expected) << row.name;
   }
   // The first and the last key groups of the default head, as they stand.
-  const std::string head = block_of(*rGradient::Create());
+  const std::string head = gradient_text(*rGradient::Create());
   EXPECT_EQ(head.rfind("  ~[gradient <kind=LINEAR_X;used=no;patt=NONE;fitto=yes;tieto=yes;flips=no;alpha=255;"
                        "steps=256;d1=0.00;d2=1000.00;",
                        0),
@@ -156,12 +157,12 @@ TEST(GradientBlock, AWrittenRecordReadsBackToTheSameText) {
   for (const Row& row : rows) {
     auto g = rGradient::Create();
     if (row.change) row.change(*g);
-    const std::string text = block_of(*g);
+    const std::string text = gradient_text(*g);
     auto back = rGradient::Create();
-    const rRead read = read_block(*back, text);
+    const rBlockRead read = read_block(*back, text);
     EXPECT_TRUE(read.answer) << row.name;
     EXPECT_EQ(read.end_type, TCT_STRUCTURE_END) << row.name;
-    EXPECT_EQ(block_of(*back), text) << row.name;
+    EXPECT_EQ(gradient_text(*back), text) << row.name;
   }
 }
 
@@ -203,9 +204,9 @@ TEST(GradientBlock, ReadsNamesExactlyAndKeysWhateverTheirCase) {
   for (const Row& row : rows) {
     auto g = rGradient::Create();
     g->bmpfn = "kept.png";
-    const rRead read = read_block(*g, row.block);
+    const rBlockRead read = read_block(*g, row.block);
     EXPECT_TRUE(read.answer) << row.name;
-    EXPECT_TRUE(row.holds(*g)) << row.name << "\n" << block_of(*g);
+    EXPECT_TRUE(row.holds(*g)) << row.name << "\n" << gradient_text(*g);
   }
 }
 
@@ -227,7 +228,7 @@ TEST(GradientBlock, AClassMatchesOnlyWhenNamed) {
     auto g = rGradient::Create();
     g->stops = std::make_unique<cColorEntries>();
     g->stops->AddStop(0.5, 1);
-    const rRead read = read_block(*g, row.block, row.name);
+    const rBlockRead read = read_block(*g, row.block, row.name);
     EXPECT_EQ(read.answer, row.found) << row.block << " as " << row.name;
     // Not found: nothing changes, the cursor stays on the block.
     EXPECT_EQ(g->kind, row.found ? GRADIENT_RADIAL : GRADIENT_LINEAR_X) << row.block << " as " << row.name;
@@ -263,7 +264,7 @@ TEST(GradientRecord, CloneCopiesValuesAndStopsButNoCaches) {
   ASSERT_NE(g->RendererGradient(), nullptr);
   g->fill_set = true;
   std::unique_ptr<rGradient> copy(g->Clone());
-  EXPECT_EQ(block_of(*copy), block_of(*g));
+  EXPECT_EQ(gradient_text(*copy), gradient_text(*g));
   EXPECT_EQ(copy->step_phase, -0.1);
   EXPECT_EQ(copy->renderer_cache, nullptr);
   EXPECT_FALSE(copy->fill_set);
@@ -389,7 +390,7 @@ TEST(GradientRecord, AWrittenRecordReadsBackEqual) {
   g->stops->AddStop(0.123456, 0x01020304);
   g->stops->AddStop(-0.2, 0);
   auto back = rGradient::Create();
-  ASSERT_TRUE(read_block(*back, block_of(*g)).answer);
+  ASSERT_TRUE(read_block(*back, gradient_text(*g)).answer);
   EXPECT_TRUE(back->Equals(g.get()));
   EXPECT_EQ(back->refn, 4);
   // A clone is equal and, like its original, may not load files.
@@ -486,16 +487,6 @@ TEST(GradientRenderer, ABitmapGradientLoadsItsFileOnlyWhenAllowed) {
   EXPECT_EQ(gradient_kind(g->RendererGradient()), GRADIENT_BITMAP);
 }
 
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(100, 60, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
-
 TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
   struct Row {
     const char* name;
@@ -516,7 +507,7 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
   for (const Row& row : rows) {
     // A kind without a renderer gradient leaves the context as it was.
     {
-      rCanvas canvas;
+      rCanvas canvas(100, 60);
       canvas.rs.NoFill();
       canvas.rs.NoPen();
       const auto before = zef_test::state_fields(canvas.rs.State());
@@ -525,7 +516,7 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
       EXPECT_FALSE(row.set(*none, canvas.rs)) << row.name;
       EXPECT_EQ(zef_test::state_fields(canvas.rs.State()), before) << row.name;
     }
-    rCanvas canvas;
+    rCanvas canvas(100, 60);
     canvas.rs.NoFill();
     canvas.rs.NoPen();
     canvas.rs.AddSwirl();  // reset by the keep-box forms before their own distortion
@@ -564,7 +555,7 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
 // ---- the colour button's gradient ----
 
 TEST(GradientAsButtonFill, FillsTheNextShapeAndUnsetLeavesASolidFill) {
-  rCanvas c;
+  rCanvas c(100, 60);
   c.rs.NoPen();
   auto record = rGradient::Create();
   record->kind = GRADIENT_LINEAR_Y;
@@ -596,7 +587,7 @@ TEST(GradientAsButtonFill, ACopyOutlivesItsOriginalAndFreesItsParts) {
     record->stops = std::make_unique<cColorEntries>();
     record->stops->AddStop(0.5, 0xFF00FF00u);
     tGradientFillPtr original(record.release());
-    rCanvas c;
+    rCanvas c(100, 60);
     original->SetFill(c.rs);  // the original has built its renderer gradient
     original->Unset(c.rs);
     copy.reset(original->Clone());
@@ -604,7 +595,7 @@ TEST(GradientAsButtonFill, ACopyOutlivesItsOriginalAndFreesItsParts) {
   auto* held = static_cast<rGradient*>(copy.get());
   EXPECT_EQ(held->renderer_cache, nullptr);
   ASSERT_NE(held->stops, nullptr);
-  rCanvas c;
+  rCanvas c(100, 60);
   c.rs.NoPen();
   copy->SetFill(c.rs);
   c.rs.Rectangle(nullptr, 0, 0, 100, 60);

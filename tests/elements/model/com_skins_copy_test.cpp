@@ -113,11 +113,11 @@ TEST(SectionReading, ReadsTheFirstMatchingSectionOnly) {
   }
 }
 
-const std::string cnSvgText =
+const std::string cnGreenSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
     "<rect width=\"20\" height=\"10\" fill=\"#00a000\"/><circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"#a000a0\"/></svg>";
 
-cBitmap* picture(uint32_t tint) {
+cBitmap* tinted_picture(uint32_t tint) {
   return zef_test::bitmap_of(6, 4, bmf_32BGRA,
                              [tint](int32_t x, int32_t y) { return 0xFF000000u | tint | uint32_t(x * 40 + y * 10); })
       .release();
@@ -137,25 +137,23 @@ TEST(RootCopy, CopiesPicturesSvgTextAndAnEncipheredBlockByText) {
             "");
   rDrawEntry* entries[4];
   for (int i = 0; i < 4; ++i) entries[i] = root.list->EntryAt(i + 1);
-  ASSERT_TRUE(image_of_entry(entries[0])->SetBitmap(picture(0x00FF0000)));
+  ASSERT_TRUE(image_of_entry(entries[0])->SetBitmap(tinted_picture(0x00FF0000)));
   image_of_entry(entries[0])->cx1 = 1;
-  ASSERT_TRUE(image_of_entry(entries[1])->SetBitmap(picture(0x0000FF00)));
+  ASSERT_TRUE(image_of_entry(entries[1])->SetBitmap(tinted_picture(0x0000FF00)));
   image_of_entry(entries[1])->link = "b.png";
   {
     auto image = std::make_unique<cImageSVG>();
-    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(cnSvgText.data(), int64_t(cnSvgText.size()));
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(cnGreenSvg.data(), int64_t(cnGreenSvg.size()));
     ASSERT_TRUE(flow.Open());
     ASSERT_TRUE(image->Open(&flow));
-    void* text = nullptr;
-    ASSERT_TRUE(mem_alloc(text, int64_t(cnSvgText.size())));
-    std::memcpy(text, cnSvgText.data(), cnSvgText.size());
-    ASSERT_TRUE(svg_of_entry(entries[2])->SetImage(std::move(image), text, true, int32_t(cnSvgText.size())));
+    void* text = zef_test::block_of(cnGreenSvg);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(svg_of_entry(entries[2])->SetImage(std::move(image), text, true, int32_t(cnGreenSvg.size())));
   }
   auto* embedded = static_cast<rObjEmbedded*>(entries[3]->Element());
   const std::string bytes = "the attached file's bytes";
-  void* block = nullptr;
-  ASSERT_TRUE(mem_alloc(block, int64_t(bytes.size())));
-  std::memcpy(block, bytes.data(), bytes.size());
+  void* block = zef_test::block_of(bytes);
+  ASSERT_NE(block, nullptr);
   embedded->SetData(block, int32_t(bytes.size()));
   ASSERT_TRUE(embedded->Encipher("pw"));
   entries[3]->show = 0;  // hidden entries are copied too
@@ -214,7 +212,7 @@ TEST(RootCopy, AFailedCopyGivesNullWithTheCopysReadingErrors) {
             "");
   {
     auto image = std::make_unique<cImageSVG>();
-    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(cnSvgText.data(), int64_t(cnSvgText.size()));
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(cnGreenSvg.data(), int64_t(cnGreenSvg.size()));
     ASSERT_TRUE(flow.Open());
     ASSERT_TRUE(image->Open(&flow));
     void* garbage = nullptr;

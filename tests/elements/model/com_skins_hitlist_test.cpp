@@ -37,7 +37,7 @@ TEST(HitList, RemembersListsWithoutOwningThem) {
 
 // A list from a pattern: a letter is a plain entry named by it, a digit n a group of role n
 // named "g" and its position.
-void fill(cDrawEntries& list, std::string_view pattern) {
+void fill_list(cDrawEntries& list, std::string_view pattern) {
   int position = 0;
   for (char c : pattern) {
     ++position;
@@ -77,8 +77,8 @@ TEST(ReplaceMap, PairsImportedGroupsWithTheirRunsAndTargets) {
   };
   for (const Row& row : rows) {
     cDrawEntries imported(nullptr, '5', ROLE_NONE), current(nullptr, '5', ROLE_NONE);
-    fill(imported, row.imported);
-    fill(current, row.current);
+    fill_list(imported, row.imported);
+    fill_list(current, row.current);
     cReplaceMap map;
     ASSERT_TRUE(map.Build(&imported, &current)) << row.imported;
     EXPECT_EQ(map_text(map), row.map) << row.imported << " onto " << row.current;
@@ -87,7 +87,7 @@ TEST(ReplaceMap, PairsImportedGroupsWithTheirRunsAndTargets) {
 
 TEST(ReplaceMap, FindsNoTargetsWithoutACurrentListAndStartsAnewEachBuild) {
   cDrawEntries imported(nullptr, '5', ROLE_NONE);
-  fill(imported, "a0");
+  fill_list(imported, "a0");
   cReplaceMap map;
   ASSERT_TRUE(map.Build(&imported, nullptr));
   EXPECT_EQ(map_text(map), "a..a/g2/-/-..-");

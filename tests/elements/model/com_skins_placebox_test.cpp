@@ -12,6 +12,7 @@
 
 namespace {
 
+using zef_test::FailingRoot;
 using zef_test::ParsedProperty;
 using zef_test::TestRoot;
 
@@ -27,12 +28,6 @@ constexpr rPlaceKey cnKeys[] = {
 constexpr rPlaceKey cnPointKeys[] = {
     {PLACE_X, "sx", VALUE_USE_POSITION, "", ""},
     {PLACE_Y, "sy", VALUE_USE_POSITION, "", ""},
-};
-
-// A root that cannot tell its scale: every constant it is asked to scale fails.
-class FailingRoot : public TestRoot {
-public:
-  double ValueScale() const override { throw std::runtime_error("no scale"); }
 };
 
 // What a read did, or the tag it raised.

@@ -17,23 +17,12 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::FailingRoot;
+using zef_test::kinds;
 using zef_test::read_tree;
 using zef_test::TestRoot;
 using zef_test::TreeRead;
-
-// A root that cannot tell its scale: every constant it is asked to scale fails.
-class FailingRoot : public TestRoot {
-public:
-  double ValueScale() const override { throw std::runtime_error("no scale"); }
-};
-
-std::string body(const std::string& entries) { return "~[tooltext<group>]" + entries + "~]"; }
-
-std::vector<int> kinds(const cDrawEntries& list) {
-  std::vector<int> out;
-  for (const rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next()) out.push_back(entry->kind);
-  return out;
-}
 
 constexpr const char* cnLine = "~{draw_line <x1=0;y1=0;x2=10;y2=10>}";
 

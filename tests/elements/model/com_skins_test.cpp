@@ -18,14 +18,9 @@ using zef_test::add_element;
 using zef_test::add_entry;
 using zef_test::add_group;
 using zef_test::add_reference;
+using zef_test::list_text;
 using zef_test::TestElement;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string list_text(const cDrawEntries& list, std::string_view name, std::string_view tag,
-                      std::string_view indentation, uint8_t role, bool write_all) {
-  return write_text([&](cWriteFlow& flow) { list.Write(flow, name, tag, indentation, role, write_all); });
-}
 
 // ---- the list writer ----
 
@@ -37,7 +32,7 @@ TEST(DrawListWriter, WritesARootListWithItsGroupTwoBlanksDeeperAtEachStep) {
   add_entry(*body, DK_FILL_OFF);
   add_element(*body, DK_OBJECT, "", "~{object}");
 
-  EXPECT_EQ(list_text(list, "", "tooltext", "  ", ROLE_NONE, false),
+  EXPECT_EQ(list_text(list),
             "  ~[tooltext<group>]\r\n"
             "    ~<pencolor=[255,0,0,255]>\r\n"
             "    ~{draw_line <x1=0;y1=0;x2=10;y2=10>}\r\n"
@@ -99,7 +94,7 @@ TEST(DrawListWriter, WritesEveryStyleCommandOnItsLine) {
     cDrawEntries list(nullptr, 0, ROLE_NONE);
     rDrawEntry* entry = add_entry(list, row.kind, row.name);
     if (row.set) row.set(*entry);
-    EXPECT_EQ(list_text(list, "", "x", "", ROLE_NONE, false),
+    EXPECT_EQ(list_text(list, "x", ""),
               "~[x<group>]\r\n  " + std::string(row.line) + "\r\n~]\r\n")
         << int(row.kind);
   }
@@ -111,7 +106,7 @@ TEST(DrawListWriter, WritesGradientCommandsByTheirTargetsName) {
   add_reference(list, DK_FILL_GRADIENT, "sky \"blue\"");
   add_reference(list, DK_PEN_GRADIENT, "later");
   add_entry(list, DK_PEN_GRADIENT);  // no reference: nothing
-  EXPECT_EQ(list_text(list, "", "x", "", ROLE_NONE, false),
+  EXPECT_EQ(list_text(list, "x", ""),
             "~[x<group>]\r\n"
             "  ~[gradient]\r\n"
             "  ~<fillgradient=\"sky \"\"blue\"\"\">\r\n"
@@ -131,14 +126,14 @@ TEST(DrawListWriter, LeavesOutHiddenEntriesUnlessAllAreAskedFor) {
   add_entry(*group, DK_SHADOW_ON)->show = 0;
   list.FirstEntry()->Next()->Next()->show = 0;  // the empty entry, hidden too
   // A polygon is written like every other element, so that a save keeps it.
-  EXPECT_EQ(list_text(list, "", "x", "", ROLE_NONE, false),
+  EXPECT_EQ(list_text(list, "x", ""),
             "~[x<group>]\r\n"
             "  ~<filloff>\r\n"
             "  ~{draw_polygon}\r\n"
             "  ~[foreach<group;type=SKIPSECTION>]\r\n"
             "  ~]\r\n"
             "~]\r\n");
-  EXPECT_EQ(list_text(list, "", "x", "", ROLE_NONE, true),
+  EXPECT_EQ(list_text(list, "x", "", "", ROLE_NONE, true),
             "~[x<group>]\r\n"
             "  ~<penoff>\r\n"
             "  ~<filloff>\r\n"
@@ -193,7 +188,7 @@ TEST(DrawListWriter, WritesTheGroupHeadPropertiesOfEachRole) {
   for (const Row& row : rows) {
     cDrawEntries list(nullptr, DK_GROUP, row.role);
     if (row.set) row.set(list, &root);
-    EXPECT_EQ(list_text(list, row.name, "foreach", "", row.role, false), std::string(row.head) + "\r\n~]\r\n")
+    EXPECT_EQ(list_text(list, "foreach", "", row.name, row.role), std::string(row.head) + "\r\n~]\r\n")
         << row.head;
   }
 }
@@ -202,7 +197,7 @@ TEST(DrawListWriter, GroupNamesAndQuotedTextsReadBackAsWritten) {
   cDrawEntries list(nullptr, 0, ROLE_NONE);
   cDrawEntries* group = add_group(list, ROLE_NONE, "a \"b\";c>");
   add_entry(*group, DK_PEN_WIDTH, "w \"1\"")->value.number = 1;
-  const std::string text = list_text(list, "", "x", "", ROLE_NONE, false);
+  const std::string text = list_text(list, "x", "");
   const std::string dump = zef_test::zodizero_parse(text);
   EXPECT_NE(dump.find("struct foreach <group; name=\"a \\\"b\\\";c>\">"), std::string::npos) << dump;
   EXPECT_NE(dump.find("span <penwidth=1.0; name=\"w \\\"1\\\"\">"), std::string::npos) << dump;

@@ -12,19 +12,12 @@
 
 namespace {
 
+using zef_test::body;
+using zef_test::line_of;
 using zef_test::read_tree;
 using zef_test::TestRoot;
-using zef_test::write_text;
-
-std::string body(const std::string& inner) { return "~[tooltext<group>]" + inner + "~]"; }
 
 rDrawEntry* last_entry(cDrawEntries& list) { return static_cast<rDrawEntry*>(list.Last()); }
-
-std::string written_entry(const rDrawEntry* entry) {
-  std::string line = write_text([&](cWriteFlow& flow) { entry->Element()->Write(flow, *entry, ""); });
-  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.resize(line.size() - 2);
-  return line;
-}
 
 TEST(VariableElement, EachKindReadsBackToItsKind) {
   struct Row {
@@ -66,7 +59,7 @@ TEST(VariableElement, EachKindReadsBackToItsKind) {
     EXPECT_EQ(variable->Kind(), row.kind) << row.name;
     EXPECT_DOUBLE_EQ(variable->Value(), row.value) << row.name;
     EXPECT_EQ(variable->Text(), row.text) << row.name;
-    const std::string line = written_entry(entry);
+    const std::string line = line_of(*entry);
     EXPECT_EQ(line, row.line) << row.name;
 
     // The line reads back to the same kind and the same line.
@@ -79,7 +72,7 @@ TEST(VariableElement, EachKindReadsBackToItsKind) {
     ASSERT_NE(reread, nullptr) << row.name;
     const uint8_t expected = row.stored == VARIABLE_NONE ? uint8_t(VARIABLE_VALUE) : row.stored;
     EXPECT_EQ(reread->StoredKind(), expected) << row.name << " (read back)";
-    EXPECT_EQ(written_entry(last_entry(list2)), row.stored == VARIABLE_NONE ? "~<#a=0>" : row.line) << row.name;
+    EXPECT_EQ(line_of(*last_entry(list2)), row.stored == VARIABLE_NONE ? "~<#a=0>" : row.line) << row.name;
   }
 }
 
@@ -106,7 +99,7 @@ TEST(VariableElement, ReaderRaisesForFailingSetters) {
     ASSERT_NE(variable, nullptr) << row.name;
     EXPECT_EQ(variable->StoredKind(), VARIABLE_NONE) << row.name;
     // The name it was given survives for the writer.
-    EXPECT_EQ(written_entry(last_entry(list)), "~<#b=0>") << row.name;
+    EXPECT_EQ(line_of(*last_entry(list)), "~<#b=0>") << row.name;
   }
 }
 

@@ -164,7 +164,7 @@ TEST(DrawWalk, AConditionIsAValueVariableFoundOnce) {
     SCOPED_TRACE(row.variable);
     ConditionRoot root;
     const zef_test::TreeRead read =
-        zef_test::read_tree(root, root.names, std::string("~[tooltext<group>]") + row.variable + "~]");
+        zef_test::read_tree(root, root.names, zef_test::body(row.variable));
     ASSERT_TRUE(read.answer) << read.tag;
     root.NewLists();
     cDrawEntries* group = zef_test::add_group(*root.List(), ROLE_TEXTSHAPE, "iftrue_lamp_on");
@@ -244,7 +244,7 @@ TEST(DrawWalk, AFillRuleVariableTakesTheRuleWhereItStands) {
     SCOPED_TRACE(row.body);
     Tool t;
     const zef_test::TreeRead read =
-        zef_test::read_tree(t.tool, t.List(), std::string("~[tooltext<group>]") + row.body + "~]");
+        zef_test::read_tree(t.tool, t.List(), zef_test::body(row.body));
     ASSERT_TRUE(read.answer) << read.tag;
     draw_display_list(&t.tool, &t.List(), cnNoRole, false);
     const rObjVariable* variable = variable_of_entry(entry_find_by_name(&t.List(), "r"));
@@ -341,7 +341,7 @@ TEST(DrawWalk, TextAndNumberBoxesDrawThroughTheWalk) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string document = "~[tooltext<group>]" + row.object + "~]";
+    const std::string document = zef_test::body(row.object);
     TextTool walked;
     walked.Draw(document);
     EXPECT_GT(walked.Covered(), 20);
@@ -418,7 +418,7 @@ TEST(DrawWalk, ObjectsDrawByTheirRole) {
     Tool t;
     cFontWinTT font;
     t.tool.PrepareToolDrawing(&t.canvas.rs, &font, nullptr, nullptr, 100, 200, false, 0);
-    const zef_test::TreeRead read = zef_test::read_tree(t.tool, t.List(), "~[tooltext<group>]" + row.object + "~]");
+    const zef_test::TreeRead read = zef_test::read_tree(t.tool, t.List(), zef_test::body(row.object));
     ASSERT_TRUE(read.answer) << read.tag;
     draw_display_list(&t.tool, &t.List(), row.filter, false);
     int covered = 0;

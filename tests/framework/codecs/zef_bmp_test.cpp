@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_colors.h"
@@ -19,15 +20,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using zef_test::BitmapPtr;
+using zef_test::Bytes;
 using zef_test::flow_bytes;
 using zef_test::image_of;
 using zef_test::last_message;
 using zef_test::saved_bytes;
-
-uint32_t le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
-uint32_t le16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
 uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 * x + 1), uint8_t(50 + y), uint8_t(200 - x - y), 77); }
 
@@ -49,7 +47,8 @@ TEST(Bmp, OnePixelFileHasTheExactLayout) {
       {"compression", 30, 4, 0}, {"image size", 34, 4, 4}, {"x resolution", 38, 4, 2835},
       {"y resolution", 42, 4, 2835}, {"colours used", 46, 4, 0}, {"important", 50, 4, 0},
   };
-  for (const Field& f : fields) EXPECT_EQ(f.size == 4 ? le32(file, f.offset) : le16(file, f.offset), f.value) << f.name;
+  for (const Field& f : fields)
+    EXPECT_EQ(f.size == 4 ? get_le32(&file[f.offset]) : get_le16(&file[f.offset]), f.value) << f.name;
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{0x1E, 0x14, 0x0A, 0x00}));
 }
 
@@ -60,9 +59,9 @@ TEST(Bmp, RowsBottomUpWithPaddingAndTheSameFileFromEveryFormat) {
     cImageBMP writer;
     const Bytes file = saved_bytes(writer, *image);
     ASSERT_EQ(file.size(), 78u) << selector;
-    EXPECT_EQ(le32(file, 2), 78u);
-    EXPECT_EQ(le32(file, 34), 24u);
-    EXPECT_EQ(int32_t(le32(file, 22)), 2);
+    EXPECT_EQ(get_le32(&file[2]), 78u);
+    EXPECT_EQ(get_le32(&file[34]), 24u);
+    EXPECT_EQ(int32_t(get_le32(&file[22])), 2);
     // The first stored row is the bottom one, blue first, then 3 zero bytes.
     EXPECT_EQ(Bytes(file.begin() + 54, file.begin() + 57), (Bytes{uint8_t(200 - 1), 51, 1}));
     EXPECT_EQ(Bytes(file.begin() + 63, file.begin() + 66), (Bytes{0, 0, 0}));
@@ -85,8 +84,8 @@ TEST(Bmp, WritesFromTheFlowsPositionAndCountsFromThere) {
   ASSERT_EQ(file.size(), 88u);
   EXPECT_EQ(file[9], 9);
   EXPECT_EQ(file[10], 'B');
-  EXPECT_EQ(le32(file, 12), 78u);
-  EXPECT_EQ(le32(file, 20), 54u);
+  EXPECT_EQ(get_le32(&file[12]), 78u);
+  EXPECT_EQ(get_le32(&file[20]), 54u);
 }
 
 // The file read back by a reader of our own making that knows nothing of this code.

@@ -26,34 +26,26 @@
 
 namespace {
 
-using zef_test::Bytes;
-using zef_test::PngPicture;
-using zef_test::png_chunk;
-using zef_test::png_scanlines;
-using zef_test::png_zlib;
 using zef_test::BitmapPtr;
+using zef_test::Bytes;
 using zef_test::flow_bytes;
 using zef_test::has_record;
 using zef_test::log_text;
+using zef_test::noisy;
 using zef_test::open_bytes;
+using zef_test::png_chunk;
+using zef_test::png_scanlines;
+using zef_test::png_zlib;
+using zef_test::PngPicture;
+using zef_test::rBrokenStream;
+using zef_test::same_pixels;
 using zef_test::saved_bytes;
+using zef_test::smooth;
 
 // ---- pictures ----
 
-// Soft gradients: what a lossy coder keeps well.
-uint32_t smooth(int32_t x, int32_t y) {
-  const double wave = 20.0 * std::sin(x / 9.0) * std::cos(y / 7.0);
-  auto level = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
-  return color_rgb(level(40 + 2.5 * x + wave), level(200 - 2.0 * y + wave), level(90 + x + y - wave));
-}
-
 // Every alpha value, in no smooth order.
 uint8_t alpha_at(int32_t x, int32_t y) { return uint8_t(x * 37 + y * 101 + (x * y) % 7); }
-
-uint32_t noisy(int32_t x, int32_t y) {
-  const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
-  return color_rgb(uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16));
-}
 
 // Alpha that deflate cannot shrink.
 uint8_t noisy_alpha(int32_t x, int32_t y) {
@@ -66,9 +58,9 @@ uint8_t noisy_alpha(int32_t x, int32_t y) {
 
 // An image of one bitmap whose pixel (x, y) is colour(x, y) with alpha(x, y) in 32-bit
 // formats.
-std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector,
-                                 const std::function<uint32_t(int32_t, int32_t)>& colour = smooth,
-                                 const std::function<uint8_t(int32_t, int32_t)>& alpha = alpha_at) {
+std::unique_ptr<cImage> painted_image(int32_t width, int32_t height, int32_t selector,
+                                      const std::function<uint32_t(int32_t, int32_t)>& colour = smooth,
+                                      const std::function<uint8_t(int32_t, int32_t)>& alpha = alpha_at) {
   return zef_test::image_of(width, height, selector, [&](int32_t x, int32_t y) {
     return (colour(x, y) & 0x00FFFFFFu) | uint32_t(alpha(x, y)) << 24;
   });
@@ -155,16 +147,6 @@ Bytes alpha_data(uint32_t width, uint32_t height, uint8_t depth,
   return png_zlib(png_scanlines(picture, false, {0, 1, 2, 3, 4}));
 }
 
-bool same_pixels(cBitmap& a, cBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  if (a.PixelGeometry()->pixel_format != b.PixelGeometry()->pixel_format) return false;
-  const int64_t row = int64_t(a.Width()) * a.PixelGeometry()->bytes_per_unit;
-  for (int32_t y = 0; y < a.Height(); ++y) {
-    if (!std::equal(a.ScanLine(y), a.ScanLine(y) + row, b.ScanLine(y))) return false;
-  }
-  return true;
-}
-
 // ---- reading back what was written ----
 
 // The colour is what the JPEG codec reads from the JPEG the JNG carries, and so within
@@ -176,7 +158,7 @@ TEST(Jng, WrittenImagesReadBackWithExactAlpha) {
   } rows[] = {{bmf_32BGRA, px32BGRA}, {bmf_32RGBA, px32BGRA}, {bmf_32ARGB, px32BGRA},
               {bmf_32ABGR, px32BGRA}, {bmf_24BGR, px24BGR},   {bmf_24RGB, px24BGR}};
   for (const Row& row : rows) {
-    auto original = image_of(61, 47, row.selector);
+    auto original = painted_image(61, 47, row.selector);
     const Bytes file = save_jng(*original);
     cImageJNG reader;
     ASSERT_TRUE(open_bytes(reader, file)) << row.selector << "\n" << log_text(reader);
@@ -226,8 +208,8 @@ TEST(Jng, WriterChunkOrderAndContents) {
       {"32-bit, several chunks of each", bmf_32RGBA, 400, 300, true, 14, 8},
   };
   for (const Row& row : rows) {
-    auto original = row.noise ? image_of(row.width, row.height, row.selector, noisy, noisy_alpha)
-                              : image_of(row.width, row.height, row.selector);
+    auto original = row.noise ? painted_image(row.width, row.height, row.selector, noisy, noisy_alpha)
+                              : painted_image(row.width, row.height, row.selector);
     const std::vector<Chunk> chunks = chunks_of(save_jng(*original));
     ASSERT_GE(chunks.size(), 3u) << row.name;
     // JHDR, the IDAT run (32-bit only), the JDAT run, IEND.
@@ -276,7 +258,7 @@ TEST(Jng, WriterChunkOrderAndContents) {
 }
 
 TEST(Jng, QualityAndCompressionSettingsAreUsed) {
-  auto original = image_of(64, 48, bmf_32BGRA);
+  auto original = painted_image(64, 48, bmf_32BGRA);
   EXPECT_EQ(joined(chunks_of(save_jng(*original, 40)), "JDAT"), save_jpeg(*original, 40));
   cImageJNG writer;
   writer.Settings().no_filter = true;
@@ -296,7 +278,7 @@ TEST(Jng, QualityAndCompressionSettingsAreUsed) {
 // ---- the order of the runs ----
 
 TEST(Jng, AlphaAndColourRunsReadTheSameInAnyOrder) {
-  auto original = image_of(33, 29, bmf_32BGRA);
+  auto original = painted_image(33, 29, bmf_32BGRA);
   const std::vector<Chunk> chunks = chunks_of(save_jng(*original));
   const Bytes head = png_chunk("JHDR", chunks[0].data);
   const Bytes iend = png_chunk("IEND", {});
@@ -338,14 +320,14 @@ TEST(Jng, AlphaAndColourRunsReadTheSameInAnyOrder) {
   for (const Row& row : rows) {
     cImageJNG reader;
     ASSERT_TRUE(open_bytes(reader, row.file)) << row.name << "\n" << log_text(reader);
-    EXPECT_TRUE(same_pixels(*reader.Bitmap(0), *usual.Bitmap(0))) << row.name;
+    EXPECT_TRUE(same_pixels(usual.Bitmap(0), reader.Bitmap(0))) << row.name;
   }
 }
 
 // Only the first run of JDAT chunks is the colour: what follows JSEP (the 12-bit
 // picture) is never read.
 TEST(Jng, ColourAfterJSEPIsNeverRead) {
-  auto original = image_of(16, 16, bmf_24BGR);
+  auto original = painted_image(16, 16, bmf_24BGR);
   const std::vector<Chunk> chunks = chunks_of(save_jng(*original));
   const Bytes colour = joined(chunks, "JDAT");
   Bytes garbage(300, 0x5A);
@@ -355,14 +337,14 @@ TEST(Jng, ColourAfterJSEPIsNeverRead) {
   ASSERT_TRUE(open_bytes(reader, file)) << log_text(reader);
   cImageJNG plain;
   ASSERT_TRUE(open_bytes(plain, save_jng(*original)));
-  EXPECT_TRUE(same_pixels(*reader.Bitmap(0), *plain.Bitmap(0)));
+  EXPECT_TRUE(same_pixels(plain.Bitmap(0), reader.Bitmap(0)));
 }
 
 // ---- alpha depths ----
 
 TEST(Jng, AlphaDepthsOneAndEight) {
   constexpr uint32_t width = 13, height = 9;  // 1-bit rows end inside a byte
-  auto original = image_of(int32_t(width), int32_t(height), bmf_24BGR);
+  auto original = painted_image(int32_t(width), int32_t(height), bmf_24BGR);
   const Bytes colour = joined(chunks_of(save_jng(*original)), "JDAT");
   struct Row {
     uint8_t depth;
@@ -465,7 +447,7 @@ TEST(Jng, GreyPicturesReadThroughAGreyPalette) {
 
 // A grey background is an 8-bit sample like the colour, whatever the alpha depth.
 TEST(Jng, BackgroundIsTakenAtTheColourDepth) {
-  auto original = image_of(8, 4, bmf_24BGR);
+  auto original = painted_image(8, 4, bmf_24BGR);
   const Bytes colour = joined(chunks_of(save_jng(*original)), "JDAT");
   for (uint8_t depth : {1, 8}) {
     const Bytes file = jng_file({jhdr(8, 4, cnJNG_GreyAlpha, depth), png_chunk("bKGD", {0, 200}),
@@ -479,22 +461,14 @@ TEST(Jng, BackgroundIsTakenAtTheColourDepth) {
 
 // ---- broken streams ----
 
-struct rBroken {
-  std::string name;
-  Bytes file;
-  int32_t code;      // a record the log must hold, 0 when the stream opens
-  std::string tag;   // its tag
-  std::string last;  // the tag of the last record, when it is not that one
-};
-
 // Where the read of a run ends when something inside it fails.
 const std::string cnAlphaFailed = "{IDAT.LoadChunk}";
 const std::string cnColourFailed = "{JDAT.LoadChunk}";
 const std::string cnBuildFailed = "{BuildBitmap}";
 const std::string cnLoadFailed = "{entry.cobj.LoadChunk}";
 
-std::vector<rBroken> broken_streams() {
-  auto original = image_of(12, 10, bmf_32BGRA);
+std::vector<rBrokenStream> broken_jng_streams() {
+  auto original = painted_image(12, 10, bmf_32BGRA);
   const Bytes good = save_jng(*original);
   const std::vector<Chunk> chunks = chunks_of(good);
   const Bytes head = png_chunk("JHDR", chunks[0].data);
@@ -506,7 +480,7 @@ std::vector<rBroken> broken_streams() {
   const size_t idat_at = 8 + head.size();
   const size_t jdat_at = idat_at + idat.size();
   EXPECT_EQ(good, jng_file({head, idat, jdat, iend}));
-  std::vector<rBroken> cases;
+  std::vector<rBrokenStream> cases;
   auto add = [&](std::string name, Bytes file, int32_t code, std::string tag, std::string last = {}) {
     cases.push_back({std::move(name), std::move(file), code, std::move(tag), std::move(last)});
   };
@@ -601,7 +575,7 @@ std::vector<rBroken> broken_streams() {
 }
 
 TEST(Jng, BrokenStreamsAreRefusedWithTheirCodes) {
-  for (const rBroken& c : broken_streams()) {
+  for (const rBrokenStream& c : broken_jng_streams()) {
     cImageJNG reader;
     const bool opened = open_bytes(reader, c.file);
     if (c.code == 0) {
@@ -617,7 +591,7 @@ TEST(Jng, BrokenStreamsAreRefusedWithTheirCodes) {
 }
 
 TEST(Jng, MaxPixelsIsWeighedBeforeTheBitmapIsMade) {
-  auto original = image_of(30, 20, bmf_32BGRA);
+  auto original = painted_image(30, 20, bmf_32BGRA);
   const Bytes file = save_jng(*original);
   for (int64_t max_pixels : {599, 600}) {
     cImageJNG reader;
@@ -628,7 +602,7 @@ TEST(Jng, MaxPixelsIsWeighedBeforeTheBitmapIsMade) {
 }
 
 TEST(Jng, OpenChecksItsArgumentsAndKeepsTheBitmapOfAFailedRead) {
-  auto original = image_of(6, 5, bmf_32BGRA);
+  auto original = painted_image(6, 5, bmf_32BGRA);
   const Bytes good = save_jng(*original);
   cImageJNG reader;
   EXPECT_FALSE(reader.Open(nullptr));
@@ -655,7 +629,7 @@ TEST(Jng, OpenChecksItsArgumentsAndKeepsTheBitmapOfAFailedRead) {
 // rows, 1 to 100 over the colour rows, and 100; a write reports 0, 1 to 100 over the
 // alpha rows, 1 to 100 over the colour rows, and 100.
 TEST(Jng, ProgressAnsweringFalseStopsWith297) {
-  auto original = image_of(10, 200, bmf_32BGRA);
+  auto original = painted_image(10, 200, bmf_32BGRA);
   const Bytes file = save_jng(*original);
   struct Row {
     bool save;
@@ -709,7 +683,7 @@ TEST(Jng, ProgressAnsweringFalseStopsWith297) {
 // ---- writing failures ----
 
 TEST(Jng, WriteFailuresAreReported) {
-  auto original = image_of(300, 300, bmf_32BGRA, noisy, noisy_alpha);
+  auto original = painted_image(300, 300, bmf_32BGRA, noisy, noisy_alpha);
   const Bytes file = save_jng(*original);
   const std::vector<Chunk> chunks = chunks_of(file);
   size_t first_jdat = 8;
@@ -745,7 +719,7 @@ TEST(Jng, WriteFailuresAreReported) {
 // ---- chunk list ----
 
 TEST(Jng, KeptChunksAndClones) {
-  auto original = image_of(7, 5, bmf_32BGRA);
+  auto original = painted_image(7, 5, bmf_32BGRA);
   const std::vector<Chunk> chunks = chunks_of(save_jng(*original));
   const Bytes file = jng_file({png_chunk("JHDR", chunks[0].data), png_chunk("tEXt", {'k', 0, 'v'}),
                                png_chunk("IDAT", joined(chunks, "IDAT")), png_chunk("JDAT", joined(chunks, "JDAT")),

@@ -24,17 +24,19 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using zef_test::BitmapPtr;
 using zef_test::bitmap_of;
+using zef_test::BitmapPtr;
+using zef_test::Bytes;
 using zef_test::flow_bytes;
 using zef_test::image_of;
 using zef_test::last_message;
-using zef_test::open_bytes;
 using zef_test::library_read;
 using zef_test::library_write;
+using zef_test::noisy;
+using zef_test::open_bytes;
 using zef_test::plain_of;
 using zef_test::rPlainJpeg;
+using zef_test::smooth;
 
 bool log_holds(const cException& object, const std::string& tag) {
   const cExceptionLog* log = object.Log();
@@ -47,19 +49,6 @@ bool log_holds(const cException& object, const std::string& tag) {
 // The tag of a library error: its message and its code.
 std::string library_tag(const std::string& message, int code) {
   return "{" + message + "(Code:" + std::to_string(code) + ")}";
-}
-
-// Soft gradients with a gentle wave: what a lossy coder should keep well.
-uint32_t smooth(int32_t x, int32_t y) {
-  const double wave = 20.0 * std::sin(x / 9.0) * std::cos(y / 7.0);
-  auto level = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
-  return color_rgba(level(40 + 2.5 * x + wave), level(200 - 2.0 * y + wave), level(90 + x + y - wave), 99);
-}
-
-// Coarse noise: compresses badly, so the file is large.
-uint32_t noisy(int32_t x, int32_t y) {
-  const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
-  return color_rgb(uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16));
 }
 
 Bytes save(cImage& image, int32_t quality = 85) {

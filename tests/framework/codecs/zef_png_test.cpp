@@ -23,9 +23,11 @@
 
 namespace {
 
+using zef_test::BitmapPtr;
 using zef_test::Bytes;
-using zef_test::PngOptions;
-using zef_test::PngPicture;
+using zef_test::has_record;
+using zef_test::log_text;
+using zef_test::open_bytes;
 using zef_test::png_chunk;
 using zef_test::png_encode;
 using zef_test::png_file;
@@ -33,10 +35,9 @@ using zef_test::png_idats;
 using zef_test::png_ihdr;
 using zef_test::png_scanlines;
 using zef_test::png_zlib;
-using zef_test::BitmapPtr;
-using zef_test::has_record;
-using zef_test::log_text;
-using zef_test::open_bytes;
+using zef_test::PngOptions;
+using zef_test::PngPicture;
+using zef_test::rBrokenStream;
 
 bool only_warnings(const cException& object) {
   const cExceptionLog* log = object.Log();
@@ -47,15 +48,15 @@ bool only_warnings(const cException& object) {
 }
 
 // Red, green, blue and alpha of a pixel in memory order of the bitmap's channels.
-struct Rgba {
+struct rPixel {
   int r, g, b, a;
-  bool operator==(const Rgba&) const = default;
+  bool operator==(const rPixel&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+std::ostream& operator<<(std::ostream& out, const rPixel& c) {
   return out << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
-Rgba pixel(cBitmap& bitmap, int32_t x, int32_t y) {
+rPixel pixel(cBitmap& bitmap, int32_t x, int32_t y) {
   const uint8_t* p = bitmap.ScanLine(y) + int64_t(x) * bitmap.PixelGeometry()->bytes_per_unit;
   const uint8_t* o = bitmap.Order();
   return {p[o[0]], p[o[1]], p[o[2]], bitmap.Is32Bit() ? p[o[3]] : 255};
@@ -82,7 +83,7 @@ Bytes palette_chunk(int n) {
 }
 
 // The colour the reader gives a pixel of the picture (no gAMA, no tRNS).
-Rgba expected_pixel(const PngPicture& p, uint32_t x, uint32_t y, const Bytes& plte) {
+rPixel expected_pixel(const PngPicture& p, uint32_t x, uint32_t y, const Bytes& plte) {
   auto eight = [&](uint16_t v) { return p.depth == 16 ? v >> 8 : p.depth < 8 ? v * 255 / ((1 << p.depth) - 1) : v; };
   switch (p.color_type) {
     case 0: {
@@ -143,7 +144,7 @@ TEST_P(PngDecodeMatrix, DecodesEverySample) {
         EXPECT_EQ(bitmap->Is32Bit(), c.color_type == 4 || c.color_type == 6 || trns);
         for (uint32_t y = 0; y < height; ++y) {
           for (uint32_t x = 0; x < width; ++x) {
-            Rgba expected = expected_pixel(picture, x, y, plte);
+            rPixel expected = expected_pixel(picture, x, y, plte);
             const uint16_t index = picture.at(x, y, 0);
             if (trns && index < alphas.size()) expected.a = alphas[index];
             ASSERT_EQ(pixel(*bitmap, int32_t(x), int32_t(y)), expected) << x << "," << y;
@@ -175,7 +176,7 @@ TEST(Png, GreyOfLowDepthsReachesWhite) {
     ASSERT_TRUE(open_bytes(codec, png_encode(picture))) << log_text(codec);
     cBitmap& bitmap = *codec.Bitmap(0);
     EXPECT_EQ(pixel(bitmap, 0, 0).r, 0) << int(depth);
-    EXPECT_EQ(pixel(bitmap, top, 0), (Rgba{255, 255, 255, 255})) << int(depth);
+    EXPECT_EQ(pixel(bitmap, top, 0), (rPixel{255, 255, 255, 255})) << int(depth);
     if (depth > 1) {
       EXPECT_EQ(pixel(bitmap, 1, 0).r, depth == 2 ? 85 : 17);
     }
@@ -196,7 +197,7 @@ TEST(Png, ColourKeysBecomeAlpha) {
     const char* name;
     PngPicture picture;
     Bytes trns;
-    Rgba key_pixel;  // what pixel (0, 0), which carries the key, decodes to
+    rPixel key_pixel;  // what pixel (0, 0), which carries the key, decodes to
   };
   PngPicture rgb{2, 1, 8, 2, {10, 20, 30, 10, 20, 31}};
   PngPicture rgb16{2, 1, 16, 2, {0x0A00, 0x1400, 0x1E00, 0x0A00, 0x1400, 0x1F00}};
@@ -284,13 +285,13 @@ TEST(Png, PaletteAlphasGoToTheirIndicesOnly) {
     ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
     cBitmap& bitmap = *codec.Bitmap(0);
     ASSERT_TRUE(bitmap.Is32Bit());
-    EXPECT_EQ(pixel(bitmap, 0, 0), (Rgba{10, 20, 30, 77}));
+    EXPECT_EQ(pixel(bitmap, 0, 0), (rPixel{10, 20, 30, 77}));
     for (int i = 1; i < 4; ++i) {
       EXPECT_EQ(pixel(bitmap, i, 0).a, i < int(alphas.size()) ? alphas[i] : 255) << i;
     }
-    EXPECT_EQ(pixel(bitmap, 4, 0), (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(bitmap, 4, 0), (rPixel{10, 20, 30, 255}));
     // Beyond the entries of the PLTE chunk the palette is black.
-    EXPECT_EQ(pixel(bitmap, 5, 0), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(bitmap, 5, 0), (rPixel{0, 0, 0, 255}));
   }
 }
 
@@ -302,15 +303,15 @@ TEST(Png, AlphaIsBlendedOverTheBackgroundByDividingBy255) {
   ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
   cBitmap& bitmap = *codec.Bitmap(0);
   EXPECT_EQ(bitmap.Background(), 0xFFFFFFFFu);
-  EXPECT_EQ(pixel(bitmap, 0, 0), (Rgba{255, 0, 0, 255}));
-  EXPECT_EQ(pixel(bitmap, 1, 0), (Rgba{255, 255, 255, 0}));
-  EXPECT_EQ(pixel(bitmap, 2, 0), (Rgba{227, 177, 152, 128}));  // 255 + (c - 255) * 128 / 255, rounded
-  EXPECT_EQ(pixel(bitmap, 3, 0), (Rgba{255, 255, 255, 1}));
+  EXPECT_EQ(pixel(bitmap, 0, 0), (rPixel{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(bitmap, 1, 0), (rPixel{255, 255, 255, 0}));
+  EXPECT_EQ(pixel(bitmap, 2, 0), (rPixel{227, 177, 152, 128}));  // 255 + (c - 255) * 128 / 255, rounded
+  EXPECT_EQ(pixel(bitmap, 3, 0), (rPixel{255, 255, 255, 1}));
 
   cImagePNG plain;
   plain.Settings().blend_over_background = false;
   ASSERT_TRUE(open_bytes(plain, png_encode(picture, options)));
-  EXPECT_EQ(pixel(*plain.Bitmap(0), 2, 0), (Rgba{200, 100, 50, 128}));
+  EXPECT_EQ(pixel(*plain.Bitmap(0), 2, 0), (rPixel{200, 100, 50, 128}));
 }
 
 TEST(Png, BackgroundOfAnOpaqueImageFillsNothingButIsKept) {
@@ -331,7 +332,7 @@ TEST(Png, GammaBuildsTheSampleTable) {
     cImagePNG codec;
     codec.Settings().keep_chunks = true;
     ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
-    EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (Rgba{0, one, mid, 255})) << gamma;
+    EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (rPixel{0, one, mid, 255})) << gamma;
     ASSERT_NE(codec.Chunks(), nullptr);
     ASSERT_NE(codec.Chunks()->gAMA, nullptr);
     EXPECT_EQ(codec.Chunks()->gAMA->gamma, gamma);
@@ -350,7 +351,7 @@ TEST(Png, GammaCorrectsPaletteGreyLevelsAndColourButNotAlpha) {
     const char* name;
     PngPicture picture;
     std::vector<Bytes> after_gamma;
-    Rgba expected;  // pixel (0, 0)
+    rPixel expected;  // pixel (0, 0)
   } cases[] = {
       {"palette", {1, 1, 8, 3, {1}}, {png_chunk("PLTE", {0, 0, 0, 1, 128, 255})}, {gamma(1), gamma(128), 255, 255}},
       {"grey 2", {1, 1, 2, 0, {1}}, {}, {gamma(85), gamma(85), gamma(85), 255}},
@@ -376,7 +377,7 @@ TEST(Png, AZeroGammaIsIgnored) {
   options.before_idat = {png_chunk("gAMA", u32(0))};
   cImagePNG codec;
   ASSERT_TRUE(open_bytes(codec, png_encode(picture, options))) << log_text(codec);
-  EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (Rgba{1, 128, 255, 255}));
+  EXPECT_EQ(pixel(*codec.Bitmap(0), 0, 0), (rPixel{1, 128, 255, 255}));
 }
 
 // The compressed stream of a file with one IDAT chunk of the given data.
@@ -501,7 +502,7 @@ Bytes zlib_with_window(const Bytes& raw, int window_bits) {
 
 // What a codec made of a stream: whether it opened, its bitmap's pixels, the records of its
 // log that are not warnings.
-std::string decoded(const Bytes& file, int64_t whole_stream_limit, ePNGCpuPath path) {
+std::string decoded_text(const Bytes& file, int64_t whole_stream_limit, ePNGCpuPath path) {
   cImagePNG codec;
   codec.Settings().whole_stream_limit = whole_stream_limit;
   codec.Settings().cpu_path = path;
@@ -545,10 +546,10 @@ TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
           chunks.push_back(png_idats(z, piece));
           chunks.push_back(png_chunk("IEND", {}));
           const Bytes file = png_file(chunks);
-          const std::string whole = decoded(file, cnPNGWholeStreamLimit, ePNGCpuPath::best);
-          ASSERT_EQ(whole, decoded(file, 0, ePNGCpuPath::best))
+          const std::string whole = decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::best);
+          ASSERT_EQ(whole, decoded_text(file, 0, ePNGCpuPath::best))
               << "type " << int(d.color_type) << " depth " << int(d.depth) << " adam7 " << adam7 << " piece " << piece;
-          ASSERT_EQ(whole, decoded(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
+          ASSERT_EQ(whole, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
           ++files;
         }
       }
@@ -597,22 +598,15 @@ TEST(PngWholeStream, InflateInOneCallTakesOnlyExactStreams) {
 
 // ---- broken streams ----
 
-struct rBroken {
-  const char* name;
-  Bytes file;
-  int32_t code;  // a record the log must hold
-  const char* tag;
-};
-
-std::vector<rBroken> broken_streams() {
+std::vector<rBrokenStream> broken_png_streams() {
   const PngPicture picture = random_picture(4, 3, 2, 8, 10);
   const Bytes z = png_zlib(png_scanlines(picture, false));
   const Bytes ihdr = png_ihdr(4, 3, 8, 2);
   const Bytes iend = png_chunk("IEND", {});
   const Bytes good = png_file({ihdr, png_idats(z, 10), iend});
-  std::vector<rBroken> cases;
+  std::vector<rBrokenStream> cases;
   auto add = [&](const char* name, Bytes file, int32_t code, const char* tag) {
-    cases.push_back({name, std::move(file), code, tag});
+    cases.push_back({name, std::move(file), code, tag, ""});
   };
   Bytes bad_signature = good;
   bad_signature[1] = 'Q';
@@ -685,7 +679,7 @@ std::vector<rBroken> broken_streams() {
 }
 
 TEST(Png, BrokenStreamsAreRefusedWithTheirCodes) {
-  for (const rBroken& c : broken_streams()) {
+  for (const rBrokenStream& c : broken_png_streams()) {
     cImagePNG codec;
     EXPECT_FALSE(open_bytes(codec, c.file)) << c.name;
     EXPECT_TRUE(has_record(codec, c.code, c.tag)) << c.name << "\n" << log_text(codec);
@@ -695,7 +689,7 @@ TEST(Png, BrokenStreamsAreRefusedWithTheirCodes) {
 // Whatever the one-call inflate cannot take goes to the inflater in pieces: the same
 // records in the same order as when the data is read in pieces from the start.
 TEST(PngWholeStream, BrokenStreamsAreRefusedAlikeInOneCallAndInPieces) {
-  for (const rBroken& c : broken_streams()) {
+  for (const rBrokenStream& c : broken_png_streams()) {
     cImagePNG whole, pieces;
     pieces.Settings().whole_stream_limit = 0;
     EXPECT_FALSE(open_bytes(whole, c.file)) << c.name;
@@ -755,7 +749,7 @@ TEST(Png, ExternalPaletteServesAStreamWithoutOne) {
   cImagePNG codec;
   codec.Settings().external_plte = &palette;
   ASSERT_TRUE(open_bytes(codec, png_encode(picture))) << log_text(codec);
-  EXPECT_EQ(pixel(*codec.Bitmap(0), 2, 0), (Rgba{7, 8, 9, 255}));
+  EXPECT_EQ(pixel(*codec.Bitmap(0), 2, 0), (rPixel{7, 8, 9, 255}));
 }
 
 // ---- chunk list ----
@@ -832,7 +826,7 @@ TEST(PngChunks, CodecCloneKeepsSettingsAndChunks) {
 // ---- writing ----
 
 // Random colours and alphas, row by row.
-std::unique_ptr<cImage> image_of(int32_t width, int32_t height, int32_t selector, uint32_t seed) {
+std::unique_ptr<cImage> random_image(int32_t width, int32_t height, int32_t selector, uint32_t seed) {
   std::mt19937 random(seed);
   return zef_test::image_of(width, height, selector, [&](int32_t, int32_t) { return uint32_t(random()); });
 }
@@ -867,7 +861,7 @@ Bytes inflate_all(const std::vector<Bytes>& idats) {
 }
 
 TEST(PngWriter, OnePixelGivesTheChunksInOrder) {
-  auto image = image_of(1, 1, bmf_24BGR, 1);
+  auto image = random_image(1, 1, bmf_24BGR, 1);
   cImagePNG writer;
   const Bytes file = save_png(*image, writer);
   std::vector<std::string> types;
@@ -883,7 +877,7 @@ TEST(PngWriter, OnePixelGivesTheChunksInOrder) {
   EXPECT_EQ(idat[0][0], 0x78);
   EXPECT_EQ(idat[0][1], 0x01);
   // One row: filter type 0, then red, green and blue.
-  const Rgba p = pixel(*image->Bitmap(0), 0, 0);
+  const rPixel p = pixel(*image->Bitmap(0), 0, 0);
   EXPECT_EQ(inflate_all(idat), (Bytes{0, uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)}));
   EXPECT_EQ(chunk_data(file, "tIME")[0].size(), 7u);
   EXPECT_EQ(writer.Chunks(), nullptr);
@@ -891,7 +885,7 @@ TEST(PngWriter, OnePixelGivesTheChunksInOrder) {
 
 TEST(PngWriter, TransparentColourOfA24BitBitmapBecomesTRNS) {
   for (int32_t selector : {bmf_24BGR, bmf_24RGB, bmf_32BGRA}) {
-    auto image = image_of(2, 2, selector, 2);
+    auto image = random_image(2, 2, selector, 2);
     image->Bitmap(0)->SetTransparentColor(0xFFFF0000u);
     cImagePNG writer;
     const Bytes file = save_png(*image, writer);
@@ -910,7 +904,7 @@ TEST(PngWriter, TransparentColourOfA24BitBitmapBecomesTRNS) {
 
 TEST(PngWriter, EveryFormatReadsBackTheSame) {
   for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
-    auto image = image_of(37, 19, selector, uint32_t(selector));
+    auto image = random_image(37, 19, selector, uint32_t(selector));
     cBitmap& source = *image->Bitmap(0);
     cImagePNG writer;
     const Bytes file = save_png(*image, writer);
@@ -942,7 +936,7 @@ TEST(PngWriter, IndependentDecoderSeesTheSamePixels) {
       {"several IDAT chunks", bmf_32BGRA, 200, 200, false, 3},
   };
   for (const Case& c : cases) {
-    auto image = image_of(c.width, c.height, c.selector, 11);
+    auto image = random_image(c.width, c.height, c.selector, 11);
     cBitmap& source = *image->Bitmap(0);
     const uint32_t key = source.GetPixel(0, 0) | 0xFF000000u;
     if (c.keyed) {
@@ -963,9 +957,9 @@ TEST(PngWriter, IndependentDecoderSeesTheSamePixels) {
     framework << c.width << " " << c.height << "\n";
     for (int32_t y = 0; y < c.height; ++y) {
       for (int32_t x = 0; x < c.width; ++x) {
-        Rgba e = pixel(source, x, y);
+        rPixel e = pixel(source, x, y);
         if (c.keyed && (source.GetPixel(x, y) | 0xFF000000u) == key) e.a = 0;
-        const Rgba f = pixel(back, x, y);
+        const rPixel f = pixel(back, x, y);
         expected << (x ? " " : "") << e.r << "," << e.g << "," << e.b << "," << e.a;
         framework << (x ? " " : "") << f.r << "," << f.g << "," << f.b << "," << f.a;
       }
@@ -978,7 +972,7 @@ TEST(PngWriter, IndependentDecoderSeesTheSamePixels) {
 }
 
 TEST(PngWriter, LongStreamsAreCutIntoIDATChunksOf65520Bytes) {
-  auto image = image_of(300, 300, bmf_32BGRA, 5);  // random bytes: the stream stays longer than 3 x 65,520
+  auto image = random_image(300, 300, bmf_32BGRA, 5);  // random bytes: the stream stays longer than 3 x 65,520
   cImagePNG writer;
   const Bytes file = save_png(*image, writer);
   const std::vector<Bytes> idat = chunk_data(file, "IDAT");
@@ -1021,7 +1015,7 @@ TEST(PngWriter, FilterChoiceAndTheNoFilterSetting) {
 // The deflate level shows in the zlib header's level bits; without a signature the stream
 // starts at IHDR and reads back when the reader skips the signature too.
 TEST(PngWriter, CompressionLevelAndSignatureSettings) {
-  auto image = image_of(40, 30, bmf_32BGRA, 8);
+  auto image = random_image(40, 30, bmf_32BGRA, 8);
   struct Case {
     int32_t level;
     bool skip_signature;
@@ -1128,7 +1122,7 @@ TEST(PngFilters, ChosenRowsUnfilterToTheRawRows) {
 }
 
 TEST(PngWriter, ProgressAndWriteFailures) {
-  auto image = image_of(4, 4, bmf_24BGR, 3);
+  auto image = random_image(4, 4, bmf_24BGR, 3);
   {
     cImagePNG writer([](cImage*, double percent) { return percent != 0.0; });
     zef_test::VectorFlow flow;

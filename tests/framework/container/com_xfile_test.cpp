@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
@@ -23,11 +24,13 @@
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
 #include "support/zef_test_flow.h"
+#include "support/zef_test_image.h"
 
 namespace {
 
-using BitmapPtr = std::unique_ptr<cBitmap, rBitmapRelease>;
-using Bytes = std::vector<unsigned char>;
+using zef_test::BitmapPtr;
+using zef_test::Bytes;
+using zef_test::same_pixels;
 
 const std::string kSignature = "~{ZodiZero <format=\"Pictavon Screenshot\";version=1.0>}";
 
@@ -43,24 +46,6 @@ BitmapPtr make_bitmap(int32_t width, int32_t height, int32_t selector, uint8_t s
     for (int64_t i = 0; i < row_bytes; ++i) row[i] = uint8_t(seed + i * 7 + y * 13);
   }
   return bitmap;
-}
-
-// Same size, format and pixels.
-::testing::AssertionResult same_pixels(cBitmap* expected, cBitmap* actual) {
-  if (!actual) return ::testing::AssertionFailure() << "no bitmap";
-  if (actual->Width() != expected->Width() || actual->Height() != expected->Height()) {
-    return ::testing::AssertionFailure() << "size " << actual->Width() << "x" << actual->Height();
-  }
-  if (actual->PixelGeometry()->pixel_format != expected->PixelGeometry()->pixel_format) {
-    return ::testing::AssertionFailure() << "format " << int(actual->PixelGeometry()->pixel_format);
-  }
-  const auto row_bytes = size_t(expected->Width()) * expected->PixelGeometry()->bytes_per_unit;
-  for (int32_t y = 0; y < expected->Height(); ++y) {
-    if (std::memcmp(expected->ScanLine(y), actual->ScanLine(y), row_bytes) != 0) {
-      return ::testing::AssertionFailure() << "row " << y;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // A small document as the system writes them.
@@ -85,31 +70,22 @@ std::string flow_text(cWriteFlow* flow) {
   return text;
 }
 
-int32_t le32(const Bytes& bytes, size_t at) {
-  return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                 uint32_t(bytes[at + 3]) << 24);
-}
-
-void put_le32(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
 // Offset of the first chunk with the tag (its tag field), or npos.
 size_t find_chunk(const Bytes& bytes, std::string_view tag) {
   size_t at = 1 + bytes[0];
   while (at + 4 <= bytes.size()) {
     if (std::memcmp(&bytes[at], "xEND", 4) == 0) break;
     if (std::memcmp(&bytes[at], tag.data(), 4) == 0) return at;
-    at += 8 + size_t(le32(bytes, at + 4)) + 4;
+    at += 8 + size_t(get_le32(&bytes[at + 4])) + 4;
   }
   return std::string::npos;
 }
 
 // Recomputes the stored CRC of the chunk at the offset after its payload was changed.
 void fix_crc(Bytes& bytes, size_t chunk) {
-  const auto size = size_t(le32(bytes, chunk + 4));
+  const auto size = size_t(get_le32(&bytes[chunk + 4]));
   const uint32_t crc = ~crc32_update(0xFFFFFFFFu, &bytes[chunk + 8], int64_t(size));
-  put_le32(bytes, chunk + 8 + size, crc);
+  put_le32(&bytes[chunk + 8 + size], crc);
 }
 
 Bytes from_hex(std::string_view text) {
@@ -199,18 +175,18 @@ TEST(XFile, ChunksStandInQueueOrderWithTheirSizesAndCRCs) {
   size_t at = 1 + kSignature.size();
   while (std::memcmp(&bytes[at], "xEND", 4) != 0) {
     tags.emplace_back(reinterpret_cast<const char*>(&bytes[at]), 4);
-    const auto size = size_t(le32(bytes, at + 4));
+    const auto size = size_t(get_le32(&bytes[at + 4]));
     const uint32_t crc = ~crc32_update(0xFFFFFFFFu, &bytes[at + 8], int64_t(size));
-    EXPECT_EQ(uint32_t(le32(bytes, at + 8 + size)), crc) << tags.back();
+    EXPECT_EQ(get_le32(&bytes[at + 8 + size]), crc) << tags.back();
     at += 8 + size + 4;
   }
   EXPECT_EQ(tags, (std::vector<std::string>{"xTHL", "xDOC", "xIMG", "xIMG", "xDAT"}));
   EXPECT_EQ(at + 4, bytes.size());
   // Image headers: width, height, key; then a whole PNG stream.
-  const size_t image2 = find_chunk(bytes, "xIMG") + 8 + size_t(le32(bytes, find_chunk(bytes, "xIMG") + 4)) + 4;
-  EXPECT_EQ(le32(bytes, image2 + 8), 7);
-  EXPECT_EQ(le32(bytes, image2 + 12), 40);
-  EXPECT_EQ(le32(bytes, image2 + 16), 2);
+  const size_t image2 = find_chunk(bytes, "xIMG") + 8 + size_t(get_le32(&bytes[find_chunk(bytes, "xIMG") + 4])) + 4;
+  EXPECT_EQ(get_le32(&bytes[image2 + 8]), 7u);
+  EXPECT_EQ(get_le32(&bytes[image2 + 12]), 40u);
+  EXPECT_EQ(get_le32(&bytes[image2 + 16]), 2u);
   EXPECT_EQ(bytes[image2 + 20], 0x89);
   EXPECT_EQ(bytes[image2 + 21], 'P');
 }
@@ -313,9 +289,9 @@ TEST(XFile, ThumbnailKindsByLosslessAndAlternate) {
     const size_t chunk = find_chunk(flow.bytes, c.tag);
     ASSERT_NE(chunk, std::string::npos);
     // Image header with key 0, then the codec's signature.
-    EXPECT_EQ(le32(flow.bytes, chunk + 8), 24);
-    EXPECT_EQ(le32(flow.bytes, chunk + 12), 16);
-    EXPECT_EQ(le32(flow.bytes, chunk + 16), 0);
+    EXPECT_EQ(get_le32(&flow.bytes[chunk + 8]), 24u);
+    EXPECT_EQ(get_le32(&flow.bytes[chunk + 12]), 16u);
+    EXPECT_EQ(get_le32(&flow.bytes[chunk + 16]), 0u);
     EXPECT_EQ(flow.bytes[chunk + 21], c.lossless ? 'P' : 'J');
 
     cXFile x;
@@ -344,9 +320,9 @@ TEST(XFile, DocumentStoredVerbatimOrDeflatedAtLevel9) {
     if (compress) {
       EXPECT_EQ(bytes[chunk + 9], 0x78);
       EXPECT_EQ(bytes[chunk + 10], 0xDA);
-      EXPECT_LT(size_t(le32(bytes, chunk + 4)), text.size());
+      EXPECT_LT(size_t(get_le32(&bytes[chunk + 4])), text.size());
     } else {
-      EXPECT_EQ(size_t(le32(bytes, chunk + 4)), 1 + text.size());
+      EXPECT_EQ(size_t(get_le32(&bytes[chunk + 4])), 1 + text.size());
       EXPECT_EQ(std::string(bytes.begin() + long(chunk) + 9, bytes.begin() + long(chunk) + 9 + long(text.size())), text);
     }
     cXFile x;
@@ -514,14 +490,14 @@ TEST(XFile, HeadersThatContradictTheChunkAreRefused) {
       {"data length larger",
        [](Bytes& b) {
          const size_t at = find_chunk(b, "xDAT");
-         put_le32(b, at + 8, 1000000);
+         put_le32(&b[at + 8], 1000000);
          fix_crc(b, at);
        },
        true},
       {"data length negative",
        [](Bytes& b) {
          const size_t at = find_chunk(b, "xDAT");
-         put_le32(b, at + 8, 0xFFFFFFF0u);
+         put_le32(&b[at + 8], 0xFFFFFFF0u);
          fix_crc(b, at);
        },
        true},
@@ -550,10 +526,10 @@ TEST(XFile, SmallChunksAndEmptyTextsDoNotRead) {
   auto chunk = [](std::string_view tag, const Bytes& payload) {
     Bytes bytes(tag.begin(), tag.end());
     bytes.resize(8);
-    put_le32(bytes, 4, uint32_t(payload.size()));
+    put_le32(&bytes[4], uint32_t(payload.size()));
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     bytes.resize(bytes.size() + 4);
-    put_le32(bytes, bytes.size() - 4, ~crc32_update(0xFFFFFFFFu, payload.data(), int64_t(payload.size())));
+    put_le32(&bytes[bytes.size() - 4], ~crc32_update(0xFFFFFFFFu, payload.data(), int64_t(payload.size())));
     return bytes;
   };
   Bytes file = {4, '~', '{', 'T', '}'};
@@ -620,7 +596,7 @@ TEST(XFile, AbsurdSizesAreRefusedBeforeUse) {
     zef_test::VectorFlow flow;
     flow.bytes = sample.flow.bytes;
     const size_t at = find_chunk(flow.bytes, "xDAT");
-    put_le32(flow.bytes, at + 4, c.size(uint32_t(flow.bytes.size() - (at + 8))));
+    put_le32(&flow.bytes[at + 4], c.size(uint32_t(flow.bytes.size() - (at + 8))));
     cXFile x;
     EXPECT_FALSE(open_read(x, flow));
     EXPECT_EQ(x.LastError(), errRunTime);

@@ -1,4 +1,5 @@
 #include "framework/core/zef_2D.h"
+#include "support/zef_test.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double cnInf = std::numeric_limits<double>::infinity();
+using zef_test::cnInf;
+using zef_test::cnNaN;
 
 TEST(Geometry2D, PolarToXYInsideAndOutsideTheTurn) {
   struct Case {

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 // ---- iterator ----
 
 // Plain items carrying an int32 id.
-int32_t id_of(const void* item) {
+int32_t id_at(const void* item) {
   int32_t id;
   std::memcpy(&id, item, sizeof id);
   return id;
@@ -35,7 +35,7 @@ std::unique_ptr<cArray> numbered(int32_t size_class, int32_t count) {
 
 std::vector<int32_t> ids_by_index(const cArray& list) {
   std::vector<int32_t> ids;
-  for (int32_t i = 1; i <= list.Count(); ++i) ids.push_back(id_of(list.Item(i)));
+  for (int32_t i = 1; i <= list.Count(); ++i) ids.push_back(id_at(list.Item(i)));
   return ids;
 }
 
@@ -85,13 +85,13 @@ TEST(Lists, IteratorNextOnAFreshIteratorWalksOnceThenStops) {
   for (int32_t want = 1; want <= 3; ++want) {
     void* item = iterator.Next();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(id_of(item), want);
+    EXPECT_EQ(id_at(item), want);
     EXPECT_EQ(iterator.Index(), want);
   }
   EXPECT_EQ(iterator.Next(), nullptr);
   EXPECT_EQ(iterator.Index(), 0);
   // Not positioned again: Next starts over.
-  EXPECT_EQ(id_of(iterator.Next()), 1);
+  EXPECT_EQ(id_at(iterator.Next()), 1);
 }
 
 // Lists with pages of 4 whose used slots are uneven: empty pages between, half pages.
@@ -126,14 +126,14 @@ TEST(Lists, IteratorWalksEveryLayoutInListOrder) {
     cArrayIterator iterator(list.get());
     std::vector<int32_t> forward;
     for (void* item = iterator.First(); item; item = iterator.Next()) {
-      forward.push_back(id_of(item));
+      forward.push_back(id_at(item));
       EXPECT_EQ(iterator.Index(), static_cast<int32_t>(forward.size())) << row.name;
     }
     EXPECT_EQ(forward, want) << row.name;
 
     std::vector<int32_t> backward;
     for (void* item = iterator.Last(); item; item = iterator.Prior()) {
-      backward.insert(backward.begin(), id_of(item));
+      backward.insert(backward.begin(), id_at(item));
       EXPECT_EQ(iterator.Index(), list->Count() - static_cast<int32_t>(backward.size()) + 1) << row.name;
     }
     EXPECT_EQ(backward, want) << row.name;
@@ -155,7 +155,7 @@ TEST(Lists, IteratorPriorAtTheStart) {
   EXPECT_EQ(iterator.Prior(), nullptr);
   EXPECT_EQ(iterator.Index(), 0);
   ASSERT_NE(iterator.GoTo(2), nullptr);
-  EXPECT_EQ(id_of(iterator.Prior()), 1);
+  EXPECT_EQ(id_at(iterator.Prior()), 1);
 }
 
 TEST(Lists, IteratorRefindsItsPlaceByIndexAfterChanges) {
@@ -179,7 +179,7 @@ TEST(Lists, IteratorRefindsItsPlaceByIndexAfterChanges) {
     ASSERT_TRUE(list->Delete(row.delete_index, 1)) << row.name;
     void* next = iterator.Next();
     ASSERT_NE(next, nullptr) << row.name;
-    EXPECT_EQ(id_of(next), row.want_next_id) << row.name;
+    EXPECT_EQ(id_at(next), row.want_next_id) << row.name;
     EXPECT_EQ(iterator.Index(), row.position + 1) << row.name;
     EXPECT_EQ(next, list->Item(iterator.Index())) << row.name;
   }
@@ -191,8 +191,8 @@ TEST(Lists, IteratorSurvivesGrowthAndClear) {
   ASSERT_NE(iterator.GoTo(10), nullptr);
   ASSERT_NE(list->Append(1), nullptr);
   EXPECT_EQ(list->SizeClass(), 6);
-  EXPECT_EQ(id_of(iterator.Next()), 11);
-  EXPECT_EQ(id_of(iterator.Prior()), 10);
+  EXPECT_EQ(id_at(iterator.Next()), 11);
+  EXPECT_EQ(id_at(iterator.Prior()), 10);
 
   list->Clear();
   EXPECT_EQ(iterator.Next(), nullptr);
@@ -208,7 +208,7 @@ TEST(Lists, IteratorSurvivesGrowthAndClear) {
   iterator.Reset();
   EXPECT_EQ(iterator.Array(), other.get());
   EXPECT_EQ(iterator.Index(), 0);
-  EXPECT_EQ(id_of(iterator.Next()), 1);
+  EXPECT_EQ(id_at(iterator.Next()), 1);
 }
 
 // ---- string list ----

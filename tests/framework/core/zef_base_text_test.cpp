@@ -406,6 +406,9 @@ TEST(Text, FloatToText) {
       {6, 0, 0, 0.1234565, "0.123457"},
       {4, 0, 0, 1e-5, "0.0000"},
       {2, 0, 0, -0.001, "0.00"},  // a value that rounds to zero has no sign
+      {2, 0, 0, -0.0, "0.00"},    // nor has negative zero
+      {0, NUM_CHOOSE_DECIMALS, 0, -0.0, "0"},
+      {3, NUM_ZERO_PAD, 4, -0.0, "0000.000"},
       {0, 0, 0, -0.4, "0"},
       {-2, 0, 0, 7.6, "8"},        // negative decimals count as 0
       {0, 0, 0, 1e20, "100000000000000000000"},

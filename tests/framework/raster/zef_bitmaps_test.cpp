@@ -22,10 +22,10 @@ using zef_test::last_message;
 using zef_test::bitmap_of;
 
 // A distinct opaque colour for each position of a small bitmap.
-uint32_t coded(int32_t x, int32_t y) { return color_rgb(uint8_t(10 + x), uint8_t(100 + y), 7); }
+uint32_t coded_rgb(int32_t x, int32_t y) { return color_rgb(uint8_t(10 + x), uint8_t(100 + y), 7); }
 
 // Pixel (x, y) with alpha for every format.
-uint32_t pixel(cBitmap& bitmap, int32_t x, int32_t y) {
+uint32_t argb_at(cBitmap& bitmap, int32_t x, int32_t y) {
   return color_with_alpha(bitmap.GetPixel(x, y), bitmap.GetAlpha(x, y));
 }
 
@@ -148,7 +148,7 @@ TEST(Bitmaps, CreateAllocateAndSizesThatCannotBeHad) {
   ASSERT_TRUE(bitmap.Allocate(-4, 3));
   EXPECT_EQ(bitmap.Width(), 1);
   EXPECT_EQ(bitmap.Height(), 3);
-  EXPECT_EQ(pixel(bitmap, 0, 2), color_rgba(1, 2, 3, 4));
+  EXPECT_EQ(argb_at(bitmap, 0, 2), color_rgba(1, 2, 3, 4));
 
   // Negative sizes at creation become 1 too.
   cBitmap negative(-5, -7, bmf_32RGBA);
@@ -172,15 +172,15 @@ TEST(Bitmaps, CreateAllocateAndSizesThatCannotBeHad) {
 
 TEST(Bitmaps, PixelAccessAndItsChecks) {
   for (int32_t selector : kSelectors) {
-    BitmapPtr bitmap = bitmap_of(3, 2, selector, coded);
-    EXPECT_EQ(bitmap->GetPixel(2, 1), coded(2, 1)) << selector;
+    BitmapPtr bitmap = bitmap_of(3, 2, selector, coded_rgb);
+    EXPECT_EQ(bitmap->GetPixel(2, 1), coded_rgb(2, 1)) << selector;
     bitmap->SetAlpha(1, 1, 77);
     EXPECT_EQ(bitmap->GetAlpha(1, 1), bitmap->Is32Bit() ? 77 : 255) << selector;
     bitmap->SetPixel(1, 1, color_rgba(1, 2, 3, 9));  // red, green and blue only
-    EXPECT_EQ(pixel(*bitmap, 1, 1), color_rgba(1, 2, 3, bitmap->Is32Bit() ? 77 : 255)) << selector;
+    EXPECT_EQ(argb_at(*bitmap, 1, 1), color_rgba(1, 2, 3, bitmap->Is32Bit() ? 77 : 255)) << selector;
     EXPECT_EQ(bitmap->ScanLine(1), bitmap->Data() + bitmap->Stride());
   }
-  BitmapPtr bitmap = bitmap_of(3, 2, bmf_32RGBA, coded);
+  BitmapPtr bitmap = bitmap_of(3, 2, bmf_32RGBA, coded_rgb);
   struct Row {
     const char* what;
     std::function<void(cBitmap&)> call;
@@ -206,7 +206,7 @@ TEST(Bitmaps, PixelAccessAndItsChecks) {
 // ---- clone, resize and the fillers ----
 
 TEST(Bitmaps, ClonePlainCopyAndOperationChoice) {
-  BitmapPtr source = bitmap_of(3, 2, bmf_32ARGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_32ARGB, coded_rgb);
   auto* palette = new cPalette();
   const rPaletteEntry entries[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
   palette->Open(entries, 2);
@@ -257,22 +257,22 @@ TEST(Bitmaps, ClonePlainCopyAndOperationChoice) {
 
 TEST(Bitmaps, NearestNeighbourEnlargesAndShrinks) {
   for (int32_t selector : kSelectors) {
-    BitmapPtr source = bitmap_of(2, 2, selector, coded);
+    BitmapPtr source = bitmap_of(2, 2, selector, coded_rgb);
     BitmapPtr large(source->Clone(4, 6, bm_nearest, 0, 0, 0, 0));
     ASSERT_NE(large, nullptr);
     for (int32_t y = 0; y < 6; ++y) {
-      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(large->GetPixel(x, y), coded(x / 2, y / 3)) << x << "," << y;
+      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(large->GetPixel(x, y), coded_rgb(x / 2, y / 3)) << x << "," << y;
     }
-    BitmapPtr grid = bitmap_of(6, 4, selector, coded);
+    BitmapPtr grid = bitmap_of(6, 4, selector, coded_rgb);
     BitmapPtr small(grid->Clone(3, 2, bm_nearest, 0, 0, 0, 0));
     ASSERT_NE(small, nullptr);
     for (int32_t y = 0; y < 2; ++y) {
-      for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(small->GetPixel(x, y), coded(2 * x, 2 * y)) << x << "," << y;
+      for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(small->GetPixel(x, y), coded_rgb(2 * x, 2 * y)) << x << "," << y;
     }
     // Shrinking one way and growing the other takes the fixed-point path for both.
     BitmapPtr mixed(grid->Clone(2, 8, bm_nearest, 0, 0, 0, 0));
     ASSERT_NE(mixed, nullptr);
-    EXPECT_EQ(mixed->GetPixel(1, 7), coded(3, 3));
+    EXPECT_EQ(mixed->GetPixel(1, 7), coded_rgb(3, 3));
   }
 }
 
@@ -284,9 +284,9 @@ TEST(Bitmaps, BilinearInterpolatesEveryChannel) {
     BitmapPtr wide(ramp->Clone(3, 1, bm_bilinear, 0, 0, 0, 0));
     ASSERT_NE(wide, nullptr);
     const bool alpha = wide->Is32Bit();
-    EXPECT_EQ(pixel(*wide, 0, 0), color_rgba(0, 0, 255, alpha ? 0 : 255)) << selector;
-    EXPECT_EQ(pixel(*wide, 1, 0), color_rgba(84, 84, 170, alpha ? 84 : 255)) << selector;
-    EXPECT_EQ(pixel(*wide, 2, 0), color_rgba(169, 169, 85, alpha ? 169 : 255)) << selector;
+    EXPECT_EQ(argb_at(*wide, 0, 0), color_rgba(0, 0, 255, alpha ? 0 : 255)) << selector;
+    EXPECT_EQ(argb_at(*wide, 1, 0), color_rgba(84, 84, 170, alpha ? 84 : 255)) << selector;
+    EXPECT_EQ(argb_at(*wide, 2, 0), color_rgba(169, 169, 85, alpha ? 169 : 255)) << selector;
   }
   // A uniform picture stays uniform at any size, one-row and one-column sources included.
   for (auto [w, h] : {std::pair{1, 1}, {1, 5}, {5, 1}, {4, 3}}) {
@@ -320,27 +320,27 @@ TEST(Bitmaps, CropPlacesTheRectangle) {
     ASSERT_NE(crop, nullptr) << row.what;
     const uint32_t expected =
         row.first_x < 0 ? color_rgba(1, 1, 1, 99) : color_rgba(uint8_t(row.first_x), uint8_t(row.first_y), 50, 200);
-    EXPECT_EQ(pixel(*crop, 0, 0), expected) << row.what;
+    EXPECT_EQ(argb_at(*crop, 0, 0), expected) << row.what;
   }
   // A 3 x 3 rectangle into 4 x 4 at the top left leaves fill on the right and below.
   BitmapPtr part(source->Clone(4, 4, bm_crop | bm_align_left | bm_align_top, 5, 2, 3, 3));
-  EXPECT_EQ(pixel(*part, 2, 2), color_rgba(7, 4, 50, 200));
-  EXPECT_EQ(pixel(*part, 3, 0), color_rgba(1, 1, 1, 99));
-  EXPECT_EQ(pixel(*part, 0, 3), color_rgba(1, 1, 1, 99));
+  EXPECT_EQ(argb_at(*part, 2, 2), color_rgba(7, 4, 50, 200));
+  EXPECT_EQ(argb_at(*part, 3, 0), color_rgba(1, 1, 1, 99));
+  EXPECT_EQ(argb_at(*part, 0, 3), color_rgba(1, 1, 1, 99));
 
   // A small source centred in a larger destination, the fill made transparent.
   BitmapPtr small = bitmap_of(2, 2, bmf_32BGRA, [](int32_t x, int32_t y) { return color_rgba(uint8_t(x), uint8_t(y), 50, 200); });
   small->SetBackground(color_rgba(1, 1, 1, 99));
   BitmapPtr framed(small->Clone(4, 4, bm_crop | bm_clear_transparent, 0, 0, 0, 0));
   ASSERT_NE(framed, nullptr);
-  EXPECT_EQ(pixel(*framed, 1, 1), color_rgba(0, 0, 50, 200));
-  EXPECT_EQ(pixel(*framed, 2, 2), color_rgba(1, 1, 50, 200));
-  EXPECT_EQ(pixel(*framed, 0, 0), color_rgba(1, 1, 1, 0));
-  EXPECT_EQ(pixel(*framed, 3, 1), color_rgba(1, 1, 1, 0));
+  EXPECT_EQ(argb_at(*framed, 1, 1), color_rgba(0, 0, 50, 200));
+  EXPECT_EQ(argb_at(*framed, 2, 2), color_rgba(1, 1, 50, 200));
+  EXPECT_EQ(argb_at(*framed, 0, 0), color_rgba(1, 1, 1, 0));
+  EXPECT_EQ(argb_at(*framed, 3, 1), color_rgba(1, 1, 1, 0));
 }
 
 TEST(Bitmaps, TileRepeatsFromAnyStart) {
-  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded_rgb);
   struct Row {
     int32_t x, y;
     int32_t column, row;  // the source pixel at destination (0, 0)
@@ -350,14 +350,14 @@ TEST(Bitmaps, TileRepeatsFromAnyStart) {
     ASSERT_NE(tiled, nullptr);
     for (int32_t j = 0; j < 5; ++j) {
       for (int32_t i = 0; i < 7; ++i) {
-        ASSERT_EQ(tiled->GetPixel(i, j), coded((row.column + i) % 3, (row.row + j) % 2)) << row.x << "," << row.y;
+        ASSERT_EQ(tiled->GetPixel(i, j), coded_rgb((row.column + i) % 3, (row.row + j) % 2)) << row.x << "," << row.y;
       }
     }
   }
 }
 
 TEST(Bitmaps, ResizeInPlace) {
-  BitmapPtr bitmap = bitmap_of(4, 4, bmf_24BGR, coded);
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_24BGR, coded_rgb);
   const std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
   EXPECT_TRUE(bitmap->Resize(4, 4, bm_crop, 0, 0, 0, 0));
   EXPECT_EQ(std::vector<uint8_t>(bitmap->Data(), bitmap->Data() + bitmap->DataSize()), before);
@@ -404,11 +404,13 @@ TEST(Bitmaps, ResizeInPlaceMatchesCloneForEveryOperation) {
       {"crop before tile", bm_crop | bm_tile | bm_align_right, bm_crop | bm_align_right, 1, 1, 3, 2},
       {"tile before blank", bm_tile | bm_blank, bm_tile, -2, 1, 0, 0},
   };
-  auto painted = [](int32_t x, int32_t y) { return color_with_alpha(coded(x * 7, y * 11), uint8_t(40 * x + 9 * y)); };
+  auto painted = [](int32_t x, int32_t y) {
+    return color_with_alpha(coded_rgb(x * 7, y * 11), uint8_t(40 * x + 9 * y));
+  };
   auto pixels = [](cBitmap& b) {
     std::vector<uint32_t> all;
     for (int32_t y = 0; y < b.Height(); ++y)
-      for (int32_t x = 0; x < b.Width(); ++x) all.push_back(pixel(b, x, y));
+      for (int32_t x = 0; x < b.Width(); ++x) all.push_back(argb_at(b, x, y));
     return all;
   };
   for (int32_t selector : {bmf_24RGB, bmf_32ABGR}) {
@@ -460,34 +462,34 @@ TEST(Bitmaps, CopyBitmapClipsAndBlends) {
   // dstX = -3 starts at source column 3.
   BitmapPtr d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), -3, 1, 255, 0, 0, 0, 0));
-  EXPECT_EQ(pixel(*d, 0, 1), color_rgba(30, 0, 100, 128));
-  EXPECT_EQ(pixel(*d, 1, 2), color_rgba(40, 0, 100, 128));
-  EXPECT_EQ(pixel(*d, 2, 1), color_rgba(200, 100, 0, 50));
-  EXPECT_EQ(pixel(*d, 0, 0), color_rgba(200, 100, 0, 50));
+  EXPECT_EQ(argb_at(*d, 0, 1), color_rgba(30, 0, 100, 128));
+  EXPECT_EQ(argb_at(*d, 1, 2), color_rgba(40, 0, 100, 128));
+  EXPECT_EQ(argb_at(*d, 2, 1), color_rgba(200, 100, 0, 50));
+  EXPECT_EQ(argb_at(*d, 0, 0), color_rgba(200, 100, 0, 50));
 
   // Constant opacity 0 leaves the destination; a constant blend keeps its alpha.
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), 0, 0, 0, 0, 0, 0, 0));
-  EXPECT_EQ(pixel(*d, 1, 1), color_rgba(200, 100, 0, 50));
+  EXPECT_EQ(argb_at(*d, 1, 1), color_rgba(200, 100, 0, 50));
   ASSERT_TRUE(d->CopyBitmap(source.get(), 0, 0, 128, 0, 0, 0, 0));
   // d = s + ((256 - 128) * (d - s)) shr 8
-  EXPECT_EQ(pixel(*d, 1, 0), color_rgba(105, 50, 50, 50));
+  EXPECT_EQ(argb_at(*d, 1, 0), color_rgba(105, 50, 50, 50));
 
   // Per-pixel alpha from a 32-bit source; a 24-bit source with -255 copies.
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), 0, 0, -255, 0, 0, 0, 0));
-  EXPECT_EQ(pixel(*d, 1, 0), color_rgba(105, 50, 50, 50));
+  EXPECT_EQ(argb_at(*d, 1, 0), color_rgba(105, 50, 50, 50));
   BitmapPtr rgb = bitmap_of(2, 2, bmf_24RGB, [](int32_t, int32_t) { return color_rgb(1, 2, 3); });
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(rgb.get(), 1, 1, -255, 0, 0, 0, 0));
-  EXPECT_EQ(pixel(*d, 2, 2), color_rgba(1, 2, 3, 50));  // 24-bit source: alpha stays
+  EXPECT_EQ(argb_at(*d, 2, 2), color_rgba(1, 2, 3, 50));  // 24-bit source: alpha stays
 
   // The colour key skips its pixels in every mode.
   source->SetTransparentColor(color_rgb(20, 0, 100));
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), 0, 0, 255, 0, 0, 0, 0));
-  EXPECT_EQ(pixel(*d, 1, 0), color_rgba(10, 0, 100, 128));
-  EXPECT_EQ(pixel(*d, 2, 0), color_rgba(200, 100, 0, 50));
+  EXPECT_EQ(argb_at(*d, 1, 0), color_rgba(10, 0, 100, 128));
+  EXPECT_EQ(argb_at(*d, 2, 0), color_rgba(200, 100, 0, 50));
   source->SetTransparentColor(rgb_none);
 
   // Runs that reach past either bitmap are cut; runs wholly outside copy nothing.
@@ -511,7 +513,7 @@ TEST(Bitmaps, CopyBitmapClipsAndBlends) {
   }
   d = destination();
   ASSERT_TRUE(d->CopyBitmap(source.get(), 2, 2, 255, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu));
-  EXPECT_EQ(pixel(*d, 3, 2), color_rgba(20, 0, 100, 128));
+  EXPECT_EQ(argb_at(*d, 3, 2), color_rgba(20, 0, 100, 128));
 
   EXPECT_FALSE(d->CopyBitmap(nullptr, 0, 0, 255, 0, 0, 0, 0));
   EXPECT_EQ(last_message(*d), "{from=NIL}");
@@ -521,32 +523,32 @@ TEST(Bitmaps, CopyBitmapClipsAndBlends) {
 }
 
 TEST(Bitmaps, CopyOntoItselfReadsTheOldPixels) {
-  BitmapPtr row = bitmap_of(5, 1, bmf_24RGB, coded);
+  BitmapPtr row = bitmap_of(5, 1, bmf_24RGB, coded_rgb);
   ASSERT_TRUE(row->CopyBitmap(row.get(), 1, 0, 255, 0, 0, 4, 1));
-  for (int32_t x = 1; x < 5; ++x) EXPECT_EQ(row->GetPixel(x, 0), coded(x - 1, 0)) << x;
+  for (int32_t x = 1; x < 5; ++x) EXPECT_EQ(row->GetPixel(x, 0), coded_rgb(x - 1, 0)) << x;
   ASSERT_TRUE(row->CopyBitmap(row.get(), 0, 0, -1, 1, 0, 0, 0));
-  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(row->GetPixel(x, 0), coded(x, 0)) << x;
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(row->GetPixel(x, 0), coded_rgb(x, 0)) << x;
 }
 
 TEST(Bitmaps, ClearWithRectangleAndOpacity) {
   BitmapPtr bitmap = bitmap_of(4, 4, bmf_32ABGR, [](int32_t, int32_t) { return color_rgba(100, 100, 100, 100); });
   const rRectI rect{3, 5, 1, 1};  // y1, x1, x2, y2: normalised to rows 1..2, columns 1..4
   ASSERT_TRUE(bitmap->Clear(color_rgba(10, 20, 30, 40), -255, &rect, 0));
-  EXPECT_EQ(pixel(*bitmap, 1, 1), color_rgba(10, 20, 30, 40));
-  EXPECT_EQ(pixel(*bitmap, 3, 2), color_rgba(10, 20, 30, 40));
-  EXPECT_EQ(pixel(*bitmap, 0, 1), color_rgba(100, 100, 100, 100));
-  EXPECT_EQ(pixel(*bitmap, 1, 3), color_rgba(100, 100, 100, 100));
+  EXPECT_EQ(argb_at(*bitmap, 1, 1), color_rgba(10, 20, 30, 40));
+  EXPECT_EQ(argb_at(*bitmap, 3, 2), color_rgba(10, 20, 30, 40));
+  EXPECT_EQ(argb_at(*bitmap, 0, 1), color_rgba(100, 100, 100, 100));
+  EXPECT_EQ(argb_at(*bitmap, 1, 3), color_rgba(100, 100, 100, 100));
   EXPECT_EQ(bitmap->Serial(), 1);
 
   ASSERT_TRUE(bitmap->Clear(color_rgba(10, 20, 30, 40), 255, nullptr, bm_keep_serial));
-  EXPECT_EQ(pixel(*bitmap, 0, 0), color_rgba(10, 20, 30, 100));  // alpha kept
+  EXPECT_EQ(argb_at(*bitmap, 0, 0), color_rgba(10, 20, 30, 100));  // alpha kept
   EXPECT_EQ(bitmap->Serial(), 1);
   ASSERT_TRUE(bitmap->Clear(color_rgb(110, 20, 30), 128, nullptr, 0));
-  EXPECT_EQ(pixel(*bitmap, 0, 0), color_rgba(60, 20, 30, 100));
+  EXPECT_EQ(argb_at(*bitmap, 0, 0), color_rgba(60, 20, 30, 100));
   // 0 means the background colour.
   bitmap->SetBackground(color_rgba(7, 7, 7, 7));
   ASSERT_TRUE(bitmap->Clear(rgb_none, -255, nullptr, 0));
-  EXPECT_EQ(pixel(*bitmap, 3, 3), color_rgba(7, 7, 7, 7));
+  EXPECT_EQ(argb_at(*bitmap, 3, 3), color_rgba(7, 7, 7, 7));
 }
 
 TEST(Bitmaps, PremultiplyConvertAndTransparency) {
@@ -554,25 +556,25 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
     return x == 0 ? color_rgba(200, 100, 50, 128) : x == 1 ? color_rgba(200, 100, 50, 0) : color_rgba(255, 0, 1, 255);
   });
   ASSERT_TRUE(bitmap->Premultiply(0));
-  EXPECT_EQ(pixel(*bitmap, 0, 0), color_rgba(100, 50, 25, 128));
-  EXPECT_EQ(pixel(*bitmap, 1, 0), color_rgba(0, 0, 0, 0));
-  EXPECT_EQ(pixel(*bitmap, 2, 0), color_rgba(255, 0, 1, 255));
+  EXPECT_EQ(argb_at(*bitmap, 0, 0), color_rgba(100, 50, 25, 128));
+  EXPECT_EQ(argb_at(*bitmap, 1, 0), color_rgba(0, 0, 0, 0));
+  EXPECT_EQ(argb_at(*bitmap, 2, 0), color_rgba(255, 0, 1, 255));
   EXPECT_EQ(bitmap->Serial(), 1);
-  BitmapPtr rgb = bitmap_of(1, 1, bmf_24RGB, coded);
+  BitmapPtr rgb = bitmap_of(1, 1, bmf_24RGB, coded_rgb);
   EXPECT_FALSE(rgb->Premultiply(0));
   EXPECT_EQ(last_message(*rgb), "{pixel_format<>px32}");
 
   // Every format to every other keeps the colours; alpha becomes 255 from a 24-bit source.
   for (int32_t from : kSelectors) {
     for (int32_t to : kSelectors) {
-      BitmapPtr b = bitmap_of(3, 2, from, [](int32_t x, int32_t y) { return color_with_alpha(coded(x, y), 33); });
+      BitmapPtr b = bitmap_of(3, 2, from, [](int32_t x, int32_t y) { return color_with_alpha(coded_rgb(x, y), 33); });
       b->SetSerial(4);
       ASSERT_TRUE(b->Convert(to)) << from << " to " << to;
       EXPECT_EQ(b->Serial(), 4);
       const bool alpha_kept = from >= bmf_32RGBA;
       for (int32_t y = 0; y < 2; ++y) {
         for (int32_t x = 0; x < 3; ++x) {
-          EXPECT_EQ(b->GetPixel(x, y), coded(x, y)) << from << " to " << to;
+          EXPECT_EQ(b->GetPixel(x, y), coded_rgb(x, y)) << from << " to " << to;
           if (b->Is32Bit()) {
             EXPECT_EQ(b->GetAlpha(x, y), alpha_kept ? 33 : 255) << from << " to " << to;
           }
@@ -615,7 +617,7 @@ TEST(Bitmaps, CountColorsAndPaletteInFirstSeenOrder) {
 
 TEST(Bitmaps, MapCopiesOrConvertsRows) {
   // Same format: rows copied as they are.
-  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded);
+  BitmapPtr source = bitmap_of(3, 2, bmf_24RGB, coded_rgb);
   cBitmap same(0, 0, bmf_24RGB);
   ASSERT_TRUE(same.Map(source->Data(), nullptr, 3, 2, source->PixelGeometry(), nullptr, nullptr, 0));
   EXPECT_EQ(same.Width(), 3);
@@ -638,8 +640,8 @@ TEST(Bitmaps, MapCopiesOrConvertsRows) {
   cBitmap mapped(0, 0, bmf_32ARGB);
   ASSERT_TRUE(mapped.Map(grey, &rows, 2, 2, &g, import, work, sizeof work));
   EXPECT_EQ(rows, 2);
-  EXPECT_EQ(pixel(mapped, 1, 0), color_rgba(255, 255, 255, 128));
-  EXPECT_EQ(pixel(mapped, 0, 1), color_rgba(51, 51, 51, 128));
+  EXPECT_EQ(argb_at(mapped, 1, 0), color_rgba(255, 255, 255, 128));
+  EXPECT_EQ(argb_at(mapped, 0, 1), color_rgba(51, 51, 51, 128));
 
   struct Row {
     const char* tag;
@@ -666,7 +668,7 @@ TEST(Bitmaps, MapCopiesOrConvertsRows) {
 // ---- sharing ----
 
 TEST(Bitmaps, CopyOnWriteWithTwoOwners) {
-  cBitmap* first = bitmap_of(2, 2, bmf_32BGRA, coded).release();
+  cBitmap* first = bitmap_of(2, 2, bmf_32BGRA, coded_rgb).release();
   cBitmap* second = first->Share();
   EXPECT_EQ(second, first);
   EXPECT_EQ(first->UseCount(), 1);
@@ -677,15 +679,15 @@ TEST(Bitmaps, CopyOnWriteWithTwoOwners) {
   EXPECT_NE(own, first);
   EXPECT_EQ(first->UseCount(), 0);
   own->SetPixel(0, 0, color_rgb(1, 1, 1));
-  EXPECT_EQ(first->GetPixel(0, 0), coded(0, 0));
-  EXPECT_EQ(own->GetPixel(1, 1), coded(1, 1));
+  EXPECT_EQ(first->GetPixel(0, 0), coded_rgb(0, 0));
+  EXPECT_EQ(own->GetPixel(1, 1), coded_rgb(1, 1));
   // A sole owner changes the bitmap itself.
   EXPECT_EQ(first->Unshare(), first);
   own->Release();
   first->Release();
 
   // Shares and releases from many threads keep the count exact.
-  cBitmap* shared = bitmap_of(1, 1, bmf_24RGB, coded).release();
+  cBitmap* shared = bitmap_of(1, 1, bmf_24RGB, coded_rgb).release();
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([shared] {
@@ -701,7 +703,7 @@ TEST(Bitmaps, CopyOnWriteWithTwoOwners) {
 // ---- images ----
 
 // An image of one 3 x 2 bitmap.
-std::unique_ptr<cImage> image_of(cBitmap* bitmap) {
+std::unique_ptr<cImage> image_holding(cBitmap* bitmap) {
   auto image = std::make_unique<cImage>(0, 0, 0);
   EXPECT_TRUE(image->AdoptBitmap(bitmap));
   return image;
@@ -736,7 +738,7 @@ TEST(Images, CreateAllocateAdoptAndDetach) {
   EXPECT_FALSE(image.AdoptBitmap(&closed));
   EXPECT_EQ(last_message(image), "{not bm.IsOpened}");
 
-  cBitmap* bitmap = bitmap_of(3, 2, bmf_32RGBA, coded).release();
+  cBitmap* bitmap = bitmap_of(3, 2, bmf_32RGBA, coded_rgb).release();
   ASSERT_TRUE(image.AdoptBitmap(bitmap));
   EXPECT_EQ(bitmap->Background(), color_rgb(1, 2, 3));
   EXPECT_EQ(image.Width(), 3);
@@ -749,7 +751,7 @@ TEST(Images, CreateAllocateAdoptAndDetach) {
   EXPECT_EQ(image.Bitmap(-1), nullptr);
 
   // Adopting into an opened image fails and changes nothing.
-  BitmapPtr other = bitmap_of(5, 5, bmf_24RGB, coded);
+  BitmapPtr other = bitmap_of(5, 5, bmf_24RGB, coded_rgb);
   EXPECT_FALSE(image.AdoptBitmap(other.get()));
   EXPECT_EQ(last_message(image), "{IsOpened}");
   EXPECT_EQ(image.Bitmap(0), bitmap);
@@ -777,7 +779,7 @@ TEST(Images, BaseCodecOperationsAreAbstract) {
 }
 
 TEST(Images, CloneSharesOrCopiesTheBitmap) {
-  auto image = image_of(bitmap_of(3, 2, bmf_24RGB, coded).release());
+  auto image = image_holding(bitmap_of(3, 2, bmf_24RGB, coded_rgb).release());
   cBitmap* bitmap = image->Bitmap(0);
 
   std::unique_ptr<cImage> shallow(image->Clone(false, nullptr));
@@ -789,23 +791,23 @@ TEST(Images, CloneSharesOrCopiesTheBitmap) {
   // Freeing either image leaves the other's bitmap intact.
   image.reset();
   EXPECT_EQ(bitmap->UseCount(), 0);
-  EXPECT_EQ(shallow->Bitmap(0)->GetPixel(2, 1), coded(2, 1));
+  EXPECT_EQ(shallow->Bitmap(0)->GetPixel(2, 1), coded_rgb(2, 1));
 
   std::unique_ptr<cImage> deep(shallow->Clone(true, nullptr));
   ASSERT_NE(deep, nullptr);
   EXPECT_NE(deep->Bitmap(0), bitmap);
   EXPECT_EQ(bitmap->UseCount(), 0);
-  EXPECT_EQ(deep->Bitmap(0)->GetPixel(2, 1), coded(2, 1));
+  EXPECT_EQ(deep->Bitmap(0)->GetPixel(2, 1), coded_rgb(2, 1));
 
   // Cloning into an opened target replaces what it held.
-  auto target = image_of(bitmap_of(1, 1, bmf_24RGB, coded).release());
+  auto target = image_holding(bitmap_of(1, 1, bmf_24RGB, coded_rgb).release());
   EXPECT_EQ(shallow->Clone(false, target.get()), target.get());
   EXPECT_EQ(target->Bitmap(0), bitmap);
   EXPECT_EQ(bitmap->UseCount(), 1);
 }
 
 TEST(Images, ResizeTurnsTheImageIntoFrames) {
-  auto image = image_of(bitmap_of(4, 2, bmf_32BGRA, coded).release());
+  auto image = image_holding(bitmap_of(4, 2, bmf_32BGRA, coded_rgb).release());
   cBitmap* original = image->Bitmap(0);
 
   // Nothing changes visibly, but the image now holds one frame.
@@ -823,7 +825,7 @@ TEST(Images, ResizeTurnsTheImageIntoFrames) {
   ASSERT_NE(shown, nullptr);
   EXPECT_NE(shown, original);
   EXPECT_EQ(shown->Width(), 8);
-  EXPECT_EQ(shown->GetPixel(7, 3), coded(3, 1));
+  EXPECT_EQ(shown->GetPixel(7, 3), coded_rgb(3, 1));
   EXPECT_EQ(shown->Serial(), 7);
   EXPECT_EQ(shown->SizeSerial(), 1);
   EXPECT_EQ(original->Width(), 4);
@@ -852,7 +854,7 @@ TEST(Images, ResizeTurnsTheImageIntoFrames) {
 }
 
 TEST(Images, ResizeWithoutKeepingOriginalsCopiesASharedBitmapFirst) {
-  auto image = image_of(bitmap_of(4, 2, bmf_24RGB, coded).release());
+  auto image = image_holding(bitmap_of(4, 2, bmf_24RGB, coded_rgb).release());
   image->SetOptions(0);
   cBitmap* original = image->Bitmap(0);
   BitmapPtr other_holder(original->Share());
@@ -876,19 +878,19 @@ TEST(Images, ResizeWithoutKeepingOriginalsCopiesASharedBitmapFirst) {
 }
 
 TEST(Images, FramesOffTheCanvasAreComposed) {
-  auto image = image_of(bitmap_of(4, 4, bmf_24RGB, coded).release());
+  auto image = image_holding(bitmap_of(4, 4, bmf_24RGB, coded_rgb).release());
   image->SetOptions(0);
   // A crop changes the image even at the same size; the frame's original becomes 2 x 2
   // while the canvas stays 4 x 4, so the next look composes it onto the canvas.
   ASSERT_TRUE(image->Resize(2, 2, bm_crop | bm_align_left | bm_align_top, 1, 1, 2, 2));
   cBitmap* cropped = image->Frames()->Frame(1)->original_bitmap;
   EXPECT_EQ(cropped->Width(), 2);
-  EXPECT_EQ(cropped->GetPixel(0, 0), coded(1, 1));
+  EXPECT_EQ(cropped->GetPixel(0, 0), coded_rgb(1, 1));
   ASSERT_TRUE(image->Resize(0, 0, 0, 0, 0, 0, 0));
   cBitmap* composed = image->Bitmap(1);
   ASSERT_NE(composed, nullptr);
   EXPECT_EQ(composed->Width(), 4);
-  EXPECT_EQ(composed->GetPixel(1, 1), coded(2, 2));
+  EXPECT_EQ(composed->GetPixel(1, 1), coded_rgb(2, 2));
   EXPECT_EQ(composed->GetPixel(3, 3), 0xFF000000u);  // the frame's background
   EXPECT_EQ(image->Width(), 4);
 }

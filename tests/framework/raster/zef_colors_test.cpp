@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
+using zef_test::Bytes;
 using zef_test::last_message;
 
 // ---- colour values ----
@@ -336,16 +336,11 @@ Bytes stored_table() {
   return Bytes(cnColorNamesTable, cnColorNamesTable + cnColorNamesTableSize);
 }
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-void put_le32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 Bytes inflated_block() {
   const Bytes stored = stored_table();
   void* out = nullptr;
   int64_t size = 0;
-  EXPECT_TRUE(zlib_decompress(stored.data() + 8, le32(stored.data()), out, size));
+  EXPECT_TRUE(zlib_decompress(stored.data() + 8, get_le32(stored.data()), out, size));
   Bytes block(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + size);
   mem_free(out);
   return block;
@@ -434,9 +429,9 @@ TEST(ColorNames, SearchArgumentsAreChecked) {
 
 TEST(ColorNames, DamagedTablesAreRefusedAndLeaveTheListClosed) {
   const Bytes block = inflated_block();
-  const uint32_t first_family = le32(block.data() + 18);
-  const uint32_t entries_offset = le32(block.data() + first_family + 4);
-  const uint32_t by_name_offset = le32(block.data() + first_family + 8);
+  const uint32_t first_family = get_le32(block.data() + 18);
+  const uint32_t entries_offset = get_le32(block.data() + first_family + 4);
+  const uint32_t by_name_offset = get_le32(block.data() + first_family + 8);
   struct Row {
     const char* what;
     Bytes stored;
@@ -451,7 +446,7 @@ TEST(ColorNames, DamagedTablesAreRefusedAndLeaveTheListClosed) {
   }
   {
     Bytes stored = stored_table();
-    put_le32(stored.data(), le32(stored.data()) + 1);
+    put_le32(stored.data(), get_le32(stored.data()) + 1);
     rows.push_back({"compressed size beyond the flow", stored, errZEFCall, "{sf.Read}"});
   }
   {

@@ -14,7 +14,7 @@
 namespace {
 
 // An own encoding copy of TextPoints.
-std::unique_ptr<cEncoding> text_of(const std::vector<int32_t>& points) {
+std::unique_ptr<cEncoding> encoding_of(const std::vector<int32_t>& points) {
   std::vector<int32_t> terminated = points;
   terminated.push_back(0);
   auto encoding = std::make_unique<cEncoding>();
@@ -35,7 +35,7 @@ TEST(RichTextBits, UnitWidthFollowsTheWidestTextPoint) {
   };
   for (const Row& row : rows) {
     cTextBits bits;
-    bits.AppendText(*text_of(row.points));
+    bits.AppendText(*encoding_of(row.points));
     ASSERT_EQ(bits.Count(), 1);
     EXPECT_EQ(bits.First()->kind, row.kind);
     if (row.width) {
@@ -48,13 +48,13 @@ TEST(RichTextBits, AppendsMergeWhereTheKindsAllow) {
   cTextBits bits;
   bits.AppendBreakSpace();  // nothing before text
   bits.AppendString("ab");
-  bits.AppendText(*text_of({'c'}));
+  bits.AppendText(*encoding_of({'c'}));
   bits.AppendBreakSpace();
   bits.AppendSpaces(2);
   bits.AppendNoBreakSpaces(2);
   bits.AppendString("d");  // no-break spaces before a string become spaces of its piece
   bits.AppendNoBreakSpaces(1);
-  bits.AppendText(*text_of({0x4E00}));
+  bits.AppendText(*encoding_of({0x4E00}));
   bits.AppendNoBreakSpaces(1);
   bits.AppendLineBreak(1);
   bits.AppendLineBreak(2);
@@ -84,7 +84,7 @@ TEST(RichTextBits, ParagraphForm) {
     auto bits = std::make_unique<cTextBits>();
     for (char c : pieces) {
       if (c == 'p') bits->AppendProperties(nullptr);
-      if (c == 't') bits->AppendText(*text_of({'t'}));
+      if (c == 't') bits->AppendText(*encoding_of({'t'}));
       if (c == 's') bits->AppendSpaces(1);
       if (c == 'b') bits->AppendLineBreak(1);
     }
@@ -105,7 +105,7 @@ TEST(RichTextBits, EncodingReadsTheRun) {
   bits.AppendProperties(nullptr);
   bits.AppendNoBreakSpaces(1);
   bits.AppendLineBreak(3);
-  bits.AppendText(*text_of({0x4E00, 0x1F600}));
+  bits.AppendText(*encoding_of({0x4E00, 0x1F600}));
   cTextBitsEncoding encoding(&bits);
   EXPECT_TRUE(encoding.IsAssociated());
   ASSERT_EQ(encoding.Length(), 7);

@@ -21,7 +21,7 @@ using zef_test::kNone;
 using zef_test::tPoints;
 using zef_test::walk;
 
-struct rPage {
+struct rCjkPage {
   const char* name;
   std::function<std::unique_ptr<cEncodingMBCS>()> make;
   const cCodePageMap& map;
@@ -36,8 +36,8 @@ std::function<std::unique_ptr<cEncodingMBCS>()> maker() {
   return [] { return std::unique_ptr<cEncodingMBCS>(new T()); };
 }
 
-const std::vector<rPage>& pages() {
-  static const std::vector<rPage> list = {
+const std::vector<rCjkPage>& pages() {
+  static const std::vector<rCjkPage> list = {
       {"Shift_JIS", maker<cEncodingShiftJIS>(), codepage_map<cnCodePage932>(), 7915,
        {{0x81, 0x84}, {0x87, 0x9F}, {0xE0, 0xEA}, {0xED, 0xEE}, {0xFA, 0xFC}}, {{0x00, 0x7F}, {0xA1, 0xDF}}, 398},
       {"KS_C_5601-1987", maker<cEncodingKorean>(), codepage_map<cnCodePage949>(), 17176,
@@ -62,7 +62,7 @@ void append_code(std::string& text, int32_t code) {
 // ---- the tables ----
 
 TEST(EncodingCJK, EveryCharacterOfEveryPageGoesThereAndBack) {
-  for (const rPage& p : pages()) {
+  for (const rCjkPage& p : pages()) {
     SCOPED_TRACE(p.name);
     std::unique_ptr<cEncodingMBCS> e = p.make();
     std::string name;
@@ -242,7 +242,7 @@ TEST(EncodingCJK, WalkingBackThroughALongRunOfLeadBytes) {
 
 TEST(EncodingCJK, RandomTextsReadTheSameBothWays) {
   std::mt19937 random(7);
-  for (const rPage& p : pages()) {
+  for (const rCjkPage& p : pages()) {
     SCOPED_TRACE(p.name);
     // Characters of the page, more of them with trail bytes that have lead-byte values.
     std::vector<int32_t> codes;

@@ -63,7 +63,7 @@ public:
   void Key(std::string& text) const override { ClassKey(text); }
 };
 
-uint32_t id_of(uint32_t uid, uint32_t ordinal) { return uid | ordinal << 16; }
+uint32_t encoding_id(uint32_t uid, uint32_t ordinal) { return uid | ordinal << 16; }
 
 std::unique_ptr<rEncodingSignature> aliases(std::initializer_list<std::string> texts) {
   std::unique_ptr<rEncodingSignature> chain;
@@ -84,10 +84,10 @@ TEST_F(EncodingRegistry, KeysAndAliasesGetIds) {
     const char* key;
     int64_t id;
   } rows[] = {
-      {"~{cp<#Test7>}", id_of(1, 1)},
-      {"~{cp<#TestOther>}", id_of(2, 1)},
-      {"~{cp<#Alias1>}", id_of(2, 2)},
-      {"~{cp<#Alias2>}", id_of(2, 3)},
+      {"~{cp<#Test7>}", encoding_id(1, 1)},
+      {"~{cp<#TestOther>}", encoding_id(2, 1)},
+      {"~{cp<#Alias1>}", encoding_id(2, 2)},
+      {"~{cp<#Alias2>}", encoding_id(2, 3)},
       {"~{cp<#test7>}", 0},
       {"~{cp<#Test7>} ", 0},
       {"", 0},
@@ -95,19 +95,19 @@ TEST_F(EncodingRegistry, KeysAndAliasesGetIds) {
   for (const Row& row : rows) EXPECT_EQ(encoding_find(row.key, false), row.id) << row.key;
 
   // An alias makes the class of its key.
-  std::unique_ptr<cEncoding> made = encoding_create(id_of(2, 3));
+  std::unique_ptr<cEncoding> made = encoding_create(encoding_id(2, 3));
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->Identify(cTestOther::TypeId()));
-  made = encoding_create(id_of(1, 1));
+  made = encoding_create(encoding_id(1, 1));
   ASSERT_NE(made, nullptr);
   EXPECT_FALSE(made->Identify(cTestOther::TypeId()));
-  EXPECT_EQ(encoding_create(id_of(1, 2)), nullptr);
+  EXPECT_EQ(encoding_create(encoding_id(1, 2)), nullptr);
   EXPECT_EQ(encoding_create(0), nullptr);
 }
 
 TEST_F(EncodingRegistry, FindExpandsReferencesOnRequest) {
   encoding_register_class<cTestSeven>();
-  EXPECT_EQ(encoding_find("~(%126){cp<#Test7>}", true), id_of(1, 1));
+  EXPECT_EQ(encoding_find("~(%126){cp<#Test7>}", true), encoding_id(1, 1));
   EXPECT_EQ(encoding_find("~(%126){cp<#Test7>}", false), 0);
 }
 
@@ -115,15 +115,15 @@ TEST_F(EncodingRegistry, RegisteringAKeyAgainAddsOnlyAliases) {
   ASSERT_EQ(encoding_register_class<cTestSeven>(aliases({"~{cp<#Seven>}"})), 2);
   EXPECT_EQ(encoding_register_class<cTestSeven>(), 0);
   EXPECT_EQ(encoding_register_class<cTestSeven>(aliases({"~{cp<#Sept>}", "~{cp<#Sieben>}"})), 2);
-  EXPECT_EQ(encoding_find("~{cp<#Sept>}", false), id_of(1, 3));
-  EXPECT_EQ(encoding_find("~{cp<#Sieben>}", false), id_of(1, 4));
+  EXPECT_EQ(encoding_find("~{cp<#Sept>}", false), encoding_id(1, 3));
+  EXPECT_EQ(encoding_find("~{cp<#Sieben>}", false), encoding_id(1, 4));
   // A key that is an alias of another class cannot be a class's key.
   EXPECT_EQ(encoding_register(nullptr, nullptr, nullptr, nullptr, nullptr,
                               [](std::string& text) { text = "~{cp<#Seven>}"; }),
             errEncoding_SystemFailure);
   // The next class still gets the next UID.
   EXPECT_EQ(encoding_register_class<cTestOther>(), 1);
-  EXPECT_EQ(encoding_find("~{cp<#TestOther>}", false), id_of(2, 1));
+  EXPECT_EQ(encoding_find("~{cp<#TestOther>}", false), encoding_id(2, 1));
 }
 
 TEST_F(EncodingRegistry, AnAliasThatIsAlreadyAKeyIsLoggedAndSkipped) {
@@ -134,8 +134,8 @@ TEST_F(EncodingRegistry, AnAliasThatIsAlreadyAKeyIsLoggedAndSkipped) {
   EXPECT_EQ(log.LastRecord()->code, errEncoding_SignatureExists);
   EXPECT_EQ(log.LastRecord()->Message(), "~{cp<#Test7>}");
   EXPECT_EQ(log.LastRecord()->provider, &encoding_error_string);
-  EXPECT_EQ(encoding_find("~{cp<#Fine>}", false), id_of(2, 2));
-  EXPECT_EQ(encoding_find("~{cp<#Test7>}", false), id_of(1, 1));
+  EXPECT_EQ(encoding_find("~{cp<#Fine>}", false), encoding_id(2, 2));
+  EXPECT_EQ(encoding_find("~{cp<#Test7>}", false), encoding_id(1, 1));
   // Without a log the alias is skipped all the same.
   EXPECT_EQ(encoding_register_class<cTestOther>(aliases({"~{cp<#Fine>}"})), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(EncodingRegistry, WithoutRegistryEverythingAnswersItsFailure) {
   encodings_done();
   EXPECT_EQ(encoding_register_class<cTestSeven>(), errEncoding_SystemFailure);
   EXPECT_EQ(encoding_find("~{cp<#Test7>}", false), errEncoding_SystemFailure);
-  EXPECT_EQ(encoding_create(id_of(1, 1)), nullptr);
+  EXPECT_EQ(encoding_create(encoding_id(1, 1)), nullptr);
   EXPECT_FALSE(encoding_set_default(0));
   const std::string abc = "abc";
   int32_t code = 0;
@@ -169,9 +169,9 @@ TEST_F(EncodingRegistry, WithoutRegistryEverythingAnswersItsFailure) {
 TEST_F(EncodingRegistry, DefaultEncoding) {
   encoding_register_class<cTestSeven>();
   EXPECT_EQ(encoding_get_default(), 0u);
-  EXPECT_FALSE(encoding_set_default(id_of(5, 1)));
-  EXPECT_TRUE(encoding_set_default(id_of(1, 1)));
-  EXPECT_EQ(encoding_get_default(), id_of(1, 1));
+  EXPECT_FALSE(encoding_set_default(encoding_id(5, 1)));
+  EXPECT_TRUE(encoding_set_default(encoding_id(1, 1)));
+  EXPECT_EQ(encoding_get_default(), encoding_id(1, 1));
   EXPECT_TRUE(encoding_set_default(0));
   EXPECT_EQ(encoding_get_default(), 0u);
 }
@@ -192,7 +192,7 @@ TEST_F(EncodingRegistry, AttachRecognisesTheKeyAtTheStart) {
       {"alias at the start", "~{cp<#Win>}abc", "", 0, cTestOther::TypeId(), 11, "abc"},
       {"only the key", "~{cp<#Test7>}", "", 0, cTestSeven::TypeId(), 13, ""},
       {"no key, no default", "hello", "", 0, cEncoding::TypeId(), 0, "hello"},
-      {"no key, a default", "hello", "", id_of(2, 1), cTestOther::TypeId(), 0, "hello"},
+      {"no key, a default", "hello", "", encoding_id(2, 1), cTestOther::TypeId(), 0, "hello"},
       {"the start of a key", "~{cp<#Wi", "", 0, cEncoding::TypeId(), 0, "~{cp<#Wi"},
       {"a key that goes on differently", "~{cp<#Wine>}x", "", 0, cEncoding::TypeId(), 0, "~{cp<#Wine>}x"},
       {"an explicit key reads from the first byte", "~{cp<#Win>}abc", "~{cp<#Test7>}", 0, cTestSeven::TypeId(), 0,

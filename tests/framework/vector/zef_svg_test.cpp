@@ -197,7 +197,7 @@ std::string hex(const rSVGColor& c) {
 }
 
 // A fill or stroke: "none", a colour, or "url(id: colour@offset ...)" with the stops.
-std::string paint(bool on, const rSVGColor& color, const rSVGGradient* gradient) {
+std::string paint_text(bool on, const rSVGColor& color, const rSVGGradient* gradient) {
   if (!on) return "none";
   if (!gradient) return hex(color);
   std::string text = "url(" + std::string(gradient->id.View()) + ":";
@@ -216,13 +216,13 @@ std::string paints(cImageSVG& image) {
   std::string text;
   for (const rSVGAttributes* r = image.Attributes()->FirstRecord(); r; r = cSVGAttributes::NextRecord(r)) {
     if (!text.empty()) text += "; ";
-    text += paint(r->fill_on, r->fill_color, r->fill_gradient);
-    if (r->stroke_on) text += " / " + paint(true, r->stroke_color, r->stroke_gradient);
+    text += paint_text(r->fill_on, r->fill_color, r->fill_gradient);
+    if (r->stroke_on) text += " / " + paint_text(true, r->stroke_color, r->stroke_gradient);
   }
   return text;
 }
 
-std::string bounds(cImageSVG& image) {
+std::string bounds_text(cImageSVG& image) {
   rRectD b{};
   image.Bounds(b);
   char text[128];
@@ -354,7 +354,7 @@ TEST(SvgImage, ValidDocumentsReadAsTheyLook) {
   for (const Case& c : cases) {
     bool opened = false;
     auto image = read_svg(svg(c.body), &opened);
-    EXPECT_EQ(bounds(*image), c.bounds) << c.name;
+    EXPECT_EQ(bounds_text(*image), c.bounds) << c.name;
     EXPECT_EQ(paints(*image), c.paints) << c.name;
     if (c.code == 0) {
       EXPECT_TRUE(opened) << c.name << ": " << zef_test::log_text(*image);

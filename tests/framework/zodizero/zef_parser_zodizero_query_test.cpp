@@ -153,6 +153,19 @@ TEST(ZodiZeroQuery, ClosesEndsTheElementFound) {
   EXPECT_FALSE(tblocks_closes(doc.Token(8), &none));
 }
 
+TEST(ZodiZeroQuery, TokenPropertiesOfHeadsAndEntries) {
+  const Document doc("~[s <a=1;b=2>]~{e <c=3>}~{v [1]}~[t]~<d=4>~>~]");
+  struct Row {
+    int token;
+    int count;  // -1: none
+  } rows[] = {{1, 2}, {2, 1}, {3, -1}, {4, -1}, {5, -1}, {7, -1}};
+  for (const Row& row : rows) {
+    const cTCProperties* properties = tblocks_token_properties(doc.Token(row.token));
+    EXPECT_EQ(properties ? properties->Count() : -1, row.count) << row.token;
+  }
+  EXPECT_EQ(tblocks_token_properties(nullptr), nullptr);
+}
+
 TEST(ZodiZeroQuery, PropertyFindTakesTheFirstOfThatName) {
   const Document doc("~<a=1;B =2;#c=3;b=4>x");
   const rTCProperty* property = nullptr;

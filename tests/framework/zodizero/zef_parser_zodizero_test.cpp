@@ -20,13 +20,13 @@
 namespace {
 
 using zef_test::eParseMode;
+using zef_test::expect_zodizero_cases;
 using zef_test::zodizero_parse;
-constexpr auto expect_cases = zef_test::expect_zodizero_cases;
 
 // ---- text outside tags ----
 
 TEST(ZodiZeroParser, TextRunsSpacesAndNoBreakSpaces) {
-  expect_cases({
+  expect_zodizero_cases({
       {"", ""},
       {"abc", "text \"abc\""},
       {"a b", "text \"a\" | spaces 1 | text \"b\""},
@@ -38,7 +38,7 @@ TEST(ZodiZeroParser, TextRunsSpacesAndNoBreakSpaces) {
 }
 
 TEST(ZodiZeroParser, ControlRunsCountByKind) {
-  expect_cases({
+  expect_zodizero_cases({
       {"\t\t", "tabs 2"},
       {"\n\n\n", "lf 3"},
       {"\r\r", "cr 2"},
@@ -56,7 +56,7 @@ TEST(ZodiZeroParser, ControlRunsCountByKind) {
 }
 
 TEST(ZodiZeroParser, TildeChoosesTheTag) {
-  expect_cases({
+  expect_zodizero_cases({
       {"a~b", "text \"a\" | text \"~b\""},
       {"a~~(p)", "text \"a\" | text \"~~(p)\""},
       {"~~", "text \"~~\""},
@@ -82,7 +82,7 @@ TEST(ZodiZeroParser, TildeChoosesTheTag) {
 // ---- tags ----
 
 TEST(ZodiZeroParser, Sections) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~\\config@capture_commons\\", "section config@capture_commons"},
       {"~\\@main\\", "section text@main"},
       {"~\\ @x\\", "section text@x"},
@@ -103,7 +103,7 @@ TEST(ZodiZeroParser, Sections) {
 }
 
 TEST(ZodiZeroParser, PropertySpans) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<a=1;b>", "span <a=1; b>"},
       {"~<a;b=1>", "span <a; b=1>"},
       {"~< a = 1 ; #v >", "span <a=1; #v>"},
@@ -130,7 +130,7 @@ TEST(ZodiZeroParser, PropertySpans) {
 }
 
 TEST(ZodiZeroParser, Structures) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~[x]a~]", "struct x pair=3 | text \"a\" | struct-end pair=1"},
       {"~[a]x~]~]", "struct a pair=3 | text \"x\" | struct-end pair=1 | struct-end"},
       {"~[gradient@Sunset <kind=radial;used=yes>]", "struct gradient@Sunset <kind=radial; used=yes>"},
@@ -150,7 +150,7 @@ TEST(ZodiZeroParser, Structures) {
 }
 
 TEST(ZodiZeroParser, EntriesVariablesAndDeclarations) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~{color_stop <offs=0.5;color=red>}", "meta color_stop <offs=0.5; color=red>"},
       {"~{plain}", "meta plain"},
       {"~{a@b <c>}", "meta a@b <c>"},
@@ -178,7 +178,7 @@ TEST(ZodiZeroParser, EntriesVariablesAndDeclarations) {
 }
 
 TEST(ZodiZeroParser, Insertables) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~(p)", "ins p"},
       {"~( nbsp )", "ins nbsp"},
       {"~(p;p)", "ins p | ins p"},
@@ -201,7 +201,7 @@ TEST(ZodiZeroParser, Insertables) {
 }
 
 TEST(ZodiZeroParser, Types) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<t : &e(v)>", "span <t:&e(v)>"},
       {"~<t : int[2, 3]>", "span <t:int[2,3]>"},
       {"~<t : int[]>", "span <t:int[]>"},
@@ -214,7 +214,7 @@ TEST(ZodiZeroParser, Types) {
 }
 
 TEST(ZodiZeroParser, Labels) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~[x@a.b.c]", "struct x@a.b.c"},
       // After the ":" a "." ends the label, and the tag reads it.
       {"~[x@a:b.c]", "struct x@a:b | error 300 {STRUCTURE,ID_END_AFTER,TextPoint:9,ByteOffs:8} at 8"},
@@ -227,7 +227,7 @@ TEST(ZodiZeroParser, Labels) {
 }
 
 TEST(ZodiZeroParser, ScalarValues) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<a=*;b=!>", "span <a=*; b=!>"},
       {"~<a=12;b=-7;c=+3>", "span <a=12; b=-7; c=3>"},
       {"~<a=0x1F>", "span <a=0x1F>"},
@@ -261,7 +261,7 @@ TEST(ZodiZeroParser, ScalarValues) {
 // ---- errors ----
 
 TEST(ZodiZeroParser, SyntaxErrorsNameThePhaseAndState) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~\\1\\", "none | error 300 {SECTION,OPEN,TextPoint:4,ByteOffs:3} at 3"},
       {"~\\ \\", "none | error 300 {SECTION,OPEN_AFTER,TextPoint:5,ByteOffs:4} at 4"},
       {"~\\x;\\", "section x | error 300 {SECTION,ID_END,TextPoint:5,ByteOffs:4} at 4"},
@@ -340,7 +340,7 @@ TEST(ZodiZeroParser, SyntaxErrorsNameThePhaseAndState) {
 }
 
 TEST(ZodiZeroParser, UnfinishedTagsNameThePhase) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~\\", "none | error 301 {ph_main=SECTION} at 3"},
       {"~\\x<a", "section x <a> | error 301 {ph_main=ID} at 6"},
       {"~\\x<a ", "section x <a> | error 301 {ph_main=PROPERTIES} at 7"},

@@ -16,13 +16,13 @@
 namespace {
 
 using zef_test::eParseMode;
+using zef_test::expect_zodizero_cases;
 using zef_test::zodizero_parse;
-constexpr auto expect_cases = zef_test::expect_zodizero_cases;
 
 // ---- numbers and data sequences ----
 
 TEST(ZodiZeroValues, NumbersInEveryForm) {
-  expect_cases({
+  expect_zodizero_cases({
       // Decimal integers are read as 32 bits: outside that range they are 0.
       {"~<a=2147483647;b=-2147483648>", "span <a=2147483647; b=-2147483648>"},
       {"~<a=2147483648;b=-2147483649>", "span <a=0; b=0>"},
@@ -57,7 +57,7 @@ TEST(ZodiZeroValues, NumbersInEveryForm) {
 }
 
 TEST(ZodiZeroValues, DataSequences) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<a=%13%10;b=$0D$0A>", "span <a=\"\\r\\n\"; b=\"\\r\\n\">"},
       {"~<a=%2147483647>", "span <a=\"\\u{7FFFFFFF}\">"},
       {"~<a=%2147483648;b=%9999999999>", "span <a=\"\\x00\"; b=\"\\x00\">"},  // outside 32 bits
@@ -77,7 +77,7 @@ TEST(ZodiZeroValues, DataSequences) {
 // ---- lists, records and casts ----
 
 TEST(ZodiZeroValues, ListsRecordsAndCasts) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<a=[1,[2,3]]>", "span <a=[1, [2, 3]]>"},
       {"~<a=[[[1]],2]>", "span <a=[[[1]], 2]>"},
       {"~<a=[ 1 , {c} 2 {d} ]>", "span <a=[1, 2]>"},
@@ -125,7 +125,7 @@ TEST(ZodiZeroValues, ListsRecordsAndCasts) {
 // ---- dereference paths ----
 
 TEST(ZodiZeroValues, DereferencePaths) {
-  expect_cases({
+  expect_zodizero_cases({
       {"~<a=#p.q[1, #r].s>", "span <a=#p.q[1,#r].s>"},
       {"~<c=#shapes[2].pen.color>", "span <c=#shapes[2].pen.color>"},
       {"~<a=#a[#b.c[2],3].d[4]>", "span <a=#a[#b.c[2],3].d[4]>"},
@@ -181,7 +181,7 @@ TEST(ZodiZeroValues, NestingIsBounded) {
 // ---- raw data ----
 
 TEST(ZodiZeroValues, RawData) {
-  expect_cases({
+  expect_zodizero_cases({
       // Counted: the positions right after "}", fewer where the input ends.
       {"~{b <delimiter=3>}ABCD", "meta b <delimiter=3> | raw \"ABC\" | text \"D\""},
       {"~{b <delimiter=2>}\r\n~(p)", "meta b <delimiter=2> | raw \"\\r\\n\" | ins p"},
@@ -236,7 +236,7 @@ TEST(ZodiZeroValues, RawDataAcrossReadBlocks) {
     for (char c : bytes) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
     return out;
   };
-  expect_cases({
+  expect_zodizero_cases({
       {counted, "text \"x\" | meta b <delimiter=" + std::to_string(raw.size()) + "> | raw \"" + dump_of(raw) + "\" | ins p"},
       {searched, "text \"x\" | meta b <delimiter=\"END\"> | raw \"" + dump_of(raw) + "\" | delimiter \"END\" | ins p"},
   });

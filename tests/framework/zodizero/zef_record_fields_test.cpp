@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/zef_base_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "tests/support/zef_test_flow.h"
 #include "tests/support/zef_test_zodizero.h"
 
 namespace {
@@ -269,6 +272,151 @@ TEST(RecordFields, CopiesEveryFieldAndComparesAllButTheExcluded) {
     EXPECT_EQ(record_equal(source, changed, cnSampleFields), row.equal) << row.name;
   }
   EXPECT_TRUE(record_equal(rSample{}, rSample{}, cnSampleFields));
+}
+
+// ---- blocks with parts ----
+
+// A note: an entry record of its own, "~{note@name <text = "...">}".
+struct rNote {
+  std::string text;
+};
+constexpr tRecordField<rNote> cnNoteFields[] = {field_text<&rNote::text>("text = ")};
+
+// An optional note, as a record owns a shadow: written when held, let go before a block is
+// read, made when the block brings one.
+struct rNotePart {
+  static void WritePart(cWriteFlow& flow, std::string_view indentation, std::string_view name,
+                        const std::unique_ptr<rNote>& note) {
+    if (note) record_write_entry(*note, cnNoteFields, flow, indentation, "note", name);
+  }
+  static bool ReadPart(const rTCToken*& cursor, std::string_view name, std::unique_ptr<rNote>& note) {
+    auto read = std::make_unique<rNote>();
+    if (!record_read_entry(*read, cnNoteFields, cursor, "note", name)) return false;
+    note = std::move(read);
+    return true;
+  }
+  static void Drop(std::unique_ptr<rNote>& note) { note.reset(); }
+  static void Copy(std::unique_ptr<rNote>& target, const std::unique_ptr<rNote>& source) {
+    target = source ? std::make_unique<rNote>(*source) : nullptr;
+  }
+  static bool Equal(const std::unique_ptr<rNote>& a, const std::unique_ptr<rNote>& b) {
+    return a && b ? a->text == b->text : a == b;
+  }
+};
+
+// A nested block that is always there and is kept when a block lacks it.
+struct rInner {
+  int32_t depth = 1;
+};
+constexpr tRecordField<rInner> cnInnerFields[] = {field_integer<&rInner::depth>("depth = ")};
+struct rInnerPart {
+  static void WritePart(cWriteFlow& flow, std::string_view indentation, std::string_view, const rInner& inner) {
+    record_write_block(inner, cnInnerFields, flow, indentation, "inner");
+  }
+  static bool ReadPart(const rTCToken*& cursor, std::string_view, rInner& inner) {
+    return record_read_block(inner, cnInnerFields, cursor, "inner");
+  }
+  static bool Equal(const rInner& a, const rInner& b) { return record_equal(a, b, cnInnerFields); }
+};
+
+struct rBox {
+  int32_t width = 10;
+  rInner inner;
+  std::unique_ptr<rNote> first, second;
+};
+constexpr tRecordField<rBox> cnBoxFields[] = {
+    field_integer<&rBox::width>("width = "),
+    field_part<&rBox::inner, rInnerPart>({}),
+    field_part<&rBox::second, rNotePart>("second"),
+    field_part<&rBox::first, rNotePart>("first"),
+};
+
+std::string box_text(const rBox& box, std::string_view indentation = "") {
+  return zef_test::write_text(
+      [&](cWriteFlow& flow) { record_write_block(box, cnBoxFields, flow, indentation, "box", "main"); });
+}
+
+// Reads the box from the first structure; the index of the token the cursor was left on
+// (1-based, 0 for none).
+int read_box(rBox& box, const std::string& text, bool* answer) {
+  zef_test::ParsedText parsed(text);
+  const rTCToken* cursor = parsed.First();
+  *answer = record_read_block(box, cnBoxFields, cursor, "box", "main");
+  int index = 1;
+  for (const rTCToken* token = parsed.First(); token; token = token->next, ++index)
+    if (token == cursor) return index;
+  return 0;
+}
+
+TEST(RecordFields, WritesABlockWithItsPartsInTableOrder) {
+  rBox box;
+  EXPECT_EQ(box_text(box, "  "), "  ~[box@main <width = 10>]\r\n    ~[inner <depth = 1>]\r\n    ~]\r\n  ~]\r\n");
+  box.first = std::make_unique<rNote>(rNote{"a \"b\""});
+  box.second = std::make_unique<rNote>(rNote{"c"});
+  EXPECT_EQ(box_text(box),
+            "~[box@main <width = 10>]\r\n  ~[inner <depth = 1>]\r\n  ~]\r\n  ~{note@second <text = \"c\">}\r\n"
+            "  ~{note@first <text = \"a \"\"b\"\"\">}\r\n~]\r\n");
+  rBox back;
+  back.inner.depth = 7;
+  bool answer = false;
+  EXPECT_EQ(read_box(back, box_text(box), &answer), 15);  // the box's "~]", after blanks and line ends
+  EXPECT_TRUE(answer);
+  EXPECT_TRUE(record_equal(back, box, cnBoxFields));
+  EXPECT_EQ(box_text(back), box_text(box));
+}
+
+TEST(RecordFields, ReadsABlockItsPartsAndNothingElse) {
+  struct Row {
+    const char* text;
+    bool answer;
+    int end;  // the token the cursor is left on; 0 none
+    const char* expected;  // the box written afterwards
+  } rows[] = {
+      // Parts the block lacks are let go; a nested block it lacks is kept.
+      {"~[box@main <width = 3>]~]", true, 2, "width = 3;depth 7;first -;second -"},
+      {"~[BOX@Main <>]~{note@first <text = x>}~[inner <depth = 2>]~]~]", true, 5,
+       "width = 8;depth 2;first x;second -"},
+      // Tokens no part takes are passed over whole; the last of two is kept.
+      {"~[box@main <>]~[box@main <width = 5>]~{note@second <text = a>}~]~{note@second <text = b>}~]", true, 6,
+       "width = 8;depth 7;first -;second b"},
+      {"~[box@main <>]~{note@third <text = t>}~{note <text = u>}~[other]text~]~[inner <depth = 4>]~]~]", true, 9,
+       "width = 8;depth 4;first -;second -"},
+      // A block that never closes is read to the end.
+      {"~[box@main <width = 1>]~{note@first <text = y>}", true, 0, "width = 1;depth 7;first y;second -"},
+      // Anything else is refused, changing nothing.
+      {"~[box <width = 3>]~]", false, 1, "width = 8;depth 7;first kept;second kept"},
+      {"~[box@other <width = 3>]~]", false, 1, "width = 8;depth 7;first kept;second kept"},
+      {"~{box@main <width = 3>}", false, 1, "width = 8;depth 7;first kept;second kept"},
+  };
+  for (const Row& row : rows) {
+    rBox box;
+    box.width = 8;
+    box.inner.depth = 7;
+    box.first = std::make_unique<rNote>(rNote{"kept"});
+    box.second = std::make_unique<rNote>(rNote{"kept"});
+    bool answer = false;
+    EXPECT_EQ(read_box(box, row.text, &answer), row.end) << row.text;
+    EXPECT_EQ(answer, row.answer) << row.text;
+    if (!row.answer) box.width = 8;
+    const std::string state = "width = " + std::to_string(box.width) + ";depth " + std::to_string(box.inner.depth) +
+                              ";first " + (box.first ? box.first->text : "-") + ";second " +
+                              (box.second ? box.second->text : "-");
+    EXPECT_EQ(state, row.expected) << row.text;
+  }
+}
+
+TEST(RecordFields, EntriesAreOneLine) {
+  rNote note{"x"};
+  EXPECT_EQ(zef_test::write_text([&](cWriteFlow& flow) { record_write_entry(note, cnNoteFields, flow, "\t", "note"); }),
+            "\t~{note <text = \"x\">}\r\n");
+  zef_test::ParsedText parsed("~{note@a <text = y>}~{note@a}~[note@a <text = z>]~]");
+  rNote read{"kept"};
+  EXPECT_FALSE(record_read_entry(read, cnNoteFields, parsed.First(), "note", ""));
+  EXPECT_FALSE(record_read_entry(read, cnNoteFields, parsed.First()->next, "note", "a"));
+  EXPECT_FALSE(record_read_entry(read, cnNoteFields, parsed.First()->next->next, "note", "a"));
+  EXPECT_EQ(read.text, "kept");
+  EXPECT_TRUE(record_read_entry(read, cnNoteFields, parsed.First(), "NOTE", "A"));
+  EXPECT_EQ(read.text, "y");
 }
 
 // ---- codes written bare, keys left out while empty ----

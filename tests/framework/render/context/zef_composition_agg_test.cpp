@@ -66,12 +66,12 @@ constexpr rExpected cnExpected[] = {
       {COMPOSITION_INVERT_RGB, {{153, 53, 3, 255}, {60, 49, 35, 178}, {46, 143, 57, 250}}},
 };
 
-std::string text(const Pixel& p) {
+std::string pixel_text(const Pixel& p) {
   return std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
          std::to_string(p[3]);
 }
 
-bool near(const Pixel& a, const Pixel& b) {
+bool near_pixel(const Pixel& a, const Pixel& b) {
   for (int i = 0; i < 4; ++i) {
     if (std::abs(int(a[i]) - int(b[i])) > 1) return false;
   }
@@ -92,8 +92,9 @@ TEST(Composition, EveryModeWithinOneOfItsFormula) {
     ASSERT_EQ(row.mode, i + 1) << "the table follows the numbering";
     for (int k = 0; k < 3; ++k) {
       const Pixel got = compose(row.mode, cnInputs[k]);
-      EXPECT_TRUE(near(got, row.result[k])) << "mode " << int(row.mode) << " input " << k << ": got " << text(got)
-                                            << ", want " << text(row.result[k]);
+      EXPECT_TRUE(near_pixel(got, row.result[k]))
+          << "mode " << int(row.mode) << " input " << k << ": got " << pixel_text(got) << ", want "
+          << pixel_text(row.result[k]);
     }
   }
 }
@@ -115,7 +116,7 @@ TEST(Composition, OperationsMendedOverAgg) {
   };
   for (const Case& c : cases) {
     const Pixel got = compose(c.mode, c.in);
-    EXPECT_TRUE(near(got, c.want)) << c.name << ": got " << text(got) << ", want " << text(c.want);
+    EXPECT_TRUE(near_pixel(got, c.want)) << c.name << ": got " << pixel_text(got) << ", want " << pixel_text(c.want);
   }
 }
 

@@ -27,18 +27,18 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_agg_extensions.h"
 #include "framework/render/geometry/zef_path.h"
+#include "support/zef_test.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_svg.h"
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
-
 using Rgba = std::array<int, 4>;
+using zef_test::cnNaN;
 
 Rgba rgba_at(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
 
-std::string text(const Rgba& c) {
+std::string rgba_text(const Rgba& c) {
   return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
          std::to_string(c[3]);
 }
@@ -67,7 +67,7 @@ void expect_table(const char* name, const std::vector<rStop>& stops, uint32_t en
     const uint8_t* color = ramp.Color(p.index);
     ASSERT_EQ(color != nullptr, p.present) << name << " entry " << p.index;
     if (color) {
-      EXPECT_EQ(rgba_at(color), p.color) << name << " entry " << p.index << ": " << text(rgba_at(color));
+      EXPECT_EQ(rgba_at(color), p.color) << name << " entry " << p.index << ": " << rgba_text(rgba_at(color));
     }
   }
 }
@@ -667,7 +667,7 @@ TEST(GradientPainting, LinearAndRadialThroughSpanGradient) {
   for (const Probe& p : {Probe{0, 5, {255, 0, 0, 255}}, Probe{100, 10, {128, 0, 127, 255}},
                          Probe{199, 19, {1, 0, 253, 255}}, Probe{50, 0, {191, 0, 64, 255}}}) {
     const Rgba got = probe(*linear_bitmap, p.x, p.y);
-    EXPECT_TRUE(near(got, p.color, 2)) << "linear at " << p.x << ": " << text(got);
+    EXPECT_TRUE(near(got, p.color, 2)) << "linear at " << p.x << ": " << rgba_text(got);
   }
 
   // Radial: white in the centre of a 100 x 100 surface to black at 50 pixels, padded
@@ -690,7 +690,7 @@ TEST(GradientPainting, LinearAndRadialThroughSpanGradient) {
                          Probe{50, 25, {128, 128, 128, 255}}, Probe{99, 50, {0, 0, 0, 255}},
                          Probe{0, 0, {0, 0, 0, 255}}}) {
     const Rgba got = probe(*radial_bitmap, p.x, p.y);
-    EXPECT_TRUE(near(got, p.color, 4)) << "radial at " << p.x << ", " << p.y << ": " << text(got);
+    EXPECT_TRUE(near(got, p.color, 4)) << "radial at " << p.x << ", " << p.y << ": " << rgba_text(got);
   }
 }
 

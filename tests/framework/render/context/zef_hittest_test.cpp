@@ -12,10 +12,12 @@
 
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_transformations.h"
+#include "support/zef_test.h"
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
+using zef_test::cnNaN;
+
 constexpr rRectI cnClip{0, 0, 1000, 1000};  // y1, x1, x2, y2
 
 // Records a filled rectangle (device coordinates) as the drawing pipeline does: its box

@@ -30,29 +30,12 @@ namespace {
 
 using zef_test::BitmapPtr;
 using zef_test::pixel_at;
+using zef_test::rCanvas;
 using zef_test::rRGBA;
-
-// A context attached to a white (or given) bitmap of its own.
-struct rCanvas {
-  rCanvas(int32_t width, int32_t height, int32_t selector = bmf_32BGRA, uint32_t argb = 0xFFFFFFFFu)
-      : bitmap(zef_test::bitmap_of(width, height, selector, [argb](int32_t, int32_t) { return argb; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
-
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
 
 bool same(const rRGBA& p, uint32_t argb) {
   return p.r == uint8_t(argb >> 16) && p.g == uint8_t(argb >> 8) && p.b == uint8_t(argb) && p.a == uint8_t(argb >> 24);
 }
-std::string text(const rRGBA& p) {
-  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a);
-}
-
 // A picture of distinct opaque colours.
 BitmapPtr picture(int32_t width, int32_t height, int32_t selector = bmf_32BGRA) {
   return zef_test::bitmap_of(width, height, selector, [](int32_t x, int32_t y) {
@@ -142,8 +125,8 @@ TEST(ImageDrawing, SourceRectangles) {
     SCOPED_TRACE(c.name);
     rCanvas canvas(80, 20);
     canvas.rs.DrawBitmapRect(bitmap.get(), c.sx1, c.sy1, c.sx2, c.sy2, false, nullptr, 0, 0, 70, 10);
-    EXPECT_TRUE(same(canvas.At(1, 5), c.left)) << text(canvas.At(1, 5));
-    EXPECT_TRUE(same(canvas.At(68, 5), c.right)) << text(canvas.At(68, 5));
+    EXPECT_TRUE(same(canvas.At(1, 5), c.left)) << canvas.At(1, 5);
+    EXPECT_TRUE(same(canvas.At(68, 5), c.right)) << canvas.At(68, 5);
     EXPECT_TRUE(same(canvas.At(71, 5), 0xFFFFFFFFu));
   }
   // Nothing of an empty or wholly outside source, and nothing of a degenerate destination.
@@ -187,8 +170,8 @@ TEST(ImageDrawing, PixelZoomDrawsHardSquares) {
     // The squares' pixels next to their shared edge.
     const rRGBA inside_white = canvas.At(3, 1), inside_black = canvas.At(4, 1);
     if (zoom) {
-      EXPECT_TRUE(same(inside_white, 0xFFFFFFFFu)) << text(inside_white);
-      EXPECT_TRUE(same(inside_black, 0xFF000000u)) << text(inside_black);
+      EXPECT_TRUE(same(inside_white, 0xFFFFFFFFu)) << inside_white;
+      EXPECT_TRUE(same(inside_black, 0xFF000000u)) << inside_black;
     } else {
       EXPECT_GT(inside_black.r, 0);
       EXPECT_LT(inside_white.r, 255);
@@ -238,7 +221,7 @@ TEST(ImageDrawing, CompositionModeAppliesToPlainSourcesOnly) {
     canvas.rs.DrawBitmap(grey.get(), premultiplied, nullptr, 0, 0, 4, 4);
     const rRGBA p = canvas.At(2, 2);
     if (premultiplied) {
-      EXPECT_TRUE(same(p, 0xFF808080u)) << text(p);  // blended normally: the opaque grey
+      EXPECT_TRUE(same(p, 0xFF808080u)) << p;  // blended normally: the opaque grey
     } else {
       EXPECT_NEAR(p.r, 128, 1);  // 255 x 128 / 255
       EXPECT_NEAR(p.g, 64, 1);   // 128 x 128 / 255
@@ -342,9 +325,9 @@ TEST(ImageDrawing, TintColoursTheImage) {
     canvas.rs.State().imageTintColor = c.colour;
     canvas.rs.DrawBitmap(bitmap.get(), true, nullptr, 0, 0, 4, 4);
     const rRGBA p = canvas.At(2, 2);
-    EXPECT_NEAR(p.r, uint8_t(c.expected >> 16), 1) << text(p);
-    EXPECT_NEAR(p.g, uint8_t(c.expected >> 8), 1) << text(p);
-    EXPECT_NEAR(p.b, uint8_t(c.expected), 1) << text(p);
+    EXPECT_NEAR(p.r, uint8_t(c.expected >> 16), 1) << p;
+    EXPECT_NEAR(p.g, uint8_t(c.expected >> 8), 1) << p;
+    EXPECT_NEAR(p.b, uint8_t(c.expected), 1) << p;
     canvas.rs.ResetImageOptions();
     EXPECT_EQ(canvas.rs.State().imageTintMode, COMPOSITION_DST);
     EXPECT_EQ(canvas.rs.State().imageTintColor.a, 255);
@@ -376,8 +359,8 @@ TEST(ImageDrawing, TransformationsAndClip) {
     canvas.rs.Translate(20, 10);
     canvas.rs.Scale(2, 2);  // (x + 20) x 2
     canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
-    EXPECT_TRUE(same(canvas.At(42, 22), 0xFFFF0000u)) << text(canvas.At(42, 22));
-    EXPECT_TRUE(same(canvas.At(58, 38), 0xFF0000FFu)) << text(canvas.At(58, 38));
+    EXPECT_TRUE(same(canvas.At(42, 22), 0xFFFF0000u)) << canvas.At(42, 22);
+    EXPECT_TRUE(same(canvas.At(58, 38), 0xFF0000FFu)) << canvas.At(58, 38);
     EXPECT_TRUE(same(canvas.At(38, 22), 0xFFFFFFFFu));
   }
   {
@@ -387,8 +370,8 @@ TEST(ImageDrawing, TransformationsAndClip) {
     canvas.rs.Rotate(90);
     canvas.rs.Translate(40, 10);
     canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
-    EXPECT_TRUE(same(canvas.At(35, 12), 0xFFFF0000u)) << text(canvas.At(35, 12));
-    EXPECT_TRUE(same(canvas.At(35, 18), 0xFF0000FFu)) << text(canvas.At(35, 18));
+    EXPECT_TRUE(same(canvas.At(35, 12), 0xFFFF0000u)) << canvas.At(35, 12);
+    EXPECT_TRUE(same(canvas.At(35, 18), 0xFF0000FFu)) << canvas.At(35, 18);
     EXPECT_TRUE(same(canvas.At(35, 21), 0xFFFFFFFFu));
     EXPECT_TRUE(same(canvas.At(41, 15), 0xFFFFFFFFu));
   }
@@ -407,8 +390,8 @@ TEST(ImageDrawing, TransformationsAndClip) {
     const double quad[8] = {10, 10, 50, 20, 50, 40, 10, 50};
     canvas.rs.Perspective(quad, 0, 0, 10, 10);
     canvas.rs.DrawBitmap(bitmap.get(), false, nullptr, 0, 0, 10, 10);
-    EXPECT_TRUE(same(canvas.At(14, 30), 0xFFFF0000u)) << text(canvas.At(14, 30));
-    EXPECT_TRUE(same(canvas.At(47, 30), 0xFF0000FFu)) << text(canvas.At(47, 30));
+    EXPECT_TRUE(same(canvas.At(14, 30), 0xFFFF0000u)) << canvas.At(14, 30);
+    EXPECT_TRUE(same(canvas.At(47, 30), 0xFF0000FFu)) << canvas.At(47, 30);
     EXPECT_TRUE(same(canvas.At(45, 12), 0xFFFFFFFFu));
     EXPECT_TRUE(same(canvas.At(5, 30), 0xFFFFFFFFu));
   }
@@ -662,7 +645,7 @@ TEST(ImageDrawing, ThroughAnEffectLayer) {
     EXPECT_NEAR(width, 10, 1);
     EXPECT_NEAR(height, 10, 1);
     EXPECT_TRUE(red_inside);
-    EXPECT_TRUE(same(canvas.At(15, 17), 0xFF0000FFu)) << text(canvas.At(15, 17));
+    EXPECT_TRUE(same(canvas.At(15, 17), 0xFF0000FFu)) << canvas.At(15, 17);
     EXPECT_TRUE(same(canvas.At(25, 17), 0xFFFFFFFFu));
     EXPECT_GT(hit.HitAt(15, 17), 0);  // in device pixels, not the layer's
     EXPECT_EQ(hit.HitAt(5, 5), 0);

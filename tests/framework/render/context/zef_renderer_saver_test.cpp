@@ -16,22 +16,13 @@
 
 namespace {
 
+using zef_test::cnGreen;
+using zef_test::cnRed;
 using zef_test::pixel_at;
+using zef_test::rCanvas;
 using zef_test::state_fields;
 using zef_test::tFields;
 
-constexpr uint32_t cnRed = 0xFF0000FFu;  // R in the lowest byte
-constexpr uint32_t cnGreen = 0xFF00FF00u;
-
-struct rCanvas {
-  rCanvas() : bitmap(zef_test::bitmap_of(40, 40, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
 
 cGradientLinearY* ramp_of(cGradientLinearY& gradient) {
   gradient.AddStopARGB(0, 0xFFFFFF00u);
@@ -41,13 +32,13 @@ cGradientLinearY* ramp_of(cGradientLinearY& gradient) {
 
 // The fields of each part as the state dump names them, and one of them that the scope
 // below always changes.
-struct rPart {
+struct rSavedPart {
   eSavedParts part;
   std::vector<std::string> fields;
   std::string changed;
 };
-const std::vector<rPart>& parts() {
-  static const std::vector<rPart> table = {
+const std::vector<rSavedPart>& parts() {
+  static const std::vector<rSavedPart> table = {
       {eSavedParts::Pen,
        {"lineStyle", "keptLineStyle", "penColor", "lineWidth", "lineCap", "lineJoin", "miterLimit", "dashes",
         "markerBaseScale", "beginMarker", "beginMarkerOn", "markersOn", "penGradient", "penGradientOn"},
@@ -110,7 +101,7 @@ TEST(RendererSaver, GivesBackTheSavedPartsOnExitAndThroughAnException) {
   for (const auto& c : cases) {
     for (const bool raise : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (raise ? ", exception" : ", normal exit"));
-      rCanvas canvas;
+      rCanvas canvas(40, 40);
       cRendererSurface& rs = canvas.rs;
       // A state of the caller's own, a gradient fill among it.
       rs.SetLineColor(cnGreen);
@@ -130,7 +121,7 @@ TEST(RendererSaver, GivesBackTheSavedPartsOnExitAndThroughAnException) {
       if (c.parts == eSavedParts::All) {
         EXPECT_EQ(after, before);
       }
-      for (const rPart& p : parts()) {
+      for (const rSavedPart& p : parts()) {
         if (has_part(c.parts, p.part)) {
           for (const std::string& field : p.fields) EXPECT_EQ(after.at(field), before.at(field)) << field;
         } else {
@@ -151,7 +142,7 @@ TEST(RendererSaver, GivesBackTheSavedPartsOnExitAndThroughAnException) {
 // that had none has none again. (Under the sanitizer a pointer kept would be a use after
 // the scope's objects died.)
 TEST(RendererSaver, NothingSetInsideSurvivesTheScope) {
-  rCanvas canvas;
+  rCanvas canvas(40, 40);
   cRendererSurface& rs = canvas.rs;
   for (const bool raise : {false, true}) {
     try {
@@ -182,7 +173,7 @@ TEST(RendererSaver, AFillThatKeptItsGradientComesBackSolid) {
   cGradientLinearY earlier(0, 100);
   for (const bool off : {false, true}) {
     SCOPED_TRACE(off ? "off" : "solid");
-    rCanvas canvas;
+    rCanvas canvas(40, 40);
     cRendererSurface& rs = canvas.rs;
     rs.SetFillGradient(ramp_of(earlier));
     rs.StoreFillColor(cnRed);  // solid again, the gradient still named

@@ -25,10 +25,11 @@ namespace {
 using zef_test::BitmapPtr;
 using zef_test::has_record;
 using zef_test::pixel_at;
+using zef_test::rCanvas;
 using zef_test::rRGBA;
 using zef_test::state_fields;
 
-constexpr double cnQuad[8] = {10, 20, 130, 0, 150, 140, 0, 110};
+using zef_test::cnQuad;
 
 // A bitmap of one colour (R in the lowest byte).
 BitmapPtr plain_bitmap(int32_t width, int32_t height, int32_t selector, uint32_t rgba) {
@@ -36,44 +37,20 @@ BitmapPtr plain_bitmap(int32_t width, int32_t height, int32_t selector, uint32_t
   return zef_test::bitmap_of(width, height, selector, [argb](int32_t, int32_t) { return argb; });
 }
 
-// A context attached to its own bitmap surface.
-struct rCanvas {
-  rCanvas(int32_t width, int32_t height, int32_t selector = bmf_32BGRA, uint32_t rgba = 0xFFFFFFFFu)
-      : bitmap(plain_bitmap(width, height, selector, rgba)) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
-  // The rectangle filled through the fill source in the colour.
-  void Fill(double x1, double y1, double x2, double y2, const rPaintColor& color) {
-    cPath& path = rs.ScratchPath();
-    path.Clear();
-    path.MoveTo(x1, y1);
-    path.LineTo(x2, y1);
-    path.LineTo(x2, y2);
-    path.LineTo(x1, y2);
-    path.ClosePolygon();
-    rs.SetCurrentPath(&path.Vertices(), 0, 0);
-    rs.PaintSolid(rs.FillSource(), true, 0, color);
-  }
-  // Every pixel, as R, G, B, A bytes.
-  std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < bitmap->Height(); ++y) {
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const rRGBA p = At(x, y);
-        all.insert(all.end(), {p.r, p.g, p.b, p.a});
-      }
-    }
-    return all;
-  }
+// The rectangle filled through the canvas's fill source in the colour.
+void fill_rect(rCanvas& canvas, double x1, double y1, double x2, double y2, const rPaintColor& color) {
+  cPath& path = canvas.rs.ScratchPath();
+  path.Clear();
+  path.MoveTo(x1, y1);
+  path.LineTo(x2, y1);
+  path.LineTo(x2, y2);
+  path.LineTo(x1, y2);
+  path.ClosePolygon();
+  canvas.rs.SetCurrentPath(&path.Vertices(), 0, 0);
+  canvas.rs.PaintSolid(canvas.rs.FillSource(), true, 0, color);
+}
 
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
-
-const rPaintColor cnRed = paint_color(255, 0, 0, 255);
+const rPaintColor cnRedPaint = paint_color(255, 0, 0, 255);
 
 // ---- attach ----
 
@@ -108,7 +85,7 @@ TEST(RendererSurface, OriginMovesEverythingDrawnFromTheNextAttach) {
   path.LineTo(104, 6);
   path.ClosePolygon();
   rs.SetCurrentPath(&path.Vertices(), 0, 0);
-  rs.PaintSolid(rs.FillSource(), true, 0, cnRed);
+  rs.PaintSolid(rs.FillSource(), true, 0, cnRedPaint);
   EXPECT_EQ(pixel_at(*bitmap, 3, 4).g, 255);
   EXPECT_EQ(pixel_at(*bitmap, 4, 4).g, 0);
   EXPECT_EQ(pixel_at(*bitmap, 7, 4).g, 0);
@@ -317,7 +294,7 @@ TEST(RendererSurface, AliasedMasterAlpha) {
     canvas.rs.ResetFill();
     EXPECT_EQ(canvas.rs.State().fillColor.a, c.stored) << c.anti_alias << " " << c.master;
     EXPECT_EQ(canvas.rs.State().fillAlpha, 255);
-    canvas.Fill(2, 2, 8, 8, paint_color(255, 0, 0, canvas.rs.State().fillColor.a));
+    fill_rect(canvas, 2, 2, 8, 8, paint_color(255, 0, 0, canvas.rs.State().fillColor.a));
     EXPECT_NEAR(canvas.At(5, 5).g, c.painted, 1) << c.anti_alias << " " << c.master;
     EXPECT_EQ(canvas.At(5, 5).r, 255);
     EXPECT_EQ(canvas.At(0, 0).g, 255);
@@ -351,7 +328,7 @@ TEST(RendererSurface, GammaShapesCoverage) {
     rCanvas canvas(10, 10);
     canvas.rs.SetAntiAlias(c.anti_alias);
     canvas.rs.SetGamma(c.gamma);
-    canvas.Fill(2, 2, 5.5, 8, cnRed);
+    fill_rect(canvas, 2, 2, 5.5, 8, cnRedPaint);
     EXPECT_NEAR(canvas.At(5, 4).g, c.green, 2) << c.anti_alias << " " << c.gamma;
     EXPECT_EQ(canvas.At(3, 4).g, 0);
   }
@@ -394,7 +371,7 @@ TEST(RendererSurface, CompositionModes) {
     canvas.rs.SetCompositionMode(c.mode);
     EXPECT_EQ(canvas.rs.State().compositionMode, c.stored) << c.name;
     if (c.clipped) canvas.rs.ClipToRect(5, 5, 15, 15);
-    canvas.Fill(0, 0, 20, 20, paint_color(255, 255, 0, 255));
+    fill_rect(canvas, 0, 0, 20, 20, paint_color(255, 255, 0, 255));
     canvas.rs.Detach();
     const rRGBA p = canvas.At(10, 10);
     EXPECT_NEAR(p.r, c.inside.r, 1) << c.name;
@@ -408,7 +385,7 @@ TEST(RendererSurface, CompositionModes) {
   ASSERT_TRUE(canvas.surface.Bind(canvas.bitmap.get(), true));
   ASSERT_TRUE(canvas.rs.Attach(&canvas.surface));
   EXPECT_EQ(canvas.rs.State().compositionMode, 0);
-  canvas.Fill(0, 0, 4, 4, paint_color(255, 255, 0, 255));
+  fill_rect(canvas, 0, 0, 4, 4, paint_color(255, 255, 0, 255));
   EXPECT_EQ(canvas.At(1, 1).r, 255);
   // Without a surface there is nothing to compose with.
   cRendererSurface detached;
@@ -753,7 +730,7 @@ TEST(RendererSurface, NothingOutsideClipToRectChanges) {
     cRendererSurface& rs = canvas.rs;
     rs.ClipToRect(10.5, 10.5, 20.5, 20.25);
     EXPECT_TRUE(rs.IsClipping());
-    canvas.Fill(0, 0, 40, 40, cnRed);
+    fill_rect(canvas, 0, 0, 40, 40, cnRedPaint);
     // The drawing is in the layer until the clip ends.
     expect_white_outside(canvas, 0, 0, 0, 0, "before EndClip");
     EXPECT_TRUE(rs.ClipLayerPending());
@@ -767,7 +744,7 @@ TEST(RendererSurface, NothingOutsideClipToRectChanges) {
     EXPECT_NEAR(canvas.At(15, 20).g, 191, 2);
     EXPECT_NEAR(canvas.At(20, 15).g, 127, 2);
     // Drawing after EndClip is not clipped.
-    canvas.Fill(0, 0, 1, 1, cnRed);
+    fill_rect(canvas, 0, 0, 1, 1, cnRedPaint);
     EXPECT_EQ(canvas.At(0, 0).g, 0);
   }
 }
@@ -776,7 +753,7 @@ TEST(RendererSurface, AliasedClipEdgesCopyOnlyFullCoverage) {
   rCanvas canvas(40, 40);
   canvas.rs.SetAntiAlias(false);
   canvas.rs.ClipToRect(10.5, 10.5, 20.5, 20.5);
-  canvas.Fill(0, 0, 40, 40, cnRed);
+  fill_rect(canvas, 0, 0, 40, 40, cnRedPaint);
   canvas.rs.EndClip();
   EXPECT_EQ(canvas.At(15, 15).g, 0);
   EXPECT_TRUE(is_white(canvas.At(10, 15)));
@@ -787,7 +764,7 @@ TEST(RendererSurface, ResetClipWithoutComposeDropsTheDrawing) {
   rCanvas canvas(30, 30);
   cRendererSurface& rs = canvas.rs;
   rs.ClipToRect(5, 5, 25, 25);
-  canvas.Fill(0, 0, 30, 30, cnRed);
+  fill_rect(canvas, 0, 0, 30, 30, cnRedPaint);
   rs.ResetClip(false);
   EXPECT_EQ(rs.State().clipEntries.Count(), 0);
   EXPECT_FALSE(rs.IsClipping());
@@ -798,7 +775,7 @@ TEST(RendererSurface, ResetClipWithoutComposeDropsTheDrawing) {
   for (bool by_detach : {false, true}) {
     rCanvas other(30, 30);
     other.rs.ClipToRect(5, 5, 25, 25);
-    other.Fill(0, 0, 30, 30, cnRed);
+    fill_rect(other, 0, 0, 30, 30, cnRedPaint);
     if (by_detach) {
       other.rs.Detach();
     } else {
@@ -824,7 +801,7 @@ TEST(RendererSurface, OverlappingRectanglesClipToTheirUnion) {
     rs.ClipToRect(5, 5, 20, 20);
     rs.ClipToRect(15, 15, 30, 30);
     rs.State().clipEachEntry = each;
-    canvas.Fill(0, 0, 40, 40, paint_color(255, 0, 0, 128));
+    fill_rect(canvas, 0, 0, 40, 40, paint_color(255, 0, 0, 128));
     rs.EndClip();
     // Not doubled where they overlap.
     const rRGBA single = canvas.At(7, 7);
@@ -841,11 +818,11 @@ TEST(RendererSurface, EntriesOutliveEndClip) {
   rCanvas canvas(40, 40);
   cRendererSurface& rs = canvas.rs;
   rs.ClipToRect(0, 0, 10, 10);
-  canvas.Fill(0, 0, 40, 40, cnRed);
+  fill_rect(canvas, 0, 0, 40, 40, cnRedPaint);
   rs.EndClip();
   EXPECT_EQ(rs.State().clipEntries.Count(), 1);
   rs.ClipToRect(20, 20, 30, 30);
-  canvas.Fill(0, 0, 40, 40, paint_color(0, 0, 255, 255));
+  fill_rect(canvas, 0, 0, 40, 40, paint_color(0, 0, 255, 255));
   rs.EndClip();
   EXPECT_EQ(canvas.At(5, 5).b, 255);  // the old entry clips again
   EXPECT_EQ(canvas.At(5, 5).r, 0);
@@ -853,7 +830,7 @@ TEST(RendererSurface, EntriesOutliveEndClip) {
   EXPECT_TRUE(is_white(canvas.At(15, 15)));
   rs.ResetClip(true);
   rs.ClipToRect(20, 20, 30, 30);
-  canvas.Fill(0, 0, 40, 40, paint_color(0, 255, 0, 255));
+  fill_rect(canvas, 0, 0, 40, 40, paint_color(0, 255, 0, 255));
   rs.EndClip();
   EXPECT_EQ(canvas.At(5, 5).b, 255);
   EXPECT_EQ(canvas.At(25, 25).g, 255);
@@ -866,7 +843,7 @@ TEST(RendererSurface, TheMaskStaysAtFullStrengthUnderMasterAlpha) {
     canvas->rs.SetGamma(1.5);
   }
   clipped.rs.ClipToRect(5, 5, 25, 25);
-  for (rCanvas* canvas : {&clipped, &plain}) canvas->Fill(0, 0, 30, 30, cnRed);
+  for (rCanvas* canvas : {&clipped, &plain}) fill_rect(*canvas, 0, 0, 30, 30, cnRedPaint);
   clipped.rs.EndClip();
   EXPECT_NEAR(plain.At(10, 10).g, 127, 1);  // full coverage: gamma keeps it
   EXPECT_EQ(clipped.At(10, 10).g, plain.At(10, 10).g);
@@ -877,7 +854,7 @@ TEST(RendererSurface, TheMaskStaysAtFullStrengthUnderMasterAlpha) {
 TEST(RendererSurface, ATransparentBitmapKeepsDrawnAlpha) {
   rCanvas canvas(30, 30, bmf_32BGRA, 0x00000000u);
   canvas.rs.ClipToRect(5.5, 5, 25, 25);
-  canvas.Fill(0, 0, 30, 30, cnRed);
+  fill_rect(canvas, 0, 0, 30, 30, cnRedPaint);
   canvas.rs.EndClip();
   const rRGBA inside = canvas.At(10, 10);
   EXPECT_EQ(inside.a, 255);
@@ -903,7 +880,7 @@ TEST(RendererSurface, ClipShapesArePlacedByViewportsAndTheWorldMatrixOnly) {
     rCanvas canvas(50, 50);
     c.build(canvas.rs);
     canvas.rs.ClipToRect(0, 0, 10, 10);
-    canvas.Fill(-100, -100, 200, 200, cnRed);
+    fill_rect(canvas, -100, -100, 200, 200, cnRedPaint);
     canvas.rs.EndClip();
     EXPECT_EQ(canvas.At(c.x1, c.y1).g, 0) << c.name;
     EXPECT_EQ(canvas.At(c.x2 - 1, c.y2 - 1).g, 0) << c.name;
@@ -926,7 +903,7 @@ TEST(RendererSurface, EllipsesAndPaths) {
   rs.ClipToPaths(&not_a_group, 0, 0);
   rs.ClipToPaths(nullptr, 0, 0);
   EXPECT_EQ(rs.State().clipEntries.Count(), 2);
-  canvas.Fill(0, 0, 60, 40, cnRed);
+  fill_rect(canvas, 0, 0, 60, 40, cnRedPaint);
   rs.EndClip();
   EXPECT_EQ(canvas.At(20, 20).g, 0);
   EXPECT_EQ(canvas.At(28, 20).g, 0);
@@ -959,7 +936,7 @@ TEST(RendererSurface, GroupItemsAreMovedAsTheGroupIsDrawn) {
     item->dx = c.item_dx;
     item->dy = c.item_dy;
     canvas.rs.ClipToPaths(&group, c.dx, c.dy);
-    canvas.Fill(0, 0, 60, 40, cnRed);
+    fill_rect(canvas, 0, 0, 60, 40, cnRedPaint);
     canvas.rs.EndClip();
     EXPECT_EQ(canvas.At(c.x, c.y).g, 0) << c.name;
     expect_white_outside(canvas, c.x - 5, c.y - 5, c.x + 5, c.y + 5, c.name);
@@ -971,7 +948,7 @@ TEST(RendererSurface, RectanglesByCorner) {
   canvas.rs.State().clipEntries.Add(CLIP_RECT_XYWH, 5, 6, 10, 4);
   canvas.rs.State().clipOn = 1;
   canvas.rs.State().clipDirty = 1;
-  canvas.Fill(0, 0, 30, 30, cnRed);
+  fill_rect(canvas, 0, 0, 30, 30, cnRedPaint);
   canvas.rs.EndClip();
   EXPECT_EQ(canvas.At(5, 6).g, 0);
   EXPECT_EQ(canvas.At(14, 9).g, 0);
@@ -982,7 +959,7 @@ TEST(RendererSurface, DrawingOutsideTheShapes) {
   rCanvas canvas(30, 30);
   canvas.rs.ClipToRect(10, 10, 20, 20);
   canvas.rs.State().clipInside = 0;
-  canvas.Fill(0, 0, 30, 30, cnRed);
+  fill_rect(canvas, 0, 0, 30, 30, cnRedPaint);
   canvas.rs.EndClip();
   EXPECT_TRUE(is_white(canvas.At(15, 15)));
   EXPECT_EQ(canvas.At(5, 5).g, 0);
@@ -1014,7 +991,7 @@ TEST(RendererSurface, ClipShapesFromAnywhereStayBounded) {
   for (const Case& c : cases) {
     rCanvas canvas(20, 20);
     c.clip(canvas.rs);
-    canvas.Fill(0, 0, 20, 20, cnRed);
+    fill_rect(canvas, 0, 0, 20, 20, cnRedPaint);
     canvas.rs.EndClip();
     EXPECT_EQ(canvas.At(10, 10).g == 0, c.covers) << c.name;
   }
@@ -1038,7 +1015,7 @@ TEST(RendererSurface, ClipBuffersAreReusedWhenTheSurfaceShrinks) {
     path.LineTo(0, 200);
     path.ClosePolygon();
     rs.SetCurrentPath(&path.Vertices(), 0, 0);
-    rs.PaintSolid(rs.FillSource(), true, 0, cnRed);
+    rs.PaintSolid(rs.FillSource(), true, 0, cnRedPaint);
     rs.Detach();
     EXPECT_EQ(pixel_at(*bitmap, 15, 15).g, 0);
     EXPECT_TRUE(is_white(pixel_at(*bitmap, 5, 5)));

@@ -16,15 +16,11 @@
 namespace {
 
 using zef_test::pixel_at;
+using zef_test::rect_d;
 using zef_test::rRGBA;
 
 constexpr double cnHalfDiagonal = 35.35533905932738;  // 50 x cos 45
 
-rRectD rect_d(double x1, double y1, double x2, double y2) {
-  rRectD r{};
-  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
-  return r;
-}
 rRectI rect_i(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   rRectI r{};
   r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;

@@ -20,8 +20,8 @@
 
 namespace {
 
-using zef_test::BitmapPtr;
 using zef_test::bitmap_of;
+using zef_test::BitmapPtr;
 using zef_test::has_record;
 
 struct rFormat {
@@ -37,11 +37,11 @@ constexpr rFormat cnFormats[] = {
     {bmf_32ARGB, px32ARGB, 4, {1, 2, 3, 0}},  {bmf_32ABGR, px32ABGR, 4, {3, 2, 1, 0}},
 };
 
-uint32_t coded(int32_t x, int32_t y) { return color_rgba(uint8_t(10 + x), uint8_t(100 + y), 7, uint8_t(200 + x)); }
+uint32_t coded_rgba(int32_t x, int32_t y) { return color_rgba(uint8_t(10 + x), uint8_t(100 + y), 7, uint8_t(200 + x)); }
 
 TEST(Surface, BindsTheSixFormats) {
   for (const rFormat& f : cnFormats) {
-    BitmapPtr bitmap = bitmap_of(5, 4, f.selector, coded);
+    BitmapPtr bitmap = bitmap_of(5, 4, f.selector, coded_rgba);
     cSurfaceBitmap surface;
     ASSERT_TRUE(surface.Bind(bitmap.get(), true)) << int(f.code);
     EXPECT_TRUE(surface.IsAssigned());
@@ -87,7 +87,7 @@ TEST(Surface, BindsTheSixFormats) {
 }
 
 TEST(Surface, BottomUpBindingReadsRowsFromTheEnd) {
-  BitmapPtr bitmap = bitmap_of(3, 4, bmf_32BGRA, coded);
+  BitmapPtr bitmap = bitmap_of(3, 4, bmf_32BGRA, coded_rgba);
   cSurfaceBitmap surface;
   ASSERT_TRUE(surface.Bind(bitmap.get(), false));
   EXPECT_FALSE(surface.IsTopDown());
@@ -111,7 +111,7 @@ public:
 };
 
 TEST(Surface, FailedBindsLogAndKeepTheEarlierBinding) {
-  BitmapPtr first = bitmap_of(6, 5, bmf_24BGR, coded);
+  BitmapPtr first = bitmap_of(6, 5, bmf_24BGR, coded_rgba);
   cBitmap closed(4, 4, bmf_32BGRA);
   cFormatlessBitmap formatless;
   struct Case {
@@ -136,7 +136,7 @@ TEST(Surface, FailedBindsLogAndKeepTheEarlierBinding) {
 }
 
 TEST(Surface, UnbindAndRebind) {
-  BitmapPtr bitmap = bitmap_of(4, 4, bmf_32RGBA, coded);
+  BitmapPtr bitmap = bitmap_of(4, 4, bmf_32RGBA, coded_rgba);
   cSurfaceBitmap surface;
   ASSERT_TRUE(surface.Bind(bitmap.get(), true));
   std::vector<uint8_t> layer(4 * 4 * 4);
@@ -174,7 +174,7 @@ TEST(Surface, UnbindAndRebind) {
 TEST(Surface, CompositingAccessorsOnlyOn32BitSurfaces) {
   const agg::rgba8 color(200, 100, 50, 128);
   for (const rFormat& f : cnFormats) {
-    BitmapPtr bitmap = bitmap_of(4, 2, f.selector, coded);
+    BitmapPtr bitmap = bitmap_of(4, 2, f.selector, coded_rgba);
     cSurfaceBitmap surface;
     ASSERT_TRUE(surface.Bind(bitmap.get(), true));
     std::vector<uint8_t> layer(size_t(4 * 2 * f.bytes), 0);
@@ -327,8 +327,8 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
     if (f.bytes != 4) continue;
     for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
-      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded);
-      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded);
+      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded_rgba);
+      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded_rgba);
       cSurfaceBitmap a, b;
       ASSERT_TRUE(a.Bind(ours.get(), true));
       ASSERT_TRUE(b.Bind(reference.get(), true));
@@ -530,7 +530,7 @@ TEST(Surface, DemultiplyStraightensAlpha) {
 
 TEST(RGBABuffer, FillsFromEveryFormat) {
   for (const rFormat& f : cnFormats) {
-    BitmapPtr bitmap = bitmap_of(7, 3, f.selector, coded);
+    BitmapPtr bitmap = bitmap_of(7, 3, f.selector, coded_rgba);
     rRGBABuffer buffer;
     ASSERT_TRUE(buffer.FillFromBitmap(bitmap.get())) << int(f.code);
     EXPECT_TRUE(buffer.IsValid());
@@ -598,7 +598,7 @@ TEST(RGBABuffer, StorageOnlyGrowsAndSizesAreChecked) {
   ASSERT_TRUE(buffer.Allocate(10, 10));
   EXPECT_EQ(buffer.Pitch(), 40);
   const uint8_t* storage = buffer.Pixels();
-  BitmapPtr small = bitmap_of(4, 3, bmf_24RGB, coded);
+  BitmapPtr small = bitmap_of(4, 3, bmf_24RGB, coded_rgba);
   ASSERT_TRUE(buffer.FillFromBitmap(small.get()));
   EXPECT_EQ(buffer.Pixels(), storage);  // no new memory for a smaller bitmap
   EXPECT_EQ(buffer.Pitch(), 40);

@@ -1,4 +1,5 @@
 #include "framework/render/geometry/zef_agg_extensions.h"
+#include "support/zef_test.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double cnInf = std::numeric_limits<double>::infinity();
+using zef_test::cnInf;
+using zef_test::cnNaN;
+
 constexpr int cnIntMax = std::numeric_limits<int>::max();
 constexpr int cnIntMin = std::numeric_limits<int>::min();
 
@@ -274,7 +276,9 @@ std::vector<agg::rgba8> bilinear(const std::vector<std::pair<int, int>>& points)
   return out;
 }
 
-bool same(const agg::rgba8& a, const agg::rgba8& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool same_color(const agg::rgba8& a, const agg::rgba8& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 TEST(AggExtensions, BilinearSpanWithBackground) {
   // The interpolator's coordinates are pixel centres (+128); the span takes the half
@@ -287,15 +291,15 @@ TEST(AggExtensions, BilinearSpanWithBackground) {
       {128 + 3 * 256, 128},  // beyond the border branch
       {cnIntMax, cnIntMin},  // far away, no overflow
   });
-  EXPECT_TRUE(same(out[0], agg::rgba8(255, 0, 0, 255)));
-  EXPECT_TRUE(same(out[1], agg::rgba8(128, 128, 0, 255)));
-  EXPECT_TRUE(same(out[2], agg::rgba8(0, 255, 0, 255)));  // fraction 0: the background weighs nothing
-  EXPECT_TRUE(same(out[3], agg::rgba8(10, 20, 30, 40)));
-  EXPECT_TRUE(same(out[4], agg::rgba8(10, 20, 30, 40)));
-  EXPECT_TRUE(same(out[5], agg::rgba8(10, 20, 30, 40)));
+  EXPECT_TRUE(same_color(out[0], agg::rgba8(255, 0, 0, 255)));
+  EXPECT_TRUE(same_color(out[1], agg::rgba8(128, 128, 0, 255)));
+  EXPECT_TRUE(same_color(out[2], agg::rgba8(0, 255, 0, 255)));  // fraction 0: the background weighs nothing
+  EXPECT_TRUE(same_color(out[3], agg::rgba8(10, 20, 30, 40)));
+  EXPECT_TRUE(same_color(out[4], agg::rgba8(10, 20, 30, 40)));
+  EXPECT_TRUE(same_color(out[5], agg::rgba8(10, 20, 30, 40)));
   // Half a pixel beyond the last column: half green, half background.
   const auto border = bilinear({{384 + 128, 128}});
-  EXPECT_TRUE(same(border[0], agg::rgba8(5, 138, 15, 148))) << int(border[0].r) << " " << int(border[0].g) << " "
+  EXPECT_TRUE(same_color(border[0], agg::rgba8(5, 138, 15, 148))) << int(border[0].r) << " " << int(border[0].g) << " "
                                                             << int(border[0].b) << " " << int(border[0].a);
 }
 
@@ -306,10 +310,10 @@ TEST(AggExtensions, NearestSpanWithBackground) {
   span.Init(source.rows, interpolator, agg::rgba8(10, 20, 30, 40), cnBGRA);
   agg::rgba8 out[4];
   span.generate(out, 0, 0, 4);
-  EXPECT_TRUE(same(out[0], agg::rgba8(255, 0, 0, 255)));
-  EXPECT_TRUE(same(out[1], agg::rgba8(255, 255, 255, 255)));  // the last column still reads the source
-  EXPECT_TRUE(same(out[2], agg::rgba8(10, 20, 30, 40)));
-  EXPECT_TRUE(same(out[3], agg::rgba8(10, 20, 30, 40)));
+  EXPECT_TRUE(same_color(out[0], agg::rgba8(255, 0, 0, 255)));
+  EXPECT_TRUE(same_color(out[1], agg::rgba8(255, 255, 255, 255)));  // the last column still reads the source
+  EXPECT_TRUE(same_color(out[2], agg::rgba8(10, 20, 30, 40)));
+  EXPECT_TRUE(same_color(out[3], agg::rgba8(10, 20, 30, 40)));
 }
 
 // ---- gradient spans ----
@@ -342,7 +346,8 @@ TEST(AggExtensions, GradientSpanAsAggs) {
       agg::rgba8 want[64], got[64];
       theirs.generate(want, -20, y, 64);
       ours.generate(got, -20, y, 64);
-      for (int i = 0; i < 64; ++i) ASSERT_TRUE(same(got[i], want[i])) << c.d1 << ".." << c.d2 << " at " << i << ", " << y;
+      for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(same_color(got[i], want[i])) << c.d1 << ".." << c.d2 << " at " << i << ", " << y;
     }
   }
   // Where AGG's (value - d1) x size would overflow: the last colour, and the first below d1;
@@ -352,15 +357,15 @@ TEST(AggExtensions, GradientSpanAsAggs) {
   rGradientSpan<rListInterpolator, checked_gradient_x> span(far, x, colors, 0, 1600);
   agg::rgba8 out[3];
   span.generate(out, 0, 0, 3);
-  EXPECT_TRUE(same(out[0], table[255]));
-  EXPECT_TRUE(same(out[1], table[0]));
+  EXPECT_TRUE(same_color(out[0], table[255]));
+  EXPECT_TRUE(same_color(out[1], table[0]));
   rGradientSpan<rListInterpolator, checked_gradient_x> wide(far, x, colors, cnIntMin, cnIntMax);
   wide.generate(out, 0, 0, 3);
-  EXPECT_TRUE(same(out[2], table[128]));
+  EXPECT_TRUE(same_color(out[2], table[128]));
   const rGradientColorFunction none;
   rGradientSpan<rListInterpolator, checked_gradient_x> empty(far, x, none, 0, 1600);
   empty.generate(out, 0, 0, 1);
-  EXPECT_TRUE(same(out[0], agg::rgba8(0, 0, 0, 0)));
+  EXPECT_TRUE(same_color(out[0], agg::rgba8(0, 0, 0, 0)));
 }
 
 // ---- line patterns ----
@@ -395,7 +400,7 @@ TEST(AggExtensions, LinePatternCopyIsDeep) {
     for (int x = 0; x < 12 * 256; x += 61, ++i) {
       agg::rgba8 p;
       copy.pixel(&p, x, y);
-      EXPECT_TRUE(same(p, want[i])) << x << ", " << y;
+      EXPECT_TRUE(same_color(p, want[i])) << x << ", " << y;
     }
   }
   EXPECT_FALSE(line_pattern_copy<agg::pattern_filter_bilinear_rgba8>(nullptr, &copy));

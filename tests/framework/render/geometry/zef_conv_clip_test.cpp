@@ -10,18 +10,12 @@
 
 #include "framework/core/zef_base_error.h"
 #include "support/zef_test_clip.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
 using tClipPaths = tConvClip<agg::path_storage, agg::path_storage>;
-
-void add_square(agg::path_storage& path, double x1, double y1, double x2, double y2) {
-  path.move_to(x1, y1);
-  path.line_to(x2, y1);
-  path.line_to(x2, y2);
-  path.line_to(x1, y2);
-  path.close_polygon();
-}
+using zef_test::add_square;
 
 // What the adaptor gives, as polygons (checked to come as move-to, line-tos, close), and
 // the commands in one line: "M L L L E" per contour.

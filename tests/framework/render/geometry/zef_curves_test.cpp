@@ -1,4 +1,5 @@
 #include "framework/render/geometry/zef_curves.h"
+#include "support/zef_test.h"
 
 #include <agg_conv_curve.h>
 #include <agg_path_storage.h>
@@ -9,8 +10,8 @@
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double cnInf = std::numeric_limits<double>::infinity();
+using zef_test::cnInf;
+using zef_test::cnNaN;
 
 struct rPoint {
   unsigned command;

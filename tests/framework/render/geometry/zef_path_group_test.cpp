@@ -12,16 +12,11 @@
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "support/zef_test_clip.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
-void add_square(agg::path_storage& path, double x1, double y1, double x2, double y2) {
-  path.move_to(x1, y1);
-  path.line_to(x2, y1);
-  path.line_to(x2, y2);
-  path.line_to(x1, y2);
-  path.close_polygon();
-}
+using zef_test::add_square;
 
 rPathGroupItem* add_square_item(cPathGroup& group, double x1, double y1, double x2, double y2) {
   rPathGroupItem* item = group.NewItem();

@@ -12,11 +12,13 @@
 
 #include "framework/render/geometry/zef_transformations.h"
 #include "framework/render/geometry/zef_vertex_source.h"
+#include "support/zef_test.h"
 
 namespace {
 
-constexpr double cnNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double cnInf = std::numeric_limits<double>::infinity();
+using zef_test::cnInf;
+using zef_test::cnNaN;
+
 constexpr unsigned cnClose = PATH_CMD_END_POLY | PATH_FLAG_CLOSE;
 
 struct rVertex {
@@ -35,7 +37,7 @@ std::vector<rVertex> vertices_of(const cPath& path) {
   return list;
 }
 
-std::string text_of(const std::vector<rVertex>& list) {
+std::string vertices_text(const std::vector<rVertex>& list) {
   std::ostringstream out;
   for (const rVertex& v : list) out << std::hex << v.command << std::dec << ":" << v.x << "," << v.y << " ";
   return out.str();
@@ -203,7 +205,7 @@ TEST(Path, CommandsStoreAGGVertices) {
     cPath path;
     c.build(path);
     const std::vector<rVertex> got = vertices_of(path);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.name << ": " << text_of(got);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.name << ": " << vertices_text(got);
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].command, c.expected[i].command) << c.name << " #" << i;
       EXPECT_NEAR(got[i].x, c.expected[i].x, 1e-9) << c.name << " #" << i;
@@ -304,12 +306,12 @@ TEST(Path, BoundsFollowEveryEdit) {
 }
 
 // Every sample of a walk, with the sub-path each one starts.
-struct rSample {
+struct rSamplePoint {
   double x, y;
 };
 
-std::vector<rSample> samples_of(cPath& path, const rAffineMatrix* matrix = nullptr) {
-  std::vector<rSample> list;
+std::vector<rSamplePoint> samples_of(cPath& path, const rAffineMatrix* matrix = nullptr) {
+  std::vector<rSamplePoint> list;
   double x = 0, y = 0;
   for (bool more = path.FirstSample(x, y, matrix); more; more = path.NextSample(x, y)) list.push_back({x, y});
   return list;
@@ -319,7 +321,7 @@ TEST(Path, SamplesLieAtMostOneUnitApart) {
   struct Case {
     const char* name;
     std::function<void(cPath&)> build;
-    std::vector<rSample> first_and_last;
+    std::vector<rSamplePoint> first_and_last;
     size_t count;
   } cases[] = {
       {"line of 10", [](cPath& p) {
@@ -356,7 +358,7 @@ TEST(Path, SamplesLieAtMostOneUnitApart) {
   for (const Case& c : cases) {
     cPath path;
     c.build(path);
-    const std::vector<rSample> samples = samples_of(path);
+    const std::vector<rSamplePoint> samples = samples_of(path);
     EXPECT_EQ(path.SampleCount(), int32_t(samples.size())) << c.name;
     if (c.count != 0) {
       EXPECT_EQ(samples.size(), c.count) << c.name;
@@ -384,7 +386,7 @@ TEST(Path, SamplingTakesAMatrixAndRestarts) {
   path.LineTo(3, 0);
   path.MoveTo(10, 10);
   const rAffineMatrix scale{2, 0, 0, 2, 1, 0};
-  const std::vector<rSample> samples = samples_of(path, &scale);
+  const std::vector<rSamplePoint> samples = samples_of(path, &scale);
   ASSERT_EQ(samples.size(), 5u);  // 0, 1, 2, 3, then the second move
   EXPECT_EQ(samples[1].x, 3);
   EXPECT_EQ(samples[4].x, 21);

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "framework/render/geometry/zef_path.h"
+#include "support/zef_test_render.h"
 
 namespace {
 
-// A quadrilateral that a 100 x 100 square is seen as in perspective.
-constexpr double cnQuad[8] = {10, 20, 130, 0, 150, 140, 0, 110};
-
+using zef_test::cnQuad;
 using tBuild = std::function<void(cTransformations&)>;
 
 void add_affine(cTransformations& t, const rAffineMatrix& m) { t.List().Add(TRANSFORM_AFFINE)->affine = m; }

@@ -23,7 +23,7 @@ uint8_t channel(const cBitmap& bitmap, int32_t x, int32_t y, int c) {
 }
 
 // A picture with every channel varying, alpha included.
-BitmapPtr picture(int32_t width, int32_t height, int32_t selector) {
+BitmapPtr rgba_picture(int32_t width, int32_t height, int32_t selector) {
   return zef_test::bitmap_of(width, height, selector, [](int32_t x, int32_t y) {
     return color_rgba(uint8_t(17 * x + 3 * y), uint8_t(250 - 31 * y), uint8_t(9 * x * y + 40), uint8_t(60 + 20 * x + 7 * y));
   });
@@ -79,8 +79,8 @@ TEST(BitmapFilters, ColourFiltersPixelByPixelAlphaUntouched) {
   for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
     for (const rColourFilter& filter : colour_filters()) {
       SCOPED_TRACE(std::string(filter.name) + " selector " + std::to_string(selector));
-      BitmapPtr before = picture(6, 5, selector);
-      BitmapPtr after = picture(6, 5, selector);
+      BitmapPtr before = rgba_picture(6, 5, selector);
+      BitmapPtr after = rgba_picture(6, 5, selector);
       const int32_t serial = after->Serial();
       ASSERT_TRUE(filter.run(after.get(), 0, nullptr));
       EXPECT_EQ(after->Serial(), serial + 1);
@@ -98,8 +98,8 @@ TEST(BitmapFilters, ColourFiltersPixelByPixelAlphaUntouched) {
 }
 
 TEST(BitmapFilters, InvertTwiceRestores) {
-  BitmapPtr before = picture(9, 4, bmf_32BGRA);
-  BitmapPtr after = picture(9, 4, bmf_32BGRA);
+  BitmapPtr before = rgba_picture(9, 4, bmf_32BGRA);
+  BitmapPtr after = rgba_picture(9, 4, bmf_32BGRA);
   ASSERT_TRUE(bf_invert(after.get(), BF_KEEP_SERIAL, nullptr));
   ASSERT_TRUE(bf_invert(after.get(), BF_KEEP_SERIAL, nullptr));
   EXPECT_EQ(after->Serial(), before->Serial());
@@ -110,8 +110,8 @@ TEST(BitmapFilters, InvertTwiceRestores) {
 TEST(BitmapFilters, SplitPassReadsInPlace) {
   for (int32_t selector : {bmf_24BGR, bmf_32RGBA}) {
     SCOPED_TRACE(selector);
-    BitmapPtr before = picture(4, 4, selector);
-    BitmapPtr after = picture(4, 4, selector);
+    BitmapPtr before = rgba_picture(4, 4, selector);
+    BitmapPtr after = rgba_picture(4, 4, selector);
     ASSERT_TRUE(bf_split_blur(after.get(), 1, 0, nullptr));
     const int channels = after->Is32Bit() ? 4 : 3;
     for (int c = 0; c < channels; ++c) {
@@ -155,8 +155,8 @@ TEST(BitmapFilters, SplitBlurStaysInsideTheBitmap) {
     }
   }
   // A negative distance is its absolute value.
-  BitmapPtr minus = picture(6, 6, bmf_32RGBA);
-  BitmapPtr plus = picture(6, 6, bmf_32RGBA);
+  BitmapPtr minus = rgba_picture(6, 6, bmf_32RGBA);
+  BitmapPtr plus = rgba_picture(6, 6, bmf_32RGBA);
   ASSERT_TRUE(bf_split_blur(minus.get(), -2, 0, nullptr));
   ASSERT_TRUE(bf_split_blur(plus.get(), 2, 0, nullptr));
   EXPECT_EQ(std::vector<uint8_t>(minus->Data(), minus->Data() + minus->DataSize()),
@@ -173,8 +173,8 @@ TEST(BitmapFilters, GaussianBlurIsClampedSplitPasses) {
   EXPECT_EQ(channel(*row, 2, 0, 0), (125 + 125 + 200 + 200) >> 2);  // x + 1 held at 2
 
   // Radius 0 changes nothing, reports 100 and bumps the serial.
-  BitmapPtr before = picture(5, 5, bmf_32BGRA);
-  BitmapPtr after = picture(5, 5, bmf_32BGRA);
+  BitmapPtr before = rgba_picture(5, 5, bmf_32BGRA);
+  BitmapPtr after = rgba_picture(5, 5, bmf_32BGRA);
   std::vector<double> reports;
   ASSERT_TRUE(bf_gaussian_blur(after.get(), 0, 0, [&](cBitmap*, double p) { reports.push_back(p); return true; }));
   EXPECT_EQ(reports, std::vector<double>{100});
@@ -190,7 +190,7 @@ TEST(BitmapFilters, GaussianBlurIsClampedSplitPasses) {
 TEST(BitmapFilters, ProgressReportsAndStops) {
   std::vector<double> reports;
   auto record = [&](cBitmap*, double p) { reports.push_back(p); return true; };
-  BitmapPtr bitmap = picture(3, 4, bmf_24RGB);
+  BitmapPtr bitmap = rgba_picture(3, 4, bmf_24RGB);
   ASSERT_TRUE(bf_invert(bitmap.get(), 0, record));
   EXPECT_EQ(reports, (std::vector<double>{0, 25, 50, 75, 100}));
   reports.clear();
@@ -212,8 +212,8 @@ TEST(BitmapFilters, ProgressReportsAndStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    BitmapPtr before = picture(4, 4, bmf_32RGBA);
-    BitmapPtr stopped = picture(4, 4, bmf_32RGBA);
+    BitmapPtr before = rgba_picture(4, 4, bmf_32RGBA);
+    BitmapPtr stopped = rgba_picture(4, 4, bmf_32RGBA);
     // Stopped at the first question: nothing changed, the serial kept, 297 logged.
     EXPECT_FALSE(c.run(stopped.get(), 0, [](cBitmap*, double) { return false; }));
     EXPECT_EQ(stopped->Serial(), before->Serial());
@@ -229,7 +229,7 @@ TEST(BitmapFilters, ProgressReportsAndStops) {
 
     // Stopped at the last question (100): the work is done, but the answer is false and
     // the serial kept.
-    BitmapPtr late = picture(4, 4, bmf_32RGBA);
+    BitmapPtr late = rgba_picture(4, 4, bmf_32RGBA);
     EXPECT_FALSE(c.run(late.get(), 0, [](cBitmap*, double p) { return p < 100; }));
     EXPECT_EQ(late->Serial(), before->Serial());
   }

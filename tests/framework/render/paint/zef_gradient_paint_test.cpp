@@ -21,13 +21,8 @@
 namespace {
 
 using zef_test::pixel_at;
+using zef_test::rect_d;
 using zef_test::rRGBA;
-
-rRectD rect_d(double x1, double y1, double x2, double y2) {
-  rRectD r{};
-  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
-  return r;
-}
 
 // The corners of a box as the identity leaves them.
 void corners_of(const rRectD& box, double corners[8]) {

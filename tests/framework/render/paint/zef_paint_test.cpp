@@ -20,35 +20,22 @@
 namespace {
 
 using zef_test::BitmapPtr;
+using zef_test::cnBlue;
+using zef_test::cnRed;
 using zef_test::pixel_at;
 using zef_test::rRGBA;
 
-constexpr uint32_t cnRed = 0xFF0000FFu;  // R lowest
-constexpr uint32_t cnBlue = 0xFFFF0000u;
 constexpr uint32_t cnBlack = 0xFF000000u;
 
-// A context on a white 32-bit bitmap.
-struct rCanvas {
-  explicit rCanvas(int32_t width = 200, int32_t height = 200)
-      : bitmap(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
-  bool IsWhite(int32_t x, int32_t y) {
-    const rRGBA p = At(x, y);
-    return p.r == 255 && p.g == 255 && p.b == 255;
-  }
+// A context on a white 32-bit bitmap, 200 x 200 unless told.
+struct rPaintCanvas : zef_test::rCanvas {
+  explicit rPaintCanvas(int32_t width = 200, int32_t height = 200) : rCanvas(width, height) {}
   // The grey of the default shadow colour (127) over white where the shadow is full.
   bool IsShadow(int32_t x, int32_t y) {
     const rRGBA p = At(x, y);
     return p.r == 127 && p.g == 127 && p.b == 127;
   }
-  bool Is(int32_t x, int32_t y, uint32_t rgba) {
-    const rRGBA p = At(x, y);
-    return p.r == uint8_t(rgba) && p.g == uint8_t(rgba >> 8) && p.b == uint8_t(rgba >> 16);
-  }
-  int32_t Count(bool (rCanvas::*test)(int32_t, int32_t)) {
+  int32_t Count(bool (rPaintCanvas::*test)(int32_t, int32_t)) {
     int32_t n = 0;
     for (int32_t y = 0; y < bitmap->Height(); ++y) {
       for (int32_t x = 0; x < bitmap->Width(); ++x) n += (this->*test)(x, y) ? 1 : 0;
@@ -61,16 +48,12 @@ struct rCanvas {
     rs.StoreFillColor(cnRed);
     rs.NoPen();
   }
-
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
 };
 
 // ---- shadows ----
 
 TEST(PaintShadow, DropNorthEast) {
-  rCanvas c;
+  rPaintCanvas c;
   c.HardShadowRedFill();
   c.rs.SetShadowDirection(SHADOW_NE);
   c.rs.SetDropShadow(5);
@@ -81,7 +64,7 @@ TEST(PaintShadow, DropNorthEast) {
   EXPECT_TRUE(c.IsWhite(42, 37));   // the shadow ends 5 above the shape's bottom
   EXPECT_TRUE(c.IsWhite(22, 42));
   EXPECT_TRUE(c.IsWhite(46, 18));
-  EXPECT_EQ(c.Count(&rCanvas::IsShadow), 20 * 20 - 15 * 15);
+  EXPECT_EQ(c.Count(&rPaintCanvas::IsShadow), 20 * 20 - 15 * 15);
 }
 
 TEST(PaintShadow, CastShadows) {
@@ -105,7 +88,7 @@ TEST(PaintShadow, CastShadows) {
       {"SW", SHADOW_SW, {{40, 165, true}, {22, 182, true}, {140, 170, false}, {10, 170, false}}},
   };
   for (const rCase& k : cases) {
-    rCanvas c;
+    rPaintCanvas c;
     c.HardShadowRedFill();
     c.rs.SetShadowDirection(k.direction);
     c.rs.SetCastShadow(0, 0, 0, 0, 0);
@@ -121,7 +104,7 @@ TEST(PaintShadow, CastShadows) {
 }
 
 TEST(PaintShadow, ZoomOfAVerticalLineCollapses) {
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.SetShadowBlur(0);
   c.rs.SetLineWidth(3);
   c.rs.SetZoomShadow(10);
@@ -132,7 +115,7 @@ TEST(PaintShadow, ZoomOfAVerticalLineCollapses) {
     for (int32_t x = 80; x < 98; ++x) ASSERT_GE(c.At(x, y).r, 250) << x << "," << y;
   }
   // A box with width grows by 10 on every side.
-  rCanvas d;
+  rPaintCanvas d;
   d.HardShadowRedFill();
   d.rs.SetZoomShadow(10);
   d.rs.Rectangle(nullptr, 50, 50, 100, 100);
@@ -153,7 +136,7 @@ TEST(PaintShadow, BlurZeroAndSolidAreHardBlurIsSoft) {
                          {"solid", 6, SHADOW_SOLID, true},
                          {"blur 6", 6, SHADOW_BLUR, false}};
   for (const rCase& k : cases) {
-    rCanvas c;
+    rPaintCanvas c;
     c.rs.StoreFillColor(cnRed);
     c.rs.NoPen();
     c.rs.SetShadowBlur(k.blur);
@@ -206,7 +189,7 @@ TEST(PaintShadow, WhatCastsAShadow) {
       {"no shadow paint", [](cRendererSurface& rs) { rs.State().shadowPaintMode = PAINT_NONE; }, false},
   };
   for (const rCase& k : cases) {
-    rCanvas c;
+    rPaintCanvas c;
     c.rs.SetShadowBlur(0);
     c.rs.StoreFillColor(cnRed);
     c.rs.SetLineWidth(4);
@@ -219,7 +202,7 @@ TEST(PaintShadow, WhatCastsAShadow) {
 
 TEST(PaintShadow, OneUniformShadowUnderFillAndStroke) {
   // A translucent shadow: where the stroke's shadow lies over the fill's it is no darker.
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.SetShadowBlur(0);
   c.rs.StoreShadowColor(0x80000000u);  // black at half alpha
   c.rs.StoreFillColor(cnRed);
@@ -239,7 +222,7 @@ TEST(PaintShadow, OneUniformShadowUnderFillAndStroke) {
 }
 
 TEST(PaintShadow, AShadowGradientColoursByCoverage) {
-  rCanvas c;
+  rPaintCanvas c;
   cGradientLinearX ramp(0, 100);
   ramp.AddStopARGB(0.0, 0xFF0000FFu);  // blue where the mask is thin
   ramp.AddStopARGB(1.0, 0xFFFF0000u);  // red where it is full
@@ -260,7 +243,7 @@ TEST(PaintShadow, AShadowGradientColoursByCoverage) {
 }
 
 TEST(PaintShadow, TheMaskStaysWithinTheSurfaceWhateverTheShape) {
-  rCanvas c(100, 100);
+  rPaintCanvas c(100, 100);
   c.rs.StoreFillColor(cnRed);
   c.rs.NoPen();
   c.rs.SetShadowBlur(4);
@@ -273,14 +256,14 @@ TEST(PaintShadow, TheMaskStaysWithinTheSurfaceWhateverTheShape) {
 // ---- hairlines ----
 
 // The darkest grey of column x.
-int32_t darkest(rCanvas& c, int32_t x) {
+int32_t darkest(rPaintCanvas& c, int32_t x) {
   int32_t least = 255;
   for (int32_t y = 0; y < c.bitmap->Height(); ++y) least = std::min<int32_t>(least, c.At(x, y).r);
   return least;
 }
 
 TEST(PaintHairline, AThinPenIsOutlinedAtLeast16PixelsWide) {
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.State().penReserved1 = 1;  // hairline pen
   c.rs.SetLineWidth(0.1);
   cHitTest hit;
@@ -295,7 +278,7 @@ TEST(PaintHairline, AThinPenIsOutlinedAtLeast16PixelsWide) {
   EXPECT_EQ(hit.HitAt(100, 105), 0);
 
   // With record-areas the band at the pen's own width 0.1 is recorded instead.
-  rCanvas d;
+  rPaintCanvas d;
   d.rs.State().penReserved1 = 1;
   d.rs.SetLineWidth(0.1);
   cHitTest areas;
@@ -309,25 +292,25 @@ TEST(PaintHairline, AThinPenIsOutlinedAtLeast16PixelsWide) {
 TEST(PaintHairline, FarOffLinesRecordNothingAndEnd) {
   // Boxes beyond the int range: the hit test's box is held inside it (the sanitizer build
   // sees any overflow), nothing is recorded on the surface's pixels.
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.State().penReserved1 = 1;
   cHitTest hit;
   c.rs.Line(&hit, 3e9, 10, 4e12, 10);
   c.rs.Line(&hit, -4e12, -3e9, -3e9, -3e9);
   EXPECT_EQ(hit.HitAt(100, 10), 0);
-  EXPECT_EQ(c.Count(&rCanvas::IsWhite), 200 * 200);
+  EXPECT_EQ(c.Count(&rPaintCanvas::IsWhite), 200 * 200);
 }
 
 TEST(PaintHairline, OutlinesReachingFarBeyondTheSurfaceAreDrawnAcrossIt) {
   // A hairline diagonal 14,000 pixels long and the wire frame of a rectangle 10,000 wide:
   // AGG's outline renderer overflows on such lengths, so they are cut to the surface first.
   for (bool anti_alias : {true, false}) {
-    rCanvas c;
+    rPaintCanvas c;
     c.rs.SetAntiAlias(anti_alias);
     c.rs.State().penReserved1 = 1;
     c.rs.Line(nullptr, -5000, -5000.5, 5000, 4999.5);
     for (int32_t i = 10; i < 190; i += 30) EXPECT_LT(darkest(c, i), 128) << anti_alias << " column " << i;
-    rCanvas d;
+    rPaintCanvas d;
     d.rs.SetAntiAlias(anti_alias);
     d.rs.NoPen();
     d.rs.State().fillPaintMode = PAINT_OUTLINE;
@@ -342,7 +325,7 @@ TEST(PaintHairline, OutlinesReachingFarBeyondTheSurfaceAreDrawnAcrossIt) {
 }
 
 TEST(PaintHairline, DashedHairlinesFollowTheDashes) {
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.State().penReserved1 = 1;
   c.rs.SetLineWidth(0.5);
   c.rs.AddDash(20, 20);
@@ -356,7 +339,7 @@ TEST(PaintHairline, MasterAlphaHalvesItInBothModes) {
   for (bool anti_alias : {true, false}) {
     int32_t depth[2];
     for (int i = 0; i < 2; ++i) {
-      rCanvas c;
+      rPaintCanvas c;
       c.rs.SetAntiAlias(anti_alias);
       c.rs.SetAlpha(i == 0 ? 255 : 128);
       c.rs.State().penReserved1 = 1;
@@ -370,7 +353,7 @@ TEST(PaintHairline, MasterAlphaHalvesItInBothModes) {
 }
 
 TEST(PaintHairline, PaintOffDrawsOnlyTheShadow) {
-  rCanvas c;
+  rPaintCanvas c;
   c.rs.State().penReserved1 = 1;
   c.rs.SetShadowBlur(0);
   c.rs.SetDropShadow(10);
@@ -378,7 +361,7 @@ TEST(PaintHairline, PaintOffDrawsOnlyTheShadow) {
   cHitTest hit;
   c.rs.Line(nullptr, 20, 50, 180, 50);  // for comparison: line and shadow
   EXPECT_LT(darkest(c, 100), 128);
-  rCanvas d;
+  rPaintCanvas d;
   d.rs.State().penReserved1 = 1;
   d.rs.SetShadowBlur(0);
   d.rs.SetDropShadow(10);
@@ -397,7 +380,7 @@ TEST(PaintHairline, PaintOffDrawsOnlyTheShadow) {
 }
 
 // A pattern image of one colour, as AGG's line patterns read their source.
-struct rPatternSource {
+struct rSolidPatternSource {
   int32_t w, h;
   agg::rgba8 color;
   unsigned width() const { return unsigned(w); }
@@ -406,10 +389,10 @@ struct rPatternSource {
 };
 
 TEST(PaintPatternLine, DrawsThePatternAndRecordsUpToItsHeightBeyondTheBox) {
-  rCanvas c;
+  rPaintCanvas c;
   rGraphicsState& s = c.rs.State();
   // No operation gives the pen a pattern image yet: one is made here, 8 pixels high.
-  s.linePattern->pattern->create(rPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
+  s.linePattern->pattern->create(rSolidPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
   s.imageLineOn = 1;
   s.imageLineValue2 = 8;
   s.lineStyle = LINE_PATTERN;
@@ -430,9 +413,9 @@ TEST(PaintPatternLine, DrawsThePatternAndRecordsUpToItsHeightBeyondTheBox) {
   EXPECT_GT(hit.HitAt(100, 98), 0);
   EXPECT_EQ(hit.HitAt(100, 107), 0);
   // Its shadow is the pattern's too.
-  rCanvas d;
+  rPaintCanvas d;
   rGraphicsState& t = d.rs.State();
-  t.linePattern->pattern->create(rPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
+  t.linePattern->pattern->create(rSolidPatternSource{4, 8, agg::rgba8(255, 0, 0, 255)});
   t.imageLineOn = 1;
   t.imageLineValue2 = 8;
   t.lineStyle = LINE_PATTERN;
@@ -447,7 +430,7 @@ TEST(PaintPatternLine, DrawsThePatternAndRecordsUpToItsHeightBeyondTheBox) {
 // ---- gradients through the pipeline ----
 
 TEST(PaintGradient, TieToOffSpansTwoShapes) {
-  rCanvas c(400, 100);
+  rPaintCanvas c(400, 100);
   cGradientLinearX gradient(0, 100);
   gradient.AddStopARGB(0.0, 0xFF000000u);
   gradient.AddStopARGB(1.0, 0xFFFFFFFFu);
@@ -462,7 +445,7 @@ TEST(PaintGradient, TieToOffSpansTwoShapes) {
   EXPECT_NEAR(c.At(90, 50).r, 58, 4);
   EXPECT_NEAR(c.At(310, 50).r, 198, 4);
   // Tied to each shape, both run dark to light.
-  rCanvas d(400, 100);
+  rPaintCanvas d(400, 100);
   gradient.SetTieTo(true);
   d.rs.SetFillGradient(&gradient);
   d.rs.NoPen();
@@ -472,7 +455,7 @@ TEST(PaintGradient, TieToOffSpansTwoShapes) {
 }
 
 TEST(PaintGradient, EdgesStaySoftWithAntiAliasingOff) {
-  rCanvas c(100, 40);
+  rPaintCanvas c(100, 40);
   cGradientLinearX gradient(0, 100);
   gradient.AddStopARGB(0.0, 0xFF000000u);
   gradient.AddStopARGB(1.0, 0xFF000000u);
@@ -485,7 +468,7 @@ TEST(PaintGradient, EdgesStaySoftWithAntiAliasingOff) {
 }
 
 TEST(PaintGradient, APerspectiveEntryBendsIt) {
-  rCanvas c(400, 240);
+  rPaintCanvas c(400, 240);
   cGradientLinearY gradient(0, 100);
   gradient.AddStopARGB(0.0, 0xFF000000u);
   gradient.AddStopARGB(1.0, 0xFFFFFFFFu);
@@ -500,7 +483,7 @@ TEST(PaintGradient, APerspectiveEntryBendsIt) {
 
 TEST(PaintGradient, AutoContourAndPenGradients) {
   // The auto-contour follows the filled path: dark on its outline, light inside.
-  rCanvas c;
+  rPaintCanvas c;
   cGradientAutoContour contour(0, 100);
   contour.AddStopARGB(0.0, 0xFF000000u);
   contour.AddStopARGB(1.0, 0xFFFFFFFFu);
@@ -511,7 +494,7 @@ TEST(PaintGradient, AutoContourAndPenGradients) {
   EXPECT_GT(c.At(100, 100).r, c.At(40, 100).r + 40);
 
   // A pen gradient strokes along the stroke's own box: dark at the left, light at the right.
-  rCanvas d;
+  rPaintCanvas d;
   cGradientLinearX linear(0, 100);
   linear.AddStopARGB(0.0, 0xFF000000u);
   linear.AddStopARGB(1.0, 0xFFFFFFFFu);
@@ -535,7 +518,7 @@ void record_rectangle_and_line(cRendererSurface& rs, cPathGroup& group) {
 }
 
 TEST(PaintGroup, OneShadowTheLineAbove) {
-  rCanvas c;
+  rPaintCanvas c;
   cPathGroup group;
   record_rectangle_and_line(c.rs, group);
   ASSERT_EQ(group.Count(), 2);
@@ -574,7 +557,7 @@ TEST(PaintGroup, Offsets) {
       {"one placed", 0, 0, true, 5, 5, 165, 165},
   };
   for (const rCase& k : cases) {
-    rCanvas c;
+    rPaintCanvas c;
     cPathGroup group;
     c.rs.BeginRecording(&group, true, false);
     c.rs.Rectangle(nullptr, 20, 20, 40, 40);
@@ -597,13 +580,13 @@ TEST(PaintGroup, Offsets) {
     c.rs.DrawPathGroup(&group, nullptr, k.x, k.y);
     EXPECT_TRUE(c.Is(k.ax, k.ay, cnRed)) << k.name;
     EXPECT_TRUE(c.Is(k.bx, k.by, cnRed)) << k.name;
-    EXPECT_EQ(c.Count(&rCanvas::IsWhite), 200 * 200 - 2 * 20 * 20) << k.name;
+    EXPECT_EQ(c.Count(&rPaintCanvas::IsWhite), 200 * 200 - 2 * 20 * 20) << k.name;
   }
 }
 
 TEST(PaintGroup, StrokeFirstAndHitInterior) {
   for (bool first : {false, true}) {
-    rCanvas c;
+    rPaintCanvas c;
     cPathGroup group;
     c.rs.BeginRecording(&group, true, false);
     c.rs.Rectangle(nullptr, 50, 50, 150, 150);
@@ -618,7 +601,7 @@ TEST(PaintGroup, StrokeFirstAndHitInterior) {
   }
   // A stroked-only item records its interior with hit-interior.
   for (bool interior : {false, true}) {
-    rCanvas c;
+    rPaintCanvas c;
     cPathGroup group;
     c.rs.BeginRecording(&group, true, false);
     c.rs.NoFill();
@@ -635,7 +618,7 @@ TEST(PaintGroup, StrokeFirstAndHitInterior) {
 
 TEST(PaintGroup, ACastShadowFromTheGroupsBox) {
   // Two squares side by side share one parallelogram standing on the group's bottom edge.
-  rCanvas c;
+  rPaintCanvas c;
   cPathGroup group;
   c.rs.BeginRecording(&group, true, false);
   c.rs.Rectangle(nullptr, 40, 80, 80, 120);

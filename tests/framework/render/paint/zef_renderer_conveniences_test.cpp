@@ -23,10 +23,6 @@ BitmapPtr white(int32_t width, int32_t height) {
   return zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
 }
 
-std::string text(const rRGBA& p) {
-  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a);
-}
-
 TEST(RendererConveniences, OpacityAndSvgColourForms) {
   cRendererSurface rs;
   struct Opacity {
@@ -115,7 +111,7 @@ TEST(RendererConveniences, DeviceClipAndOrigin) {
   ro.ResetOrigin();
   EXPECT_TRUE(ro.HasOrigin());
   ro.DrawBitmap(red.get(), false, nullptr, 0, 0, 4, 4);
-  EXPECT_EQ(pixel_at(*fresh, 11, 5).g, 0) << text(pixel_at(*fresh, 11, 5));
+  EXPECT_EQ(pixel_at(*fresh, 11, 5).g, 0) << pixel_at(*fresh, 11, 5);
   EXPECT_EQ(pixel_at(*fresh, 1, 1).g, 255);
   ro.Detach();
   ro.SetOrigin(0, 0);
@@ -239,8 +235,8 @@ TEST(RendererConveniences, RectangleForms) {
     EXPECT_EQ(pixel_at(*bitmap, 20, 15).g, 0);
     EXPECT_EQ(pixel_at(*bitmap, 9, 15).g, 255);
     EXPECT_EQ(pixel_at(*bitmap, 30, 15).g, 255);
-    EXPECT_EQ(pixel_at(*bitmap, 10, 10).g > 128, c.rounded_top) << text(pixel_at(*bitmap, 10, 10));
-    EXPECT_EQ(pixel_at(*bitmap, 29, 19).g > 128, c.rounded_bottom) << text(pixel_at(*bitmap, 29, 19));
+    EXPECT_EQ(pixel_at(*bitmap, 10, 10).g > 128, c.rounded_top) << pixel_at(*bitmap, 10, 10);
+    EXPECT_EQ(pixel_at(*bitmap, 29, 19).g > 128, c.rounded_bottom) << pixel_at(*bitmap, 29, 19);
   }
 }
 

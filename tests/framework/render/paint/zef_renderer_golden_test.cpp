@@ -25,7 +25,7 @@ using zef_test::rRGBA;
 constexpr int32_t cnWidth = 240;
 constexpr int32_t cnHeight = 160;
 // Rounding may differ a little between builds (fused multiply-adds, vector units).
-constexpr int cnTolerance = 3;
+constexpr int cnPixelTolerance = 3;
 
 std::string golden_path(const std::string& name) { return std::string(ZEF_FIXTURES_DIR) + "/render/" + name + ".png"; }
 
@@ -73,7 +73,7 @@ void check_picture(const std::string& name, const std::function<void(cRendererSu
       const rRGBA a = pixel_at(*bitmap, x, y);
       const rRGBA b = pixel_at(*golden, x, y);
       const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-      if (d > cnTolerance && differ++ < 5) {
+      if (d > cnPixelTolerance && differ++ < 5) {
         ADD_FAILURE() << name << ": pixel " << x << ", " << y << " is " << int(a.r) << "," << int(a.g) << ","
                       << int(a.b) << "," << int(a.a) << ", the golden image has " << int(b.r) << "," << int(b.g)
                       << "," << int(b.b) << "," << int(b.a);

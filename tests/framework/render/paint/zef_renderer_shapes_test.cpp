@@ -22,52 +22,14 @@
 namespace {
 
 using zef_test::BitmapPtr;
+using zef_test::cnBlue;
+using zef_test::cnGreen;
+using zef_test::cnRed;
 using zef_test::pixel_at;
+using zef_test::rCanvas;
 using zef_test::rRGBA;
 using zef_test::state_fields;
 
-constexpr uint32_t cnRed = 0xFF0000FFu;  // R lowest
-constexpr uint32_t cnBlue = 0xFFFF0000u;
-constexpr uint32_t cnGreen = 0xFF00FF00u;
-
-// A context on a white 32-bit bitmap.
-struct rCanvas {
-  explicit rCanvas(int32_t width = 100, int32_t height = 100)
-      : bitmap(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
-  bool IsWhite(int32_t x, int32_t y) {
-    const rRGBA p = At(x, y);
-    return p.r == 255 && p.g == 255 && p.b == 255;
-  }
-  bool Is(int32_t x, int32_t y, uint32_t rgba) {
-    const rRGBA p = At(x, y);
-    return p.r == uint8_t(rgba) && p.g == uint8_t(rgba >> 8) && p.b == uint8_t(rgba >> 16);
-  }
-  std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < bitmap->Height(); ++y) {
-      for (int32_t x = 0; x < bitmap->Width(); ++x) {
-        const rRGBA p = At(x, y);
-        all.insert(all.end(), {p.r, p.g, p.b, p.a});
-      }
-    }
-    return all;
-  }
-  int32_t ChangedPixels() {
-    int32_t n = 0;
-    for (int32_t y = 0; y < bitmap->Height(); ++y) {
-      for (int32_t x = 0; x < bitmap->Width(); ++x) n += IsWhite(x, y) ? 0 : 1;
-    }
-    return n;
-  }
-
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
 
 // The on-outline points of a recorded path.
 std::vector<std::pair<double, double>> points_of(const agg::path_storage& path) {

@@ -22,29 +22,10 @@
 namespace {
 
 using zef_test::BitmapPtr;
+using zef_test::cnRed;
 using zef_test::pixel_at;
+using zef_test::rCanvas;
 using zef_test::rRGBA;
-
-struct rCanvas {
-  rCanvas(int32_t width, int32_t height)
-      : bitmap(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
-  }
-  rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
-  bool White(int32_t x, int32_t y) {
-    const rRGBA p = At(x, y);
-    return p.r == 255 && p.g == 255 && p.b == 255;
-  }
-  bool Red(int32_t x, int32_t y) {
-    const rRGBA p = At(x, y);
-    return p.r == 255 && p.g == 0 && p.b == 0;
-  }
-
-  BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-};
 
 std::unique_ptr<cImageSVG> svg_of(const std::string& body) {
   const std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>";
@@ -53,10 +34,6 @@ std::unique_ptr<cImageSVG> svg_of(const std::string& body) {
   EXPECT_TRUE(flow.Open());
   EXPECT_TRUE(image->Open(&flow)) << body;
   return image;
-}
-
-std::string text(const rRGBA& p) {
-  return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a);
 }
 
 TEST(SvgDrawing, SizesKeepTheAspectRatio) {
@@ -77,11 +54,11 @@ TEST(SvgDrawing, SizesKeepTheAspectRatio) {
     rCanvas canvas(80, 60);
     canvas.rs.DrawSVGSized(image.get(), nullptr, c.width, c.height, 5, 5);
     const int32_t x2 = int32_t(c.x2), y2 = int32_t(c.y2);
-    EXPECT_TRUE(canvas.Red(5, 5));
-    EXPECT_TRUE(canvas.Red(x2 - 1, y2 - 1)) << text(canvas.At(x2 - 1, y2 - 1));
-    EXPECT_TRUE(canvas.White(x2, y2 - 1));
-    EXPECT_TRUE(canvas.White(x2 - 1, y2));
-    EXPECT_TRUE(canvas.White(4, 5));
+    EXPECT_TRUE(canvas.Is(5, 5, cnRed));
+    EXPECT_TRUE(canvas.Is(x2 - 1, y2 - 1, cnRed)) << canvas.At(x2 - 1, y2 - 1);
+    EXPECT_TRUE(canvas.IsWhite(x2, y2 - 1));
+    EXPECT_TRUE(canvas.IsWhite(x2 - 1, y2));
+    EXPECT_TRUE(canvas.IsWhite(4, 5));
     rRectD box{};
     canvas.rs.SVGBoundsSized(image.get(), box, c.width, c.height, 5, 5);
     rAffineMatrix size{};
@@ -120,8 +97,8 @@ TEST(SvgDrawing, OneLineImagesDrawSizedAtTheirNaturalSize) {
       rAffineMatrix size{};
       EXPECT_FALSE(canvas.rs.SVGSizeMatrix(image.get(), size, w, h));
       canvas.rs.DrawSVGSized(image.get(), nullptr, w, h, 10, 10);
-      EXPECT_TRUE(canvas.Red(c.px, c.py)) << text(canvas.At(c.px, c.py));
-      EXPECT_TRUE(canvas.White(60, 60));
+      EXPECT_TRUE(canvas.Is(c.px, c.py, cnRed)) << canvas.At(c.px, c.py);
+      EXPECT_TRUE(canvas.IsWhite(60, 60));
       rRectD box{};
       canvas.rs.SVGBoundsSized(image.get(), box, w, h, 10, 10);
       EXPECT_EQ(box.x2, 0);
@@ -140,14 +117,14 @@ TEST(SvgDrawing, ColourOverrideAndMasterAlpha) {
     canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 0, 0);
     for (int32_t x : {3, 13, 18}) {
       const rRGBA p = canvas.At(x, 5);
-      EXPECT_EQ(p.r, 0x20) << x << ": " << text(p);
+      EXPECT_EQ(p.r, 0x20) << x << ": " << p;
       EXPECT_EQ(p.g, 0x40);
       EXPECT_EQ(p.b, 0x80);
     }
     // Alpha 0 switches it off.
     canvas.rs.ResetSvgColor();
     canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 0, 0);
-    EXPECT_TRUE(canvas.Red(3, 5));
+    EXPECT_TRUE(canvas.Is(3, 5, cnRed));
     EXPECT_GT(canvas.At(11, 5).b, 200);
   }
   for (bool anti_alias : {false, true}) {
@@ -158,7 +135,7 @@ TEST(SvgDrawing, ColourOverrideAndMasterAlpha) {
     canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 0, 0);
     const rRGBA p = canvas.At(5, 5);
     EXPECT_EQ(p.r, 255);
-    EXPECT_NEAR(p.g, 127, 1) << text(p);  // red at half alpha over white
+    EXPECT_NEAR(p.g, 127, 1) << p;  // red at half alpha over white
   }
 }
 
@@ -183,11 +160,11 @@ TEST(SvgDrawing, GradientsWithEachSpread) {
                         "</defs><rect width='40' height='10' fill='url(#g)'/>");
     rCanvas canvas(50, 20);
     canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 0, 0);
-    EXPECT_GT(canvas.At(0, 5).r, 230) << text(canvas.At(0, 5));
-    EXPECT_NEAR(canvas.At(5, 5).r, 128, 30) << text(canvas.At(5, 5));
-    EXPECT_NEAR(canvas.At(15, 5).r, c.r_at_15, 30) << text(canvas.At(15, 5));
-    EXPECT_NEAR(canvas.At(19, 5).r, c.r_at_19, 30) << text(canvas.At(19, 5));
-    EXPECT_TRUE(canvas.White(45, 5));
+    EXPECT_GT(canvas.At(0, 5).r, 230) << canvas.At(0, 5);
+    EXPECT_NEAR(canvas.At(5, 5).r, 128, 30) << canvas.At(5, 5);
+    EXPECT_NEAR(canvas.At(15, 5).r, c.r_at_15, 30) << canvas.At(15, 5);
+    EXPECT_NEAR(canvas.At(19, 5).r, c.r_at_19, 30) << canvas.At(19, 5);
+    EXPECT_TRUE(canvas.IsWhite(45, 5));
   }
   // Radial: the centre takes the first stop, the rim the last.
   auto radial = svg_of(
@@ -196,9 +173,9 @@ TEST(SvgDrawing, GradientsWithEachSpread) {
       "<rect width='40' height='40' fill='url(#r)'/>");
   rCanvas canvas(50, 50);
   canvas.rs.DrawSVG(radial.get(), nullptr, nullptr, 0, 0);
-  EXPECT_GT(canvas.At(20, 20).r, 240) << text(canvas.At(20, 20));
-  EXPECT_GT(canvas.At(1, 1).b, 240) << text(canvas.At(1, 1));
-  EXPECT_NEAR(canvas.At(30, 20).r, 128, 30) << text(canvas.At(30, 20));
+  EXPECT_GT(canvas.At(20, 20).r, 240) << ::testing::PrintToString(canvas.At(20, 20));
+  EXPECT_GT(canvas.At(1, 1).b, 240) << ::testing::PrintToString(canvas.At(1, 1));
+  EXPECT_NEAR(canvas.At(30, 20).r, 128, 30) << ::testing::PrintToString(canvas.At(30, 20));
   // A gradient without length or radius paints its last stop's colour.
   auto flat = svg_of(
       "<defs><linearGradient id='g' gradientUnits='userSpaceOnUse' x1='5' y1='0' x2='5' y2='0'>"
@@ -208,8 +185,8 @@ TEST(SvgDrawing, GradientsWithEachSpread) {
       "<rect width='10' height='10' fill='url(#g)'/><rect x='20' width='5' height='5' fill='url(#r)'/>");
   rCanvas flat_canvas(30, 20);
   flat_canvas.rs.DrawSVG(flat.get(), nullptr, nullptr, 0, 0);
-  EXPECT_EQ(text(flat_canvas.At(5, 5)), "0,0,255,255");
-  EXPECT_EQ(text(flat_canvas.At(22, 2)), "0,255,0,255");
+  EXPECT_EQ(::testing::PrintToString(flat_canvas.At(5, 5)), "0,0,255,255");
+  EXPECT_EQ(::testing::PrintToString(flat_canvas.At(22, 2)), "0,255,0,255");
 }
 
 // ---- gradients as SVG defines them ----
@@ -308,7 +285,9 @@ void expect_gradient_case(const rGradientCase& c) {
       const rRGBA p = canvas.At(x, y);
       const int off = std::max({std::abs(p.r - r), std::abs(p.b - b), int(p.g)});
       worst = std::max(worst, off);
-      if (off > 1) ADD_FAILURE() << "(" << x << ", " << y << ") t " << t << ": " << text(p) << " for " << r << ",0," << b;
+      if (off > 1)
+        ADD_FAILURE() << "(" << x << ", " << y << ") t " << t << ": " << ::testing::PrintToString(p) << " for " << r
+                      << ",0," << b;
       ++compared;
       if (off > 1) return;
     }
@@ -489,9 +468,9 @@ TEST(SvgGradientDrawing, OpacitiesOverGradients) {
     canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 0, 0);
     const rRGBA p = canvas.At(c.x, c.y);
     const double white = 255 * (1 - c.alpha);
-    EXPECT_NEAR(p.r, white, 1.5) << text(p);
-    EXPECT_NEAR(p.g, white, 1.5) << text(p);
-    EXPECT_EQ(p.b, 255) << text(p);
+    EXPECT_NEAR(p.r, white, 1.5) << ::testing::PrintToString(p);
+    EXPECT_NEAR(p.g, white, 1.5) << ::testing::PrintToString(p);
+    EXPECT_EQ(p.b, 255) << ::testing::PrintToString(p);
   }
 }
 
@@ -512,7 +491,7 @@ TEST(SvgGradientDrawing, HardStopsAndPaddingToBothEnds) {
       {1, "255,0,0,255"},  {24, "255,0,0,255"},  {49, "255,0,0,255"}, {50, "0,250,5,255"},
       {74, "0,5,250,255"}, {76, "0,0,255,255"}, {98, "0,0,255,255"},
   };
-  for (const Probe& p : probes) EXPECT_EQ(text(canvas.At(p.x, 5)), p.pixel) << p.x;
+  for (const Probe& p : probes) EXPECT_EQ(::testing::PrintToString(canvas.At(p.x, 5)), p.pixel) << p.x;
 }
 
 TEST(SvgDrawing, StrokeOnlyImagesRecordTheirBand) {
@@ -522,11 +501,11 @@ TEST(SvgDrawing, StrokeOnlyImagesRecordTheirBand) {
   canvas.rs.DrawSVG(image.get(), nullptr, &hit, 0, 0);
   // The box starts at the stroke's centre line (widths are not in the box): (0, 0) of the
   // drawing is (10, 10) of the image.
-  EXPECT_TRUE(canvas.Red(0, 20));
+  EXPECT_TRUE(canvas.Is(0, 20, cnRed));
   EXPECT_GT(hit.HitAt(0, 20), 0);
   EXPECT_GT(hit.HitAt(40, 20), 0);
   EXPECT_EQ(hit.HitAt(20, 20), 0);
-  EXPECT_TRUE(canvas.White(20, 20));
+  EXPECT_TRUE(canvas.IsWhite(20, 20));
 }
 
 TEST(SvgDrawing, ThroughAnEffectLayer) {
@@ -550,9 +529,9 @@ TEST(SvgDrawing, ThroughAnEffectLayer) {
   canvas.rs.DrawSVG(image.get(), nullptr, &hit, 20, 5);
   EXPECT_EQ(calls, 1);
   const rRGBA p = canvas.At(25, 10);
-  EXPECT_EQ(p.b, 255) << text(p);
+  EXPECT_EQ(p.b, 255) << p;
   EXPECT_EQ(p.r, 0);
-  EXPECT_TRUE(canvas.White(15, 10));
+  EXPECT_TRUE(canvas.IsWhite(15, 10));
   EXPECT_GT(hit.HitAt(25, 10), 0);
   EXPECT_EQ(hit.HitAt(5, 10), 0);
 }
@@ -574,10 +553,10 @@ TEST(SvgDrawing, BoundsAndTransformations) {
   EXPECT_DOUBLE_EQ(box.x2, 32);
   EXPECT_DOUBLE_EQ(box.y2, 44);
   canvas.rs.DrawSVG(image.get(), nullptr, nullptr, 1, 2);
-  EXPECT_TRUE(canvas.Red(12, 4));
-  EXPECT_TRUE(canvas.Red(31, 43));
-  EXPECT_TRUE(canvas.White(32, 43));
-  EXPECT_TRUE(canvas.White(11, 4));
+  EXPECT_TRUE(canvas.Is(12, 4, cnRed));
+  EXPECT_TRUE(canvas.Is(31, 43, cnRed));
+  EXPECT_TRUE(canvas.IsWhite(32, 43));
+  EXPECT_TRUE(canvas.IsWhite(11, 4));
 
   // Not opened, or none: nothing drawn, empty boxes.
   cImageSVG empty;

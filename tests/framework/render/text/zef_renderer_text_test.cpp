@@ -15,20 +15,20 @@
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/text/zef_encoding.h"
+#include "support/zef_test_encoding.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 
 namespace {
 
+using zef_test::set_points;
 using zef_test::state_fields;
 
 // A context on a white 32-bit bitmap with DejaVu Sans at 16 px selected (Arabic in
 // DejaVu Sans too, Han in Droid Sans Fallback).
-struct rTextCanvas {
+struct rTextCanvas : zef_test::rCanvas {
   explicit rTextCanvas(double height = 16, int32_t width = 200, int32_t bitmap_height = 120)
-      : bitmap(zef_test::bitmap_of(width, bitmap_height, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFFFFFFFu; })) {
-    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
-    EXPECT_TRUE(rs.Attach(&surface));
+      : rCanvas(width, bitmap_height) {
     font.Select("DejaVu Sans", 0, height);
     font.AddScriptFace("Latn", "DejaVu Sans");
     font.AddScriptFace("Arab", "DejaVu Sans");
@@ -36,9 +36,6 @@ struct rTextCanvas {
     font.AddScriptFace("Xxxx", "DejaVu Sans");
     rs.SetFont(&font);
   }
-  zef_test::BitmapPtr bitmap;
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
   cFontWinTT font;
 };
 
@@ -46,15 +43,6 @@ rRectD bounds(cRendererSurface& rs, const std::string& text, double x, double y,
   rRectD box{};
   rs.TextBounds(text, untransformed, box, x, y);
   return box;
-}
-
-// The text of code points, through an encoding over them.
-bool set_points(cScriptText& text, const std::u32string& points) {
-  std::vector<int32_t> units(points.begin(), points.end());
-  units.push_back(0);
-  cEncoding encoding;
-  EXPECT_GE(encoding.AttachBuffer(units.data(), 4, int32_t(points.size() * 4), 0), 0);
-  return text.SetText(&encoding);
 }
 
 bool all_zero(const rRectD& box) { return box.x1 == 0 && box.y1 == 0 && box.x2 == 0 && box.y2 == 0; }

@@ -17,6 +17,8 @@
 
 namespace {
 
+using zef_test::set_points;
+
 // Latin and Arabic in DejaVu Sans, Han in Droid Sans Fallback, every other script in
 // Liberation Sans (so the default face is told apart), 16 px.
 class ScriptFont {
@@ -31,15 +33,6 @@ public:
   }
   cFontWinTT font;
 };
-
-// The text of code points, through an encoding over them.
-bool set_points(cScriptText& text, const std::u32string& points) {
-  std::vector<int32_t> units(points.begin(), points.end());
-  units.push_back(0);
-  cEncoding encoding;
-  EXPECT_GE(encoding.AttachBuffer(units.data(), 4, int32_t(points.size() * 4), 0), 0);
-  return text.SetText(&encoding);
-}
 
 // "L" for a line with glyphs, "B" for a blank line, separated by blanks.
 std::string line_kinds(cScriptParagraph& paragraph) {
