@@ -284,38 +284,14 @@ public:
   const std::vector<rMathsOperand>& Items() const { return mItems; }
 
 private:
-  // One step of the flat program the expression is computed by: its items in order, the
-  // items of each group between an opening and a closing step, so that computing needs no
-  // recursion and reads a few bytes a step instead of the items. Each step carries the
-  // operator written before it (cnFirst for the first operand of the expression or of a
-  // group; a closing step carries the one before its group). A run of numbers at the start
-  // of the expression or of a group, and a group of numbers only, are computed once when
-  // the steps are made, by the same operations in the same order, so they give the same
-  // result (a division by zero among them stays a step and fails each time).
-  struct rStep {
-    uint8_t code;  // eMathsOperandKind, or cnOpen / cnClose
-    uint8_t op;    // eMathsOperator before the operand, or cnFirst
-    double number;
-    rElementRoutines* variable;
-  };
-  static constexpr uint8_t cnOpen = 100;
-  static constexpr uint8_t cnClose = 101;
-  static constexpr uint8_t cnFirst = 255;
-
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
-  // Makes the steps of the items (a failed parse has none).
-  void Compile();
-  void CompileInto(std::vector<rStep>& steps) const;
   bool Compute(double& result);
-  bool ComputeSteps(double& result) const;
+  bool ComputeItems(double& result) const;
+  double GeometryValue(uint8_t kind) const;
   void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
-  std::vector<rStep> mSteps;
   rSkinObject* mRoot;  // not owned
-  // A step reads a variable: only then can computing lead back into an expression under
-  // way, so only then does it keep the guards of nested computations.
-  bool mNamesVariables = false;
   double mCached = 0;
   uint8_t mEvaluated = 0;
   uint8_t mParseFailed = 0;

@@ -1,5 +1,4 @@
 // Expressions of element values: parsing, evaluation, the canonical text and deep copies.
-#include <algorithm>
 #include <cstring>
 
 #include "elements/model/com_skins.h"
@@ -85,7 +84,6 @@ bool cMathsOps::Parse(std::string_view text, const cDrawEntries* list) {
   }
   if (!parsed) mItems.clear();
   mParseFailed = parsed ? 0 : 1;
-  Compile();
   return parsed;
 }
 
@@ -190,145 +188,80 @@ bool cMathsOps::ParseBlankless(std::string_view text, const cDrawEntries* list) 
 
 // ---- evaluation ----
 
-namespace {
-
-// The operator before an operand applied to what stands before it; false for a division by
-// zero. cnFirst (any value above the operators) takes the operand as it is; no operator
-// leaves the accumulator alone.
-inline bool maths_combine(double& accumulator, uint8_t op, double value) {
-  switch (op) {
-    case MATHS_NO_OP: break;
-    case MATHS_ADD: accumulator += value; break;
-    case MATHS_SUB: accumulator -= value; break;
-    case MATHS_MUL: accumulator *= value; break;
-    case MATHS_DIV:
-      if (value == 0) return false;
-      accumulator /= value;
-      break;
-    default: accumulator = value; break;
-  }
-  return true;
-}
-
-}  // namespace
-
-void cMathsOps::Compile() {
-  mSteps.clear();
-  if (!mParseFailed) CompileInto(mSteps);
-  mNamesVariables = std::any_of(mSteps.begin(), mSteps.end(), [](const rStep& step) { return step.code == MATHS_NAMED; });
-}
-
-void cMathsOps::CompileInto(std::vector<rStep>& steps) const {
-  // The leading run of numbers, while it lasts.
-  bool folding = true;
-  double constant = 0;
-  uint8_t op = cnFirst;
-  std::vector<rStep> inner;
-  for (const rMathsOperand& item : mItems) {
-    rStep step{item.kind, op, item.number, item.variable};
-    inner.clear();
-    if (item.kind == MATHS_GROUP) {
-      // A group without its expression cannot come from a parse; it fails as before.
-      step.code = 0;
-      if (item.group) {
-        item.group->CompileInto(inner);
-        if (inner.size() == 1 && inner[0].code == MATHS_NUMBER && inner[0].op == cnFirst) {
-          step.code = MATHS_NUMBER;
-          step.number = inner[0].number;
-          inner.clear();
-        } else {
-          step.code = cnClose;
-        }
-      }
-    }
-    op = item.op;
-    if (folding && step.code == MATHS_NUMBER) {
-      double folded = constant;
-      if (maths_combine(folded, step.op, step.number)) {
-        constant = folded;
-        continue;
-      }
-    }
-    if (folding) {
-      folding = false;
-      // Nothing folded when the expression starts with something else than a number.
-      if (step.op != cnFirst) steps.push_back({MATHS_NUMBER, cnFirst, constant, nullptr});
-    }
-    if (step.code == cnClose) {
-      steps.push_back({cnOpen, cnFirst, 0, nullptr});
-      steps.insert(steps.end(), inner.begin(), inner.end());
-    }
-    steps.push_back(step);
-  }
-  if (folding && !mItems.empty()) steps.push_back({MATHS_NUMBER, cnFirst, constant, nullptr});
-}
-
 bool cMathsOps::Compute(double& result) {
-  if (mParseFailed || mSteps.empty() || mBusy) return false;
-  if (!mNamesVariables) return ComputeSteps(result);
+  if (mParseFailed || mItems.empty() || mBusy) return false;
   // A long chain of variables would run the stack out: it fails instead.
   if (tEvaluationDepth >= cnMaxEvaluationDepth) {
     tEvaluationAborted = true;
     return false;
   }
   cComputing computing(mBusy);
-  return ComputeSteps(result);
+  return ComputeItems(result);
 }
 
-// Strictly from left to right: each operand is combined with what stands before it by the
-// operator written before it. Groups keep what stands before them on a stack as deep as
-// the parser lets them nest.
-bool cMathsOps::ComputeSteps(double& result) const {
-  double outer[cnMaxNesting + 1];
-  int32_t depth = 0;
+// Groups are computed here directly: the parser bounds their nesting, and only variables
+// can lead back into an expression under way.
+bool cMathsOps::ComputeItems(double& result) const {
   double accumulator = 0;
-  for (const rStep& step : mSteps) {
+  uint8_t op = MATHS_NO_OP;
+  for (size_t i = 0; i < mItems.size(); ++i) {
+    const rMathsOperand& item = mItems[i];
     double value;
-    switch (step.code) {
+    switch (item.kind) {
       case MATHS_NUMBER:
-        value = step.number;
+        value = item.number;
         break;
-      case MATHS_NAMED:
-        if (!step.variable || !step.variable->NumericValue(value) || tEvaluationAborted) return false;
+      case MATHS_NAMED: {
+        double named = 0;
+        if (!item.variable || !item.variable->NumericValue(named) || tEvaluationAborted) return false;
+        value = named;
         break;
-      case cnOpen:
-        if (depth > cnMaxNesting) return false;
-        outer[depth++] = accumulator;
-        // An empty group reads 0, as the items computed it.
-        accumulator = 0;
-        continue;
-      case cnClose:
-        if (depth == 0) return false;
-        value = accumulator;
-        accumulator = outer[--depth];
+      }
+      case MATHS_GROUP: {
+        double inner = 0;
+        if (!item.group || !item.group->ComputeItems(inner) || tEvaluationAborted) return false;
+        value = inner;
         break;
+      }
       case MATHS_SCFX:
-        if (!mRoot) return false;
-        value = mRoot->ScaleX();
-        break;
       case MATHS_SCFY:
-        if (!mRoot) return false;
-        value = mRoot->ScaleY();
-        break;
       case MATHS_SCDX:
-        if (!mRoot) return false;
-        value = mRoot->Width();
-        break;
       case MATHS_SCDY:
-        if (!mRoot) return false;
-        value = mRoot->Height();
-        break;
       case MATHS_BLEN:
         if (!mRoot) return false;
-        value = mRoot->ValueScale();
+        value = GeometryValue(item.kind);
         break;
       default:
         return false;
     }
-    if (!maths_combine(accumulator, step.op, value)) return false;
+    if (i == 0) {
+      accumulator = value;
+    } else {
+      switch (op) {
+        case MATHS_ADD: accumulator += value; break;
+        case MATHS_SUB: accumulator -= value; break;
+        case MATHS_MUL: accumulator *= value; break;
+        case MATHS_DIV:
+          if (value == 0) return false;
+          accumulator /= value;
+          break;
+        default: break;
+      }
+    }
+    op = item.op;
   }
   result = accumulator;
   return true;
+}
+
+double cMathsOps::GeometryValue(uint8_t kind) const {
+  switch (kind) {
+    case MATHS_SCFX: return mRoot->ScaleX();
+    case MATHS_SCFY: return mRoot->ScaleY();
+    case MATHS_SCDX: return mRoot->Width();
+    case MATHS_SCDY: return mRoot->Height();
+    default: return mRoot->ValueScale();
+  }
 }
 
 double cMathsOps::Evaluate() {
@@ -432,5 +365,4 @@ void cMathsOps::Assign(const cMathsOps& source) {
       item.group->Assign(*from.group);
     }
   }
-  Compile();
 }
