@@ -4,7 +4,16 @@
 // 50-byte lines, CR LF included), and read back by copying the same 4 KiB blocks out of it.
 // Ends with a line per size and step with "ratio framework/std::string" (the string's time
 // over the flow's, above 1: the flow is faster) and the time per MiB of each side.
+//
+// Memory that the C library hands back to the system and takes again costs page faults that
+// on a loaded or virtual machine outweigh the copying, and which side pays them depended on
+// what the side before it left free (a string run after the flow's small blocks found them
+// free; after the flow's large pieces it did not, and ran 100 times slower). So freed memory
+// stays with the process for the whole run (mallopt: no trimming, nothing below 32 MiB
+// mapped on its own): both sides reuse warm memory, as in a program that has been running.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -82,6 +91,8 @@ BENCHMARK(BM_read_flow)->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMill
 BENCHMARK(BM_read_string)->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zef_bench::MeanReporter reporter;
