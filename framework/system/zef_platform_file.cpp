@@ -218,9 +218,10 @@ std::string random_suffix() {
 
 // Creates a temporary file beside target, to replace it on commit. create_mode applies
 // (through the umask) when the target does not exist; an existing target's permissions
-// are taken over. With follow_link a target that is a symbolic link has the file it points
+// are taken over, unless exact_mode sets them whatever the target. With follow_link a target that is a symbolic link has the file it points
 // to replaced; without, the link itself.
-void create_temporary(rFile& f, std::string_view target, mode_t create_mode, bool follow_link) {
+void create_temporary(rFile& f, std::string_view target, mode_t create_mode, bool follow_link,
+                      int32_t exact_mode = -1) {
   if (blank(target)) raise_contract_error(errPreCondition, "{fn = \"\"}");
   if (f.IsOpen()) raise_error(errAccessDenied, "{TFileRec.Mode}");
   std::string replaced = platform_path(target);
@@ -235,6 +236,11 @@ void create_temporary(rFile& f, std::string_view target, mode_t create_mode, boo
   if ((follow_link ? stat(replaced.c_str(), &st) : lstat(replaced.c_str(), &st)) == 0) {
     if (S_ISDIR(st.st_mode)) raise_error(errEInOutError, "{S_ISDIR(target)}");
     keep_mode = S_ISREG(st.st_mode);
+  }
+  if (exact_mode >= 0) {
+    create_mode = mode_t(exact_mode) & 0777;
+    st.st_mode = create_mode;
+    keep_mode = true;
   }
   const size_t cut = replaced.rfind('/');
   const std::string folder = cut == std::string::npos ? std::string() : replaced.substr(0, cut + 1);
@@ -464,9 +470,9 @@ bool file_close(rFile& f) {
   });
 }
 
-bool file_create_temporary(rFile& f, std::string_view target) {
+bool file_create_temporary(rFile& f, std::string_view target, const rTemporaryOptions& options) {
   return on_record(f, false, [&] {
-    create_temporary(f, target, 0666, true);
+    create_temporary(f, target, 0666, options.follow_link, options.mode);
     return true;
   });
 }
@@ -772,9 +778,9 @@ bool file_read_whole(std::string_view name, std::string& bytes, int64_t max_size
   });
 }
 
-bool file_write_whole(std::string_view name, std::string_view bytes) {
+bool file_write_whole(std::string_view name, std::string_view bytes, const rTemporaryOptions& options) {
   rFile f;
-  if (!file_create_temporary(f, name)) return false;
+  if (!file_create_temporary(f, name, options)) return false;
   if (!file_write(f, bytes.data(), int64_t(bytes.size()))) {
     file_close(f);
     return false;

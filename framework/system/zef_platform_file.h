@@ -27,6 +27,7 @@ constexpr int64_t cnFileOffsEOF = -1;       // as an offset: the end of the file
 constexpr int32_t cnFileOverwrite = 1;  // an existing target may be replaced
 constexpr int32_t cnFileMoveCopy = 4;   // file_move may copy between file systems, writing through
 constexpr int32_t cnDirRecursive = 8;   // dir_create makes missing parents; dir_remove the whole tree
+constexpr int32_t cnDirPrivate = 16;    // dir_create makes its folders for the owner alone (0700)
 
 // Contents move in blocks of at most this many bytes.
 constexpr int32_t cnFileBlock = 65520;
@@ -87,10 +88,15 @@ bool file_eof(rFile& f);
 //   file_commit_temporary(f);                      // the target is replaced in one step
 //
 // Until the commit the target is untouched; file_close instead of the commit (or a failed
-// commit) removes the temporary file and leaves the target as it was. A target that is a
-// symbolic link has the file it points to replaced. The new file keeps the permissions of
-// the file it replaces; a new target gets the umask's.
-bool file_create_temporary(rFile& f, std::string_view target);
+// commit) removes the temporary file and leaves the target as it was. By default a target
+// that is a symbolic link has the file it points to replaced, and the new file keeps the
+// permissions of the file it replaces (a new target gets the umask's); the options change
+// both, for files that must belong to their owner alone whatever lies in their place.
+struct rTemporaryOptions {
+  int32_t mode = -1;         // the new file's permissions exactly; -1: as described above
+  bool follow_link = true;   // false: a link in the target's place is replaced itself
+};
+bool file_create_temporary(rFile& f, std::string_view target, const rTemporaryOptions& options = {});
 bool file_commit_temporary(rFile& f);
 
 // ---- whole files ----
@@ -117,7 +123,7 @@ bool file_remove_fn(cFileName* name);
 // The whole content of a file; false when it cannot be read or is larger than max_size.
 bool file_read_whole(std::string_view name, std::string& bytes, int64_t max_size);
 // Saves bytes as the whole file through a temporary file.
-bool file_write_whole(std::string_view name, std::string_view bytes);
+bool file_write_whole(std::string_view name, std::string_view bytes, const rTemporaryOptions& options = {});
 
 // ---- text files: lines written at once, each followed by the line break ----
 

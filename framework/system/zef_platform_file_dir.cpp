@@ -175,8 +175,8 @@ bool remove_contents(int folder) {
   return true;
 }
 
-bool make_directory(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
+bool make_directory(const std::string& path, mode_t mode) {
+  if (mkdir(path.c_str(), mode) == 0) return true;
   // Made by someone else in the meantime.
   return errno == EEXIST && dir_exists(path);
 }
@@ -228,6 +228,7 @@ bool dir_create_fn(cFileName* name, int32_t flags) {
     const std::string directory = name->FullPath();
     if (directory.empty()) raise_error(errEInOutError, "{mkdir}");
     const int32_t levels = name->PathLevels();
+    const mode_t mode = (flags & cnDirPrivate) ? 0700 : 0777;
     if ((flags & cnDirRecursive) && levels >= 2) {
       cFileName walker;
       walker.SetDrive(name->Drive());
@@ -235,14 +236,14 @@ bool dir_create_fn(cFileName* name, int32_t flags) {
         if (!walker.IncreasePath(name->PathPart(i))) raise_error(errZEFCall, "{scn.IncreasePath}");
         const std::string level = walker.FullPath();
         if (dir_exists(level)) continue;
-        if (mkdir(level.c_str(), 0777) != 0) {
+        if (mkdir(level.c_str(), mode) != 0) {
           if (errno == EEXIST && dir_exists(level)) continue;
           raise_error(errEInOutError, "{mkdir}");
         }
         created.push_back(level);
       }
     }
-    if (!make_directory(directory)) raise_error(errEInOutError, "{mkdir}");
+    if (!make_directory(directory, mode)) raise_error(errEInOutError, "{mkdir}");
     return true;
   });
   if (!ok) {

@@ -43,6 +43,7 @@
 //                   float_equal
 //   field_color     0xAARRGGBB: "[r,g,b,a]" or "none"; read as tblocks_property_color
 //   field_text      std::string: in double quotes (zodizero_quoted); read from a text
+//   field_kept_text the same, but a value of the wrong type leaves the text as it was
 //   field_word      std::string: bare when it reads back as a word, else in double quotes
 //                   (zodizero_word_or_quoted); read from a text
 //   field_named     an enumeration through the unit's name table: its name (bare or
@@ -104,6 +105,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "framework/core/zef_base_text.h"
 
@@ -291,6 +293,18 @@ struct rTextKind {
   }
 };
 
+// A text that a value of the wrong type leaves as it was: for files whose readers keep a
+// field when its value is refused (the main program's settings).
+struct rKeptTextKind {
+  static void Write(std::string& line, const std::string& text) { zef_fields_detail::write_quoted(line, text); }
+  static bool Read(const rTCProperty& property, std::string& text) {
+    std::string value;
+    if (!zef_fields_detail::read_text(property, value)) return false;
+    text = std::move(value);
+    return true;
+  }
+};
+
 // Codes a document writes bare where it can (locale codes): quoted only when no word.
 struct rWordKind {
   static void Write(std::string& line, const std::string& text) { zef_fields_detail::write_word(line, text); }
@@ -385,6 +399,10 @@ constexpr auto field_color(std::string_view literal) {
 template <auto Member>
 constexpr auto field_text(std::string_view literal) {
   return field_of<Member, rTextKind>(literal);
+}
+template <auto Member>
+constexpr auto field_kept_text(std::string_view literal) {
+  return field_of<Member, rKeptTextKind>(literal);
 }
 template <auto Member>
 constexpr auto field_word(std::string_view literal) {

@@ -87,6 +87,15 @@ TEST_F(DirTest, CreateMakesMissingLevelsOnlyWhenAsked) {
   EXPECT_FALSE(fs::exists(root + "a/x/y.txt"));
 }
 
+TEST_F(DirTest, PrivateCreateMakesEveryNewLevelForTheOwner) {
+  fs::create_directory(root + "a");
+  fs::permissions(root + "a", fs::perms(0755));
+  EXPECT_TRUE(dir_create(root + "a/b/c", cnDirRecursive | cnDirPrivate));
+  for (const char* level : {"a/b", "a/b/c"})
+    EXPECT_EQ(fs::status(root + level).permissions() & fs::perms::all, fs::perms(0700)) << level;
+  EXPECT_EQ(fs::status(root + "a").permissions() & fs::perms::all, fs::perms(0755)) << "an existing level stays";
+}
+
 TEST_F(DirTest, AFailedCreateRemovesTheLevelsItMade) {
   fs::create_directory(root + "a");
   // The last level cannot be made: its name is longer than the platform allows.

@@ -564,6 +564,28 @@ TEST_F(FileTest, TemporarySaveTouchesTheTargetOnlyOnCommit) {
   EXPECT_FALSE(file_create_temporary(f, dir / "no/such/folder.txt"));
 }
 
+TEST_F(FileTest, TemporarySaveOptionsSetTheModeAndReplaceALinkItself) {
+  const std::string real = dir / "real.txt";
+  write_file(real, "target");
+  chmod(real.c_str(), 0644);
+  std::filesystem::create_symlink(real, path);
+  ASSERT_TRUE(file_write_whole(path, "mine", {.mode = 0600, .follow_link = false}));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(read_file(path), "mine");
+  EXPECT_EQ(read_file(real), "target");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The exact mode holds over the mode of the file replaced, and for a new file.
+  chmod(path.c_str(), 0666);
+  ASSERT_TRUE(file_write_whole(path, "again", {.mode = 0600}));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(file_write_whole(dir / "new.txt", "n", {.mode = 0640}));
+  ASSERT_EQ(stat((dir / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST_F(FileTest, ASuccessAfterAFailureLeavesNoTag) {
   rFile f;
   EXPECT_FALSE(file_commit_temporary(f));

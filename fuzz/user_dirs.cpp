@@ -1,0 +1,22 @@
+// The user's user-dirs.dirs decides where documents go: any bytes there must give either no
+// folder or one that begins with the home or "/", without crashing or hanging. The same
+// bytes taken as a program path always make one quoted Exec argument.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/zef_platform_folders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string value;
+  for (std::string_view key : {"XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR"}) {
+    if (user_dirs_value(text, key, "/home/fuzz", value) && !value.starts_with("/home/fuzz") &&
+        !value.starts_with('/'))
+      __builtin_trap();
+  }
+  const std::string exec = autostart_exec_of(text);
+  if (exec.size() < 2 || exec.front() != '"' || exec.back() != '"') __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Where a user's files live, and the programs that start when the user logs in, by the
+// XDG base-directory and autostart rules.
+//
+//   local_app_data_folder()     -> "/home/ann/.local/share/"   (made 0700 when missing)
+//   common_app_data_folder()    -> "/home/ann/.local/state/Quellon-Pictavon/"
+//   documents_root_folder()     -> "/home/ann/Documents/"      (user-dirs.dirs, else home)
+//   autostart_entry_write("Pictavon-FreeQuellon-Pictavon", autostart_exec_of(path), true);
+//
+// Every product runs under the account of the user who installed it, so the folder the
+// programs share for a user's records is that user's state folder, not a folder of all
+// users. The environment variables are the user's own; relative values are ignored, as
+// the XDG rules ask. Folders answered end with "/"; an empty answer means the folder
+// cannot be told (no home folder).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The product's folder inside the user's state folder: the main program writes its
+// records there and the uninstaller reads them, so both take the name from here.
+inline constexpr std::string_view cnProductStateFolder = "Quellon-Pictavon";
+
+// The user's home: $HOME when absolute, else the password database's; with "/".
+std::string home_folder();
+
+// $XDG_DATA_HOME, else the home's ".local/share/"; made with its missing parents for the
+// owner alone (0700) when missing. Empty when it cannot be told or made.
+std::string local_app_data_folder();
+
+// $XDG_STATE_HOME, else the home's ".local/state/", followed by cnProductStateFolder and
+// "/". Nothing is made here.
+std::string common_app_data_folder();
+
+// The folder XDG_DOCUMENTS_DIR names in $XDG_CONFIG_HOME/user-dirs.dirs (else the home's
+// ".config/user-dirs.dirs") when it is an existing folder; else the home.
+std::string documents_root_folder();
+
+// The value of key in the text of a user-dirs.dirs file: the last line key="value" whose
+// value is "$HOME" or begins with "$HOME/" (the home put in its place) or with "/";
+// backslash escapes are undone. False when no line gives one. Lines are read one by one,
+// so the work grows with the text's length alone.
+bool user_dirs_value(std::string_view text, std::string_view key, std::string_view home, std::string& value);
+
+// The login name of the user the process runs as; empty when the system cannot tell.
+std::string user_login_name();
+
+// ---- autostart ----
+//
+// An entry is the desktop file "<name>.desktop" in the autostart folder: for the current
+// user $XDG_CONFIG_HOME/autostart/ (else the home's ".config/autostart/"), for every user
+// "/etc/xdg/autostart/". Names are matched exactly, case included.
+
+std::string autostart_folder(bool current_user);
+
+// The Exec line that starts the program: its path in double quotes, with the characters a
+// quoted argument must escape (" ` $ \) escaped and "%" doubled.
+std::string autostart_exec_of(std::string_view program_path);
+
+// The entry's Exec value, string escapes undone; false when the folder, the entry or its
+// Exec key in the "[Desktop Entry]" group is missing. The file is read up to 64 KiB.
+bool autostart_entry_read(std::string_view name, bool current_user, std::string& exec);
+
+// Writes the entry (the current user's folder is made for the owner when missing) through
+// a temporary file renamed over the old entry. False when it cannot be written, or when
+// the name is no plain file name or the name or Exec value holds a control character.
+bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user);
+
+// Removes the entry: true when the folder exists and no entry of that name is left.
+bool autostart_entry_remove(std::string_view name, bool current_user);

@@ -1,0 +1,306 @@
+#include "capture/settings/com_capture_config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "capture/records/com_accounts.h"
+#include "capture/records/com_composition_attr.h"
+#include "capture/records/com_profiles.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_installs.h"
+#include "framework/core/zef_base_lists.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tList = std::vector<std::string>;
+
+void put_config_file(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  zef_test::write_file(path, text);
+}
+
+// The save time is the one line that changes from save to save.
+std::string masked(const std::string& text) {
+  return std::regex_replace(text, std::regex("~\\{#LastSave = \"[0-9.]+;[0-9:]+\" \\}"),
+                            "~{#LastSave = \"DD.MM.YYYY;hh:mm:ss\" }");
+}
+
+std::string in_section(const std::string& body) { return "~\\config@capture_commons\\\r\n" + body + "\r\n~\\\\\r\n"; }
+
+std::string text_of(const rCaptureCommons& commons, const tList* mru = nullptr, const tList* tlf = nullptr) {
+  return masked(capture_config_text(commons, mru, tlf));
+}
+
+TEST(CaptureConfigSeed, TwoKeysInTheSection) {
+  EXPECT_EQ(capture_config_seed_text(true, false),
+            "~\\config@capture_commons\\\r\n\r\n  ~<start_ww = true>\r\n  ~<OnlyCurr = false>\r\n\r\n~\\\\\r\n");
+  EXPECT_EQ(capture_config_seed_text(false, true),
+            "~\\config@capture_commons\\\r\n\r\n  ~<start_ww = false>\r\n  ~<OnlyCurr = true>\r\n\r\n~\\\\\r\n");
+  zef_test::TempDir dir;
+  ASSERT_TRUE(save_capture_config_seed(dir.path().string(), true, true));
+  EXPECT_EQ(zef_test::read_file(dir / "Quellon-Pictavon.capture-config"), capture_config_seed_text(true, true));
+  EXPECT_FALSE(save_capture_config_seed(dir / "missing", true, true));
+  EXPECT_FALSE(save_capture_config_seed("", true, true));
+}
+
+// A fresh record writes the golden file; read back, it writes the same bytes.
+TEST(CaptureConfig, AFreshRecordWritesTheGoldenFile) {
+  const std::string golden = zef_test::fixture("capture/capture_config_fresh.txt");
+  rCaptureCommons fresh;
+  const std::string text = text_of(fresh);
+  if (std::getenv("ZEF_WRITE_GOLDEN")) put_config_file(golden, text);
+  EXPECT_EQ(text, zef_test::read_file(golden));
+
+  rCaptureCommons back;
+  back.app_skin = "changed before the read";
+  ASSERT_TRUE(capture_config_read(back, capture_config_text(fresh, nullptr, nullptr), nullptr, nullptr));
+  EXPECT_EQ(text_of(back), text);
+}
+
+TEST(CaptureConfig, EveryPartReadsBack) {
+  rCaptureCommons commons;
+  commons.pass_phrase = "another phrase";
+  commons.update_key = "key";
+  commons.start_ww = false;
+  commons.cap_what = 8;
+  commons.app_skin = "Sk\"in";
+  commons.vkey = 65;
+  commons.act = true;
+  commons.form_help.max = true;
+  commons.form_help.x = 12;
+  commons.path_tlib = "/tools";
+  commons.thkn_tlib = 2;
+  commons.crtl_h = 77;
+  commons.composition->df_rotuse = true;
+  commons.df_gamma = 2.5;
+  commons.up_psswrd = "p\"w";
+  commons.smtp_pssw = "smtp secret";
+  commons.tw_psswrd = "tweet";
+  commons.uplogin->Add()->server = "ftp.example.org";
+  commons.emlogin->Add()->password = "account secret";
+  commons.mail_text = std::make_unique<tList>(tList{"line 1", "line \"2\""});
+  commons.aft_captr = 1;
+  commons.inc_count = 42;
+  commons.shadow_attr->shd_using = true;
+  commons.skin_files->Add()->name = "Dark";
+  commons.BrowseBookmarks->Add("/b1");
+  commons.sendto.inc_bsfnm = "sent";
+  const tList mru{"/a.Screenshot", "/b.Screenshot"};
+  const tList tlf{"/lib"};
+  const std::string text = text_of(commons, &mru, &tlf);
+  EXPECT_NE(text.find("~\\config@capture_commons\\\r\n  ~<pass_phrase = \"another phrase\">\r\n"
+                      "  ~<update_key = \"key\">\r\n\r\n  ~<start_ww = no >"),
+            std::string::npos);
+  EXPECT_EQ(text.find("smtp secret"), std::string::npos) << "passwords are enciphered";
+
+  rCaptureCommons back;
+  tList mru_back{"kept"}, tlf_back;
+  ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, &mru, &tlf), &mru_back, &tlf_back));
+  EXPECT_EQ(back.pass_phrase, "another phrase");
+  EXPECT_EQ(back.up_psswrd, "p\"w");
+  EXPECT_EQ(back.smtp_pssw, "smtp secret");
+  EXPECT_EQ(back.emlogin->FirstRecord()->password, "account secret");
+  EXPECT_EQ(mru_back, (tList{"kept", "/a.Screenshot", "/b.Screenshot"}));
+  EXPECT_EQ(tlf_back, tlf);
+  EXPECT_EQ(text_of(back, &mru, &tlf), text);
+}
+
+// Mark-up read into a fresh record: what a case changes, checked on the record.
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::function<bool(const rCaptureCommons&)> check;
+};
+
+TEST(CaptureConfig, ReadingCases) {
+  const std::string seed = capture_config_seed_text(false, true);
+  const ReadCase cases[] = {
+      {"seed", seed, [](const rCaptureCommons& c) { return !c.start_ww && c.sshow_ic && c.cap_what == 5; }},
+      {"key in other case", in_section("  ~<START_WW = no >"), [](const rCaptureCommons& c) { return !c.start_ww; }},
+      {"booleans", in_section("~<sshow_ac = ON>~<sshow_hc = nope>~<instr_im = 0>"),
+       [](const rCaptureCommons& c) { return c.sshow_ac && !c.sshow_hc && c.instr_im; }},
+      {"names compare exactly", in_section("  ~<cap_what = dall >"),
+       [](const rCaptureCommons& c) { return c.cap_what == 0; }},
+      {"names", in_section("~<cap_what = DALL>~<aft_captr = x>~<of_format = y>~<thkn_grad = MEDIUM>"),
+       [](const rCaptureCommons& c) {
+         return c.cap_what == 8 && c.aft_captr == 1 && c.of_format == 2 && c.thkn_grad == 1;
+       }},
+      {"the later line stands", in_section("~<help_tab = 3>~<help_tab = 4>"),
+       [](const rCaptureCommons& c) { return c.help_tab == 4; }},
+      {"wrong kinds keep the field", in_section("~<help_tab = \"x\">~<app_skin = 5>~<df_gamma = \"y\">"),
+       [](const rCaptureCommons& c) { return c.help_tab == -1 && c.app_skin == "Xito" && c.df_gamma == 1.0; }},
+      {"keys outside the section",
+       "~<start_ww = no>\r\n" + in_section("~<sshow_ic = no>") + "~<sshow_hc = no>\r\n",
+       [](const rCaptureCommons& c) { return c.start_ww && !c.sshow_ic && c.sshow_hc; }},
+      {"no section", "~<start_ww = no>~\\other\\~<sshow_ic = no>~\\\\",
+       [](const rCaptureCommons& c) { return c.start_ww && c.sshow_ic; }},
+      {"section name in other case", "~\\CONFIG@Capture_Commons\\~<start_ww = no>~\\\\",
+       [](const rCaptureCommons& c) { return !c.start_ww; }},
+      {"savess stays SSH",
+       in_section("  ~{dest_fn@savess <of_format=PNG;inc_bsfnm=\"s\">}\r\n  ~{dest_fn@savebm <of_format=JPG>}"),
+       [](const rCaptureCommons& c) {
+         return c.savess.of_format == 6 && c.savess.inc_bsfnm == "s" && c.savebm.of_format == 0;
+       }},
+      {"hotkey", in_section("  ~{hotkey <VKEY=65;ctrl=yes;shft=no;other=1>}"),
+       [](const rCaptureCommons& c) { return c.vkey == 65 && c.ctrl && !c.shft && !c.alt; }},
+      {"window placement", in_section("  ~[FormConfig@form_grad]~<max=yes>~<x=5>~]"),
+       [](const rCaptureCommons& c) { return c.form_grad.max && c.form_grad.x == 5 && c.form_comp.x == -1; }},
+      {"mail body", in_section("  ~[mail_text]~<ln01=\"a\">~<ln02=\"b\">~]"),
+       [](const rCaptureCommons& c) { return c.mail_text && *c.mail_text == tList{"a", "b"}; }},
+      {"bookmarks", in_section("  ~[BrowseBookmarks]~<path=\"/x\">~<file=\"/no\">~<path=\"/y\">~]"),
+       [](const rCaptureCommons& c) {
+         return c.BrowseBookmarks->Count() == 2 && cCharStringsList::Text(c.BrowseBookmarks->At(2)) == "/y";
+       }},
+      {"keys of a block are its own", in_section("  ~[composition <df_rotuse = yes>]~]~<keeptool = yes>"),
+       [](const rCaptureCommons& c) { return c.composition->df_rotuse && c.keeptool; }},
+  };
+  for (const ReadCase& c : cases) {
+    rCaptureCommons commons;
+    commons.BrowseBookmarks->Add("/before");
+    ASSERT_TRUE(capture_config_read(commons, c.text, nullptr, nullptr)) << c.name;
+    EXPECT_TRUE(c.check(commons)) << c.name;
+    if (std::string(c.name) != "bookmarks") { EXPECT_EQ(commons.BrowseBookmarks->Count(), 0) << c.name; }
+  }
+}
+
+TEST(CaptureConfig, TheSeedSavesAsTheWholeFile) {
+  rCaptureCommons commons;
+  ASSERT_TRUE(capture_config_read(commons, capture_config_seed_text(true, false), nullptr, nullptr));
+  const std::string text = text_of(commons);
+  EXPECT_EQ(text, text_of(rCaptureCommons()));
+  EXPECT_EQ(text.find("OnlyCurr"), std::string::npos);
+}
+
+TEST(CaptureConfig, EmptyListsWriteNoBlocks) {
+  rCaptureCommons commons;
+  commons.mail_text = std::make_unique<tList>();
+  const tList empty;
+  const std::string text = text_of(commons, &empty, &empty);
+  EXPECT_EQ(text, text_of(rCaptureCommons()));
+  for (const char* block : {"~[MRU]", "~[TLF]", "~[BrowseBookmarks]", "~[skin_files]", "~[uplogin", "~[emlogin",
+                            "~[twlogin", "~[mail_text]"})
+    EXPECT_EQ(text.find(block), std::string::npos) << block;
+  EXPECT_NE(text.find("  ~<inc_sufix = \"\">\r\n  ~[tool_annot"), std::string::npos);
+  EXPECT_NE(text.find("  ~{dest_fn@sendto <of_fnkind=INCR;of_overex=no;of_direfn=\"\";of_pathau=\"\";of_format=PNG;"
+                      "inc_dpath=\"\";inc_bsfnm=\"screenshot\";inc_count=1;inc_dguse=yes;inc_digts=3;inc_dtuse=no;"
+                      "inc_sfuse=no;inc_sufix=\"\">}\r\n\r\n~\\\\\r\n"),
+            std::string::npos);
+}
+
+TEST(CaptureConfig, APasswordWithAQuoteUnderAChangedPhrase) {
+  rCaptureCommons commons;
+  commons.pass_phrase = "changed";
+  commons.tw_psswrd = "say \"hi\"";
+  commons.uplogin->Add()->password = "login \"pw\"";
+  // The phrase line stands first whatever follows; a reader that took the passwords under
+  // the default phrase would get other text.
+  const std::string text = capture_config_text(commons, nullptr, nullptr);
+  rCaptureCommons back;
+  ASSERT_TRUE(capture_config_read(back, text, nullptr, nullptr));
+  EXPECT_EQ(back.tw_psswrd, "say \"hi\"");
+  EXPECT_EQ(back.uplogin->FirstRecord()->password, "login \"pw\"");
+
+  // The same file with the phrase moved to the end still reads the passwords under it.
+  std::string moved = text;
+  const std::string line = "  ~<pass_phrase = \"changed\">\r\n";
+  moved.erase(moved.find(line), line.size());
+  moved.insert(moved.rfind("~\\\\"), line);
+  rCaptureCommons late;
+  ASSERT_TRUE(capture_config_read(late, moved, nullptr, nullptr));
+  EXPECT_EQ(late.tw_psswrd, "say \"hi\"");
+  EXPECT_EQ(late.uplogin->FirstRecord()->password, "login \"pw\"");
+}
+
+// The file in a data folder under a temporary home.
+class CaptureConfigFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env.Set("HOME", dir / "home");
+    env.Set("XDG_DATA_HOME", dir / "share");
+    env.Set("XDG_STATE_HOME", dir / "state");
+    env.Set("XDG_CONFIG_HOME", dir / "config");
+    fs::create_directories(dir / "inst/Free");
+    installs_settle(dir / "inst/Free/prog");
+    capture_commons_unit_start();
+    file = data_folder() + "Quellon-Pictavon.capture-config";
+  }
+  void TearDown() override {
+    capture_commons_unit_end();
+    installs_settle("");
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data_folder())) names.push_back(entry.path().filename());
+    return names;
+  }
+  zef_test::TempDir dir;
+  zef_test::ScopedEnv env;
+  std::string file;
+};
+
+TEST_F(CaptureConfigFile, SaveAndLoad) {
+  gCaptureCommons->start_ww = false;
+  const tList mru{"/m"};
+  ASSERT_TRUE(save_capture_config(&mru, nullptr, "/last.png"));
+  EXPECT_EQ(gCaptureCommons->last_save, "/last.png");
+  EXPECT_EQ(gCaptureCommons->app_skin, "Default") << "the skin in use";
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Quellon-Pictavon.capture-config"});
+
+  capture_commons_unit_end();
+  capture_commons_unit_start();
+  tList mru_back;
+  ASSERT_TRUE(load_capture_config(&mru_back, nullptr));
+  EXPECT_FALSE(gCaptureCommons->start_ww);
+  EXPECT_EQ(gCaptureCommons->last_save, "/last.png");
+  EXPECT_EQ(mru_back, mru);
+}
+
+TEST_F(CaptureConfigFile, AFailedWriteKeepsTheOldFile) {
+  put_config_file(file, "old");
+  gCaptureCommons->mail_subj = std::string(200000, 'x');
+  {
+    zef_test::FileSizeLimit limit(100000);
+    EXPECT_FALSE(save_capture_config(nullptr, nullptr, ""));
+  }
+  EXPECT_EQ(zef_test::read_file(file), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"Quellon-Pictavon.capture-config"}) << "no temporary file left";
+}
+
+TEST_F(CaptureConfigFile, ALinkInTheFilesPlaceIsReplaced) {
+  put_config_file(dir / "elsewhere", "not mine to change");
+  fs::create_symlink(dir / "elsewhere", file);
+  ASSERT_TRUE(save_capture_config(nullptr, nullptr, ""));
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(zef_test::read_file(dir / "elsewhere"), "not mine to change");
+}
+
+TEST_F(CaptureConfigFile, AMissingOrUnparsableFileChangesNothing) {
+  gCaptureCommons->BrowseBookmarks->Add("/kept");
+  EXPECT_FALSE(load_capture_config(nullptr, nullptr));
+  put_config_file(file, in_section("  ~<start_ww = no>\r\n  ~[ {c} x @y]"));
+  tList mru{"m"};
+  EXPECT_FALSE(load_capture_config(&mru, nullptr));
+  EXPECT_TRUE(gCaptureCommons->start_ww);
+  EXPECT_EQ(gCaptureCommons->BrowseBookmarks->Count(), 1);
+  EXPECT_EQ(mru, tList{"m"});
+
+  capture_commons_unit_end();
+  EXPECT_FALSE(load_capture_config(nullptr, nullptr)) << "no record";
+  EXPECT_FALSE(save_capture_config(nullptr, nullptr, ""));
+}
+
+}  // namespace
