@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pango.h"
 #include "bench_support.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
@@ -113,25 +114,7 @@ cFontWinTT& our_font() {
   return *font;
 }
 
-PangoContext* pango_context() {
-  static PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    PangoContext* made = pango_font_map_create_context(map);
-    g_object_unref(map);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(made, options);
-    cairo_font_options_destroy(options);
-    PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(description, cnPixels * PANGO_SCALE);
-    pango_context_set_font_description(made, description);
-    pango_font_description_free(description);
-    return made;
-  }();
-  return context;
-}
+PangoContext* pango_context() { return bench_pango_context(cnPixels); }
 
 void BM_layout_framework(benchmark::State& state) {
   const rText& text = the_text();

@@ -51,6 +51,8 @@ void framework_startup() {
   gDefaultVariant.clear();
 }
 
+bool framework_started() { return gStarted.load() > 0 && gStopped.load() == 0; }
+
 void framework_shutdown() {
   if (gStopped.fetch_add(1) != 0) return;
   encodings_done();

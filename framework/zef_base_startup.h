@@ -8,6 +8,9 @@
 // Runs the units' start-up steps in order: type ids, the full-string registry, the file
 // unit's lock, the encoding registries, the default locale.
 void framework_startup();
+// True from framework_startup until framework_shutdown: what needs the registries (texts
+// shaped for drawing, full strings) checks it to fail loudly instead of drawing nothing.
+bool framework_started();
 // Frees the registries in reverse order. The program then returns from main with exit
 // code 0 itself: ending the process here would skip its own destructors.
 void framework_shutdown();

@@ -44,11 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     font_unchanged();
     if (surface->GetFont() || surface->GetTextMode() != TEXT_FLAT) abort();
   }
-  cBitmap bitmap(64, 48, bmf_32BGRA);
-  if (!bitmap.Allocate(0, 0)) abort();
-  cSurfaceBitmap target;
-  cRendererSurface drawing;
-  if (!target.Bind(&bitmap, true) || !drawing.Attach(&target)) abort();
+  // One bitmap and drawing context for every input, attached anew each time, as a window's
+  // scene keeps its own.
+  static cBitmap* bitmap = [] {
+    auto* made = new cBitmap(64, 48, bmf_32BGRA);
+    if (!made->Allocate(0, 0)) abort();
+    return made;
+  }();
+  static cSurfaceBitmap* target = new cSurfaceBitmap();
+  static cRendererSurface* context = new cRendererSurface();
+  cRendererSurface& drawing = *context;
+  if (!target->Bind(bitmap, true) || !drawing.Attach(target)) abort();
   drawing.SetFont(font);
   cHitTest hit;
   for (double width : {200.0, 0.0, 37.5}) {

@@ -227,6 +227,11 @@ bool cPrinterDC::ChooseWithDialog(bool setup_only, QWidget* owner) {
 
 void cPrinterDC::PrinterName(std::string& text) const { text = text_from_qstring(QString::fromStdString(mPrinterName)); }
 
+void cPrinterDC::PdfFileName(std::string& text) const {
+  text.clear();
+  if (mPrinter && mPrinter->outputFormat() == QPrinter::PdfFormat) text = text_from_qstring(mPrinter->outputFileName());
+}
+
 void cPrinterDC::FormName(std::string& text) const { text = text_from_qstring(QString::fromStdString(mFormName)); }
 
 bool cPrinterDC::StartDoc(std::string_view name) {

@@ -79,6 +79,9 @@ public:
   // ---- job settings ----
   // Texts in the system code page; empty for a PDF file.
   void PrinterName(std::string& text) const;
+  // The file a PDF printer writes, as text in the system code page (for showing); empty for
+  // a printer of the print system and in state 0.
+  void PdfFileName(std::string& text) const;
   // The name of the paper, such as "A4".
   void FormName(std::string& text) const;
   uint8_t Landscape() const { return mLandscape; }

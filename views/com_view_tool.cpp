@@ -14,6 +14,7 @@
 #include "elements/kinds/com_skins_svg.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
+#include "elements/walk/com_skins_draw.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path_group.h"
@@ -154,42 +155,26 @@ void cViewTool::ClearBlock() {
 
 // ---- measuring ----
 
+cViewDrawingScope::cViewDrawingScope(rSkinObject* root, cRendererSurface* surface, cFont* font)
+    : mRoot(root), mSurface(root ? root->surface : nullptr), mFont(root ? root->font : nullptr) {
+  if (!mRoot) return;
+  root->surface = surface;
+  root->font = font;
+}
+
+cViewDrawingScope::~cViewDrawingScope() {
+  if (!mRoot) return;
+  mRoot->surface = mSurface;
+  mRoot->font = mFont;
+}
+
+cViewRecording::cViewRecording(cRendererSurface* surface, cPathGroup* group) : mSurface(surface) {
+  surface->BeginRecording(group, true, true);
+}
+
+cViewRecording::~cViewRecording() { mSurface->EndRecording(); }
+
 namespace {
-
-// Lends the root the surface and font for a measurement and gives back its own.
-class rViewDrawingScope {
-public:
-  rViewDrawingScope(rSkinSingleRoot* root, cRendererSurface* surface, cFont* font)
-      : mRoot(root), mSurface(root->surface), mFont(root->font) {
-    root->surface = surface;
-    root->font = font;
-  }
-  ~rViewDrawingScope() {
-    mRoot->surface = mSurface;
-    mRoot->font = mFont;
-  }
-  rViewDrawingScope(const rViewDrawingScope&) = delete;
-  rViewDrawingScope& operator=(const rViewDrawingScope&) = delete;
-
-private:
-  rSkinSingleRoot* mRoot;
-  cRendererSurface* mSurface;
-  cFont* mFont;
-};
-
-// Records into a group while it lives, also when the drawing raises.
-class rViewRecording {
-public:
-  rViewRecording(cRendererSurface* surface, cPathGroup* group) : mSurface(surface) {
-    surface->BeginRecording(group, true, true);
-  }
-  ~rViewRecording() { mSurface->EndRecording(); }
-  rViewRecording(const rViewRecording&) = delete;
-  rViewRecording& operator=(const rViewRecording&) = delete;
-
-private:
-  cRendererSurface* mSurface;
-};
 
 // The bounds of the recorded paths that have a vertex; false when none has.
 bool recorded_bounds(cPathGroup& group, rRectD& bounds) {
@@ -209,40 +194,18 @@ void measure_list(rSkinSingleRoot* root, cRendererSurface* surface, cFont* font,
       case DK_RECTANGLE:
       case DK_POLYGON:
       case DK_PATH:
-      case DK_STRING: {
-        rElementRoutines* element = entry->Element();
-        if (!element) break;
-        delete entry->paths;
-        entry->paths = nullptr;
-        entry->paths = new cPathGroup;
-        {
-          rViewRecording recording(surface, entry->paths);
-          element->Draw(surface, root);
-        }
-        rRectD bounds{};
-        if (recorded_bounds(*entry->paths, bounds)) box.Unite(bounds);
+      case DK_STRING:
+        cViewTool::UniteRecorded(cViewTool::RecordEntry(root, *entry), box);
         break;
-      }
-      case DK_SVG: {
-        rObjSVG* svg = svg_of_entry(entry);
-        cImageSVG* image = svg ? svg->Image() : nullptr;
-        if (!image || !image->IsOpened()) break;
-        rRectD bounds{};
-        surface->SVGBoundsSized(image, bounds, svg->Width(), svg->Height(), svg->X(), svg->Y());
-        if (rect_double_is_valid(bounds)) box.Unite(bounds);
+      case DK_SVG:
+        cViewTool::MeasureSvg(surface, *entry, box);
         break;
-      }
       case DK_FILL_RULE:
       case DK_TEXT_ALIGN:
       case DK_TEXT_SPACING:
-        style_command_apply(*surface, *entry);
-        break;
       case DK_FONT:
-        if (const auto* face = dynamic_cast<const rObjFont*>(entry->Element()); face && font)
-          font->Select(face->face, face->attr, face->size);
-        break;
       case DK_ORIGIN:
-        if (auto* origin = dynamic_cast<rObjOrigin*>(entry->Element())) origin->Apply(*root);
+        draw_apply_state(root, *entry);
         break;
       case DK_GROUP:
         if (role_in(group_roles, entry->role))
@@ -256,9 +219,57 @@ void measure_list(rSkinSingleRoot* root, cRendererSurface* surface, cFont* font,
 
 }  // namespace
 
+cPathGroup* cViewTool::RecordEntry(rSkinObject* root, rDrawEntry& entry) {
+  rElementRoutines* element = entry.Element();
+  if (!element || !root || !root->surface) return nullptr;
+  delete entry.paths;
+  entry.paths = nullptr;
+  entry.paths = new cPathGroup;
+  cViewRecording recording(root->surface, entry.paths);
+  element->Draw(root->surface, root);
+  return entry.paths;
+}
+
+void cViewTool::UniteRecorded(cPathGroup* paths, rViewBox& box) {
+  rRectD bounds{};
+  if (paths && recorded_bounds(*paths, bounds)) box.Unite(bounds);
+}
+
+void cViewTool::MeasureSvg(cRendererSurface* surface, rDrawEntry& entry, rViewBox& box) {
+  rObjSVG* svg = svg_of_entry(&entry);
+  cImageSVG* image = svg ? svg->Image() : nullptr;
+  if (!surface || !image || !image->IsOpened()) return;
+  rRectD bounds{};
+  surface->SVGBoundsSized(image, bounds, svg->Width(), svg->Height(), svg->X(), svg->Y());
+  if (rect_double_is_valid(bounds)) box.Unite(bounds);
+}
+
+bool cViewTool::ApplyState(rSkinObject* root, rDrawEntry& entry, const rViewDrawOptions& options,
+                           sDrawKinds shadow_kinds, sDrawKinds kinds) {
+  const uint8_t kind = entry.kind;
+  if (!draw_kind_sets_state(kind)) return false;
+  if (!(kinds & kind_bit(kind))) return true;
+  constexpr sDrawKinds cnOwnColourKinds = kind_bit(DK_PEN_COLOR) | kind_bit(DK_PEN_GRADIENT) |
+                                          kind_bit(DK_FILL_COLOR) | kind_bit(DK_FILL_GRADIENT) |
+                                          kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) |
+                                          kind_bit(DK_SVG_COLOR) | kind_bit(DK_MASTER_ALPHA);
+  if (!options.own_colours && (cnOwnColourKinds & kind_bit(kind))) return true;
+  if (!options.with_shadows && (shadow_kinds & kind_bit(kind))) return true;
+  draw_apply_state(root, entry);
+  return true;
+}
+
+void cViewTool::SetPlacingColours(cRendererSurface& surface) {
+  surface.SetLineColor(0xC8FF0000u);
+  surface.SetFillColor(0x78FF0000u);
+  surface.SetTextColor(0x78FF0000u);
+  surface.SetSvgColor(0x3CFF0000u);
+  surface.SetAlpha(100);
+}
+
 void cViewTool::MeasureEntries(rSkinSingleRoot* root, cRendererSurface* surface, cFont* font, cDrawEntries* list,
                                sDrawRoles group_roles, rViewBox& box) {
   if (!root || !surface || !list) return;
-  rViewDrawingScope lent(root, surface, font);
+  cViewDrawingScope lent(root, surface, font);
   measure_list(root, surface, font, list, group_roles, box, 0);
 }

@@ -23,13 +23,17 @@
 #include <string>
 #include <string_view>
 
+#include "elements/model/com_skins.h"
 #include "elements/model/com_skins_words.h"
 #include "framework/core/zef_base_text.h"
 
 class cDrawEntries;
 class cFont;
+class cHitTest;
+class cPathGroup;
 class cRendererSurface;
 class cWriteFlow;
+class rSkinObject;
 class rSkinSingleRoot;
 struct rDrawEntry;
 struct rTCToken;
@@ -67,6 +71,43 @@ struct rViewPoint {
   bool mValid = false;
 
   void Clear();
+};
+
+// How a view draws its tool, beside the surface and font: with the tool's shadows, in the
+// tool's own colours (else in translucent red, as a tool being placed shows), and into a
+// hit test (none: no hits are recorded).
+struct rViewDrawOptions {
+  bool with_shadows = true;
+  bool own_colours = true;
+  cHitTest* hit = nullptr;
+};
+
+// Lends a root a surface and a font for one operation of a view and gives its own back
+// when it ends, also when the operation raises: a root never keeps a surface it was lent
+// (a magnifier prepares on a scratch surface that is freed afterwards).
+class cViewDrawingScope {
+public:
+  cViewDrawingScope(rSkinObject* root, cRendererSurface* surface, cFont* font);
+  ~cViewDrawingScope();
+  cViewDrawingScope(const cViewDrawingScope&) = delete;
+  cViewDrawingScope& operator=(const cViewDrawingScope&) = delete;
+
+private:
+  rSkinObject* mRoot;
+  cRendererSurface* mSurface;
+  cFont* mFont;
+};
+
+// Records into a group while it lives, also when the drawing raises.
+class cViewRecording {
+public:
+  cViewRecording(cRendererSurface* surface, cPathGroup* group);
+  ~cViewRecording();
+  cViewRecording(const cViewRecording&) = delete;
+  cViewRecording& operator=(const cViewRecording&) = delete;
+
+private:
+  cRendererSurface* mSurface;
 };
 
 class cViewTool {
@@ -117,6 +158,24 @@ public:
   // root draws on the surface with the font meanwhile. What an element raises passes up.
   static void MeasureEntries(rSkinSingleRoot* root, cRendererSurface* surface, cFont* font, cDrawEntries* list,
                              sDrawRoles group_roles, rViewBox& box);
+  // One step of the measurement: the drawable's element recorded into a new outline of
+  // its entry (the old one freed), which is answered (null without element or surface).
+  // The root draws on its own surface.
+  static cPathGroup* RecordEntry(rSkinObject* root, rDrawEntry& entry);
+  // The bounds of a recorded outline united into box, when it has a vertex.
+  static void UniteRecorded(cPathGroup* paths, rViewBox& box);
+  // The other: an SVG picture's bounds sized to its box, united into box (nothing while
+  // the picture is not loaded).
+  static void MeasureSvg(cRendererSurface* surface, rDrawEntry& entry, rViewBox& box);
+  // Applies an entry that changes the drawing state (draw_apply_state) as the views' walks
+  // do: only kinds of kinds, colour commands, the pen and fill gradients and the master
+  // alpha only in the tool's own colours, the kinds of shadow_kinds only with shadows; true
+  // when the entry is of a kind that sets state, applied or not.
+  static bool ApplyState(rSkinObject* root, rDrawEntry& entry, const rViewDrawOptions& options,
+                         sDrawKinds shadow_kinds, sDrawKinds kinds = ~sDrawKinds(0));
+  // The tool's own colours replaced for a tool being placed: translucent red lines, fills
+  // and texts, a faint red over SVG pictures, and a master alpha of 100.
+  static void SetPlacingColours(cRendererSurface& surface);
 
   // The area the last layout or drawing covered.
   rViewBox mExtent;

@@ -243,16 +243,7 @@ void write_path_list(cWriteFlow& flow, std::string_view name, std::string_view k
 
 void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::string>* mru,
                   const std::vector<std::string>* tlf) {
-  rDate date{};
-  rTime time{};
-  datetime_now(date, time);
-  flow.WriteLine("~}");
-  flow.WriteLine("~{#ZodiZero = 1.00 }");
-  flow.WriteLine("~{#Content  = " + zodizero_quoted(cnContent) + " }");
-  flow.WriteLine("~{#Author   = " + zodizero_quoted(cnAuthor) + " }");
-  flow.WriteLine("~{#HTTP     = [" + zodizero_quoted(cnWebHome) + "," + zodizero_quoted(cnWebSupport) + "] }");
-  flow.WriteLine("~{#LastSave = \"" + date_to_text(date) + ";" + time_to_text(time) + "\" }");
-  flow.WriteLine("");
+  capture_write_header(flow, cnContent);
   flow.WriteLine("~\\config@capture_commons\\");
   if (commons.pass_phrase != cnDefaultPassPhrase) write_key(flow, commons, *config_key("pass_phrase"));
   if (commons.update_key != cnUpdateSigningKey) write_key(flow, commons, *config_key("update_key"));
@@ -476,4 +467,17 @@ bool load_capture_config(std::vector<std::string>* mru, std::vector<std::string>
   if (folder.empty() || !file_read_whole(folder + std::string(cnCaptureConfigName), bytes, cnCaptureConfigMaxBytes))
     return false;
   return capture_config_read(*gCaptureCommons, bytes, mru, tlf);
+}
+
+void capture_write_header(cWriteFlow& flow, std::string_view content) {
+  rDate date{};
+  rTime time{};
+  datetime_now(date, time);
+  flow.WriteLine("~}");
+  flow.WriteLine("~{#ZodiZero = 1.00 }");
+  flow.WriteLine("~{#Content  = " + zodizero_quoted(content) + " }");
+  flow.WriteLine("~{#Author   = " + zodizero_quoted(cnAuthor) + " }");
+  flow.WriteLine("~{#HTTP     = [" + zodizero_quoted(cnWebHome) + "," + zodizero_quoted(cnWebSupport) + "] }");
+  flow.WriteLine("~{#LastSave = \"" + date_to_text(date) + ";" + time_to_text(time) + "\" }");
+  flow.WriteLine("");
 }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+class cWriteFlow;
 struct rCaptureCommons;
 
 inline constexpr std::string_view cnCaptureConfigName = "Quellon-Pictavon.capture-config";
@@ -45,6 +46,11 @@ std::string capture_config_text(const rCaptureCommons& commons, const std::vecto
                                 const std::vector<std::string>* tlf);
 bool capture_config_read(rCaptureCommons& commons, std::string_view bytes, std::vector<std::string>* mru,
                          std::vector<std::string>* tlf);
+
+// The header of every document the main program writes of its own (settings, help lists):
+// "~}", "~{#ZodiZero = 1.00 }", the content line, the program's author and web lines, the
+// save line of now, and an empty line.
+void capture_write_header(cWriteFlow& flow, std::string_view content);
 
 // The seed file's text: start_ww says the program is registered to start at login,
 // OnlyCurr that it was installed for the current user only.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_cursors.h"
@@ -296,6 +297,8 @@ void TFormColor::BuildControls() {
   mCancel = new QPushButton(qcaption("Cancel"), mBottom);
   mCancel->setGeometry(389 - 8 - 75, 11, 75, 25);
   QObject::connect(mCancel, &QPushButton::clicked, this, [this] { done(2); });
+  // Enter is the form's (eventFilter): no button is drawn as a default one.
+  mPalette->setAutoDefault(false);
   mApply->setAutoDefault(false);
   mCancel->setAutoDefault(false);
 
@@ -326,6 +329,7 @@ void TFormColor::showEvent(QShowEvent* event) {
   mHeading->SetToolMarked(mCopyTool, false);
   mHeading->SetToolEnabled(mPasteTool, color_clipboard_has());
   QDialog::showEvent(event);
+  window_show_focus_marks(this);
   mEdits[0]->Edit()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -462,13 +466,9 @@ void TFormColor::keyPressEvent(QKeyEvent* event) {
     EscapePressed();
     return;
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    // Swallowed: only the spin edits and the focused button act on Enter.
-    if (QWidget* focus = focusWidget(); focus == mApply || focus == mCancel || focus == mPalette) {
-      static_cast<QPushButton*>(focus)->click();
-    }
-    return;
-  }
+  // Only the spin edits (eventFilter) and a focused button act on Enter; the form has no
+  // default button.
+  if (dialog_enter_pressed(*this, event, nullptr)) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -483,11 +483,7 @@ bool TFormColor::eventFilter(QObject* watched, QEvent* event) {
       for (int32_t i = 0; i < 4; ++i) {
         if (watched == mEdits[i] || watched == mEdits[i]->Edit()) return EditKey(i, key);
       }
-      if (watched == mApply || watched == mCancel || watched == mPalette) {
-        static_cast<QPushButton*>(watched)->click();
-        return true;
-      }
-      return true;
+      return dialog_enter_pressed(*this, static_cast<QKeyEvent*>(event), nullptr);
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -9,6 +9,10 @@
 //   const QPoint at = button->mapToGlobal(QPoint(0, button->height() + 6));
 //   if (dialog.Execute("", true, at.x(), at.y())) button->SetButtonColor(dialog.GetColor());
 //
+// Keys: Return and keypad Enter move from the red to the green, blue and alpha edits and
+// then to "Apply", and press a focused button; elsewhere they do nothing. Escape ends a
+// screen pick, else closes with Cancel. Every focus shows from the start.
+//
 // A screen pick shows each colour under the cursor as it moves (opaque, with the alpha
 // from before the pick); a click takes it, Escape puts back the colour from before.
 // However a pick ends (click, Escape, the dialog closed), the mouse grab, the cursor and

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <new>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_commons.h"
@@ -65,7 +67,6 @@ TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
   mHeading->SetColorHeading(CT_GRAY);
   mHeading->SetColorButton(CLR_RED);
   mHeading->SetFullHeight(false);
-  mHeading->setFocusPolicy(Qt::StrongFocus);
 
   mMiddle = new QWidget(this);
   mTextPanel = new QWidget(mMiddle);
@@ -92,6 +93,7 @@ TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
   for (uint8_t id = 0; id < 4; ++id) {
     auto* button = new QPushButton(QString::fromLatin1(kButtonCaptions[id]), mBottom);
     button->setObjectName(QString::fromLatin1(kButtonNames[id]));
+    // Return is the box's (keyPressEvent): no button is drawn as a default one.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id] { ButtonClick(id); });
     mButtons[id] = button;
@@ -182,8 +184,13 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   mButtonSet = options.buttons;
   mDefaultResult = options.default_result;
   const rDlgButtonLayout layout = dlg_button_layout(options.buttons, this->width(), mChain, options.default_result);
-  for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(qstring_from_text(layout.caption[id]));
-  mFocus = layout.focus >= 0 ? static_cast<QWidget*>(mButtons[layout.focus]) : static_cast<QWidget*>(mHeading);
+  for (uint8_t id = 0; id < 4; ++id) {
+    mButtons[id]->setText(qstring_from_text(layout.caption[id]));
+  }
+  // The default button has the focus; without a button the window's first control takes it
+  // (the heading takes none).
+  mDefault = layout.focus >= 0 ? mButtons[layout.focus] : nullptr;
+  mFocus = mDefault;
 
   mDontShowBox->setVisible(mDontShow != nullptr);
   if (mDontShow) {
@@ -296,6 +303,11 @@ void TFormDlg::ButtonClick(uint8_t id) {
   }
 }
 
+void TFormDlg::keyPressEvent(QKeyEvent* event) {
+  if (dialog_enter_pressed(*this, event, mDefault)) return;
+  QDialog::keyPressEvent(event);
+}
+
 void TFormDlg::reject() {
   if (mJob) {
     ReleaseJob();
@@ -310,13 +322,16 @@ void TFormDlg::done(int result) {
 }
 
 void TFormDlg::showEvent(QShowEvent* event) {
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
+  // The kind's colours stay: an error must not look like a question. The shared heading
+  // colours go to the windows that have no kind.
+  mHeading->SetGradientColors(false, gUIColorHeading1, gUIColorHeading2, true);
   widget_set_background(mHeading, gUIColorPanel);
   widget_set_background(mMiddle, gUIColorPanel);
   widget_set_background(mTextPanel, gUIColorPanel);
   mControl->SetBackgroundColor(gUIColorPanel);
   if (!mWindowCaption.empty()) setWindowTitle(qstring_from_text(mWindowCaption));
   QDialog::showEvent(event);
+  window_show_focus_marks(this);
   // A job Start refuses is marked failed: the timer closes the box with 1 at its next tick.
   if (mJob) dlg_start_job(mJob, true);
   if (mFocus) mFocus->setFocus(Qt::OtherFocusReason);

@@ -14,6 +14,12 @@
 // by value to the UI thread, and the box closes with 1 when the job ends, or with 2 after
 // Cancel (which aborts it with user cancel). Whichever way the box closes, the job's callbacks
 // are cleared first, and a value already posted finds the box gone.
+//
+// Keys: the button of the default result (else the rightmost shown) has the focus at first
+// and is the default: Return and keypad Enter press the focused button, or the default one
+// when the focus is on none (the text, the check box); Space presses the focused button;
+// Escape closes with 2 whatever the buttons. The heading shows the kind's own colours, and
+// every focus shows from the start.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +33,7 @@
 
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QObject;
 class QProgressBar;
@@ -93,6 +100,8 @@ public:
   QLabel* ProgressTitle() { return mProgressTitle; }
   QWidget* TextPanel() { return mTextPanel; }
   QWidget* FocusControl() { return mFocus; }
+  // The button Return presses when the focus is on no button; null without buttons.
+  QPushButton* DefaultButton() { return mDefault; }
   TInfoControl* InfoControl() { return mControl; }
   TInfoScene* InfoScene() { return mScene.get(); }
 
@@ -104,6 +113,8 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Return and keypad Enter: the focused button, else the default one.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void ButtonClick(uint8_t id);
@@ -134,6 +145,7 @@ private:
   std::string mWindowCaption;
   int32_t mCustomResult = 0;
   QWidget* mFocus = nullptr;
+  QPushButton* mDefault = nullptr;
   uint16_t mButtonSet = 0;
   int32_t mDefaultResult = 0;
   bool mShowBar = false, mShowTitle = false;

@@ -15,7 +15,9 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_cursors.h"
 #include "controls/scenes/qln_shell.h"
@@ -401,6 +403,8 @@ rInfoWindowFrame info_window_frame(QDialog& window) {
 
   frame.bottom = new QHBoxLayout();
   frame.bottom->setContentsMargins(11, 6, 13, 8);
+  // The message box's gap between buttons; a nested layout would take the window's 0.
+  frame.bottom->setSpacing(cnDlgButtonGap);
   layout->addLayout(frame.bottom);
   return frame;
 }
@@ -433,6 +437,9 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   mClose->setObjectName(QStringLiteral("SpTBXButton1"));
   bottom->addWidget(mPrint);
   bottom->addWidget(mClose);
+  // Return is the window's (keyPressEvent): no button is drawn as a default one.
+  mPrint->setAutoDefault(false);
+  mClose->setAutoDefault(false);
   connect(mClose, &QPushButton::clicked, this, [this] { done(1); });
   connect(mPrint, &QPushButton::clicked, this, [this] {
     if (const tPrintOpener opener = print_opener()) opener(*this);
@@ -475,12 +482,19 @@ void TFormInfo::SetPrintOpener(tPrintOpener opener) { print_opener() = std::move
 
 void TFormInfo::reject() { done(2); }
 
+void TFormInfo::keyPressEvent(QKeyEvent* event) {
+  // Close, wherever the focus is but on Print, which prints only when it has it.
+  if (dialog_enter_pressed(*this, event, mClose)) return;
+  QDialog::keyPressEvent(event);
+}
+
 void TFormInfo::showEvent(QShowEvent* event) {
   mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
   widget_set_background(this, gUIColorPanel);
   mControl->SetBackgroundColor(gUIColorPanel);
   mControl->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);
+  window_show_focus_marks(this);
 }
 
 void TFormInfo::hideEvent(QHideEvent* event) {

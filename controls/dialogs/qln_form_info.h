@@ -28,6 +28,7 @@
 #include "controls/scenes/qln_scene.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -173,9 +174,12 @@ private:
 std::unique_ptr<cFontWinTT> info_font_with_faces(cFont* given, int32_t height);
 
 // The modal info window: a heading, the text in an info control, "Close" (and "Print", which
-// the print window wires).
+// the print window wires). The text view has the focus at first; Return and keypad Enter
+// close the window (result 1) unless the focus is on "Print", which they then press;
+// Escape closes with 2.
 // The frame the info and print windows share: a 42 px bold heading, a framed panel within
-// the window's margins, and a bottom row for the buttons, laid out top to bottom.
+// the window's margins, and a bottom row for the buttons, as far apart as the message box's
+// (cnDlgButtonGap), laid out top to bottom.
 struct rInfoWindowFrame {
   TQLNHeading* heading = nullptr;
   QWidget* panel = nullptr;
@@ -219,6 +223,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   std::string mText;

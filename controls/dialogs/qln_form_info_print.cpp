@@ -13,6 +13,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/dialogs/qln_form_wait.h"
@@ -297,9 +298,11 @@ void TInfoPrintControl::UpdatePrinterText() {
   mPrinterText.clear();
   if (!mScene) return;
   const cPrinterDC& printer = *mScene->Printer();
-  std::string name, form;
+  std::string name, file, form;
   printer.PrinterName(name);
-  mPrinterText = name.empty() ? "No Printer Found" : name;
+  printer.PdfFileName(file);
+  // Printing to a PDF file has no printer name: the file is what the pages go to.
+  mPrinterText = !name.empty() ? name : !file.empty() ? "PDF file " + file : "No Printer Found";
   printer.FormName(form);
   if (!form.empty()) mPrinterText += ", " + form;
   if (printer.PhysicalWidth() > 0 && printer.PhysicalHeight() > 0 && printer.DpiX() > 0 && printer.DpiY() > 0) {
@@ -411,7 +414,7 @@ TFormInfoPrint::TFormInfoPrint(QWidget* parent) : QDialog(parent) {
   mClose = new QPushButton(QStringLiteral("Close"), this);
   mClose->setObjectName(QStringLiteral("SpTBXButton1"));
   for (QPushButton* button : {mConfigure, mPrint, mClose}) {
-    // Enter is swallowed by the window, so no button is a default one.
+    // Return is the window's (keyPressEvent): no button is drawn as a default one.
     button->setAutoDefault(false);
     bottom->addWidget(button);
   }
@@ -500,6 +503,7 @@ void TFormInfoPrint::showEvent(QShowEvent* event) {
   mUpdating = false;
   mPrint->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);
+  window_show_focus_marks(this);
 }
 
 void TFormInfoPrint::hideEvent(QHideEvent* event) {
@@ -509,10 +513,10 @@ void TFormInfoPrint::hideEvent(QHideEvent* event) {
 }
 
 void TFormInfoPrint::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return;
-    default: QDialog::keyPressEvent(event);
+  if (dialog_enter_pressed(*this, event, mPrint)) return;
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return;
   }
+  QDialog::keyPressEvent(event);
 }

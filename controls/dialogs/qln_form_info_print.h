@@ -11,6 +11,10 @@
 //   window.SetContent(font, text, caption, stay_on_top);   // prepares the pages
 //   window.exec();
 //
+// "Print" has the focus at first and is the default: Return and keypad Enter press the
+// focused button, and "Print" when the focus is on the preview. The preview names the
+// printer, or the file when printing goes to a PDF file.
+//
 // Page units are screen pixels at the font's resolution (96 per inch unless changed); the
 // preview scales them into page pictures, the print job onto the printer's device pixels.
 //
@@ -119,7 +123,8 @@ public:
   // Not owned; renews the printer text.
   void SetScene(TInfoPrintScene* scene);
   TInfoPrintScene* Scene() const { return mScene; }
-  // "name, form (w x h mm), Portrait" of the scene's printer; empty without a scene.
+  // "name, form (w x h mm), Portrait" of the scene's printer ("PDF file <path>" for a PDF
+  // file, "No Printer Found" without either); empty without a scene.
   void UpdatePrinterText();
   const std::string& PrinterText() const { return mPrinterText; }
   // The scene as the one layer, at (0, 0) of the preview size.

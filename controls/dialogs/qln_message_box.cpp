@@ -57,7 +57,7 @@ rDlgButtonLayout dlg_button_layout(uint16_t buttons, int32_t client_width, cButt
       layout.width[id] = custom->width;
     }
     layout.shown[id] = true;
-    left = first ? client_width - layout.width[id] - 15 : left - (layout.width[id] + 7);
+    left = first ? client_width - layout.width[id] - 15 : left - (layout.width[id] + cnDlgButtonGap);
     layout.left[id] = left;
     if (first) layout.focus = id;
     first = false;

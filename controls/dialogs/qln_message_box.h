@@ -48,13 +48,18 @@ class cButton {
   cButton* next = nullptr;
 };
 
+// The gap between neighbouring buttons of a window's button row.
+constexpr int32_t cnDlgButtonGap = 7;
+
 // Where the shown buttons sit and which control gets the focus.
 struct rDlgButtonLayout {
   bool shown[4] = {false, false, false, false};  // indexed by eDlgButtonId
   int32_t left[4] = {0, 0, 0, 0};
   int32_t width[4] = {75, 75, 75, 75};
   std::string caption[4];
-  int32_t focus = -1;  // eDlgButtonId of the focused button; -1 = the heading
+  // eDlgButtonId of the focused button, which is also the default one (Enter presses it
+  // wherever the focus is but on another button); -1: no button is shown.
+  int32_t focus = -1;
 };
 
 // Places the buttons of `buttons` (a set of eDlgButtonBits) from right to left in the order

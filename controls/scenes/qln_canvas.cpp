@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/scenes/qln_control.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_renderer.h"
 
@@ -135,6 +136,7 @@ void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& can
 
 TQLNCompositeCustomControl::TQLNCompositeCustomControl(QWidget* parent)
     : QWidget(parent), mRenderer(std::make_unique<cRendererSurface>()) {
+  controls_require_startup();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
@@ -566,6 +568,17 @@ void TQLNCompositeCustomControl::paintEvent(QPaintEvent*) {
   Compose();
   QPainter painter(this);
   bitmap_paint(painter, 0, 0, mComposeBitmap.get());
+  if (hasFocus()) paint_focus_frame(painter, this, rect());
+}
+
+void TQLNCompositeCustomControl::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TQLNCompositeCustomControl::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void TQLNCompositeCustomControl::resizeEvent(QResizeEvent* event) {

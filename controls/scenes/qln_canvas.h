@@ -14,6 +14,10 @@
 //
 // Everything here runs on the UI thread. Render threads only ask for a repaint, which marks
 // the composition; the composition itself happens when the window paints.
+//
+// A canvas takes the focus (by Tab and by a click) and shows it with the focus frame over
+// the picture; made before framework_startup it raises. Both as the own controls
+// (qln_control.h).
 #pragma once
 
 #include <QWidget>
@@ -175,6 +179,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
   // The drawing context of the overlay: attached to the composed picture while
   // DrawOverlay runs (a subclass draws its own overlay with it).

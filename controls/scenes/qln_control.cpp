@@ -4,7 +4,28 @@
 #include <QPen>
 #include <QResizeEvent>
 
+#include "framework/core/zef_base_error.h"
+#include "framework/zef_base_startup.h"
+
+void controls_require_startup() {
+  if (!framework_started()) raise_contract_error(errPreCondition, "{framework_startup}");
+}
+
+void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& rect) {
+  // The colour the platform marks a focused button's edge with, two pixels wide inside the
+  // rectangle; the picture itself stays as it is (a tinted fill would veil a text view).
+  QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+  painter.restore();
+}
+
 TQLNCustomControl::TQLNCustomControl(QWidget* parent) : QWidget(parent) {
+  controls_require_startup();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
 }
@@ -45,6 +66,17 @@ void TQLNCustomControl::paintEvent(QPaintEvent*) {
     }
   }
   if (!shown) mScene->Invalidate(true, 0, 0);
+  if (hasFocus() && !SceneShowsFocus()) paint_focus_frame(painter, this, rect());
+}
+
+void TQLNCustomControl::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TQLNCustomControl::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void TQLNCustomControl::resizeEvent(QResizeEvent* event) {

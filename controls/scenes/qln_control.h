@@ -7,11 +7,32 @@
 //   control->SetScene(scene);            // after the control stops painting it
 //
 // The control is opaque: its background is never erased, the scene's picture covers it.
+//
+// Start-up. Captions are shaped and drawn through the framework's registries, which
+// framework_startup makes: a control made before it (or after framework_shutdown) raises
+// errPreCondition "{framework_startup}" from its constructor instead of drawing blank, and so
+// does every own control, canvas and window built on them. A window that answers failures
+// with a result (message_box: -1) answers that.
+//
+// Focus. A control that can hold the keyboard focus shows it: with its own look (a button's
+// glow, a check box's blue box) where its scene has one (SceneShowsFocus), else with a
+// focus frame (paint_focus_frame) drawn over the picture. Controls that take no input take
+// no focus.
 #pragma once
 
 #include <QWidget>
 
 #include "controls/scenes/qln_scene.h"
+
+class QPainter;
+class QRect;
+
+// Raises errPreCondition "{framework_startup}" unless the framework has started.
+void controls_require_startup();
+
+// The focus frame: a two-pixel edge just inside rect in the platform's highlight colour (the
+// colour its focused buttons are edged with).
+void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& rect);
 
 class TQLNCustomControl : public QWidget, public cSceneView {
 public:
@@ -37,6 +58,11 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   // Without a scene: a red dashed frame around the control.
   virtual void DrawNoScene(QPainter& painter);
+  // Whether the scene's picture shows the focus itself; when not, the control draws the
+  // focus frame over it while it has the focus.
+  virtual bool SceneShowsFocus() const { return false; }
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   TRenderingScene* mScene = nullptr;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/zef_platform_x11.h"
+
 class QWidget;
 
 // The application title (edition and version), the default caption of dialogs; system
@@ -21,5 +23,9 @@ extern std::string gHelpCentreFolder;
 void main_window_set(QWidget* window);
 QWidget* main_window();
 
-// Brings the window to the front: shown, restored when minimised, raised and activated.
-void force_foreground_window(QWidget* window);
+// Brings the window to the front: shown, restored when minimised, raised and activated; on
+// an X display through the window manager, as a pager asks (_NET_ACTIVE_WINDOW), so focus
+// stealing prevention lets it pass. True when it is the active window afterwards.
+bool force_foreground_window(QWidget* window);
+// The same for a window of any program by its X window id.
+bool force_foreground_window(tXWindow window);

@@ -688,6 +688,8 @@ void TQLNButton::focusOutEvent(QFocusEvent* event) {
   TQLNCustomControl::focusOutEvent(event);
 }
 
+bool TQLNButton::SceneShowsFocus() const { return mButtonScene->color_index != CLR_GRAY; }
+
 bool TQLNButton::event(QEvent* event) {
   // The grab ended some other way than a release (another window took it): the pressed
   // state ends unless the cursor is still over the face.

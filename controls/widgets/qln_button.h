@@ -143,6 +143,8 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
+  // The glow, except on a grey face, which has none: the platform's frame shows it there.
+  bool SceneShowsFocus() const override;
 
 private:
   friend class TButtonScene;

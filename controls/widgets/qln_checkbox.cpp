@@ -226,6 +226,8 @@ void TQLNCheckBox::focusOutEvent(QFocusEvent* event) {
   TQLNCustomControl::focusOutEvent(event);
 }
 
+bool TQLNCheckBox::SceneShowsFocus() const { return mScene->enabled; }
+
 bool TQLNCheckBox::event(QEvent* event) {
   // The grab ended some other way than a release (another window took it).
   if (event->type() == QEvent::UngrabMouse) EndPress();

@@ -85,6 +85,8 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
+  // The blue box while enabled; a disabled box keeps its grey and gets the platform's frame.
+  bool SceneShowsFocus() const override;
 
 private:
   friend class TCheckBoxScene;

@@ -306,6 +306,8 @@ void TQLNColorButton::focusOutEvent(QFocusEvent* event) {
   TQLNCustomControl::focusOutEvent(event);
 }
 
+bool TQLNColorButton::SceneShowsFocus() const { return mScene->enabled; }
+
 void TQLNColorButton::EndPress() {
   if (!mScene->pressed) return;
   mScene->pressed = false;

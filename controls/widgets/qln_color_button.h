@@ -110,6 +110,8 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
+  // The halo while enabled; a disabled button gets the platform's frame.
+  bool SceneShowsFocus() const override;
 
 private:
   // The capture ended: the pressed look goes.

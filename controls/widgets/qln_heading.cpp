@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -40,6 +42,14 @@ void rtrim(std::string& s) {
 }
 
 bool help_file_exists(const std::string& name) { return !name.empty() && file_exists(gHelpCentreFolder + name); }
+
+// The worst contrast a text colour has against any of the luminances.
+double worst_contrast(uint32_t text, const std::vector<double>& luminances) {
+  const double l = color_luminance(text);
+  double worst = 21;
+  for (const double band : luminances) worst = std::min(worst, luminance_contrast(l, band));
+  return worst;
+}
 
 }  // namespace
 
@@ -123,6 +133,8 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     rs.Rectangle(nullptr, 0, 0, w, band / 2);
     rs.SetCompositionMode(COMPOSITION_ALPHA);
     rs.SetOpacity(1);
+    band_height = int32_t(band);
+    shown_caption_color = LegibleCaption(theme.top, theme.bottom, width, band_height);
   }
 
   // The icon.
@@ -264,15 +276,19 @@ void THeadingScene::Render(int32_t width, int32_t height) {
     t += 6 + item->width;
   }
 
-  // The caption, shaped, with a dark halo, shrunk into its room.
+  // The caption, shaped, with a halo of the other kind of light, shrunk into its room.
   rs.ResetShadow();
   rs.SetZoomShadow(1);
   rs.SetShadowEffect(SHADOW_BLUR);
   rs.SetShadowBlur(5);
-  rs.SetShadowColorRGBA(0, 0, 50, 200);
+  if (color_luminance(shown_caption_color) > 0.18) {
+    rs.SetShadowColorRGBA(0, 0, 50, 200);
+  } else {
+    rs.SetShadowColorRGBA(255, 255, 255, 200);
+  }
   UpdateFont();
   rs.SetFont(mFont.get());
-  rs.SetTextColor(caption_color);
+  rs.SetTextColor(shown_caption_color);
   rs.SetTextAlign(ALIGN_LEFT, ALIGN_CENTER);
   const double cx = iw + 15;
   const double room = w - 5 - iw - 10 - 10 - bw - 10 - t;
@@ -285,6 +301,66 @@ void THeadingScene::Render(int32_t width, int32_t height) {
   }
   script_text_prepare(caption_text, mFont.get(), mCaption, mCaptionChecksum, mLocale, mEncoding, "en", "US", "");
   if (mCaption) rs.DrawScriptText(mCaption.get(), nullptr, cx, band / 2);
+}
+
+uint32_t THeadingScene::LegibleCaption(uint32_t band_top, uint32_t band_bottom, int32_t width, int32_t band) {
+  cBitmap* bitmap = GetSurfaceBitmap()->Bitmap();
+  const uint8_t format = bitmap != nullptr ? bitmap->PixelGeometry()->pixel_format : 0;
+  const int32_t bytes = format == px32BGRA ? 4 : format == px24BGR ? 3 : 0;
+  if (bytes == 0 || band < 1 || width < 1 || bitmap->Width() < width || bitmap->Height() < band) return caption_color;
+  const auto pixel = [&](int32_t x, int32_t y) {
+    const uint8_t* p = bitmap->Data() + int64_t(y) * bitmap->Stride() + int64_t(x) * bytes;
+    return color_rgba(p[2], p[1], p[0], bytes == 4 ? p[3] : 255);
+  };
+  // Band and gloss run down the band and not across it: one column tells every row.
+  std::vector<double> rows(size_t(band), 0.0);
+  for (int32_t y = 0; y < band; ++y) rows[size_t(y)] = color_luminance(pixel(width / 2, y));
+  if (worst_contrast(caption_color, rows) >= 4.5) return caption_color;
+
+  // Light or dark text by the band's own two colours, the gloss left aside.
+  const auto against_stops = [&](uint32_t text) {
+    return std::min(color_contrast(text, band_top), color_contrast(text, band_bottom));
+  };
+  const bool light = against_stops(cnLightCaption) >= against_stops(cnDarkCaption);
+  const uint32_t text = light ? cnLightCaption : cnDarkCaption;
+  if (worst_contrast(text, rows) >= cnCaptionContrast) return text;
+
+  // The band's luminances are moved, in proportion, into the range that contrasts with the
+  // text: under it for light text, over it for dark text. Each pixel keeps its hue.
+  const double lt = color_luminance(text);
+  const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+  const double lmin = *low, lmax = *high;
+  double from = lmin, to = lmax;
+  if (light) {
+    to = (lt + 0.05) / cnCaptionContrast - 0.05;
+    from = std::min(lmin, to * 0.5);
+  } else {
+    from = cnCaptionContrast * (lt + 0.05) - 0.05;
+    to = std::max(lmax, from + (1 - from) * 0.5);
+  }
+  const double span = lmax - lmin;
+  const auto target = [&](double l) {
+    const double t = span > 1e-9 ? (l - lmin) / span : (light ? 1.0 : 0.0);
+    return from + std::clamp(t, 0.0, 1.0) * (to - from);
+  };
+  for (int32_t y = 0; y < band; ++y) {
+    uint8_t* row = bitmap->Data() + int64_t(y) * bitmap->Stride();
+    uint32_t last_in = 0, last_out = 0;
+    bool cached = false;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t c = pixel(x, y);
+      if (!cached || c != last_in) {
+        last_in = c;
+        last_out = color_at_luminance(c, target(color_luminance(c)));
+        cached = true;
+      }
+      uint8_t* p = row + int64_t(x) * bytes;
+      p[0] = uint8_t(last_out);
+      p[1] = uint8_t(last_out >> 8);
+      p[2] = uint8_t(last_out >> 16);
+    }
+  }
+  return text;
 }
 
 void THeadingScene::Tick() {
@@ -315,7 +391,8 @@ void THeadingScene::Tick() {
 TQLNHeading::TQLNHeading(QWidget* parent) : TQLNCustomControl(parent) {
   resize(400, 42);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
+  // A title takes no keys worth a stop of the Tab key, and a focus on it could not be seen.
+  setFocusPolicy(Qt::NoFocus);
   mScene = std::make_unique<THeadingScene>(this);
   SetScene(mScene.get());
   mScene->StartTimer(100);
@@ -493,7 +570,6 @@ void TQLNHeading::mouseMoveEvent(QMouseEvent* event) {
 
 void TQLNHeading::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  setFocus(Qt::MouseFocusReason);
   const QPoint at = event->position().toPoint();
   TrackMouse(at.x(), at.y());
   if (mScene->tip_hover) {
@@ -535,16 +611,6 @@ void TQLNHeading::keyPressEvent(QKeyEvent* event) {
     return;
   }
   TQLNCustomControl::keyPressEvent(event);
-}
-
-void TQLNHeading::focusInEvent(QFocusEvent* event) {
-  Redraw();
-  TQLNCustomControl::focusInEvent(event);
-}
-
-void TQLNHeading::focusOutEvent(QFocusEvent* event) {
-  Redraw();
-  TQLNCustomControl::focusOutEvent(event);
 }
 
 bool TQLNHeading::event(QEvent* event) {

@@ -3,6 +3,14 @@
 // button at the right (any button face, by default a ball with "?") shown only when the
 // heading's help file exists, and left of it a row of small image buttons (tool items) with
 // hints, clicks, an enabled and a marked state.
+//
+// The title stays legible on any band: it is drawn in CaptionColor when that colour has a
+// contrast of at least 4.5:1 against every pixel of the band as drawn (gloss included);
+// otherwise in white on a dark band or near-black on a light one (by the band's two colours),
+// and the band is toned, keeping its hue, until every pixel has that contrast with it. The
+// halo behind the title is dark behind light text and light behind dark text.
+//
+// A heading takes mouse clicks but never the keyboard focus.
 #pragma once
 
 #include <cstdint>
@@ -95,14 +103,26 @@ public:
   rToolItem* pressed_item = nullptr;
   int32_t right_margin = 10;
   // What the last render laid out: the tip face (x1 = x2 = 0 without one), the caption's
-  // room and the icon's width.
+  // room and the icon's width; the band's height and the colour the caption was drawn in.
   double tip_x1 = 0, tip_x2 = 0;
   double caption_room = 0, icon_width = 0;
+  int32_t band_height = 0;
+  uint32_t shown_caption_color = 0xFFFFFFFFu;
   // The tool under the point (first in list order), or null.
   rToolItem* ToolAt(int32_t x, int32_t y);
   bool TipAt(int32_t x, int32_t y);
 
+  // The contrast a caption keeps against every pixel of its band, a little above the 4.5:1
+  // the accessibility guidelines ask of text.
+  static constexpr double cnCaptionContrast = 4.6;
+  static constexpr uint32_t cnLightCaption = 0xFFFFFFFFu;
+  static constexpr uint32_t cnDarkCaption = 0xFF0C0C24u;
+
 private:
+  // Picks the caption's colour for the band just drawn (rows 0 .. band - 1 of the picture)
+  // and tones the band where that colour would not stand out; answers the colour.
+  uint32_t LegibleCaption(uint32_t band_top, uint32_t band_bottom, int32_t width, int32_t band);
+
   TQLNHeading* mHeading;
   std::unique_ptr<cFontWinTT> mFont;
   std::unique_ptr<cHitTest> mHit;
@@ -166,9 +186,8 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Enter fires OnClick, for a program that gives the heading the focus itself.
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
 private:

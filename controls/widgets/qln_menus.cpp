@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/scenes/qln_bitmap.h"
@@ -275,6 +276,13 @@ class cMenuStyle : public QProxyStyle {
 public:
   cMenuStyle(cCustomDraw* painter, QStyle* base) : QProxyStyle(base), mPainter(painter) {}
 
+  // The items are laid inside the menu's frame, which the base style draws around them: a
+  // style whose own items leave its frame uncovered may give it no width.
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_MenuPanelWidth ? std::max(value, 1) : value;
+  }
+
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -298,7 +306,27 @@ public:
     // A buffer that cannot be had leaves the item blank, as the platform would.
     mPainter->DrawMenuItem(item_of(*item, widget), background, (item->state & State_Selected) != 0,
                            item->rect.width(), item->rect.height(), painter, item->rect.x(), item->rect.y());
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) DrawSubMenuArrow(*item, painter, widget);
   }
+
+private:
+  // The platform's arrow in the item's right margin, pointing the way the submenu opens.
+  void DrawSubMenuArrow(const QStyleOptionMenuItem& item, QPainter* painter, const QWidget* widget) const {
+    const int size = std::min(item.rect.height() / 2, cnSubMenuArrow);
+    QStyleOptionMenuItem arrow = item;
+    const bool right_to_left = item.direction == Qt::RightToLeft;
+    const int x = right_to_left ? item.rect.left() + cnSubMenuArrowInset : item.rect.right() - cnSubMenuArrowInset - size;
+    arrow.rect = QRect(x, item.rect.top() + (item.rect.height() - size) / 2, size, size);
+    arrow.state = item.state & State_Enabled;
+    if (!(arrow.state & State_Enabled)) arrow.palette.setCurrentColorGroup(QPalette::Disabled);
+    // Black on the items' own light backgrounds, as their captions are.
+    arrow.palette.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+    arrow.palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    QProxyStyle::drawPrimitive(right_to_left ? PE_IndicatorArrowLeft : PE_IndicatorArrowRight, &arrow, painter, widget);
+  }
+
+  static constexpr int cnSubMenuArrow = 9;
+  static constexpr int cnSubMenuArrowInset = 6;
 
 private:
   cCustomDraw* mPainter;

@@ -268,9 +268,12 @@ std::array<rMarkerVertex, 5> line_marker_arrow(double shift, double m) {
 void rObjLine::Draw(cRendererSurface* surface, rSkinObject* root) { DrawHit(surface, root, nullptr); }
 
 void rObjLine::DrawHit(cRendererSurface* surface, rSkinObject*, cHitTest* hit) {
-  if (!surface) return;
   const std::array<double, 4> p = Points();
-  line_draw_marked(*surface, hit, p[0], p[1], p[2], p[3]);
+  DrawBetween(surface, hit, p[0], p[1], p[2], p[3]);
+}
+
+void rObjLine::DrawBetween(cRendererSurface* surface, cHitTest* hit, double x1, double y1, double x2, double y2) {
+  if (surface) line_draw_marked(*surface, hit, x1, y1, x2, y2);
 }
 
 void rObjLine::DrawMoved(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2,

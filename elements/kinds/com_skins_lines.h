@@ -50,6 +50,10 @@ public:
   void DrawMovedHit(cRendererSurface* surface, rSkinObject* root, double dx1, double dy1, double dx2, double dy2,
                     cHitTest* hit);
 
+  // Draws the line between two given points instead of its own, as Draw draws it (the
+  // routing line of a placed callout, a line tool dragged on a composition).
+  void DrawBetween(cRendererSurface* surface, cHitTest* hit, double x1, double y1, double x2, double y2);
+
   // The four coordinates as they read now.
   std::array<double, 4> Points();
 

@@ -176,11 +176,11 @@ std::array<double, 4> rObjRectangle::Coordinates() {
 }
 double rObjRectangle::Corner(uint8_t corner) { return optional_read(corners[corner & 7]); }
 
-void rObjRectangle::Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, double radius,
-                          const std::array<double, 8>& k) const {
+void rObjRectangle::Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, bool by_size,
+                          double radius, const std::array<double, 8>& k) const {
   // The renderer takes the corners clockwise from the top left: the bottom-right pair
   // comes before the bottom-left one.
-  if (size_form) {
+  if (by_size) {
     if (indc)
       surface.RoundedRectangleCornersXYWH(hit, c[0], c[1], c[2], c[3], k[CORNER_XTL], k[CORNER_YTL], k[CORNER_XTR],
                                           k[CORNER_YTR], k[CORNER_XBR], k[CORNER_YBR], k[CORNER_XBL], k[CORNER_YBL]);
@@ -206,10 +206,20 @@ void rObjRectangle::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTe
   const std::array<double, 4> c = Coordinates();
   const double width = size_form ? c[2] : c[2] - c[0];
   const double height = size_form ? c[3] : c[3] - c[1];
+  const std::array<double, 8> k = Corners();
+  cTurn turn(root, Angle(), c[0] + width / 2, c[1] + height / 2);
+  Shape(*surface, hit, c, size_form != 0, CR(), k);
+}
+
+void rObjRectangle::DrawBetween(cRendererSurface* surface, cHitTest* hit, double x1, double y1, double x2,
+                                double y2) {
+  if (surface) Shape(*surface, hit, {x1, y1, x2, y2}, false, CR(), Corners());
+}
+
+std::array<double, 8> rObjRectangle::Corners() {
   std::array<double, 8> k;
   for (uint8_t i = 0; i < 8; ++i) k[i] = Corner(i);
-  cTurn turn(root, Angle(), c[0] + width / 2, c[1] + height / 2);
-  Shape(*surface, hit, c, CR(), k);
+  return k;
 }
 
 void rObjRectangle::DrawPreview(cRendererSurface* surface, rSkinObject*, cHitTest* hit,
@@ -221,9 +231,9 @@ void rObjRectangle::DrawPreview(cRendererSurface* surface, rSkinObject*, cHitTes
   c[1] += dy;
   c[2] += dw;
   c[3] += dh;
-  std::array<double, 8> k;
-  for (uint8_t i = 0; i < 8; ++i) k[i] = Corner(i) + dcorners[i];
-  Shape(*surface, hit, c, CR() + dcr, k);
+  std::array<double, 8> k = Corners();
+  for (uint8_t i = 0; i < 8; ++i) k[i] += dcorners[i];
+  Shape(*surface, hit, c, size_form != 0, CR() + dcr, k);
 }
 
 void rObjRectangle::Write(cWriteFlow& flow, const rDrawEntry& entry, std::string_view indentation) const {

@@ -141,14 +141,20 @@ public:
                    double dcr, double dx, double dy, double dw, double dh);
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
+  // The rectangle between two given corners in the element's corner shape (its corner
+  // pairs with indc, else its radius cr when above 0, else square), unturned: a rectangle
+  // tool dragged on a composition.
+  void DrawBetween(cRendererSurface* surface, cHitTest* hit, double x1, double y1, double x2, double y2);
 
   rPlaceBox box{cnRectangleKeys};
   uint8_t size_form = 0;  // 1: x, y, dx, dy; 0: x1, y1, x2, y2
   uint8_t indc = 0;       // each corner its own radii
 
 private:
-  void Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, double radius,
+  // c: x, y, width, height with by_size, else the corners x1, y1, x2, y2.
+  void Shape(cRendererSurface& surface, cHitTest* hit, const std::array<double, 4>& c, bool by_size, double radius,
              const std::array<double, 8>& k) const;
+  std::array<double, 8> Corners();
   // The position and size fields as they read now.
   std::array<double, 4> Coordinates();
 

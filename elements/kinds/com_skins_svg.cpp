@@ -229,6 +229,21 @@ void rObjSVG::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest* hi
   surface->DrawSVGSized(image, hit, w, h, left, top);
 }
 
+bool svg_turned_size_matrix(cRendererSurface& surface, cImageSVG* image, double angle, double width, double height,
+                            rAffineMatrix& matrix) {
+  rAffineMatrix size = affine_identity();
+  if (!image || !surface.SVGSizeMatrix(image, size, width, height)) return false;
+  rRectD own{};
+  image->Bounds(own);
+  const double cx = (own.x1 + own.x2) / 2, cy = (own.y1 + own.y2) / 2;
+  matrix = affine_identity();
+  matrix_translate(matrix, -cx, -cy);
+  matrix_rotate(matrix, angle);
+  matrix_translate(matrix, cx, cy);
+  matrix_multiply(matrix, size);
+  return true;
+}
+
 void rObjSVG::DrawPreview(cRendererSurface* surface, rSkinObject*, double dw, double dh, double dx, double dy) {
   cImageSVG* image = Image();
   if (!surface || !image) return;

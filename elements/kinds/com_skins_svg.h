@@ -24,6 +24,7 @@
 class cAnimation;
 class cImageSVG;
 class cRendererSurface;
+struct rAffineMatrix;
 struct rTCToken;
 
 // The most bytes the SVG text of one element may inflate to: a block that would grow
@@ -134,6 +135,13 @@ private:
 
 // The SVG element of an entry of kind 8, else null.
 rObjSVG* svg_of_entry(const rDrawEntry* entry);
+
+// The matrix that draws a picture turned by the angle (degrees) about the centre of its own
+// box and then sized to width x height, as the surface's SVGSizeMatrix sizes it (a shape or
+// magnifier tool's picture with an angle, stretched over a box); false, with no matrix,
+// when the picture cannot be sized.
+bool svg_turned_size_matrix(cRendererSurface& surface, cImageSVG* image, double angle, double width, double height,
+                            rAffineMatrix& matrix);
 
 // Reads the properties of the older entry form ~{draw_svg ...}: the box's tags (cnSvgKeys)
 // for a failing text or number setter; transform "PE85s2" when it is no text and "PE85s1"

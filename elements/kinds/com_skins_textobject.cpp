@@ -462,13 +462,19 @@ void rObject::DrawNumberBox(cRendererSurface* surface, rSkinObject* root, const 
     if (text != shown) rich.reset();
     number = text;
   } else if (mask != numbering_source || !mask_list) {
-    numbering_source = mask;
     rich.reset();
-    numbering_mask_parse(mask_list, mask);
-    number = numbering_mask_format(mask_list.get(), -1, first_number_offset);
+    number = FormatNumber(-1);
   }
   PrepareRichText(surface, number);
   RenderRichText(surface, root, hit, box_offset, position_offset);
+}
+
+std::string rObject::FormatNumber(int32_t number) {
+  if (mask != numbering_source || !mask_list) {
+    numbering_source = mask;
+    numbering_mask_parse(mask_list, mask);
+  }
+  return numbering_mask_format(mask_list.get(), number, first_number_offset);
 }
 
 void rObject::PrepareRichText(cRendererSurface* surface, const std::string& text) {
@@ -501,13 +507,12 @@ void rObject::RenderRichText(cRendererSurface* surface, rSkinObject* root, cHitT
   const double turn = Angle();
   const bool turned = !(std::fabs(turn) < cnTiny && std::fabs(scx - 1) < cnTiny && std::fabs(scy - 1) < cnTiny);
   if (turned && root) root->SetTransform(turn, px + box_w / 2, py + box_h / 2, scx, scy);
-  cGradient* gradient = surface->GetFillGradient();
-  const bool group = gradient && surface->GetTextGradientMode() == TEXT_GRADIENT_GROUP;
-  double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
-  const bool had_bounds = group && gradient->GetBounds(gx1, gy1, gx2, gy2);
-  if (group) gradient->SetBounds(true, left, top, rich->Width(), text_height + 3);
-  rich->Render(surface, DRAW_PLAIN, left, top - spacing - 3, hit);
-  if (group) gradient->SetBounds(had_bounds, gx1, gy1, gx2 - gx1, gy2 - gy1);
+  {
+    cGradient* gradient = surface->GetFillGradient();
+    const bool group = gradient && surface->GetTextGradientMode() == TEXT_GRADIENT_GROUP;
+    cGradientBoxKeeper fitted(group ? gradient : nullptr, left, top, rich->Width(), text_height + 3);
+    rich->Render(surface, DRAW_PLAIN, left, top - spacing - 3, hit);
+  }
   surface->SetTextAlign(saved_h, saved_v);
   if (turned && root) root->ApplyTransform();
 }
@@ -518,10 +523,18 @@ void rObject::DrawRouter(cRendererSurface* surface, const rPointOffset* tip_offs
                          double angle_offset, double space_offset, double length_offset,
                          const rPointOffset* base_offset) {
   if (!surface) return;
-  const double p1x = X() + (tip_offset ? tip_offset->x : 0);
-  const double p1y = Y() + (tip_offset ? tip_offset->y : 0);
-  const double p2x = DX() + (base_offset ? base_offset->x : 0);
-  const double p2y = DY() + (base_offset ? base_offset->y : 0);
+  DrawWedge(*surface, hit, X() + (tip_offset ? tip_offset->x : 0), Y() + (tip_offset ? tip_offset->y : 0),
+            DX() + (base_offset ? base_offset->x : 0), DY() + (base_offset ? base_offset->y : 0), angle_offset,
+            space_offset, length_offset);
+}
+
+void rObject::DrawRouterBetween(cRendererSurface* surface, cHitTest* hit, double tip_x, double tip_y, double base_x,
+                                double base_y) {
+  if (surface) DrawWedge(*surface, hit, tip_x, tip_y, base_x, base_y, 0, 0, 0);
+}
+
+void rObject::DrawWedge(cRendererSurface& surface, cHitTest* hit, double p1x, double p1y, double p2x, double p2y,
+                        double angle_offset, double space_offset, double length_offset) {
   const double side_a = (length ? length->Value() : 0) + length_offset;
   const double side_b = (space ? space->Value() : 0) + space_offset;
   const double bend = Angle() + angle_offset;
@@ -531,7 +544,7 @@ void rObject::DrawRouter(cRendererSurface* surface, const rPointOffset* tip_offs
   polar_to_xy(p2x, p2y, across, side_a, ax, ay);
   polar_to_xy(p2x, p2y, across, -side_b, bx, by);
   if (std::fabs(bend) < cnTiny) {
-    surface->Triangle(hit, p1x, p1y, ax, ay, bx, by);
+    surface.Triangle(hit, p1x, p1y, ax, ay, bx, by);
     return;
   }
   // Each side bends through a control point: on the side, scx of its length from the tip,
@@ -550,7 +563,7 @@ void rObject::DrawRouter(cRendererSurface* surface, const rPointOffset* tip_offs
   wedge.Curve3To(kx, ky, p1x, p1y);
   wedge.Curve3To(k2x, k2y, bx, by);
   wedge.ClosePolygon();
-  surface->DrawPathNoOffset(&wedge, hit);
+  surface.DrawPathNoOffset(&wedge, hit);
 }
 
 // ---- dials ----

@@ -109,6 +109,14 @@ public:
   // sides curved towards the same side.
   void DrawRouter(cRendererSurface* surface, const rPointOffset* tip_offset, cHitTest* hit, double angle_offset,
                   double space_offset, double length_offset, const rPointOffset* base_offset);
+  // The same wedge from a given tip to a given base point (a placed callout's pointer, from
+  // the point it annotates to its body).
+  void DrawRouterBetween(cRendererSurface* surface, cHitTest* hit, double tip_x, double tip_y, double base_x,
+                         double base_y);
+  // The numbering text of the number by the mask (parsed again only when the mask changed):
+  // -1 takes the mask's start value ("test", 1 without one). first_number_offset becomes
+  // the mask's offset for the number 1, else 0.
+  std::string FormatNumber(int32_t number);
   void DrawHourNumber(cRendererSurface* surface, int32_t number, cHitTest* hit);
   void DrawButtonBack(cRendererSurface* surface, rSkinObject* root, cHitTest* hit, double cx, double cy);
   void DrawButtonIcon(cRendererSurface* surface, rSkinObject* root, cHitTest* hit, rObject* button, uint8_t role,
@@ -157,6 +165,8 @@ private:
   void DrawAlarm(cRendererSurface* surface, rSkinObject* root, cHitTest* hit, double offset_x, double offset_y);
   void DrawTimeText(cRendererSurface* surface, rSkinObject* root, cHitTest* hit, const std::string& text,
                     bool preview, const rAffineMatrix* matrix, double offset_x, double offset_y);
+  void DrawWedge(cRendererSurface& surface, cHitTest* hit, double p1x, double p1y, double p2x, double p2y,
+                 double angle_offset, double space_offset, double length_offset);
 
   uint32_t mRichChecksum = 0;
   uint64_t mButtonImageAt = 0;  // draw_entries_changes() when the button image was found

@@ -161,28 +161,12 @@ void walk(rSkinObject* root, cDrawEntries* list, sDrawRoles filter, bool draw_al
     const uint8_t kind = entry->kind;
     if ((kind >= DK_LINE && kind <= DK_SVG) || kind == DK_SVG_DIGITS) {
       draw_drawable(root, *entry);
-    } else if (draw_kind_is_style_command(kind)) {
-      style_command_apply(*root->surface, *entry);
-    } else {
+    } else if (kind == DK_SHADOW) {
+      if (root->drawing_level <= root->shadow_limit) draw_apply_state(root, *entry);
+    } else if (!draw_apply_state(root, *entry)) {
       switch (kind) {
-        case DK_PEN_DASH:
-        case DK_PEN_ARROWS:
-        case DK_GRADIENT:
         case DK_SHAPE_MERGE:
           if (rElementRoutines* element = entry->Element()) element->Draw(root->surface, root);
-          break;
-        case DK_SHADOW:
-          if (root->drawing_level <= root->shadow_limit)
-            if (rElementRoutines* element = entry->Element()) element->Draw(root->surface, root);
-          break;
-        case DK_FONT:
-          apply_font(root, *entry);
-          break;
-        case DK_ORIGIN:
-        case DK_MATRIX:
-        case DK_VARIABLE:
-        case DK_ENDPOINT:
-          apply_definition(root, *entry);
           break;
         case DK_GROUP:
           walk_group(root, *entry, draw_all);
@@ -239,6 +223,49 @@ void each_entry(cDrawEntries* list, F&& visit) {
 }
 
 }  // namespace
+
+bool draw_kind_sets_state(uint8_t kind) {
+  if (draw_kind_is_style_command(kind)) return true;
+  switch (kind) {
+    case DK_PEN_DASH:
+    case DK_PEN_ARROWS:
+    case DK_GRADIENT:
+    case DK_SHADOW:
+    case DK_FONT:
+    case DK_ORIGIN:
+    case DK_MATRIX:
+    case DK_VARIABLE:
+    case DK_ENDPOINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool draw_apply_state(rSkinObject* root, rDrawEntry& entry) {
+  const uint8_t kind = entry.kind;
+  if (!draw_kind_sets_state(kind)) return false;
+  if (!root || !root->surface) return true;
+  if (draw_kind_is_style_command(kind)) {
+    style_command_apply(*root->surface, entry);
+    return true;
+  }
+  switch (kind) {
+    case DK_FONT:
+      apply_font(root, entry);
+      break;
+    case DK_ORIGIN:
+    case DK_MATRIX:
+    case DK_VARIABLE:
+    case DK_ENDPOINT:
+      apply_definition(root, entry);
+      break;
+    default:  // dashes, arrows, gradients and shadows set their part of the state themselves
+      if (rElementRoutines* element = entry.Element()) element->Draw(root->surface, root);
+      break;
+  }
+  return true;
+}
 
 sDrawRoles draw_group_filter(uint8_t group_role) {
   switch (group_role) {

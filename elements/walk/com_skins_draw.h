@@ -33,6 +33,14 @@ struct rTime;
 // whose groups are not walked.
 sDrawRoles draw_group_filter(uint8_t group_role);
 
+// The kinds that change the drawing state instead of drawing: the style commands, dashes,
+// arrows, gradients, shadows, fonts, origins, matrices, variables and end points.
+bool draw_kind_sets_state(uint8_t kind);
+// Applies such an entry as the walk does (a shadow whatever the root's limit), on the root's
+// surface; false for every other kind. The tool views walk their lists with it and choose
+// which of these entries to apply (colours only in the tool's own colours, ...).
+bool draw_apply_state(rSkinObject* root, rDrawEntry& entry);
+
 // Walks the list (nothing for a null list or a root without surface). An entry is drawn
 // when its show flag or draw_all is set, its role passes the filter and it is neither
 // consumed nor hidden. While a group is walked its list is the root's list being drawn;

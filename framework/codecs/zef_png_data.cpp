@@ -782,17 +782,20 @@ void cPNGInflate::Fill(uint8_t* out, int64_t count, const tPNGFeed& feed) {
     while (mStream->avail_out > 0) {
       // A finished stream gives no more bytes: the rows it lacks are missing.
       if (mEnded) raise_png_error(errPNGLoadRow, "{inflate:stream end}");
-      if (mStream->avail_in == 0) {
+      // zlib may hold bytes it has read but not yet given out: input is fed only once it
+      // can go no further without, so that rows complete before the stream's trailer (or
+      // before the run's last chunk ends) never ask for a chunk that is not there.
+      const int result = inflate(mStream, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        mEnded = true;
+      } else if ((result == Z_OK || result == Z_BUF_ERROR) && mStream->avail_in == 0) {
+        if (mStream->avail_out == 0) break;
         const uint8_t* data = nullptr;
         int32_t size = 0;
         feed(data, size);
         if (!data || size <= 0) raise_png_error(errPNGFlowCorrupted, "{z.avail_in<=0}");
         mStream->next_in = const_cast<Bytef*>(data);
         mStream->avail_in = uInt(size);
-      }
-      const int result = inflate(mStream, Z_NO_FLUSH);
-      if (result == Z_STREAM_END) {
-        mEnded = true;
       } else if (result != Z_OK) {
         raise_error(errZLibCall, zlib_tag("inflate", *mStream));
       }

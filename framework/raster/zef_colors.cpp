@@ -98,6 +98,54 @@ rRGB hsl_to_rgb(const rHLS& hls) {
   return rgb;
 }
 
+// ---- luminance and contrast ----
+
+namespace {
+
+double srgb_to_linear(uint8_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double linear_to_srgb(double linear) {
+  linear = std::clamp(linear, 0.0, 1.0);
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+double luminance_of_linear(double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+
+}  // namespace
+
+double color_luminance(uint32_t color) {
+  uint8_t r, g, b;
+  color_split_rgb(color, r, g, b);
+  return luminance_of_linear(srgb_to_linear(r), srgb_to_linear(g), srgb_to_linear(b));
+}
+
+double luminance_contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+double color_contrast(uint32_t a, uint32_t b) { return luminance_contrast(color_luminance(a), color_luminance(b)); }
+
+uint32_t color_at_luminance(uint32_t color, double luminance) {
+  luminance = std::clamp(luminance, 0.0, 1.0);
+  uint8_t c[3];
+  color_split_rgb(color, c[0], c[1], c[2]);
+  double lin[3] = {srgb_to_linear(c[0]), srgb_to_linear(c[1]), srgb_to_linear(c[2])};
+  const double now = luminance_of_linear(lin[0], lin[1], lin[2]);
+  if (now == luminance) return color;
+  const bool lighter = luminance > now;
+  // Darker: the same light, less of it; lighter: part of the way to white. Either keeps the
+  // hue; the bytes are rounded towards the luminance asked, so it is reached.
+  const double k = lighter ? (luminance - now) / (1 - now) : luminance / now;
+  uint8_t out[3];
+  for (int i = 0; i < 3; ++i) {
+    const double moved = lighter ? lin[i] + k * (1 - lin[i]) : lin[i] * k;
+    const double byte = linear_to_srgb(moved) * 255;
+    out[i] = uint8_t(std::clamp(lighter ? std::ceil(byte - 1e-9) : std::floor(byte + 1e-9), 0.0, 255.0));
+  }
+  return color_rgba(out[0], out[1], out[2], color_alpha(color));
+}
+
 // ---- cPalette ----
 
 cPalette::~cPalette() { mem_free(mEntries); }

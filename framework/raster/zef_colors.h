@@ -67,6 +67,19 @@ rHLS rgb_to_hsl(const rRGB& rgb);
 // The hue is wrapped into 0..360, lightness and saturation limited to 0..1 first.
 rRGB hsl_to_rgb(const rHLS& hls);
 
+// ---- luminance and contrast (sRGB, as the accessibility guidelines measure them) ----
+
+// Relative luminance of the colour's red, green and blue (alpha ignored): 0 black, 1 white.
+double color_luminance(uint32_t color);
+// Contrast ratio of two colours, from 1 (alike) to 21 (black on white), order-free; the
+// second form takes their relative luminances.
+double color_contrast(uint32_t a, uint32_t b);
+double luminance_contrast(double a, double b);
+// The colour moved to the relative luminance (0..1) with its hue kept: darker by scaling
+// its linear light, lighter by mixing it with white; alpha kept. The result reaches at
+// least the luminance asked when it is lighter and at most it when darker.
+uint32_t color_at_luminance(uint32_t color, double luminance);
+
 // ---- palettes ----
 
 struct rPaletteEntry {

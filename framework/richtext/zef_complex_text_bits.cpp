@@ -1,15 +1,19 @@
 #include "framework/richtext/zef_complex_text_bits.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/text/zef_encoding_registry.h"
 
 namespace {
 
 constexpr tTextPoint cnReturn = 13;
+constexpr tTextPoint cnUnknownCharacter = 0xFFFD;
 
 int32_t unit_width_for(const std::vector<tTextPoint>& points) {
   int32_t width = 1;
@@ -53,19 +57,44 @@ cTextBits::cTextBits() {
   if (const uint32_t id = encoding_get_default()) mMapping = encoding_create(id);
 }
 
-cTextBits::~cTextBits() = default;
+cTextBits::~cTextBits() { FreeBlocks(); }
+
+void cTextBits::FreeBlocks() {
+  for (rBlock& block : mBlocks) {
+    for (size_t k = 0; k < block.used; ++k) block.bits[k].~rTextBit();
+    if (block.large)
+      mem_free_large(block.bits);
+    else
+      mem_free(block.bits);
+  }
+  mBlocks.clear();
+}
 
 void cTextBits::Clear() {
-  mBits.clear();
+  FreeBlocks();
+  mCount = 0;
   mFirst = mLast = nullptr;
   mLength = 0;
 }
 
 rTextBit& cTextBits::NewBit(uint8_t kind) {
-  auto bit = std::make_unique<rTextBit>();
-  bit->kind = kind;
-  rTextBit* added = bit.get();
-  mBits.push_back(std::move(bit));
+  if (mBlocks.empty() || mBlocks.back().used == mBlocks.back().size) {
+    // Blocks of 8 pieces for a short run, twice as many each time, up to large blocks of
+    // 2 MiB for a long one.
+    constexpr size_t cnLargeBlock = size_t(2) << 20;
+    rBlock block;
+    block.size = mBlocks.empty() ? 8 : std::min(mBlocks.back().size * 2, cnLargeBlock / sizeof(rTextBit));
+    block.large = block.size * sizeof(rTextBit) * 2 > cnLargeBlock;
+    const int64_t bytes = int64_t(block.size * sizeof(rTextBit));
+    if (!(block.large ? mem_alloc_large(block.bits, bytes) : mem_alloc(block.bits, bytes)))
+      raise_error(errNEnoughMem, "{mem_alloc}");
+    mBlocks.push_back(block);
+  }
+  rBlock& block = mBlocks.back();
+  rTextBit* added = new (&block.bits[block.used]) rTextBit();
+  ++block.used;
+  ++mCount;
+  added->kind = kind;
   if (mLast)
     mLast->next = added;
   else
@@ -76,8 +105,9 @@ rTextBit& cTextBits::NewBit(uint8_t kind) {
 
 tTextPoint cTextBits::Map(tTextPoint point) const {
   const tTextPoint mapped = mMapping ? mMapping->UnitToTextPoint(point) : point;
-  if (mapped < 0) raise_error(errZEFCall, "{ch<0}");
-  return mapped;
+  // The engine never refuses a text the parser accepted: what the default code page
+  // cannot read (a byte it leaves undefined) is shown as the unknown character.
+  return mapped >= 0 ? mapped : cnUnknownCharacter;
 }
 
 void cTextBits::Grow(int64_t count) {

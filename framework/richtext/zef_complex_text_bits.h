@@ -45,17 +45,23 @@ struct rTextBit {
   uint8_t kind = 0;             // eTextBitKind
   bool visible = false;
   bool lineEnd = false;
-  double x = 0, y = 0;
-  double width = 0, height = 0;
-  double lineHeight = 0;
-  double lineSpacing = 0;
   uint8_t alignH = 0, alignV = 0;
+  int32_t count = 0;  // TB_SPACES, TB_NBSPACES, TB_LINE_BREAK
+  double x = 0, y = 0;  // layout: the top left corner of the piece's cell (ascent + descent)
+  double width = 0, height = 0;  // measuring: the ink's width; height = ascent + descent
+  // Measuring: the line metrics the piece asks of its line, in its font (those of a script
+  // text's faces): ascent and descent (or its ink, where that reaches further) and line gap;
+  // and how far its ink reaches left of its origin, which it is drawn that much right of.
+  double ascent = 0, descent = 0, gap = 0;
+  double inkLeft = 0;
+  double baseline = 0;    // layout: the y of its line's baseline, which every piece of the line stands on
+  double lineHeight = 0;  // layout: the height of its line without the line spacing
+  double lineSpacing = 0;
   rHyperLink* link = nullptr;  // the link entry of a piece inside a link span
 
   std::string text;                        // TB_TEXT8
   std::unique_ptr<cEncoding> wide;         // TB_TEXT_WIDE
   std::unique_ptr<cScriptText> script;     // TB_SCRIPT
-  int32_t count = 0;                       // TB_SPACES, TB_NBSPACES, TB_LINE_BREAK
   std::unique_ptr<cPropertyEntries> props;  // TB_PROPERTIES
 
   bool IsText() const { return kind == TB_TEXT8 || kind == TB_TEXT_WIDE; }
@@ -71,8 +77,8 @@ public:
 
   rTextBit* First() const { return mFirst; }
   rTextBit* Last() const { return mLast; }
-  int32_t Count() const { return int32_t(mBits.size()); }
-  bool Empty() const { return mBits.empty(); }
+  int32_t Count() const { return mCount; }
+  bool Empty() const { return mCount == 0; }
   // The TextPoints of the run (spaces and no-break spaces counted, a line break one).
   int64_t Length() const { return mLength; }
   // Removes every piece; the mapping encoding stays.
@@ -110,7 +116,19 @@ private:
   // The last piece, 8-bit, becomes wide with its text as TextPoints.
   void Widen(rTextBit& bit, int32_t unit_width);
 
-  std::vector<std::unique_ptr<rTextBit>> mBits;
+  // Pieces never move (they link to each other): they are made in blocks that grow with
+  // the run, so that a long text costs few allocations; blocks of megabytes are large
+  // blocks (zef_base_memory.h), kept between texts instead of faulted in afresh.
+  struct rBlock {
+    rTextBit* bits = nullptr;
+    size_t size = 0;  // pieces it has room for
+    size_t used = 0;  // pieces made in it
+    bool large = false;
+  };
+  void FreeBlocks();
+
+  std::vector<rBlock> mBlocks;
+  int32_t mCount = 0;
   rTextBit* mFirst = nullptr;
   rTextBit* mLast = nullptr;
   int64_t mLength = 0;

@@ -1,6 +1,7 @@
 #include "framework/richtext/zef_complex_text_boxes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -41,25 +42,82 @@ void cBoxSpace::Paginate(rFormatting&, double& at, int32_t& page_number, double,
   y_in_page += height;
 }
 
+// ---- lines ----
+
+double richtext_spacing_above(uint8_t align_v, double spacing) {
+  return align_v == ALIGN_BOTTOM ? spacing : align_v == ALIGN_CENTER ? spacing / 2 : 0;
+}
+
 namespace {
 
-// Width and height of the glyph box of an 8-bit text, in the font selected in the surface.
-void text_size(const rFormatting& f, const std::string& text, double& width, double& height) {
-  rRectD box{};
-  if (f.surface) f.surface->TextExtent(text, box);
-  width = box.x2 - box.x1;
-  height = box.y2 - box.y1;
+// The surface's text anchored on the baseline at the left while a piece is measured, as
+// pieces are drawn; the caller's alignment back afterwards.
+class cBaselineAnchor {
+public:
+  explicit cBaselineAnchor(cRendererSurface& surface)
+      : mSurface(surface), mH(surface.GetTextAlignH()), mV(surface.GetTextAlignV()) {
+    surface.SetTextAlign(ALIGN_LEFT, ALIGN_BOTTOM);
+  }
+  ~cBaselineAnchor() { mSurface.SetTextAlign(mH, mV); }
+  cBaselineAnchor(const cBaselineAnchor&) = delete;
+  cBaselineAnchor& operator=(const cBaselineAnchor&) = delete;
+
+private:
+  cRendererSurface& mSurface;
+  eAlign mH;
+  eAlign mV;
+};
+
+// The size of a piece whose ink box about its origin on the baseline is box, with line
+// metrics of ascent, descent and gap.
+rPieceSize piece_size(const rRectD& box, double ascent, double descent, double gap) {
+  rPieceSize size;
+  // The width of the ink measured as the drawing context measures it (TextExtent): from the
+  // origin, or the ink's left end where it lies left of it, to the ink's right end.
+  size.width = box.x2 + std::fabs(box.x1);
+  size.inkLeft = std::max(0.0, -box.x1);
+  size.ascent = std::max(ascent, -box.y1);
+  size.descent = std::max(descent, box.y2);
+  size.gap = std::max(0.0, gap);
+  return size;
 }
 
 }  // namespace
 
+rPieceSize richtext_text_size(rFormatting& f, const std::string& text) {
+  if (!f.surface || !f.font) return {};
+  rRectD box{};
+  {
+    cBaselineAnchor anchor(*f.surface);
+    f.surface->TextBounds(text, true, box, 0, 0);
+  }
+  return piece_size(box, f.font->Ascent(), f.font->Descent(), f.font->LineGap());
+}
+
+rPieceSize richtext_script_size(rFormatting& f, cScriptText& text) {
+  if (!f.surface || !text.IsLaidOut()) return {};
+  rRectD box{};
+  {
+    cBaselineAnchor anchor(*f.surface);
+    f.surface->ScriptTextBounds(&text, true, box, 0, 0);
+  }
+  // The script text's box always holds the origin; the ink may reach left of it.
+  box.x1 = std::min(box.x1, -text.InkLeft());
+  return piece_size(box, text.Ascent(), text.Descent(), text.Leading());
+}
+
 bool cBoxString::Format(rFormatting& f) {
-  text_size(f, mText, width, height);
+  mSize = mText.empty() ? rPieceSize{} : richtext_text_size(f, mText);
+  width = mSize.width;
+  height = mSize.ascent + mSize.descent + mSize.gap;
   link = MakeLink(f);
   return true;
 }
 
 bool cBoxString::Layout(rFormatting& f, double) {
+  const double spacing = f.state.lineSpacing;
+  mBaseline = richtext_spacing_above(f.state.alignV, spacing) + mSize.ascent;
+  height = mSize.ascent + mSize.descent + mSize.gap + spacing;
   link = MakeLink(f);
   return true;
 }
@@ -69,7 +127,11 @@ void cBoxString::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, 
   rDrawPiece piece;
   piece.text = &mText;
   piece.link = link;
-  richtext_draw_piece(f, piece, mode, at_x + x, at_y + y, hit);
+  piece.alignV = ALIGN_BOTTOM;
+  const double left = at_x + x, baseline = at_y + y + mBaseline;
+  piece.hasArea = true;
+  piece.area = rRectD{.y1 = baseline - mSize.ascent, .x1 = left, .x2 = left + mSize.width, .y2 = baseline + mSize.descent};
+  richtext_draw_piece(f, piece, mode, left + mSize.inkLeft, baseline, hit);
 }
 
 void cBoxString::Paginate(rFormatting&, double& at, int32_t& page_number, double page_height, double& y_in_page) {
@@ -112,12 +174,29 @@ bool cBoxParagraph::Layout(rFormatting& f, double layout_width) {
   const eAlign align_h = f.surface->GetTextAlignH();
   const eAlign align_v = f.surface->GetTextAlignV();
   f.surface->SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
-  f.surface->ParagraphBounds(mParagraph.get(), 1, box, true, f.state.lineSpacing, true, 0, 0, 0);
+  // Lines as high as their faces' line metrics (the height mode), the spacing between them;
+  // one spacing more goes above the first line or below the last by the alignment, as in
+  // every line of text.
+  const double spacing = f.state.lineSpacing;
+  f.surface->ParagraphBounds(mParagraph.get(), 1, box, true, spacing, true, 0, 0, 0);
   f.surface->SetTextAlign(align_h, align_v);
-  width = box.x2 - box.x1;
-  height = box.y2 - box.y1;
+  mSpacingAbove = richtext_spacing_above(f.state.alignV, spacing);
+  // Ink that reaches left of a line's start or right of its end widens the box by as much:
+  // the lines are drawn that much to the right.
+  mInkLeft = mInkRight = 0;
+  for (int32_t i = 1; i <= mParagraph->LineCount(); ++i) {
+    mInkLeft = std::max(mInkLeft, mParagraph->Line(i)->inkLeft);
+    mInkRight = std::max(mInkRight, mParagraph->Line(i)->inkRight);
+  }
+  width = box.x2 - box.x1 + mInkLeft + mInkRight;
+  height = box.y2 - box.y1 + (mParagraph->LineCount() > 0 ? spacing : 0);
   link = MakeLink(f);
   return true;
+}
+
+double cBoxParagraph::FirstBaseline() const {
+  if (!mLaidOut || !mParagraph || mParagraph->LineCount() < 1) return -1;
+  return mSpacingAbove + mParagraph->Line(1)->top;
 }
 
 void cBoxParagraph::ForgetLayout() {
@@ -131,7 +210,7 @@ void cBoxParagraph::Render(rFormatting& f, uint8_t mode, double at_x, double at_
   rDrawPiece piece;
   piece.paragraph = mParagraph.get();
   piece.link = link;
-  richtext_draw_piece(f, piece, mode, at_x + x, at_y + y, hit);
+  richtext_draw_piece(f, piece, mode, at_x + x + mInkLeft, at_y + y + mSpacingAbove, hit);
 }
 
 void cBoxParagraph::Paginate(rFormatting& f, double& at, int32_t& page, double page_height, double& y_in_page) {
@@ -139,7 +218,7 @@ void cBoxParagraph::Paginate(rFormatting& f, double& at, int32_t& page, double p
   if (!mLaidOut || !mParagraph || !mParagraph->IsLaidOut()) return;
   for (int32_t i = 1; i <= mParagraph->LineCount(); ++i) {
     const rParagraphLine& line = *mParagraph->Line(i);
-    const double line_height = double(line.top) + line.bottom + f.state.lineSpacing;
+    const double line_height = double(line.top) + line.bottom + line.leading + f.state.lineSpacing;
     if (y_in_page + line_height > page_height) {
       ++page;
       y_in_page = 0;
@@ -202,36 +281,50 @@ bool cBoxComplex::Format(rFormatting& f) {
 }
 
 void cBoxComplex::Measure(rFormatting& f) {
-  double space_width = -1, space_height = 0;  // " " in the font in force, when first needed
+  rPieceSize space;  // " " in the font in force, when first needed
+  bool space_known = false;
+  auto take = [](rTextBit* bit, const rPieceSize& size, double width) {
+    bit->width = width;
+    bit->ascent = size.ascent;
+    bit->descent = size.descent;
+    bit->gap = size.gap;
+    bit->inkLeft = size.inkLeft;
+  };
   for (rTextBit* bit = mRun->First(); bit; bit = bit->next) {
     switch (bit->kind) {
       case TB_TEXT8:
-        if (!bit->text.empty()) text_size(f, bit->text, bit->width, bit->height);
+        if (!bit->text.empty()) {
+          const rPieceSize size = richtext_text_size(f, bit->text);
+          take(bit, size, size.width);
+        }
         break;
       case TB_SCRIPT: {
         if (!bit->script) break;
         if (!bit->script->Layout(f.font)) raise_error(errRunTime, "{not bit.script.Layout(fonts)}");
-        rRectD box{};
-        if (f.surface) f.surface->ScriptTextExtent(bit->script.get(), box);
-        bit->width = box.x2 - box.x1;
-        bit->height = box.y2 - box.y1;
+        const rPieceSize size = richtext_script_size(f, *bit->script);
+        take(bit, size, size.width);
         break;
       }
       case TB_SPACES:
       case TB_NBSPACES:
-        if (space_width < 0) text_size(f, " ", space_width, space_height);
-        bit->width = space_width * bit->count;
-        bit->height = space_height;
+        if (!space_known) {
+          space = richtext_text_size(f, " ");
+          space_known = true;
+        }
+        take(bit, space, space.width * bit->count);
+        // Spaces have no ink to move.
+        bit->inkLeft = 0;
         break;
       case TB_PROPERTIES:
         if (bit->props && !bit->props->Preview(f)) raise_error(errZEFCall, "{not pe.prop.Preview(Self)}");
         // The font may have changed.
-        space_width = -1;
+        space_known = false;
         break;
       default:
         break;
     }
-    bit->lineHeight = bit->height;
+    bit->height = bit->ascent + bit->descent;
+    bit->lineHeight = bit->height + bit->gap;
   }
 }
 
@@ -317,7 +410,8 @@ bool cBoxTags::Layout(rFormatting& f, double layout_width) {
     double at = 0, widest = 0;
     for (const auto& item : rows) {
       rTagRow& row = *item;
-      if (mWText > 0 && row.textEntries) {
+      const bool text_shown = mWText > 0 && row.textEntries;
+      if (text_shown) {
         row.textEntries->Layout(f, mWText, row.textWidth, row.textHeight, "{not box.span.Layout(base,mWText)}");
       } else {
         // No text column: nothing of the text shows, so nothing of it takes room.
@@ -327,10 +421,23 @@ bool cBoxTags::Layout(rFormatting& f, double layout_width) {
       row.tagX = tagAlign == ALIGN_RIGHT    ? mWTags - row.tagWidth
                  : tagAlign == ALIGN_CENTER ? (mWTags - row.tagWidth) / 2
                                             : 0;
-      row.tagY = at;
+      // The tag stands on the baseline of the text's first line: the part whose first
+      // baseline lies higher moves down to the other's.
+      const double tag_base = row.tagBox ? row.tagBox->FirstBaseline()
+                              : row.tagEntries ? row.tagEntries->FirstBaseline()
+                                               : -1;
+      const double text_base = text_shown ? row.textEntries->FirstBaseline() : -1;
+      row.tagShift = row.textShift = 0;
+      if (tag_base >= 0 && text_base >= 0) {
+        if (tag_base < text_base)
+          row.tagShift = text_base - tag_base;
+        else
+          row.textShift = tag_base - text_base;
+      }
+      row.tagY = at + row.tagShift;
       row.textX = mWTags + pitch;
-      row.textY = at;
-      row.rowHeight = std::max(row.tagHeight, row.textHeight);
+      row.textY = at + row.textShift;
+      row.rowHeight = std::max(row.tagShift + row.tagHeight, row.textShift + row.textHeight);
       at += row.rowHeight;
       widest = std::max(widest, row.rowWidth);
     }
@@ -340,6 +447,15 @@ bool cBoxTags::Layout(rFormatting& f, double layout_width) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+double cBoxTags::FirstBaseline() const {
+  if (rows.empty()) return -1;
+  const rTagRow& row = *rows.front();
+  const double tag_base = row.tagBox ? row.tagBox->FirstBaseline() : row.tagEntries ? row.tagEntries->FirstBaseline() : -1;
+  if (tag_base >= 0) return row.tagShift + tag_base;
+  const double text_base = row.textEntries && mWText > 0 ? row.textEntries->FirstBaseline() : -1;
+  return text_base >= 0 ? row.textShift + text_base : -1;
 }
 
 void cBoxTags::ForgetLayout() {
@@ -361,11 +477,12 @@ void cBoxTags::Render(rFormatting& f, uint8_t mode, double at_x, double at_y, cH
 
 void cBoxTags::Paginate(rFormatting& f, double& at, int32_t& page, double page_height, double& y_in_page) {
   for (const auto& row : rows) {
-    double tag_y = at, tag_in_page = y_in_page;
+    // Each part from where it stands in the row.
+    double tag_y = at + row->tagShift, tag_in_page = y_in_page + row->tagShift;
     int32_t tag_page = page;
     if (row->tagBox) row->tagBox->Paginate(f, tag_y, tag_page, page_height, tag_in_page);
     if (row->tagEntries) row->tagEntries->Paginate(f, tag_y, tag_page, page_height, tag_in_page);
-    double text_y = at, text_in_page = y_in_page;
+    double text_y = at + row->textShift, text_in_page = y_in_page + row->textShift;
     int32_t text_page = page;
     if (row->textEntries) row->textEntries->Paginate(f, text_y, text_page, page_height, text_in_page);
     if (text_y > tag_y) {
@@ -497,6 +614,15 @@ void cLayoutEntries::RenderPage(rFormatting& f, int32_t page, double at_x, doubl
       entry->box->RenderPage(f, page, at_x, at_y, mode, hit);
     }
   }
+}
+
+double cLayoutEntries::FirstBaseline() const {
+  for (const auto& entry : mItems) {
+    if (entry->kind != LE_BOX || !entry->box) continue;
+    const double base = entry->box->FirstBaseline();
+    if (base >= 0) return entry->box->y + base;
+  }
+  return -1;
 }
 
 void cLayoutEntries::ForgetLayout() {

@@ -85,6 +85,9 @@ public:
   // Drops what the last layout gave the box: its link entries (the link list is emptied
   // before every layout) and, for parts the next layout may leave out, what would draw.
   virtual void ForgetLayout() { link = nullptr; }
+  // After a layout: the y of the box's first baseline from its top; below 0 when it has
+  // none (a vertical gap, an empty box).
+  virtual double FirstBaseline() const { return -1; }
   // "paragraph[...]", "space 2" ...: what tests compare.
   virtual std::string Describe() const = 0;
 
@@ -95,6 +98,31 @@ public:
   double width = -1, height = -1;  // -1: not measured
   rHyperLink* link = nullptr;
 };
+
+// ---- lines ----
+//
+// A line of text is as high as the ascent, descent and line gap of the largest font on it
+// (or its ink, where that reaches further), then the line spacing in force; all its pieces
+// stand on one baseline, the ascent below the line's top, and the vertical alignment puts
+// the spacing above the text (ALIGN_BOTTOM), half above and half below (ALIGN_CENTER) or
+// below it (any other). So lines in one font are evenly spaced, no two share ink, and a box
+// is as high as all of its ink.
+
+// The part of the line spacing above the text of a line, by its vertical alignment.
+double richtext_spacing_above(uint8_t align_v, double spacing);
+
+// The size of a piece of text about its baseline in the formatting in force: its ink's
+// width, the line metrics it asks of its line, and how far its ink reaches left of its
+// origin.
+struct rPieceSize {
+  double width = 0;
+  double ascent = 0;
+  double descent = 0;
+  double gap = 0;
+  double inkLeft = 0;
+};
+rPieceSize richtext_text_size(rFormatting& f, const std::string& text);
+rPieceSize richtext_script_size(rFormatting& f, cScriptText& text);
 
 // A vertical gap of count lines of the font in force.
 class cBoxSpace : public cLayoutBox {
@@ -122,9 +150,11 @@ class cBoxString : public cLayoutBox {
 public:
   explicit cBoxString(std::string text) : mText(std::move(text)) {}
   const std::string& Text() const { return mText; }
-  // The size of the text's glyph box.
+  // The text measured in the font in force.
   bool Format(rFormatting& f) override;
+  // One line of the text: its height and baseline as a line of text has them.
   bool Layout(rFormatting& f, double width) override;
+  double FirstBaseline() const override { return mText.empty() ? -1 : mBaseline; }
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   void Paginate(rFormatting&, double& y, int32_t& page, double page_height, double& y_in_page) override;
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit) override;
@@ -135,6 +165,8 @@ public:
 
 private:
   std::string mText;
+  rPieceSize mSize;
+  double mBaseline = 0;
 };
 
 // A run of a paragraph's text: text, spaces and no-break spaces only, laid out by the
@@ -152,8 +184,10 @@ public:
   cScriptParagraph* Paragraph() const { return mParagraph.get(); }
   // Nothing to measure: the paragraph is measured when it is laid out.
   bool Format(rFormatting&) override { return true; }
-  // The paragraph layout breaks the lines; the box is as large as their bounds.
+  // The paragraph layout breaks the lines; each line is as high as a line of text is, the
+  // line spacing where the vertical alignment in force puts it.
   bool Layout(rFormatting& f, double width) override;
+  double FirstBaseline() const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Whole lines go to pages; a line that does not fit in the rest of a page begins the next.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -167,6 +201,9 @@ private:
   std::unique_ptr<cScriptParagraph> mParagraph;
   cPagination mPages;
   bool mLaidOut = false;
+  double mSpacingAbove = 0;  // the first line's top below the box's
+  double mInkLeft = 0;       // the lines' start right of the box's left edge
+  double mInkRight = 0;
 };
 
 // A run that is measured and broken into lines piece by piece.
@@ -185,6 +222,7 @@ public:
   bool Format(rFormatting& f) override;
   // Breaks the pieces into lines of the width and places them (zef_complex_text_lines.cpp).
   bool Layout(rFormatting& f, double width) override;
+  double FirstBaseline() const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Whole lines go to pages, as the layout ended them.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -199,6 +237,7 @@ private:
 
   std::unique_ptr<cTextBits> mRun;
   cPagination mPages;
+  double mFirstBaseline = -1;
 };
 
 // One row of a tags block.
@@ -215,6 +254,9 @@ struct rTagRow {
   const rTCToken* textFirst = nullptr;
   const rTCToken* textLast = nullptr;
   double tagX = 0, tagY = 0, textX = 0, textY = 0;
+  // How far the tag and the text stand below the row's top, so that the first lines of
+  // both share one baseline.
+  double tagShift = 0, textShift = 0;
   double tagWidth = 0, tagHeight = 0, textWidth = 0, textHeight = 0;
   double rowWidth = 0, rowHeight = 0;
 };
@@ -233,8 +275,9 @@ public:
   cBoxTags();
   ~cBoxTags() override;
   // The two columns: tags at the width their unit gives (or as wide as the widest tag),
-  // a gap, and the text in the rest of the width.
+  // a gap, and the text in the rest of the width; a row's tag and text on one baseline.
   bool Layout(rFormatting& f, double width) override;
+  double FirstBaseline() const override;
   void Render(rFormatting& f, uint8_t mode, double x, double y, cHitTest* hit) override;
   // Each row's tag and text are paginated side by side; the row goes on below the longer.
   void Paginate(rFormatting& f, double& y, int32_t& page, double page_height, double& y_in_page) override;
@@ -287,6 +330,9 @@ public:
   void RenderPage(rFormatting& f, int32_t page, double x, double y, uint8_t mode, cHitTest* hit);
   // ForgetLayout of every box, those inside tags blocks included.
   void ForgetLayout();
+  // After a layout: the y of the first baseline of the column from its top; below 0 when
+  // no box has one.
+  double FirstBaseline() const;
 
 private:
   std::vector<std::unique_ptr<rLayoutEntry>> mItems;
@@ -301,7 +347,13 @@ struct rDrawPiece {
   cScriptText* script = nullptr;
   cScriptParagraph* paragraph = nullptr;
   rHyperLink* link = nullptr;
-  uint8_t alignV = ALIGN_TOP;  // the vertical anchor; horizontally every piece is anchored left
+  // The vertical anchor: a paragraph's top (ALIGN_TOP), a text's baseline (ALIGN_BOTTOM);
+  // horizontally every piece is anchored left.
+  uint8_t alignV = ALIGN_TOP;
+  // The area a link piece marks, where the piece has one of its own (a text's cell on its
+  // line: its width, from its ascent to its descent); else its drawn bounds.
+  bool hasArea = false;
+  rRectD area{};
 };
 
 // Draws the piece at (x, y) when the mode takes it: a link piece (DRAW_LINKS or DRAW_ALL)

@@ -1,6 +1,8 @@
 // Drawing one piece of rich text. A piece inside a link span leaves a hit area in its link
 // entry, which the owner of the text tests the mouse against, and is drawn twice: first
 // through the link effect, which turns the glyphs into a coloured glow, then plainly on top.
+#include <algorithm>
+
 #include "framework/core/zef_2D.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_renderer.h"
@@ -52,6 +54,18 @@ void link_effect(cBitmap* bitmap, const rHyperLink* link) {
   bf_gaussian_blur(bitmap, 1, 0, nullptr);
 }
 
+// Whether a box of the drawing lies wholly outside the surface's device clip, margin
+// included; false where the mapping to the device is not affine.
+bool outside_device(cRendererSurface& surface, const rRectD& box, double margin) {
+  if (surface.HasNonAffine()) return false;
+  double xs[4] = {box.x1, box.x2, box.x1, box.x2};
+  double ys[4] = {box.y1, box.y1, box.y2, box.y2};
+  for (int i = 0; i < 4; ++i) surface.ListTransformPoint(xs[i], ys[i]);
+  const rRectI& clip = surface.DeviceClip();
+  return *std::max_element(xs, xs + 4) + margin <= clip.x1 || *std::min_element(xs, xs + 4) - margin >= clip.x2 ||
+         *std::max_element(ys, ys + 4) + margin <= clip.y1 || *std::min_element(ys, ys + 4) - margin >= clip.y2;
+}
+
 }  // namespace
 
 void richtext_mark_link_area(cRendererSurface& surface, const rRectD& box, rHyperLink& link) {
@@ -70,11 +84,14 @@ void richtext_draw_piece(rFormatting& f, const rDrawPiece& piece, uint8_t mode, 
   surface.SetTextAlign(ALIGN_LEFT, eAlign(piece.alignV));
   if (piece.link) {
     if (!(mode & (DRAW_LINKS | DRAW_ALL))) return;
-    rRectD box{};
-    piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
+    rRectD box = piece.area;
+    if (!piece.hasArea) piece_bounds(surface, piece, f.state.lineSpacing, x, y, box);
     richtext_mark_link_area(surface, box, *piece.link);
+    // A glow that cannot reach the surface (a page or a scrolled text drawn whole) is not
+    // made.
     const rHyperLink* link = piece.link;
-    if (surface.SetEffect([link](cBitmap* bitmap, bool&) { link_effect(bitmap, link); }, cnLinkGlowMargin)) {
+    if (!outside_device(surface, box, cnLinkGlowMargin + 2) &&
+        surface.SetEffect([link](cBitmap* bitmap, bool&) { link_effect(bitmap, link); }, cnLinkGlowMargin)) {
       draw(surface, piece, f.state, nullptr, x, y);
       surface.ClearEffect();
     }

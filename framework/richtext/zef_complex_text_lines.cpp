@@ -5,7 +5,8 @@
 // lines break only between words, and spaces are words of their own. The first pass finds
 // the lines and the widest of them, stamping every piece with the formatting in force where
 // it stands; the second places each line by the alignment of its first piece within the
-// larger of the width and the widest line.
+// larger of the width and the widest line, and stands all of its pieces on one baseline
+// below the line's largest ascent (zef_complex_text_boxes.h, "lines").
 #include <algorithm>
 #include <vector>
 
@@ -65,7 +66,7 @@ void stamp_one(const rFormatting& f, rTextBit* p) {
   p->alignH = f.state.alignH;
   p->alignV = f.state.alignV;
   p->lineSpacing = f.state.lineSpacing;
-  p->lineHeight = p->height;
+  p->lineHeight = p->height + p->gap;
   p->link = nullptr;
 }
 
@@ -79,11 +80,16 @@ void stamp(const rFormatting& f, rTextBit* p) {
   }
 }
 
+// A piece's cell at the box's origin (x, y): the area its link marks.
+void piece_area(rDrawPiece& piece, const rTextBit& p, double x, double y) {
+  piece.hasArea = true;
+  piece.area = rRectD{.y1 = y + p.y, .x1 = x + p.x, .x2 = x + p.x + p.width, .y2 = y + p.y + p.height};
+}
+
 struct rLine {
   rTextBit* first = nullptr;
   rTextBit* last = nullptr;
   double width = 0;
-  double height = 0;
 };
 
 }  // namespace
@@ -103,7 +109,6 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
       line.first = p;
       line.last = end_of(p);
       line.width = word_width(p);
-      line.height = p->lineHeight;
     };
     auto end_line = [&] {
       if (line.last->kind == TB_SPACES) {
@@ -149,7 +154,6 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
         }
         line.last = end_of(p);
         line.width += word_w;
-        line.height = std::max(line.height, p->lineHeight);
         p = go_past(f, p, true);
         continue;
       }
@@ -164,9 +168,12 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
     }
     if (in_line) end_line();
 
-    // Pass 2: placing.
+    // Pass 2: placing. Pieces between lines (spaces where a line broke) ask nothing of a
+    // line: pagination, which walks every piece, takes the heights of the lines alone.
     const double reference = std::max(layout_width, widest);
     double top = 0;
+    mFirstBaseline = -1;
+    for (rTextBit* q = mRun->First(); q; q = q->next) q->lineHeight = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       const rLine& l = lines[k];
       double offset = 0, gap = 0;
@@ -192,7 +199,21 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
         if (count > 1) gap = (reference - l.width) / (count - 1);
         if (!(gap > 0)) gap = 0;
       }
-      const double line_height = l.height + l.first->lineSpacing;
+      // The line is as high as the largest of its pieces (every piece of every word), all
+      // of them on one baseline; the first piece's alignment puts the spacing.
+      double ascent = 0, descent = 0, gap_below = 0;
+      for (rTextBit* q = l.first; q; q = q->next) {
+        if (q->visible && is_measured(q)) {
+          ascent = std::max(ascent, q->ascent);
+          descent = std::max(descent, q->descent);
+          gap_below = std::max(gap_below, q->gap);
+        }
+        if (q == l.last) break;
+      }
+      const double spacing = l.first->lineSpacing;
+      const double line_height = ascent + descent + gap_below;
+      const double baseline = top + richtext_spacing_above(l.first->alignV, spacing) + ascent;
+      if (k == 0) mFirstBaseline = baseline;
       double spread = 0;
       const rTextBit* word_end = nullptr;
       for (rTextBit* q = l.first; q; q = q->next) {
@@ -201,13 +222,13 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
           offset += q->width;
           if (q->wordEnd) word_end = q->wordEnd;
           if (q == word_end) spread += gap;
-          q->y = q->alignV == ALIGN_CENTER ? top + line_height / 2
-                 : q->alignV == ALIGN_BOTTOM ? top + line_height
-                                             : top;
+          q->baseline = baseline;
+          q->y = baseline - q->ascent;
         }
+        q->lineHeight = line_height;
         if (q == l.last) break;
       }
-      top += line_height;
+      top += line_height + spacing;
     }
     width = widest;
     height = top;
@@ -217,8 +238,11 @@ bool cBoxComplex::Layout(rFormatting& f, double layout_width) {
   }
 }
 
+double cBoxComplex::FirstBaseline() const { return mFirstBaseline; }
+
 void cBoxComplex::ForgetLayout() {
   link = nullptr;
+  mFirstBaseline = -1;
   mPages.clear();
   if (!mRun) return;
   for (rTextBit* p = mRun->First(); p; p = p->next) {
@@ -240,8 +264,9 @@ void cBoxComplex::Render(rFormatting& f, uint8_t mode, double at_x, double at_y,
       else
         piece.script = p->script.get();
       piece.link = p->link;
-      piece.alignV = p->alignV;
-      richtext_draw_piece(f, piece, mode, at_x + x + p->x, at_y + y + p->y, hit);
+      piece.alignV = ALIGN_BOTTOM;
+      piece_area(piece, *p, at_x + x, at_y + y);
+      richtext_draw_piece(f, piece, mode, at_x + x + p->x + p->inkLeft, at_y + y + p->baseline, hit);
     }
   }
 }
@@ -307,8 +332,9 @@ void cBoxComplex::RenderPage(rFormatting& f, int32_t page, double at_x, double a
       else
         piece.script = p->script.get();
       piece.link = p->link;
-      piece.alignV = p->alignV;
-      richtext_draw_piece(f, piece, mode, at_x + x + p->x, at_y + y + p->y - top, hit);
+      piece.alignV = ALIGN_BOTTOM;
+      piece_area(piece, *p, at_x + x, at_y + y - top);
+      richtext_draw_piece(f, piece, mode, at_x + x + p->x + p->inkLeft, at_y + y + p->baseline - top, hit);
     }
   }
 }

@@ -503,7 +503,7 @@ rPropertyItem& cPropertyEntries::Append(std::unique_ptr<cLayoutProperty> propert
 rPropertyItem& cPropertyEntries::Prepend(std::unique_ptr<cLayoutProperty> property) {
   auto item = std::make_unique<rPropertyItem>();
   item->property = std::move(property);
-  mItems.push_front(std::move(item));
+  mItems.insert(mItems.begin(), std::move(item));
   return *mItems.front();
 }
 

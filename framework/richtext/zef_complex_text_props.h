@@ -25,10 +25,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unordered_map>
 
 #include "framework/core/zef_base.h"
@@ -292,7 +292,9 @@ public:
   std::string Describe() const;
 
 private:
-  std::deque<std::unique_ptr<rPropertyItem>> mItems;
+  // Items never move (partners point at them); lists hold a few words, so a vector,
+  // whose room comes in one allocation.
+  std::vector<std::unique_ptr<rPropertyItem>> mItems;
 };
 
 // ---- variables ----
@@ -337,7 +339,7 @@ public:
   int32_t PendingGroup() const;
 
 private:
-  std::deque<std::unique_ptr<rSpanItem>> mItems;
+  std::vector<std::unique_ptr<rSpanItem>> mItems;
 };
 
 // ---- reading words ----

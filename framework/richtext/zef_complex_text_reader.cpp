@@ -1,5 +1,6 @@
 #include "framework/richtext/zef_complex_text_reader.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "framework/core/zef_base_codes.h"
@@ -128,6 +129,34 @@ private:
     mRun->AppendText(encoding);
   }
 
+  // The text of a character reference: a value that names no character (beyond U+10FFFF)
+  // stays in the text as the reference it was written as, as malformed references do.
+  void AddReferenceText(const rTCText& text) {
+    bool named = true;
+    for (int32_t i = 1; i <= text.Length() && named; ++i) {
+      const tTextPoint point = text.Get(i);
+      named = point >= 0 && point <= 0x10FFFF;
+    }
+    if (named) return AddText(text);
+    std::vector<int32_t> points;
+    for (int32_t i = 1; i <= text.Length(); ++i) {
+      const tTextPoint point = text.Get(i);
+      if (point >= 0 && point <= 0x10FFFF) {
+        points.push_back(point);
+        continue;
+      }
+      char written[24];
+      std::snprintf(written, sizeof written, "~($%X)", static_cast<unsigned>(point));
+      for (const char* c = written; *c; ++c) points.push_back(static_cast<unsigned char>(*c));
+    }
+    points.push_back(0);
+    cEncoding encoding;
+    if (encoding.AttachBuffer(points.data(), 4, int32_t((points.size() - 1) * 4), 0) < 0)
+      raise_error(errZEFCall, "{not enc.AttachBuffer(text)}");
+    Begin();
+    mRun->AppendText(encoding);
+  }
+
   void OpenSpan(const rTCToken* t) {
     auto item = std::make_unique<rSpanItem>();
     item->opening = std::make_unique<cPropertyEntries>();
@@ -167,7 +196,7 @@ private:
     const rTCT_INSERTABLE* insertable = t->insertable;
     if (!insertable) return;
     if (insertable->kind == TCI_DATA) {
-      if (insertable->text) AddText(*insertable->text);
+      if (insertable->text) AddReferenceText(*insertable->text);
       return;
     }
     if (insertable->kind == TCI_TILDES) {

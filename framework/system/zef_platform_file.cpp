@@ -434,13 +434,14 @@ bool file_create(rFile& f, std::string_view name, int32_t flags) {
     if (blank(name)) raise_contract_error(errPreCondition, "{fn = \"\"}");
     if (f.IsOpen()) raise_error(errAccessDenied, "{TFileRec.Mode}");
     const std::string path = platform_path(name);
+    const mode_t mode = (flags & cnFilePrivate) ? 0600 : 0666;
     int fd;
     if (flags & cnFileOverwrite) {
-      fd = open_regular(path, O_RDWR | O_CREAT | O_TRUNC, 0666, "{open}");
+      fd = open_regular(path, O_RDWR | O_CREAT | O_TRUNC, mode, "{open}");
     } else {
       // The test and the creation are one step, and a symbolic link of that name (even
       // one that points nowhere) counts as an existing entry.
-      fd = open_retry(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      fd = open_retry(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
       if (fd < 0) raise_error(errno == EEXIST ? errInvariant : errEInOutError, errno == EEXIST ? "{file_exists(fn )}" : "{open}");
     }
     f.handle = fd;

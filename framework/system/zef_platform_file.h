@@ -28,6 +28,7 @@ constexpr int32_t cnFileOverwrite = 1;  // an existing target may be replaced
 constexpr int32_t cnFileMoveCopy = 4;   // file_move may copy between file systems, writing through
 constexpr int32_t cnDirRecursive = 8;   // dir_create makes missing parents; dir_remove the whole tree
 constexpr int32_t cnDirPrivate = 16;    // dir_create makes its folders for the owner alone (0700)
+constexpr int32_t cnFilePrivate = 32;   // file_create makes a new file for the owner alone (0600)
 
 // Contents move in blocks of at most this many bytes.
 constexpr int32_t cnFileBlock = 65520;
@@ -60,6 +61,7 @@ bool file_open_fn(rFile& f, const cFileName* name, int32_t mode);
 // Creates the file with read and write access. Without cnFileOverwrite an existing entry
 // of that name, a symbolic link included, is refused (281 "{file_exists(fn )}") and the
 // test and the creation are one step; with it an existing file is truncated in place.
+// With cnFilePrivate a file it makes is readable and writable by the owner alone.
 bool file_create(rFile& f, std::string_view name, int32_t flags);
 bool file_create_fn(rFile& f, const cFileName* name, int32_t flags);
 // Closes the record. A temporary file that was not committed is removed.

@@ -93,6 +93,19 @@ bool cFileFlow::Rewrite() {
   });
 }
 
+bool cFileFlow::CreateNew(int32_t flags) {
+  return zef_guarded(this, false, [&] {
+    RequireClosedAndNamed();
+    if (!IsWritable()) raise_error(errInvariant, "{not IsWritable}");
+    if (!file_create_fn(mFile, mName.get(), flags & ~cnFileOverwrite)) {
+      if (mFile.last_error == errInvariant) raise_error(errInvariant, "{file_exists(fn )}");
+      raise_error(errZEFCall, "{file_create}");
+    }
+    mLastIO = -1;
+    return true;
+  });
+}
+
 bool cFileFlow::RewriteTemporary() {
   return zef_guarded(this, false, [&] {
     RequireClosedAndNamed();

@@ -57,6 +57,11 @@ public:
   bool Append() override;
   // Creates the file empty, or truncates it in place, with read and write access.
   bool Rewrite() override;
+  // Creates the file with read and write access when no entry of its name exists; a
+  // symbolic link in its place counts as one and is never followed. A taken name fails
+  // with 281 "{file_exists(fn )}" (so the caller can try another name), anything else
+  // with 287 "{file_create}". flags: cnFilePrivate makes the file the owner's alone.
+  bool CreateNew(int32_t flags);
   bool Close() override;
   int64_t Size() override;
   int64_t Curr() override;

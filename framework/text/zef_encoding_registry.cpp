@@ -47,6 +47,8 @@ std::unique_ptr<cEncodingEntry> gEncodings;
 std::unique_ptr<cHandleEntry> gHandles;
 uint32_t gNextEncodingUID = 1;
 uint32_t gDefaultEncoding = 0;
+// Set while a cNoDefaultEncoding lives on the thread.
+thread_local bool tNoDefault = false;
 
 bool has_registry() { return gEncodings && gHandles; }
 
@@ -238,7 +240,11 @@ bool encoding_set_default(uint32_t id) {
   return true;
 }
 
-uint32_t encoding_get_default() { return gDefaultEncoding; }
+uint32_t encoding_get_default() { return tNoDefault ? 0 : gDefaultEncoding; }
+
+cNoDefaultEncoding::cNoDefaultEncoding() : mOuter(tNoDefault) { tNoDefault = true; }
+
+cNoDefaultEncoding::~cNoDefaultEncoding() { tNoDefault = mOuter; }
 
 std::unique_ptr<cEncoding> encoding_detect(int32_t first_byte, const tEncodingByteReader& reader,
                                            int32_t& key_length) {
@@ -306,7 +312,8 @@ std::unique_ptr<cEncoding> attach_by_key(std::string_view key, const tEncodingBy
           code = errEncoding_SystemFailure;
           return nullptr;
         }
-        if (const rHandleEntry* handle = gDefaultEncoding ? find_id(gDefaultEncoding) : nullptr)
+        const uint32_t fallback = encoding_get_default();
+        if (const rHandleEntry* handle = fallback ? find_id(fallback) : nullptr)
           encoding = make_instance(*handle->entry);
         if (!encoding) encoding = std::make_unique<cEncoding>();
       }

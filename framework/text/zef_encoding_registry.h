@@ -66,9 +66,28 @@ int32_t encoding_register_class(std::unique_ptr<rEncodingSignature> aliases = nu
 int64_t encoding_find(std::string_view key, bool expand);
 // A new instance of the id's class (aliases make the same class); null for an unknown id.
 std::unique_ptr<cEncoding> encoding_create(uint32_t id);
-// 0 clears the default. False without registry or for an unknown id.
+// The process-wide default encoding: 0 clears it. False without registry or for an unknown
+// id. Set once at start-up; a text read for a while without the default takes a
+// cNoDefaultEncoding instead of clearing it here.
 bool encoding_set_default(uint32_t id);
+// The default the calling thread reads texts with: 0 while a cNoDefaultEncoding lives on
+// this thread, else the process-wide default.
 uint32_t encoding_get_default();
+
+// Clears the default encoding for the calling thread while the object lives, so that a text
+// is read through its locale's encoding alone. Other threads (a render thread laying out a
+// tool while the user-interface thread draws a preview) keep reading with the process-wide
+// default, which is never touched; scopes nest.
+class cNoDefaultEncoding {
+public:
+  cNoDefaultEncoding();
+  ~cNoDefaultEncoding();
+  cNoDefaultEncoding(const cNoDefaultEncoding&) = delete;
+  cNoDefaultEncoding& operator=(const cNoDefaultEncoding&) = delete;
+
+private:
+  bool mOuter;  // whether the thread was inside another scope
+};
 
 // Recognises a registered key at the start of a text, from its first byte and a reader of
 // the bytes after it. Answers a new instance of that key's class and the key's length, or

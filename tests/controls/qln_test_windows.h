@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/codecs/zef_png.h"
@@ -23,13 +25,14 @@
 namespace qln_test {
 
 // Answers the next modal window of type T from inside its run, once it shows: the event
-// loop looks for it every 5 ms.
+// loop looks for it every 5 ms. A window opened over `besides` is awaited while `besides`
+// is the modal one.
 template <class T>
-void answer(std::function<void(T&)> act) {
+void answer(std::function<void(T&)> act, const QWidget* besides = nullptr) {
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act = std::move(act), poll]() mutable {
+  *poll = [act = std::move(act), poll, besides]() mutable {
     auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
-    if (window && window->isVisible()) {
+    if (window && window != besides && window->isVisible()) {
       act(*window);
       *poll = nullptr;
       return;
@@ -61,9 +64,9 @@ inline bool on_x11() { return QGuiApplication::platformName() == QLatin1String("
 
 // Where a screenshot for a person to look at is written: ZEF_SCREENSHOT_DIR (ctest sets it
 // to its build folder), else the temporary folder.
-inline QString screenshot_path(const char* name) {
+inline QString screenshot_path(const std::string& name) {
   const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromLatin1(name));
+  return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromStdString(name));
 }
 
 }  // namespace qln_test

@@ -67,10 +67,11 @@ TEST(StartupDeathTest, ShutdownFreesTheRegistriesOnce) {
         resource_add("..\\logo.png", data, 1);
         rColorFind find;
         const bool had_colors = color_find_by_name(&find, "AliceBlue", "svg");
+        const bool was_started = framework_started();
         framework_shutdown();
         framework_shutdown();  // a second call changes nothing
-        const bool ok = had_colors && resource_registry() == nullptr && fullstring_create(1) == nullptr &&
-                        gDefaultLanguage.empty() && gDefaultCountry.empty();
+        const bool ok = had_colors && was_started && !framework_started() && resource_registry() == nullptr &&
+                        fullstring_create(1) == nullptr && gDefaultLanguage.empty() && gDefaultCountry.empty();
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -1,7 +1,6 @@
 #include "platform/zef_platform_folders.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 void put_folder_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   zef_test::write_file(path, text);
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 // A home in a temporary folder, every XDG variable unset unless a test sets it.
@@ -62,11 +56,11 @@ TEST_F(PlatformFolders, RootsFollowTheVariablesOrTheHome) {
 TEST_F(PlatformFolders, LocalRootIsMadeForTheOwnerWithItsParents) {
   env.Set("XDG_DATA_HOME", dir / "a/b/c");
   ASSERT_EQ(local_app_data_folder(), dir / "a/b/c/");
-  for (const char* level : {"a", "a/b", "a/b/c"}) EXPECT_EQ(mode_of(dir / level), 0700u) << level;
+  for (const char* level : {"a", "a/b", "a/b/c"}) EXPECT_EQ(zef_test::file_mode(dir / level), 0700u) << level;
   // A root that exists keeps its permissions.
   fs::permissions(dir / "a/b/c", fs::perms(0750));
   EXPECT_EQ(local_app_data_folder(), dir / "a/b/c/");
-  EXPECT_EQ(mode_of(dir / "a/b/c"), 0750u);
+  EXPECT_EQ(zef_test::file_mode(dir / "a/b/c"), 0750u);
   // One that cannot be made answers empty.
   put_folder_file(dir / "file", "x");
   env.Set("XDG_DATA_HOME", dir / "file/below");
@@ -126,7 +120,7 @@ TEST_F(PlatformFolders, AutostartEntryWrittenReadAndRemoved) {
   EXPECT_EQ(zef_test::read_file(path),
             "[Desktop Entry]\nType=Application\nName=Name\nExec=\"/opt/a\\\\\\\\b/prog\"\n"
             "X-GNOME-Autostart-enabled=true\n");
-  EXPECT_EQ(mode_of(home + "/.config/autostart"), 0700u);
+  EXPECT_EQ(zef_test::file_mode(home + "/.config/autostart"), 0700u);
   ASSERT_TRUE(autostart_entry_read("Name", true, read));
   EXPECT_EQ(read, exec);
   EXPECT_FALSE(autostart_entry_read("name", true, read)) << "names match case and all";

@@ -1,6 +1,7 @@
 #include "zef_test_file.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -26,6 +27,11 @@ std::vector<std::string> entries(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+uint32_t file_mode(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? uint32_t(st.st_mode & 0777) : 0;
 }
 
 FileSizeLimit::FileSizeLimit(int64_t bytes) {

@@ -15,6 +15,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::filesystem::path& folder);
+// The permission bits of the entry itself (a link is not followed); 0 when it is missing.
+uint32_t file_mode(const std::string& path);
 
 // While it lives, writing a file beyond bytes fails (EFBIG) instead of growing it.
 class FileSizeLimit {

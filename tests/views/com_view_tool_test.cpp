@@ -201,7 +201,8 @@ TEST(ViewTool, TheExtentReadsZeroWhileInvalid) {
 }
 
 TEST(ViewTool, TheViewLineSaysNoData) {
-  cViewCallout view(nullptr);
+  // A view without options of its own (the callout writes its options instead).
+  cViewText view(nullptr);
   const std::string line = zef_test::write_text([&](cWriteFlow& flow) { view.WriteViewData(flow, "      "); });
   EXPECT_EQ(line, "      ~{skin_view <nodata=yes>}\r\n");
   struct Row {
@@ -468,14 +469,7 @@ TEST(ViewMeasure, AnSvgPictureGivesItsSizedBoundsAndImagesNothing) {
   const std::string text =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
       "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>";
-  auto image = std::make_unique<cImageSVG>();
-  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-  ASSERT_TRUE(flow.Open());
-  ASSERT_TRUE(image->Open(&flow));
-  void* block = nullptr;
-  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
-  std::memcpy(block, text.data(), text.size());
-  ASSERT_TRUE(svg_of_entry(root.List()->FirstEntry())->SetImage(std::move(image), block, true, int32_t(text.size())));
+  zef_test::svg_picture(*svg_of_entry(root.List()->FirstEntry()), text);
 
   zef_test::Canvas canvas(64, 64);
   cFontWinTT font;

@@ -4,16 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "elements/files/com_skins_root.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "elements/model/com_skins.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/vector/zef_svg.h"
 #include "tests/support/zef_test_file.h"
 #include "views/com_tool_attrs.h"
 
@@ -37,6 +42,45 @@ inline std::unique_ptr<rSkinSingleRoot> tool_fixture(const std::string& name, ui
 
 // The callout with every kind of user attribute, in groups and out.
 inline std::unique_ptr<rSkinSingleRoot> full_callout() { return tool_fixture("callout_full.txt", TOOL_TEXT); }
+
+// A tool document read into a new root of the kind; null (and a failure) when it does not
+// read.
+inline std::unique_ptr<rSkinSingleRoot> tool_from_text(const std::string& text, uint8_t kind, uint8_t subtype = 0) {
+  std::unique_ptr<rSkinSingleRoot> root = tool_root_create(kind, subtype);
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!root || !flow.Open() || !root->LoadFromFlow(&flow)) {
+    ADD_FAILURE() << (root ? root->LogText(0) : "no root") << "\n" << text;
+    return nullptr;
+  }
+  return root;
+}
+
+// Edits of a document: (from, to) pairs.
+using tEdits = std::vector<std::pair<std::string, std::string>>;
+
+// A fixture's document with each (from, to) replaced once, every from required.
+inline std::string fixture_edited(const std::string& name, const tEdits& edits) {
+  std::string text = read_file(views_fixture(name));
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << name << ": " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Gives an SVG element the picture of an SVG text, as the designer loads one (the element
+// keeps the text compressed); fails the test when it does not take it.
+inline void svg_picture(rObjSVG& svg, const std::string& text) {
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  ASSERT_TRUE(flow.Open());
+  ASSERT_TRUE(image->Open(&flow));
+  void* block = nullptr;
+  ASSERT_TRUE(mem_alloc(block, int64_t(text.size())));
+  std::memcpy(block, text.data(), text.size());
+  ASSERT_TRUE(svg.SetImage(std::move(image), block, true, int32_t(text.size())));
+}
 
 // The document of a container read from the flow, the save time masked; a note in angle
 // brackets when it cannot be read.

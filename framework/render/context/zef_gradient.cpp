@@ -92,6 +92,11 @@ void cGradient::SetBounds(bool on, double x, double y, double width, double heig
   mBounds.y2 = y + height;
 }
 
+void cGradient::RestoreBounds(bool on, double x1, double y1, double x2, double y2) {
+  mHasBounds = on;
+  if (on) mBounds = rRectD{y1, x1, x2, y2};
+}
+
 bool cGradient::GetBounds(double& x1, double& y1, double& x2, double& y2) const {
   if (!mHasBounds) return false;
   x1 = mBounds.x1;

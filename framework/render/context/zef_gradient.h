@@ -143,6 +143,10 @@ public:
   bool HasBounds() const { return mHasBounds; }
   // False, writing nothing, without a fixed box.
   bool GetBounds(double& x1, double& y1, double& x2, double& y2) const;
+  // Puts back exactly the box GetBounds gave (its corners), or none when on is false: a
+  // drawing that fits the gradient to a box of its own for a while restores it so, since
+  // SetBounds takes a size, from which the far corner does not always come back the same.
+  void RestoreBounds(bool on, double x1, double y1, double x2, double y2);
   // eGradientPattern; other values are kept and drawn as padding.
   void SetPattern(uint8_t pattern) { mPattern = pattern; }
   uint8_t Pattern() const { return mPattern; }
@@ -169,6 +173,27 @@ private:
   double mD1 = 0;
   double mD2 = 100;
   bool mDrawable = false;
+};
+
+// Fits a gradient to a box while the object lives (a text block drawn with the text gradient
+// mode GROUP) and then puts back exactly the box it had, or none. Null does nothing.
+class cGradientBoxKeeper {
+public:
+  cGradientBoxKeeper(cGradient* gradient, double x, double y, double width, double height) : mGradient(gradient) {
+    if (!mGradient) return;
+    mHad = mGradient->GetBounds(mX1, mY1, mX2, mY2);
+    mGradient->SetBounds(true, x, y, width, height);
+  }
+  ~cGradientBoxKeeper() {
+    if (mGradient) mGradient->RestoreBounds(mHad, mX1, mY1, mX2, mY2);
+  }
+  cGradientBoxKeeper(const cGradientBoxKeeper&) = delete;
+  cGradientBoxKeeper& operator=(const cGradientBoxKeeper&) = delete;
+
+private:
+  cGradient* mGradient;
+  bool mHad = false;
+  double mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
 };
 
 // Colour tables above this many entries are not built: such a ramp paints nothing.

@@ -602,8 +602,9 @@ public:
   void ScriptTextBounds(cScriptText* text, bool untransformed, rRectD& box, double x, double y);
   // The box of the lines from first_line (1-based; 0 = 1), line_count of them (0 = all to
   // the end), one below the other line_spacing apart, placed at (x, y) with the current
-  // alignment. height_mode: lines are as high as their glyphs reach (top + bottom), else
-  // as their first run's face (ascent + descent + leading). The width is the paragraph's
+  // alignment. height_mode: lines are as high as the largest of their faces (ascent +
+  // descent + line gap, or the ink where it reaches further: rParagraphLine), else as their
+  // first run's face (ascent + descent + leading). The width is the paragraph's
   // layout width, or its widest line when laid out without one.
   void ParagraphBounds(cScriptParagraph* paragraph, int32_t first_line, rRectD& box, bool untransformed,
                        double line_spacing, bool height_mode, int32_t line_count, double x, double y);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_faces.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/system/zef_i18n.h"
 
@@ -48,23 +50,41 @@ rFontScript* cFontScripts::Add(std::string_view name, int32_t code, rScriptFace*
   return mItems.back().get();
 }
 
-rScriptFace* cScriptFaces::Find(std::string_view face, double height, sTextStyle style) const {
-  for (const auto& item : mItems) {
-    if (item->style == style && float_equal(item->height, height) && same_key(item->faceName, face)) {
-      return item.get();
-    }
-  }
-  return nullptr;
+rScriptFace* cScriptFaces::FindIn(const tFaceHeights& siblings, double height, sTextStyle style) {
+  // Heights of entries differ by float_equal's tolerance at least: the first at or above
+  // height less the tolerance is the only one that can be equal.
+  const auto found = siblings.lower_bound({style, height - 1e-14});
+  return found != siblings.end() && found->first.first == style && float_equal(found->first.second, height)
+             ? found->second
+             : nullptr;
 }
 
-rScriptFace* cScriptFaces::Ensure(std::string_view face, double height, sTextStyle style) {
-  if (rScriptFace* found = Find(face, height, style)) return found;
+rScriptFace* cScriptFaces::Find(std::string_view face, double height, sTextStyle style) const {
+  const auto by_name = mIndex.find(upper_trimmed(face));
+  return by_name == mIndex.end() ? nullptr : FindIn(*by_name->second, height, style);
+}
+
+rScriptFace* cScriptFaces::Append(std::string_view face, tFaceHeights& siblings, double height, sTextStyle style) {
   auto item = std::make_unique<rScriptFace>();
   item->faceName = std::string(face);
   item->height = height;
   item->style = style;
+  item->siblings = &siblings;
+  siblings.emplace(std::make_pair(style, height), item.get());
   mItems.push_back(std::move(item));
   return mItems.back().get();
+}
+
+rScriptFace* cScriptFaces::Ensure(std::string_view face, double height, sTextStyle style) {
+  std::unique_ptr<tFaceHeights>& siblings = mIndex[upper_trimmed(face)];
+  if (!siblings) siblings = std::make_unique<tFaceHeights>();
+  if (rScriptFace* found = FindIn(*siblings, height, style)) return found;
+  return Append(face, *siblings, height, style);
+}
+
+rScriptFace* cScriptFaces::EnsureLike(const rScriptFace& like, double height, sTextStyle style) {
+  if (rScriptFace* found = FindIn(*like.siblings, height, style)) return found;
+  return Append(like.faceName, *like.siblings, height, style);
 }
 
 // ---- cFont ----
@@ -88,29 +108,34 @@ void cFont::SetHeight(double height) {
 void cFont::SetStyle(sTextStyle style) { Rehome(-1, style); }
 
 void cFont::Rehome(double height, int style) {
+  // Styled text changes the style and height at every span: only the serving entries are
+  // looked at, each replaced in its place, where the script table finds it.
   bool moved = false;
-  // Entries appended here have the requested values already, so the walk stops before them.
-  const int32_t count = mFaces.Count();
-  for (int32_t i = 0; i < count; ++i) {
-    rScriptFace* entry = mFaces.Item(i);
+  bool default_moved = false;
+  for (rFontScript*& serving : mServing) {
+    rScriptFace* entry = serving->face;
     const double new_height = height < 0 ? entry->height : height;
     const sTextStyle new_style = style < 0 ? entry->style : sTextStyle(style);
-    if (float_equal(entry->height, new_height) && entry->style == new_style) continue;
-    rScriptFace* target = nullptr;
-    for (int32_t k = 0; k < entry->scripts->Count(); ++k) {
-      rFontScript* script = entry->scripts->Item(k);
-      if (!script->active) continue;
-      if (!target) target = mFaces.Ensure(entry->faceName, new_height, new_style);
-      // By name: several unknown scripts share the code 0.
-      rFontScript* moved_to = target->scripts->Find(script->scriptName);
-      if (!moved_to) moved_to = target->scripts->Add(script->scriptName, script->scriptCode, target);
-      script->active = false;
-      moved_to->active = true;
-      if (mFallbackEntry == script) mFallbackEntry = moved_to;
-      moved = true;
-    }
+    if (entry->style == new_style && float_equal(entry->height, new_height)) continue;
+    rScriptFace* target = mFaces.EnsureLike(*entry, new_height, new_style);
+    // By name: several unknown scripts share the code 0.
+    rFontScript* moved_to = target->scripts->Find(serving->scriptName);
+    if (!moved_to) moved_to = target->scripts->Add(serving->scriptName, serving->scriptCode, target);
+    serving->active = false;
+    moved_to->active = true;
+    if (mFallbackEntry == serving) mFallbackEntry = moved_to;
+    default_moved = default_moved || moved_to == mFallbackEntry || same_key(serving->scriptName, cnDefaultScript);
+    serving = moved_to;
+    moved = true;
   }
-  if (moved) RebuildScriptTable();
+  if (!moved) return;
+  // The default entry (the fallback, else Latin) moved in its place; without either, the
+  // first active entry of the face list is the default, which only a rebuild finds.
+  if (!default_moved) {
+    RebuildScriptTable();
+    return;
+  }
+  DropMetricsCache();
 }
 
 void cFont::UpdateMetrics() {
@@ -160,12 +185,10 @@ void cFont::AddScriptFace(std::string_view script, std::string_view face) {
   int32_t code = script_code(script);
   if (code < 0 || code > mScriptCount) code = 0;
   bool served = false;
-  for (int32_t i = 0; i < mFaces.Count() && !served; ++i) {
-    const rFontScript* other = mFaces.Item(i)->scripts->Find(script);
-    served = other && other->active;
-  }
+  for (const rFontScript* serving : mServing) served = served || same_key(serving->scriptName, script);
   rFontScript* added = entry->scripts->Add(script, code, entry);
   added->active = !served;
+  if (added->active) mServing.push_back(added);
   if (added->active && same_key(script, cnFallbackScript)) mFallbackEntry = added;
   RebuildScriptTable();
 }
@@ -174,13 +197,15 @@ void cFont::SelectScriptFace(std::string_view script, std::string_view face) {
   rScriptFace* entry = mFaces.Find(face, Height(), Style());
   rFontScript* chosen = entry ? entry->scripts->Find(script) : nullptr;
   if (!chosen || chosen->active) return;
-  for (int32_t i = 0; i < mFaces.Count(); ++i) {
-    rFontScript* previous = mFaces.Item(i)->scripts->Find(script);
-    if (!previous || !previous->active) continue;
-    previous->active = false;
-    if (mFallbackEntry == previous) mFallbackEntry = chosen;
+  for (rFontScript*& serving : mServing) {
+    if (!same_key(serving->scriptName, script)) continue;
+    serving->active = false;
+    if (mFallbackEntry == serving) mFallbackEntry = chosen;
+    serving = nullptr;
   }
+  std::erase(mServing, nullptr);
   chosen->active = true;
+  mServing.push_back(chosen);
   RebuildScriptTable();
 }
 
@@ -189,39 +214,45 @@ void cFont::ClearFaces() {
   // nothing serves a script until faces are registered again.
   mScriptTable.clear();
   mFallbackEntry = nullptr;
+  mServing.clear();
   mFaces.Clear();
   DropMetricsCache();
 }
 
 void cFont::FaceForScript(std::string_view script, std::string& face) const {
   face.clear();
-  for (int32_t i = 0; i < mFaces.Count(); ++i) {
-    const rFontScript* entry = mFaces.Item(i)->scripts->Find(script);
-    if (entry && entry->active) {
-      face = mFaces.Item(i)->faceName;
+  for (const rFontScript* serving : mServing) {
+    if (same_key(serving->scriptName, script)) {
+      face = serving->face->faceName;
       return;
     }
   }
 }
 
 void cFont::RebuildScriptTable() {
-  mScriptTable.assign(size_t(mScriptCount), nullptr);
-  rFontScript* latin = nullptr;
-  rFontScript* first = nullptr;
+  const auto index_of = [this](const rFontScript* entry) {
+    for (size_t i = 0; i < mServing.size(); ++i)
+      if (mServing[i] == entry) return int32_t(i);
+    return -1;
+  };
+  mScriptTable.assign(size_t(mScriptCount), -1);
+  const rFontScript* latin = nullptr;
+  const rFontScript* first = nullptr;
   for (int32_t i = 0; i < mFaces.Count(); ++i) {
     const cFontScripts& scripts = *mFaces.Item(i)->scripts;
     for (int32_t k = 0; k < scripts.Count(); ++k) {
-      rFontScript* entry = scripts.Item(k);
+      const rFontScript* entry = scripts.Item(k);
       if (!entry->active) continue;
       if (!first) first = entry;
       if (!latin && same_key(entry->scriptName, cnDefaultScript)) latin = entry;
       const int32_t code = entry->scriptCode;
-      if (code >= 1 && code <= mScriptCount && !mScriptTable[size_t(code - 1)]) mScriptTable[size_t(code - 1)] = entry;
+      if (code >= 1 && code <= mScriptCount && mScriptTable[size_t(code - 1)] < 0)
+        mScriptTable[size_t(code - 1)] = index_of(entry);
     }
   }
-  rFontScript* fallback = mFallbackEntry ? mFallbackEntry : latin ? latin : first;
-  for (rFontScript*& slot : mScriptTable) {
-    if (!slot) slot = fallback;
+  const int32_t fallback = index_of(mFallbackEntry ? mFallbackEntry : latin ? latin : first);
+  for (int32_t& slot : mScriptTable) {
+    if (slot < 0) slot = fallback;
   }
   DropMetricsCache();
 }
@@ -234,7 +265,8 @@ void cFont::DropMetricsCache() {
 const rFontScript* cFont::ScriptEntry(int32_t script_code) const {
   if (script_code == 0) return mFallbackEntry;
   if (script_code < 1 || script_code > int32_t(mScriptTable.size())) return nullptr;
-  return mScriptTable[size_t(script_code - 1)];
+  const int32_t serving = mScriptTable[size_t(script_code - 1)];
+  return serving >= 0 ? mServing[size_t(serving)] : nullptr;
 }
 
 hb_font_t* cFont::SubFont(int32_t script_code, int32_t& status) {
@@ -282,18 +314,15 @@ int32_t cFont::MaxLeading(std::string_view filter) { return Maxima(filter, &cFon
 // ---- cFontWinTT ----
 
 cFontWinTT::cFontWinTT()
-    : mEngine(std::make_unique<cFontEngine>(32)), mCache(std::make_unique<cGlyphCache>(*mEngine, 32)) {
-  if (FT_Init_FreeType(&mLibrary) != 0) mLibrary = nullptr;
-  // Outlines at the exact height: the engine's resolution of 72 dpi makes its height in
-  // points one in pixels, fractions kept.
-  mEngine->resolution(72);
-}
+    : mFiles(std::make_unique<cFaceFiles>()),
+      mEngine(std::make_unique<cFontEngine>(mFiles.get())),
+      // Room for the faces, sizes and styles of a styled text (and its script faces'
+      // glyphs by index) without one pushing out another's glyphs on every change.
+      mCache(std::make_unique<cGlyphCache>(*mEngine, 64)) {}
 
 cFontWinTT::~cFontWinTT() {
-  // The face instances and the metrics face belong to this font's FreeType library.
+  // The face instances take their faces from this font's face files.
   ClearFaces();
-  if (mMetricsFace) FT_Done_Face(mMetricsFace);
-  if (mLibrary) FT_Done_FreeType(mLibrary);
 }
 
 void cFontWinTT::Select(std::string_view face, sTextStyle style, double height) {
@@ -349,23 +378,19 @@ void cFontWinTT::StoreHeight(double height) {
 }
 
 bool cFontWinTT::Load(std::string_view face, sTextStyle style, double height) {
-  // A tool's drawing selects its faces anew each time: finding into a kept record keeps
-  // that from allocating.
-  rFontFile& file = mFoundFile;
-  if (!font_file_find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0, file)) return false;
-  if (!mEngine->LoadFile(file)) {
-    // AGG's engine has no current face after a failed load: the previous one comes back.
-    if (Loaded() && mEngine->LoadFile(mFile)) mEngine->height(mHeight);
-    return false;
-  }
+  // The face files know each family and style once found: a tool's drawing and a styled
+  // text select their faces again and again without asking fontconfig or opening a file.
+  rFaceFile* file = mFiles->Find(face, (style & TEXT_BOLD) != 0, (style & TEXT_ITALIC) != 0);
+  if (!file) return false;
+  const double stored = EffectiveHeight(height);
+  // A face that cannot be scaled to the height leaves the previous one in place.
+  if (!file->Size(uint32_t(stored * 64.0))) return false;
+  mEngine->LoadFace(file);
+  mEngine->height(stored);
   mFaceName.assign(face);
   mStyle = style;
-  mHeight = EffectiveHeight(height);
+  mHeight = stored;
   mFlipY = height < 0;
-  std::swap(mFile, file);
-  // A face taken back from the engine's pool keeps the size it had: the height is set on
-  // every load.
-  mEngine->height(mHeight);
   mEngine->flip_y(!mFlipY);
   UpdateMetrics();
   return true;
@@ -382,7 +407,7 @@ void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
     status = LE_MEMORY_ALLOCATION_ERROR;
     return;
   }
-  instance->Init(mLibrary, DpiX(), DpiY(), int32_t(face.height), (face.style & TEXT_BOLD) != 0,
+  instance->Init(mFiles.get(), DpiX(), DpiY(), int32_t(face.height), (face.style & TEXT_BOLD) != 0,
                  (face.style & TEXT_ITALIC) != 0, face.faceName, status);
   if (status > LE_NO_ERROR) {
     delete instance;
@@ -392,16 +417,23 @@ void cFontWinTT::CreateFaceInstance(rScriptFace& face, int32_t& status) {
 }
 
 void cFontWinTT::UpdateMetrics() {
-  if (Loaded() && mLibrary && (mMetricsFile.path != mFile.path || mMetricsFile.index != mFile.index)) {
-    if (mMetricsFace) FT_Done_Face(mMetricsFace);
-    mMetricsFace = nullptr;
-    if (FT_New_Face(mLibrary, mFile.path.c_str(), mFile.index, &mMetricsFace) != 0) mMetricsFace = nullptr;
-    mMetricsFile = mFile;
+  rFaceFile* file = Loaded() ? mEngine->Face() : nullptr;
+  if (file) {
+    const int32_t em = std::max(1, int32_t(std::nearbyint(mHeight)));
+    auto known = file->metrics.find(em);
+    if (known == file->metrics.end()) {
+      rFontTextMetrics metrics;
+      // -1: the face has no platform metrics, the glyph rule applies.
+      const bool found = font_text_metrics(file->face, em, metrics);
+      known = file->metrics.emplace(em, found ? std::make_tuple(metrics.ascent, metrics.descent, metrics.leading)
+                                              : std::make_tuple(-1, -1, -1))
+                  .first;
+    }
+    const auto [ascent, descent, leading] = known->second;
+    if (ascent >= 0) {
+      SetLineMetrics(ascent, descent, leading);
+      return;
+    }
   }
-  rFontTextMetrics metrics;
-  if (Loaded() && font_text_metrics(mMetricsFace, std::max(1, int32_t(std::nearbyint(mHeight))), metrics)) {
-    SetLineMetrics(metrics.ascent, metrics.descent, metrics.leading);
-  } else {
-    cFont::UpdateMetrics();
-  }
+  cFont::UpdateMetrics();
 }

@@ -22,19 +22,20 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/zef_base.h"
 #include "framework/render/text/zef_font_files.h"
 
+class cFaceFiles;
 class cFontEngine;
 class cFontInstance;
 class cGlyphCache;
-struct FT_FaceRec_;
-struct FT_LibraryRec_;
 struct hb_font_t;
 
 // The style byte: bit 0 bold (weight 700, else 400), bit 1 italic.
@@ -45,6 +46,9 @@ enum : uint8_t {
 };
 
 class cFontScripts;
+struct rScriptFace;
+// Face entries of one face name, by style and height.
+using tFaceHeights = std::map<std::pair<sTextStyle, double>, rScriptFace*>;
 
 // One face registered for scripts: a face name at a height and style, with its font
 // instance once one was needed.
@@ -59,6 +63,7 @@ struct rScriptFace {
   double height = 0;
   sTextStyle style = 0;
   std::unique_ptr<cFontScripts> scripts;
+  tFaceHeights* siblings = nullptr;  // the entries of the same face name, itself included
 };
 
 // One script of a face. For every script at most one entry over all faces is active: the
@@ -84,6 +89,8 @@ private:
 };
 
 // The faces registered for scripts. Entries never move: script entries refer to them.
+// A font that draws many sizes and styles gathers many entries: they are found through an
+// index by name, style and height.
 class cScriptFaces {
 public:
   int32_t Count() const { return int32_t(mItems.size()); }
@@ -93,10 +100,20 @@ public:
   rScriptFace* Find(std::string_view face, double height, sTextStyle style) const;
   // The entry of those values, appended when there is none.
   rScriptFace* Ensure(std::string_view face, double height, sTextStyle style);
-  void Clear() { mItems.clear(); }
+  // The same for the face name of an entry.
+  rScriptFace* EnsureLike(const rScriptFace& like, double height, sTextStyle style);
+  void Clear() {
+    mIndex.clear();
+    mItems.clear();
+  }
 
 private:
+  static rScriptFace* FindIn(const tFaceHeights& siblings, double height, sTextStyle style);
+  rScriptFace* Append(std::string_view face, tFaceHeights& siblings, double height, sTextStyle style);
+
   std::vector<std::unique_ptr<rScriptFace>> mItems;
+  // By face name as names are compared (upper-cased, right-trimmed).
+  std::unordered_map<std::string, std::unique_ptr<tFaceHeights>> mIndex;
 };
 
 // The script tag of the face that serves every script without one of its own.
@@ -219,6 +236,8 @@ private:
   // field of this font) is 0 or less.
   int32_t Maxima(std::string_view filter, int32_t cFont::*maximum);
 
+  // Every active script entry: those that Select, SetHeight and SetStyle move.
+  std::vector<rFontScript*> mServing;
   int32_t mDpiX = 96;
   int32_t mDpiY = 96;
   double mLineSpacing = 0;
@@ -227,7 +246,9 @@ private:
   double mDescent = 0;
   double mLineGap = 0;
   cScriptFaces mFaces;
-  std::vector<rFontScript*> mScriptTable;  // empty until the first rebuild
+  // The entry serving each script code, as its place in mServing (-1: none); empty until
+  // the first rebuild. Moving a serving entry replaces it in its place.
+  std::vector<int32_t> mScriptTable;
   int32_t mScriptCount;
   rFontScript* mFallbackEntry = nullptr;
   std::string mMetricsKey = "?";
@@ -242,8 +263,11 @@ private:
   std::string mKeywords;
 };
 
-// The font on the installed fonts: a face found by fontconfig and drawn through AGG's
-// FreeType engine, with the platform's text metrics (OS/2 table) where the face has them.
+// The font on the installed fonts: a face found by fontconfig and drawn through a FreeType
+// glyph engine, with the platform's text metrics (OS/2 table) where the face has them. Its
+// face files (zef_font_faces.h) serve the engine and the script faces' instances alike:
+// each file is opened once, so a change of face, height or style selects a face, never
+// loads one twice.
 class cFontWinTT : public cFont {
   ZEF_KIND(cFontWinTT, cFont)
 
@@ -265,6 +289,8 @@ public:
   // The platform's text metrics of the loaded face at its em height in whole pixels; the
   // glyph rule when the face has none.
   void UpdateMetrics() override;
+  // The face files the font opened (each once), for the glyph engine and the instances.
+  const cFaceFiles& FaceFiles() const { return *mFiles; }
 
 private:
   // Loads face at style and height (the requested value, sign and 0 included); false,
@@ -274,14 +300,10 @@ private:
   void StoreHeight(double height);
   bool Loaded() const { return !mFaceName.empty(); }
 
-  FT_LibraryRec_* mLibrary = nullptr;  // for the face instances and the metrics
+  std::unique_ptr<cFaceFiles> mFiles;
   std::unique_ptr<cFontEngine> mEngine;
   std::unique_ptr<cGlyphCache> mCache;
   std::string mFaceName;
   double mHeight = 0;
   sTextStyle mStyle = 0;
-  rFontFile mFile;  // the loaded face's file
-  rFontFile mFoundFile;  // where Load finds a file; swapped with mFile so their room is reused
-  FT_FaceRec_* mMetricsFace = nullptr;  // mFile opened for its tables
-  rFontFile mMetricsFile;
 };

@@ -1,21 +1,19 @@
 #include "framework/render/text/zef_font_engine.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "framework/render/text/zef_font_instance.h"
-#include "framework/system/zef_platform_file.h"
 
 namespace {
 
-// Font collections are read whole for the engine; larger files than any font collection
-// are refused.
-constexpr int64_t cnCollectionMaxBytes = int64_t(512) << 20;
-
-// Builds the outline of a glyph as AGG's engine does: FreeType's 26.6 points, y negated
-// when the engine flips, through the engine's matrix, back to 26.6 integers.
+// Builds the outline of a glyph from FreeType's 26.6 points: y negated when the engine
+// flips, through the engine's matrix, back to 26.6 integers rounded as AGG rounds them.
 struct rOutlineSink {
   agg::path_storage_integer<agg::int32, 6>& path;
   bool flip_y;
@@ -26,7 +24,6 @@ struct rOutlineSink {
     double py = double(v->y) / 64.0;
     if (flip_y) py = -py;
     affine.transform(&px, &py);
-    // AGG's own rounding of 26.6 coordinates, so that both lookups give the same outlines.
     x = agg::int32(px * 64.0 + 0.5);
     y = agg::int32(py * 64.0 + 0.5);
   }
@@ -65,31 +62,68 @@ int outline_cubic_to(const FT_Vector* control1, const FT_Vector* control2, const
   return 0;
 }
 
-}  // namespace
-
-cFontEngine::cFontEngine(unsigned max_faces) : agg::font_engine_freetype_int32(max_faces) {}
-
-bool cFontEngine::LoadFile(const rFontFile& file) {
-  const bool loaded = LoadFace(file);
-  mSignatureWritten = mSignatureWritten || loaded;
-  return loaded;
+void append_number(std::string& out, long long value) {
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, value).ptr);
 }
 
-bool cFontEngine::LoadFace(const rFontFile& file) {
-  if (file.index == 0) return load_font(file.path.c_str(), 0, agg::glyph_ren_outline);
-  auto found = collections.find(file.path);
-  if (found == collections.end()) {
-    std::string bytes;
-    if (!file_read_whole(file.path, bytes, cnCollectionMaxBytes)) return false;
-    found = collections.emplace(file.path, std::move(bytes)).first;
+}  // namespace
+
+cFontEngine::cFontEngine(cFaceFiles* files)
+    : mOwnFiles(files ? nullptr : std::make_unique<cFaceFiles>()), mFiles(files ? files : mOwnFiles.get()) {}
+
+cFontEngine::~cFontEngine() = default;
+
+bool cFontEngine::LoadFile(const rFontFile& file) { return LoadFace(mFiles->Open(file)); }
+
+bool cFontEngine::LoadFace(rFaceFile* face) {
+  if (!face) return false;
+  if (face != mFace) {
+    mFace = face;
+    mSize = nullptr;
+    Changed();
   }
-  const std::string name = file.path + "#" + std::to_string(file.index);
-  return load_font(name.c_str(), unsigned(file.index), agg::glyph_ren_outline, found->second.data(),
-                   long(found->second.size()));
+  return true;
+}
+
+bool cFontEngine::height(double h) {
+  // AGG's engine keeps heights as 26.6 numbers, cut off.
+  const double scaled = h * 64.0;
+  const uint32_t height_64 = scaled > 0 && scaled < 4294967295.0 ? uint32_t(scaled) : 0;
+  if (height_64 != mHeight64) {
+    mHeight64 = height_64;
+    mSize = nullptr;
+    Changed();
+  }
+  return CharSize();
+}
+
+bool cFontEngine::CharSize() {
+  if (!mFace || mHeight64 == 0) return false;
+  if (!mSize) mSize = mFace->Size(mHeight64);
+  return mSize != nullptr;
+}
+
+void cFontEngine::hinting(bool on) {
+  if (on == mHinting) return;
+  mHinting = on;
+  Changed();
+}
+
+void cFontEngine::flip_y(bool flip) {
+  if (flip == mFlipY) return;
+  mFlipY = flip;
+  Changed();
+}
+
+void cFontEngine::transform(const agg::trans_affine& affine) {
+  if (affine == mAffine) return;
+  mAffine = affine;
+  Changed();
 }
 
 void cFontEngine::GlyphsByIndex(const cFontInstanceGDI* instance) {
-  FT_Face face = instance ? instance->Face() : nullptr;
+  rFaceFile* face = instance ? instance->FaceFile() : nullptr;
   // Into a kept string: glyphs switch faces many times a drawing.
   if (face) {
     instance->GlyphKey(mKeyScratch);
@@ -98,25 +132,69 @@ void cFontEngine::GlyphsByIndex(const cFontInstanceGDI* instance) {
   }
   if (face == mIndexFace && mKeyScratch == mIndexKey) return;
   mIndexFace = face;
+  mIndexSize = face ? instance->FaceSize() : nullptr;
   mIndexKey.swap(mKeyScratch);
-  ++mOwnStamp;
+  Changed();
 }
 
 void cFontEngine::SetPlane(unsigned plane) {
   if (plane == mPlane) return;
   mPlane = plane;
-  ++mOwnStamp;
+  Changed();
+}
+
+void cFontEngine::WriteSignature() const {
+  // Written into the kept string in place: the cache asks for it at every change.
+  mSignature.clear();
+  if (ByIndex()) {
+    mSignature += "index:";
+    mSignature += mIndexKey;
+  } else if (mFace) {
+    mSignature += mFace->file.path;
+    mSignature += '#';
+    append_number(mSignature, mFace->file.index);
+    mSignature += '@';
+    append_number(mSignature, mHeight64);
+  } else {
+    // No face yet: the empty name, as nothing is drawn by character.
+    return;
+  }
+  if (mPlane != 0) {
+    mSignature += ",plane:";
+    append_number(mSignature, mPlane);
+  }
+  mSignature += mHinting ? ",h" : ",-";
+  mSignature += mFlipY ? "f" : "-";
+  const agg::trans_affine& a = mAffine;
+  if (a.sx != 1.0 || a.shy != 0.0 || a.shx != 0.0 || a.sy != 1.0 || a.tx != 0.0 || a.ty != 0.0) {
+    double m[6];
+    mAffine.store_to(m);
+    for (double v : m) {
+      char number[32];
+      std::snprintf(number, sizeof number, ",%.17g", v);
+      mSignature += number;
+    }
+  }
+}
+
+const std::string& cFontEngine::Signature() const {
+  if (mSignatureStamp != mStamp) {
+    WriteSignature();
+    mSignatureStamp = mStamp;
+  }
+  return mSignature;
 }
 
 const char* cFontEngine::font_signature() const {
-  const char* real = FontSignature();
-  if (!real) real = "";
+  const std::string& real = Signature();
   size_t slot = 0;
   while (slot < mSlots.size() && mSlots[slot] != real) ++slot;
   if (slot == mSlots.size()) {
     if (mSlots.size() < mMaxSlots) {
       mSlots.emplace_back(real);
-      mSlotNames.emplace_back(real);
+      // The cache compares names at every change of font: short ones, unique per slot.
+      // The cache compares names at every change of font: short ones, unique per slot.
+      mSlotNames.emplace_back(real.empty() ? std::string() : "slot " + std::to_string(slot));
       mSlotUsed.push_back(0);
     } else {
       slot = 0;
@@ -131,41 +209,25 @@ const char* cFontEngine::font_signature() const {
   return mSlotName.c_str();
 }
 
-const char* cFontEngine::FontSignature() const {
-  const char* own = mSignatureWritten ? font_engine_freetype_int32::font_signature() : "";
-  if (!ByIndex() && mPlane == 0) return own;
-  // The character face's signature carries the flip, hinting and matrix that shape the
-  // outlines; the key names the face and size of the index lookups.
-  // Written into the kept string in place: this runs for every glyph drawn.
-  mSignature.clear();
-  if (ByIndex()) {
-    mSignature += "index:";
-    mSignature += mIndexKey;
-  }
-  if (mPlane != 0) {
-    char number[16];
-    mSignature += "plane:";
-    mSignature.append(number, std::to_chars(number, number + sizeof number, mPlane).ptr);
-  }
-  mSignature += "|";
-  mSignature += own ? own : "";
-  return mSignature.c_str();
-}
-
-int cFontEngine::change_stamp() const {
-  // Both counts only grow by one at a time, so every change of either gives a value other
-  // than the one the cache saw last (the sum wraps around, as unsigned numbers do).
-  return int(unsigned(font_engine_freetype_int32::change_stamp()) + mOwnStamp);
-}
-
 bool cFontEngine::prepare_glyph(unsigned glyph_code) {
-  if (!ByIndex()) return font_engine_freetype_int32::prepare_glyph(glyph_code);
-  const FT_Int32 flags = (hinting() ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING) | FT_LOAD_NO_BITMAP;
-  if (FT_Load_Glyph(mIndexFace, glyph_code, flags) != 0) return false;
-  const FT_GlyphSlot slot = mIndexFace->glyph;
+  FT_Face face = nullptr;
+  unsigned index = glyph_code;
+  if (ByIndex()) {
+    if (!mIndexSize) return false;
+    mIndexFace->Select(mIndexSize);
+    face = mIndexFace->face;
+  } else {
+    if (!CharSize()) return false;
+    mFace->Select(mSize);
+    face = mFace->face;
+    index = FT_Get_Char_Index(face, glyph_code);
+  }
+  const FT_Int32 flags = (mHinting ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING) | FT_LOAD_NO_BITMAP;
+  if (FT_Load_Glyph(face, index, flags) != 0) return false;
+  const FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   mPath.remove_all();
-  rOutlineSink sink{mPath, flip_y(), mAffine};
+  rOutlineSink sink{mPath, mFlipY, mAffine};
   static const FT_Outline_Funcs funcs = {outline_move_to, outline_line_to, outline_conic_to, outline_cubic_to, 0, 0};
   if (FT_Outline_Decompose(&slot->outline, &funcs, &sink) != 0) return false;
   const agg::rect_d box = mPath.bounding_rect();
@@ -174,23 +236,19 @@ bool cFontEngine::prepare_glyph(unsigned glyph_code) {
   mAdvanceX = double(slot->advance.x) / 64.0;
   mAdvanceY = double(slot->advance.y) / 64.0;
   mAffine.transform_2x2(&mAdvanceX, &mAdvanceY);
-  mIndexGlyph = glyph_code;
+  mGlyphIndex = index;
   return true;
 }
 
-void cFontEngine::write_glyph_to(agg::int8u* data) const {
-  if (ByIndex()) {
-    mPath.serialize(data);
-  } else {
-    font_engine_freetype_int32::write_glyph_to(data);
-  }
-}
-
 bool cFontEngine::add_kerning(unsigned first, unsigned second, double* x, double* y) {
-  return ByIndex() ? false : font_engine_freetype_int32::add_kerning(first, second, x, y);
-}
-
-void cFontEngine::transform(const agg::trans_affine& affine) {
-  mAffine = affine;
-  font_engine_freetype_int32::transform(affine);
+  if (ByIndex() || !first || !second || !CharSize() || !FT_HAS_KERNING(mFace->face)) return false;
+  mFace->Select(mSize);
+  FT_Vector delta;
+  if (FT_Get_Kerning(mFace->face, first, second, FT_KERNING_DEFAULT, &delta) != 0) return false;
+  double dx = double(delta.x) / 64.0;
+  double dy = double(delta.y) / 64.0;
+  mAffine.transform_2x2(&dx, &dy);
+  *x += dx;
+  *y += dy;
+  return true;
 }

@@ -1,13 +1,14 @@
-// The glyph outlines of the renderer's fonts: AGG's FreeType font engine and AGG's font
-// cache manager over it.
+// The glyph outlines of the renderer's fonts: a FreeType glyph engine for AGG's font cache
+// manager, over the face files of a font (zef_font_faces.h), so that the outlines, the
+// metrics and the script faces' shaping share one opened face per file.
 //
-// AGG's engine looks glyphs up by character only. Script text is shaped into glyph
-// indexes of the face that serves each script, so the engine here also gives outlines by
-// glyph index, from a face instance's face (cFontInstanceGDI), and keeps them apart in the
-// cache: lookups by index are cached under a font signature of their own, never mixed with
-// the lookups by character of the same codes. AGG's cache files a glyph under the low 16
-// bits of its code, so each plane of characters beyond the first gets a signature of its
-// own too (U+10300 would otherwise be served the glyph of U+0300).
+// Glyphs are looked up by character in the engine's face, or by glyph index: script text is
+// shaped into glyph indexes of the face that serves each script, so the engine also gives
+// outlines by glyph index, from a face instance's face and size (cFontInstanceGDI), and keeps
+// them apart in the cache: lookups by index are cached under a font signature of their own,
+// never mixed with the lookups by character of the same codes. AGG's cache files a glyph
+// under the low 16 bits of its code, so each plane of characters beyond the first gets a
+// signature of its own too (U+10300 would otherwise be served the glyph of U+0300).
 //
 //   cGlyphCache& cache = *font.GlyphCache();
 //   const agg::glyph_cache* a = cache.glyph('A');        // by character, the loaded face
@@ -21,35 +22,55 @@
 #pragma once
 
 #include <agg_font_cache_manager.h>
-#include <agg_font_freetype.h>
 #include <agg_path_storage_integer.h>
+#include <agg_scanline_bin.h>
+#include <agg_scanline_storage_aa.h>
+#include <agg_scanline_storage_bin.h>
 #include <agg_trans_affine.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/render/text/zef_font_files.h"
+#include "framework/render/text/zef_font_faces.h"
 
 class cFontInstanceGDI;
 
-// Bytes of font collections that the engine opened from memory, by file path. A base
-// before AGG's engine, so they outlive the faces made of them.
-struct rFontCollectionBytes {
-  std::map<std::string, std::string> collections;
-};
-
-class cFontEngine : private rFontCollectionBytes, public agg::font_engine_freetype_int32 {
+class cFontEngine {
 public:
-  explicit cFontEngine(unsigned max_faces = 32);
+  // The types AGG's font cache manager adapts the glyph data with: outlines of 26.6
+  // integers.
+  using path_adaptor_type = agg::serialized_integer_path_adaptor<agg::int32, 6>;
+  using gray8_adaptor_type = agg::serialized_scanlines_adaptor_aa<agg::int8u>;
+  using gray8_scanline_type = gray8_adaptor_type::embedded_scanline;
+  using mono_adaptor_type = agg::serialized_scanlines_adaptor_bin;
+  using mono_scanline_type = mono_adaptor_type::embedded_scanline;
 
-  // Loads the face of a font file with outline rendering and makes it the engine's
-  // current face; false when FreeType cannot open it. AGG's engine tells its faces apart
-  // by file name alone, so a face of a collection other than the first is opened from the
-  // file's bytes under a name of its own.
+  // files: the face files the engine opens its faces from (the font's, shared with its
+  // instances); the engine keeps face files of its own without them.
+  explicit cFontEngine(cFaceFiles* files = nullptr);
+  ~cFontEngine();
+  cFontEngine(const cFontEngine&) = delete;
+  cFontEngine& operator=(const cFontEngine&) = delete;
+
+  cFaceFiles& Files() { return *mFiles; }
+
+  // Makes the face of a font file the engine's current face for lookups by character;
+  // false, with the current face kept, when it cannot be opened.
   bool LoadFile(const rFontFile& file);
+  // The same for a face already opened.
+  bool LoadFace(rFaceFile* face);
+  rFaceFile* Face() const { return mFace; }
+  // The em height of the current face in pixels (fractions kept); false when the face
+  // cannot be scaled to it.
+  bool height(double h);
+  double height() const { return double(mHeight64) / 64.0; }
+  void hinting(bool on);
+  bool hinting() const { return mHinting; }
+  void flip_y(bool flip);
+  bool flip_y() const { return mFlipY; }
+  void transform(const agg::trans_affine& affine);
 
   // From here on glyph codes are glyph indexes of the instance's face at the instance's
   // size, drawn with this engine's flip, hinting and transformation; a null instance
@@ -72,40 +93,50 @@ public:
     return reset;
   }
 
-  // The engine's part of the font cache manager, which calls these by name: lookups by
-  // character are AGG's own, lookups by index are made here.
+  // What tells the fonts the codes are looked up in apart: face file, size, flip, hinting,
+  // matrix, plane and lookups by index. Unique across engines, unlike font_signature, which
+  // names the cache slot that holds the font.
+  const std::string& Signature() const;
+
+  // The engine's part of the font cache manager, which calls these by name.
   const char* font_signature() const;
-  int change_stamp() const;
+  int change_stamp() const { return int(mStamp); }
   bool prepare_glyph(unsigned glyph_code);
-  unsigned glyph_index() const { return ByIndex() ? mIndexGlyph : font_engine_freetype_int32::glyph_index(); }
-  unsigned data_size() const { return ByIndex() ? mPath.byte_size() : font_engine_freetype_int32::data_size(); }
-  agg::glyph_data_type data_type() const {
-    return ByIndex() ? agg::glyph_data_outline : font_engine_freetype_int32::data_type();
-  }
-  const agg::rect_i& bounds() const { return ByIndex() ? mBounds : font_engine_freetype_int32::bounds(); }
-  double advance_x() const { return ByIndex() ? mAdvanceX : font_engine_freetype_int32::advance_x(); }
-  double advance_y() const { return ByIndex() ? mAdvanceY : font_engine_freetype_int32::advance_y(); }
-  void write_glyph_to(agg::int8u* data) const;
-  // Shaped glyphs carry their kerning in their positions: none is added by index.
+  unsigned glyph_index() const { return mGlyphIndex; }
+  unsigned data_size() const { return mPath.byte_size(); }
+  agg::glyph_data_type data_type() const { return agg::glyph_data_outline; }
+  const agg::rect_i& bounds() const { return mBounds; }
+  double advance_x() const { return mAdvanceX; }
+  double advance_y() const { return mAdvanceY; }
+  void write_glyph_to(agg::int8u* data) const { mPath.serialize(data); }
+  // The pair kerning of two glyphs of the current face by character (glyph indexes);
+  // shaped glyphs carry their kerning in their positions, so none is added by index.
   bool add_kerning(unsigned first, unsigned second, double* x, double* y);
-  void transform(const agg::trans_affine& affine);
 
 private:
   using tPath = agg::path_storage_integer<agg::int32, 6>;
 
-  bool LoadFace(const rFontFile& file);
-  // The signature of the font the codes are looked up in now.
-  const char* FontSignature() const;
+  // The face and size of the lookups by character at the engine's height; false without.
+  bool CharSize();
+  // The signature of the fonts the codes are looked up in now, written into mSignature.
+  void WriteSignature() const;
+  void Changed() { ++mStamp; }
 
+  std::unique_ptr<cFaceFiles> mOwnFiles;
+  cFaceFiles* mFiles;
+  rFaceFile* mFace = nullptr;
+  uint32_t mHeight64 = 0;
+  FT_SizeRec_* mSize = nullptr;  // mFace at mHeight64; null until first needed
+  bool mHinting = false;
+  bool mFlipY = false;
   agg::trans_affine mAffine;
-  // AGG's engine writes its signature when it loads a face; before that the signature is
-  // uninitialised memory.
-  bool mSignatureWritten = false;
-  FT_Face mIndexFace = nullptr;
+  rFaceFile* mIndexFace = nullptr;
+  FT_SizeRec_* mIndexSize = nullptr;
   std::string mIndexKey;
   std::string mKeyScratch;  // the key asked for, before it is compared with mIndexKey
   unsigned mPlane = 0;
-  unsigned mOwnStamp = 0;  // counts the changes of index face and plane
+  unsigned mStamp = 0;  // counts every change of what the codes are looked up in
+  mutable unsigned mSignatureStamp = ~0u;
   mutable std::string mSignature;
   unsigned mMaxSlots = 32;
   mutable std::vector<std::string> mSlots;  // the signature of the font each slot holds
@@ -114,7 +145,7 @@ private:
   mutable uint64_t mSlotClock = 0;
   mutable bool mSlotReset = false;
   mutable std::string mSlotName;
-  unsigned mIndexGlyph = 0;
+  unsigned mGlyphIndex = 0;
   tPath mPath;
   agg::rect_i mBounds{0, 0, 0, 0};
   double mAdvanceX = 0;

@@ -86,6 +86,11 @@ bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& 
   return true;
 }
 
+const void* font_configuration() {
+  add_product_aliases();
+  return FcConfigGetCurrent();
+}
+
 bool font_exists(std::string_view face) {
   add_product_aliases();
   tPattern pattern = family_pattern(face);

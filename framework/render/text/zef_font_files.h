@@ -25,6 +25,10 @@ struct rFontFile {
 // empty.
 bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& file);
 
+// Tells fontconfig's configurations apart: what font_file_find answers may change only when
+// this does (another configuration made current).
+const void* font_configuration();
+
 // True when a family of that name is installed (letter case and blanks ignored), or when
 // fontconfig binds the name as strongly as the name itself to an installed family: the
 // metric-compatible aliases ("Arial" to Liberation Sans) and the product's own aliases of

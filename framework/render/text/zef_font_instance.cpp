@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "framework/core/zef_base_bytes.h"
+#include "framework/render/text/zef_font_faces.h"
 
 namespace {
 
@@ -227,15 +229,20 @@ hb_font_t* font_instance_le(const cFontInstance* instance) { return instance ? i
 cFontInstanceGDI::~cFontInstanceGDI() { cFontInstanceGDI::Destroy(false); }
 
 void cFontInstanceGDI::Destroy(bool by_bridge) {
-  // The HarfBuzz font holds a reference of its own to the face, so the face goes with the
-  // later of the two.
-  if (mFace) FT_Done_Face(mFace);
+  // The face and its sizes are the face files'; the HarfBuzz font holds a reference of its
+  // own to the face, which it gives up when it goes.
+  mFaceFile = nullptr;
   mFace = nullptr;
+  mFaceSize = nullptr;
   cFontInstance::Destroy(by_bridge);
 }
 
-void cFontInstanceGDI::Init(FT_LibraryRec_* library, int32_t dpi_x, int32_t dpi_y, int32_t size, bool bold,
-                            bool italic, std::string_view face_name, int32_t& status) {
+void cFontInstanceGDI::Select() const {
+  if (mFaceFile) mFaceFile->Select(mFaceSize);
+}
+
+void cFontInstanceGDI::Init(cFaceFiles* files, int32_t dpi_x, int32_t dpi_y, int32_t size, bool bold, bool italic,
+                            std::string_view face_name, int32_t& status) {
   if (status > LE_NO_ERROR || font_instance_le(this)) return;
   if (!InitTableCache()) {
     status = LE_MEMORY_ALLOCATION_ERROR;
@@ -248,20 +255,25 @@ void cFontInstanceGDI::Init(FT_LibraryRec_* library, int32_t dpi_x, int32_t dpi_
   // some font, so the face gets at least one pixel.
   const int32_t em_pixels = std::max(size, 1);
   try {
-    if (!library || !font_file_find(face_name, bold, italic, mFile) ||
-        FT_New_Face(library, mFile.path.c_str(), mFile.index, &mFace) != 0) {
-      mFace = nullptr;
+    rFaceFile* file = files && !face_name.empty() ? files->Find(face_name, bold, italic) : nullptr;
+    if (!file) {
       status = LE_FONT_FILE_NOT_FOUND_ERROR;
       return;
     }
+    mFile = file->file;
+    mFaceFile = file;
+    mFace = file->face;
   } catch (const std::bad_alloc&) {
     status = LE_MEMORY_ALLOCATION_ERROR;
     return;
   }
-  if (FT_Set_Pixel_Sizes(mFace, 0, FT_UInt(em_pixels)) != 0) {
+  // The em height in whole pixels, as the platform's font of that character height.
+  mFaceSize = mFaceFile->Size(uint32_t(em_pixels) * 64);
+  if (!mFaceSize) {
     status = LE_FONT_FILE_NOT_FOUND_ERROR;
     return;
   }
+  Select();
   rFontTextMetrics metrics;
   if (!font_text_metrics(mFace, em_pixels, metrics)) {
     status = LE_MISSING_FONT_TABLE_ERROR;
@@ -307,6 +319,7 @@ void cFontInstanceGDI::GlyphAdvance(uint32_t glyph, float& x, float& y) {
   x = 0;
   y = 0;
   if (!mFace || glyph == 0xFFFE || glyph == 0xFFFF) return;
+  Select();
   if (FT_Load_Glyph(mFace, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
   x = float(mFace->glyph->advance.x) / 64.0f;
   y = float(mFace->glyph->advance.y) / 64.0f;

@@ -10,7 +10,7 @@
 //   cFontInstance* slot = nullptr;
 //   auto* instance = new cFontInstanceGDI(&slot);
 //   int32_t status = LE_NO_ERROR;
-//   instance->Init(library, 96, 96, 16, false, false, "DejaVu Sans", status);
+//   instance->Init(&files, 96, 96, 16, false, false, "DejaVu Sans", status);  // the font's cFaceFiles
 //   if (status > LE_NO_ERROR) delete instance;   // the font keeps nothing
 //   else slot = instance;                          // deleting it later clears slot
 //
@@ -26,8 +26,10 @@
 
 #include "framework/render/text/zef_font_files.h"
 
-struct FT_LibraryRec_;
+class cFaceFiles;
+struct rFaceFile;
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 struct hb_font_t;
 
 // Statuses of the text layout, with the values its callers test (above 0 is a failure).
@@ -202,21 +204,23 @@ private:
   hb_font_t* mBridge = nullptr;
 };
 
-// The instance of a face found by family name, weight and slant through fontconfig and
-// opened with FreeType. The library is the caller's, like the device context of the
-// platform's fonts: it must outlive the instance, and only one thread uses both at a time.
+// The instance of a face found by family name, weight and slant through fontconfig, taken
+// from the face files of its font (zef_font_faces.h), which it shares with the font's
+// glyph engine and other instances. The face files are the caller's, like the device
+// context of the platform's fonts: they must outlive the instance, and only one thread
+// uses both at a time.
 class cFontInstanceGDI : public cFontInstance {
 public:
   explicit cFontInstanceGDI(cFontInstance** owner_slot) : cFontInstance(owner_slot) {}
   ~cFontInstanceGDI() override;
 
-  // Opens the face at size pixels (its em height) and fills the instance, or sets the
+  // Takes the face at size pixels (its em height) and fills the instance, or sets the
   // status: LE_MEMORY_ALLOCATION_ERROR when memory is short, LE_FONT_FILE_NOT_FOUND_ERROR
-  // when no file can be opened for the face, LE_MISSING_FONT_TABLE_ERROR when it is no
-  // outline font with text metrics or has no usable Unicode character map. Does nothing
-  // when the status already is a failure or the instance was initialised before. Never
-  // raises.
-  void Init(FT_LibraryRec_* library, int32_t dpi_x, int32_t dpi_y, int32_t size, bool bold, bool italic,
+  // when no file can be opened for the face (or there are no face files),
+  // LE_MISSING_FONT_TABLE_ERROR when it is no outline font with text metrics or has no
+  // usable Unicode character map. Does nothing when the status already is a failure or the
+  // instance was initialised before. Never raises.
+  void Init(cFaceFiles* files, int32_t dpi_x, int32_t dpi_y, int32_t size, bool bold, bool italic,
             std::string_view face_name, int32_t& status);
   void Destroy(bool by_bridge) override;
   std::unique_ptr<tFontTable> ReadFontTable(uint32_t tag) override;
@@ -225,19 +229,26 @@ public:
   // glyph whose metrics cannot be had.
   void GlyphAdvance(uint32_t glyph, float& x, float& y);
 
-  // The FreeType face at the instance's size (null before Init), and the file it came from.
+  // The FreeType face (null before Init), which its other users scale to their own sizes:
+  // Select makes it scale to the instance's size, as every use of it here does first.
   FT_FaceRec_* Face() const { return mFace; }
+  rFaceFile* FaceFile() const { return mFaceFile; }
+  FT_SizeRec_* FaceSize() const { return mFaceSize; }
+  void Select() const;
   const rFontFile& File() const { return mFile; }
   // Tells this instance's glyph outlines apart from every other face's and size's. Written
   // into the caller's string, whose room a repeated call reuses.
   void GlyphKey(std::string& key) const;
 
 private:
+  rFaceFile* mFaceFile = nullptr;
   FT_FaceRec_* mFace = nullptr;
+  FT_SizeRec_* mFaceSize = nullptr;
   rFontFile mFile;
 };
 
 // The HarfBuzz font of an instance (owned by the instance); null before a successful Init.
 // Its glyph of a character is the instance's map; advances, positions and tables come
-// from the face at the instance's size, positions in 1/64 pixel.
+// from the face at the instance's size, positions in 1/64 pixel: select the instance's
+// size (cFontInstanceGDI::Select) before shaping with it.
 hb_font_t* font_instance_le(const cFontInstance* instance);

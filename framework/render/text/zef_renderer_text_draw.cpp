@@ -5,6 +5,7 @@
 // A run is drawn in up to two passes: with a shadow, all shadows first and then all glyphs
 // (so no glyph's shadow covers its neighbour), else one pass that paints and hit-tests.
 // In each pass the underline comes before the glyphs and the strike-out after them.
+#include <agg_bounding_rect.h>
 #include <agg_conv_segmentator.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
@@ -33,6 +34,10 @@
 #include "framework/render/text/zef_script_text.h"
 
 namespace {
+
+// The few vertices of decoration lines and background boxes, made for every piece of text:
+// blocks of 16 vertices, where the path storage's own (256) would fill 4 KB for each.
+using tLinePath = agg::path_base<agg::vertex_block_storage<double, 4, 4>>;
 
 // One glyph of a run, placed relative to the run's pen start.
 struct rPlacedGlyph {
@@ -165,7 +170,7 @@ public:
 
   // The mask of the glyph outline (placed at the phase within the first pixel); the
   // masks of one face are those of its signature.
-  const rMask& Get(const char* signature, uint32_t code, int32_t phase_x, int32_t phase_y,
+  const rMask& Get(const std::string& signature, uint32_t code, int32_t phase_x, int32_t phase_y,
                    const agg::glyph_cache& glyph, cGlyphCache& cache, double approximation) {
     if (mBytes > cnMaxBytes) Clear();
     // Consecutive glyphs are mostly of one face.
@@ -282,7 +287,7 @@ public:
     double above = m.ascent;
     double below = m.descent + m.lineGap;
     if (m.yUp) std::swap(above, below);
-    agg::path_storage box;
+    tLinePath box;
     box.move_to(x1, baseline - above);
     box.line_to(x2, baseline - above);
     box.line_to(x2, baseline + below);
@@ -303,6 +308,14 @@ public:
     double move_x = 0;
     double move_y = 0;
     const bool masks = flat && MasksUsable(placer, pass, move_x, move_y);
+    // Glyphs wholly outside the device clip neither paint nor record a hit (a page or a
+    // scrolled text drawn whole): they are passed over. cull_x, cull_y move a glyph's
+    // local box to the device; an outline stroked in FULL mode reaches as far as the pen.
+    double cull_x = 0;
+    double cull_y = 0;
+    const bool cull = CullUsable(placer, pass, cull_x, cull_y);
+    const double reach = 1 + (flat ? 0 : PenReach());
+    const rRectI& clip = mRs.DeviceClip();
     const rScriptFace* selected = nullptr;
     bool by_index = false;
     agg::path_storage& out = mRs.ScratchPath().Vertices();
@@ -320,6 +333,15 @@ public:
       }
       const agg::glyph_cache* glyph = mCache->glyph(g.code);
       if (!glyph) continue;
+      if (cull && reach >= 0) {
+        // A pixel of slack for anti-aliasing and pixel snapping.
+        const double x = cull_x + origin_x + g.x;
+        const double y = cull_y + origin_y + g.y;
+        if (x + glyph->bounds.x2 + reach <= clip.x1 || x + glyph->bounds.x1 - reach >= clip.x2 ||
+            y + glyph->bounds.y2 + reach <= clip.y1 || y + glyph->bounds.y1 - reach >= clip.y2) {
+          continue;
+        }
+      }
       if (masks) {
         BlendMask(*glyph, g.code, move_x + origin_x + g.x, move_y + origin_y + g.y);
         continue;
@@ -333,7 +355,36 @@ public:
     Stroke(placer, mStrike, mStrikeLength, pass);
   }
 
+  // How far beyond an outline its stroke with the pen may reach: half the width, as far as
+  // a mitre, without line-end markers (which may reach anywhere: below 0).
+  double PenReach() const {
+    const rGraphicsState& s = mState;
+    if (s.markersOn || s.beginMarkerOn || s.finalMarkerOn || !std::isfinite(s.lineWidth)) return -1;
+    return std::fabs(s.lineWidth) * std::max(1.0, std::isfinite(s.miterLimit) ? s.miterLimit : 1e9);
+  }
+
 private:
+  // Whether glyphs of this pass can be passed over outside the device clip: a pass that
+  // draws no shadow (which lies elsewhere), neither records path groups nor draws into an
+  // effect, through a mapping that only moves the glyphs (by move_x, move_y in device
+  // pixels).
+  bool CullUsable(const cTextPlacer& placer, const rGlyphPass& pass, double& move_x, double& move_y) {
+    const rGraphicsState& s = mState;
+    if (pass.shadow && s.shadowMode != SHADOW_NONE) return false;
+    if (mRs.IsRecording() || s.effectOn || mRs.EffectOpen() || mRs.HasNonAffine()) return false;
+    double tx = 0;
+    double ty = 0;
+    if (!placer.Translation(tx, ty)) return false;
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 0, x2 = 0, y2 = 1;
+    mRs.ListTransformPoint(x0, y0);
+    mRs.ListTransformPoint(x1, y1);
+    mRs.ListTransformPoint(x2, y2);
+    if (x1 - x0 != 1.0 || y1 - y0 != 0.0 || x2 - x0 != 0.0 || y2 - y0 != 1.0) return false;
+    move_x = tx + x0;
+    move_y = ty + y0;
+    return std::isfinite(move_x) && std::isfinite(move_y) && std::fabs(move_x) <= 1e9 && std::fabs(move_y) <= 1e9;
+  }
+
   // Whether this pass's glyphs can be blended from coverage masks: FLAT glyphs that
   // RenderShape would only fill in the text colour, through a mapping that only moves
   // them (by move_x, move_y in device pixels).
@@ -377,8 +428,8 @@ private:
     int32_t phase_y = int32_t(std::lround((y - iy) * 4));
     if (phase_x == 4) phase_x = 0, ix += 1;
     if (phase_y == 4) phase_y = 0, iy += 1;
-    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().font_signature(), code, phase_x, phase_y,
-                                                       glyph, *mCache, mRs.ApproximationScale());
+    const cGlyphMasks::rMask& mask = glyph_masks().Get(mCache->Engine().Signature(), code, phase_x, phase_y, glyph,
+                                                       *mCache, mRs.ApproximationScale());
     rVertexSource* source = &mRs.FillSource();
     if (mask.spans.empty() || !mRs.BeginPaint(source)) return;
     rRendererPipeline& p = mRs.Pipeline();
@@ -405,7 +456,7 @@ private:
     mRs.EndPaint();
   }
 
-  void AddLines(agg::path_storage& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
+  void AddLines(tLinePath& path, double& longest, const std::vector<rSpan>& spans, uint8_t mode,
                 bool underline, double percent, double baseline, const rTextMetrics& m) {
     double offsets[2];
     const int32_t n = decoration_offsets(mode, underline, percent, m.cellHeight, m.descent, offsets);
@@ -420,8 +471,22 @@ private:
     }
   }
 
-  void Stroke(cTextPlacer& placer, agg::path_storage& lines, double longest, const rGlyphPass& pass) {
+  void Stroke(cTextPlacer& placer, tLinePath& lines, double longest, const rGlyphPass& pass) {
     if (lines.total_vertices() == 0) return;
+    // Lines wholly outside the device clip, like glyphs, neither paint nor record a hit.
+    double move_x = 0;
+    double move_y = 0;
+    const double reach = PenReach();
+    if (reach >= 0 && CullUsable(placer, pass, move_x, move_y)) {
+      agg::rect_d box;
+      agg::bounding_rect_single(lines, 0, &box.x1, &box.y1, &box.x2, &box.y2);
+      const rRectI& clip = mRs.DeviceClip();
+      const double r = reach + 1;
+      if (box.x2 + move_x + r <= clip.x1 || box.x1 + move_x - r >= clip.x2 || box.y2 + move_y + r <= clip.y1 ||
+          box.y1 + move_y - r >= clip.y2) {
+        return;
+      }
+    }
     agg::path_storage& out = mRs.ScratchPath().Vertices();
     placer.Place(lines, out, longest);
     mRs.SetCurrentPath(&out, 0, 0);
@@ -431,8 +496,8 @@ private:
   cRendererSurface& mRs;
   const rGraphicsState& mState;
   cGlyphCache* mCache;
-  agg::path_storage mUnder;
-  agg::path_storage mStrike;
+  tLinePath mUnder;
+  tLinePath mStrike;
   double mUnderLength = 0;
   double mStrikeLength = 0;
   std::vector<uint8_t> mCovers;

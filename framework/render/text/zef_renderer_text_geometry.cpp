@@ -9,16 +9,12 @@
 #include "framework/render/text/zef_font_engine.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_script_text.h"
-#include "framework/text/zef_encoding_reader.h"
 
 bool text_code_points(const std::string& text, rCodePoints& points) {
-  points.clear();
-  rInsertableReader reader;
-  int32_t value = insertable_reader_open_charstring(text, &reader, false);
-  if (value == -1) return false;
-  points.reserve(text.size());
-  for (; value >= 0; value = insertable_reader_next(&reader)) points.push_back(uint32_t(value));
-  insertable_reader_close(&reader);
+  // Without reference expansion the reader hands every byte over as it is: taken directly,
+  // which a text measured and drawn piece by piece does thousands of times.
+  points.assign(text.begin(), text.end());
+  for (uint32_t& point : points) point &= 0xFF;
   return true;
 }
 
@@ -116,6 +112,7 @@ rRectD text_ink_box(cFont& font, const rCodePoints& points, bool kerning) {
 
 rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
   rRectD box{.y1 = 0, .x1 = 0, .x2 = 0, .y2 = 0};
+  text.SetInkLeft(0);
   cGlyphCache* cache = font.GlyphCache();
   const bool y_up = glyphs_y_up(font);
   // Layout positions have y growing downwards.
@@ -132,6 +129,7 @@ rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
   const rScriptFace* selected = nullptr;
   double kerned = 0;
   bool first = true;
+  double leftmost = 0;  // the box holds the origin; the text keeps how far the ink reaches left of it
   for (rScriptGlyph& g : text.Glyphs()) {
     if (!glyph_is_real(g.glyph)) continue;
     const auto* instance = g.face ? dynamic_cast<const cFontInstanceGDI*>(g.face->instance) : nullptr;
@@ -154,7 +152,9 @@ rRectD script_text_ink_box(cFont& font, cScriptText& text, bool kerning) {
     box.x2 = std::max(box.x2, g.drawX + b.x2);
     box.y1 = std::min(box.y1, g.drawY + b.y1);
     box.y2 = std::max(box.y2, g.drawY + b.y2);
+    if (b.x2 > b.x1) leftmost = std::min(leftmost, g.drawX + b.x1);
   }
+  text.SetInkLeft(-leftmost);
   return box;
 }
 
@@ -250,8 +250,9 @@ rLineMetrics paragraph_line_metrics(const cScriptParagraph& paragraph, const rPa
     m.runDescent = paragraph.Descent();
   }
   if (height_mode) {
+    // The line's own extent: its faces' line metrics, or its ink where that reaches further.
     m.baseline = line.top;
-    m.height = double(line.top) + line.bottom;
+    m.height = double(line.top) + line.bottom + line.leading;
   } else {
     m.baseline = m.runAscent;
     m.height = run ? double(run->Ascent()) + run->Descent() + run->Leading() : paragraph.LineHeight();

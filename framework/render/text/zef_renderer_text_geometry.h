@@ -22,8 +22,8 @@ struct rParagraphLine;
 
 using rCodePoints = std::vector<uint32_t>;
 
-// The bytes of an 8-bit text as the code points 0 to 255 (no character references);
-// false when the text cannot be read.
+// The bytes of an 8-bit text as the code points 0 to 255 (no character references, as the
+// insertable reader gives them unexpanded); always true.
 bool text_code_points(const std::string& text, rCodePoints& points);
 
 // Gives the font the context's glyph hinting; a font that had another one loads its face

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +30,12 @@ constexpr double cnFitSlack = 1e-4;
 constexpr float cnPositionScale = 1.0f / 64.0f;
 // A resolved script of characters that take the script around them, before any other.
 constexpr int32_t cnNoScript = -1;
+
+// A glyph's ink box in the glyph cache's axis; inked: it has an outline with area.
+struct rGlyphBox {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool inked = false;
+};
 
 // A run of one bidi level and one script, shaped as one HarfBuzz buffer.
 struct rSegment {
@@ -58,8 +65,10 @@ struct rLevelRun {
 
 struct rFaceFont {
   bool resolved = false;
+  bool failed = false;  // no face can be had for the code
   hb_font_t* font = nullptr;
   rScriptFace* face = nullptr;
+  const cFontInstanceGDI* instance = nullptr;  // selects its size on the shared face
 };
 
 // Characters that take the script of the text around them.
@@ -120,6 +129,7 @@ void close_break(UBreakIterator*& iterator) {
 // every layout, which costs more than the layout itself.
 struct rShaperLists {
   std::vector<int32_t> scripts;  // the resolved script of each code unit
+  std::vector<int32_t> codes;    // the script code whose face shapes each code unit
   std::vector<rSegment> segments;
   std::vector<rShapedGlyph> glyphs;
   std::vector<double> prefix;       // advance of the clusters before each code unit
@@ -135,7 +145,7 @@ struct rShaperLists {
   static constexpr size_t cnKeptBytes = size_t(16) << 20;
 
   size_t Bytes() const {
-    return scripts.capacity() * sizeof(int32_t) + segments.capacity() * sizeof(rSegment) +
+    return (scripts.capacity() + codes.capacity()) * sizeof(int32_t) + segments.capacity() * sizeof(rSegment) +
            glyphs.capacity() * sizeof(rShapedGlyph) + prefix.capacity() * sizeof(double) +
            (clusterEnd.capacity() + wordOf.capacity() + bounds.capacity()) * sizeof(int32_t) +
            lineLevels.capacity();
@@ -192,9 +202,32 @@ struct cScriptShaper::rImpl : rShaperLists {
       const rFontScript* entry = font.ScriptEntry(code);
       if (!entry || !entry->face || !entry->face->instance) raise_sub_font(LE_ILLEGAL_ARGUMENT_ERROR);
       slot.face = entry->face;
+      slot.instance = dynamic_cast<const cFontInstanceGDI*>(entry->face->instance);
       slot.resolved = true;
     }
     return slot;
+  }
+
+  // The face of a script code, or null (nothing raised) when none can be had for it.
+  const rFaceFont* TryFontFor(int32_t code) {
+    rFaceFont& slot = faces[size_t(code)];
+    if (slot.resolved) return &slot;
+    if (slot.failed) return nullptr;
+    try {
+      return &FontFor(code);
+    } catch (const std::exception&) {
+      slot.failed = true;
+      return nullptr;
+    }
+  }
+  // Whether the face of a code has a glyph for a character.
+  bool Serves(int32_t code, UChar32 c) {
+    const rFaceFont* face = TryFontFor(code);
+    return face && face->face && face->face->instance && face->face->instance->GlyphOf(uint32_t(c)) != 0;
+  }
+  // The code whose face shapes characters of a resolved script.
+  int32_t CodeOf(int32_t script) const {
+    return script == cnNoScript || script >= font.ScriptCount() ? DefaultCode() : script;
   }
 
   void UseFace(rScriptFace* face) {
@@ -229,7 +262,10 @@ struct cScriptShaper::rImpl : rShaperLists {
   }
 
   void ResolveScripts();
-  void ShapeSegment(rSegment& segment, int32_t script);
+  void ResolveFaces();
+  // The code whose face shapes a character that the face of code lacks.
+  int32_t AlternativeFor(int32_t code, UChar32 c);
+  void ShapeSegment(rSegment& segment, int32_t script, int32_t code);
   void LineLevels(int32_t a, int32_t b);
   void EmitGroup(int32_t from, int32_t to, int32_t hi, std::vector<rLineGlyph>& out);
 
@@ -260,13 +296,14 @@ struct cScriptShaper::rImpl : rShaperLists {
   int32_t descent = 0;
   int32_t leading = 0;
   std::vector<rFaceFont> faces;  // by script code
+  std::unordered_map<uint64_t, int32_t> alternatives;  // AlternativeFor by code and character
 
   // The pen of the line being built.
   double penX = 0;
   double penY = 0;
 
-  // Glyph boxes (top y1, bottom y2) looked up in the glyph cache, by face and glyph.
-  std::unordered_map<const rScriptFace*, std::unordered_map<uint32_t, std::pair<int32_t, int32_t>>> boxes;
+  // Glyph boxes looked up in the glyph cache, by face and glyph.
+  std::unordered_map<const rScriptFace*, std::unordered_map<uint32_t, rGlyphBox>> boxes;
 };
 
 cScriptShaper::cScriptShaper(cFont& font, const std::string& locale) : m(std::make_unique<rImpl>(font, locale)) {}
@@ -299,8 +336,61 @@ void cScriptShaper::rImpl::ResolveScripts() {
   }
 }
 
-void cScriptShaper::rImpl::ShapeSegment(rSegment& segment, int32_t script) {
-  const int32_t code = script == cnNoScript || script >= font.ScriptCount() ? DefaultCode() : script;
+void cScriptShaper::rImpl::ResolveFaces() {
+  const int32_t n = Length();
+  codes.assign(size_t(n), 0);
+  int32_t previous = -1;
+  for (int32_t i = 0; i < n;) {
+    const int32_t at = i;
+    UChar32 c;
+    U16_NEXT(text + start, i, n, c);
+    int32_t code = CodeOf(scripts[size_t(at)]);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t own = uscript_getScript(c, &status);
+    if (own == USCRIPT_INHERITED && previous >= 0) {
+      // Marks and joiners stay with the character they belong to.
+      code = previous;
+    } else if (!(c <= 0xFFFF && is_layout_control(char16_t(c))) && !Serves(code, c)) {
+      code = AlternativeFor(code, c);
+    }
+    std::fill(codes.begin() + at, codes.begin() + i, code);
+    previous = code;
+  }
+}
+
+int32_t cScriptShaper::rImpl::AlternativeFor(int32_t code, UChar32 c) {
+  const uint64_t key = uint64_t(uint32_t(code)) << 32 | uint32_t(c);
+  const auto known = alternatives.find(key);
+  if (known != alternatives.end()) return known->second;
+  // A script of the font's own, not the default entry standing in for it.
+  const auto registered = [&](int32_t script) {
+    const rFontScript* entry = script > 0 && script < font.ScriptCount() ? font.ScriptEntry(script) : nullptr;
+    return entry && entry->scriptCode == script;
+  };
+  int32_t found = -1;
+  // The face of a script the character belongs to by its own properties (its script
+  // extensions: CJK brackets are Han, Hiragana, Katakana ... as well as common) ...
+  UScriptCode extensions[32];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t count = uscript_getScriptExtensions(c, extensions, int32_t(std::size(extensions)), &status);
+  for (int32_t k = 0; U_SUCCESS(status) && k < count && found < 0; ++k) {
+    const int32_t script = extensions[k];
+    if (script != code && registered(script) && Serves(script, c)) found = script;
+  }
+  // ... else the fallback face, else any face of the font that has it; no face: the run's
+  // own, which draws its missing-glyph box.
+  if (found < 0 && code != 0 && font.FallbackEntry() && Serves(0, c)) found = 0;
+  for (int32_t script = 1; found < 0 && script < font.ScriptCount(); ++script) {
+    if (script != code && registered(script) && Serves(script, c)) found = script;
+  }
+  if (found < 0) found = code;
+  alternatives.emplace(key, found);
+  return found;
+}
+
+void cScriptShaper::rImpl::ShapeSegment(rSegment& segment, int32_t script, int32_t code) {
+  // A character shaped with the face of one of its own scripts is shaped as that script.
+  if (code != CodeOf(script) && code > 0) script = code;
   const rFaceFont& face = FontFor(code);
   segment.face = face.face;
   UseFace(face.face);
@@ -316,6 +406,8 @@ void cScriptShaper::rImpl::ShapeSegment(rSegment& segment, int32_t script) {
   // The whole paragraph goes in as context; clusters count from the paragraph's start.
   hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text + start), Length(), unsigned(segment.start),
                       segment.end - segment.start);
+  // The face is shared by every size of it: its advances are scaled by the size selected.
+  if (face.instance) face.instance->Select();
   hb_shape(face.font, buffer, nullptr, 0);
   if (!hb_buffer_allocation_successful(buffer)) raise_error(errNEnoughMem, "{hb_buffer}");
 
@@ -366,14 +458,16 @@ void cScriptShaper::Shape(const char16_t* text, int32_t start, int32_t end) {
   }
 
   p.ResolveScripts();
+  p.ResolveFaces();
   for (int32_t i = 0; i < n;) {
     rSegment segment;
     segment.start = i;
     segment.level = p.levels[i];
     const int32_t script = p.scripts[size_t(i)];
-    while (i < n && p.levels[i] == segment.level && p.scripts[size_t(i)] == script) ++i;
+    const int32_t code = p.codes[size_t(i)];
+    while (i < n && p.levels[i] == segment.level && p.scripts[size_t(i)] == script && p.codes[size_t(i)] == code) ++i;
     segment.end = i;
-    p.ShapeSegment(segment, script);
+    p.ShapeSegment(segment, script, code);
     p.segments.push_back(segment);
   }
   if (n == 0) p.UseFace(p.FontFor(p.DefaultCode()).face);
@@ -632,13 +726,26 @@ void cScriptShaper::BuildLine(int32_t a, int32_t b, std::vector<rLineGlyph>& gly
   }
 }
 
-void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top,
-                              int32_t& bottom) {
+void cScriptShaper::LineExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top,
+                               int32_t& bottom, int32_t& leading, double& ink_left, double& ink_right) {
   rImpl& p = *m;
   int32_t highest = 0;  // glyph box y1 (smallest) and y2 (largest)
   int32_t lowest = 0;
+  double leftmost = 0;   // of the ink, from the line's start
+  double rightmost = 0;
+  double width = 0;      // the end of the last glyph that is no white space
+  {
+    int32_t count = 0;
+    for (int32_t r = 0; r < run_count; ++r) count += runs[r].glyphCount;
+    for (int32_t i = count; i-- > 0;) {
+      if (glyphs[i].character != 0 && u_isspace(glyphs[i].character)) continue;
+      width = double(glyphs[i].x) + glyphs[i].advanceX;
+      break;
+    }
+  }
   int32_t ascent = 0;
   int32_t descent = 0;
+  int32_t below = 0;  // the largest descent + line gap
   cGlyphCache* cache = p.font.GlyphCache();
   // The outlines' y axis is the engine's: pointing up unless it flips them.
   const bool y_up = cache && !cache->Engine().flip_y();
@@ -651,12 +758,14 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
   } reset{cache};
   for (int32_t r = 0; r < run_count; ++r) {
     const rLineRun& run = runs[r];
+    if (run.face && run.face->instance) {
+      const cFontInstance& face = *run.face->instance;
+      ascent = std::max(ascent, face.Ascent());
+      descent = std::max(descent, face.Descent());
+      below = std::max(below, face.Descent() + face.Leading());
+    }
     const auto* instance = run.face ? dynamic_cast<const cFontInstanceGDI*>(run.face->instance) : nullptr;
     if (!cache || !instance) {
-      if (run.face && run.face->instance) {
-        ascent = std::max(ascent, run.face->instance->Ascent());
-        descent = std::max(descent, run.face->instance->Descent());
-      }
       glyphs += run.glyphCount;
       continue;
     }
@@ -670,15 +779,27 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
           selected = run.face;
         }
         const agg::glyph_cache* glyph = cache->glyph(glyphs->glyph);
-        const std::pair<int32_t, int32_t> box = glyph ? std::make_pair(glyph->bounds.y1, glyph->bounds.y2)
-                                                      : std::make_pair(0, 0);
+        rGlyphBox box;
+        if (glyph && glyph->bounds.x2 > glyph->bounds.x1) {
+          box = {glyph->bounds.x1, glyph->bounds.y1, glyph->bounds.x2, glyph->bounds.y2, true};
+        } else if (glyph) {
+          box.y1 = glyph->bounds.y1;
+          box.y2 = glyph->bounds.y2;
+        }
         found = known.emplace(glyphs->glyph, box).first;
       }
+      const rGlyphBox& box = found->second;
       const int32_t y = int32_t(std::lround(y_up ? -glyphs->y : glyphs->y));
-      highest = std::min(highest, found->second.first + y);
-      lowest = std::max(lowest, found->second.second + y);
+      highest = std::min(highest, box.y1 + y);
+      lowest = std::max(lowest, box.y2 + y);
+      if (box.inked) {
+        leftmost = std::min(leftmost, double(glyphs->x) + box.x1);
+        rightmost = std::max(rightmost, double(glyphs->x) + box.x2);
+      }
     }
   }
+  ink_left = std::max(0.0, -leftmost);
+  ink_right = std::max(0.0, rightmost - width);
   // Outlines whose y axis points up have their top at y2.
   if (y_up) {
     top = std::max(ascent, lowest);
@@ -687,6 +808,7 @@ void cScriptShaper::InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, in
     top = std::max(ascent, -highest);
     bottom = std::max(descent, lowest);
   }
+  leading = std::max(0, below - bottom);
 }
 
 bool cScriptShaper::Words() {

@@ -81,10 +81,15 @@ public:
   // boundaries) in visual order, x from 0, and one run per face change.
   void BuildLine(int32_t a, int32_t b, std::vector<rLineGlyph>& glyphs, std::vector<rLineRun>& runs);
 
-  // The distances from the baseline to the highest glyph top and the lowest glyph bottom
-  // of items (in runs), from the font's glyph cache; the faces' ascent and descent for a
-  // font without one.
-  void InkExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top, int32_t& bottom);
+  // The extent of a line of items (in runs) about its baseline: top and bottom are the
+  // largest ascent and descent of the runs' faces, or the highest glyph top and lowest
+  // glyph bottom (from the font's glyph cache) where the ink reaches further; leading is
+  // what the largest line gap of the faces adds below the bottom. Lines stacked by these
+  // are evenly spaced in one face and never share ink. ink_left and ink_right: how far
+  // the ink reaches left of the line's start and right of its width (the end of its last
+  // glyph that is no white space), 0 or more.
+  void LineExtent(const rLineGlyph* glyphs, const rLineRun* runs, int32_t run_count, int32_t& top, int32_t& bottom,
+                  int32_t& leading, double& ink_left, double& ink_right);
 
   // Finds the words of the paragraph shaped last: the segments between ICU's word-break
   // boundaries that hold no white space. False when ICU has no word iterator.

@@ -63,6 +63,7 @@ cScriptText::cScriptText() = default;
 cScriptText::~cScriptText() { cScriptText::ClearText(); }
 
 void cScriptText::ClearText() {
+  mInkLeft = 0;
   mText.clear();
   mText.shrink_to_fit();
   mHasText = false;
@@ -368,6 +369,7 @@ void cScriptParagraph::AddBlankLine(rLineSlices& slices) {
   if (!mLines.empty()) {
     line.top = mLines.back().top;
     line.bottom = mLines.back().bottom;
+    line.leading = mLines.back().leading;
   }
   mLines.push_back(line);
   rLineSlices::rSlice slice;
@@ -418,8 +420,8 @@ void cScriptParagraph::AddParagraph(cScriptShaper& shaper, int32_t start, int32_
     line.charStart = char_start;
     line.charCount = code_point_count(text, size_t(line_start), size_t(line_end));
     char_start += line.charCount;
-    shaper.InkExtent(mGlyphPool.data() + slice.glyphs, mRunPool.data() + slice.runs, int32_t(slice.runCount),
-                     line.top, line.bottom);
+    shaper.LineExtent(mGlyphPool.data() + slice.glyphs, mRunPool.data() + slice.runs, int32_t(slice.runCount),
+                      line.top, line.bottom, line.leading, line.inkLeft, line.inkRight);
     mLines.push_back(line);
     slices.items.push_back(slice);
     line_start = line_end;

@@ -93,6 +93,10 @@ public:
 
   // Every item of the last layout, fillers included, in visual order.
   std::span<rScriptGlyph> Glyphs() { return mGlyphs; }
+  // How far the glyphs' ink reaches left of the origin (0 or more), found when the drawing
+  // context last measured the text (its boxes always hold the origin).
+  double InkLeft() const { return mInkLeft; }
+  void SetInkLeft(double ink_left) { mInkLeft = ink_left; }
   // Walk the real glyphs (ids below 0xFFFE) with the cursor; null at the end.
   rScriptGlyph* FirstGlyph();
   rScriptGlyph* NextGlyph();
@@ -125,6 +129,7 @@ private:
   int32_t mAscent = -1;
   int32_t mDescent = -1;
   int32_t mLeading = -1;
+  double mInkLeft = 0;
   std::string mLanguage;
   std::string mCountry;
   std::string mVariant;
@@ -160,8 +165,16 @@ struct rParagraphLine {
   rParagraphAttrs* paragraph = nullptr;
   int32_t charStart = 0;  // the line's first code point in the paragraph's chars
   int32_t charCount = 0;
-  int32_t top = 0;     // distance from the baseline up to the highest glyph top
-  int32_t bottom = 0;  // down to the lowest glyph bottom
+  // About the baseline: up to the largest ascent of the line's faces (or the highest glyph
+  // top where the ink reaches further), down to the largest descent (or the lowest glyph
+  // bottom), and the line gap of the largest face below that.
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t leading = 0;
+  // How far the ink reaches left of the line's start and right of its width (the end of
+  // its last glyph that is no white space), 0 or more.
+  double inkLeft = 0;
+  double inkRight = 0;
 
   int32_t GlyphCount() const { return int32_t(glyphs.size()); }
   int32_t RunCount() const { return int32_t(runs.size()); }
@@ -233,19 +246,9 @@ constexpr const char* cnTextNoLayout = "## Font not UCS compatible";
 // The steps of script_text_prepare that other caches of prepared text share:
 // the checksum of a text (CRC-32, 0 for an empty text);
 uint32_t script_text_checksum(const std::string& text);
-// the locale entry found on the first call with its code page as the encoding (0 when it
-// names none), and the font's face made to serve the entry's script and every other;
+// and the locale entry found on the first call with its code page as the encoding (0 when
+// it names none), and the font's face made to serve the entry's script and every other.
+// (A text read through that encoding is read inside a cNoDefaultEncoding,
+// framework/text/zef_encoding_registry.h.)
 void script_locale_prepare(cFont& font, const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
                            std::string_view country, std::string_view variant);
-// and the process default encoding cleared while the object lives, so that a text is read
-// through the locale's encoding alone.
-class cNoDefaultEncoding {
-public:
-  cNoDefaultEncoding();
-  ~cNoDefaultEncoding();
-  cNoDefaultEncoding(const cNoDefaultEncoding&) = delete;
-  cNoDefaultEncoding& operator=(const cNoDefaultEncoding&) = delete;
-
-private:
-  uint32_t mSaved;
-};

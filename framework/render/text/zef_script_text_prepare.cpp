@@ -16,10 +16,6 @@ uint32_t script_text_checksum(const std::string& text) {
   return text.empty() ? 0 : ~crc32_update(0xFFFFFFFF, text.data(), int64_t(text.size()));
 }
 
-cNoDefaultEncoding::cNoDefaultEncoding() : mSaved(encoding_get_default()) { encoding_set_default(0); }
-
-cNoDefaultEncoding::~cNoDefaultEncoding() { encoding_set_default(mSaved); }
-
 void script_locale_prepare(cFont& font, const rLocaleEntry*& locale, int64_t& encoding, std::string_view language,
                            std::string_view country, std::string_view variant) {
   if (!locale) {

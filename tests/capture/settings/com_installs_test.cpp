@@ -1,7 +1,6 @@
 #include "capture/settings/com_installs.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,11 +21,6 @@ namespace fs = std::filesystem;
 void put_install_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   zef_test::write_file(path, text);
-}
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 // Every entry under the folder, relative, sorted.
@@ -87,13 +81,13 @@ TEST_F(Installs, ANewUserGetsPrivateFoldersASeedAndARecord) {
   const std::string data = data_folder();
   EXPECT_EQ(data, dir / "home/x/share/Pictavon-Free/");
   for (const char* level : {"home/x", "home/x/share", "home/x/share/Pictavon-Free"})
-    EXPECT_EQ(mode_of(dir / level), 0700u) << level;
+    EXPECT_EQ(zef_test::file_mode(dir / level), 0700u) << level;
   EXPECT_EQ(tree(data), (std::vector<std::string>{"Quellon-Pictavon.capture-config", "Skins", "Skins/a.skn"}));
   EXPECT_EQ(zef_test::read_file(data + "Quellon-Pictavon.capture-config"), "seed");
 
   EXPECT_FALSE(fs::is_symlink(record));
   EXPECT_EQ(zef_test::read_file(record), data + "\r\n");
-  EXPECT_EQ(mode_of(record), 0600u);
+  EXPECT_EQ(zef_test::file_mode(record), 0600u);
   EXPECT_EQ(zef_test::read_file(dir / "victim"), "victim");
 
   // The second call changes nothing: no new seed, no new record.
@@ -117,7 +111,7 @@ TEST_F(Installs, TheRecordFolderIsMadeForTheOwnerWithItsParents) {
   const std::string data = data_folder();
   EXPECT_EQ(path_record_folder(), dir / "home/x/state/Quellon-Pictavon/Pictavon-Free/");
   for (const char* level : {"home/x/state", "home/x/state/Quellon-Pictavon", "home/x/state/Quellon-Pictavon/Pictavon-Free"})
-    EXPECT_EQ(mode_of(dir / level), 0700u) << level;
+    EXPECT_EQ(zef_test::file_mode(dir / level), 0700u) << level;
   EXPECT_EQ(zef_test::read_file(path_record_folder() + user_login_name() + ".path"), data + "\r\n");
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test_events.h"
 #include "support/zef_test_image.h"
+#include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 
@@ -205,6 +207,85 @@ TEST(FormColor, EnterStepsThroughTheEditsToApply) {
   EXPECT_EQ(focus[3], dialog.Edit(3)->Edit());
   EXPECT_EQ(focus[4], dialog.ApplyButton());
   EXPECT_TRUE(applied);
+}
+
+// Return and keypad Enter on each control that takes the focus: the edits move on (the alpha
+// edit to "Apply"), the buttons are pressed, the check box is left alone. The table names every
+// control the focus can reach; the heading is none of them.
+TEST(FormColor, EnterOnEachControl) {
+  register_color_icons();
+  struct rCase {
+    const char* name;
+    std::function<QWidget*(TFormColor&)> control;
+    std::function<QWidget*(TFormColor&)> focus_after;  // null: the dialog closed
+    bool applied;
+    bool palette_asked = false;
+  };
+  const auto edit = [](int32_t i) { return [i](TFormColor& d) -> QWidget* { return d.Edit(i)->Edit(); }; };
+  const auto apply = [](TFormColor& d) -> QWidget* { return d.ApplyButton(); };
+  const auto not_used = [](TFormColor& d) -> QWidget* { return d.NotUsed(); };
+  const std::vector<rCase> cases = {
+      {"red", edit(0), edit(1), false},
+      {"green", edit(1), edit(2), false},
+      {"blue", edit(2), edit(3), false},
+      {"alpha", edit(3), apply, false},
+      {"Not Used", not_used, not_used, false},
+      {"Color Palette", [](TFormColor& d) -> QWidget* { return d.PaletteButton(); },
+       [](TFormColor& d) -> QWidget* { return d.PaletteButton(); }, false, true},
+      {"Apply", apply, nullptr, true},
+      {"Cancel", [](TFormColor& d) -> QWidget* { return d.CancelButton(); }, nullptr, false},
+  };
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    for (const rCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Enter ? ", keypad Enter" : ", Return"));
+      TFormColor dialog;
+      dialog.SetColor(0x80336699u);
+      bool closed = false, palette_asked = false, checked_after = true;
+      QWidget* focus_after = nullptr;
+      std::vector<QWidget*> reachable;
+      const bool applied = run_dialog(dialog, true, [&] {
+        dialog.activateWindow();
+        // Every control the Tab key reaches has its row.
+        for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
+          if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dialog) && w->isEnabled()) reachable.push_back(w);
+        QWidget* target = c.control(dialog);
+        target->setFocus(Qt::TabFocusReason);
+        if (c.palette_asked) {
+          qln_test::answer<QDialog>(
+              [&](QDialog& palette) {
+                palette_asked = true;
+                palette.reject();
+              },
+              &dialog);
+        }
+        qln_test::key_stroke(target, key, modifiers);
+        closed = !dialog.isVisible();
+        focus_after = dialog.focusWidget();
+        checked_after = dialog.NotUsed()->isChecked();
+      });
+      EXPECT_EQ(applied, c.applied);
+      EXPECT_EQ(closed, !c.focus_after);
+      if (c.focus_after) {
+        EXPECT_EQ(focus_after, c.focus_after(dialog));
+      }
+      EXPECT_EQ(palette_asked, c.palette_asked);
+      EXPECT_FALSE(checked_after) << "Enter is no click of the check box";
+      if (c.applied) {
+        EXPECT_EQ(dialog.GetColor(), 0x80336699u);
+      }
+      std::vector<QWidget*> rows;
+      for (const rCase& r : cases) rows.push_back(r.control(dialog));
+      for (QWidget* w : reachable) {
+        // A part of a row's control (a spin box's line edit) counts as the row.
+        bool has_row = false;
+        for (QWidget* up = w; up != nullptr && up != &dialog && !has_row; up = up->parentWidget())
+          has_row = std::find(rows.begin(), rows.end(), up) != rows.end();
+        EXPECT_TRUE(has_row) << w->metaObject()->className();
+      }
+      EXPECT_EQ(std::find(reachable.begin(), reachable.end(), dialog.Heading()), reachable.end());
+    }
+  }
 }
 
 TEST(FormColor, HSVBoxAndEditsFollowEachOther) {

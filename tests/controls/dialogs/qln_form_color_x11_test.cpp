@@ -12,9 +12,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,38 +26,14 @@
 #include "support/zef_test_image.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
 
 namespace {
 
-// The pointer of the X server, moved and clicked through XTest.
-class cPointer {
-public:
-  cPointer() : mDisplay(XOpenDisplay(nullptr)) {}
-  ~cPointer() {
-    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
-  }
-  bool Usable() {
-    int event, error, major, minor;
-    return mDisplay != nullptr && XTestQueryExtension(mDisplay, &event, &error, &major, &minor);
-  }
-  void MoveTo(int32_t x, int32_t y) {
-    XTestFakeMotionEvent(mDisplay, -1, x, y, CurrentTime);
-    XSync(mDisplay, False);
-  }
-  void Click() {
-    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
-    XSync(mDisplay, False);
-  }
-
-private:
-  Display* mDisplay;
-};
-
 void save_screenshot(const QRect& area, const char* name) {
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  const QImage shot = grab_screen();
   const QString path = screenshot_path(name);
   EXPECT_TRUE(shot.copy(area).save(path)) << path.toStdString();
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
@@ -90,7 +63,7 @@ cImage* disc_icon(int32_t side, uint32_t rgb) {
 
 TEST(OnX11, PickingAColourFromTheScreen) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
-  cPointer pointer;
+  cX11Input pointer;
   if (!pointer.Usable()) GTEST_SKIP() << "the X server has no XTest";
   register_color_icons();
   // A window in a known colour, away from where the dialog opens.
@@ -133,7 +106,7 @@ TEST(OnX11, PickingAColourFromTheScreen) {
 
 TEST(OnX11, ToolbarWithHoveredDownAndDisabledEntries) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
-  cPointer pointer;
+  cX11Input pointer;
   if (!pointer.Usable()) GTEST_SKIP() << "the X server has no XTest";
   QWidget window;
   window.setGeometry(40, 500, 330, 70);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tests/controls/qln_test_dialogs.h"
+#include "tests/controls/qln_test_heading.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 
@@ -133,6 +136,114 @@ TEST(MessageBox, ResultsOfButtonsKeysAndCustomHandlers) {
   }
 }
 
+// Return and keypad Enter press the default button the caller named (the focused one), from
+// the button or from the text; once the focus moved to another button they press that one;
+// Space presses the focused button; Escape cancels whatever the default.
+TEST(MessageBox, KeysPressTheDefaultButton) {
+  struct rDefault {
+    const char* name;
+    uint16_t buttons;
+    int32_t default_result;
+    int32_t result;  // of the default button
+  };
+  const rDefault defaults[] = {
+      {"all four, default Yes", 15, DLG_RESULT_YES, DLG_RESULT_YES},
+      {"all four, default No", 15, DLG_RESULT_NO, DLG_RESULT_NO},
+      {"all four, default OK", 15, DLG_RESULT_OK, DLG_RESULT_OK},
+      {"all four, no default: the rightmost, Cancel", 15, 0, DLG_RESULT_CANCEL},
+      {"Yes and No, no default: No", DLG_BIT_YES | DLG_BIT_NO, 0, DLG_RESULT_NO},
+      {"OK alone", DLG_BIT_OK, DLG_RESULT_YES, DLG_RESULT_OK},
+      {"Yes and Cancel, default Yes", DLG_BIT_YES | DLG_BIT_CANCEL, DLG_RESULT_YES, DLG_RESULT_YES},
+  };
+  struct rKey {
+    const char* name;
+    std::function<void(TFormDlg&)> press;
+    bool default_result;  // else Cancel (2)
+  };
+  const rKey keys[] = {
+      {"Return", [](TFormDlg& b) { key_stroke(focus_of(b), Qt::Key_Return); }, true},
+      {"keypad Enter", [](TFormDlg& b) { key_stroke(focus_of(b), Qt::Key_Enter, Qt::KeypadModifier); }, true},
+      {"Space", [](TFormDlg& b) { key_stroke(focus_of(b), Qt::Key_Space, Qt::NoModifier, " "); }, true},
+      {"Escape", [](TFormDlg& b) { key_stroke(focus_of(b), Qt::Key_Escape); }, false},
+      {"Return on the text",
+       [](TFormDlg& b) {
+         b.InfoControl()->setFocus(Qt::TabFocusReason);
+         key_stroke(b.InfoControl(), Qt::Key_Return);
+       },
+       true},
+      {"keypad Enter on the text",
+       [](TFormDlg& b) {
+         b.InfoControl()->setFocus(Qt::TabFocusReason);
+         key_stroke(b.InfoControl(), Qt::Key_Enter, Qt::KeypadModifier);
+       },
+       true},
+  };
+  for (const rDefault& d : defaults) {
+    for (const rKey& k : keys) {
+      SCOPED_TRACE(std::string(d.name) + ", " + k.name);
+      bool focus_on_default = false;
+      answer<TFormDlg>([&](TFormDlg& box) {
+        focus_on_default = box.focusWidget() != nullptr && box.focusWidget() == box.FocusControl() &&
+                           box.FocusControl() == box.DefaultButton();
+        k.press(box);
+        if (box.isVisible()) press_escape(box);  // the key did nothing: end the run
+      });
+      EXPECT_EQ(simple_box({.buttons = d.buttons, .position = 1, .default_result = d.default_result}),
+                k.default_result ? d.result : DLG_RESULT_CANCEL);
+      EXPECT_TRUE(focus_on_default);
+    }
+  }
+  // Tabbed to another button, Return presses that one.
+  for (const uint8_t id : {DLG_YES, DLG_NO, DLG_OK, DLG_CANCEL}) {
+    SCOPED_TRACE(int(id));
+    answer<TFormDlg>([id](TFormDlg& box) {
+      box.Button(id)->setFocus(Qt::TabFocusReason);
+      key_stroke(box.Button(id), Qt::Key_Return);
+      if (box.isVisible()) press_escape(box);
+    });
+    const int32_t results[4] = {DLG_RESULT_YES, DLG_RESULT_NO, DLG_RESULT_OK, DLG_RESULT_CANCEL};
+    EXPECT_EQ(simple_box({.buttons = 15, .position = 1, .default_result = DLG_RESULT_YES}), results[id]);
+  }
+}
+
+// Each kind keeps the colour of its heading (an error does not look like a question) and
+// its title stands out from every pixel of the band, 4.5:1 at least.
+TEST(MessageBox, EachKindShowsItsOwnLegibleBand) {
+  struct rKind {
+    const char* name;
+    uint8_t kind;
+    std::function<bool(const rBandMeasure&)> hue;
+  };
+  const rKind kinds[] = {
+      {"warning", 0, [](const rBandMeasure& m) { return m.mean_red > m.mean_blue + 60 && m.mean_green > m.mean_blue + 40; }},
+      {"error", 1, [](const rBandMeasure& m) { return m.mean_red > m.mean_green + 40 && m.mean_red > m.mean_blue + 40; }},
+      {"information", 2, [](const rBandMeasure& m) { return m.mean_blue > m.mean_red + 30; }},
+      {"confirmation", 3, [](const rBandMeasure& m) { return m.mean_green > m.mean_red && m.mean_green > m.mean_blue; }},
+      {"custom", 4, [](const rBandMeasure& m) { return m.mean_blue > m.mean_red && m.mean_red > 120; }},
+  };
+  std::vector<rBandMeasure> bands;
+  for (const rKind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    rBandMeasure band;
+    answer<TFormDlg>([&](TFormDlg& box) {
+      EXPECT_FALSE(box.Heading()->HeadingScene().custom_gradient);
+      band = measure_band(*box.Heading());
+      box.Button(DLG_OK)->click();
+    });
+    message_box({.kind = k.kind, .title = "Title", .text = "Text", .position = 1});
+    ASSERT_GT(band.pixels, 0);
+    EXPECT_GE(band.worst_contrast, 4.5);
+    EXPECT_TRUE(k.hue(band)) << band.mean_red << " " << band.mean_green << " " << band.mean_blue;
+    bands.push_back(band);
+  }
+  for (size_t i = 0; i < bands.size(); ++i)
+    for (size_t j = i + 1; j < bands.size(); ++j) {
+      const double dr = bands[i].mean_red - bands[j].mean_red, dg = bands[i].mean_green - bands[j].mean_green,
+                   db = bands[i].mean_blue - bands[j].mean_blue;
+      EXPECT_GT(std::sqrt(dr * dr + dg * dg + db * db), 40) << kinds[i].name << " and " << kinds[j].name;
+    }
+}
+
 TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
   struct rCase {
     const char* name;
@@ -140,7 +251,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
     int32_t default_result;
     bool font_chain;
     int32_t width, height;
-    int32_t focus;  // eDlgButtonId, -1 the heading
+    int32_t focus;  // eDlgButtonId, -1 none: the heading takes no focus
   };
   const std::vector<rCase> cases = {
       {"no buttons", 0, 0, false, 0, 0, -1},
@@ -157,8 +268,14 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
       const int32_t w = c.width > 0 ? c.width : 450, h = c.height > 0 ? c.height : 200;
       EXPECT_EQ(box.width(), w);
       EXPECT_EQ(box.height(), h);
-      QWidget* expected = c.focus < 0 ? static_cast<QWidget*>(box.Heading()) : box.Button(uint8_t(c.focus));
+      QWidget* expected = c.focus < 0 ? nullptr : box.Button(uint8_t(c.focus));
       EXPECT_EQ(box.FocusControl(), expected);
+      EXPECT_FALSE(box.Heading()->hasFocus());
+      EXPECT_EQ(box.Heading()->focusPolicy(), Qt::NoFocus);
+      // The focused button is the default one, which Return presses when the focus is on no
+      // button; none is drawn as a default, so the focus is told from it.
+      EXPECT_EQ(box.DefaultButton(), expected);
+      for (uint8_t id = 0; id < 4; ++id) EXPECT_FALSE(box.Button(id)->isDefault()) << int(id);
       int32_t shown = 0;
       for (uint8_t id = 0; id < 4; ++id) shown += box.Button(id)->isVisibleTo(&box) ? 1 : 0;
       EXPECT_EQ(shown, __builtin_popcount(c.buttons));

@@ -30,10 +30,12 @@
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/render/text/zef_font.h"
 #include "platform/zef_platform_print.h"
 #include "support/zef_test.h"
+#include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 
@@ -337,8 +339,8 @@ TEST(InfoPrint, ThePrinterTextNamesPaperSizeAndOrientation) {
   rPdfScene p;
   TInfoPrintControl control;
   control.SetScene(&p.scene);
-  // A PDF file has no printer name; its paper is A4.
-  EXPECT_NE(control.PrinterText().find(", A4 (210 x 297 mm), Portrait"), std::string::npos) << control.PrinterText();
+  // A PDF file has no printer name: the file is named; its paper is A4.
+  EXPECT_EQ(control.PrinterText(), "PDF file " + p.pdf + ", A4 (210 x 297 mm), Portrait");
   control.SetScene(nullptr);
   EXPECT_EQ(control.PrinterText(), "");
 }
@@ -531,36 +533,74 @@ TEST(OnX11, ThePreviewOfAThreePageText) {
   window.done(1);
 }
 
-TEST(InfoPrint, CloseEscapeAndEnter) {
+// Return and keypad Enter press the focused button ("Print" at first, which prints and leaves
+// the window open) and "Print" from the preview; Close and Escape end the run.
+TEST(InfoPrint, EnterPressesTheFocusedButtonAndPrintFromThePreview) {
   struct rCase {
     const char* name;
-    std::function<void(TFormInfoPrint&)> act;
+    std::function<QWidget*(TFormInfoPrint&)> focus;  // null: the focus as the window set it
+    int key;
+    Qt::KeyboardModifiers modifiers;
     int result;
-  };
-  const auto key = [](TFormInfoPrint& window, Qt::Key code) {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    // To the window's focus, which is the Print button, as the keyboard would send it.
-    QApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &press);
+    bool printed;
+    bool set_up_asked = false;
   };
   const rCase cases[] = {
-      {"Close", [](TFormInfoPrint& w) { w.CloseButton()->click(); }, 1},
-      {"Escape", [key](TFormInfoPrint& w) { key(w, Qt::Key_Escape); }, 2},
-      // Enter is swallowed: the window stays until Close.
-      {"Enter", [key](TFormInfoPrint& w) {
-         key(w, Qt::Key_Return);
-         key(w, Qt::Key_Enter);
-         EXPECT_TRUE(w.isVisible());
-         w.CloseButton()->click();
-       }, 1},
+      {"Print, Return", nullptr, Qt::Key_Return, Qt::NoModifier, 1, true},
+      {"Print, keypad Enter", nullptr, Qt::Key_Enter, Qt::KeypadModifier, 1, true},
+      {"Print, Escape", nullptr, Qt::Key_Escape, Qt::NoModifier, 2, false},
+      {"Close, Return", [](TFormInfoPrint& w) -> QWidget* { return w.CloseButton(); }, Qt::Key_Return,
+       Qt::NoModifier, 1, false},
+      {"Close, keypad Enter", [](TFormInfoPrint& w) -> QWidget* { return w.CloseButton(); }, Qt::Key_Enter,
+       Qt::KeypadModifier, 1, false},
+      {"the preview, Return", [](TFormInfoPrint& w) -> QWidget* { return w.Control(); }, Qt::Key_Return,
+       Qt::NoModifier, 1, true},
+      {"Configure Printer, Return", [](TFormInfoPrint& w) -> QWidget* { return w.ConfigureButton(); },
+       Qt::Key_Return, Qt::NoModifier, 1, false, true},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
+    zef_test::TempDir dir;
+    const std::string pdf = dir / "keys.pdf";
     TFormInfoPrint window;
+    ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(pdf));
     window.SetContent(nullptr, "One line.", "Licence", false);
+    bool started_on_print = false, set_up_asked = false;
     answer<TFormInfoPrint>([&](TFormInfoPrint& shown) {
-      EXPECT_EQ(shown.focusWidget(), shown.PrintButton());
-      c.act(shown);
+      started_on_print = shown.focusWidget() == shown.PrintButton();
+      if (c.focus) c.focus(shown)->setFocus(Qt::TabFocusReason);
+      // The printer's set-up dialog the key opens is cancelled.
+      if (c.set_up_asked) {
+        answer<QDialog>(
+            [&](QDialog& dialog) {
+              set_up_asked = true;
+              dialog.reject();
+            },
+            &shown);
+      }
+      key_stroke(focus_of(shown), c.key, c.modifiers);
+      if (shown.isVisible()) shown.CloseButton()->click();
     });
     EXPECT_EQ(window.exec(), c.result);
+    EXPECT_TRUE(started_on_print);
+    EXPECT_EQ(pdf_page_count(pdf) == 1, c.printed) << pdf_page_count(pdf);
+    EXPECT_EQ(set_up_asked, c.set_up_asked);
   }
+}
+
+// The preview names the PDF file printing goes to, and the buttons stand as far apart as the
+// message box's.
+TEST(InfoPrint, APdfFileIsNamedAndTheButtonsKeepTheirGap) {
+  zef_test::TempDir dir;
+  TFormInfoPrint window;
+  const std::string pdf = dir / "named.pdf";
+  ASSERT_TRUE(window.Scene()->Printer()->SelectPdfFile(pdf));
+  window.Control()->UpdatePrinterText();
+  EXPECT_EQ(window.Control()->PrinterText(), "PDF file " + pdf + ", A4 (210 x 297 mm), Portrait");
+  window.show();
+  ASSERT_TRUE(pump_until([&] { return window.CloseButton()->isVisible(); }));
+  const auto right = [](QWidget* w) { return w->x() + w->width(); };
+  EXPECT_EQ(window.PrintButton()->x() - right(window.ConfigureButton()), cnDlgButtonGap);
+  EXPECT_EQ(window.CloseButton()->x() - right(window.PrintButton()), cnDlgButtonGap);
+  window.hide();
 }

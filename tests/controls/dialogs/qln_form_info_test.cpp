@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tests/controls/qln_test_dialogs.h"
+#include "tests/controls/qln_test_ink.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test_image.h"
 
 using namespace qln_test;
@@ -297,5 +301,112 @@ TEST(InfoWindow, ContentCaptionFontAndResults) {
     SCOPED_TRACE(c.name);
     QTimer::singleShot(50, &window, [&] { c.answer(window); });
     EXPECT_EQ(window.exec(), c.result);
+  }
+}
+
+// Return and keypad Enter close the window (1) from the text, where the focus starts, and
+// from "Close"; they print only from "Print" with the focus on it (the window stays). A
+// focus that went to "Print" and back leaves Close the default again.
+TEST(InfoWindow, EnterClosesUnlessPrintHasTheFocus) {
+  int32_t prints = 0;
+  TFormInfo::SetPrintOpener([&prints](TFormInfo&) { ++prints; });
+  struct rRestore {
+    ~rRestore() { TFormInfo::SetPrintOpener(nullptr); }
+  } restore;
+  struct rCase {
+    const char* name;
+    std::function<void(TFormInfo&)> focus;  // null: the focus as the window set it
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int result;
+    int32_t prints;
+  };
+  const auto on = [](QWidget* (*which)(TFormInfo&)) {
+    return [which](TFormInfo& w) { which(w)->setFocus(Qt::TabFocusReason); };
+  };
+  const auto text = [](TFormInfo& w) -> QWidget* { return w.Control(); };
+  const auto close = [](TFormInfo& w) -> QWidget* { return w.CloseButton(); };
+  const auto print = [](TFormInfo& w) -> QWidget* { return w.PrintButton(); };
+  const rCase cases[] = {
+      {"the text, Return", nullptr, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"the text, keypad Enter", nullptr, Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {"the text, Escape", nullptr, Qt::Key_Escape, Qt::NoModifier, 2, 0},
+      {"Close, Return", on(close), Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"Close, keypad Enter", on(close), Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {"Print, Return", on(print), Qt::Key_Return, Qt::NoModifier, 2, 1},
+      {"Print, keypad Enter", on(print), Qt::Key_Enter, Qt::KeypadModifier, 2, 1},
+      {"Print and back to the text, Return",
+       [](TFormInfo& w) {
+         w.PrintButton()->setFocus(Qt::TabFocusReason);
+         w.Control()->setFocus(Qt::TabFocusReason);
+       },
+       Qt::Key_Return, Qt::NoModifier, 1, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    prints = 0;
+    TFormInfo window;
+    window.SetContent(nullptr, "About", "Version 1.0", false);
+    ASSERT_TRUE(window.PrintButton()->isVisibleTo(&window));
+    bool started_on_text = false;
+    answer<TFormInfo>([&](TFormInfo& shown) {
+      started_on_text = shown.focusWidget() == text(shown);
+      if (c.focus) c.focus(shown);
+      key_stroke(focus_of(shown), c.key, c.modifiers);
+      // Still open (Print pressed): Escape ends the run.
+      if (shown.isVisible()) key_stroke(focus_of(shown), Qt::Key_Escape);
+    });
+    EXPECT_EQ(window.exec(), c.result);
+    EXPECT_EQ(prints, c.prints);
+    EXPECT_TRUE(started_on_text);
+  }
+}
+
+// The buttons of the bottom row stand as far apart as the message box's.
+TEST(InfoWindow, ButtonsKeepTheMessageBoxsGap) {
+  TFormInfo::SetPrintOpener([](TFormInfo&) {});
+  TFormInfo window;
+  TFormInfo::SetPrintOpener(nullptr);
+  window.show();
+  ASSERT_TRUE(pump_until([&] { return window.CloseButton()->isVisible(); }));
+  EXPECT_EQ(window.CloseButton()->x() - (window.PrintButton()->x() + window.PrintButton()->width()), cnDlgButtonGap);
+  EXPECT_EQ(cnDlgButtonGap, 7);
+  window.hide();
+}
+
+namespace {
+
+// Where the ink of the text ends in an info view as a window shows it (the layer as high as
+// the content, 10 from the top), against where it ends drawn into a picture far higher: the
+// same, so nothing of "gjpqy" is cut off, and the content's height takes it in.
+void expect_descenders_show(const std::string& text) {
+  TInfoScene reference(nullptr, 15);  // as the view's scene
+  reference.SetContent(text, 450, nullptr, 10, 0, false, 0);
+  cFakeView tall(500, reference.GetContentHeight() + 60);
+  reference.TRenderingScene::SetControl(&tall);
+  const int32_t ink = lowest_ink_row(reference.GetBitmap(), true);
+  reference.TRenderingScene::SetControl(nullptr);
+  ASSERT_GT(ink, 0);
+  rInfoView view(500, 300, text);
+  view.control->SetLayout(false, 0);  // no frame: only the text inks the picture
+  view.Compose();
+  EXPECT_GT(view.scene.GetContentHeight(), ink) << "the content's height takes in the descenders";
+  EXPECT_EQ(lowest_ink_row(view.control->ComposeBitmap(), false), ink + TInfoControl::cnLayerOffset);
+}
+
+}  // namespace
+
+// The message box's text (laid out with an empty paragraph after it) shows its last line
+// whole.
+TEST(InfoControl, TheMessageBoxsLastLineKeepsItsDescenders) {
+  expect_descenders_show("Save them now? ~<ct=Blue>Typography: gjpqy~>~(p) ");
+}
+
+// The rich text's height takes in its last line's descent: the info window shows the lower
+// half of g, j, p, q and y.
+TEST(InfoControl, TheInfoWindowsLastLineKeepsItsDescenders) {
+  for (const char* text : {"Typography: gjpqy", "First line~(p) Second line~(p) Typography: gjpqy"}) {
+    SCOPED_TRACE(text);
+    expect_descenders_show(text);
   }
 }

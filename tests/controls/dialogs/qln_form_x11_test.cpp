@@ -27,12 +27,11 @@
 #include "controls/widgets/qln_heading.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
 
 namespace {
-
-QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 class cCopyJob : public cWorker {
 public:

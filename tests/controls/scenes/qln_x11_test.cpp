@@ -21,6 +21,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
 

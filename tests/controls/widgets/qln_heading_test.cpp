@@ -15,6 +15,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_colors.h"
+#include "tests/controls/qln_test_heading.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_image.h"
@@ -209,5 +210,84 @@ TEST(Heading, TipTypeSetsTheTip) {
     f.heading->SetButtonTipType(c.type);
     EXPECT_EQ(f.heading->ButtonTip, c.tip);
     EXPECT_EQ(f.heading->ButtonTipType(), c.type);
+  }
+}
+
+// The caption keeps 4.5:1 against every pixel of its band (gloss included) on each theme, on
+// the shared heading colours the programs start with, and on the colours other skins give;
+// light text on dark bands, dark text on light ones, and each band keeps its hue.
+TEST(Heading, TheCaptionStandsOutFromEveryPixelOfItsBand) {
+  struct rCase {
+    const char* name;
+    int theme;  // TColorTheme, or -1 for the custom colours
+    uint32_t color1, color2;
+    bool light_text;
+  };
+  const rCase cases[] = {
+      {"blue", CT_BLUE, 0, 0, true},
+      {"green", CT_GREEN, 0, 0, true},
+      {"red", CT_RED, 0, 0, true},
+      {"orange", CT_ORANGE, 0, 0, false},
+      {"yellow", CT_YELLOW, 0, 0, false},
+      {"violet", CT_VIOLET, 0, 0, true},
+      {"gray", CT_GRAY, 0, 0, true},
+      {"blue-gray", CT_BLUEGRAY, 0, 0, false},
+      {"shared colours at start", -1, color_rgb(252, 253, 254), color_rgb(211, 218, 237), false},
+      {"dark skin", -1, color_rgb(45, 45, 48), color_rgb(28, 28, 30), true},
+      {"blue skin", -1, color_rgb(100, 140, 200), color_rgb(60, 90, 160), true},
+      {"mid grey skin", -1, color_rgb(128, 128, 128), color_rgb(128, 128, 128), false},
+      {"white skin", -1, 0xFFFFFFFFu, 0xFFFFFFFFu, false},
+  };
+  for (const rCase& c : cases) {
+    for (const bool full_height : {false, true}) {
+      for (const int32_t height : {32, 42}) {
+        SCOPED_TRACE(std::string(c.name) + (full_height ? ", full height " : ", ") + std::to_string(height));
+        rHeadingFixture f;
+        f.heading->resize(400, height);
+        f.heading->SetFullHeight(full_height);
+        if (c.theme >= 0) {
+          f.heading->SetColorHeading(TColorTheme(c.theme));
+        } else {
+          f.heading->SetGradientColors(true, c.color1, c.color2, true);
+        }
+        const qln_test::rBandMeasure band = qln_test::measure_band(*f.heading);
+        ASSERT_GT(band.pixels, 0);
+        EXPECT_GE(band.worst_contrast, 4.5);
+        EXPECT_EQ(f.Scene().shown_caption_color,
+                  c.light_text ? THeadingScene::cnLightCaption : THeadingScene::cnDarkCaption);
+        EXPECT_EQ(f.Scene().band_height, full_height ? height : height - 8);
+        // The hue stays: the band leads with the channel its colours lead with.
+        const bool hue_kept = c.theme == CT_RED      ? band.mean_red > band.mean_blue + 20
+                              : c.theme == CT_BLUE   ? band.mean_blue > band.mean_red + 20
+                              : c.theme == CT_GREEN  ? band.mean_green > band.mean_red + 10
+                              : c.theme == CT_YELLOW ? band.mean_green > band.mean_blue + 40
+                                                     : true;
+        EXPECT_TRUE(hue_kept) << band.mean_red << " " << band.mean_green << " " << band.mean_blue;
+      }
+    }
+  }
+}
+
+// A caption colour that stands out as drawn is kept, with the band untouched; one that does
+// not is replaced and the band toned for the replacement.
+TEST(Heading, ALegibleCaptionColourIsKept) {
+  const uint32_t light1 = color_rgb(252, 253, 254), light2 = color_rgb(211, 218, 237);
+  rHeadingFixture plain;
+  plain.heading->SetGradientColors(true, light1, light2, true);
+  const qln_test::rBandMeasure untouched = qln_test::measure_band(*plain.heading);
+  struct rCase {
+    uint32_t caption;
+    bool kept;
+  };
+  for (const rCase c : {rCase{color_rgb(0, 0, 128), true}, rCase{color_rgb(40, 40, 40), true},
+                        rCase{color_rgb(128, 128, 128), false}, rCase{0xFFFFFFFFu, false}}) {
+    SCOPED_TRACE(color_to_text(c.caption));
+    rHeadingFixture f;
+    f.heading->SetGradientColors(true, light1, light2, true);
+    f.heading->SetCaptionColor(c.caption);
+    const qln_test::rBandMeasure band = qln_test::measure_band(*f.heading);
+    EXPECT_EQ(f.Scene().shown_caption_color == c.caption, c.kept);
+    EXPECT_GE(band.worst_contrast, 4.5);
+    EXPECT_DOUBLE_EQ(band.mean_red, untouched.mean_red) << "the light band needs no toning for dark text";
   }
 }

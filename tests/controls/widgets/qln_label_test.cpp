@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/widgets/qln_label.h"
@@ -205,4 +206,31 @@ TEST(Label, AResizeLaysTheSameTextOutAgain) {
   f.Render();
   EXPECT_EQ(f.label->LabelScene().RichText(), before) << "not formatted again";
   EXPECT_LT(f.label->LabelScene().RichText()->LayoutWidth(), wide);
+}
+
+// The last line keeps its descenders: a label as high as its laid-out text shows "gjpqy"
+// whole, as low as the same text reaches in a label far higher.
+TEST(Label, TheLastLinesDescendersShow) {
+  struct rCase {
+    const char* name;
+    std::string caption;
+  };
+  const rCase cases[] = {
+      {"one plain line", "Typography: gjpqy"},
+      {"one rich line", "~}Typography: ~<b>gjpqy~>"},
+      {"three lines", "First line~(p)Second line~(p)Typography: gjpqy"},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rLabelFixture tall(300, 200);
+    tall.label->SetCaption(c.caption);
+    const int32_t ink = tall.Ink(0, 199).y2;
+    ASSERT_GT(ink, 0);
+    ASSERT_NE(tall.label->LabelScene().RichText(), nullptr);
+    const int32_t height = int32_t(std::ceil(tall.label->LabelScene().RichText()->Height()));
+    EXPECT_GT(height, ink) << "the laid-out height takes in the descenders";
+    rLabelFixture fitted(300, height);
+    fitted.label->SetCaption(c.caption);
+    EXPECT_EQ(fitted.Ink(0, height - 1).y2, ink);
+  }
 }

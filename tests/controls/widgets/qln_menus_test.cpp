@@ -315,3 +315,40 @@ TEST(MenuStyle, IconsDrawTheImage) {
   const QIcon missing = menu_icon(&painter, 7);
   EXPECT_EQ(qAlpha(missing.pixmap(16, 16).toImage().pixel(8, 8)), 0) << "nothing drawn";
 }
+
+// The owned items sit inside the platform's menu frame, which stays drawn around them (a menu
+// against a window of the same grey keeps its edge), and an item that opens a submenu keeps
+// the platform's arrow in its right margin.
+TEST(MenuStyle, TheFrameAndTheSubmenuArrowStay) {
+  cCustomDraw painter(nullptr);
+  std::unique_ptr<QStyle> style(menu_style_create(&painter));
+  QMenu menu;
+  menu.setStyle(style.get());
+  QAction* open = menu.addAction("Open Image ...");
+  QMenu* recent = menu.addMenu("Recent Files");
+  recent->addAction("first.Screenshot");
+  QAction* sub = recent->menuAction();
+  menu.addAction("Exit");
+  menu.ensurePolished();
+  menu.adjustSize();
+  EXPECT_GE(style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu), 1);
+  const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect o = menu.actionGeometry(open), s = menu.actionGeometry(sub);
+  ASSERT_GE(o.left(), 1);
+  ASSERT_GE(o.top(), 1);
+  // The frame: the outermost pixels beside and above an item are not the item's background.
+  const QRgb inside = shot.pixel(o.left() + 3, o.center().y());
+  EXPECT_NE(shot.pixel(0, o.center().y()), inside);
+  EXPECT_NE(shot.pixel(o.center().x(), 0), inside);
+  EXPECT_NE(shot.pixel(shot.width() - 1, o.center().y()), inside);
+  EXPECT_NE(shot.pixel(o.center().x(), shot.height() - 1), inside);
+  // The arrow: dark pixels in the submenu item's right margin, none in the plain item's.
+  const auto dark_in_margin = [&shot](const QRect& item) {
+    int32_t dark = 0;
+    for (int32_t y = item.top(); y <= item.bottom(); ++y)
+      for (int32_t x = item.right() - 19; x <= item.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+  };
+  EXPECT_GT(dark_in_margin(s), 5);
+  EXPECT_EQ(dark_in_margin(o), 0);
+}

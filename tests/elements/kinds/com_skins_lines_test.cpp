@@ -415,6 +415,11 @@ TEST(LineDrawing, TheElementDrawsItsValuesAndRecordsTheHit) {
        [](cRendererSurface& rs) { rs.Line(nullptr, 110, 20, 16, 20); }, 60, 20, true},
       // Dragging an end: moved, and stroked without fitting; the begin head stays on the
       // first end.
+      // Between given points (a line tool's drag, a callout's routing line): marked as
+      // Draw marks, whatever the element's own values.
+      {"DrawBetween",
+       [](rObjLine& l, rSkinObject&, cRendererSurface& rs, cHitTest* hit) { l.DrawBetween(&rs, hit, 100, 30, 20, 30); },
+       [](cRendererSurface& rs) { rs.Line(nullptr, 20, 30, 94, 30); }, 50, 30, true},
       {"DrawMovedHit",
        [](rObjLine& l, rSkinObject& r, cRendererSurface& rs, cHitTest* hit) {
          l.DrawMovedHit(&rs, &r, 5, 0, -5, 10, hit);

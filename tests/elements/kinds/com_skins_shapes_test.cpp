@@ -174,6 +174,40 @@ TEST(ShapeDrawing, DrawsTheRendererShapeTurnedAboutItsCentre) {
   }
 }
 
+TEST(ShapeDrawing, ARectangleBetweenGivenCornersKeepsItsCornerShapeUnturned) {
+  struct Row {
+    const char* name;
+    std::string entry;
+    std::function<void(cRendererSurface&)> expected;
+  } rows[] = {
+      {"corners by pairs, clockwise to the renderer",
+       "~{draw_rectangle <entry;x=0;y=0;dx=5;dy=5;angle=30;indc=yes;xtl=2;ytl=4;xtr=6;ytr=8;xbl=20;ybl=18;xbr=12;ybr=14>}",
+       [](cRendererSurface& rs) { rs.RoundRectCorners(nullptr, 10, 20, 90, 60, 2, 4, 6, 8, 12, 14, 20, 18); }},
+      {"one radius", "~{draw_rectangle <entry;x1=0;y1=0;x2=5;y2=5;cr=9>}",
+       [](cRendererSurface& rs) { rs.RoundedRectangleR(nullptr, 10, 20, 90, 60, 9); }},
+      {"plain", "~{draw_rectangle <entry;x=0;y=0;dx=5;dy=5;cr=0>}",
+       [](cRendererSurface& rs) { rs.Rectangle(nullptr, 10, 20, 90, 60); }},
+  };
+  for (const Row& row : rows) {
+    TurnRoot root;
+    cDrawEntries list(nullptr, 1, ROLE_NONE);
+    ASSERT_TRUE(read_tree(root, list, body(row.entry)).answer) << row.name;
+    auto* rectangle = dynamic_cast<rObjRectangle*>(list.FirstEntry()->Element());
+    ASSERT_NE(rectangle, nullptr) << row.name;
+    rTestCanvas drawn, expected;
+    cHitTest hit;
+    // The corners as dragged, right to left.
+    rectangle->DrawBetween(&drawn.rs, &hit, 90, 60, 10, 20);
+    row.expected(expected.rs);
+    rTestCanvas flipped;
+    rectangle->DrawBetween(&flipped.rs, nullptr, 10, 20, 90, 60);
+    EXPECT_EQ(flipped.Pixels(), expected.Pixels()) << row.name;
+    EXPECT_NE(drawn.Pixels(), rTestCanvas().Pixels()) << row.name;
+    EXPECT_TRUE(hit.HitAt(50, 40)) << row.name;
+    EXPECT_TRUE(root.turns.empty()) << row.name;
+  }
+}
+
 TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   TurnRoot root;
   rObjCircle circle;

@@ -238,6 +238,54 @@ TEST(ObjectDrawing, RouterIsATriangleOrBendsBothSidesOneWay) {
   EXPECT_TRUE(canvas.Same(expected));
 }
 
+TEST(ObjectDrawing, RouterBetweenGivenPointsKeepsItsSidesAndBend) {
+  // The object's own points are elsewhere: the wedge runs from the given tip to the given
+  // base, with the object's sides, as a placed callout points at its target.
+  for (const char* angle : {"0", "10"}) {
+    ObjectDocument document(std::string("~{object <entry;type=ROUTER;x=5;y=5;dx=30;dy=30;length=20;space=20;angle=") +
+                            angle + ">}");
+    ObjectDocument own(std::string("~{object <entry;type=ROUTER;x=100;y=10;dx=100;dy=70;length=20;space=20;angle=") +
+                       angle + ">}");
+    Canvas canvas, expected;
+    cHitTest hit;
+    document.object->DrawRouterBetween(&canvas.rs, &hit, 100, 10, 100, 70);
+    own.object->DrawRouter(&expected.rs, nullptr, nullptr, 0, 0, 0, nullptr);
+    EXPECT_GT(canvas.Ink(), 500) << angle;
+    EXPECT_TRUE(canvas.Same(expected, 0)) << angle;
+    EXPECT_TRUE(hit.HitAt(100, 50)) << angle;
+    EXPECT_FALSE(hit.HitAt(20, 20)) << angle;
+  }
+}
+
+TEST(ObjectDrawing, FormatNumberSpellsTheNumberByTheMask) {
+  struct Row {
+    const char* mask;
+    int32_t number;
+    const char* text;
+    double offset;
+  } rows[] = {
+      {"#[number]", 4, "4", 0},
+      {"#[number]", -1, "1", 0},  // no start value: 1
+      {"No. #[number,test=7]", -1, "No. 7", 0},
+      {"#[number,align=3,x1ofs=2.5]", 1, "001", 2.5},  // the offset of the number 1 only
+      {"#[number,align=3,x1ofs=2.5]", 2, "002", 0},
+      {"#[letter,big]", 3, "C", 0},
+      {"#1", 9, "#1", 0},  // no field: the text as it stands
+  };
+  for (const Row& row : rows) {
+    ObjectDocument document(std::string("~{object <entry;type=NUMBBOX;x=0;y=0;dx=20;dy=20;mask=\"") + row.mask +
+                            "\">}");
+    document.object->first_number_offset = 99;
+    EXPECT_EQ(document.object->FormatNumber(row.number), row.text) << row.mask << " " << row.number;
+    EXPECT_EQ(document.object->first_number_offset, row.offset) << row.mask << " " << row.number;
+  }
+  // A mask changed since is parsed again.
+  ObjectDocument document("~{object <entry;type=NUMBBOX;x=0;y=0;dx=20;dy=20;mask=\"#[number]\">}");
+  EXPECT_EQ(document.object->FormatNumber(5), "5");
+  document.object->mask = "(#[number])";
+  EXPECT_EQ(document.object->FormatNumber(5), "(5)");
+}
+
 TEST(ObjectDrawing, TimesInDigitGlyphsAreMeasuredByTheirDigitsAndColons) {
   digit_glyph_sets_build();
   ASSERT_NE(gDigitGlyphsN, nullptr);

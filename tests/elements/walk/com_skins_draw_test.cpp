@@ -234,6 +234,30 @@ TEST(DrawWalk, ShadowsApplyUpToTheLimit) {
   }
 }
 
+TEST(DrawWalk, ApplyStateTakesTheEntriesThatSetStateAsTheWalkDoes) {
+  Tool t;
+  const zef_test::TreeRead read = zef_test::read_tree(
+      t.tool, t.List(),
+      "~[tooltext<group>]~<fillcolor=[1,2,3,4]>~<penwidth=7>~<textalign=[CENTER,TOP]>"
+      "~{shadow <drop=3;effect=SOLID;blur=0;track=SE;fromfill=no>}~{draw_rectangle <entry;x=1;y=1;dx=5;dy=5>}"
+      "~[foreach<group;type=TEXTSHAPE>]~]~{object <entry;type=TEXTBOX;x=0;y=0>}~]");
+  ASSERT_TRUE(read.answer) << read.tag;
+  // The shadow limit does not hold it back: the views decide on shadows themselves.
+  t.tool.PrepareToolDrawing(&t.canvas.rs, nullptr, nullptr, nullptr, 200, 100, false, 0);
+  std::string answers;
+  for (rDrawEntry* entry = t.List().FirstEntry(); entry; entry = entry->Next())
+    answers += draw_apply_state(&t.tool, *entry) ? '1' : '0';
+  EXPECT_EQ(answers, "1111000");
+  EXPECT_EQ(t.canvas.rs.GetFillColor(), 0x04030201u);
+  EXPECT_EQ(t.canvas.rs.State().lineWidth, 7);
+  EXPECT_EQ(t.canvas.rs.GetTextAlignH(), ALIGN_CENTER);
+  EXPECT_EQ(t.canvas.rs.GetShadowDistance(), 3);
+  for (uint8_t kind : {DK_LINE, DK_SVG, DK_GROUP, DK_OBJECT, DK_SHAPE_MERGE, DK_LENS_MERGE, DK_IMAGE})
+    EXPECT_FALSE(draw_kind_sets_state(kind)) << int(kind);
+  for (uint8_t kind : {DK_PEN_COLOR, DK_PEN_DASH, DK_PEN_ARROWS, DK_MASTER_ALPHA, DK_FONT, DK_MATRIX, DK_ENDPOINT})
+    EXPECT_TRUE(draw_kind_sets_state(kind)) << int(kind);
+}
+
 TEST(DrawWalk, AFillRuleVariableTakesTheRuleWhereItStands) {
   struct Row {
     const char* body;

@@ -538,8 +538,12 @@ TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
         short_raw.resize(raw.size() - 3);
         Bytes long_raw = raw;
         long_raw.insert(long_raw.end(), 40, 0);
+        // Without its Adler-32 the stream still holds every row: zlib may have read the
+        // last bytes before it gives the last rows out.
+        Bytes no_trailer = png_zlib(raw);
+        no_trailer.resize(no_trailer.size() - 4);
         const Bytes streams[] = {png_zlib(raw), zlib_with_window(raw, 9), png_zlib(short_raw), png_zlib(long_raw),
-                                 png_zlib(raw, 0)};
+                                 png_zlib(raw, 0), no_trailer};
         for (const Bytes& z : streams) {
           std::vector<Bytes> chunks{png_ihdr(37, 9, d.depth, d.color_type, adam7 ? 1 : 0)};
           chunks.insert(chunks.end(), before.begin(), before.end());
@@ -547,6 +551,9 @@ TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
           chunks.push_back(png_chunk("IEND", {}));
           const Bytes file = png_file(chunks);
           const std::string whole = decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::best);
+          if (&z == &streams[5]) {
+            ASSERT_EQ(whole.rfind("opened", 0), 0u) << whole;
+          }
           ASSERT_EQ(whole, decoded_text(file, 0, ePNGCpuPath::best))
               << "type " << int(d.color_type) << " depth " << int(d.depth) << " adam7 " << adam7 << " piece " << piece;
           ASSERT_EQ(whole, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
@@ -555,7 +562,23 @@ TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
       }
     }
   }
-  EXPECT_EQ(files, 14 * 2 * 3 * 5);
+  EXPECT_EQ(files, 14 * 2 * 3 * 6);
+}
+
+// A run of equal bytes ends the data in one long match: zlib reads the last input bytes
+// before it gives the last rows out, and asking for more input then finds no chunk.
+TEST(PngWholeStream, RowsCompleteBeforeTheAdlerTrailerOpenInPieces) {
+  for (uint32_t width : {11u, 100u, 3000u}) {
+    const Bytes raw(size_t(width + 1) * 2, 4);
+    Bytes z = png_zlib(raw, 9);
+    z.resize(z.size() - 4);
+    for (size_t piece : {size_t(1), size_t(7), z.size()}) {
+      const Bytes file = png_file({png_ihdr(width, 2, 8, 0), png_idats(z, piece), png_chunk("IEND", {})});
+      const std::string pieces = decoded_text(file, 0, ePNGCpuPath::plain);
+      EXPECT_EQ(pieces.rfind("opened", 0), 0u) << "width " << width << " piece " << piece << ": " << pieces;
+      EXPECT_EQ(pieces, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
+    }
+  }
 }
 
 TEST(PngWholeStream, InflateInOneCallTakesOnlyExactStreams) {

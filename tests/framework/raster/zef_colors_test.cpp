@@ -123,6 +123,63 @@ TEST(Colors, HslHueWrapsAndArgumentsAreLimited) {
   }
 }
 
+// ---- luminance and contrast ----
+
+TEST(Colors, LuminanceAndContrastAsTheGuidelinesMeasureThem) {
+  struct rCase {
+    uint32_t a, b;
+    double luminance_a, contrast;
+  };
+  // Reference values of the guidelines' formula (sRGB, 0.2126 / 0.7152 / 0.0722).
+  const rCase cases[] = {
+      {0xFF000000u, 0xFFFFFFFFu, 0.0, 21.0},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 1.0, 1.0},
+      {0xFF777777u, 0xFFFFFFFFu, 0.18447, 4.478},  // the grey just short of 4.5:1 on white
+      {0xFF767676u, 0xFFFFFFFFu, 0.18116, 4.542},  // and the one just over it
+      {0xFFFF0000u, 0xFF000000u, 0.2126, 5.252},
+      {0x00FCFDFEu, 0xFFFFFFFFu, 0.98102, 1.018},  // alpha plays no part
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(color_to_text(c.a));
+    EXPECT_NEAR(color_luminance(c.a), c.luminance_a, 1e-4);
+    EXPECT_NEAR(color_contrast(c.a, c.b), c.contrast, 1e-3);
+    EXPECT_DOUBLE_EQ(color_contrast(c.a, c.b), color_contrast(c.b, c.a));
+  }
+}
+
+TEST(Colors, AColourMovedToALuminanceKeepsItsHueAndReachesIt) {
+  const uint32_t colours[] = {color_rgb(216, 45, 45), color_rgb(23, 149, 206), color_rgb(254, 225, 121),
+                              color_rgba(33, 94, 67, 128), 0xFF000000u, 0xFFFFFFFFu};
+  const double targets[] = {0.0, 0.05, 0.175, 0.2, 0.6, 1.0};
+  for (const uint32_t colour : colours) {
+    for (const double target : targets) {
+      SCOPED_TRACE(color_to_text(colour) + " to " + std::to_string(target));
+      const uint32_t moved = color_at_luminance(colour, target);
+      const double now = color_luminance(colour), reached = color_luminance(moved);
+      // Rounded towards the luminance asked: never short of it, and within a byte's step.
+      if (target > now) {
+        EXPECT_GE(reached, target - 1e-12);
+      } else {
+        EXPECT_LE(reached, target + 1e-12);
+      }
+      EXPECT_NEAR(reached, target, 0.01);
+      EXPECT_EQ(color_alpha(moved), color_alpha(colour));
+      // Darker keeps the proportions of the channels; lighter mixes in white, so the order
+      // of the channels stays.
+      uint8_t r0, g0, b0, r1, g1, b1;
+      color_split_rgb(colour, r0, g0, b0);
+      color_split_rgb(moved, r1, g1, b1);
+      if (r0 > g0 + 4) {
+        EXPECT_GE(r1, g1);
+      }
+      if (b0 > r0 + 4) {
+        EXPECT_GE(b1, r1);
+      }
+    }
+  }
+  EXPECT_EQ(color_at_luminance(0xFF336699u, color_luminance(0xFF336699u)), 0xFF336699u);
+}
+
 // ---- palettes ----
 
 TEST(Colors, PaletteEntriesCloneAndFailures) {

@@ -135,13 +135,9 @@ TEST(RichTextBits, TextPointsGoThroughTheDefaultEncoding) {
   ASSERT_NE(bits.Mapping(), nullptr);
   bits.AppendString("a\x80");
   EXPECT_EQ(bits.Describe(), "w\"a\\u{20AC}\"");
-  try {
-    bits.AppendString("\x81");  // undefined in the code page
-    FAIL() << "an unmapped byte was taken";
-  } catch (const exError& e) {
-    EXPECT_EQ(e.Code(), errZEFCall);
-    EXPECT_EQ(e.Message(), "{ch<0}");
-  }
+  // A byte the code page leaves undefined is the unknown character; nothing is refused.
+  bits.AppendString("\x81");
+  EXPECT_EQ(bits.Describe(), "w\"a\\u{20AC}\\u{FFFD}\"");
   encoding_set_default(0);
 }
 

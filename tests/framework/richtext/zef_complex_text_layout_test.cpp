@@ -270,14 +270,11 @@ TEST(RichTextLayout, WidthsAndPitchesInTheirUnits) {
   }
 }
 
-// Five lines of "x", each 20 pixels high with the spacing.
+// Five lines of "x", each 20 pixels high with the spacing (a line is as high as a line of
+// its font).
 struct FiveLines : Laid {
   FiveLines() {
-    const double height = [&] {
-      rRectD box{};
-      surface.TextExtent("x", box);
-      return box.y2 - box.y1;
-    }();
+    const double height = font.Ascent() + font.Descent() + font.LineGap();
     EXPECT_TRUE(Open("x~)x~)x~)x~)x", true, ALIGN_LEFT, 20 - height));
     EXPECT_TRUE(text.Layout(0));
     EXPECT_NEAR(text.TextHeight(), 100, cnTolerance);
@@ -306,6 +303,20 @@ TEST(RichTextPages, LinesAreNeverSplit) {
   ASSERT_TRUE(t.text.Paginate(10));
   EXPECT_EQ(t.text.PageCount(), 6);
   EXPECT_EQ(t.Records(), "2:0:0 3:20:2 4:40:4 5:60:6 6:80:8");
+}
+
+// A space where a line begins shows nothing and asks nothing of the line, on the page as in
+// the layout.
+TEST(RichTextPages, PagesTakeTheLinesHeightsOfTheLayout) {
+  Laid t;
+  ASSERT_TRUE(t.Open("a~)~<fs=40> ~>b~)c"));
+  ASSERT_TRUE(t.text.Layout(0));
+  const double line = t.font.Ascent() + t.font.Descent() + t.font.LineGap();
+  EXPECT_NEAR(t.text.TextHeight(), 3 * line, cnTolerance);
+  ASSERT_TRUE(t.text.Paginate(3 * line));
+  EXPECT_EQ(t.text.PageCount(), 1);
+  ASSERT_TRUE(t.text.Paginate(2 * line));
+  EXPECT_EQ(t.text.PageCount(), 2);
 }
 
 TEST(RichTextPages, PaginatingAgainGivesTheSecondHeightsPages) {
@@ -712,6 +723,20 @@ TEST(RichTextDrawing, ParagraphsAndScriptTextDraw) {
         EXPECT_GT(link->hit->HitAtF(10 + 5, 10 + 8), 0) << c.markup;
       }
     }
+  }
+}
+
+// A link piece across the surface's edge glows on it; one far beyond it draws nothing.
+TEST(RichTextDrawing, LinkPiecesAcrossTheEdgeGlow) {
+  auto bluish = [](const zef_test::rRGBA& p) { return p.b > p.r + 20 && p.b > p.g + 20; };
+  for (const bool across : {true, false}) {
+    Drawn t(120, 40);
+    ASSERT_TRUE(t.Open("~<href=\"https://x.test\">WMW~>"));
+    ASSERT_TRUE(t.text.Layout(0));
+    const rTextBit* p = t.Pieces()[0];
+    ASSERT_TRUE(t.text.Render(&t.drawing, DRAW_LINKS, across ? -p->width / 2 : -300, 10, nullptr));
+    EXPECT_EQ(count_pixels(t.bitmap, 0, 0, 119, 39, bluish) > 10, across);
+    EXPECT_EQ(count_pixels(t.bitmap, 0, 0, 119, 39, inked) > 0, across);
   }
 }
 

@@ -287,6 +287,20 @@ std::pair<double, double> extent(zef_test::Reading& r, const std::string& text, 
   return {box.x2 - box.x1, box.y2 - box.y1};
 }
 
+// What a line of the pinned font at a pixel height asks above and below its baseline: its
+// ascent and descent (the texts measured here have no ink beyond them), and its line gap.
+struct Cell {
+  double ascent, descent, gap;
+  double Height() const { return ascent + descent; }
+};
+Cell cell(zef_test::Reading& r, double height) {
+  const double kept = r.font.Height();
+  r.font.SetHeight(height);
+  const Cell c{r.font.Ascent(), r.font.Descent(), r.font.LineGap()};
+  r.font.SetHeight(kept);
+  return c;
+}
+
 TEST(RichTextReader, ComplexPiecesAreMeasured) {
   zef_test::Reading r;
   zef_test::Markup markup("ab cd~)~(sp2)~(nbsp <count=3>)~)~($4E00)x");
@@ -298,9 +312,15 @@ TEST(RichTextReader, ComplexPiecesAreMeasured) {
   const auto ab = extent(r, "ab", 16), cd = extent(r, "cd", 16), space = extent(r, " ", 16);
   ASSERT_GT(ab.first, 0);
   ASSERT_GT(space.first, 0);
+  // Pieces ask of their line what their font's line does, however little ink they have.
+  const Cell line = cell(r, 16);
   EXPECT_EQ(bits[0]->width, ab.first);
-  EXPECT_EQ(bits[0]->height, ab.second);
-  EXPECT_EQ(bits[0]->lineHeight, ab.second);
+  EXPECT_EQ(bits[0]->ascent, line.ascent);
+  EXPECT_EQ(bits[0]->descent, line.descent);
+  EXPECT_EQ(bits[0]->height, line.Height());
+  EXPECT_EQ(bits[0]->lineHeight, line.Height() + line.gap);
+  EXPECT_LT(ab.second, line.Height());
+  EXPECT_EQ(bits[1]->height, line.Height());
   EXPECT_EQ(bits[1]->width, space.first);
   EXPECT_EQ(bits[2]->width, cd.first);
   EXPECT_EQ(bits[3]->width, 0);  // a line break has no size
@@ -312,7 +332,10 @@ TEST(RichTextReader, ComplexPiecesAreMeasured) {
   r.surface.ScriptTextExtent(bits[7]->script.get(), box);
   EXPECT_GT(bits[7]->width, extent(r, "x", 16).first);
   EXPECT_EQ(bits[7]->width, box.x2 - box.x1);
-  EXPECT_EQ(bits[7]->height, box.y2 - box.y1);
+  // Its line metrics are those of the faces it was shaped with: Droid Sans Fallback's ascent
+  // is larger than DejaVu Sans'.
+  EXPECT_EQ(bits[7]->height, bits[7]->script->CellHeight());
+  EXPECT_GT(bits[7]->ascent, line.ascent);
 }
 
 TEST(RichTextReader, ARunIsMeasuredInTheFontItIsDrawnWith) {
@@ -327,9 +350,9 @@ TEST(RichTextReader, ARunIsMeasuredInTheFontItIsDrawnWith) {
   const std::vector<const rTextBit*> bits = pieces(entries, 3);
   const auto big = extent(r, "b", 40), small = extent(r, "c", 16);
   EXPECT_EQ(bits[0]->width, big.first);
-  EXPECT_EQ(bits[0]->height, big.second);
+  EXPECT_EQ(bits[0]->height, cell(r, 40).Height());
   EXPECT_EQ(bits[2]->width, small.first);
-  EXPECT_EQ(bits[2]->height, small.second);
+  EXPECT_EQ(bits[2]->height, cell(r, 16).Height());
   r.font.SetHeight(40);
   EXPECT_EQ(entries.Item(2).box->height, r.font.CellHeight());
   r.font.SetHeight(16);
@@ -341,8 +364,8 @@ TEST(RichTextReader, ARunIsMeasuredInTheFontItIsDrawnWith) {
   cLayoutEntries more;
   richtext_read(entry.reading, changed.First(), nullptr, more);
   const std::vector<const rTextBit*> run = pieces(more, 0);
-  EXPECT_EQ(run[0]->height, extent(entry, "a", 16).second);
-  EXPECT_EQ(run[2]->height, extent(entry, "b", 40).second);
+  EXPECT_EQ(run[0]->height, cell(entry, 16).Height());
+  EXPECT_EQ(run[2]->height, cell(entry, 40).Height());
 }
 
 TEST(RichTextReader, CounterTagsAreMeasured) {
@@ -356,7 +379,9 @@ TEST(RichTextReader, CounterTagsAreMeasured) {
   const auto first = extent(r, "(1)", 16);
   EXPECT_GT(first.first, 0);
   EXPECT_EQ(tags->rows[0]->tagBox->width, first.first);
-  EXPECT_EQ(tags->rows[0]->tagBox->height, first.second);
+  // As high as a line of the font, before the layout adds the spacing.
+  const Cell line = cell(r, 16);
+  EXPECT_EQ(tags->rows[0]->tagBox->height, line.Height() + line.gap);
   EXPECT_EQ(tags->rows[1]->tagBox->width, extent(r, "(2)", 16).first);
 }
 

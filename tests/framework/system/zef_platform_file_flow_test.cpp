@@ -157,6 +157,62 @@ TEST_F(FileFlowTest, RewriteTruncatesAndAppendStartsAtTheEnd) {
   EXPECT_EQ(read_file(path), "xyz");
 }
 
+// Each case plants an entry (or none) under the name, then creates it new.
+TEST_F(FileFlowTest, CreateNewMakesOnlyAFileThatWasNotThere) {
+  struct rCase {
+    const char* planted;  // "", "file", "link", "dangling link", "folder"
+    int32_t flags;
+    bool created;
+    uint32_t mode;  // of a created file; 0: the umask's, not checked
+  };
+  const rCase cases[] = {
+      {"", cnFilePrivate, true, 0600},
+      {"", 0, true, 0},
+      {"file", cnFilePrivate, false, 0},
+      {"file", cnFilePrivate | cnFileOverwrite, false, 0},  // never truncates what is there
+      {"link", cnFilePrivate, false, 0},
+      {"dangling link", cnFilePrivate, false, 0},
+      {"folder", cnFilePrivate, false, 0},
+  };
+  const std::string target = dir / "target.bin";
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(std::string(c.planted) + " flags " + std::to_string(c.flags));
+    std::filesystem::remove_all(path);
+    write_file(target, "kept");
+    const std::string planted = c.planted;
+    if (planted == "file") write_file(path, "kept");
+    if (planted == "link") std::filesystem::create_symlink(target, path);
+    if (planted == "dangling link") std::filesystem::create_symlink(dir / "nowhere", path);
+    if (planted == "folder") std::filesystem::create_directory(path);
+
+    cFileFlow flow(path, cnFileModeReadWrite);
+    EXPECT_EQ(flow.CreateNew(c.flags), c.created);
+    if (c.created) {
+      if (c.mode) {
+        EXPECT_EQ(zef_test::file_mode(path), c.mode);
+      }
+      EXPECT_TRUE(flow.Write("new", 3));
+      EXPECT_TRUE(flow.Close());
+      EXPECT_EQ(read_file(path), "new");
+    } else {
+      EXPECT_FALSE(flow.IsOpened());
+      EXPECT_TRUE(zef_test::has_record(flow, errInvariant, "{file_exists(fn )}")) << zef_test::log_text(flow);
+    }
+    EXPECT_EQ(read_file(target), "kept");
+    if (planted == "file") {
+      EXPECT_EQ(read_file(path), "kept");
+    }
+  }
+
+  // Anything but a taken name is another failure.
+  cFileFlow elsewhere(dir / "missing/data.bin", cnFileModeReadWrite);
+  EXPECT_FALSE(elsewhere.CreateNew(cnFilePrivate));
+  EXPECT_TRUE(zef_test::has_record(elsewhere, errZEFCall, "{file_create}")) << zef_test::log_text(elsewhere);
+  cFileFlow reader(dir / "other.bin", cnFileModeRead);
+  EXPECT_FALSE(reader.CreateNew(0));
+  EXPECT_EQ(last_message(reader), "{not IsWritable}");
+}
+
 TEST_F(FileFlowTest, ReadingFlowRefusesEdits) {
   write_file(path, "abcdef");
   cFileFlow flow(path, cnFileModeRead);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/text/zef_encoding.h"
@@ -174,6 +175,48 @@ TEST_F(EncodingRegistry, DefaultEncoding) {
   EXPECT_EQ(encoding_get_default(), encoding_id(1, 1));
   EXPECT_TRUE(encoding_set_default(0));
   EXPECT_EQ(encoding_get_default(), 0u);
+}
+
+TEST_F(EncodingRegistry, NoDefaultEncodingClearsTheDefaultForItsThreadOnly) {
+  encoding_register_class<cTestSeven>();
+  encoding_register_class<cTestOther>();
+  const uint32_t other = encoding_id(2, 1);
+  ASSERT_TRUE(encoding_set_default(other));
+  const std::string hello = "hello";
+  {
+    cNoDefaultEncoding outer;
+    EXPECT_EQ(encoding_get_default(), 0u);
+    {
+      cNoDefaultEncoding inner;
+      EXPECT_EQ(encoding_get_default(), 0u);
+    }
+    EXPECT_EQ(encoding_get_default(), 0u) << "the outer scope still holds";
+    // A text without key is read without the default meanwhile.
+    int32_t code = 0;
+    std::unique_ptr<cEncoding> read = encoding_attach(hello, "", code);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->Identify(cTestSeven::TypeId()));
+    // Another thread reads with the process-wide default all along.
+    uint32_t seen = 0;
+    int32_t seen_type = 0;
+    std::thread([&] {
+      seen = encoding_get_default();
+      int32_t other_code = 0;
+      std::unique_ptr<cEncoding> e = encoding_attach(hello, "", other_code);
+      seen_type = e && e->Identify(cTestOther::TypeId()) ? cTestOther::TypeId() : 0;
+    }).join();
+    EXPECT_EQ(seen, other);
+    EXPECT_EQ(seen_type, cTestOther::TypeId());
+  }
+  EXPECT_EQ(encoding_get_default(), other);
+  // A default set meanwhile is what the thread reads afterwards: the scope keeps no copy.
+  {
+    cNoDefaultEncoding scope;
+    ASSERT_TRUE(encoding_set_default(encoding_id(1, 1)));
+    EXPECT_EQ(encoding_get_default(), 0u);
+  }
+  EXPECT_EQ(encoding_get_default(), encoding_id(1, 1));
+  encoding_set_default(0);
 }
 
 TEST_F(EncodingRegistry, AttachRecognisesTheKeyAtTheStart) {

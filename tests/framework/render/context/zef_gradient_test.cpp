@@ -309,6 +309,32 @@ TEST(GradientKinds, PlacementFields) {
   EXPECT_EQ(cGradientContour().Contour()->Frame(), 10);
 }
 
+TEST(GradientKinds, ABoxKeeperPutsBackExactlyTheBoxThereWas) {
+  // Corners whose far one a size does not give back: x1 + (x2 - x1) misses x2 by a bit.
+  const double x1 = -949.1082780130783, y1 = 3, x2 = 82.82494558699318, y2 = 7;
+  ASSERT_NE(x1 + (x2 - x1), x2);
+  struct Row {
+    const char* name;
+    bool had;
+  } rows[] = {{"a box", true}, {"none", false}};
+  for (const Row& row : rows) {
+    cGradientLinearX gradient;
+    if (row.had) gradient.RestoreBounds(true, x1, y1, x2, y2);
+    {
+      cGradientBoxKeeper keeper(&gradient, 1, 2, 30, 40);
+      double a = 0, b = 0, c = 0, d = 0;
+      ASSERT_TRUE(gradient.GetBounds(a, b, c, d)) << row.name;
+      EXPECT_EQ((std::array<double, 4>{a, b, c, d}), (std::array<double, 4>{1, 2, 31, 42})) << row.name;
+    }
+    double a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(gradient.GetBounds(a, b, c, d), row.had) << row.name;
+    if (row.had) {
+      EXPECT_EQ((std::array<double, 4>{a, b, c, d}), (std::array<double, 4>{x1, y1, x2, y2})) << row.name;
+    }
+  }
+  cGradientBoxKeeper nothing(nullptr, 1, 2, 3, 4);
+}
+
 // The value of the gradient's function at (x, y), in subpixels, with d from its d2.
 int value_of(cGradient& gradient, int x, int y) {
   int value = std::numeric_limits<int>::min();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/render/text/zef_font_faces.h"
 #include "framework/render/text/zef_font_files.h"
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
@@ -253,15 +254,14 @@ TEST(CharMaps, GlyphArrayOutsideTheTable) {
 
 // ---- font instances ----
 
-// A FreeType library for the instances of one test, as a font keeps one.
+// The face files of the instances of one test, as a font keeps them.
 class Library {
 public:
-  Library() { EXPECT_EQ(FT_Init_FreeType(&mLibrary), 0); }
-  ~Library() { FT_Done_FreeType(mLibrary); }
-  FT_Library get() const { return mLibrary; }
+  Library() { EXPECT_NE(mFiles.Library(), nullptr); }
+  cFaceFiles* get() { return &mFiles; }
 
 private:
-  FT_Library mLibrary = nullptr;
+  cFaceFiles mFiles;
 };
 
 // Counts the tables asked of the font.
@@ -281,7 +281,7 @@ uint32_t tag_of(std::string_view name) {
   return tag;
 }
 
-std::unique_ptr<CountingInstance> open_instance(const Library& library, const char* face, int32_t& status,
+std::unique_ptr<CountingInstance> open_instance(Library& library, const char* face, int32_t& status,
                                                 int32_t size = 16) {
   auto instance = std::make_unique<CountingInstance>(nullptr);
   instance->Init(library.get(), 96, 96, size, false, false, face, status);
@@ -381,7 +381,7 @@ TEST(FontInstance, InitStatuses) {
 
   const struct {
     const char* name;
-    FT_Library library;
+    cFaceFiles* library;
     const char* face;
     int32_t status_before;
     int32_t status;
@@ -389,7 +389,7 @@ TEST(FontInstance, InitStatuses) {
       {"an installed face", library.get(), "DejaVu Sans", LE_NO_ERROR, LE_NO_ERROR},
       {"a metric alias", library.get(), "Arial", LE_NO_ERROR, LE_NO_ERROR},
       {"Unicode cmap records renamed", library.get(), "DejaVu Xmap", LE_NO_ERROR, LE_MISSING_FONT_TABLE_ERROR},
-      {"no library to open a face with", nullptr, "DejaVu Sans", LE_NO_ERROR, LE_FONT_FILE_NOT_FOUND_ERROR},
+      {"no face files to open a face from", nullptr, "DejaVu Sans", LE_NO_ERROR, LE_FONT_FILE_NOT_FOUND_ERROR},
       {"no face name", library.get(), "", LE_NO_ERROR, LE_FONT_FILE_NOT_FOUND_ERROR},
       {"a failure before", library.get(), "DejaVu Sans", LE_MEMORY_ALLOCATION_ERROR, LE_MEMORY_ALLOCATION_ERROR},
   };

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/render/text/zef_font_engine.h"
+#include "framework/render/text/zef_font_faces.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/system/zef_i18n.h"
 #include "support/zef_test.h"
@@ -155,6 +157,58 @@ TEST(Font, FailedLoadKeepsThePreviousFace) {
   ASSERT_NE(x, nullptr);
   EXPECT_NE(x->glyph_index, 0u);
   EXPECT_LT(x->advance_x, 16);  // still at 16 px
+}
+
+// Styles and heights select faces: each file is opened once, however often the text goes
+// back and forth, and the script faces' instances share the files with the font.
+TEST(Font, StyleAndHeightChangesOpenEachFileOnce) {
+  cFontWinTT font;
+  font.Select("DejaVu Sans", 0, 16);
+  font.AddScriptFace("Latn", "DejaVu Sans");
+  EXPECT_EQ(font.FaceFiles().OpenedCount(), 1);
+  for (int i = 0; i < 500; ++i) {
+    font.SetStyle(i % 2 ? TEXT_BOLD : i % 3 ? TEXT_ITALIC : 0);
+    font.SetHeight(10 + i % 9);
+    ASSERT_NE(font.GlyphCache()->glyph('g'), nullptr);
+    int32_t status = LE_NO_ERROR;
+    ASSERT_NE(font.SubFont(script_code("Latn"), status), nullptr);
+  }
+  EXPECT_EQ(font.FaceFiles().OpenedCount(), 3);  // regular, bold, oblique
+  // Each height drawn at its own size.
+  font.SetStyle(0);
+  font.SetHeight(10);
+  const double small = font.GlyphCache()->glyph('W')->advance_x;
+  font.SetHeight(18);
+  EXPECT_NEAR(font.GlyphCache()->glyph('W')->advance_x, small * 1.8, 0.6);
+}
+
+// A font switched among faces, more than it keeps open for their metrics, gives each face
+// the metrics a font of that face alone gives, in any order and again.
+TEST(Font, SwitchingFacesKeepsEachFacesMetrics) {
+  const struct {
+    const char* face;
+    sTextStyle style;
+  } faces[] = {{"Liberation Sans", 0},  {"Liberation Sans", TEXT_BOLD}, {"DejaVu Sans", 0},
+               {"Liberation Serif", 0}, {"DejaVu Sans Mono", 0},        {"Liberation Mono", 0}};
+  struct rMetrics {
+    double ascent, descent, gap;
+  };
+  std::vector<rMetrics> alone;
+  for (const auto& f : faces) {
+    cFontWinTT font;
+    font.Select(f.face, f.style, 20);
+    alone.push_back({font.Ascent(), font.Descent(), font.LineGap()});
+  }
+  // Forwards, backwards, then every other face.
+  const std::vector<size_t> order = {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0, 0, 2, 4, 1, 3, 5};
+  cFontWinTT font;
+  for (size_t n = 0; n < order.size(); ++n) {
+    const size_t i = order[n];
+    font.Select(faces[i].face, faces[i].style, 20);
+    EXPECT_DOUBLE_EQ(font.Ascent(), alone[i].ascent) << faces[i].face << " " << n;
+    EXPECT_DOUBLE_EQ(font.Descent(), alone[i].descent) << faces[i].face << " " << n;
+    EXPECT_DOUBLE_EQ(font.LineGap(), alone[i].gap) << faces[i].face << " " << n;
+  }
 }
 
 // Without a face to load, the font keeps what it is given for the next load.

@@ -685,6 +685,57 @@ TEST(RendererTextDrawing, JustifiedParagraphs) {
   }
 }
 
+// Paragraph lines in the height mode (the lines of rich text) stand on their faces' line
+// metrics: each line drawn alone where the paragraph puts it shares no ink with the next,
+// and the lines of one face are evenly spaced.
+TEST(RendererTextDrawing, ParagraphLinesShareNoInk) {
+  const struct {
+    const char* name;
+    std::u32string text;
+  } rows[] = {
+      {"Latin", U"gjpqy gjpqy\nHHHH \u00C9\u00C5\u00D1 HHHH\ngjpqy"},
+      {"Arabic", U"\u0642\u062C\u064A\u0645 \u064A\u0648\u0645\n\u0627\u0644\u0643\u064E\u062A\u0627\u0628\u064F\n\u0642\u062C"},
+      {"Thai", U"\u0E0E\u0E38 \u0E0F\u0E39\n\u0E1B\u0E34\u0E48\u0E19 \u0E2B\u0E37\u0E49\n\u0E24\u0E38"},
+      {"CJK and Latin", U"\u6F22\u5B57 gjpq\n\u66F8\u9F8D \u00C9H\n\u3002gy"},
+  };
+  for (const auto& row : rows) {
+    rTextCanvas measure(16, 300, 200);
+    measure.font.AddScriptFace("Thai", "Garuda");
+    cScriptParagraph p;
+    ASSERT_TRUE(set_points(p, row.text)) << row.name;
+    ASSERT_TRUE(p.Layout(&measure.font, 0)) << row.name;
+    ASSERT_EQ(p.LineCount(), 3) << row.name;
+    std::vector<std::vector<uint8_t>> lines;
+    double top = 10;
+    for (int32_t i = 1; i <= 3; ++i) {
+      rTextCanvas c(16, 300, 200);
+      c.rs.SetFont(&measure.font);
+      c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      c.rs.DrawParagraph(&p, i, nullptr, 0, true, ALIGN_LEFT, 1, 10, top);
+      lines.push_back(pixels_of(*c.bitmap));
+      const rParagraphLine& line = *p.Line(i);
+      top += line.top + line.bottom + line.leading;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+      int32_t shared = 0, inked = 0;
+      for (size_t k = 0; k < lines[size_t(i)].size(); k += 3) {
+        const bool a = lines[size_t(i)][k] < 255 || lines[size_t(i)][k + 1] < 255;
+        const bool b = lines[size_t(i) + 1][k] < 255 || lines[size_t(i) + 1][k + 1] < 255;
+        shared += a && b;
+        inked += a;
+      }
+      EXPECT_GT(inked, 50) << row.name << " line " << i + 1;
+      EXPECT_EQ(shared, 0) << row.name << " lines " << i + 1 << " and " << i + 2;
+    }
+    // Lines in the faces of the first line again (the third) are as high as it.
+    if (std::string(row.name) != "Thai") {
+      EXPECT_EQ(p.Line(1)->top + p.Line(1)->bottom + p.Line(1)->leading,
+                p.Line(3)->top + p.Line(3)->bottom + p.Line(3)->leading)
+          << row.name;
+    }
+  }
+}
+
 TEST(RendererTextDrawing, ParagraphAlignments) {
   rTextCanvas c(16, 200, 200);
   cScriptParagraph p;
@@ -701,7 +752,13 @@ TEST(RendererTextDrawing, ParagraphAlignments) {
   r.rs.DrawParagraph(&p, 0, nullptr, 0, false, ALIGN_RIGHT, 0, 10, 10);
   ink = ink_of(*r.bitmap);
   EXPECT_NEAR(ink.x2, 160, 2);
-  EXPECT_NEAR(ink.y1, 10 + (p.Line(1)->runs.front().face->instance->Ascent() - p.Line(1)->top), 1.01);
+  // The first run's face puts the baseline its ascent below the top; in one face, that is
+  // where the line's own extent (the height mode) puts it too.
+  EXPECT_EQ(p.Line(1)->top, p.Line(1)->runs.front().face->instance->Ascent());
+  rTextCanvas h(16, 200, 200);
+  h.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  h.rs.DrawParagraph(&p, 0, nullptr, 0, true, ALIGN_RIGHT, 0, 10, 10);
+  EXPECT_EQ(ink_of(*h.bitmap).y1, ink.y1);
 }
 
 
@@ -787,6 +844,83 @@ TEST(RendererTextDrawing, NoShadowCoversANeighbouringGlyph) {
     }
   }
   EXPECT_GT(glyph_pixels, 100);
+}
+
+// Text that reaches beyond the surface (a page or a scrolled text drawn whole): what lies on
+// it is drawn and hit as on a surface large enough for all of it, in FLAT and FULL mode,
+// with underline and strike-out, with and without a hit test.
+TEST(RendererTextDrawing, TextBeyondTheSurfaceDrawsAsOnALargerOne) {
+  const std::u32string text = U"Long line of text that runs far beyond the right edge of the surface gjpq";
+  // The small surface shows the part of the large one from (left, top), 100 x 30 pixels;
+  // its device clip is cut in by 5 pixels on every side, so that glyphs stand across every
+  // edge at one place or another. The large one is drawn whole.
+  const struct {
+    int32_t left, top;
+  } views[] = {{60, 20}, {63, 17}, {67, 24}, {71, 11}};
+  for (const bool full : {false, true}) {
+    for (const bool with_hit : {false, true}) {
+      for (const auto& view : views) {
+        std::vector<uint8_t> parts[2];
+        cHitTest hits[2];
+        for (int32_t way = 0; way < 2; ++way) {
+          const bool large = way == 1;
+          rTextCanvas c(16, large ? 700 : 100, large ? 120 : 30);
+          if (!large) {
+            // The device clip is set while detached.
+            c.rs.Detach();
+            c.rs.SetDeviceClip(5, 5, 95, 25);
+            ASSERT_TRUE(c.surface.Bind(c.bitmap.get(), true));
+            ASSERT_TRUE(c.rs.Attach(&c.surface));
+            c.rs.SetFont(&c.font);
+          }
+          cScriptParagraph p;
+          ASSERT_TRUE(set_points(p, text + U"\n" + text));
+          ASSERT_TRUE(p.Layout(&c.font, 0));
+          c.rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+          if (full) {
+            c.rs.SetTextMode(TEXT_FULL);
+            c.rs.State().lineWidth = 8;
+            c.rs.ApplyPenToStrokers();
+          }
+          c.rs.SetUnderline(DECOR_SINGLE, false);
+          c.rs.SetStrikeout(DECOR_SINGLE, true);
+          const double dx = large ? 0 : -view.left, dy = large ? 0 : -view.top;
+          c.rs.DrawParagraph(&p, 0, with_hit ? &hits[way] : nullptr, 0, true, ALIGN_LEFT, 0, 10 + dx, 10 + dy);
+          cScriptText line;
+          ASSERT_TRUE(set_points(line, text));
+          ASSERT_TRUE(line.Layout(&c.font));
+          c.rs.DrawScriptText(&line, with_hit ? &hits[way] : nullptr, -300 + dx, 55 + dy);
+          c.rs.Detach();
+          std::vector<uint8_t>& out = parts[way];
+          for (int32_t y = 5; y < 25; ++y) {
+            for (int32_t x = 5; x < 95; ++x) {
+              const zef_test::rRGBA px =
+                  zef_test::pixel_at(*c.bitmap, x + (large ? view.left : 0), y + (large ? view.top : 0));
+              out.insert(out.end(), {px.r, px.g, px.b});
+            }
+          }
+        }
+        const std::string name = std::string(full ? "FULL" : "FLAT") + (with_hit ? " with a hit test at " : " at ") +
+                                 std::to_string(view.left) + "," + std::to_string(view.top);
+        // Outlines cut at the clip's edge may round a level apart there.
+        ASSERT_EQ(parts[0].size(), parts[1].size());
+        int32_t apart = 0, inked = 0;
+        for (size_t i = 0; i < parts[0].size(); ++i) {
+          apart += std::abs(int(parts[0][i]) - int(parts[1][i])) > 2;
+          inked += parts[0][i] != 255;
+        }
+        EXPECT_EQ(apart, 0) << name;
+        EXPECT_GT(inked, 100) << name;
+        if (with_hit) {
+          int32_t hits_apart = 0;
+          for (int32_t y = 5; y < 25; ++y)
+            for (int32_t x = 5; x < 95; ++x)
+              hits_apart += (hits[0].HitAt(x, y) > 0) != (hits[1].HitAt(x + view.left, y + view.top) > 0);
+          EXPECT_EQ(hits_apart, 0) << name;
+        }
+      }
+    }
+  }
 }
 
 TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {

@@ -106,7 +106,9 @@ TEST(ScriptParagraph, SplitsParagraphsAtLineBreaks) {
 TEST(ScriptParagraph, BlankLinesTakeTheExtentOfTheLineBefore) {
   ScriptFont font;
   cScriptParagraph paragraph;
-  ASSERT_TRUE(set_points(paragraph, U"Hg\n\n\nx"));
+  // The first line holds Han in Droid Sans Fallback, whose ascent is larger than DejaVu
+  // Sans', in which the last line stands alone.
+  ASSERT_TRUE(set_points(paragraph, U"Hg\u6F22\n\n\nx"));
   ASSERT_TRUE(paragraph.Layout(&font.font, 0));
   ASSERT_EQ(line_kinds(paragraph), "L B B L");
   const rParagraphLine& first = *paragraph.Line(1);
@@ -116,8 +118,9 @@ TEST(ScriptParagraph, BlankLinesTakeTheExtentOfTheLineBefore) {
   for (int32_t i : {2, 3}) {
     EXPECT_EQ(paragraph.Line(i)->top, first.top);
     EXPECT_EQ(paragraph.Line(i)->bottom, first.bottom);
+    EXPECT_EQ(paragraph.Line(i)->leading, first.leading);
   }
-  EXPECT_LT(paragraph.Line(4)->bottom, first.bottom) << "x has no descender";
+  EXPECT_LT(paragraph.Line(4)->top, first.top) << "x stands in the face of the lower ascent";
 }
 
 TEST(ScriptParagraph, LineExtentWhateverTheFontsAxis) {
@@ -268,13 +271,28 @@ TEST(ScriptText, RunsTakeTheFaceOfTheirScript) {
     const char* name;
     std::u32string text;
     std::vector<std::string> faces;  // of each item, in visual order
+    bool box;                        // no face of the font has the character: its box stays
   } rows[] = {
-      {"Latin then Han; the space takes Latin", U"a \u6F22", {"DejaVu Sans", "DejaVu Sans", "Droid Sans Fallback"}},
-      {"digits after Han take Han", U"\u6F221", {"Droid Sans Fallback", "Droid Sans Fallback"}},
-      {"a bracket before Han takes Han", U"(\u6F22", {"Droid Sans Fallback", "Droid Sans Fallback"}},
-      {"only digits: the default face", U"12", {"Liberation Sans", "Liberation Sans"}},
-      {"Greek has no face: the fallback", U"\u03B1", {"Liberation Sans"}},
-      {"a script beyond the font's script codes: the default face", U"\uA6A0", {"Liberation Sans"}},
+      {"Latin then Han; the space takes Latin", U"a \u6F22", {"DejaVu Sans", "DejaVu Sans", "Droid Sans Fallback"}, false},
+      // Digits and brackets take the script around them, but Droid Sans Fallback has no
+      // glyph for them: they are shaped with the fallback face, which has.
+      {"digits after Han take Han, in a face that has them", U"\u6F221", {"Droid Sans Fallback", "Liberation Sans"},
+       false},
+      {"a bracket before Han takes Han, in a face that has it", U"(\u6F22", {"Liberation Sans", "Droid Sans Fallback"},
+       false},
+      {"only digits: the default face", U"12", {"Liberation Sans", "Liberation Sans"}, false},
+      {"Greek has no face: the fallback", U"\u03B1", {"Liberation Sans"}, false},
+      {"a script beyond the font's script codes: the default face", U"\uA6A0", {"Liberation Sans"}, true},
+      // CJK corner brackets and the wave dash are Han (among others) by their script
+      // extensions; the fullwidth exclamation mark is common only, and only the Han face
+      // has it.
+      {"CJK punctuation in Latin text: the Han face", U"a\u300Cb\u300D \u301C\uFF01",
+       {"DejaVu Sans", "Droid Sans Fallback", "DejaVu Sans", "Droid Sans Fallback", "DejaVu Sans",
+        "Droid Sans Fallback", "Droid Sans Fallback"},
+       false},
+      // Its cluster is never split between faces, even where the face lacks the mark.
+      {"a mark stays with the character it follows", U"\u300C\u0301", {"Droid Sans Fallback", "Droid Sans Fallback"},
+       true},
   };
   ScriptFont font;
   for (const auto& row : rows) {
@@ -282,8 +300,13 @@ TEST(ScriptText, RunsTakeTheFaceOfTheirScript) {
     ASSERT_TRUE(set_points(text, row.text)) << row.name;
     ASSERT_TRUE(text.Layout(&font.font)) << row.name;
     std::vector<std::string> faces;
-    for (const rScriptGlyph& glyph : text.Glyphs()) faces.push_back(face_name(glyph.face));
+    bool box = false;
+    for (const rScriptGlyph& glyph : text.Glyphs()) {
+      faces.push_back(face_name(glyph.face));
+      box = box || glyph.glyph == 0;
+    }
     EXPECT_EQ(faces, row.faces) << row.name;
+    EXPECT_EQ(box, row.box) << row.name;
   }
 }
 

@@ -1,0 +1,89 @@
+// One capture request turned into one image and delivered: into the Image Composer, or,
+// when the after-capture setting asks for output without the composer, saved as a
+// composition, written as an image file, copied to the clipboard and sent at once.
+//
+//   rCaptureCalls calls = ...;   // filled by the program: the composer, the outputs, the sends
+//   if (!DoCapture({.kind = CAPTURE_KIND_WINDOW, .window = window, .rect = &frame, .owner_form = main}, calls))
+//     ...  // another capture is running: keep the request for a later tick
+//
+// The settings come from gCaptureCommons (aft_captr, the as_ switches, ac_applyp, the three
+// ways of sending and the namings "savess", "savebm" and "sendto"); an incremental naming
+// counts up only after an output of that naming succeeded. An image file is written into a
+// temporary file beside its name that then replaces it, so a failed write keeps the old file.
+//
+// Captures do not nest: while one runs (its message boxes run event loops) DoCapture answers
+// false at once and capture_running() is true, so the caller keeps the request until the
+// running capture is done, and the image a capture hands over is never cleared under it.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "capture/screen/com_capture_image.h"
+
+class QWidget;
+class cBitmap;
+struct rCaptureCommons;
+struct rMessageBoxOptions;
+
+// The file the last direct capture wrote as an image; empty until then.
+extern std::string gLastImageFile;
+
+// Where the composer puts the image: always (0, 0) and the image's size.
+struct rCapturePlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The calls into the composer, the outputs and the sends, named after what they stand for;
+// the program fills them, tests give fakes. Each output answers whether it succeeded.
+struct rCaptureCalls {
+  // TFormCompose.AddCapturedImage: takes the image over (and clears the reference); with the
+  // composer open or none, clear_first starting a new composition, show bringing the
+  // composer up (or asking the tick to open one).
+  std::function<void(cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
+                     const std::string& title)>
+      AddCapturedImage;
+  // Whether the composer window is open.
+  std::function<bool()> composer_open;
+  // Clears the composition's document name and its modified mark.
+  std::function<void()> clear_document;
+  // The composition's document name becomes the file.
+  std::function<void(const std::string& file)> set_document_name;
+  std::function<bool(const std::string& file)> save_composition_file;
+  // The composition rendered as its output image (a new bitmap the routine releases), or null.
+  std::function<cBitmap*()> render_output_image;
+  // TFormCompose.CopyToClipboard and the sends: the written file (empty when none), the
+  // output name and the output image.
+  std::function<bool(const std::string& file, const std::string& name, cBitmap* image)> CopyToClipboard;
+  std::function<bool(const std::string& file, const std::string& name, cBitmap* image)> send_by_ftp;
+  std::function<bool(const std::string& file, const std::string& name, cBitmap* image)> send_by_email;
+  std::function<bool(const std::string& file, const std::string& name, cBitmap* image)> send_to_twitter;
+  // The message box (empty: the program's own message_box) and the wait window (empty: the
+  // program's own TFormWait), shown and hidden.
+  std::function<int32_t(const rMessageBoxOptions& options)> message_box;
+  std::function<void(bool shown)> wait_window;
+};
+
+struct rCaptureRequest {
+  uint8_t kind = CAPTURE_KIND_WINDOW;  // eCaptureKind; other values capture nothing
+  tXWindow window = 0;                 // kinds 2 and 3; its title names an empty composition
+  const rRectI* rect = nullptr;        // kind 3
+  QWidget* owner_form = nullptr;       // owner of the "No Source" message
+};
+
+// Captures and delivers; false, doing nothing, while another capture runs.
+bool DoCapture(const rCaptureRequest& request, const rCaptureCalls& calls);
+bool capture_running();
+// The delivery half on its own: takes the image over (null: the "No Source" message) and
+// delivers it with the window's title.
+void DeliverCapture(cBitmap* image, const std::string& title, QWidget* owner_form, const rCaptureCalls& calls);
+
+// The overwrite question's text for a file that exists: kind "Screenshot" or "image".
+std::string overwrite_question_text(const std::string& file, const char* kind);
+
+// Writes the image as the naming's format (0 JPEG at quality 95, 1 PNG, 3 BMP, any other
+// JNG) into a temporary file beside `file` that then replaces it; false, the old file
+// untouched, when anything fails.
+bool write_image_file(cBitmap* image, const std::string& file, uint8_t format);

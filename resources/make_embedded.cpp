@@ -1,0 +1,112 @@
+// Writes the files the main program carries (resources/embedded/) from their sources:
+//
+//   build/resources/make_embedded [RESOURCES_FOLDER]
+//
+// Each icon source icons/<name>.svg becomes embedded/<name>.png, drawn by the framework's
+// renderer at the side its width gives (icon_raster.h); each built-in tool document
+// tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
+// designer saves a tool (thumbnail, container, compressed document). The logos in
+// embedded/ are sources themselves. Run it after changing a source and commit what it
+// writes; a test draws the icons again and compares.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/settings/com_embedded_files.h"
+#include "controls/jobs/qln_worker.h"
+#include "elements/files/com_skins_jobs.h"
+#include "framework/codecs/zef_png.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/zef_base_startup.h"
+#include "resources/icon_raster.h"
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The PNG without its tIME chunk, so that drawing an unchanged source again writes the
+// same bytes and only a changed icon shows in a commit.
+std::vector<char> without_time(const std::vector<char>& png) {
+  std::vector<char> out(png.begin(), png.begin() + std::min<size_t>(8, png.size()));
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+    const size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const size_t end = std::min(png.size(), at + 12 + length);
+    if (std::string_view(png.data() + at + 4, 4) != "tIME") out.insert(out.end(), png.begin() + at, png.begin() + end);
+    at = end;
+  }
+  return out;
+}
+
+bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
+  cImage image(bitmap->Width(), bitmap->Height(), 0);
+  if (!image.AdoptBitmap(bitmap->Share())) return false;
+  cImagePNG png;
+  cMemoryFlow flow;
+  if (!flow.Open() || !png.SaveFrom(&flow, &image)) return false;
+  std::vector<char> bytes(size_t(flow.Size()));
+  flow.Seek(0);
+  if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return false;
+  bytes = without_time(bytes);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+bool write_tool(const rEmbeddedTool& tool, const std::filesystem::path& source, const std::filesystem::path& target) {
+  const std::string text = read_text(source);
+  std::unique_ptr<rSkinSingleRoot> root = tool_root_create(tool.kind, tool.subtype);
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!root || text.empty() || !flow.Open() || !root->LoadFromFlow(&flow)) {
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), root ? root->LogText(0).c_str() : "no root");
+    return false;
+  }
+  auto job = make_worker<cSaveSkin>(root.get(), target.string(), tool_file_header(tool.kind, tool.subtype),
+                                    rSaveSkinOptions{.kind = tool.kind});
+  if (!job->Start(false) || job->State() != JOB_DONE) {
+    std::string error;
+    job->GetErrorText(errRunTime, error);
+    std::fprintf(stderr, "%s: %s\n", target.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "../../resources";
+  framework_startup();
+  fs::create_directories(folder / "embedded");
+  int failures = 0, icons = 0, tools = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder / "icons")) {
+    if (entry.path().extension() != ".svg") continue;
+    auto bitmap = icon_raster(read_text(entry.path()));
+    const fs::path target = folder / "embedded" / (entry.path().stem().string() + ".png");
+    if (!bitmap || !write_png(bitmap.get(), target)) {
+      std::fprintf(stderr, "%s: not drawn\n", entry.path().c_str());
+      ++failures;
+      continue;
+    }
+    ++icons;
+  }
+  for (const rEmbeddedTool& tool : cnEmbeddedTools) {
+    const std::string name = fs::path(std::string(tool.name).substr(3)).stem().string();
+    if (write_tool(tool, folder / "tools" / (name + ".txt"), folder / "embedded" / (name + ".tool")))
+      ++tools;
+    else
+      ++failures;
+  }
+  std::printf("%d icons, %d tools, %d failures\n", icons, tools, failures);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,167 @@
+#include "tests/capture/screen/zef_test_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace zef_test {
+
+namespace {
+
+bool wait_until(bool (*condition)(), int32_t ms) {
+  for (int32_t waited = 0; waited <= ms; waited += 20) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace
+
+cDesktopProgram::cDesktopProgram(const char* program, std::vector<std::string> arguments, bool (*ready)()) {
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return;
+  mPid = pid;
+  mUsable = wait_until(ready, 5000);
+  // Announcing itself is not yet serving: a manager that has just claimed the screen may
+  // still be setting up.
+  if (mUsable) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+cDesktopProgram::~cDesktopProgram() {
+  if (mPid <= 0) return;
+  kill(mPid, SIGTERM);
+  int status = 0;
+  waitpid(mPid, &status, 0);
+}
+
+bool window_manager_up() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                     1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+  bool up = false;
+  if (data && count == 1) {
+    // A manager that ended may leave its mark on the root: the window it names must exist.
+    const Window check = *reinterpret_cast<const Window*>(data);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+      for (unsigned int i = 0; i < n && !up; ++i) up = children[i] == check;
+      if (children) XFree(children);
+    }
+  }
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  return up;
+}
+
+bool compositing_up() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const bool up = XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+  XCloseDisplay(display);
+  return up;
+}
+
+bool compositing_down() { return !compositing_up(); }
+
+cTestWindow::cTestWindow(const rTestWindowOptions& options) {
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay) return;
+  const int screen = DefaultScreen(mDisplay);
+  XSetWindowAttributes attributes{};
+  unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+  attributes.background_pixel = options.color & 0xFFFFFF;
+  attributes.border_pixel = 0;
+  attributes.event_mask = StructureNotifyMask;
+  Visual* visual = DefaultVisual(mDisplay, screen);
+  int depth = DefaultDepth(mDisplay, screen);
+  XVisualInfo info{};
+  if (options.argb) {
+    if (!XMatchVisualInfo(mDisplay, screen, 32, TrueColor, &info)) return;
+    visual = info.visual;
+    depth = 32;
+    attributes.colormap = XCreateColormap(mDisplay, DefaultRootWindow(mDisplay), visual, AllocNone);
+    attributes.background_pixel = options.color;
+    mask |= CWColormap;
+  }
+  mWindow = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), options.left, options.top, unsigned(options.width),
+                          unsigned(options.height), 0, depth, InputOutput, visual, mask, &attributes);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = options.left;
+  hints.y = options.top;
+  hints.width = options.width;
+  hints.height = options.height;
+  XSetWMNormalHints(mDisplay, mWindow, &hints);
+  XStoreName(mDisplay, mWindow, options.title);
+  const std::string title = options.title;
+  XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
+                  XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+  if (options.hole.x2 > options.hole.x1) {
+    // The window's shape: everything but the hole, as four bands around it.
+    const rRectI& h = options.hole;
+    XRectangle bands[4] = {
+        {0, 0, static_cast<unsigned short>(options.width), static_cast<unsigned short>(h.y1)},
+        {0, short(h.y2), static_cast<unsigned short>(options.width), static_cast<unsigned short>(options.height - h.y2)},
+        {0, short(h.y1), static_cast<unsigned short>(h.x1), static_cast<unsigned short>(h.y2 - h.y1)},
+        {short(h.x2), short(h.y1), static_cast<unsigned short>(options.width - h.x2),
+         static_cast<unsigned short>(h.y2 - h.y1)},
+    };
+    XShapeCombineRectangles(mDisplay, mWindow, ShapeBounding, 0, 0, bands, 4, ShapeSet, Unsorted);
+  }
+  XMapWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+  const Atom wm_state = XInternAtom(mDisplay, "WM_STATE", False);
+  const bool managed = window_manager_up();
+  for (int32_t waited = 0; waited < 3000 && !mReady; waited += 10) {
+    XWindowAttributes now{};
+    XGetWindowAttributes(mDisplay, mWindow, &now);
+    bool framed = true;
+    if (managed) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(mDisplay, mWindow, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data);
+      framed = data != nullptr;
+      if (data) XFree(data);
+    }
+    mReady = now.map_state == IsViewable && framed;
+    if (!mReady) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // The window manager may have placed it elsewhere than asked.
+  XMoveWindow(mDisplay, mWindow, options.left, options.top);
+  XSync(mDisplay, False);
+  desktop_settle(200);
+}
+
+cTestWindow::~cTestWindow() {
+  if (!mDisplay) return;
+  if (mWindow) XDestroyWindow(mDisplay, mWindow);
+  XCloseDisplay(mDisplay);
+}
+
+void desktop_settle(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace zef_test

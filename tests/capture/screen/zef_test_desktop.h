@@ -1,0 +1,67 @@
+// A desktop for the capture tests on a real X display (Xvfb): a window manager and a
+// compositing manager started by the test and ended by it, and plain X windows of known
+// colours, shapes and transparency, made directly with Xlib as another program would.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/core/zef_base_text.h"
+
+namespace zef_test {
+
+// A program of the desktop (openbox, xcompmgr) started for the test and ended by its id
+// when the object goes. Usable() is false when the program is not installed or did not come
+// up (the test then skips).
+class cDesktopProgram {
+public:
+  // ready: what the program has done once it is up, asked every 20 ms for up to 5 s.
+  cDesktopProgram(const char* program, std::vector<std::string> arguments, bool (*ready)());
+  ~cDesktopProgram();
+  cDesktopProgram(const cDesktopProgram&) = delete;
+  cDesktopProgram& operator=(const cDesktopProgram&) = delete;
+  bool Usable() const { return mUsable; }
+
+private:
+  int mPid = -1;
+  bool mUsable = false;
+};
+
+// A window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
+bool window_manager_up();
+// A compositing manager runs (it owns _NET_WM_CM_S0).
+bool compositing_up();
+bool compositing_down();
+
+struct rTestWindowOptions {
+  int32_t left = 100, top = 100, width = 200, height = 150;
+  uint32_t color = 0xFF0000;  // 0xAARRGGBB with alpha only for ARGB windows
+  bool argb = false;          // a 32-bit window whose pixels carry alpha (premultiplied)
+  rRectI hole{};              // a rectangle cut out of the window's shape (client coordinates)
+  const char* title = "Capture target";
+};
+
+// A top-level window of another "program" on its own connection; mapped and, under a
+// window manager, framed (WM_STATE set) before the constructor returns.
+class cTestWindow {
+public:
+  explicit cTestWindow(const rTestWindowOptions& options);
+  ~cTestWindow();
+  cTestWindow(const cTestWindow&) = delete;
+  cTestWindow& operator=(const cTestWindow&) = delete;
+  bool Ready() const { return mReady; }
+  uint32_t Id() const { return uint32_t(mWindow); }
+
+private:
+  Display* mDisplay = nullptr;
+  Window mWindow = 0;
+  bool mReady = false;
+};
+
+// Lets the window manager and the compositing manager catch up.
+void desktop_settle(int32_t ms = 300);
+
+}  // namespace zef_test

@@ -1,0 +1,59 @@
+// The X display as a user drives it: the pointer moved over a widget and clicked, keys typed
+// through XTest (by their X key names, so that keypad Enter is "KP_Enter"), and screenshots
+// of a part of the screen written for a person to look at (ZEF_SCREENSHOT_DIR, else the
+// temporary folder). For the tests named OnX11.*, which ctest runs under Xvfb.
+#pragma once
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/controls/qln_test_windows.h"
+
+// X11's headers stay in qln_test_x11.cpp: their macros (Status, Window, Bool ...) meet the
+// names of the sources a unity batch puts beside them.
+struct _XDisplay;
+
+namespace qln_test {
+
+class cX11Input {
+public:
+  cX11Input();
+  ~cX11Input();
+  cX11Input(const cX11Input&) = delete;
+  cX11Input& operator=(const cX11Input&) = delete;
+
+  // Whether there is a display with XTest to drive.
+  bool Usable();
+  void MoveTo(int32_t x, int32_t y);
+  // To the middle of the widget.
+  void MoveOver(const QWidget* widget);
+  void Click();
+  // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
+  bool Key(const char* name);
+
+private:
+  _XDisplay* mDisplay;
+};
+
+inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+// The window's frame on the screen (with a margin), saved under the name; answers the
+// picture of the whole screen it was cut from.
+inline QImage save_window_shot(const QWidget& window, const std::string& name) {
+  const QImage screen = grab_screen();
+  const QString path = screenshot_path(name);
+  screen.copy(window.frameGeometry().adjusted(-10, -10, 10, 10)).save(path);
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  return screen;
+}
+
+}  // namespace qln_test

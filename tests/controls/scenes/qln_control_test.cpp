@@ -1,0 +1,217 @@
+// The control base: a control made before the framework started fails loudly, and every own
+// control that can hold the focus shows it (its own look, or the focus frame over it) while
+// those that take no input take no focus.
+#include "controls/scenes/qln_control.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_canvas.h"
+#include "controls/widgets/qln_button.h"
+#include "controls/widgets/qln_checkbox.h"
+#include "controls/widgets/qln_color_button.h"
+#include "controls/widgets/qln_heading.h"
+#include "controls/widgets/qln_label.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/zef_base_startup.h"
+#include "tests/controls/qln_test_scenes.h"
+
+using namespace qln_test;
+
+namespace {
+
+// Every way the programs make an own control or a window of them.
+struct rControlMaker {
+  const char* name;
+  std::function<void()> make;
+};
+
+const std::vector<rControlMaker>& control_makers() {
+  static const std::vector<rControlMaker> makers = {
+      {"heading", [] { TQLNHeading heading; }},
+      {"button", [] { TQLNButton button; }},
+      {"check box", [] { TQLNCheckBox box; }},
+      {"label", [] { TQLNLabel label; }},
+      {"colour button", [] { TQLNColorButton button; }},
+      {"tool bar", [] { TQLNToolbar bar; }},
+      {"canvas", [] { TQLNCompositeCustomControl canvas; }},
+      {"info window", [] { TFormInfo window; }},
+  };
+  return makers;
+}
+
+// A window with one control of each kind, shown and active, so that focus is real.
+struct rFocusWindow {
+  QWidget window;
+  rFocusWindow() {
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    pump_until([this] { return window.isActiveWindow(); }, 500);
+  }
+  // The control's picture as the window shows it: its scene's bitmap under the focus frame.
+  static QImage Look(QWidget* control) {
+    pump(20);
+    return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+}  // namespace
+
+// Shut-down runs in a fresh child process (the suite keeps its framework): there, each
+// control and window raises from its constructor, and the message box answers -1.
+TEST(ControlStartupDeathTest, AControlMadeBeforeStartUpRaises) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        framework_shutdown();
+        int32_t failures = 0;
+        for (const rControlMaker& maker : control_makers()) {
+          try {
+            maker.make();
+            ++failures;
+          } catch (const exError& e) {
+            if (e.Code() != errPreCondition || e.Message() != "{framework_startup}") ++failures;
+          }
+        }
+        if (message_box({.kind = 1, .title = "Title", .text = "Text"}) != -1) ++failures;
+        // At once: the application object and the statics must not be torn down without the
+        // framework they were made with.
+        std::_Exit(failures);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ControlStartup, AfterStartUpEveryControlIsMade) {
+  ASSERT_TRUE(framework_started());
+  for (const rControlMaker& maker : control_makers()) {
+    SCOPED_TRACE(maker.name);
+    EXPECT_NO_THROW(maker.make());
+  }
+}
+
+// Each control that can hold the focus looks different with it: a button's glow, a check
+// box's blue box, a colour button's halo, or the focus frame where the scene shows none (a
+// grey button, a disabled check box or colour button, the tool bar, a canvas). Headings and
+// labels take no focus at all.
+TEST(FocusMarks, EachOwnControlShowsItsFocus) {
+  struct rCase {
+    const char* name;
+    std::function<QWidget*(QWidget* parent)> make;
+    bool focusable;
+  };
+  const std::vector<rCase> cases = {
+      {"button",
+       [](QWidget* p) {
+         auto* b = new TQLNButton(p);
+         b->setFocusPolicy(Qt::StrongFocus);
+         return b;
+       },
+       true},
+      {"grey button",
+       [](QWidget* p) {
+         auto* b = new TQLNButton(p);
+         b->setFocusPolicy(Qt::StrongFocus);
+         b->SetColorIndex(CLR_GRAY);
+         return b;
+       },
+       true},
+      {"check box", [](QWidget* p) { return new TQLNCheckBox(p); }, true},
+      {"disabled check box",
+       [](QWidget* p) {
+         auto* b = new TQLNCheckBox(p);
+         b->SetEnabled(false);
+         return b;
+       },
+       true},
+      {"colour button", [](QWidget* p) { return new TQLNColorButton(p); }, true},
+      {"disabled colour button",
+       [](QWidget* p) {
+         auto* b = new TQLNColorButton(p);
+         b->SetEnabled(false);
+         return b;
+       },
+       true},
+      {"tool bar", [](QWidget* p) { return new TQLNToolbar(p); }, true},
+      {"canvas", [](QWidget* p) { return new TQLNCompositeCustomControl(p); }, true},
+      {"heading", [](QWidget* p) { return new TQLNHeading(p); }, false},
+      {"label", [](QWidget* p) { return new TQLNLabel(p); }, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rFocusWindow f;
+    QWidget* control = c.make(&f.window);
+    control->setGeometry(10, 10, 160, 40);
+    auto* other = new QWidget(&f.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(200, 10, 20, 20);
+    control->show();
+    other->show();
+    other->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return other->hasFocus(); }, 500));
+    const QImage without = rFocusWindow::Look(control);
+    EXPECT_EQ(bool(control->focusPolicy() & Qt::TabFocus), c.focusable);
+    if (!c.focusable) continue;
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return control->hasFocus(); }, 500));
+    const QImage with = rFocusWindow::Look(control);
+    EXPECT_NE(with, without) << "the focus shows";
+    other->setFocus(Qt::TabFocusReason);
+    pump(20);
+    const QImage again = rFocusWindow::Look(control);
+    EXPECT_EQ(again, without) << "and goes with it";
+  }
+  // A heading clicked keeps the focus where it was.
+  rFocusWindow f;
+  auto* heading = new TQLNHeading(&f.window);
+  heading->setGeometry(0, 0, 300, 42);
+  auto* other = new QWidget(&f.window);
+  other->setFocusPolicy(Qt::StrongFocus);
+  heading->show();
+  other->show();
+  other->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(pump_until([&] { return other->hasFocus(); }, 500));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 20), heading->mapToGlobal(QPointF(100, 20)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(heading, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 20), heading->mapToGlobal(QPointF(100, 20)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(heading, &release);
+  pump(20);
+  EXPECT_TRUE(other->hasFocus());
+}
+
+// The frame is the highlight colour two pixels wide just inside the rectangle, and the
+// picture inside it stays.
+TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
+  QWidget widget;
+  widget.resize(40, 30);
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    paint_focus_frame(painter, &widget, QRect(0, 0, 40, 30));
+  }
+  const QRgb highlight = widget.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  for (const QPoint at : {QPoint(0, 0), QPoint(1, 15), QPoint(39, 29), QPoint(20, 28), QPoint(38, 1)})
+    EXPECT_EQ(image.pixel(at), highlight) << at.x() << "," << at.y();
+  for (const QPoint at : {QPoint(2, 2), QPoint(20, 15), QPoint(37, 27)})
+    EXPECT_EQ(image.pixel(at), QColor(Qt::white).rgb()) << at.x() << "," << at.y();
+}
