@@ -303,7 +303,7 @@ void TForm1::PrepareMenu() {
     mMenu.menu->setDefaultAction(nullptr);
   } else {
     mMenu.menuImageComposer->setText(qtext("Show Image Composer"));
-    mMenu.menu->setDefaultAction(mMenu.menuImageComposer);
+    mMenu.menu->setDefaultAction(mMenu.menuImageComposer->isVisible() ? mMenu.menuImageComposer : nullptr);
   }
 }
 
