@@ -307,3 +307,15 @@ TEST_F(TrayWindow, ACaptureForTheComposerIsWrittenAsAPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
+  const std::string entry = ZEF_DESKTOP_ENTRY;
+  const std::string text = zef_test::read_file(entry);
+  EXPECT_NE(text.find(std::string("Exec=\"") + ZEF_MAIN_PROGRAM + "\""), std::string::npos);
+  const std::string command = "desktop-file-validate '" + entry + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
