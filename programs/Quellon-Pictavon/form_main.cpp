@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
@@ -70,6 +71,12 @@ QAction* add_heading(QMenu* menu, const char* caption) {
   font.setUnderline(true);
   label->setFont(font);
   label->setContentsMargins(8, 2, 8, 2);
+  // On the items' own background, in their black: a heading is no greyed-out item.
+  QPalette palette = menu->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::WindowText, QColor(0, 0, 0));
+  label->setPalette(palette);
+  label->setAutoFillBackground(true);
   action->setDefaultWidget(label);
   action->setEnabled(false);
   menu->addAction(action);
@@ -81,6 +88,8 @@ QAction* add_spacer(QMenu* menu) {
   auto* action = new QWidgetAction(menu);
   auto* space = new QWidget();
   space->setFixedHeight(5);
+  space->setPalette(menu->palette());
+  space->setAutoFillBackground(true);
   action->setDefaultWidget(space);
   action->setEnabled(false);
   menu->addAction(action);
@@ -231,6 +240,8 @@ void TForm1::BuildMenu() {
     if (i == 6) add_heading(keys, "Capture Desktop on");
     QAction* action = keys->addAction(qtext(cnKeyCaptions[i]));
     action->setCheckable(true);
+    // The painter draws the check mark as image 0 (a ring while unchecked).
+    menu_action_set_image(action, cnMenuImageCheck);
     const uint8_t what = uint8_t(i + 1);
     QObject::connect(action, &QAction::triggered, this, [this, what] { ckeyClick(what); });
     mMenu.ckeys[i] = action;
