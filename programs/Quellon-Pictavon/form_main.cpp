@@ -25,12 +25,18 @@
 #include <nettle/version.h>
 #include <unicode/uversion.h>
 #include <zlib.h>
+// libjpeg's header needs size_t and FILE first.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
 
 #include "capture/screen/com_capture_requests.h"
 #include "capture/screen/com_interactive_capture.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/core/zef_base_lists.h"
@@ -130,7 +136,20 @@ std::vector<std::string> about_library_versions() {
   }
   lines.push_back(std::string("libcurl ") + curl_version_info(CURLVERSION_NOW)->version);
   lines.push_back("Nettle " + std::to_string(nettle_version_major()) + "." + std::to_string(nettle_version_minor()));
+  // These two tell no version at run time: the one built against.
+  lines.push_back("Anti-Grain Geometry 2.6");
+  lines.push_back("libjpeg " + std::to_string(JPEG_LIB_VERSION / 10) + std::string(1, char('a' + JPEG_LIB_VERSION % 10 - 1)));
   return lines;
+}
+
+std::string about_window_text() {
+  std::string text =
+      "~{text <alignx=LEFT;spacing=+5;fs:pt=11.5>} ~<b;fs:pt=\"+2\">About this software~>~(p) "
+      "~{text <fs:pt=11.5>} ~<b;fs:pt=\"+2\">This software uses in part:~>~(p) ~{text <alignx=LEFT>} "
+      "~[tags <twidth:ch=3>] ~{tag}[+]~} the Quellon-Pictavon framework 3.20~(p) ";
+  for (const std::string& line : about_library_versions()) text += "~{tag}[+]~} " + line + "~(p) ";
+  text += "~] ~(p) Quellon-Pictavon is made by its own small team; the components above keep their own licences.~(p) ";
+  return text;
 }
 
 std::string TForm1::program_path() {
@@ -378,6 +397,25 @@ void TForm1::StartwithWindows1Click() {
   if (mCalls.composer_open && mCalls.composer_open() && mCalls.sync_start_with_windows)
     mCalls.sync_start_with_windows(gCaptureCommons->start_ww);
 }
+
+void TForm1::ShowInfo(int32_t image_id, const std::string& caption, const std::string& text) {
+  cShellBusy busy;
+  TFormInfo window(nullptr);
+  window.SetIcon(mImages->Get(image_id, 0), TFormInfo::cnDefaultIcon);
+  window.SetContent(nullptr, caption, text, false);
+  if (mSeams.info_window) {
+    mSeams.info_window(window);
+  } else {
+    window.exec();
+  }
+}
+
+void TForm1::Licence1Click() {
+  ShowInfo(110, "Licence Agreement",
+           about_text(ABOUT_LICENCE_HEADING) + "~(p) Pictavon Free~(p) " + about_text(ABOUT_LICENCE));
+}
+
+void TForm1::About1Click() { ShowInfo(111, "About", about_window_text()); }
 
 void TForm1::PreviewOutputOptions1Click() {
   if (gCaptureCommons) gCaptureCommons->dont_onf = !gCaptureCommons->dont_onf;

@@ -59,6 +59,9 @@ public:
   void menuExitClick();
   void StartwithWindows1Click();
   void PreviewOutputOptions1Click();
+  // The licence and the About window (the composer's menu offers them), modal.
+  void Licence1Click();
+  void About1Click();
   // The tray icon: a left click asks for the composer; a right click makes the menu ready
   // (PrepareMenu) and shows it centred on the cursor.
   void TrayLeftClick();
@@ -89,6 +92,7 @@ private:
   void RegisterKey();
   void UnregisterKey();
   void CloseQuery();
+  void ShowInfo(int32_t image_id, const std::string& caption, const std::string& text);
 
   rCaptureCalls& mCalls;
   rTraySeams& mSeams;
@@ -109,3 +113,5 @@ private:
 // The About window's list of the libraries this build runs with, their versions read from
 // the libraries themselves: one line each, "name version".
 std::vector<std::string> about_library_versions();
+// The About window's text (mark-up), with those versions.
+std::string about_window_text();

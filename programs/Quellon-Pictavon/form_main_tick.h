@@ -17,6 +17,7 @@
 #include "capture/screen/com_capture_routine.h"
 
 class QWidget;
+class TFormInfo;
 
 // The program's version and the one address of ours the checks and the consent text use.
 inline constexpr const char* cnProgramVersion = "3.20";
@@ -33,6 +34,8 @@ struct rTraySeams {
   std::function<void(int32_t ms, std::function<void()> call)> delayed;
   // The wait window "Opening Image Composer", shown and hidden.
   std::function<void(bool shown)> opening_wait;
+  // Runs a text window (licence, About) modally; tests look at it instead.
+  std::function<void(TFormInfo& window)> info_window;
   // Closes the main window: the program ends.
   std::function<void()> close_main_window;
 };

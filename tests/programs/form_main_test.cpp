@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cctype>
+#include <cstring>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_info.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
@@ -277,6 +281,34 @@ TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {
   stop_on_exit = false;
   form->menuExitClick();
   EXPECT_TRUE(form->Closed());
+}
+
+TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
+  const std::vector<std::string> versions = about_library_versions();
+  const std::string text = about_window_text();
+  for (const char* name : {"Qt ", "zlib ", "expat ", "ICU ", "HarfBuzz ", "FreeType ", "libcurl ", "Nettle "}) {
+    SCOPED_TRACE(name);
+    bool listed = false;
+    for (const std::string& line : versions) {
+      if (line.rfind(name, 0) != 0) continue;
+      listed = true;
+      // A version follows: a digit after the name.
+      ASSERT_GT(line.size(), std::strlen(name));
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[std::strlen(name)])));
+      EXPECT_NE(text.find("~{tag}[+]~} " + line), std::string::npos);
+    }
+    EXPECT_TRUE(listed);
+  }
+  std::vector<std::string> captions;
+  seams.info_window = [&](TFormInfo& window) {
+    captions.push_back(window.Caption());
+    EXPECT_EQ(gShellBusy, 1);
+  };
+  Make();
+  form->About1Click();
+  form->Licence1Click();
+  EXPECT_EQ(captions, (std::vector<std::string>{"About", "Licence Agreement"}));
+  EXPECT_EQ(gShellBusy, 0);
 }
 
 // Until the composer lands, its capture is written as a PNG named by savebm.

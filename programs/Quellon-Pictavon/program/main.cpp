@@ -7,6 +7,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
 #include "platform/zef_platform_instance.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     // The tray program lives on without a window shown.
     application.setQuitOnLastWindowClosed(false);
     platform_ui_startup();
+    commons_ui_start();
     rCaptureCalls calls = main_program_calls();
     rTraySeams seams;
     auto form = std::make_unique<TForm1>(calls, seams);
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     messages.Close();
     font_panel.reset();
     form.reset();
+    commons_ui_end();
     platform_ui_shutdown();
   }
   main_startup_release();
