@@ -1,5 +1,7 @@
 #include "composer/model/com_block_job.h"
 
+#include "controls/jobs/qln_block_progress.h"
+
 bool cBlockJob::Abort(bool user_cancel) {
   if (user_cancel) mUserCancel = true;
   return cWorker::Abort(user_cancel);

@@ -1,5 +1,8 @@
 #include "composer/model/com_library_copy.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
@@ -23,7 +26,10 @@ void cTLibCopy::Copy() {
     const size_t slash = source.find_last_of('/');
     const std::string target =
         path_add_slash(mTargetFolder) + (slash == std::string::npos ? source : source.substr(slash + 1));
-    if (file_same(source, target)) continue;
+    // The same file by identity (a link, a hard link, or the name itself) is not copied
+    // onto itself.
+    std::error_code error;
+    if (source == target || std::filesystem::equivalent(source, target, error)) continue;
     if (!file_copy(source, target, cnFileOverwrite))
       raise_error(errRunTime, "Failed to copy \"" + source + "\" (not enough disc space ?)");
   }

@@ -1,12 +1,10 @@
 #include "controls/jobs/qln_worker.h"
 
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_lists.h"
-#include "framework/core/zef_base_text.h"
 
 namespace {
 
@@ -237,16 +235,4 @@ void cWorker::LogFailure(const std::exception& failure) {
   if (mLetGo.load()) return;
   std::lock_guard lock(mLogLock);
   log_exception(&failure, this);
-}
-
-bool block_progress(std::string_view caption, int32_t block, int32_t count, int32_t& last, int32_t& percent,
-                    std::string& message) {
-  if (count <= 0 || block == last) return false;
-  last = block;
-  double value = double(block - 1) / (double(count) / 100);
-  if (!(value > 0)) value = 0;
-  if (value > 100) value = 100;
-  percent = int32_t(std::nearbyint(value));
-  message = std::string(caption) + int_to_text(NUM_GROUP, 0, block) + " of " + int_to_text(NUM_GROUP, 0, count);
-  return true;
 }

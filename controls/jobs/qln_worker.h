@@ -184,14 +184,6 @@ private:
   std::condition_variable mEnded;
 };
 
-// The progress of a job that works through numbered blocks: when count is above 0 and the
-// block is not the one reported last, last takes it, percent becomes round((block - 1) /
-// (count / 100)) held to 0..100 and message the caption followed by "block of count", both
-// numbers with thousands grouped by ","; false when there is nothing to report.
-//   block_progress("File Block: ", 2, 3, last, percent, message)  // 33, "File Block: 2 of 3"
-bool block_progress(std::string_view caption, int32_t block, int32_t count, int32_t& last, int32_t& percent,
-                    std::string& message);
-
 // Makes a job held with shared ownership. When the last reference the creator made goes
 // while a thread is still attached, the thread is asked to stop and waited for up to
 // 1000 ms, then let go; the job itself lives until its thread lets go of it too.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "controls/jobs/qln_block_progress.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"

@@ -691,8 +691,6 @@ bool file_exists_fn(cFileName* name) {
   return usable_full_name(name, full) && file_exists(full);
 }
 
-bool file_same(std::string_view a, std::string_view b) { return same_file(platform_path(a), platform_path(b)); }
-
 bool file_copy(std::string_view source, std::string_view target, int32_t flags) {
   return zef_guarded(nullptr, false, [&] {
     copy_file(source, target, flags, rCopyOptions{});

@@ -115,8 +115,6 @@ bool file_exists_fn(cFileName* name);
 // copy never leaves a partial target.
 bool file_copy(std::string_view source, std::string_view target, int32_t flags);
 bool file_copy_fn(const cFileName* source, cFileName* target, int32_t flags);
-// Both names are one, or lead to one file: hard links, or a symbolic link to the other.
-bool file_same(std::string_view a, std::string_view b);
 // Renames a file or folder. Without cnFileOverwrite an existing target is refused in the
 // same step as the move; with cnFileMoveCopy a move to another file system copies and
 // removes the source once the copy is safely written.

@@ -14,6 +14,7 @@
 #include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "elements/files/com_skins_root.h"
 #include "elements/model/com_gradient.h"
 #include "framework/container/com_xfile.h"
 #include "framework/core/zef_base_flow.h"
@@ -219,6 +220,14 @@ TEST(CompositionSave, AFullDiskKeepsThePreviousDocument) {
     EXPECT_EQ(zef_test::read_file(name), "the previous document") << limit;
     EXPECT_EQ(zef_test::entries(folder.path()), std::vector<std::string>{"shot.screenshot"}) << limit;
   }
+  // With room enough the document is replaced, and reads back.
+  auto job = make_worker<cSaveComposition>(name, nullptr, place.Place(nullptr));
+  ASSERT_TRUE(job->Start(false));
+  DocumentPlace loaded;
+  auto load = make_worker<cLoadComposition>(name, loaded.Place(nullptr));
+  ASSERT_TRUE(load->Start(false));
+  EXPECT_EQ(loaded.capture.Count(), 1);
+  EXPECT_EQ(zef_test::entries(folder.path()), std::vector<std::string>{"shot.screenshot"});
 }
 
 TEST(CompositionLoad, ASaveLoadsBackAsTheSameDocument) {
@@ -254,6 +263,49 @@ TEST(CompositionLoad, ASaveLoadsBackAsTheSameDocument) {
   zef_test::VectorFlow again;
   ASSERT_EQ(save_into(loaded, again), JOB_DONE);
   EXPECT_EQ(document_of(again), document_of(flow));
+}
+
+// A tool document of the view fixtures read into a new root of the kind.
+std::unique_ptr<rSkinSingleRoot> placed_tool(const std::string& name, uint8_t kind, uint8_t subtype) {
+  const std::string text = zef_test::read_file(zef_test::fixture("views/" + name));
+  std::unique_ptr<rSkinSingleRoot> root = tool_root_create(kind, subtype);
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!root || !flow.Open() || !root->LoadFromFlow(&flow)) return nullptr;
+  return root;
+}
+
+TEST(CompositionLoad, PlacedToolsAreRebuiltFromTheirBlobs) {
+  const struct {
+    std::string fixture;
+    uint8_t kind, root_kind, subtype;
+  } cases[] = {
+      {"magnifier.txt", CAP_TOOL_MAGNIF, TOOL_MAGNIFIER, 0},
+      {"rectangle_tool.txt", CAP_TOOL_RECT, TOOL_TYPE, TYPE_TOOL_RECTANGLE},
+      {"callout_bare.txt", CAP_TOOL_CALLOUT, TOOL_TEXT, 0},
+  };
+  DocumentPlace place;
+  for (const auto& c : cases) {
+    rCapEntry* entry = place.capture.AppendEntry();
+    entry->kind = c.kind;
+    entry->tool_root = placed_tool(c.fixture, c.root_kind, c.subtype);
+    ASSERT_NE(entry->tool_root, nullptr) << c.fixture;
+    entry->tool_view = kind_make_view(c.kind);
+    ASSERT_TRUE(entry->tool_view->AttachTool(entry->tool_root.get())) << c.fixture;
+  }
+  zef_test::VectorFlow flow;
+  std::string error;
+  ASSERT_EQ(save_into(place, flow, nullptr, &error), JOB_DONE) << error;
+  DocumentPlace loaded;
+  ASSERT_EQ(load_from(loaded, flow, &error), JOB_DONE) << error;
+  int32_t key = 0;
+  for (const rCapEntry* entry = loaded.capture.FirstEntry(); entry; entry = loaded.capture.NextEntry(entry)) {
+    EXPECT_EQ(entry->dref, ++key);
+    ASSERT_NE(entry->tool_root, nullptr) << key;
+    ASSERT_NE(entry->tool_view, nullptr) << key;
+    EXPECT_EQ(entry->tool_view->Tool(), entry->tool_root.get()) << key;
+    EXPECT_TRUE(kind_view_matches(entry->kind, entry->tool_view.get())) << key;
+  }
+  EXPECT_EQ(key, 3);
 }
 
 TEST(CompositionLoad, FailuresAndTheirCodes) {
