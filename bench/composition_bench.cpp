@@ -2,7 +2,8 @@
 // opaque, screenshot-like: flat desktop, windows with title-bar gradients and text-like ink)
 // as a ".Screenshot" document in memory, against libpng writing the same 20 captures as 20
 // PNGs and reading them back. Both sides in their fast configuration: zlib level 1 and
-// memory level 8 (the framework's PNG writer's), BGRA rows in and out. The document also
+// memory level 8 (the framework's PNG writer's), BGRA rows in and out, and both keep the 20
+// pictures they read until the last is read, as a composition does. The document also
 // holds its ZodiZero text and container framing; its load rebuilds the list and the
 // settings. Ends with a line per step: both times and "ratio framework/libpng" (libpng's
 // time over the framework's, above 1: the framework is faster) with both sizes.
@@ -197,10 +198,11 @@ void BM_load_libpng(benchmark::State& state) {
   int64_t size = 0;
   for (const Bytes& png : gBench->pngs) size += int64_t(png.size());
   for (auto _ : state) {
-    for (const Bytes& png : gBench->pngs) {
-      std::vector<uint8_t> pixels;
-      if (!libpng_read(png, pixels)) state.SkipWithError("libpng decode failed");
-      benchmark::DoNotOptimize(pixels.data());
+    // The 20 pictures are kept until all are read, as the composition keeps its captures.
+    std::vector<std::vector<uint8_t>> pictures(gBench->pngs.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      if (!libpng_read(gBench->pngs[i], pictures[i])) state.SkipWithError("libpng decode failed");
+      benchmark::DoNotOptimize(pictures[i].data());
     }
   }
   state.counters["file_bytes"] = double(size);
