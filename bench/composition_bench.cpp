@@ -8,7 +8,6 @@
 // settings. Ends with a line per step: both times and "ratio framework/libpng" (libpng's
 // time over the framework's, above 1: the framework is faster) with both sizes.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_libpng.h"
 #include "bench/bench_support.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
@@ -32,7 +32,7 @@ constexpr int cnCaptures = 20;
 constexpr int cnWidth = 1920;
 constexpr int cnHeight = 1080;
 
-using Bytes = std::vector<uint8_t>;
+using zef_bench::Bytes;
 
 void fill(cBitmap& bitmap, int x0, int y0, int w, int h, uint32_t bgra) {
   for (int y = std::max(y0, 0); y < std::min(y0 + h, bitmap.Height()); ++y) {
@@ -91,66 +91,14 @@ Bytes flow_bytes(cMemoryFlow& flow) {
 
 // ---- libpng ----
 
-struct rMemoryReader {
-  const Bytes* bytes;
-  size_t at;
-};
-
-void read_memory(png_structp png, png_bytep out, png_size_t n) {
-  auto* reader = static_cast<rMemoryReader*>(png_get_io_ptr(png));
-  if (reader->at + n > reader->bytes->size()) png_error(png, "short");
-  std::memcpy(out, reader->bytes->data() + reader->at, n);
-  reader->at += n;
-}
-
-void write_memory(png_structp png, png_bytep data, png_size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-void flush_memory(png_structp) {}
-
 Bytes libpng_write(cBitmap& bitmap) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, write_memory, flush_memory);
-  png_set_compression_level(png, 1);
-  png_set_compression_mem_level(png, 8);
-  png_set_IHDR(png, info, uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < bitmap.Height(); ++y) png_write_row(png, bitmap.ScanLine(y));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return zef_bench::libpng_write(bitmap.Width(), bitmap.Height(), PNG_COLOR_TYPE_RGBA, {}, bitmap.Data(),
+                                 size_t(bitmap.Stride()), true, 1);
 }
 
 bool libpng_read(const Bytes& file, std::vector<uint8_t>& pixels) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  rMemoryReader reader{&file, 0};
-  png_set_read_fn(png, &reader, read_memory);
-  png_read_info(png, info);
-  png_set_bgr(png);
-  png_read_update_info(png, info);
-  const size_t stride = png_get_rowbytes(png, info);
-  const int height = int(png_get_image_height(png, info));
-  pixels.resize(stride * size_t(height));
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[size_t(y)] = pixels.data() + stride * size_t(y);
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
+  int width = 0, height = 0;
+  return zef_bench::libpng_read(file, pixels, width, height);
 }
 
 // ---- benchmarks ----
