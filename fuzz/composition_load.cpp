@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cMemoryFlow input = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   if (!input.Open()) return 0;
   // No document folder: every image file name a document gives is dropped.
-  auto job = make_worker<cLoadComposition>("", rCompositionPlace{.capture = &capture, .commons = commons.get(), .flow = &input});
+  auto job = make_worker<cLoadComposition>(
+      "", rCompositionPlace{.capture = &capture, .commons = commons.get(), .flow = &input});
   job->Start(false);
   if (job->State() == JOB_FAILED) {
     if (capture.Count() != 1 || capture.FirstEntry()->kind != CAP_LINE) std::abort();

@@ -310,7 +310,8 @@ bool cCapture::Write(cWriteFlow& flow, std::string_view indent) const {
     if (entry->tool_line) entry->tool_line->Write(flow, key_indent);
     if (entry->shadow) entry->shadow->Write(flow, key_indent, "obj");
     if (entry->tool_magn) entry->tool_magn->Write(flow, key_indent);
-    const std::pair<std::string_view, int32_t> keys[] = {{"cref", entry->cref}, {"rref", entry->rref}, {"dref", entry->dref}};
+    const std::pair<std::string_view, int32_t> keys[] = {
+        {"cref", entry->cref}, {"rref", entry->rref}, {"dref", entry->dref}};
     for (const auto& [name, value] : keys)
       if (value > 0) flow.WriteLine(key_indent + "~<" + std::string(name) + " = " + std::to_string(value) + ">");
     if (entry->tool_view) entry->tool_view->WriteViewData(flow, key_indent);

@@ -178,7 +178,8 @@ void cSaveComposition::Save() {
     stream = file.get();
   }
   cXFile container;
-  if (!container.OpenWrite(stream, cnCompositionSignature)) document_fail("Failed to create destination file !~)(code 2)");
+  if (!container.OpenWrite(stream, cnCompositionSignature))
+    document_fail("Failed to create destination file !~)(code 2)");
   if (mThumbnail && !container.AddThumbnail(mThumbnail, true, false))
     document_fail("Failed to save thumbnail !~)(code 2.1)");
 

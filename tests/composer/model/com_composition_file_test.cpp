@@ -29,8 +29,9 @@ namespace {
 using zef_test::BitmapPtr;
 
 BitmapPtr document_picture(int32_t width, int32_t height, uint32_t seed) {
-  return zef_test::bitmap_of(width, height, bmf_32BGRA,
-                             [&](int32_t x, int32_t y) { return 0xFF000000u | (seed * 2654435761u + x * 977u + y * 131u); });
+  return zef_test::bitmap_of(width, height, bmf_32BGRA, [&](int32_t x, int32_t y) {
+    return 0xFF000000u | (seed * 2654435761u + x * 977u + y * 131u);
+  });
 }
 
 // A composition and its settings, as the jobs see them.

@@ -35,7 +35,8 @@ TEST(CompositionProfiles, TheBuiltInProfilesAsWritten) {
   list.Append("<Default>", rComposition::Create());
   ASSERT_TRUE(composition_profiles_save(folder.path().string(), list));
   std::string text = zef_test::read_file(folder / cnProfilesName);
-  EXPECT_TRUE(text.starts_with("~}\r\n~{#ZodiZero = 1.00 }\r\n~{#Content  = \"Quellon Pictavon Composition Profiles\" }\r\n"))
+  EXPECT_TRUE(text.starts_with("~}\r\n~{#ZodiZero = 1.00 }\r\n"
+                               "~{#Content  = \"Quellon Pictavon Composition Profiles\" }\r\n"))
       << text;
   // "<Default>" alone: an empty section.
   EXPECT_TRUE(text.ends_with("\r\n\r\n~\\profiles@composition\\\r\n\r\n\r\n~\\\\\r\n")) << text;
@@ -45,7 +46,8 @@ TEST(CompositionProfiles, TheBuiltInProfilesAsWritten) {
   text = zef_test::read_file(folder / cnProfilesName);
   EXPECT_EQ(count_of(text, "~[composition "), 1u) << text;
   EXPECT_EQ(count_of(text, "<Default>"), 0u) << text;
-  EXPECT_NE(text.find("~\\profiles@composition\\\r\n\r\n  ~[profiles]\r\n    ~[composition "), std::string::npos) << text;
+  EXPECT_NE(text.find("~\\profiles@composition\\\r\n\r\n  ~[profiles]\r\n    ~[composition "), std::string::npos)
+      << text;
   EXPECT_TRUE(text.ends_with("    ~<name = \"<Last>\" >\r\n  ~]\r\n\r\n~\\\\\r\n")) << text;
 }
 

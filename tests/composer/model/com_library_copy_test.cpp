@@ -14,8 +14,8 @@
 
 namespace {
 
-uint8_t run_copy(const std::string& folder, const cCharStringsList& sources, std::vector<std::string>* messages = nullptr,
-                 std::string* error = nullptr) {
+uint8_t run_copy(const std::string& folder, const cCharStringsList& sources,
+                 std::vector<std::string>* messages = nullptr, std::string* error = nullptr) {
   auto job = make_worker<cTLibCopy>(folder, &sources);
   if (messages)
     job->SetOnMessage([&](cBase*) {
