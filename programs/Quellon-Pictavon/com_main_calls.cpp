@@ -2,6 +2,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
+#include "composer/model/com_composition_profiles.h"
 #include "framework/raster/zef_bitmaps.h"
 
 std::string capture_to_png_file(cBitmap* image, bool show) {
@@ -28,5 +29,9 @@ rCaptureCalls main_program_calls() {
     image = nullptr;
   };
   calls.composer_open = [] { return false; };
+  // The composition profiles are read at start and written at close; the tool profiles
+  // come with the tool settings.
+  calls.load_profiles = [] { load_composition_profiles(); };
+  calls.save_profiles = [] { save_composition_profiles(); };
   return calls;
 }

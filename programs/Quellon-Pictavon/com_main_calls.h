@@ -3,10 +3,11 @@
 //
 //   rCaptureCalls calls = main_program_calls();
 //
-// This build has no Image Composer yet: a capture meant for it is written as a PNG file
-// named by the image-file naming ("savebm") of the settings, as the direct output writes
-// its image file; every other composer, help-centre and update call is left empty, which
-// each caller takes as that call failing (no composer opens, no check runs).
+// This build has no Image Composer window yet: a capture meant for it is written as a PNG
+// file named by the image-file naming ("savebm") of the settings, as the direct output
+// writes its image file. The composition profiles are read and written; every other
+// composer, help-centre and update call is left empty, which each caller takes as that call
+// failing (no composer opens, no check runs).
 #pragma once
 
 #include "capture/screen/com_capture_routine.h"

@@ -7,6 +7,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
+#include "composer/model/com_capture.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   capture_commons_unit_start();
   installs_unit_start();
   main_startup_prepare();
+  composer_model_start();
 
   int status = 0;
   {
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     commons_ui_end();
     platform_ui_shutdown();
   }
+  composer_model_end();
   main_startup_release();
   capture_commons_unit_end();
   framework_shutdown();
