@@ -186,6 +186,8 @@ TForm1::TForm1(rCaptureCalls& calls, rTraySeams& seams, rKeySeams keys)
   mImages = std::make_unique<cMenuImages>();
   for (const rMenuImageFile& image : cnMenuImageFiles) mImages->Add(image.id, image.file, 0);
   mPainter = std::make_unique<cCustomDraw>(mImages.get());
+  // No skin pack here: the current skin's colours are the menus' and dialogs'.
+  ui_colors_from_skin();
   BuildMenu();
 
   if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -2,6 +2,7 @@
 // leaving the first untouched.
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 #include "capture/settings/com_capture_commons.h"
@@ -27,6 +28,11 @@ constexpr uint32_t cnAppCloseMessage = 1123;
 int main(int argc, char** argv) {
   cInstanceLock lock;
   const std::string places = instance_folder();
+  if (places.empty()) {
+    // Without a folder of our own another user could take the lock or the socket.
+    std::fprintf(stderr, "Quellon-Pictavon: no private runtime folder (XDG_RUNTIME_DIR, or the temporary folder)\n");
+    return 1;
+  }
   if (!lock.Acquire(places, cnInstanceName)) return 0;
 
   framework_startup();
