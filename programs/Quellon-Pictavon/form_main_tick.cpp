@@ -97,6 +97,9 @@ void cRequestTick::Tick() {
       gReopenComposer = true;
       return;
     }
+    // A capture or a pick still running (its windows run event loops, and this tick with
+    // them) keeps the request for a later tick instead of losing it.
+    if (capture_running() || overlay_active()) return;
     const uint8_t code = gCaptureRequest;
     gCaptureRequest = CAPTURE_REQUEST_NONE;
     ServeCapture(code);
