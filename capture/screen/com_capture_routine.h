@@ -116,6 +116,6 @@ void DeliverCapture(cBitmap* image, const std::string& title, QWidget* owner_for
 std::string overwrite_question_text(const std::string& file, const char* kind);
 
 // Writes the image as the naming's format (0 JPEG at quality 95, 1 PNG, 3 BMP, any other
-// JNG) into a temporary file beside `file` that then replaces it; false, the old file
-// untouched, when anything fails.
+// JNG) into a temporary file beside `file` that then replaces it, making the file's folder
+// when missing; false, the old file untouched, when anything fails.
 bool write_image_file(cBitmap* image, const std::string& file, uint8_t format);

@@ -313,10 +313,10 @@ TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
 
 // Until the composer lands, its capture is written as a PNG named by savebm.
 TEST_F(TrayWindow, ACaptureForTheComposerIsWrittenAsAPng) {
-  commons->savebm.inc_dpath = dir / "shots";
+  // A folder not made yet, as the default "Captured/" is before the first capture.
+  commons->savebm.inc_dpath = dir / "shots/new";
   commons->savebm.inc_bsfnm = "shot";
   commons->savebm.of_format = 0;  // JPEG for the direct outputs: this step writes PNG all the same
-  fs::create_directories(dir / "shots");
   rCaptureCalls program = main_program_calls();
   std::unique_ptr<cBitmap, rBitmapRelease> image(new cBitmap(4, 3, bmf_32BGRA));
   image->Allocate(4, 3);
@@ -324,7 +324,7 @@ TEST_F(TrayWindow, ACaptureForTheComposerIsWrittenAsAPng) {
   DeliverCapture(image.release(), "title", nullptr, program);
   const std::string first = gLastImageFile;
   EXPECT_EQ(fs::path(first).extension(), ".png");
-  EXPECT_EQ(fs::path(first).parent_path(), fs::path(dir / "shots"));
+  EXPECT_EQ(fs::path(first).parent_path(), fs::path(dir / "shots/new"));
   const std::string bytes = zef_test::read_file(first);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
