@@ -200,13 +200,14 @@ TEST(OnX11, LayeredWindowWithoutCompositor) {
       picture->SetAlpha(x, y, x < 50 ? 255 : 0);
     }
   ASSERT_TRUE(update_layered_window(layered.Id(), picture.get()));
-  // The window manager reshapes its frame after the window's shape when it gets to it.
+  // The window manager reshapes its frame after the window's shape, and the server paints
+  // the picture, when they get to it: wait for both on a busy machine.
   const rRectI client = client_of(layered);
   tX11Bitmap shot;
-  for (int32_t waited = 0; waited < 3000; waited += 50) {
+  for (int32_t waited = 0; waited < 5000; waited += 50) {
     zef_test::desktop_settle(50);
     shot.reset(capture_rect(client));
-    if (shot && rgb_at(shot.get(), 80, 50) == 0xFFFFFFu) break;
+    if (shot && rgb_at(shot.get(), 80, 50) == 0xFFFFFFu && rgb_at(shot.get(), 20, 50) == 0xFF0000u) break;
   }
   ASSERT_TRUE(shot);
   EXPECT_EQ(rgb_at(shot.get(), 20, 50), 0xFF0000u);
