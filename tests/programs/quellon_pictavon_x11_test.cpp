@@ -94,10 +94,7 @@ protected:
   void SetUp() override {
     if (!zef_test::desktop_display_usable()) GTEST_SKIP() << "no X display";
     if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    env.Set("HOME", dir / "home");
-    env.Set("XDG_DATA_HOME", dir / "share");
-    env.Set("XDG_STATE_HOME", dir / "state");
-    env.Set("XDG_CONFIG_HOME", dir / "config");
+    env.SetUserFolders(dir.path().string());
     runtime = dir / "run";
     fs::create_directories(runtime);
     chmod(runtime.c_str(), 0700);
