@@ -14,6 +14,7 @@
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
+#include "framework/system/zef_platform_file_dir.h"
 #include "framework/system/zef_platform_file_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "platform/zef_platform_qt.h"
@@ -186,6 +187,11 @@ bool write_image_file(cBitmap* image, const std::string& file, uint8_t format) {
     shared->Release();
     return false;
   }
+  // The naming's folder (by default "Captured/" of the documents folder) is made on the
+  // first capture that goes there.
+  const size_t slash = file.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !dir_exists(file.substr(0, slash)))
+    dir_create(file.substr(0, slash), cnDirRecursive);
   cFileFlow flow(file, cnFileModeWrite);
   return flow.RewriteTemporary() && codec->SaveFrom(&flow, &source) && flow.Commit();
 }

@@ -64,6 +64,38 @@ struct rCaptureCalls {
   // program's own TFormWait), shown and hidden.
   std::function<int32_t(const rMessageBoxOptions& options)> message_box;
   std::function<void(bool shown)> wait_window;
+
+  // ---- the rest of the composer, the profiles, the help centre and the updates, for the
+  // tray program; an empty call does what the call does when it fails ----
+  // TFormCompose.Create and show: false when it could not be made.
+  std::function<bool()> open_composer;
+  // Releases the open composer (it hides, and composer_open turns false).
+  std::function<void()> release_composer;
+  // TFormCompose.SyncCaptureModeMenu and its "Start with Windows" check.
+  std::function<void()> sync_capture_mode_menu;
+  std::function<void(bool checked)> sync_start_with_windows;
+  // The composer's help-updates indicator: shown or hidden.
+  std::function<void(bool shown)> help_updates_indicator;
+  // confirm_save_changes: true when the caller must stop (empty: nothing unsaved).
+  std::function<bool(QWidget* owner, const std::string& action)> confirm_save_changes;
+  // The profile lists: read at start, written at close.
+  std::function<void()> load_profiles;
+  std::function<void()> save_profiles;
+  // The capture-key options window, modal.
+  std::function<void()> key_options;
+  // show_help_centre: owned by the composer (or the main window), with updates flagged and
+  // help content merged.
+  std::function<void(bool owner_is_main, bool updates_flagged, bool merged)> show_help_centre;
+  // The open help centre: whether there is one, and telling it that updates exist.
+  std::function<bool(bool updates)> help_centre_updates;
+  // merge_help_updates (program-folder list, no-composer flag, data-folder list): success.
+  std::function<bool(const std::string& program_list, bool no_composer, const std::string& data_list)>
+      merge_help_updates;
+  // The background checks (they only set gUpdateAvailable and gHelpUpdatesAvailable).
+  std::function<void(const std::string& address, const std::string& version)> start_update_check;
+  std::function<void(const std::string& address, int32_t list_id)> start_help_check;
+  // The interactive update check: true when the update was started and the program must end.
+  std::function<bool(const std::string& address, bool no_composer, const std::string& version)> check_for_update;
 };
 
 struct rCaptureRequest {
@@ -84,6 +116,6 @@ void DeliverCapture(cBitmap* image, const std::string& title, QWidget* owner_for
 std::string overwrite_question_text(const std::string& file, const char* kind);
 
 // Writes the image as the naming's format (0 JPEG at quality 95, 1 PNG, 3 BMP, any other
-// JNG) into a temporary file beside `file` that then replaces it; false, the old file
-// untouched, when anything fails.
+// JNG) into a temporary file beside `file` that then replaces it, making the file's folder
+// when missing; false, the old file untouched, when anything fails.
 bool write_image_file(cBitmap* image, const std::string& file, uint8_t format);

@@ -29,6 +29,8 @@ namespace {
 
 constexpr int32_t kHeadingHeight = 42;
 constexpr int32_t kBottomHeight = 39;
+// Where "Don't show this dialog next time" begins in the bottom panel.
+constexpr int32_t kDontShowLeft = 16;
 constexpr int32_t kTextLeft = 43;
 constexpr int32_t kRightMargin = 15;
 constexpr int32_t kBarHeight = 17;
@@ -146,7 +148,7 @@ void TFormDlg::Arrange() {
     mButtons[id]->setGeometry(layout.left[id], 7, layout.width[id], 25);
     mButtons[id]->setVisible(layout.shown[id]);
   }
-  mDontShowBox->setGeometry(16, 13, std::max(166, mDontShowBox->sizeHint().width()), 15);
+  mDontShowBox->setGeometry(kDontShowLeft, 13, std::max(166, mDontShowBox->sizeHint().width()), 15);
 
   const int32_t middle = std::max(h - kHeadingHeight - kBottomHeight, 0);
   mMiddle->setGeometry(0, kHeadingHeight, w, middle);
@@ -211,6 +213,17 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
 
   int32_t client_width = 0, client_height = 0;
   dlg_client_size(options.width, options.height, client_width, client_height);
+  // The box's sizes were chosen for narrower fonts: where "Don't show this dialog next time"
+  // would run under the buttons, the window grows by what is missing.
+  if (mDontShow) {
+    const rDlgButtonLayout placed = dlg_button_layout(options.buttons, client_width, mChain, options.default_result);
+    int32_t leftmost = client_width;
+    for (uint8_t id = 0; id < 4; ++id) {
+      if (placed.shown[id]) leftmost = std::min(leftmost, placed.left[id]);
+    }
+    const int32_t needed = kDontShowLeft + mDontShowBox->sizeHint().width() + cnDlgButtonGap;
+    if (needed > leftmost) client_width += needed - leftmost;
+  }
   resize(client_width, client_height);
   Arrange();
 

@@ -7,6 +7,9 @@
 std::string gAppTitle;
 std::atomic<bool> gAppClosing{false};
 std::string gHelpCentreFolder;
+int32_t gShellBusy = 0;
+int32_t gMenuPopupActive = 0;
+bool gOpenComposerRequest = false;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/zef_platform_x11.h"
@@ -17,6 +18,24 @@ extern std::string gAppTitle;
 extern std::atomic<bool> gAppClosing;
 // The help-centre folder: the data folder followed by "HelpCentre/" (file-name bytes).
 extern std::string gHelpCentreFolder;
+
+// Raised while a start-up step runs and while a modal window of the tray is open: no
+// composer is opened meanwhile. UI thread.
+extern int32_t gShellBusy;
+// Raised by every pop-up menu of the program while it is shown (menu_popup_track): the
+// capture key does nothing meanwhile. UI thread.
+extern int32_t gMenuPopupActive;
+// Asks the request tick to open the Image Composer. UI thread.
+extern bool gOpenComposerRequest;
+
+// Raises gShellBusy for its lifetime.
+class cShellBusy {
+public:
+  cShellBusy() { ++gShellBusy; }
+  ~cShellBusy() { --gShellBusy; }
+  cShellBusy(const cShellBusy&) = delete;
+  cShellBusy& operator=(const cShellBusy&) = delete;
+};
 
 // The program's main window (the tray window, or the designer's main window); null until
 // the shell sets it and after it is gone.

@@ -7,9 +7,11 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include "controls/widgets/qln_menus.h"
 #include "platform/zef_platform_qt.h"
 
 TFormPanelFont::TFormPanelFont(QObject* parent) : QObject(parent), mMenu(std::make_unique<QMenu>()) {
+  menu_popup_track(mMenu.get());
   mBar = new QToolBar();
   mBar->setObjectName(QStringLiteral("FormPanelFont"));
   mBar->setMovable(false);

@@ -14,6 +14,7 @@
 
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/scenes/qln_scene.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_composition.h"
@@ -369,6 +370,20 @@ int32_t menu_action_image(const QAction* action) {
 }
 
 QStyle* menu_style_create(cCustomDraw* painter, QStyle* base) { return new cMenuStyle(painter, base); }
+
+void menu_popup_track(QMenu* menu) {
+  // A flag on the menu keeps the count even when a hide comes without its show.
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+    if (menu->property("zef_popup_counted").toBool()) return;
+    menu->setProperty("zef_popup_counted", true);
+    ++gMenuPopupActive;
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+    if (!menu->property("zef_popup_counted").toBool()) return;
+    menu->setProperty("zef_popup_counted", false);
+    --gMenuPopupActive;
+  });
+}
 
 QIcon menu_icon(cCustomDraw* painter, int32_t image_index) { return QIcon(new cMenuIconEngine(painter, image_index)); }
 

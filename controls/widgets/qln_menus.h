@@ -144,6 +144,10 @@ QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
 // outlive the icon.
 QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
 
+// Keeps gMenuPopupActive raised while the menu (or one of its submenus) is shown: every
+// pop-up menu of the program is tracked, so the capture key waits until it closes.
+void menu_popup_track(QMenu* menu);
+
 // ---- key names ----
 
 struct rVirtualKey {

@@ -34,6 +34,14 @@ public:
       unsetenv(name.c_str());
   }
   void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
+  // A user of the test's own: the home and the data, state and config roots in the folder
+  // ("home", "share", "state", "config").
+  void SetUserFolders(const std::string& folder) {
+    Set("HOME", folder + "/home");
+    Set("XDG_DATA_HOME", folder + "/share");
+    Set("XDG_STATE_HOME", folder + "/state");
+    Set("XDG_CONFIG_HOME", folder + "/config");
+  }
 
 private:
   std::vector<std::pair<std::string, std::optional<std::string>>> mSaved;

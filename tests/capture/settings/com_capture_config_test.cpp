@@ -226,10 +226,7 @@ TEST(CaptureConfig, APasswordWithAQuoteUnderAChangedPhrase) {
 class CaptureConfigFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    env.Set("HOME", dir / "home");
-    env.Set("XDG_DATA_HOME", dir / "share");
-    env.Set("XDG_STATE_HOME", dir / "state");
-    env.Set("XDG_CONFIG_HOME", dir / "config");
+    env.SetUserFolders(dir.path().string());
     fs::create_directories(dir / "inst/Free");
     installs_settle(dir / "inst/Free/prog");
     capture_commons_unit_start();

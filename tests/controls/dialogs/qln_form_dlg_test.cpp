@@ -308,6 +308,35 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
   EXPECT_EQ(simple_box({.buttons = 4, .position = 6, .left = -1, .top = -1}), 2);
 }
 
+// The check box never runs under the buttons: with wide buttons the box grows.
+TEST(MessageBox, TheDontShowBoxKeepsClearOfTheButtons) {
+  struct rCase {
+    const char* name;
+    int32_t yes_width, no_width;
+    int32_t width;
+    bool grows;
+  };
+  const std::vector<rCase> cases = {
+      {"room enough", 75, 75, 520, false},
+      {"wide buttons", 170, 120, 520, true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool dont_show = false;
+    cButton* chain = cButton::CreateWithWidth(DLG_YES, "Yes, Allow Update Checks", 6, c.yes_width,
+                                              cButton::CreateWithWidth(DLG_NO, "No Update Checks", 7, c.no_width, nullptr));
+    answer<TFormDlg>([&](TFormDlg& box) {
+      const QRect check(box.DontShow()->mapTo(&box, QPoint(0, 0)), box.DontShow()->sizeHint());
+      const int32_t leftmost = std::min(box.Button(DLG_YES)->x(), box.Button(DLG_NO)->x());
+      EXPECT_LE(check.right() + 1, leftmost);
+      EXPECT_EQ(box.width() > c.width, c.grows);
+      box.reject();
+    });
+    simple_box({.buttons = DLG_BIT_YES | DLG_BIT_NO, .width = c.width, .height = 340, .position = 1, .chain = chain,
+                .dont_show = &dont_show});
+  }
+}
+
 TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
   bool dont_show = true;
   answer<TFormDlg>([&](TFormDlg& box) {

@@ -13,6 +13,7 @@
 
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_colors.h"
@@ -352,3 +353,30 @@ TEST(MenuStyle, TheFrameAndTheSubmenuArrowStay) {
   EXPECT_GT(dark_in_margin(s), 5);
   EXPECT_EQ(dark_in_margin(o), 0);
 }
+
+namespace {
+
+// The capture key waits while any pop-up menu is shown: its submenus count once with it,
+// and a hide without a show changes nothing.
+TEST(MenuPopupTrack, RaisedWhileShown) {
+  gMenuPopupActive = 0;
+  QMenu menu;
+  QMenu* sub = menu.addMenu(QStringLiteral("More"));
+  sub->addAction(QStringLiteral("Item"));
+  menu.addAction(QStringLiteral("Item"));
+  menu_popup_track(&menu);
+  menu_popup_track(sub);
+  Q_EMIT menu.aboutToHide();
+  EXPECT_EQ(gMenuPopupActive, 0);
+  menu.popup(QPoint(10, 10));
+  EXPECT_EQ(gMenuPopupActive, 1);
+  sub->popup(QPoint(60, 10));
+  EXPECT_EQ(gMenuPopupActive, 2);
+  Q_EMIT menu.aboutToShow();
+  EXPECT_EQ(gMenuPopupActive, 2);
+  sub->hide();
+  menu.hide();
+  EXPECT_EQ(gMenuPopupActive, 0);
+}
+
+}  // namespace

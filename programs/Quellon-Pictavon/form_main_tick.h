@@ -1,0 +1,78 @@
+// The tray program's request tick, its capture key and the delayed update check.
+//
+//   cRequestTick tick(calls, seams);   // calls: the composer, outputs, help and updates
+//   timer every 25 ms: tick.Tick();
+//   capture key:       tick.HotKey(cnCaptureHotkeyId);
+//
+// Each tick serves at most one request, in a fixed order: a capture (after the composer is
+// gone: a capture never runs inside the composer's lifetime), opening the composer, the
+// next start-up step, the delayed update check, help-centre updates, merging them. The
+// start-up machine runs states 3, 4 and 5 on consecutive ticks once, then stops. UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "capture/screen/com_capture_routine.h"
+
+class QWidget;
+class TFormInfo;
+
+// The program's version and the one address of ours the checks and the consent text use.
+inline constexpr const char* cnProgramVersion = "3.20";
+inline constexpr const char* cnProductSite = "https://pictavon.example.org";
+
+// What the tick takes from the desktop; empty: the real thing. Tests give fakes.
+struct rTraySeams {
+  std::function<bool(const rCaptureRequest& request)> do_capture;  // DoCapture
+  std::function<void(bool root_windows_only)> interactive_pick;    // interactive_pick_window
+  std::function<tXWindow()> foreground_window;                     // the active window's root
+  std::function<tXWindow()> window_under_cursor;
+  std::function<bool(tXWindow window, rRectI& rect)> frame_rect;
+  // A one-shot call ms later on the UI thread (TDelayed).
+  std::function<void(int32_t ms, std::function<void()> call)> delayed;
+  // The wait window "Opening Image Composer", shown and hidden.
+  std::function<void(bool shown)> opening_wait;
+  // Runs a text window (licence, About) modally; tests look at it instead.
+  std::function<void(TFormInfo& window)> info_window;
+  // Closes the main window: the program ends.
+  std::function<void()> close_main_window;
+};
+
+class cRequestTick {
+public:
+  cRequestTick(rCaptureCalls& calls, rTraySeams& seams, QWidget* owner = nullptr);
+
+  // TTranslucent.Tick.
+  void Tick();
+  // TForm1.WMHotKey: the capture key by cap_what and aft_captr; ignored while a pop-up menu
+  // is open.
+  void HotKey(int32_t id);
+  // TForm1.RunDelayTimer: the interactive update check.
+  void RunDelayTimer();
+  bool RunDelayRunning() const { return mRunDelayRunning; }
+
+  // Ticks served so far (for the start-up machine's tests).
+  int32_t ticks = 0;
+
+private:
+  void ServeCapture(uint8_t code);
+  void OpenComposer();
+  void StartupStep(uint8_t state);
+  void AskUpdateConsent();
+  void CaptureActive(uint8_t code);
+  void CaptureNow(uint8_t kind, tXWindow window, bool with_frame);
+  bool Capture(const rCaptureRequest& request);
+  void Later(int32_t ms, std::function<void()> call);
+  bool ComposerOpen() const;
+
+  rCaptureCalls& mCalls;
+  rTraySeams& mSeams;
+  QWidget* mOwner;
+  bool mRunDelayRunning = false;
+};
+
+// The addresses of the update information and of the help proxy.
+std::string update_information_address();
+std::string help_proxy_address();

@@ -1,0 +1,71 @@
+// Quellon-Pictavon: the tray program. One copy runs per user; a second start ends at once,
+// leaving the first untouched.
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_installs.h"
+#include "capture/settings/com_main_startup.h"
+#include "composer/model/com_capture.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/widgets/qln_form_panel_font.h"
+#include "framework/zef_base_startup.h"
+#include "platform/zef_platform_instance.h"
+#include "platform/zef_platform_print.h"
+#include "programs/Quellon-Pictavon/com_main_calls.h"
+#include "programs/Quellon-Pictavon/form_main.h"
+
+namespace {
+
+constexpr const char* cnInstanceName = "Quellon-Pictavon";
+// The close request of the setup program and the uninstaller.
+constexpr uint32_t cnAppCloseMessage = 1123;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cInstanceLock lock;
+  const std::string places = instance_folder();
+  if (places.empty()) {
+    // Without a folder of our own another user could take the lock or the socket.
+    std::fprintf(stderr, "Quellon-Pictavon: no private runtime folder (XDG_RUNTIME_DIR, or the temporary folder)\n");
+    return 1;
+  }
+  if (!lock.Acquire(places, cnInstanceName)) return 0;
+
+  framework_startup();
+  capture_commons_unit_start();
+  installs_unit_start();
+  main_startup_prepare();
+  composer_model_start();
+
+  int status = 0;
+  {
+    QApplication application(argc, argv);
+    // The tray program lives on without a window shown.
+    application.setQuitOnLastWindowClosed(false);
+    platform_ui_startup();
+    commons_ui_start();
+    rCaptureCalls calls = main_program_calls();
+    rTraySeams seams;
+    auto form = std::make_unique<TForm1>(calls, seams);
+    auto font_panel = std::make_unique<TFormPanelFont>();
+    cInstanceMessages messages;
+    messages.Listen(places, cnInstanceName, [&form](uint32_t message) {
+      if (message == cnAppCloseMessage) form->CloseRequest();
+    });
+    status = application.exec();
+    messages.Close();
+    font_panel.reset();
+    form.reset();
+    commons_ui_end();
+    platform_ui_shutdown();
+  }
+  composer_model_end();
+  main_startup_release();
+  capture_commons_unit_end();
+  framework_shutdown();
+  return status;
+}

@@ -1,0 +1,350 @@
+#include "programs/Quellon-Pictavon/form_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include <cctype>
+#include <cstring>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/screen/com_capture_requests.h"
+#include "capture/screen/com_interactive_capture.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_capture_config.h"
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_shell.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file.h"
+#include "platform/zef_platform_folders.h"
+#include "programs/Quellon-Pictavon/com_main_calls.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user of our own in a temporary folder, a fresh settings record and fakes for the
+// composer and the key grab.
+class TrayWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env.SetUserFolders(dir.path().string());
+    installs_settle(dir / "inst/Free/prog");
+    capture_commons_unit_start();
+    commons = gCaptureCommons;
+    capture_requests_reset();
+    gOverlayWindow = 0;
+    calls.composer_open = [this] { return composer; };
+    calls.release_composer = [this] {
+      ++released;
+      composer = false;
+    };
+    calls.sync_capture_mode_menu = [this] { ++synced; };
+    calls.save_profiles = [this] { ++profiles_saved; };
+    calls.confirm_save_changes = [this](QWidget*, const std::string&) { return stop_on_exit; };
+    keys.register_key = [this](const rHotKeySpec& key) {
+      grabs.push_back(key);
+      return grab_succeeds;
+    };
+    keys.unregister_key = [this] { ++ungrabs; };
+  }
+  void TearDown() override {
+    form.reset();
+    gOverlayWindow = 0;
+    capture_requests_reset();
+    capture_commons_unit_end();
+    installs_settle("");
+  }
+  // The settings file the form reads at start, with the keys given.
+  void WriteSettings(const std::function<void(rCaptureCommons&)>& change) {
+    rCaptureCommons stored;
+    change(stored);
+    const std::string file = data_folder() + std::string(cnCaptureConfigName);
+    zef_test::write_file(file, capture_config_text(stored, nullptr, nullptr));
+  }
+  void Make() { form = std::make_unique<TForm1>(calls, seams, keys); }
+  // The visible items of the tray menu, by their captions.
+  std::vector<std::string> VisibleItems() {
+    std::vector<std::string> items;
+    for (QAction* action : form->Menu().menu->actions()) {
+      if (action->isVisible() && !action->isSeparator() && !action->text().isEmpty())
+        items.push_back(action->text().toStdString());
+    }
+    return items;
+  }
+
+  zef_test::TempDir dir;
+  zef_test::ScopedEnv env;
+  rCaptureCommons* commons = nullptr;
+  rCaptureCalls calls;
+  rTraySeams seams;
+  rKeySeams keys;
+  std::unique_ptr<TForm1> form;
+  bool composer = false;
+  int32_t released = 0, synced = 0, profiles_saved = 0, ungrabs = 0;
+  bool stop_on_exit = false;
+  bool grab_succeeds = true;
+  std::vector<rHotKeySpec> grabs;
+};
+
+TEST_F(TrayWindow, RightClickMenuByOverlayAndComposer) {
+  struct rCase {
+    const char* name;
+    bool overlay;
+    bool composer;
+    int32_t busy;
+    std::string composer_item;  // "" when hidden
+    bool is_default;
+  };
+  const std::vector<rCase> cases = {
+      {"plain", false, false, 0, "Show Image Composer", true},
+      {"composer open", false, true, 0, "Hide Image Composer", false},
+      {"modal window open", false, false, 1, "", false},
+      {"modal window over the composer", false, true, 1, "Hide Image Composer", false},
+      {"overlay up", true, false, 0, "Cancel Interactive Capture", false},
+      {"overlay up over the composer", true, true, 0, "Cancel Interactive Capture", false},
+  };
+  Make();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOverlayWindow = c.overlay ? 99 : 0;
+    composer = c.composer;
+    gShellBusy = c.busy;
+    form->PrepareMenu();
+    const std::vector<std::string> items = VisibleItems();
+    QAction* item = form->Menu().menuImageComposer;
+    EXPECT_EQ(item->isVisible() ? item->text().toStdString() : std::string(), c.composer_item);
+    EXPECT_EQ(form->Menu().menu->defaultAction() == item, c.is_default);
+    if (c.overlay) {
+      EXPECT_EQ(items, std::vector<std::string>{"Cancel Interactive Capture"});
+    } else {
+      std::vector<std::string> expected = {"Window", "Window or Object", "Transparent Window with Shadow",
+                                           "Current Monitor (by Mouse Cursor)", "All Monitors", "Capture Key"};
+      if (!c.composer_item.empty()) expected.push_back(c.composer_item);
+      expected.push_back("Exit Pictavon");
+      EXPECT_EQ(items, expected);
+    }
+    gShellBusy = 0;
+  }
+}
+
+TEST_F(TrayWindow, ClicksWhileTheOverlayIsUp) {
+  Make();
+  gOverlayWindow = 99;
+  form->TrayLeftClick();
+  EXPECT_FALSE(gOpenComposerRequest);
+  // The one item cancels the overlay (none runs here) and opens nothing.
+  form->menuImageComposerClick();
+  EXPECT_FALSE(gOpenComposerRequest);
+  EXPECT_EQ(released, 0);
+  gOverlayWindow = 0;
+  form->TrayLeftClick();
+  EXPECT_TRUE(gOpenComposerRequest);
+}
+
+TEST_F(TrayWindow, ComposerItemShowsOrHides) {
+  Make();
+  form->menuImageComposerClick();
+  EXPECT_TRUE(gOpenComposerRequest);
+  gOpenComposerRequest = false;
+  composer = true;
+  form->menuImageComposerClick();
+  EXPECT_EQ(released, 1);
+  EXPECT_FALSE(gOpenComposerRequest);
+}
+
+TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
+  Make();
+  for (uint8_t what = 1; what <= 8; ++what) {
+    SCOPED_TRACE(int(what));
+    composer = what % 2 == 0;
+    const int32_t synced_before = synced;
+    form->Menu().ckeys[what - 1]->trigger();
+    EXPECT_EQ(commons->cap_what, what);
+    for (uint8_t i = 1; i <= 8; ++i) EXPECT_EQ(form->Menu().ckeys[i - 1]->isChecked(), i == what);
+    // The open composer's menu follows.
+    EXPECT_EQ(synced - synced_before, composer ? 1 : 0);
+  }
+  // A value out of range leaves the checks.
+  commons->cap_what = 0;
+  form->SyncCaptureModeMenu();
+  EXPECT_TRUE(form->Menu().ckeys[7]->isChecked());
+}
+
+TEST_F(TrayWindow, TheMenuRequestsCaptures) {
+  Make();
+  const std::vector<std::pair<QAction*, uint8_t>> items = {
+      {form->Menu().captIWindow, 4}, {form->Menu().captIObject, 5}, {form->Menu().captITransp, 6},
+      {form->Menu().captCDesktop, 7}, {form->Menu().captDesktops, 8}};
+  for (const auto& [action, code] : items) {
+    gCaptureRequest = 0;
+    action->trigger();
+    EXPECT_EQ(gCaptureRequest, code);
+  }
+}
+
+TEST_F(TrayWindow, TheKeyIsGrabbedByTheSettings) {
+  struct rCase {
+    const char* name;
+    bool act;
+    bool succeeds;
+    size_t grabs;
+    bool act_after;
+    int32_t ungrabs;
+  };
+  const std::vector<rCase> cases = {
+      {"off", false, true, 0, false, 0},
+      {"on", true, true, 1, true, 1},
+      {"held by another program", true, false, 1, false, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    grabs.clear();
+    ungrabs = 0;
+    grab_succeeds = c.succeeds;
+    WriteSettings([&](rCaptureCommons& s) {
+      s.act = c.act;
+      s.vkey = 44;
+      s.shft = true;
+      s.ctrl = true;
+    });
+    Make();
+    ASSERT_EQ(grabs.size(), c.grabs);
+    if (!grabs.empty()) {
+      EXPECT_EQ(grabs[0].virtual_key, 44);
+      EXPECT_TRUE(grabs[0].shift && grabs[0].ctrl);
+      EXPECT_FALSE(grabs[0].alt || grabs[0].win);
+    }
+    EXPECT_EQ(commons->act, c.act_after);
+    form.reset();
+    EXPECT_EQ(ungrabs, c.ungrabs);
+    // The file now says what happened.
+    rCaptureCommons stored;
+    ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(data_folder() + std::string(cnCaptureConfigName)),
+                                    nullptr, nullptr));
+    EXPECT_EQ(stored.act, c.act_after);
+  }
+}
+
+TEST_F(TrayWindow, StartWithLoginRewritesARemovedEntry) {
+  WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
+  Make();
+  const std::string path = TForm1::program_path();
+  EXPECT_TRUE(autostart_registered(path, true));
+  form.reset();
+  ASSERT_TRUE(unregister_autostart(true));
+  Make();
+  EXPECT_TRUE(autostart_registered(path, true));
+  EXPECT_TRUE(commons->start_ww);
+  // Switched off, the entry goes; a folder that cannot be written leaves it off.
+  form->StartwithWindows1Click();
+  EXPECT_FALSE(autostart_registered(path, true));
+  EXPECT_FALSE(commons->start_ww);
+  form.reset();
+  fs::remove_all(dir / "config");
+  zef_test::write_file(dir / "config", "a file where the folder should be");
+  WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
+  Make();
+  EXPECT_FALSE(commons->start_ww);
+}
+
+TEST_F(TrayWindow, CloseRequestWritesTheSettingsWithoutAsking) {
+  Make();
+  stop_on_exit = true;
+  commons->cap_what = 7;
+  form->CloseRequest();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(profiles_saved, 1);
+  rCaptureCommons stored;
+  ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(data_folder() + std::string(cnCaptureConfigName)),
+                                  nullptr, nullptr));
+  EXPECT_EQ(stored.cap_what, 7);
+}
+
+TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {
+  Make();
+  stop_on_exit = true;
+  form->menuExitClick();
+  EXPECT_FALSE(form->Closed());
+  stop_on_exit = false;
+  form->menuExitClick();
+  EXPECT_TRUE(form->Closed());
+}
+
+TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
+  const std::vector<std::string> versions = about_library_versions();
+  const std::string text = about_window_text();
+  for (const char* name : {"Qt ", "zlib ", "expat ", "ICU ", "HarfBuzz ", "FreeType ", "libcurl ", "Nettle "}) {
+    SCOPED_TRACE(name);
+    bool listed = false;
+    for (const std::string& line : versions) {
+      if (line.rfind(name, 0) != 0) continue;
+      listed = true;
+      // A version follows: a digit after the name.
+      ASSERT_GT(line.size(), std::strlen(name));
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[std::strlen(name)])));
+      EXPECT_NE(text.find("~{tag}[+]~} " + line), std::string::npos);
+    }
+    EXPECT_TRUE(listed);
+  }
+  std::vector<std::string> captions;
+  seams.info_window = [&](TFormInfo& window) {
+    captions.push_back(window.Caption());
+    EXPECT_EQ(gShellBusy, 1);
+  };
+  Make();
+  form->About1Click();
+  form->Licence1Click();
+  EXPECT_EQ(captions, (std::vector<std::string>{"About", "Licence Agreement"}));
+  EXPECT_EQ(gShellBusy, 0);
+}
+
+// Until the composer lands, its capture is written as a PNG named by savebm.
+TEST_F(TrayWindow, ACaptureForTheComposerIsWrittenAsAPng) {
+  // A folder not made yet, as the default "Captured/" is before the first capture.
+  commons->savebm.inc_dpath = dir / "shots/new";
+  commons->savebm.inc_bsfnm = "shot";
+  commons->savebm.of_format = 0;  // JPEG for the direct outputs: this step writes PNG all the same
+  rCaptureCalls program = main_program_calls();
+  std::unique_ptr<cBitmap, rBitmapRelease> image(new cBitmap(4, 3, bmf_32BGRA));
+  image->Allocate(4, 3);
+  image->Clear(0xFF102030, 255, nullptr, 0);
+  DeliverCapture(image.release(), "title", nullptr, program);
+  const std::string first = gLastImageFile;
+  EXPECT_EQ(fs::path(first).extension(), ".png");
+  EXPECT_EQ(fs::path(first).parent_path(), fs::path(dir / "shots/new"));
+  const std::string bytes = zef_test::read_file(first);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_EQ(commons->savebm.of_format, 0);
+  // The next one takes the next number.
+  image.reset(new cBitmap(4, 3, bmf_32BGRA));
+  image->Allocate(4, 3);
+  DeliverCapture(image.release(), "title", nullptr, program);
+  EXPECT_NE(gLastImageFile, first);
+  // Output without the composer writes its own files: none here.
+  EXPECT_EQ(capture_to_png_file(nullptr, true), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
+  const std::string entry = ZEF_DESKTOP_ENTRY;
+  const std::string text = zef_test::read_file(entry);
+  EXPECT_NE(text.find(std::string("Exec=\"") + ZEF_MAIN_PROGRAM + "\""), std::string::npos);
+  const std::string command = "desktop-file-validate '" + entry + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
