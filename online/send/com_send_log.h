@@ -66,9 +66,9 @@ double send_log_now();
 struct rSendLogEntry {
   double date = 0;
   uint8_t kind = SEND_NONE;
-  std::string file_name;  // the last component of the name sent
-  std::string message;    // "OK" after a success, else the failure text
-  std::string link;       // empty when there is none
+  std::string file_name{};  // the last component of the name sent
+  std::string message{};    // "OK" after a success, else the failure text
+  std::string link{};       // empty when there is none
   bool success = false;
   int32_t sequence = 0;   // 1-based position in the file when read
   bool checked = false;   // ticked in the log window; false when read
