@@ -51,29 +51,27 @@ int64_t send_log_date_bits(double date) {
   return bits;
 }
 
-std::string send_log_property_text(const rTCProperty* property) {
-  std::string text;
-  tblocks_property_text(property, text);
-  return text;
-}
-
-// The keys of one "log" entry; others are passed over, a missing one leaves its field.
+// The keys of one "log" entry, compared without regard to case and trailing blanks; others
+// are passed over, a missing one leaves its field.
 void send_log_read_entry(rSendLogEntry& entry, const cTCProperties* properties) {
+  std::string text;
   for (const rTCProperty* property = properties ? properties->First() : nullptr; property; property = property->next) {
     if (property->variable) continue;
-    const std::string key = upper_trimmed(property->name);
-    if (key == "DATE") {
-      entry.date = hex_to_double(send_log_property_text(property));
-    } else if (key == "KIND") {
-      entry.kind = send_kind_from_name(send_log_property_text(property));
-    } else if (key == "SFNM") {
-      entry.file_name = send_log_property_text(property);
-    } else if (key == "RMSG") {
-      entry.message = send_log_property_text(property);
-    } else if (key == "LINK") {
-      entry.link = send_log_property_text(property);
-    } else if (key == "ISOK") {
-      entry.success = text_to_bool(send_log_property_text(property));
+    const std::string_view name = property->name;
+    if (zodizero_names_same(name, "date")) {
+      tblocks_property_text(property, text);
+      entry.date = hex_to_double(text);
+    } else if (zodizero_names_same(name, "kind")) {
+      tblocks_property_text(property, text);
+      entry.kind = send_kind_from_name(text);
+    } else if (zodizero_names_same(name, "sfnm")) {
+      tblocks_property_text(property, entry.file_name);
+    } else if (zodizero_names_same(name, "rmsg")) {
+      tblocks_property_text(property, entry.message);
+    } else if (zodizero_names_same(name, "link")) {
+      tblocks_property_text(property, entry.link);
+    } else if (zodizero_names_same(name, "isok")) {
+      tblocks_property_boolean(property, entry.success);
     }
   }
 }
@@ -156,18 +154,25 @@ bool cSendLog::LoadBytes(std::string_view bytes) {
     cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
     cParserZodiZero parser;
     if (!input.Open() || !parser.Open(&input)) return false;
-    std::vector<rSendLogEntry> entries;
+    const auto is_entry = [](const rTCToken* token) {
+      return tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES), "log", "", nullptr);
+    };
+    // Counted first: a log of many thousand lines is then read into its place once.
+    size_t count = 0;
+    for (const rTCToken* token = parser.First(); token; token = token->next) count += is_entry(token) ? 1 : 0;
+    std::vector<rSendLogEntry> entries(count);
+    size_t at = count;
     for (const rTCToken* token = parser.First(); token; token = token->next) {
-      if (!tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES), "log", "", nullptr)) continue;
-      rSendLogEntry& entry = entries.emplace_back();
-      entry.sequence = static_cast<int32_t>(entries.size());
+      if (!is_entry(token)) continue;
+      // Newest first: the file's last entry is the list's first.
+      rSendLogEntry& entry = entries[--at];
+      entry.sequence = static_cast<int32_t>(count - at);
       send_log_read_entry(entry, tblocks_token_properties(token));
     }
     mEntries = std::move(entries);
   } catch (const std::exception&) {
     return false;
   }
-  SortNewestFirst();
   return true;
 }
 
