@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "capture/settings/com_capture_commons.h"
@@ -98,6 +99,13 @@ public:
           case SENDLOG_COL_STATUS: return qstring_from_text(entry->message);
           case SENDLOG_COL_LINK: return qstring_from_text(entry->link);
           case SENDLOG_COL_FILE: return qstring_from_text(entry->file_name);
+          default: return {};
+        }
+      case Qt::ToolTipRole:
+        // Messages and links are often wider than their columns.
+        switch (index.column()) {
+          case SENDLOG_COL_STATUS: return qstring_from_text(entry->message);
+          case SENDLOG_COL_LINK: return qstring_from_text(entry->link);
           default: return {};
         }
       case Qt::CheckStateRole:
@@ -224,6 +232,9 @@ void TFormSendLog::SetList(std::unique_ptr<cSendLog> list) {
 void TFormSendLog::Rebuild() {
   mModel->Reset();
   if (mList->Count() == 0) return;
+  // The locale's long time can be wider than the column's 130 pixels: a date is never cut.
+  mView->resizeColumnToContents(SENDLOG_COL_DATE);
+  mView->header()->resizeSection(SENDLOG_COL_DATE, std::max(130, mView->header()->sectionSize(SENDLOG_COL_DATE)));
   const QModelIndex first = mModel->index(0, 0);
   mView->scrollTo(first);
   mView->setCurrentIndex(first);

@@ -344,7 +344,8 @@ void TFormAccountBase::NewEntry() {
 }
 
 void TFormAccountBase::keyPressEvent(QKeyEvent* event) {
-  if (send_window_key(*this, event, mClose, nullptr)) return;
+  // No default: Return presses only a focused button.
+  if (send_window_key(*this, event, nullptr, nullptr)) return;
   QDialog::keyPressEvent(event);
 }
 

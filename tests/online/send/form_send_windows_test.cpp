@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "capture/records/com_accounts.h"
@@ -20,9 +21,12 @@
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_qt.h"
+#include "tests/online/send/form_send_test.h"
 #include "tests/support/zef_test_events.h"
 
 namespace {
+
+using send_test::TTestSmtpWindow;
 
 void press_key(QWidget& target, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
@@ -106,25 +110,6 @@ protected:
   std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
 };
 
-// The SMTP fields, as the mail channel's window has them.
-class TTestSmtpWindow : public TFormAccountBase {
-public:
-  TTestSmtpWindow(rCaptureCommons& s, QWidget* owner = nullptr)
-      : TFormAccountBase(owner, true, -1, -1, "..\\social_email.png", "SMTP Server Settings", smtp_account_binding(s)) {
-    server = AddTextField("Server:", [&s] { return s.smtp_serv; }, [&s](const std::string& t) { s.smtp_serv = t; });
-    use_port = AddFlagField("Use Port", [&s] { return s.smtp_puse; }, [&s](bool on) { s.smtp_puse = on; });
-    port = AddNumberField("Port:", 1, 65535, [&s] { return s.smtp_port; }, [&s](int32_t v) { s.smtp_port = v; });
-    user = AddTextField("User Name:", [&s] { return s.smtp_user; }, [&s](const std::string& t) { s.smtp_user = t; });
-    password = AddTextField(
-        "Password:", [&s] { return s.smtp_pssw; }, [&s](const std::string& t) { s.smtp_pssw = t; }, true);
-  }
-  QLineEdit* server;
-  QCheckBox* use_port;
-  QSpinBox* port;
-  QLineEdit* user;
-  QLineEdit* password;
-};
-
 TEST_F(SendAccounts, AddStoresTheCurrentSettingsUnderTheirKey) {
   struct rCase {
     const char* what;
@@ -198,6 +183,20 @@ TEST_F(SendAccounts, EditsWriteAtOnceAndFillingWritesNothing) {
   EXPECT_EQ(settings->smtp_port, 465);
   window.use_port->setChecked(true);
   EXPECT_TRUE(settings->smtp_puse);
+}
+
+TEST_F(SendAccounts, EnterOnAFieldIsSwallowed) {
+  TTestSmtpWindow window(*settings);
+  window.show();
+  const std::vector<QWidget*> fields = {window.server, window.use_port, window.port, window.AccountCombo()};
+  for (QWidget* field : fields) {
+    SCOPED_TRACE(field->metaObject()->className());
+    field->setFocus();
+    zef_test::run_events_until([&] { return field->hasFocus(); }, 2000);
+    press_key(*field, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.use_port->isChecked());
+  }
 }
 
 TEST_F(SendAccounts, NewEntryClearsTheSettingsAndFocusesTheFirstField) {
