@@ -18,6 +18,7 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_scene_frame.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_text.h"
@@ -63,14 +64,7 @@ void TSendViewScene::Render(int32_t width, int32_t height) {
     rs.SetImageFilter(1);
     rs.DrawBitmap(mBitmap, false, nullptr, 0, 0, w, h);
   }
-  rs.ResetWorldMatrix(false);
-  rs.ResetTransformations(true);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetSolidLine();
-  rs.SetLineWidth(1);
-  rs.NoFill();
-  rs.SetLineColor(0xFF000000u);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  scene_frame_paint(rs, width, height);
 }
 
 TSendViewControl::TSendViewControl(QWidget* owner, TSendViewScene* scene) : TQLNCustomControl(owner) {

@@ -59,6 +59,16 @@ TEST_F(SendLogFile, EachSendAppendsOneLineWithoutHeader) {
   }
 }
 
+TEST_F(SendLogFile, ALineBreakInAFailureTextKeepsTheEntryOnOneLine) {
+  send_log_append(SEND_EMAIL, "421 closing\r\n\tbye", "m.png", false, "");
+  const std::string file = zef_test::read_file(LogName());
+  EXPECT_EQ(file.find("\r\n"), file.size() - 2);
+  cSendLog log;
+  ASSERT_TRUE(log.Load(LogName()));
+  ASSERT_EQ(log.Count(), 1);
+  EXPECT_EQ(log.Entries()[0].message, "421 closing\r\n\tbye");
+}
+
 TEST_F(SendLogFile, LinesReadBackAsWritten) {
   struct rCase {
     const char* what;

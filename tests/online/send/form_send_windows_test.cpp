@@ -23,6 +23,7 @@
 #include "platform/zef_platform_qt.h"
 #include "tests/online/send/form_send_test.h"
 #include "tests/support/zef_test_events.h"
+#include "tests/support/zef_test_image.h"
 
 namespace {
 
@@ -34,6 +35,27 @@ void press_key(QWidget& target, int key) {
 }
 
 std::string text_of(const QString& text) { return text_from_qstring(text); }
+
+// ---- the preview ----
+
+TEST(SendPreview, TheWholeImageFitsInsideAWhiteMarginAndAFrame) {
+  // 200 x 100 red in 110 x 110: halved into (5, 30)-(105, 80).
+  auto image = zef_test::bitmap_of(200, 100, bmf_default, [](int32_t, int32_t) { return 0xFFFF0000u; });
+  TSendViewScene scene(image.get());
+  TSendViewControl control(nullptr, &scene);
+  control.resize(110, 110);
+  cBitmap* picture = scene.GetBitmap();
+  ASSERT_TRUE(picture);
+  struct rCase {
+    int32_t x, y;
+    uint32_t rgb;
+  };
+  const rCase cases[] = {{0, 0, 0x000000}, {109, 55, 0x000000}, {55, 109, 0x000000}, {55, 3, 0xFFFFFF},
+                         {55, 20, 0xFFFFFF}, {55, 55, 0xFF0000}, {8, 55, 0xFF0000},   {102, 40, 0xFF0000},
+                         {55, 90, 0xFFFFFF}, {3, 55, 0xFFFFFF}};
+  for (const rCase& c : cases) EXPECT_EQ(picture->GetPixel(c.x, c.y) & 0xFFFFFFu, c.rgb) << c.x << ", " << c.y;
+  control.SetScene(nullptr);
+}
 
 // ---- the send window ----
 
