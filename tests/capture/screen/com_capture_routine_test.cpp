@@ -15,6 +15,7 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file_flow.h"
 #include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
 
 namespace {
 
@@ -85,11 +86,6 @@ rCaptureCalls fakes(rRoutineLog& log, bool save_succeeds = true, int32_t answer 
   };
   calls.wait_window = [](bool) {};
   return calls;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -212,7 +208,7 @@ TEST_F(CaptureRoutine, ImageFileWrittenAndAskedBeforeOverwriting) {
     rRoutineLog log;
     DeliverCapture(routine_image(), "", nullptr, fakes(log, true, DLG_RESULT_NO));
     EXPECT_EQ(log.messages, (std::vector<std::string>{"Question", "Not Saved ..."}));
-    EXPECT_EQ(file_text(file), "old");
+    EXPECT_EQ(zef_test::read_file(file), "old");
     EXPECT_EQ(commons->savebm.inc_count, 1);
   }
   // With the composition profile applied, the rendered output is written.
@@ -235,7 +231,7 @@ TEST_F(CaptureRoutine, FailedWriteKeepsTheOldFile) {
   // JPEG holds at most 65500 pixels a side: the codec fails after the file was begun.
   std::unique_ptr<cBitmap, rBitmapRelease> wide(routine_image(70000, 1));
   EXPECT_FALSE(write_image_file(wide.get(), file, OUTPUT_JPG));
-  EXPECT_EQ(file_text(file), "old picture");
+  EXPECT_EQ(zef_test::read_file(file), "old picture");
   const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
   EXPECT_EQ(entries, 1) << "no temporary file is left";
   // The same through the direct path: not counted, "Not Saved ...".
@@ -247,7 +243,7 @@ TEST_F(CaptureRoutine, FailedWriteKeepsTheOldFile) {
   commons->savebm.of_overex = true;
   rRoutineLog log;
   DeliverCapture(routine_image(70000, 1), "", nullptr, fakes(log));
-  EXPECT_EQ(file_text(file), "old picture");
+  EXPECT_EQ(zef_test::read_file(file), "old picture");
   EXPECT_EQ(log.messages, std::vector<std::string>{"Not Saved ..."});
   EXPECT_TRUE(gLastImageFile != file);
 }

@@ -8,19 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "support/zef_test.h"
+#include "support/zef_test_file.h"
 
 namespace {
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -72,8 +66,8 @@ TEST(Cursors, TheCommittedImagesAreWhatTheScriptDraws) {
   ASSERT_TRUE(zef_test::run_python_script("resources/cursors/make_cursors.py", arguments));
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const std::string made = file_bytes(temp / (std::string(name) + ".png"));
+    const std::string made = zef_test::read_file(temp / (std::string(name) + ".png"));
     ASSERT_FALSE(made.empty());
-    EXPECT_EQ(made, file_bytes(zef_test::source_file("resources/cursors/" + std::string(name) + ".png")));
+    EXPECT_EQ(made, zef_test::read_file(zef_test::source_file("resources/cursors/" + std::string(name) + ".png")));
   }
 }
