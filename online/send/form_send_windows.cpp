@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "capture/settings/com_capture_commons.h"
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/scenes/qln_commons.h"
