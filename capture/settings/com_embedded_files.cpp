@@ -33,7 +33,7 @@ const char* const cnEmbeddedNames[cnEmbeddedNameCount] = {
     "..\\menu_objtop2.png", "..\\menu_objup2.png", "..\\menu_copy1.png", "..\\menu_paste1.png",
     "..\\menu_picker1.png", "..\\menu_clip.png", "..\\menu_ftp.png", "..\\menu_info.png",
     "..\\menu_mail.png", "..\\menu_view.png", "..\\menu_button.png", "..\\menu_clear.png",
-    "..\\menu_color.png",
+    "..\\menu_color.png", "..\\menu_snedit1.png",
     "..\\tool_aa.png", "..\\tool_arrow.png", "..\\tool_pan.png", "..\\tool_zoom.png", "..\\tool_image.png",
     "..\\tool_anno.png", "..\\tool_text.png", "..\\tool_line.png", "..\\tool_shape.png",
     "..\\tool_folder.png", "..\\tool_magn.png", "..\\tool_ellipse.png", "..\\tool_rectangle.png",

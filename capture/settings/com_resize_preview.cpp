@@ -2,6 +2,7 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
+#include "controls/scenes/qln_scene_frame.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_renderer.h"
@@ -111,14 +112,7 @@ void TRszViewScene::Render(int32_t width, int32_t height) {
     rs.SetImageFilter(settings.rs_filter);
     if (mPatternBitmap) rs.DrawBitmapPart(mPatternBitmap, 1, 1, 4, 4, 1, 1, width - 2, height - 2, false, nullptr);
   }
-  rs.ResetWorldMatrix(false);
-  rs.ResetTransformations(true);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetSolidLine();
-  rs.SetLineWidth(1);
-  rs.NoFill();
-  rs.SetLineColor(0xFF000000u);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  scene_frame_paint(rs, width, height);
 }
 
 // ---- the control ----

@@ -22,6 +22,7 @@
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_cursors.h"
+#include "controls/scenes/qln_scene_frame.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_form_color_hsv.h"
@@ -98,12 +99,7 @@ void TColorScene::Render(int32_t width, int32_t height) {
   rs.ResetFillPattern(true);
   rs.SetFillColor(mColor != nullptr ? *mColor : 0);
   rs.Rectangle(nullptr, 0, 0, width, height);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetSolidLine();
-  rs.SetLineWidth(1);
-  rs.NoFill();
-  rs.SetLineColor(0xFF000000u);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  scene_frame_paint(rs, width, height);
 }
 
 // ---- the swatch and the screen picker ----

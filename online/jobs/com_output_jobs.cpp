@@ -104,6 +104,11 @@ cWorkerImage::cWorkerImage(cBitmap* bitmap, std::string_view output_name, std::s
 
 cWorkerImage::~cWorkerImage() { DeleteTempFile(); }
 
+bool cWorkerImage::Abort(bool user_cancel) {
+  if (user_cancel) mUserCancelled = true;
+  return cWorker::Abort(user_cancel);
+}
+
 void cWorkerImage::DeleteTempFile() {
   if (mTempFile.empty()) return;
   file_remove(mTempFile);

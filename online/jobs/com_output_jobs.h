@@ -17,6 +17,7 @@
 // moves the search on, so no two jobs share a file and no link is followed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ public:
   // forgets it.
   void DeleteTempFile();
 
+  // Records a user's cancel (the progress box's Cancel) before the job is stopped, so the
+  // sender can tell it from a failure.
+  bool Abort(bool user_cancel) override;
+  bool UserCancelled() const { return mUserCancelled.load(); }
+
   cBitmap* Bitmap() const { return mBitmap; }
   const std::string& OutputName() const { return mOutputName; }
   const std::string& SourceFile() const { return mSourceFile; }
@@ -92,6 +98,7 @@ private:
   std::string mTempFile;
   uint8_t mOutputFormat;
   uint8_t mWritten = cnOutputNotWritten;
+  std::atomic<bool> mUserCancelled{false};
 };
 
 // Copies the output image to the clipboard through a BMP temporary file (a given source

@@ -1,0 +1,139 @@
+// What the tests of the send log, the sending frame and the send windows share: a data
+// folder of their own with the log's clock set, a fake output job, and a watch that answers
+// message boxes as they show and remembers their titles.
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/settings/com_dest_fn.h"
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/widgets/qln_heading.h"
+#include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
+#include "online/jobs/com_output_jobs.h"
+#include "online/send/com_send_log.h"
+#include "tests/support/zef_test.h"
+
+namespace send_test {
+
+// A log the parser refuses: a structure that never ends.
+inline constexpr const char* cnUnparsableLog = "~{log <kind=FTP>}\r\n~[log";
+
+// A program installed portable in <tmp>/prog/: the data folder is <tmp>/prog/Data/; the
+// log's clock stands still until a test moves it.
+class SendFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "prog/Data");
+    installs_settle(dir / "prog/Quellon-Pictavon");
+    ASSERT_EQ(data_folder(), Data());
+    SetClock(45000.5);
+  }
+  void TearDown() override {
+    send_log_clock_set({});
+    installs_settle("");
+  }
+
+  void SetClock(double now) {
+    send_log_clock_set([now] { return now; });
+  }
+  std::string Data() const { return dir / "prog/Data/"; }
+  std::string LogName() const { return Data() + "send.log"; }
+
+  zef_test::TempDir dir;
+};
+
+// How a fake job ends.
+enum eFakeEnd : uint8_t {
+  FAKE_DONE,         // at once, done
+  FAKE_FAIL,         // at once, failed with the text
+  FAKE_WAIT_STOP,    // when asked to stop: failed with "Terminated by User."
+  FAKE_IGNORE_STOP,  // when released, whatever was asked before
+};
+
+class FakeJob : public cWorkerImage {
+public:
+  FakeJob(eFakeEnd end, std::string failure, std::shared_ptr<std::atomic<bool>> release)
+      : cWorkerImage(nullptr, "/home/ann/shots/out.png", "", OUTPUT_PNG),
+        mEnd(end),
+        mFailure(std::move(failure)),
+        mRelease(std::move(release)) {
+    SetState(JOB_READY);
+  }
+
+  void Run(TWorkerThread*) override {
+    RunGuarded([this] {
+      switch (mEnd) {
+        case FAKE_DONE: return;
+        case FAKE_FAIL: raise_error(errRunTime, mFailure);
+        case FAKE_WAIT_STOP:
+          while (!CheckStop()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          raise_error(errRunTime, "Terminated by User.");
+        case FAKE_IGNORE_STOP:
+          while (!mRelease->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return;
+      }
+    });
+  }
+
+private:
+  eFakeEnd mEnd;
+  std::string mFailure;
+  std::shared_ptr<std::atomic<bool>> mRelease;
+};
+
+inline std::string caption_of(TFormDlg& box) { return box.Heading()->HeadingScene().caption_text; }
+
+// While it lives, answers each message box once it shows: by the act given for its title;
+// a box without one is left alone when it follows a job ("Wait please ..."), else closed
+// with Cancel, so a box nobody expected never hangs a test.
+class BoxWatch {
+public:
+  using tAct = std::function<void(TFormDlg&)>;
+
+  explicit BoxWatch(std::map<std::string, tAct> acts = {}) : mActs(std::move(acts)) {
+    mTimer = std::make_unique<QTimer>();
+    mTimer->setInterval(5);
+    QObject::connect(mTimer.get(), &QTimer::timeout, [this] { Poll(); });
+    mTimer->start();
+  }
+
+  // The titles of the boxes shown, in order.
+  std::vector<std::string> seen;
+
+private:
+  void Poll() {
+    auto* box = dynamic_cast<TFormDlg*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box == mLast) return;
+    mLast = box;
+    const std::string caption = caption_of(*box);
+    seen.push_back(caption);
+    const auto act = mActs.find(caption);
+    if (act != mActs.end()) {
+      if (act->second) act->second(*box);
+    } else if (caption != "Wait please ...") {
+      box->reject();
+    }
+  }
+
+  std::map<std::string, tAct> mActs;
+  std::unique_ptr<QTimer> mTimer;
+  QPointer<TFormDlg> mLast;
+};
+
+}  // namespace send_test

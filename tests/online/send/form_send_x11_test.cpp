@@ -1,0 +1,149 @@
+// The send log window with a row of each kind, a send window with its preview and an account
+// window, on the screen and driven by the keyboard. The screenshots (online_send_log_x11.png,
+// online_send_window_x11.png and online_account_window_x11.png in ZEF_SCREENSHOT_DIR, else
+// the temporary folder) are for a person to look at; the tests check that the pieces show
+// and that Tab and Escape do what they should.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "capture/records/com_accounts.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "controls/scenes/qln_shell.h"
+#include "online/send/com_send_log.h"
+#include "online/send/form_send_log.h"
+#include "online/send/form_send_windows.h"
+#include "tests/controls/qln_test_x11.h"
+#include "tests/online/send/form_send_test.h"
+#include "tests/support/zef_test_events.h"
+#include "tests/support/zef_test_image.h"
+
+namespace {
+
+// Shown, exposed and active, with its first paint done.
+bool shown_on_screen(QWidget& window) {
+  window.show();
+  force_foreground_window(&window);
+  const bool active = zef_test::run_events_until([&] { return window.isActiveWindow(); }, 3000);
+  zef_test::run_events(150);
+  return active;
+}
+
+bool is_white(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
+
+}  // namespace
+
+TEST(OnX11, SendLogWindowShowsARowOfEachKind) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto log = std::make_unique<cSendLog>();
+  const char* const names[] = {"old.png", "upload.png", "mail.jpg", "post.png", "wall.png", "photo.png", "note.png",
+                               "album.png"};
+  for (uint8_t kind = cnSendKindCount; kind-- > 0;) {
+    rSendLogEntry entry;
+    entry.date = 46000.0 + kind / 10.0;
+    entry.kind = kind;
+    entry.file_name = names[kind];
+    entry.success = kind != SEND_EMAIL;
+    entry.message = entry.success ? "OK" : "Mail server refused \"ann@example.org\"";
+    if (kind == SEND_FTP) entry.link = "ftp://files.example.org/shots/upload.png";
+    if (kind >= SEND_TWITTER) entry.link = "https://pics.example.org/" + std::string(names[kind]);
+    entry.sequence = kind + 1;
+    entry.checked = kind == SEND_FACEBOOK;
+    log->Entries().push_back(entry);
+  }
+  TFormSendLog window(nullptr, std::move(log));
+  ASSERT_TRUE(shown_on_screen(window));
+  EXPECT_TRUE(window.View()->hasFocus());
+
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+  input.Key("Down");
+  zef_test::run_events_until([&] { return window.View()->currentIndex().row() == 1; }, 2000);
+  EXPECT_EQ(window.View()->currentIndex().row(), 1);
+  input.Key("Tab");
+  zef_test::run_events(100);
+  EXPECT_FALSE(window.View()->hasFocus());
+  qln_test::save_window_shot(window, "online_send_log_x11.png");
+
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+}
+
+TEST(OnX11, SendWindowShowsThePreviewAndClosesByKey) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = rCaptureCommons::Create();
+  *settings->uplogin->Add() = rFtpAccount{"files.example.org", 21, "ann", "secret", "https://files.example.org/"};
+  settings->up_server = "files.example.org";
+  settings->up_usernm = "ann";
+  auto bitmap = zef_test::bitmap_of(800, 500, bmf_default, zef_test::smooth);
+  TFormSendBase window({.output_name = "/home/ann/shots/screenshot007.png", .skip = true, .bitmap = bitmap.get()},
+                       {.icon = "..\\social_ftp.png", .heading = "Upload to FTP Server"},
+                       ftp_account_binding(*settings), {});
+  ASSERT_TRUE(shown_on_screen(window));
+  EXPECT_EQ(window.AccountCombo()->currentIndex(), 0);
+
+  const QImage screen = qln_test::save_window_shot(window, "online_send_window_x11.png");
+  const QPoint middle = window.Preview()->mapToGlobal(window.Preview()->rect().center());
+  EXPECT_FALSE(is_white(screen.pixel(middle)));
+  const QPoint edge = window.Preview()->mapToGlobal(QPoint(2, window.Preview()->height() / 2));
+  EXPECT_TRUE(is_white(screen.pixel(edge)));
+
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+  window.SendButton()->setEnabled(false);
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible());
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST(OnX11, AccountWindowTakesKeysAndShowsItsNote) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = rCaptureCommons::Create();
+  *settings->emlogin->Add() = rSmtpAccount{"mail.example.org", true, 587, "ann", "secret", "ann@example.org"};
+  *settings->emlogin->Add() = rSmtpAccount{"smtp.example.net", false, 25, "ben", "", "ben@example.net"};
+  settings->smtp_serv = "mail.example.org";
+  settings->smtp_user = "ann";
+  settings->smtp_port = 587;
+  settings->smtp_puse = true;
+  send_test::TTestSmtpWindow window(*settings);
+  ASSERT_TRUE(shown_on_screen(window));
+  EXPECT_EQ(window.AccountCombo()->currentIndex(), 0);
+
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+  window.server->setFocus();
+  zef_test::run_events_until([&] { return window.server->hasFocus(); }, 2000);
+  input.Key("End");
+  input.Key("x");
+  zef_test::run_events_until([&] { return settings->smtp_serv == "mail.example.orgx"; }, 2000);
+  EXPECT_EQ(settings->smtp_serv, "mail.example.orgx");
+  input.Key("BackSpace");
+  input.Key("Tab");
+  zef_test::run_events(100);
+  EXPECT_FALSE(window.server->hasFocus());
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible());
+  qln_test::save_window_shot(window, "online_account_window_x11.png");
+
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+  EXPECT_EQ(settings->smtp_serv, "mail.example.org");
+}
