@@ -198,7 +198,8 @@ TEST(ToolPreview, TheTalkWedgeIsATriangleAtCurveZeroAndBowsWithTheCurve) {
   EXPECT_NE(probe(0, 3), probe(0, -3));
   // Bowed by 10 the edge moves 5 pixels: the probe 3 pixels towards the bow changes side.
   EXPECT_NE(probe(10, 3), probe(0, 3));
-  EXPECT_EQ(probe(10, -3), probe(0, -3) || !probe(0, 3));
+  // The probe on the other side keeps its side.
+  EXPECT_EQ(probe(10, -3), probe(0, -3));
   // The wedge's inside near the start.
   a->cll_curve = 0;
   auto p = annotation(*a);
