@@ -11,6 +11,7 @@
 #include <string>
 
 #include "capture/records/com_annot_attr.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
