@@ -13,6 +13,14 @@ bool rTextStyleKind::Read(const rTCProperty& property, uint8_t& style) {
 
 // ---- gradients ----
 
+namespace {
+thread_local bool gGradientFilesOffHere = false;
+}  // namespace
+
+cGradientFilesOff::cGradientFilesOff() : mBefore(gGradientFilesOffHere) { gGradientFilesOffHere = true; }
+
+cGradientFilesOff::~cGradientFilesOff() { gGradientFilesOffHere = mBefore; }
+
 void rGradientPart::WritePart(cWriteFlow& flow, std::string_view indentation, std::string_view name,
                               const tValue& value) {
   if (value) value->Write(flow, indentation, name, "");
@@ -22,6 +30,7 @@ bool rGradientPart::ReadPart(const rTCToken*& cursor, std::string_view name, tVa
   if (!tblocks_structure_match(cursor, "gradient", name, nullptr)) return false;
   // A fresh record, so that what the block leaves out is the default, not the last value.
   value = rGradient::Create();
+  value->file_loading = !gGradientFilesOffHere;
   return value->Read(cursor, name);
 }
 

@@ -47,6 +47,19 @@ struct rTextStyleKind {
   static bool Read(const rTCProperty& property, uint8_t& style);
 };
 
+// While one lives, the gradients the records read on this thread may not load their image
+// files (rGradient::file_loading off): a document from outside names no file of the disk.
+class cGradientFilesOff {
+public:
+  cGradientFilesOff();
+  ~cGradientFilesOff();
+  cGradientFilesOff(const cGradientFilesOff&) = delete;
+  cGradientFilesOff& operator=(const cGradientFilesOff&) = delete;
+
+private:
+  bool mBefore;
+};
+
 struct rGradientPart {
   using tValue = std::unique_ptr<rGradient>;
   static void WritePart(cWriteFlow& flow, std::string_view indentation, std::string_view name, const tValue& value);

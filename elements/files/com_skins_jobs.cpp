@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "controls/jobs/qln_block_progress.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
@@ -26,18 +27,7 @@ namespace {
 constexpr std::string_view cnReadOnlyMessage =
     "This File is Read Only.~)Author of the File has not authorized~)the possibility of modifications.";
 
-// The percentage of a block and the message "File Block: n of m"; false when nothing is
-// to be reported (no blocks, or the block reported last).
-bool block_progress(int32_t block, int32_t count, int32_t& last, int32_t& percent, std::string& message) {
-  if (count <= 0 || block == last) return false;
-  last = block;
-  double value = double(block - 1) / (double(count) / 100);
-  if (!(value > 0)) value = 0;
-  if (value > 100) value = 100;
-  percent = int32_t(std::nearbyint(value));
-  message = "File Block: " + int_to_text(NUM_GROUP, 0, block) + " of " + int_to_text(NUM_GROUP, 0, count);
-  return true;
-}
+constexpr std::string_view cnFileBlockCaption = "File Block: ";
 
 // Whole numbers of a box, cut towards zero; false for values no int32 holds.
 bool cut_to_int(double value, int32_t& out) {
@@ -189,7 +179,7 @@ bool cSaveSkin::Abort(bool user_cancel) {
 void cSaveSkin::Progress(int32_t block, int32_t count) {
   int32_t percent = 0;
   std::string message;
-  if (!block_progress(block, count, mLastBlock, percent, message)) return;
+  if (!block_progress(cnFileBlockCaption, block, count, mLastBlock, percent, message)) return;
   mProgress = percent;
   SetMessage(message);
 }
@@ -376,7 +366,7 @@ std::unique_ptr<rSkinSingleRoot> cLoadSkin::TakeRoot() {
 void cLoadSkin::Progress(int32_t block, int32_t count) {
   int32_t percent = 0;
   std::string message;
-  if (block_progress(block, count, mLastBlock, percent, message)) {
+  if (block_progress(cnFileBlockCaption, block, count, mLastBlock, percent, message)) {
     mProgress = percent;
     SetMessage(message);
   }

@@ -1,0 +1,56 @@
+#include "composer/model/com_composition_profiles.h"
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/records/com_profiles.h"
+#include "capture/settings/com_installs.h"
+#include "capture/settings/com_profiles_file.h"
+
+cProfiles* composition_profiles = nullptr;
+
+namespace {
+
+constexpr rProfilesFile cnCompositionProfilesFile{
+    .base_name = "composition",
+    .section = "composition",
+    .content = "Quellon Pictavon Composition Profiles",
+};
+
+}  // namespace
+
+const rProfilesFile& composition_profiles_file() { return cnCompositionProfilesFile; }
+
+void composition_profiles_start() {
+  if (!composition_profiles) composition_profiles = new cProfiles;
+}
+
+void composition_profiles_end() {
+  delete composition_profiles;
+  composition_profiles = nullptr;
+}
+
+bool composition_profiles_load(std::string_view folder, cProfiles& list) {
+  list.Clear();
+  list.Append("<Default>", rComposition::Create());
+  switch (profiles_file_load(folder, cnCompositionProfilesFile, list)) {
+    case PROFILES_FILE_MISSING:
+      list.Append("<Last>", rComposition::Create());
+      return false;
+    case PROFILES_FILE_UNPARSABLE:
+      return false;
+    case PROFILES_FILE_READ:
+      break;
+  }
+  return true;
+}
+
+bool composition_profiles_save(std::string_view folder, const cProfiles& list) {
+  return profiles_file_save(folder, cnCompositionProfilesFile, list);
+}
+
+bool load_composition_profiles() {
+  return composition_profiles && composition_profiles_load(data_folder(), *composition_profiles);
+}
+
+bool save_composition_profiles() {
+  return composition_profiles && composition_profiles_save(data_folder(), *composition_profiles);
+}
