@@ -320,6 +320,32 @@ bool rGradient::SetPenKeepBox(cRendererSurface& surface) {
   return true;
 }
 
+bool rGradient::SetTextFill(cRendererSurface& surface) {
+  cGradient* gradient = RendererGradient();
+  if (!gradient) return false;
+  gradient->SetBounds(false, 0, 0, 0, 0);
+  SetTextFillOn(surface, *gradient);
+  return true;
+}
+
+bool rGradient::SetTextFillInBox(cRendererSurface& surface, double x, double y, double width, double height) {
+  cGradient* gradient = RendererGradient();
+  if (!gradient) return false;
+  gradient->SetBounds(true, x, y, width, height);
+  SetTextFillOn(surface, *gradient);
+  return true;
+}
+
+void rGradient::SetTextFillOn(cRendererSurface& surface, cGradient& gradient) {
+  text_fill_set = true;
+  pen_was_on = surface.HasPen();
+  surface.SetTextMode(TEXT_FULL);
+  surface.NoPen();
+  surface.RestoreFill();
+  surface.SetFillGradient(&gradient);
+  ApplyDistortion(surface);
+}
+
 void rGradient::ApplyDistortion(cRendererSurface& surface) const {
   if (!duse) return;
   switch (dist) {
@@ -342,7 +368,7 @@ void rGradient::ApplyDistortion(cRendererSurface& surface) const {
 
 void rGradient::Unset(cRendererSurface& surface) {
   cGradient* gradient = renderer_cache.get();
-  if (fill_set && gradient && surface.GetFillGradient() == gradient) {
+  if ((fill_set || text_fill_set) && gradient && surface.GetFillGradient() == gradient) {
     surface.ResetFillGradient();
     surface.SetSolidFill();
   }

@@ -177,6 +177,11 @@ struct rGradient : public cGradientFill {
   // The pen, solid, with the distortion warping it too.
   bool SetPen(cRendererSurface& surface);
   bool SetPenKeepBox(cRendererSurface& surface);
+  // Text drawn with the gradient: text mode FULL with the pen off (pen_was_on tells Unset to
+  // switch it on again) and the gradient as the fill, spanning each drawn glyph run.
+  bool SetTextFill(cRendererSurface& surface);
+  // The same spanning the box instead, so that one gradient runs over a whole text block.
+  bool SetTextFillInBox(cRendererSurface& surface, double x, double y, double width, double height);
   // With duse: the distortions of dist in their order, the centre, period, amplitude and
   // phase.
   void ApplyDistortion(cRendererSurface& surface) const;
@@ -197,4 +202,7 @@ struct rGradient : public cGradientFill {
   // was; the stops replace those held. The cursor is left on the block's close (null when
   // the tokens end first).
   bool Read(const rTCToken*& cursor, std::string_view name);
+
+private:
+  void SetTextFillOn(cRendererSurface& surface, cGradient& gradient);
 };

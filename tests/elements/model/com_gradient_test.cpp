@@ -552,6 +552,43 @@ TEST(GradientSurface, SetsFillAndPenAndTakesThemOff) {
   }
 }
 
+// Text drawn with a gradient: glyphs filled with it and not stroked, each run spanned or one
+// box for the whole block; Unset gives the pen back only when it was on.
+TEST(GradientSurface, TextFillSwitchesThePenOffAndUnsetGivesItBack) {
+  struct Row {
+    const char* name;
+    bool in_box;
+    bool pen_on;
+  } rows[] = {{"per run, pen on", false, true}, {"per run, pen off", false, false}, {"in a box, pen on", true, true}};
+  for (const Row& row : rows) {
+    rCanvas canvas(100, 60);
+    if (!row.pen_on) canvas.rs.NoPen();
+    auto g = rGradient::Create();
+    cGradient* gradient = g->RendererGradient();
+    gradient->SetBounds(true, 1, 2, 3, 4);
+    ASSERT_TRUE(row.in_box ? g->SetTextFillInBox(canvas.rs, 10, 20, 30, 40) : g->SetTextFill(canvas.rs)) << row.name;
+    EXPECT_EQ(canvas.rs.GetTextMode(), TEXT_FULL) << row.name;
+    EXPECT_FALSE(canvas.rs.HasPen()) << row.name;
+    EXPECT_EQ(canvas.rs.GetFillGradient(), gradient) << row.name;
+    EXPECT_EQ(gradient->HasBounds(), row.in_box) << row.name;
+    if (row.in_box) {
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      gradient->GetBounds(x1, y1, x2, y2);
+      EXPECT_EQ(x1, 10) << row.name;
+      EXPECT_EQ(y1, 20) << row.name;
+    }
+    g->Unset(canvas.rs);
+    EXPECT_EQ(canvas.rs.GetTextMode(), TEXT_FLAT) << row.name;
+    EXPECT_EQ(canvas.rs.HasPen(), row.pen_on) << row.name;
+    EXPECT_NE(canvas.rs.GetFillGradient(), gradient) << row.name;
+  }
+  rCanvas canvas(10, 10);
+  auto none = rGradient::Create();
+  none->kind = GRADIENT_CONTOUR;
+  EXPECT_FALSE(none->SetTextFill(canvas.rs));
+  EXPECT_EQ(canvas.rs.GetTextMode(), TEXT_FLAT);
+}
+
 // ---- the colour button's gradient ----
 
 TEST(GradientAsButtonFill, FillsTheNextShapeAndUnsetLeavesASolidFill) {

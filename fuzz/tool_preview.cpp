@@ -1,0 +1,85 @@
+// The previews draw whatever record a settings file, a profile or a composition brought in.
+// The input: a switch byte (which preview, the number text, the canvas pattern), then the
+// bytes of a document whose first tool_annot or tool_text block is read into a fresh record
+// of the preview's kind. Both previews draw it at 96 x 96 without crashing, hanging or
+// leaking, however large, small or absent its values, and leave no recording, gradient or
+// line end behind on the context.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "capture/records/com_annot_attr.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
+#include "framework/zef_base_startup.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "tools/common/com_tool_preview.h"
+
+namespace {
+
+[[noreturn]] void fault() { __builtin_trap(); }
+
+constexpr int32_t cnSide = 96;
+const char* const cnNumbers[] = {"1", "0", "abc", "", "-7", "123456789"};
+
+struct rSurface {
+  rSurface() : bitmap(cnSide, cnSide, bmf_32BGRA) {
+    if (!bitmap.Allocate(cnSide, cnSide) || !surface.Bind(&bitmap, true)) std::abort();
+  }
+  cBitmap bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  cFontWinTT font;
+};
+
+// The record of the first structure of its block in the document; a fresh one when there
+// is none or the document does not parse.
+template <class R>
+std::unique_ptr<R> record_from(const std::string& text) {
+  auto record = R::Create();
+  cMemoryFlow input = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  cParserZodiZero parser;
+  if (!input.Open() || !parser.Open(&input)) return record;
+  for (const rTCToken* token = parser.First(); token; token = token->next) {
+    const rTCToken* cursor = token;
+    if (record->Read(cursor)) break;
+  }
+  return record;
+}
+
+template <class R, class Draw>
+void draw_on(rSurface& s, const R& record, uint8_t pattern, const std::string& number, Draw draw) {
+  if (!s.rs.Attach(&s.surface)) fault();
+  draw(s.rs, s.font, cnSide, cnSide, record, pattern, std::string("Fuzz|sample"), number);
+  if (s.rs.IsRecording() || s.rs.GetFillGradient() || s.rs.State().penGradient || s.rs.HasLineEnds()) fault();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = [] {
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    return true;
+  }();
+  (void)started;
+  if (size < 1 || size > 1 << 16) return 0;
+  static rSurface* surface = new rSurface;
+  const uint8_t switches = data[0];
+  const std::string number = cnNumbers[(switches >> 1) % std::size(cnNumbers)];
+  const uint8_t pattern = uint8_t((switches >> 4) % 10);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (switches & 1) {
+    auto record = record_from<rTTextAttr>(text);
+    draw_on(*surface, *record, pattern, number, draw_text_preview);
+  } else {
+    auto record = record_from<rTAnnotAttr>(text);
+    draw_on(*surface, *record, pattern, number, draw_annotation_preview);
+  }
+  return 0;
+}

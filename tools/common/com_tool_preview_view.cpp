@@ -1,0 +1,50 @@
+#include "tools/common/com_tool_preview_view.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "capture/settings/com_canvas_patterns.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
+#include "tools/common/com_tool_preview.h"
+
+TViewScene::TViewScene(cToolPreviewSubject* dialog) : mFont(std::make_unique<cFontWinTT>()), mDialog(dialog) {
+  mFont->SetFaceName("Arial");
+  mFont->SetStyle(0);
+  mFont->SetSizePt(12);
+}
+
+TViewScene::~TViewScene() = default;
+
+void TViewScene::Render(int32_t width, int32_t height) {
+  cRendererSurface& rs = *Renderer();
+  if (!mDialog) {
+    paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
+    return;
+  }
+  if (const rTAnnotAttr* annotation = mDialog->PreviewAnnotation())
+    draw_annotation_preview(rs, *mFont, width, height, *annotation, CANVAS_PATTERN_CHECKER, mDialog->PreviewSample(),
+                            mDialog->PreviewNumber());
+  else if (const rTTextAttr* text = mDialog->PreviewText())
+    draw_text_preview(rs, *mFont, width, height, *text, CANVAS_PATTERN_CHECKER, mDialog->PreviewSample(),
+                      mDialog->PreviewNumber());
+  else
+    paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
+}
+
+TViewControl::TViewControl(QWidget* panel, cToolPreviewSubject* dialog, TViewScene* scene)
+    : TQLNCustomControl(panel), mDialog(dialog) {
+  if (panel) {
+    QLayout* layout = panel->layout();
+    if (!layout) {
+      layout = new QVBoxLayout(panel);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(this);
+  }
+  SetScene(scene);
+}
+
+TViewControl::~TViewControl() { SetScene(nullptr); }
+
+void TViewControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }

@@ -1,0 +1,69 @@
+// The preview of a tool's settings dialog: a scene that draws the tool's sample with the
+// dialog's working record (com_tool_preview.h) on the checker pattern, and the control that
+// shows it filling the dialog's preview panel.
+//
+//   class TFormToolText : public QDialog, public cToolPreviewSubject { ... };
+//   mScene = std::make_unique<TViewScene>(this);          // the dialog frees both,
+//   mView = new TViewControl(preview_panel, this, mScene.get());   // the control first
+//   ... after every change of a setting:
+//   mScene->Invalidate(false, 0, 0);                    // renders at once
+//
+// UI thread only: the scene renders on the thread that asks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/scenes/qln_control.h"
+
+class QMouseEvent;
+class cFontWinTT;
+struct rTAnnotAttr;
+struct rTTextAttr;
+
+// What the preview shows, as the owning dialog holds it: its working record (one of the two
+// kinds), and the sample and number texts whoever opened the dialog handed it.
+class cToolPreviewSubject {
+public:
+  virtual const rTAnnotAttr* PreviewAnnotation() const { return nullptr; }
+  virtual const rTTextAttr* PreviewText() const { return nullptr; }
+  virtual std::string PreviewSample() const = 0;
+  virtual std::string PreviewNumber() const = 0;
+
+protected:
+  ~cToolPreviewSubject() = default;
+};
+
+class TViewScene : public TRenderingSceneDirect {
+public:
+  // The scene's font: "Arial", no style, 12 points.
+  explicit TViewScene(cToolPreviewSubject* dialog);
+  ~TViewScene() override;
+
+  // The annotation sample for an annotation record, else the text sample for a text
+  // record, on the checker pattern; the pattern alone without either.
+  void Render(int32_t width, int32_t height) override;
+
+  cFontWinTT* Font() const { return mFont.get(); }
+
+private:
+  std::unique_ptr<cFontWinTT> mFont;
+  cToolPreviewSubject* mDialog;
+};
+
+// Fills the panel (a layout of its own is made when the panel has none) and shows the
+// scene; never owns it. A double click is no click.
+class TViewControl : public TQLNCustomControl {
+public:
+  TViewControl(QWidget* panel, cToolPreviewSubject* dialog, TViewScene* scene);
+  ~TViewControl() override;
+
+  cToolPreviewSubject* Dialog() const { return mDialog; }
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+  cToolPreviewSubject* mDialog;
+};
