@@ -108,7 +108,7 @@ uint8_t run_thumbnail_drag(QWidget* parent, cBitmap* thumbnail, const QRect& cel
   window.SetLoop(&loop);
   window.show();
   window.raise();
-  window.grabMouse(Qt::ClosedHandCursor);
+  window.grabMouse(Qt::ArrowCursor);
   // A grab that failed (another program holds the pointer) or a button already up: the drop
   // comes at once, so the loop never waits for a release it will not see.
   if (QWidget::mouseGrabber() != &window || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
