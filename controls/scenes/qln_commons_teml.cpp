@@ -131,17 +131,17 @@ bool teml_bitmap_decode(const rTemlBitmapBlock& block, const void* text, cBitmap
                      decoded_size) ||
       decoded_size != block.bfsz)
     return false;
-  rBuffer pixels;
-  int64_t inflated = 0;
-  // Inflating stops at the size the block claims: a stream that would grow beyond it fails.
-  if (!zlib_decompress(decoded.data, block.bfsz, pixels.data, inflated, block.dtsz) || inflated != block.dtsz)
-    return false;
   if (bitmap->IsOpened() && !bitmap->Close()) return false;
   if (!bitmap->SetFormat(block.geo) || !bitmap->Allocate(int32_t(block.dx), int32_t(block.dy)) ||
       bitmap->DataSize() != block.dtsz)
     return false;
-  std::memcpy(bitmap->Data(), pixels.data, size_t(block.dtsz));
-  return true;
+  // Straight into the pixels: inflating stops at the size the block claims, and a stream
+  // that would grow beyond it, or end short of it, fails.
+  int64_t inflated = 0;
+  if (zlib_decompress_into(decoded.data, block.bfsz, bitmap->Data(), block.dtsz, inflated) && inflated == block.dtsz)
+    return true;
+  bitmap->Close();
+  return false;
 }
 
 // ---- string lists ----

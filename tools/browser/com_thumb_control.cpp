@@ -38,7 +38,7 @@ int32_t thumb_key_code(int32_t qt_key, bool keypad) {
 }
 
 TThumbControl::TThumbControl(QWidget* parent, TThumbScene* scene)
-    : TQLNCustomControl(parent), mBrowser(std::make_shared<cThumbBrowser>()), mThumbScene(scene),
+    : TQLNCustomControl(parent), mBrowser(std::make_shared<cThumbBrowser>()),
       mHoverTimer(new QTimer(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);

@@ -77,7 +77,6 @@ private:
   void StartDrag(const QPoint& cursor);
 
   std::shared_ptr<cThumbBrowser> mBrowser;
-  TThumbScene* mThumbScene;
   QTimer* mHoverTimer;
   std::function<void(TThumbControl*)> mOnDoubleClick;
   tThumbDragHandler mOnDrag;
