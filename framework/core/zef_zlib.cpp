@@ -56,6 +56,15 @@ public:
   }
 
   z_stream& Raw() { return mStream; }
+  // When zlib has taken all it was given, the next chunk of the input (at most kMaxChunk).
+  void Feed(const uint8_t*& input, int64_t& input_left) {
+    if (mStream.avail_in != 0 || input_left <= 0) return;
+    const int64_t chunk = std::min(input_left, kMaxChunk);
+    mStream.next_in = const_cast<Bytef*>(input);
+    mStream.avail_in = static_cast<uInt>(chunk);
+    input += chunk;
+    input_left -= chunk;
+  }
 
 private:
   std::string Message(int result) const { return mStream.msg ? mStream.msg : zError(result); }
@@ -104,13 +113,7 @@ bool zlib_run(bool compress, const void* data, int64_t size, void*& out_buffer, 
           raise_error(errNEnoughMem, "{mem_alloc}");
         work.capacity = capacity;
       }
-      if (z.avail_in == 0 && input_left > 0) {
-        const int64_t chunk = std::min(input_left, kMaxChunk);
-        z.next_in = const_cast<Bytef*>(input);
-        z.avail_in = static_cast<uInt>(chunk);
-        input += chunk;
-        input_left -= chunk;
-      }
+      stream.Feed(input, input_left);
       const auto space = static_cast<uInt>(std::min(work.capacity - produced, kMaxChunk));
       z.next_out = work.data + produced;
       z.avail_out = space;
@@ -153,13 +156,7 @@ bool zlib_decompress_into(const void* data, int64_t size, void* out, int64_t cap
     // One spare byte after the buffer shows a block that would inflate beyond it.
     uint8_t spare = 0;
     for (;;) {
-      if (z.avail_in == 0 && input_left > 0) {
-        const int64_t chunk = std::min(input_left, kMaxChunk);
-        z.next_in = const_cast<Bytef*>(input);
-        z.avail_in = static_cast<uInt>(chunk);
-        input += chunk;
-        input_left -= chunk;
-      }
+      stream.Feed(input, input_left);
       const bool full = out_size == capacity;
       const auto space = full ? uInt(1) : static_cast<uInt>(std::min(capacity - out_size, kMaxChunk));
       z.next_out = full ? &spare : output + out_size;
