@@ -79,16 +79,21 @@ inline void print_time_ratio(const MeanReporter& reporter, const std::string& wh
               their_time, unit, peer, their_time / our_time, note.c_str());
 }
 
-// Prints the mean throughputs of the framework's benchmark and its peer's, in units of
-// scale bytes per second with the given decimals, and their ratio (above 1: the framework
-// is faster); nothing when either did not run.
-inline void print_rate_ratio(const MeanReporter& reporter, const std::string& ours, const std::string& theirs,
-                             const char* peer, double scale, const char* unit, int decimals) {
+// Prints "<what>: " (when what is given), the mean throughputs of the framework's benchmark
+// and its peer's, in units of scale bytes per second with the given decimals, and their
+// ratio (above 1: the framework is faster); nothing when either did not run.
+inline void print_rate_ratio(const MeanReporter& reporter, const std::string& what, const std::string& ours,
+                             const std::string& theirs, const char* peer, double scale, const char* unit,
+                             int decimals) {
   const double our_rate = reporter.MeanRate(ours);
   const double their_rate = reporter.MeanRate(theirs);
   if (our_rate <= 0 || their_rate <= 0) return;
-  std::printf("framework %.*f %s, %s %.*f %s, ratio framework/%s %.2f\n", decimals, our_rate / scale, unit, peer,
-              decimals, their_rate / scale, unit, peer, our_rate / their_rate);
+  std::printf("%s%sframework %.*f %s, %s %.*f %s, ratio framework/%s %.2f\n", what.c_str(), what.empty() ? "" : ": ",
+              decimals, our_rate / scale, unit, peer, decimals, their_rate / scale, unit, peer, our_rate / their_rate);
+}
+inline void print_rate_ratio(const MeanReporter& reporter, const std::string& ours, const std::string& theirs,
+                             const char* peer, double scale, const char* unit, int decimals) {
+  print_rate_ratio(reporter, "", ours, theirs, peer, scale, unit, decimals);
 }
 
 }  // namespace zef_bench

@@ -1,15 +1,16 @@
-// The framework's polygon clipper against Clipper on the same random polygons: pairs of
+// The framework's polygon clipper against Clipper 6.4 (libpolyclipping-dev,
+// ClipperLib::Clipper with default options) on the same random polygons: pairs of
 // self-intersecting polygons of 10, 100 and 1,000 vertices on an integer grid, through
 // difference, intersection, exclusive or and union, both read with the even-odd rule.
-// Before timing, every result's area is checked against Clipper's (within 1e-9 relative);
-// the program fails when one differs. Prints each time and, per size, the ratio of the
-// times (above 1: the framework is faster).
+// Before timing, every result's area is checked against Clipper's; the program fails when
+// one differs. Prints each time and, per size, the ratio of the times (above 1: the
+// framework is faster).
 //
-// The grid is 1024 x 1024 points scaled by 2^40, so both see the same integers and the
-// doubles hold them exactly. Clipper rounds every crossing to integer coordinates; at this
-// scale that moves the areas by far less than 1e-9. (It also puts Clipper in its 64-bit
-// range mode; the same polygons at 2^19, inside its 32-bit mode, are timed as well and
-// checked within 1e-6, the most its rounding allows there.)
+// The headline is the grid scaled by 2^19: coordinates inside Clipper's 32-bit range,
+// where its users stay and where it is fastest (areas checked within 1e-6, the most its
+// rounding allows there). The same polygons scaled by 2^40 put Clipper in its 64-bit range
+// mode; they are timed as a second, labelled line (areas within 1e-9: the doubles hold the
+// integers exactly and Clipper's rounding of crossings moves the areas by far less).
 #include <benchmark/benchmark.h>
 #include <clipper.hpp>
 
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
       }
       if (ours_total > 0 && theirs_total > 0)
         std::printf("%d vertices, all four operations%s: ratio framework/clipper %.2f\n", size,
-                    wide ? "" : ", 32-bit range", theirs_total / ours_total);
+                    wide ? ", Clipper's 64-bit range" : "", theirs_total / ours_total);
     }
   }
   return 0;

@@ -1,16 +1,25 @@
-// The framework's CRC-32 against zlib's over the same 64 MiB buffer; prints the ratio of
-// their throughputs at the end (above 1: the framework is faster).
+// The framework's CRC-32 against libdeflate's (libdeflate_crc32, the fastest CRC a user of
+// a C library picks: carry-less multiplication where the processor has it), on the same
+// buffers of 4 KiB (a chunk of a file, in cache) and 64 MiB (memory); zlib's crc32 (as
+// Debian builds it, tables only) is timed beside them as a second peer. All three give the
+// same standard CRC, checked before timing. Ends with a line per size and peer with both
+// throughputs and "ratio framework/<peer>" (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "framework/core/zef_base_crc.h"
 
 namespace {
+
+const int64_t cnSizes[] = {int64_t(4) << 10, int64_t(64) << 20};
 
 const std::vector<uint8_t>& buffer() {
   static const std::vector<uint8_t> data = [] {
@@ -22,36 +31,53 @@ const std::vector<uint8_t>& buffer() {
   return data;
 }
 
-void BM_framework_crc32(benchmark::State& state) {
+uint32_t framework_crc(const uint8_t* data, int64_t size) { return crc32_update(0xFFFFFFFFu, data, size) ^ 0xFFFFFFFFu; }
+uint32_t libdeflate_crc(const uint8_t* data, int64_t size) { return libdeflate_crc32(0, data, size_t(size)); }
+uint32_t zlib_crc(const uint8_t* data, int64_t size) { return uint32_t(crc32(0, data, uInt(size))); }
+
+template <uint32_t (*crc)(const uint8_t*, int64_t)>
+void BM_crc(benchmark::State& state) {
   const auto& data = buffer();
+  const int64_t size = state.range(0);
   for (auto _ : state) {
-    uint32_t crc = crc32_update(0xFFFFFFFFu, data.data(), int64_t(data.size())) ^ 0xFFFFFFFFu;
-    benchmark::DoNotOptimize(crc);
+    uint32_t value = crc(data.data(), size);
+    benchmark::DoNotOptimize(value);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
-void BM_zlib_crc32(benchmark::State& state) {
-  const auto& data = buffer();
-  for (auto _ : state) {
-    uLong crc = crc32(0, data.data(), uInt(data.size()));
-    benchmark::DoNotOptimize(crc);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-}
+BENCHMARK_TEMPLATE(BM_crc, framework_crc)->Name("BM_framework_crc32")->Arg(cnSizes[0])->Arg(cnSizes[1]);
+BENCHMARK_TEMPLATE(BM_crc, libdeflate_crc)->Name("BM_libdeflate_crc32")->Arg(cnSizes[0])->Arg(cnSizes[1]);
+BENCHMARK_TEMPLATE(BM_crc, zlib_crc)->Name("BM_zlib_crc32")->Arg(cnSizes[0])->Arg(cnSizes[1]);
 
-BENCHMARK(BM_framework_crc32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_zlib_crc32)->Unit(benchmark::kMillisecond);
+bool same_crcs() {
+  for (const int64_t size : cnSizes) {
+    const uint8_t* data = buffer().data();
+    const uint32_t ours = framework_crc(data, size);
+    if (ours != libdeflate_crc(data, size) || ours != zlib_crc(data, size)) {
+      std::fprintf(stderr, "crc32_bench: the CRCs of %lld bytes differ\n", (long long)size);
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  buffer();  // made before timing starts
+  if (!same_crcs()) return 1;  // also makes the buffer before timing starts
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  zef_bench::print_rate_ratio(reporter, "BM_framework_crc32", "BM_zlib_crc32", "zlib", 1e9, "GB/s", 2);
+  for (const int64_t size : cnSizes) {
+    const std::string arg = "/" + std::to_string(size);
+    const char* what = size < (int64_t(1) << 20) ? "4 KiB" : "64 MiB";
+    for (const char* peer : {"libdeflate", "zlib"}) {
+      zef_bench::print_rate_ratio(reporter, what, "BM_framework_crc32" + arg,
+                                  std::string("BM_") + peer + "_crc32" + arg, peer, 1e9, "GB/s", 2);
+    }
+  }
   return 0;
 }

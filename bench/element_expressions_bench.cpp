@@ -1,9 +1,13 @@
-// Expressions of element values against muParser on the same table of tool expressions
-// (names, groups, every operator): cold (parse and evaluate each text), cached (read the
-// value of expressions parsed before) and evaluated again (the parsed items computed anew,
-// as after a variable changed). The two do not compute the same numbers (ours goes left to
-// right without precedence), so only time is compared. Prints the ratio of muParser's time
-// to ours for each (above 1: the framework is faster).
+// Expressions of element values against muParser 2.3 (libmuparser-dev, mu::Parser with its
+// byte code optimiser on, the default) on the same table of tool expressions (names, groups,
+// every operator), one parser per expression as a user keeps them:
+// - evaluated again, the headline: each parsed expression computed anew (ours invalidated
+//   and read, as after a variable changed; muParser's Eval on its stored byte code);
+// - cold: parse and evaluate each text.
+// Reading the value an expression stored is timed alone (no peer: muParser stores none).
+// The two do not compute the same numbers (ours goes left to right without precedence), so
+// only time is compared. Prints the ratio of muParser's time to ours for each (above 1: the
+// framework is faster).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -132,8 +136,8 @@ void BM_framework_again(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
 }
 
-// muParser keeps each parsed expression as byte code; evaluating it is its cached form.
-void BM_muparser_cached(benchmark::State& state) {
+// muParser keeps each parsed expression as byte code; Eval computes it anew each time.
+void BM_muparser_again(benchmark::State& state) {
   rMuVariables variables;
   std::vector<std::unique_ptr<mu::Parser>> parsers;
   for (const char* text : cnExpressions) {
@@ -151,7 +155,7 @@ BENCHMARK(BM_framework_cold);
 BENCHMARK(BM_muparser_cold);
 BENCHMARK(BM_framework_cached);
 BENCHMARK(BM_framework_again);
-BENCHMARK(BM_muparser_cached);
+BENCHMARK(BM_muparser_again);
 
 void print_ratio(const zef_bench::MeanReporter& reporter, const char* measure, const std::string& ours,
                  const std::string& theirs) {
@@ -170,8 +174,10 @@ int main(int argc, char** argv) {
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const double stored = reporter.MeanTime("BM_framework_cached");
+  if (stored > 0) std::printf("reading a stored value (no peer): framework %.1f ns per expression\n", stored / cnCount);
   print_ratio(reporter, "cold (parse and evaluate)", "BM_framework_cold", "BM_muparser_cold");
-  print_ratio(reporter, "cached (read a parsed expression)", "BM_framework_cached", "BM_muparser_cached");
-  print_ratio(reporter, "evaluated again (parsed items computed anew)", "BM_framework_again", "BM_muparser_cached");
+  print_ratio(reporter, "evaluated again (parsed expressions computed anew)", "BM_framework_again",
+              "BM_muparser_again");
   return 0;
 }

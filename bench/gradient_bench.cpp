@@ -9,6 +9,10 @@
 // - the framework's own operations (MINUS, CONTRAST, INVERT, INVERT_RGB, and the mended
 //   SRC_ATOP, COLOR_BURN and SOFT_LIGHT) on the same work, with AGG's versions of the
 //   mended ones beside them.
+// The peer is AGG 2.6 (libagg-dev, its templates as shipped). Before timing, each pair's
+// pixels are compared: the ramps and SCREEN, MULTIPLY and SRC_OVER must give equal bytes,
+// or the program fails; the mended operations differ from AGG's by design, so their largest
+// difference is only printed.
 // Each pair ends in a line "ratio framework/agg R" (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 
@@ -22,7 +26,10 @@
 #include <agg_span_gradient.h>
 #include <agg_span_interpolator_linear.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,17 +85,35 @@ agg::trans_affine gradient_matrix() {
   return m;
 }
 
+void framework_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix) {
+  cGradientLinearX gradient(0, 100);
+  for (const auto& s : list) gradient.AddStopARGB(s.first, s.second);
+  const rGradientColorFunction* colors = gradient.ColorTable();
+  tInterpolator interpolator(matrix);
+  checked_gradient_x function;
+  rGradientSpan<tInterpolator, checked_gradient_x> span(interpolator, function, *colors, 0, gradient_subpixels(100));
+  fill(span);
+}
+
+void agg_ramp(const std::vector<std::pair<double, uint32_t>>& list, agg::trans_affine matrix) {
+  using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
+  tLut lut;
+  for (const auto& s : list) {
+    const uint32_t c = s.second;
+    lut.add_color(s.first, agg::rgba8(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)));
+  }
+  lut.build_lut();
+  tInterpolator interpolator(matrix);
+  agg::gradient_x function;
+  agg::span_gradient<agg::rgba8, tInterpolator, agg::gradient_x, tLut> span(interpolator, function, lut, 0, 100);
+  fill(span);
+}
+
 void BM_framework_ramp(benchmark::State& state, int count) {
   const auto list = stops(count);
-  agg::trans_affine matrix = gradient_matrix();
+  const agg::trans_affine matrix = gradient_matrix();
   for (auto _ : state) {
-    cGradientLinearX gradient(0, 100);
-    for (const auto& s : list) gradient.AddStopARGB(s.first, s.second);
-    const rGradientColorFunction* colors = gradient.ColorTable();
-    tInterpolator interpolator(matrix);
-    checked_gradient_x function;
-    rGradientSpan<tInterpolator, checked_gradient_x> span(interpolator, function, *colors, 0, gradient_subpixels(100));
-    fill(span);
+    framework_ramp(list, matrix);
     benchmark::DoNotOptimize(pixels().data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
@@ -96,19 +121,9 @@ void BM_framework_ramp(benchmark::State& state, int count) {
 
 void BM_agg_ramp(benchmark::State& state, int count) {
   const auto list = stops(count);
-  agg::trans_affine matrix = gradient_matrix();
-  using tLut = agg::gradient_lut<agg::color_interpolator<agg::rgba8>, 256>;
+  const agg::trans_affine matrix = gradient_matrix();
   for (auto _ : state) {
-    tLut lut;
-    for (const auto& s : list) {
-      const uint32_t c = s.second;
-      lut.add_color(s.first, agg::rgba8(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)));
-    }
-    lut.build_lut();
-    tInterpolator interpolator(matrix);
-    agg::gradient_x function;
-    agg::span_gradient<agg::rgba8, tInterpolator, agg::gradient_x, tLut> span(interpolator, function, lut, 0, 100);
-    fill(span);
+    agg_ramp(list, matrix);
     benchmark::DoNotOptimize(pixels().data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * cnWidth * cnHeight * 4);
@@ -204,6 +219,47 @@ constexpr rOperation cnOperations[] = {
 };
 constexpr int cnStopCounts[] = {2, 8, 32};
 
+// The largest difference of one channel between the pixels and the copy.
+int largest_difference(const std::vector<uint8_t>& before) {
+  int largest = 0;
+  const std::vector<uint8_t>& now = pixels();
+  for (size_t i = 0; i < now.size(); ++i) largest = std::max(largest, std::abs(int(now[i]) - int(before[i])));
+  return largest;
+}
+
+constexpr int cnTolerance = 0;
+
+// Both sides draw the same pixels (see the header), so a fast wrong result cannot win.
+bool check_outputs() {
+  bool agree = true;
+  for (const int n : cnStopCounts) {
+    // The stops are translucent: both blend onto the same pixels.
+    const auto list = stops(n);
+    reset_pixels();
+    framework_ramp(list, gradient_matrix());
+    const std::vector<uint8_t> ours = pixels();
+    reset_pixels();
+    agg_ramp(list, gradient_matrix());
+    const int difference = largest_difference(ours);
+    std::printf("ramp of %d stops: largest difference from AGG %d\n", n, difference);
+    agree = agree && difference <= cnTolerance;
+  }
+  for (const rOperation& o : cnOperations) {
+    if (o.agg_op < 0) continue;
+    reset_pixels();
+    compose<pixfmt_compose_bgra32>(composition_operation(o.mode));
+    const std::vector<uint8_t> ours = pixels();
+    reset_pixels();
+    compose<tAggCompose>(unsigned(o.agg_op));
+    const int difference = largest_difference(ours);
+    const bool mended = std::strstr(o.name, "mended") != nullptr;
+    std::printf("%s: largest difference from AGG %d%s\n", o.name, difference, mended ? " (differs by design)" : "");
+    if (!mended) agree = agree && difference <= cnTolerance;
+  }
+  if (!agree) std::fprintf(stderr, "gradient_bench: the framework's pixels differ from AGG's beyond %d\n", cnTolerance);
+  return agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +280,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!check_outputs()) return 1;
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -1,9 +1,16 @@
-// A 1920 x 1080 32-bit bitmap drawn at 50 % (into 960 x 540), unchanged between runs as in
-// a redraw: the drawing context's DrawBitmap with the bilinear filter and with lanczos
-// (which shrinks through the resampling generator), against pixman compositing the same
-// pixels with its bilinear filter and with a separable convolution of the same lanczos
-// kernel (radius 3, scaled by the reduction). Both sides first draw once and compare the
-// pictures; then the times and the ratios (above 1: the framework is faster).
+// A 1920 x 1080 32-bit bitmap drawn at 50 % (into 960 x 540): the drawing context's
+// DrawBitmap with the bilinear filter and with lanczos (which shrinks through the resampling
+// generator), against pixman 0.42 (libpixman-1-dev, pixman_image_composite32 with OVER)
+// compositing the same pixels.
+// - Bilinear, the like-for-like figure: pixman's PIXMAN_FILTER_BILINEAR, its fast path.
+//   DrawBitmap keeps a converted copy of the picture while the bitmap is unchanged, so two
+//   lines: a first draw (the bitmap's serial moved before each run, so the copy is made
+//   again, as after an edit) and a repeated draw (as in a redraw).
+// - Lanczos, a labelled reference only: pixman's separable convolution of the same kernel
+//   (radius 3, scaled by the reduction) is its slow general path, not a resampler a user
+//   would pick for speed.
+// Both sides first draw once and compare the pictures; then the times and the ratios
+// (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -104,6 +111,14 @@ void BM_framework_bilinear(benchmark::State& state) {
   rFramework f(0);
   for (auto _ : state) f.Draw();
 }
+// The bitmap counts as changed before each draw: DrawBitmap converts it again.
+void BM_framework_bilinear_first(benchmark::State& state) {
+  rFramework f(0);
+  for (auto _ : state) {
+    source_bitmap()->IncSerial();
+    f.Draw();
+  }
+}
 void BM_pixman_bilinear(benchmark::State& state) {
   rPixman p(false);
   for (auto _ : state) p.Draw();
@@ -117,6 +132,7 @@ void BM_pixman_lanczos(benchmark::State& state) {
   for (auto _ : state) p.Draw();
 }
 BENCHMARK(BM_framework_bilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_framework_bilinear_first)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pixman_bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_lanczos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pixman_lanczos)->Unit(benchmark::kMillisecond);
@@ -150,9 +166,11 @@ int main(int argc, char** argv) {
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear", "BM_framework_bilinear", "BM_pixman_bilinear",
-                              "pixman", "ms");
-  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, lanczos", "BM_framework_lanczos", "BM_pixman_lanczos",
-                              "pixman", "ms");
+  zef_bench::print_time_ratio(reporter, "reference, pixman's slow general path: 1920 x 1080 at 50 %, lanczos",
+                              "BM_framework_lanczos", "BM_pixman_lanczos", "pixman", "ms");
+  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, first draw", "BM_framework_bilinear_first",
+                              "BM_pixman_bilinear", "pixman", "ms");
+  zef_bench::print_time_ratio(reporter, "1920 x 1080 at 50 %, bilinear, repeated draw", "BM_framework_bilinear",
+                              "BM_pixman_bilinear", "pixman", "ms");
   return 0;
 }

@@ -1,16 +1,29 @@
-// The framework's PNG codec against libpng on the same pictures: a screenshot-like
-// 1920 x 1080 RGB image (flat areas, text-like detail, a gradient and a photo-like patch),
-// a 1024 x 768 RGBA image with soft alpha, and a 1024 x 768 palette image. Decoding reads
-// the same files (written by libpng with its defaults) into BGR or BGRA rows; encoding
-// writes the same bitmap at zlib level 1 and memory level 8 (the palette picture is
-// written as RGB: the framework's writer makes RGB and RGBA only). Ends with a line per
-// measure: both times, "ratio framework/libpng" (libpng's time over the framework's, above
-// 1: the framework is faster) and for encoding both file sizes.
+// The framework's PNG codec (its own chunk and row code over libdeflate, zlib for the
+// higher levels; chunk CRCs checked, the Adler-32 of the image data not) against two peers
+// on the same pictures: a screenshot-like 1920 x 1080 RGB image (flat areas, text-like
+// detail, a gradient and a photo-like patch), a 1024 x 768 RGBA image with soft alpha, and a
+// 1024 x 768 palette image.
+// - libpng 1.6 over zlib 1.2.13 (libpng-dev, zlib1g-dev): the common choice, which checks
+//   chunk CRCs and the Adler-32; it reads and writes BGR(A) rows with png_set_bgr.
+// - libspng 0.7 (libspng-dev, over zlib), the peer a user picks for speed, in its fast
+//   configuration: SPNG_CTX_IGNORE_ADLER32 (CRCs checked, as ours), decoding to
+//   SPNG_FMT_RGB8 or SPNG_FMT_RGBA8, encoding from RGB(A) rows to a buffer with
+//   SPNG_ENCODE_TO_BUFFER (it has no BGR order, so it is given the picture's RGB rows and
+//   is spared the swap the other two make).
+// Decoding reads the same files (written by libpng with its defaults) into rows; before
+// timing, libspng's rows are checked against the picture. Encoding writes the same pixels at
+// zlib level 1 and memory level 8, each library with its default filter choice (the palette
+// picture is written as RGB: the framework's writer makes RGB and RGBA only); the files are
+// compared by size. Ends with a line per measure and peer: both times, "ratio
+// framework/<peer>" (the peer's time over the framework's, above 1: the framework is faster)
+// and for encoding both file sizes.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <spng.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -38,6 +51,7 @@ struct Picture {
   std::vector<png_color> palette;   // palette pictures only
   Bytes file;                       // written by libpng with its defaults
   std::unique_ptr<cImage> image;    // the same pixels as a framework bitmap
+  std::vector<uint8_t> rgb;         // RGB or RGBA rows, palettes expanded
 };
 
 uint8_t* at(Picture& p, int x, int y) { return p.pixels.data() + (size_t(y) * p.width + x) * p.channels; }
@@ -205,6 +219,46 @@ bool libpng_read(const Bytes& file, std::vector<uint8_t>& pixels, int& width, in
   return true;
 }
 
+// ---- libspng ----
+
+// Decodes into RGB or RGBA rows (palettes expanded), the Adler-32 unchecked.
+bool spng_read(const Bytes& file, std::vector<uint8_t>& pixels, bool alpha) {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
+  if (!ctx) return false;
+  const int format = alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+  size_t size = 0;
+  bool done = spng_set_png_buffer(ctx, file.data(), file.size()) == 0 && spng_decoded_image_size(ctx, format, &size) == 0;
+  if (done) {
+    pixels.resize(size);
+    done = spng_decode_image(ctx, pixels.data(), size, format, 0) == 0;
+  }
+  spng_ctx_free(ctx);
+  return done;
+}
+
+// Writes RGB or RGBA rows at the zlib level, memory level 8; empty on failure.
+Bytes spng_write(int width, int height, bool alpha, const std::vector<uint8_t>& rows, int level) {
+  Bytes out;
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  if (!ctx) return out;
+  spng_ihdr ihdr{};
+  ihdr.width = uint32_t(width);
+  ihdr.height = uint32_t(height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+  if (spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1) == 0 && spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, level) == 0 &&
+      spng_set_option(ctx, SPNG_IMG_MEM_LEVEL, 8) == 0 && spng_set_ihdr(ctx, &ihdr) == 0 &&
+      spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+    size_t size = 0;
+    int error = 0;
+    auto* data = static_cast<uint8_t*>(spng_get_png_buffer(ctx, &size, &error));
+    if (data && error == 0) out.assign(data, data + size);
+    std::free(data);
+  }
+  spng_ctx_free(ctx);
+  return out;
+}
+
 // ---- the pictures ----
 
 std::unique_ptr<cImage> to_image(const Picture& p) {
@@ -237,6 +291,14 @@ std::map<std::string, Picture>& pictures() {
       p.file = libpng_write(p.width, p.height, p.color_type, p.palette, p.pixels.data(), size_t(p.width) * p.channels,
                             false, -1);
       p.image = to_image(p);
+      if (p.color_type == PNG_COLOR_TYPE_PALETTE) {
+        for (uint8_t index : p.pixels) {
+          const png_color& c = p.palette[index];
+          p.rgb.insert(p.rgb.end(), {c.red, c.green, c.blue});
+        }
+      } else {
+        p.rgb = p.pixels;
+      }
     }
     return made;
   }();
@@ -270,6 +332,17 @@ void BM_decode_libpng(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * p.channels);
 }
 
+void BM_decode_libspng(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  const bool alpha = p.color_type == PNG_COLOR_TYPE_RGBA;
+  for (auto _ : state) {
+    std::vector<uint8_t> pixels;
+    if (!spng_read(p.file, pixels, alpha)) state.SkipWithError("libspng decode failed");
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * p.width * p.height * p.channels);
+}
+
 void BM_encode_framework(benchmark::State& state, const std::string& name) {
   const Picture& p = pictures().at(name);
   int64_t size = 0;
@@ -297,6 +370,33 @@ void BM_encode_libpng(benchmark::State& state, const std::string& name) {
   state.counters["file_bytes"] = double(size);
 }
 
+void BM_encode_libspng(benchmark::State& state, const std::string& name) {
+  const Picture& p = pictures().at(name);
+  const bool alpha = p.color_type == PNG_COLOR_TYPE_RGBA;
+  int64_t size = 0;
+  for (auto _ : state) {
+    const Bytes out = spng_write(p.width, p.height, alpha, p.rgb, 1);
+    if (out.empty()) state.SkipWithError("libspng encode failed");
+    size = int64_t(out.size());
+  }
+  state.counters["file_bytes"] = double(size);
+}
+
+// libspng decodes the files to the pictures' pixels and its files read back the same, so
+// neither of its figures is of a wrong result.
+bool check_libspng() {
+  for (auto& [name, p] : pictures()) {
+    const bool alpha = p.color_type == PNG_COLOR_TYPE_RGBA;
+    std::vector<uint8_t> decoded, again;
+    if (!spng_read(p.file, decoded, alpha) || decoded != p.rgb ||
+        !spng_read(spng_write(p.width, p.height, alpha, p.rgb, 1), again, alpha) || again != p.rgb) {
+      std::fprintf(stderr, "png_bench: libspng does not give the %s picture back\n", name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,27 +407,31 @@ int main(int argc, char** argv) {
     const std::string n = name;
     benchmark::RegisterBenchmark(("decode/framework/" + n).c_str(), BM_decode_framework, n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode/libpng/" + n).c_str(), BM_decode_libpng, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("decode/libspng/" + n).c_str(), BM_decode_libspng, n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("encode/framework/" + n).c_str(), BM_encode_framework, n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("encode/libpng/" + n).c_str(), BM_encode_libpng, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("encode/libspng/" + n).c_str(), BM_encode_libspng, n)->Unit(benchmark::kMillisecond);
   }
-  pictures();  // made before timing starts
+  if (!check_libspng()) return 1;  // also makes the pictures before timing starts
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
-  for (const char* step : {"decode", "encode"}) {
-    for (const char* name : names) {
-      const std::string ours = std::string(step) + "/framework/" + name;
-      const std::string theirs = std::string(step) + "/libpng/" + name;
-      std::string sizes;
-      const double our_size = reporter.Counter(ours, "file_bytes");
-      const double their_size = reporter.Counter(theirs, "file_bytes");
-      if (our_size > 0 && their_size > 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, ", bytes framework %.0f libpng %.0f", our_size, their_size);
-        sizes = text;
+  for (const char* peer : {"libpng", "libspng"}) {
+    for (const char* step : {"decode", "encode"}) {
+      for (const char* name : names) {
+        const std::string ours = std::string(step) + "/framework/" + name;
+        const std::string theirs = std::string(step) + "/" + peer + "/" + name;
+        std::string sizes;
+        const double our_size = reporter.Counter(ours, "file_bytes");
+        const double their_size = reporter.Counter(theirs, "file_bytes");
+        if (our_size > 0 && their_size > 0) {
+          char text[96];
+          std::snprintf(text, sizeof text, ", bytes framework %.0f %s %.0f", our_size, peer, their_size);
+          sizes = text;
+        }
+        zef_bench::print_time_ratio(reporter, std::string(step) + " " + name, ours, theirs, peer, "ms", sizes);
       }
-      zef_bench::print_time_ratio(reporter, std::string(step) + " " + name, ours, theirs, "libpng", "ms", sizes);
     }
   }
   return 0;

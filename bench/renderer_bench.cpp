@@ -14,8 +14,23 @@
 // Before timing, both clip periods and the solid fills are drawn once and compared: they
 // must agree within 2 in every channel away from the ellipse's edge, and the fills within 3
 // on most pixels. Prints one ratio line per measure (above 1: the framework is faster).
+//
+// The peers: Cairo 1.16 (libcairo2-dev) on a CAIRO_FORMAT_ARGB32 image surface, tolerance
+// 0.25; and Qt 6's raster QPainter (qt6-base-dev) on a QImage::Format_ARGB32_Premultiplied
+// with QPainter::Antialiasing, the same fills, strokes (a QPen with flat caps and miter
+// joins; Qt counts its miter limit from the join point, so 2 there is Cairo's 4), linear and
+// radial QGradient brushes (the radial one a unit circle under the brush's transform) and
+// the ellipse as a clip path; its paths kept as QPainterPath objects as the framework keeps
+// its cPath objects, its gradient paths built in each pass as the framework's are. Qt's
+// pictures are checked as Cairo's are.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QLinearGradient>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +118,23 @@ struct rCairo {
   cairo_surface_t* surface;
 };
 
+// Qt's side over pixels of its own; its painters are made antialiased.
+struct rQt {
+  rQt() : image(cnWidth, cnHeight, QImage::Format_ARGB32_Premultiplied) { image.fill(Qt::white); }
+  static void Prepare(QPainter& painter) { painter.setRenderHint(QPainter::Antialiasing); }
+  void ClipPeriod(QPainter& painter, double alpha) {
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(cnCx, cnCy), cnRx, cnRy);
+    painter.setClipPath(ellipse);
+    painter.fillRect(QRectF(0, 0, cnWidth, cnHeight), QColor(255, 0, 0, int(std::lround(alpha * 255))));
+    painter.setClipping(false);
+  }
+  // The pixel's bytes B, G, R, A (pre-multiplied).
+  const uint8_t* Pixel(int32_t x, int32_t y) const { return image.constScanLine(y) + 4 * x; }
+
+  QImage image;
+};
+
 rPaintColor red(double alpha) { return paint_color(255, 0, 0, uint8_t(std::lround(alpha * 255))); }
 
 void BM_framework_attach(benchmark::State& state) {
@@ -119,6 +151,16 @@ void BM_cairo_create(benchmark::State& state) {
     cairo_t* cr = cairo_create(c.surface);
     benchmark::DoNotOptimize(cr);
     cairo_destroy(cr);
+  }
+}
+
+void BM_qt_begin(benchmark::State& state) {
+  rQt q;
+  for (auto _ : state) {
+    QPainter painter;
+    if (!painter.begin(&q.image)) state.SkipWithError("QPainter::begin failed");
+    rQt::Prepare(painter);
+    painter.end();
   }
 }
 
@@ -141,17 +183,30 @@ void BM_cairo_clip(benchmark::State& state, double alpha) {
   state.SetItemsProcessed(int64_t(state.iterations()) * cnWidth * cnHeight);
 }
 
+void BM_qt_clip(benchmark::State& state, double alpha) {
+  rQt q;
+  QPainter painter(&q.image);
+  rQt::Prepare(painter);
+  for (auto _ : state) q.ClipPeriod(painter, alpha);
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnWidth * cnHeight);
+}
+
 void BM_framework_clip_opaque(benchmark::State& state) { BM_framework_clip(state, 1.0); }
 void BM_cairo_clip_opaque(benchmark::State& state) { BM_cairo_clip(state, 1.0); }
 void BM_framework_clip_half(benchmark::State& state) { BM_framework_clip(state, 0.5); }
 void BM_cairo_clip_half(benchmark::State& state) { BM_cairo_clip(state, 0.5); }
+void BM_qt_clip_opaque(benchmark::State& state) { BM_qt_clip(state, 1.0); }
+void BM_qt_clip_half(benchmark::State& state) { BM_qt_clip(state, 0.5); }
 
 BENCHMARK(BM_framework_attach);
 BENCHMARK(BM_cairo_create);
+BENCHMARK(BM_qt_begin);
 BENCHMARK(BM_framework_clip_opaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_clip_opaque)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_clip_opaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_clip_half)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_clip_half)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_clip_half)->Unit(benchmark::kMillisecond);
 
 
 // ---- paths ----
@@ -264,6 +319,41 @@ void cairo_draw(cairo_t* cr, double width) {
   }
 }
 
+struct rQtPaths : rQt {
+  rQtPaths() {
+    for (const rScenePath& s : scene()) {
+      QPainterPath path;
+      path.setFillRule(Qt::WindingFill);
+      path.moveTo(s.points[0], s.points[1]);
+      if (s.curved) {
+        for (size_t i = 2; i + 5 < s.points.size(); i += 6) {
+          path.cubicTo(s.points[i], s.points[i + 1], s.points[i + 2], s.points[i + 3], s.points[i + 4], s.points[i + 5]);
+        }
+      } else {
+        for (size_t i = 2; i < s.points.size(); i += 2) path.lineTo(s.points[i], s.points[i + 1]);
+      }
+      path.closeSubpath();
+      paths.push_back(path);
+    }
+  }
+  // width 0: filled.
+  void Draw(QPainter& painter, double width) {
+    const std::vector<rScenePath>& all = scene();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const rScenePath& s = all[i];
+      const QColor color(s.r, s.g, s.b, s.a);
+      if (width > 0) {
+        QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(2);
+        painter.strokePath(paths[i], pen);
+      } else {
+        painter.fillPath(paths[i], color);
+      }
+    }
+  }
+  std::vector<QPainterPath> paths;
+};
+
 void BM_framework_paths(benchmark::State& state, double width) {
   rFrameworkPaths f;
   if (!f.Attach()) state.SkipWithError("Attach failed");
@@ -282,12 +372,23 @@ void BM_cairo_paths(benchmark::State& state, double width) {
   state.SetItemsProcessed(int64_t(state.iterations()) * cnPaths);
 }
 
+void BM_qt_paths(benchmark::State& state, double width) {
+  rQtPaths q;
+  QPainter painter(&q.image);
+  rQt::Prepare(painter);
+  for (auto _ : state) q.Draw(painter, width);
+  state.SetItemsProcessed(int64_t(state.iterations()) * cnPaths);
+}
+
 void BM_framework_fill(benchmark::State& state) { BM_framework_paths(state, 0); }
 void BM_cairo_fill(benchmark::State& state) { BM_cairo_paths(state, 0); }
 void BM_framework_stroke1(benchmark::State& state) { BM_framework_paths(state, 1); }
 void BM_cairo_stroke1(benchmark::State& state) { BM_cairo_paths(state, 1); }
 void BM_framework_stroke3(benchmark::State& state) { BM_framework_paths(state, 3); }
 void BM_cairo_stroke3(benchmark::State& state) { BM_cairo_paths(state, 3); }
+void BM_qt_fill(benchmark::State& state) { BM_qt_paths(state, 0); }
+void BM_qt_stroke1(benchmark::State& state) { BM_qt_paths(state, 1); }
+void BM_qt_stroke3(benchmark::State& state) { BM_qt_paths(state, 3); }
 
 BENCHMARK(BM_framework_fill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_fill)->Unit(benchmark::kMillisecond);
@@ -295,30 +396,47 @@ BENCHMARK(BM_framework_stroke1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_stroke1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_stroke3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_stroke3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_stroke1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_stroke3)->Unit(benchmark::kMillisecond);
 
 // The 1,000 fills once each on white: the two pictures must be the same but for rounding
 // and the flattening of curves, on all but a few pixels (edges).
-bool same_fills() {
-  rFrameworkPaths f;
-  rCairo c;
-  if (!f.Attach()) return false;
-  f.Draw(0);
-  cairo_t* cr = cairo_create(c.surface);
-  cairo_draw(cr, 0);
-  cairo_destroy(cr);
+// Compares the framework's picture with a peer's, given as its pixel at (x, y).
+template <class Pixel>
+bool fills_agree(const rFramework& f, const char* peer, const Pixel& theirs_at) {
   int64_t compared = 0, differ = 0;
   for (int32_t y = 0; y < cnHeight; y += 3) {
     for (int32_t x = 0; x < cnWidth; x += 3) {
       const uint8_t* ours = f.bitmap->ScanLine(y) + 4 * x;
-      const uint8_t* theirs = c.Pixel(x, y);
+      const uint8_t* theirs = theirs_at(x, y);
       bool same = true;
       for (int i = 0; i < 3; ++i) same = same && std::abs(int(ours[i]) - int(theirs[i])) <= 3;
       differ += same ? 0 : 1;
       ++compared;
     }
   }
-  std::printf("fills compared: %lld of %lld pixels differ by more than 3\n", (long long)differ, (long long)compared);
+  std::printf("fills compared with %s: %lld of %lld pixels differ by more than 3\n", peer, (long long)differ,
+              (long long)compared);
   return differ * 50 < compared;
+}
+
+bool same_fills() {
+  rFrameworkPaths f;
+  rCairo c;
+  rQtPaths q;
+  if (!f.Attach()) return false;
+  f.Draw(0);
+  cairo_t* cr = cairo_create(c.surface);
+  cairo_draw(cr, 0);
+  cairo_destroy(cr);
+  {
+    QPainter painter(&q.image);
+    rQt::Prepare(painter);
+    q.Draw(painter, 0);
+  }
+  return fills_agree(f, "cairo", [&](int32_t x, int32_t y) { return c.Pixel(x, y); }) &&
+         fills_agree(f, "qt", [&](int32_t x, int32_t y) { return q.Pixel(x, y); });
 }
 
 // ---- gradient fills ----
@@ -455,36 +573,81 @@ void BM_cairo_gradient(benchmark::State& state, bool radial) {
   cairo_destroy(cr);
 }
 
+void qt_path_of(QPainterPath& path, const rBenchPath& p) {
+  path.clear();
+  path.setFillRule(Qt::WindingFill);
+  path.moveTo(p.points[0], p.points[1]);
+  if (p.curved) {
+    const size_t n = p.points.size() / 2;
+    for (size_t k = 1; k <= n; k += 3) {
+      const size_t a = k % n, b = (k + 1) % n, c = (k + 2) % n;
+      path.cubicTo(p.points[2 * a], p.points[2 * a + 1], p.points[2 * b], p.points[2 * b + 1], p.points[2 * c],
+                   p.points[2 * c + 1]);
+    }
+  } else {
+    for (size_t k = 2; k < p.points.size(); k += 2) path.lineTo(p.points[k], p.points[k + 1]);
+  }
+  path.closeSubpath();
+}
+
+void BM_qt_gradient(benchmark::State& state, bool radial) {
+  rQt q;
+  QPainter painter(&q.image);
+  rQt::Prepare(painter);
+  QPainterPath path;
+  for (auto _ : state) {
+    for (const rBenchPath& p : bench_paths()) {
+      qt_path_of(path, p);
+      QGradientStops stops;
+      for (const auto& s : cnStops)
+        stops.append({s[0], QColor::fromRgbF(float(s[1]), float(s[2]), float(s[3]), float(s[4]))});
+      if (radial) {
+        // The unit circle scaled onto the box's half sizes.
+        QRadialGradient gradient(0, 0, 1);
+        gradient.setStops(stops);
+        QBrush brush(gradient);
+        QTransform matrix;
+        matrix.translate((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+        matrix.scale(std::max((p.x2 - p.x1) / 2, 1e-3), std::max((p.y2 - p.y1) / 2, 1e-3));
+        brush.setTransform(matrix);
+        painter.fillPath(path, brush);
+      } else {
+        QLinearGradient gradient(p.x1, 0, p.x2, 0);
+        gradient.setStops(stops);
+        painter.fillPath(path, QBrush(gradient));
+      }
+    }
+  }
+}
+
 void BM_framework_linear(benchmark::State& state) { BM_framework_gradient(state, false); }
 void BM_cairo_linear(benchmark::State& state) { BM_cairo_gradient(state, false); }
 void BM_framework_radial(benchmark::State& state) { BM_framework_gradient(state, true); }
 void BM_cairo_radial(benchmark::State& state) { BM_cairo_gradient(state, true); }
+void BM_qt_linear(benchmark::State& state) { BM_qt_gradient(state, false); }
+void BM_qt_radial(benchmark::State& state) { BM_qt_gradient(state, true); }
 
 BENCHMARK(BM_framework_linear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_linear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_framework_radial)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_radial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_linear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qt_radial)->Unit(benchmark::kMillisecond);
 
 // One clip period each, half transparent: the same picture away from the edge (where the
-// two flatten the ellipse a little differently).
-bool same_picture() {
-  rFramework f;
-  rCairo c;
-  if (!f.Attach()) return false;
-  f.ClipPeriod(red(0.5));
-  cairo_t* cr = cairo_create(c.surface);
-  c.ClipPeriod(cr, 0.5);
-  cairo_destroy(cr);
+// peers flatten the ellipse a little differently).
+template <class Pixel>
+bool clips_agree(const rFramework& f, const char* peer, const Pixel& theirs_at) {
   int32_t compared = 0;
   for (int32_t y = 0; y < cnHeight; y += 7) {
     for (int32_t x = 0; x < cnWidth; x += 7) {
       const double d = std::hypot((x + 0.5 - cnCx) / cnRx, (y + 0.5 - cnCy) / cnRy);
       if (std::fabs(d - 1) < 0.01) continue;
       const uint8_t* ours = f.bitmap->ScanLine(y) + 4 * x;
-      const uint8_t* theirs = c.Pixel(x, y);
+      const uint8_t* theirs = theirs_at(x, y);
       for (int i = 0; i < 4; ++i) {
         if (std::abs(int(ours[i]) - int(theirs[i])) > 2) {
-          std::fprintf(stderr, "pixel %d, %d: framework %d, cairo %d in byte %d\n", x, y, ours[i], theirs[i], i);
+          std::fprintf(stderr, "pixel %d, %d: framework %d, %s %d in byte %d\n", x, y, ours[i], peer, theirs[i], i);
           return false;
         }
       }
@@ -492,6 +655,24 @@ bool same_picture() {
     }
   }
   return compared > 0;
+}
+
+bool same_picture() {
+  rFramework f;
+  rCairo c;
+  rQt q;
+  if (!f.Attach()) return false;
+  f.ClipPeriod(red(0.5));
+  cairo_t* cr = cairo_create(c.surface);
+  c.ClipPeriod(cr, 0.5);
+  cairo_destroy(cr);
+  {
+    QPainter painter(&q.image);
+    rQt::Prepare(painter);
+    q.ClipPeriod(painter, 0.5);
+  }
+  return clips_agree(f, "cairo", [&](int32_t x, int32_t y) { return c.Pixel(x, y); }) &&
+         clips_agree(f, "qt", [&](int32_t x, int32_t y) { return q.Pixel(x, y); });
 }
 
 // One pass of radial fills each: both must change about the same pixels (their colours
@@ -517,18 +698,31 @@ bool gradients_cover_alike() {
     cairo_pattern_destroy(pattern);
   }
   cairo_destroy(cr);
-  int64_t ours = 0, theirs = 0;
+  rQt q;
+  {
+    QPainter painter(&q.image);
+    rQt::Prepare(painter);
+    QPainterPath qt_path;
+    for (const rBenchPath& p : bench_paths()) {
+      qt_path_of(qt_path, p);
+      painter.fillPath(qt_path, Qt::black);
+    }
+  }
+  int64_t ours = 0, by_cairo = 0, by_qt = 0;
   for (int32_t y = 0; y < cnHeight; ++y) {
     for (int32_t x = 0; x < cnWidth; ++x) {
       const uint8_t* a = f.bitmap->ScanLine(y) + 4 * x;
       ours += (a[0] & a[1] & a[2]) != 255 ? 1 : 0;
-      theirs += c.Pixel(x, y)[0] != 255 ? 1 : 0;
+      by_cairo += c.Pixel(x, y)[0] != 255 ? 1 : 0;
+      by_qt += q.Pixel(x, y)[0] != 255 ? 1 : 0;
     }
   }
-  if (theirs == 0 || std::llabs(ours - theirs) > theirs / 50) {
-    std::fprintf(stderr, "gradient fills: framework changed %lld pixels, cairo %lld\n", (long long)ours,
-                 (long long)theirs);
-    return false;
+  for (const auto& [peer, theirs] : {std::pair{"cairo", by_cairo}, std::pair{"qt", by_qt}}) {
+    if (theirs == 0 || std::llabs(ours - theirs) > theirs / 50) {
+      std::fprintf(stderr, "gradient fills: framework changed %lld pixels, %s %lld\n", (long long)ours, peer,
+                   (long long)theirs);
+      return false;
+    }
   }
   return true;
 }
@@ -550,20 +744,24 @@ int main(int argc, char** argv) {
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  zef_bench::print_time_ratio(reporter, "attach, reset and detach", "BM_framework_attach", "BM_cairo_create", "cairo",
-                              "ns");
-  zef_bench::print_time_ratio(reporter, "ellipse clip period, opaque", "BM_framework_clip_opaque",
-                              "BM_cairo_clip_opaque", "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "ellipse clip period, half transparent", "BM_framework_clip_half",
-                              "BM_cairo_clip_half", "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "1,000 paths filled", "BM_framework_fill", "BM_cairo_fill", "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "1,000 paths stroked, width 1", "BM_framework_stroke1", "BM_cairo_stroke1",
-                              "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "1,000 paths stroked, width 3", "BM_framework_stroke3", "BM_cairo_stroke3",
-                              "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "1,000 paths, linear gradient fills", "BM_framework_linear",
-                              "BM_cairo_linear", "cairo", "ms");
-  zef_bench::print_time_ratio(reporter, "1,000 paths, radial gradient fills", "BM_framework_radial",
-                              "BM_cairo_radial", "cairo", "ms");
+  struct rMeasure {
+    const char* what;
+    const char* ours;
+    const char* cairo;
+    const char* qt;
+    const char* unit;
+  } measures[] = {
+      {"attach, reset and detach", "BM_framework_attach", "BM_cairo_create", "BM_qt_begin", "ns"},
+      {"ellipse clip period, opaque", "BM_framework_clip_opaque", "BM_cairo_clip_opaque", "BM_qt_clip_opaque", "ms"},
+      {"ellipse clip period, half transparent", "BM_framework_clip_half", "BM_cairo_clip_half", "BM_qt_clip_half",
+       "ms"},
+      {"1,000 paths filled", "BM_framework_fill", "BM_cairo_fill", "BM_qt_fill", "ms"},
+      {"1,000 paths stroked, width 1", "BM_framework_stroke1", "BM_cairo_stroke1", "BM_qt_stroke1", "ms"},
+      {"1,000 paths stroked, width 3", "BM_framework_stroke3", "BM_cairo_stroke3", "BM_qt_stroke3", "ms"},
+      {"1,000 paths, linear gradient fills", "BM_framework_linear", "BM_cairo_linear", "BM_qt_linear", "ms"},
+      {"1,000 paths, radial gradient fills", "BM_framework_radial", "BM_cairo_radial", "BM_qt_radial", "ms"},
+  };
+  for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.cairo, "cairo", m.unit);
+  for (const rMeasure& m : measures) zef_bench::print_time_ratio(reporter, m.what, m.ours, m.qt, "qt", m.unit);
   return 0;
 }

@@ -1,11 +1,21 @@
 // The blur of a shadow mask: a 1920 x 1080 8-bit mask blurred with the shadow's stack blur
-// at radii 2, 8 and 32, against ImageMagick's BlurImage (a Gaussian, one thread) on the same
-// grey pixels at the sigma of the stack blur's kernel (the triangle of radius r has the
-// variance r (r + 2) / 6), with a memcpy of the mask as the floor. Each framework run
-// copies the drawn mask in and blurs it in place; each peer run makes a blurred image from
-// the drawn one and frees it.
+// at radii 2, 8 and 32, with a memcpy of the mask as the floor.
+// - The peer: AGG 2.6's agg::stack_blur_gray8 (libagg-dev, the header's template over an
+//   agg::pixfmt_gray8 on the same buffer), the same work with the same output: before
+//   timing, the bench checks that both give equal bytes at every radius. Each run on both
+//   sides copies the drawn mask in and blurs it in place.
+// - A second, labelled line: ImageMagick 6's BlurImage (MagickCore Q16, a Gaussian, one
+//   thread) on the same grey pixels at the sigma of the stack blur's kernel (the triangle of
+//   radius r has the variance r (r + 2) / 6). It blurs 16-bit values into a new image each
+//   run, so it is a different computation: a reference for the picture a user gets, not a
+//   like-for-like figure.
 #include <benchmark/benchmark.h>
 
+#include <agg_pixfmt_gray.h>
+#include <agg_renderer_base.h>
+#include <agg_rendering_buffer.h>
+// agg_blur.h uses renderer_base without including it.
+#include <agg_blur.h>
 #include <magick/MagickCore.h>
 
 #include <cmath>
@@ -77,6 +87,28 @@ void BM_StackBlur(benchmark::State& state) {
   }
 }
 
+// AGG's stack blur in place on a copy of the mask.
+struct rAggMask {
+  rAggMask() : pixels(drawn_mask().size()), buffer(pixels.data(), kWidth, kHeight, kWidth), format(buffer) {}
+  void Blur(int radius) {
+    std::memcpy(pixels.data(), drawn_mask().data(), pixels.size());
+    agg::stack_blur_gray8(format, unsigned(radius), unsigned(radius));
+  }
+  std::vector<uint8_t> pixels;
+  agg::rendering_buffer buffer;
+  agg::pixfmt_gray8 format;
+};
+
+void BM_AggStackBlur(benchmark::State& state) {
+  const int radius = int(state.range(0));
+  rAggMask mask;
+  for (auto _ : state) {
+    mask.Blur(radius);
+    benchmark::DoNotOptimize(mask.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 struct rMagick {
   rMagick() {
     MagickCoreGenesis(nullptr, MagickFalse);
@@ -117,10 +149,11 @@ void BM_MagickBlur(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_StackBlur)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_AggStackBlur)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_MagickBlur)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The stack blur of the mask equals AGG's definition at the radii measured: checked on a
-// strip, so a fast wrong blur cannot win.
+// The framework's blur gives AGG's bytes at every radius measured, so a fast wrong blur
+// cannot win.
 bool check_blur() {
   const std::vector<uint8_t>& source = drawn_mask();
   for (int radius : kRadii) {
@@ -128,14 +161,11 @@ bool check_blur() {
     if (!mask.Resize(kWidth, kHeight)) return false;
     std::memcpy(mask.Pixels(), source.data(), source.size());
     mask.Blur(radius);
-    // A uniform area stays uniform and no value exceeds the largest of the source.
-    uint8_t top = 0;
-    for (uint8_t v : source) top = std::max(top, v);
-    for (size_t i = 0; i < source.size(); i += 997) {
-      if (mask.Pixels()[i] > top) {
-        std::fprintf(stderr, "shadow_bench: blur above the source at %zu\n", i);
-        return false;
-      }
+    rAggMask agg_mask;
+    agg_mask.Blur(radius);
+    if (std::memcmp(mask.Pixels(), agg_mask.pixels.data(), source.size()) != 0) {
+      std::fprintf(stderr, "shadow_bench: the blur of radius %d differs from AGG's\n", radius);
+      return false;
     }
   }
   return true;
@@ -153,20 +183,27 @@ int main(int argc, char** argv) {
 
   const double floor = reporter.MeanTime("BM_Memcpy");
   std::printf("\n1920 x 1080 8-bit mask, milliseconds per megapixel (memcpy floor %.3f)\n", floor / kMegapixels);
-  std::printf("%-7s %-7s %12s %12s %8s\n", "radius", "sigma", "framework", "imagemagick", "ratio");
-  double ours_total = 0, theirs_total = 0;
+  std::printf("%-7s %-7s %12s %12s %8s %12s %8s\n", "radius", "sigma", "framework", "agg", "ratio", "imagemagick",
+              "ratio");
   for (int radius : kRadii) {
     const std::string arg = "/" + std::to_string(radius);
     const double ours = reporter.MeanTime("BM_StackBlur" + arg) / kMegapixels;
-    const double theirs = reporter.MeanTime("BM_MagickBlur" + arg) / kMegapixels;
-    if (ours <= 0 || theirs <= 0) continue;
-    ours_total += ours;
-    theirs_total += theirs;
-    std::printf("%-7d %-7.2f %12.3f %12.3f %8.2f\n", radius, sigma_of(radius), ours, theirs, theirs / ours);
-    std::printf("ratio framework/imagemagick radius %d %.2f\n", radius, theirs / ours);
+    const double agg = reporter.MeanTime("BM_AggStackBlur" + arg) / kMegapixels;
+    const double magick = reporter.MeanTime("BM_MagickBlur" + arg) / kMegapixels;
+    if (ours <= 0) continue;
+    std::printf("%-7d %-7.2f %12.3f %12.3f %8.2f %12.3f %8.2f\n", radius, sigma_of(radius), ours, agg, agg / ours,
+                magick, magick / ours);
   }
-  if (ours_total > 0 && theirs_total > 0) {
-    std::printf("ratio framework/imagemagick %.2f\n", theirs_total / ours_total);
+  // The like-for-like figures first, then the Gaussian of another library as a reference.
+  for (int radius : kRadii) {
+    const std::string arg = "/" + std::to_string(radius);
+    zef_bench::print_time_ratio(reporter, "stack blur radius " + std::to_string(radius), "BM_StackBlur" + arg,
+                                "BM_AggStackBlur" + arg, "agg", "ms");
+  }
+  for (int radius : kRadii) {
+    const std::string arg = "/" + std::to_string(radius);
+    zef_bench::print_time_ratio(reporter, "reference, not the same work: ImageMagick's 16-bit Gaussian radius " +
+                                std::to_string(radius), "BM_StackBlur" + arg, "BM_MagickBlur" + arg, "imagemagick", "ms");
   }
   return 0;
 }

@@ -4,7 +4,11 @@
 // them inside groups) drawn at 1000 x 1000 by the tool's Draw, against librsvg drawing the
 // equivalent SVG document onto a Cairo image surface of the same size. Both clear their
 // pixels before each pass. librsvg is given the SVG already parsed, as the tool is given
-// its root already read: both measure drawing only.
+// its root already read: both measure drawing only. librsvg (librsvg2 2.54, with Cairo's
+// image surface in ARGB32) builds its paths and lays out its texts on every pass; the tool
+// keeps them in its entries once drawn. So two lines: a repeated walk (the tool's
+// steady state), and a first walk of a tool just read (its paths, text layouts and the
+// font's glyphs made anew; the reading itself is not timed).
 //
 // Before timing, both pictures are drawn once and compared: outside the texts' boxes most
 // pixels must agree within a few levels. Texts are rasterised by two different font
@@ -245,6 +249,22 @@ void BM_framework_tool(benchmark::State& state) {
   for (auto _ : state) ours.Pass();
 }
 
+void BM_framework_tool_first(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ours = std::make_unique<rOurs>();
+    if (!ours->ok) {
+      state.SkipWithError("the tool did not load");
+      break;
+    }
+    state.ResumeTiming();
+    ours->Pass();
+    state.PauseTiming();
+    ours.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_librsvg_tool(benchmark::State& state) {
   rTheirs theirs;
   if (!theirs.handle) state.SkipWithError("the SVG did not load");
@@ -253,6 +273,7 @@ void BM_librsvg_tool(benchmark::State& state) {
 }
 
 BENCHMARK(BM_framework_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_framework_tool_first)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_librsvg_tool)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // Outside the texts' boxes most pixels of the two pictures agree within a few levels (edges
@@ -320,7 +341,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("allocations of a repeated walk of %d elements: %lld\n", cnElements,
               (long long)allocations_per_walk());
-  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000", "BM_framework_tool", "BM_librsvg_tool",
-                              "librsvg", "ms");
+  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, first walk", "BM_framework_tool_first",
+                              "BM_librsvg_tool", "librsvg", "ms");
+  zef_bench::print_time_ratio(reporter, "a 500-element tool at 1000 x 1000, repeated walk", "BM_framework_tool",
+                              "BM_librsvg_tool", "librsvg", "ms");
   return 0;
 }

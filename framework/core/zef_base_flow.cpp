@@ -16,15 +16,12 @@ constexpr int64_t cnChunkLimit = std::numeric_limits<int32_t>::max();
 // Bytes of the stream form of a chunk before its data: allocated and used.
 constexpr int32_t cnChunkHeader = 8;
 
-// A zero-filled block for a chunk; null when memory is short or the size does not fit a
-// chunk's 32-bit fields.
-unsigned char* new_chunk_block(int64_t size) {
-  if (size <= 0 || size > cnChunkLimit) return nullptr;
-  unsigned char* block = nullptr;
-  if (!mem_alloc(block, size)) return nullptr;
-  std::memset(block, 0, static_cast<size_t>(size));
-  return block;
-}
+// Blocks of at most this many bytes are cut from the pool; its pieces grow from the first
+// size, doubling, to the last, so the pool of a small stream stays small.
+constexpr int64_t cnPooledBlock = int64_t(64) << 10;
+constexpr int64_t cnFirstPiece = int64_t(16) << 10;
+constexpr int64_t cnLastPiece = int64_t(2) << 20;
+constexpr int64_t cnBlockAlign = 16;
 
 // The transfer buffer of a copy, released on every path.
 class CopyBuffer {
@@ -45,12 +42,57 @@ private:
 
 cMemoryFlowChunk::cMemoryFlowChunk() : cArray(static_cast<int32_t>(sizeof(rMemoryChunk)), 6, ARRAY_NEXT) {}
 
-cMemoryFlowChunk::~cMemoryFlowChunk() { Clear(); }
+cMemoryFlowChunk::~cMemoryFlowChunk() {
+  Clear();
+  for (void* piece : mPool) mem_free_large(piece);
+}
+
+void cMemoryFlowChunk::AddPiece(int64_t least) {
+  const int64_t last = mPool.empty() ? 0 : mem_large_size(mPool.back());
+  const int64_t size = std::max(std::clamp(2 * last, cnFirstPiece, cnLastPiece), least);
+  void* piece = nullptr;
+  if (!mem_alloc_large(piece, size)) return;
+  try {
+    mPool.push_back(piece);
+  } catch (const std::bad_alloc&) {
+    mem_free_large(piece);
+    return;
+  }
+  mPoolFree = static_cast<unsigned char*>(piece);
+  mPoolLeft = mem_large_size(piece) / cnBlockAlign * cnBlockAlign;
+}
+
+bool cMemoryFlowChunk::NewBlock(rMemoryChunk& chunk, int64_t size, int64_t filled) {
+  chunk.data = nullptr;
+  chunk.pooled = false;
+  if (size <= 0 || size > cnChunkLimit) return false;
+  if (size <= cnPooledBlock) {
+    const int64_t rounded = (size + cnBlockAlign - 1) / cnBlockAlign * cnBlockAlign;
+    if (rounded > mPoolLeft) AddPiece(rounded);
+    // Without memory for a piece the block is taken on its own.
+    if (rounded <= mPoolLeft) {
+      chunk.data = mPoolFree;
+      chunk.pooled = true;
+      mPoolFree += rounded;
+      mPoolLeft -= rounded;
+    }
+  }
+  if (!chunk.data && !mem_alloc(chunk.data, size)) return false;
+  filled = std::clamp<int64_t>(filled, 0, size);
+  std::memset(chunk.data + filled, 0, static_cast<size_t>(size - filled));
+  return true;
+}
+
+void cMemoryFlowChunk::FreeBlock(rMemoryChunk& chunk) {
+  if (!chunk.pooled) mem_free(chunk.data);
+  chunk.data = nullptr;
+  chunk.pooled = false;
+}
 
 void cMemoryFlowChunk::FinalizeItems(void* first, int32_t count) {
   auto* chunk = static_cast<rMemoryChunk*>(first);
   for (int32_t i = 0; i < count && chunk; ++i, chunk = NextChunk(chunk)) {
-    mem_free(chunk->data);
+    FreeBlock(*chunk);
     chunk->allocated = 0;
     chunk->used = 0;
   }
@@ -61,11 +103,12 @@ bool cMemoryFlowChunk::CopyItems(const void* source, void* target, int32_t count
   auto* to = static_cast<rMemoryChunk*>(target);
   for (int32_t i = 0; i < count; ++i) {
     if (!from || !to) return false;
-    mem_free(to->data);
+    FreeBlock(*to);
     to->allocated = 0;
     to->used = 0;
     if (from->data) {
       // A failed copy leaves the target chunk empty; the target list frees what was copied.
+      // The target is another list, whose pool this one cannot reach: its own blocks.
       if (!mem_alloc(to->data, from->allocated)) return false;
       std::memcpy(to->data, from->data, static_cast<size_t>(from->used));
       std::memset(to->data + from->used, 0, static_cast<size_t>(from->allocated - from->used));
@@ -104,14 +147,11 @@ bool cMemoryFlowChunk::ReadItems(void* first, int32_t count, cFlow* flow) {
     // A chunk read over an existing one keeps its block only when the sizes agree: the
     // used bytes must fit the block they are read into.
     if (chunk->data && chunk->allocated != allocated) {
-      mem_free(chunk->data);
+      FreeBlock(*chunk);
       chunk->allocated = 0;
       chunk->used = 0;
     }
-    if (!chunk->data && allocated > 0) {
-      chunk->data = new_chunk_block(allocated);
-      if (!chunk->data) return false;
-    }
+    if (!chunk->data && allocated > 0 && !NewBlock(*chunk, allocated)) return false;
     chunk->allocated = allocated;
     chunk->used = 0;
     if (used > 0 && !flow->Read(chunk->data, used)) return false;
@@ -230,8 +270,7 @@ bool cMemoryFlow::OpenAs(eOpen how) {
     if (mInitialSize > 0) {
       auto* chunk = static_cast<rMemoryChunk*>(chunks->Append(1));
       if (!chunk) raise_error(errNEnoughMem, "{mChunks.Append=NIL}");
-      chunk->data = new_chunk_block(mInitialSize);
-      if (!chunk->data) raise_error(errNEnoughMem, "{mem_alloc}");
+      if (!chunks->NewBlock(*chunk, mInitialSize)) raise_error(errNEnoughMem, "{mem_alloc}");
       chunk->allocated = chunk->used = static_cast<int32_t>(mInitialSize);
       if (mInitialData && how != eOpen::Rewrite) {
         std::memcpy(chunk->data, mInitialData, static_cast<size_t>(mInitialSize));
@@ -308,6 +347,9 @@ bool cMemoryFlow::Read(void* buffer, int32_t size) {
         mPosition += piece;
         mLastIO += piece;
       }
+      // The next read in order starts in the chunk this one ended in.
+      mFound = {chunk, start};
+      start += chunk->used;
       chunk = mChunks->NextChunk(chunk);
       inside = 0;
     }
@@ -318,6 +360,18 @@ bool cMemoryFlow::Read(void* buffer, int32_t size) {
 }
 
 bool cMemoryFlow::Write(const void* buffer, int32_t size) {
+  // Appending within the room of the last chunk, the step that composing a document takes
+  // most, goes straight in: the stream is open (it has a chunk), may grow without a limit,
+  // and the position is at its end.
+  if (rMemoryChunk* last = mTail.chunk; last && size > 0 && !mFixed && mMaximum <= 0 &&
+                                        mPosition == mTail.start + last->used &&
+                                        last->allocated - last->used >= size && !mChunks->NextChunk(last)) {
+    std::memcpy(last->data + last->used, buffer, static_cast<size_t>(size));
+    last->used += size;
+    mPosition += size;
+    mLastIO = size;
+    return true;
+  }
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -372,8 +426,7 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
       int64_t allocated = AllocationSize(left);
       // A step that would pass the largest chunk falls back to the exact size.
       if (allocated > cnChunkLimit) allocated = left;
-      fresh->data = new_chunk_block(allocated);
-      if (!fresh->data) {
+      if (!mChunks->NewBlock(*fresh, allocated, left)) {
         mChunks->DeleteLast(1);
         raise_error(errNEnoughMem, "{mem_alloc}");
       }
@@ -401,10 +454,7 @@ void cMemoryFlow::RebuildOneChunk(int64_t offset, int64_t remove, int64_t insert
   // A chunk holds at most 2 GiB - 1 bytes: a step past that falls back to the exact size,
   // and a larger content cannot be had in one block.
   if (allocated > cnChunkLimit) allocated = new_size;
-  if (allocated > 0) {
-    fresh->data = new_chunk_block(allocated);
-    if (!fresh->data) raise_error(errNEnoughMem, "{mem_alloc}");
-  }
+  if (allocated > 0 && !chunks->NewBlock(*fresh, allocated)) raise_error(errNEnoughMem, "{mem_alloc}");
   fresh->allocated = static_cast<int32_t>(allocated);
 
   // The block is zero-filled, so the inserted bytes and the unused rest need no writing.
@@ -632,10 +682,19 @@ void cWriteFlow::WriteText(std::string_view text) {
 }
 
 void cWriteFlow::WriteLine(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text).append("\r\n");
-  if (line.size() > size_t(std::numeric_limits<int32_t>::max()) ||
-      !Write(line.data(), static_cast<int32_t>(line.size())))
-    raise_error(errZEFCall, "{not cWriteFlow.Write}");
+  // One write of the text and its line end; a line of a document fits the buffer on the
+  // stack, so composing takes no memory of its own.
+  char buffer[256];
+  std::string long_line;
+  char* line = buffer;
+  const size_t size = text.size() + 2;
+  if (size > sizeof buffer) {
+    if (size > size_t(std::numeric_limits<int32_t>::max())) raise_error(errZEFCall, "{not cWriteFlow.Write}");
+    long_line.resize(size);
+    line = long_line.data();
+  }
+  if (!text.empty()) std::memcpy(line, text.data(), text.size());
+  line[size - 2] = '\r';
+  line[size - 1] = '\n';
+  if (!Write(line, static_cast<int32_t>(size))) raise_error(errZEFCall, "{not cWriteFlow.Write}");
 }

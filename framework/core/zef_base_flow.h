@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/zef_base_array.h"
 #include "framework/core/zef_base_error.h"
@@ -58,16 +59,22 @@ public:
 void flow_copy_blocks(cFlow& reader, cFlow& writer, int32_t size, unsigned char* buffer, int32_t block,
                       const char* read_tag, const char* write_tag, int64_t& moved);
 
-// One chunk of a memory stream: a block of which the first used bytes hold stream data.
+// One chunk of a memory stream: a block of which the first used bytes hold stream data;
+// the room after them is zero.
 struct rMemoryChunk {
   void* next;  // kept by the list
   unsigned char* data;
   int32_t allocated;
   int32_t used;
+  bool pooled;  // the block lies in the list's pool, released with the list
 };
 
 // The chunk list of a memory stream. Each chunk owns its block. Stream form of a chunk:
 // allocated (4 bytes), used (4 bytes), then the used bytes.
+//
+// A stream that grows by many small chunks (a write flow grows by 1 KiB) would spend most of
+// its time in the allocator, more the larger it grew: small blocks are cut from large
+// pieces of the list's own pool instead, which the list releases as a whole.
 class cMemoryFlowChunk : public cArray {
 public:
   cMemoryFlowChunk();
@@ -77,6 +84,13 @@ public:
   rMemoryChunk* LastChunk() const { return static_cast<rMemoryChunk*>(Last()); }
   rMemoryChunk* NextChunk(const rMemoryChunk* chunk) const { return static_cast<rMemoryChunk*>(Next(chunk)); }
 
+  // Gives a chunk without a block one of size bytes whose bytes from filled on are zero
+  // (the caller writes the first filled); false without memory or for a size that does
+  // not fit a chunk, the chunk left without a block.
+  bool NewBlock(rMemoryChunk& chunk, int64_t size, int64_t filled = 0);
+  // Takes a chunk's block away (a pooled one stays in the pool until the list goes).
+  static void FreeBlock(rMemoryChunk& chunk);
+
 protected:
   void FinalizeItems(void* first, int32_t count) override;
   bool CopyItems(const void* source, void* target, int32_t count) override;
@@ -84,6 +98,14 @@ protected:
   bool WriteItems(const void* first, int32_t count, cFlow* flow) override;
   int32_t StreamItemMinBytes() const override;
   cArray* NewEmptyCopy() const override;
+
+private:
+  // A new piece of the pool for at least least bytes; nothing without memory.
+  void AddPiece(int64_t least);
+
+  std::vector<void*> mPool;            // pieces of mem_alloc_large, newest last
+  unsigned char* mPoolFree = nullptr;  // the unused part of the newest piece
+  int64_t mPoolLeft = 0;
 };
 
 // A stream over a list of memory chunks. Closed after construction; Open, Append and

@@ -70,6 +70,15 @@ TEST_F(Expressions, EvaluateFromLeftToRightAndFormatCanonically) {
       {"4/(a-3)", "4 / (a - 3)", 0},
       {"c+1", " + 1", 0},
       {"1+c", "1 + ", 0},
+      // Runs of numbers before a name, groups of numbers only, and names inside groups.
+      {"2*3+a", "2 * 3 + a", 9},
+      {"1+2+(a*2)+3", "1 + 2 + (a * 2) + 3", 12},
+      {"a+(1+2)*b", "a + (1 + 2) * b", 24},
+      {"(1+(a*(2-1)))*2", "(1 + (a * (2 - 1))) * 2", 8},
+      {"((((a))))-1", "((((a)))) - 1", 2},
+      {"1/0+a", "1 / 0 + a", 0},
+      {"a+(2/0)", "a + (2 / 0)", 0},
+      {"a*(b-4)/(0)", "a * (b - 4) / (0)", 0},
   };
   for (const Row& row : rows) {
     const Parsed parsed = parse(row.source, &root, &list);

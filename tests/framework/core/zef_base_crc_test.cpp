@@ -58,7 +58,8 @@ TEST(Crc32, AgreesWithZlibOverLengthsAndAlignments) {
   const auto data = random_bytes(70000, 2);
   std::vector<size_t> lengths;
   for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-  for (size_t n : {511, 512, 513, 1023, 1024, 4095, 4096, 4097, 65535, 65536, 69983}) lengths.push_back(n);
+  for (size_t n : {511, 512, 513, 575, 767, 768, 1023, 1024, 2047, 2049, 4095, 4096, 4097, 65535, 65536, 69983})
+    lengths.push_back(n);
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t length : lengths) {
       const uint8_t* p = data.data() + offset;

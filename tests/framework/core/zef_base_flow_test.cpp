@@ -668,6 +668,43 @@ TEST(WriteFlow, CountsTheBytesOfSuccessfulWrites) {
   EXPECT_EQ(flow.BytesWritten(), 1509);
 }
 
+// A document of several MiB grows through thousands of 1 KiB chunks whose blocks come from
+// several pieces of the list's pool: every byte stays where it was written, every chunk
+// keeps the growth step, and edits, copies and clones after it see the same content.
+TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
+  cWriteFlow flow;
+  ASSERT_TRUE(flow.Rewrite());
+  std::string model;
+  for (int i = 0; model.size() < (size_t(3) << 20); ++i) {
+    const std::string line = "line " + std::to_string(i) + std::string(size_t(i % 300), char('a' + i % 26));
+    flow.WriteLine(line);
+    model += line + "\r\n";
+  }
+  EXPECT_EQ(flow.BytesWritten(), int64_t(model.size()));
+  const tChunkSizes sizes = chunk_sizes(flow);
+  ASSERT_GT(sizes.size(), 3000u);
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], std::make_pair(1024, 1024)) << "chunk " << i;
+  const rMemoryChunk* last = flow.Chunks()->LastChunk();
+  for (int32_t i = last->used; i < last->allocated; ++i) ASSERT_EQ(last->data[i], 0) << "room at " << i;
+  EXPECT_EQ(flow_content(flow), model);
+
+  // An overwrite across chunk borders, a write at the end after it, and the copies.
+  ASSERT_TRUE(flow.Seek(5000));
+  write(flow, std::string(3000, '#'));
+  model.replace(5000, 3000, std::string(3000, '#'));
+  ASSERT_TRUE(flow.Seek(flow.Size()));
+  write(flow, "end");
+  model += "end";
+  EXPECT_EQ(flow_content(flow), model);
+  std::unique_ptr<cFlow> clone(flow.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(flow_content(*clone), model);
+  ASSERT_TRUE(flow.Insert(100, 7));
+  model.insert(100, std::string(7, '\0'));
+  EXPECT_EQ(flow_content(flow), model);
+  EXPECT_EQ(chunk_sizes(flow).size(), 1u) << "an insert before the last chunk rebuilds one chunk";
+}
+
 TEST(WriteFlow, FailedWritesRaiseAndCountNothing) {
   struct Row {
     const char* name;
