@@ -200,12 +200,26 @@ void fill_pictures(cThumbBrowser& browser) {
   browser.Items().Item(3)->caption = "a caption far wider than its box";
 }
 
+// The grid of thirty pictures in a titled window at (40, 40), shown.
+struct rShotWindow : rThumbWindow {
+  rShotWindow() : rThumbWindow(620, 420, 30) {
+    window.setWindowTitle("Thumbnail browser");
+    window.move(40, 40);
+    fill_pictures(control->Browser());
+  }
+  // The screen now, with the window's part saved under the name for a person to look at.
+  QImage Shot(const std::string& name) {
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString path = qln_test::screenshot_path(name);
+    EXPECT_TRUE(shot.copy(window.geometry().adjusted(-10, -10, 10, 10)).save(path));
+    std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+    return shot;
+  }
+};
+
 TEST(OnX11, GridWithMarksHoverAndScrollBar) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
-  rThumbWindow w(620, 420, 30);
-  w.window.setWindowTitle("Thumbnail browser");
-  w.window.move(40, 40);
-  fill_pictures(w.control->Browser());
+  rShotWindow w;
   w.window.activateWindow();
   w.control->setFocus();
   w.control->KeyDown('e');  // current: item 2, marked
@@ -216,10 +230,7 @@ TEST(OnX11, GridWithMarksHoverAndScrollBar) {
   QCursor::setPos(w.control->mapToGlobal(QPoint(int32_t(bar.center_x), int32_t(bar.ThumbTop() + 10))));
   ASSERT_TRUE(zef_test::run_events_until([&] { return w.control->Browser().HoveredPart() == THUMB_BAR_THUMB; }, 3000));
   zef_test::run_events(300);
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  const QString path = qln_test::screenshot_path("thumb_browser_x11.png");
-  EXPECT_TRUE(shot.copy(w.window.geometry().adjusted(-10, -10, 10, 10)).save(path));
-  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  const QImage shot = w.Shot("thumb_browser_x11.png");
   // The picture on the screen is the scene's: the grey background at the left margin.
   const QPoint margin = w.control->mapToGlobal(QPoint(5, 200));
   EXPECT_EQ(QColor(shot.pixel(margin)).red(), 128);
@@ -227,10 +238,7 @@ TEST(OnX11, GridWithMarksHoverAndScrollBar) {
 
 TEST(OnX11, DragWindowOverTheDesktop) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
-  rThumbWindow w(620, 420, 30);
-  w.window.setWindowTitle("Thumbnail browser");
-  w.window.move(40, 40);
-  fill_pictures(w.control->Browser());
+  rShotWindow w;
   zef_test::run_events(300);
   const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   // Item 4's cell, carried down and to the right of where it lay.
@@ -244,10 +252,7 @@ TEST(OnX11, DragWindowOverTheDesktop) {
   const QPoint cursor = w.window.mapToGlobal(QPoint(300, 250));
   drag.MoveTo(cursor);
   zef_test::run_events(300);
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  const QString path = qln_test::screenshot_path("thumb_drag_x11.png");
-  EXPECT_TRUE(shot.copy(w.window.geometry().adjusted(-10, -10, 10, 10)).save(path));
-  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  const QImage shot = w.Shot("thumb_drag_x11.png");
   EXPECT_EQ(moves, 1);
   const QPoint corner = cursor + QPoint(-20, -20);
   EXPECT_EQ(drag.pos(), corner);
