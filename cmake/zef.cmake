@@ -51,8 +51,13 @@ function(zef_sources out folder pattern)
 endfunction()
 
 # One static library per folder, from every .cpp in it; new units need no CMake edit.
+# EXCLUDE names subfolders that build something else (capture/hook/ is a shared library).
 function(zef_folder_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   zef_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" "*.cpp")
+  foreach(excluded ${arg_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   zef_warnings(${name})

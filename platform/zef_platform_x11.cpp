@@ -20,6 +20,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
 
@@ -453,6 +455,22 @@ tXWindow x11_window_root(tXWindow window) {
   return managed ? tXWindow(managed) : window;
 }
 
+tXWindow x11_managed_client(tXWindow window, bool* inside) {
+  if (inside) *inside = false;
+  cX11Call x;
+  if (!x.d || !window || Window(window) == x.Root()) return 0;
+  const Window root = x.Root();
+  for (Window w = window; w != None && w != root; w = parent_of(x, w)) {
+    if (has_wm_state(x, w)) {
+      if (inside) *inside = true;
+      return x.Failed() ? 0 : tXWindow(w);
+    }
+  }
+  const Window top = top_level_of(x, window);
+  const Window client = top == None ? None : managed_below(x, top, 0);
+  return x.Failed() ? 0 : tXWindow(client);
+}
+
 bool x11_window_rect(tXWindow window, rRectI& rect) {
   cX11Call x;
   if (!x.d || !window) return false;
@@ -727,7 +745,7 @@ bool cX11Backdrop::SetColor(uint32_t color) {
   return !x.Failed();
 }
 
-bool x11_update_layered(tXWindow window, cBitmap* image) {
+bool x11_update_layered(tXWindow window, cBitmap* image, eLayeredInput input) {
   if (!window || !image || !image->Is32Bit() || !image->Order()) return false;
   cX11Call x;
   if (!x.d) return false;
@@ -745,39 +763,66 @@ bool x11_update_layered(tXWindow window, cBitmap* image) {
     std::free(data);
     return false;
   }
-  Region shape = XCreateRegion();
+  // The visible part as bands of rows: each row's runs of alpha above 0, and a row whose
+  // runs equal the row above it makes the band one taller (a frame or a panel is a few
+  // bands, not a rectangle per row and run).
+  const bool plain = picture->bits_per_pixel == 32 && picture->byte_order == LSBFirst &&
+                     picture->red_mask == 0xFF0000 && picture->green_mask == 0xFF00 && picture->blue_mask == 0xFF;
+  std::vector<XRectangle> shape;
+  std::vector<std::pair<int32_t, int32_t>> runs, band;
+  size_t band_first = 0;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = image->ScanLine(y);
+    auto* out = reinterpret_cast<uint32_t*>(picture->data + int64_t(y) * picture->bytes_per_line);
+    runs.clear();
     int32_t run = -1;
     for (int32_t i = 0; i <= width; ++i) {
       const uint8_t* pixel = row + int64_t(i) * 4;
       const uint8_t alpha = i < width ? pixel[order[3]] : 0;
       if (i < width) {
         const uint32_t a = with_alpha ? alpha : 0xFF;
-        XPutPixel(picture, i, y, a << 24 | uint32_t(pixel[order[0]]) << 16 | uint32_t(pixel[order[1]]) << 8 |
-                                     pixel[order[2]]);
+        const uint32_t value =
+            a << 24 | uint32_t(pixel[order[0]]) << 16 | uint32_t(pixel[order[1]]) << 8 | pixel[order[2]];
+        if (plain) {
+          out[i] = value;
+        } else {
+          XPutPixel(picture, i, y, value);
+        }
       }
       if (alpha > 0 && run < 0) run = i;
       if (alpha == 0 && run >= 0) {
-        XRectangle span{short(run), short(y), static_cast<unsigned short>(i - run), 1};
-        XUnionRectWithRegion(&span, shape, shape);
+        runs.emplace_back(run, i - run);
         run = -1;
       }
     }
+    if (!runs.empty() && runs == band && shape[band_first].y + shape[band_first].height == y) {
+      for (size_t k = band_first; k < shape.size(); ++k) ++shape[k].height;
+      continue;
+    }
+    band = runs;
+    band_first = shape.size();
+    for (const auto& [left, length] : runs)
+      shape.push_back({short(left), short(y), static_cast<unsigned short>(length), 1});
   }
+  // Transparent pixels let the pointer through in any case; without a compositing manager
+  // nothing would show them as transparent, so they leave the window's shape too.
+  const int count = int(shape.size());
+  if (input == eLayeredInput::LAYERED_INPUT_NONE) {
+    XShapeCombineRectangles(x.d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+  } else {
+    XShapeCombineRectangles(x.d, window, ShapeInput, 0, 0, shape.data(), count, ShapeSet, YXBanded);
+  }
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x.d));
+  if (!with_alpha || XGetSelectionOwner(x.d, x.AtomOf(name.c_str())) == None) {
+    XShapeCombineRectangles(x.d, window, ShapeBounding, 0, 0, shape.data(), count, ShapeSet, YXBanded);
+  } else {
+    XShapeCombineMask(x.d, window, ShapeBounding, 0, 0, None, ShapeSet);
+  }
+  // The pixels after the shape: parts that a new shape uncovers are cleared to the
+  // window's background when they appear, which would wipe pixels put before.
   GC gc = XCreateGC(x.d, window, 0, nullptr);
   XPutImage(x.d, window, gc, picture, 0, 0, 0, 0, unsigned(width), unsigned(height));
   XFreeGC(x.d, gc);
   XDestroyImage(picture);
-  // Transparent pixels let the pointer through in any case; without a compositing manager
-  // nothing would show them as transparent, so they leave the window's shape too.
-  XShapeCombineRegion(x.d, window, ShapeInput, 0, 0, shape, ShapeSet);
-  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x.d));
-  if (!with_alpha || XGetSelectionOwner(x.d, x.AtomOf(name.c_str())) == None) {
-    XShapeCombineRegion(x.d, window, ShapeBounding, 0, 0, shape, ShapeSet);
-  } else {
-    XShapeCombineMask(x.d, window, ShapeBounding, 0, 0, None, ShapeSet);
-  }
-  XDestroyRegion(shape);
   return !x.Failed();
 }

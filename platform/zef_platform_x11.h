@@ -56,6 +56,11 @@ tXWindow x11_foreground_window();
 // The window itself or its nearest ancestor that the window manager manages (WM_STATE); the
 // window itself when none has it. 0 for a window that does not exist.
 tXWindow x11_window_root(tXWindow window);
+// The managed client (a window with WM_STATE) that holds the window, or whose
+// window-manager frame holds it (the frame's title bar and borders count as the client's);
+// 0 for a window of no managed client (the root, a window that bypasses the window manager)
+// or one that is gone. inside, when given: the window is the client or lies within it.
+tXWindow x11_managed_client(tXWindow window, bool* inside = nullptr);
 // The top-level frame: for a managed window the outermost window holding it (the frame the
 // window manager draws); for any other window its own rectangle.
 bool x11_window_rect(tXWindow window, rRectI& rect);
@@ -130,5 +135,7 @@ private:
 // Shows a window's picture with per-pixel alpha, as a layered window does: the pixels go
 // into the window (its visual's depth), and without a compositing manager the window's
 // shape becomes the pixels of alpha above 0, so what is transparent lets the desktop and
-// the pointer through. image: a 32-bit bitmap at the window's size.
-bool x11_update_layered(tXWindow window, cBitmap* image);
+// the pointer through. image: a 32-bit bitmap at the window's size. With LAYERED_INPUT_NONE
+// no pixel takes the pointer (an overlay the user works through).
+enum class eLayeredInput { LAYERED_INPUT_VISIBLE, LAYERED_INPUT_NONE };
+bool x11_update_layered(tXWindow window, cBitmap* image, eLayeredInput input = eLayeredInput::LAYERED_INPUT_VISIBLE);

@@ -7,4 +7,6 @@ bool window_frame_rect(tXWindow window, rRectI& rect) {
   return true;
 }
 
-bool update_layered_window(tXWindow window, cBitmap* image) { return x11_update_layered(window, image); }
+bool update_layered_window(tXWindow window, cBitmap* image, eLayeredInput input) {
+  return x11_update_layered(window, image, input);
+}

@@ -17,5 +17,6 @@ bool window_frame_rect(tXWindow window, rRectI& rect);
 // Shows the 32-bit picture in the window with its alpha: composed by the compositing
 // manager when one runs and the window has an alpha channel, else cut to the shape of the
 // pixels whose alpha is above 0. False without a display, for a window that is gone or for a
-// picture that is not 32-bit.
-bool update_layered_window(tXWindow window, cBitmap* image);
+// picture that is not 32-bit. input: which pixels take the pointer (the opaque ones, or none).
+bool update_layered_window(tXWindow window, cBitmap* image,
+                           eLayeredInput input = eLayeredInput::LAYERED_INPUT_VISIBLE);

@@ -21,33 +21,10 @@ using tX11Bitmap = std::unique_ptr<cBitmap, rBitmapRelease>;
 using zef_test::cDesktopProgram;
 using zef_test::cTestWindow;
 
-bool display_usable() { return std::getenv("DISPLAY") && x11_available(); }
-
-// The window manager of every test here, started once for the program and ended with it;
-// not usable (and the test skips) without openbox.
-const cDesktopProgram* start_openbox() {
-  static const auto openbox = std::make_unique<cDesktopProgram>("openbox", std::vector<std::string>{"--sm-disable"},
-                                                                zef_test::window_manager_up);
-  return openbox.get();
-}
+using zef_test::desktop_display_usable;
+using zef_test::save_screenshot;
 
 uint32_t rgb_at(cBitmap* bitmap, int32_t x, int32_t y) { return bitmap->GetPixel(x, y) & 0xFFFFFF; }
-
-// Writes the capture where a person can look at it: ZEF_SCREENSHOT_DIR (ctest sets it), else
-// the temporary folder.
-void save_shot(const char* name, cBitmap* bitmap) {
-  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
-  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
-  cImage image(bitmap->Width(), bitmap->Height(), 0);
-  cBitmap* shared = bitmap->Share();
-  if (!image.AdoptBitmap(shared)) {
-    shared->Release();
-    return;
-  }
-  cImagePNG png;
-  cFileFlow flow(path, cnFileModeWrite);
-  EXPECT_TRUE(flow.RewriteTemporary() && png.SaveFrom(&flow, &image) && flow.Commit()) << path;
-}
 
 rRectI client_of(const cTestWindow& window) {
   rRectI rect{};
@@ -58,8 +35,8 @@ rRectI client_of(const cTestWindow& window) {
 }  // namespace
 
 #define SKIP_WITHOUT_DESKTOP(wm)                                                   \
-  if (!display_usable()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)"; \
-  auto wm = start_openbox();                                                      \
+  if (!desktop_display_usable()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)"; \
+  auto wm = zef_test::desktop_openbox();                                          \
   if (!wm->Usable()) GTEST_SKIP() << "needs openbox (scripts/install-deps installs it)"
 
 TEST(OnX11, CapturesOfKnownColours) {
@@ -113,7 +90,7 @@ TEST(OnX11, CapturesOfKnownColours) {
 }
 
 TEST(OnX11, AllMonitorsAndTheMonitorUnderTheCursor) {
-  if (!display_usable()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
+  if (!desktop_display_usable()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   tX11Bitmap all(capture_all_monitors());
   ASSERT_TRUE(all);
   EXPECT_EQ(all->Width(), 1280);
@@ -138,7 +115,7 @@ TEST(OnX11, ShapedWindowWithoutCompositor) {
     ASSERT_TRUE(x11_window_rect(green.Id(), outer));
     tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, green.Id(), nullptr));
     ASSERT_TRUE(image) << "above before: " << above_before;
-    save_shot("capture_shaped_window.png", image.get());
+    save_screenshot("capture_shaped_window.png", image.get());
     EXPECT_EQ(image->Width(), outer.x2 - outer.x1);
     const int32_t cx = client.x1 - outer.x1, cy = client.y1 - outer.y1;
     EXPECT_EQ(image->GetAlpha(cx + 100, cy + 80), 0) << "the cut-out is transparent";
@@ -162,7 +139,7 @@ TEST(OnX11, HalfTransparentWindowWithCompositor) {
   ASSERT_TRUE(x11_window_rect(glass.Id(), outer));
   tX11Bitmap image(capture_image(CAPTURE_KIND_TRANSPARENT, glass.Id(), nullptr));
   ASSERT_TRUE(image);
-  save_shot("capture_half_transparent_window.png", image.get());
+  save_screenshot("capture_half_transparent_window.png", image.get());
   EXPECT_EQ(dwm_use_count(), uses) << "acquired and released";
   EXPECT_EQ(image->Width(), outer.x2 - outer.x1) << "the margins are trimmed away";
   const int32_t x = client.x1 - outer.x1 + 80, y = client.y1 - outer.y1 + 60;

@@ -1,3 +1,6 @@
+// GoogleTest before Xlib (in the unit's header), whose macros meet its names.
+#include <gtest/gtest.h>
+
 #include "tests/capture/screen/zef_test_desktop.h"
 
 #include <X11/Xatom.h>
@@ -8,8 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+
+#include "framework/codecs/zef_png.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file_flow.h"
+#include "platform/zef_platform_x11.h"
 
 extern char** environ;
 
@@ -47,6 +58,28 @@ cDesktopProgram::~cDesktopProgram() {
   kill(mPid, SIGTERM);
   int status = 0;
   waitpid(mPid, &status, 0);
+}
+
+bool desktop_display_usable() { return std::getenv("DISPLAY") && x11_available(); }
+
+const cDesktopProgram* desktop_openbox() {
+  static const auto openbox =
+      std::make_unique<cDesktopProgram>("openbox", std::vector<std::string>{"--sm-disable"}, window_manager_up);
+  return openbox.get();
+}
+
+void save_screenshot(const char* name, cBitmap* bitmap) {
+  const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
+  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
+  cImage image(bitmap->Width(), bitmap->Height(), 0);
+  cBitmap* shared = bitmap->Share();
+  if (!image.AdoptBitmap(shared)) {
+    shared->Release();
+    return;
+  }
+  cImagePNG png;
+  cFileFlow flow(path, cnFileModeWrite);
+  EXPECT_TRUE(flow.RewriteTemporary() && png.SaveFrom(&flow, &image) && flow.Commit()) << path;
 }
 
 bool window_manager_up() {
@@ -92,7 +125,7 @@ cTestWindow::cTestWindow(const rTestWindowOptions& options) {
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
   attributes.background_pixel = options.color & 0xFFFFFF;
   attributes.border_pixel = 0;
-  attributes.event_mask = StructureNotifyMask;
+  attributes.event_mask = StructureNotifyMask | (options.keys ? KeyPressMask : 0);
   Visual* visual = DefaultVisual(mDisplay, screen);
   int depth = DefaultDepth(mDisplay, screen);
   XVisualInfo info{};
@@ -114,6 +147,19 @@ cTestWindow::cTestWindow(const rTestWindowOptions& options) {
   hints.height = options.height;
   XSetWMNormalHints(mDisplay, mWindow, &hints);
   XStoreName(mDisplay, mWindow, options.title);
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint;
+  wm_hints.input = True;
+  XSetWMHints(mDisplay, mWindow, &wm_hints);
+  if (options.child.x2 > options.child.x1) {
+    XSetWindowAttributes child{};
+    child.background_pixel = 0;
+    child.event_mask = options.keys ? KeyPressMask : 0;
+    mChild = XCreateWindow(mDisplay, mWindow, options.child.x1, options.child.y1,
+                           unsigned(options.child.x2 - options.child.x1), unsigned(options.child.y2 - options.child.y1),
+                           0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &child);
+    XMapWindow(mDisplay, mChild);
+  }
   const std::string title = options.title;
   XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, "_NET_WM_NAME", False),
                   XInternAtom(mDisplay, "UTF8_STRING", False), 8, PropModeReplace,
@@ -160,6 +206,14 @@ cTestWindow::~cTestWindow() {
   if (!mDisplay) return;
   if (mWindow) XDestroyWindow(mDisplay, mWindow);
   XCloseDisplay(mDisplay);
+}
+
+int32_t cTestWindow::KeysReceived(unsigned long keysym) {
+  if (!mDisplay) return 0;
+  XSync(mDisplay, False);
+  XEvent event;
+  while (XCheckMaskEvent(mDisplay, KeyPressMask, &event)) mKeys.push_back(XLookupKeysym(&event.xkey, 0));
+  return int32_t(std::count(mKeys.begin(), mKeys.end(), keysym));
 }
 
 void desktop_settle(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -11,6 +11,8 @@
 
 #include "framework/core/zef_base_text.h"
 
+class cBitmap;
+
 namespace zef_test {
 
 // A program of the desktop (openbox, xcompmgr) started for the test and ended by its id
@@ -30,6 +32,15 @@ private:
   bool mUsable = false;
 };
 
+// A display is named and the capture routines reach it.
+bool desktop_display_usable();
+// openbox, started once for the test program and ended with it; not usable (the test then
+// skips) without openbox.
+const cDesktopProgram* desktop_openbox();
+// Writes the picture as a PNG where a person can look at it: ZEF_SCREENSHOT_DIR (ctest sets
+// it), else the temporary folder.
+void save_screenshot(const char* name, cBitmap* bitmap);
+
 // A window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
 bool window_manager_up();
 // A compositing manager runs (it owns _NET_WM_CM_S0).
@@ -42,6 +53,8 @@ struct rTestWindowOptions {
   bool argb = false;          // a 32-bit window whose pixels carry alpha (premultiplied)
   rRectI hole{};              // a rectangle cut out of the window's shape (client coordinates)
   const char* title = "Capture target";
+  rRectI child{};             // a child window in black (client coordinates); none when empty
+  bool keys = false;          // receives key presses (KeysReceived counts them)
 };
 
 // A top-level window of another "program" on its own connection; mapped and, under a
@@ -54,10 +67,15 @@ public:
   cTestWindow& operator=(const cTestWindow&) = delete;
   bool Ready() const { return mReady; }
   uint32_t Id() const { return uint32_t(mWindow); }
+  uint32_t ChildId() const { return uint32_t(mChild); }
+  // Presses of the key (a keysym) the window or its child received so far.
+  int32_t KeysReceived(unsigned long keysym);
 
 private:
   Display* mDisplay = nullptr;
   Window mWindow = 0;
+  Window mChild = 0;
+  std::vector<unsigned long> mKeys;
   bool mReady = false;
 };
 
