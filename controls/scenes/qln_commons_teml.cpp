@@ -79,45 +79,70 @@ bool read_bitmap_entry(const rTCToken* entry, cBitmap* bitmap) {
   e.blsz = entry_integer(properties, "blsz");
   e.bfsz = entry_integer(properties, "bfsz");
   e.dtsz = entry_integer(properties, "dtsz");
-  // "DEFAULT" names the platform's order, which a stored picture cannot rely on.
-  if (e.geo < bmf_24RGB || e.geo > bmf_32ABGR) return false;
-  if (e.dx <= 0 || e.dy <= 0 || e.crc == 0 || e.blsz <= 0 || e.bfsz <= 0 || e.dtsz <= 0) return false;
+  if (e.crc == 0) return false;
 
   const rTCToken* raw = entry->next;
   if (!raw || raw->type != TCT_EMBEDDED || !raw->embedded || raw->embedded->BytesWritten() != e.blsz) return false;
 
-  // Every size the entry claims is checked before memory is taken for it: the picture's,
-  // the pixel data's against the rows of its format, and the decoded block's against what
-  // the text can hold.
-  if (int64_t(e.dx) * e.dy > cnEmbeddedBitmapMaxPixels) return false;
-  const cBitmap shape(e.dx, e.dy, e.geo);
-  if (shape.DataSize() != e.dtsz) return false;
-  if (e.bfsz > base64_decoded_max(e.blsz)) return false;
-
-  rBuffer text, decoded;
-  if (!mem_alloc(text.data, e.blsz) || !mem_alloc(decoded.data, e.blsz)) return false;
+  rTemlBitmapBlock block;
+  block.geo = e.geo;
+  block.dx = e.dx;
+  block.dy = e.dy;
+  block.crc = e.crc;
+  block.blsz = e.blsz;
+  block.bfsz = e.bfsz;
+  block.dtsz = e.dtsz;
+  if (!teml_bitmap_block_fits(block, e.blsz, cnEmbeddedBitmapMaxPixels)) return false;
+  rBuffer text;
+  if (!mem_alloc(text.data, e.blsz)) return false;
   cWriteFlow* flow = raw->embedded;
   // Other readers may read the same block: it is left at its start again.
   const bool read = flow->Seek(0) && flow->Read(text.data, e.blsz);
   flow->Seek(0);
   if (!read) return false;
-  if (crc32_update(0xFFFFFFFFu, text.data, e.blsz) != e.crc) return false;
-  int64_t decoded_size = 0;
-  if (!base64_decode(std::string_view(static_cast<const char*>(text.data), size_t(e.blsz)), decoded.data, e.blsz,
-                     decoded_size) ||
-      decoded_size != e.bfsz)
-    return false;
-  rBuffer pixels;
-  int64_t inflated = 0;
-  if (!zlib_decompress(decoded.data, e.bfsz, pixels.data, inflated, e.dtsz) || inflated != e.dtsz) return false;
-
-  if (bitmap->IsOpened() && !bitmap->Close()) return false;
-  if (!bitmap->SetFormat(e.geo) || !bitmap->Allocate(e.dx, e.dy) || bitmap->DataSize() != e.dtsz) return false;
-  std::memcpy(bitmap->Data(), pixels.data, size_t(e.dtsz));
-  return true;
+  return teml_bitmap_decode(block, text.data, bitmap);
 }
 
 }  // namespace
+
+// ---- embedded pictures ----
+
+bool teml_bitmap_block_fits(const rTemlBitmapBlock& block, int64_t available, int64_t max_pixels) {
+  // "DEFAULT" names the platform's order, which a stored picture cannot rely on.
+  if (block.geo < bmf_24RGB || block.geo > bmf_32ABGR) return false;
+  if (block.dx <= 0 || block.dy <= 0 || block.blsz <= 0 || block.bfsz <= 0 || block.dtsz <= 0) return false;
+  if (block.blsz > available) return false;
+  // Every size the block claims is checked before memory is taken for it: the picture's,
+  // the pixel data's against the rows of its format, and the decoded block's against what
+  // the text can hold.
+  if (block.dx > max_pixels || block.dy > max_pixels || block.dx * block.dy > max_pixels) return false;
+  const cBitmap shape(int32_t(block.dx), int32_t(block.dy), block.geo);
+  if (shape.DataSize() != block.dtsz) return false;
+  return block.bfsz <= base64_decoded_max(block.blsz);
+}
+
+bool teml_bitmap_decode(const rTemlBitmapBlock& block, const void* text, cBitmap* bitmap) {
+  if (!text || !bitmap) return false;
+  if (crc32_update(0xFFFFFFFFu, text, block.blsz) != block.crc) return false;
+  rBuffer decoded;
+  if (!mem_alloc(decoded.data, block.blsz)) return false;
+  int64_t decoded_size = 0;
+  if (!base64_decode(std::string_view(static_cast<const char*>(text), size_t(block.blsz)), decoded.data, block.blsz,
+                     decoded_size) ||
+      decoded_size != block.bfsz)
+    return false;
+  if (bitmap->IsOpened() && !bitmap->Close()) return false;
+  if (!bitmap->SetFormat(block.geo) || !bitmap->Allocate(int32_t(block.dx), int32_t(block.dy)) ||
+      bitmap->DataSize() != block.dtsz)
+    return false;
+  // Straight into the pixels: inflating stops at the size the block claims, and a stream
+  // that would grow beyond it, or end short of it, fails.
+  int64_t inflated = 0;
+  if (zlib_decompress_into(decoded.data, block.bfsz, bitmap->Data(), block.dtsz, inflated) && inflated == block.dtsz)
+    return true;
+  bitmap->Close();
+  return false;
+}
 
 // ---- string lists ----
 

@@ -92,3 +92,20 @@ inline constexpr int64_t cnEmbeddedBitmapMaxPixels = int64_t(1) << 28;
 // than cnEmbeddedBitmapMaxPixels; every size is checked before memory is taken for it. A
 // bitmap that held pixels may be closed afterwards. Nothing is logged.
 bool teml_bitmap_read(const rTCToken* entry, cBitmap* bitmap, std::string_view name);
+
+// The sizes and checksum of an encoded picture block, as a "bitmap" entry or a raw
+// thumbnail header names them; sizes are 64-bit so that claims are checked before use.
+struct rTemlBitmapBlock {
+  uint8_t geo = 0;  // pixel-format selector, bmf_24RGB .. bmf_32ABGR
+  int64_t dx = 0, dy = 0;
+  uint32_t crc = 0;
+  int64_t blsz = 0, bfsz = 0, dtsz = 0;
+};
+// Whether the claims hold together before anything is read: a pixel order of the six, sizes
+// above 0, blsz within the available bytes, at most max_pixels pixels, dtsz the pixel data
+// of dx x dy in that order, and bfsz no more than blsz Base64 characters can hold.
+bool teml_bitmap_block_fits(const rTemlBitmapBlock& block, int64_t available, int64_t max_pixels);
+// Decodes blsz bytes of text (checked by teml_bitmap_block_fits first) into the bitmap:
+// CRC, Base64 to exactly bfsz bytes, inflating to exactly dtsz bytes (stopping there).
+// False on any mismatch; a bitmap that held pixels may be closed afterwards.
+bool teml_bitmap_decode(const rTemlBitmapBlock& block, const void* text, cBitmap* bitmap);

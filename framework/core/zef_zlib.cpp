@@ -56,6 +56,15 @@ public:
   }
 
   z_stream& Raw() { return mStream; }
+  // When zlib has taken all it was given, the next chunk of the input (at most kMaxChunk).
+  void Feed(const uint8_t*& input, int64_t& input_left) {
+    if (mStream.avail_in != 0 || input_left <= 0) return;
+    const int64_t chunk = std::min(input_left, kMaxChunk);
+    mStream.next_in = const_cast<Bytef*>(input);
+    mStream.avail_in = static_cast<uInt>(chunk);
+    input += chunk;
+    input_left -= chunk;
+  }
 
 private:
   std::string Message(int result) const { return mStream.msg ? mStream.msg : zError(result); }
@@ -104,13 +113,7 @@ bool zlib_run(bool compress, const void* data, int64_t size, void*& out_buffer, 
           raise_error(errNEnoughMem, "{mem_alloc}");
         work.capacity = capacity;
       }
-      if (z.avail_in == 0 && input_left > 0) {
-        const int64_t chunk = std::min(input_left, kMaxChunk);
-        z.next_in = const_cast<Bytef*>(input);
-        z.avail_in = static_cast<uInt>(chunk);
-        input += chunk;
-        input_left -= chunk;
-      }
+      stream.Feed(input, input_left);
       const auto space = static_cast<uInt>(std::min(work.capacity - produced, kMaxChunk));
       z.next_out = work.data + produced;
       z.avail_out = space;
@@ -138,4 +141,35 @@ bool zlib_compress(const void* data, int64_t size, void*& out_buffer, int64_t& o
 
 bool zlib_decompress(const void* data, int64_t size, void*& out_buffer, int64_t& out_size, int64_t max_size) {
   return zlib_run(false, data, size, out_buffer, out_size, Z_DEFAULT_COMPRESSION, max_size);
+}
+
+bool zlib_decompress_into(const void* data, int64_t size, void* out, int64_t capacity, int64_t& out_size) {
+  out_size = 0;
+  if (!data || size <= 0 || !out || capacity < 0) return false;
+  try {
+    ZStream stream(false);
+    stream.Open(Z_DEFAULT_COMPRESSION);
+    z_stream& z = stream.Raw();
+    const auto* input = static_cast<const uint8_t*>(data);
+    auto* output = static_cast<uint8_t*>(out);
+    int64_t input_left = size;
+    // One spare byte after the buffer shows a block that would inflate beyond it.
+    uint8_t spare = 0;
+    for (;;) {
+      stream.Feed(input, input_left);
+      const bool full = out_size == capacity;
+      const auto space = full ? uInt(1) : static_cast<uInt>(std::min(capacity - out_size, kMaxChunk));
+      z.next_out = full ? &spare : output + out_size;
+      z.avail_out = space;
+      const uInt before_in = z.avail_in;
+      const bool ended = stream.Step(input_left == 0);
+      if (full && z.avail_out == 0) return false;  // more than capacity
+      if (!full) out_size += space - z.avail_out;
+      if (ended) return true;
+      // No progress with all input given: the block is cut short.
+      if (input_left == 0 && z.avail_in == before_in && z.avail_out == space) return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
 }

@@ -17,3 +17,8 @@ bool zlib_compress(const void* data, int64_t size, void*& out_buffer, int64_t& o
 // without taking more memory, so blocks from outside input cannot exhaust memory.
 bool zlib_decompress(const void* data, int64_t size, void*& out_buffer, int64_t& out_size,
                      int64_t max_size = zlib_unlimited);
+// Inflates a whole zlib block into the caller's buffer of capacity bytes, for data whose size
+// is known before (a picture's rows): no buffer of its own, no copy. out_size is the count
+// written; false (out_size as far as it got) when the block is damaged, does not end within
+// the buffer, or would inflate beyond capacity.
+bool zlib_decompress_into(const void* data, int64_t size, void* out, int64_t capacity, int64_t& out_size);

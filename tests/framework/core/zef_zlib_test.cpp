@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -192,6 +193,41 @@ TEST(Zlib, TrailingBytesAfterTheStreamAreIgnored) {
   Block out;
   ASSERT_TRUE(zlib_decompress(packed.data(), int64_t(packed.size()), out.data, out.size));
   EXPECT_EQ(out.bytes(), block);
+}
+
+TEST(Zlib, DecompressIntoTheCallersBuffer) {
+  const auto block = text_block(100000);
+  const auto packed = compressed(block);
+  auto cut = packed;
+  cut.resize(cut.size() / 2);
+  auto damaged = packed;
+  damaged[damaged.size() / 2] ^= 0x55;
+  const int64_t size = int64_t(block.size());
+  struct Row {
+    const char* name;
+    const std::vector<uint8_t>* input;
+    int64_t capacity;
+    bool ok;
+  } rows[] = {
+      {"exact", &packed, size, true},        {"larger buffer", &packed, size + 10, true},
+      {"one byte short", &packed, size - 1, false}, {"no room", &packed, 0, false},
+      {"cut short", &cut, size, false},      {"damaged", &damaged, size, false},
+  };
+  for (const Row& row : rows) {
+    std::vector<uint8_t> out(size_t(std::max<int64_t>(row.capacity, 1)));
+    int64_t written = -1;
+    EXPECT_EQ(zlib_decompress_into(row.input->data(), int64_t(row.input->size()), out.data(), row.capacity, written),
+              row.ok)
+        << row.name;
+    if (row.ok) {
+      EXPECT_EQ(written, size) << row.name;
+      EXPECT_TRUE(std::equal(block.begin(), block.end(), out.begin())) << row.name;
+    }
+  }
+  int64_t written = 0;
+  uint8_t one = 0;
+  EXPECT_FALSE(zlib_decompress_into(nullptr, 4, &one, 1, written));
+  EXPECT_FALSE(zlib_decompress_into(packed.data(), 0, &one, 1, written));
 }
 
 }  // namespace

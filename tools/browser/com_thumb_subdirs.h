@@ -1,0 +1,41 @@
+// The sub-folders of a library folder, as the library trees list them: each with whether the
+// browser's mask finds anything in it.
+//
+//   cThumbSubdirs dirs;
+//   dirs.Scan("/lib/*.tool");
+//   for (int32_t n = 1; n <= dirs.CountNonEmpty(); ++n) show(dirs.NonEmptyItem(n)->name);
+//
+// A folder counts as non-empty when it or a folder below it holds a matching file: items
+// that lie only deeper must stay reachable through the tree. The search follows no link
+// and stops at cnThumbSubdirDepth levels and cnThumbSubdirFolders folders per scan (what
+// lies beyond counts as empty).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int32_t cnThumbSubdirDepth = 32;
+inline constexpr int32_t cnThumbSubdirFolders = 10000;
+
+struct rThumbSubdir {
+  std::string path;  // the full path, ending with "/"
+  std::string name;
+  bool empty = false;
+};
+
+class cThumbSubdirs {
+public:
+  // Lists the folders in the mask's folder, sorted by name without regard to case, each
+  // flagged empty when the mask's name and extension find no file in it or below it.
+  void Scan(std::string_view mask);
+  int32_t Count() const { return int32_t(mItems.size()); }
+  const rThumbSubdir& Item(int32_t index) const { return mItems[size_t(index - 1)]; }
+  int32_t CountNonEmpty() const;
+  // The n-th entry (from 1) without the empty flag; null when there is none.
+  const rThumbSubdir* NonEmptyItem(int32_t n) const;
+
+private:
+  std::vector<rThumbSubdir> mItems;
+};
