@@ -4,6 +4,7 @@
 #include "capture/settings/com_dest_fn.h"
 #include "composer/model/com_composition_profiles.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "tools/common/com_tool_profiles.h"
 
 std::string capture_to_png_file(cBitmap* image, bool show) {
   rCaptureCommons* commons = gCaptureCommons;
@@ -29,9 +30,15 @@ rCaptureCalls main_program_calls() {
     image = nullptr;
   };
   calls.composer_open = [] { return false; };
-  // The composition profiles are read at start and written at close; the tool profiles
-  // come with the tool settings.
-  calls.load_profiles = [] { load_composition_profiles(); };
-  calls.save_profiles = [] { save_composition_profiles(); };
+  // The composition and tool profiles are read at start, after the settings file, and
+  // written at close.
+  calls.load_profiles = [] {
+    load_composition_profiles();
+    tool_profiles_start();
+  };
+  calls.save_profiles = [] {
+    save_composition_profiles();
+    tool_profiles_close();
+  };
   return calls;
 }

@@ -18,6 +18,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "capture/settings/com_installs.h"
+#include "composer/model/com_capture.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -268,6 +269,20 @@ TEST_F(TrayWindow, CloseRequestWritesTheSettingsWithoutAsking) {
   ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(data_folder() + std::string(cnCaptureConfigName)),
                                   nullptr, nullptr));
   EXPECT_EQ(stored.cap_what, 7);
+}
+
+// The program's own calls keep the composition's and the three tools' profiles in the data
+// folder: a first run starts from none and writes each file at close.
+TEST_F(TrayWindow, TheProgramsCallsKeepTheCompositionAndToolProfiles) {
+  composer_model_start();
+  const rCaptureCalls program = main_program_calls();
+  program.load_profiles();
+  program.save_profiles();
+  composer_model_end();
+  for (const char* name : {"composition.profiles", "tool-annotation.profiles", "tool-text.profiles",
+                           "tool-magnifier.profiles"}) {
+    EXPECT_NE(zef_test::read_file(data_folder() + name).find("~<name = \"<Last>\" >"), std::string::npos) << name;
+  }
 }
 
 TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {
