@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "capture/records/com_composition_attr.h"
+#include "capture/records/com_shadow_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 
@@ -179,6 +180,37 @@ TEST_F(CaptureScene, SurfaceHoldsBackgroundAndImagesOnly) {
       {112, 72, {255, 0, 0, 255}}, // and not stretched beyond it
   };
   for (const auto& p : probes) expect_pixel(s, p.x, p.y, p.want);
+}
+
+TEST_F(CaptureScene, ImageShadowFollowsTheOutlineOption) {
+  // A sharp black drop shadow 10 pixels to the south-east of a 40 x 40 image at (20, 20):
+  // filled, it darkens the whole offset box; from the outline, only a ring 4 pixels wide.
+  for (bool outline : {false, true}) {
+    SCOPED_TRACE(outline ? "outline" : "filled");
+    gCapture->Clear();
+    rCapEntry* image = add(CAP_IMAGE, 20, 20, 40, 40);
+    image->img_source = solid_bitmap(40, 40, {0, 0, 255, 255});
+    image->shadow = rShadowAttr::Create();
+    image->shadow->shd_using = true;
+    image->shadow->shd_type = 1;
+    image->shadow->shd_head = 3;
+    image->shadow->shd_ofset = 10;
+    image->shadow->shd_usebl = false;
+    image->shadow->shd_radix = 0;
+    image->shadow->shd_sfout = outline;
+    image->shadow->shd_sfosz = 4;
+    ASSERT_TRUE(scene->RenderSamplingSurface(true));
+    cBitmap& s = *scene->SamplingSurface();
+    expect_pixel(s, 40, 40, {0, 0, 255, 255});  // the image over its shadow
+    const rBGRA inside = pixel_of(s, 64, 50);   // in the offset box, off its outline
+    const rBGRA ring = pixel_of(s, 69, 50);     // just inside the offset box's right edge
+    EXPECT_LT(ring.b, 128);
+    if (outline)
+      EXPECT_GT(inside.b, 200);
+    else
+      EXPECT_LT(inside.b, 128);
+    expect_pixel(s, 100, 10, {255, 0, 0, 255});  // background far away
+  }
 }
 
 TEST_F(CaptureScene, CopiedAreaStartsAtTheFloorAndSpansTheCeiling) {
