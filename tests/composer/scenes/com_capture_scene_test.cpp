@@ -182,6 +182,43 @@ TEST_F(CaptureScene, SurfaceHoldsBackgroundAndImagesOnly) {
   for (const auto& p : probes) expect_pixel(s, p.x, p.y, p.want);
 }
 
+TEST_F(CaptureScene, BackgroundFillsTheSceneOrOnlyInsideTheBorder) {
+  const rBGRA blue{255, 0, 0, 255}, none{0, 0, 0, 0};
+  struct rFillCase {
+    const char* name;
+    bool backgr, useclr, ibonly, border, round, empty;
+    rBGRA corner, inset, middle;  // at (1, 1), (6, 6) and (60, 40)
+  };
+  const rFillCase cases[] = {
+      {"whole scene", true, true, false, false, false, false, blue, blue, blue},
+      {"whole scene, empty composition", true, true, false, false, false, true, blue, blue, blue},
+      {"no background section", false, true, false, false, false, false, none, none, none},
+      {"no colour", true, false, false, false, false, false, none, none, none},
+      {"inside the border", true, true, true, true, false, false, none, blue, blue},
+      {"inside the rounded border", true, true, true, true, true, false, none, none, blue},
+      {"inside, empty composition", true, true, true, true, false, true, none, none, none},
+  };
+  rComposition& c = *gCaptureCommons->composition;
+  for (const rFillCase& f : cases) {
+    SCOPED_TRACE(f.name);
+    gCapture->Clear();
+    if (!f.empty) add(CAP_SHAPE, 0, 0, 5, 5);
+    c.df_backgr = f.backgr;
+    c.bc_useclr = f.useclr;
+    c.bc_ibonly = f.ibonly;
+    c.bc_useimg = false;
+    c.df_border = f.border;
+    c.bo_width = 8;  // inset 4
+    c.bo_rnduse = f.round;
+    c.bo_rndpxs = 20;
+    ASSERT_TRUE(scene->RenderSamplingSurface(true));
+    cBitmap& s = *scene->SamplingSurface();
+    expect_pixel(s, 1, 1, f.corner);
+    expect_pixel(s, 6, 6, f.inset);
+    expect_pixel(s, 60, 40, f.middle);
+  }
+}
+
 TEST_F(CaptureScene, ImageShadowFollowsTheOutlineOption) {
   // A sharp black drop shadow 10 pixels to the south-east of a 40 x 40 image at (20, 20):
   // filled, it darkens the whole offset box; from the outline, only a ring 4 pixels wide.
