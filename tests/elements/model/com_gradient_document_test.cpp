@@ -2,13 +2,18 @@
 // stand-alone gradient documents and the distortion animation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_gradient.h"
+#include "framework/render/paint/zef_renderer_files.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
@@ -285,6 +290,44 @@ TEST(GradientDocument, AWriteFailingAtAnyByteKeepsTheOldFile) {
   auto read = rGradient::Create();
   ASSERT_TRUE(gradient_document_read(name, read.get()));
   EXPECT_TRUE(read->Equals(g.get()));
+}
+
+// ---- the image of a BITMAP gradient ----
+
+TEST(GradientBitmapFile, OpensOnlyRegularFilesUpToTheBound) {
+  zef_test::TempDir folder;
+  const std::string png = zef_test::read_file(zef_test::fixture("render/shapes.png"));
+  ASSERT_FALSE(png.empty());
+  const std::string fifo = folder / "pipe.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = folder / "zero.png";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string directory = folder / "folder.png";
+  std::filesystem::create_directory(directory);
+  // A picture followed by nothing but zeros up to one byte beyond the bound (sparse).
+  const std::string big = folder / "big.png";
+  zef_test::write_file(big, png);
+  ASSERT_EQ(truncate(big.c_str(), cnImageFileMaxBytes + 1), 0);
+  const std::string fits = folder / "fits.png";
+  zef_test::write_file(fits, png);
+  ASSERT_EQ(truncate(fits.c_str(), cnImageFileMaxBytes), 0);
+  struct Row {
+    const char* name;
+    std::string path;
+    bool loads;
+  } rows[] = {
+      {"a pipe does not block", fifo, false},     {"a device is refused", device, false},
+      {"a folder is refused", directory, false},  {"beyond the bound", big, false},
+      {"at the bound", fits, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto g = rGradient::Create();
+    g->kind = GRADIENT_BITMAP;
+    g->bmpfn = row.path;
+    EXPECT_EQ(g->RendererGradient() != nullptr, row.loads);
+    EXPECT_EQ(g->bmpfn, row.path);  // the name stays as stored
+  }
 }
 
 // ---- animation ----
