@@ -198,9 +198,6 @@ constexpr std::pair<std::string_view, rDestFN C::*> cnDestinations[] = {
     {"savess", &C::savess}, {"savebm", &C::savebm}, {"sendto", &C::sendto}};
 
 constexpr std::string_view cnContent = "Quellon Pictavon capture commons";
-constexpr std::string_view cnAuthor = "The Quellon-Pictavon authors. All rights reserved.";
-constexpr std::string_view cnWebHome = "https://www.example.com/quellon-pictavon/";
-constexpr std::string_view cnWebSupport = "https://www.example.com/quellon-pictavon/support/";
 
 // The key's row; null for none.
 const rConfigKey* config_key(std::string_view key) {
@@ -473,11 +470,5 @@ void capture_write_header(cWriteFlow& flow, std::string_view content) {
   rDate date{};
   rTime time{};
   datetime_now(date, time);
-  flow.WriteLine("~}");
-  flow.WriteLine("~{#ZodiZero = 1.00 }");
-  flow.WriteLine("~{#Content  = " + zodizero_quoted(content) + " }");
-  flow.WriteLine("~{#Author   = " + zodizero_quoted(cnAuthor) + " }");
-  flow.WriteLine("~{#HTTP     = [" + zodizero_quoted(cnWebHome) + "," + zodizero_quoted(cnWebSupport) + "] }");
-  flow.WriteLine("~{#LastSave = \"" + date_to_text(date) + ";" + time_to_text(time) + "\" }");
-  flow.WriteLine("");
+  zodizero_write_publisher_header(flow, content, date, time);
 }

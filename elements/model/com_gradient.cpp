@@ -8,10 +8,13 @@
 
 #include "elements/model/com_skins_reader.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/core/zef_platform.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "framework/system/zef_platform_file.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "framework/zodizero/zef_record_fields.h"
@@ -200,6 +203,44 @@ rGradient* rGradient::Clone() const {
 
 bool rGradient::Equals(const rGradient* other) const {
   return other && record_equal(*this, *other, cnGradientFields);
+}
+
+bool rGradient::Take(rGradient* source) {
+  if (!source) {
+    renderer_cache.reset();
+    return false;
+  }
+  if (source == this) return true;
+  std::unique_ptr<cColorEntries> moved_stops = std::move(source->stops);
+  std::unique_ptr<cBitmap, rBitmapRelease> moved_bitmap = std::move(source->bitmap_cache);
+  record_copy(*this, *source, cnGradientFields);
+  stops = std::move(moved_stops);
+  bitmap_cache = std::move(moved_bitmap);
+  renderer_cache.reset();
+  source->renderer_cache.reset();
+  return true;
+}
+
+// ---- the randomizer's history ----
+
+rStopsDef& rStopsDef::operator=(const rStopsDef& source) {
+  if (this == &source) return *this;
+  c1 = source.c1;
+  c2 = source.c2;
+  stops = color_entries_copy(source.stops.get());
+  return *this;
+}
+
+rStopsDef* cStopsDefs::AddSet(uint32_t c1, uint32_t c2, const cColorEntries* stops) {
+  std::unique_ptr<cColorEntries> copy = color_entries_copy(stops);
+  if (stops && !copy) return nullptr;
+  rStopsDef* set = Add();
+  if (set) {
+    set->c1 = c1;
+    set->c2 = c2;
+    set->stops = std::move(copy);
+  }
+  return set;
 }
 
 // ---- the renderer gradient ----
@@ -427,10 +468,116 @@ bool rGradient::Read(const rTCToken*& cursor, std::string_view name) {
   while (cursor && !tblocks_closes(cursor, &match)) {
     cursor = cursor->next;
     if (!is_color_stop(cursor)) continue;
+    // A shared file may list any number of stops; beyond the bound they only cost time.
+    if (stops && stops->Count() >= cnGradientMaxStops) continue;
     if (!stops) stops = std::make_unique<cColorEntries>();
     rColorEntry* stop = stops->AddStop(0, 0);
     if (stop) record_read_properties(*stop, cnStopFields, tblocks_token_properties(cursor));
   }
   renderer_cache.reset();
   return true;
+}
+
+// ---- gradient documents ----
+
+std::string gradient_document_text(const rGradient& g) {
+  rDate date{};
+  rTime time{};
+  datetime_now(date, time);
+  cWriteFlow flow;
+  flow.Rewrite();
+  zodizero_write_publisher_header(flow, "Quellon Graphics Technology - Quellon Gradient", date, time);
+  zodizero_write_section_start(flow, "quellon", "gradient");
+  g.Write(flow, "  ", "", "");
+  flow.WriteLine("");
+  zodizero_write_section_end(flow);
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
+bool gradient_document_write(std::string_view file_name, const rGradient* g) {
+  if (!g) return false;
+  try {
+    // Never over the old file in place: a full disk would leave the user with neither.
+    return file_write_whole(file_name, gradient_document_text(*g));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool gradient_document_read_bytes(std::string_view bytes, rGradient* g) {
+  if (!g || int64_t(bytes.size()) > cnGradientDocumentMaxBytes) return false;
+  try {
+    cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
+    cParserZodiZero parser;
+    if (!input.Open() || !parser.Open(&input)) return false;
+    rTCMatch section{};
+    bool inside = false;
+    for (const rTCToken* token = parser.First(); token; token = token->next) {
+      if (!inside) {
+        inside = tblocks_section_match(token, "quellon", "gradient", &section);
+      } else if (tblocks_closes(token, &section)) {
+        break;
+      } else {
+        const rTCToken* cursor = token;
+        if (g->Read(cursor, "")) break;
+      }
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool gradient_document_read(std::string_view file_name, rGradient* g) {
+  if (!g) return false;
+  std::string bytes;
+  if (!file_read_whole(file_name, bytes, cnGradientDocumentMaxBytes)) return false;
+  return gradient_document_read_bytes(bytes, g);
+}
+
+// ---- distortion animation ----
+
+void gradient_animation_step(double& value, double& running, double step, double limit) {
+  if (!float_equal(std::fabs(running), std::fabs(step))) {
+    const bool opposite = running != 0 && (running < 0) != (step < 0);
+    running = opposite ? -step : step;
+  }
+  value += running;
+  if (value < -limit || value > limit) running = -running;
+}
+
+void rGradientAnimation::Load(const rGradient* g) {
+  if (!g) return;
+  on = g->duse != 0;
+  interval = g->dsms;
+  period = g->dspe;
+  periodStep = g->dipe;
+  amplitude = g->dsam;
+  amplitudeStep = g->diam;
+  phase = g->dsph;
+  phaseStep = g->diph;
+  animPeriod = g->dxpe != 0;
+  animAmplitude = g->dxam != 0;
+  animPhase = g->dxph != 0;
+  runPeriod = g->step_period;
+  runAmplitude = g->step_amplitude;
+  runPhase = g->step_phase;
+  lastTick = 0;
+}
+
+void rGradientAnimation::Tick(double now) {
+  if (!on || now - lastTick < interval) return;
+  lastTick = now;
+  if (animPeriod) gradient_animation_step(period, runPeriod, periodStep, cnAnimPeriodLimit);
+  if (animAmplitude) gradient_animation_step(amplitude, runAmplitude, amplitudeStep, cnAnimAmplitudeLimit);
+  if (animPhase) gradient_animation_step(phase, runPhase, phaseStep, cnAnimPhaseLimit);
+}
+
+void rGradientAnimation::Apply(cRendererSurface& surface) const {
+  if (!on) return;
+  surface.SetDistortionPeriod(period);
+  surface.SetDistortionAmplitude(amplitude);
+  surface.SetDistortionPhase(phase);
 }

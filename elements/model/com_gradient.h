@@ -84,6 +84,29 @@ std::unique_ptr<cColorEntries> color_entries_copy(const cColorEntries* list);
 // and the same colours.
 bool color_entries_equal(const cColorEntries* a, const cColorEntries* b);
 
+// ---- the randomizer's history ----
+
+// One stop set the randomizer made: the two end colours and its own copy of the stops.
+struct rStopsDef {
+  uint32_t c1 = 0, c2 = 0;
+  std::unique_ptr<cColorEntries> stops;
+
+  rStopsDef() = default;
+  rStopsDef(const rStopsDef&) = delete;
+  // Copies the colours and the stops (a list of its own).
+  rStopsDef& operator=(const rStopsDef& source);
+};
+
+class cStopsDefs : public tArray<rStopsDef> {
+public:
+  cStopsDefs() : tArray<rStopsDef>(5) {}
+  // A set at the end with a copy of stops (none stays none); null when the list cannot grow.
+  rStopsDef* AddSet(uint32_t c1, uint32_t c2, const cColorEntries* stops);
+
+protected:
+  cArray* NewEmptyCopy() const override { return new (std::nothrow) cStopsDefs(); }
+};
+
 // ---- the record ----
 
 // The record is also the gradient a colour button shows (cGradientFill): the button copies
@@ -154,6 +177,11 @@ struct rGradient : public cGradientFill {
   // float_equal, bmpfn as exact text), the running steps exactly, and the stops by
   // color_entries_equal.
   bool Equals(const rGradient* other) const;
+  // Hands source's values to this record: every stored value and running step is copied,
+  // and source's stops and image move here (source keeps its values without them); both
+  // renderer gradients are dropped. False for none, when only this renderer gradient is
+  // dropped; true, changing nothing, for the record itself.
+  bool Take(rGradient* source);
 
   // ---- the renderer gradient ----
 
@@ -205,4 +233,60 @@ struct rGradient : public cGradientFill {
 
 private:
   void SetTextFillOn(cRendererSurface& surface, cGradient& gradient);
+};
+
+// ---- gradient documents ----
+
+// The largest gradient document read; a larger file is refused before it is parsed.
+constexpr int64_t cnGradientDocumentMaxBytes = 1 << 20;
+// The most stops a block gives a record; further stops are skipped.
+constexpr int32_t cnGradientMaxStops = 4096;
+
+// The document text of a gradient: the header with the save time, the section
+// "~\quellon@gradient\" and the block at two blanks; 8-bit, lines ended by CR LF.
+std::string gradient_document_text(const rGradient& g);
+// Saves the document through a temporary file in the folder that replaces the old file in
+// one step: false for none or on any failure, and then the old file is as it was and no
+// temporary file is left.
+bool gradient_document_write(std::string_view file_name, const rGradient* g);
+// Reads the first block without class of the section "~\quellon@gradient\" into g. False
+// for none, a file that cannot be read or parsed or is larger than
+// cnGradientDocumentMaxBytes; true for any parsed document, also one without gradient.
+bool gradient_document_read(std::string_view file_name, rGradient* g);
+// The same on the bytes of a document.
+bool gradient_document_read_bytes(std::string_view bytes, rGradient* g);
+
+// ---- distortion animation ----
+
+// One running step of an animated value: the running step takes the step's size (and its
+// sign, turned when the two have opposite signs), is added, and turns when the value has
+// left -limit..limit (the value is not clamped). The gradient editor's timer runs the same
+// rule on the record.
+void gradient_animation_step(double& value, double& running, double step, double limit);
+
+// The limits of the three animated values.
+constexpr double cnAnimPeriodLimit = 99.99;
+constexpr double cnAnimAmplitudeLimit = 999.9;
+constexpr double cnAnimPhaseLimit = 499.9;
+
+// The distortion animation of a gradient while tools are drawn: the values of the record's
+// distortion and their running steps, advanced by Tick.
+struct rGradientAnimation {
+  bool on = false;
+  int32_t interval = 10;  // ms between ticks
+  double period = 1.0, periodStep = 0.5;
+  double amplitude = 100.0, amplitudeStep = 0.5;
+  double phase = 0.0, phaseStep = 0.1;
+  bool animPeriod = false, animAmplitude = false, animPhase = true;
+  double runPeriod = 0, runAmplitude = 0, runPhase = 0;  // signed running steps
+  double lastTick = 0;                                    // ms
+
+  static rGradientAnimation Create() { return {}; }
+  // The distortion values and running steps of g, the tick time back to 0; nothing for none.
+  void Load(const rGradient* g);
+  // With on, once interval ms have passed since the last tick: each animated value one
+  // running step further (gradient_animation_step).
+  void Tick(double now);
+  // With on: the current period, amplitude and phase on the surface.
+  void Apply(cRendererSurface& surface) const;
 };

@@ -165,6 +165,26 @@ void zodizero_write_header(cWriteFlow& flow, std::string_view content, const rDa
   flow.WriteLine("");
 }
 
+namespace {
+
+constexpr std::string_view cnPublisherAuthor = "The Quellon-Pictavon authors. All rights reserved.";
+constexpr std::string_view cnPublisherHome = "https://www.example.com/quellon-pictavon/";
+constexpr std::string_view cnPublisherSupport = "https://www.example.com/quellon-pictavon/support/";
+
+}  // namespace
+
+void zodizero_write_publisher_header(cWriteFlow& flow, std::string_view content, const rDate& date,
+                                     const rTime& time) {
+  flow.WriteLine("~}");
+  flow.WriteLine("~{#ZodiZero = 1.00 }");
+  flow.WriteLine("~{#Content  = " + zodizero_quoted(content) + " }");
+  flow.WriteLine("~{#Author   = " + zodizero_quoted(cnPublisherAuthor) + " }");
+  flow.WriteLine("~{#HTTP     = [" + zodizero_quoted(cnPublisherHome) + "," + zodizero_quoted(cnPublisherSupport) +
+                 "] }");
+  flow.WriteLine("~{#LastSave = " + zodizero_quoted(date_to_text(date) + ";" + time_to_text(time)) + " }");
+  flow.WriteLine("");
+}
+
 void zodizero_write_section_start(cWriteFlow& flow, std::string_view name, std::string_view label) {
   std::string line = "~\\";
   line += name;

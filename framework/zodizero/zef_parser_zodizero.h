@@ -486,6 +486,11 @@ bool zodizero_names_same(std::string_view a, std::string_view b);
 // "~}", "~{#ZodiZero = 1.00 }", the content line with the description in double quotes,
 // the save line "D;T" of the date and time, and an empty line.
 void zodizero_write_header(cWriteFlow& flow, std::string_view content, const rDate& date, const rTime& time);
+// The same header with the publisher's lines, "~{#Author   = ... }" and "~{#HTTP     = [home,
+// support] }", between the content and the save line: the header of the documents users keep
+// and share (settings, gradients).
+void zodizero_write_publisher_header(cWriteFlow& flow, std::string_view content, const rDate& date,
+                                     const rTime& time);
 // "~\name@label\" and an empty line; without label "~\name\".
 void zodizero_write_section_start(cWriteFlow& flow, std::string_view name, std::string_view label);
 // "~\\".

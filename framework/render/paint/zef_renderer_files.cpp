@@ -54,7 +54,7 @@ std::unique_ptr<cImage> image_load_file(std::string_view name) {
     std::unique_ptr<cImage> image = codec_for(name);
     if (!image) return nullptr;
     std::unique_ptr<cFlow> flow = flow_open_by_name(name);
-    if (!flow || !image->Open(flow.get())) return nullptr;
+    if (!flow || flow->Size() > cnImageFileMaxBytes || !image->Open(flow.get())) return nullptr;
     return image;
   } catch (const std::exception&) {
     return nullptr;

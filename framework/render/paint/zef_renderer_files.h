@@ -11,6 +11,7 @@
 // load with svg_load_file (zef_svg.h), by the same steps.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -18,9 +19,14 @@
 
 class cPath;
 
+// The largest image file opened from disk. Names come from documents users share, so
+// only regular files of at most this size are opened (a pipe would block, a device never
+// end).
+constexpr int64_t cnImageFileMaxBytes = int64_t(256) << 20;
+
 // The opened image of that name, owned by the caller; null for an extension without a
-// codec, a file that cannot be opened or data the codec refuses. Nothing is raised or
-// kept of the failure.
+// codec, a file that cannot be opened, is not a regular file or is larger than
+// cnImageFileMaxBytes, or data the codec refuses. Nothing is raised or kept of the failure.
 std::unique_ptr<cImage> image_load_file(std::string_view name);
 // The bitmap of image_load_file's image, taken out of it; null when there is none.
 std::unique_ptr<cBitmap, rBitmapRelease> bitmap_load_file(std::string_view name);
