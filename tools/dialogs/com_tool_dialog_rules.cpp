@@ -182,3 +182,40 @@ rShapeChoice body_shape_choose(rShapeChoice shape, int32_t index) {
 rShapeChoice badge_shape_choose(rShapeChoice shape, int32_t index) {
   return entry_choose(cnBadgeEntries, cnBadgeShapes, shape, index);
 }
+
+rLineLayout callout_line_layout(uint8_t kind) {
+  rLineLayout layout;
+  if (kind > CALLOUT_UNDER_R) return layout;
+  layout.changes = true;
+  layout.bubble = kind == CALLOUT_TALK || kind == CALLOUT_THINK;
+  if (!layout.bubble) {
+    layout.label_caption = "Line Width (px)";
+    layout.check_caption = "Use Line Arrow (%)";
+    layout.second = {"", true, 0, 1, 10, 999};
+    layout.second_centre = 300;
+    layout.arrow_shadow_drop = true;
+    return layout;
+  }
+  layout.check_caption = "Use Line Border (px)";
+  layout.bubble_controls_shown = true;
+  layout.second = {"", true, 2, 0.2, -99, 99};
+  layout.second_centre = 0;
+  if (kind == CALLOUT_TALK) {
+    layout.label_caption = "Curving +/- (px)";
+    layout.left_caption = "Left Widening (px)";
+    layout.right_caption = "Right Widening (px)";
+    layout.left = layout.right = {"", true, 2, 0.2, 0, 99};
+    layout.side_centre = 15;
+  } else {
+    layout.label_caption = "Minimum Gap (px)";
+    layout.left_caption = "Initial Radius (px)";
+    layout.right_caption = "Final Radius (px)";
+    layout.left = layout.right = {"", true, 2, 0.2, 0.1, 99};
+    layout.side_centre = 5;
+  }
+  return layout;
+}
+
+bool callout_line_controls_enabled(uint8_t kind, bool combined) {
+  return !(combined && (kind == CALLOUT_TALK || kind == CALLOUT_THINK));
+}

@@ -1,7 +1,8 @@
 // What the shared controls of the tool dialogs show for a record and what a choice stores,
 // as plain rules the widgets call: the shadow group's radios and use switch, the numbering's
 // switches and position radios, the shape boxes of the callout body (nine entries) and of
-// the number badge (six) with the parameter spins each entry offers, and the text align box.
+// the number badge (six) with the parameter spins each entry offers, the text align box, and
+// the callout line page laid out by line kind.
 //
 //   radio = shadow_type_radio(shadow.shd_type);       // -1: leave the radios as they are
 //   index = body_shape_index(record);                 // -1: nothing selected
@@ -105,6 +106,33 @@ int32_t badge_shape_index(const rShapeChoice& shape);
 // the held shape for another index.
 rShapeChoice body_shape_choose(rShapeChoice shape, int32_t index);
 rShapeChoice badge_shape_choose(rShapeChoice shape, int32_t index);
+
+// ---- callout line page ----
+
+// How the line page lays itself out for a line kind. The check box and the label swap
+// their places above the two spins: for TALK and THINK the check box ("Use Line Border (px)")
+// stands above the width and the label above the second spin; for the other kinds the label
+// ("Line Width (px)") stands above the width and the check box ("Use Line Arrow (%)") above
+// the arrow size.
+struct rLineLayout {
+  bool changes = false;        // false from kind 7 on: the page stays as it was
+  bool bubble = false;         // TALK or THINK
+  std::string check_caption, label_caption;
+  rSpinForm second;            // the arrow size, curving or minimum gap
+  double second_centre = 0;
+  std::string left_caption, right_caption;  // the widenings or radii (bubbles only)
+  rSpinForm left, right;
+  double side_centre = 0;
+  // The fill button, the widenings and "Combine line with cloud shape", the line
+  // shadow's "Zoom" and outline controls: shown for the bubbles only.
+  bool bubble_controls_shown = false;
+  // The arrow's shadow must be a drop shadow (ARROW and the over and under kinds).
+  bool arrow_shadow_drop = false;
+};
+rLineLayout callout_line_layout(uint8_t kind);
+// The check box, the width and both colour buttons are disabled while a bubble's line is
+// combined with the body (the outline takes the body's border and fill).
+bool callout_line_controls_enabled(uint8_t kind, bool combined);
 
 template <class tRecord>
 rShapeChoice shape_choice_of(const tRecord& record) {

@@ -226,4 +226,52 @@ TEST(ToolDialogRules, FirstSpinStoresClampedAndTruncated) {
   }
 }
 
+TEST(ToolDialogRules, LinePageLayoutsByKind) {
+  struct rCase {
+    uint8_t kind;
+    bool changes, bubble;
+    const char* check;
+    const char* label;
+    double second_min, second_max, second_centre;
+    int32_t decimals;
+    const char* left;
+    double side_min, side_centre;
+  } cases[] = {
+      {CALLOUT_ARROW, true, false, "Use Line Arrow (%)", "Line Width (px)", 10, 999, 300, 0, "", 0, 0},
+      {CALLOUT_TALK, true, true, "Use Line Border (px)", "Curving +/- (px)", -99, 99, 0, 2, "Left Widening (px)", 0, 15},
+      {CALLOUT_THINK, true, true, "Use Line Border (px)", "Minimum Gap (px)", -99, 99, 0, 2, "Initial Radius (px)", 0.1, 5},
+      {CALLOUT_OVER_L, true, false, "Use Line Arrow (%)", "Line Width (px)", 10, 999, 300, 0, "", 0, 0},
+      {CALLOUT_UNDER_R, true, false, "Use Line Arrow (%)", "Line Width (px)", 10, 999, 300, 0, "", 0, 0},
+      {7, false, false, "", "", 0, 0, 0, 0, "", 0, 0},
+      {255, false, false, "", "", 0, 0, 0, 0, "", 0, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    const rLineLayout layout = callout_line_layout(c.kind);
+    EXPECT_EQ(layout.changes, c.changes);
+    EXPECT_EQ(layout.bubble, c.bubble);
+    EXPECT_EQ(layout.bubble_controls_shown, c.bubble);
+    EXPECT_EQ(layout.arrow_shadow_drop, c.changes && !c.bubble);
+    EXPECT_EQ(layout.check_caption, c.check);
+    EXPECT_EQ(layout.label_caption, c.label);
+    EXPECT_EQ(layout.second.minimum, c.second_min);
+    EXPECT_EQ(layout.second.maximum, c.second_max);
+    EXPECT_EQ(layout.second_centre, c.second_centre);
+    EXPECT_EQ(layout.second.decimals, c.decimals);
+    EXPECT_EQ(layout.left_caption, c.left);
+    EXPECT_EQ(layout.left.minimum, c.side_min);
+    EXPECT_EQ(layout.side_centre, c.side_centre);
+  }
+}
+
+TEST(ToolDialogRules, CombinedBubbleLineDisablesItsControls) {
+  struct rCase {
+    uint8_t kind;
+    bool combined, enabled;
+  } cases[] = {{CALLOUT_TALK, true, false}, {CALLOUT_THINK, true, false}, {CALLOUT_TALK, false, true},
+               {CALLOUT_ARROW, true, true}, {CALLOUT_OVER_R, true, true},  {7, true, true}};
+  for (const rCase& c : cases)
+    EXPECT_EQ(callout_line_controls_enabled(c.kind, c.combined), c.enabled) << int(c.kind) << c.combined;
+}
+
 }  // namespace
