@@ -1,6 +1,8 @@
 #include "tools/dialogs/com_tool_dialog_rules.h"
 
+#include "framework/core/zef_platform.h"
 #include "framework/render/context/zef_graphics_state.h"
+#include "framework/system/zef_i18n.h"
 
 namespace {
 
@@ -218,4 +220,46 @@ rLineLayout callout_line_layout(uint8_t kind) {
 
 bool callout_line_controls_enabled(uint8_t kind, bool combined) {
   return !(combined && (kind == CALLOUT_TALK || kind == CALLOUT_THINK));
+}
+
+std::vector<rLocaleChoice> locale_box_entries() {
+  std::vector<rLocaleChoice> entries;
+  entries.push_back({"No Encoding", nullptr});
+  for (int32_t index = 1; index <= locale_count(); ++index) {
+    const rLocaleEntry* locale = locale_get(index);
+    if (!locale || !*locale->language || !*locale->country) continue;
+    std::string caption = std::string(locale->english_name) + " " + locale->language + "-" + locale->country;
+    if (*locale->variant) caption += std::string("-") + locale->variant;
+    entries.push_back({std::move(caption), locale});
+  }
+  return entries;
+}
+
+int32_t locale_box_index(const std::vector<rLocaleChoice>& entries, const std::string& language,
+                         const std::string& country, const std::string& variant) {
+  int32_t found = 0;
+  for (int32_t index = 0; index < int32_t(entries.size()); ++index) {
+    const rLocaleEntry* locale = entries[size_t(index)].locale;
+    if (locale && language == locale->language && country == locale->country && variant == locale->variant)
+      found = index;
+  }
+  return found;
+}
+
+void locale_box_store(const rLocaleChoice& entry, std::string& language, std::string& country, std::string& variant) {
+  if (!entry.locale) {
+    language = country = "xxx";
+    variant.clear();
+    return;
+  }
+  language = entry.locale->language;
+  country = entry.locale->country;
+  variant = entry.locale->variant;
+}
+
+void locale_default_to_system(std::string& language, std::string& country, std::string& variant) {
+  if (!language.empty()) return;
+  system_language(language);
+  system_country(country);
+  variant.clear();
 }

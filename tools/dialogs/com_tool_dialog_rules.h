@@ -2,7 +2,7 @@
 // as plain rules the widgets call: the shadow group's radios and use switch, the numbering's
 // switches and position radios, the shape boxes of the callout body (nine entries) and of
 // the number badge (six) with the parameter spins each entry offers, the text align box, and
-// the callout line page laid out by line kind.
+// the callout line page laid out by line kind, and the text locale box.
 //
 //   radio = shadow_type_radio(shadow.shd_type);       // -1: leave the radios as they are
 //   index = body_shape_index(record);                 // -1: nothing selected
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_numbering_attr.h"
@@ -133,6 +134,25 @@ rLineLayout callout_line_layout(uint8_t kind);
 // The check box, the width and both colour buttons are disabled while a bubble's line is
 // combined with the body (the outline takes the body's border and fill).
 bool callout_line_controls_enabled(uint8_t kind, bool combined);
+
+// ---- text locale box ----
+
+struct rLocaleEntry;
+// One entry of the locale box: its caption and its locale (null for "No Encoding").
+struct rLocaleChoice {
+  std::string caption;
+  const rLocaleEntry* locale = nullptr;
+};
+// "No Encoding" first, then every locale of the table with a language and a country, in
+// table order, captioned "<name> <language>-<country>" with "-<variant>" when it has one.
+std::vector<rLocaleChoice> locale_box_entries();
+// The last entry whose codes equal the record's; 0 ("No Encoding") when none does.
+int32_t locale_box_index(const std::vector<rLocaleChoice>& entries, const std::string& language,
+                         const std::string& country, const std::string& variant);
+// Stores an entry's codes; "No Encoding" stores "xxx", "xxx" and an empty variant.
+void locale_box_store(const rLocaleChoice& entry, std::string& language, std::string& country, std::string& variant);
+// An empty language takes the system's language and country and an empty variant.
+void locale_default_to_system(std::string& language, std::string& country, std::string& variant);
 
 template <class tRecord>
 rShapeChoice shape_choice_of(const tRecord& record) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "capture/records/com_annot_attr.h"
+#include "framework/core/zef_platform.h"
+#include "framework/system/zef_i18n.h"
 
 namespace {
 
@@ -272,6 +274,55 @@ TEST(ToolDialogRules, CombinedBubbleLineDisablesItsControls) {
                {CALLOUT_ARROW, true, true}, {CALLOUT_OVER_R, true, true},  {7, true, true}};
   for (const rCase& c : cases)
     EXPECT_EQ(callout_line_controls_enabled(c.kind, c.combined), c.enabled) << int(c.kind) << c.combined;
+}
+
+TEST(ToolDialogRules, LocaleBoxCaptionsAndChoices) {
+  const std::vector<rLocaleChoice> entries = locale_box_entries();
+  ASSERT_GT(entries.size(), 2u);
+  EXPECT_EQ(entries[0].caption, "No Encoding");
+  EXPECT_EQ(entries[0].locale, nullptr);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const rLocaleEntry* locale = entries[i].locale;
+    ASSERT_NE(locale, nullptr);
+    EXPECT_TRUE(*locale->language && *locale->country) << entries[i].caption;
+    std::string expected = std::string(locale->english_name) + " " + locale->language + "-" + locale->country;
+    if (*locale->variant) expected += std::string("-") + locale->variant;
+    EXPECT_EQ(entries[i].caption, expected);
+  }
+  // Storing an entry and looking the codes up again selects it (or a later equal one).
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string language, country, variant = "junk";
+    locale_box_store(entries[i], language, country, variant);
+    if (i == 0) {
+      EXPECT_EQ(language, "xxx");
+      EXPECT_EQ(country, "xxx");
+      EXPECT_EQ(variant, "");
+      EXPECT_EQ(locale_box_index(entries, language, country, variant), 0);
+    } else {
+      EXPECT_GE(locale_box_index(entries, language, country, variant), int32_t(i));
+    }
+  }
+  // The last of several equal entries; unknown codes show "No Encoding".
+  const rLocaleChoice twice[] = {{"No Encoding", nullptr}, entries[1], entries[1], entries[2]};
+  const std::vector<rLocaleChoice> doubled(std::begin(twice), std::end(twice));
+  EXPECT_EQ(locale_box_index(doubled, entries[1].locale->language, entries[1].locale->country, entries[1].locale->variant), 2);
+  EXPECT_EQ(locale_box_index(entries, "zz", "ZZ", ""), 0);
+  EXPECT_EQ(locale_box_index(entries, "", "", ""), 0);
+}
+
+TEST(ToolDialogRules, EmptyLocaleTakesTheSystems) {
+  std::string language, country, variant = "Latn";
+  locale_default_to_system(language, country, variant);
+  std::string system_lang, system_cntr;
+  system_language(system_lang);
+  system_country(system_cntr);
+  EXPECT_EQ(language, system_lang);
+  EXPECT_EQ(country, system_cntr);
+  EXPECT_EQ(variant, "");
+  std::string kept = "xxx", kept_country = "xxx", kept_variant = "v";
+  locale_default_to_system(kept, kept_country, kept_variant);
+  EXPECT_EQ(kept, "xxx");
+  EXPECT_EQ(kept_variant, "v");
 }
 
 }  // namespace
