@@ -1,0 +1,198 @@
+#include "composer/scenes/com_capture_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/records/com_shadow_attr.h"
+#include "capture/screen/win_capture_gdi.h"
+#include "capture/settings/com_canvas_patterns.h"
+#include "capture/settings/com_capture_commons.h"
+#include "composer/scenes/com_placement.h"
+#include "controls/dialogs/qln_form_wait.h"
+#include "elements/model/com_gradient.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
+
+std::atomic<int32_t> gSamplingRenders{0};
+
+// One counter for every bitmap the program stamps, so that a serial never repeats.
+int32_t next_bitmap_serial() { return gCaptureSerial.fetch_add(1) + 1; }
+
+namespace {
+
+bool is_magnifier(const rCapEntry& entry) { return entry.kind == CAP_MAGN || entry.kind == CAP_TOOL_MAGNIF; }
+
+bool scene_size_allowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width * height <= cnSceneBitmapPixelLimit;
+}
+
+// The background's fill: the gradient when there is one in use, else the solid colour.
+// Answers the gradient to unset after the shape, or null.
+rGradient* sampling_background_fill(cRendererSurface& rs, const rComposition& c) {
+  rs.NoPen();
+  if (c.bc_bckgrd && c.bc_bckgrd->used) {
+    c.bc_bckgrd->SetFill(rs);
+    return c.bc_bckgrd.get();
+  }
+  rs.SetFillColor(c.df_bckclr);
+  return nullptr;
+}
+
+// The image object on the sampling surface: its shadow cast by a nearly invisible box (or
+// outline), then the picture, all through the placement already applied.
+void sampling_draw_image(cRendererSurface& rs, rCapEntry& e) {
+  const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
+  if (e.shadow && e.shadow->Apply(rs)) {
+    if (e.shadow->shd_sfout) {
+      rs.NoFill();
+      rs.SetLineColor(0x01FFFFFFu);
+      rs.SetLineWidth(e.shadow->shd_sfosz);
+    } else {
+      rs.NoPen();
+      rs.SetFillColor(0x01FFFFFFu);
+    }
+    rs.Rectangle(nullptr, x, y, x + w, y + h);
+    rs.ResetShadow();
+  }
+  if (e.img_display && e.img_display->IsOpened()) {
+    // The display picture keeps a 2-pixel frame on every side; the part is clipped to it.
+    const int32_t sw = int32_t(std::min<double>(w, e.img_display->Width() - 2));
+    const int32_t sh = int32_t(std::min<double>(h, e.img_display->Height() - 2));
+    // A part cut short by a smaller picture is drawn at its own size, not stretched.
+    const double dw = sw == int32_t(w) ? w : sw, dh = sh == int32_t(h) ? h : sh;
+    if (sw > 0 && sh > 0) rs.DrawBitmapPart(e.img_display.get(), 2, 2, sw, sh, x, y, dw, dh, true, nullptr);
+  } else if (e.img_source && e.img_source->IsOpened()) {
+    rs.DrawBitmapXYWH(e.img_source.get(), x, y, w, h, false, nullptr);
+  }
+}
+
+}  // namespace
+
+TCheckerScene::~TCheckerScene() { EndThread(); }
+
+void TCheckerScene::Render(int32_t width, int32_t height) {
+  if (Renderer()) paint_canvas_pattern(*Renderer(), width, height, CANVAS_PATTERN_CONFIGURED);
+}
+
+TCaptureScene::TCaptureScene(cSceneView* control, QWidget* composer) : mControl(control), mComposer(composer) {
+  mFont = std::make_unique<cFontWinTT>();
+  mFont->Select("Tahoma", TEXT_BOLD, 30);
+  for (int i = 0; i < 3; ++i) {
+    mSurfaces[i] = std::make_unique<cSurfaceBitmap>();
+    mRenderers[i] = std::make_unique<cRendererSurface>();
+  }
+  // The canvas shows no stale picture while a newer one is queued or drawn.
+  SetWaitLatest(true);
+}
+
+TCaptureScene::~TCaptureScene() {
+  // The render thread reads the members below: stop it before they go.
+  EndThread();
+  for (int i = 0; i < 3; ++i) {
+    mRenderers[i].reset();
+    mSurfaces[i].reset();
+  }
+}
+
+void TCaptureScene::SetOutputImage(cBitmap* output) {
+  std::lock_guard hold(gCaptureLock);
+  mOutput.reset(output);
+}
+
+cBitmap* TCaptureScene::OutputBitmap() {
+  std::lock_guard hold(gCaptureLock);
+  if (!mOutput || !mOutput->IsOpened()) return nullptr;
+  tCapBitmap copy(mOutput->Clone(0, 0, bm_auto, 0, 0, 0, 0));
+  if (!copy || !copy->IsOpened()) return nullptr;
+  cSurfaceBitmap surface;
+  if (!surface.Bind(copy.get(), true)) return nullptr;
+  surface.Demultiply();
+  return copy.release();
+}
+
+cBitmap* TCaptureScene::CopySamplingArea(double x, double y, double width, double height) {
+  if (!mSampling || !mSampling->IsOpened()) return nullptr;
+  for (double v : {x, y, width, height}) {
+    if (!std::isfinite(v) || std::fabs(v) > cnPlacementLimit) return nullptr;
+  }
+  const double w = std::ceil(width), h = std::ceil(height);
+  if (!(w >= 1) || !(h >= 1) || !scene_size_allowed(int64_t(w), int64_t(h))) return nullptr;
+  return mSampling->Clone(int32_t(w), int32_t(h), bm_crop | bm_clear_transparent, int32_t(std::floor(x)),
+                          int32_t(std::floor(y)), int32_t(w), int32_t(h));
+}
+
+void TCaptureScene::DropSamplingSurface() {
+  std::lock_guard hold(gCaptureLock);
+  mSampling.reset();
+}
+
+void TCaptureScene::RefreshSamplingSurface(bool take_lock, bool force) {
+  std::unique_lock hold(gCaptureLock, std::defer_lock);
+  if (take_lock) hold.lock();
+  if (!gCapture) return;
+  bool unlocked = false;
+  for (rCapEntry* e = gCapture->FirstEntry(); e && !unlocked; e = gCapture->NextEntry(e))
+    unlocked = is_magnifier(*e) && !e->lock;
+  if (!unlocked) {
+    mSampling.reset();
+    return;
+  }
+  if (force) mSampling.reset();
+  if (mSampling && mSampling->Width() == gCapture->scene_dx && mSampling->Height() == gCapture->scene_dy) return;
+  std::unique_ptr<TFormWait> wait = wait_window_show("    Rendering Sampling Surface ... ", mComposer);
+  for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) {
+    if (is_magnifier(*e) && !e->lock) e->img_sample.reset();
+  }
+  RenderSamplingSurface(false);
+}
+
+bool TCaptureScene::RenderSamplingSurface(bool take_lock) {
+  std::unique_lock hold(gCaptureLock, std::defer_lock);
+  if (take_lock) hold.lock();
+  if (!gCapture) return false;
+  const int32_t sdx = gCapture->scene_dx, sdy = gCapture->scene_dy;
+  if (!mSampling || mSampling->Width() != sdx || mSampling->Height() != sdy) {
+    mSampling.reset();
+    if (scene_size_allowed(sdx, sdy)) {
+      tCapBitmap made(new cBitmap(sdx, sdy, bmf_32BGRA));
+      if (made->Allocate(sdx, sdy) && made->IsOpened()) {
+        made->SetSerial(next_bitmap_serial());
+        mSampling = std::move(made);
+      }
+    }
+  }
+  cSurfaceBitmap& surface = *mSurfaces[0];
+  cRendererSurface& rs = *mRenderers[0];
+  if (!mSampling || !surface.Bind(mSampling.get(), true) || !rs.Attach(&surface)) return false;
+  rs.Clear(0);
+  rs.SetFont(mFont.get());
+  const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
+  if (c && c->df_backgr && c->bc_useclr && !c->bc_ibonly) {
+    rGradient* gradient = sampling_background_fill(rs, *c);
+    rs.Rectangle(nullptr, 0, 0, sdx, sdy);
+    if (gradient) gradient->Unset(rs);
+  }
+  const double inset = c && c->df_border ? c->bo_width / 2.0 : 0;
+  if (c && gCapture->First() && c->df_backgr && !(c->bc_useimg && gCaptureCommons->HasBackgroundImage()) &&
+      c->bc_useclr && c->bc_ibonly) {
+    rGradient* gradient = sampling_background_fill(rs, *c);
+    if (c->bo_rnduse)
+      rs.RoundedRectangleR(nullptr, inset, inset, sdx - inset, sdy - inset, c->bo_rndpxs);
+    else
+      rs.Rectangle(nullptr, inset, inset, sdx - inset, sdy - inset);
+    if (gradient) gradient->Unset(rs);
+  }
+  for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) {
+    if (e->kind == CAP_IMAGE) {
+      if (capture_place_entry(rs, *e, IMAGE_FILTER_KAISER)) sampling_draw_image(rs, *e);
+    } else if (is_magnifier(*e) && !e->lock) {
+      e->img_sample.reset();
+    }
+    rs.ResetTransformations(false);
+  }
+  rs.Detach();
+  ++gSamplingRenders;
+  return true;
+}
