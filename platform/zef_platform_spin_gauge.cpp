@@ -17,13 +17,14 @@ QColor qcolor_of(uint32_t argb) {
 
 }  // namespace
 
-TSpinEditGauge::TSpinEditGauge(QWidget* parent) : QWidget(parent), mEdit(new QSpinBox(this)) {
+TSpinEditGauge::TSpinEditGauge(QWidget* parent) : QWidget(parent), mEdit(new QDoubleSpinBox(this)) {
+  mEdit->setDecimals(0);
   mEdit->setRange(0, 100);
   mEdit->setSingleStep(1);
   mEdit->setKeyboardTracking(true);
   mEdit->installEventFilter(this);
   setFocusProxy(mEdit);
-  QObject::connect(mEdit, &QSpinBox::valueChanged, this, [this](int) {
+  QObject::connect(mEdit, &QDoubleSpinBox::valueChanged, this, [this](double) {
     update();
     if (OnChange) OnChange(this);
   });
@@ -32,18 +33,42 @@ TSpinEditGauge::TSpinEditGauge(QWidget* parent) : QWidget(parent), mEdit(new QSp
 
 TSpinEditGauge::~TSpinEditGauge() = default;
 
-void TSpinEditGauge::SetRange(int32_t minimum, int32_t maximum) {
-  mEdit->setRange(minimum, std::max(minimum, maximum));
+void TSpinEditGauge::SetRange(double minimum, double maximum) {
+  if (!std::isfinite(minimum) || !std::isfinite(maximum)) return;
+  mMinimum = minimum;
+  mMaximum = std::max(minimum, maximum);
+  mEdit->setRange(mMinimum, mMaximum);
+  SetGaugeRange(mMinimum, mMaximum, mMinimum);
+}
+
+double TSpinEditGauge::Minimum() const { return mMinimum; }
+double TSpinEditGauge::Maximum() const { return mMaximum; }
+
+void TSpinEditGauge::SetDecimals(int32_t decimals) {
+  // QDoubleSpinBox rounds its range to the decimals it had: give it the range again.
+  mEdit->setDecimals(std::clamp(decimals, 0, 6));
+  mEdit->setRange(mMinimum, mMaximum);
+}
+
+int32_t TSpinEditGauge::Decimals() const { return mEdit->decimals(); }
+
+void TSpinEditGauge::SetStep(double step) {
+  if (std::isfinite(step) && step > 0) mEdit->setSingleStep(step);
+}
+
+void TSpinEditGauge::SetGaugeRange(double minimum, double maximum, double centre) {
+  if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(centre)) return;
+  mGaugeMin = minimum;
+  mGaugeMax = std::max(minimum, maximum);
+  mGaugeCentre = std::clamp(centre, mGaugeMin, mGaugeMax);
   update();
 }
 
-int32_t TSpinEditGauge::Minimum() const { return mEdit->minimum(); }
-int32_t TSpinEditGauge::Maximum() const { return mEdit->maximum(); }
-
 void TSpinEditGauge::SetValue(double value) {
   if (!std::isfinite(value)) return;
-  const double clamped = std::clamp(value, double(mEdit->minimum()), double(mEdit->maximum()));
-  mEdit->setValue(int(std::trunc(clamped)));
+  const double scale = std::pow(10.0, mEdit->decimals());
+  const double clamped = std::clamp(value, mMinimum, mMaximum);
+  mEdit->setValue(std::clamp(std::trunc(clamped * scale) / scale, mMinimum, mMaximum));
 }
 
 double TSpinEditGauge::Value() const { return mEdit->value(); }
@@ -69,12 +94,16 @@ void TSpinEditGauge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect bar(0, height() - mGaugeHeight, width(), mGaugeHeight);
   painter.fillRect(bar, palette().color(QPalette::Base));
-  const int32_t range = mEdit->maximum() - mEdit->minimum();
-  const double part = range > 0 ? double(mEdit->value() - mEdit->minimum()) / range : 0.0;
+  const double range = mGaugeMax - mGaugeMin;
+  const auto at = [&](double value) {
+    const double part = range > 0 ? (std::clamp(value, mGaugeMin, mGaugeMax) - mGaugeMin) / range : 0.0;
+    return bar.left() + int(std::lround(part * bar.width()));
+  };
+  const int32_t from = at(mGaugeCentre), to = at(mEdit->value());
   QLinearGradient ramp(bar.left(), 0, bar.right() + 1, 0);
   ramp.setColorAt(0, qcolor_of(mFrom));
   ramp.setColorAt(1, qcolor_of(mTo));
-  painter.fillRect(QRect(bar.left(), bar.top(), int(std::lround(part * bar.width())), bar.height()), ramp);
+  painter.fillRect(QRect(std::min(from, to), bar.top(), std::abs(to - from), bar.height()), ramp);
 }
 
 void TSpinEditGauge::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
-// A whole-number spin edit with a gauge: a QSpinBox over a thin bar that fills, in a
-// gradient between two colours, as far as the value stands in its range. Dragging up or
+// A spin edit with a gauge: a number edit over a thin bar that fills, in a gradient between
+// two colours, from the gauge's centre (its minimum unless set) to where the value stands.
+// Whole numbers unless given decimals; a value set from code is clamped to the range and
+// cut (toward zero) to the decimals shown. Dragging up or
 // down on the gauge moves the value along a vertical track of TrackLength pixels for the
 // whole range (dragging up raises it), as a slider would without taking room on the form.
 //
@@ -11,6 +13,11 @@
 // OnChange follows every change of the value, by the user or by SetValue; a caller that
 // writes its own controls ignores the calls it causes (an updating flag). OnKeyDown sees
 // every key pressed in the edit first and swallows it by answering true.
+//
+//   padding->SetRange(1, 199);
+//   padding->SetDecimals(2);
+//   padding->SetStep(0.2);
+//   curve->SetGaugeRange(-99, 99, 0);        // fills left or right of the middle
 #pragma once
 
 #include <QWidget>
@@ -18,17 +25,23 @@
 #include <cstdint>
 #include <functional>
 
-class QSpinBox;
+class QDoubleSpinBox;
 
 class TSpinEditGauge : public QWidget {
 public:
   explicit TSpinEditGauge(QWidget* parent = nullptr);
   ~TSpinEditGauge() override;
 
-  void SetRange(int32_t minimum, int32_t maximum);
-  int32_t Minimum() const;
-  int32_t Maximum() const;
-  // Clamped to the range.
+  // Also the gauge's range, centred on the minimum.
+  void SetRange(double minimum, double maximum);
+  double Minimum() const;
+  double Maximum() const;
+  void SetDecimals(int32_t decimals);
+  int32_t Decimals() const;
+  void SetStep(double step);
+  // The stretch the gauge shows and the value it fills from (kept inside the stretch).
+  void SetGaugeRange(double minimum, double maximum, double centre);
+  // Clamped to the range and cut to the decimals.
   void SetValue(double value);
   double Value() const;
   // The gauge runs from the first colour (at the minimum) to the second (0xAARRGGBB).
@@ -37,7 +50,7 @@ public:
   int32_t GaugeHeight() const { return mGaugeHeight; }
   void SetTrackLength(int32_t pixels);
   // The inner edit: the widget that holds the keyboard focus.
-  QSpinBox* Edit() const { return mEdit; }
+  QDoubleSpinBox* Edit() const { return mEdit; }
 
   std::function<void(TSpinEditGauge* sender)> OnChange;
   std::function<bool(TSpinEditGauge* sender, int32_t qt_key)> OnKeyDown;
@@ -51,7 +64,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QSpinBox* mEdit;
+  QDoubleSpinBox* mEdit;
+  double mMinimum = 0, mMaximum = 100;  // as set: the edit rounds its own to its decimals
+  double mGaugeMin = 0, mGaugeMax = 100, mGaugeCentre = 0;
   uint32_t mFrom = 0xFF000000u, mTo = 0xFF000000u;
   int32_t mGaugeHeight = 4;
   int32_t mTrackLength = 200;

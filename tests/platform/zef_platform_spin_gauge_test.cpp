@@ -31,6 +31,58 @@ TEST(SpinEditGauge, ValuesStayInRangeAndReportChanges) {
   EXPECT_EQ(changes, (std::vector<double>{12, 0, 255}));
 }
 
+TEST(SpinEditGauge, DecimalFormClampsAndCutsToItsDecimals) {
+  struct rCase {
+    double minimum, maximum;
+    int32_t decimals;
+    double set, shown;
+  } cases[] = {
+      {1, 199, 2, 12.345, 12.34}, {1, 199, 2, 0.5, 1},    {1, 199, 2, 250, 199},
+      {-19, 19, 2, -3.456, -3.45}, {0.1, 99, 2, 0.05, 0.1}, {10, 999, 0, 300.9, 300},
+      {-99, 99, 2, -120, -99},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.set);
+    TSpinEditGauge edit;
+    edit.SetRange(c.minimum, c.maximum);
+    edit.SetDecimals(c.decimals);
+    EXPECT_DOUBLE_EQ(edit.Minimum(), c.minimum);  // the decimals keep the range
+    EXPECT_DOUBLE_EQ(edit.Maximum(), c.maximum);
+    edit.SetValue(c.set);
+    EXPECT_NEAR(edit.Value(), c.shown, 1e-9);
+  }
+  // A step of 0.2 from the keyboard.
+  TSpinEditGauge edit;
+  edit.SetRange(0.1, 99);
+  edit.SetDecimals(2);
+  edit.SetStep(0.2);
+  edit.SetValue(3);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(edit.Edit(), &up);
+  EXPECT_NEAR(edit.Value(), 3.2, 1e-9);
+}
+
+TEST(SpinEditGauge, GaugeFillsFromItsCentre) {
+  TSpinEditGauge edit;
+  edit.resize(100, 28);
+  edit.SetRange(-99, 99);
+  edit.SetGaugeRange(-99, 99, 0);
+  edit.SetGaugeColors(0xFFFF0000u, 0xFFFF0000u);
+  struct rCase {
+    double value;
+    int32_t filled_x, empty_x;
+  } cases[] = {{-99, 10, 70}, {99, 80, 30}, {-50, 40, 60}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    edit.SetValue(c.value);
+    QImage shot(edit.size(), QImage::Format_ARGB32);
+    edit.render(&shot);
+    EXPECT_GT(qRed(shot.pixel(c.filled_x, 26)), 200);
+    EXPECT_LT(qGreen(shot.pixel(c.filled_x, 26)), 30);
+    EXPECT_NE(shot.pixel(c.filled_x, 26), shot.pixel(c.empty_x, 26));
+  }
+}
+
 TEST(SpinEditGauge, KeysGoToTheHandlerFirst) {
   TSpinEditGauge edit;
   edit.SetRange(0, 10);
