@@ -92,14 +92,14 @@ struct cFtpSession::rHandle {
   }
 };
 
-cFtpSession::cFtpSession(const rFtpAccount& account, const rFtpLimits& limits)
+cFtpSession::cFtpSession(const rFtpTarget& account, const rFtpLimits& limits)
     : mAccount(account), mLimits(limits), mHandle(std::make_unique<rHandle>()) {
   curl_start_once();
 }
 
 cFtpSession::~cFtpSession() = default;
 
-std::string cFtpSession::Address(const rFtpAccount& account, const std::vector<std::string>& folders,
+std::string cFtpSession::Address(const rFtpTarget& account, const std::vector<std::string>& folders,
                                  std::string_view name) {
   if (!host_usable(account.host) || account.port < 1 || account.port > 65535) return {};
   // "%2F" first: the folders count from the server's root, not from the log-in folder.

@@ -25,7 +25,7 @@
 
 struct rFtpTransfer;
 
-struct rFtpAccount {
+struct rFtpTarget {
   std::string host{};  // a host name or address, nothing else
   int32_t port = 21;
   std::string user{}, password{};
@@ -51,7 +51,7 @@ enum class eFtpResult : uint8_t {
 
 class cFtpSession {
 public:
-  explicit cFtpSession(const rFtpAccount& account, const rFtpLimits& limits = rFtpLimits());
+  explicit cFtpSession(const rFtpTarget& account, const rFtpLimits& limits = rFtpLimits());
   ~cFtpSession();
   cFtpSession(const cFtpSession&) = delete;
   cFtpSession& operator=(const cFtpSession&) = delete;
@@ -70,7 +70,7 @@ public:
 
   // The address of a folder, or of a name in it (for tests and logs; it holds no secret);
   // empty when the host or port cannot form one.
-  static std::string Address(const rFtpAccount& account, const std::vector<std::string>& folders,
+  static std::string Address(const rFtpTarget& account, const std::vector<std::string>& folders,
                              std::string_view name);
 
 private:
@@ -78,7 +78,7 @@ private:
   enum class eStep : uint8_t { Login, List, Store };
   eFtpResult Perform(const std::string& address, rFtpTransfer& transfer, eStep step);
 
-  rFtpAccount mAccount;
+  rFtpTarget mAccount;
   rFtpLimits mLimits;
   std::unique_ptr<rHandle> mHandle;
   std::atomic<bool> mStop{false};

@@ -31,7 +31,7 @@ protected:
     static const zef_test::TestCa ca;
     return ca;
   }
-  static rFtpAccount AccountOf(const zef_test::FtpServer& server, bool allow_plain = false) {
+  static rFtpTarget TargetOf(const zef_test::FtpServer& server, bool allow_plain = false) {
     return {.host = "127.0.0.1", .port = server.Port(), .user = "tester", .password = "pass word",
             .allow_plain = allow_plain};
   }
@@ -72,7 +72,7 @@ TEST_F(FtpSession, StoresOverTlsOnlyWhereTheServerIsTrustedAndTlsIsTakenWhenOffe
     curl_set_ca_bundle(c.other_ca ? other.CaFile() : Ca().CaFile());
     eFtpResult login, store = eFtpResult::Failed;
     {
-      cFtpSession ftp(AccountOf(server, c.allow_plain));
+      cFtpSession ftp(TargetOf(server, c.allow_plain));
       login = ftp.Login();
       if (login == eFtpResult::Ok) store = ftp.Store({}, "shot.png", local);
       EXPECT_EQ(ftp.ErrorText().find("pass word"), std::string::npos);
@@ -114,7 +114,7 @@ TEST_F(FtpSession, FoldersAndNamesReachExactlyTheirPlace) {
       {{"x"}, "../up.png", ""},
       {{"x"}, "a\\..\\..\\up.png", ""},
   };
-  cFtpSession ftp(AccountOf(server));
+  cFtpSession ftp(TargetOf(server));
   ASSERT_EQ(ftp.Login(), eFtpResult::Ok) << ftp.ErrorText();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +156,7 @@ TEST(FtpAddress, EncodesEveryFolderAndTheNameAndRefusesUnusableHosts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
-    const rFtpAccount account{.host = c.host, .port = c.port};
+    const rFtpTarget account{.host = c.host, .port = c.port};
     EXPECT_EQ(cFtpSession::Address(account, c.folders, c.name), c.address);
   }
 }
@@ -168,7 +168,7 @@ TEST_F(FtpSession, ListsAFolderWithinItsBound) {
   for (int i = 0; i < 40; ++i) zef_test::write_file(server.Root() + "/in/file" + std::to_string(i) + ".png", "x");
   std::string listing;
   {
-    cFtpSession ftp(AccountOf(server));
+    cFtpSession ftp(TargetOf(server));
     ASSERT_EQ(ftp.Login(), eFtpResult::Ok) << ftp.ErrorText();
     ASSERT_EQ(ftp.List({"in"}, listing), eFtpResult::Ok) << ftp.ErrorText();
     EXPECT_NE(listing.find("file39.png"), std::string::npos);
@@ -178,7 +178,7 @@ TEST_F(FtpSession, ListsAFolderWithinItsBound) {
     EXPECT_EQ(ftp.Store({"in"}, "new.png", mLocal / "image"), eFtpResult::Ok);
   }
   EXPECT_EQ(zef_test::read_file(server.Root() + "/in/new.png"), "z");
-  cFtpSession bounded(AccountOf(server), {.max_listing = int64_t(listing.size() / 2)});
+  cFtpSession bounded(TargetOf(server), {.max_listing = int64_t(listing.size() / 2)});
   std::string cut;
   EXPECT_EQ(bounded.List({"in"}, cut), eFtpResult::TooLarge);
   EXPECT_TRUE(cut.empty());
@@ -189,7 +189,7 @@ TEST_F(FtpSession, StopEndsAThrottledStoreAndEveryLaterStep) {
   ASSERT_NE(server.Port(), 0);
   const std::string local = mLocal / "image";
   zef_test::write_file(local, std::string(1024 * 1024, 'q'));
-  cFtpSession ftp(AccountOf(server));
+  cFtpSession ftp(TargetOf(server));
   ASSERT_EQ(ftp.Login(), eFtpResult::Ok) << ftp.ErrorText();
   std::thread stopper([&] {
     // Once the server has begun the file, the store is under way.
@@ -208,10 +208,10 @@ TEST_F(FtpSession, AMissingLocalFileOrAWrongPasswordFails) {
   zef_test::FtpServer server({.tls = &Ca()});
   ASSERT_NE(server.Port(), 0);
   {
-    cFtpSession ftp(AccountOf(server));
+    cFtpSession ftp(TargetOf(server));
     EXPECT_EQ(ftp.Store({}, "a.png", mLocal / "missing"), eFtpResult::NoFile);
   }
-  rFtpAccount wrong = AccountOf(server);
+  rFtpTarget wrong = TargetOf(server);
   wrong.password = "secret-that-is-wrong";
   cFtpSession ftp(wrong);
   EXPECT_EQ(ftp.Login(), eFtpResult::Failed);
