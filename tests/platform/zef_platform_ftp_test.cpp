@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/zef_platform_curl.h"
-#include "support/zef_test.h"
-#include "support/zef_test_file.h"
-#include "support/zef_test_servers.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_servers.h"
 
 namespace {
 
