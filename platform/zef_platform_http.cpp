@@ -3,15 +3,10 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "platform/zef_platform_curl.h"
 
 namespace {
-
-// libcurl's global set-up is not safe against a second thread doing it at the same time.
-void curl_start_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct rCurlRelease {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -88,8 +83,7 @@ eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) 
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(mLimits.max_redirects));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_use_tls_checks(c);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(mLimits.connect_ms));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(mLimits.total_ms));
   // Refuses a body announced too large before it comes; write_body stops one that grows.
