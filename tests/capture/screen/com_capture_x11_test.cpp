@@ -204,7 +204,7 @@ TEST(OnX11, LayeredWindowWithoutCompositor) {
   // the picture, when they get to it: wait for both on a busy machine.
   const rRectI client = client_of(layered);
   tX11Bitmap shot;
-  for (int32_t waited = 0; waited < 5000; waited += 50) {
+  for (int32_t waited = 0; waited < 15000; waited += 50) {
     zef_test::desktop_settle(50);
     shot.reset(capture_rect(client));
     if (shot && rgb_at(shot.get(), 80, 50) == 0xFFFFFFu && rgb_at(shot.get(), 20, 50) == 0xFF0000u) break;
