@@ -50,7 +50,7 @@ cNumberingPages::cNumberingPages(QWidget* type_page, QWidget* shape_page, bool* 
   mAuto = dialog_check(type_page, "Auto Numbering", 130, 74, 200, true);
   mCustom = dialog_check(type_page, "Custom Numbering", 130, 100, 200, true);
   mCustomText = new QLineEdit(type_page);
-  mCustomText->setGeometry(130, 130, 230, 26);
+  mCustomText->setGeometry(130, 130, 210, 26);
   mFont = new TQLNButton(type_page);
   mFont->SetButtonText("Font");
   mFont->setGeometry(12, 180, 104, 28);

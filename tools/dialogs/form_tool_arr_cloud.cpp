@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_profiles.h"
@@ -152,6 +153,7 @@ void TFormToolArrCloud::BuildFrame() {
   widget_set_background(this, gUIColorPanel);
   mTopHeading = new TQLNHeading(this);
   mTopHeading->setGeometry(0, 0, 581, cnArrCloudHeading);
+  mTopHeading->SetFullHeight(true);
   mTopHeading->SetIcon("..\\tool_set_annot.png");
   mTopHeading->SetButtonTipType(BTT_WINDOW);
   mTopHeading->ButtonTip = "Get Help about this Window";
@@ -184,8 +186,15 @@ void TFormToolArrCloud::BuildFrame() {
     widget_set_background(page, gUIColorPanel);
     mSubTabs[info.tab]->addTab(page, info.tab_caption);
     mPages[p] = page;
+    // The heading spans the page whatever width the tabs leave it; the controls below sit
+    // where each page puts them.
     auto* heading = new TQLNHeading(page);
-    heading->setGeometry(0, 0, 357, cnArrCloudPageHeading);
+    heading->setFixedHeight(cnArrCloudPageHeading);
+    heading->SetFullHeight(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading);
+    column->addStretch(1);
     heading->SetCaptionText(info.heading);
     heading->SetFontSize(10);
     heading->SetButtonTipType(BTT_TAB);
