@@ -52,8 +52,8 @@ struct rToolArrCloudOptions {
   int32_t x = 0, y = 0;                  // where it opens without a saved placement
   rTAnnotAttr* record = nullptr;         // receives the working record on Apply
   rTAnnotAttr* current_tool = nullptr;   // also receives it with "Set also as The Current Tool"
-  std::string caption;                   // the top heading's text
-  std::string sample_text, sample_number;  // for the preview
+  std::string caption{};                 // the top heading's text
+  std::string sample_text{}, sample_number{};  // for the preview
   const cColorsPool* web_safe = nullptr;   // the web-safe palette's colours
   rCaptureCommons* settings = nullptr;     // null: the program's settings
   TFormPanelFont* font_panel = nullptr;    // the program's; null: the dialog keeps its own
