@@ -61,54 +61,41 @@ cShadowGroup::cShadowGroup(QWidget* parent, const std::string& use_caption, eSha
     }
     Changed();
   };
-  for (int32_t i = 0; i < 2; ++i) {
-    TypeRadio(i)->OnClick = [this, i](TQLNCheckBox*) {
+  // A radio stores its value and shows the radios again.
+  const auto radio = [this](TQLNCheckBox* box, std::function<void()> store) {
+    box->OnClick = [this, store = std::move(store)](TQLNCheckBox*) {
       if (!Idle()) return;
-      mShadow->shd_type = shadow_type_of_radio(i);
+      store();
       {
         cDialogGuard hold(mGuard);
         ShowRadios();
       }
       Changed();
     };
-  }
-  for (int32_t i = 0; i < 4; ++i) {
-    mHeading[i]->OnClick = [this, i](TQLNCheckBox*) {
+  };
+  for (int32_t i = 0; i < 2; ++i) radio(TypeRadio(i), [this, i] { mShadow->shd_type = shadow_type_of_radio(i); });
+  for (int32_t i = 0; i < 4; ++i) radio(mHeading[i], [this, i] { mShadow->shd_head = uint8_t(i); });
+  // The switches and spins store their value as it is.
+  const auto flag = [this](TQLNCheckBox* box, bool rShadowAttr::*field) {
+    box->OnClick = [this, field](TQLNCheckBox* sender) {
       if (!Idle()) return;
-      mShadow->shd_head = uint8_t(i);
-      {
-        cDialogGuard hold(mGuard);
-        ShowRadios();
-      }
+      mShadow->*field = sender->Checked();
       Changed();
     };
-  }
-  mUseBlur->OnClick = [this](TQLNCheckBox* box) {
-    if (!Idle()) return;
-    mShadow->shd_usebl = box->Checked();
-    Changed();
   };
-  mRadius->OnChange = [this](TSpinEditGauge* spin) {
-    if (!Idle()) return;
-    mShadow->shd_radix = spin->Value();
-    Changed();
+  const auto value = [this](TSpinEditGauge* spin, double rShadowAttr::*field) {
+    spin->OnChange = [this, field](TSpinEditGauge* sender) {
+      if (!Idle()) return;
+      mShadow->*field = sender->Value();
+      Changed();
+    };
   };
-  mOffset->OnChange = [this](TSpinEditGauge* spin) {
-    if (!Idle()) return;
-    mShadow->shd_ofset = spin->Value();
-    Changed();
-  };
+  flag(mUseBlur, &rShadowAttr::shd_usebl);
+  value(mRadius, &rShadowAttr::shd_radix);
+  value(mOffset, &rShadowAttr::shd_ofset);
   if (mUseOutline) {
-    mUseOutline->OnClick = [this](TQLNCheckBox* box) {
-      if (!Idle()) return;
-      mShadow->shd_sfout = box->Checked();
-      Changed();
-    };
-    mOutline->OnChange = [this](TSpinEditGauge* spin) {
-      if (!Idle()) return;
-      mShadow->shd_sfosz = spin->Value();
-      Changed();
-    };
+    flag(mUseOutline, &rShadowAttr::shd_sfout);
+    value(mOutline, &rShadowAttr::shd_sfosz);
   }
   mColor->OnClick = [this](TQLNColorButton* button) {
     if (Idle() && OnColorClick) OnColorClick(button);

@@ -105,6 +105,33 @@ double spin_clamped(const TSpinEditGauge* spin) {
 
 }  // namespace
 
+rToolArrCloudOptions arr_cloud_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, rTAnnotAttr* object,
+                                          rTAnnotAttr* current_tool, const std::string& text,
+                                          const std::string& number, const cColorsPool* web_safe) {
+  return {.owner = owner,
+          .x = dock_left,
+          .y = dock_top + 2,
+          .record = object,
+          .current_tool = current_tool,
+          .caption = "Arrow Cloud Object Properties",
+          .sample_text = text,
+          .sample_number = number,
+          .web_safe = web_safe};
+}
+
+rToolArrCloudOptions arr_cloud_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, rTAnnotAttr* tool,
+                                                const cColorsPool* web_safe) {
+  return {.owner = owner,
+          .x = dock_left,
+          .y = dock_top + 2,
+          .record = tool,
+          .current_tool = nullptr,
+          .caption = "The Current Arrow Cloud Tool Properties",
+          .sample_text = "",
+          .sample_number = "1",
+          .web_safe = web_safe};
+}
+
 TFormToolArrCloud::TFormToolArrCloud(const rToolArrCloudOptions& options)
     : QDialog(options.owner, Qt::Tool | Qt::WindowStaysOnTopHint),
       mSampleText(options.sample_text),

@@ -59,6 +59,15 @@ struct rToolArrCloudOptions {
   TFormPanelFont* font_panel = nullptr;    // the program's; null: the dialog keeps its own
 };
 
+// The composer's two ways to open the dialog, below its left dock (dock_left, dock_top in
+// screen pixels): for the selected annotation object, with its text and number as samples
+// and the current tool offered as a second target; or for the current tool itself.
+rToolArrCloudOptions arr_cloud_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, rTAnnotAttr* object,
+                                          rTAnnotAttr* current_tool, const std::string& text,
+                                          const std::string& number, const cColorsPool* web_safe);
+rToolArrCloudOptions arr_cloud_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, rTAnnotAttr* tool,
+                                                const cColorsPool* web_safe);
+
 // The dialog's tabs and sub-tabs, for placement and tests.
 enum eArrCloudPage : int32_t {
   ARRCLOUD_TEXT, ARRCLOUD_TEXT_SHADOW,

@@ -107,6 +107,33 @@ TEST_F(ArrCloudDialog, CurrentToolSwitchIsHiddenForTheToolAndUncheckedForAnObjec
   }
 }
 
+TEST_F(ArrCloudDialog, TheComposersTwoWaysOpenBelowItsDockWithTheirCaptionsAndSamples) {
+  struct rCase {
+    rToolArrCloudOptions options;
+    const char* caption;
+    rTAnnotAttr* record;
+    rTAnnotAttr* current;
+    const char* text;
+    const char* number;
+  } cases[] = {
+      {arr_cloud_for_object(nullptr, 10, 20, object.get(), tool.get(), "Hello", "7", nullptr),
+       "Arrow Cloud Object Properties", object.get(), tool.get(), "Hello", "7"},
+      {arr_cloud_for_current_tool(nullptr, 10, 20, tool.get(), nullptr), "The Current Arrow Cloud Tool Properties",
+       tool.get(), nullptr, "", "1"},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(c.options.x, 10);
+    EXPECT_EQ(c.options.y, 22);
+    EXPECT_EQ(c.options.caption, c.caption);
+    EXPECT_EQ(c.options.record, c.record);
+    EXPECT_EQ(c.options.current_tool, c.current);
+    TFormToolArrCloud d(rToolArrCloudOptions(c.options));
+    EXPECT_EQ(d.PreviewSample(), c.text);
+    EXPECT_EQ(d.PreviewNumber(), c.number);
+  }
+}
+
 TEST_F(ArrCloudDialog, ApplyWritesObjectAndCurrentToolAlikeWithoutUnusedShadows) {
   struct rCase {
     const char* name;
