@@ -662,6 +662,17 @@ TEST_F(ArrCloudDialog, MixerEditorAndUseGradientThroughTheirFakes) {
   back->OnRClick(back);
   EXPECT_EQ(mixers, 2);
   EXPECT_FALSE(w.shp_bggrd->used);
+  // The pop-up's "Color Mixer" on a used gradient: OK stores the colour and the button
+  // shows it instead of the gradient.
+  w.shp_bggrd->used = 1;
+  w.shp_bgclr = 0x10203040;
+  back->OnClick(back);
+  popup.MixerAction()->trigger();
+  popup.Menu()->close();
+  EXPECT_EQ(mixers, 3);
+  EXPECT_EQ(w.shp_bgclr, 0x7F00FF00u);
+  ASSERT_TRUE(w.shp_bggrd);
+  EXPECT_FALSE(w.shp_bggrd->used);
   // Without an editor the item is disabled.
   gGradientEditorHook = nullptr;
   back->OnClick(back);
