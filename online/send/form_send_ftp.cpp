@@ -71,8 +71,8 @@ TFormFTP::TFormFTP(QWidget* owner_form, bool taskbar, int32_t left, int32_t top,
       ui_text("Allow unencrypted FTP"), [s] { return s->up_plain; }, [s](bool on) { s->up_plain = on; });
   plain->setObjectName(QStringLiteral("ftpPlain"));
   mPlainWarning = AddNote(ui_text(
-      "Warning: when the server offers no TLS, user name, password and image cross the network readable by anyone "
-      "on the way."));
+      "Warning: when the server offers no TLS, user name, password and image\n"
+      "cross the network readable by anyone on the way."));
   mPlainWarning->setObjectName(QStringLiteral("ftpPlainWarning"));
   QPalette warning = mPlainWarning->palette();
   warning.setColor(QPalette::WindowText, QColor(0xB0, 0x10, 0x10));
@@ -89,9 +89,7 @@ void open_ftp_accounts(QWidget* owner_form, int32_t left, int32_t top) {
   window.exec();
 }
 
-bool ftp_settings_unset(const rCaptureCommons& settings) {
-  return settings.up_server.empty() && settings.up_usernm.empty();
-}
+bool ftp_settings_unset(const rCaptureCommons& settings) { return settings.FtpUnset(); }
 
 rSendChannel ftp_send_channel(rCaptureCommons& settings) {
   rCaptureCommons* s = &settings;

@@ -266,7 +266,6 @@ QCheckBox* TFormAccountBase::AddFlagField(const std::string& caption, std::funct
 
 QLabel* TFormAccountBase::AddNote(const std::string& text) {
   auto* label = new QLabel(send_caption(text), this);
-  label->setWordWrap(true);
   mForm->addRow(label);
   return label;
 }

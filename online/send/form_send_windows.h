@@ -153,7 +153,7 @@ public:
   QCheckBox* AddFlagField(const std::string& caption, std::function<bool()> get, std::function<void(bool)> set);
   QSpinBox* AddNumberField(const std::string& caption, int32_t minimum, int32_t maximum,
                            std::function<int32_t()> get, std::function<void(int32_t)> set);
-  // A line of text under the fields so far, wrapped to the window's width.
+  // Text under the fields so far, its lines as given (the window grows to show them).
   QLabel* AddNote(const std::string& text);
 
   // Fills the combo and the fields from the settings, writing nothing.

@@ -207,8 +207,11 @@ TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
         windows.push_back("send");
         send->SendButton()->click();
       } else if (auto* box = dynamic_cast<TFormDlg*>(modal)) {
+        // The progress box, whose heading shows the job's steps, closes by itself.
         const std::string caption = send_test::caption_of(*box);
-        if (caption == "Wait please ...") return;
+        for (const char* progress : {"Wait please ...", "Connecting to FTP ...", "Querying list of files ...",
+                                     "Transferring Output Image ..."})
+          if (caption == progress) return;
         windows.push_back(caption);
         box->reject();
       }
