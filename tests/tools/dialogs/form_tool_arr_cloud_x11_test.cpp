@@ -1,8 +1,8 @@
-// The annotation tool settings dialog on a real display: every page and an open colour
-// pop-up are saved as screenshots for a person to look at (tools_arrcloud_<page>_x11.png and
-// tools_arrcloud_colors_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder); the
-// pointer opens the pop-up, the keys move the focus, Enter presses nothing and Escape
-// cancels.
+// The annotation tool settings dialog on a real display: every page, an open colour pop-up
+// and the focus after Tab are saved as screenshots for a person to look at
+// (tools_arrcloud_<page>_x11.png, tools_arrcloud_colors_x11.png, tools_arrcloud_focus_x11.png
+// in ZEF_SCREENSHOT_DIR, else the temporary folder); the pointer opens the pop-up, the keys
+// move the focus, Enter presses nothing and Escape cancels.
 #include <QComboBox>
 #include <QImage>
 #include <QMenu>
@@ -88,6 +88,7 @@ TEST(OnX11, ArrowCloudDialogPagesAndColourPopup) {
     for (int32_t i = 0; i < 3; ++i) input.Key("Tab");
     pump(150);
     EXPECT_NE(dialog.focusWidget(), dialog.ProfileBox());
+    save_window_shot(dialog, "tools_arrcloud_focus_x11.png");
     dialog.ApplyButton()->setFocus();
     pump(50);
     input.Key("Return");
