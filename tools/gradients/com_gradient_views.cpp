@@ -212,6 +212,19 @@ bool TGradTranScene::ToBox(double& x, double& y) const {
   return mTransformations && grad_tran_to_box(*mTransformations, x, y);
 }
 
+bool TGradTranScene::DragStep(uint8_t mode, const rGradDragSaved& saved, double press_x, double press_y, double x,
+                              double y) {
+  if (!mGradient) return false;
+  double px = press_x, py = press_y, cx = x, cy = y;
+  // A transformation without an inverse places no point: the drag changes nothing.
+  if (!ToBox(px, py) || !ToBox(cx, cy)) return false;
+  const double press_angle = grad_view_angle(press_x, press_y, mCenterX, mCenterY);
+  const double angle = grad_view_angle(x, y, mCenterX, mCenterY);
+  if (!grad_tran_drag_apply(*mGradient, mode, saved, press_angle, angle, cx - px, cy - py)) return false;
+  Invalidate(true, 0, 0);
+  return true;
+}
+
 TGradTranControl::TGradTranControl(QWidget* parent, TGradTranScene* scene)
     : TQLNCustomControl(parent), mTranScene(scene) {
   setMouseTracking(true);
@@ -243,15 +256,7 @@ void TGradTranControl::mouseMoveEvent(QMouseEvent* event) {
     window_set_cursor(this, grad_handle_cursor(handle));
     return;
   }
-  rGradient* g = mTranScene->Gradient();
-  if (!g) return;
-  double px = mPressX, py = mPressY, cx = at.x(), cy = at.y();
-  // A transformation without an inverse places no point: the drag changes nothing.
-  if (!mTranScene->ToBox(px, py) || !mTranScene->ToBox(cx, cy)) return;
-  const double press_angle = grad_view_angle(mPressX, mPressY, mTranScene->CenterX(), mTranScene->CenterY());
-  const double angle = grad_view_angle(at.x(), at.y(), mTranScene->CenterX(), mTranScene->CenterY());
-  if (!grad_tran_drag_apply(*g, mMode, mSaved, press_angle, angle, cx - px, cy - py)) return;
-  mTranScene->Invalidate(true, 0, 0);
+  if (!mTranScene->DragStep(mMode, mSaved, mPressX, mPressY, at.x(), at.y())) return;
   if (OnDragged) OnDragged(mMode);
 }
 
@@ -348,6 +353,15 @@ uint32_t TGradRampScene::ColorAtColumn(int32_t x) {
   return 0xFF000000u | (picture->GetPixel(x, 10) & 0x00FFFFFFu);
 }
 
+bool TGradRampScene::MoveStop(rColorEntry* stop, double x) {
+  const double offs = grad_ramp_offset(x, mRenderedWidth);
+  if (!stop || float_equal(stop->offs, offs)) return false;
+  stop->offs = offs;
+  if (mGradient) mGradient->DropRenderer();
+  Invalidate(true, 0, 0);
+  return true;
+}
+
 TGradRampControl::TGradRampControl(QWidget* parent, TGradRampScene* scene)
     : TQLNCustomControl(parent), mRampScene(scene) {
   setMouseTracking(true);
@@ -388,9 +402,11 @@ void TGradRampControl::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!AskColor("Edit an Existing Color Stop", color, event) || !Holds(stop)) return;
     stop->color = color;
   } else if (const int32_t end = mRampScene->EndAt(at.x(), at.y()); end != 0) {
-    uint32_t& target = end == 1 ? g->c1 : g->c2;
-    uint32_t color = target;
+    uint32_t color = end == 1 ? g->c1 : g->c2;
     if (!AskColor(end == 1 ? "Edit Initial Color Stop" : "Edit Terminal Color Stop", color, event)) return;
+    // The window ran modal: the editor may have given the view another gradient meanwhile.
+    g = mRampScene->Gradient();
+    if (!g) return;
     (end == 1 ? g->c1 : g->c2) = color;
   } else {
     const double offs = grad_ramp_offset(at.x(), mRampScene->RenderedWidth());
@@ -439,10 +455,7 @@ void TGradRampControl::mouseMoveEvent(QMouseEvent* event) {
     mDragged = nullptr;
     return;
   }
-  const double offs = grad_ramp_offset(at.x(), mRampScene->RenderedWidth());
-  if (float_equal(mDragged->offs, offs)) return;
-  mDragged->offs = offs;
-  Changed();
+  if (mRampScene->MoveStop(mDragged, at.x()) && OnStopsChanged) OnStopsChanged();
 }
 
 void TGradRampControl::mouseReleaseEvent(QMouseEvent* event) {

@@ -95,6 +95,11 @@ public:
   // The device point in box coordinates through the kept transformation; false when it
   // has none or it has no inverse.
   bool ToBox(double& x, double& y) const;
+  // One step of a drag in the mode from the press point to the device point (x, y): the
+  // handle's values from those saved at the press (grad_tran_drag_apply), the movement
+  // mapped through the kept transformation; true when a value changed, and the view is
+  // then invalid. A transformation without an inverse changes nothing.
+  bool DragStep(uint8_t mode, const rGradDragSaved& saved, double press_x, double press_y, double x, double y);
   double CenterX() const { return mCenterX; }
   double CenterY() const { return mCenterY; }
   // The kept transformation (box to device), none before the first render.
@@ -162,6 +167,9 @@ public:
   int32_t EndAt(double x, double y) const;
   // The width of the last render.
   int32_t RenderedWidth() const { return mRenderedWidth; }
+  // Moves a stop of the gradient to the offset of the device column; true when its offset
+  // changed (the renderer gradient is then dropped and the view invalid).
+  bool MoveStop(rColorEntry* stop, double x);
   // The opaque colour (0xAARRGGBB) the picture shows at the column in pixel row 10; black
   // outside columns 1..width - 1 or when there is no picture.
   uint32_t ColorAtColumn(int32_t x);
