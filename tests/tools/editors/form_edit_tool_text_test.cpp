@@ -106,6 +106,24 @@ TEST(EditTextForms, FortyLinesComeBackAsForty) {
   EXPECT_EQ(string_of_entry(find_tool_entry(tool.get(), DK_STRING, ROLE_NONE, false))->text, forty);
 }
 
+// A text of 10,000 lines opens, shows in the preview and comes back whole.
+TEST(EditTextForms, TenThousandLinesOpenShowAndApply) {
+  std::vector<std::string> lines(10000, "a line of the text");
+  const std::string text = text_lines_join(lines);
+  auto tool = tool_from_text(zef_test::read_file(zef_test::views_fixture("text_tool.txt")), TOOL_TYPE, TYPE_TOOL_TEXT);
+  cViewText placed(tool.get());
+  TFormEditTText form(nullptr, 400, 300, &placed, text);
+  form.show();
+  EXPECT_EQ(form.Memo()->document()->blockCount(), 10000);
+  editor_type(form.Memo(), "x");
+  form.Scene()->Invalidate(true, 0, 0);
+  ASSERT_NE(form.Scene()->GetBitmap(), nullptr);
+  EXPECT_TRUE(form.Scene()->LastLaidOut());
+  form.ApplyClicked();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(string_of_entry(find_tool_entry(tool.get(), DK_STRING, ROLE_NONE, false))->text, "x" + text);
+}
+
 TEST(EditTextForms, PlainEditorWithoutVariableKeepOnTopAndKeys) {
   TFormEditText none(nullptr, 10, 10, nullptr, false);
   none.show();
