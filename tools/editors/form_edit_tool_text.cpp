@@ -211,7 +211,13 @@ void TFormEditToolText::MemoLeft() { StoreMemo(); }
 
 void TFormEditToolText::ApplyClicked() {
   StoreMemo();
-  done(mEdit->Apply() ? 1 : 2);
+  bool applied = false;
+  const auto write = [&] { applied = mEdit->Apply(); };
+  if (ApplyGuard)
+    ApplyGuard(write);
+  else
+    write();
+  done(applied ? 1 : 2);
 }
 
 TFormEditCallout::TFormEditCallout(QWidget* owner, int32_t x, int32_t y, cViewCallout* view, int32_t mode,

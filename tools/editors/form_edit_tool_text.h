@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
   QLabel* SpacingLabel() const { return mSpacingLabel; }
   QDoubleSpinBox* SpacingSpin() const { return mSpacing; }
   QAction* ApplyChangesItem() const { return mApplyChanges; }
+
+  // Runs the writes into the placed tool: the canvas holds the composition's lock around
+  // them, as render threads read the placed tools under it. Unset, Apply writes directly.
+  std::function<void(const std::function<void()>& write)> ApplyGuard;
 
   // The memo's text stored into the copy and the preview drawn again (nothing while the
   // window fills its controls).

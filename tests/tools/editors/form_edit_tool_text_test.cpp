@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,11 +287,18 @@ TEST(EditTextForms, TextToolEditorShowsAndAppliesItsString) {
   EXPECT_EQ(form.Edit()->EditedText(), "New Sample");
   form.AlignButton(2)->click();
   form.SpacingSpin()->setValue(6);
+  int32_t guarded = 0;
+  form.ApplyGuard = [&](const std::function<void()>& write) {
+    ++guarded;
+    EXPECT_EQ(string_of_entry(find_tool_entry(tool.get(), DK_STRING, ROLE_NONE, false))->text, "Sample");
+    write();
+  };
   form.Scene()->Invalidate(true, 0, 0);
   ASSERT_NE(form.Scene()->GetBitmap(), nullptr);
   EXPECT_TRUE(form.Scene()->LastLaidOut());
   editor_key(form.LocaleBox(), Qt::Key_F2);
   EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(guarded, 1) << "the writes ran inside the caller's guard";
   rObjString* string = string_of_entry(find_tool_entry(tool.get(), DK_STRING, ROLE_NONE, false));
   EXPECT_EQ(string->text, "New Sample");
   EXPECT_EQ(string->align, ALIGN_RIGHT);
