@@ -85,4 +85,6 @@ TEST(OnX11, PlacedToolEditorsTypedInto) {
       return shown;
     });
   }
+  // The closed windows leave the screen before the next test looks at it.
+  pump(300);
 }
