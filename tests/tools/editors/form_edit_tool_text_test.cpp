@@ -219,6 +219,12 @@ TEST(EditTextForms, CalloutEditorAlignmentSpacingAndCancel) {
   // Return in the spin box changes nothing and leaves the window open.
   editor_key(form.SpacingSpin(), Qt::Key_Return);
   EXPECT_TRUE(form.isVisible());
+  // "New Text" empties the memo and the copy's text, and gives the memo the focus.
+  form.SpacingSpin()->setFocus();
+  form.NewTextButton()->click();
+  EXPECT_TRUE(form.Memo()->toPlainText().isEmpty());
+  EXPECT_EQ(form.Edit()->EditedText(), "");
+  EXPECT_EQ(form.focusWidget(), form.Memo());
   form.CancelButton()->click();
   EXPECT_EQ(form.result(), 2);
   EXPECT_EQ(placed.Object(placed.root.get(), ROLE_TEXTBOX)->align, ALIGN_CENTER);
