@@ -17,6 +17,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tools/common/com_callout_tail.h"
 
 namespace {
 
@@ -413,26 +414,10 @@ void draw_arrow(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t
 
 // The speech-bubble wedge from the pointer's start to the target, bowed by the curve.
 void draw_talk(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t, rMerge* merge) {
-  const double angle = vector_angle(t.x, t.y, p.x, p.y);
-  rPointD b1, b2;
-  polar_to_xy(p.x, p.y, angle, bounded(a.cll_lwide, 0, cnMaxPixels), b1.x, b1.y);
-  polar_to_xy(p.x, p.y, angle, -bounded(a.cll_rwide, 0, cnMaxPixels), b2.x, b2.y);
-  const double curve = bounded(a.cll_curve, -cnMaxPixels, cnMaxPixels);
-  const auto wedge = [&] {
-    if (curve == 0) {
-      rs.Triangle(nullptr, t.x, t.y, b1.x, b1.y, b2.x, b2.y);
-      return;
-    }
-    rPointD k1, k2;
-    polar_to_xy((t.x + b1.x) / 2, (t.y + b1.y) / 2, vector_angle(t.x, t.y, b1.x, b1.y), -curve, k1.x, k1.y);
-    polar_to_xy((t.x + b2.x) / 2, (t.y + b2.y) / 2, vector_angle(t.x, t.y, b2.x, b2.y), -curve, k2.x, k2.y);
-    cPath path;
-    path.MoveTo(b1.x, b1.y);
-    path.Curve3To(k1.x, k1.y, t.x, t.y);
-    path.Curve3To(k2.x, k2.y, b2.x, b2.y);
-    path.ClosePolygon();
-    rs.DrawPathAt(&path, nullptr, 0, 0);
-  };
+  const rCalloutTail tail =
+      callout_tail(p.x, p.y, t.x, t.y, bounded(a.cll_lwide, 0, cnMaxPixels), bounded(a.cll_rwide, 0, cnMaxPixels),
+                   bounded(a.cll_curve, -cnMaxPixels, cnMaxPixels));
+  const auto wedge = [&] { draw_callout_tail(rs, tail, nullptr); };
   const auto style = [&rs, &a] {
     set_pen(rs, a.cll_bouse, a.pen_width, a.pen_color, a.pen_grad);
     set_fill(rs, a.cll_bgclr, a.cll_bggrd);
