@@ -10,7 +10,6 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "composer/model/com_capture.h"
-#include "composer/scenes/com_arrow_head.h"
 #include "composer/scenes/com_object_shapes.h"
 #include "composer/scenes/com_placement.h"
 #include "composer/scenes/com_scene_bitmaps.h"
@@ -25,12 +24,11 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "framework/system/zef_i18n.h"
+#include "tools/common/com_arrow_head.h"
 #include "tools/common/com_callout_tail.h"
 
 namespace {
 
-// Commands of the line-end marker's vertices.
-constexpr uint8_t cnHeadMove = 0, cnHeadLine = 1, cnHeadClose = 4;
 // Shadows beyond the ranges the shadow pages offer mean nothing and would cost any amount
 // of blurring; they are held to them.
 constexpr double cnShadowMaxRadius = 99;
@@ -213,15 +211,7 @@ struct rDraw {
     if (!head.valid) return;
     ex = head.end_x;
     ey = head.end_y;
-    // The renderer's marker frame runs back along the line first, then across it.
-    for (int i = 0; i <= 4; ++i) {
-      const uint8_t command = i == 0 ? cnHeadMove : i < 4 ? cnHeadLine : cnHeadClose;
-      const double along = i < 4 ? head.vy[i] : 0, across = i < 4 ? head.vx[i] : 0;
-      if (begin)
-        rs.AddBeginMarkerVertex(command, along, across, 0, 0, 0, 0);
-      else
-        rs.AddFinalMarkerVertex(command, along, across, 0, 0, 0, 0);
-    }
+    arrow_head_marker(rs, head, begin);
   }
 
   // The tail of a TALK callout from its base point B to the target T.

@@ -9,7 +9,6 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/settings/com_canvas_patterns.h"
 #include "elements/model/com_gradient.h"
-#include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path.h"
@@ -17,6 +16,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tools/common/com_arrow_head.h"
 #include "tools/common/com_callout_tail.h"
 
 namespace {
@@ -31,8 +31,6 @@ constexpr double cnFitMargin = 20;
 // The outline pass strokes in white at alpha 1: it casts a shadow of the outline alone.
 constexpr uint32_t cnOutlineInk = 0x01FFFFFF;
 constexpr uint32_t cnFrameColor = 0xFF000000;
-// Commands of the line-end marker's vertices.
-constexpr uint8_t cnMarkerMove = 0, cnMarkerLine = 1, cnMarkerClose = 4;
 // Beyond the dialogs' ranges the sample means nothing; these bound what any record draws.
 constexpr double cnMaxPixels = 999;
 constexpr double cnMaxExtent = 1e6;
@@ -391,20 +389,9 @@ void draw_arrow(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t
   set_pen(rs, true, a.pen_width, a.pen_color, a.pen_grad);
   rPointD e = t;
   if (a.pen_frarr) {
-    const double s = std::clamp(a.pen_arrsz, 10, 999) / 100.0;
-    const double distance = point_distance(p.x, p.y, t.x, t.y);
-    double q = 6;
-    if (distance >= 6 * s && distance > 0) {
-      e = {t.x + (p.x - t.x) * 6 * s / distance, t.y + (p.y - t.y) * 6 * s / distance};
-      q = 0;
-    }
-    // In the marker's frame: the first axis runs from the line's end back towards its
-    // start; a notched head 8 long and 6 wide, its tip q before the end.
-    rs.AddBeginMarkerVertex(cnMarkerMove, (q - 6) * s, 0, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, (q + 2) * s, -3 * s, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, q * s, 0, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, (q + 2) * s, 3 * s, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerClose, 0, 0, 0, 0, 0, 0);
+    const rArrowHead head = arrow_head(t.x, t.y, p.x, p.y, std::clamp(a.pen_arrsz, 10, 999));
+    if (head.valid) e = {head.end_x, head.end_y};
+    arrow_head_marker(rs, head, true);
   }
   rs.Line(nullptr, p.x, p.y, e.x, e.y);
   gradient_unset(a.pen_grad, rs);

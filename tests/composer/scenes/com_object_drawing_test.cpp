@@ -16,7 +16,7 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "composer/model/com_capture.h"
-#include "composer/scenes/com_arrow_head.h"
+#include "tools/common/com_arrow_head.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/text/zef_font.h"
