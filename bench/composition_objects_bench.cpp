@@ -223,6 +223,18 @@ void cairo_rounded(cairo_t* cr, double x, double y, double w, double h, double r
   cairo_close_path(cr);
 }
 
+// The same picture on an image surface (opaque, so pre-multiplied alike).
+cairo_surface_t* cairo_picture(int32_t width, int32_t height, int seed) {
+  tBitmap p = picture(width, height, seed, false);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(s);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), p->ScanLine(y),
+                size_t(width) * 4);
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
 // A line from (fx, fy) to (tx, ty) with heads of size factor s at the chosen ends, as the
 // arrow-head rule makes them: the line shortened by 6 s, a notched head 8 s long.
 void cairo_arrow_line(cairo_t* cr, double fx, double fy, double tx, double ty, double s, bool at_from, bool at_to,
@@ -260,14 +272,7 @@ struct rCairoObjects {
 
   explicit rCairoObjects(PangoContext* context) {
     for (int i = 0; i < cnPerKind; ++i) {
-      tBitmap p = picture(cnPictureWidth, cnPictureHeight, i, false);
-      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnPictureWidth, cnPictureHeight);
-      cairo_surface_flush(s);
-      for (int32_t y = 0; y < cnPictureHeight; ++y)
-        std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), p->ScanLine(y),
-                    size_t(cnPictureWidth) * 4);
-      cairo_surface_mark_dirty(s);
-      pictures.push_back(s);
+      pictures.push_back(cairo_picture(cnPictureWidth, cnPictureHeight, i));
       for (auto* list : {&callout_texts, &box_texts}) {
         PangoLayout* layout = pango_layout_new(context);
         const std::string text = (list == &callout_texts ? "Callout " : "Text box number ") + std::to_string(i + 1);
@@ -396,14 +401,7 @@ void BM_framework_sampling(benchmark::State& state) {
 void BM_cairo_sampling(benchmark::State& state) {
   std::vector<cairo_surface_t*> pictures;
   for (int i = 0; i < 10; ++i) {
-    tBitmap p = picture(cnSampleWidth, cnSampleHeight, i, false);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnSampleWidth, cnSampleHeight);
-    cairo_surface_flush(s);
-    for (int32_t y = 0; y < cnSampleHeight; ++y)
-      std::memcpy(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s), p->ScanLine(y),
-                  size_t(cnSampleWidth) * 4);
-    cairo_surface_mark_dirty(s);
-    pictures.push_back(s);
+    pictures.push_back(cairo_picture(cnSampleWidth, cnSampleHeight, i));
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cnWidth, cnHeight);
   for (auto _ : state) {

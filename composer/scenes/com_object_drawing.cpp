@@ -119,6 +119,22 @@ struct rDraw {
     if (in_use(gradient)) gradient->SetFill(rs);
   }
 
+  // A shape in its own style: its shadow (an outline pass, or cast by the drawing), its pen
+  // and its fill with the fill colour's own alpha, drawn into hit; then the gradients and
+  // the shadow are released.
+  template <class R>
+  void StyledShape(const R& s, const rShadowAttr* shadow, double x, double y, double w, double h, uint8_t rule,
+                   cBase* hit) const {
+    const auto shape = [&] { capture_draw_shape(rs, s, x, y, w, h, rule, hit); };
+    ShadowWithOutline(shadow, shape);
+    Pen(s.shp_usebo, s.shp_borsz, s.shp_boclr, s.shp_bogrd.get());
+    Fill(s.shp_bgclr, s.shp_bggrd.get());
+    shape();
+    release(s.shp_bogrd.get(), rs);
+    release(s.shp_bggrd.get(), rs);
+    rs.ResetShadow();
+  }
+
   // ---- fonts and texts ----
 
   // The face, style and size on the scene font, with the locale's script faces, selected
@@ -170,15 +186,7 @@ struct rDraw {
     const double bx = held(e.num_x), by = held(e.num_y), bw = held(e.num_dx), bh = held(e.num_dy);
     cBase* text_hit = Hit(e.hit_body);
     if (n.num_shuse) {
-      const rTShapeAttr& s = n.shape;
-      const auto shape = [&] { capture_draw_shape(rs, s, bx, by, bw, bh, SHAPE_RADIUS_LARGER, Hit(e.hit_body)); };
-      ShadowWithOutline(s.shadow.get(), shape);
-      Pen(s.shp_usebo, s.shp_borsz, s.shp_boclr, s.shp_bogrd.get());
-      Fill(s.shp_bgclr, s.shp_bggrd.get());
-      shape();
-      release(s.shp_bogrd.get(), rs);
-      release(s.shp_bggrd.get(), rs);
-      rs.ResetShadow();
+      StyledShape(n.shape, n.shape.shadow.get(), bx, by, bw, bh, SHAPE_RADIUS_LARGER, Hit(e.hit_body));
       text_hit = nullptr;
     }
     if (!e.num_layout || !e.num_layout->HasLayout()) return;
@@ -392,14 +400,7 @@ struct rDraw {
     if (!a.txt_jnumb) {
       const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
       if (a.shp_using) {
-        const auto box = [&] { capture_draw_shape(rs, a, x, y, w, h, SHAPE_RADIUS_BY_SMALL, Hit(e.hit_body)); };
-        ShadowWithOutline(a.shape_shadow.get(), box);
-        Pen(a.shp_usebo, a.shp_borsz, a.shp_boclr, a.shp_bogrd.get());
-        Fill(a.shp_bgclr, a.shp_bggrd.get());
-        box();
-        release(a.shp_bogrd.get(), rs);
-        release(a.shp_bggrd.get(), rs);
-        rs.ResetShadow();
+        StyledShape(a, a.shape_shadow.get(), x, y, w, h, SHAPE_RADIUS_BY_SMALL, Hit(e.hit_body));
       } else if (e.text_layout && e.text_layout->HasLayout()) {
         HitPass();
         rs.RectangleXYWH(Hit(e.hit_body), x + held(a.txt_padng), y + held(a.txt_padng), held(e.exts_dx),
@@ -414,7 +415,7 @@ struct rDraw {
     if (!e.tool_shape) return;
     const rTShapeAttr& s = *e.tool_shape;
     const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
-    const auto shape = [&](cBase* hit) { capture_draw_shape(rs, s, x, y, w, h, SHAPE_RADIUS_HALF_WIDTH, hit); };
+    // The hit pass: the fill, and the border where there is one.
     rs.ResetShadow();
     if (s.shp_usebo) {
       rs.SetLineWidth(std::max(0.0, held(s.shp_borsz)));
@@ -423,14 +424,8 @@ struct rDraw {
       rs.NoPen();
     }
     rs.SetFillColor(cnInvisibleInk);
-    shape(Hit(e.hit_body));
-    ShadowWithOutline(s.shadow.get(), [&] { shape(nullptr); });
-    Pen(s.shp_usebo, s.shp_borsz, s.shp_boclr, s.shp_bogrd.get());
-    Fill(s.shp_bgclr, s.shp_bggrd.get());
-    shape(nullptr);
-    release(s.shp_bogrd.get(), rs);
-    release(s.shp_bggrd.get(), rs);
-    rs.ResetShadow();
+    capture_draw_shape(rs, s, x, y, w, h, SHAPE_RADIUS_HALF_WIDTH, Hit(e.hit_body));
+    StyledShape(s, s.shadow.get(), x, y, w, h, SHAPE_RADIUS_HALF_WIDTH, nullptr);
   }
 };
 
