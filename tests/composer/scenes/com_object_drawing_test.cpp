@@ -436,6 +436,8 @@ void draw_every_kind(const rObjectDrawing& d, cFont& font) {
   arrow.lnto_x = 165, arrow.lnto_y = 50;
   arrow.tool_annot->pen_grad = rGradient::Create();
   arrow.tool_annot->pen_grad->used = 1;
+  arrow.tool_annot->pen_grad->c1 = 0xFF0000FFu;
+  arrow.tool_annot->pen_grad->c2 = 0xFFFF8000u;
   arrow.tool_annot->shape_shadow = rShadowAttr::Create();
   arrow.tool_annot->shape_shadow->shd_using = true;
   arrow.tool_annot->shape_shadow->shd_sfout = true;
