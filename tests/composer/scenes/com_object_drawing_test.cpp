@@ -415,6 +415,57 @@ TEST_F(ObjectDrawing, UndrawableEntriesDrawNothing) {
   EXPECT_EQ(Alpha(60, 60), 0);
 }
 
+// Attribute values a document may carry, however far from the dialogs' ranges: every kind
+// draws in both builds without a fault, and what can be drawn still is.
+TEST_F(ObjectDrawing, AttributeValuesOfAnySizeDrawWithoutFault) {
+  const double values[] = {kNoNumber, std::numeric_limits<double>::infinity(), -1e300, 1e300, 0};
+  for (double v : values) {
+    SCOPED_TRACE(testing::Message() << "value " << v);
+    const int32_t n = std::isfinite(v) ? (v > 0 ? std::numeric_limits<int32_t>::max() : v < 0 ? -1 : 0) : 1 << 30;
+    rCapEntry annot, text, shape, line;
+    callout(annot, CALLOUT_TALK, 20, 160);
+    rTAnnotAttr& a = *annot.tool_annot;
+    a.cll_curve = a.cll_lwide = a.cll_rwide = a.cll_toshx = a.pen_width = a.shp_borsz = a.shp_round = v;
+    a.txt_padng = a.txt_spcng = a.shift_x = v;
+    a.txt_fsize = n;
+    a.numbering.num_using = true;
+    a.numbering.txt_fsize = n;
+    a.shape_shadow = rShadowAttr::Create();
+    a.shape_shadow->shd_using = true;
+    a.shape_shadow->shd_radix = a.shape_shadow->shd_ofset = a.shape_shadow->shd_sfosz = v;
+    annot.num_x = annot.num_dx = v;
+    annot.text_layout = laid_out(canvas.rs, font, "Text", 12);
+    box(text, CAP_TEXT, 20, 20, 100, 60);
+    text.tool_text = rTTextAttr::Create();
+    text.tool_text->shp_kind = SHAPE_KIND_STAR;
+    text.tool_text->shp_corns = n;
+    text.tool_text->shp_angle = v;
+    text.exts_dx = v;
+    box(shape, CAP_SHAPE, 20, 20, 100, 60);
+    shape.tool_shape = rTShapeAttr::Create();
+    shape.tool_shape->shp_kind = SHAPE_KIND_POLYGON;
+    shape.tool_shape->shp_sides = n;
+    shape.tool_shape->shp_rlong = n;
+    shape.tool_shape->shp_usebo = true;
+    shape.tool_shape->shp_borsz = v;
+    line.kind = CAP_LINE;
+    line.lnfr_x = 30, line.lnfr_y = 170, line.lnto_x = 200, line.lnto_y = 170;
+    line.tool_line = rTLineAttr::Create();
+    line.tool_line->pen_toarr = true;
+    line.tool_line->pen_frasz = line.tool_line->pen_toasz = n;
+    line.tool_line->pen_width = v;
+    for (bool on_canvas : {true, false}) {
+      canvas.rs.Clear(0);
+      for (rCapEntry* e : {&annot, &text, &shape, &line}) Draw(*e, on_canvas);
+      // The callout's body stays where it is, whatever its border and text hold; a corner
+      // rounding that is no number leaves no shape to draw.
+      if (std::isfinite(v)) {
+        EXPECT_GT(Alpha(100, 40), 200);
+      }
+    }
+  }
+}
+
 // ---- every kind together ----
 
 // Each built-in kind once, with gradients, shadows and badges, in the given build.
