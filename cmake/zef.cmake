@@ -62,6 +62,14 @@ function(zef_folder_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   zef_warnings(${name})
   zef_unity(${name})
+  zef_coverage(${name})
+endfunction()
+
+# The coverage counters libFuzzer steers by, in the sanitizer build under clang.
+function(zef_coverage target)
+  if(ZEF_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Sources that cannot share a unity batch, by path under the top of the tree; called in the
