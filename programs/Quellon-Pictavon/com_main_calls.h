@@ -5,9 +5,9 @@
 //
 // This build has no Image Composer window yet: a capture meant for it is written as a PNG
 // file named by the image-file naming ("savebm") of the settings, as the direct output
-// writes its image file. The composition profiles are read and written; every other
-// composer, help-centre and update call is left empty, which each caller takes as that call
-// failing (no composer opens, no check runs).
+// writes its image file. The composition profiles are read and written, and the direct
+// output uploads by FTP; every other composer, help-centre and update call is left empty,
+// which each caller takes as that call failing (no composer opens, no check runs).
 #pragma once
 
 #include "capture/screen/com_capture_routine.h"
