@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "framework/system/zef_platform_file.h"
-#include "platform/zef_platform_curl.h"
-#include "support/zef_test_http.h"
-#include "support/zef_test_servers.h"
+#include "support/zef_test_https.h"
 
 namespace {
 
@@ -160,21 +158,7 @@ TEST(HttpGet, ProxyReceivesTheAbsoluteAddress) {
   EXPECT_EQ(direct.RequestLines()[0], "GET /ok HTTP/1.1");
 }
 
-// An https server of a test CA that the transfers trust while the object lives.
-class TrustedHttps {
-public:
-  explicit TrustedHttps(zef_test::HttpHandler handler)
-      : mServer(std::move(handler), {.cert_file = mCa.CertFile(), .key_file = mCa.KeyFile()}) {
-    curl_set_ca_bundle(mCa.CaFile());
-  }
-  ~TrustedHttps() { curl_set_ca_bundle(""); }
-  zef_test::HttpServer& operator*() { return mServer; }
-  zef_test::HttpServer* operator->() { return &mServer; }
-
-private:
-  zef_test::TestCa mCa;
-  zef_test::HttpServer mServer;
-};
+using zef_test::TrustedHttps;
 
 TEST(HttpGet, IntoAFileOverHttpsOnly) {
   zef_test::HttpServer plain(serve);
