@@ -408,4 +408,52 @@ TEST_F(HelpSite, MergeUnderTheBoxAndTheQuestion) {
   }
 }
 
+TEST_F(HelpSite, RefreshCommandSteps) {
+  const std::string proxy_address = Site() + "/Quellon-Pictavon.proxy";
+  Page("/Quellon-Pictavon.proxy",
+       {.body = "~\\proxy@help_centre\\\r\n~<url=\"" + Site() + "/new.help\";lid=20>\r\n~\\\\\r\n"});
+  auto yes = [](TFormDlg& box) { box.Button(DLG_YES)->click(); };
+  auto merge_yes = [](TFormDlg& box) { box.Button(DLG_NO)->click(); };
+  struct Case {
+    const char* name;
+    bool update_known;
+    int32_t list_id;
+    bool dont_ask;
+    bool quiet;
+    std::map<std::string, send_test::BoxWatch::tAct> acts;
+    eHelpRefreshEnd end;
+    std::vector<std::string> seen;
+    bool unchecked;  // the window's Auto Check box was unticked
+  };
+  const std::vector<Case> cases = {
+      {"known update, Yes", true, 5, true, false, {{"Help Centre Update Available", merge_yes}}, HELP_REFRESH_MERGE,
+       {"Help Centre Update Available"}, false},
+      {"no list id", false, 0, true, false, {}, HELP_REFRESH_NOTHING, {}, false},
+      {"not allowed on line", false, 5, false, false, {}, HELP_REFRESH_NOTHING, {"Allow Internet Connection ?"}, true},
+      {"allowed, newer list, Yes", false, 5, false, false,
+       {{"Allow Internet Connection ?", yes}, {"Help Centre Update Available", merge_yes}}, HELP_REFRESH_MERGE,
+       {"Allow Internet Connection ?", "Wait please ...", "Help Centre Update Available"}, false},
+      {"nothing newer", false, 20, true, false, {}, HELP_REFRESH_NOTHING, {"Wait please ...", "Update Check Status"},
+       false},
+      {"nothing newer, quiet", false, 20, true, true, {}, HELP_REFRESH_NOTHING, {"Wait please ..."}, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    bool dont_ask = row.dont_ask;
+    bool unchecked = false;
+    rHelpRefresh refresh{.update_available = row.update_known,
+                         .list_id = row.list_id,
+                         .quiet = row.quiet,
+                         .proxy_address = proxy_address,
+                         .dont_ask = &dont_ask,
+                         .auto_check = true,
+                         .uncheck_auto_check = [&unchecked] { unchecked = true; }};
+    send_test::BoxWatch watch(row.acts);
+    EXPECT_EQ(help_refresh_run(refresh), row.end);
+    EXPECT_EQ(watch.seen, row.seen);
+    EXPECT_EQ(unchecked, row.unchecked);
+    EXPECT_FALSE(refresh.quiet);
+  }
+}
+
 }  // namespace
