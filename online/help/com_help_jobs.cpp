@@ -145,8 +145,8 @@ void cHelpUpdatesMerge::Run(TWorkerThread*) {
 
 // ---- one item ----
 
-bool help_preview_fetch(cDownloadJob& job, std::string_view site, std::string_view plink) {
-  const std::string target = help_preview_local_path(data_folder(), plink);
+bool help_preview_fetch(cDownloadJob& job, std::string_view data_folder, std::string_view site, std::string_view plink) {
+  const std::string target = help_preview_local_path(data_folder, plink);
   if (target.empty()) return false;
   if (file_exists(target)) return true;
   const std::string address = help_item_address(site, plink);
@@ -156,7 +156,12 @@ bool help_preview_fetch(cDownloadJob& job, std::string_view site, std::string_vi
 cDownloadFileFromLink::cDownloadFileFromLink(std::string_view site, std::string_view link,
                                              std::string_view preview_link, std::string_view display_name,
                                              std::string_view destination)
-    : mSite(site), mLink(link), mPreviewLink(preview_link), mDisplayName(display_name), mDestination(destination) {
+    : mSite(site),
+      mLink(link),
+      mPreviewLink(preview_link),
+      mDisplayName(display_name),
+      mDestination(destination),
+      mData(data_folder()) {
   SetState(JOB_READY);
 }
 
@@ -177,14 +182,14 @@ void cDownloadFileFromLink::Run(TWorkerThread*) {
       case DOWNLOAD_CREATE_FAILED: help_fail("Failed to create destination file !");
       case DOWNLOAD_WRITE_FAILED: help_fail("Failed to write downloaded file ! (Not enough disk space ?)");
     }
-    if (!mPreviewLink.empty() && !UserCancelled()) help_preview_fetch(*this, mSite, mPreviewLink);
+    if (!mPreviewLink.empty() && !UserCancelled()) help_preview_fetch(*this, mData, mSite, mPreviewLink);
   });
 }
 
 // ---- every checked item ----
 
 cDownloadFilesByList::cDownloadFilesByList(std::string_view site, cHelpEntries* entries)
-    : mSite(site), mEntries(entries) {
+    : mSite(site), mData(data_folder()), mEntries(entries) {
   SetProgressTitle(ui_text("Wait please ..."));
   SetState(entries ? JOB_READY : JOB_NEW);
 }
@@ -206,7 +211,6 @@ void cDownloadFilesByList::Run(TWorkerThread*) {
     const int32_t count = mEntries->Count();
     for (int32_t i = 1; i <= count; ++i)
       if (mEntries->At(i)->checked) ++mToFetch;
-    const std::string data = data_folder();
     for (int32_t i = 1; i <= count; ++i) {
       rHelpEntry& entry = *mEntries->At(i);
       if (!entry.checked) continue;
@@ -217,7 +221,7 @@ void cDownloadFilesByList::Run(TWorkerThread*) {
       }
       const std::string prefix = ui_text("File ") + "\"" + entry.title + "\"";
       const std::string address = help_item_address(mSite, entry.dlink);
-      const std::string target = help_item_local_path(data, entry.dpath, entry.dlink);
+      const std::string target = help_item_local_path(mData, entry.dpath, entry.dlink);
       if (address.empty() || target.empty()) raise_error(errRunTime, prefix + ui_text(" not found on server ! (code 1)"));
       switch (Download(address, target, {.min_bytes = cnHelpMinBytes})) {
         case DOWNLOAD_OK: break;
@@ -232,7 +236,7 @@ void cDownloadFilesByList::Run(TWorkerThread*) {
       }
       entry.local_path = target;
       entry.drev = entry.rev;
-      if (!entry.plink.empty() && !UserCancelled()) help_preview_fetch(*this, mSite, entry.plink);
+      if (!entry.plink.empty() && !UserCancelled()) help_preview_fetch(*this, mData, mSite, entry.plink);
     }
   });
 }

@@ -100,6 +100,7 @@ protected:
 
 private:
   std::string mSite, mLink, mPreviewLink, mDisplayName, mDestination;
+  std::string mData;  // the data folder, taken on the UI thread
 };
 
 // Every checked entry of the list, in order, each to help_item_local_path with its preview;
@@ -118,6 +119,7 @@ protected:
 
 private:
   std::string mSite;
+  std::string mData;  // the data folder, taken on the UI thread
   cHelpEntries* mEntries;
   int32_t mToFetch = 0;
   std::atomic<int32_t> mCurrent{0};
@@ -127,7 +129,7 @@ private:
 
 // The preview of plink where the window looks for it (help_preview_local_path), fetched by
 // the job from the site unless that file exists; false when it is not there afterwards.
-bool help_preview_fetch(cDownloadJob& job, std::string_view site, std::string_view plink);
+bool help_preview_fetch(cDownloadJob& job, std::string_view data_folder, std::string_view site, std::string_view plink);
 
 // Runs a help job under the progress box with the message (kind 4, "Wait please ...", a
 // Cancel button) and answers whether it ended done; a failure the user did not cancel shows

@@ -10,13 +10,13 @@
 
 namespace {
 
-// Every download: https only, to the address and through every redirect.
+// Every download: https only, to the address and through every redirect. A large file on a
+// slow line may take its time (an hour); a document, two minutes.
 rHttpLimits download_limits(int64_t max_bytes) {
   rHttpLimits limits;
   limits.max_body = max_bytes;
   limits.https_only = true;
-  // A large file on a slow line may take its time; the connection must still come quickly.
-  limits.total_ms = 3600 * 1000;
+  limits.total_ms = max_bytes > cnDocumentMaxBytes ? 3600 * 1000 : 120 * 1000;
   return limits;
 }
 
