@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "framework/system/zef_platform_file.h"
+#include "platform/zef_platform_curl.h"
+#include "support/zef_test_file.h"
+#include "support/zef_test_http.h"
 #include "support/zef_test_https.h"
+#include "support/zef_test_servers.h"
 
 namespace {
 
@@ -249,3 +253,42 @@ TEST(HttpGet, UntrustedServerAndUnwritableFileFail) {
 }
 
 }  // namespace
+
+// Over https the getter trusts the CA bundle alone: the bundle's server answers, a server
+// whose certificate another CA signed gets no request.
+TEST(HttpGet, HttpsTrustsTheCaBundle) {
+  if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
+  const zef_test::TestCa ca, other;
+  ASSERT_TRUE(ca.Ok() && other.Ok());
+  zef_test::WebServer server({.tls = &ca});
+  ASSERT_NE(server.Port(), 0);
+  zef_test::write_file(server.Root() + "/a.txt", "hello over tls");
+  struct Case {
+    const char* path;
+    const zef_test::TestCa* trusted;
+    eHttpResult result;
+    int32_t status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"/a.txt", &ca, eHttpResult::Ok, 200, "hello over tls"},
+      {"/nolength/a.txt", &ca, eHttpResult::Ok, 200, "hello over tls"},
+      {"/status/404", &ca, eHttpResult::Ok, 404, "status 404"},
+      {"/a.txt", &other, eHttpResult::Failed, 0, ""},
+      {"/stall", &ca, eHttpResult::TimedOut, 200, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + std::string(c.trusted == &ca ? "" : ", another CA"));
+    curl_set_ca_bundle(c.trusted->CaFile());
+    const size_t before = server.Requests().size();
+    cHttpGet get({.connect_ms = 5000, .total_ms = 1500});
+    std::vector<uint8_t> body;
+    EXPECT_STREQ(result_name(get.Get(server.Url(c.path), body)), result_name(c.result));
+    EXPECT_EQ(get.Status(), c.status);
+    EXPECT_EQ(text_of(body), c.body);
+    if (c.trusted != &ca) {
+      EXPECT_EQ(server.Requests().size(), before);
+    }
+  }
+  curl_set_ca_bundle("");
+}
