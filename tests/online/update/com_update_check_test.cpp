@@ -168,7 +168,9 @@ TEST_F(UpdateSite, ASignedSetupProgramStartsWithUpdate) {
   EXPECT_EQ(started[0].program, Updates() + "Setup.run");
   EXPECT_EQ(started[0].arguments, std::vector<std::string>{"-update"});
   EXPECT_TRUE(started[0].executable);
-  EXPECT_EQ(watch.seen, (std::vector<std::string>{"Application Update Available", "Wait please ..."}));
+  // The question, then the progress box (whose heading soon shows the job's messages).
+  ASSERT_EQ(watch.seen.size(), 2u);
+  EXPECT_EQ(watch.seen.front(), "Application Update Available");
   struct stat info {};
   ASSERT_EQ(stat(Updates().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -221,8 +223,9 @@ TEST_F(UpdateSite, ErrorPagesAndNamesFromTheAddress) {
   {
     send_test::BoxWatch watch(update_now_acts());
     EXPECT_FALSE(check_for_update(Check()));
-    EXPECT_EQ(watch.seen,
-              (std::vector<std::string>{"Application Update Available", "Wait please ...", "Updates Download Failure"}));
+    ASSERT_EQ(watch.seen.size(), 3u);
+    EXPECT_EQ(watch.seen.front(), "Application Update Available");
+    EXPECT_EQ(watch.seen.back(), "Updates Download Failure");
     EXPECT_TRUE(UpdateFiles().empty());
   }
   auto job = make_worker<cDownloadUpdate>(server->Url("/dl/missing.run"), Updates() + "missing.run", signer.KeyBase64());
