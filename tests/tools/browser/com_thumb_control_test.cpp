@@ -239,8 +239,11 @@ TEST(OnX11, GridWithMarksHoverAndScrollBar) {
 TEST(OnX11, DragWindowOverTheDesktop) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
   rShotWindow w;
-  zef_test::run_events(300);
-  const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  // On a loaded machine the window manager may take a while: wait for the grid on the screen.
+  const QPoint margin = w.control->mapToGlobal(QPoint(5, 200));
+  const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+  ASSERT_TRUE(zef_test::run_events_until([&] { return QColor(screen().pixel(margin)).red() == 128; }, 15000));
+  const QImage before = screen();
   // Item 4's cell, carried down and to the right of where it lay.
   const rThumbLayout& g = w.control->Browser().Layout();
   const QRect cell(w.control->mapToGlobal(QPoint(10, 10 + g.cell_height)), QSize(g.cell_width, g.cell_height));
@@ -251,15 +254,15 @@ TEST(OnX11, DragWindowOverTheDesktop) {
   drag.show();
   const QPoint cursor = w.window.mapToGlobal(QPoint(300, 250));
   drag.MoveTo(cursor);
-  zef_test::run_events(300);
+  const QPoint corner = cursor + QPoint(-20, -20);
+  const QPoint middle = corner + QPoint(g.pad_left + g.box_width / 2, g.pad_top + g.box_height / 2);
+  zef_test::run_events_until([&] { return screen().pixel(middle) != before.pixel(middle); }, 15000);
   const QImage shot = w.Shot("thumb_drag_x11.png");
   EXPECT_EQ(moves, 1);
-  const QPoint corner = cursor + QPoint(-20, -20);
   EXPECT_EQ(drag.pos(), corner);
   // Clear where no picture is: the grid shows through the window's corner; the box's middle
   // shows the thumbnail.
   EXPECT_EQ(shot.pixel(corner + QPoint(2, 2)), before.pixel(corner + QPoint(2, 2)));
-  const QPoint middle = corner + QPoint(g.pad_left + g.box_width / 2, g.pad_top + g.box_height / 2);
   EXPECT_NE(shot.pixel(middle), before.pixel(middle));
   drag.Drop(cursor);
 }
