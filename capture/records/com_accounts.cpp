@@ -22,6 +22,8 @@ constexpr tRecordField<rFtpAccount> cnFtpAccountFields[] = {
     field_text<&rFtpAccount::user>(";usernm="),
     field_text<&rFtpAccount::password>(";psswrd="),
     field_text<&rFtpAccount::prefix>(";prefix="),
+    // Only when set, so files read as before and accounts without it stay as they were.
+    field_flag<&rFtpAccount::plain>(";plain=").OmittedWhenEmpty(),
 };
 
 constexpr tRecordField<rTwitterAccount> cnTwitterAccountFields[] = {

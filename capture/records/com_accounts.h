@@ -5,7 +5,7 @@
 //   ~[emlogin@smtp]
 //     ~{login <serv="mail.example.org";puse=yes;port=587;user="bob";pssw="q3Jx";from="bob@example.org">}
 //   ~]
-//   ~[uplogin@ftp]  ~{login <server=...;port=...;usernm=...;psswrd=...;prefix=...>}  ~]
+//   ~[uplogin@ftp]  ~{login <server=...;port=...;usernm=...;psswrd=...;prefix=...[;plain=yes]>}  ~]
 //   ~[twlogin@twitter]  ~{login <usernm=...;psswrd=...>}  ~]
 //
 // Passwords are plain in memory. No pass phrase is held here: Write and Read take it from
@@ -42,11 +42,12 @@ struct rSmtpAccount {
 };
 
 struct rFtpAccount {
-  std::string server;    // server
-  int32_t port = 0;      // port
-  std::string user;      // usernm
-  std::string password;  // psswrd, plain
-  std::string prefix;    // prefix
+  std::string server{};    // server
+  int32_t port = 0;        // port
+  std::string user{};      // usernm
+  std::string password{};  // psswrd, plain
+  std::string prefix{};    // prefix
+  bool plain = false;      // plain: FTP without TLS allowed; written only when set
 
   std::string Identity() const { return server; }
 };

@@ -159,6 +159,7 @@ struct rCaptureCommons {
   std::string up_psswrd;
   std::string up_prefix;
   bool up_overex = false;
+  bool up_plain = false;  // plain FTP allowed when the server offers no TLS
   std::unique_ptr<cUpLogin> uplogin;  // always
   std::string smtp_serv;
   bool smtp_puse = false;

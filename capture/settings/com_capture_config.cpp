@@ -126,6 +126,8 @@ constexpr rConfigKey cnConfigKeys[] = {
     password_key<&C::up_psswrd>("up_psswrd = "),
     text_key<&C::up_prefix>("up_prefix = "),
     flag_key<&C::up_overex>("up_overex = "),
+    // Written only when on, so files read as before.
+    {field_flag<&C::up_plain>("up_plain  = ").OmittedWhenEmpty()},
     // SMTP.
     text_key<&C::smtp_serv>("smtp_serv = "),
     flag_key<&C::smtp_puse>("smtp_puse = ", ">"),
@@ -209,6 +211,7 @@ const rConfigKey* config_key(std::string_view key) {
 // ---- writing ----
 
 void write_key(cWriteFlow& flow, const C& commons, const rConfigKey& row) {
+  if (row.field.omit_empty && row.field.empty && row.field.empty(commons)) return;
   std::string line = "  ~<";
   line += row.field.literal;
   if (row.password) {
@@ -268,7 +271,7 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
   write_keys(flow, commons, "df_gamma", "df_gamma");
   flow.WriteLine("");
 
-  write_keys(flow, commons, "df_ftpuse", "up_overex");
+  write_keys(flow, commons, "df_ftpuse", "up_plain");
   commons.uplogin->Write(flow, "  ", "ftp", commons.pass_phrase);
   write_keys(flow, commons, "smtp_serv", "smtp_from");
   commons.emlogin->Write(flow, "  ", "smtp", commons.pass_phrase);

@@ -76,7 +76,9 @@ rAccountBinding ftp_account_binding(rCaptureCommons& s) {
   rFtpAccount empty;
   empty.port = 21;
   return account_binding<rFtpAccount>(
-      *s.uplogin, {.read = [&s] { return rFtpAccount{s.up_server, s.up_port, s.up_usernm, s.up_psswrd, s.up_prefix}; },
+      *s.uplogin, {.read = [&s] {
+                     return rFtpAccount{s.up_server, s.up_port, s.up_usernm, s.up_psswrd, s.up_prefix, s.up_plain};
+                   },
                    .write =
                        [&s](const rFtpAccount& a) {
                          s.up_server = a.server;
@@ -84,6 +86,7 @@ rAccountBinding ftp_account_binding(rCaptureCommons& s) {
                          s.up_usernm = a.user;
                          s.up_psswrd = a.password;
                          s.up_prefix = a.prefix;
+                         s.up_plain = a.plain;
                        },
                    .empty = empty});
 }

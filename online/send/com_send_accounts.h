@@ -37,7 +37,7 @@ struct rAccountBinding {
 
 // SMTP: key server "|" user; a new entry has port 25, the port unused, everything else empty.
 rAccountBinding smtp_account_binding(rCaptureCommons& settings);
-// FTP: key server; a new entry has port 21, everything else empty.
+// FTP: key server; a new entry has port 21, everything else empty (plain FTP not allowed).
 rAccountBinding ftp_account_binding(rCaptureCommons& settings);
 // Twitter: key user; a new entry is empty.
 rAccountBinding twitter_account_binding(rCaptureCommons& settings);

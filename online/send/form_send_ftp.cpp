@@ -1,6 +1,9 @@
 #include "online/send/form_send_ftp.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -64,6 +67,19 @@ TFormFTP::TFormFTP(QWidget* owner_form, bool taskbar, int32_t left, int32_t top,
       ui_text("Resulting link URL prefix (note: use \"/\" for path separator)"), [s] { return s->up_prefix; },
       [s](const std::string& v) { s->up_prefix = v; })
       ->setObjectName(QStringLiteral("ftpPrefix"));
+  QCheckBox* plain = AddFlagField(
+      ui_text("Allow unencrypted FTP"), [s] { return s->up_plain; }, [s](bool on) { s->up_plain = on; });
+  plain->setObjectName(QStringLiteral("ftpPlain"));
+  mPlainWarning = AddNote(ui_text(
+      "Warning: when the server offers no TLS, user name, password and image\n"
+      "cross the network readable by anyone on the way."));
+  mPlainWarning->setObjectName(QStringLiteral("ftpPlainWarning"));
+  QPalette warning = mPlainWarning->palette();
+  warning.setColor(QPalette::WindowText, QColor(0xB0, 0x10, 0x10));
+  mPlainWarning->setPalette(warning);
+  // Shown while the switch is on, whoever set it (the user, an account, "New Entry").
+  mPlainWarning->setVisible(false);
+  connect(plain, &QCheckBox::toggled, mPlainWarning, &QLabel::setVisible);
 }
 
 void open_ftp_accounts(QWidget* owner_form, int32_t left, int32_t top) {
@@ -73,9 +89,7 @@ void open_ftp_accounts(QWidget* owner_form, int32_t left, int32_t top) {
   window.exec();
 }
 
-bool ftp_settings_unset(const rCaptureCommons& settings) {
-  return settings.up_server.empty() && settings.up_usernm.empty();
-}
+bool ftp_settings_unset(const rCaptureCommons& settings) { return settings.FtpUnset(); }
 
 rSendChannel ftp_send_channel(rCaptureCommons& settings) {
   rCaptureCommons* s = &settings;
@@ -99,6 +113,7 @@ rSendChannel ftp_send_channel(rCaptureCommons& settings) {
                                                              .port = s->up_port,
                                                              .user = s->up_usernm,
                                                              .password = s->up_psswrd,
+                                                             .allow_plain = s->up_plain,
                                                              .overwrite = s->up_overex});
               },
           .link = [s](const cWorkerImage& job) { return output_link_url(s->up_prefix, job.SendName()); },

@@ -12,6 +12,7 @@
 #include "online/send/form_send_windows.h"
 
 class QCheckBox;
+class QLabel;
 struct rCaptureCommons;
 
 // The send window: the base's preview, name and accounts, and the check box that flips
@@ -29,10 +30,15 @@ private:
   QCheckBox* mOverwrite = nullptr;
 };
 
-// The account window: server text, port, user name, password and link prefix.
+// The account window: server text, port, user name, password, link prefix, and the switch
+// that allows plain FTP, with its warning shown while it is on.
 class TFormFTP : public TFormAccountBase {
 public:
   TFormFTP(QWidget* owner_form, bool taskbar, int32_t left, int32_t top, rCaptureCommons& settings);
+  QLabel* PlainWarning() { return mPlainWarning; }
+
+private:
+  QLabel* mPlainWarning = nullptr;
 };
 
 // Opens TFormFTP modally over the owner form (centred when left and top are -1).

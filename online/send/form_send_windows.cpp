@@ -264,6 +264,12 @@ QCheckBox* TFormAccountBase::AddFlagField(const std::string& caption, std::funct
   return box;
 }
 
+QLabel* TFormAccountBase::AddNote(const std::string& text) {
+  auto* label = new QLabel(send_caption(text), this);
+  mForm->addRow(label);
+  return label;
+}
+
 QSpinBox* TFormAccountBase::AddNumberField(const std::string& caption, int32_t minimum, int32_t maximum,
                                            std::function<int32_t()> get, std::function<void(int32_t)> set) {
   auto* spin = new QSpinBox(this);

@@ -34,6 +34,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -152,6 +153,8 @@ public:
   QCheckBox* AddFlagField(const std::string& caption, std::function<bool()> get, std::function<void(bool)> set);
   QSpinBox* AddNumberField(const std::string& caption, int32_t minimum, int32_t maximum,
                            std::function<int32_t()> get, std::function<void(int32_t)> set);
+  // Text under the fields so far, its lines as given (the window grows to show them).
+  QLabel* AddNote(const std::string& text);
 
   // Fills the combo and the fields from the settings, writing nothing.
   void Refresh();

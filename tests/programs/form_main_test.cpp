@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cctype>
 #include <cstring>
@@ -23,11 +26,15 @@
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
+#include "online/send/form_send_ftp.h"
+#include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_folders.h"
+#include "platform/zef_platform_qt.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_servers.h"
 
 namespace {
 
@@ -283,6 +290,49 @@ TEST_F(TrayWindow, TheProgramsCallsKeepTheCompositionAndToolProfiles) {
                            "tool-magnifier.profiles"}) {
     EXPECT_NE(zef_test::read_file(data_folder() + name).find("~<name = \"<Last>\" >"), std::string::npos) << name;
   }
+}
+
+// The direct output's FTP upload goes through the program's own calls: the send window
+// offers "Skip", and its Send uploads the file the routine wrote, under its name.
+TEST_F(TrayWindow, TheDirectOutputUploadsByFtp) {
+  if (!zef_test::ftp_server_available()) GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
+  const zef_test::TestCa ca;
+  ASSERT_TRUE(ca.Ok());
+  zef_test::FtpServer server({.tls = &ca});
+  ASSERT_NE(server.Port(), 0);
+  curl_set_ca_bundle(ca.CaFile());
+  commons->aft_captr = 1;
+  commons->as_savess = commons->as_toclip = false;
+  commons->as_savebm = commons->as_sendto = commons->df_ftpuse = true;
+  commons->df_bymail = commons->tw_sendto = false;
+  commons->savebm.inc_dpath = dir / "shots";
+  commons->savebm.inc_bsfnm = "shot";
+  commons->savebm.of_format = OUTPUT_PNG;
+  commons->up_server = "127.0.0.1";
+  commons->up_port = server.Port();
+  commons->up_usernm = "tester";
+  commons->up_psswrd = "pass word";
+  std::string skip_caption;
+  QTimer user;
+  user.setInterval(5);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* send = dynamic_cast<TFormFtpSend*>(QApplication::activeModalWidget());
+    if (!send || !send->isVisible() || !skip_caption.empty()) return;
+    skip_caption = text_from_qstring(send->CancelButton()->text());
+    send->SendButton()->click();
+  });
+  user.start();
+  std::unique_ptr<cBitmap, rBitmapRelease> image(new cBitmap(4, 3, bmf_32BGRA));
+  image->Allocate(4, 3);
+  image->Clear(0xFF102030, 255, nullptr, 0);
+  DeliverCapture(image.release(), "title", nullptr, main_program_calls());
+  user.stop();
+  curl_set_ca_bundle("");
+  EXPECT_EQ(skip_caption, "Skip");
+  const std::string written = gLastImageFile;
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(zef_test::read_file(server.Root() + "/" + fs::path(written).filename().string()),
+            zef_test::read_file(written));
 }
 
 TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {

@@ -3,14 +3,42 @@
 
     zef_test_servers.py ftp --root DIR --user U --password P --log FILE
                             [--cert PEM --key PEM] [--throttle BYTES_PER_SECOND]
+    zef_test_servers.py smtp --mode starttls|implicit|plain --out DIR --user U --password P
+                             [--cert PEM --key PEM] [--refuse ADDRESS]...
+    zef_test_servers.py http --root DIR --out DIR [--cert PEM --key PEM]
 
-Prints "port N" on a line of its own once it listens on a free port, then serves until it
-is stopped by its process id. With --cert and --key the server requires TLS on the control
-and the data connection; without them it speaks plain FTP and offers no TLS. Every command
-the server receives is written to the log file, one line each ("USER name", "PASS" without
-its argument).
+Each prints "port N" on a line of its own once it listens on a free port, then serves until
+it is stopped by its process id.
+
+ftp: with --cert and --key the server requires TLS on the control and the data connection;
+without them it speaks plain FTP and offers no TLS. Every command the server receives is
+written to the log file, one line each ("USER name", "PASS" without its argument).
+
+smtp: a sink that delivers nowhere. starttls: STARTTLS offered and required before anything
+but EHLO, HELO, NOOP and QUIT; implicit: TLS from the first byte; plain: no TLS. AUTH (PLAIN,
+LOGIN) is offered after TLS, and in plain and implicit mode at once. Recipients given with
+--refuse are refused (550). It writes to the out folder:
+  commands.log      every command line, "tls " or "plain " before it; AUTH keeps only its
+                    mechanism
+  N/envelope        the Nth message (from 1): "from A", a "to A" line per recipient,
+                    "auth USER" when the session logged in, "tls yes" or "tls no"
+  N/message.eml     the bytes of DATA as received
+  N/headers         the message's headers decoded, "Name: value" a line each
+  N/parts           a line per leaf part: "K<TAB>content type<TAB>file name<TAB>charset"
+  N/part-K          that part's body, transfer encoding undone
+
+http: with --cert and --key https, else plain http; answers GET, HEAD and POST alike:
+  /status/NNN       status NNN with the body "status NNN"
+  /redirect?to=URL  302 to URL
+  /stall            status 200 announcing 1000000 bytes, 100 sent, then nothing
+  /silent           reads the request and never answers
+  /nolength/PATH    the file PATH of the root with no Content-Length, then closes
+  /PATH             the file PATH of the root (404 when there is none)
+Every request is written to the out folder: N.head (request line and header lines, CR LF each)
+and N.body (the body), N from 1; then "N request line" is appended to requests.log.
 """
 import argparse
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -70,6 +98,208 @@ def ftp(args):
     server.serve_forever(handle_exit=True)
 
 
+def server_tls_context(args):
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    return context
+
+
+def smtp(args):
+    import asyncio
+    import email
+    import email.policy
+    from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+    out = args.out
+    tls = None if args.mode == "plain" else server_tls_context(args)
+    counter = [0]
+
+    def line_of(text):
+        return text.replace("\r", " ").replace("\n", " ")
+
+    class Sink:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address in args.refuse:
+                return "550 5.1.1 Recipient refused"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            counter[0] += 1
+            folder = os.path.join(out, str(counter[0]))
+            os.makedirs(folder)
+            with open(os.path.join(folder, "message.eml"), "wb") as f:
+                f.write(envelope.original_content or envelope.content)
+            message = email.message_from_bytes(envelope.original_content or envelope.content,
+                                               policy=email.policy.default)
+            with open(os.path.join(folder, "headers"), "w", encoding="utf-8") as f:
+                for name, value in message.items():
+                    f.write("%s: %s\n" % (name, line_of(str(value))))
+            with open(os.path.join(folder, "parts"), "w", encoding="utf-8") as f:
+                for k, part in enumerate((p for p in message.walk() if not p.is_multipart()), 1):
+                    f.write("%d\t%s\t%s\t%s\n" % (k, part.get_content_type(), line_of(part.get_filename() or ""),
+                                                   part.get_content_charset() or ""))
+                    with open(os.path.join(folder, "part-%d" % k), "wb") as body:
+                        body.write(part.get_payload(decode=True) or b"")
+            # The envelope last: a test that sees it sees the whole message.
+            lines = ["from " + (envelope.mail_from or "")] + ["to " + a for a in envelope.rcpt_tos]
+            if session.authenticated:
+                lines.append("auth " + session.auth_data.login.decode("utf-8", "replace"))
+            lines.append("tls " + ("yes" if server.transport.get_extra_info("ssl_object") else "no"))
+            with open(os.path.join(folder, "envelope.part"), "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            os.rename(os.path.join(folder, "envelope.part"), os.path.join(folder, "envelope"))
+            return "250 Message accepted"
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword) and auth_data.login == args.user.encode()
+              and auth_data.password == args.password.encode())
+        return AuthResult(success=ok, auth_data=auth_data)
+
+    class Recording(SMTP):
+        def connection_made(self, transport):
+            first = self.transport is None
+            super().connection_made(transport)
+            if not first:
+                return
+            read_line = self._reader.readuntil
+
+            async def logged(*separator):
+                line = await read_line(*separator)
+                # Command lines only: the command loop gives no separator, while DATA and
+                # the AUTH exchange (readline) give theirs.
+                if not separator:
+                    text = line.rstrip(b"\r\n").decode("utf-8", "replace")
+                    if text.upper().startswith("AUTH "):
+                        text = " ".join(text.split()[:2])
+                    secure = self.transport is not None and self.transport.get_extra_info("ssl_object")
+                    with open(os.path.join(out, "commands.log"), "a", encoding="utf-8") as log:
+                        log.write(("tls " if secure else "plain ") + line_of(text) + "\n")
+                return line
+            self._reader.readuntil = logged
+
+    def factory():
+        return Recording(Sink(), hostname="localhost", tls_context=tls if args.mode == "starttls" else None,
+                         require_starttls=args.mode == "starttls", auth_require_tls=args.mode == "starttls",
+                         authenticator=authenticator, loop=loop)
+
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    server = loop.run_until_complete(loop.create_server(
+        factory, "127.0.0.1", 0, ssl=tls if args.mode == "implicit" else None))
+    print("port %d" % server.sockets[0].getsockname()[1], flush=True)
+    loop.run_forever()
+
+
+def http(args):
+    import http.server
+    import shutil
+    import threading
+    import time
+    import urllib.parse
+
+    lock = threading.Lock()
+    counter = [0]
+    root = os.path.realpath(args.root)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *unused):
+            pass
+
+        def record(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            body = self.rfile.read(length) if length > 0 else b""
+            with lock:
+                counter[0] += 1
+                n = counter[0]
+            with open(os.path.join(args.out, "%d.head" % n), "wb") as f:
+                f.write("".join(line + "\r\n" for line in [self.requestline] + [
+                    "%s: %s" % item for item in self.headers.items()]).encode("latin-1", "replace"))
+            with open(os.path.join(args.out, "%d.body" % n), "wb") as f:
+                f.write(body)
+            with lock, open(os.path.join(args.out, "requests.log"), "a", encoding="latin-1") as f:
+                f.write("%d %s\n" % (n, self.requestline))
+
+        def reply(self, status, body, content_type="text/plain", length=True):
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            if length:
+                self.send_header("Content-Length", str(len(body)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body)
+            self.close_connection = True
+
+        def answer(self):
+            self.record()
+            address = urllib.parse.urlsplit(self.path)
+            path = urllib.parse.unquote(address.path)
+            parts = path.split("/")
+            if len(parts) == 3 and parts[1] == "status" and parts[2].isdigit():
+                return self.reply(int(parts[2]), ("status " + parts[2]).encode())
+            if path == "/redirect":
+                self.send_response(302)
+                self.send_header("Location", urllib.parse.parse_qs(address.query).get("to", ["/"])[0])
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                return None
+            if path == "/stall":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000000")
+                self.end_headers()
+                self.wfile.write(b"x" * 100)
+                self.wfile.flush()
+                time.sleep(3600)
+                return None
+            if path == "/silent":
+                time.sleep(3600)
+                return None
+            length = True
+            if path.startswith("/nolength/"):
+                path = path[len("/nolength"):]
+                length = False
+            file = os.path.realpath(os.path.join(root, path.lstrip("/")))
+            if not file.startswith(root + os.sep) or not os.path.isfile(file):
+                return self.reply(404, b"not found")
+            with open(file, "rb") as f:
+                if length or self.command == "HEAD":
+                    return self.reply(200, f.read(), "application/octet-stream", length)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                shutil.copyfileobj(f, self.wfile)
+                self.close_connection = True
+            return None
+
+        do_GET = do_HEAD = do_POST = answer
+
+    class Server(http.server.ThreadingHTTPServer):
+        daemon_threads = True
+
+        def get_request(self):
+            sock, address = super().get_request()
+            if context:
+                # The handshake runs on the request's thread, so a stalled client blocks
+                # nobody else.
+                sock = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+            return sock, address
+
+        def handle_error(self, request, client_address):
+            pass
+
+    context = server_tls_context(args) if args.cert else None
+    server = Server(("127.0.0.1", 0), Handler)
+    print("port %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
 def main():
     parser = argparse.ArgumentParser()
     kinds = parser.add_subparsers(dest="kind", required=True)
@@ -81,11 +311,23 @@ def main():
     f.add_argument("--cert")
     f.add_argument("--key")
     f.add_argument("--throttle", type=int, default=0)
+    m = kinds.add_parser("smtp")
+    m.add_argument("--mode", choices=["starttls", "implicit", "plain"], required=True)
+    m.add_argument("--out", required=True)
+    m.add_argument("--user", required=True)
+    m.add_argument("--password", required=True)
+    m.add_argument("--cert")
+    m.add_argument("--key")
+    m.add_argument("--refuse", action="append", default=[])
+    h = kinds.add_parser("http")
+    h.add_argument("--root", required=True)
+    h.add_argument("--out", required=True)
+    h.add_argument("--cert")
+    h.add_argument("--key")
     args = parser.parse_args()
     import logging
     logging.basicConfig(level=logging.CRITICAL)
-    if args.kind == "ftp":
-        ftp(args)
+    {"ftp": ftp, "smtp": smtp, "http": http}[args.kind](args)
     return 0
 
 

@@ -8,37 +8,18 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "tools/dialogs/com_dialog_guard.h"
+#include "tools/dialogs/com_dialog_widgets.h"
 #include "tools/dialogs/com_tool_dialog_rules.h"
 
 namespace {
 
-// Sets the guard for its lifetime and restores what it was.
-class cGroupGuard {
-public:
-  explicit cGroupGuard(bool* guard) : mGuard(guard), mWas(*guard) { *guard = true; }
-  ~cGroupGuard() { *mGuard = mWas; }
-  cGroupGuard(const cGroupGuard&) = delete;
-  cGroupGuard& operator=(const cGroupGuard&) = delete;
-
-private:
-  bool* mGuard;
-  bool mWas;
-};
-
-TQLNCheckBox* group_check(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t w, bool radio) {
-  auto* box = new TQLNCheckBox(parent);
-  box->SetCaption(caption);
-  box->SetIsRadio(radio);
-  box->setGeometry(x, y, w, 22);
-  return box;
-}
+// The shadows' spins: 0.1 to 99 px in steps of 0.2, two decimals.
+const rSpinForm cnShadowSpin{"", true, 2, 0.2, 0.1, 99};
 
 TSpinEditGauge* group_spin(QWidget* parent, int32_t x, int32_t y) {
-  auto* spin = new TSpinEditGauge(parent);
-  spin->SetRange(0.1, 99);
-  spin->SetDecimals(2);
-  spin->SetStep(0.2);
-  spin->setGeometry(x, y, 90, 28);
+  TSpinEditGauge* spin = dialog_spin(parent, x, y, cnShadowSpin);
+  spin->resize(90, 28);
   return spin;
 }
 
@@ -46,16 +27,16 @@ TSpinEditGauge* group_spin(QWidget* parent, int32_t x, int32_t y) {
 
 cShadowGroup::cShadowGroup(QWidget* parent, const std::string& use_caption, eShadowOutline outline, bool* guard)
     : mGuard(guard), mOutlineKind(outline) {
-  mUse = group_check(parent, use_caption.c_str(), 12, 8, 300, false);
+  mUse = dialog_check(parent, use_caption.c_str(), 12, 8, 300, false);
   mTypeBox = new QGroupBox(" Shadow Type ", parent);
   mTypeBox->setGeometry(12, 40, 150, 80);
-  mDrop = group_check(mTypeBox, "Drop", 10, 22, 120, true);
-  mZoom = group_check(mTypeBox, "Zoom", 10, 48, 120, true);
+  mDrop = dialog_check(mTypeBox, "Drop", 10, 22, 120, true);
+  mZoom = dialog_check(mTypeBox, "Zoom", 10, 48, 120, true);
   mHeadingBox = new QGroupBox(" Shadow Heading ", parent);
   mHeadingBox->setGeometry(172, 40, 150, 80);
   const char* headings[4] = {"NW", "NE", "SW", "SE"};
-  for (int32_t i = 0; i < 4; ++i) mHeading[i] = group_check(mHeadingBox, headings[i], 10 + (i % 2) * 65, 22 + (i / 2) * 26, 60, true);
-  mUseBlur = group_check(parent, "Use Blur", 12, 130, 140, false);
+  for (int32_t i = 0; i < 4; ++i) mHeading[i] = dialog_check(mHeadingBox, headings[i], 10 + (i % 2) * 65, 22 + (i / 2) * 26, 60, true);
+  mUseBlur = dialog_check(parent, "Use Blur", 12, 130, 140, false);
   mColor = new TQLNColorButton(parent);
   mColor->SetButtonText("Color");
   mColor->setGeometry(172, 128, 150, 28);
@@ -66,7 +47,7 @@ cShadowGroup::cShadowGroup(QWidget* parent, const std::string& use_caption, eSha
   mOffsetLabel->setGeometry(172, 166, 140, 20);
   mOffset = group_spin(parent, 172, 188);
   if (outline != SHADOW_OUTLINE_NONE) {
-    mUseOutline = group_check(parent, "Shadow from Outline (px)", 12, 226, 220, false);
+    mUseOutline = dialog_check(parent, "Shadow from Outline (px)", 12, 226, 220, false);
     mOutline = group_spin(parent, 12, 252);
   }
 
@@ -74,60 +55,47 @@ cShadowGroup::cShadowGroup(QWidget* parent, const std::string& use_caption, eSha
     if (!Idle()) return;
     const bool retyped = shadow_set_using(*mShadow, box->Checked());
     {
-      cGroupGuard hold(mGuard);
+      cDialogGuard hold(mGuard);
       ShowEnabled();
       if (retyped) ShowRadios();
     }
     Changed();
   };
-  for (int32_t i = 0; i < 2; ++i) {
-    TypeRadio(i)->OnClick = [this, i](TQLNCheckBox*) {
+  // A radio stores its value and shows the radios again.
+  const auto radio = [this](TQLNCheckBox* box, std::function<void()> store) {
+    box->OnClick = [this, store = std::move(store)](TQLNCheckBox*) {
       if (!Idle()) return;
-      mShadow->shd_type = shadow_type_of_radio(i);
+      store();
       {
-        cGroupGuard hold(mGuard);
+        cDialogGuard hold(mGuard);
         ShowRadios();
       }
       Changed();
     };
-  }
-  for (int32_t i = 0; i < 4; ++i) {
-    mHeading[i]->OnClick = [this, i](TQLNCheckBox*) {
+  };
+  for (int32_t i = 0; i < 2; ++i) radio(TypeRadio(i), [this, i] { mShadow->shd_type = shadow_type_of_radio(i); });
+  for (int32_t i = 0; i < 4; ++i) radio(mHeading[i], [this, i] { mShadow->shd_head = uint8_t(i); });
+  // The switches and spins store their value as it is.
+  const auto flag = [this](TQLNCheckBox* box, bool rShadowAttr::*field) {
+    box->OnClick = [this, field](TQLNCheckBox* sender) {
       if (!Idle()) return;
-      mShadow->shd_head = uint8_t(i);
-      {
-        cGroupGuard hold(mGuard);
-        ShowRadios();
-      }
+      mShadow->*field = sender->Checked();
       Changed();
     };
-  }
-  mUseBlur->OnClick = [this](TQLNCheckBox* box) {
-    if (!Idle()) return;
-    mShadow->shd_usebl = box->Checked();
-    Changed();
   };
-  mRadius->OnChange = [this](TSpinEditGauge* spin) {
-    if (!Idle()) return;
-    mShadow->shd_radix = spin->Value();
-    Changed();
+  const auto value = [this](TSpinEditGauge* spin, double rShadowAttr::*field) {
+    spin->OnChange = [this, field](TSpinEditGauge* sender) {
+      if (!Idle()) return;
+      mShadow->*field = sender->Value();
+      Changed();
+    };
   };
-  mOffset->OnChange = [this](TSpinEditGauge* spin) {
-    if (!Idle()) return;
-    mShadow->shd_ofset = spin->Value();
-    Changed();
-  };
+  flag(mUseBlur, &rShadowAttr::shd_usebl);
+  value(mRadius, &rShadowAttr::shd_radix);
+  value(mOffset, &rShadowAttr::shd_ofset);
   if (mUseOutline) {
-    mUseOutline->OnClick = [this](TQLNCheckBox* box) {
-      if (!Idle()) return;
-      mShadow->shd_sfout = box->Checked();
-      Changed();
-    };
-    mOutline->OnChange = [this](TSpinEditGauge* spin) {
-      if (!Idle()) return;
-      mShadow->shd_sfosz = spin->Value();
-      Changed();
-    };
+    flag(mUseOutline, &rShadowAttr::shd_sfout);
+    value(mOutline, &rShadowAttr::shd_sfosz);
   }
   mColor->OnClick = [this](TQLNColorButton* button) {
     if (Idle() && OnColorClick) OnColorClick(button);
@@ -146,7 +114,7 @@ void cShadowGroup::Bind(rShadowAttr* shadow) {
 
 void cShadowGroup::Load() {
   if (!mShadow) return;
-  cGroupGuard hold(mGuard);
+  cDialogGuard hold(mGuard);
   ShowRadios();
   mUse->SetChecked(mShadow->shd_using);
   mOffset->SetValue(mShadow->shd_ofset);

@@ -167,6 +167,27 @@ TEST(Accounts, ReadsOnlyTheBlockOfItsClass) {
   EXPECT_EQ(mail.FirstRecord()->password, "");
 }
 
+// The switch that allows plain FTP is written only for the accounts that have it, so a file
+// without it reads as before and an older reader meets no new key on the others.
+TEST(Accounts, ThePlainFtpSwitchIsWrittenOnlyWhenOn) {
+  cUpLogin ftp;
+  *ftp.Add() = rFtpAccount{.server = "plain.example.org", .port = 21, .plain = true};
+  *ftp.Add() = rFtpAccount{.server = "tls.example.org", .port = 21};
+  const std::string text = accounts_text(ftp, "ftp");
+  const std::string_view written = ";prefix=\"\";plain=yes>}";
+  const size_t on = text.find(written);
+  ASSERT_NE(on, std::string::npos) << text;
+  EXPECT_EQ(text.find("plain=", on + written.size()), std::string::npos) << text;
+  cUpLogin back;
+  ASSERT_TRUE(accounts_read_list(back, text, "ftp"));
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_TRUE(back.RecordAt(1)->plain);
+  EXPECT_FALSE(back.RecordAt(2)->plain);
+  // Off when absent, whatever the record held before.
+  ASSERT_TRUE(accounts_read_list(back, "~[uplogin@ftp]\r\n  ~{login <server=\"a\">}\r\n~]\r\n", "ftp"));
+  EXPECT_FALSE(back.FirstRecord()->plain);
+}
+
 TEST(Accounts, APasswordThatDoesNotDecipherReadsAsSomeText) {
   cTwLogin twitter;
   *twitter.Add() = rTwitterAccount{"bird", "secret"};

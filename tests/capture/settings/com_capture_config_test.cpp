@@ -182,6 +182,17 @@ TEST(CaptureConfig, TheSeedSavesAsTheWholeFile) {
   EXPECT_EQ(text.find("OnlyCurr"), std::string::npos);
 }
 
+// "up_plain" is written only when on (the golden file of a fresh record has none).
+TEST(CaptureConfig, ThePlainFtpSwitchIsWrittenOnlyWhenOn) {
+  rCaptureCommons commons;
+  commons.up_plain = true;
+  const std::string text = text_of(commons);
+  EXPECT_NE(text.find("  ~<up_overex = no >\r\n  ~<up_plain  = yes >\r\n"), std::string::npos) << text;
+  rCaptureCommons back;
+  ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, nullptr, nullptr), nullptr, nullptr));
+  EXPECT_TRUE(back.up_plain);
+}
+
 TEST(CaptureConfig, EmptyListsWriteNoBlocks) {
   rCaptureCommons commons;
   commons.mail_text = std::make_unique<tList>();

@@ -1,18 +1,33 @@
 #include "online/send/form_send_ftp.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "capture/records/com_accounts.h"
 #include "capture/settings/com_capture_commons.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "online/send/com_send_log.h"
+#include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_qt.h"
+#include "tests/online/send/com_send_test.h"
 #include "tests/support/zef_test_events.h"
+#include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_servers.h"
 
 namespace {
 
@@ -63,6 +78,45 @@ TEST(FtpAccountWindow, NewEntrySetsPort21AndEditsWriteTheSettings) {
   EXPECT_EQ(settings->up_server, "host/a");
 }
 
+TEST(FtpAccountWindow, ThePlainSwitchWarnsAndGoesWithTheAccount) {
+  std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
+  *settings->uplogin->Add() = rFtpAccount{.server = "plain.example.test", .port = 21, .plain = true};
+  *settings->uplogin->Add() = rFtpAccount{.server = "tls.example.test", .port = 21};
+  TFormFTP window(nullptr, false, -1, -1, *settings);
+  window.Refresh();
+  window.show();
+  zef_test::run_events(20);
+  auto* plain = window.findChild<QCheckBox*>(QStringLiteral("ftpPlain"));
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->isChecked());
+  EXPECT_FALSE(window.PlainWarning()->isVisible());
+  plain->click();
+  EXPECT_TRUE(settings->up_plain);
+  EXPECT_TRUE(window.PlainWarning()->isVisible());
+  struct Case {
+    const char* what;
+    int32_t account;  // combo index; -1: "New Entry"
+    bool plain;
+  };
+  const Case cases[] = {{"an account without it", 1, false}, {"an account with it", 0, true}, {"New Entry", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.account < 0) {
+      window.NewEntry();
+    } else {
+      window.ChooseAccount(c.account);
+    }
+    EXPECT_EQ(settings->up_plain, c.plain);
+    EXPECT_EQ(plain->isChecked(), c.plain);
+    EXPECT_EQ(window.PlainWarning()->isVisible(), c.plain);
+  }
+  // Stored with the account it was set for.
+  settings->up_server = "tls.example.test";
+  plain->click();
+  window.AddAccount();
+  EXPECT_TRUE(settings->uplogin->Find("tls.example.test")->plain);
+}
+
 TEST(FtpChannel, UnsetOnlyWithoutServerAndUser) {
   std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
   struct Case {
@@ -75,6 +129,113 @@ TEST(FtpChannel, UnsetOnlyWithoutServerAndUser) {
     settings->up_server = c.server;
     settings->up_usernm = c.user;
     EXPECT_EQ(ftp_settings_unset(*settings), c.unset) << c.server << "|" << c.user;
+  }
+}
+
+// send_by_ftp over the process's settings, the windows answered as a user would, against
+// local servers: the account window when nothing is set, the send window, the job, the log.
+class SendByFtp : public send_test::SendFolder {
+protected:
+  void SetUp() override {
+    if (!zef_test::ftp_server_available()) GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
+    SendFolder::SetUp();
+    ASSERT_TRUE(mCa.Ok());
+    curl_set_ca_bundle(mCa.CaFile());
+    mSaved = gCaptureCommons;
+    gCaptureCommons = mSettings.get();
+  }
+  void TearDown() override {
+    if (mSaved || gCaptureCommons == mSettings.get()) gCaptureCommons = mSaved;
+    curl_set_ca_bundle("");
+    SendFolder::TearDown();
+  }
+
+  zef_test::TestCa mCa;
+  std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
+  rCaptureCommons* mSaved = nullptr;
+};
+
+TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
+  zef_test::FtpServer tls({.tls = &mCa});
+  zef_test::FtpServer plain;
+  ASSERT_NE(tls.Port(), 0);
+  ASSERT_NE(plain.Port(), 0);
+  std::filesystem::create_directory(tls.Root() + "/in");
+  std::filesystem::create_directory(plain.Root() + "/in");
+  struct Case {
+    const char* what;
+    const zef_test::FtpServer* server;  // what the user types in; null: nothing
+    bool allow_plain;
+    bool result;
+    std::vector<std::string> windows;  // as they showed, the progress box left out
+    const char* message;               // of the log line; null: no line
+  };
+  const Case cases[] = {
+      {"left empty", nullptr, false, false, {"accounts"}, nullptr},
+      {"TLS server", &tls, false, true, {"accounts", "send"}, "OK"},
+      {"plain server, not allowed", &plain, false, false, {"accounts", "send", "FTP Upload Unsuccessful"},
+       "Failed to Login to FTP."},
+      {"plain server, allowed", &plain, true, true, {"accounts", "send"}, "OK"},
+  };
+  auto image = zef_test::bitmap_of(40, 30, bmf_default, zef_test::smooth);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(LogName());
+    gCaptureCommons = mSettings.get();
+    mSettings->up_server = mSettings->up_usernm = mSettings->up_psswrd = mSettings->up_prefix = "";
+    mSettings->up_plain = false;
+    std::vector<std::string> windows;
+    QPointer<QWidget> last;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal == last) return;
+      last = modal;
+      if (auto* accounts = dynamic_cast<TFormFTP*>(modal)) {
+        windows.push_back("accounts");
+        if (c.server) {
+          accounts->findChild<QLineEdit*>(QStringLiteral("ftpServer"))->setText(QStringLiteral("127.0.0.1/in/"));
+          accounts->findChild<QSpinBox*>(QStringLiteral("ftpPort"))->setValue(c.server->Port());
+          accounts->findChild<QLineEdit*>(QStringLiteral("ftpUserNm"))->setText(QStringLiteral("tester"));
+          accounts->findChild<QLineEdit*>(QStringLiteral("ftpPasswrd"))->setText(QStringLiteral("pass word"));
+          accounts->findChild<QLineEdit*>(QStringLiteral("ftpPrefix"))->setText(QStringLiteral("https://files.test/in"));
+          accounts->findChild<QCheckBox*>(QStringLiteral("ftpPlain"))->setChecked(c.allow_plain);
+        }
+        accounts->CloseButton()->click();
+      } else if (auto* send = dynamic_cast<TFormFtpSend*>(modal)) {
+        windows.push_back("send");
+        send->SendButton()->click();
+      } else if (auto* box = dynamic_cast<TFormDlg*>(modal)) {
+        // The progress box, whose heading shows the job's steps, closes by itself.
+        const std::string caption = send_test::caption_of(*box);
+        for (const char* progress : {"Wait please ...", "Connecting to FTP ...", "Querying list of files ...",
+                                     "Transferring Output Image ..."})
+          if (caption == progress) return;
+        windows.push_back(caption);
+        box->reject();
+      }
+    });
+    user.start();
+    EXPECT_EQ(send_by_ftp({.output_name = "/home/ann/shot 1.png", .bitmap = image.get()}), c.result);
+    user.stop();
+    EXPECT_EQ(windows, c.windows);
+    if (c.server) {
+      EXPECT_EQ(std::filesystem::exists(c.server->Root() + "/in/shot 1.png"), c.result);
+      std::filesystem::remove(c.server->Root() + "/in/shot 1.png");
+    }
+    if (!c.message) {
+      EXPECT_FALSE(std::filesystem::exists(LogName()));
+      continue;
+    }
+    cSendLog log;
+    ASSERT_TRUE(log.Load(LogName()));
+    ASSERT_EQ(log.Count(), 1);
+    const rSendLogEntry& entry = log.Entries()[0];
+    EXPECT_EQ(entry.kind, SEND_FTP);
+    EXPECT_EQ(entry.file_name, "shot 1.png");
+    EXPECT_EQ(entry.message, c.message);
+    EXPECT_EQ(entry.link, c.result ? "https://files.test/in/shot 1.png" : "");
   }
 }
 

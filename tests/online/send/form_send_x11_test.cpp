@@ -1,9 +1,12 @@
-// The send log window with a row of each kind, a send window with its preview and an account
-// window, on the screen and driven by the keyboard. The screenshots (online_send_log_x11.png,
-// online_send_window_x11.png and online_account_window_x11.png in ZEF_SCREENSHOT_DIR, else
-// the temporary folder) are for a person to look at; the tests check that the pieces show
-// and that Tab and Escape do what they should.
+// The send log window with a row of each kind, a send window with its preview, an account
+// window and the two FTP windows, on the screen and driven by the keyboard and the mouse. The
+// screenshots (online_send_log_x11.png, online_send_window_x11.png,
+// online_account_window_x11.png, online_ftp_send_x11.png and online_ftp_account_x11.png in
+// ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at; the tests check
+// that the pieces show and that Tab and Escape do what they should.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include "capture/settings/com_embedded_files.h"
 #include "controls/scenes/qln_shell.h"
 #include "online/send/com_send_log.h"
+#include "online/send/form_send_ftp.h"
 #include "online/send/form_send_log.h"
 #include "online/send/form_send_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -35,6 +39,12 @@ bool shown_on_screen(QWidget& window) {
   const bool active = zef_test::run_events_until([&] { return window.isActiveWindow(); }, 3000);
   zef_test::run_events(150);
   return active;
+}
+
+// Over a check box's square: a wide box toggles only over its square and its text.
+void move_over_check(qln_test::cX11Input& input, const QCheckBox* box) {
+  const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
+  input.MoveTo(at.x(), at.y());
 }
 
 bool is_white(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
@@ -146,4 +156,56 @@ TEST(OnX11, AccountWindowTakesKeysAndShowsItsNote) {
   input.Key("Escape");
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
   EXPECT_EQ(settings->smtp_serv, "mail.example.org");
+}
+
+TEST(OnX11, FtpWindowsTakeTheMouseAndKeys) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = rCaptureCommons::Create();
+  *settings->uplogin->Add() = rFtpAccount{"files.example.org/shots", 21, "ann", "secret", "https://files.example.org/shots"};
+  settings->up_server = "files.example.org/shots";
+  settings->up_usernm = "ann";
+  settings->up_psswrd = "secret";
+  settings->up_prefix = "https://files.example.org/shots";
+  auto bitmap = zef_test::bitmap_of(800, 500, bmf_default, zef_test::smooth);
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+
+  // The send window: a click on the check box flips the setting at once.
+  {
+    TFormFtpSend window({.output_name = "/home/ann/shots/screenshot007.png", .bitmap = bitmap.get()}, *settings);
+    ASSERT_TRUE(shown_on_screen(window));
+    move_over_check(input, window.OverwriteBox());
+    input.Click();
+    EXPECT_TRUE(zef_test::run_events_until([&] { return settings->up_overex; }, 2000));
+    window.SendButton()->setFocus();
+    zef_test::run_events_until([&] { return window.SendButton()->hasFocus(); }, 2000);
+    qln_test::save_window_shot(window, "online_ftp_send_x11.png");
+    input.Key("Escape");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_TRUE(settings->up_overex);
+  }
+
+  // The account window: the plain switch by the mouse shows its warning; Tab moves on,
+  // Return is swallowed, Escape closes.
+  TFormFTP window(nullptr, false, -1, -1, *settings);
+  window.Refresh();
+  ASSERT_TRUE(shown_on_screen(window));
+  auto* plain = window.findChild<QCheckBox*>(QStringLiteral("ftpPlain"));
+  ASSERT_TRUE(plain);
+  move_over_check(input, plain);
+  input.Click();
+  EXPECT_TRUE(zef_test::run_events_until([&] { return settings->up_plain; }, 2000));
+  EXPECT_TRUE(zef_test::run_events_until([&] { return window.PlainWarning()->isVisible(); }, 2000));
+  input.Key("Tab");
+  zef_test::run_events(100);
+  EXPECT_FALSE(plain->hasFocus());
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible());
+  qln_test::save_window_shot(window, "online_ftp_account_x11.png");
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
 }
