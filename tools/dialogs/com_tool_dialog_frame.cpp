@@ -58,3 +58,8 @@ bool profile_ask_delete(QWidget* owner, cProfileBox& profiles) {
                       .position = PLACE_CENTER,
                       .default_result = DLG_RESULT_YES}) == DLG_RESULT_YES;
 }
+
+void dialog_profiles_fill(const rDialogProfiles& p) {
+  cDialogGuard hold(p.guard);
+  if (p.box->on_refill) p.box->on_refill();
+}

@@ -313,17 +313,11 @@ void TFormToolArrCloud::BindHandlers() {
   mCancel->setAutoDefault(false);
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  connect(mProfiles, &QComboBox::currentIndexChanged, this, [this](int index) { ProfileChosen(index); });
-  connect(mAddProfile, &QPushButton::clicked, this, [this] { AddProfile(); });
-  connect(mDeleteProfile, &QPushButton::clicked, this, [this] { DeleteProfile(); });
-  mProfileBox->on_refill = [this] {
-    mProfiles->clear();
-    for (const std::string& name : mProfileBox->Names()) mProfiles->addItem(QString::fromStdString(name));
-  };
-  mProfileBox->on_select = [this](int32_t index) {
-    mProfiles->setCurrentIndex(index);
-    mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  };
+  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
+    EnsureShadows();
+    LoadControls();
+    Redraw();
+  });
 
   mColorPopup->OnChanged = [this] { Changed(); };
   for (int32_t i = 0; i < 5; ++i) {
@@ -470,10 +464,10 @@ void TFormToolArrCloud::Redraw() {
   if (mScene) mScene->Invalidate(false, 0, 0);
 }
 
-void TFormToolArrCloud::SyncProfile() {
-  cDialogGuard hold(&mGuard);
-  mProfileBox->Sync(*mWorking);
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
+void TFormToolArrCloud::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
+
+rDialogProfiles TFormToolArrCloud::Profiles() {
+  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
 }
 
 // ---- records ----
@@ -590,40 +584,6 @@ void TFormToolArrCloud::StoreLocale() {
   locale_box_store(mLocaleEntries[size_t(index)], mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
 }
 
-// ---- profiles ----
-
-void TFormToolArrCloud::ProfileChosen(int32_t index) {
-  if (!Idle() || mProfileBox->Guarded()) return;
-  if (mProfileBox->Choose(index, *mWorking)) {
-    EnsureShadows();
-    LoadControls();
-    Redraw();
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
-
-void TFormToolArrCloud::AddProfile() {
-  int32_t position = 0;
-  std::string name;
-  if (!profile_ask_name(mProfiles, *mProfileBox, &position, &name)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Store(position, name, *mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
-void TFormToolArrCloud::DeleteProfile() {
-  if (!profile_ask_delete(this, *mProfileBox)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Delete(*mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
 // ---- ending ----
 
 void TFormToolArrCloud::Apply() {
@@ -656,10 +616,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
   LoadControls();
   mAlsoCurrent->setVisible(mCurrentTool != nullptr);
   mAlsoCurrent->SetChecked(false);
-  {
-    cDialogGuard hold(&mGuard);
-    if (mProfileBox->on_refill) mProfileBox->on_refill();
-  }
+  dialog_profiles_fill(Profiles());
   SyncProfile();
   FillLocales();
   mShadowHeadings->ShowPasteEnabled();

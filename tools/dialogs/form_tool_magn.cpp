@@ -221,17 +221,11 @@ void TFormToolMagn::BindHandlers() {
   mCancel->setAutoDefault(false);
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  connect(mProfiles, &QComboBox::currentIndexChanged, this, [this](int index) { ProfileChosen(index); });
-  connect(mAddProfile, &QPushButton::clicked, this, [this] { AddProfile(); });
-  connect(mDeleteProfile, &QPushButton::clicked, this, [this] { DeleteProfile(); });
-  mProfileBox->on_refill = [this] {
-    mProfiles->clear();
-    for (const std::string& name : mProfileBox->Names()) mProfiles->addItem(QString::fromStdString(name));
-  };
-  mProfileBox->on_select = [this](int32_t index) {
-    mProfiles->setCurrentIndex(index);
-    mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  };
+  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
+    EnsureShadow();
+    LoadControls();
+    Redraw();
+  });
 
   mColorPopup->OnChanged = [this] { Changed(); };
   mBorderColor->OnClick = [this](TQLNColorButton*) {
@@ -298,10 +292,10 @@ void TFormToolMagn::Redraw() {
   if (mScene) mScene->Invalidate(false, 0, 0);
 }
 
-void TFormToolMagn::SyncProfile() {
-  cDialogGuard hold(&mGuard);
-  mProfileBox->Sync(*mWorking);
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
+void TFormToolMagn::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
+
+rDialogProfiles TFormToolMagn::Profiles() {
+  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
 }
 
 // ---- records ----
@@ -348,40 +342,6 @@ void TFormToolMagn::UpdateDilationRange() {
   mDilation->SetValue(mWorking->mag_efdil);
 }
 
-// ---- profiles ----
-
-void TFormToolMagn::ProfileChosen(int32_t index) {
-  if (!Idle() || mProfileBox->Guarded()) return;
-  if (mProfileBox->Choose(index, *mWorking)) {
-    EnsureShadow();
-    LoadControls();
-    Redraw();
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
-
-void TFormToolMagn::AddProfile() {
-  int32_t position = 0;
-  std::string name;
-  if (!profile_ask_name(mProfiles, *mProfileBox, &position, &name)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Store(position, name, *mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
-void TFormToolMagn::DeleteProfile() {
-  if (!profile_ask_delete(this, *mProfileBox)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Delete(*mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
 // ---- ending ----
 
 void TFormToolMagn::Apply() {
@@ -405,10 +365,7 @@ void TFormToolMagn::showEvent(QShowEvent* event) {
   LoadControls();
   mAlsoCurrent->setVisible(mCurrentTool != nullptr);
   mAlsoCurrent->SetChecked(false);
-  {
-    cDialogGuard hold(&mGuard);
-    if (mProfileBox->on_refill) mProfileBox->on_refill();
-  }
+  dialog_profiles_fill(Profiles());
   SyncProfile();
   mShadowHeadings->ShowPasteEnabled();
   mProfiles->setFocus();

@@ -34,6 +34,7 @@ class cProfileBox;
 class cShadowGroup;
 class cShadowHeadings;
 struct rCaptureCommons;
+struct rDialogProfiles;
 struct rColorButton;
 
 struct rToolMagnOptions {
@@ -118,9 +119,7 @@ private:
   bool Idle() const { return !mGuard; }
   void Changed();
   void Redraw();
-  void ProfileChosen(int32_t index);
-  void AddProfile();
-  void DeleteProfile();
+  rDialogProfiles Profiles();
 
   std::string mCaption;
   bool mGuard = false;

@@ -280,17 +280,11 @@ void TFormToolText::BindHandlers() {
   mCancel->setAutoDefault(false);
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  connect(mProfiles, &QComboBox::currentIndexChanged, this, [this](int index) { ProfileChosen(index); });
-  connect(mAddProfile, &QPushButton::clicked, this, [this] { AddProfile(); });
-  connect(mDeleteProfile, &QPushButton::clicked, this, [this] { DeleteProfile(); });
-  mProfileBox->on_refill = [this] {
-    mProfiles->clear();
-    for (const std::string& name : mProfileBox->Names()) mProfiles->addItem(QString::fromStdString(name));
-  };
-  mProfileBox->on_select = [this](int32_t index) {
-    mProfiles->setCurrentIndex(index);
-    mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  };
+  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
+    EnsureShadows();
+    LoadControls();
+    Redraw();
+  });
 
   mColorPopup->OnChanged = [this] { Changed(); };
   for (int32_t i = 0; i < 3; ++i) {
@@ -393,10 +387,10 @@ void TFormToolText::Redraw() {
   if (mScene) mScene->Invalidate(false, 0, 0);
 }
 
-void TFormToolText::SyncProfile() {
-  cDialogGuard hold(&mGuard);
-  mProfileBox->Sync(*mWorking);
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
+void TFormToolText::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
+
+rDialogProfiles TFormToolText::Profiles() {
+  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
 }
 
 // ---- records ----
@@ -471,40 +465,6 @@ void TFormToolText::StoreLocale() {
   locale_box_store(mLocaleEntries[size_t(index)], mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
 }
 
-// ---- profiles ----
-
-void TFormToolText::ProfileChosen(int32_t index) {
-  if (!Idle() || mProfileBox->Guarded()) return;
-  if (mProfileBox->Choose(index, *mWorking)) {
-    EnsureShadows();
-    LoadControls();
-    Redraw();
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
-
-void TFormToolText::AddProfile() {
-  int32_t position = 0;
-  std::string name;
-  if (!profile_ask_name(mProfiles, *mProfileBox, &position, &name)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Store(position, name, *mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
-void TFormToolText::DeleteProfile() {
-  if (!profile_ask_delete(this, *mProfileBox)) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Delete(*mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
 // ---- ending ----
 
 void TFormToolText::Apply() {
@@ -536,10 +496,7 @@ void TFormToolText::showEvent(QShowEvent* event) {
   LoadControls();
   mAlsoCurrent->setVisible(mCurrentTool != nullptr);
   mAlsoCurrent->SetChecked(false);
-  {
-    cDialogGuard hold(&mGuard);
-    if (mProfileBox->on_refill) mProfileBox->on_refill();
-  }
+  dialog_profiles_fill(Profiles());
   SyncProfile();
   FillLocales();
   mShadowHeadings->ShowPasteEnabled();

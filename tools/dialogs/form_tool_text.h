@@ -40,6 +40,7 @@ class cShadowGroup;
 class cShadowHeadings;
 class cShapeSpins;
 struct rCaptureCommons;
+struct rDialogProfiles;
 struct rColorButton;
 struct rFontState;
 
@@ -143,9 +144,7 @@ private:
   bool Idle() const { return !mGuard; }
   void Changed();
   void Redraw();
-  void ProfileChosen(int32_t index);
-  void AddProfile();
-  void DeleteProfile();
+  rDialogProfiles Profiles();
 
   std::string mSampleText, mSampleNumber, mCaption;
   bool mGuard = false;
