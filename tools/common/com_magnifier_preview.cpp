@@ -112,7 +112,19 @@ void draw_magnified(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture,
   rs.RestorePen();
 }
 
-void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMagnifierSlots& s) {
+// The viewport of a fitted lens: the world (0, 0)-(w, h) onto the device rectangle,
+// keeping the aspect and centred; none when the lens fits.
+struct rLensFit {
+  bool fitted = false;
+  double device[4] = {};  // the device rectangle
+  double scale = 1, left = 0, top = 0;  // where the world lands
+
+  void Apply(cRendererSurface& rs, const rMagnifierSlots& s) const {
+    if (fitted) rs.SetViewport(5, 0, 0, s.w, s.h, device[0], device[1], device[2], device[3]);
+  }
+};
+
+void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y) {
   const double d = a.mag_efdil;
   std::unique_ptr<cGradientColorRamp> glass;
   if (a.mag_gleff == GLASS_WLENS) {
@@ -142,13 +154,13 @@ void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rM
   rs.NoPen();
   rs.RestoreFill();
   rs.SetFillGradient(glass.get());
-  rs.DrawPathAt(&lens, nullptr, s.x, s.y);
+  rs.DrawPathAt(&lens, nullptr, x, y);
   rs.ResetFillGradient();
   rs.SetSolidFill();
   rs.RestorePen();
 }
 
-void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMagnifierSlots& s) {
+void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMagnifierSlots& s, const rLensFit& fit) {
   if (preview_shadow_apply(a.shadow.get(), rs, 0)) {
     if (a.shadow->shd_sfout) {
       rs.NoFill();
@@ -164,7 +176,20 @@ void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMa
     rs.RestorePen();
   }
   draw_magnified(rs, a, s.current, lens, s);
-  draw_glass(rs, a, lens, s);
+  if (!fit.fitted) {
+    draw_glass(rs, a, lens, s.x, s.y);
+  } else if (a.mag_gleff == GLASS_WLENS || a.mag_gleff == GLASS_DEEP) {
+    // The glass fits its ramp to the lens whatever its size, so a fitted lens takes it at
+    // the size it has on screen: its contour is then made over the view's pixels, not over
+    // a picture many times larger.
+    cPath shown;
+    lens_outline(shown, a, s.w * fit.scale, s.h * fit.scale);
+    rs.ResetWorldMatrix(true);
+    rs.ResetTransformations(true);
+    draw_glass(rs, a, shown, std::max(fit.left + s.x * fit.scale, cnMagnifierFitted),
+               std::max(fit.top + s.y * fit.scale, cnMagnifierFitted));
+    fit.Apply(rs, s);
+  }
   if (a.mag_usebo) {
     rs.NoFill();
     rs.SetLineWidth(magnifier_bounded(a.mag_borsz, 0, 99));
@@ -204,15 +229,23 @@ void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, in
       }
     }
     if (s.w > 0 && s.h > 0) {
+      rLensFit fit;
       if (width - 2 * cnMagnifierFitMargin < s.w || height - 2 * cnMagnifierFitMargin < s.h) {
         s.x = s.y = cnMagnifierFitted;
         // A view too small for the margins takes the lens edge to edge.
         const double m = width > 2 * cnMagnifierFitMargin && height > 2 * cnMagnifierFitMargin ? cnMagnifierFitMargin : 0;
-        rs.SetViewport(5, 0, 0, s.w, s.h, m, m, width - m, height - m);
+        fit.fitted = true;
+        fit.device[0] = fit.device[1] = m;
+        fit.device[2] = width - m;
+        fit.device[3] = height - m;
+        fit.scale = std::min((width - 2 * m) / s.w, (height - 2 * m) / s.h);
+        fit.left = m + (width - 2 * m - s.w * fit.scale) / 2;
+        fit.top = m + (height - 2 * m - s.h * fit.scale) / 2;
+        fit.Apply(rs, s);
       }
       cPath lens;
       lens_outline(lens, a, s.w, s.h);
-      draw_lens(rs, a, lens, s);
+      draw_lens(rs, a, lens, s, fit);
     }
   } catch (const std::exception&) {
     // What was drawn stays; the frame still closes the sample.

@@ -185,6 +185,14 @@ TEST(MagnifierPreview, ALargeSampleIsFittedWithMarginsAndStaysFitted) {
     EXPECT_TRUE(white(view.At(150, 32)));
     EXPECT_LT(grey(view.At(150, 37)), 10);
   }
+  // The glass of a fitted lens runs along its rim on screen.
+  auto glass = bare_lens(1);
+  glass->mag_gleff = GLASS_WLENS;
+  rMagnView lens;
+  lens.Draw(*glass, sample.get());
+  EXPECT_GT(grey(lens.At(32, 125)), 120);
+  EXPECT_GT(grey(lens.At(150, 37)), 120);
+  EXPECT_LT(grey(lens.At(150, 125)), 10);
 }
 
 TEST(MagnifierPreview, WithoutASampleTheGeneratedCheckerSitsAtThirtyTwo) {
