@@ -129,6 +129,8 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
 
   mLeftTabs = new QTabWidget(this);
   mLeftTabs->setGeometry(6, 38, 192, 398);
+  // Three captions in 192 pixels: a narrower tab padding keeps them all in view.
+  mLeftTabs->setStyleSheet("QTabBar::tab { padding: 4px 7px; }");
   mRightTabs = new QTabWidget(this);
   mRightTabs->setGeometry(202, 38, 425, 398);
   const char* left_pages[3] = {"Type", "Distortion", "Transform"};
@@ -150,8 +152,9 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
   BuildPreviewPage(preview);
   BuildLibraryPage(library);
 
-  auto* hint = new QLabel("(Color Stops: Double Click = add or edit, Right Click = delete, Left Click && Hold = move)", this);
-  hint->setGeometry(6, 446, 440, 24);
+  auto* hint = new QLabel("(Color Stops: Double Click = add or edit, Right Click = delete, Left Click & Hold = move)", this);
+  hint->setGeometry(6, 440, 440, 36);
+  hint->setWordWrap(true);
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setGeometry(455, 442, 80, 30);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -183,6 +186,7 @@ TSpinEditGauge* TFormGradient::AddSpin(QWidget* page, eGradControl control, int3
   const rGradControlInfo& info = grad_control_info(control);
   // The spin shows the field scaled; its range is the scaled range.
   auto* spin = dialog_spin(page, x, y, {"", true, info.decimals, info.step, info.min, info.max});
+  spin->setFixedWidth(86);
   spin->OnChange = [this, control](TSpinEditGauge* sender) {
     if (mGuard) return;
     Changed(mEditor.Write(control, sender->Value()));
@@ -224,8 +228,8 @@ void TFormGradient::BuildTypePage(QWidget* page) {
   } spins[] = {{GRAD_CTL_D1, "D1"}, {GRAD_CTL_D2, "D2"}, {GRAD_CTL_ALPHA, "Transparency"}, {GRAD_CTL_STEPS, "Steps"}};
   int32_t y = 168;
   for (const auto& s : spins) {
-    dialog_label(page, s.label, 6, y + 4, 66);
-    AddSpin(page, s.control, 72, y);
+    dialog_label(page, s.label, 6, y + 4, 90);
+    AddSpin(page, s.control, 96, y);
     y += 30;
   }
   mFlip = new QPushButton(grad_flip_caption(mEditor.Working()->kind), page);
@@ -269,14 +273,15 @@ void TFormGradient::BuildDistortionPage(QWidget* page) {
   AddCheck(page, GRAD_CTL_DUSE, "Use Gradient Distortion ", 6, 6, 176);
   const char* kinds[4] = {"Wave", "Swirl", "Wave and Swirl", "Swirl and Wave"};
   for (int32_t d = 0; d < 4; ++d) {
-    mDistortions[d] = dialog_check(page, kinds[d], 6 + (d % 2) * 86, 32 + (d / 2) * 22, d < 2 ? 84 : 92, true);
+    // "Wave" and "Swirl" side by side, the two long captions a row each.
+    mDistortions[d] = dialog_check(page, kinds[d], d == 1 ? 92 : 6, 32 + (d < 2 ? 0 : d - 1) * 22, d < 2 ? 84 : 176, true);
     mDistortions[d]->OnClick = [this, d](TQLNCheckBox* sender) {
       if (mGuard || !sender->Checked()) return;
       Changed(mEditor.Write(GRAD_CTL_DIST, d));
       SyncRadios();
     };
   }
-  int32_t y = 80;
+  int32_t y = 102;
   const struct {
     const char* label;
     eGradControl value, use, step;
@@ -286,13 +291,13 @@ void TFormGradient::BuildDistortionPage(QWidget* page) {
               {"Amplitude", GRAD_CTL_DSAM, GRAD_CTL_DXAM, GRAD_CTL_DIAM},
               {"Phase", GRAD_CTL_DSPH, GRAD_CTL_DXPH, GRAD_CTL_DIPH}};
   for (const auto& r : rows) {
-    dialog_label(page, r.label, 6, y + 4, 70);
-    AddSpin(page, r.value, 72, y);
-    y += 30;
+    dialog_label(page, r.label, 6, y + 4, 90);
+    AddSpin(page, r.value, 96, y);
+    y += 28;
     if (r.use != GRAD_CTL_COUNT) {
-      AddCheck(page, r.use, "+/-", 22, y + 4, 48);
-      AddSpin(page, r.step, 72, y);
-      y += 30;
+      AddCheck(page, r.use, "+/-", 40, y + 4, 52);
+      AddSpin(page, r.step, 96, y);
+      y += 28;
     }
   }
   mAnimate = dialog_check(page, "Animate At (ms)", 6, y + 4, 120);
@@ -324,8 +329,8 @@ void TFormGradient::BuildTransformPage(QWidget* page) {
   int32_t y = 6;
   int32_t focus = 0;
   for (const auto& r : rows) {
-    QLabel* label = dialog_label(page, r.label, 6, y + 4, 66);
-    TSpinEditGauge* spin = AddSpin(page, r.control, 72, y);
+    QLabel* label = dialog_label(page, r.label, 6, y + 4, 90);
+    TSpinEditGauge* spin = AddSpin(page, r.control, 96, y);
     if (r.control == GRAD_CTL_FX || r.control == GRAD_CTL_FY) {
       mFocusWidgets[focus++] = label;
       mFocusWidgets[focus++] = spin;
@@ -333,7 +338,7 @@ void TFormGradient::BuildTransformPage(QWidget* page) {
     y += 32;
   }
   auto* reset = new QPushButton("Reset", page);
-  reset->setGeometry(72, y + 2, 110, 26);
+  reset->setGeometry(96, y + 2, 86, 26);
   connect(reset, &QPushButton::clicked, this, [this] { ResetTransformation(); });
 }
 
