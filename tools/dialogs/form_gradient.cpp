@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QWidgetAction>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -18,13 +21,17 @@
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/system/zef_platform_file_dir.h"
 #include "framework/system/zef_platform_file_name.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/browser/com_thumb_control.h"
+#include "tools/browser/com_thumb_layout.h"
+#include "tools/browser/com_thumb_remove.h"
 #include "tools/browser/com_thumb_scene.h"
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
@@ -37,9 +44,9 @@ namespace {
 
 constexpr int32_t cnGradFormWidth = 633, cnGradFormHeight = 479;
 
-bool gradient_form_confirm(QWidget* owner, const char* question) {
+bool gradient_form_confirm(QWidget* owner, const std::string& caption, const std::string& question) {
   return message_box({.kind = 3,
-                      .title = "Confirmation",
+                      .title = caption,
                       .text = question,
                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
                       .owner_form = owner}) == DLG_RESULT_YES;
@@ -86,7 +93,17 @@ rGradientFormSettings gradient_form_settings(rCaptureCommons& settings) {
 TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradientFormSettings& settings,
                              std::mt19937 random)
     : QDialog(owner), mEditor(gradient, random), mSettings(settings) {
-  Confirm = [this](const char* question) { return gradient_form_confirm(this, question); };
+  Confirm = [this](const std::string& caption, const std::string& question) {
+    return gradient_form_confirm(this, caption, question);
+  };
+  RunJob = [this](cWorker* job) {
+    message_box({.kind = 2,
+                 .title = "Wait please ...",
+                 .text = "Removing Library Items ...",
+                 .buttons = DLG_BIT_CANCEL,
+                 .owner_form = this,
+                 .job = job});
+  };
   ShowError = [this](std::string_view title, const std::string& text) { gradient_form_error(this, title, text); };
   setModal(true);
   setWindowTitle(QString::fromStdString(gAppTitle));
@@ -363,10 +380,56 @@ void TFormGradient::BuildPreviewPage(QWidget* page) {
 void TFormGradient::BuildLibraryPage(QWidget* page) {
   mLibraryHeading = new QLabel("Select Existing Folder ...", page);
   mLibraryHeading->setGeometry(4, 2, 300, 22);
-  auto* browse = new QPushButton("Browse Folder", page);
-  browse->setGeometry(306, 2, 110, 22);
+  auto* browse = new QPushButton("Folder", page);
+  browse->setGeometry(236, 2, 58, 22);
   browse->setToolTip("Browse Library Folder");
-  connect(browse, &QPushButton::clicked, this, [this] {
+  auto* folder_menu = new QMenu(browse);
+  menu_popup_track(folder_menu);
+  browse->setMenu(folder_menu);
+  connect(folder_menu->addAction("Open Library Folder"), &QAction::triggered, this, [this] {
+    const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
+  });
+  auto* remove = new QPushButton("Delete", page);
+  remove->setGeometry(298, 2, 56, 22);
+  remove->setToolTip("Delete Selected Gradients");
+  connect(remove, &QPushButton::clicked, this, [this] { DeleteItems(); });
+  if (mSettings.thumb_kind && mSettings.thumb_size) {
+    auto* sizes = new QPushButton("Size", page);
+    sizes->setGeometry(358, 2, 58, 22);
+    sizes->setToolTip("Set Size of Thumbnails");
+    auto* menu = new QMenu(sizes);
+    menu_popup_track(menu);
+    sizes->setMenu(menu);
+    const char* kinds[4][2] = {{"Small", "Small Thumbnails"}, {"Medium", "Medium Thumbnails"},
+                               {"Large", "Large Thumbnails"}, {"Custom", "Arbitrary Custom Thumbnail Size"}};
+    for (int32_t k = 0; k < 4; ++k) {
+      if (k == 3) menu->addSeparator();
+      QAction* action = menu->addAction(kinds[k][0]);
+      action->setToolTip(kinds[k][1]);
+      action->setCheckable(true);
+      connect(action, &QAction::triggered, this, [this, k] { SetThumbKind(uint8_t(k), *mSettings.thumb_size); });
+    }
+    auto* spin = new QSpinBox;
+    spin->setRange(cnThumbSizeMin, cnThumbSizeMax);
+    spin->setToolTip("Press ENTER key to Apply the value");
+    auto* spin_item = new QWidgetAction(menu);
+    spin_item->setDefaultWidget(spin);
+    menu->addAction(spin_item);
+    connect(spin, &QSpinBox::editingFinished, this, [this, spin, menu] {
+      SetThumbKind(GRADIENT_THUMB_CUSTOM, spin->value());
+      menu->close();
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, spin] {
+      const QList<QAction*> actions = menu->actions();
+      int32_t k = 0;
+      for (QAction* action : actions)
+        if (action->isCheckable()) action->setChecked(k++ == *mSettings.thumb_kind);
+      spin->setValue(gradient_thumb_size(GRADIENT_THUMB_CUSTOM, *mSettings.thumb_size));
+    });
+  }
+  QAction* browse_action = folder_menu->addAction("Browse Folder");
+  connect(browse_action, &QAction::triggered, this, [this] {
     const std::string current = mSettings.path_glib ? *mSettings.path_glib : std::string();
     const QString chosen = QFileDialog::getExistingDirectory(this, "Select Library Folder Path ...",
                                                              QString::fromStdString(current));
@@ -465,11 +528,11 @@ void TFormGradient::Apply() {
 void TFormGradient::reject() { done(cnGradientCancelled); }
 
 void TFormGradient::Discard() {
-  if (Confirm("Do You wish to discard the current gradient ?")) done(cnGradientDiscarded);
+  if (Confirm("Confirmation", "Do You wish to discard the current gradient ?")) done(cnGradientDiscarded);
 }
 
 void TFormGradient::NewGradient() {
-  if (!Confirm("Do You wish to revert to the default gradient ?")) return;
+  if (!Confirm("Confirmation", "Do You wish to revert to the default gradient ?")) return;
   mEditor.New();
   PointViews();
   LoadControls();
@@ -477,7 +540,7 @@ void TFormGradient::NewGradient() {
 }
 
 void TFormGradient::ResetTransformation() {
-  if (!Confirm("Do You wish to reset gradient's transformations ?")) return;
+  if (!Confirm("Confirmation", "Do You wish to reset gradient's transformations ?")) return;
   rGradient& g = *mEditor.Working();
   g.fx = g.fy = g.ofsx = g.ofsy = g.skwx = g.skwy = g.szdx = g.szdy = g.rang = 0;
   g.DropRenderer();
@@ -582,6 +645,44 @@ void TFormGradient::ListFolder(const std::string& folder) {
   mBrowser->AddView(gradient_with_slash(folder) + std::string(cnGradientMask), "", THUMB_KIND_PAINTED,
                     gradient_thumb_paint);
   mBrowser->Reload();
+}
+
+void TFormGradient::DeleteItems() {
+  cThumbBrowser& browser = mBrowser->Browser();
+  const int32_t selected = browser.SelectedCount();
+  std::string keep;
+  bool yes = false;
+  if (selected > 0) {
+    yes = Confirm("Delete Items ?", "Do you wish to delete the selected library items ?~(p)~<ct=Green>" +
+                                        std::to_string(selected) + " items selected~>");
+  } else if (browser.Current()) {
+    keep = gradient_library_neighbour(browser);
+    yes = Confirm("Delete Item ?",
+                  "Do you wish to delete the current library item ?~(p)~<ct=Green>" + browser.Current()->caption + "~>");
+  }
+  if (!yes) return;
+  auto job = make_worker<cVLibRemove>(browser.Current(), browser.Items());
+  RunJob(job.get());
+  std::string error;
+  if (job->State() == JOB_FAILED) job->GetErrorText(errRunTime, error);
+  // A cancelled job fails without a text: nothing to report.
+  if (!error.empty()) ShowError("Remove Failure", error);
+  QTreeWidgetItem* node = mTree->currentItem();
+  ListFolder(mLibrary ? mLibrary->Folder(node ? static_cast<rGradLibNode*>(node->data(0, Qt::UserRole).value<void*>())
+                                              : nullptr)
+                      : std::string());
+  if (!keep.empty()) mBrowser->SelectByName(keep);
+  mBrowser->setFocus();
+}
+
+void TFormGradient::SetThumbKind(uint8_t kind, int32_t custom) {
+  if (!mSettings.thumb_kind || !mSettings.thumb_size) return;
+  *mSettings.thumb_kind = kind;
+  if (kind == GRADIENT_THUMB_CUSTOM) *mSettings.thumb_size = std::clamp(custom, cnThumbSizeMin, cnThumbSizeMax);
+  const std::string current = mBrowser->Current() ? mBrowser->Current()->file_name : std::string();
+  mBrowser->SetThumbSize(gradient_thumb_size(kind, *mSettings.thumb_size));
+  if (!current.empty()) mBrowser->SelectByName(current);
+  mBrowser->setFocus();
 }
 
 // ---- window ----

@@ -39,6 +39,7 @@ class TSpinEditGauge;
 class TThumbControl;
 class TThumbScene;
 class cGradientLibraryTree;
+class cWorker;
 struct rCaptureCommons;
 struct rGradLibNode;
 struct rFormConfig;
@@ -62,8 +63,11 @@ public:
   ~TFormGradient() override;
 
   cGradientEditor& Editor() { return mEditor; }
-  // The Yes/No questions (Discard, New, Reset); the message box unless replaced.
-  std::function<bool(const char* question)> Confirm;
+  // The Yes/No questions (Discard, New, Reset, deleting items); the message box unless
+  // replaced.
+  std::function<bool(const std::string& caption, const std::string& question)> Confirm;
+  // Runs the deletion job to its end; the wait message with "Cancel" unless replaced.
+  std::function<void(cWorker* job)> RunJob;
   // The "Can't Save" and "Can't Load" messages; the message box unless replaced.
   std::function<void(std::string_view title, const std::string& text)> ShowError;
 
@@ -76,6 +80,11 @@ public:
   // The library: folders settled, listed and the tree rebuilt (100 ms after showing).
   void SetUpLibrary();
   void ListFolder(const std::string& folder);
+  // "Delete Selected Gradients": the marked items, else the current one, after the question;
+  // the item after a deleted current one (before it when it was the last) becomes current.
+  void DeleteItems();
+  // The thumbnail kind (0 small, 1 medium, 2 large, 3 custom) and, for custom, the size.
+  void SetThumbKind(uint8_t kind, int32_t custom);
 
   QTabWidget* LeftTabs() const { return mLeftTabs; }
   QTabWidget* RightTabs() const { return mRightTabs; }

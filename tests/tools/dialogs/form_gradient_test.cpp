@@ -21,6 +21,7 @@
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/gradients/com_gradient_files.h"
+#include "controls/jobs/qln_worker.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(GradientForm, ResultsAndTheCallersGradient) {
     auto caller = form_test_gradient();
     const auto before = std::unique_ptr<rGradient>(caller->Clone());
     TFormGradient form(nullptr, caller.get(), {}, std::mt19937(5));
-    form.Confirm = [&](const char*) { return c.confirm; };
+    form.Confirm = [&](const std::string&, const std::string&) { return c.confirm; };
     form.show();
     form.Spin(GRAD_CTL_D2)->SetValue(12000);
     EXPECT_EQ(form.Editor().Working()->d2, 9999);
@@ -158,6 +159,66 @@ TEST(GradientForm, LibraryListsAndAppliesTheCurrentItem) {
   form.Apply();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(caller->kind, GRADIENT_DIAMOND);
+}
+
+TEST(GradientForm, LibraryDeletesAndResizes) {
+  zef_test::TempDir dir;
+  auto doc = rGradient::Create();
+  for (const char* name : {"a", "b", "c", "d"}) ASSERT_TRUE(gradient_document_write(dir / (std::string(name) + ".Gradient"), doc.get()));
+  std::string grad = dir.path().string(), glib = grad;
+  uint8_t kind = GRADIENT_THUMB_SMALL;
+  int32_t size = 30;
+  rGradientFormSettings settings;
+  settings.path_grad = &grad;
+  settings.path_glib = &glib;
+  settings.thumb_kind = &kind;
+  settings.thumb_size = &size;
+  settings.data_folder = grad;
+  TFormGradient form(nullptr, nullptr, settings, std::mt19937(5));
+  std::string caption, question;
+  form.Confirm = [&](const std::string& c, const std::string& q) {
+    caption = c;
+    question = q;
+    return true;
+  };
+  form.RunJob = [](cWorker* job) { job->Start(false); };
+  form.show();
+  form.SetUpLibrary();
+  cThumbBrowser& browser = form.Browser()->Browser();
+  ASSERT_EQ(browser.Items().Count(), 4);
+  auto captions = [&] {
+    std::string s;
+    for (int32_t i = 1; i <= browser.Items().Count(); ++i) s += browser.Items().Item(i)->caption;
+    return s + "/" + (browser.Current() ? browser.Current()->caption : std::string("-"));
+  };
+  // The current item: the one after it becomes current; the last: the one before it.
+  browser.SetCurrent(browser.Items().Item(2));
+  form.DeleteItems();
+  EXPECT_EQ(caption, "Delete Item ?");
+  EXPECT_EQ(question, "Do you wish to delete the current library item ?~(p)~<ct=Green>b~>");
+  EXPECT_EQ(captions(), "acd/c");
+  browser.SetCurrent(browser.Items().Item(3));
+  form.DeleteItems();
+  EXPECT_EQ(captions(), "ac/c");
+  // Marked items go whatever is current.
+  browser.Items().Item(1)->selected = true;
+  form.DeleteItems();
+  EXPECT_EQ(caption, "Delete Items ?");
+  EXPECT_EQ(question, "Do you wish to delete the selected library items ?~(p)~<ct=Green>1 items selected~>");
+  EXPECT_EQ(captions(), "c/c");
+
+  // Sizes: 64, 110, 160, custom held to 16..160; the current item stays current.
+  const struct {
+    uint8_t kind;
+    int32_t custom, pixels;
+  } sizes[] = {{0, 0, 64}, {1, 0, 110}, {2, 0, 160}, {3, 200, 160}, {3, 8, 16}, {3, 90, 90}};
+  for (const auto& c : sizes) {
+    form.SetThumbKind(c.kind, c.custom);
+    EXPECT_EQ(browser.ThumbSize(), c.pixels);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(captions(), "c/c");
+  }
+  EXPECT_EQ(size, 90);
 }
 
 }  // namespace
