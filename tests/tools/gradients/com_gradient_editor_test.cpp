@@ -28,7 +28,7 @@ struct rSet {
   std::unique_ptr<cColorEntries> stops;
 };
 rSet set_of(const rGradient& g) { return {g.c1, g.c2, color_entries_copy(g.stops.get())}; }
-bool same(const rGradient& g, const rSet& s) {
+bool same_gradient(const rGradient& g, const rSet& s) {
   return g.c1 == s.c1 && g.c2 == s.c2 && color_entries_equal(g.stops.get(), s.stops.get());
 }
 
@@ -133,7 +133,7 @@ TEST(GradientEditorRandomizer, UndoAndRedoWalkTheHistory) {
   const rSet first = set_of(*editor.Working());
   editor.Randomize();
   const rSet second = set_of(*editor.Working());
-  EXPECT_FALSE(same(*editor.Working(), first));
+  EXPECT_FALSE(same_gradient(*editor.Working(), first));
   EXPECT_TRUE(editor.UndoEnabled());
   EXPECT_FALSE(editor.RedoEnabled());
   editor.Randomize();
@@ -157,7 +157,7 @@ TEST(GradientEditorRandomizer, UndoAndRedoWalkTheHistory) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     (editor.*s.action)();
-    EXPECT_TRUE(same(*editor.Working(), *s.shows));
+    EXPECT_TRUE(same_gradient(*editor.Working(), *s.shows));
     EXPECT_EQ(editor.UndoEnabled(), s.undo);
     EXPECT_EQ(editor.RedoEnabled(), s.redo);
   }
@@ -168,7 +168,7 @@ TEST(GradientEditorRandomizer, UndoAndRedoWalkTheHistory) {
   editor.Apply();
   EXPECT_EQ(editor.History().Count(), kept);
   editor.Undo();
-  EXPECT_TRUE(same(*editor.Working(), second));
+  EXPECT_TRUE(same_gradient(*editor.Working(), second));
 }
 
 TEST(GradientEditorRandomizer, StopsTooAndItsMaximum) {
