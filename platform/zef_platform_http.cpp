@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
+#include "framework/system/zef_platform_file.h"
 #include "platform/zef_platform_curl.h"
 
 namespace {
@@ -12,37 +14,69 @@ struct rCurlRelease {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
-struct rTransfer {
-  std::vector<uint8_t>* body;
-  int64_t max_body;
-  const std::atomic<bool>* stop;
+using tSteady = std::chrono::steady_clock;
+
+}  // namespace
+
+// Where the body goes, and the state one transfer keeps for its callbacks.
+struct cHttpGet::rSink {
+  std::vector<uint8_t>* body = nullptr;  // into memory, or
+  rFile* file = nullptr;                 // into a file
+  const rHttpHooks* hooks = nullptr;
+  int64_t max_body = 0;
+  const std::atomic<bool>* stop = nullptr;
+  int64_t received = 0;
   bool too_large = false;
+  bool write_failed = false;
+  tSteady::time_point last_beat{};
 };
 
+namespace {
+
 size_t write_body(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<rTransfer*>(user);
+  auto* sink = static_cast<cHttpGet::rSink*>(user);
   const size_t bytes = size * count;  // libcurl hands at most CURL_MAX_WRITE_SIZE at a time
-  if (int64_t(transfer->body->size()) + int64_t(bytes) > transfer->max_body) {
-    transfer->too_large = true;
+  if (sink->received + int64_t(bytes) > sink->max_body) {
+    sink->too_large = true;
     return 0;  // anything but bytes ends the transfer with a write error
   }
-  transfer->body->insert(transfer->body->end(), data, data + bytes);
+  if (sink->file) {
+    if (!file_write(*sink->file, data, int64_t(bytes))) {
+      sink->write_failed = true;
+      return 0;
+    }
+  } else {
+    sink->body->insert(sink->body->end(), data, data + bytes);
+  }
+  sink->received += int64_t(bytes);
+  if (sink->hooks && sink->hooks->bytes_read) sink->hooks->bytes_read(int64_t(bytes));
   return bytes;
 }
 
 // Called at least once a second while the transfer waits, and more often while data flows.
-int transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<rTransfer*>(user)->stop->load() ? 1 : 0;
+int transfer_info(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
+  auto* sink = static_cast<cHttpGet::rSink*>(user);
+  if (sink->stop->load()) return 1;
+  if (sink->hooks && sink->hooks->heartbeat) {
+    const auto now = tSteady::now();
+    if (now - sink->last_beat >= std::chrono::milliseconds(sink->hooks->heartbeat_ms)) {
+      sink->last_beat = now;
+      sink->hooks->heartbeat(download_total > 0 ? int64_t(download_total) : 0);
+    }
+  }
+  return 0;
 }
 
-eHttpResult result_of(CURLcode code, const rTransfer& transfer) {
+eHttpResult result_of(CURLcode code, const cHttpGet::rSink& sink) {
   switch (code) {
     case CURLE_OK: return eHttpResult::Ok;
     case CURLE_ABORTED_BY_CALLBACK: return eHttpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eHttpResult::TimedOut;
     case CURLE_FILESIZE_EXCEEDED: return eHttpResult::TooLarge;
     case CURLE_UNSUPPORTED_PROTOCOL: return eHttpResult::Refused;
-    case CURLE_WRITE_ERROR: return transfer.too_large ? eHttpResult::TooLarge : eHttpResult::Failed;
+    case CURLE_WRITE_ERROR:
+      if (sink.too_large) return eHttpResult::TooLarge;
+      return sink.write_failed ? eHttpResult::WriteFailed : eHttpResult::Failed;
     default: return eHttpResult::Failed;
   }
 }
@@ -60,6 +94,24 @@ void cHttpGet::SetProxy(std::string_view host, std::string_view port) {
 
 eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) {
   body.clear();
+  rSink sink;
+  sink.body = &body;
+  const eHttpResult result = Perform(address, sink);
+  if (result != eHttpResult::Ok) {
+    body.clear();
+    body.shrink_to_fit();
+  }
+  return result;
+}
+
+eHttpResult cHttpGet::GetToFile(std::string_view address, rFile& file, const rHttpHooks& hooks) {
+  rSink sink;
+  sink.file = &file;
+  sink.hooks = &hooks;
+  return Perform(address, sink);
+}
+
+eHttpResult cHttpGet::Perform(std::string_view address, rSink& sink) {
   mStatus = 0;
   mErrorText.clear();
   if (mStop.load()) return eHttpResult::Stopped;
@@ -71,7 +123,9 @@ eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) 
   CURL* c = curl.get();
   const std::string url(address);
   char error[CURL_ERROR_SIZE] = {};
-  rTransfer transfer{&body, mLimits.max_body, &mStop};
+  sink.max_body = mLimits.max_body;
+  sink.stop = &mStop;
+  sink.last_beat = tSteady::now();
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -79,8 +133,9 @@ eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) 
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   // Addresses come from documents: never a file, an FTP server or any other protocol, not
   // even through a redirect.
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* protocols = mLimits.https_only ? "https" : "http,https";
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(mLimits.max_redirects));
   curl_use_tls_checks(c);
@@ -89,9 +144,9 @@ eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) 
   // Refuses a body announced too large before it comes; write_body stops one that grows.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(mLimits.max_body));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, transfer_info);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   // The proxy is the settings' choice: an empty text switches off the environment's
   // proxies, and no host is exempt from a proxy that is set.
@@ -102,11 +157,7 @@ eHttpResult cHttpGet::Get(std::string_view address, std::vector<uint8_t>& body) 
   const CURLcode code = curl_easy_perform(c);
   long status = 0;
   if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) mStatus = int32_t(status);
-  const eHttpResult result = result_of(code, transfer);
-  if (result != eHttpResult::Ok) {
-    body.clear();
-    body.shrink_to_fit();
-    mErrorText = error[0] ? error : curl_easy_strerror(code);
-  }
+  const eHttpResult result = result_of(code, sink);
+  if (result != eHttpResult::Ok) mErrorText = error[0] ? error : curl_easy_strerror(code);
   return result;
 }

@@ -10,12 +10,20 @@
 //   if (get.Get("https://example.test/a.png", body) == eHttpResult::Ok) ...
 //
 // The status code is not judged: an error page is a body like any other, and its reader
-// decides. Stop may be called from any thread while Get runs on another: the transfer ends
-// within about a second with Stopped. One object serves one thread at a time otherwise.
+// decides (Status() tells it). Stop may be called from any thread while Get runs on another:
+// the transfer ends within about a second with Stopped. One object serves one thread at a
+// time otherwise.
+//
+// Large bodies go straight into a file instead of memory, with hooks for a progress display:
+//
+//   rFile file;  file_create_temporary(file, target, {.mode = 0600});
+//   get.GetToFile(address, file, {.bytes_read = [&](int64_t n) { received += n; },
+//                                 .heartbeat = [&](int64_t announced) { ... }});
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +33,21 @@ struct rHttpLimits {
   int32_t total_ms = 120000;            // for the whole transfer, redirects included
   int64_t max_body = 32 * 1024 * 1024;  // bytes of the final body
   int32_t max_redirects = 5;
+  // Only https, for the address and every redirect: code that runs, or data that decides
+  // what runs, must not come over a connection anyone on the way can change.
+  bool https_only = false;
+};
+
+struct rFile;
+
+// What a transfer into a file reports while it runs, on the thread that called GetToFile.
+struct rHttpHooks {
+  // Each block of the body, by its size, once it is written.
+  std::function<void(int64_t bytes)> bytes_read;
+  // About every heartbeat_ms while the transfer runs (at least once a second): the length the
+  // reply announced, 0 while it is unknown.
+  std::function<void(int64_t announced)> heartbeat;
+  int32_t heartbeat_ms = 500;
 };
 
 enum class eHttpResult : uint8_t {
@@ -34,6 +57,7 @@ enum class eHttpResult : uint8_t {
   TooLarge,  // the body would exceed max_body
   TimedOut,  // connect_ms or total_ms ran out
   Stopped,   // Stop was called
+  WriteFailed,  // GetToFile: the file did not take a block
 };
 
 class cHttpGet {
@@ -50,6 +74,10 @@ public:
   // GET of the address; body receives the final reply's body (empty unless Ok). Stop
   // requests made before the call count: a stopped object stays stopped.
   eHttpResult Get(std::string_view address, std::vector<uint8_t>& body);
+  // GET of the address with the body written to the opened file, at its position: the same
+  // rules and results, the body capped by max_body. What was written stays in the file
+  // whatever the result; the caller drops it (a temporary file is the usual target).
+  eHttpResult GetToFile(std::string_view address, rFile& file, const rHttpHooks& hooks = {});
   // Makes a running Get end with Stopped, and every later one at once.
   void Stop() { mStop.store(true); }
   bool Stopped() const { return mStop.load(); }
@@ -59,7 +87,12 @@ public:
   // What failed, in libcurl's words, for logs; empty after Ok.
   const std::string& ErrorText() const { return mErrorText; }
 
+  // The state of one transfer, for its callbacks.
+  struct rSink;
+
 private:
+  eHttpResult Perform(std::string_view address, rSink& sink);
+
   rHttpLimits mLimits;
   std::string mProxy;  // "host:port", empty for none
   std::atomic<bool> mStop{false};

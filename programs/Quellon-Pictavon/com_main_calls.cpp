@@ -1,10 +1,16 @@
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 
+#include <memory>
+#include <vector>
+
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
 #include "composer/model/com_composition_profiles.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "online/help/com_help_jobs.h"
 #include "online/send/form_send_ftp.h"
+#include "online/update/com_update_check.h"
+#include "programs/Quellon-Pictavon/form_main_tick.h"
 #include "tools/common/com_tool_profiles.h"
 
 std::string capture_to_png_file(cBitmap* image, bool show) {
@@ -46,6 +52,25 @@ rCaptureCalls main_program_calls() {
   calls.save_profiles = [] {
     save_composition_profiles();
     tool_profiles_close();
+  };
+  // The silent checks are kept while the calls live: dropping them at the end lets a check
+  // that still runs go, as every job is let go.
+  auto checks = std::make_shared<std::vector<std::shared_ptr<cWorker>>>();
+  calls.start_update_check = [checks](const std::string& address, const std::string& version) {
+    checks->push_back(update_check_start(address, version));
+  };
+  calls.start_help_check = [checks](const std::string& address, int32_t list_id) {
+    checks->push_back(help_updates_check_start(address, list_id));
+  };
+  calls.check_for_update = [](const std::string& address, bool no_composer, const std::string& version) {
+    return check_for_update({.address = address,
+                             .taskbar = no_composer,
+                             .version = version,
+                             .site = cnProductSite,
+                             .key = gCaptureCommons ? gCaptureCommons->update_key : std::string()});
+  };
+  calls.merge_help_updates = [](const std::string& program_list, bool no_composer, const std::string& data_list) {
+    return merge_help_updates(nullptr, program_list, no_composer, data_list);
   };
   return calls;
 }

@@ -5,9 +5,10 @@
 //
 // This build has no Image Composer window yet: a capture meant for it is written as a PNG
 // file named by the image-file naming ("savebm") of the settings, as the direct output
-// writes its image file. The composition profiles are read and written, and the direct
-// output uploads by FTP; every other composer, help-centre and update call is left empty,
-// which each caller takes as that call failing (no composer opens, no check runs).
+// writes its image file. The composition profiles are read and written, the direct output
+// uploads by FTP, and the update check, the help-centre check and the merge of help lists
+// run; every other composer and help-centre call is left empty, which each caller takes as
+// that call failing (no composer opens).
 #pragma once
 
 #include "capture/screen/com_capture_routine.h"

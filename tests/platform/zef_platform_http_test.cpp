@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "framework/system/zef_platform_file.h"
 #include "platform/zef_platform_curl.h"
 #include "support/zef_test_file.h"
 #include "support/zef_test_http.h"
+#include "support/zef_test_https.h"
 #include "support/zef_test_servers.h"
 
 namespace {
@@ -25,6 +27,7 @@ const char* result_name(eHttpResult result) {
     case eHttpResult::TooLarge: return "TooLarge";
     case eHttpResult::TimedOut: return "TimedOut";
     case eHttpResult::Stopped: return "Stopped";
+    case eHttpResult::WriteFailed: return "WriteFailed";
   }
   return "?";
 }
@@ -157,6 +160,96 @@ TEST(HttpGet, ProxyReceivesTheAbsoluteAddress) {
   ASSERT_EQ(get.Get(direct.Url("/ok"), body), eHttpResult::Ok) << get.ErrorText();
   ASSERT_EQ(direct.RequestLines().size(), 1u);
   EXPECT_EQ(direct.RequestLines()[0], "GET /ok HTTP/1.1");
+}
+
+using zef_test::TrustedHttps;
+
+TEST(HttpGet, IntoAFileOverHttpsOnly) {
+  zef_test::HttpServer plain(serve);
+  TrustedHttps server([&plain](const zef_test::HttpRequest& request, zef_test::HttpConnection& c) {
+    if (request.target == "/to-http") {
+      c.Reply(302, "", "", "Location: " + plain.Url("/ok") + "\r\n");
+    } else if (request.target == "/to-https") {
+      c.Reply(302, "", "", "Location: /exact\r\n");
+    } else {
+      serve(request, c);
+    }
+  });
+  zef_test::TempDir dir;
+  struct Case {
+    std::string address;
+    bool https_only;
+    eHttpResult result;
+    std::string body;       // what the file holds
+    int64_t announced;      // what the last heartbeat told
+  };
+  const std::vector<Case> cases = {
+      {server->Url("/exact"), true, eHttpResult::Ok, std::string(1000, 'x'), 1000},
+      {server->Url("/to-https"), true, eHttpResult::Ok, std::string(1000, 'x'), 1000},
+      {server->Url("/big-unannounced"), true, eHttpResult::Ok, std::string(10000, 'x'), 0},
+      {server->Url("/missing"), true, eHttpResult::Ok, "<html>Not Found</html>", 22},
+      // A redirect to plain http, and a plain address, are refused when only https may be used.
+      {server->Url("/to-http"), true, eHttpResult::Refused, "", -1},
+      {server->Url("/to-http"), false, eHttpResult::Ok, "hello", -1},
+      {plain.Url("/ok"), true, eHttpResult::Refused, "", -1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.address);
+    rHttpLimits limits;
+    limits.https_only = row.https_only;
+    cHttpGet get(limits);
+    const std::string name = dir / "body";
+    rFile file;
+    file_init(file);
+    ASSERT_TRUE(file_create(file, name, cnFileOverwrite));
+    int64_t counted = 0, announced = -1;
+    const eHttpResult result = get.GetToFile(row.address, file,
+                                             {.bytes_read = [&](int64_t n) { counted += n; },
+                                              .heartbeat = [&](int64_t size) { announced = size; },
+                                              .heartbeat_ms = 0});
+    file_close(file);
+    EXPECT_STREQ(result_name(result), result_name(row.result)) << get.ErrorText();
+    std::string bytes;
+    ASSERT_TRUE(file_read_whole(name, bytes, 1 << 20));
+    EXPECT_EQ(bytes, row.body);
+    EXPECT_EQ(counted, int64_t(row.body.size()));
+    if (row.announced >= 0) {
+      EXPECT_EQ(announced, row.announced);
+    }
+  }
+}
+
+TEST(HttpGet, UntrustedServerAndUnwritableFileFail) {
+  zef_test::TestCa other;
+  zef_test::HttpServer foreign(serve, {.cert_file = other.CertFile(), .key_file = other.KeyFile()});
+  TrustedHttps server(serve);
+  zef_test::TempDir dir;
+  const std::string name = dir / "body";
+  ASSERT_TRUE(file_write_whole(name, "old"));
+  struct Case {
+    std::string address;
+    int32_t mode;
+    eHttpResult result;
+  };
+  const std::vector<Case> cases = {
+      // Signed by a CA the transfers do not trust: nothing is read.
+      {foreign.Url("/ok"), cnFileModeWrite, eHttpResult::Failed},
+      // The file takes nothing.
+      {server->Url("/ok"), cnFileModeRead, eHttpResult::WriteFailed},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.address);
+    cHttpGet get;
+    rFile file;
+    file_init(file);
+    ASSERT_TRUE(file_open(file, name, row.mode));
+    EXPECT_STREQ(result_name(get.GetToFile(row.address, file)), result_name(row.result));
+    file_close(file);
+    std::string bytes;
+    ASSERT_TRUE(file_read_whole(name, bytes, 100));
+    EXPECT_EQ(bytes, "old");
+  }
+  EXPECT_EQ(foreign.Requests(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <csignal>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -43,6 +49,15 @@ bool HttpConnection::Reply(int status, std::string_view content_type, const std:
 }
 
 bool HttpConnection::Send(std::string_view bytes) {
+  if (mTls) {
+    auto* ssl = static_cast<SSL*>(mTls);
+    while (!bytes.empty()) {
+      const int sent = SSL_write(ssl, bytes.data(), int(std::min<size_t>(bytes.size(), 1 << 20)));
+      if (sent <= 0) return false;
+      bytes.remove_prefix(size_t(sent));
+    }
+    return true;
+  }
   while (!bytes.empty()) {
     const ssize_t sent = send(mSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
@@ -54,19 +69,43 @@ bool HttpConnection::Send(std::string_view bytes) {
 
 bool HttpConnection::Pause(int32_t ms) { return mServer.SleepUnlessStopped(ms); }
 
+long HttpConnection::Read(char* buffer, size_t size, int32_t ms) {
+  if (mTls) {
+    auto* ssl = static_cast<SSL*>(mTls);
+    if (SSL_pending(ssl) == 0 && !readable(mSocket, ms)) return 0;
+    const int got = SSL_read(ssl, buffer, int(size));
+    if (got > 0) return got;
+    const int error = SSL_get_error(ssl, got);
+    return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ? 0 : -1;
+  }
+  if (!readable(mSocket, ms)) return 0;
+  const ssize_t got = recv(mSocket, buffer, size, 0);
+  if (got < 0 && errno == EINTR) return 0;
+  return got > 0 ? long(got) : -1;
+}
+
 bool HttpConnection::WaitClosed(int32_t ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   char scrap[256];
   while (Clock::now() < end) {
     if (mServer.Stopping()) return true;
-    if (!readable(mSocket, cnPollMs)) continue;
-    const ssize_t got = recv(mSocket, scrap, sizeof scrap, 0);
-    if (got == 0 || (got < 0 && errno != EINTR)) return true;
+    if (Read(scrap, sizeof scrap, cnPollMs) < 0) return true;
   }
   return false;
 }
 
-HttpServer::HttpServer(HttpHandler handler) : mHandler(std::move(handler)) {
+HttpServer::HttpServer(HttpHandler handler, const HttpTls& tls) : mHandler(std::move(handler)) {
+  if (!tls.cert_file.empty()) {
+    // A client that hangs up mid-reply must not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context || SSL_CTX_use_certificate_chain_file(context, tls.cert_file.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, tls.key_file.c_str(), SSL_FILETYPE_PEM) != 1) {
+      SSL_CTX_free(context);
+      throw std::runtime_error("test server: cannot load the certificate or key");
+    }
+    mTlsContext = context;
+  }
   mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (mListen < 0) throw std::runtime_error("test server: no socket");
   sockaddr_in address{};
@@ -77,6 +116,7 @@ HttpServer::HttpServer(HttpHandler handler) : mHandler(std::move(handler)) {
   if (bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(mListen, 16) != 0 ||
       getsockname(mListen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     close(mListen);
+    SSL_CTX_free(static_cast<SSL_CTX*>(mTlsContext));
     throw std::runtime_error("test server: cannot listen on 127.0.0.1");
   }
   mPort = ntohs(address.sin_port);
@@ -93,10 +133,11 @@ HttpServer::~HttpServer() {
   // The acceptor has ended: no thread is added any more.
   for (std::thread& thread : mThreads) thread.join();
   close(mListen);
+  SSL_CTX_free(static_cast<SSL_CTX*>(mTlsContext));
 }
 
 std::string HttpServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(mPort) + std::string(path);
+  return (mTlsContext ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(mPort) + std::string(path);
 }
 
 int32_t HttpServer::Requests() const {
@@ -140,13 +181,23 @@ void HttpServer::AcceptLoop() {
 }
 
 void HttpServer::Serve(int socket) {
+  SSL* ssl = nullptr;
+  bool ready = true;
+  if (mTlsContext) {
+    // The handshake blocks, bounded by the socket's time-outs.
+    const timeval limit{5, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ssl = SSL_new(static_cast<SSL_CTX*>(mTlsContext));
+    ready = ssl && SSL_set_fd(ssl, socket) == 1 && SSL_accept(ssl) == 1;
+    if (!ready) ERR_clear_error();
+  }
+  HttpConnection connection(*this, socket, ssl);
   std::string head;
   char buffer[4096];
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < cnMaxHead && !mStop.load()) {
-    if (!readable(socket, cnPollMs)) continue;
-    const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+  while (ready && head.find("\r\n\r\n") == std::string::npos && head.size() < cnMaxHead && !mStop.load()) {
+    const long got = connection.Read(buffer, sizeof buffer, cnPollMs);
+    if (got < 0) break;
     head.append(buffer, size_t(got));
   }
   const size_t end = head.find("\r\n\r\n");
@@ -165,8 +216,12 @@ void HttpServer::Serve(int socket) {
       mLines.push_back(request.line);
     }
     mChanged.notify_all();
-    HttpConnection connection(*this, socket);
     mHandler(request, connection);
+  }
+  if (ssl) {
+    if (ready) SSL_shutdown(ssl);
+    SSL_free(ssl);
+    ERR_clear_error();
   }
   shutdown(socket, SHUT_RDWR);
   close(socket);

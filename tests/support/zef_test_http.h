@@ -9,6 +9,9 @@
 //   });
 //   fetch(server.Url("/a.png"));
 //
+// With a certificate and key (a zef_test::TestCa's) the server speaks TLS, and Url answers
+// "https://127.0.0.1:<port>...": the client must trust the test CA (curl_set_ca_bundle).
+//
 // The destructor wakes handlers that pause or wait and joins every thread.
 #pragma once
 
@@ -33,6 +36,12 @@ struct HttpRequest {
 
 class HttpServer;
 
+// TLS for a server: the PEM files of its certificate and key; empty: plain HTTP.
+struct HttpTls {
+  std::string cert_file;
+  std::string key_file;
+};
+
 class HttpConnection {
 public:
   // A status line, Content-Type, Content-Length, "Connection: close", extra header lines
@@ -50,22 +59,32 @@ public:
 
 private:
   friend class HttpServer;
-  HttpConnection(HttpServer& server, int socket) : mServer(server), mSocket(socket) {}
+
+// TLS for a server: the PEM files of its certificate and key; empty: plain HTTP.
+struct HttpTls {
+  std::string cert_file;
+  std::string key_file;
+};
+  HttpConnection(HttpServer& server, int socket, void* tls) : mServer(server), mSocket(socket), mTls(tls) {}
+  // One read of at most size bytes, waiting up to ms: the count, 0 on time-out, -1 when the
+  // client has closed or failed.
+  long Read(char* buffer, size_t size, int32_t ms);
   HttpServer& mServer;
   int mSocket;
+  void* mTls;  // the connection's SSL, null for plain HTTP
 };
 
 using HttpHandler = std::function<void(const HttpRequest& request, HttpConnection& connection)>;
 
 class HttpServer {
 public:
-  explicit HttpServer(HttpHandler handler);
+  explicit HttpServer(HttpHandler handler, const HttpTls& tls = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   int Port() const { return mPort; }
-  // "http://127.0.0.1:<port>" followed by the path.
+  // "http://127.0.0.1:<port>" (https with TLS) followed by the path.
   std::string Url(std::string_view path) const;
   // Requests whose head was read so far, and their lines in order of arrival.
   int32_t Requests() const;
@@ -85,6 +104,7 @@ private:
   bool SleepUnlessStopped(int32_t ms);
 
   HttpHandler mHandler;
+  void* mTlsContext = nullptr;  // SSL_CTX, null for plain HTTP
   int mListen = -1;
   int mPort = 0;
   std::atomic<bool> mStop{false};

@@ -1,0 +1,121 @@
+// The program's update: the update information document on the web site, the silent check
+// at start, the interactive check with its questions, and the download of the new setup
+// program, which runs only when the project signed it.
+//
+//   auto check = update_check_start(address, "3.20");      // keep it; sets gUpdateAvailable
+//   if (check_for_update({.owner = main, .address = address, .version = "3.20", .site = site}))
+//     ... close: the setup program continues with "-update"
+//
+// The setup program comes over https into a new file of the owner's alone in the folder
+// "Updates/" of the data folder (itself the owner's alone), named by the plain last part of
+// its address (else "setup"); its signature "<address>.sig" comes beside it as "<file>.sig".
+// Only a file whose signature verifies under the key of the settings (update_key) is made
+// executable and started, with the one argument "-update"; without a key nothing is
+// updated, and a failed check or start deletes both files.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "online/jobs/com_download.h"
+
+class QWidget;
+
+// The floor below which a setup program counts as not found.
+inline constexpr int64_t cnUpdateMinBytes = 10000;
+// The signature file's cap: 64 bytes raw or as Base64, with room for line ends.
+inline constexpr int64_t cnUpdateSignatureMaxBytes = 4096;
+
+// What the update information document tells; every value empty when it was not there or
+// not a quoted text.
+struct rUpdateInfo {
+  std::string setup_address;
+  std::string version;
+  std::string history_address;
+};
+
+// Reads the document's section "updates" of the class "history": the entries "current"
+// (url, version) and "history" (url). False when the bytes do not parse.
+bool update_info_read(std::string_view bytes, rUpdateInfo& info);
+// The document at the address (https, a 2xx reply); false when it cannot be had or read.
+bool update_info_fetch(std::string_view address, rUpdateInfo& info);
+
+// Whether the published version is newer than the running one: both read as decimal
+// numbers (3.3 is newer than 3.20, 3.100 is not).
+bool update_version_newer(std::string_view running, std::string_view published);
+
+// The name the setup program is stored under: the last part of its address (before any "?"
+// or "#"), when that is a plain name; else "setup". Never holds "/" nor starts with ".".
+std::string update_file_name(std::string_view setup_address);
+// The folder "Updates/" of the data folder, made for the owner alone when missing.
+std::string update_folder();
+
+// Whether this user may update the program: the program's folder is writable for them by
+// its permissions.
+bool update_user_privileged();
+
+// The silent check: sets gUpdateAvailable when the document names a setup program and a
+// newer version. Always ends done.
+class cUpdatesCheck : public cWorker {
+  ZEF_KIND(cUpdatesCheck, cWorker)
+
+public:
+  cUpdatesCheck(std::string_view address, std::string_view version);
+  void Run(TWorkerThread* thread) override;
+
+private:
+  std::string mAddress, mVersion;
+};
+
+// The silent check on its own thread; the caller keeps the job until the program ends.
+std::shared_ptr<cUpdatesCheck> update_check_start(std::string_view address, std::string_view version);
+
+// The download, check and start of the setup program.
+class cDownloadUpdate : public cDownloadJob {
+  ZEF_KIND(cDownloadUpdate, cDownloadJob)
+
+public:
+  // destination: the file in update_folder(); key: the settings' update_key.
+  cDownloadUpdate(std::string_view setup_address, std::string_view destination, std::string_view key);
+  void Run(TWorkerThread* thread) override;
+
+protected:
+  std::string ProgressMessage(int64_t received, int64_t size) override;
+
+private:
+  // Deletes the setup program and its signature, then fails with the text.
+  [[noreturn]] void FailAndDelete(std::string_view text);
+
+  std::string mSetupAddress, mDestination, mKey;
+};
+
+// The holder of the release-history address behind "Release Version History".
+class TFormUpdates {
+public:
+  TFormUpdates(QWidget* owner, std::string_view history_address) : mOwner(owner), mAddress(history_address) {}
+  // Opens the page; a refused or failed open shows "Can't Open Web Page" with the address.
+  void OpenHistory();
+  const std::string& Address() const { return mAddress; }
+
+private:
+  QWidget* mOwner;
+  std::string mAddress;
+};
+
+struct rUpdateCheck {
+  QWidget* owner = nullptr;  // the form the boxes are centred on; null: the screen
+  std::string address;       // of the update information
+  bool taskbar = false;
+  bool wait_window = true;
+  bool quiet = false;        // no "Update Check Status", "Insufficient privileges", "Update Check Unsuccessful"
+  std::string version;       // the running version
+  std::string site;          // the web site the texts link to
+  std::string key;           // the settings' update_key
+};
+
+// check_for_update: true once the verified setup program was started with "-update"; the
+// caller then ends the program.
+bool check_for_update(const rUpdateCheck& check);
