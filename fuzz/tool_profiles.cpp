@@ -1,5 +1,5 @@
-// The tools' profiles files are read at every start from the data folder and the program
-// folder, whatever they hold. The input: a tool byte, a role byte (user or factory list),
+// The tools', shadow and numbering profiles files are read at every start from the data
+// folder and the program folder, whatever they hold. The input: a tool byte, a role byte (user or factory list),
 // then the file's bytes. A read may not crash or hang; a user list always starts
 // "<Default>" and "<Last>" of the tool's kind, each holding a record, and a factory list
 // "<Default>"; what the list holds writes, and reads back into a list of the same names.
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   if (size < 2) return 0;
-  const uint8_t tool = data[0] % 3;
+  const uint8_t tool = data[0] % 7;
   const uint8_t role = data[1] % 2 == 0 ? TOOL_PROFILES_USER : TOOL_PROFILES_FACTORY;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const uint8_t kind = tool_profiles_kind(tool).kind;
