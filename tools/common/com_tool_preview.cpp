@@ -50,14 +50,8 @@ void gradient_unset(const std::unique_ptr<rGradient>& gradient, cRendererSurface
   if (gradient) gradient->Unset(rs);
 }
 
-// The shadow with its sizes held to the dialogs' ranges: false when it is not drawn.
 bool apply_shadow(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind) {
-  if (!shadow || !shadow->shd_using) return false;
-  rShadowAttr held;
-  held.Assign(shadow);
-  held.shd_radix = bounded(held.shd_radix, 0, 99);
-  held.shd_ofset = bounded(held.shd_ofset, -99, 99);
-  return held.Apply(rs, kind);
+  return preview_apply_shadow(shadow, rs, kind);
 }
 
 // A shape's shadow: applied, and when it is cast from the outline, that pass drawn (not
@@ -544,4 +538,13 @@ void draw_text_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t
     draw_frame(rs, width, height);
   } catch (const std::exception&) {
   }
+}
+
+bool preview_apply_shadow(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind) {
+  if (!shadow || !shadow->shd_using) return false;
+  rShadowAttr held;
+  held.Assign(shadow);
+  held.shd_radix = bounded(held.shd_radix, 0, 99);
+  held.shd_ofset = bounded(held.shd_ofset, -99, 99);
+  return held.Apply(rs, kind);
 }

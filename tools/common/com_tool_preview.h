@@ -23,10 +23,16 @@
 
 class cFont;
 class cRendererSurface;
+struct rShadowAttr;
 struct rTAnnotAttr;
 struct rTTextAttr;
 
 inline constexpr int32_t cnPreviewMaxFontSize = 200;
+
+// Sets the context's shadow from the record of the given kind (0: its own) with its blur
+// radius held to 0..99 and its offset to -99..99, whatever a file or paste brought: false,
+// changing nothing, when there is no shadow or it is off.
+bool preview_apply_shadow(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind);
 
 // The context is attached to a bitmap of width x height pixels; the font is reconfigured;
 // pattern is a canvas pattern code (eCanvasPattern).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,7 @@ TValidateEdit::TValidateEdit(QWidget* parent) : QWidget(parent) {
   mCombo->setInsertPolicy(QComboBox::NoInsert);
   mCombo->hide();
   mChars = validate_chars(mType);
+  SetMaxLength(0);
   setFocusProxy(mEdit);
   for (QWidget* inner : {static_cast<QWidget*>(mEdit), static_cast<QWidget*>(mCombo)}) inner->installEventFilter(this);
   if (mCombo->lineEdit()) mCombo->lineEdit()->installEventFilter(this);
@@ -92,7 +94,8 @@ void TValidateEdit::SetLeadingZeros(bool on) {
 
 void TValidateEdit::SetMaxLength(int32_t length) {
   mMaxLength = std::max(0, length);
-  const int limit = mMaxLength > 0 ? mMaxLength : 32767;
+  // 0 is no limit (the inner edits would otherwise stop at 32767 characters).
+  const int limit = mMaxLength > 0 ? mMaxLength : std::numeric_limits<int>::max();
   mEdit->setMaxLength(limit);
   if (mCombo->lineEdit()) mCombo->lineEdit()->setMaxLength(limit);
 }
