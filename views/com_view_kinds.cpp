@@ -93,7 +93,10 @@ bool cViewText::Layout(cRendererSurface* surface, cFont* font) {
   if (!root || !surface) return false;
   try {
     if (mNeedsLayout) {
+      // The locale is looked up again too: it may be what changed.
       mRichText.reset();
+      mLocale = nullptr;
+      mEncodingHandle = 0;
       mExtent.Clear();
       mNeedsLayout = false;
     }

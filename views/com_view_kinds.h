@@ -65,6 +65,7 @@ public:
   int64_t mEncodingHandle = 0;
   std::string mText;  // the string's text at the last layout
   rViewPoint mTextAnchor;
+  // The next Layout lays the text out anew, its locale looked up again.
   bool mNeedsLayout = false;
 
 private:

@@ -5,9 +5,9 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_shadow_attr.h"
-#include "capture/screen/win_capture_gdi.h"
 #include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "elements/model/com_gradient.h"
@@ -16,9 +16,6 @@
 #include "framework/render/text/zef_font.h"
 
 std::atomic<int32_t> gSamplingRenders{0};
-
-// One counter for every bitmap the program stamps, so that a serial never repeats.
-int32_t next_bitmap_serial() { return gCaptureSerial.fetch_add(1) + 1; }
 
 namespace {
 
@@ -40,32 +37,11 @@ rGradient* sampling_background_fill(cRendererSurface& rs, const rComposition& c)
   return nullptr;
 }
 
-// The image object on the sampling surface: its shadow cast by a nearly invisible box (or
-// outline), then the picture, all through the placement already applied.
+// The image object on the sampling surface: its shadow, then the picture, through the
+// placement already applied.
 void sampling_draw_image(cRendererSurface& rs, rCapEntry& e) {
-  const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
-  if (e.shadow && e.shadow->Apply(rs)) {
-    if (e.shadow->shd_sfout) {
-      rs.NoFill();
-      rs.SetLineColor(0x01FFFFFFu);
-      rs.SetLineWidth(e.shadow->shd_sfosz);
-    } else {
-      rs.NoPen();
-      rs.SetFillColor(0x01FFFFFFu);
-    }
-    rs.Rectangle(nullptr, x, y, x + w, y + h);
-    rs.ResetShadow();
-  }
-  if (e.img_display && e.img_display->IsOpened()) {
-    // The display picture keeps a 2-pixel frame on every side; the part is clipped to it.
-    const int32_t sw = int32_t(std::min<double>(w, e.img_display->Width() - 2));
-    const int32_t sh = int32_t(std::min<double>(h, e.img_display->Height() - 2));
-    // A part cut short by a smaller picture is drawn at its own size, not stretched.
-    const double dw = sw == int32_t(w) ? w : sw, dh = sh == int32_t(h) ? h : sh;
-    if (sw > 0 && sh > 0) rs.DrawBitmapPart(e.img_display.get(), 2, 2, sw, sh, x, y, dw, dh, true, nullptr);
-  } else if (e.img_source && e.img_source->IsOpened()) {
-    rs.DrawBitmapXYWH(e.img_source.get(), x, y, w, h, false, nullptr);
-  }
+  capture_draw_image_shadow(rs, e);
+  capture_draw_picture(rs, e, e.offs_x, e.offs_y, e.dims_dx, e.dims_dy, false);
 }
 
 }  // namespace
@@ -94,6 +70,17 @@ TCaptureScene::~TCaptureScene() {
     mRenderers[i].reset();
     mSurfaces[i].reset();
   }
+}
+
+rObjectDrawing TCaptureScene::ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom) const {
+  return {.rs = &rs,
+          .canvas = canvas,
+          .zoom = zoom,
+          .scene = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr,
+          .font = mFont.get(),
+          .pair_surface = mSurfaces[2].get(),
+          .pair_renderer = mRenderers[2].get(),
+          .place_filter = canvas ? uint8_t(IMAGE_FILTER_BICUBIC) : uint8_t(0xFF)};
 }
 
 void TCaptureScene::SetOutputImage(cBitmap* output) {

@@ -17,23 +17,18 @@
 #include <memory>
 
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_scene_bitmaps.h"
 #include "controls/scenes/qln_scene.h"
 
 class QWidget;
 class cFontWinTT;
 class cRendererSurface;
 class cSurfaceBitmap;
+struct rObjectDrawing;
 
 // Raised once after every successful sampling render. An editor reads it around a scene
 // rebuild: when an image changed and the counter did not, it forces a refresh.
 extern std::atomic<int32_t> gSamplingRenders;
-
-// A bitmap sized from the composition above this many pixels counts as an allocation
-// failure: nothing is drawn.
-inline constexpr int64_t cnSceneBitmapPixelLimit = int64_t(16384) * 16384;
-
-// The next value of the program's bitmap serial counter, for a bitmap a scene makes.
-int32_t next_bitmap_serial();
 
 class TCheckerScene : public TRenderingSceneThread {
 public:
@@ -71,6 +66,9 @@ public:
   // Takes over a premultiplied output image (the output rendering's result).
   void SetOutputImage(cBitmap* output);
   cFontWinTT* Font() const { return mFont.get(); }
+  // How a rendering on rs draws the objects (capture_draw_entry): with the scene font and
+  // the scene's third drawing pair; canvas: the canvas build at that zoom (percent).
+  rObjectDrawing ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom) const;
 
 private:
   cSceneView* mControl;

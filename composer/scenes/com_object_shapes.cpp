@@ -4,10 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "capture/records/com_shape_attr.h"
+#include "capture/records/com_capture_names.h"
 #include "framework/render/context/zef_renderer.h"
 
-double shape_radius(const rTShapeAttr& shape, double w, double h, uint8_t rule) {
+double shape_radius(const rShapeOutline& shape, double w, double h, uint8_t rule) {
   switch (rule) {
     case SHAPE_RADIUS_HALF_WIDTH:
       return w / 2;
@@ -18,7 +18,7 @@ double shape_radius(const rTShapeAttr& shape, double w, double h, uint8_t rule) 
   }
 }
 
-void capture_draw_shape(cRendererSurface& rs, const rTShapeAttr& shape, double x, double y, double w, double h,
+void capture_draw_shape(cRendererSurface& rs, const rShapeOutline& shape, double x, double y, double w, double h,
                         uint8_t rule, cBase* hit) {
   for (double v : {x, y, w, h, shape.shp_round, shape.shp_angle}) {
     if (!std::isfinite(v)) return;

@@ -10,7 +10,6 @@
 
 class cBase;
 class cRendererSurface;
-struct rTShapeAttr;
 
 // Where the radius of a circle, polygon or star comes from.
 enum eShapeRadius : uint8_t {
@@ -23,11 +22,38 @@ enum eShapeRadius : uint8_t {
 // document could otherwise ask for any amount of work.
 inline constexpr int32_t cnShapeVertexLimit = 1000;
 
+// The outline keys of a shape, whichever record holds them: the shape tool's, a text's or
+// annotation's box, a badge.
+struct rShapeOutline {
+  uint8_t shp_kind = 0;
+  bool shp_rcorn = false;
+  double shp_round = 0;
+  bool shp_circl = false;
+  bool shp_small = false;
+  double shp_angle = 0;
+  int32_t shp_corns = 0, shp_rlong = 0, shp_rshrt = 0, shp_sides = 0;
+};
+
+template <class R>
+rShapeOutline shape_outline(const R& r) {
+  return {r.shp_kind,  r.shp_rcorn, r.shp_round, r.shp_circl, r.shp_small, r.shp_angle,
+          r.shp_corns, r.shp_rlong, r.shp_rshrt, r.shp_sides};
+}
+
 // The radius the rule gives the box.
-double shape_radius(const rTShapeAttr& shape, double w, double h, uint8_t rule);
+double shape_radius(const rShapeOutline& shape, double w, double h, uint8_t rule);
+template <class R>
+double shape_radius(const R& record, double w, double h, uint8_t rule) {
+  return shape_radius(shape_outline(record), w, h, rule);
+}
 
 // Draws the shape of the box (x, y, w, h) with the pen and fill the caller set. Nothing for
 // shp_kind NONE or an unknown kind, for a box that is empty or not finite, for fewer than
 // 3 polygon sides or 2 star corners, or more than cnShapeVertexLimit.
-void capture_draw_shape(cRendererSurface& rs, const rTShapeAttr& shape, double x, double y, double w, double h,
+void capture_draw_shape(cRendererSurface& rs, const rShapeOutline& shape, double x, double y, double w, double h,
                         uint8_t rule, cBase* hit);
+template <class R>
+void capture_draw_shape(cRendererSurface& rs, const R& record, double x, double y, double w, double h, uint8_t rule,
+                        cBase* hit) {
+  capture_draw_shape(rs, shape_outline(record), x, y, w, h, rule, hit);
+}

@@ -1,12 +1,15 @@
-// What the colour button needs of a gradient it shows in place of its colour. The gradient
-// record of the element model (a folder above this one) implements it; the button only
-// copies, fills with, and frees what it is given.
+// What a drawing needs of a gradient it paints with in place of a plain colour: the colour
+// button that shows it, and the shapes, lines and texts of the attribute records. The
+// gradient record of the element model (a folder above this one) implements it; the
+// holders only copy, fill, stroke or write with, and free what they are given.
 //
 //   tGradientFillPtr copy(source.Clone());  // the button keeps a copy of its own
 //   copy->SetFill(surface);                  // the next shape is filled with the gradient
 //   surface.RoundedRectangleR(nullptr, 4, 4, 60, 36, 12);
 //   copy->Unset(surface);                    // the fill no longer refers to the gradient
 //   copy.reset();                            // FreeParts, then the object is deleted
+//
+//   if (gradient && gradient->InUse()) gradient->SetTextFill(surface); else surface.SetTextColor(c);
 #pragma once
 
 #include <memory>
@@ -31,8 +34,17 @@ public:
   // Fits the gradient to the next shape drawn on the surface and makes it the surface's
   // fill. The gradient must outlive that shape.
   virtual void SetFill(cRendererSurface& surface) = 0;
-  // Restores the surface after the shape: its fill is solid again and no longer refers to
-  // the gradient, which may then be freed.
+  // Whether its owner paints with it instead of the plain colour of the same setting (the
+  // record's used flag); a gradient without such a flag always is.
+  virtual bool InUse() const { return true; }
+  // The pen of the next line or outline; the text fill of the next text, spanning each
+  // drawn run, or fitted to the box so that one gradient runs over a whole text block.
+  // Each answers false, leaving the surface alone, when there is nothing to paint with.
+  virtual bool SetPen(cRendererSurface&) { return false; }
+  virtual bool SetTextFill(cRendererSurface&) { return false; }
+  virtual bool SetTextFillInBox(cRendererSurface&, double, double, double, double) { return false; }
+  // Restores the surface after the shape, line or text: its fill is solid again, pen and
+  // text mode are as before, and nothing refers to the gradient, which may then be freed.
   virtual void Unset(cRendererSurface& surface) = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_parser_zodizero_walk.h"
 #include "framework/zodizero/zef_record_fields.h"
 
 // ---- name tables ----
@@ -509,25 +510,14 @@ bool gradient_document_write(std::string_view file_name, const rGradient* g) {
 bool gradient_document_read_bytes(std::string_view bytes, rGradient* g) {
   if (!g || int64_t(bytes.size()) > cnGradientDocumentMaxBytes) return false;
   try {
-    cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-    cParserZodiZero parser;
-    if (!input.Open() || !parser.Open(&input)) return false;
-    rTCMatch section{};
-    bool inside = false;
-    for (const rTCToken* token = parser.First(); token; token = token->next) {
-      if (!inside) {
-        inside = tblocks_section_match(token, "quellon", "gradient", &section);
-      } else if (tblocks_closes(token, &section)) {
-        break;
-      } else {
-        const rTCToken* cursor = token;
-        if (g->Read(cursor, "")) break;
-      }
-    }
+    // The first block without class; the walk stops there.
+    return tblocks_walk_section(bytes, "quellon", "gradient", [g](const rTCToken* token) {
+      const rTCToken* cursor = token;
+      return !g->Read(cursor, "");
+    });
   } catch (const std::exception&) {
     return false;
   }
-  return true;
 }
 
 bool gradient_document_read(std::string_view file_name, rGradient* g) {

@@ -203,13 +203,15 @@ struct rGradient : public cGradientFill {
   // The fill on the gradient's fixed box, kept; the distortion is reset first.
   bool SetFillKeepBox(cRendererSurface& surface);
   // The pen, solid, with the distortion warping it too.
-  bool SetPen(cRendererSurface& surface);
+  bool SetPen(cRendererSurface& surface) override;
   bool SetPenKeepBox(cRendererSurface& surface);
   // Text drawn with the gradient: text mode FULL with the pen off (pen_was_on tells Unset to
   // switch it on again) and the gradient as the fill, spanning each drawn glyph run.
-  bool SetTextFill(cRendererSurface& surface);
+  bool SetTextFill(cRendererSurface& surface) override;
   // The same spanning the box instead, so that one gradient runs over a whole text block.
-  bool SetTextFillInBox(cRendererSurface& surface, double x, double y, double width, double height);
+  bool SetTextFillInBox(cRendererSurface& surface, double x, double y, double width, double height) override;
+  // The used flag.
+  bool InUse() const override { return used != 0; }
   // With duse: the distortions of dist in their order, the centre, period, amplitude and
   // phase.
   void ApplyDistortion(cRendererSurface& surface) const;

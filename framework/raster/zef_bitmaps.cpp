@@ -1069,3 +1069,17 @@ bool bitmap_crop(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
   }
   return true;
 }
+
+bool alpha_mask_by_column(cBitmap* mask, cBitmap* target, int32_t column) {
+  if (!mask || !target || !mask->IsOpened() || !target->IsOpened() || !mask->Is32Bit() || !target->Is32Bit())
+    return false;
+  if (mask->Height() != target->Height() || column < 0 || column >= mask->Width()) return false;
+  const int ma = mask->Order()[3], ta = target->Order()[3];
+  for (int32_t y = 0; y < target->Height(); ++y) {
+    const int m = mask->ScanLine(y)[4 * int64_t(column) + ma];
+    uint8_t* p = target->ScanLine(y);
+    for (int32_t x = 0; x < target->Width(); ++x, p += 4) p[ta] = uint8_t(p[ta] * m / 255.0 + 0.5);
+  }
+  target->IncSerial();
+  return true;
+}

@@ -293,6 +293,12 @@ bool bitmap_crop(const cBitmap* source, cBitmap* destination, int32_t x, int32_t
 // Repeats the source from its pixel (x, y) on.
 bool bitmap_tile(const cBitmap* source, cBitmap* destination, int32_t x, int32_t y);
 
+// Fades the target by one column of the mask: when both are opened 32-bit bitmaps of the
+// same height and the column lies inside the mask, the alpha of every target pixel becomes
+// trunc(a/255 x m/255 x 255 + 0.5), m the mask's alpha in that column of the same row.
+// False, changing nothing, otherwise.
+bool alpha_mask_by_column(cBitmap* mask, cBitmap* target, int32_t column);
+
 // ---- image codec base ----
 
 class cImage;

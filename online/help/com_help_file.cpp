@@ -13,6 +13,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_parser_zodizero_walk.h"
 
 namespace {
 
@@ -469,22 +470,15 @@ bool help_status_write(const rHelpFile& list, std::string_view file_name) {
 
 bool help_status_read_bytes(rHelpFile& list, std::string_view bytes) {
   if (!list.entries) return false;
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-  cParserZodiZero parser;
-  if (!input.Open() || !parser.Open(&input)) return false;
   std::vector<rEntryStat> stats;
-  rTCMatch section{};
-  bool inside = false;
-  for (const rTCToken* token = parser.First(); token; token = token->next) {
-    if (!inside) {
-      inside = tblocks_section_match(token, "help", "status", &section);
-    } else if (tblocks_closes(token, &section)) {
-      break;
-    } else if (help_is_entry(token, "stat")) {
+  const bool parsed = tblocks_walk_section(bytes, "help", "status", [&stats](const rTCToken* token) {
+    if (help_is_entry(token, "stat")) {
       const cTCProperties* properties = tblocks_token_properties(token);
       stats.push_back({help_integer(properties, "id"), help_integer(properties, "views"), help_integer(properties, "drev")});
     }
-  }
+    return true;
+  });
+  if (!parsed) return false;
   std::stable_sort(stats.begin(), stats.end(), [](const rEntryStat& a, const rEntryStat& b) { return a.id < b.id; });
   for (int32_t i = 1; i <= list.entries->Count(); ++i) {
     rHelpEntry* entry = list.entries->At(i);
@@ -510,24 +504,15 @@ bool help_status_read(rHelpFile& list, std::string_view file_name) {
 bool help_proxy_read(std::string_view bytes, std::string& url, int32_t& lid) {
   url.clear();
   lid = 0;
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-  cParserZodiZero parser;
-  if (!input.Open() || !parser.Open(&input)) return false;
-  rTCMatch section{};
-  bool inside = false;
-  for (const rTCToken* token = parser.First(); token; token = token->next) {
-    if (!inside) {
-      inside = tblocks_section_match(token, "proxy", "help_centre", &section);
-    } else if (tblocks_closes(token, &section)) {
-      break;
-    } else if (token->type == TCT_PROPERTIES) {
+  return tblocks_walk_section(bytes, "proxy", "help_centre", [&url, &lid](const rTCToken* token) {
+    if (token->type == TCT_PROPERTIES) {
       const rTCProperty* property = help_property(token->properties, "url");
       if (property) tblocks_property_text(property, url);
       property = help_property(token->properties, "lid");
       if (property && !tblocks_property_integer(property, lid)) lid = 0;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 // ---- local paths and addresses ----

@@ -9,7 +9,6 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/settings/com_canvas_patterns.h"
 #include "elements/model/com_gradient.h"
-#include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path.h"
@@ -17,6 +16,8 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "tools/common/com_arrow_head.h"
+#include "tools/common/com_callout_tail.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ constexpr double cnFitMargin = 20;
 // The outline pass strokes in white at alpha 1: it casts a shadow of the outline alone.
 constexpr uint32_t cnOutlineInk = 0x01FFFFFF;
 constexpr uint32_t cnFrameColor = 0xFF000000;
-// Commands of the line-end marker's vertices.
-constexpr uint8_t cnMarkerMove = 0, cnMarkerLine = 1, cnMarkerClose = 4;
 // Beyond the dialogs' ranges the sample means nothing; these bound what any record draws.
 constexpr double cnMaxPixels = 999;
 constexpr double cnMaxExtent = 1e6;
@@ -384,20 +383,9 @@ void draw_arrow(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t
   set_pen(rs, true, a.pen_width, a.pen_color, a.pen_grad);
   rPointD e = t;
   if (a.pen_frarr) {
-    const double s = std::clamp(a.pen_arrsz, 10, 999) / 100.0;
-    const double distance = point_distance(p.x, p.y, t.x, t.y);
-    double q = 6;
-    if (distance >= 6 * s && distance > 0) {
-      e = {t.x + (p.x - t.x) * 6 * s / distance, t.y + (p.y - t.y) * 6 * s / distance};
-      q = 0;
-    }
-    // In the marker's frame: the first axis runs from the line's end back towards its
-    // start; a notched head 8 long and 6 wide, its tip q before the end.
-    rs.AddBeginMarkerVertex(cnMarkerMove, (q - 6) * s, 0, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, (q + 2) * s, -3 * s, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, q * s, 0, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerLine, (q + 2) * s, 3 * s, 0, 0, 0, 0);
-    rs.AddBeginMarkerVertex(cnMarkerClose, 0, 0, 0, 0, 0, 0);
+    const rArrowHead head = arrow_head(t.x, t.y, p.x, p.y, std::clamp(a.pen_arrsz, 10, 999));
+    if (head.valid) e = {head.end_x, head.end_y};
+    arrow_head_marker(rs, head, true);
   }
   rs.Line(nullptr, p.x, p.y, e.x, e.y);
   gradient_unset(a.pen_grad, rs);
@@ -407,26 +395,10 @@ void draw_arrow(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t
 
 // The speech-bubble wedge from the pointer's start to the target, bowed by the curve.
 void draw_talk(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t, rMerge* merge) {
-  const double angle = vector_angle(t.x, t.y, p.x, p.y);
-  rPointD b1, b2;
-  polar_to_xy(p.x, p.y, angle, bounded(a.cll_lwide, 0, cnMaxPixels), b1.x, b1.y);
-  polar_to_xy(p.x, p.y, angle, -bounded(a.cll_rwide, 0, cnMaxPixels), b2.x, b2.y);
-  const double curve = bounded(a.cll_curve, -cnMaxPixels, cnMaxPixels);
-  const auto wedge = [&] {
-    if (curve == 0) {
-      rs.Triangle(nullptr, t.x, t.y, b1.x, b1.y, b2.x, b2.y);
-      return;
-    }
-    rPointD k1, k2;
-    polar_to_xy((t.x + b1.x) / 2, (t.y + b1.y) / 2, vector_angle(t.x, t.y, b1.x, b1.y), -curve, k1.x, k1.y);
-    polar_to_xy((t.x + b2.x) / 2, (t.y + b2.y) / 2, vector_angle(t.x, t.y, b2.x, b2.y), -curve, k2.x, k2.y);
-    cPath path;
-    path.MoveTo(b1.x, b1.y);
-    path.Curve3To(k1.x, k1.y, t.x, t.y);
-    path.Curve3To(k2.x, k2.y, b2.x, b2.y);
-    path.ClosePolygon();
-    rs.DrawPathAt(&path, nullptr, 0, 0);
-  };
+  const rCalloutTail tail =
+      callout_tail(p.x, p.y, t.x, t.y, bounded(a.cll_lwide, 0, cnMaxPixels), bounded(a.cll_rwide, 0, cnMaxPixels),
+                   bounded(a.cll_curve, -cnMaxPixels, cnMaxPixels));
+  const auto wedge = [&] { draw_callout_tail(rs, tail, nullptr); };
   const auto style = [&rs, &a] {
     set_pen(rs, a.cll_bouse, a.pen_width, a.pen_color, a.pen_grad);
     set_fill(rs, a.cll_bgclr, a.cll_bggrd);

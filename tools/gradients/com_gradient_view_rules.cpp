@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/render/geometry/zef_transformations.h"
 
 double grad_view_angle(double x, double y, double cx, double cy) {
   double phi = std::atan2(y - cy, x - cx) * 180 / std::numbers::pi;
@@ -84,4 +86,76 @@ bool grad_tran_drag_apply(rGradient& g, uint8_t mode, const rGradDragSaved& save
 double grad_ramp_offset(double x, double width) {
   if (!(width > 0) || !std::isfinite(width) || std::isnan(x)) return 0;
   return std::clamp(x, 0.0, width) / width;
+}
+
+namespace {
+
+// The box scaled about its centre: the part of the view's transformation that decides
+// whether the box fits.
+rAffineMatrix grad_tran_scale_about_centre(const rGradient& g) {
+  rAffineMatrix m = affine_identity();
+  matrix_translate(m, -1250, -1250);
+  matrix_scale(m, (2500 + g.szdx) / 2500, (2500 + g.szdy) / 2500);
+  matrix_translate(m, 1250, 1250);
+  return m;
+}
+
+// Whether the scaled box's corner lies inside the view's right and bottom margins.
+bool grad_tran_corner_fits(const rAffineMatrix& scale, const rGradTranWorld& world, int32_t width,
+                           int32_t height, double& x, double& y, rAffineMatrix& combined) {
+  combined = scale;
+  matrix_multiply(combined, grad_tran_world_matrix(world, width, height));
+  x = 2500;
+  y = 2500;
+  matrix_transform_point(combined, x, y);
+  // A corner that is not a number cannot be placed: no zoom helps it.
+  return !(x > width - 10) && !(y > height - 10);
+}
+
+}  // namespace
+
+rAffineMatrix grad_tran_world_matrix(const rGradTranWorld& world, int32_t width, int32_t height) {
+  rAffineMatrix m = affine_identity();
+  return matrix_viewport(m, ASPECT_XMID_YMID, world.x1, world.y1, world.x2, world.y2, 50, 50, double(width) - 50,
+                         double(height) - 50);
+}
+
+rGradTranWorld grad_tran_world(const rGradient& g, int32_t width, int32_t height) {
+  const rAffineMatrix scale = grad_tran_scale_about_centre(g);
+  rGradTranWorld world;
+  double x = 0, y = 0;
+  rAffineMatrix combined;
+  if (grad_tran_corner_fits(scale, world, width, height, x, y, combined)) return world;
+  // The overshoot, mapped back into box units, picks the first step.
+  double over_x = x - (width - 10), over_y = y - (height - 10);
+  if (!matrix_inverse_transform_point(combined, over_x, over_y))
+    over_x = over_y = std::numeric_limits<double>::infinity();
+  double e = double(grad_tran_zoom_extent(over_x, over_y));
+  world = {2500 - e, 2500 - e, e, e};
+  if (grad_tran_corner_fits(scale, world, width, height, x, y, combined)) return world;
+  // That step fits a box widened up to about four times. A wider one takes the half side
+  // that places its corner on the margin, rounded up to the next step: the view maps the
+  // world square's centre (1250, 1250) onto its own centre.
+  const double side = std::min(double(width), double(height)) - 100;
+  if (!(side > 0) || width <= 20 || height <= 20) return world;
+  // The corner lies half the scaled side from the centre.
+  const double corner_x = (2500 + g.szdx) / 2, corner_y = (2500 + g.szdy) / 2;
+  const double half = std::max(corner_x * side / (width - 20), corner_y * side / (height - 20));
+  const double most = double(grad_tran_zoom_extent(std::numeric_limits<double>::infinity(), 0));
+  double needed = std::ceil((1250 + half) / 2500) * 2500;
+  if (!(needed < most)) needed = most;
+  if (needed > e) world = {2500 - needed, 2500 - needed, needed, needed};
+  return world;
+}
+
+bool grad_tran_to_box(const cTransformations& transformations, double& x, double& y) {
+  rAffineMatrix m = affine_identity();
+  const cTransformationsStack& list = transformations.List();
+  for (int32_t i = 1; i <= list.Count(); ++i) {
+    const rTransformEntry* entry = list.Entry(i);
+    if (entry->kind != TRANSFORM_AFFINE) return false;
+    matrix_multiply(m, entry->affine);
+  }
+  matrix_multiply(m, transformations.Matrix());
+  return matrix_inverse_transform_point(m, x, y);
 }

@@ -9,7 +9,10 @@
 
 #include <cstdint>
 
+#include "framework/core/zef_2D.h"
+
 struct rGradient;
+class cTransformations;
 
 // The handles of the transformation view, in the numbers the view keeps as its drag mode.
 enum eGradDragMode : uint8_t {
@@ -53,3 +56,23 @@ bool grad_tran_drag_apply(rGradient& g, uint8_t mode, const rGradDragSaved& save
 // The offset of a pointer column on a ramp of that width: x clamped into 0..width, divided
 // by width; 0 for a width of 0 or less (or not finite) or a column that is not a number.
 double grad_ramp_offset(double x, double width);
+
+// ---- the transformation view's geometry ----
+
+// The world rectangle the transformation view maps onto the device rectangle (50, 50)..
+// (w - 50, h - 50), aspect kept and centred: (0, 0)..(2500, 2500) while the box, scaled
+// about its centre by the two factors, keeps its corner (2500, 2500) within 10 pixels of
+// the right and bottom edges; else (2500 - e, 2500 - e)..(e, e), zoomed out in steps of
+// 2500 units around the box's centre until the corner fits. Huge, negative and non-finite
+// sizes never overflow: the steps saturate, and a corner that cannot be placed needs none.
+struct rGradTranWorld {
+  double x1 = 0, y1 = 0, x2 = 2500, y2 = 2500;
+};
+rGradTranWorld grad_tran_world(const rGradient& g, int32_t width, int32_t height);
+// The world matrix of that rectangle on a view of that size.
+rAffineMatrix grad_tran_world_matrix(const rGradTranWorld& world, int32_t width, int32_t height);
+
+// Maps a device point back into box coordinates through the view's transformation (its
+// affine entries, then its matrix): false, the point as it was, when the transformation has
+// no inverse (a scale of 0, values that are not finite) or holds an entry of another kind.
+bool grad_tran_to_box(const cTransformations& transformations, double& x, double& y);

@@ -616,6 +616,29 @@ TEST(GradientAsButtonFill, FillsTheNextShapeAndUnsetLeavesASolidFill) {
   EXPECT_EQ(after.r, 0);
 }
 
+TEST(GradientAsButtonFill, TheInterfaceCarriesTheUsedFlagPenAndTextFills) {
+  auto record = rGradient::Create();
+  cGradient* gradient = record->RendererGradient();
+  tGradientFillPtr g(record.release());
+  EXPECT_FALSE(g->InUse());
+  static_cast<rGradient*>(g.get())->used = 1;
+  EXPECT_TRUE(g->InUse());
+  rCanvas c(100, 60);
+  ASSERT_TRUE(g->SetTextFillInBox(c.rs, 10, 20, 30, 40));
+  EXPECT_EQ(c.rs.GetTextMode(), TEXT_FULL);
+  EXPECT_EQ(c.rs.GetFillGradient(), gradient);
+  EXPECT_TRUE(gradient->HasBounds());
+  g->Unset(c.rs);
+  ASSERT_TRUE(g->SetTextFill(c.rs));
+  EXPECT_FALSE(gradient->HasBounds());
+  g->Unset(c.rs);
+  EXPECT_EQ(c.rs.GetTextMode(), TEXT_FLAT);
+  EXPECT_TRUE(c.rs.HasPen());
+  ASSERT_TRUE(g->SetPen(c.rs));
+  g->Unset(c.rs);
+  EXPECT_EQ(c.rs.GetFillGradient(), nullptr);
+}
+
 TEST(GradientAsButtonFill, ACopyOutlivesItsOriginalAndFreesItsParts) {
   tGradientFillPtr copy;
   {

@@ -601,6 +601,34 @@ TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   EXPECT_EQ(exact->GetAlpha(1, 0), 255);
 }
 
+TEST(Bitmaps, AlphaMaskByColumnFadesRowByRow) {
+  // Mask alpha in column 1 falls by row: 255, 128, 0; the other columns would give 0.
+  BitmapPtr mask = bitmap_of(3, 3, bmf_32RGBA, [](int32_t x, int32_t y) {
+    return color_rgba(1, 2, 3, x == 1 ? uint8_t(y == 0 ? 255 : y == 1 ? 128 : 0) : 0);
+  });
+  BitmapPtr target = bitmap_of(2, 3, bmf_32BGRA, [](int32_t x, int32_t) { return color_rgba(9, 8, 7, x ? 200 : 255); });
+  ASSERT_TRUE(alpha_mask_by_column(mask.get(), target.get(), 1));
+  // trunc(a x m / 255 + 0.5); the colours stay.
+  const int want[3][2] = {{255, 200}, {128, 100}, {0, 0}};
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 2; ++x) {
+      EXPECT_EQ(target->GetAlpha(x, y), want[y][x]) << x << ", " << y;
+      EXPECT_EQ(target->GetPixel(x, y), color_rgb(9, 8, 7));
+    }
+  }
+  // Refused, changing nothing: a column outside the mask, heights that differ, no bitmap,
+  // a 24-bit target.
+  BitmapPtr other = bitmap_of(2, 2, bmf_32BGRA, [](int32_t, int32_t) { return color_rgba(0, 0, 0, 99); });
+  BitmapPtr flat = bitmap_of(2, 3, bmf_24BGR, coded_rgb);
+  EXPECT_FALSE(alpha_mask_by_column(mask.get(), target.get(), 3));
+  EXPECT_FALSE(alpha_mask_by_column(mask.get(), target.get(), -1));
+  EXPECT_FALSE(alpha_mask_by_column(mask.get(), other.get(), 1));
+  EXPECT_FALSE(alpha_mask_by_column(nullptr, target.get(), 0));
+  EXPECT_FALSE(alpha_mask_by_column(mask.get(), flat.get(), 1));
+  EXPECT_EQ(other->GetAlpha(0, 0), 99);
+  EXPECT_EQ(target->GetAlpha(0, 0), 255);
+}
+
 TEST(Bitmaps, CountColorsAndPaletteInFirstSeenOrder) {
   const uint32_t colours[] = {color_rgb(5, 5, 5), color_rgb(1, 2, 3), color_rgb(5, 5, 5), color_rgb(9, 9, 9)};
   BitmapPtr bitmap = bitmap_of(2, 2, bmf_32RGBA, [&](int32_t x, int32_t y) { return colours[y * 2 + x]; });

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "elements/model/com_gradient.h"
+#include "framework/render/geometry/zef_transformations.h"
 
 namespace {
 
@@ -147,6 +148,95 @@ TEST(GradRampOffset, ClampsTheColumnIntoTheRamp) {
       {50, cnInfValue, 0}, {cnInfValue, 400, 1},
   };
   for (const Row& row : rows) EXPECT_DOUBLE_EQ(grad_ramp_offset(row.x, row.width), row.offset) << row.x << " " << row.width;
+}
+
+// The scaled box's corner (2500, 2500) on the device under the world the view chooses.
+TEST(GradTranWorld, ZoomsOutUntilTheScaledBoxFits) {
+  struct Row {
+    const char* name;
+    double szdx, szdy;
+    double side;  // e of the world (2500 - e)..(e, e); 2500 for the box as it is
+  } rows[] = {
+      {"the box as it is", 0, 0, 2500},
+      {"a box that still fits", 400, 0, 2500},
+      {"szdx 5000: one step out", 5000, 0, 5000},
+      {"heightened", 0, 5000, 5000},
+      {"fifty thousand: the step that fits", 50000, 0, 0},
+      {"a scale of 0", -2500, 0, 2500},
+      {"a negative scale", -1e6, -1e6, 2500},
+      {"not a number", cnNaNValue, 0, 2500},
+      {"infinite", cnInfValue, 0, 0},
+      {"huge", 1e300, 1e300, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rGradient g;
+    g.szdx = row.szdx;
+    g.szdy = row.szdy;
+    const rGradTranWorld world = grad_tran_world(g, 202, 202);
+    ASSERT_TRUE(std::isfinite(world.x1) && std::isfinite(world.x2));
+    EXPECT_EQ(world.x1, world.y1);
+    EXPECT_EQ(world.x2, world.y2);
+    EXPECT_EQ(world.x1 + world.x2, 2500) << "centred on the box";
+    EXPECT_EQ(std::fmod(world.x2, 2500), 0);
+    if (row.side != 0) {
+      EXPECT_EQ(world.x2, row.side);
+    }
+    if (!std::isfinite(row.szdx) || std::fabs(row.szdx) > 1e12) continue;
+    rAffineMatrix m = affine_identity();
+    matrix_translate(m, -1250, -1250);
+    matrix_scale(m, (2500 + g.szdx) / 2500, (2500 + g.szdy) / 2500);
+    matrix_translate(m, 1250, 1250);
+    matrix_multiply(m, grad_tran_world_matrix(world, 202, 202));
+    double x = 2500, y = 2500;
+    matrix_transform_point(m, x, y);
+    EXPECT_LE(x, 192);
+    EXPECT_LE(y, 192);
+    if (world.x2 > 2500) {
+      // One step less would not fit.
+      const rGradTranWorld closer{world.x1 + 2500, world.y1 + 2500, world.x2 - 2500, world.y2 - 2500};
+      rAffineMatrix n = affine_identity();
+      matrix_translate(n, -1250, -1250);
+      matrix_scale(n, (2500 + g.szdx) / 2500, (2500 + g.szdy) / 2500);
+      matrix_translate(n, 1250, 1250);
+      matrix_multiply(n, grad_tran_world_matrix(closer, 202, 202));
+      double cx = 2500, cy = 2500;
+      matrix_transform_point(n, cx, cy);
+      EXPECT_TRUE(cx > 192 || cy > 192);
+    }
+  }
+}
+
+TEST(GradTranToBox, MapsBackOnlyThroughAnInverse) {
+  struct Row {
+    const char* name;
+    double sx, sy;
+    bool maps;
+  } rows[] = {
+      {"scaled", 2, 0.5, true},
+      {"a scale of 0", 0, 1, false},
+      {"not a number", cnNaNValue, 1, false},
+      {"infinite", cnInfValue, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cTransformations t;
+    matrix_scale(t.List().Add(TRANSFORM_AFFINE)->affine, row.sx, row.sy);
+    matrix_translate(t.Matrix(), 10, 20);
+    double x = 30, y = 40;
+    EXPECT_EQ(grad_tran_to_box(t, x, y), row.maps);
+    if (row.maps) {
+      EXPECT_DOUBLE_EQ(x, 10);
+      EXPECT_DOUBLE_EQ(y, 40);
+    } else {
+      EXPECT_EQ(x, 30);
+      EXPECT_EQ(y, 40);
+    }
+  }
+  cTransformations perspective;
+  perspective.List().Add(TRANSFORM_PERSPECTIVE);
+  double x = 1, y = 2;
+  EXPECT_FALSE(grad_tran_to_box(perspective, x, y));
 }
 
 }  // namespace

@@ -19,3 +19,9 @@ rArrowHead arrow_head(double ex, double ey, double fx, double fy, double size);
 // takes the back axis along +y; its tip still lies on E.
 void arrow_head_point(const rArrowHead& head, double ex, double ey, double fx, double fy, int index, double& x,
                       double& y);
+
+class cRendererSurface;
+
+// Hands the head to the renderer as the line's begin marker (at the line's last point) or
+// its final marker (at its first point); the line must then be drawn to end_x, end_y.
+void arrow_head_marker(cRendererSurface& rs, const rArrowHead& head, bool begin);

@@ -1,6 +1,6 @@
 // The arrow head rule: the tip on the end's point, the line shortened by 6 s or kept, and
 // the head's size, for lines in every direction.
-#include "composer/scenes/com_arrow_head.h"
+#include "tools/common/com_arrow_head.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,15 @@
-#include "composer/scenes/com_arrow_head.h"
+#include "tools/common/com_arrow_head.h"
 
 #include <cmath>
+
+#include "framework/render/context/zef_renderer.h"
 
 namespace {
 
 // The unit vector from E back toward F; along +y for a line of no length.
+// Commands of the line-end marker's vertices.
+constexpr uint8_t cnHeadMove = 0, cnHeadLine = 1, cnHeadClose = 4;
+
 void arrow_back_axis(double ex, double ey, double fx, double fy, double& ux, double& uy) {
   const double len = std::hypot(fx - ex, fy - ey);
   if (len > 0) {
@@ -53,4 +58,17 @@ void arrow_head_point(const rArrowHead& head, double ex, double ey, double fx, d
   const double ax = -uy, ay = ux;
   x = head.end_x + head.vx[index] * ax + head.vy[index] * ux;
   y = head.end_y + head.vx[index] * ay + head.vy[index] * uy;
+}
+
+void arrow_head_marker(cRendererSurface& rs, const rArrowHead& head, bool begin) {
+  if (!head.valid) return;
+  // The renderer's marker frame runs back along the line first, then across it.
+  for (int i = 0; i <= 4; ++i) {
+    const uint8_t command = i == 0 ? cnHeadMove : i < 4 ? cnHeadLine : cnHeadClose;
+    const double along = i < 4 ? head.vy[i] : 0, across = i < 4 ? head.vx[i] : 0;
+    if (begin)
+      rs.AddBeginMarkerVertex(command, along, across, 0, 0, 0, 0);
+    else
+      rs.AddFinalMarkerVertex(command, along, across, 0, 0, 0, 0);
+  }
 }

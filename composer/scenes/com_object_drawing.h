@@ -1,0 +1,60 @@
+// How one object of the composition is drawn: images (with their own reflection), callouts
+// with their pointer, body, text and badge, text boxes, shapes and lines. The canvas
+// picture and the output image run this same code; the canvas build records hit areas into
+// the entry's hit tests and casts shadows only below a zoom of 500 percent, the output build
+// records none. Magnifiers and placed tools draw elsewhere.
+//
+//   rObjectDrawing d{.rs = &rs, .canvas = true, .zoom = 250, .scene = composition, .font = font};
+//   for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) capture_draw_entry(d, *e);
+//
+// Every entry is drawn in its own box through the object placement; the pointer of a
+// callout and a line are drawn before it, in scene coordinates. Hit areas and outline
+// shadows are painted in white at alpha 1: the renderer records their coverage or casts
+// their shadow, and they stay practically invisible. An entry whose values cannot be drawn
+// (a size of 0 or not finite, a far-off point, no attributes, an unknown shape) draws
+// nothing of what they concern.
+#pragma once
+
+#include <cstdint>
+
+class cFont;
+class cRendererSurface;
+class cSurfaceBitmap;
+struct rCapEntry;
+struct rComposition;
+
+// Practically invisible: the ink of hit passes and outline-shadow passes.
+inline constexpr uint32_t cnInvisibleInk = 0x01FFFFFFu;
+// At this canvas zoom (percent) and above the canvas casts no shadows.
+inline constexpr double cnShadowZoomLimit = 500;
+
+struct rObjectDrawing {
+  cRendererSurface* rs = nullptr;
+  bool canvas = false;  // the canvas build: hit tests, shadows limited by the zoom
+  double zoom = 100;    // the canvas zoom, percent
+  // The scene settings (reflection, background colour); none: no individual reflection.
+  const rComposition* scene = nullptr;
+  cFont* font = nullptr;  // the scene font the texts are drawn with; none: no texts
+  // The drawing pair an image's reflection and fade strip are made on; none: no reflection.
+  cSurfaceBitmap* pair_surface = nullptr;
+  cRendererSurface* pair_renderer = nullptr;
+  // The image filter set after the placement's perspective and rotation (0xFF: none).
+  uint8_t place_filter = 0xFF;
+};
+
+// Draws the entry: its pass in scene coordinates (a callout's pointer, a line), then its
+// body through the placement; the transformations are reset afterwards.
+void capture_draw_entry(const rObjectDrawing& d, rCapEntry& entry);
+
+// Whether the drawing casts shadows.
+bool object_shadows_on(const rObjectDrawing& d);
+
+// An image's picture into the box, the best prepared copy first: the reduced copy or the
+// display picture without their 2-pixel margins (pre-multiplied), else the source
+// picture whole (straight alpha). with_reduced: whether the reduced copy counts.
+void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, double y, double w, double h,
+                          bool with_reduced);
+// An image's shadow, cast by its box (never by the picture): from the outline with
+// shd_sfout, else by a box filled with the invisible ink. Nothing without a shadow that is
+// drawn; the shadow is reset afterwards.
+void capture_draw_image_shadow(cRendererSurface& rs, const rCapEntry& e);

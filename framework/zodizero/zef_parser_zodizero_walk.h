@@ -1,0 +1,20 @@
+// The walk that small documents share: the bytes parsed, the first section "~\name@label\"
+// found, and every token inside it handed to a visitor until the section ends or the
+// visitor has what it wants.
+//
+//   tblocks_walk_section(bytes, "proxy", "help_centre", [&](const rTCToken* token) {
+//     ... read what the token holds ...
+//     return true;                  // go on; false stops the walk
+//   });
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+struct rTCToken;
+
+// False when the bytes cannot be parsed; true otherwise, also when the document holds no
+// such section (the visitor is then never called). Names compare as tblocks_section_match
+// compares them.
+bool tblocks_walk_section(std::string_view bytes, std::string_view name, std::string_view label,
+                          const std::function<bool(const rTCToken* token)>& visit);
