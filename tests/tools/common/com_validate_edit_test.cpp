@@ -51,6 +51,28 @@ TEST(ValidateRules, TheFilterPerType) {
   }
 }
 
+// Every text of up to five characters from the characters the rules treat apart, for every
+// type: the filter ends within three scans, keeps only allowed characters, and its result
+// passes a further scan unchanged.
+TEST(ValidateRules, TheFilterHoldsOnEveryShortText) {
+  const std::u32string alphabet = U"1.-+eE,:";
+  for (uint8_t type = VALEDIT_BIN; type <= VALEDIT_DATE; ++type) {
+    const rValidateChars chars = validate_chars(type, ':', '.');
+    std::u32string text;
+    // Counting through the texts as numbers in base 9, digit 0 standing for "no character".
+    for (int32_t code = 0; code < 9 * 9 * 9 * 9 * 9; ++code) {
+      text.clear();
+      for (int32_t rest = code; rest > 0; rest /= 9)
+        if (rest % 9) text.push_back(alphabet[size_t(rest % 9 - 1)]);
+      int32_t passes = 0;
+      const std::u32string kept = validate_filter(text, type, chars, &passes);
+      ASSERT_LE(passes, 3) << int(type) << " " << code;
+      ASSERT_TRUE(validate_text_valid(kept, chars)) << int(type) << " " << code;
+      ASSERT_EQ(validate_filter_scan(kept, type, chars), kept) << int(type) << " " << code;
+    }
+  }
+}
+
 TEST(ValidateRules, ReadersAndWriters) {
   EXPECT_EQ(validate_write_hex(255), "FF");
   EXPECT_EQ(validate_write_hex(0), "0");
