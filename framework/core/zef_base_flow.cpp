@@ -359,17 +359,24 @@ bool cMemoryFlow::Read(void* buffer, int32_t size) {
   });
 }
 
+unsigned char* cMemoryFlow::TakeTailRoom(int32_t size) {
+  rMemoryChunk* last = mTail.chunk;
+  if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used ||
+      last->allocated - last->used < size || mChunks->NextChunk(last)) {
+    return nullptr;
+  }
+  unsigned char* room = last->data + last->used;
+  last->used += size;
+  mPosition += size;
+  mLastIO = size;
+  return room;
+}
+
 bool cMemoryFlow::Write(const void* buffer, int32_t size) {
   // Appending within the room of the last chunk, the step that composing a document takes
-  // most, goes straight in: the stream is open (it has a chunk), may grow without a limit,
-  // and the position is at its end.
-  if (rMemoryChunk* last = mTail.chunk; last && size > 0 && !mFixed && mMaximum <= 0 &&
-                                        mPosition == mTail.start + last->used &&
-                                        last->allocated - last->used >= size && !mChunks->NextChunk(last)) {
-    std::memcpy(last->data + last->used, buffer, static_cast<size_t>(size));
-    last->used += size;
-    mPosition += size;
-    mLastIO = size;
+  // most, goes straight in.
+  if (unsigned char* room = TakeTailRoom(size)) {
+    std::memcpy(room, buffer, static_cast<size_t>(size));
     return true;
   }
   return zef_guarded(this, false, [&] {
@@ -435,7 +442,10 @@ bool cMemoryFlow::Write(const void* buffer, int32_t size) {
       fresh->used = static_cast<int32_t>(left);
       mPosition += left;
       mLastIO += left;
+      last = fresh;
     }
+    // The position stands at the end, in the last chunk: the next append goes straight in.
+    if (last) mTail = {last, mPosition - last->used};
     // What was written stays written.
     if (refused > 0) raise_error(errInvariant, "{sz>mMaximum}");
     return true;
@@ -676,12 +686,30 @@ bool cWriteFlow::Write(const void* buffer, int32_t size) {
 
 void cWriteFlow::WriteText(std::string_view text) {
   if (text.empty()) return;
+  if (text.size() <= size_t(std::numeric_limits<int32_t>::max())) {
+    if (unsigned char* room = TakeTailRoom(static_cast<int32_t>(text.size()))) {
+      std::memcpy(room, text.data(), text.size());
+      mBytesWritten += static_cast<int32_t>(text.size());
+      return;
+    }
+  }
   if (text.size() > size_t(std::numeric_limits<int32_t>::max()) ||
       !Write(text.data(), static_cast<int32_t>(text.size())))
     raise_error(errZEFCall, "{not cWriteFlow.Write}");
 }
 
 void cWriteFlow::WriteLine(std::string_view text) {
+  // Within the last chunk's room the text and its line end go straight in.
+  if (text.size() <= size_t(std::numeric_limits<int32_t>::max()) - 2) {
+    const int32_t size = static_cast<int32_t>(text.size()) + 2;
+    if (unsigned char* room = TakeTailRoom(size)) {
+      if (!text.empty()) std::memcpy(room, text.data(), text.size());
+      room[size - 2] = '\r';
+      room[size - 1] = '\n';
+      mBytesWritten += size;
+      return;
+    }
+  }
   // One write of the text and its line end; a line of a document fits the buffer on the
   // stack, so composing takes no memory of its own.
   char buffer[256];

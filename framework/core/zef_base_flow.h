@@ -165,6 +165,12 @@ public:
   int64_t AllocationSize(int64_t n) const;
 
 protected:
+  // Room for size bytes at the end of the last chunk, when the position stands at the end
+  // of a stream that may grow without a limit: the bytes count as written (position and
+  // LastIO move past them) and the caller fills them in. Null, with nothing changed, when
+  // they do not fit there: Write then takes the long way.
+  unsigned char* TakeTailRoom(int32_t size);
+
   struct rSetup {
     const void* data = nullptr;
     bool fixed = false;
@@ -217,7 +223,7 @@ private:
 // A memory stream for composing text: Rewrite, WriteLine and WriteText as often as needed,
 // Seek to 0, then copy BytesWritten bytes to a file stream. The size is not the text's
 // length: Rewrite makes a zero-filled first chunk of 1,024 bytes that the text overwrites.
-class cWriteFlow : public cMemoryFlow {
+class cWriteFlow final : public cMemoryFlow {
 public:
   // A first chunk of 1,024 bytes, growth in steps of 1,024, no maximum.
   cWriteFlow();

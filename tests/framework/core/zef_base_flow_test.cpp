@@ -705,6 +705,40 @@ TEST(WriteFlow, GrowingLargeKeepsEveryLine) {
   EXPECT_EQ(chunk_sizes(flow).size(), 1u) << "an insert before the last chunk rebuilds one chunk";
 }
 
+// Texts and lines go in at the position: appended at the end (a line that just fills the
+// last chunk's room, then one past it), written over the content anywhere before it, the
+// last chunk included.
+TEST(WriteFlow, TextsGoWhereThePositionIs) {
+  cWriteFlow flow;
+  ASSERT_TRUE(flow.Rewrite());
+  std::string model(1020, 'a');
+  flow.WriteText(model);
+  flow.WriteLine("bc");
+  model += "bc\r\n";
+  EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{1024, 1024}}));
+  flow.WriteLine("d");
+  model += "d\r\n";
+  EXPECT_EQ(chunk_sizes(flow), (tChunkSizes{{1024, 1024}, {1024, 3}}));
+  struct Row {
+    int64_t at;
+    bool line;
+    const char* text;
+  } rows[] = {{2, true, "XY"}, {1023, false, "QR"}, {1025, false, "Z"}, {1027, true, "end"}, {0, false, "*"}};
+  for (const Row& row : rows) {
+    ASSERT_TRUE(flow.Seek(row.at));
+    const std::string written = std::string(row.text) + (row.line ? "\r\n" : "");
+    if (row.line) {
+      flow.WriteLine(row.text);
+    } else {
+      flow.WriteText(row.text);
+    }
+    model.replace(size_t(row.at), std::min(written.size(), model.size() - size_t(row.at)), written);
+    EXPECT_EQ(flow.Curr(), row.at + int64_t(written.size())) << row.text;
+    EXPECT_EQ(flow_content(flow), model) << row.text;
+  }
+  EXPECT_EQ(flow.BytesWritten(), 1020 + 4 + 3 + 4 + 2 + 1 + 5 + 1);
+}
+
 TEST(WriteFlow, FailedWritesRaiseAndCountNothing) {
   struct Row {
     const char* name;
