@@ -93,13 +93,3 @@ void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, co
   rs.SetLineWidth(1);
   rs.RectangleXYWH(nullptr, 0, 0, width - 1, height - 1);
 }
-
-void TShadowScene::Render(int32_t width, int32_t height) {
-  cRendererSurface& rs = *Renderer();
-  const rShadowAttr* shadow = mDialog ? mDialog->PreviewShadow() : nullptr;
-  if (!shadow) {
-    paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
-    return;
-  }
-  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape());
-}

@@ -2,15 +2,12 @@
 // image object's image, or the default shadow's sample picture), or under a rectangle in
 // the current shape tool's colours (a magnifier), on the checker pattern, framed.
 //
-//   TShadowScene scene(&dialog);                     // dialog: a cShadowPreviewSubject
-//   ... scene.Invalidate(false, 0, 0) after each change
+//   draw_shadow_preview(rs, 259, 252, shadow, picture, nullptr);   // the context attached
 //
-// UI thread only: the scene renders on the thread that asks.
+// Plain drawing, without widgets: the dialog's scene (form_set_shadow.h) calls it.
 #pragma once
 
 #include <cstdint>
-
-#include "controls/scenes/qln_control.h"
 
 class cBitmap;
 class cRendererSurface;
@@ -35,22 +32,3 @@ rShadowPreviewBox shadow_preview_box(int32_t view_width, int32_t view_height, co
 // the rectangle is drawn in the shape's fill and border and casts the shadow itself.
 void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, const rShadowAttr& shadow,
                          cBitmap* picture, const rTShapeAttr* shape);
-
-class cShadowPreviewSubject {
-public:
-  virtual const rShadowAttr* PreviewShadow() const = 0;
-  virtual cBitmap* PreviewPicture() const = 0;
-  virtual const rTShapeAttr* PreviewShape() const = 0;
-
-protected:
-  ~cShadowPreviewSubject() = default;
-};
-
-class TShadowScene : public TRenderingSceneDirect {
-public:
-  explicit TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog) {}
-  void Render(int32_t width, int32_t height) override;
-
-private:
-  cShadowPreviewSubject* mDialog;
-};

@@ -10,6 +10,7 @@
 
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
+#include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
@@ -21,6 +22,7 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
@@ -56,6 +58,16 @@ public:
 struct TFormSetShadow::rOwnedPicture {
   std::unique_ptr<cBitmap, rBitmapRelease> bitmap;
 };
+
+void TShadowScene::Render(int32_t width, int32_t height) {
+  cRendererSurface& rs = *Renderer();
+  const rShadowAttr* shadow = mDialog ? mDialog->PreviewShadow() : nullptr;
+  if (!shadow) {
+    paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
+    return;
+  }
+  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape());
+}
 
 rSetShadowOptions set_shadow_for_default(QWidget* owner, int32_t dock_left, int32_t dock_top,
                                          rShadowAttr* default_shadow, const cColorsPool* web_safe) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/scenes/qln_control.h"
 #include "tools/dialogs/com_shadow_preview.h"
 
 class QComboBox;
@@ -31,6 +32,26 @@ class cProfileBox;
 class cShadowGroup;
 class cShadowHeadings;
 struct rCaptureCommons;
+
+// What the preview shows, as the dialog holds it; the scene draws it on the calling thread.
+class cShadowPreviewSubject {
+public:
+  virtual const rShadowAttr* PreviewShadow() const = 0;
+  virtual cBitmap* PreviewPicture() const = 0;
+  virtual const rTShapeAttr* PreviewShape() const = 0;
+
+protected:
+  ~cShadowPreviewSubject() = default;
+};
+
+class TShadowScene : public TRenderingSceneDirect {
+public:
+  explicit TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog) {}
+  void Render(int32_t width, int32_t height) override;
+
+private:
+  cShadowPreviewSubject* mDialog;
+};
 
 struct rSetShadowOptions {
   QWidget* owner = nullptr;
