@@ -23,9 +23,9 @@
 
 class cFont;
 class cRendererSurface;
+struct rShadowAttr;
 struct rTAnnotAttr;
 struct rTTextAttr;
-struct rShadowAttr;
 
 inline constexpr int32_t cnPreviewMaxFontSize = 200;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elements/model/com_gradient.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/vector/zef_xml_bounded.h"
@@ -78,13 +79,6 @@ void svg_stop_end(void* user, const char*) {
   --s.depth;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 double gradient_svg_stop_offset(const char* text) {
@@ -120,7 +114,7 @@ bool gradient_svg_stop_color(const char* text, uint32_t& color) {
   if (*p++ != '#') return false;
   int value[6];
   for (int& v : value) {
-    v = hex_digit(*p);
+    v = hex_digit_value(*p);
     if (v < 0) return false;
     ++p;
   }
