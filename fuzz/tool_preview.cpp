@@ -1,9 +1,11 @@
 // The previews draw whatever record a settings file, a profile or a composition brought in.
 // The input: a switch byte (which preview, the number text, the canvas pattern), then the
-// bytes of a document whose first tool_annot or tool_text block is read into a fresh record
-// of the preview's kind. Both previews draw it at 96 x 96 without crashing, hanging or
-// leaking, however large, small or absent its values, and leave no recording, gradient or
-// line end behind on the context.
+// bytes of a document whose first tool_annot, tool_text or tool_magn block is read into a
+// fresh record of the preview's kind. A top nibble of 10 to 15 (no pattern of its own)
+// picks the magnifier, over a sample when bit 0 is set (one smaller, or larger, than the
+// view by bit 1); otherwise bit 0 picks the text or the annotation preview. Each draws at
+// 96 x 96 without crashing, hanging or leaking, however large, small or absent its values,
+// and leaves no recording, gradient or line end behind on the context.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "capture/records/com_annot_attr.h"
+#include "capture/records/com_magnifier_attr.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
@@ -18,6 +21,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
+#include "tools/common/com_magnifier_preview.h"
 #include "tools/common/com_tool_preview.h"
 
 namespace {
@@ -59,6 +63,24 @@ void draw_on(rSurface& s, const R& record, uint8_t pattern, const std::string& n
   if (s.rs.IsRecording() || s.rs.GetFillGradient() || s.rs.State().penGradient || s.rs.HasLineEnds()) fault();
 }
 
+// A sample of stripes, so that every filter has edges to work on.
+std::unique_ptr<cBitmap> striped_sample(int32_t w, int32_t h) {
+  auto sample = std::make_unique<cBitmap>(w, h, bmf_32BGRA);
+  if (!sample->Allocate(w, h)) std::abort();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) sample->SetPixel(x, y, (x / 3 + y / 5) % 2 ? 0xFF2040C0u : 0xFFF0E0A0u);
+  return sample;
+}
+
+void draw_magnifier_on(rSurface& s, const rTMagnAttr& record, uint8_t pattern, cBitmap* sample) {
+  if (!s.rs.Attach(&s.surface)) fault();
+  rMagnifierSlots slots;
+  // Twice, as the dialog renders: the second render starts from the slots the first left.
+  for (int32_t render = 0; render < 2; ++render)
+    draw_magnifier_preview(s.rs, s.font, cnSide, cnSide, record, pattern, sample, slots);
+  if (s.rs.IsRecording() || s.rs.GetFillGradient() || s.rs.State().penGradient || s.rs.HasLineEnds()) fault();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string number = cnNumbers[(switches >> 1) % std::size(cnNumbers)];
   const uint8_t pattern = uint8_t((switches >> 4) % 10);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (switches & 1) {
+  if ((switches >> 4) >= 10) {
+    static cBitmap* small = striped_sample(40, 30).release();
+    static cBitmap* large = striped_sample(200, 150).release();
+    auto record = record_from<rTMagnAttr>(text);
+    draw_magnifier_on(*surface, *record, pattern, switches & 1 ? (switches & 2 ? large : small) : nullptr);
+  } else if (switches & 1) {
     auto record = record_from<rTTextAttr>(text);
     draw_on(*surface, *record, pattern, number, draw_text_preview);
   } else {

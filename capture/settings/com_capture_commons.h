@@ -77,10 +77,16 @@ struct rWatermarkKey {
   int32_t scale = 100;
 };
 
-// Layout values the composition scene computes and reads when it rebuilds.
+// What the canvas's scene layout leaves for the renderings beside the list: pixels before
+// the content, the room added on each side for the aspect ratio, the content's extent after
+// the margins and the shared reflection band. Recomputed by every layout; never stored.
 struct rSceneLayout {
-  double values[5] = {0, 0, 0, 0, 0};  // content offsets and sizes, reflection height
-  int32_t counts[3] = {0, 0, 0};       // horizontal and vertical margin in pixels, and one more
+  int32_t margin_x = 0, margin_y = 0;
+  double aspect_dx = 0, aspect_dy = 0;
+  double content_dx = 0;  // right edge of the content less the left margin
+  double content_dy = 0;  // lowest bottom of the entries in the shared band, less the top margin
+  double refl_band_dy = 0;
+  int32_t refl_count = 0;  // entries reflected in the shared band
 };
 
 // A bitmap the record holds: released, not deleted, when it goes.

@@ -14,6 +14,7 @@
 #include "composer/scenes/com_placement.h"
 #include "composer/scenes/com_scene_bitmaps.h"
 #include "controls/jobs/qln_gradient_fill.h"
+#include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"

@@ -62,6 +62,14 @@ enum : int32_t {
 // stays as it is. All ASCII-case comparisons of the framework go through it.
 char upper_char(char c);
 
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+inline int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // ---- zero-terminated buffers ----
 
 // Length up to the terminator; 0 for null.

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "framework/core/zef_2D_agg.h"
+#include "framework/vector/zef_xml_bounded.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_colors.h"
@@ -1109,15 +1110,6 @@ constexpr int32_t cnReadBlock = 512;
 // makes a long token (a path of a megabyte) quadratic. The blocks are handed on in chunks
 // that double up to this size, which keeps the rescans linear.
 constexpr int64_t cnParseChunkMax = int64_t(4) << 20;
-// Bounds on entity expansion: text may grow to this many times the document, once the
-// expansion passes the threshold.
-constexpr float cnEntityAmplification = 10.0f;
-constexpr unsigned long long cnEntityThreshold = 1u << 20;
-
-struct rXmlParserFree {
-  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
-
 void XMLCALL on_start_element(void* user, const XML_Char* name, const XML_Char** attributes) {
   svg_start_element(user, name, attributes);
 }
@@ -1134,12 +1126,9 @@ bool cImageSVG::Open(cFlow* flow, const tSVGProgress& progress) {
     Reset();
     if (!flow) raise_svg("{flow=NIL}");
     if (!flow->IsOpened()) raise_svg("{not flow.IsOpened}");
-    std::unique_ptr<XML_ParserStruct, rXmlParserFree> xml(XML_ParserCreate(nullptr));
-    if (!xml) raise_svg("{XML_ParserCreate=NIL}");
     // No external entity or DTD is ever loaded, and entity expansion is bounded.
-    XML_SetParamEntityParsing(xml.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(xml.get(), cnEntityAmplification);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(xml.get(), cnEntityThreshold);
+    tXmlParser xml = xml_parser_create_bounded();
+    if (!xml) raise_svg("{XML_ParserCreate=NIL}");
     cSVGParser parser(this, xml.get());
     XML_SetUserData(xml.get(), &parser);
     XML_SetElementHandler(xml.get(), on_start_element, on_end_element);

@@ -49,22 +49,12 @@ void gradient_unset(const std::unique_ptr<rGradient>& gradient, cRendererSurface
   if (gradient) gradient->Unset(rs);
 }
 
-// The shadow with its sizes held to the dialogs' ranges: false when it is not drawn.
-bool apply_shadow(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind) {
-  if (!shadow || !shadow->shd_using) return false;
-  rShadowAttr held;
-  held.Assign(shadow);
-  held.shd_radix = bounded(held.shd_radix, 0, 99);
-  held.shd_ofset = bounded(held.shd_ofset, -99, 99);
-  return held.Apply(rs, kind);
-}
-
 // A shape's shadow: applied, and when it is cast from the outline, that pass drawn (not
 // while the shape is only being recorded) and the shadow taken off; otherwise it stays for
 // the shape itself.
 void shadow_with_outline(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind,
                          const std::function<void()>& draw) {
-  if (!apply_shadow(shadow, rs, kind) || !shadow->shd_sfout) return;
+  if (!preview_shadow_apply(shadow, rs, kind) || !shadow->shd_sfout) return;
   if (!rs.IsRecording()) {
     rs.NoFill();
     rs.SetLineColor(cnOutlineInk);
@@ -209,7 +199,7 @@ struct rMerge {
     }
     std::unique_ptr<cPath> outline = group.Combine(1, 2, CONV_CLIP_OR);
     if (!outline) return;
-    if (shadow && shadow->shd_sfout && apply_shadow(shadow, rs, 0)) {
+    if (shadow && shadow->shd_sfout && preview_shadow_apply(shadow, rs, 0)) {
       rs.NoFill();
       rs.SetLineColor(cnOutlineInk);
       rs.SetLineWidth(bounded(shadow->shd_sfosz, 0, 99));
@@ -237,7 +227,7 @@ struct rStyleRelease {
 template <class R>
 void draw_text_at(cRendererSurface& rs, cFont& font, const R& a, cComplexText& rich, double x, double y,
                   double width, double height, bool whole, rPreviewLocale& locale) {
-  apply_shadow(a.text_shadow.get(), rs, 0);
+  preview_shadow_apply(a.text_shadow.get(), rs, 0);
   set_font(rs, font, a.txt_fface, a.txt_fattr, a.txt_fsize, locale);
   rs.RestoreFill();
   rs.RestorePen();
@@ -348,7 +338,7 @@ void draw_badge(cRendererSurface& rs, cFont& font, const R& a, const rBody* body
   }
   if (merge) merge->End(nullptr, nullptr);
   if (!rich) return;
-  apply_shadow(n.text_shadow.get(), rs, 0);
+  preview_shadow_apply(n.text_shadow.get(), rs, 0);
   set_font(rs, font, n.txt_fface, n.txt_fattr, n.txt_fsize, locale);
   rs.RestoreFill();
   rs.RestorePen();
@@ -368,24 +358,10 @@ void draw_badge(cRendererSurface& rs, cFont& font, const R& a, const rBody* body
   rs.ResetShadow();
 }
 
-void draw_frame(cRendererSurface& rs, int32_t width, int32_t height) {
-  rs.EndRecording();
-  rs.ResetShadow();
-  rs.ResetWorldMatrix(true);
-  rs.ResetTransformations(true);
-  rs.ResetLineEnds();
-  rs.ClearDashes(true);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetLineWidth(1);
-  rs.NoFill();
-  rs.SetLineColor(cnFrameColor);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
-  rs.PixelSnapOff();
-}
 
 // The arrow from the pointer's start to the target, its head's tip on the target.
 void draw_arrow(cRendererSurface& rs, const rTAnnotAttr& a, rPointD p, rPointD t) {
-  apply_shadow(a.arrow_shadow.get(), rs, 1);
+  preview_shadow_apply(a.arrow_shadow.get(), rs, 1);
   set_pen(rs, true, a.pen_width, a.pen_color, a.pen_grad);
   rPointD e = t;
   if (a.pen_frarr) {
@@ -475,7 +451,7 @@ void draw_annotation_preview(cRendererSurface& rs, cFont& font, int32_t width, i
     // What was drawn stays; the frame still closes the sample.
   }
   try {
-    draw_frame(rs, width, height);
+    preview_frame_draw(rs, width, height);
   } catch (const std::exception&) {
   }
 }
@@ -513,7 +489,31 @@ void draw_text_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t
   } catch (const std::exception&) {
   }
   try {
-    draw_frame(rs, width, height);
+    preview_frame_draw(rs, width, height);
   } catch (const std::exception&) {
   }
+}
+
+bool preview_shadow_apply(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind) {
+  if (!shadow || !shadow->shd_using) return false;
+  rShadowAttr held;
+  held.Assign(shadow);
+  held.shd_radix = bounded(held.shd_radix, 0, 99);
+  held.shd_ofset = bounded(held.shd_ofset, -99, 99);
+  return held.Apply(rs, kind);
+}
+
+void preview_frame_draw(cRendererSurface& rs, int32_t width, int32_t height) {
+  rs.EndRecording();
+  rs.ResetShadow();
+  rs.ResetWorldMatrix(true);
+  rs.ResetTransformations(true);
+  rs.ResetLineEnds();
+  rs.ClearDashes(true);
+  rs.SetPixelSnap(0.5, 0.5);
+  rs.SetLineWidth(1);
+  rs.NoFill();
+  rs.SetLineColor(cnFrameColor);
+  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  rs.PixelSnapOff();
 }

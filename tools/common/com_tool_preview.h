@@ -23,6 +23,7 @@
 
 class cFont;
 class cRendererSurface;
+struct rShadowAttr;
 struct rTAnnotAttr;
 struct rTTextAttr;
 
@@ -35,3 +36,10 @@ void draw_annotation_preview(cRendererSurface& rs, cFont& font, int32_t width, i
                              const std::string& number);
 void draw_text_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t height, const rTTextAttr& attributes,
                        uint8_t pattern, const std::string& sample, const std::string& number);
+
+// What the tools' previews share. The shadow with its radius and offset held to the
+// dialogs' ranges (kind as rShadowAttr::Apply takes it): false when it is not drawn.
+bool preview_shadow_apply(const rShadowAttr* shadow, cRendererSurface& rs, uint8_t kind);
+// The one-pixel black frame along the view's edge, after every transformation and shadow
+// is taken off.
+void preview_frame_draw(cRendererSurface& rs, int32_t width, int32_t height);

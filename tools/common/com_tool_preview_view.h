@@ -21,6 +21,9 @@ class QMouseEvent;
 class cFontWinTT;
 struct rTAnnotAttr;
 struct rTTextAttr;
+struct rTMagnAttr;
+class cBitmap;
+struct rMagnifierSlots;
 
 // What the preview shows, as the owning dialog holds it: its working record (one of the two
 // kinds), and the sample and number texts whoever opened the dialog handed it.
@@ -28,6 +31,9 @@ class cToolPreviewSubject {
 public:
   virtual const rTAnnotAttr* PreviewAnnotation() const { return nullptr; }
   virtual const rTTextAttr* PreviewText() const { return nullptr; }
+  virtual const rTMagnAttr* PreviewMagnifier() const { return nullptr; }
+  // The picture under the magnifier's lens: none for the generated checker.
+  virtual cBitmap* PreviewPicture() const { return nullptr; }
   virtual std::string PreviewSample() const = 0;
   virtual std::string PreviewNumber() const = 0;
 
@@ -42,13 +48,17 @@ public:
   ~TViewScene() override;
 
   // The annotation sample for an annotation record, else the text sample for a text
-  // record, on the checker pattern; the pattern alone without either.
+  // record, else the magnifier's lens, on the checker pattern; the pattern alone without
+  // any.
   void Render(int32_t width, int32_t height) override;
 
   cFontWinTT* Font() const { return mFont.get(); }
+  // The magnifier's lens and picture, kept from render to render.
+  rMagnifierSlots& MagnifierSlots() const { return *mMagnifier; }
 
 private:
   std::unique_ptr<cFontWinTT> mFont;
+  std::unique_ptr<rMagnifierSlots> mMagnifier;
   cToolPreviewSubject* mDialog;
 };
 

@@ -16,6 +16,10 @@ const rToolProfilesKind cnToolProfiles[] = {
     {PROFILE_ANNOT, {"tool-annotation", "tool_annotation", "Quellon Pictavon Annotation Tool Profiles"}},
     {PROFILE_TEXT, {"tool-text", "tool_text", "Quellon Pictavon Text Tool Profiles"}},
     {PROFILE_MAGNIFIER, {"tool-magnifier", "tool_magn", "Quellon Pictavon Magnifier Tool Profiles"}},
+    {PROFILE_SHAPE, {"tool-shape", "tool_shape", "Quellon Pictavon Shape Tool Profiles"}},
+    {PROFILE_LINE, {"tool-line", "tool_line", "Quellon Pictavon Line Tool Profiles"}},
+    {PROFILE_SHADOW, {"tool-shadow", "attr_shadow", "Quellon Pictavon Shadow Attributes Profiles"}},
+    {PROFILE_NUMBERING, {"tool-numbering", "attr_numb", "Quellon Pictavon Numbering Profiles"}},
 };
 
 // A record of the kind with its type's defaults; none for a kind outside the table.
@@ -81,6 +85,12 @@ std::unique_ptr<cProfiles> gTextProfiles = std::make_unique<cProfiles>();
 std::unique_ptr<cProfiles> gTextFactoryProfiles = std::make_unique<cProfiles>();
 std::unique_ptr<cProfiles> gMagnifierProfiles = std::make_unique<cProfiles>();
 std::unique_ptr<cProfiles> gMagnifierFactoryProfiles = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gShapeProfiles = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gShapePresets = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gLineProfiles = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gLinePresets = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gShadowProfiles = std::make_unique<cProfiles>();
+std::unique_ptr<cProfiles> gNumberingProfiles = std::make_unique<cProfiles>();
 
 const rToolProfilesKind& tool_profiles_kind(uint8_t tool) {
   return tool < std::size(cnToolProfiles) ? cnToolProfiles[tool] : cnToolProfiles[0];
@@ -111,18 +121,40 @@ bool load_magnifier_factory_profiles() {
   return load_list(gMagnifierFactoryProfiles, TOOL_PROFILES_MAGNIFIER, TOOL_PROFILES_FACTORY, app_folder());
 }
 bool save_magnifier_profiles() { return save_list(gMagnifierProfiles, TOOL_PROFILES_MAGNIFIER); }
+bool load_shape_profiles() { return load_list(gShapeProfiles, TOOL_PROFILES_SHAPE, TOOL_PROFILES_USER, data_folder()); }
+bool load_shape_presets() { return load_list(gShapePresets, TOOL_PROFILES_SHAPE, TOOL_PROFILES_FACTORY, app_folder()); }
+bool save_shape_profiles() { return save_list(gShapeProfiles, TOOL_PROFILES_SHAPE); }
+bool load_line_profiles() { return load_list(gLineProfiles, TOOL_PROFILES_LINE, TOOL_PROFILES_USER, data_folder()); }
+bool load_line_presets() { return load_list(gLinePresets, TOOL_PROFILES_LINE, TOOL_PROFILES_FACTORY, app_folder()); }
+bool save_line_profiles() { return save_list(gLineProfiles, TOOL_PROFILES_LINE); }
+bool load_shadow_profiles() { return load_list(gShadowProfiles, TOOL_PROFILES_SHADOW, TOOL_PROFILES_USER, data_folder()); }
+bool save_shadow_profiles() { return save_list(gShadowProfiles, TOOL_PROFILES_SHADOW); }
+bool load_numbering_profiles() {
+  return load_list(gNumberingProfiles, TOOL_PROFILES_NUMBERING, TOOL_PROFILES_USER, data_folder());
+}
+bool save_numbering_profiles() { return save_list(gNumberingProfiles, TOOL_PROFILES_NUMBERING); }
 
 void tool_profiles_start() {
   load_annotation_profiles();
   load_text_profiles();
+  load_shape_profiles();
+  load_line_profiles();
+  load_shadow_profiles();
+  load_numbering_profiles();
   load_magnifier_profiles();
+  load_shape_presets();
   load_text_factory_profiles();
   load_annotation_factory_profiles();
+  load_line_presets();
   load_magnifier_factory_profiles();
 }
 
 void tool_profiles_close() {
   save_annotation_profiles();
   save_text_profiles();
+  save_shape_profiles();
+  save_line_profiles();
+  save_shadow_profiles();
+  save_numbering_profiles();
   save_magnifier_profiles();
 }

@@ -1,6 +1,9 @@
-// The profile lists of the annotation, text and magnifier tools: for each tool a user list,
-// read from and written to the tool's profiles file in the data folder, and a factory
-// list, read from the file of the same name in the program folder and never written.
+// The profile lists of the annotation, text, magnifier, shape and line tools, the shadow
+// dialog and the numbering: for each a user list, read from and written to its profiles
+// file in the data folder, and for all but the shadow and numbering a factory list (the
+// line and shape "presets"), read from the file of the same name in the program folder and
+// never written. No window edits the numbering list: it is read at start and written at
+// close, so its file keeps what it held.
 //
 //   load_annotation_profiles();            // at start-up, after the settings file: the
 //   load_text_profiles();                  // user lists of all tools, then
@@ -35,6 +38,10 @@ enum eToolProfiles : uint8_t {
   TOOL_PROFILES_ANNOTATION = 0,
   TOOL_PROFILES_TEXT = 1,
   TOOL_PROFILES_MAGNIFIER = 2,
+  TOOL_PROFILES_SHAPE = 3,
+  TOOL_PROFILES_LINE = 4,
+  TOOL_PROFILES_SHADOW = 5,
+  TOOL_PROFILES_NUMBERING = 6,
 };
 
 struct rToolProfilesKind {
@@ -45,13 +52,19 @@ struct rToolProfilesKind {
 // The tool's kind and file; the annotation tool's for a value outside eToolProfiles.
 const rToolProfilesKind& tool_profiles_kind(uint8_t tool);
 
-// The six lists, made when the program starts and freed when it ends.
+// The lists, made when the program starts and freed when it ends.
 extern std::unique_ptr<cProfiles> gAnnotationProfiles;
 extern std::unique_ptr<cProfiles> gAnnotationFactoryProfiles;
 extern std::unique_ptr<cProfiles> gTextProfiles;
 extern std::unique_ptr<cProfiles> gTextFactoryProfiles;
 extern std::unique_ptr<cProfiles> gMagnifierProfiles;
 extern std::unique_ptr<cProfiles> gMagnifierFactoryProfiles;
+extern std::unique_ptr<cProfiles> gShapeProfiles;
+extern std::unique_ptr<cProfiles> gShapePresets;
+extern std::unique_ptr<cProfiles> gLineProfiles;
+extern std::unique_ptr<cProfiles> gLinePresets;
+extern std::unique_ptr<cProfiles> gShadowProfiles;
+extern std::unique_ptr<cProfiles> gNumberingProfiles;
 
 enum eToolProfilesRole : uint8_t {
   TOOL_PROFILES_USER = 0,     // the user's list, edited and written
@@ -67,7 +80,7 @@ bool tool_profiles_load(std::string_view folder, uint8_t tool, uint8_t role, cPr
 // the old file kept, on any failure.
 bool tool_profiles_save(std::string_view folder, uint8_t tool, const cProfiles& list);
 
-// The routines of the six lists: the user lists in data_folder(), the factory lists in
+// The routines of the lists: the user lists in data_folder(), the factory lists in
 // app_folder(). Each answers false, doing nothing, when its list does not exist.
 bool load_annotation_profiles();
 bool load_annotation_factory_profiles();
@@ -78,10 +91,20 @@ bool save_text_profiles();
 bool load_magnifier_profiles();
 bool load_magnifier_factory_profiles();
 bool save_magnifier_profiles();
+bool load_shape_profiles();
+bool load_shape_presets();
+bool save_shape_profiles();
+bool load_line_profiles();
+bool load_line_presets();
+bool save_line_profiles();
+bool load_shadow_profiles();
+bool save_shadow_profiles();
+bool load_numbering_profiles();
+bool save_numbering_profiles();
 
 // The calling order of the main window: at start-up, after the settings file, the user
-// lists (annotation, text, magnifier), then the factory lists (text, annotation,
-// magnifier); at close, after the settings file, the user lists are written (annotation,
-// text, magnifier). The results are not checked.
+// lists (annotation, text, shape, line, shadow, numbering, magnifier), then the factory
+// lists (shape, text, annotation, line, magnifier); at close, after the settings file, the
+// user lists are written in the order they were read. The results are not checked.
 void tool_profiles_start();
 void tool_profiles_close();

@@ -25,7 +25,6 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/common/form_add_profile.h"
 #include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
@@ -34,6 +33,7 @@
 #include "tools/dialogs/com_shadow_group.h"
 #include "tools/dialogs/com_shadow_headings.h"
 #include "tools/dialogs/com_shape_spins.h"
+#include "tools/dialogs/com_tool_dialog_frame.h"
 
 namespace {
 
@@ -81,13 +81,6 @@ constexpr rArrCloudShadowInfo cnArrCloudShadows[ARRCLOUD_SHADOWS] = {
 // The heights of the dialog's bands.
 constexpr int32_t cnArrCloudHeading = 32, cnArrCloudPageHeading = 28;
 
-TQLNColorButton* arr_cloud_color_button(QWidget* parent, const char* caption, int32_t x, int32_t y) {
-  auto* button = new TQLNColorButton(parent);
-  button->SetButtonText(caption);
-  button->setGeometry(x, y, 150, 28);
-  return button;
-}
-
 std::unique_ptr<rShadowAttr>& shadow_slot(rTAnnotAttr& record, int32_t which) {
   switch (which) {
     case ARRCLOUD_SHADOW_TEXT: return record.text_shadow;
@@ -96,11 +89,6 @@ std::unique_ptr<rShadowAttr>& shadow_slot(rTAnnotAttr& record, int32_t which) {
     case ARRCLOUD_SHADOW_NUMBER: return record.numbering.text_shadow;
     default: return record.numbering.shape.shadow;
   }
-}
-
-double spin_clamped(const TSpinEditGauge* spin) {
-  const double value = spin->Value();
-  return value < spin->Minimum() ? spin->Minimum() : value > spin->Maximum() ? spin->Maximum() : value;
 }
 
 }  // namespace
@@ -248,7 +236,7 @@ void TFormToolArrCloud::BuildTextPage(QWidget* page) {
   mTextFont = new TQLNButton(page);
   mTextFont->SetButtonText("Font");
   mTextFont->setGeometry(12, 38, 104, 28);
-  mTextColor = arr_cloud_color_button(page, "Text Color", 130, 38);
+  mTextColor = dialog_color_button(page, "Text Color", 130, 38);
   dialog_label(page, "Padding (px)", 12, 76, 150);
   mTextPadding = dialog_spin(page, 12, 98, cnTextPaddingSpin);
   dialog_label(page, "Spacing (px)", 190, 76, 150);
@@ -271,8 +259,8 @@ void TFormToolArrCloud::BuildFormPage(QWidget* page) {
   mShape = new QComboBox(page);
   mShape->setGeometry(12, 38, 200, 26);
   mShapeSpins = std::make_unique<cShapeSpins>(page, 12, 72, &mGuard);
-  mShapeBack = arr_cloud_color_button(page, "Background", 12, 190);
-  mBorderColor = arr_cloud_color_button(page, "Border Color", 190, 190);
+  mShapeBack = dialog_color_button(page, "Background", 12, 190);
+  mBorderColor = dialog_color_button(page, "Border Color", 190, 190);
   mUseShapeBorder = dialog_check(page, "Use Shape Border (px)", 12, 228, 220);
   mShapeBorder = dialog_spin(page, 12, 252, cnOutlineSpin);
 }
@@ -286,8 +274,8 @@ void TFormToolArrCloud::BuildLinePage(QWidget* page) {
   mLineWidth = dialog_spin(page, 12, 100, cnOutlineSpin);
   mUseLineArrow = dialog_check(page, "Use Line Arrow (%)", 12, 136, 170);
   mLineArrow = dialog_spin(page, 12, 158, {"", true, 0, 1, 10, 999});
-  mLineColor = arr_cloud_color_button(page, "Border", 190, 100);
-  mLineFill = arr_cloud_color_button(page, "Fill", 190, 158);
+  mLineColor = dialog_color_button(page, "Border", 190, 100);
+  mLineFill = dialog_color_button(page, "Fill", 190, 158);
   mLeftWideLabel = dialog_label(page, "Left Widening (px)", 12, 196, 170);
   mLeftWide = dialog_spin(page, 12, 218, {"", true, 2, 0.2, 0, 99});
   mRightWideLabel = dialog_label(page, "Right Widening (px)", 190, 196, 170);
@@ -325,17 +313,11 @@ void TFormToolArrCloud::BindHandlers() {
   mCancel->setAutoDefault(false);
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  connect(mProfiles, &QComboBox::currentIndexChanged, this, [this](int index) { ProfileChosen(index); });
-  connect(mAddProfile, &QPushButton::clicked, this, [this] { AddProfile(); });
-  connect(mDeleteProfile, &QPushButton::clicked, this, [this] { DeleteProfile(); });
-  mProfileBox->on_refill = [this] {
-    mProfiles->clear();
-    for (const std::string& name : mProfileBox->Names()) mProfiles->addItem(QString::fromStdString(name));
-  };
-  mProfileBox->on_select = [this](int32_t index) {
-    mProfiles->setCurrentIndex(index);
-    mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  };
+  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
+    EnsureShadows();
+    LoadControls();
+    Redraw();
+  });
 
   mColorPopup->OnChanged = [this] { Changed(); };
   for (int32_t i = 0; i < 5; ++i) {
@@ -374,7 +356,7 @@ void TFormToolArrCloud::BindHandlers() {
   const auto spin = [this](TSpinEditGauge* edit, double rTAnnotAttr::*field) {
     edit->OnChange = [this, field](TSpinEditGauge* sender) {
       if (!Idle()) return;
-      (*mWorking).*field = spin_clamped(sender);
+      (*mWorking).*field = dialog_spin_clamped(sender);
       Changed();
     };
   };
@@ -438,7 +420,7 @@ void TFormToolArrCloud::BindHandlers() {
   };
   mLineArrow->OnChange = [this](TSpinEditGauge* sender) {
     if (!Idle()) return;
-    const double value = spin_clamped(sender);
+    const double value = dialog_spin_clamped(sender);
     switch (mWorking->cll_kind) {
       case CALLOUT_TALK: mWorking->cll_curve = value; break;
       case CALLOUT_THINK: mWorking->cll_mingp = value; break;
@@ -452,8 +434,8 @@ void TFormToolArrCloud::BindHandlers() {
   const auto side = [this](TSpinEditGauge* edit, double rTAnnotAttr::*talk, double rTAnnotAttr::*think) {
     edit->OnChange = [this, talk, think](TSpinEditGauge* sender) {
       if (!Idle()) return;
-      if (mWorking->cll_kind == CALLOUT_TALK) (*mWorking).*talk = spin_clamped(sender);
-      else if (mWorking->cll_kind == CALLOUT_THINK) (*mWorking).*think = spin_clamped(sender);
+      if (mWorking->cll_kind == CALLOUT_TALK) (*mWorking).*talk = dialog_spin_clamped(sender);
+      else if (mWorking->cll_kind == CALLOUT_THINK) (*mWorking).*think = dialog_spin_clamped(sender);
       else return;
       Changed();
     };
@@ -482,10 +464,10 @@ void TFormToolArrCloud::Redraw() {
   if (mScene) mScene->Invalidate(false, 0, 0);
 }
 
-void TFormToolArrCloud::SyncProfile() {
-  cDialogGuard hold(&mGuard);
-  mProfileBox->Sync(*mWorking);
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
+void TFormToolArrCloud::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
+
+rDialogProfiles TFormToolArrCloud::Profiles() {
+  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
 }
 
 // ---- records ----
@@ -602,51 +584,6 @@ void TFormToolArrCloud::StoreLocale() {
   locale_box_store(mLocaleEntries[size_t(index)], mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
 }
 
-// ---- profiles ----
-
-void TFormToolArrCloud::ProfileChosen(int32_t index) {
-  if (!Idle() || mProfileBox->Guarded()) return;
-  if (mProfileBox->Choose(index, *mWorking)) {
-    EnsureShadows();
-    LoadControls();
-    Redraw();
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
-
-void TFormToolArrCloud::AddProfile() {
-  if (!mProfileBox->List()) return;
-  int32_t position = mProfileBox->Position();
-  std::string name;
-  const QPoint at = mProfiles->mapToGlobal(QPoint(5, mProfiles->height() + 10));
-  TFormAddProfile form(nullptr, at.x(), at.y(), mProfileBox->List(), &position, &name);
-  if (form.exec() != 1) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Store(position, name, *mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
-void TFormToolArrCloud::DeleteProfile() {
-  if (!mProfileBox->DeleteEnabled() || !mProfileBox->Victim()) return;
-  const int32_t answer = message_box({.kind = 3,
-                                      .title = "Question",
-                                      .text = mProfileBox->DeleteQuestion(),
-                                      .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                      .owner_form = this,
-                                      .position = PLACE_CENTER,
-                                      .default_result = DLG_RESULT_YES});
-  if (answer != DLG_RESULT_YES) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Delete(*mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
 // ---- ending ----
 
 void TFormToolArrCloud::Apply() {
@@ -679,10 +616,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
   LoadControls();
   mAlsoCurrent->setVisible(mCurrentTool != nullptr);
   mAlsoCurrent->SetChecked(false);
-  {
-    cDialogGuard hold(&mGuard);
-    if (mProfileBox->on_refill) mProfileBox->on_refill();
-  }
+  dialog_profiles_fill(Profiles());
   SyncProfile();
   FillLocales();
   mShadowHeadings->ShowPasteEnabled();
@@ -706,18 +640,5 @@ void TFormToolArrCloud::hideEvent(QHideEvent* event) {
 }
 
 bool TFormToolArrCloud::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QDialog::eventFilter(watched, event);
-  auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != this) return QDialog::eventFilter(watched, event);
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Escape) {
-    Cancel();
-    return true;
-  }
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    // A typed number still takes effect; nothing is pressed.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) spin->interpretText();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  return tool_dialog_key(this, watched, event) || QDialog::eventFilter(watched, event);
 }

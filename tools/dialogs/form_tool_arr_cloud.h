@@ -44,6 +44,7 @@ class cShadowGroup;
 class cShadowHeadings;
 class cShapeSpins;
 struct rCaptureCommons;
+struct rDialogProfiles;
 struct rColorButton;
 struct rFontState;
 
@@ -179,9 +180,7 @@ private:
   // After a change was stored: the profile, then the preview.
   void Changed();
   void Redraw();
-  void ProfileChosen(int32_t index);
-  void AddProfile();
-  void DeleteProfile();
+  rDialogProfiles Profiles();
 
   std::string mSampleText, mSampleNumber, mCaption;
   bool mGuard = false;

@@ -16,6 +16,8 @@
 #include "platform/zef_platform_print.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "programs/Quellon-Pictavon/form_main.h"
+#include "tools/dialogs/com_color_choice.h"
+#include "tools/dialogs/form_gradient.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     platform_ui_startup();
     commons_ui_start();
     rCaptureCalls calls = main_program_calls();
+    // Every colour button with a gradient opens the gradient editor.
+    gGradientEditorHook = gradient_editor_open;
     rTraySeams seams;
     auto form = std::make_unique<TForm1>(calls, seams);
     auto font_panel = std::make_unique<TFormPanelFont>();

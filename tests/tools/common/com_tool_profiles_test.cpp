@@ -7,6 +7,8 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_profiles.h"
+#include "capture/records/com_shape_attr.h"
+#include "tools/common/com_profile_box.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -43,6 +45,10 @@ TEST(ToolProfiles, AFirstRunListsDefaultAndLastAndWritesOnlyLast) {
       {TOOL_PROFILES_ANNOTATION, "tool-annotation.profiles", "~[tool_annot <", 2},
       {TOOL_PROFILES_TEXT, "tool-text.profiles", "~[tool_text <", 3},
       {TOOL_PROFILES_MAGNIFIER, "tool-magnifier.profiles", "~[tool_magn <", 8},
+      {TOOL_PROFILES_SHAPE, "tool-shape.profiles", "~[tool_shape <", 4},
+      {TOOL_PROFILES_LINE, "tool-line.profiles", "~[tool_line <", 5},
+      {TOOL_PROFILES_SHADOW, "tool-shadow.profiles", "~{shadow_attr <", 7},
+      {TOOL_PROFILES_NUMBERING, "tool-numbering.profiles", "~[numbering <", 6},
   };
   for (const rCase& c : cases) {
     zef_test::TempDir dir;
@@ -109,6 +115,63 @@ TEST(ToolProfiles, GoldenFilesOfTheThreeTools) {
     if (std::getenv("ZEF_WRITE_GOLDEN")) zef_test::write_file(golden, text);
     EXPECT_EQ(text, zef_test::read_file(golden)) << c.file;
   }
+}
+
+// A first start writes the shadow, line, shape and numbering files with "<Last>" alone.
+TEST(ToolProfiles, GoldenFirstFilesOfShadowLineShapeAndNumbering) {
+  struct rCase {
+    uint8_t tool;
+    const char* file;
+  };
+  const rCase cases[] = {
+      {TOOL_PROFILES_SHADOW, "tool-shadow.profiles"},
+      {TOOL_PROFILES_LINE, "tool-line.profiles"},
+      {TOOL_PROFILES_SHAPE, "tool-shape.profiles"},
+      {TOOL_PROFILES_NUMBERING, "tool-numbering.profiles"},
+  };
+  for (const rCase& c : cases) {
+    zef_test::TempDir dir;
+    cProfiles list;
+    tool_profiles_load(dir.path().string(), c.tool, TOOL_PROFILES_USER, list);
+    ASSERT_TRUE(tool_profiles_save(dir.path().string(), c.tool, list));
+    const std::string text = masked_file(dir / c.file);
+    const std::string golden = zef_test::fixture(std::string("tools/first-") + c.file);
+    if (std::getenv("ZEF_WRITE_GOLDEN")) zef_test::write_file(golden, text);
+    EXPECT_EQ(text, zef_test::read_file(golden)) << c.file;
+  }
+}
+
+// A line profiles file made by hand may hold a shape's block: it is listed with the line
+// profiles, and choosing it leaves the edited line as it was.
+TEST(ToolProfiles, ABlockOfAnotherKindIsListedButNeverApplied) {
+  const std::string bytes = section_of(
+      TOOL_PROFILES_LINE, "  ~[profiles]\r\n    ~[tool_line]\r\n    ~]\r\n    ~<name = \"<Last>\" >\r\n"
+                          "    ~[tool_shape <shp_usebo=yes>]\r\n    ~]\r\n    ~<name = \"Box\" >\r\n  ~]\r\n");
+  cProfiles list;
+  ASSERT_TRUE(tool_profiles_read(bytes, TOOL_PROFILES_LINE, TOOL_PROFILES_USER, list));
+  EXPECT_EQ(profile_names(list), "<Default>:5 <Last>:5 Box:4");
+  cProfileBox box = cProfileBox::Of<rTLineAttr>(&list, nullptr);
+  auto working = rTLineAttr::Create();
+  working->pen_width = 9;
+  auto before = rTLineAttr::Create();
+  before->Assign(working.get());
+  EXPECT_FALSE(box.Choose(2, *working));
+  EXPECT_TRUE(working->Equals(before.get()));
+}
+
+TEST(ToolProfiles, AReadOnlyUserFileIsRead) {
+  zef_test::TempDir dir;
+  cProfiles list;
+  tool_profiles_load(dir.path().string(), TOOL_PROFILES_SHADOW, TOOL_PROFILES_USER, list);
+  auto shade = rShadowAttr::Create();
+  shade->shd_ofset = 8;
+  list.Append("Far", std::move(shade));
+  ASSERT_TRUE(tool_profiles_save(dir.path().string(), TOOL_PROFILES_SHADOW, list));
+  std::filesystem::permissions(dir / "tool-shadow.profiles", std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
+  cProfiles back;
+  EXPECT_TRUE(tool_profiles_load(dir.path().string(), TOOL_PROFILES_SHADOW, TOOL_PROFILES_USER, back));
+  EXPECT_EQ(profile_names(back), "<Default>:7 <Last>:7 Far:7");
 }
 
 TEST(ToolProfiles, WhatAUserListHoldsAfterAReadOfOtherFiles) {
@@ -207,11 +270,26 @@ TEST(ToolProfiles, TheRoutinesOfTheListsUseTheDataAndProgramFolders) {
   env.Set("XDG_CONFIG_HOME", (dir / "config").c_str());
   std::filesystem::create_directories(dir / "program");
   installs_settle(dir / "program/Quellon-Pictavon");
+  // The program folder's line presets: read, never written.
+  cProfiles presets;
+  presets.Append("<Default>", rTLineAttr::Create());
+  presets.Append("Thin", rTLineAttr::Create());
+  ASSERT_TRUE(tool_profiles_save(dir / "program", TOOL_PROFILES_LINE, presets));
+  const std::string preset_file = zef_test::read_file(dir / "program/tool-line.profiles");
   tool_profiles_start();
   EXPECT_EQ(profile_names(*gAnnotationProfiles), "<Default>:2 <Last>:2");
   EXPECT_EQ(profile_names(*gMagnifierFactoryProfiles), "<Default>:8 <Last>:8");
+  EXPECT_EQ(profile_names(*gLinePresets), "<Default>:5 Thin:5");
+  EXPECT_EQ(profile_names(*gShapePresets), "<Default>:4 <Last>:4");
+  EXPECT_EQ(profile_names(*gShadowProfiles), "<Default>:7 <Last>:7");
+  EXPECT_EQ(profile_names(*gNumberingProfiles), "<Default>:6 <Last>:6");
   gTextProfiles->Append("Mine", rTTextAttr::Create());
+  gLinePresets->Append("Changed", rTLineAttr::Create());
   tool_profiles_close();
+  EXPECT_EQ(zef_test::read_file(dir / "program/tool-line.profiles"), preset_file);
+  EXPECT_EQ(zef_test::entries(dir / "program"), std::vector<std::string>{"tool-line.profiles"});
+  for (const char* file : {"tool-shadow.profiles", "tool-line.profiles", "tool-shape.profiles", "tool-numbering.profiles"})
+    EXPECT_TRUE(std::filesystem::exists(data_folder() + file)) << file;
   cProfiles back;
   EXPECT_TRUE(tool_profiles_load(data_folder(), TOOL_PROFILES_TEXT, TOOL_PROFILES_USER, back));
   EXPECT_EQ(profile_names(back), "<Default>:3 <Last>:3 Mine:3");

@@ -1,0 +1,134 @@
+// Two costs of the shadow dialog and its validated edit that the user meets inside one
+// frame (16 ms).
+//
+// paste/*: 100,000 characters (digits with commas, letters and signs mixed in) pasted into
+// the validated edit as a decimal number, filtered until the text holds. Peer: the same
+// paste into a plain QLineEdit, the control a user would otherwise take, which keeps the
+// text as it comes; the difference is what the filter adds.
+//
+// preview/*: the shadow dialog's preview at its panel size, 259 x 252, over a 1920 x 1080
+// picture: the checker, the cast shadow and the picture scaled to fit. Peer: QPainter on a
+// QImage of the same size drawing the same picture scaled into the same rectangle with
+// smooth scaling, the picture alone, without checker or shadow.
+// Qt runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "capture/records/com_shadow_attr.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/zef_base_startup.h"
+#include "platform/zef_platform_print.h"
+#include "tools/common/com_validate_edit.h"
+#include "tools/dialogs/com_shadow_preview.h"
+
+namespace {
+
+constexpr double cnFrameMs = 16;
+constexpr int cnPasteLength = 100000;
+constexpr int32_t cnPanelW = 259, cnPanelH = 252;
+constexpr int32_t cnPictureW = 1920, cnPictureH = 1080;
+
+QString paste_text() {
+  static const char pattern[] = "12,5-3.4e+7abc 9.";
+  QString text;
+  text.reserve(cnPasteLength);
+  for (int i = 0; i < cnPasteLength; ++i) text.append(QChar(pattern[i % (sizeof pattern - 1)]));
+  return text;
+}
+
+void BM_paste_validated(benchmark::State& state) {
+  const QString text = paste_text();
+  TValidateEdit edit;
+  edit.SetValEditTyp(VALEDIT_DOUBLE);
+  for (auto _ : state) {
+    edit.Edit()->clear();
+    edit.Edit()->insert(text);
+    benchmark::DoNotOptimize(edit.Edit()->text().size());
+  }
+}
+
+void BM_paste_plain(benchmark::State& state) {
+  const QString text = paste_text();
+  QLineEdit edit;
+  edit.setMaxLength(cnPasteLength);
+  for (auto _ : state) {
+    edit.clear();
+    edit.insert(text);
+    benchmark::DoNotOptimize(edit.text().size());
+  }
+}
+
+uint32_t picture_pixel(int32_t x, int32_t y) { return 0xFF000000u | uint32_t((x * 7) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | 0x40u; }
+
+void BM_preview_ours(benchmark::State& state) {
+  cBitmap picture(cnPictureW, cnPictureH, bmf_32BGRA);
+  if (!picture.Allocate(0, 0)) std::abort();
+  for (int32_t y = 0; y < cnPictureH; ++y)
+    for (int32_t x = 0; x < cnPictureW; ++x) picture.SetPixel(x, y, picture_pixel(x, y));
+  auto shadow = rShadowAttr::Create();
+  shadow->shd_using = true;
+  cBitmap view(cnPanelW, cnPanelH, bmf_32BGRA);
+  cSurfaceBitmap target;
+  cRendererSurface rs;
+  if (!view.Allocate(cnPanelW, cnPanelH) || !target.Bind(&view, true) || !rs.Attach(&target)) std::abort();
+  for (auto _ : state) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr);
+}
+
+void BM_preview_qpainter(benchmark::State& state) {
+  QImage picture(cnPictureW, cnPictureH, QImage::Format_ARGB32_Premultiplied);
+  for (int32_t y = 0; y < cnPictureH; ++y)
+    for (int32_t x = 0; x < cnPictureW; ++x) picture.setPixel(x, y, picture_pixel(x, y));
+  QImage view(cnPanelW, cnPanelH, QImage::Format_ARGB32_Premultiplied);
+  // The rectangle our preview fits the picture into: inside 20 px, aspect kept, centred.
+  const double scale = std::min((cnPanelW - 40.0) / cnPictureW, (cnPanelH - 40.0) / cnPictureH);
+  const QRectF into((cnPanelW - cnPictureW * scale) / 2, (cnPanelH - cnPictureH * scale) / 2, cnPictureW * scale,
+                    cnPictureH * scale);
+  for (auto _ : state) {
+    view.fill(Qt::white);
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(into, picture);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  framework_startup();
+  int qt_argc = 1;
+  char name[] = "shadow_dialog_bench";
+  char* qt_argv[] = {name, nullptr};
+  QApplication application(qt_argc, qt_argv);
+  platform_ui_startup();
+  benchmark::RegisterBenchmark("paste/validated_edit", BM_paste_validated)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("paste/QLineEdit", BM_paste_plain)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("preview/ours", BM_preview_ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("preview/QPainter_smooth", BM_preview_qpainter)->Unit(benchmark::kMillisecond);
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  platform_ui_shutdown();
+  const double paste = reporter.MeanTime("paste/validated_edit");
+  const double preview = reporter.MeanTime("preview/ours");
+  std::printf("\npaste of %d characters filtered: %.2f ms (plain edit %.2f ms); %s a %.0f ms frame\n", cnPasteLength,
+              paste, reporter.MeanTime("paste/QLineEdit"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
+  std::printf("shadow preview %dx%d over %dx%d: %.2f ms (QPainter smooth scaling alone %.2f ms); %s a %.0f ms frame\n",
+              cnPanelW, cnPanelH, cnPictureW, cnPictureH, preview, reporter.MeanTime("preview/QPainter_smooth"),
+              preview <= cnFrameMs ? "within" : "over", cnFrameMs);
+  return 0;
+}

@@ -1,0 +1,44 @@
+// The live sample of the magnifier tool: a lens over a picture, drawn on a canvas pattern
+// by the magnifier's settings dialog (over the object's image, or a generated checker) and
+// by the composer's tool hint (pattern 5, no image).
+//
+//   rMagnifierSlots slots;                          // kept between renders by the caller
+//   draw_magnifier_preview(rs, font, 300, 250, attributes, CANVAS_PATTERN_CHECKER, sample, slots);
+//
+// The first render fixes the lens: over a sample image, the whole image, centred; without
+// one, a checker picture of the view less 32 pixels a side at (32, 32), made once and kept
+// in the slots. A lens that leaves less than 30 pixels to the view's edges is scaled into
+// it with 30-pixel margins, centred, and its position stays (0.01, 0.01) from then on. The
+// lens shows the centre of the picture enlarged by the factor, then the glass effect, the
+// border and the view's one-pixel frame.
+//
+// Any record draws: a factor not above 0 or not finite shows no picture; glass stops whose
+// offsets fall outside 0..1 are left out; a lens of no width or height draws nothing but
+// the pattern and the frame. When the checker picture cannot be made, the lens shows no
+// picture and the next render tries again. Nothing is reported.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class cBitmap;
+class cFont;
+class cRendererSurface;
+struct rTMagnAttr;
+
+struct rMagnifierSlots {
+  std::unique_ptr<cBitmap> generated;  // the checker picture, when one was made
+  cBitmap* current = nullptr;          // the picture under the lens: the sample or the generated
+  double x = 0, y = 0;                 // the lens position
+  double w = 0, h = 0;                 // the lens size
+
+  rMagnifierSlots();
+  ~rMagnifierSlots();
+  rMagnifierSlots(const rMagnifierSlots&) = delete;
+  rMagnifierSlots& operator=(const rMagnifierSlots&) = delete;
+};
+
+// The context is attached to a view of width x height pixels; pattern is a canvas pattern
+// code (eCanvasPattern); the sample, when given, stays the caller's.
+void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t height,
+                            const rTMagnAttr& attributes, uint8_t pattern, cBitmap* sample, rMagnifierSlots& slots);

@@ -1,0 +1,733 @@
+#include "tools/dialogs/form_gradient.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QWidgetAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_menus.h"
+#include "controls/widgets/qln_checkbox.h"
+#include "framework/render/context/zef_gradient.h"
+#include "framework/system/zef_platform_file_dir.h"
+#include "framework/system/zef_platform_file_name.h"
+#include "platform/zef_platform_spin_gauge.h"
+#include "tools/browser/com_thumb_control.h"
+#include "tools/browser/com_thumb_layout.h"
+#include "tools/browser/com_thumb_remove.h"
+#include "tools/browser/com_thumb_scene.h"
+#include "tools/dialogs/com_dialog_guard.h"
+#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/gradients/com_gradient_files.h"
+#include "tools/gradients/com_gradient_library.h"
+#include "tools/gradients/com_gradient_svg.h"
+#include "tools/gradients/com_gradient_views.h"
+
+namespace {
+
+constexpr int32_t cnGradFormWidth = 633, cnGradFormHeight = 479;
+
+bool gradient_form_confirm(QWidget* owner, const std::string& caption, const std::string& question) {
+  return message_box({.kind = 3,
+                      .title = caption,
+                      .text = question,
+                      .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                      .owner_form = owner}) == DLG_RESULT_YES;
+}
+
+void gradient_form_error(QWidget* owner, std::string_view title, const std::string& text) {
+  message_box({.kind = 1, .title = std::string(title), .text = text, .buttons = DLG_BIT_OK, .owner_form = owner});
+}
+
+// The browser's navigation code of a key, 0 for a key it does not take.
+int32_t gradient_browser_key(const QKeyEvent* event) {
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  switch (event->key()) {
+    case Qt::Key_Space: return THUMB_KEY_TOGGLE;
+    case Qt::Key_PageUp: return THUMB_KEY_PAGE_UP;
+    case Qt::Key_PageDown: return THUMB_KEY_PAGE_DOWN;
+    case Qt::Key_End: return THUMB_KEY_LAST;
+    case Qt::Key_Home: return THUMB_KEY_FIRST;
+    case Qt::Key_Left: return THUMB_KEY_LEFT;
+    case Qt::Key_Up: return THUMB_KEY_UP;
+    case Qt::Key_Right: return THUMB_KEY_RIGHT;
+    case Qt::Key_Down: return THUMB_KEY_DOWN;
+    case Qt::Key_Asterisk: return keypad ? THUMB_KEY_INVERT : 0;
+    case Qt::Key_Plus: return keypad ? THUMB_KEY_SELECT_ALL : 0;
+    case Qt::Key_Minus: return keypad ? THUMB_KEY_CLEAR : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+rGradientFormSettings gradient_form_settings(rCaptureCommons& settings) {
+  rGradientFormSettings s;
+  s.placement = &settings.form_grad;
+  s.path_imgs = &settings.path_imgs;
+  s.path_grad = &settings.path_grad;
+  s.path_glib = &settings.path_glib;
+  s.thumb_kind = &settings.thkn_grad;
+  s.thumb_size = &settings.thsz_grad;
+  s.data_folder = data_folder();
+  return s;
+}
+
+TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradientFormSettings& settings,
+                             std::mt19937 random)
+    : QDialog(owner), mEditor(gradient, random), mSettings(settings) {
+  Confirm = [this](const std::string& caption, const std::string& question) {
+    return gradient_form_confirm(this, caption, question);
+  };
+  RunJob = [this](cWorker* job) {
+    message_box({.kind = 2,
+                 .title = "Wait please ...",
+                 .text = "Removing Library Items ...",
+                 .buttons = DLG_BIT_CANCEL,
+                 .owner_form = this,
+                 .job = job});
+  };
+  ShowError = [this](std::string_view title, const std::string& text) { gradient_form_error(this, title, text); };
+  setModal(true);
+  setWindowTitle(QString::fromStdString(gAppTitle));
+  setFixedSize(cnGradFormWidth, cnGradFormHeight);
+  widget_set_background(this, gUIColorPanel);
+
+  // The tool bar: whole-gradient commands and the randomizer.
+  int32_t x = 6;
+  auto tool = [&](const char* caption, const char* hint, int32_t width) {
+    auto* button = new QPushButton(caption, this);
+    button->setToolTip(hint);
+    button->setGeometry(x, 6, width, 26);
+    x += width + 4;
+    return button;
+  };
+  connect(tool("Discard", "Discard the use of this gradient", 62), &QPushButton::clicked, this, [this] { Discard(); });
+  connect(tool("New", "Reset gradient to default", 44), &QPushButton::clicked, this, [this] { NewGradient(); });
+  connect(tool("Load", "Load gradient from file", 44), &QPushButton::clicked, this, [this] { LoadFile(); });
+  connect(tool("Save", "Save this gradient to file", 44), &QPushButton::clicked, this, [this] { SaveFile(); });
+  mJustColors = dialog_check(this, "Load Just Colors", x, 8, 128);
+  mJustColors->setToolTip("When loading gradient, load-in only the color ramp");
+  x += 132;
+  connect(tool("Randomize Colors", "Randomize Colors", 116), &QPushButton::clicked, this, [this] {
+    mEditor.Randomize();
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    UpdateTools();
+  });
+  mUndo = tool("Undo", "Undo Random Color Stops", 44);
+  mRedo = tool("Redo", "Redo Random Color Stops", 44);
+  connect(mUndo, &QPushButton::clicked, this, [this] {
+    mEditor.Undo();
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    UpdateTools();
+  });
+  connect(mRedo, &QPushButton::clicked, this, [this] {
+    mEditor.Redo();
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    UpdateTools();
+  });
+
+  mLeftTabs = new QTabWidget(this);
+  mLeftTabs->setGeometry(6, 38, 192, 398);
+  // Three captions in 192 pixels: a narrower tab padding keeps them all in view.
+  mLeftTabs->setStyleSheet("QTabBar::tab { padding: 4px 7px; }");
+  mRightTabs = new QTabWidget(this);
+  mRightTabs->setGeometry(202, 38, 425, 398);
+  const char* left_pages[3] = {"Type", "Distortion", "Transform"};
+  QWidget* pages[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    pages[i] = new QWidget;
+    widget_set_background(pages[i], gUIColorPanel);
+    mLeftTabs->addTab(pages[i], left_pages[i]);
+  }
+  BuildTypePage(pages[0]);
+  BuildDistortionPage(pages[1]);
+  BuildTransformPage(pages[2]);
+  auto* preview = new QWidget;
+  widget_set_background(preview, gUIColorPanel);
+  mRightTabs->addTab(preview, "Preview, Color Stops && Settings");
+  auto* library = new QWidget;
+  widget_set_background(library, gUIColorPanel);
+  mRightTabs->addTab(library, "Gradients Library");
+  BuildPreviewPage(preview);
+  BuildLibraryPage(library);
+
+  auto* hint = new QLabel("(Color Stops: Double Click = add or edit, Right Click = delete, Left Click & Hold = move)", this);
+  hint->setGeometry(6, 440, 440, 36);
+  hint->setWordWrap(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setGeometry(455, 442, 80, 30);
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  auto* apply = new QPushButton("Apply", this);
+  apply->setGeometry(541, 442, 80, 30);
+  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+
+  mTimer = new QTimer(this);
+  connect(mTimer, &QTimer::timeout, this, [this] {
+    mEditor.Tick();
+    cDialogGuard hold(&mGuard);
+    for (eGradControl c : {GRAD_CTL_DSPE, GRAD_CTL_DSAM, GRAD_CTL_DSPH}) mSpins[c]->SetValue(mEditor.Value(c));
+    Changed(GRAD_REPAINT_PREVIEW);
+  });
+  PointViews();
+}
+
+TFormGradient::~TFormGradient() {
+  // The controls before the scenes they show.
+  delete mView;
+  delete mTran;
+  delete mRamp;
+  delete mBrowser;
+}
+
+// ---- building ----
+
+TSpinEditGauge* TFormGradient::AddSpin(QWidget* page, eGradControl control, int32_t x, int32_t y) {
+  const rGradControlInfo& info = grad_control_info(control);
+  // The spin shows the field scaled; its range is the scaled range.
+  auto* spin = dialog_spin(page, x, y, {"", true, info.decimals, info.step, info.min, info.max});
+  spin->setFixedWidth(86);
+  spin->OnChange = [this, control](TSpinEditGauge* sender) {
+    if (mGuard) return;
+    Changed(mEditor.Write(control, sender->Value()));
+  };
+  mSpins[control] = spin;
+  return spin;
+}
+
+TQLNCheckBox* TFormGradient::AddCheck(QWidget* page, eGradControl control, const char* caption, int32_t x, int32_t y,
+                                      int32_t width) {
+  auto* box = dialog_check(page, caption, x, y, width);
+  box->OnClick = [this, control](TQLNCheckBox* sender) {
+    if (mGuard) return;
+    Changed(mEditor.Write(control, sender->Checked() ? 1 : 0));
+  };
+  mChecks[control] = box;
+  return box;
+}
+
+void TFormGradient::BuildTypePage(QWidget* page) {
+  for (int32_t b = 0; b < cnGradKindButtons; ++b) {
+    auto* radio = dialog_check(page, grad_kind_button_caption(b), 6 + (b % 2) * 90, 6 + (b / 2) * 22, 88, true);
+    radio->OnClick = [this, b](TQLNCheckBox* sender) {
+      if (mGuard) return;
+      if (!sender->Checked()) {
+        SyncRadios();
+        return;
+      }
+      mEditor.WriteKind(b);
+      KindChanged();
+    };
+    mKinds[b] = radio;
+  }
+  AddCheck(page, GRAD_CTL_FITTO, "Fit To", 6, 142, 80);
+  AddCheck(page, GRAD_CTL_TIETO, "Tie To", 96, 142, 80);
+  const struct {
+    eGradControl control;
+    const char* label;
+  } spins[] = {{GRAD_CTL_D1, "D1"}, {GRAD_CTL_D2, "D2"}, {GRAD_CTL_ALPHA, "Transparency"}, {GRAD_CTL_STEPS, "Steps"}};
+  int32_t y = 168;
+  for (const auto& s : spins) {
+    dialog_label(page, s.label, 6, y + 4, 90);
+    AddSpin(page, s.control, 96, y);
+    y += 30;
+  }
+  mFlip = new QPushButton(grad_flip_caption(mEditor.Working()->kind), page);
+  mFlip->setGeometry(6, y + 2, 176, 26);
+  connect(mFlip, &QPushButton::clicked, this, [this] {
+    rGradient& g = *mEditor.Working();
+    if (g.kind == GRADIENT_BITMAP) {
+      std::string start = mSettings.path_imgs ? *mSettings.path_imgs : std::string();
+      if (start.empty() || !dir_exists(start)) start = gradient_with_slash(mSettings.data_folder) + "Images/";
+      const QString file = QFileDialog::getOpenFileName(this, "Bitmap for Gradient", QString::fromStdString(start),
+                                                        "JPG, JPEG, PNG, JNG - Image Files (*.jpg *.jpeg *.png *.jng)");
+      if (file.isEmpty()) return;
+      g.bmpfn = file.toStdString();
+      if (mSettings.path_imgs) gradient_remember_folder(*mSettings.path_imgs, g.bmpfn);
+      g.bitmap_cache.reset();
+      g.DropRenderer();
+      Changed(GRAD_REPAINT_PREVIEW);
+    } else {
+      g.flips = g.flips ? 0 : 1;
+      g.DropRenderer();
+      Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    }
+  });
+  y += 34;
+  const char* patterns[3] = {"None", "Repeat", "Reflect"};
+  for (int32_t p = 0; p < 3; ++p) {
+    mPatterns[p] = dialog_check(page, patterns[p], 6 + p * 60, y, 60, true);
+    mPatterns[p]->OnClick = [this, p](TQLNCheckBox* sender) {
+      if (mGuard || !sender->Checked()) return;
+      Changed(mEditor.Write(GRAD_CTL_PATT, p));
+      SyncRadios();
+    };
+  }
+  y += 26;
+  AddCheck(page, GRAD_CTL_STOO, "& Stops Too, max:", 6, y + 4, 118);
+  AddSpin(page, GRAD_CTL_MAXS, 124, y)->setFixedWidth(58);
+  mSpins[GRAD_CTL_MAXS]->setToolTip("A maximum of Color Stops to randomize");
+}
+
+void TFormGradient::BuildDistortionPage(QWidget* page) {
+  AddCheck(page, GRAD_CTL_DUSE, "Use Gradient Distortion ", 6, 6, 176);
+  const char* kinds[4] = {"Wave", "Swirl", "Wave and Swirl", "Swirl and Wave"};
+  for (int32_t d = 0; d < 4; ++d) {
+    // "Wave" and "Swirl" side by side, the two long captions a row each.
+    mDistortions[d] = dialog_check(page, kinds[d], d == 1 ? 92 : 6, 32 + (d < 2 ? 0 : d - 1) * 22, d < 2 ? 84 : 176, true);
+    mDistortions[d]->OnClick = [this, d](TQLNCheckBox* sender) {
+      if (mGuard || !sender->Checked()) return;
+      Changed(mEditor.Write(GRAD_CTL_DIST, d));
+      SyncRadios();
+    };
+  }
+  int32_t y = 102;
+  const struct {
+    const char* label;
+    eGradControl value, use, step;
+  } rows[] = {{"Center X", GRAD_CTL_DSCX, GRAD_CTL_COUNT, GRAD_CTL_COUNT},
+              {"Center Y", GRAD_CTL_DSCY, GRAD_CTL_COUNT, GRAD_CTL_COUNT},
+              {"Period", GRAD_CTL_DSPE, GRAD_CTL_DXPE, GRAD_CTL_DIPE},
+              {"Amplitude", GRAD_CTL_DSAM, GRAD_CTL_DXAM, GRAD_CTL_DIAM},
+              {"Phase", GRAD_CTL_DSPH, GRAD_CTL_DXPH, GRAD_CTL_DIPH}};
+  for (const auto& r : rows) {
+    dialog_label(page, r.label, 6, y + 4, 90);
+    AddSpin(page, r.value, 96, y);
+    y += 28;
+    if (r.use != GRAD_CTL_COUNT) {
+      AddCheck(page, r.use, "+/-", 40, y + 4, 52);
+      AddSpin(page, r.step, 96, y);
+      y += 28;
+    }
+  }
+  mAnimate = dialog_check(page, "Animate At (ms)", 6, y + 4, 120);
+  mAnimate->OnClick = [this](TQLNCheckBox* sender) {
+    if (mGuard) return;
+    if (sender->Checked()) {
+      mEditor.StartAnimation();
+      mTimer->start(mEditor.AnimationInterval());
+    } else {
+      mEditor.StopAnimation();
+      mTimer->stop();
+    }
+  };
+  AddSpin(page, GRAD_CTL_DSMS, 126, y)->setFixedWidth(56);
+  mSpins[GRAD_CTL_DSMS]->OnChange = [this](TSpinEditGauge* sender) {
+    if (mGuard) return;
+    mEditor.Write(GRAD_CTL_DSMS, sender->Value());
+    mTimer->setInterval(mEditor.AnimationInterval());
+  };
+}
+
+void TFormGradient::BuildTransformPage(QWidget* page) {
+  const struct {
+    const char* label;
+    eGradControl control;
+  } rows[] = {{"Offset X", GRAD_CTL_OFSX}, {"Offset Y", GRAD_CTL_OFSY}, {"Widening", GRAD_CTL_SZDX},
+              {"Heightening", GRAD_CTL_SZDY}, {"Skew X", GRAD_CTL_SKWX}, {"Skew Y", GRAD_CTL_SKWY},
+              {"Rotation Angle", GRAD_CTL_RANG}, {"Focus X", GRAD_CTL_FX}, {"Focus Y", GRAD_CTL_FY}};
+  int32_t y = 6;
+  int32_t focus = 0;
+  for (const auto& r : rows) {
+    QLabel* label = dialog_label(page, r.label, 6, y + 4, 90);
+    TSpinEditGauge* spin = AddSpin(page, r.control, 96, y);
+    if (r.control == GRAD_CTL_FX || r.control == GRAD_CTL_FY) {
+      mFocusWidgets[focus++] = label;
+      mFocusWidgets[focus++] = spin;
+    }
+    y += 32;
+  }
+  auto* reset = new QPushButton("Reset", page);
+  reset->setGeometry(96, y + 2, 86, 26);
+  connect(reset, &QPushButton::clicked, this, [this] { ResetTransformation(); });
+}
+
+void TFormGradient::BuildPreviewPage(QWidget* page) {
+  mTranScene = std::make_unique<TGradTranScene>();
+  mTran = new TGradTranControl(page, mTranScene.get());
+  mTran->setGeometry(4, 4, 202, 202);
+  mTran->OnDragged = [this](uint8_t) {
+    LoadControls();
+    Changed(GRAD_REPAINT_PREVIEW);
+  };
+  mTran->OnReset = [this] { ResetTransformation(); };
+  mViewScene = std::make_unique<TGradViewScene>();
+  mView = new TGradViewControl(page, mViewScene.get());
+  mView->setGeometry(212, 4, 202, 202);
+  mRampScene = std::make_unique<TGradRampScene>();
+  mRamp = new TGradRampControl(page, mRampScene.get());
+  mRamp->setGeometry(4, 216, 410, 40);
+  mRamp->OnStopsChanged = [this] { Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP); };
+}
+
+void TFormGradient::BuildLibraryPage(QWidget* page) {
+  mLibraryHeading = new QLabel("Select Existing Folder ...", page);
+  mLibraryHeading->setGeometry(4, 2, 300, 22);
+  auto* browse = new QPushButton("Folder", page);
+  browse->setGeometry(236, 2, 58, 22);
+  browse->setToolTip("Browse Library Folder");
+  auto* folder_menu = new QMenu(browse);
+  menu_popup_track(folder_menu);
+  browse->setMenu(folder_menu);
+  connect(folder_menu->addAction("Open Library Folder"), &QAction::triggered, this, [this] {
+    const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
+  });
+  auto* remove = new QPushButton("Delete", page);
+  remove->setGeometry(298, 2, 56, 22);
+  remove->setToolTip("Delete Selected Gradients");
+  connect(remove, &QPushButton::clicked, this, [this] { DeleteItems(); });
+  if (mSettings.thumb_kind && mSettings.thumb_size) {
+    auto* sizes = new QPushButton("Size", page);
+    sizes->setGeometry(358, 2, 58, 22);
+    sizes->setToolTip("Set Size of Thumbnails");
+    auto* menu = new QMenu(sizes);
+    menu_popup_track(menu);
+    sizes->setMenu(menu);
+    const char* kinds[4][2] = {{"Small", "Small Thumbnails"}, {"Medium", "Medium Thumbnails"},
+                               {"Large", "Large Thumbnails"}, {"Custom", "Arbitrary Custom Thumbnail Size"}};
+    for (int32_t k = 0; k < 4; ++k) {
+      if (k == 3) menu->addSeparator();
+      QAction* action = menu->addAction(kinds[k][0]);
+      action->setToolTip(kinds[k][1]);
+      action->setCheckable(true);
+      connect(action, &QAction::triggered, this, [this, k] { SetThumbKind(uint8_t(k), *mSettings.thumb_size); });
+    }
+    auto* spin = new QSpinBox;
+    spin->setRange(cnThumbSizeMin, cnThumbSizeMax);
+    spin->setToolTip("Press ENTER key to Apply the value");
+    auto* spin_item = new QWidgetAction(menu);
+    spin_item->setDefaultWidget(spin);
+    menu->addAction(spin_item);
+    connect(spin, &QSpinBox::editingFinished, this, [this, spin, menu] {
+      SetThumbKind(GRADIENT_THUMB_CUSTOM, spin->value());
+      menu->close();
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, spin] {
+      const QList<QAction*> actions = menu->actions();
+      int32_t k = 0;
+      for (QAction* action : actions)
+        if (action->isCheckable()) action->setChecked(k++ == *mSettings.thumb_kind);
+      spin->setValue(gradient_thumb_size(GRADIENT_THUMB_CUSTOM, *mSettings.thumb_size));
+    });
+  }
+  QAction* browse_action = folder_menu->addAction("Browse Folder");
+  connect(browse_action, &QAction::triggered, this, [this] {
+    const std::string current = mSettings.path_glib ? *mSettings.path_glib : std::string();
+    const QString chosen = QFileDialog::getExistingDirectory(this, "Select Library Folder Path ...",
+                                                             QString::fromStdString(current));
+    if (chosen.isEmpty() || !mSettings.path_glib) return;
+    if (!gradient_folder_differs(chosen.toStdString(), current)) return;
+    *mSettings.path_glib = gradient_with_slash(chosen.toStdString());
+    SetUpLibrary();
+  });
+  mTree = new QTreeWidget(page);
+  mTree->setGeometry(4, 26, 120, 340);
+  mTree->setHeaderLabel("Items");
+  connect(mTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    auto* node = static_cast<rGradLibNode*>(item->data(0, Qt::UserRole).value<void*>());
+    for (int32_t i = 0; i < item->childCount(); ++i) {
+      QTreeWidgetItem* child = item->child(i);
+      if (child->childCount() == 0) FillTreeItem(child, node ? node->Child(i) : nullptr);
+    }
+  });
+  connect(mTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    if (!item || !mLibrary) return;
+    ListFolder(mLibrary->Folder(static_cast<rGradLibNode*>(item->data(0, Qt::UserRole).value<void*>())));
+  });
+  mThumbScene = std::make_unique<TThumbScene>();
+  mBrowser = new TThumbControl(page, mThumbScene.get());
+  mBrowser->setGeometry(128, 26, 288, 340);
+  mBrowser->SetOnDoubleClick([this](TThumbControl*) { LoadLibraryItem(); });
+  if (mSettings.thumb_kind && mSettings.thumb_size)
+    mBrowser->SetThumbSize(gradient_thumb_size(*mSettings.thumb_kind, *mSettings.thumb_size));
+  mBrowser->installEventFilter(this);
+}
+
+// ---- filling and repainting ----
+
+void TFormGradient::PointViews() {
+  rGradient* g = mEditor.Working();
+  mViewScene->SetGradient(g);
+  mTranScene->SetGradient(g);
+  mRampScene->SetGradient(g);
+}
+
+void TFormGradient::LoadControls() {
+  cDialogGuard hold(&mGuard);
+  const rGradient& g = *mEditor.Working();
+  for (int32_t c = 0; c < GRAD_CTL_COUNT; ++c) {
+    const auto control = eGradControl(c);
+    if (mSpins[c]) mSpins[c]->SetValue(mEditor.Value(control));
+    if (mChecks[c]) mChecks[c]->SetChecked(mEditor.Value(control) != 0);
+  }
+  (void)g;
+  SyncRadios();
+  mAnimate->SetChecked(false);
+  mTimer->stop();
+  mEditor.StopAnimation();
+  KindChanged();
+}
+
+// Our radio buttons do not exclude each other: each group follows the record.
+void TFormGradient::SyncRadios() {
+  cDialogGuard hold(&mGuard);
+  const int32_t kind = grad_kind_button(mEditor.Working()->kind);
+  for (int32_t b = 0; b < cnGradKindButtons; ++b) mKinds[b]->SetChecked(b == kind);
+  for (int32_t p = 0; p < 3; ++p) mPatterns[p]->SetChecked(mEditor.Value(GRAD_CTL_PATT) == p);
+  for (int32_t d = 0; d < 4; ++d) mDistortions[d]->SetChecked(mEditor.Value(GRAD_CTL_DIST) == d);
+}
+
+void TFormGradient::KindChanged() {
+  SyncRadios();
+  const uint8_t kind = mEditor.Working()->kind;
+  for (QWidget* w : mFocusWidgets)
+    if (w) w->setVisible(grad_focus_visible(kind));
+  mFlip->setText(grad_flip_caption(kind));
+  Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_TRANSFORM);
+}
+
+void TFormGradient::Changed(uint8_t repaint) {
+  if (repaint & GRAD_REPAINT_PREVIEW) mViewScene->Invalidate(true, 0, 0);
+  if (repaint & GRAD_REPAINT_TRANSFORM) mTranScene->Invalidate(true, 0, 0);
+  if (repaint & GRAD_REPAINT_RAMP) mRampScene->Invalidate(true, 0, 0);
+}
+
+void TFormGradient::UpdateTools() {
+  mUndo->setEnabled(mEditor.UndoEnabled());
+  mRedo->setEnabled(mEditor.RedoEnabled());
+}
+
+// ---- commands ----
+
+void TFormGradient::Apply() {
+  const bool library = mRightTabs->currentIndex() == 1 && mBrowser->Current();
+  const std::string item = library ? mBrowser->Current()->file_name : std::string();
+  if (!mEditor.Caller()) return;
+  if (library && !LoadInto(item)) return;
+  if (mEditor.Apply() == cnGradientApplied) done(cnGradientApplied);
+}
+
+void TFormGradient::reject() { done(cnGradientCancelled); }
+
+void TFormGradient::Discard() {
+  if (Confirm("Confirmation", "Do You wish to discard the current gradient ?")) done(cnGradientDiscarded);
+}
+
+void TFormGradient::NewGradient() {
+  if (!Confirm("Confirmation", "Do You wish to revert to the default gradient ?")) return;
+  mEditor.New();
+  PointViews();
+  LoadControls();
+  Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_TRANSFORM | GRAD_REPAINT_RAMP);
+}
+
+void TFormGradient::ResetTransformation() {
+  if (!Confirm("Confirmation", "Do You wish to reset gradient's transformations ?")) return;
+  rGradient& g = *mEditor.Working();
+  g.fx = g.fy = g.ofsx = g.ofsy = g.skwx = g.skwy = g.szdx = g.szdy = g.rang = 0;
+  g.DropRenderer();
+  LoadControls();
+  Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_TRANSFORM);
+}
+
+bool TFormGradient::LoadInto(const std::string& file) {
+  if (!mEditor.Load(file, mJustColors->Checked())) {
+    ShowError(cnGradientCantLoad, gradient_cant_load_text(file));
+    return false;
+  }
+  PointViews();
+  LoadControls();
+  Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_TRANSFORM | GRAD_REPAINT_RAMP);
+  return true;
+}
+
+void TFormGradient::LoadFile() {
+  std::string dummy;
+  std::string& path_grad = mSettings.path_grad ? *mSettings.path_grad : dummy;
+  const std::string start = gradient_start_folder(path_grad, mSettings.data_folder);
+  QString filter = "Quellon Gradient (*.Gradient *.gradient)";
+  if (mJustColors->Checked()) filter += ";;Gradient Stops from SVG (*.svg *.SVG)";
+  const QString chosen = QFileDialog::getOpenFileName(this, "Load Quellon Gradient ...", QString::fromStdString(start), filter);
+  if (chosen.isEmpty()) return;
+  const std::string file = chosen.toStdString();
+  gradient_remember_folder(path_grad, file);
+  bool loaded = false;
+  const cFileName name(file);
+  if (mJustColors->Checked() && strcasecmp(name.Extension().c_str(), ".svg") == 0) {
+    loaded = gradient_svg_import(file, mEditor.Working());
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+  } else {
+    loaded = LoadInto(gradient_file_name(file));
+  }
+  if (loaded && mRightTabs->currentIndex() == 1) {
+    mRightTabs->setCurrentIndex(0);
+    LoadControls();
+  }
+}
+
+void TFormGradient::SaveFile() {
+  std::string dummy;
+  std::string& path_grad = mSettings.path_grad ? *mSettings.path_grad : dummy;
+  const std::string start = gradient_start_folder(path_grad, mSettings.data_folder);
+  const std::string proposed = start + gradient_proposed_name(start) + std::string(cnGradientExtension);
+  const QString chosen = QFileDialog::getSaveFileName(this, "Save Quellon Gradient ...", QString::fromStdString(proposed),
+                                                      "Quellon Gradient (*.Gradient)");
+  if (chosen.isEmpty()) return;
+  const std::string file = gradient_file_name(chosen.toStdString());
+  gradient_remember_folder(path_grad, file);
+  if (!gradient_document_write(file, mEditor.Working())) {
+    ShowError(cnGradientCantSave, gradient_cant_save_text(file));
+    return;
+  }
+  SetUpLibrary();
+}
+
+void TFormGradient::LoadLibraryItem() {
+  if (!mBrowser->Current()) return;
+  if (LoadInto(mBrowser->Current()->file_name)) mRightTabs->setCurrentIndex(0);
+}
+
+// ---- the library ----
+
+void TFormGradient::SetUpLibrary() {
+  std::string grad_dummy, glib_dummy;
+  std::string& path_grad = mSettings.path_grad ? *mSettings.path_grad : grad_dummy;
+  std::string& path_glib = mSettings.path_glib ? *mSettings.path_glib : glib_dummy;
+  const bool exists = gradient_library_folders(path_grad, path_glib, mSettings.data_folder);
+  mTree->clear();
+  if (!mLibrary) mLibrary = std::make_unique<cGradientLibraryTree>();
+  mLibrary->Reset(exists ? path_glib : std::string());
+  if (!exists || !mLibrary->Root()) {
+    mLibraryHeading->setText("Select Existing Folder ...");
+    return;
+  }
+  mLibraryHeading->setText(QString::fromStdString(path_glib));
+  ListFolder(mLibrary->Folder(nullptr));
+  auto* root = new QTreeWidgetItem(mTree);
+  FillTreeItem(root, mLibrary->Root());
+  mTree->setCurrentItem(root);
+  root->setExpanded(true);
+}
+
+void TFormGradient::FillTreeItem(QTreeWidgetItem* item, rGradLibNode* node) {
+  if (!node) return;
+  item->setText(0, QString::fromStdString(node->name));
+  item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+  // One placeholder level: a node's children are made when it is expanded.
+  for (int32_t i = 0; i < node->ChildCount(); ++i) {
+    auto* child = new QTreeWidgetItem(item);
+    rGradLibNode* sub = node->Child(i);
+    child->setText(0, QString::fromStdString(sub ? sub->name : std::string()));
+    child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(sub)));
+  }
+}
+
+void TFormGradient::ListFolder(const std::string& folder) {
+  mBrowser->ClearViews();
+  mBrowser->AddView(gradient_with_slash(folder) + std::string(cnGradientMask), "", THUMB_KIND_PAINTED,
+                    gradient_thumb_paint);
+  mBrowser->Reload();
+}
+
+void TFormGradient::DeleteItems() {
+  cThumbBrowser& browser = mBrowser->Browser();
+  const int32_t selected = browser.SelectedCount();
+  std::string keep;
+  bool yes = false;
+  if (selected > 0) {
+    yes = Confirm("Delete Items ?", "Do you wish to delete the selected library items ?~(p)~<ct=Green>" +
+                                        std::to_string(selected) + " items selected~>");
+  } else if (browser.Current()) {
+    keep = gradient_library_neighbour(browser);
+    yes = Confirm("Delete Item ?",
+                  "Do you wish to delete the current library item ?~(p)~<ct=Green>" + browser.Current()->caption + "~>");
+  }
+  if (!yes) return;
+  auto job = make_worker<cVLibRemove>(browser.Current(), browser.Items());
+  RunJob(job.get());
+  std::string error;
+  if (job->State() == JOB_FAILED) job->GetErrorText(errRunTime, error);
+  // A cancelled job fails without a text: nothing to report.
+  if (!error.empty()) ShowError("Remove Failure", error);
+  QTreeWidgetItem* node = mTree->currentItem();
+  ListFolder(mLibrary ? mLibrary->Folder(node ? static_cast<rGradLibNode*>(node->data(0, Qt::UserRole).value<void*>())
+                                              : nullptr)
+                      : std::string());
+  if (!keep.empty()) mBrowser->SelectByName(keep);
+  mBrowser->setFocus();
+}
+
+void TFormGradient::SetThumbKind(uint8_t kind, int32_t custom) {
+  if (!mSettings.thumb_kind || !mSettings.thumb_size) return;
+  *mSettings.thumb_kind = kind;
+  if (kind == GRADIENT_THUMB_CUSTOM) *mSettings.thumb_size = std::clamp(custom, cnThumbSizeMin, cnThumbSizeMax);
+  const std::string current = mBrowser->Current() ? mBrowser->Current()->file_name : std::string();
+  mBrowser->SetThumbSize(gradient_thumb_size(kind, *mSettings.thumb_size));
+  if (!current.empty()) mBrowser->SelectByName(current);
+  mBrowser->setFocus();
+}
+
+// ---- window ----
+
+void TFormGradient::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  LoadControls();
+  UpdateTools();
+  if (mSettings.placement && mSettings.placement->x >= 0 && mSettings.placement->y >= 0)
+    move(mSettings.placement->x, mSettings.placement->y);
+  QTimer::singleShot(100, this, [this] { SetUpLibrary(); });
+}
+
+void TFormGradient::hideEvent(QHideEvent* event) {
+  mTimer->stop();
+  if (mSettings.placement) {
+    mSettings.placement->x = x();
+    mSettings.placement->y = y();
+  }
+  QDialog::hideEvent(event);
+}
+
+void TFormGradient::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  // Enter presses nothing: a spin edit applies its typed value itself.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+  QDialog::keyPressEvent(event);
+}
+
+bool TFormGradient::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mBrowser && event->type() == QEvent::KeyPress) {
+    const int32_t code = gradient_browser_key(static_cast<QKeyEvent*>(event));
+    if (code != 0) {
+      mBrowser->KeyDown(code);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+int32_t gradient_editor_open(rGradient& gradient, int32_t x, int32_t y, rCaptureCommons& settings) {
+  TFormGradient form(nullptr, &gradient, gradient_form_settings(settings));
+  form.move(x, y);
+  return form.exec();
+}

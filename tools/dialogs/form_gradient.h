@@ -1,0 +1,157 @@
+// TFormGradient: the modal gradient editor every colour button with a gradient opens. It
+// edits the working copy of cGradientEditor and hands it to the caller's gradient only on
+// Apply. Results: 1 Apply, 2 Cancel, Escape or the close box (the caller's gradient
+// unchanged), 3 Discard after Yes (the caller drops its gradient). The caller owns the
+// window: closing hides it and the caller frees it.
+//
+//   TFormGradient form(owner, &gradient, gradient_form_settings(settings));
+//   const int32_t result = form.exec();
+//
+// gradient_editor_open is the gradient editor hook the tool dialogs call; the program
+// installs it (gGradientEditorHook = gradient_editor_open).
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "tools/gradients/com_gradient_editor.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TGradRampControl;
+class TGradRampScene;
+class TGradTranControl;
+class TGradTranScene;
+class TGradViewControl;
+class TGradViewScene;
+class TQLNCheckBox;
+class TSpinEditGauge;
+class TThumbControl;
+class TThumbScene;
+class cGradientLibraryTree;
+class cWorker;
+struct rCaptureCommons;
+struct rGradLibNode;
+struct rFormConfig;
+
+// The settings the window reads and updates in place; each may be none.
+struct rGradientFormSettings {
+  rFormConfig* placement = nullptr;
+  std::string* path_imgs = nullptr;
+  std::string* path_grad = nullptr;
+  std::string* path_glib = nullptr;
+  uint8_t* thumb_kind = nullptr;
+  int32_t* thumb_size = nullptr;
+  std::string data_folder;  // where "Gradients/" lies
+};
+rGradientFormSettings gradient_form_settings(rCaptureCommons& settings);
+
+class TFormGradient : public QDialog {
+public:
+  TFormGradient(QWidget* owner, rGradient* gradient, const rGradientFormSettings& settings,
+                std::mt19937 random = std::mt19937(std::random_device{}()));
+  ~TFormGradient() override;
+
+  cGradientEditor& Editor() { return mEditor; }
+  // The Yes/No questions (Discard, New, Reset, deleting items); the message box unless
+  // replaced.
+  std::function<bool(const std::string& caption, const std::string& question)> Confirm;
+  // Runs the deletion job to its end; the wait message with "Cancel" unless replaced.
+  std::function<void(cWorker* job)> RunJob;
+  // The "Can't Save" and "Can't Load" messages; the message box unless replaced.
+  std::function<void(std::string_view title, const std::string& text)> ShowError;
+
+  // Fills every control from the working gradient, handlers suppressed.
+  void LoadControls();
+  void Apply();
+  void Discard();
+  void NewGradient();
+  void ResetTransformation();
+  // The library: folders settled, listed and the tree rebuilt (100 ms after showing).
+  void SetUpLibrary();
+  void ListFolder(const std::string& folder);
+  // "Delete Selected Gradients": the marked items, else the current one, after the question;
+  // the item after a deleted current one (before it when it was the last) becomes current.
+  void DeleteItems();
+  // The thumbnail kind (0 small, 1 medium, 2 large, 3 custom) and, for custom, the size.
+  void SetThumbKind(uint8_t kind, int32_t custom);
+
+  QTabWidget* LeftTabs() const { return mLeftTabs; }
+  QTabWidget* RightTabs() const { return mRightTabs; }
+  TSpinEditGauge* Spin(eGradControl control) const { return mSpins[control]; }
+  TQLNCheckBox* KindButton(int32_t button) const { return mKinds[button]; }
+  QPushButton* FlipButton() const { return mFlip; }
+  TThumbControl* Browser() const { return mBrowser; }
+  QTreeWidget* Tree() const { return mTree; }
+  QTimer* AnimationTimer() const { return mTimer; }
+  TQLNCheckBox* Check(eGradControl control) const { return mChecks[control]; }
+
+  void reject() override;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+private:
+  void BuildTypePage(QWidget* page);
+  void BuildDistortionPage(QWidget* page);
+  void BuildTransformPage(QWidget* page);
+  void BuildPreviewPage(QWidget* page);
+  void BuildLibraryPage(QWidget* page);
+  TSpinEditGauge* AddSpin(QWidget* page, eGradControl control, int32_t x, int32_t y);
+  TQLNCheckBox* AddCheck(QWidget* page, eGradControl control, const char* caption, int32_t x, int32_t y, int32_t width);
+  void Changed(uint8_t repaint);
+  void KindChanged();
+  void SyncRadios();
+  void PointViews();
+  void UpdateTools();
+  void FillTreeItem(QTreeWidgetItem* item, rGradLibNode* node);
+  void LoadFile();
+  void SaveFile();
+  void LoadLibraryItem();
+  bool LoadInto(const std::string& file);
+
+  cGradientEditor mEditor;
+  rGradientFormSettings mSettings;
+  bool mGuard = false;
+  QTabWidget* mLeftTabs = nullptr;
+  QTabWidget* mRightTabs = nullptr;
+  TSpinEditGauge* mSpins[GRAD_CTL_COUNT] = {};
+  TQLNCheckBox* mChecks[GRAD_CTL_COUNT] = {};
+  TQLNCheckBox* mKinds[cnGradKindButtons] = {};
+  TQLNCheckBox* mPatterns[3] = {};
+  TQLNCheckBox* mDistortions[4] = {};
+  TQLNCheckBox* mAnimate = nullptr;
+  TQLNCheckBox* mJustColors = nullptr;
+  QWidget* mFocusWidgets[4] = {};
+  QPushButton* mFlip = nullptr;
+  QPushButton* mUndo = nullptr;
+  QPushButton* mRedo = nullptr;
+  QLabel* mLibraryHeading = nullptr;
+  QTimer* mTimer = nullptr;
+  std::unique_ptr<TGradViewScene> mViewScene;
+  std::unique_ptr<TGradTranScene> mTranScene;
+  std::unique_ptr<TGradRampScene> mRampScene;
+  TGradViewControl* mView = nullptr;
+  TGradTranControl* mTran = nullptr;
+  TGradRampControl* mRamp = nullptr;
+  std::unique_ptr<TThumbScene> mThumbScene;
+  TThumbControl* mBrowser = nullptr;
+  QTreeWidget* mTree = nullptr;
+  std::unique_ptr<cGradientLibraryTree> mLibrary;
+};
+
+// The hook: the window at (x, y) over the settings; answers its result.
+int32_t gradient_editor_open(rGradient& gradient, int32_t x, int32_t y, rCaptureCommons& settings);
