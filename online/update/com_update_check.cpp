@@ -18,6 +18,7 @@
 #include "framework/system/zef_platform_file_dir.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_parser_zodizero_walk.h"
 #include "online/send/com_send_frame.h"
 #include "platform/zef_platform_process.h"
 #include "platform/zef_platform_trust.h"
@@ -67,24 +68,15 @@ void box_alone(uint8_t kind, std::string_view title, std::string_view text, int3
 
 bool update_info_read(std::string_view bytes, rUpdateInfo& info) {
   info = {};
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
-  cParserZodiZero parser;
-  if (!input.Open() || !parser.Open(&input)) return false;
-  rTCMatch section{};
-  bool inside = false;
-  for (const rTCToken* token = parser.First(); token; token = token->next) {
-    if (!inside) {
-      inside = tblocks_section_match(token, "updates", "history", &section);
-    } else if (tblocks_closes(token, &section)) {
-      break;
-    } else if (update_is_entry(token, "current")) {
+  return tblocks_walk_section(bytes, "updates", "history", [&info](const rTCToken* token) {
+    if (update_is_entry(token, "current")) {
       info.setup_address = update_text_property(token, "url");
       info.version = update_text_property(token, "version");
     } else if (update_is_entry(token, "history")) {
       info.history_address = update_text_property(token, "url");
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool update_info_fetch(std::string_view address, rUpdateInfo& info) {
