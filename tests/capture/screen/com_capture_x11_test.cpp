@@ -201,10 +201,13 @@ TEST(OnX11, LayeredWindowWithoutCompositor) {
     }
   ASSERT_TRUE(update_layered_window(layered.Id(), picture.get()));
   // The window manager reshapes its frame after the window's shape, and the server paints
-  // the picture, when they get to it: wait for both on a busy machine.
+  // the picture, when they get to it: wait for both on a busy machine. A window manager that
+  // starts watching the new window's shape only after the first update never hears of it
+  // (the frame stays whole, its black showing), so the update is sent again each second.
   const rRectI client = client_of(layered);
   tX11Bitmap shot;
   for (int32_t waited = 0; waited < 15000; waited += 50) {
+    if (waited > 0 && waited % 1000 == 0) ASSERT_TRUE(update_layered_window(layered.Id(), picture.get()));
     zef_test::desktop_settle(50);
     shot.reset(capture_rect(client));
     if (shot && rgb_at(shot.get(), 80, 50) == 0xFFFFFFu && rgb_at(shot.get(), 20, 50) == 0xFF0000u) break;
