@@ -355,8 +355,11 @@ uint32_t TGradRampScene::ColorAtColumn(int32_t x) {
 
 bool TGradRampScene::MoveStop(rColorEntry* stop, double x) {
   const double offs = grad_ramp_offset(x, mRenderedWidth);
-  if (!stop || float_equal(stop->offs, offs)) return false;
+  if (!stop) return false;
+  const bool moved = !float_equal(stop->offs, offs);
+  // Stored even when it does not move: a document's offset just outside 0..1 comes back inside.
   stop->offs = offs;
+  if (!moved) return false;
   if (mGradient) mGradient->DropRenderer();
   Invalidate(true, 0, 0);
   return true;
