@@ -66,7 +66,7 @@ void TShadowScene::Render(int32_t width, int32_t height) {
     paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
     return;
   }
-  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape());
+  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape(), &mCache);
 }
 
 rSetShadowOptions set_shadow_for_default(QWidget* owner, int32_t dock_left, int32_t dock_top,

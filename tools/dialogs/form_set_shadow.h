@@ -48,9 +48,12 @@ class TShadowScene : public TRenderingSceneDirect {
 public:
   explicit TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog) {}
   void Render(int32_t width, int32_t height) override;
+  // The picture scaled to the view, kept between renders.
+  cShadowPreviewCache& PictureCache() { return mCache; }
 
 private:
   cShadowPreviewSubject* mDialog;
+  cShadowPreviewCache mCache;
 };
 
 struct rSetShadowOptions {
