@@ -33,6 +33,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/zef_base_startup.h"
 #include "platform/zef_platform_print.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_validate_edit.h"
 #include "tools/dialogs/com_shadow_preview.h"
 
@@ -87,7 +88,7 @@ void BM_preview_ours(benchmark::State& state, bool kept) {
   cSurfaceBitmap target;
   cRendererSurface rs;
   if (!view.Allocate(cnPanelW, cnPanelH) || !target.Bind(&view, true) || !rs.Attach(&target)) std::abort();
-  cShadowPreviewCache cache;
+  cKeptLayer cache;
   if (kept) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr, &cache);
   for (auto _ : state) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr, kept ? &cache : nullptr);
 }

@@ -8,7 +8,7 @@
 #include "capture/settings/com_canvas_patterns.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
-#include "framework/render/context/zef_surface.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_preview.h"
 
 namespace {
@@ -42,75 +42,6 @@ void draw_picture(cRendererSurface& rs, cBitmap* picture, const rShadowPreviewBo
 
 }  // namespace
 
-cShadowPreviewCache::cShadowPreviewCache() = default;
-cShadowPreviewCache::~cShadowPreviewCache() = default;
-
-void cShadowPreviewCache::Forget() {
-  mLayer.reset();
-  mPicture = nullptr;
-  mBuffer = 0;
-}
-
-bool cShadowPreviewCache::Holds(const cBitmap* picture, int32_t width, int32_t height) const {
-  // The buffer's number changes with every allocation, so a picture freed and another
-  // made at the same address is not taken for the kept one.
-  return mPicture && mPicture == picture && mBuffer == picture->BufferId() && mSerial == picture->Serial() &&
-         mPictureW == picture->Width() && mPictureH == picture->Height() && mViewW == width && mViewH == height;
-}
-
-bool cShadowPreviewCache::Make(int32_t width, int32_t height, cBitmap* picture, const rShadowPreviewBox& box) {
-  Forget();
-  cBitmap view(width, height, bmf_32BGRA);
-  if (!view.Allocate(width, height)) return false;
-  {
-    cSurfaceBitmap surface;
-    cRendererSurface painter;
-    if (!surface.Bind(&view, true) || !painter.Attach(&surface)) return false;
-    painter.Clear(0x00000000);
-    place_box(painter, width, height, box);
-    draw_picture(painter, picture, box);
-  }
-  // Only the covered pixels are kept: laying a transparent pixel over the view would still
-  // darken it by the blend's rounding.
-  int32_t left = width, top = height, right = -1, bottom = -1;
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      if (view.GetPixel(x, y) >> 24) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  if (right >= left) {
-    const int32_t w = right - left + 1, h = bottom - top + 1;
-    auto layer = std::make_unique<cBitmap>(w, h, bmf_32BGRA);
-    if (!layer->Allocate(w, h) || !layer->CopyBitmap(&view, 0, 0, 255, uint32_t(left), uint32_t(top), uint32_t(w),
-                                                      uint32_t(h)))
-      return false;
-    mLayer = std::move(layer);
-    mLeft = left;
-    mTop = top;
-  }
-  mPicture = picture;
-  mBuffer = picture->BufferId();
-  mSerial = picture->Serial();
-  mPictureW = picture->Width();
-  mPictureH = picture->Height();
-  mViewW = width;
-  mViewH = height;
-  ++mMade;
-  return true;
-}
-
-bool cShadowPreviewCache::DrawPicture(cRendererSurface& rs, int32_t width, int32_t height, cBitmap* picture,
-                                      const rShadowPreviewBox& box) {
-  if (!picture || width <= 0 || height <= 0) return false;
-  if (!Holds(picture, width, height) && !Make(width, height, picture, box)) return false;
-  // The kept colours are pre-multiplied: the blit lays them over the view as they are.
-  if (mLayer) rs.BlitBitmap(mLayer.get(), mLeft, mTop, mLayer->Width(), mLayer->Height(), true);
-  return true;
-}
-
 rShadowPreviewBox shadow_preview_box(int32_t view_width, int32_t view_height, const cBitmap* picture,
                                      const rShadowAttr& shadow) {
   rShadowPreviewBox box;
@@ -133,7 +64,7 @@ rShadowPreviewBox shadow_preview_box(int32_t view_width, int32_t view_height, co
 }
 
 void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, const rShadowAttr& shadow,
-                         cBitmap* picture, const rTShapeAttr* shape, cShadowPreviewCache* cache) {
+                         cBitmap* picture, const rTShapeAttr* shape, cKeptLayer* kept) {
   rs.Clear(0xFFFFFFFF);
   paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
   const rShadowPreviewBox box = shadow_preview_box(width, height, picture, shadow);
@@ -151,7 +82,16 @@ void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, co
       rs.RectangleXYWH(nullptr, box.x, box.y, box.width, box.height);
       rs.ResetShadow();
     }
-    if (!cache || !cache->DrawPicture(rs, width, height, picture, box)) draw_picture(rs, picture, box);
+    // Only the picture and the view size change the picture's place and pixels.
+    cKeptLayer::rStamp stamp;
+    kept_stamp_add(stamp, rPictureStamp::Of(picture));
+    if (kept && (kept->Holds(width, height, stamp) || kept->Make(width, height, stamp, [&](cRendererSurface& layer) {
+          place_box(layer, width, height, box);
+          draw_picture(layer, picture, box);
+        })))
+      kept->Lay(rs);
+    else
+      draw_picture(rs, picture, box);
   } else if (shape) {
     if (shape->shp_usebo) {
       rs.SetLineColor(shape->shp_boclr);

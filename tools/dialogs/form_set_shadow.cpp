@@ -24,6 +24,7 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/common/form_add_profile.h"
@@ -59,6 +60,9 @@ struct TFormSetShadow::rOwnedPicture {
   std::unique_ptr<cBitmap, rBitmapRelease> bitmap;
 };
 
+TShadowScene::TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog), mKept(std::make_unique<cKeptLayer>()) {}
+TShadowScene::~TShadowScene() = default;
+
 void TShadowScene::Render(int32_t width, int32_t height) {
   cRendererSurface& rs = *Renderer();
   const rShadowAttr* shadow = mDialog ? mDialog->PreviewShadow() : nullptr;
@@ -66,7 +70,7 @@ void TShadowScene::Render(int32_t width, int32_t height) {
     paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
     return;
   }
-  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape(), &mCache);
+  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape(), mKept.get());
 }
 
 rSetShadowOptions set_shadow_for_default(QWidget* owner, int32_t dock_left, int32_t dock_top,

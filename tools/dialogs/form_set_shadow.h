@@ -28,6 +28,7 @@ class TQLNCheckBox;
 class TQLNHeading;
 class cColorPopup;
 class cColorsPool;
+class cKeptLayer;
 class cProfileBox;
 class cShadowGroup;
 class cShadowHeadings;
@@ -46,14 +47,15 @@ protected:
 
 class TShadowScene : public TRenderingSceneDirect {
 public:
-  explicit TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog) {}
+  explicit TShadowScene(cShadowPreviewSubject* dialog);
+  ~TShadowScene() override;
   void Render(int32_t width, int32_t height) override;
   // The picture scaled to the view, kept between renders.
-  cShadowPreviewCache& PictureCache() { return mCache; }
+  cKeptLayer& KeptPicture() { return *mKept; }
 
 private:
   cShadowPreviewSubject* mDialog;
-  cShadowPreviewCache mCache;
+  std::unique_ptr<cKeptLayer> mKept;
 };
 
 struct rSetShadowOptions {

@@ -27,6 +27,7 @@
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/com_shadow_group.h"
@@ -344,7 +345,7 @@ TEST(ShadowPreview, TheKeptPictureDrawsAsARescaledOneAndIsMadeAgainOnlyOnChange)
   BitmapPtr small = zef_test::bitmap_of(90, 70, bmf_32BGRA, ramp);
   auto shadow = rShadowAttr::Create();
   shadow->shd_using = true;
-  cShadowPreviewCache cache;
+  cKeptLayer cache;
   const auto same_as_rescaled = [&](int32_t side, cBitmap* picture) {
     zef_test::rCanvas rescaled(side, side), kept(side, side);
     draw_shadow_preview(rescaled.rs, side, side, *shadow, picture, nullptr);
