@@ -29,6 +29,7 @@ class TQLNHeading;
 class cColorPopup;
 class cColorsPool;
 class cKeptLayer;
+struct rDialogProfiles;
 class cProfileBox;
 class cShadowGroup;
 class cShadowHeadings;
@@ -122,12 +123,9 @@ protected:
 private:
   void BuildFrame();
   void BindHandlers();
-  bool Idle() const { return !mGuard; }
   void Changed();
   void Redraw();
-  void ProfileChosen(int32_t index);
-  void AddProfile();
-  void DeleteProfile();
+  rDialogProfiles Profiles();
 
   std::string mCaption;
   bool mGuard = false;
