@@ -214,6 +214,29 @@ TEST(MagnifierPreview, WithoutASampleTheGeneratedCheckerSitsAtThirtyTwo) {
   EXPECT_EQ(view.slots.generated.get(), made);  // made once
 }
 
+// A view so large that its checker picture cannot be had (more bytes than 64 bits count):
+// the lens shows no picture, its border and the view's frame are still drawn, and the next
+// render, in a view that can have one, makes the checker.
+TEST(MagnifierPreview, ACheckerThatCannotBeMadeLeavesTheLensEmptyAndIsTriedAgain) {
+  auto a = bare_lens(2);
+  a->mag_usebo = true;
+  a->mag_borsz = 4;
+  a->mag_boclr = 0xFF000000;
+  const int32_t huge = std::numeric_limits<int32_t>::max();
+  rMagnView view(200, 200);
+  view.Draw(*a, nullptr, huge, huge);
+  EXPECT_FALSE(view.slots.generated);
+  EXPECT_EQ(view.slots.current, nullptr);
+  EXPECT_TRUE(white(view.At(100, 100)));       // no picture in the lens
+  EXPECT_LT(grey(view.At(32, 100)), 10);       // its border
+  EXPECT_LT(grey(view.At(0, 100)), 10);        // the frame
+  EXPECT_TRUE(white(view.At(16, 100)));
+  view.Draw(*a, nullptr, 200, 200);
+  ASSERT_TRUE(view.slots.generated);
+  EXPECT_EQ(view.slots.current, view.slots.generated.get());
+  EXPECT_EQ(view.slots.generated->Width(), 200 - 64);
+}
+
 TEST(MagnifierPreview, BorderTakesItsGradientAndTheFrameRunsAlongTheEdge) {
   BitmapPtr sample = flat_sample(120, 100, 0xFFFFFFFFu);
   auto a = bare_lens(1);
