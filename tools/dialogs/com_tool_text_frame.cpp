@@ -1,6 +1,7 @@
 #include "tools/dialogs/com_tool_text_frame.h"
 
 #include <QComboBox>
+#include <QTabWidget>
 
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_shadow_attr.h"
@@ -99,6 +100,16 @@ template void tool_text_bind<rTAnnotAttr>(const rToolTextWiring&, rTAnnotAttr*);
 template void tool_text_bind<rTTextAttr>(const rToolTextWiring&, rTTextAttr*);
 template void tool_text_show<rTAnnotAttr>(const rToolTextControls&, const rTAnnotAttr&);
 template void tool_text_show<rTTextAttr>(const rToolTextControls&, const rTTextAttr&);
+
+void tool_text_tabs_restore(QTabWidget* tabs, QTabWidget* const (&pages)[3], const int32_t (&index)[4]) {
+  tabs->setCurrentIndex(index[0]);
+  for (int32_t t = 0; t < 3; ++t) pages[t]->setCurrentIndex(index[t + 1]);
+}
+
+void tool_text_tabs_keep(const QTabWidget* tabs, QTabWidget* const (&pages)[3], int32_t (&index)[4]) {
+  index[0] = tabs->currentIndex();
+  for (int32_t t = 0; t < 3; ++t) index[t + 1] = pages[t]->currentIndex();
+}
 
 void cLocaleBox::Fill(std::string& language, std::string& country, std::string& variant, bool* guard) {
   cDialogGuard hold(guard);

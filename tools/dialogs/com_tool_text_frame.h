@@ -17,6 +17,7 @@
 #include "tools/dialogs/com_tool_dialog_rules.h"
 
 class QComboBox;
+class QTabWidget;
 class QWidget;
 class TQLNButton;
 class TQLNCheckBox;
@@ -66,6 +67,11 @@ void tool_text_bind(const rToolTextWiring& wiring, R* working);
 // The text page's values and the border check from the record (the caller holds the guard).
 template <class R>
 void tool_text_show(const rToolTextControls& controls, const R& record);
+
+// The tabs as the user left them at the last closing: index[0] the tab, index[1 + t] tab
+// t's page. Restored on showing, kept on hiding.
+void tool_text_tabs_restore(QTabWidget* tabs, QTabWidget* const (&pages)[3], const int32_t (&index)[4]);
+void tool_text_tabs_keep(const QTabWidget* tabs, QTabWidget* const (&pages)[3], int32_t (&index)[4]);
 
 // The locale box: its entries, read once, and the record's locale shown and taken.
 class cLocaleBox {

@@ -566,8 +566,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
   mProfiles->setFocus();
   if (mSettings->form_seta.IsUnset()) window_move_onscreen(this, mX, mY);
   else mSettings->form_seta.ApplyTo(this, true);
-  mTabs->setCurrentIndex(gArrCloudTabIndex[0]);
-  for (int32_t t = 0; t < 3; ++t) mSubTabs[t]->setCurrentIndex(gArrCloudTabIndex[t + 1]);
+  tool_text_tabs_restore(mTabs, mSubTabs, gArrCloudTabIndex);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
   Redraw();
@@ -576,8 +575,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
 void TFormToolArrCloud::hideEvent(QHideEvent* event) {
   qApp->removeEventFilter(this);
   mSettings->form_seta.CaptureFrom(this);
-  gArrCloudTabIndex[0] = mTabs->currentIndex();
-  for (int32_t t = 0; t < 3; ++t) gArrCloudTabIndex[t + 1] = mSubTabs[t]->currentIndex();
+  tool_text_tabs_keep(mTabs, mSubTabs, gArrCloudTabIndex);
   QDialog::hideEvent(event);
 }
 

@@ -447,8 +447,7 @@ void TFormToolText::showEvent(QShowEvent* event) {
   mProfiles->setFocus();
   if (mSettings->form_seta.IsUnset()) window_move_onscreen(this, mX, mY);
   else mSettings->form_seta.ApplyTo(this, true);
-  mTabs->setCurrentIndex(gToolTextTabIndex[0]);
-  for (int32_t t = 0; t < 3; ++t) mSubTabs[t]->setCurrentIndex(gToolTextTabIndex[t + 1]);
+  tool_text_tabs_restore(mTabs, mSubTabs, gToolTextTabIndex);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
   Redraw();
@@ -457,8 +456,7 @@ void TFormToolText::showEvent(QShowEvent* event) {
 void TFormToolText::hideEvent(QHideEvent* event) {
   qApp->removeEventFilter(this);
   mSettings->form_seta.CaptureFrom(this);
-  gToolTextTabIndex[0] = mTabs->currentIndex();
-  for (int32_t t = 0; t < 3; ++t) gToolTextTabIndex[t + 1] = mSubTabs[t]->currentIndex();
+  tool_text_tabs_keep(mTabs, mSubTabs, gToolTextTabIndex);
   QDialog::hideEvent(event);
 }
 
