@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "capture/settings/com_embedded_files.h"
 #include "framework/render/context/zef_gradient.h"
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -21,6 +22,7 @@ using namespace qln_test;
 
 TEST(OnX11, GradientEditorPagesAndLibrary) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  embedded_files_register();
   zef_test::TempDir dir;
   std::filesystem::create_directories(dir / "lib/Blues");
   std::filesystem::create_directories(dir / "lib/Deep/inner");
