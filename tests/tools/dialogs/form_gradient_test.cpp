@@ -44,6 +44,57 @@ std::unique_ptr<rGradient> form_test_gradient() {
   return g;
 }
 
+// A window over a temporary folder: "lib" the gradient and library folder, "data" the data
+// folder; the file dialogs answer what the test puts in answer and write down what they
+// were asked.
+struct GradientFormFolders {
+  zef_test::TempDir dir;
+  std::string grad, glib, imgs;
+  uint8_t kind = GRADIENT_THUMB_MEDIUM;
+  int32_t size = 90;
+  rGradientFormSettings settings;
+  std::string answer, asked_title, asked_start, asked_filter, error_title, error_text;
+  eGradientAsk asked = GRAD_ASK_FOLDER;
+  int32_t asks = 0;
+
+  GradientFormFolders() {
+    embedded_files_register();
+    std::filesystem::create_directories(dir / "lib");
+    std::filesystem::create_directories(dir / "data");
+    grad = glib = dir / "lib/";
+    settings.path_grad = &grad;
+    settings.path_glib = &glib;
+    settings.path_imgs = &imgs;
+    settings.thumb_kind = &kind;
+    settings.thumb_size = &size;
+    settings.data_folder = dir / "data";
+  }
+  void Hook(TFormGradient& form) {
+    form.AskPath = [this](eGradientAsk ask, const std::string& title, const std::string& start,
+                          const std::string& filter) {
+      ++asks;
+      asked = ask;
+      asked_title = title;
+      asked_start = start;
+      asked_filter = filter;
+      return answer;
+    };
+    form.ShowError = [this](std::string_view title, const std::string& text) {
+      error_title = std::string(title);
+      error_text = text;
+    };
+    form.ShowWait = [](std::string_view) { return std::unique_ptr<QWidget>(); };
+  }
+};
+
+std::unique_ptr<rGradient> form_test_document(uint8_t kind, uint32_t c1) {
+  auto g = rGradient::Create();
+  g->kind = kind;
+  g->c1 = c1;
+  g->rang = 45;
+  return g;
+}
+
 TEST(GradientForm, ResultsAndTheCallersGradient) {
   struct Case {
     const char* name;
@@ -121,28 +172,20 @@ TEST(GradientForm, ControlsFollowTheKind) {
 }
 
 TEST(GradientForm, LibraryListsAndAppliesTheCurrentItem) {
-  zef_test::TempDir dir;
+  GradientFormFolders f;
+  const zef_test::TempDir& dir = f.dir;
   auto doc = rGradient::Create();
   doc->kind = GRADIENT_DIAMOND;
   std::filesystem::create_directories(dir / "lib/deep/er");
   ASSERT_TRUE(gradient_document_write(dir / "lib/a.Gradient", doc.get()));
   ASSERT_TRUE(gradient_document_write(dir / "lib/deep/er/b.Gradient", doc.get()));
-  std::string grad = dir / "lib", glib = dir / "lib", imgs;
-  uint8_t kind = GRADIENT_THUMB_MEDIUM;
-  int32_t size = 30;
-  rGradientFormSettings settings;
-  settings.path_grad = &grad;
-  settings.path_glib = &glib;
-  settings.path_imgs = &imgs;
-  settings.thumb_kind = &kind;
-  settings.thumb_size = &size;
-  settings.data_folder = dir / "data";
-  std::filesystem::create_directories(dir / "data");
+  f.grad = f.glib = dir / "lib";
+  f.size = 30;
 
   auto caller = form_test_gradient();
-  TFormGradient form(nullptr, caller.get(), settings, std::mt19937(5));
-  std::string error;
-  form.ShowError = [&](std::string_view title, const std::string&) { error = std::string(title); };
+  TFormGradient form(nullptr, caller.get(), f.settings, std::mt19937(5));
+  f.Hook(form);
+  const std::string& error = f.error_title;
   form.show();
   form.SetUpLibrary();
   QTreeWidget* tree = form.Tree();
@@ -228,57 +271,6 @@ TEST(GradientForm, LibraryDeletesAndResizes) {
   EXPECT_EQ(size, 90);
 }
 
-
-// A window over a temporary folder: "lib" the gradient and library folder, "data" the data
-// folder; the file dialogs answer what the test puts in answer and write down what they
-// were asked.
-struct GradientFormFolders {
-  zef_test::TempDir dir;
-  std::string grad, glib, imgs;
-  uint8_t kind = GRADIENT_THUMB_MEDIUM;
-  int32_t size = 90;
-  rGradientFormSettings settings;
-  std::string answer, asked_title, asked_start, asked_filter, error_title, error_text;
-  eGradientAsk asked = GRAD_ASK_FOLDER;
-  int32_t asks = 0;
-
-  GradientFormFolders() {
-    embedded_files_register();
-    std::filesystem::create_directories(dir / "lib");
-    std::filesystem::create_directories(dir / "data");
-    grad = glib = dir / "lib/";
-    settings.path_grad = &grad;
-    settings.path_glib = &glib;
-    settings.path_imgs = &imgs;
-    settings.thumb_kind = &kind;
-    settings.thumb_size = &size;
-    settings.data_folder = dir / "data";
-  }
-  void Hook(TFormGradient& form) {
-    form.AskPath = [this](eGradientAsk ask, const std::string& title, const std::string& start,
-                          const std::string& filter) {
-      ++asks;
-      asked = ask;
-      asked_title = title;
-      asked_start = start;
-      asked_filter = filter;
-      return answer;
-    };
-    form.ShowError = [this](std::string_view title, const std::string& text) {
-      error_title = std::string(title);
-      error_text = text;
-    };
-    form.ShowWait = [](std::string_view) { return std::unique_ptr<QWidget>(); };
-  }
-};
-
-std::unique_ptr<rGradient> form_test_document(uint8_t kind, uint32_t c1) {
-  auto g = rGradient::Create();
-  g->kind = kind;
-  g->c1 = c1;
-  g->rang = 45;
-  return g;
-}
 
 TEST(GradientForm, SaveDialogProposesRemembersAndReports) {
   GradientFormFolders f;
