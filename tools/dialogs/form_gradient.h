@@ -2,7 +2,9 @@
 // edits the working copy of cGradientEditor and hands it to the caller's gradient only on
 // Apply. Results: 1 Apply, 2 Cancel, Escape or the close box (the caller's gradient
 // unchanged), 3 Discard after Yes (the caller drops its gradient). The caller owns the
-// window: closing hides it and the caller frees it.
+// window: closing hides it and the caller frees it. The randomizer's Undo and Redo and the
+// library's folder, delete, size and load commands are heading tools (mouse only, as every
+// heading); the file dialogs and the wait window can be replaced for tests.
 //
 //   TFormGradient form(owner, &gradient, gradient_form_settings(settings));
 //   const int32_t result = form.exec();
