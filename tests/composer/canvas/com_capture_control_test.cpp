@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_composer.h"
@@ -24,6 +25,8 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/context/zef_hittest.h"
 #include "support/zef_test.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "support/zef_test_render.h"
 #include "views/com_tool_attrs.h"
 
@@ -678,6 +681,61 @@ TEST_F(CaptureControl, LeavingTheOutputViewDropsTheImage) {
   EXPECT_EQ(control->GetViewExtent().width, 300 + 2 * 19);
   EXPECT_EQ(composer.calls, (std::vector<std::string>{"output view off", "preview toolbar"}));
   control->SetScenes(nullptr, nullptr, nullptr);
+}
+
+// On the screen: the backdrop around the view, the frame along the edges and, while the
+// composition's render is held, the placeholder with its grid and running seconds. The
+// screenshot (composer_canvas_x11.png) is for a person to look at.
+TEST(OnX11, TheCanvasWithBackdropFrameAndRenderingPlaceholder) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
+  const bool own_commons = !gCaptureCommons;
+  if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+  gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
+  composer_model_start();
+  {
+    cRecordingComposer composer;
+    QWidget window;
+    window.setGeometry(0, 0, 820, 620);
+    auto* canvas = new TCaptureControl(&window, &composer);
+    canvas->setGeometry(10, 10, 800, 600);
+    TCheckerScene backdrop;
+    qln_test::tRecordingScene<TRenderingSceneThread> composition;
+    composition.color = 0xFFFFFFFFu;
+    composition.latch.Close();  // the render stays busy
+    canvas->SetScenes(nullptr, nullptr, &backdrop);
+    canvas->ChooseZoom();  // the empty scene at 1:1: 572 x 452
+    canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
+    canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &composition, true, false);
+    canvas->mWaitLatest = true;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(qln_test::pump_until([&] { return composition.latch.WaitReached(1, 0) && canvas->LayerBusy(); }));
+    qln_test::pump(400);
+    canvas->clearFocus();  // the focus frame would cover the canvas's own
+    canvas->Repaint();
+    qln_test::pump(200);
+
+    const QImage shot = window.grab().toImage();
+    const QString path = qln_test::screenshot_path("composer_canvas_x11.png");
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+    auto at = [&](int x, int y) { return shot.pixel(canvas->mapTo(&window, QPoint(x, y))) & 0xFFFFFFu; };
+    EXPECT_EQ(at(0, 0), 0x000000u) << "the frame";
+    EXPECT_EQ(at(799, 599), 0x000000u);
+    // The placeholder's outline runs along the fitted view's top-left corner.
+    const rViewPlace place = canvas->FitTransform(canvas->ViewWidth(), canvas->ViewHeight());
+    int32_t grey = 0;
+    for (int x = int(place.x1) + 5; x < int(place.x2) - 5; ++x)
+      grey += at(x, int(std::lround(place.y1))) != at(x, int(std::lround(place.y1)) + 3) ? 1 : 0;
+    EXPECT_GT(grey, 100) << "the outline";
+    composition.latch.Open();
+    canvas->ClearLayers(false);
+  }
+  composer_model_end();
+  if (own_commons) {
+    delete gCaptureCommons;
+    gCaptureCommons = nullptr;
+  }
 }
 
 }  // namespace
