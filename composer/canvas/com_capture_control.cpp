@@ -6,23 +6,28 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
+#include "capture/settings/com_main_startup.h"
 #include "composer/canvas/com_canvas_composer.h"
 #include "composer/canvas/com_scene_layout.h"
 #include "composer/canvas/com_text_layout.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "controls/scenes/qln_cursors.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "views/com_tool_attrs.h"
 #include "views/com_view_callout.h"
+#include "views/com_view_kinds.h"
 #include "views/com_view_tool.h"
 
 namespace {
@@ -169,6 +174,41 @@ rSkinSingleRoot* TCaptureControl::Tool(int32_t mode) const {
   return row ? mTools[row->index].get() : nullptr;
 }
 
+void TCaptureControl::SetTool(int32_t mode, std::unique_ptr<rSkinSingleRoot> root) {
+  rCanvasToolRow* row = canvas_tool_row(mode);
+  if (!row) return;
+  mTools[row->index] = std::move(root);
+  row->root = mTools[row->index].get();
+  if (mToolSlot == row->index + 1 && mToolAttrs) mToolAttrs->Collect(row->root);
+}
+
+cBitmap* TCaptureControl::RenderTextToolPreview(int32_t mode, int32_t width, int32_t height) {
+  rSkinSingleRoot* tool = mode == CM_TEXT ? Tool(CM_TEXT) : nullptr;
+  if (!tool || width <= 0 || height <= 0) return nullptr;
+  tCapBitmap bitmap(new cBitmap(width, height, bmf_32BGRA));
+  if (!bitmap->Allocate(width, height) || !bitmap->IsOpened()) return nullptr;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  if (!surface.Bind(bitmap.get(), true) || !rs.Attach(&surface)) return nullptr;
+  cViewText view(tool);
+  view.ResetPlacement();
+  view.TakeOptions(mToolAttrs.get());
+  cFontWinTT font;
+  // A text that shows nothing (none, or one not even the message could lay out) counts as
+  // not laid out: no thumbnail.
+  if (!view.Layout(&rs, &font) || !view.mRichText || view.Width() <= 0 || view.Height() <= 0) return nullptr;
+  for (int32_t y = 0; y < height; ++y) std::memset(bitmap->ScanLine(y), 0, size_t(width) * 4);
+  const double x1 = view.Left() - 10, y1 = view.Top() - 10, w = view.Width() + 20, h = view.Height() + 20;
+  if (width >= w && height >= h)
+    rs.Translate((width - w) / 2 - x1, (height - h) / 2 - y1);
+  else
+    rs.SetViewport(5, x1, y1, x1 + w, y1 + h, 0, 0, width, height);
+  view.Draw(&rs, &font, {});
+  rs.Detach();
+  surface.Demultiply();
+  return bitmap.release();
+}
+
 // ---- modes and tools ----
 
 void TCaptureControl::SetMode(int32_t mode) {
@@ -236,6 +276,7 @@ void TCaptureControl::UpdateCursor(bool check) {
   rCursorState state;
   state.check = check;
   state.bar_pressed = PressedPart() != PART_NONE;
+  state.start_tile = StartTileHovered();
   state.foreground = mComposer->IsForeground();
   state.hovered_is_selected = mHovered && mHovered == mSelected;
   mCursor = canvas_cursor(mMode, mHoverPart, state);
@@ -445,6 +486,7 @@ void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool
   mHoverPart = HP_NONE;
   mHoverToolText = false;
   HoverSearch(cx, cy, x, y, ctrl, shift);
+  if (mHoverPart == HP_NONE && !mHovered) HoverStartTile(cx, cy);
   if (in_perspective_range(old) != in_perspective_range(mHoverPart)) RenderOverlay();
 }
 
@@ -491,6 +533,29 @@ void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, 
   mHoverPart = first_hit({HP_SCENE_TOP, HP_SCENE_LEFT, HP_SCENE_RIGHT, HP_SCENE_BOTTOM});
   if (mHoverPart != HP_NONE) return;
   HoverEntries(cx, cy, ctrl, shift);
+}
+
+bool TCaptureControl::StartTileHovered() const {
+  if (!gStartEntries || !gStartEntries->hovered || !gCapture) return false;
+  std::lock_guard hold(gCaptureLock);
+  return !gCapture->FirstEntry();
+}
+
+void TCaptureControl::HoverStartTile(int32_t cx, int32_t cy) {
+  if (!gStartEntries || !gCapture || gStartEntries->pressed) return;
+  {
+    std::lock_guard hold(gCaptureLock);
+    if (gCapture->FirstEntry()) return;
+  }
+  // Only the active window follows the pointer over its tiles.
+  if (!mComposer->IsForeground()) return;
+  rStartTile* hovered = nullptr;
+  for (rStartTile* tile = gStartEntries->FirstTile(); tile && !hovered; tile = tile->next)
+    if (region_hit(tile->hitTest, cx, cy)) hovered = tile;
+  if (hovered == gStartEntries->hovered) return;
+  gStartEntries->hovered = hovered;
+  RenderOverlay();
+  mComposer->UpdateHint();
 }
 
 bool TCaptureControl::HoverEntries(int32_t cx, int32_t cy, bool ctrl, bool shift) {

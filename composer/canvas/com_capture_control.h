@@ -58,6 +58,9 @@ public:
   int32_t Mode() const { return mMode; }
   int32_t ToolSlot() const { return mToolSlot; }
   rSkinSingleRoot* Tool(int32_t mode) const;
+  // Puts a tool into a tool mode's slot (one chosen from the library); the current mode's
+  // attributes are collected from it anew. Nothing for the other modes.
+  void SetTool(int32_t mode, std::unique_ptr<rSkinSingleRoot> root);
   cToolAttrs* ToolAttrs() const { return mToolAttrs.get(); }
   // A bitmap of the text tool laid out in the middle (the caller owns it); null outside
   // the Text mode, without its tool, or when the tool cannot be laid out.
@@ -154,6 +157,9 @@ private:
   void ShowCursor();
   void HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
   bool HoverEntries(int32_t cx, int32_t cy, bool ctrl, bool shift);
+  void HoverStartTile(int32_t cx, int32_t cy);
+  // The composition is empty and the start screen has a hovered tile.
+  bool StartTileHovered() const;
   void MoveSelection(double dx, double dy);
   void RenderComposition();
   void RenderOverlay();
@@ -183,7 +189,6 @@ private:
   rCapEntry* mSelected = nullptr;
   rCapEntry* mSelectedPointer = nullptr;
   bool mCanCrop = false;
-  int32_t mStartTile = -1;
   rCanvasCursor mCursor{};
   std::unique_ptr<cHitTest> mRegions[cnRegionCount];
 

@@ -21,7 +21,10 @@
 #include "composer/canvas/com_canvas_composer.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
+#include "capture/settings/com_main_startup.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "controls/jobs/qln_worker.h"
+#include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/context/zef_hittest.h"
 #include "support/zef_test.h"
@@ -72,7 +75,7 @@ public:
   void SyncSceneSize() override { calls.push_back("scene size"); }
   void UpdateImagePanel() override { calls.push_back("image panel"); }
   void UpdateModified() override { calls.push_back("modified"); }
-  void UpdateHint() override {}
+  void UpdateHint() override { calls.push_back("hint"); }
   void SetOutputView(bool on) override { calls.push_back(on ? "output view on" : "output view off"); }
   void UpdateToolbarForPreview() override { calls.push_back("preview toolbar"); }
   bool IsForeground() override { return foreground; }
@@ -287,6 +290,31 @@ TEST_F(CaptureControl, ToolChangedMarkEnablesTheLibraryAndResetButtons) {
   EXPECT_TRUE(gCanvasTools[3].attrs_changed);
 }
 
+TEST_F(CaptureControl, TextToolThumbnailOnlyWhenTheTextLaysOut) {
+  EXPECT_EQ(control->RenderTextToolPreview(CM_TEXT, 160, 160), nullptr) << "before the tool is loaded";
+  control->SetMode(CM_TEXT);
+  EXPECT_EQ(control->RenderTextToolPreview(CM_LINE, 160, 160), nullptr) << "only the Text mode";
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+  };
+  for (const rCase& c : {rCase{"centred", 160, 160}, rCase{"mapped onto a small bitmap", 12, 8}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<cBitmap, rBitmapRelease> shown(control->RenderTextToolPreview(CM_TEXT, c.width, c.height));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Width(), c.width);
+    int32_t opaque = 0, corners = 0;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) opaque += shown->ScanLine(y)[x * 4 + 3] != 0 ? 1 : 0;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width - 1, c.height - 1}}) corners += shown->ScanLine(y)[x * 4 + 3];
+    EXPECT_GT(opaque, 0) << "the text is drawn";
+    EXPECT_EQ(corners, 0) << "on a transparent bitmap";
+  }
+  // A tool whose text shows nothing gives no thumbnail.
+  control->SetTool(CM_TEXT, tool_root_create(TOOL_TYPE, TYPE_TOOL_TEXT));
+  EXPECT_EQ(control->RenderTextToolPreview(CM_TEXT, 160, 160), nullptr);
+}
+
 // ---- selection ----
 
 TEST_F(CaptureControl, SelectShowsTheKindsToolbarEntries) {
@@ -484,6 +512,40 @@ TEST_F(CaptureControl, HoverSearchOrder) {
     EXPECT_EQ(control->HoverPart(), c.part);
     EXPECT_EQ(control->Hovered(), c.hovered);
   }
+}
+
+TEST_F(CaptureControl, StartTilesAreHoveredOnlyOverAnEmptyCompositionInTheForeground) {
+  std::unique_ptr<cStartEntries> own;
+  if (!gStartEntries) own = std::make_unique<cStartEntries>(), gStartEntries = own.get();
+  rStartTile* tile = gStartEntries->AddEntry("Tile", "", "", 100, 100, 50, 50, nullptr);
+  ASSERT_NE(tile, nullptr);
+  delete tile->hitTest;
+  tile->hitTest = new cHitTest();
+  record(*tile->hitTest, 100, 100, 150, 150);
+  control->SetMode(CM_EDIT);
+
+  composer.foreground = false;
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr) << "in the background";
+
+  composer.foreground = true;
+  composer.calls.clear();
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, tile);
+  EXPECT_EQ(composer.calls, std::vector<std::string>{"hint"});
+  control->UpdateCursor(true);
+  EXPECT_EQ(control->CurrentCursor(), (rCanvasCursor{99, STD_HAND}));
+  control->HoverAt(121, 121, 121, 121, false, false);
+  EXPECT_EQ(composer.Count("hint"), 1) << "the same tile again";
+  control->HoverAt(10, 10, 10, 10, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr);
+
+  add(CAP_IMAGE, 0, 0, 10, 10);
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr) << "a composition hides the start screen";
+  gStartEntries->hovered = nullptr;
+  if (own) gStartEntries = nullptr;
+  else gStartEntries->Clear();
 }
 
 // ---- keys and wheel ----
