@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "support/zef_test_render.h"
 #include "views/com_tool_attrs.h"
+#include "views/com_view_kinds.h"
 
 namespace {
 
@@ -546,6 +549,63 @@ TEST_F(CaptureControl, StartTilesAreHoveredOnlyOverAnEmptyCompositionInTheForegr
   gStartEntries->hovered = nullptr;
   if (own) gStartEntries = nullptr;
   else gStartEntries->Clear();
+}
+
+TEST_F(CaptureControl, TickHoversAtTheContentPointUnlessTheListIsHeld) {
+  TRenderingSceneDirect content;
+  control->AddLayer(0, 0, 3000, 2000, &content, false, false);
+  control->Compose();
+  control->SetScroll(0, 30);
+  control->SetMode(CM_EDIT);
+  rCapEntry* e = add(CAP_IMAGE, 0, 0, 100, 100);
+  e->hit_body = std::make_unique<cHitTest>();
+  record(*e->hit_body, 10, 10, 90, 90);
+  auto tick = [&](int32_t x, int32_t y) {
+    bool handled = false;
+    control->HoverTick(x, y, handled);
+  };
+
+  // A render holds the list: this tick's hover is skipped.
+  std::promise<void> held, release;
+  std::thread render([&] {
+    std::lock_guard hold(gCaptureLock);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  tick(50, 50);
+  EXPECT_EQ(control->HoverPart(), HP_NONE);
+  release.set_value();
+  render.join();
+
+  tick(50, 50);  // content (50, 80)
+  EXPECT_EQ(control->HoverPart(), HP_BODY);
+  EXPECT_EQ(control->Hovered(), e);
+  tick(50, 70);  // content (50, 100): below the body
+  EXPECT_EQ(control->HoverPart(), HP_NONE);
+  {
+    // A document job holds the list: the tick touches nothing, the overlay draws nothing.
+    cCaptureJobMark job;
+    tick(50, 50);
+    EXPECT_EQ(control->HoverPart(), HP_NONE);
+    control->Repaint();
+    control->Compose();
+    EXPECT_NE(control->ComposeBitmap()->ScanLine(599)[0], 0) << "no frame";
+  }
+  control->Repaint();
+  control->Compose();
+  EXPECT_EQ(control->ComposeBitmap()->ScanLine(599)[0], 0) << "the frame";
+  control->ClearLayers(true);
+}
+
+TEST_F(CaptureControl, PlacedTextAndCalloutToolsAreLaidOutAgain) {
+  rCapEntry* text = add(CAP_TOOL_TEXT, 0, 0, 10, 10);
+  rCapEntry* image = add(CAP_IMAGE, 0, 0, 10, 10);
+  text->tool_view = kind_make_view(CAP_TOOL_TEXT);
+  image->tool_view = kind_make_view(CAP_TOOL_TEXT);  // not a placed tool: left alone
+  relayout_placed_tools();
+  EXPECT_TRUE(static_cast<cViewText*>(text->tool_view.get())->mNeedsLayout);
+  EXPECT_FALSE(static_cast<cViewText*>(image->tool_view.get())->mNeedsLayout);
 }
 
 // ---- keys and wheel ----
