@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
+#include "framework/core/zef_base_random.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_http.h"
 #include "tests/online/send/com_send_test.h"
@@ -233,6 +234,7 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
     hosting_endpoints_set(c.endpoints);
     curl_set_ca_bundle((c.other_ca ? mOther : mCa).CaFile());
     const size_t before = mWeb.Requests().size();
+    random_seed(1);  // the generator's first value from seed 1 is 41
     auto job = make_worker<cWorkerTwitter>(mImage.get(), "/home/ann/shot 1.png", mSource, OUTPUT_PNG,
                                            rHostingJobTarget{.user = "ann", .password = kPassword, .message = &lines,
                                                              .just_tweet = c.just_tweet, .just_upload = c.just_upload});
@@ -267,13 +269,8 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
       continue;
     }
     EXPECT_EQ(got.Header("Authorization"), "");
-    const std::string type = got.Header("Content-Type");
-    const std::string prefix = "multipart/form-data, boundary=";
-    ASSERT_EQ(type.rfind(prefix, 0), 0u) << type;
-    const std::string boundary = type.substr(prefix.size());
-    EXPECT_EQ(boundary.size(), 24u);
-    EXPECT_EQ(boundary.substr(0, 4), "0000");
-    EXPECT_EQ(boundary.substr(8), "_Pictavon_Bounds");
+    const std::string boundary = "00000029_Pictavon_Bounds";
+    EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data, boundary=" + boundary);
     EXPECT_EQ(got.body, hosting_upload_body({.boundary = boundary,
                                              .file_name = "shot 1.png",
                                              .user = "ann",
