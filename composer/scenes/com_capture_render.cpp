@@ -84,6 +84,37 @@ private:
 
 }  // namespace
 
+tCapBitmap output_resample(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* scene, int32_t width,
+                           int32_t height, uint8_t aspect, uint8_t filter, const rComposition* background) {
+  if (!scene || !scene->IsOpened()) return nullptr;
+  tCapBitmap resized = scene_bitmap(width, height);
+  cAttached output(surface, rs, resized.get());
+  if (!output) return nullptr;
+  const double sw = scene->Width(), sh = scene->Height();
+  rs.Clear(0);
+  rs.SetViewport(aspect, 0, 0, sw, sh, 0, 0, width, height);
+  if (background) {
+    rs.ResetTransformations(true);
+    rGradient* gradient = scene_background_fill(rs, *background);
+    rs.Rectangle(nullptr, 0, 0, width, height);
+    if (gradient) gradient->Unset(rs);
+    rs.RestorePen();
+    rs.SetViewport(aspect, 0, 0, sw, sh, 0, 0, width, height);
+  }
+  if (filter != 0) {
+    rs.SetImageFilter(filter);
+    rs.DrawBitmap(scene, true, nullptr, 0, 0, sw, sh);
+  } else {
+    // Nearest pixels of the pre-multiplied scene: drawn as what it is, so semi-transparent
+    // pixels keep their colour.
+    rs.SetAntiAlias(false);
+    rs.DrawBitmap(scene, true, nullptr, 0, 0, sw, sh);
+    rs.SetAntiAlias(true);
+  }
+  rs.ResetTransformations(false);
+  return resized;
+}
+
 rWatermarkPlace watermark_place(uint8_t horizontal, uint8_t vertical, double width, double height, double pad_x,
                                 double pad_y, double image_width, double image_height) {
   rWatermarkPlace p;
@@ -447,35 +478,9 @@ bool TCaptureScene::RenderOutput(bool take_lock, bool thumbnail) {
       }
     }
     if (resampled && (sdx != odx || sdy != ody) && mOutput && mOutput->IsOpened()) {
-      tCapBitmap resized = scene_bitmap(odx, ody);
-      bool drawn = false;
-      {
-        cAttached output(surface, rs, resized.get());
-        if (output) {
-          rs.Clear(0);
-          rs.SetViewport(aspect, 0, 0, sdx, sdy, 0, 0, odx, ody);
-          if (c->df_backgr && c->bc_useclr && !c->bc_ibonly) {
-            rs.ResetTransformations(true);
-            rGradient* gradient = scene_background_fill(rs, *c);
-            rs.Rectangle(nullptr, 0, 0, odx, ody);
-            if (gradient) gradient->Unset(rs);
-            rs.RestorePen();
-            rs.SetViewport(aspect, 0, 0, sdx, sdy, 0, 0, odx, ody);
-          }
-          if (c->rs_filter != 0) {
-            rs.SetImageFilter(c->rs_filter);
-            rs.DrawBitmap(mOutput.get(), true, nullptr, 0, 0, sdx, sdy);
-          } else {
-            // Nearest pixels of the pre-multiplied scene: drawn as what it is, so
-            // semi-transparent pixels keep their colour.
-            rs.SetAntiAlias(false);
-            rs.DrawBitmap(mOutput.get(), true, nullptr, 0, 0, sdx, sdy);
-            rs.SetAntiAlias(true);
-          }
-          rs.ResetTransformations(false);
-          drawn = true;
-        }
-      }
+      const bool fill = c->df_backgr && c->bc_useclr && !c->bc_ibonly;
+      tCapBitmap resized = output_resample(surface, rs, mOutput.get(), odx, ody, aspect, c->rs_filter, fill ? c : nullptr);
+      const bool drawn = resized != nullptr;
       if (drawn) {
         mOutput = std::move(resized);
       } else {

@@ -34,6 +34,7 @@ class cHitTest;
 class cVirtualKeys;
 class cRendererSurface;
 class cSurfaceBitmap;
+struct rComposition;
 struct rObjectDrawing;
 
 // Raised once after every successful sampling render. An editor reads it around a scene
@@ -79,6 +80,13 @@ struct rWatermarkPlace {
 // quarters, else bottom.
 rWatermarkPlace watermark_place(uint8_t horizontal, uint8_t vertical, double width, double height, double pad_x,
                                 double pad_y, double image_width, double image_height);
+
+// The output's resample: a new width x height image with the scene image drawn in with the
+// aspect (eViewportAspect) and the filter (0: nearest pixels), pre-multiplied, over the
+// background fill of background when given; null when the image cannot be made or drawn.
+// Draws with rs on surface, detached again before it returns.
+tCapBitmap output_resample(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* scene, int32_t width,
+                           int32_t height, uint8_t aspect, uint8_t filter, const rComposition* background);
 
 class TCaptureScene : public TRenderingSceneThread, public cSampleSource {
 public:
