@@ -238,7 +238,7 @@ void TCaptureScene::DrawWatermark(cRendererSurface& rs, double width, double hei
   if (!c || !c->df_waterm) return;
   const rCaptureCommons& commons = *gCaptureCommons;
   if (c->wm_txtuse) {
-    const double size = std::isfinite(double(c->wm_fsize)) ? std::clamp<double>(c->wm_fsize, 1, cnWatermarkMaxFont) : 16;
+    const double size = std::clamp<double>(c->wm_fsize, 1, cnWatermarkMaxFont);
     mFont->Select(c->wm_fface, sTextStyle(c->wm_fattr & (TEXT_BOLD | TEXT_ITALIC)), size);
     rs.SetFont(mFont.get());
     rs.RestoreFill();

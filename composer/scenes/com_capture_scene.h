@@ -61,7 +61,8 @@ struct rCanvasViewState {
 
 // How the scene reaches its owners. The render thread posts the first two to the UI thread
 // (queued, never called on its own thread); output_size is called by RenderOutput on the
-// caller's thread. Empty calls are skipped.
+// caller's thread, only for a scene with a canvas. Empty calls are skipped. Set them before
+// the first render: the render thread reads them unlocked.
 struct rCanvasCalls {
   std::function<void()> invalidate_overlay;             // the edit scene renders again, forced
   std::function<void(int32_t extra)> request_background;  // extra bits 0 or 128, delay 1 ms
