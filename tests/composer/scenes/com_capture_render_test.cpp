@@ -34,6 +34,7 @@
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/views/zef_test_views.h"
+#include "views/com_view_callout.h"
 #include "views/com_view_tool.h"
 
 namespace {
@@ -553,6 +554,33 @@ TEST(CapturePlacedTools, EveryKindDrawsThroughItsViewAndDegenerateOnesNothing) {
     e.tool_view.reset();
     capture_draw_entry(bare.Drawing(&samples), e);
     EXPECT_EQ(count_opaque(*bare.target.bitmap, 0, 0, 120, 120), 0);
+  }
+}
+
+TEST(CapturePlacedTools, CalloutNumberZeroIsLaidOutWithoutANumber) {
+  // The number the view lays the mask out with when asked for none (-1).
+  rToolCanvas reference;
+  rCapEntry own;
+  place_tool(own, CAP_TOOL_CALLOUT, "callout_full.txt", TOOL_TEXT, 0);
+  auto* view = dynamic_cast<cViewCallout*>(own.tool_view.get());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Layout(&reference.target.rs, &reference.font, -1));
+  const std::string unnumbered = view->mNumberText;
+  ASSERT_NE(unnumbered, "0");
+  struct rCase {
+    const char* num_text;
+    std::string shown;
+  } const cases[] = {{"0", unnumbered}, {"-4", unnumbered}, {"", unnumbered}, {"7", "7"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.num_text);
+    rToolCanvas canvas;
+    rCapEntry e;
+    place_tool(e, CAP_TOOL_CALLOUT, "callout_full.txt", TOOL_TEXT, 0);
+    e.lnfr_x = 60, e.lnfr_y = 60, e.lnto_x = 20, e.lnto_y = 110;
+    e.num_text = c.num_text;
+    capture_draw_entry(canvas.Drawing(nullptr), e);
+    EXPECT_EQ(dynamic_cast<cViewCallout*>(e.tool_view.get())->mNumberText, c.shown);
+    EXPECT_GT(count_opaque(*canvas.target.bitmap, 0, 0, 120, 120), 20);
   }
 }
 
