@@ -9,7 +9,9 @@
 // drawn (the renderer's origin). Cairo draws the same picture on an ARGB32 image surface of
 // the window's size: the same fitted mapping (cairo_translate and cairo_scale), the same
 // background, objects (text by Pango, layouts made once), border, watermark text and dashed
-// frame, clipped to its surface as ours is to its bitmap. Reports the pass as a share of a
+// frame, clipped to its surface as ours is to its bitmap. Where the scene is shown smaller
+// than 1:1, both sides draw the pictures from copies prepared at the size shown (the canvas
+// keeps such reduced copies; Cairo paints them 1:1 in device space). Reports the pass as a share of a
 // 16 ms frame and the ratio to Cairo (above 1: the framework is faster).
 //
 // Resample: a 4000 x 3000 pre-multiplied scene image onto 1920 x 1080 with the scene's
@@ -21,8 +23,10 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/bench_composition.h"
 #include "bench/bench_pango.h"
@@ -85,6 +89,15 @@ void BM_framework_canvas(benchmark::State& state) {
   scene.PublishView({.scene_width = cnSceneW, .scene_height = cnSceneH, .zoom = zoom * 100});
   int32_t lw, lh;
   layer_size(zoom, lw, lh);
+  const rViewPlace place = canvas_fit_place(cnSceneW, cnSceneH, lw, lh);
+  const double shown = (place.x2 - place.x1) / cnSceneW;
+  if (shown < 1) {
+    int i = 0;
+    for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+      if (e->kind == CAP_IMAGE)
+        e->img_reduced = picture(int32_t(std::nearbyint(e->dims_dx * shown)), int32_t(std::nearbyint(e->dims_dy * shown)),
+                                 i++, true);
+  }
   cBitmap bitmap(cnWidth, cnHeight, bmf_32BGRA);
   bitmap.Allocate(0, 0);
   cSurfaceBitmap surface;
@@ -117,6 +130,11 @@ void BM_cairo_canvas(benchmark::State& state) {
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(watermark, &tw, &th);
   const double sx = (place.x2 - place.x1) / cnSceneW, sy = (place.y2 - place.y1) / cnSceneH;
+  std::vector<cairo_surface_t*> reduced;
+  if (sx < 1)
+    for (int i = 0; i < cnPerKind; ++i)
+      reduced.push_back(cairo_picture(int32_t(std::nearbyint(cnPictureWidth * sx)),
+                                      int32_t(std::nearbyint(cnPictureHeight * sy)), i));
   for (auto _ : state) {
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -127,7 +145,22 @@ void BM_cairo_canvas(benchmark::State& state) {
     cairo_rectangle(cr, 0, 0, cnSceneW, cnSceneH);
     cairo_argb(cr, 0xFFF0F0F0u);
     cairo_fill(cr);
-    for (int k = KIND_IMAGE; k < KIND_COUNT; ++k) cairo_draw_kind(cr, objects, k);
+    for (int k = KIND_IMAGE; k < KIND_COUNT; ++k) {
+      if (k != KIND_IMAGE || reduced.empty()) {
+        cairo_draw_kind(cr, objects, k);
+        continue;
+      }
+      for (int i = 0; i < cnPerKind; ++i) {
+        double x, y;
+        zef_bench_composition::place(k, i, x, y);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, reduced[size_t(i)], std::nearbyint(ox + place.x1 + x * sx),
+                                 std::nearbyint(oy + place.y1 + y * sy));
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+    }
     cairo_rectangle(cr, cnBorder / 2.0, cnBorder / 2.0, cnSceneW - cnBorder, cnSceneH - cnBorder);
     cairo_argb(cr, 0xFF2060A0u);
     cairo_set_line_width(cr, cnBorder);
@@ -145,6 +178,7 @@ void BM_cairo_canvas(benchmark::State& state) {
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
+  for (cairo_surface_t* r : reduced) cairo_surface_destroy(r);
   pango_font_description_free(font);
   g_object_unref(watermark);
   cairo_surface_destroy(surface);
