@@ -30,6 +30,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
+#include "tests/composer/scenes/com_scene_pixels.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
@@ -39,22 +40,12 @@
 
 namespace {
 
-struct rPx {
-  int b, g, r, a;
-};
+using namespace scene_pixels;
+using rPx = rBGRA;
 
-rPx px(cBitmap& bitmap, int32_t x, int32_t y) {
-  const uint8_t* p = bitmap.ScanLine(y) + 4 * x;
-  return {p[0], p[1], p[2], p[3]};
-}
-
+rPx px(cBitmap& bitmap, int32_t x, int32_t y) { return pixel_of(bitmap, x, y); }
 void expect_px(cBitmap& bitmap, int32_t x, int32_t y, rPx want, int tolerance = 3) {
-  SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
-  const rPx got = px(bitmap, x, y);
-  EXPECT_NEAR(got.b, want.b, tolerance);
-  EXPECT_NEAR(got.g, want.g, tolerance);
-  EXPECT_NEAR(got.r, want.r, tolerance);
-  EXPECT_NEAR(got.a, want.a, tolerance);
+  expect_pixel(bitmap, x, y, want, tolerance);
 }
 
 // Pixels in the rectangle whose colour is near the colour (alpha above 200).
@@ -75,16 +66,7 @@ int count_opaque(cBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   return n;
 }
 
-tCapBitmap solid(int32_t width, int32_t height, rPx c) {
-  tCapBitmap bitmap(new cBitmap(width, height, bmf_32BGRA));
-  EXPECT_TRUE(bitmap->Allocate(width, height));
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* p = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < width; ++x, p += 4)
-      p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r), p[3] = uint8_t(c.a);
-  }
-  return bitmap;
-}
+tCapBitmap solid(int32_t width, int32_t height, rPx c) { return solid_bitmap(width, height, c); }
 
 // A drawing target of its own.
 struct rTarget {
