@@ -248,6 +248,7 @@ TEST_F(CaptureRender, OutputViewShowsTheOutputInAGreenFrameWithoutHits) {
   rCapEntry* e = Shape(10, 10, 30, 30, 0xFFFFFF00u);
   View(100, 100, 20);
   tCapBitmap edit = Canvas(140, 140);
+  EXPECT_GT(count_near(*edit, 0, 17, 140, 22, 153, 204, 255), 40);
   ASSERT_FALSE(scene->SceneEdgeHit(1)->IsEmpty());
   ASSERT_FALSE(e->hit_body->IsEmpty());
   scene->SetOutputImage(solid(100, 100, {0, 0, 128, 128}).release());
