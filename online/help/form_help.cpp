@@ -275,7 +275,8 @@ TFormHelp::TFormHelp(QWidget* owner, rHelpWindowOptions options)
   header->setMinimumSectionSize(23);
   header->resizeSection(HELP_COL_CHECK, 23);
   header->resizeSection(HELP_COL_TITLE, 273);
-  header->resizeSection(HELP_COL_STATUS, 100);
+  // Wide enough for "Update Available" in the fallback face of Tahoma.
+  header->resizeSection(HELP_COL_STATUS, 118);
   header->resizeSection(HELP_COL_SIZE, 60);
   header->resizeSection(HELP_COL_TYPE, 135);
   header->setSectionResizeMode(HELP_COL_TITLE, QHeaderView::Stretch);
