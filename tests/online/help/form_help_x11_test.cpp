@@ -103,7 +103,7 @@ void write_screen_list(const std::string& data) {
                    "~\\help@status\\\r\n  ~{stat <id=1;views=0;drev=1>}\r\n  ~{stat <id=2;views=4;drev=1>}\r\n~\\\\\r\n");
 }
 
-bool shown_on_screen(QWidget& window) {
+bool help_shown_on_screen(QWidget& window) {
   window.show();
   force_foreground_window(&window);
   const bool active = zef_test::run_events_until([&] { return window.isActiveWindow(); }, 3000);
@@ -144,7 +144,7 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
                              .status_file = data + "Quellon-Pictavon.help-stats",
                              .list_file = data + "Quellon-Pictavon.help",
                              .site = "https://example.org"});
-  ASSERT_TRUE(shown_on_screen(window));
+  ASSERT_TRUE(help_shown_on_screen(window));
   EXPECT_EQ(window.Tabs()->tabText(0).toStdString(), "Welcome");
   EXPECT_TRUE(window.PreviewPane()->isVisible());
   qln_test::save_window_shot(window, "online_help_welcome_x11.png");
