@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -19,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "framework/core/zef_base_lists.h"
 #include "framework/system/zef_platform_file.h"
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_test.h"
@@ -265,6 +268,39 @@ TEST_F(HelpWindow, RowsChecksAndCounts) {
   window->CheckAll(false);
   EXPECT_EQ(window->CheckedCount(), 0);
   EXPECT_EQ(window->Counts()->text().toStdString(), "");
+}
+
+TEST_F(HelpWindow, KindAndRefreshIconsAreCarried) {
+  embedded_files_register();
+  // Every kind but the separator names a picture the program carries.
+  for (uint8_t kind = 0; kind < HELP_BREAK; ++kind) {
+    SCOPED_TRACE(int(kind));
+    const std::string name = help_kind_icon(kind);
+    ASSERT_FALSE(name.empty());
+    EXPECT_NE(resource_find(name), nullptr);
+  }
+  EXPECT_EQ(help_kind_icon(HELP_BREAK), "");
+  auto window = Window();
+  window->Tabs()->setCurrentIndex(1);
+  QAbstractTableModel* model = window->Model();
+  const int32_t pdf = RowOf(*window, 1), zip = RowOf(*window, 3);
+  const auto icon = [&](int32_t row, int column) {
+    return model->index(row, column).data(Qt::DecorationRole).value<QIcon>();
+  };
+  // Only the title column shows the kind, and two kinds show two pictures.
+  ASSERT_FALSE(icon(pdf, HELP_COL_TITLE).isNull());
+  ASSERT_FALSE(icon(zip, HELP_COL_TITLE).isNull());
+  EXPECT_NE(icon(pdf, HELP_COL_TITLE).pixmap(16).toImage(), icon(zip, HELP_COL_TITLE).pixmap(16).toImage());
+  EXPECT_TRUE(icon(pdf, HELP_COL_STATUS).isNull());
+  // The refresh command changes its picture with an update on offer.
+  const QImage plain = window->RefreshAction()->icon().pixmap(16).toImage();
+  ASSERT_FALSE(plain.isNull());
+  window->SetUpdateAvailable(true);
+  const QImage update = window->RefreshAction()->icon().pixmap(16).toImage();
+  ASSERT_FALSE(update.isNull());
+  EXPECT_NE(plain, update);
+  window->SetUpdateAvailable(false);
+  EXPECT_EQ(window->RefreshAction()->icon().pixmap(16).toImage(), plain);
 }
 
 TEST_F(HelpWindow, DownloadsCheckedFirstThenTheFocusedUpdate) {
