@@ -236,9 +236,15 @@ TEST_F(MailJob, RecipientsAsTypedReachTheServerOrFailBeforeIt) {
       {"\"Doe, J\" <j@example.test>, k@example.test", {"j@example.test", "k@example.test"}, true},
       {"no@example.test, k@example.test", {}, true},
   };
+  const auto data_count = [&sink] {
+    size_t count = 0;
+    for (const std::string& line : sink.Commands()) count += line.find(" DATA") != std::string::npos;
+    return count;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     const size_t commands = sink.Commands().size();
+    const size_t data = data_count();
     const size_t before = sink.Messages().size();
     const rRun run = RunJob(TargetOf(sink), MessageTo(c.to));
     const std::vector<zef_test::SinkMessage> messages = sink.Messages();
@@ -246,14 +252,15 @@ TEST_F(MailJob, RecipientsAsTypedReachTheServerOrFailBeforeIt) {
     if (c.rcpt.empty()) {
       EXPECT_EQ(run.failure, cnMailSendFailed);
       EXPECT_EQ(messages.size(), before);
+      EXPECT_EQ(data_count(), data) << "no DATA after a refusal";
       continue;
     }
     EXPECT_EQ(run.failure, "");
     ASSERT_EQ(messages.size(), before + 1);
     EXPECT_EQ(messages.back().to, c.rcpt);
   }
-  // The refused recipient: no DATA, and the server's reply in the log, not in the text.
-  EXPECT_FALSE(sink.Saw("DATA") && sink.Messages().size() < 2);
+  // The refused recipient: the exchange ends after its RCPT, and the server's reply goes
+  // into the log, not into the text.
   const rRun refused = RunJob(TargetOf(sink), MessageTo("no@example.test"));
   EXPECT_EQ(refused.failure, cnMailSendFailed);
   EXPECT_NE(refused.reason.find("550"), std::string::npos) << refused.reason;
