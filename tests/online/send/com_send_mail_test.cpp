@@ -167,7 +167,9 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
   zef_test::SmtpSink plain({.mode = zef_test::eSmtpMode::Plain});
   zef_test::SmtpSink stranger({.tls = &other});
   zef_test::SmtpSink implicit({.tls = &Ca(), .mode = zef_test::eSmtpMode::Implicit, .port = 465});
-  ASSERT_NE(starttls.Port() * plain.Port() * stranger.Port(), 0);
+  ASSERT_NE(starttls.Port(), 0);
+  ASSERT_NE(plain.Port(), 0);
+  ASSERT_NE(stranger.Port(), 0);
   struct Case {
     const char* what;
     const zef_test::SmtpSink* sink;

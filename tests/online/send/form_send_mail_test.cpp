@@ -217,7 +217,8 @@ protected:
 TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
   zef_test::SmtpSink sink({.tls = &mCa});
   zef_test::SmtpSink plain({.mode = zef_test::eSmtpMode::Plain});
-  ASSERT_NE(sink.Port() * plain.Port(), 0);
+  ASSERT_NE(sink.Port(), 0);
+  ASSERT_NE(plain.Port(), 0);
   struct Case {
     const char* what;
     const zef_test::SmtpSink* server;  // what the user types in; null: nothing
