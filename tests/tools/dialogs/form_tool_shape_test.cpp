@@ -111,7 +111,9 @@ TEST_F(ShapeDialog, AnUnknownKindSelectsNothingAndBlanksTheParameters) {
   }
   d.Spins().Spin(0)->SetValue(15);  // ignored for a shape that does not use it
   EXPECT_EQ(d.Working().shp_kind, 9);
-  EXPECT_TRUE(d.Working().Equals(object.get()) || !object->shadow);
+  EXPECT_DOUBLE_EQ(d.Working().shp_round, 10);
+  EXPECT_EQ(d.Working().shp_sides, 6);
+  EXPECT_EQ(d.Working().shp_corns, 5);
 }
 
 TEST_F(ShapeDialog, ParameterCaptionsRangesAndBlanksPerShape) {
