@@ -3,6 +3,10 @@
 // upsampling filter of the dialog, against a 16 ms frame. Beside it the peer a Qt program
 // would reach for: QImage::scaled with Qt::SmoothTransformation of the same source
 // rectangle (the picture's 960 x 540 centre) to the lens's size on screen (240 x 135).
+// preview/<filter> is a render after a change that leaves the magnified picture as it was
+// (shadow, glass, border, colours: the picture kept from the render before);
+// remade/<filter> a render after a change of factor or filter, the picture magnified anew
+// into the kept layer (every render magnified it before it was kept).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -20,6 +24,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_magnifier_preview.h"
 #include "tools/dialogs/form_tool_magn.h"
 
@@ -53,7 +58,7 @@ rPictures& pictures() {
   return *made;
 }
 
-void BM_preview(benchmark::State& state, uint8_t filter) {
+void BM_preview(benchmark::State& state, uint8_t filter, bool remade) {
   cBitmap view(cnViewW, cnViewH, bmf_32BGRA);
   cSurfaceBitmap target;
   cRendererSurface rs;
@@ -63,7 +68,10 @@ void BM_preview(benchmark::State& state, uint8_t filter) {
   a->mag_factr = cnFactor;
   a->mag_filtr = filter;
   rMagnifierSlots slots;
-  for (auto _ : state) draw_magnifier_preview(rs, font, cnViewW, cnViewH, *a, 1, &pictures().bitmap, slots);
+  for (auto _ : state) {
+    if (remade) slots.kept->Forget();
+    draw_magnifier_preview(rs, font, cnViewW, cnViewH, *a, 1, &pictures().bitmap, slots);
+  }
 }
 
 void BM_qt_scaled(benchmark::State& state) {
@@ -85,11 +93,12 @@ int main(int argc, char** argv) {
   framework_startup();
   pictures();
   std::vector<std::string> names;
-  for (int32_t i = 0; i < cnMagnifierFilters; ++i) {
-    names.push_back(std::string("preview/") + magnifier_filter_caption(i));
-    benchmark::RegisterBenchmark(names.back().c_str(), BM_preview, magnifier_filter_code(i))
-        ->Unit(benchmark::kMillisecond);
-  }
+  for (const char* kind : {"preview/", "remade/"})
+    for (int32_t i = 0; i < cnMagnifierFilters; ++i) {
+      names.push_back(kind + std::string(magnifier_filter_caption(i)));
+      benchmark::RegisterBenchmark(names.back().c_str(), BM_preview, magnifier_filter_code(i), *kind == 'r')
+          ->Unit(benchmark::kMillisecond);
+    }
   benchmark::RegisterBenchmark("qt/scaled_smooth", BM_qt_scaled)->Unit(benchmark::kMillisecond);
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,9 +7,12 @@
 // text as it comes; the difference is what the filter adds.
 //
 // preview/*: the shadow dialog's preview at its panel size, 259 x 252, over a 1920 x 1080
-// picture: the checker, the cast shadow and the picture scaled to fit. Peer: QPainter on a
-// QImage of the same size drawing the same picture scaled into the same rectangle with
-// smooth scaling, the picture alone, without checker or shadow.
+// picture: the checker, the cast shadow and the picture scaled to fit. "ours" is a render
+// as the dialog makes it after every change, the picture kept scaled to the view since the
+// first; "ours_rescaled" scales the picture again on every render (as every render did
+// before the picture was kept). Peer: QPainter on a QImage of the same size drawing the
+// same picture scaled into the same rectangle with smooth scaling, the picture alone,
+// without checker or shadow.
 // Qt runs offscreen.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/zef_base_startup.h"
 #include "platform/zef_platform_print.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_validate_edit.h"
 #include "tools/dialogs/com_shadow_preview.h"
 
@@ -72,7 +76,8 @@ void BM_paste_plain(benchmark::State& state) {
 
 uint32_t picture_pixel(int32_t x, int32_t y) { return 0xFF000000u | uint32_t((x * 7) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | 0x40u; }
 
-void BM_preview_ours(benchmark::State& state) {
+// kept: through a cache filled by the first render, as the dialog's scene draws.
+void BM_preview_ours(benchmark::State& state, bool kept) {
   cBitmap picture(cnPictureW, cnPictureH, bmf_32BGRA);
   if (!picture.Allocate(0, 0)) std::abort();
   for (int32_t y = 0; y < cnPictureH; ++y)
@@ -83,7 +88,9 @@ void BM_preview_ours(benchmark::State& state) {
   cSurfaceBitmap target;
   cRendererSurface rs;
   if (!view.Allocate(cnPanelW, cnPanelH) || !target.Bind(&view, true) || !rs.Attach(&target)) std::abort();
-  for (auto _ : state) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr);
+  cKeptLayer cache;
+  if (kept) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr, &cache);
+  for (auto _ : state) draw_shadow_preview(rs, cnPanelW, cnPanelH, *shadow, &picture, nullptr, kept ? &cache : nullptr);
 }
 
 void BM_preview_qpainter(benchmark::State& state) {
@@ -117,7 +124,8 @@ int main(int argc, char** argv) {
   platform_ui_startup();
   benchmark::RegisterBenchmark("paste/validated_edit", BM_paste_validated)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("paste/QLineEdit", BM_paste_plain)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("preview/ours", BM_preview_ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("preview/ours", BM_preview_ours, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("preview/ours_rescaled", BM_preview_ours, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/QPainter_smooth", BM_preview_qpainter)->Unit(benchmark::kMillisecond);
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -127,8 +135,10 @@ int main(int argc, char** argv) {
   const double preview = reporter.MeanTime("preview/ours");
   std::printf("\npaste of %d characters filtered: %.2f ms (plain edit %.2f ms); %s a %.0f ms frame\n", cnPasteLength,
               paste, reporter.MeanTime("paste/QLineEdit"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
-  std::printf("shadow preview %dx%d over %dx%d: %.2f ms (QPainter smooth scaling alone %.2f ms); %s a %.0f ms frame\n",
-              cnPanelW, cnPanelH, cnPictureW, cnPictureH, preview, reporter.MeanTime("preview/QPainter_smooth"),
-              preview <= cnFrameMs ? "within" : "over", cnFrameMs);
+  std::printf(
+      "shadow preview %dx%d over %dx%d: %.2f ms, picture scaled each time %.2f ms (QPainter smooth scaling alone %.2f ms); %s a "
+      "%.0f ms frame\n",
+      cnPanelW, cnPanelH, cnPictureW, cnPictureH, preview, reporter.MeanTime("preview/ours_rescaled"),
+      reporter.MeanTime("preview/QPainter_smooth"), preview <= cnFrameMs ? "within" : "over", cnFrameMs);
   return 0;
 }

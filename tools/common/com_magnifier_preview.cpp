@@ -13,6 +13,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/text/zef_font.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_preview.h"
 
 namespace {
@@ -160,7 +161,27 @@ void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x
   rs.RestorePen();
 }
 
-void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMagnifierSlots& s, const rLensFit& fit) {
+// The magnified picture, through the slots' kept layer when it may be kept.
+void draw_magnified_kept(cRendererSurface& rs, int32_t width, int32_t height, const rTMagnAttr& a, cPath& lens,
+                         const rMagnifierSlots& s, const rLensFit& fit) {
+  if (s.keep && s.kept) {
+    cKeptLayer::rStamp stamp;
+    kept_stamp_add(stamp, rPictureStamp::Of(s.current));
+    for (double value : {s.x, s.y, s.w, s.h, a.mag_factr, a.mag_round, double(a.mag_filtr), double(a.mag_shape)})
+      kept_stamp_add(stamp, value);
+    if (s.kept->Holds(width, height, stamp) || s.kept->Make(width, height, stamp, [&](cRendererSurface& layer) {
+          fit.Apply(layer, s);
+          draw_magnified(layer, a, s.current, lens, s);
+        })) {
+      s.kept->Lay(rs);
+      return;
+    }
+  }
+  draw_magnified(rs, a, s.current, lens, s);
+}
+
+void draw_lens(cRendererSurface& rs, int32_t width, int32_t height, const rTMagnAttr& a, cPath& lens,
+               const rMagnifierSlots& s, const rLensFit& fit) {
   if (preview_shadow_apply(a.shadow.get(), rs, 0)) {
     if (a.shadow->shd_sfout) {
       rs.NoFill();
@@ -175,7 +196,7 @@ void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMa
     rs.RestoreFill();
     rs.RestorePen();
   }
-  draw_magnified(rs, a, s.current, lens, s);
+  draw_magnified_kept(rs, width, height, a, lens, s, fit);
   if (!fit.fitted) {
     draw_glass(rs, a, lens, s.x, s.y);
   } else if (a.mag_gleff == GLASS_WLENS || a.mag_gleff == GLASS_DEEP) {
@@ -203,7 +224,7 @@ void draw_lens(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, const rMa
 
 }  // namespace
 
-rMagnifierSlots::rMagnifierSlots() = default;
+rMagnifierSlots::rMagnifierSlots() : kept(std::make_unique<cKeptLayer>()) {}
 rMagnifierSlots::~rMagnifierSlots() = default;
 
 void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t height, const rTMagnAttr& a,
@@ -245,7 +266,7 @@ void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, in
       }
       cPath lens;
       lens_outline(lens, a, s.w, s.h);
-      draw_lens(rs, a, lens, s, fit);
+      draw_lens(rs, width, height, a, lens, s, fit);
     }
   } catch (const std::exception&) {
     // What was drawn stays; the frame still closes the sample.

@@ -16,6 +16,11 @@
 // offsets fall outside 0..1 are left out; a lens of no width or height draws nothing but
 // the pattern and the frame. When the checker picture cannot be made, the lens shows no
 // picture and the next render tries again. Nothing is reported.
+//
+// The magnified picture is kept in the slots as it lands in the view (resampling it is
+// most of a render): a render that changes only the shadow, glass, border or colours lays
+// the kept one over the view; another picture, view size, lens, factor, filter, shape or
+// rounding makes it again.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,7 @@
 
 class cBitmap;
 class cFont;
+class cKeptLayer;
 class cRendererSurface;
 struct rTMagnAttr;
 
@@ -31,6 +37,8 @@ struct rMagnifierSlots {
   cBitmap* current = nullptr;          // the picture under the lens: the sample or the generated
   double x = 0, y = 0;                 // the lens position
   double w = 0, h = 0;                 // the lens size
+  std::unique_ptr<cKeptLayer> kept;    // the magnified picture as last drawn
+  bool keep = true;                    // false: the picture is magnified afresh every render
 
   rMagnifierSlots();
   ~rMagnifierSlots();

@@ -8,6 +8,7 @@
 #include "capture/settings/com_canvas_patterns.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_preview.h"
 
 namespace {
@@ -25,6 +26,19 @@ double shadow_preview_share(const rShadowAttr& shadow) {
 }
 
 double held_width(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 99.0) : 0.0; }
+
+// A fitted box maps the picture's own pixels onto the view less the margin.
+void place_box(cRendererSurface& rs, int32_t width, int32_t height, const rShadowPreviewBox& box) {
+  if (box.fitted && box.width > 0 && box.height > 0 && width > 2 * cnShadowPreviewMargin &&
+      height > 2 * cnShadowPreviewMargin)
+    rs.SetViewport(cnAspectFitCentred, 0, 0, box.width, box.height, cnShadowPreviewMargin, cnShadowPreviewMargin,
+                   width - cnShadowPreviewMargin, height - cnShadowPreviewMargin);
+}
+
+void draw_picture(cRendererSurface& rs, cBitmap* picture, const rShadowPreviewBox& box) {
+  rs.SetImageFilter(cnBilinear);
+  rs.DrawBitmapXYWH(picture, box.x, box.y, box.width, box.height, false, nullptr);
+}
 
 }  // namespace
 
@@ -50,14 +64,11 @@ rShadowPreviewBox shadow_preview_box(int32_t view_width, int32_t view_height, co
 }
 
 void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, const rShadowAttr& shadow,
-                         cBitmap* picture, const rTShapeAttr* shape) {
+                         cBitmap* picture, const rTShapeAttr* shape, cKeptLayer* kept) {
   rs.Clear(0xFFFFFFFF);
   paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
   const rShadowPreviewBox box = shadow_preview_box(width, height, picture, shadow);
-  if (box.fitted && box.width > 0 && box.height > 0 && width > 2 * cnShadowPreviewMargin &&
-      height > 2 * cnShadowPreviewMargin)
-    rs.SetViewport(cnAspectFitCentred, 0, 0, box.width, box.height, cnShadowPreviewMargin, cnShadowPreviewMargin,
-                   width - cnShadowPreviewMargin, height - cnShadowPreviewMargin);
+  place_box(rs, width, height, box);
   if (picture) {
     if (preview_shadow_apply(&shadow, rs, 0)) {
       if (shadow.shd_sfout) {
@@ -71,8 +82,16 @@ void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, co
       rs.RectangleXYWH(nullptr, box.x, box.y, box.width, box.height);
       rs.ResetShadow();
     }
-    rs.SetImageFilter(cnBilinear);
-    rs.DrawBitmapXYWH(picture, box.x, box.y, box.width, box.height, false, nullptr);
+    // Only the picture and the view size change the picture's place and pixels.
+    cKeptLayer::rStamp stamp;
+    kept_stamp_add(stamp, rPictureStamp::Of(picture));
+    if (kept && (kept->Holds(width, height, stamp) || kept->Make(width, height, stamp, [&](cRendererSurface& layer) {
+          place_box(layer, width, height, box);
+          draw_picture(layer, picture, box);
+        })))
+      kept->Lay(rs);
+    else
+      draw_picture(rs, picture, box);
   } else if (shape) {
     if (shape->shp_usebo) {
       rs.SetLineColor(shape->shp_boclr);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class cBitmap;
+class cKeptLayer;
 class cRendererSurface;
 struct rShadowAttr;
 struct rTShapeAttr;
@@ -30,5 +31,8 @@ rShadowPreviewBox shadow_preview_box(int32_t view_width, int32_t view_height, co
 // Draws the preview into the attached context. With a picture the shadow is cast by an
 // almost transparent rectangle (or its outline) and the picture drawn over it; without one
 // the rectangle is drawn in the shape's fill and border and casts the shadow itself.
+// kept, when given, keeps the picture as it lands in the view between renders (scaling a
+// large picture down is most of a render, and while the dialog is open only the shadow
+// changes); it is made again when the picture or the view size changes.
 void draw_shadow_preview(cRendererSurface& rs, int32_t width, int32_t height, const rShadowAttr& shadow,
-                         cBitmap* picture, const rTShapeAttr* shape);
+                         cBitmap* picture, const rTShapeAttr* shape, cKeptLayer* kept = nullptr);

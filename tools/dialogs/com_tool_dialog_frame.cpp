@@ -59,6 +59,19 @@ bool profile_ask_delete(QWidget* owner, cProfileBox& profiles) {
                       .default_result = DLG_RESULT_YES}) == DLG_RESULT_YES;
 }
 
+bool dialog_profiles_ask_name(const rDialogProfiles& p, int32_t* position, std::string* name) {
+  if (!p.name_form || !*p.name_form) return profile_ask_name(p.combo, *p.box, position, name);
+  if (!p.box->List()) return false;
+  *position = p.box->Position();
+  return (*p.name_form)(*position, *name);
+}
+
+bool dialog_profiles_ask_delete(const rDialogProfiles& p) {
+  if (!p.remove_question || !*p.remove_question) return profile_ask_delete(p.owner, *p.box);
+  if (!p.box->DeleteEnabled() || !p.box->Victim()) return false;
+  return (*p.remove_question)(p.box->DeleteQuestion());
+}
+
 void dialog_profiles_fill(const rDialogProfiles& p) {
   cDialogGuard hold(p.guard);
   if (p.box->on_refill) p.box->on_refill();

@@ -44,7 +44,9 @@ bool profile_ask_name(QComboBox* box, cProfileBox& profiles, int32_t* position, 
 bool profile_ask_delete(QWidget* owner, cProfileBox& profiles);
 
 // A dialog's profile box: the list's object, the drop-down list, "+", "-", and the
-// dialog's guard.
+// dialog's guard; optionally stand-ins for the name form and the removal question (tests
+// set them on the dialog): read at each press, and when they hold a function it answers
+// instead of the user, true for Save or Yes.
 struct rDialogProfiles {
   QWidget* owner;
   cProfileBox* box;
@@ -52,7 +54,13 @@ struct rDialogProfiles {
   QPushButton* add;
   QPushButton* remove;
   bool* guard;
+  const std::function<bool(int32_t& position, std::string& name)>* name_form = nullptr;
+  const std::function<bool(const std::string& question)>* remove_question = nullptr;
 };
+
+// "+" and "-" of the box: profile_ask_name and profile_ask_delete, or the stand-ins.
+bool dialog_profiles_ask_name(const rDialogProfiles& p, int32_t* position, std::string* name);
+bool dialog_profiles_ask_delete(const rDialogProfiles& p);
 
 // The list's names into the drop-down list, under the guard.
 void dialog_profiles_fill(const rDialogProfiles& p);
@@ -89,7 +97,7 @@ void dialog_profiles_bind(const rDialogProfiles& p, R* working, std::function<vo
   QObject::connect(p.add, &QPushButton::clicked, p.owner, [p, working, stored] {
     int32_t position = 0;
     std::string name;
-    if (!profile_ask_name(p.combo, *p.box, &position, &name)) return;
+    if (!dialog_profiles_ask_name(p, &position, &name)) return;
     {
       cDialogGuard hold(p.guard);
       p.box->Store(position, name, stored ? stored() : *working);
@@ -98,7 +106,7 @@ void dialog_profiles_bind(const rDialogProfiles& p, R* working, std::function<vo
     p.combo->setFocus();
   });
   QObject::connect(p.remove, &QPushButton::clicked, p.owner, [p, working, stored] {
-    if (!profile_ask_delete(p.owner, *p.box)) return;
+    if (!dialog_profiles_ask_delete(p)) return;
     {
       cDialogGuard hold(p.guard);
       p.box->Delete(stored ? stored() : *working);

@@ -1,5 +1,6 @@
 #include "tools/dialogs/form_gradient.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_shell.h"
+#include "controls/dialogs/qln_form_wait.h"
+#include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "framework/render/context/zef_gradient.h"
@@ -43,6 +46,8 @@
 namespace {
 
 constexpr int32_t cnGradFormWidth = 633, cnGradFormHeight = 479;
+// The heading band, the tool bar below it, and the two tab controls down to the buttons.
+constexpr int32_t cnGradHeading = 26, cnGradBar = 24, cnGradTabsTop = 54, cnGradTabsBottom = 436;
 
 bool gradient_form_confirm(QWidget* owner, const std::string& caption, const std::string& question) {
   return message_box({.kind = 3,
@@ -56,24 +61,18 @@ void gradient_form_error(QWidget* owner, std::string_view title, const std::stri
   message_box({.kind = 1, .title = std::string(title), .text = text, .buttons = DLG_BIT_OK, .owner_form = owner});
 }
 
-// The browser's navigation code of a key, 0 for a key it does not take.
-int32_t gradient_browser_key(const QKeyEvent* event) {
-  const bool keypad = event->modifiers() & Qt::KeypadModifier;
-  switch (event->key()) {
-    case Qt::Key_Space: return THUMB_KEY_TOGGLE;
-    case Qt::Key_PageUp: return THUMB_KEY_PAGE_UP;
-    case Qt::Key_PageDown: return THUMB_KEY_PAGE_DOWN;
-    case Qt::Key_End: return THUMB_KEY_LAST;
-    case Qt::Key_Home: return THUMB_KEY_FIRST;
-    case Qt::Key_Left: return THUMB_KEY_LEFT;
-    case Qt::Key_Up: return THUMB_KEY_UP;
-    case Qt::Key_Right: return THUMB_KEY_RIGHT;
-    case Qt::Key_Down: return THUMB_KEY_DOWN;
-    case Qt::Key_Asterisk: return keypad ? THUMB_KEY_INVERT : 0;
-    case Qt::Key_Plus: return keypad ? THUMB_KEY_SELECT_ALL : 0;
-    case Qt::Key_Minus: return keypad ? THUMB_KEY_CLEAR : 0;
-    default: return 0;
+// Qt's dialogs; none of them changes the working folder.
+std::string gradient_form_ask(QWidget* owner, eGradientAsk ask, const std::string& title, const std::string& start,
+                              const std::string& filter) {
+  const QString caption = QString::fromStdString(title), from = QString::fromStdString(start),
+                filters = QString::fromStdString(filter);
+  QString chosen;
+  switch (ask) {
+    case GRAD_ASK_OPEN: chosen = QFileDialog::getOpenFileName(owner, caption, from, filters); break;
+    case GRAD_ASK_SAVE: chosen = QFileDialog::getSaveFileName(owner, caption, from, filters); break;
+    case GRAD_ASK_FOLDER: chosen = QFileDialog::getExistingDirectory(owner, caption, from); break;
   }
+  return chosen.toStdString();
 }
 
 }  // namespace
@@ -105,17 +104,41 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
                  .job = job});
   };
   ShowError = [this](std::string_view title, const std::string& text) { gradient_form_error(this, title, text); };
+  AskPath = [this](eGradientAsk ask, const std::string& title, const std::string& start, const std::string& filter) {
+    return gradient_form_ask(this, ask, title, start, filter);
+  };
+  ShowWait = [this](std::string_view text) -> std::unique_ptr<QWidget> { return wait_window_show(text, this); };
   setModal(true);
   setWindowTitle(QString::fromStdString(gAppTitle));
   setFixedSize(cnGradFormWidth, cnGradFormHeight);
   widget_set_background(this, gUIColorPanel);
 
-  // The tool bar: whole-gradient commands and the randomizer.
+  // The heading: the window's icon and the randomizer's Undo and Redo (the first tool added
+  // stands rightmost).
+  mHeading = new TQLNHeading(this);
+  mHeading->setGeometry(0, 0, cnGradFormWidth, cnGradHeading);
+  mHeading->SetFullHeight(true);
+  mHeading->SetFontSize(10);
+  mHeading->SetIcon("..\\com_gradient.png");
+  mHeading->SetCaptionText(gAppTitle);
+  auto randomizer_step = [this](bool undo) {
+    if (undo) mEditor.Undo();
+    else mEditor.Redo();
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    UpdateTools();
+  };
+  mRedo = mHeading->AddTool("..\\com_redo.png", "Redo Random Color Stops", [randomizer_step](TQLNHeading*) { randomizer_step(false); });
+  mUndo = mHeading->AddTool("..\\com_undo.png", "Undo Random Color Stops", [randomizer_step](TQLNHeading*) { randomizer_step(true); });
+
+  // The tool bar "Help Functions": whole-gradient commands and the randomizer.
+  auto* bar = new QWidget(this);
+  bar->setAccessibleName("Help Functions");
+  bar->setGeometry(0, cnGradHeading + 2, cnGradFormWidth, cnGradBar);
   int32_t x = 6;
   auto tool = [&](const char* caption, const char* hint, int32_t width) {
-    auto* button = new QPushButton(caption, this);
+    auto* button = new QPushButton(caption, bar);
     button->setToolTip(hint);
-    button->setGeometry(x, 6, width, 26);
+    button->setGeometry(x, 0, width, cnGradBar);
     x += width + 4;
     return button;
   };
@@ -123,7 +146,7 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
   connect(tool("New", "Reset gradient to default", 44), &QPushButton::clicked, this, [this] { NewGradient(); });
   connect(tool("Load", "Load gradient from file", 44), &QPushButton::clicked, this, [this] { LoadFile(); });
   connect(tool("Save", "Save this gradient to file", 44), &QPushButton::clicked, this, [this] { SaveFile(); });
-  mJustColors = dialog_check(this, "Load Just Colors", x, 8, 128);
+  mJustColors = dialog_check(bar, "Load Just Colors", x, 2, 128);
   mJustColors->setToolTip("When loading gradient, load-in only the color ramp");
   x += 132;
   connect(tool("Randomize Colors", "Randomize Colors", 116), &QPushButton::clicked, this, [this] {
@@ -131,25 +154,13 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
     Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
     UpdateTools();
   });
-  mUndo = tool("Undo", "Undo Random Color Stops", 44);
-  mRedo = tool("Redo", "Redo Random Color Stops", 44);
-  connect(mUndo, &QPushButton::clicked, this, [this] {
-    mEditor.Undo();
-    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
-    UpdateTools();
-  });
-  connect(mRedo, &QPushButton::clicked, this, [this] {
-    mEditor.Redo();
-    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
-    UpdateTools();
-  });
 
   mLeftTabs = new QTabWidget(this);
-  mLeftTabs->setGeometry(6, 38, 192, 398);
+  mLeftTabs->setGeometry(6, cnGradTabsTop, 192, cnGradTabsBottom - cnGradTabsTop);
   // Three captions in 192 pixels: a narrower tab padding keeps them all in view.
   mLeftTabs->setStyleSheet("QTabBar::tab { padding: 4px 7px; }");
   mRightTabs = new QTabWidget(this);
-  mRightTabs->setGeometry(202, 38, 425, 398);
+  mRightTabs->setGeometry(202, cnGradTabsTop, 425, cnGradTabsBottom - cnGradTabsTop);
   const char* left_pages[3] = {"Type", "Distortion", "Transform"};
   QWidget* pages[3];
   for (int32_t i = 0; i < 3; ++i) {
@@ -168,6 +179,9 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
   mRightTabs->addTab(library, "Gradients Library");
   BuildPreviewPage(preview);
   BuildLibraryPage(library);
+  connect(mRightTabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 1) LibraryShown();
+  });
 
   auto* hint = new QLabel("(Color Stops: Double Click = add or edit, Right Click = delete, Left Click & Hold = move)", this);
   hint->setGeometry(6, 440, 440, 36);
@@ -190,11 +204,14 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
 }
 
 TFormGradient::~TFormGradient() {
-  // The controls before the scenes they show.
+  // The controls before the scenes they show, the menus before their style.
   delete mView;
   delete mTran;
   delete mRamp;
   delete mBrowser;
+  delete mFolderMenu;
+  delete mSizeMenu;
+  delete mMenuStyle;
 }
 
 // ---- building ----
@@ -225,7 +242,7 @@ TQLNCheckBox* TFormGradient::AddCheck(QWidget* page, eGradControl control, const
 
 void TFormGradient::BuildTypePage(QWidget* page) {
   for (int32_t b = 0; b < cnGradKindButtons; ++b) {
-    auto* radio = dialog_check(page, grad_kind_button_caption(b), 6 + (b % 2) * 90, 6 + (b / 2) * 22, 88, true);
+    auto* radio = dialog_check(page, grad_kind_button_caption(b), 6 + (b % 2) * 90, 6 + (b / 2) * 20, 88, true);
     radio->OnClick = [this, b](TQLNCheckBox* sender) {
       if (mGuard) return;
       if (!sender->Checked()) {
@@ -237,40 +254,22 @@ void TFormGradient::BuildTypePage(QWidget* page) {
     };
     mKinds[b] = radio;
   }
-  AddCheck(page, GRAD_CTL_FITTO, "Fit To", 6, 142, 80);
-  AddCheck(page, GRAD_CTL_TIETO, "Tie To", 96, 142, 80);
+  AddCheck(page, GRAD_CTL_FITTO, "Fit To", 6, 128, 80);
+  AddCheck(page, GRAD_CTL_TIETO, "Tie To", 96, 128, 80);
   const struct {
     eGradControl control;
     const char* label;
   } spins[] = {{GRAD_CTL_D1, "D1"}, {GRAD_CTL_D2, "D2"}, {GRAD_CTL_ALPHA, "Transparency"}, {GRAD_CTL_STEPS, "Steps"}};
-  int32_t y = 168;
+  int32_t y = 152;
   for (const auto& s : spins) {
     dialog_label(page, s.label, 6, y + 4, 90);
     AddSpin(page, s.control, 96, y);
-    y += 30;
+    y += 28;
   }
   mFlip = new QPushButton(grad_flip_caption(mEditor.Working()->kind), page);
   mFlip->setGeometry(6, y + 2, 176, 26);
-  connect(mFlip, &QPushButton::clicked, this, [this] {
-    rGradient& g = *mEditor.Working();
-    if (g.kind == GRADIENT_BITMAP) {
-      std::string start = mSettings.path_imgs ? *mSettings.path_imgs : std::string();
-      if (start.empty() || !dir_exists(start)) start = gradient_with_slash(mSettings.data_folder) + "Images/";
-      const QString file = QFileDialog::getOpenFileName(this, "Bitmap for Gradient", QString::fromStdString(start),
-                                                        "JPG, JPEG, PNG, JNG - Image Files (*.jpg *.jpeg *.png *.jng)");
-      if (file.isEmpty()) return;
-      g.bmpfn = file.toStdString();
-      if (mSettings.path_imgs) gradient_remember_folder(*mSettings.path_imgs, g.bmpfn);
-      g.bitmap_cache.reset();
-      g.DropRenderer();
-      Changed(GRAD_REPAINT_PREVIEW);
-    } else {
-      g.flips = g.flips ? 0 : 1;
-      g.DropRenderer();
-      Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
-    }
-  });
-  y += 34;
+  connect(mFlip, &QPushButton::clicked, this, [this] { FlipOrChooseImage(); });
+  y += 32;
   const char* patterns[3] = {"None", "Repeat", "Reflect"};
   for (int32_t p = 0; p < 3; ++p) {
     mPatterns[p] = dialog_check(page, patterns[p], 6 + p * 60, y, 60, true);
@@ -280,7 +279,7 @@ void TFormGradient::BuildTypePage(QWidget* page) {
       SyncRadios();
     };
   }
-  y += 26;
+  y += 24;
   AddCheck(page, GRAD_CTL_STOO, "& Stops Too, max:", 6, y + 4, 118);
   AddSpin(page, GRAD_CTL_MAXS, 124, y)->setFixedWidth(58);
   mSpins[GRAD_CTL_MAXS]->setToolTip("A maximum of Color Stops to randomize");
@@ -310,11 +309,11 @@ void TFormGradient::BuildDistortionPage(QWidget* page) {
   for (const auto& r : rows) {
     dialog_label(page, r.label, 6, y + 4, 90);
     AddSpin(page, r.value, 96, y);
-    y += 28;
+    y += 26;
     if (r.use != GRAD_CTL_COUNT) {
       AddCheck(page, r.use, "+/-", 40, y + 4, 52);
       AddSpin(page, r.step, 96, y);
-      y += 28;
+      y += 26;
     }
   }
   mAnimate = dialog_check(page, "Animate At (ms)", 6, y + 4, 120);
@@ -352,7 +351,7 @@ void TFormGradient::BuildTransformPage(QWidget* page) {
       mFocusWidgets[focus++] = label;
       mFocusWidgets[focus++] = spin;
     }
-    y += 32;
+    y += 30;
   }
   auto* reset = new QPushButton("Reset", page);
   reset->setGeometry(96, y + 2, 86, 26);
@@ -378,68 +377,28 @@ void TFormGradient::BuildPreviewPage(QWidget* page) {
 }
 
 void TFormGradient::BuildLibraryPage(QWidget* page) {
-  mLibraryHeading = new QLabel("Select Existing Folder ...", page);
-  mLibraryHeading->setGeometry(4, 2, 300, 22);
-  auto* browse = new QPushButton("Folder", page);
-  browse->setGeometry(236, 2, 58, 22);
-  browse->setToolTip("Browse Library Folder");
-  auto* folder_menu = new QMenu(browse);
-  menu_popup_track(folder_menu);
-  browse->setMenu(folder_menu);
-  connect(folder_menu->addAction("Open Library Folder"), &QAction::triggered, this, [this] {
-    const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
+  mLibraryHeading = new TQLNHeading(page);
+  mLibraryHeading->setGeometry(0, 0, 419, 26);
+  mLibraryHeading->SetFullHeight(true);
+  mLibraryHeading->SetFontSize(8);
+  mLibraryHeading->SetCaptionText("Select Existing Folder ...");
+  mFolderTool = mLibraryHeading->AddTool("..\\edit_folder.png", "Browse Library Folder", [this](TQLNHeading* heading) {
+    // Below the heading, 20 pixels left of the pointer.
+    mFolderMenu->popup(QPoint(QCursor::pos().x() - 20, heading->mapToGlobal(QPoint(0, heading->height())).y()));
   });
-  auto* remove = new QPushButton("Delete", page);
-  remove->setGeometry(298, 2, 56, 22);
-  remove->setToolTip("Delete Selected Gradients");
-  connect(remove, &QPushButton::clicked, this, [this] { DeleteItems(); });
+  mDeleteTool = mLibraryHeading->AddTool("..\\edit_del.png", "Delete Selected Gradients", [this](TQLNHeading*) { DeleteItems(); });
   if (mSettings.thumb_kind && mSettings.thumb_size) {
-    auto* sizes = new QPushButton("Size", page);
-    sizes->setGeometry(358, 2, 58, 22);
-    sizes->setToolTip("Set Size of Thumbnails");
-    auto* menu = new QMenu(sizes);
-    menu_popup_track(menu);
-    sizes->setMenu(menu);
-    const char* kinds[4][2] = {{"Small", "Small Thumbnails"}, {"Medium", "Medium Thumbnails"},
-                               {"Large", "Large Thumbnails"}, {"Custom", "Arbitrary Custom Thumbnail Size"}};
-    for (int32_t k = 0; k < 4; ++k) {
-      if (k == 3) menu->addSeparator();
-      QAction* action = menu->addAction(kinds[k][0]);
-      action->setToolTip(kinds[k][1]);
-      action->setCheckable(true);
-      connect(action, &QAction::triggered, this, [this, k] { SetThumbKind(uint8_t(k), *mSettings.thumb_size); });
-    }
-    auto* spin = new QSpinBox;
-    spin->setRange(cnThumbSizeMin, cnThumbSizeMax);
-    spin->setToolTip("Press ENTER key to Apply the value");
-    auto* spin_item = new QWidgetAction(menu);
-    spin_item->setDefaultWidget(spin);
-    menu->addAction(spin_item);
-    connect(spin, &QSpinBox::editingFinished, this, [this, spin, menu] {
-      SetThumbKind(GRADIENT_THUMB_CUSTOM, spin->value());
-      menu->close();
+    mSizeTool = mLibraryHeading->AddTool("..\\edit_size.png", "Set Size of Thumbnails", [this](TQLNHeading* heading) {
+      // Below the heading, its right edge at the pointer.
+      mSizeMenu->popup(QPoint(QCursor::pos().x() - mSizeMenu->sizeHint().width(),
+                              heading->mapToGlobal(QPoint(0, heading->height())).y()));
     });
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, spin] {
-      const QList<QAction*> actions = menu->actions();
-      int32_t k = 0;
-      for (QAction* action : actions)
-        if (action->isCheckable()) action->setChecked(k++ == *mSettings.thumb_kind);
-      spin->setValue(gradient_thumb_size(GRADIENT_THUMB_CUSTOM, *mSettings.thumb_size));
-    });
+    BuildSizeMenu();
   }
-  QAction* browse_action = folder_menu->addAction("Browse Folder");
-  connect(browse_action, &QAction::triggered, this, [this] {
-    const std::string current = mSettings.path_glib ? *mSettings.path_glib : std::string();
-    const QString chosen = QFileDialog::getExistingDirectory(this, "Select Library Folder Path ...",
-                                                             QString::fromStdString(current));
-    if (chosen.isEmpty() || !mSettings.path_glib) return;
-    if (!gradient_folder_differs(chosen.toStdString(), current)) return;
-    *mSettings.path_glib = gradient_with_slash(chosen.toStdString());
-    SetUpLibrary();
-  });
+  mLoadTool = mLibraryHeading->AddTool("..\\edit_open.png", "Load Gradient", [this](TQLNHeading*) { LoadLibraryItem(); });
+  BuildFolderMenu();
   mTree = new QTreeWidget(page);
-  mTree->setGeometry(4, 26, 120, 340);
+  mTree->setGeometry(4, 30, 120, 320);
   mTree->setHeaderLabel("Items");
   connect(mTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
     auto* node = static_cast<rGradLibNode*>(item->data(0, Qt::UserRole).value<void*>());
@@ -454,11 +413,65 @@ void TFormGradient::BuildLibraryPage(QWidget* page) {
   });
   mThumbScene = std::make_unique<TThumbScene>();
   mBrowser = new TThumbControl(page, mThumbScene.get());
-  mBrowser->setGeometry(128, 26, 288, 340);
+  mBrowser->setGeometry(128, 30, 288, 320);
   mBrowser->SetOnDoubleClick([this](TThumbControl*) { LoadLibraryItem(); });
   if (mSettings.thumb_kind && mSettings.thumb_size)
     mBrowser->SetThumbSize(gradient_thumb_size(*mSettings.thumb_kind, *mSettings.thumb_size));
   mBrowser->installEventFilter(this);
+  UpdateLibraryTools();
+}
+
+void TFormGradient::BuildFolderMenu() {
+  mImages = std::make_unique<cMenuImages>();
+  mImages->Add(cnGradImageOpenDir, "..\\edit_opendir.png", 0);
+  mImages->Add(cnGradImageTree, "..\\edit_tree.png", 0);
+  mPainter = std::make_unique<cCustomDraw>(mImages.get());
+  mMenuStyle = menu_style_create(mPainter.get());
+  mFolderMenu = new QMenu(this);
+  mFolderMenu->setStyle(mMenuStyle);
+  menu_popup_track(mFolderMenu);
+  QAction* browse = mFolderMenu->addAction("Browse Folder");
+  menu_action_set_image(browse, cnGradImageTree);
+  connect(browse, &QAction::triggered, this, [this] { BrowseLibraryFolder(); });
+  QAction* open = mFolderMenu->addAction("Open Library Folder");
+  menu_action_set_image(open, cnGradImageOpenDir);
+  connect(open, &QAction::triggered, this, [this] {
+    const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
+  });
+}
+
+void TFormGradient::BuildSizeMenu() {
+  mSizeMenu = new QMenu(this);
+  menu_popup_track(mSizeMenu);
+  const char* kinds[4][2] = {{"Small", "Small Thumbnails"}, {"Medium", "Medium Thumbnails"},
+                             {"Large", "Large Thumbnails"}, {"Custom", "Arbitrary Custom Thumbnail Size"}};
+  mSizeMenu->setToolTipsVisible(true);
+  for (int32_t k = 0; k < 4; ++k) {
+    if (k == 3) mSizeMenu->addSeparator();
+    QAction* action = mSizeMenu->addAction(kinds[k][0]);
+    action->setToolTip(kinds[k][1]);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, k] { SetThumbKind(uint8_t(k), *mSettings.thumb_size); });
+  }
+  auto* spin = new QSpinBox;
+  spin->setRange(cnThumbSizeMin, cnThumbSizeMax);
+  spin->setPrefix("Thumbnail Size: ");
+  spin->setToolTip("Press ENTER key to Apply the value");
+  auto* spin_item = new QWidgetAction(mSizeMenu);
+  spin_item->setDefaultWidget(spin);
+  mSizeMenu->addAction(spin_item);
+  connect(spin, &QSpinBox::editingFinished, this, [this, spin] {
+    if (!mSizeMenu->isVisible()) return;  // the menu closing ends the editing too
+    SetThumbKind(GRADIENT_THUMB_CUSTOM, spin->value());
+    mSizeMenu->close();
+  });
+  connect(mSizeMenu, &QMenu::aboutToShow, this, [this, spin] {
+    int32_t k = 0;
+    for (QAction* action : mSizeMenu->actions())
+      if (action->isCheckable()) action->setChecked(k++ == *mSettings.thumb_kind);
+    spin->setValue(gradient_thumb_size(GRADIENT_THUMB_CUSTOM, *mSettings.thumb_size));
+  });
 }
 
 // ---- filling and repainting ----
@@ -511,8 +524,14 @@ void TFormGradient::Changed(uint8_t repaint) {
 }
 
 void TFormGradient::UpdateTools() {
-  mUndo->setEnabled(mEditor.UndoEnabled());
-  mRedo->setEnabled(mEditor.RedoEnabled());
+  mHeading->SetToolEnabled(mUndo, mEditor.UndoEnabled());
+  mHeading->SetToolEnabled(mRedo, mEditor.RedoEnabled());
+}
+
+// Deleting, sizing and loading need an item.
+void TFormGradient::UpdateLibraryTools() {
+  const bool items = mBrowser->Browser().Items().Count() > 0;
+  for (rToolItem* tool : {mDeleteTool, mSizeTool, mLoadTool}) mLibraryHeading->SetToolEnabled(tool, items);
 }
 
 // ---- commands ----
@@ -563,11 +582,10 @@ void TFormGradient::LoadFile() {
   std::string dummy;
   std::string& path_grad = mSettings.path_grad ? *mSettings.path_grad : dummy;
   const std::string start = gradient_start_folder(path_grad, mSettings.data_folder);
-  QString filter = "Quellon Gradient (*.Gradient *.gradient)";
+  std::string filter = "Quellon Gradient (*.Gradient *.gradient)";
   if (mJustColors->Checked()) filter += ";;Gradient Stops from SVG (*.svg *.SVG)";
-  const QString chosen = QFileDialog::getOpenFileName(this, "Load Quellon Gradient ...", QString::fromStdString(start), filter);
-  if (chosen.isEmpty()) return;
-  const std::string file = chosen.toStdString();
+  const std::string file = AskPath(GRAD_ASK_OPEN, "Load Quellon Gradient ...", start, filter);
+  if (file.empty()) return;
   gradient_remember_folder(path_grad, file);
   bool loaded = false;
   const cFileName name(file);
@@ -588,15 +606,43 @@ void TFormGradient::SaveFile() {
   std::string& path_grad = mSettings.path_grad ? *mSettings.path_grad : dummy;
   const std::string start = gradient_start_folder(path_grad, mSettings.data_folder);
   const std::string proposed = start + gradient_proposed_name(start) + std::string(cnGradientExtension);
-  const QString chosen = QFileDialog::getSaveFileName(this, "Save Quellon Gradient ...", QString::fromStdString(proposed),
-                                                      "Quellon Gradient (*.Gradient)");
-  if (chosen.isEmpty()) return;
-  const std::string file = gradient_file_name(chosen.toStdString());
+  const std::string chosen = AskPath(GRAD_ASK_SAVE, "Save Quellon Gradient ...", proposed, "Quellon Gradient (*.Gradient)");
+  if (chosen.empty()) return;
+  const std::string file = gradient_file_name(chosen);
   gradient_remember_folder(path_grad, file);
   if (!gradient_document_write(file, mEditor.Working())) {
     ShowError(cnGradientCantSave, gradient_cant_save_text(file));
     return;
   }
+  SetUpLibrary();
+}
+
+void TFormGradient::FlipOrChooseImage() {
+  rGradient& g = *mEditor.Working();
+  if (g.kind != GRADIENT_BITMAP) {
+    g.flips = g.flips ? 0 : 1;
+    g.DropRenderer();
+    Changed(GRAD_REPAINT_PREVIEW | GRAD_REPAINT_RAMP);
+    return;
+  }
+  const std::string start =
+      gradient_image_start_folder(mSettings.path_imgs ? *mSettings.path_imgs : std::string(), g.bmpfn, mSettings.data_folder);
+  const std::string file = AskPath(GRAD_ASK_OPEN, "Bitmap for Gradient", start,
+                                   "JPG, JPEG, PNG, JNG - Image Files (*.jpg *.jpeg *.png *.jng *.JPG *.JPEG *.PNG *.JNG)");
+  if (file.empty()) return;
+  if (mSettings.path_imgs) gradient_remember_folder(*mSettings.path_imgs, file);
+  g.bmpfn = file;
+  g.bitmap_cache.reset();
+  g.DropRenderer();
+  Changed(GRAD_REPAINT_PREVIEW);
+}
+
+void TFormGradient::BrowseLibraryFolder() {
+  const std::string current = mSettings.path_glib ? *mSettings.path_glib : std::string();
+  const std::string chosen = AskPath(GRAD_ASK_FOLDER, "Select Library Folder Path ...", current, "");
+  if (chosen.empty() || !mSettings.path_glib) return;
+  if (!gradient_folder_differs(chosen, current)) return;
+  *mSettings.path_glib = gradient_with_slash(chosen);
   SetUpLibrary();
 }
 
@@ -616,10 +662,13 @@ void TFormGradient::SetUpLibrary() {
   if (!mLibrary) mLibrary = std::make_unique<cGradientLibraryTree>();
   mLibrary->Reset(exists ? path_glib : std::string());
   if (!exists || !mLibrary->Root()) {
-    mLibraryHeading->setText("Select Existing Folder ...");
+    mLibraryHeading->SetCaptionText("Select Existing Folder ...");
+    mBrowser->ClearViews();
+    mBrowser->Reload();
+    UpdateLibraryTools();
     return;
   }
-  mLibraryHeading->setText(QString::fromStdString(path_glib));
+  mLibraryHeading->SetCaptionText(path_glib);
   ListFolder(mLibrary->Folder(nullptr));
   auto* root = new QTreeWidgetItem(mTree);
   FillTreeItem(root, mLibrary->Root());
@@ -645,6 +694,15 @@ void TFormGradient::ListFolder(const std::string& folder) {
   mBrowser->AddView(gradient_with_slash(folder) + std::string(cnGradientMask), "", THUMB_KIND_PAINTED,
                     gradient_thumb_paint);
   mBrowser->Reload();
+  UpdateLibraryTools();
+}
+
+// The first switch to the library draws every thumbnail of its folder: the wait window
+// stands until the page has painted.
+void TFormGradient::LibraryShown() {
+  if (mLibrarySwitches++ > 0) return;
+  std::unique_ptr<QWidget> wait = ShowWait(cnGradLibraryWait);
+  mRightTabs->repaint();
 }
 
 void TFormGradient::DeleteItems() {
@@ -689,6 +747,8 @@ void TFormGradient::SetThumbKind(uint8_t kind, int32_t custom) {
 
 void TFormGradient::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  for (TQLNHeading* heading : {mHeading, mLibraryHeading})
+    heading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
   LoadControls();
   UpdateTools();
   if (mSettings.placement && mSettings.placement->x >= 0 && mSettings.placement->y >= 0)
@@ -717,7 +777,8 @@ void TFormGradient::keyPressEvent(QKeyEvent* event) {
 
 bool TFormGradient::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mBrowser && event->type() == QEvent::KeyPress) {
-    const int32_t code = gradient_browser_key(static_cast<QKeyEvent*>(event));
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int32_t code = thumb_key_code(key->key(), key->modifiers() & Qt::KeypadModifier);
     if (code != 0) {
       mBrowser->KeyDown(code);
       return true;

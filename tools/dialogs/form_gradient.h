@@ -2,7 +2,9 @@
 // edits the working copy of cGradientEditor and hands it to the caller's gradient only on
 // Apply. Results: 1 Apply, 2 Cancel, Escape or the close box (the caller's gradient
 // unchanged), 3 Discard after Yes (the caller drops its gradient). The caller owns the
-// window: closing hides it and the caller frees it.
+// window: closing hides it and the caller frees it. The randomizer's Undo and Redo and the
+// library's folder, delete, size and load commands are heading tools (mouse only, as every
+// heading); the file dialogs and the wait window can be replaced for tests.
 //
 //   TFormGradient form(owner, &gradient, gradient_form_settings(settings));
 //   const int32_t result = form.exec();
@@ -23,7 +25,9 @@
 #include "tools/gradients/com_gradient_editor.h"
 
 class QLabel;
+class QMenu;
 class QPushButton;
+class QStyle;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -35,14 +39,18 @@ class TGradTranScene;
 class TGradViewControl;
 class TGradViewScene;
 class TQLNCheckBox;
+class TQLNHeading;
 class TSpinEditGauge;
 class TThumbControl;
 class TThumbScene;
+class cCustomDraw;
 class cGradientLibraryTree;
+class cMenuImages;
 class cWorker;
 struct rCaptureCommons;
 struct rGradLibNode;
 struct rFormConfig;
+struct rToolItem;
 
 // The settings the window reads and updates in place; each may be none.
 struct rGradientFormSettings {
@@ -55,6 +63,13 @@ struct rGradientFormSettings {
   std::string data_folder;  // where "Gradients/" lies
 };
 rGradientFormSettings gradient_form_settings(rCaptureCommons& settings);
+
+// What the window asks the user for through a file or folder dialog.
+enum eGradientAsk : uint8_t { GRAD_ASK_OPEN = 0, GRAD_ASK_SAVE = 1, GRAD_ASK_FOLDER = 2 };
+// The menu images of the library's folder menu.
+constexpr int32_t cnGradImageOpenDir = 203, cnGradImageTree = 204;
+// The text of the wait window shown on the first switch to the library.
+inline constexpr std::string_view cnGradLibraryWait = "    Loading Gradients Preview ... ";
 
 class TFormGradient : public QDialog {
 public:
@@ -70,6 +85,15 @@ public:
   std::function<void(cWorker* job)> RunJob;
   // The "Can't Save" and "Can't Load" messages; the message box unless replaced.
   std::function<void(std::string_view title, const std::string& text)> ShowError;
+  // The file and folder dialogs (none of them changes the working folder): the chosen path,
+  // empty when cancelled. start is the folder, or for a save the proposed file; filter in
+  // Qt's form. Qt's dialogs unless replaced.
+  std::function<std::string(eGradientAsk ask, const std::string& title, const std::string& start,
+                            const std::string& filter)>
+      AskPath;
+  // The wait window of the first switch to the library, released after the switch;
+  // wait_window_show unless replaced.
+  std::function<std::unique_ptr<QWidget>(std::string_view text)> ShowWait;
 
   // Fills every control from the working gradient, handlers suppressed.
   void LoadControls();
@@ -85,6 +109,12 @@ public:
   void DeleteItems();
   // The thumbnail kind (0 small, 1 medium, 2 large, 3 custom) and, for custom, the size.
   void SetThumbKind(uint8_t kind, int32_t custom);
+  // The tools and buttons: the files, the BITMAP image, the library's folder and item.
+  void LoadFile();
+  void SaveFile();
+  void FlipOrChooseImage();
+  void BrowseLibraryFolder();
+  void LoadLibraryItem();
 
   QTabWidget* LeftTabs() const { return mLeftTabs; }
   QTabWidget* RightTabs() const { return mRightTabs; }
@@ -95,6 +125,19 @@ public:
   QTreeWidget* Tree() const { return mTree; }
   QTimer* AnimationTimer() const { return mTimer; }
   TQLNCheckBox* Check(eGradControl control) const { return mChecks[control]; }
+  TQLNCheckBox* JustColors() const { return mJustColors; }
+  TQLNHeading* MainHeading() const { return mHeading; }
+  TQLNHeading* LibraryHeading() const { return mLibraryHeading; }
+  // The heading tools (null when an image could not be loaded).
+  rToolItem* UndoTool() const { return mUndo; }
+  rToolItem* RedoTool() const { return mRedo; }
+  rToolItem* FolderTool() const { return mFolderTool; }
+  rToolItem* DeleteTool() const { return mDeleteTool; }
+  rToolItem* SizeTool() const { return mSizeTool; }
+  rToolItem* LoadTool() const { return mLoadTool; }
+  QMenu* FolderMenu() const { return mFolderMenu; }
+  QMenu* SizeMenu() const { return mSizeMenu; }
+  cCustomDraw* MenuPainter() const { return mPainter.get(); }
 
   void reject() override;
 
@@ -117,10 +160,11 @@ private:
   void SyncRadios();
   void PointViews();
   void UpdateTools();
+  void UpdateLibraryTools();
+  void BuildFolderMenu();
+  void BuildSizeMenu();
+  void LibraryShown();
   void FillTreeItem(QTreeWidgetItem* item, rGradLibNode* node);
-  void LoadFile();
-  void SaveFile();
-  void LoadLibraryItem();
   bool LoadInto(const std::string& file);
 
   cGradientEditor mEditor;
@@ -137,9 +181,20 @@ private:
   TQLNCheckBox* mJustColors = nullptr;
   QWidget* mFocusWidgets[4] = {};
   QPushButton* mFlip = nullptr;
-  QPushButton* mUndo = nullptr;
-  QPushButton* mRedo = nullptr;
-  QLabel* mLibraryHeading = nullptr;
+  TQLNHeading* mHeading = nullptr;
+  TQLNHeading* mLibraryHeading = nullptr;
+  rToolItem* mUndo = nullptr;
+  rToolItem* mRedo = nullptr;
+  rToolItem* mFolderTool = nullptr;
+  rToolItem* mDeleteTool = nullptr;
+  rToolItem* mSizeTool = nullptr;
+  rToolItem* mLoadTool = nullptr;
+  std::unique_ptr<cMenuImages> mImages;
+  std::unique_ptr<cCustomDraw> mPainter;
+  QStyle* mMenuStyle = nullptr;  // owned; freed after the menus that use it
+  QMenu* mFolderMenu = nullptr;
+  QMenu* mSizeMenu = nullptr;
+  int32_t mLibrarySwitches = 0;
   QTimer* mTimer = nullptr;
   std::unique_ptr<TGradViewScene> mViewScene;
   std::unique_ptr<TGradTranScene> mTranScene;

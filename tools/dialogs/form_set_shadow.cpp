@@ -1,9 +1,7 @@
 #include "tools/dialogs/form_set_shadow.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -12,7 +10,6 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
-#include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -24,14 +21,15 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/common/form_add_profile.h"
 #include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
 #include "tools/dialogs/com_shadow_group.h"
 #include "tools/dialogs/com_shadow_headings.h"
+#include "tools/dialogs/com_tool_dialog_frame.h"
 
 namespace {
 
@@ -59,6 +57,9 @@ struct TFormSetShadow::rOwnedPicture {
   std::unique_ptr<cBitmap, rBitmapRelease> bitmap;
 };
 
+TShadowScene::TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog), mKept(std::make_unique<cKeptLayer>()) {}
+TShadowScene::~TShadowScene() = default;
+
 void TShadowScene::Render(int32_t width, int32_t height) {
   cRendererSurface& rs = *Renderer();
   const rShadowAttr* shadow = mDialog ? mDialog->PreviewShadow() : nullptr;
@@ -66,7 +67,7 @@ void TShadowScene::Render(int32_t width, int32_t height) {
     paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
     return;
   }
-  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape());
+  draw_shadow_preview(rs, width, height, *shadow, mDialog->PreviewPicture(), mDialog->PreviewShape(), mKept.get());
 }
 
 rSetShadowOptions set_shadow_for_default(QWidget* owner, int32_t dock_left, int32_t dock_top,
@@ -198,17 +199,10 @@ void TFormSetShadow::BindHandlers() {
   mCancel->setAutoDefault(false);
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
   connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  connect(mProfiles, &QComboBox::currentIndexChanged, this, [this](int index) { ProfileChosen(index); });
-  connect(mAddProfile, &QPushButton::clicked, this, [this] { AddProfile(); });
-  connect(mDeleteProfile, &QPushButton::clicked, this, [this] { DeleteProfile(); });
-  mProfileBox->on_refill = [this] {
-    mProfiles->clear();
-    for (const std::string& name : mProfileBox->Names()) mProfiles->addItem(QString::fromStdString(name));
-  };
-  mProfileBox->on_select = [this](int32_t index) {
-    mProfiles->setCurrentIndex(index);
-    mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  };
+  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
+    ShowValues();
+    Redraw();
+  });
   mColorPopup->OnChanged = [this] { Changed(); };
   mGroup->OnChanged = [this] { Changed(); };
   const auto binding = [this](TQLNColorButton* button) {
@@ -233,60 +227,10 @@ void TFormSetShadow::Redraw() {
   if (mScene) mScene->Invalidate(false, 0, 0);
 }
 
-void TFormSetShadow::SyncProfile() {
-  cDialogGuard hold(&mGuard);
-  mProfileBox->Sync(*mWorking);
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
+void TFormSetShadow::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
 
-void TFormSetShadow::ProfileChosen(int32_t index) {
-  if (!Idle() || mProfileBox->Guarded()) return;
-  if (mProfileBox->Choose(index, *mWorking)) {
-    ShowValues();
-    Redraw();
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-}
-
-void TFormSetShadow::AddProfile() {
-  if (!mProfileBox->List()) return;
-  int32_t position = mProfileBox->Position();
-  std::string name;
-  bool ok = false;
-  if (RunNameForm) {
-    ok = RunNameForm(position, name);
-  } else {
-    const QPoint at = mProfiles->mapToGlobal(QPoint(5, mProfiles->height() + 10));
-    TFormAddProfile form(nullptr, at.x(), at.y(), mProfileBox->List(), &position, &name);
-    ok = form.exec() == 1;
-  }
-  if (!ok) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Store(position, name, *mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
-}
-
-void TFormSetShadow::DeleteProfile() {
-  if (!mProfileBox->DeleteEnabled() || !mProfileBox->Victim()) return;
-  const std::string question = mProfileBox->DeleteQuestion();
-  const bool yes = AskRemove ? AskRemove(question)
-                             : message_box({.kind = 3,
-                                            .title = "Question",
-                                            .text = question,
-                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                            .owner_form = this,
-                                            .position = PLACE_CENTER,
-                                            .default_result = DLG_RESULT_YES}) == DLG_RESULT_YES;
-  if (!yes) return;
-  {
-    cDialogGuard hold(&mGuard);
-    mProfileBox->Delete(*mWorking);
-  }
-  mDeleteProfile->setEnabled(mProfileBox->DeleteEnabled());
-  mProfiles->setFocus();
+rDialogProfiles TFormSetShadow::Profiles() {
+  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard, &RunNameForm, &AskRemove};
 }
 
 void TFormSetShadow::Apply() {
@@ -304,10 +248,7 @@ void TFormSetShadow::showEvent(QShowEvent* event) {
   ShowValues();
   mAsDefault->setVisible(mDefault != nullptr);
   mAsDefault->SetChecked(false);
-  {
-    cDialogGuard hold(&mGuard);
-    if (mProfileBox->on_refill) mProfileBox->on_refill();
-  }
+  dialog_profiles_fill(Profiles());
   SyncProfile();
   mHeadings->ShowPasteEnabled();
   mProfiles->setFocus();
@@ -327,18 +268,5 @@ void TFormSetShadow::hideEvent(QHideEvent* event) {
 }
 
 bool TFormSetShadow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QDialog::eventFilter(watched, event);
-  auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != this) return QDialog::eventFilter(watched, event);
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Escape) {
-    Cancel();
-    return true;
-  }
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    // A typed number still takes effect; nothing is pressed.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) spin->interpretText();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  return tool_dialog_key(this, watched, event) || QDialog::eventFilter(watched, event);
 }

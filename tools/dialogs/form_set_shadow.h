@@ -28,6 +28,8 @@ class TQLNCheckBox;
 class TQLNHeading;
 class cColorPopup;
 class cColorsPool;
+class cKeptLayer;
+struct rDialogProfiles;
 class cProfileBox;
 class cShadowGroup;
 class cShadowHeadings;
@@ -46,11 +48,15 @@ protected:
 
 class TShadowScene : public TRenderingSceneDirect {
 public:
-  explicit TShadowScene(cShadowPreviewSubject* dialog) : mDialog(dialog) {}
+  explicit TShadowScene(cShadowPreviewSubject* dialog);
+  ~TShadowScene() override;
   void Render(int32_t width, int32_t height) override;
+  // The picture scaled to the view, kept between renders.
+  cKeptLayer& KeptPicture() { return *mKept; }
 
 private:
   cShadowPreviewSubject* mDialog;
+  std::unique_ptr<cKeptLayer> mKept;
 };
 
 struct rSetShadowOptions {
@@ -117,12 +123,9 @@ protected:
 private:
   void BuildFrame();
   void BindHandlers();
-  bool Idle() const { return !mGuard; }
   void Changed();
   void Redraw();
-  void ProfileChosen(int32_t index);
-  void AddProfile();
-  void DeleteProfile();
+  rDialogProfiles Profiles();
 
   std::string mCaption;
   bool mGuard = false;

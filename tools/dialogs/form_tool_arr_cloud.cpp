@@ -34,6 +34,7 @@
 #include "tools/dialogs/com_shadow_headings.h"
 #include "tools/dialogs/com_shape_spins.h"
 #include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/dialogs/com_tool_text_frame.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ TFormToolArrCloud::TFormToolArrCloud(const rToolArrCloudOptions& options)
   mProfileBox = std::make_unique<cProfileBox>(cProfileBox::Of<rTAnnotAttr>(gAnnotationProfiles.get(), save_annotation_profiles));
   mColorPopup = std::make_unique<cColorPopup>(this, mSettings, options.web_safe);
   BuildFrame();
+  mLocaleBox = std::make_unique<cLocaleBox>(mLocales);
   mScene = std::make_unique<TViewScene>(this);
   mView = new TViewControl(mPreviewPanel, this, mScene.get());
   BindHandlers();
@@ -319,68 +321,27 @@ void TFormToolArrCloud::BindHandlers() {
     Redraw();
   });
 
-  mColorPopup->OnChanged = [this] { Changed(); };
-  for (int32_t i = 0; i < 5; ++i) {
-    TQLNColorButton* button = ColorBinding(i).button;
-    button->OnClick = [this, i](TQLNColorButton*) {
-      if (Idle()) mColorPopup->Open(ColorBinding(i));
-    };
-    button->OnRClick = [this, i](TQLNColorButton*) {
-      if (Idle()) mColorPopup->RightClick(ColorBinding(i));
-    };
-  }
-  for (int32_t s = 0; s < ARRCLOUD_SHADOWS; ++s) {
-    cShadowGroup& group = *mShadows[s];
-    group.OnChanged = [this] { Changed(); };
-    const auto binding = [&group](TQLNColorButton* button) {
-      return rColorButton{button, {group.Shadow() ? &group.Shadow()->shd_shclr : nullptr, nullptr}};
-    };
-    group.OnColorClick = [this, binding](TQLNColorButton* button) { mColorPopup->Open(binding(button)); };
-    group.OnColorRClick = [this, binding](TQLNColorButton* button) { mColorPopup->Mixer(binding(button)); };
-  }
-  mShadowHeadings->OnChanged = [this] { Changed(); };
-  mNumbering->OnChanged = [this] { Changed(); };
-  mNumbering->OnPasted = [this] {
-    EnsureShadows();
-    BindShadows();
-  };
-  mNumbering->OnFontClick = [this](QWidget* button) {
-    rTNumbering& n = mWorking->numbering;
-    OpenFont(button, &n.txt_fface, &n.txt_fsize, &n.txt_fattr);
-  };
-
-  // Text page.
-  mTextFont->OnClick = [this](TQLNButton* button) {
-    if (Idle()) OpenFont(button, &mWorking->txt_fface, &mWorking->txt_fsize, &mWorking->txt_fattr);
-  };
-  const auto spin = [this](TSpinEditGauge* edit, double rTAnnotAttr::*field) {
-    edit->OnChange = [this, field](TSpinEditGauge* sender) {
-      if (!Idle()) return;
-      (*mWorking).*field = dialog_spin_clamped(sender);
-      Changed();
-    };
-  };
-  spin(mTextPadding, &rTAnnotAttr::txt_padng);
-  spin(mTextSpacing, &rTAnnotAttr::txt_spcng);
-  spin(mTextShiftX, &rTAnnotAttr::shift_x);
-  spin(mTextShiftY, &rTAnnotAttr::shift_y);
-  spin(mShapeBorder, &rTAnnotAttr::shp_borsz);
-  spin(mLineWidth, &rTAnnotAttr::pen_width);
-  connect(mTextAlign, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!Idle() || index < 0) return;
-    mWorking->txt_align = text_align_of_index(index);
-    Changed();
-  });
-  connect(mLocales, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!Idle() || index < 0) return;
-    StoreLocale();
-    Changed();
-  });
-  mTextSingle->OnClick = [this](TQLNCheckBox* box) {
-    if (!Idle()) return;
-    mWorking->txt_singl = box->Checked();
-    Changed();
-  };
+  std::vector<cShadowGroup*> shadows;
+  for (auto& group : mShadows) shadows.push_back(group.get());
+  tool_text_bind(rToolTextWiring{.owner = this,
+                                 .guard = &mGuard,
+                                 .popup = mColorPopup.get(),
+                                 .colors = 5,
+                                 .color = [this](int32_t index) { return ColorBinding(index); },
+                                 .shadows = shadows,
+                                 .headings = mShadowHeadings.get(),
+                                 .numbering = mNumbering.get(),
+                                 .text = TextControls(),
+                                 .changed = [this] { Changed(); },
+                                 .pasted =
+                                     [this] {
+                                       EnsureShadows();
+                                       BindShadows();
+                                     },
+                                 .store_locale = [this] { StoreLocale(); },
+                                 .open_font = [this](QWidget* button, std::string* face, int32_t* size,
+                                                     uint8_t* attributes) { OpenFont(button, face, size, attributes); }},
+                 mWorking.get());
 
   // Form page.
   for (int32_t i = 0; i < cnBodyShapes; ++i) mShape->addItem(body_shape_caption(i));
@@ -393,11 +354,6 @@ void TFormToolArrCloud::BindHandlers() {
   mShapeSpins->OnStore = [this](int32_t which, double value) {
     if (!Idle()) return;
     shape_spin_store(*mWorking, mShapeSpins->Params(), which, value);
-    Changed();
-  };
-  mUseShapeBorder->OnClick = [this](TQLNCheckBox* box) {
-    if (!Idle()) return;
-    mWorking->shp_usebo = box->Checked();
     Changed();
   };
 
@@ -489,16 +445,10 @@ void TFormToolArrCloud::LoadControls() {
   rTAnnotAttr& w = *mWorking;
   // Text page.
   for (int32_t i = 0; i < 5; ++i) color_button_show(ColorBinding(i));
-  mTextPadding->SetValue(w.txt_padng);
-  mTextAlign->setCurrentIndex(text_align_index(w.txt_align));
-  mTextSpacing->SetValue(w.txt_spcng);
-  mTextShiftX->SetValue(w.shift_x);
-  mTextShiftY->SetValue(w.shift_y);
-  mTextSingle->SetChecked(w.txt_singl);
+  tool_text_show(TextControls(), w);
   // Form page.
   mShape->setCurrentIndex(body_shape_index(shape_choice_of(w)));
   ShowShapeParams();
-  mUseShapeBorder->SetChecked(w.shp_usebo);
   mShapeBorder->SetValue(w.shp_borsz);
   // Line page.
   mLineType->setCurrentIndex(w.cll_kind <= CALLOUT_TALK ? int32_t(w.cll_kind) : -1);
@@ -567,21 +517,13 @@ void TFormToolArrCloud::UpdateLineEnabled() {
   mLineFill->SetEnabled(on);
 }
 
-void TFormToolArrCloud::FillLocales() {
-  cDialogGuard hold(&mGuard);
-  rTAnnotAttr& w = *mWorking;
-  if (w.loc_lang.empty()) locale_default_to_system(w.loc_lang, w.loc_cntr, w.loc_vrnt);
-  if (mLocaleEntries.empty()) mLocaleEntries = locale_box_entries();
-  mLocales->clear();
-  for (const rLocaleChoice& entry : mLocaleEntries) mLocales->addItem(QString::fromStdString(entry.caption));
-  mLocales->setCurrentIndex(locale_box_index(mLocaleEntries, w.loc_lang, w.loc_cntr, w.loc_vrnt));
-  StoreLocale();
-}
+void TFormToolArrCloud::FillLocales() { mLocaleBox->Fill(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt, &mGuard); }
 
-void TFormToolArrCloud::StoreLocale() {
-  const int32_t index = mLocales->currentIndex();
-  if (index < 0 || index >= int32_t(mLocaleEntries.size())) return;
-  locale_box_store(mLocaleEntries[size_t(index)], mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
+void TFormToolArrCloud::StoreLocale() { mLocaleBox->Store(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt); }
+
+rToolTextControls TFormToolArrCloud::TextControls() const {
+  return {mTextFont, mTextPadding, mTextAlign, mTextSpacing, mLocales, mTextShiftX, mTextShiftY, mTextSingle,
+          mShapeBorder, mUseShapeBorder};
 }
 
 // ---- ending ----
@@ -624,8 +566,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
   mProfiles->setFocus();
   if (mSettings->form_seta.IsUnset()) window_move_onscreen(this, mX, mY);
   else mSettings->form_seta.ApplyTo(this, true);
-  mTabs->setCurrentIndex(gArrCloudTabIndex[0]);
-  for (int32_t t = 0; t < 3; ++t) mSubTabs[t]->setCurrentIndex(gArrCloudTabIndex[t + 1]);
+  tool_text_tabs_restore(mTabs, mSubTabs, gArrCloudTabIndex);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
   Redraw();
@@ -634,8 +575,7 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
 void TFormToolArrCloud::hideEvent(QHideEvent* event) {
   qApp->removeEventFilter(this);
   mSettings->form_seta.CaptureFrom(this);
-  gArrCloudTabIndex[0] = mTabs->currentIndex();
-  for (int32_t t = 0; t < 3; ++t) gArrCloudTabIndex[t + 1] = mSubTabs[t]->currentIndex();
+  tool_text_tabs_keep(mTabs, mSubTabs, gArrCloudTabIndex);
   QDialog::hideEvent(event);
 }
 

@@ -38,6 +38,7 @@ class TQLNHeading;
 class TSpinEditGauge;
 class cColorPopup;
 class cColorsPool;
+class cLocaleBox;
 class cNumberingPages;
 class cProfileBox;
 class cShadowGroup;
@@ -47,6 +48,7 @@ struct rCaptureCommons;
 struct rDialogProfiles;
 struct rColorButton;
 struct rFontState;
+struct rToolTextControls;
 
 struct rToolArrCloudOptions {
   QWidget* owner = nullptr;
@@ -181,6 +183,7 @@ private:
   void Changed();
   void Redraw();
   rDialogProfiles Profiles();
+  rToolTextControls TextControls() const;
 
   std::string mSampleText, mSampleNumber, mCaption;
   bool mGuard = false;
@@ -197,7 +200,7 @@ private:
   std::unique_ptr<cColorPopup> mColorPopup;
   std::unique_ptr<TViewScene> mScene;
   TViewControl* mView = nullptr;
-  std::vector<rLocaleChoice> mLocaleEntries;
+  std::unique_ptr<cLocaleBox> mLocaleBox;
 
   TQLNHeading* mTopHeading = nullptr;
   QTabWidget* mTabs = nullptr;

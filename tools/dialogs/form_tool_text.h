@@ -34,6 +34,7 @@ class TQLNHeading;
 class TSpinEditGauge;
 class cColorPopup;
 class cColorsPool;
+class cLocaleBox;
 class cNumberingPages;
 class cProfileBox;
 class cShadowGroup;
@@ -43,6 +44,7 @@ struct rCaptureCommons;
 struct rDialogProfiles;
 struct rColorButton;
 struct rFontState;
+struct rToolTextControls;
 
 struct rToolTextOptions {
   QWidget* owner = nullptr;
@@ -145,6 +147,7 @@ private:
   void Changed();
   void Redraw();
   rDialogProfiles Profiles();
+  rToolTextControls TextControls() const;
 
   std::string mSampleText, mSampleNumber, mCaption;
   bool mGuard = false;
@@ -161,7 +164,7 @@ private:
   std::unique_ptr<cColorPopup> mColorPopup;
   std::unique_ptr<TViewScene> mScene;
   TViewControl* mView = nullptr;
-  std::vector<rLocaleChoice> mLocaleEntries;
+  std::unique_ptr<cLocaleBox> mLocaleBox;
 
   TQLNHeading* mTopHeading = nullptr;
   QTabWidget* mTabs = nullptr;

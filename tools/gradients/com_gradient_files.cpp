@@ -44,6 +44,16 @@ std::string gradient_start_folder(std::string_view path_grad, std::string_view d
   return gradient_default_folder(data_folder);
 }
 
+std::string gradient_image_start_folder(std::string_view path_imgs, std::string_view bmpfn,
+                                        std::string_view data_folder) {
+  if (!path_imgs.empty() && dir_exists(path_imgs)) return gradient_with_slash(path_imgs);
+  if (!bmpfn.empty()) {
+    const cFileName image(bmpfn);
+    if (!image.FullPath().empty() && dir_exists(image.FullPath())) return gradient_with_slash(image.FullPath());
+  }
+  return gradient_with_slash(data_folder) + "Images/";
+}
+
 bool gradient_remember_folder(std::string& path_grad, std::string_view chosen_file) {
   const cFileName name(chosen_file);
   const std::string& folder = name.FullPath();

@@ -33,6 +33,11 @@ std::string gradient_default_folder(std::string_view data_folder);
 // Where the file dialogs start: the gradient folder setting when it is an existing folder,
 // else the default folder.
 std::string gradient_start_folder(std::string_view path_grad, std::string_view data_folder);
+// Where the BITMAP image chooser starts: the images folder setting when it is an existing
+// folder, else the folder of the current image file when that exists, else "Images/" in the
+// data folder.
+std::string gradient_image_start_folder(std::string_view path_imgs, std::string_view bmpfn,
+                                        std::string_view data_folder);
 // After a dialog's OK: the setting becomes the chosen file's folder when the text differs;
 // true when it changed.
 bool gradient_remember_folder(std::string& path_grad, std::string_view chosen_file);

@@ -180,7 +180,8 @@ cTestWindow::cTestWindow(const rTestWindowOptions& options) {
   XSync(mDisplay, False);
   const Atom wm_state = XInternAtom(mDisplay, "WM_STATE", False);
   const bool managed = window_manager_up();
-  for (int32_t waited = 0; waited < 3000 && !mReady; waited += 10) {
+  // A busy machine's window manager may take seconds to frame a new window.
+  for (int32_t waited = 0; waited < 15000 && !mReady; waited += 10) {
     XWindowAttributes now{};
     XGetWindowAttributes(mDisplay, mWindow, &now);
     bool framed = true;

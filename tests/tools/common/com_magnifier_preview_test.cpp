@@ -13,7 +13,9 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/text/zef_font.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
+#include "tools/common/com_kept_layer.h"
 
 namespace {
 
@@ -212,6 +214,29 @@ TEST(MagnifierPreview, WithoutASampleTheGeneratedCheckerSitsAtThirtyTwo) {
   EXPECT_EQ(view.slots.generated.get(), made);  // made once
 }
 
+// A view so large that its checker picture cannot be had (more bytes than 64 bits count):
+// the lens shows no picture, its border and the view's frame are still drawn, and the next
+// render, in a view that can have one, makes the checker.
+TEST(MagnifierPreview, ACheckerThatCannotBeMadeLeavesTheLensEmptyAndIsTriedAgain) {
+  auto a = bare_lens(2);
+  a->mag_usebo = true;
+  a->mag_borsz = 4;
+  a->mag_boclr = 0xFF000000;
+  const int32_t huge = std::numeric_limits<int32_t>::max();
+  rMagnView view(200, 200);
+  view.Draw(*a, nullptr, huge, huge);
+  EXPECT_FALSE(view.slots.generated);
+  EXPECT_EQ(view.slots.current, nullptr);
+  EXPECT_TRUE(white(view.At(100, 100)));       // no picture in the lens
+  EXPECT_LT(grey(view.At(32, 100)), 10);       // its border
+  EXPECT_LT(grey(view.At(0, 100)), 10);        // the frame
+  EXPECT_TRUE(white(view.At(16, 100)));
+  view.Draw(*a, nullptr, 200, 200);
+  ASSERT_TRUE(view.slots.generated);
+  EXPECT_EQ(view.slots.current, view.slots.generated.get());
+  EXPECT_EQ(view.slots.generated->Width(), 200 - 64);
+}
+
 TEST(MagnifierPreview, BorderTakesItsGradientAndTheFrameRunsAlongTheEdge) {
   BitmapPtr sample = flat_sample(120, 100, 0xFFFFFFFFu);
   auto a = bare_lens(1);
@@ -259,6 +284,48 @@ TEST(MagnifierPreview, AnyRecordOrSampleDrawsWithoutAPictureWhereItMeansNone) {
   fitted.Draw(*bare_lens(2, 12), big.get());
   EXPECT_LT(grey(fitted.At(150, 125)), 10);
   EXPECT_TRUE(white(fitted.At(20, 125)));
+}
+
+// The magnified picture kept between renders draws as one magnified afresh, for every
+// filter, a fitted or centred lens, with glass, border and shadow over it; it is made again
+// when the factor, filter, shape or picture changes, not for the shadow, glass or border.
+TEST(MagnifierPreview, TheKeptPictureDrawsAsAFreshOneAndIsMadeAgainOnlyWhenItChanges) {
+  // Half-transparent stripes: the kept colours are pre-multiplied.
+  BitmapPtr large = zef_test::bitmap_of(640, 360, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return uint32_t(120 + (x + y) % 136) << 24 | ((x / 3 + y / 2) % 2 ? 0x2040C0u : 0xF0E0A0u);
+  });
+  BitmapPtr small = ramp_sample(160, 120);
+  for (uint8_t filter : {uint8_t(0), uint8_t(1), uint8_t(6), uint8_t(11)}) {
+    for (cBitmap* sample : {large.get(), small.get()}) {
+      SCOPED_TRACE(testing::Message() << "filter " << int(filter) << ", sample " << sample->Width());
+      auto a = bare_lens(2, filter);
+      a->mag_shape = LENS_CIRC;
+      a->mag_gleff = GLASS_DEEP;
+      a->mag_usebo = true;
+      a->shadow->shd_using = true;
+      rMagnView kept, fresh;
+      fresh.slots.keep = false;
+      const auto step = [&](const char* name, int32_t made) {
+        kept.Draw(*a, sample);
+        fresh.Draw(*a, sample);
+        EXPECT_TRUE(kept.canvas.Same(fresh.canvas)) << name;
+        EXPECT_EQ(kept.slots.kept->Made(), made) << name;
+      };
+      step("first", 1);
+      a->shadow->shd_ofset = 8;
+      a->mag_gleff = GLASS_WLENS;
+      a->mag_borsz = 6;
+      a->mag_boclr = 0xFF00FF00;
+      step("shadow, glass and border", 1);
+      a->mag_factr = 3;
+      step("factor", 2);
+      a->mag_shape = LENS_RECT;
+      step("shape", 3);
+      sample->IncSerial();
+      step("picture", 4);
+    }
+  }
+  EXPECT_EQ(rMagnifierSlots().kept->Made(), 0);
 }
 
 }  // namespace

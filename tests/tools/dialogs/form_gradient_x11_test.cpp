@@ -1,6 +1,7 @@
 // The gradient editor window on a real display: each left page with the preview, and the
 // library page with its thumbnails. The screenshots (form_gradient_*.png in
 // ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at.
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -8,6 +9,9 @@
 
 #include <filesystem>
 
+#include "capture/settings/com_embedded_files.h"
+#include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_heading.h"
 #include "framework/render/context/zef_gradient.h"
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -21,6 +25,8 @@ using namespace qln_test;
 
 TEST(OnX11, GradientEditorPagesAndLibrary) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
   zef_test::TempDir dir;
   std::filesystem::create_directories(dir / "lib/Blues");
   std::filesystem::create_directories(dir / "lib/Deep/inner");
@@ -58,6 +64,9 @@ TEST(OnX11, GradientEditorPagesAndLibrary) {
   form.show();
   ASSERT_TRUE(pump_until([&] { return form.isVisible(); }));
   pump(300);
+  // The heading band twice as large, to look at its icon and tools.
+  const QRect band(form.MainHeading()->mapToGlobal(QPoint(0, 0)), form.MainHeading()->size());
+  grab_screen().copy(band).scaled(band.size() * 2).save(screenshot_path("form_gradient_heading.png"));
   const char* names[3] = {"form_gradient_type.png", "form_gradient_distortion.png", "form_gradient_transform.png"};
   for (int32_t page = 0; page < 3; ++page) {
     form.LeftTabs()->setCurrentIndex(page);
@@ -70,4 +79,43 @@ TEST(OnX11, GradientEditorPagesAndLibrary) {
   EXPECT_EQ(form.Browser()->Browser().Items().Count(), 5);
   pump(600);
   save_window_shot(form, "form_gradient_library.png");
+
+  // The library heading's tools by the mouse: the folder menu with its images, the size
+  // menu; Escape closes each menu, not the window.
+  cX11Input input;
+  if (!input.Usable()) return;
+  const auto click_tool = [&](rToolItem* tool) {
+    ASSERT_NE(tool, nullptr);
+    const QPoint at = form.LibraryHeading()->mapToGlobal(QPoint(int(tool->x + tool->width / 2), int(tool->y + tool->height / 2)));
+    input.MoveTo(at.x(), at.y());
+    pump(100);
+    input.Click();
+  };
+  const struct {
+    rToolItem* tool;
+    QMenu* menu;
+    const char* shot;
+  } menus[] = {{form.FolderTool(), form.FolderMenu(), "form_gradient_folder_menu.png"},
+               {form.SizeTool(), form.SizeMenu(), "form_gradient_size_menu.png"}};
+  for (const auto& m : menus) {
+    click_tool(m.tool);
+    ASSERT_TRUE(pump_until([&] { return m.menu->isVisible(); }));
+    pump(300);
+    const QRect area = form.frameGeometry().united(m.menu->geometry()).adjusted(-10, -10, 10, 10);
+    grab_screen().copy(area).save(screenshot_path(m.shot));
+    input.Key("Escape");
+    ASSERT_TRUE(pump_until([&] { return !m.menu->isVisible(); }));
+    EXPECT_TRUE(form.isVisible());
+  }
+
+  // Tab walks the controls with a visible focus; Escape then closes with result 2.
+  form.RightTabs()->setCurrentIndex(0);
+  form.activateWindow();
+  pump(200);
+  for (int32_t i = 0; i < 3; ++i) input.Key("Tab");
+  pump(300);
+  save_window_shot(form, "form_gradient_tab_focus.png");
+  input.Key("Escape");
+  ASSERT_TRUE(pump_until([&] { return !form.isVisible(); }));
+  EXPECT_EQ(form.result(), 2);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
@@ -26,6 +27,7 @@
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/com_shadow_group.h"
@@ -329,6 +331,48 @@ TEST(ShadowPreview, TheOutlineOptionCastsFromAnAlmostTransparentOutline) {
     draw_shadow_preview(view.rs, 200, 200, *shadow, picture.get(), nullptr);
     EXPECT_EQ(view.Inked(100, 100), !outline) << outline;
     EXPECT_TRUE(view.Inked(162, 100)) << outline;  // the shadowed band along the right edge
+  }
+}
+
+// The picture kept scaled to the view draws as the picture scaled on every render, its
+// half-transparent pixels included (the kept colours are pre-multiplied), and is made again
+// only when the picture or the view size changes, not when the shadow does.
+TEST(ShadowPreview, TheKeptPictureDrawsAsARescaledOneAndIsMadeAgainOnlyOnChange) {
+  const auto ramp = [](int32_t x, int32_t y) {
+    return uint32_t((x * 5 + y) % 256) << 24 | uint32_t(x * 3 & 255) << 16 | uint32_t(y * 7 & 255) << 8 | 0x40u;
+  };
+  BitmapPtr large = zef_test::bitmap_of(400, 300, bmf_32BGRA, ramp);
+  BitmapPtr small = zef_test::bitmap_of(90, 70, bmf_32BGRA, ramp);
+  auto shadow = rShadowAttr::Create();
+  shadow->shd_using = true;
+  cKeptLayer cache;
+  const auto same_as_rescaled = [&](int32_t side, cBitmap* picture) {
+    zef_test::rCanvas rescaled(side, side), kept(side, side);
+    draw_shadow_preview(rescaled.rs, side, side, *shadow, picture, nullptr);
+    draw_shadow_preview(kept.rs, side, side, *shadow, picture, nullptr, &cache);
+    return kept.Same(rescaled);
+  };
+  struct rStep {
+    const char* name;
+    std::function<void()> change;
+    int32_t side;
+    cBitmap* picture;
+    int32_t made;
+  };
+  const rStep steps[] = {
+      {"first render", [] {}, 259, large.get(), 1},
+      {"again", [] {}, 259, large.get(), 1},
+      {"shadow moved", [&] { shadow->shd_ofset = 9; }, 259, large.get(), 1},
+      {"shadow off", [&] { shadow->shd_using = false; }, 259, large.get(), 1},
+      {"picture serial", [&] { large->IncSerial(); }, 259, large.get(), 2},
+      {"view size", [] {}, 200, large.get(), 3},
+      {"other picture", [] {}, 200, small.get(), 4},
+      {"forgotten", [&] { cache.Forget(); }, 200, small.get(), 5},
+  };
+  for (const rStep& step : steps) {
+    step.change();
+    EXPECT_TRUE(same_as_rescaled(step.side, step.picture)) << step.name;
+    EXPECT_EQ(cache.Made(), step.made) << step.name;
   }
 }
 

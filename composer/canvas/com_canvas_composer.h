@@ -1,0 +1,83 @@
+// What the editing canvas asks of the composer window that owns it: its tool bars, zoom
+// controls, panels and the commands the deferred update serves. The window implements it;
+// tests give the canvas a fake that records the calls.
+//
+//   TCaptureControl canvas(panel, &composer);   // composer: an iCanvasComposer
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class cWorker;
+
+// The object tool bar's entries for the shown object: the alternative picture keys (0 the
+// plain picture) and which entries are enabled.
+struct rObjectToolbarState {
+  int32_t shadow_key = 0;  // 100 IMAGE, 3 ANNOT, 2 TEXT, 1 SHAPE, 4 LINE, 5 MAGN
+  bool perspective_enabled = false;
+  int32_t perspective_key = 0;  // 101 while pset
+  bool lock_enabled = false;
+  int32_t lock_key = 0;  // 102 while locked
+  bool crop_enabled = false;
+
+  bool operator==(const rObjectToolbarState&) const = default;
+};
+
+class iCanvasComposer {
+public:
+  virtual ~iCanvasComposer() = default;
+
+  // ---- the mode tool bar ----
+  virtual void FocusModeToolbar() = 0;
+  // Presses the mode's entry (releasing the others of the group); 0 releases the group.
+  virtual void PressModeEntry(int32_t mode) = 0;
+
+  // ---- the object tool bar, inside one tool bar update ----
+  virtual void SetObjectToolbar(const rObjectToolbarState& state) = 0;
+  virtual void SetLockPicture(bool locked) = 0;
+  virtual void SetPerspectivePicture(bool transformed) = 0;
+
+  // ---- the tool heading, pane and buttons ----
+  virtual void SetToolHeading(const std::string& caption) = 0;
+  // Hides the tool pane, its heading, the attribute list and the grip.
+  virtual void HideToolPane() = 0;
+  virtual void EnableToolLibAdd(bool on) = 0;
+  virtual void EnableToolDefault(bool on) = 0;
+  virtual void EnableResetToolProperties(bool on) = 0;
+  // Shows the current tool's attributes; the pane is visible when the list has items.
+  virtual void RefreshToolProperties() = 0;
+  virtual void RenderToolPreview() = 0;
+
+  // ---- zoom ----
+  virtual void SetZoomLabel(const std::string& caption) = 0;
+  virtual void SetZoomTrackBar(int32_t percent) = 0;
+  virtual void RememberClientSize(int32_t width, int32_t height) = 0;
+  virtual void SyncZoomButtons() = 0;
+  virtual void ZoomLargeWarning() = 0;
+  virtual bool IsZoomOver150() = 0;
+  virtual void ZoomOut() = 0;  // re-fit, the resize window to the front
+
+  // ---- panels and state ----
+  // The flag that makes the composer's panels ignore their own change events.
+  virtual void SetUpdating(bool on) = 0;
+  virtual void UpdateDimensionsInfo() = 0;
+  virtual void UpdateGeometryPanel() = 0;
+  virtual void SyncSceneSize() = 0;
+  virtual void UpdateImagePanel() = 0;
+  virtual void UpdateModified() = 0;
+  virtual void UpdateHint() = 0;
+  virtual void SetOutputView(bool on) = 0;
+  virtual void UpdateToolbarForPreview() = 0;
+  // The composer window is the active window.
+  virtual bool IsForeground() = 0;
+
+  // ---- commands ----
+  virtual void Remove() = 0;
+  virtual void RefreshScene() = 0;
+  virtual void PrepareBackgroundImage() = 0;
+  virtual void PrepareWatermarkImage() = 0;
+
+  // Runs the job behind the composer's wait box ("Wait please ...", one "Cancel"); the
+  // job's state afterwards tells how it ended.
+  virtual void RunJobBehindBox(cWorker& job, const std::string& text) = 0;
+};

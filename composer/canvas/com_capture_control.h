@@ -1,0 +1,204 @@
+// TCaptureControl: the editing canvas of the Image Composer. Three layers (the canvas
+// backdrop, the composition and the edit overlay) over the layered canvas; the control
+// keeps the editing state the scenes and the mouse handlers share: the mode, zoom and view,
+// the selected and hovered entries, the handle under the cursor, the current tool with its
+// attributes, and the deferred update that serves a burst of edits once.
+//
+//   TCaptureControl canvas(panel, &composer);
+//   canvas.SetScenes(&capture_scene, &edit_scene, &checker_scene);
+//   canvas.SetMode(CM_EDIT);
+//   canvas.RequestUpdate(cnUpdateRebuild, 300);   // served by the tick, once
+//
+// Pointer positions: every position becomes a content point (client plus scroll) once, at
+// the event; hit regions, also those of the view-only overlay, are recorded and asked in
+// content pixels (only the perspective frame, drawn over the window, in client pixels).
+//
+// UI thread only. The composition list is walked under gCaptureLock; the tick tries the
+// lock and skips its hover while a render holds it, and does nothing while a document job
+// runs (gCaptureJobRunning).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "composer/canvas/com_canvas_modes.h"
+#include "composer/canvas/com_canvas_view.h"
+#include "composer/canvas/com_deferred_update.h"
+#include "controls/scenes/qln_canvas.h"
+
+class TCaptureScene;
+class cBitmap;
+class cFontWinTT;
+class cHitTest;
+class cToolAttrs;
+class iCanvasComposer;
+class rSkinSingleRoot;
+struct rCapEntry;
+
+// Marks every placed text and callout tool of the composition for a new layout (the
+// composer calls it once when it opens). Takes gCaptureLock.
+void relayout_placed_tools();
+
+class TCaptureControl : public TQLNCompositeCustomControl {
+public:
+  TCaptureControl(QWidget* owner, iCanvasComposer* composer);
+  ~TCaptureControl() override;
+
+  void SetScenes(TCaptureScene* capture, TRenderingScene* edit, TRenderingScene* checker);
+  // Where the tools' ".current" and ".settings" files lie (with its separator); the data
+  // folder unless set.
+  void SetToolFolder(const std::string& folder) { mToolFolder = folder; }
+
+  // ---- modes and tools ----
+  void SetMode(int32_t mode);
+  void LoadTool(int32_t mode);
+  void ShowToolChanged(bool mark);
+  int32_t Mode() const { return mMode; }
+  int32_t ToolSlot() const { return mToolSlot; }
+  rSkinSingleRoot* Tool(int32_t mode) const;
+  // Puts a tool into a tool mode's slot (one chosen from the library); the current mode's
+  // attributes are collected from it anew. Nothing for the other modes.
+  void SetTool(int32_t mode, std::unique_ptr<rSkinSingleRoot> root);
+  cToolAttrs* ToolAttrs() const { return mToolAttrs.get(); }
+  // A bitmap of the text tool laid out in the middle (the caller owns it); null outside
+  // the Text mode, without its tool, or when the tool cannot be laid out.
+  cBitmap* RenderTextToolPreview(int32_t mode, int32_t width, int32_t height);
+
+  // ---- cursor and selection ----
+  void UpdateCursor(bool check);
+  rCanvasCursor CurrentCursor() const { return mCursor; }
+  void Select(rCapEntry* entry, rCapEntry* pointer_entry);
+  void ShowLockState(const rCapEntry* entry);
+  void ShowPerspectiveState(const rCapEntry* entry);
+  void UpdateCanCrop();
+  bool CanCrop() const { return mCanCrop; }
+  rCapEntry* Selected() const { return mSelected; }
+  rCapEntry* SelectedPointer() const { return mSelectedPointer; }
+  rCapEntry* Shown() const { return mShown; }
+  rCapEntry* Hovered() const { return mHovered; }
+  int32_t HoverPart() const { return mHoverPart; }
+  bool HoverToolText() const { return mHoverToolText; }
+  // The region of a part 3 to 39; null for any other.
+  cHitTest* HitRegion(int32_t part) const;
+
+  // ---- zoom and view ----
+  void SetZoom(int32_t percent, int32_t view_width, int32_t view_height, bool fit);
+  void SetZoomActualSize(int32_t percent, int32_t view_width, int32_t view_height, int32_t margin, bool fit);
+  rViewExtent GetViewExtent() const;
+  rViewPlace FitTransform(int32_t view_width, int32_t view_height) const;
+  rViewPlace ActualSizeTransform() const;
+  // Chooses fitted or 1:1 for the client size and lays the layers out anew.
+  void ChooseZoom();
+  int32_t Zoom() const { return mZoom; }
+  int32_t ViewWidth() const { return mViewWidth; }
+  int32_t ViewHeight() const { return mViewHeight; }
+  bool ActualSize() const { return mActualSize; }
+  int32_t ActualMargin() const { return mActualMargin; }
+  int32_t SceneWidth() const { return mSceneWidth; }
+  int32_t SceneHeight() const { return mSceneHeight; }
+  void ResetSceneSize();
+  void TakeSceneSize();
+
+  // ---- layout ----
+  // The scene layout again; refits the view when the scene size changed and refreshes the
+  // sampling surface when the margins moved.
+  void RebuildScene();
+  void ResizeScene(int32_t dx, bool from_left, int32_t dy, bool from_top);
+  // Ends the final-output view: the output image goes and the canvas takes the
+  // composition's scene size; LeaveOutputView also tells the composer.
+  void DropOutputImage();
+  void LeaveOutputView();
+
+  // ---- the tick ----
+  // The hover at a content point (cx, cy) with the client point (x, y), as the tick
+  // computes it with the keyboard's modifiers.
+  void HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
+  // Posts request bits; the tick serves them delay_ms after the last request.
+  void RequestUpdate(uint8_t bits, int32_t delay_ms) { mUpdates.Request(bits, delay_ms); }
+  // The end of every tick: takes new requests or serves what is due at now.
+  void ServeDeferred(std::chrono::steady_clock::time_point now);
+  const cDeferredUpdate& Updates() const { return mUpdates; }
+  bool Modified() const { return mModified; }
+  void SetModified(bool on) { mModified = on; }
+  bool BackgroundPending() const { return mBackgroundPending; }
+  bool ResamplePending() const { return mResamplePending; }
+
+  // ---- keys and wheel ----
+  // True when the key was one of the canvas's (D, E, Q, S, W).
+  bool CanvasKeyDown(int key);
+  // True when handled; else the base scrolls.
+  bool CanvasMouseWheel(int32_t delta, bool modifiers);
+  // Whether the working perspective offsets keep the entry's frame usable.
+  bool PerspectiveValid(const rCapEntry& entry) const;
+  // The four working corner offsets (top-left, bottom-left, bottom-right, top-right).
+  double mWorkP[4][2] = {};
+
+  // ---- what the base calls ----
+  void HoverTick(int32_t x, int32_t y, bool& handled) override;
+  void DrawOverlay(int32_t width, int32_t height) override;
+
+  // The rubber band of the zoom mode (Composition 6 fills it while dragging).
+  bool mDragging = false;
+  int32_t mDragPart = HP_NONE;
+  bool mEndingDrag = false;
+  double mBandX = 0, mBandY = 0, mBandX2 = 0, mBandY2 = 0;
+  int32_t mBandScrollX = 0, mBandScrollY = 0;
+  bool mWaitLatest = false;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  void ShowCursor();
+  void HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
+  bool HoverEntries(int32_t cx, int32_t cy, bool ctrl, bool shift);
+  void HoverStartTile(int32_t cx, int32_t cy);
+  // The composition is empty and the start screen has a hovered tile.
+  bool StartTileHovered() const;
+  void MoveSelection(double dx, double dy);
+  void RenderComposition();
+  void RenderOverlay();
+  void ServeBranch(const rDeferredServe& due);
+
+  iCanvasComposer* mComposer;
+  TCaptureScene* mCaptureScene = nullptr;
+  TRenderingScene* mEditScene = nullptr;
+  TRenderingScene* mCheckerScene = nullptr;
+  std::unique_ptr<cFontWinTT> mFont;
+  std::string mToolFolder;
+
+  int32_t mMode = CM_NONE;
+  int32_t mZoom = 0;
+  int32_t mViewWidth = 0, mViewHeight = 0;
+  bool mActualSize = false;
+  int32_t mActualMargin = 0;
+  int32_t mLayerLeft = 0, mLayerTop = 0, mLayerWidth = 0, mLayerHeight = 0;
+  int32_t mSceneWidth = 0, mSceneHeight = 0;
+  bool mWaitActive = false;
+  std::chrono::steady_clock::time_point mWaitStart{};
+  bool mFocused = false;
+  int32_t mHoverPart = HP_NONE;
+  bool mHoverToolText = false;
+  rCapEntry* mHovered = nullptr;
+  rCapEntry* mShown = nullptr;
+  rCapEntry* mSelected = nullptr;
+  rCapEntry* mSelectedPointer = nullptr;
+  bool mCanCrop = false;
+  rCanvasCursor mCursor{};
+  std::unique_ptr<cHitTest> mRegions[cnRegionCount];
+
+  int32_t mToolSlot = 0;
+  // The tool of each tool row, in the table's order.
+  std::unique_ptr<rSkinSingleRoot> mTools[cnCanvasToolCount];
+  std::unique_ptr<cToolAttrs> mToolAttrs;
+
+  bool mModified = false;
+  bool mBackgroundPending = false;
+  bool mResamplePending = false;
+  cDeferredUpdate mUpdates;
+};

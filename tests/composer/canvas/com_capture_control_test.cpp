@@ -1,0 +1,863 @@
+// The editing canvas: cursors by mode and part, modes with their headings and buttons, the
+// built-in tools and the user's current tool files, the selection's tool bar, cropping,
+// zoom and the large-zoom notice, the hover search, keys and wheel, the deferred update
+// served through the composer, and the end of the output view.
+#include "composer/canvas/com_capture_control.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_canvas_patterns.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_canvas_composer.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "capture/settings/com_main_startup.h"
+#include "controls/widgets/qln_start_entries.h"
+#include "controls/jobs/qln_worker.h"
+#include "elements/files/com_skins_root.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/render/context/zef_hittest.h"
+#include "support/zef_test.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
+#include "support/zef_test_render.h"
+#include "views/com_tool_attrs.h"
+#include "views/com_view_kinds.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records every call the canvas makes of its composer, in order.
+class cRecordingComposer : public iCanvasComposer {
+public:
+  std::vector<std::string> calls;
+  rObjectToolbarState toolbar;
+  bool foreground = true;
+  bool over150 = false;
+
+  void FocusModeToolbar() override { calls.push_back("focus modes"); }
+  void PressModeEntry(int32_t mode) override { calls.push_back("press " + std::to_string(mode)); }
+  void SetObjectToolbar(const rObjectToolbarState& state) override {
+    toolbar = state;
+    calls.push_back("object toolbar");
+  }
+  void SetLockPicture(bool locked) override { calls.push_back(locked ? "lock locked" : "lock plain"); }
+  void SetPerspectivePicture(bool on) override { calls.push_back(on ? "perspective set" : "perspective plain"); }
+  void SetToolHeading(const std::string& caption) override { calls.push_back("heading " + caption); }
+  void HideToolPane() override { calls.push_back("hide pane"); }
+  void EnableToolLibAdd(bool on) override { calls.push_back(on ? "lib add on" : "lib add off"); }
+  void EnableToolDefault(bool on) override { calls.push_back(on ? "default on" : "default off"); }
+  void EnableResetToolProperties(bool on) override { calls.push_back(on ? "reset on" : "reset off"); }
+  void RefreshToolProperties() override { calls.push_back("tool properties"); }
+  void RenderToolPreview() override { calls.push_back("tool preview"); }
+  void SetZoomLabel(const std::string& caption) override { calls.push_back("label " + caption); }
+  void SetZoomTrackBar(int32_t percent) override { calls.push_back("track " + std::to_string(percent)); }
+  void RememberClientSize(int32_t w, int32_t h) override {
+    calls.push_back("client " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  void SyncZoomButtons() override {}
+  void ZoomLargeWarning() override { calls.push_back("large zoom"); }
+  bool IsZoomOver150() override { return over150; }
+  void ZoomOut() override { calls.push_back("zoom out"); }
+  void SetUpdating(bool on) override { calls.push_back(on ? "updating" : "updated"); }
+  void UpdateDimensionsInfo() override {}
+  void UpdateGeometryPanel() override { calls.push_back("geometry"); }
+  void SyncSceneSize() override { calls.push_back("scene size"); }
+  void UpdateImagePanel() override { calls.push_back("image panel"); }
+  void UpdateModified() override { calls.push_back("modified"); }
+  void UpdateHint() override { calls.push_back("hint"); }
+  void SetOutputView(bool on) override { calls.push_back(on ? "output view on" : "output view off"); }
+  void UpdateToolbarForPreview() override { calls.push_back("preview toolbar"); }
+  bool IsForeground() override { return foreground; }
+  void Remove() override { calls.push_back("remove"); }
+  void RefreshScene() override { calls.push_back("refresh scene"); }
+  void PrepareBackgroundImage() override { calls.push_back("background"); }
+  void PrepareWatermarkImage() override { calls.push_back("watermark"); }
+  void RunJobBehindBox(cWorker& job, const std::string& text) override {
+    calls.push_back("box " + text);
+    job.Start(false);
+  }
+
+  bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+  int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }
+};
+
+// Records a filled rectangle into the region, as the overlay's drawing does.
+void record(cHitTest& region, double x1, double y1, double x2, double y2) {
+  zef_test::rCanvas canvas(1200, 1000);
+  canvas.rs.Rectangle(&region, x1, y1, x2, y2);
+}
+
+class CaptureControl : public ::testing::Test {
+protected:
+  void SetUp() override {
+    own_commons = !gCaptureCommons;
+    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+    composer_model_start();
+    embedded_files_register();
+    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+    control = std::make_unique<TCaptureControl>(nullptr, &composer);
+    control->SetToolFolder(folder.path().string() + "/");
+    control->resize(800, 600);
+  }
+  void TearDown() override {
+    control.reset();
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    composer_model_end();
+    if (own_commons) {
+      delete gCaptureCommons;
+      gCaptureCommons = nullptr;
+    }
+  }
+  rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = kind;
+    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
+    return e;
+  }
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  std::string embedded_bytes(const char* name) {
+    const rResource* item = resource_find(name);
+    return item ? std::string(static_cast<const char*>(item->data), size_t(item->size)) : std::string();
+  }
+
+  bool own_commons = false;
+  zef_test::TempDir folder;
+  cRecordingComposer composer;
+  std::unique_ptr<TCaptureControl> control;
+};
+
+// ---- cursors ----
+
+TEST(CanvasCursor, ByModeAndPart) {
+  struct rCase {
+    const char* name;
+    int32_t mode, part;
+    rCursorState state;
+    rCanvasCursor want;
+  };
+  const rCursorState plain{};
+  rCursorState selected{};
+  selected.hovered_is_selected = true;
+  rCursorState away{};
+  away.foreground = false;
+  rCursorState here{};
+  here.foreground = true;
+  rCursorState bars{};
+  bars.bar_pressed = true;
+  rCursorState unchecked{};
+  unchecked.check = false;
+  rCursorState tile{};
+  tile.start_tile = true;
+  const rCase cases[] = {
+      {"no mode", CM_NONE, HP_ROTATE, plain, {0, STD_ARROW}},
+      {"edit, nothing", CM_EDIT, HP_NONE, plain, {0, STD_ARROW}},
+      {"edit, body of another", CM_EDIT, HP_BODY, plain, {5, STD_ARROW}},
+      {"edit, body of the selection", CM_EDIT, HP_BODY, selected, {8, STD_ARROW}},
+      {"edit, perspective frame as the body", CM_EDIT, HP_PERSP_AREA, selected, {8, STD_ARROW}},
+      {"edit, rotate", CM_EDIT, HP_ROTATE, plain, {12, STD_ARROW}},
+      {"edit, proportional size", CM_EDIT, HP_RESIZE, plain, {11, STD_ARROW}},
+      {"edit, side left", CM_EDIT, HP_SIDE_LEFT, plain, {9, STD_ARROW}},
+      {"edit, side bottom", CM_EDIT, HP_SIDE_BOTTOM, plain, {10, STD_ARROW}},
+      {"edit, crop top", CM_EDIT, HP_CROP_TOP, plain, {0, STD_SIZE_NS}},
+      {"edit, crop area", CM_EDIT, HP_CROP_AREA, plain, {0, STD_SIZE_ALL}},
+      {"edit, crop top right", CM_EDIT, HP_CROP_TR, plain, {0, STD_SIZE_NESW}},
+      {"edit, crop bottom right", CM_EDIT, HP_CROP_BR, plain, {0, STD_SIZE_NWSE}},
+      {"edit, scene right", CM_EDIT, HP_SCENE_RIGHT, plain, {0, STD_SIZE_WE}},
+      {"edit, line end", CM_EDIT, HP_LINE_END, plain, {29, STD_ARROW}},
+      {"edit, zoom in", CM_EDIT, HP_ZOOM_IN, plain, {99, STD_HAND}},
+      {"edit, perspective edge", CM_EDIT, HP_PERSP_TOP, plain, {5, STD_ARROW}},
+      {"edit, an unknown code", CM_EDIT, 40, plain, {0, STD_ARROW}},
+      {"pan, foreground", CM_PAN, HP_ROTATE, here, {1, STD_ARROW}},
+      {"pan, in the background", CM_PAN, HP_NONE, away, {0, STD_ARROW}},
+      {"zoom over a handle", CM_ZOOM, HP_ROTATE, plain, {3, STD_CROSS}},
+      {"add image over a handle", CM_ADD_IMAGE, HP_ROTATE, plain, {22, STD_CROSS}},
+      {"callout, nothing", CM_CALLOUT, HP_NONE, plain, {21, STD_ARROW}},
+      {"callout over a handle", CM_CALLOUT, HP_ROTATE, plain, {12, STD_ARROW}},
+      {"text", CM_TEXT, HP_NONE, plain, {24, STD_CROSS}},
+      {"shape", CM_SHAPE, HP_NONE, plain, {36, STD_CROSS}},
+      {"line", CM_LINE, HP_NONE, plain, {28, STD_CROSS}},
+      {"ellipse", CM_ELLIPSE, HP_NONE, plain, {25, STD_CROSS}},
+      {"rectangle", CM_RECTANGLE, HP_NONE, plain, {27, STD_CROSS}},
+      {"magnifier", CM_MAGNIFIER, HP_NONE, plain, {35, STD_CROSS}},
+      {"a bar held", CM_EDIT, HP_ROTATE, bars, {0, STD_ARROW}},
+      {"not checked", CM_TEXT, HP_NONE, unchecked, {0, STD_ARROW}},
+      {"a start tile", CM_EDIT, HP_NONE, tile, {99, STD_HAND}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(canvas_cursor(c.mode, c.part, c.state), c.want);
+  }
+}
+
+// ---- modes and tools ----
+
+TEST_F(CaptureControl, SetModeShowsTheToolOrHidesThePane) {
+  control->SetMode(CM_TEXT);
+  const std::vector<std::string> text = {"focus modes", "press 6",       "default off",
+                                         "tool properties", "heading Current Annotation Tool: Text", "tool preview"};
+  EXPECT_EQ(composer.calls, text);
+  EXPECT_EQ(control->ToolSlot(), 5);
+  ASSERT_NE(control->Tool(CM_TEXT), nullptr);
+  EXPECT_EQ(gCanvasTools[4].root, control->Tool(CM_TEXT));
+
+  composer.calls.clear();
+  control->SetMode(CM_TEXT);  // the same mode: no heading, the preview again
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"focus modes", "press 6", "default off", "tool properties",
+                                                      "tool preview"}));
+
+  composer.calls.clear();
+  control->SetMode(CM_PAN);
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"focus modes", "press 2", "heading Current Annotation Tool",
+                                                      "hide pane", "lib add off", "default off", "tool preview"}));
+  EXPECT_EQ(control->ToolSlot(), 0);
+  EXPECT_EQ(control->ToolAttrs(), nullptr);
+
+  composer.calls.clear();
+  control->SetMode(CM_NONE);
+  EXPECT_EQ(composer.calls.at(1), "press 0");  // releases the group
+
+  // Leaving the zoom mode drops an unfinished rubber band.
+  control->SetMode(CM_ZOOM);
+  control->mDragging = true;
+  control->SetMode(CM_EDIT);
+  EXPECT_FALSE(control->mDragging);
+}
+
+TEST_F(CaptureControl, ToolsLoadFromTheCurrentFileElseTheBuiltInTool) {
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    std::string current;  // the user's ".current" file, none when empty
+    bool registered;      // the built-in tools are there
+    bool loaded, from_builtin, boxed;
+  };
+  const std::string ellipse = embedded_bytes("..\\embed_ellipse1.tool");
+  ASSERT_FALSE(ellipse.empty());
+  const rCase cases[] = {
+      {"the current file", CM_ELLIPSE, ellipse, true, true, false, false},
+      {"a broken current file", CM_ELLIPSE, "not a tool", true, true, true, false},
+      {"a large broken file loads behind the box", CM_ELLIPSE, std::string(600000, 'x'), true, true, true, true},
+      {"no current file", CM_MAGNIFIER, "", true, true, true, false},
+      {"neither", CM_LINE, "", false, false, true, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rCanvasToolRow& row = *canvas_tool_row(c.mode);
+    const std::string current = std::string(row.base_name) + ".current";
+    std::filesystem::remove(folder / current);
+    if (!c.current.empty()) write_file(current, c.current);
+    if (!c.registered) resources_release();
+    composer.calls.clear();
+    TCaptureControl canvas(nullptr, &composer);
+    canvas.SetToolFolder(folder.path().string() + "/");
+    canvas.LoadTool(c.mode);
+    if (!c.registered) embedded_files_register();
+    EXPECT_EQ(canvas.Tool(c.mode) != nullptr, c.loaded);
+    EXPECT_EQ(row.from_builtin, c.from_builtin);
+    EXPECT_EQ(row.root, canvas.Tool(c.mode));
+    ASSERT_NE(canvas.ToolAttrs(), nullptr) << "the attributes exist for their settings file";
+    EXPECT_EQ(canvas.ToolAttrs()->mSettingsFile, folder / (std::string(row.base_name) + ".settings"));
+    EXPECT_EQ(!composer.calls.empty() && composer.calls[0].rfind("box Loading Annotation Tool ...", 0) == 0, c.boxed);
+  }
+}
+
+TEST_F(CaptureControl, ToolChangedMarkEnablesTheLibraryAndResetButtons) {
+  control->SetMode(CM_SHAPE);
+  composer.calls.clear();
+  control->ShowToolChanged(false);
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"lib add off", "reset off"}));
+  control->ShowToolChanged(true);
+  EXPECT_EQ(composer.calls.back(), "reset on");
+  // The mark stays with the row when another mode is chosen and back.
+  control->SetMode(CM_LINE);
+  EXPECT_TRUE(gCanvasTools[3].attrs_changed);
+}
+
+TEST_F(CaptureControl, TextToolThumbnailOnlyWhenTheTextLaysOut) {
+  EXPECT_EQ(control->RenderTextToolPreview(CM_TEXT, 160, 160), nullptr) << "before the tool is loaded";
+  control->SetMode(CM_TEXT);
+  EXPECT_EQ(control->RenderTextToolPreview(CM_LINE, 160, 160), nullptr) << "only the Text mode";
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+  };
+  for (const rCase& c : {rCase{"centred", 160, 160}, rCase{"mapped onto a small bitmap", 12, 8}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<cBitmap, rBitmapRelease> shown(control->RenderTextToolPreview(CM_TEXT, c.width, c.height));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Width(), c.width);
+    int32_t opaque = 0, corners = 0;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) opaque += shown->ScanLine(y)[x * 4 + 3] != 0 ? 1 : 0;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width - 1, c.height - 1}}) corners += shown->ScanLine(y)[x * 4 + 3];
+    EXPECT_GT(opaque, 0) << "the text is drawn";
+    EXPECT_EQ(corners, 0) << "on a transparent bitmap";
+  }
+  // A tool whose text shows nothing gives no thumbnail.
+  control->SetTool(CM_TEXT, tool_root_create(TOOL_TYPE, TYPE_TOOL_TEXT));
+  EXPECT_EQ(control->RenderTextToolPreview(CM_TEXT, 160, 160), nullptr);
+}
+
+// ---- selection ----
+
+TEST_F(CaptureControl, SelectShowsTheKindsToolbarEntries) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    bool pset, locked;
+    rObjectToolbarState want;
+  };
+  const rCase cases[] = {
+      {"image", CAP_IMAGE, false, false, {100, true, 0, true, 0, false}},
+      {"annotation, transformed", CAP_ANNOT, true, false, {3, true, 101, true, 0, false}},
+      {"text, locked", CAP_TEXT, false, true, {2, true, 0, true, 102, false}},
+      {"shape", CAP_SHAPE, false, false, {1, true, 0, true, 0, false}},
+      {"line: no perspective", CAP_LINE, true, false, {4, false, 0, true, 0, false}},
+      {"magnifier", CAP_MAGN, false, false, {5, true, 0, true, 0, false}},
+      {"placed line tool", CAP_TOOL_LINE, false, false, {0, false, 0, true, 0, false}},
+      {"placed text tool", CAP_TOOL_TEXT, true, true, {0, true, 101, true, 102, false}},
+      {"placed magnifier", CAP_TOOL_MAGNIF, false, false, {0, false, 0, true, 0, false}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = add(c.kind, 0, 0, 10, 10);
+    e->pset = c.pset, e->locked = c.locked;
+    composer.calls.clear();
+    control->Select(e, nullptr);
+    EXPECT_EQ(composer.toolbar, c.want);
+    EXPECT_EQ(composer.calls, (std::vector<std::string>{"object toolbar", "updating", "geometry", "image panel",
+                                                        "updated"}));
+  }
+  // The same object again leaves the tool bar alone; none releases it all.
+  composer.calls.clear();
+  control->Select(control->Selected(), nullptr);
+  EXPECT_FALSE(composer.Called("object toolbar"));
+  rCapEntry* line = add(CAP_LINE, 0, 0, 1, 1);
+  control->Select(nullptr, line);
+  EXPECT_EQ(control->Shown(), line);
+  control->Select(nullptr, nullptr);
+  EXPECT_EQ(composer.toolbar, rObjectToolbarState{});
+}
+
+TEST_F(CaptureControl, CropNeedsAnUnlockedImageWithACropLeavingPixels) {
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    bool locked;
+    int32_t l, t, r, b;
+    bool can;
+  };
+  const rCase cases[] = {
+      {"cropped left", CAP_IMAGE, false, 5, 0, 0, 0, true},
+      {"no crop", CAP_IMAGE, false, 0, 0, 0, 0, false},
+      {"locked", CAP_IMAGE, true, 5, 0, 0, 0, false},
+      {"crops all the width", CAP_IMAGE, false, 20, 0, 20, 0, false},
+      {"crops all the height", CAP_IMAGE, false, 0, 15, 0, 15, false},
+      {"one pixel left", CAP_IMAGE, false, 20, 0, 19, 0, true},
+      {"not an image", CAP_SHAPE, false, 5, 0, 0, 0, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = add(c.kind, 0, 0, 40, 30);
+    e->img_source.reset(new cBitmap(40, 30, bmf_32BGRA));
+    e->locked = c.locked;
+    e->crop_l = c.l, e->crop_t = c.t, e->crop_r = c.r, e->crop_b = c.b;
+    control->Select(e, nullptr);
+    control->UpdateCanCrop();
+    EXPECT_EQ(control->CanCrop(), c.can);
+    EXPECT_EQ(composer.toolbar.crop_enabled, c.can && c.kind == CAP_IMAGE);
+  }
+}
+
+// ---- zoom ----
+
+TEST_F(CaptureControl, ZoomLabelAndTheLargeZoomNotice) {
+  struct rCase {
+    const char* name;
+    bool actual;
+    int32_t percent;
+    bool dont_znf;
+    int32_t zoom;
+    const char* label;
+    bool notice;
+  };
+  const rCase cases[] = {
+      {"plain", false, 250, false, 250, "label 250 %", false},
+      {"0 keeps the zoom", false, 0, false, 250, "label 250 %", false},
+      {"40000", false, 40000, false, 40000, "label 40000 %", false},
+      {"40001", false, 40001, false, 40001, "label 40001 %", true},
+      {"40001 when told not to", false, 40001, true, 40001, "label 40001 %", false},
+      {"1:1 never", true, 50000, false, 50000, "label 1 : 1", false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCaptureCommons->dont_znf = c.dont_znf;
+    composer.calls.clear();
+    if (c.actual)
+      control->SetZoomActualSize(c.percent, 900, 700, 33, false);
+    else
+      control->SetZoom(c.percent, 0, 0, true);
+    EXPECT_EQ(control->Zoom(), c.zoom);
+    EXPECT_EQ(composer.calls.at(0), c.label);
+    EXPECT_EQ(composer.Called("large zoom"), c.notice);
+    EXPECT_EQ(control->ActualSize(), c.actual);
+    EXPECT_EQ(control->ActualMargin(), c.actual ? 33 : 0);
+    EXPECT_EQ(gCaptureCommons->auto_fit, !c.actual);
+  }
+  gCaptureCommons->dont_znf = false;
+}
+
+TEST_F(CaptureControl, EmptyCompositionKeepsTheDefaultSceneAndChoosesTheView) {
+  EXPECT_EQ(control->SceneWidth(), 500);
+  EXPECT_EQ(control->SceneHeight(), 380);
+  // 500 x 380: margin round(380 x 8 / 84) = 36, extent 572 x 452 inside 800 x 600: 1:1.
+  control->ChooseZoom();
+  EXPECT_TRUE(control->ActualSize());
+  EXPECT_EQ(control->ViewWidth(), 572);
+  EXPECT_EQ(control->ViewHeight(), 452);
+  EXPECT_EQ(control->Zoom(), 72);  // round(572 / 8)
+  EXPECT_TRUE(composer.Called("client 800x600"));
+  EXPECT_TRUE(composer.Called("track 72"));
+  control->resize(560, 600);
+  control->ChooseZoom();
+  EXPECT_FALSE(control->ActualSize());
+  EXPECT_EQ(control->Zoom(), 100);
+  EXPECT_EQ(control->ViewWidth(), 560);
+}
+
+// ---- hover ----
+
+TEST_F(CaptureControl, HoverSearchOrder) {
+  rCapEntry* below = add(CAP_IMAGE, 0, 0, 100, 100);
+  rCapEntry* above = add(CAP_TEXT, 0, 0, 100, 100);
+  rCapEntry* line = add(CAP_LINE, 0, 0, 100, 100);
+  for (rCapEntry* e : {below, above}) {
+    e->hit_body = std::make_unique<cHitTest>();
+    record(*e->hit_body, 10, 10, 90, 90);
+  }
+  line->hit_pointer = std::make_unique<cHitTest>();
+  record(*line->hit_pointer, 40, 40, 60, 60);
+  record(*control->HitRegion(HP_ROTATE), 200, 200, 210, 210);
+  record(*control->HitRegion(HP_CROP_AREA), 300, 300, 340, 340);
+  record(*control->HitRegion(HP_PERSP_AREA), 400, 400, 440, 440);  // client pixels
+  record(*control->HitRegion(HP_PERSP_C2), 500, 500, 510, 510);
+  record(*control->HitRegion(HP_SCENE_RIGHT), 600, 0, 610, 600);
+  record(*control->HitRegion(HP_LINE_END), 700, 700, 710, 710);
+
+  struct rCase {
+    const char* name;
+    int32_t mode;
+    rCapEntry* selected;
+    rCapEntry* pointer;
+    int32_t cx, cy, x, y;
+    bool ctrl, shift;
+    int32_t part;
+    rCapEntry* hovered;
+  };
+  const rCase cases[] = {
+      {"topmost entry first: the line's pointer", CM_EDIT, nullptr, nullptr, 50, 50, 50, 50, false, false,
+       HP_POINTER, line},
+      {"then the text's body", CM_EDIT, nullptr, nullptr, 20, 20, 20, 20, false, false, HP_BODY, above},
+      {"Shift keeps the selection under others", CM_EDIT, below, nullptr, 20, 20, 20, 20, false, true, HP_BODY,
+       below},
+      {"a handle of the selection before entries", CM_EDIT, below, nullptr, 205, 205, 205, 205, false, false,
+       HP_ROTATE, nullptr},
+      {"handles only with a selection", CM_EDIT, nullptr, nullptr, 205, 205, 205, 205, false, false, HP_NONE,
+       nullptr},
+      {"a perspective corner hovers the selection", CM_EDIT, below, nullptr, 505, 505, 505, 505, false, false,
+       HP_PERSP_C2, below},
+      {"the perspective frame at the client point", CM_EDIT, below, nullptr, 1420, 1420, 420, 420, false, false,
+       HP_PERSP_AREA, below},
+      {"scrolled: content point misses the frame", CM_EDIT, below, nullptr, 420, 420, 20, 20, false, false,
+       HP_NONE, nullptr},
+      {"scene edges without a selection", CM_EDIT, nullptr, nullptr, 605, 300, 605, 300, false, false,
+       HP_SCENE_RIGHT, nullptr},
+      {"the pointer selection's handles", CM_EDIT, nullptr, line, 705, 705, 705, 705, false, false, HP_LINE_END,
+       nullptr},
+      {"crop area in edit mode", CM_EDIT, below, nullptr, 320, 320, 320, 320, false, false, HP_CROP_AREA, nullptr},
+      {"crop area ends the handles in a tool mode", CM_TEXT, below, nullptr, 320, 320, 320, 320, false, false,
+       HP_NONE, nullptr},
+      {"text mode skips images", CM_TEXT, nullptr, nullptr, 20, 20, 20, 20, false, false, HP_BODY, above},
+      {"line mode: lines only", CM_LINE, nullptr, nullptr, 20, 20, 20, 20, false, false, HP_NONE, nullptr},
+      {"line mode finds the line", CM_LINE, nullptr, nullptr, 50, 50, 50, 50, false, false, HP_POINTER, line},
+      {"Ctrl in a tool mode: no entries", CM_TEXT, nullptr, nullptr, 20, 20, 20, 20, true, false, HP_NONE, nullptr},
+      {"Ctrl in a tool mode: the crop area", CM_TEXT, nullptr, nullptr, 320, 320, 320, 320, true, false,
+       HP_CROP_AREA, nullptr},
+      {"Ctrl in a tool mode: the frame", CM_MAGNIFIER, nullptr, nullptr, 0, 0, 420, 420, true, false, HP_PERSP_AREA,
+       nullptr},
+      {"pan tests nothing", CM_PAN, below, nullptr, 205, 205, 205, 205, false, false, HP_NONE, nullptr},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    control->SetMode(c.mode);
+    control->Select(c.selected, c.pointer);
+    control->HoverAt(c.cx, c.cy, c.x, c.y, c.ctrl, c.shift);
+    EXPECT_EQ(control->HoverPart(), c.part);
+    EXPECT_EQ(control->Hovered(), c.hovered);
+  }
+}
+
+TEST_F(CaptureControl, StartTilesAreHoveredOnlyOverAnEmptyCompositionInTheForeground) {
+  std::unique_ptr<cStartEntries> own;
+  if (!gStartEntries) own = std::make_unique<cStartEntries>(), gStartEntries = own.get();
+  rStartTile* tile = gStartEntries->AddEntry("Tile", "", "", 100, 100, 50, 50, nullptr);
+  ASSERT_NE(tile, nullptr);
+  delete tile->hitTest;
+  tile->hitTest = new cHitTest();
+  record(*tile->hitTest, 100, 100, 150, 150);
+  control->SetMode(CM_EDIT);
+
+  composer.foreground = false;
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr) << "in the background";
+
+  composer.foreground = true;
+  composer.calls.clear();
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, tile);
+  EXPECT_EQ(composer.calls, std::vector<std::string>{"hint"});
+  control->UpdateCursor(true);
+  EXPECT_EQ(control->CurrentCursor(), (rCanvasCursor{99, STD_HAND}));
+  control->HoverAt(121, 121, 121, 121, false, false);
+  EXPECT_EQ(composer.Count("hint"), 1) << "the same tile again";
+  control->HoverAt(10, 10, 10, 10, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr);
+
+  add(CAP_IMAGE, 0, 0, 10, 10);
+  control->HoverAt(120, 120, 120, 120, false, false);
+  EXPECT_EQ(gStartEntries->hovered, nullptr) << "a composition hides the start screen";
+  gStartEntries->hovered = nullptr;
+  if (own) gStartEntries = nullptr;
+  else gStartEntries->Clear();
+}
+
+TEST_F(CaptureControl, TickHoversAtTheContentPointUnlessTheListIsHeld) {
+  TRenderingSceneDirect content;
+  control->AddLayer(0, 0, 3000, 2000, &content, false, false);
+  control->Compose();
+  control->SetScroll(0, 30);
+  control->SetMode(CM_EDIT);
+  rCapEntry* e = add(CAP_IMAGE, 0, 0, 100, 100);
+  e->hit_body = std::make_unique<cHitTest>();
+  record(*e->hit_body, 10, 10, 90, 90);
+  auto tick = [&](int32_t x, int32_t y) {
+    bool handled = false;
+    control->HoverTick(x, y, handled);
+  };
+
+  // A render holds the list: this tick's hover is skipped.
+  std::promise<void> held, release;
+  std::thread render([&] {
+    std::lock_guard hold(gCaptureLock);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  tick(50, 50);
+  EXPECT_EQ(control->HoverPart(), HP_NONE);
+  release.set_value();
+  render.join();
+
+  tick(50, 50);  // content (50, 80)
+  EXPECT_EQ(control->HoverPart(), HP_BODY);
+  EXPECT_EQ(control->Hovered(), e);
+  tick(50, 70);  // content (50, 100): below the body
+  EXPECT_EQ(control->HoverPart(), HP_NONE);
+  {
+    // A document job holds the list: the tick touches nothing, the overlay draws nothing.
+    cCaptureJobMark job;
+    tick(50, 50);
+    EXPECT_EQ(control->HoverPart(), HP_NONE);
+    control->Repaint();
+    control->Compose();
+    EXPECT_NE(control->ComposeBitmap()->ScanLine(599)[0], 0) << "no frame";
+  }
+  control->Repaint();
+  control->Compose();
+  EXPECT_EQ(control->ComposeBitmap()->ScanLine(599)[0], 0) << "the frame";
+  control->ClearLayers(true);
+}
+
+TEST_F(CaptureControl, PlacedTextAndCalloutToolsAreLaidOutAgain) {
+  rCapEntry* text = add(CAP_TOOL_TEXT, 0, 0, 10, 10);
+  rCapEntry* image = add(CAP_IMAGE, 0, 0, 10, 10);
+  text->tool_view = kind_make_view(CAP_TOOL_TEXT);
+  image->tool_view = kind_make_view(CAP_TOOL_TEXT);  // not a placed tool: left alone
+  relayout_placed_tools();
+  EXPECT_TRUE(static_cast<cViewText*>(text->tool_view.get())->mNeedsLayout);
+  EXPECT_FALSE(static_cast<cViewText*>(image->tool_view.get())->mNeedsLayout);
+}
+
+// ---- keys and wheel ----
+
+TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
+  struct rCase {
+    const char* name;
+    int key;
+    bool select, locked;
+    double x, y;
+    bool removed;
+  };
+  const rCase cases[] = {
+      {"E right", Qt::Key_E, true, false, 11, 10, false},  {"Q left", Qt::Key_Q, true, false, 9, 10, false},
+      {"S down", Qt::Key_S, true, false, 10, 11, false},   {"W up", Qt::Key_W, true, false, 10, 9, false},
+      {"locked stays", Qt::Key_E, true, true, 10, 10, false}, {"no selection", Qt::Key_E, false, false, 10, 10, false},
+      {"D removes", Qt::Key_D, false, false, 10, 10, true},  {"another key", Qt::Key_A, true, false, 10, 10, false},
+  };
+  gCaptureCommons->composition->ss_autosz = false;  // the content stays where it is
+  gCapture->fixed_size = true;
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = add(CAP_SHAPE, 10, 10, 50, 50);
+    e->locked = c.locked;
+    control->Select(c.select ? e : nullptr, nullptr);
+    composer.calls.clear();
+    control->SetModified(false);
+    control->CanvasKeyDown(c.key);
+    EXPECT_DOUBLE_EQ(e->offs_x, c.x);
+    EXPECT_DOUBLE_EQ(e->offs_y, c.y);
+    EXPECT_EQ(composer.Called("remove"), c.removed);
+    const bool moved = c.x != 10 || c.y != 10;
+    EXPECT_EQ(control->Modified(), moved);
+    EXPECT_EQ(composer.Called("modified"), moved);
+  }
+}
+
+TEST_F(CaptureControl, PerspectiveValidNeedsLongSidesAndConvexity) {
+  rCapEntry* e = add(CAP_IMAGE, 0, 0, 200, 100);
+  struct rCase {
+    const char* name;
+    double p[4][2];
+    bool valid;
+  };
+  const rCase cases[] = {
+      {"the plain box", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, true},
+      {"a side of 55", {{0, 0}, {0, -45}, {0, -45}, {0, 0}}, true},
+      {"a side of 54", {{0, 0}, {0, -46}, {0, -46}, {0, 0}}, false},
+      {"a corner pulled across", {{150, 80}, {0, 0}, {0, 0}, {0, 0}}, false},
+      {"bent inwards but convex", {{20, 10}, {0, 0}, {0, 0}, {0, 0}}, true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::copy(&c.p[0][0], &c.p[0][0] + 8, &control->mWorkP[0][0]);
+    EXPECT_EQ(control->PerspectiveValid(*e), c.valid);
+  }
+}
+
+TEST_F(CaptureControl, WheelEditsThePerspectiveOnItsHandles) {
+  gCaptureCommons->composition->ss_autosz = false;
+  gCapture->fixed_size = true;
+  rCapEntry* e = add(CAP_IMAGE, 0, 0, 200, 200);
+  e->pset = true;
+  e->hit_body = std::make_unique<cHitTest>();
+  control->SetMode(CM_EDIT);
+  control->Select(e, nullptr);
+  struct rCase {
+    const char* name;
+    int32_t part, delta;
+    double p1x, p1y, p2x, p2y, p3x, p3y, p4x, p4y;
+  };
+  const rCase cases[] = {
+      {"left edge up", HP_PERSP_LEFT, 120, 0, -5, 0, 5, 0, 0, 0, 0},
+      {"bottom edge down the wheel", HP_PERSP_BOTTOM, -120, 0, 0, 5, 0, -5, 0, 0, 0},
+      {"right edge", HP_PERSP_RIGHT, 120, 0, 0, 0, 0, 0, 5, 0, -5},
+      {"top edge", HP_PERSP_TOP, 120, -5, 0, 0, 0, 0, 0, 5, 0},
+      {"the whole frame", HP_PERSP_AREA, 120, -5, -5, -5, 5, 5, 5, 5, -5},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    e->p1x = e->p1y = e->p2x = e->p2y = e->p3x = e->p3y = e->p4x = e->p4y = 0;
+    e->puse = false;
+    record(*control->HitRegion(c.part), 0, 0, 50, 50);
+    control->HoverAt(10, 10, 10, 10, false, false);
+    ASSERT_EQ(control->HoverPart(), c.part);
+    EXPECT_TRUE(control->CanvasMouseWheel(c.delta, false));
+    const double want[8] = {c.p1x, c.p1y, c.p2x, c.p2y, c.p3x, c.p3y, c.p4x, c.p4y};
+    const double got[8] = {e->p1x, e->p1y, e->p2x, e->p2y, e->p3x, e->p3y, e->p4x, e->p4y};
+    for (int32_t i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(got[i], want[i]) << i;
+    EXPECT_TRUE(e->puse);
+    control->HitRegion(c.part)->Clear();
+  }
+  // A rejected step changes nothing but counts as handled.
+  e->p1x = e->p1y = e->p2x = e->p2y = e->p3x = e->p3y = e->p4x = e->p4y = 0;
+  e->dims_dy = 58, e->puse = false;
+  record(*control->HitRegion(HP_PERSP_LEFT), 0, 0, 50, 50);
+  control->HoverAt(10, 10, 10, 10, false, false);
+  EXPECT_TRUE(control->CanvasMouseWheel(-120, false));
+  EXPECT_DOUBLE_EQ(e->p1y, 0);
+  EXPECT_FALSE(e->puse);
+  // Without pset the canvas scrolls instead.
+  TRenderingSceneDirect content;
+  control->AddLayer(0, 0, 3000, 2000, &content, false, false);
+  control->Compose();  // the content size
+  control->SetScroll(0, 500);
+  e->pset = false;
+  EXPECT_TRUE(control->CanvasMouseWheel(120, false));
+  EXPECT_EQ(control->GetScrollY(), 380);
+  EXPECT_DOUBLE_EQ(e->p1y, 0);
+  control->ClearLayers(true);
+}
+
+// ---- the deferred update ----
+
+TEST_F(CaptureControl, DeferredUpdateServesTheComposerOnce) {
+  const auto t0 = std::chrono::steady_clock::time_point{} + 10s;
+  gCaptureCommons->composition->ss_autosz = false;
+  gCapture->fixed_size = true;
+  add(CAP_SHAPE, 10, 10, 50, 50);
+
+  control->RequestUpdate(cnUpdateWatermark | cnUpdateBackground | cnUpdateResample, 100);
+  control->ServeDeferred(t0);
+  control->ServeDeferred(t0 + 50ms);
+  EXPECT_TRUE(composer.calls.empty());
+  control->ServeDeferred(t0 + 100ms);
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"watermark", "background", "refresh scene"}));
+  EXPECT_FALSE(control->Modified());
+
+  // A rebuild: served once, marks the composition modified; nothing while a document
+  // job holds the list.
+  composer.calls.clear();
+  control->RequestUpdate(cnUpdateRebuild | cnUpdateBackground, 100);
+  control->ServeDeferred(t0 + 1s);
+  {
+    cCaptureJobMark job;
+    control->ServeDeferred(t0 + 2s);
+    EXPECT_TRUE(composer.calls.empty());
+  }
+  control->ServeDeferred(t0 + 2s);
+  EXPECT_EQ(composer.Count("geometry"), 1);
+  EXPECT_FALSE(composer.Called("background"));
+  EXPECT_TRUE(control->Modified());
+  EXPECT_TRUE(control->BackgroundPending());
+  control->ServeDeferred(t0 + 3s);
+  EXPECT_EQ(composer.Count("geometry"), 1);
+
+  composer.calls.clear();
+  control->RequestUpdate(cnUpdateRefit | cnUpdateRebuild, 100);
+  control->ServeDeferred(t0 + 4s);
+  control->ServeDeferred(t0 + 5s);
+  EXPECT_EQ(composer.calls, std::vector<std::string>{"zoom out"});
+}
+
+// ---- rebuild, resize and the output view ----
+
+TEST_F(CaptureControl, RebuildTakesTheSceneSizeAndRefitsTheView) {
+  add(CAP_SHAPE, 0, 0, 1000, 500);
+  gCaptureCommons->composition->df_margin = false;
+  composer.calls.clear();
+  control->RebuildScene();
+  EXPECT_EQ(control->SceneWidth(), 1000);
+  EXPECT_EQ(control->SceneHeight(), 500);
+  // 1096 x 596 does not go into 800 x 600: fitted.
+  EXPECT_FALSE(control->ActualSize());
+  EXPECT_EQ(control->Zoom(), 100);
+  EXPECT_TRUE(composer.Called("output view off"));
+  EXPECT_TRUE(composer.Called("track 100"));
+  EXPECT_EQ(composer.calls.back(), "updated");
+
+  // The same size again: no refit, the geometry panel still.
+  composer.calls.clear();
+  control->RebuildScene();
+  EXPECT_FALSE(composer.Called("track 100"));
+  EXPECT_TRUE(composer.Called("geometry"));
+
+  // A hand-fixed size narrower by 600 pixels fits at 1:1.
+  composer.calls.clear();
+  control->ResizeScene(-600, false, 0, false);
+  EXPECT_EQ(control->SceneWidth(), 400);
+  EXPECT_TRUE(control->ActualSize());
+  EXPECT_TRUE(composer.Called("scene size"));
+  EXPECT_FALSE(composer.Called("geometry")) << "the content did not move";
+}
+
+TEST_F(CaptureControl, LeavingTheOutputViewDropsTheImage) {
+  TCaptureScene scene(control.get(), nullptr);
+  control->SetScenes(&scene, nullptr, nullptr);
+  add(CAP_SHAPE, 0, 0, 100, 100);
+  gCapture->scene_dx = 300, gCapture->scene_dy = 200;
+  scene.SetOutputImage(new cBitmap(1000, 500, bmf_32BGRA));
+  EXPECT_EQ(control->GetViewExtent().width, 1096) << "the output view shows the output image";
+  control->LeaveOutputView();
+  EXPECT_EQ(scene.OutputImage(), nullptr);
+  EXPECT_EQ(control->SceneWidth(), 300);
+  EXPECT_EQ(control->GetViewExtent().width, 300 + 2 * 19);
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"output view off", "preview toolbar"}));
+  control->SetScenes(nullptr, nullptr, nullptr);
+}
+
+// On the screen: the backdrop around the view, the frame along the edges and, while the
+// composition's render is held, the placeholder with its grid and running seconds. The
+// screenshot (composer_canvas_x11.png) is for a person to look at.
+TEST(OnX11, TheCanvasWithBackdropFrameAndRenderingPlaceholder) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
+  const bool own_commons = !gCaptureCommons;
+  if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+  gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
+  composer_model_start();
+  {
+    cRecordingComposer composer;
+    QWidget window;
+    window.setGeometry(0, 0, 820, 620);
+    auto* canvas = new TCaptureControl(&window, &composer);
+    canvas->setGeometry(10, 10, 800, 600);
+    TCheckerScene backdrop;
+    qln_test::tRecordingScene<TRenderingSceneThread> composition;
+    composition.color = 0xFFFFFFFFu;
+    composition.latch.Close();  // the render stays busy
+    canvas->SetScenes(nullptr, nullptr, &backdrop);
+    canvas->ChooseZoom();  // the empty scene at 1:1: 572 x 452
+    canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
+    canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &composition, true, false);
+    canvas->mWaitLatest = true;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(qln_test::pump_until([&] { return composition.latch.WaitReached(1, 0) && canvas->LayerBusy(); }));
+    qln_test::pump(400);
+    canvas->clearFocus();  // the focus frame would cover the canvas's own
+    canvas->Repaint();
+    qln_test::pump(200);
+
+    const QImage shot = window.grab().toImage();
+    const QString path = qln_test::screenshot_path("composer_canvas_x11.png");
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+    auto at = [&](int x, int y) { return shot.pixel(canvas->mapTo(&window, QPoint(x, y))) & 0xFFFFFFu; };
+    EXPECT_EQ(at(0, 0), 0x000000u) << "the frame";
+    EXPECT_EQ(at(799, 599), 0x000000u);
+    // The placeholder's outline runs along the fitted view's top-left corner.
+    const rViewPlace place = canvas->FitTransform(canvas->ViewWidth(), canvas->ViewHeight());
+    int32_t grey = 0;
+    for (int x = int(place.x1) + 5; x < int(place.x2) - 5; ++x)
+      grey += at(x, int(std::lround(place.y1))) != at(x, int(std::lround(place.y1)) + 3) ? 1 : 0;
+    EXPECT_GT(grey, 100) << "the outline";
+    composition.latch.Open();
+    canvas->ClearLayers(false);
+  }
+  composer_model_end();
+  if (own_commons) {
+    delete gCaptureCommons;
+    gCaptureCommons = nullptr;
+  }
+}
+
+}  // namespace
