@@ -302,7 +302,22 @@ def http(args):
     server.serve_forever()
 
 
+def end_with_parent():
+    # A test program that crashes must not leave its server holding the test's output open:
+    # ctest would wait for it. The kernel sends SIGTERM when the parent ends.
+    import ctypes
+    import signal
+    parent = os.getppid()
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main():
+    end_with_parent()
     parser = argparse.ArgumentParser()
     kinds = parser.add_subparsers(dest="kind", required=True)
     f = kinds.add_parser("ftp")
