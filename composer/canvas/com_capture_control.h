@@ -143,6 +143,13 @@ public:
   bool mDragging = false;
   int32_t mDragPart = HP_NONE;
   bool mEndingDrag = false;
+  // The running drag has changed something; the outlines of placed text and callout tools
+  // it has drawn (laid out on the first only).
+  bool mMoved = false;
+  int32_t mMoveCount = 0;
+  // The drag's start and current points in scene units (a scene-edge drag: the current
+  // point is the offset from the start, 0, 0 at first).
+  double mDragStartX = 0, mDragStartY = 0, mDragX = 0, mDragY = 0;
   double mBandX = 0, mBandY = 0, mBandX2 = 0, mBandY2 = 0;
   int32_t mBandScrollX = 0, mBandScrollY = 0;
   bool mWaitLatest = false;
