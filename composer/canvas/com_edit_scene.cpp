@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "capture/records/com_annot_attr.h"
@@ -501,10 +502,76 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
         rs.Ellipse(nullptr, x + w / 2, y + h / 2, w / 2, h / 2);
       break;
     }
+    case CAP_TOOL_ELL:
+    case CAP_TOOL_RECT:
+      if (mCanvas->mMoved && s.tool_root)
+        if (auto* single = dynamic_cast<cViewSingle*>(s.tool_view.get()))
+          single->Draw(&rs, mFont.get(), x, y, x + w, y + h, {.with_shadows = false, .own_colours = false});
+      break;
+    case CAP_TOOL_SHAPE:
+      if (mCanvas->mMoved && s.tool_root)
+        if (auto* shape = dynamic_cast<cViewShape*>(s.tool_view.get()))
+          shape->Draw(&rs, mFont.get(), x, y, x + w, y + h, {.with_shadows = false, .own_colours = false});
+      break;
+    case CAP_TOOL_TEXT:
+      if (mCanvas->mMoved) DrawPlacedOutline(rs, s, x, y, false);
+      break;
+    case CAP_TOOL_CALLOUT:
+      if (mCanvas->mMoved) DrawPlacedOutline(rs, s, x, y, true);
+      break;
+    case CAP_TOOL_MAGNIF:
+      if (auto* lens = dynamic_cast<cViewMagnifier*>(s.tool_view.get()); lens && w > 0 && h > 0 && lens->mLensPath) {
+        const rViewBox& box = lens->mLensBox;
+        if (!box.mValid || !(box.mWidth > 0) || !(box.mHeight > 0)) break;
+        rs.NoFill();
+        rs.SetLineColor(cnEditRed);
+        rs.SetLineWidth(px(0.9));
+        rs.AddDash(px(5), px(5));
+        rs.SetViewport(0, box.mX1, box.mY1, box.mX1 + box.mWidth, box.mY1 + box.mHeight, x, y, x + w, y + h);
+        rs.DrawPathAt(lens->mLensPath.get(), nullptr, 0, 0);
+        rs.ClearDashes(true);
+      }
+      break;
     default:
       break;
   }
   rs.ResetStyles();
+}
+
+// A placed text or callout tool in edit style: laid out on the first outline of a drag
+// only, later ones just move it. A callout's body is centred on the box's centre.
+void TEditScene::DrawPlacedOutline(cRendererSurface& rs, rCapEntry& s, double x, double y, bool centre) {
+  if (!s.tool_root || !s.tool_view) return;
+  TCaptureControl& canvas = *mCanvas;
+  // Tool layouts may leave transformations behind.
+  auto kept = rs.GetTransformations();
+  auto* callout = centre ? dynamic_cast<cViewCallout*>(s.tool_view.get()) : nullptr;
+  auto* text = centre ? nullptr : dynamic_cast<cViewText*>(s.tool_view.get());
+  if (!callout && !text) return;
+  if (canvas.mMoveCount == 0) {
+    ++mLayouts;
+    if (callout) {
+      callout->ResetPlacement();
+      int32_t number = std::atoi(s.num_text.c_str());
+      if (number < 1) number = -1;
+      callout->Layout(&rs, mFont.get(), number);
+    } else {
+      text->ResetPlacement();
+      text->Layout(&rs, mFont.get());
+    }
+    rs.SetTransformations(kept.get(), true);
+  }
+  if (callout) {
+    callout->SetPlacement(x + callout->BodyWidth() / 2, y + callout->BodyHeight() / 2, s.lnfr_x, s.lnfr_y);
+    callout->Draw(&rs, mFont.get(), {.rebuild_outline = true, .with_shadows = false, .own_colours = false});
+  } else {
+    text->SetPlacement(x, y);
+    text->Draw(&rs, mFont.get(), {.with_shadows = false, .own_colours = false});
+  }
+  rs.SetTransformations(kept.get(), true);
+  // The composition scene lays the tool out again at its next render.
+  s.tool_view->Prepare();
+  ++canvas.mMoveCount;
 }
 
 void TEditScene::DrawPointerOutline(cRendererSurface& rs, rCapEntry& l) {
@@ -538,8 +605,64 @@ void TEditScene::DrawPreview(cRendererSurface& rs) {
     DrawSceneEdgeGuide(rs, left, top);
     return;
   }
-  if (canvas.Mode() == CM_MAGNIFIER) DrawLens(rs);
+  const double sx = canvas.mDragStartX, sy = canvas.mDragStartY, cx = canvas.mDragX, cy = canvas.mDragY;
+  const int32_t mode = canvas.Mode();
+  rSkinSingleRoot* tool = canvas.Tool(mode);
+  switch (mode) {
+    case CM_CALLOUT:
+      if (!tool) return;
+      if (!mPreviewCallout) {
+        auto view = std::make_unique<cViewCallout>(tool);
+        view->ResetPlacement();
+        view->TakeOptions(canvas.ToolAttrs());
+        ++mLayouts;
+        // A tool that cannot be laid out shows nothing; the next render tries again.
+        if (!view->Layout(&rs, mFont.get(), mCalloutNumber)) return rs.ResetTransformations(true);
+        rs.ResetTransformations(true);
+        mPreviewCallout = std::move(view);
+      }
+      mPreviewCallout->SetPlacement(cx, cy, sx, sy);
+      mPreviewCallout->Draw(&rs, mFont.get(), {.rebuild_outline = true, .with_shadows = ZoomFlag()});
+      break;
+    case CM_TEXT:
+      if (!tool) return;
+      if (!mPreviewText) {
+        auto view = std::make_unique<cViewText>(tool);
+        view->ResetPlacement();
+        ++mLayouts;
+        if (!view->Layout(&rs, mFont.get())) return rs.ResetTransformations(true);
+        rs.ResetTransformations(true);
+        mPreviewText = std::move(view);
+      }
+      mPreviewText->SetPlacement(cx, cy);
+      mPreviewText->Draw(&rs, mFont.get(), {.with_shadows = ZoomFlag()});
+      break;
+    case CM_SHAPE:
+      if (!tool) return;
+      if (!mPreviewShape) {
+        mPreviewShape = std::make_unique<cViewShape>(tool);
+        mPreviewShape->Layout();
+      }
+      // The shape at its natural size, its top left at the pointer.
+      mPreviewShape->Draw(&rs, mFont.get(), cx, cy, cx + mPreviewShape->Width(), cy + mPreviewShape->Height(),
+                          {.with_shadows = ZoomFlag()});
+      break;
+    case CM_LINE:
+    case CM_ELLIPSE:
+    case CM_RECTANGLE:
+      if (!tool) return;
+      if (!mPreviewSingle) mPreviewSingle = std::make_unique<cViewSingle>(tool);
+      mPreviewSingle->Draw(&rs, mFont.get(), sx, sy, cx, cy, {.with_shadows = ZoomFlag()});
+      break;
+    case CM_MAGNIFIER:
+      DrawLens(rs);
+      break;
+    default:
+      break;
+  }
 }
+
+bool TEditScene::ZoomFlag() const { return mCanvas->Zoom() < 501; }
 
 void TEditScene::DrawSceneEdgeGuide(cRendererSurface& rs, double left, double top) {
   TCaptureControl& canvas = *mCanvas;

@@ -60,8 +60,13 @@ public:
   std::unique_ptr<cViewText> mPreviewText;
   std::unique_ptr<cViewMagnifier> mPreviewMagnifier;
   int32_t mCalloutNumber = 0;
-  // Layouts of the callout and text previews, counted (a preview is laid out once a drag).
-  int32_t mPreviewLayouts = 0;
+  // Layouts of tool views this overlay made, counted: a preview and a placed text or
+  // callout are laid out once a drag.
+  int32_t mLayouts = 0;
+
+  // What the tool views are told of the zoom: true below 501 percent (they then draw their
+  // shadows).
+  bool ZoomFlag() const;
 
 private:
   void DrawSelected(cRendererSurface& rs, rCapEntry& s);
@@ -71,6 +76,7 @@ private:
   void DrawSelectedLine(cRendererSurface& rs, rCapEntry& l);
   void DrawOutline(cRendererSurface& rs, rCapEntry& s);
   void DrawPointerOutline(cRendererSurface& rs, rCapEntry& l);
+  void DrawPlacedOutline(cRendererSurface& rs, rCapEntry& s, double anchor_x, double anchor_y, bool centre);
   void DrawPreview(cRendererSurface& rs);
   void DrawSceneEdgeGuide(cRendererSurface& rs, double left, double top);
   void DrawLens(cRendererSurface& rs);

@@ -18,6 +18,8 @@
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
+#include "elements/files/com_skins_root.h"
+#include "views/com_view_callout.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
 #include "support/zef_test.h"
@@ -57,7 +59,9 @@ protected:
     if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
     composer_model_start();
     embedded_files_register();
+    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
     control = std::make_unique<TCaptureControl>(nullptr, &composer);
+    control->SetToolFolder(folder.path().string() + "/");
     scene = std::make_unique<TEditScene>(control.get());
     control->SetScenes(nullptr, scene.get(), nullptr);
   }
@@ -146,7 +150,22 @@ protected:
     return canvas->At(int32_t(m.sx * sx + m.shx * sy + m.tx), int32_t(m.shy * sx + m.sy * sy + m.ty));
   }
 
+  int32_t inked() const {
+    int32_t n = 0;
+    for (int32_t y = 0; y < canvas->bitmap->Height(); ++y)
+      for (int32_t x = 0; x < canvas->bitmap->Width(); ++x) n += canvas->At(x, y).a > 0;
+    return n;
+  }
+  // Dragging the current tool from (40, 30) to (100, 80).
+  void drag_tool(int32_t mode) {
+    control->SetMode(mode);
+    control->mDragging = true;
+    control->mDragPart = HP_NONE;
+    control->mDragStartX = 40, control->mDragStartY = 30, control->mDragX = 100, control->mDragY = 80;
+  }
+
   bool own_commons = false;
+  zef_test::TempDir folder;
   cRecordingComposer composer;
   std::unique_ptr<TCaptureControl> control;
   std::unique_ptr<TEditScene> scene;
@@ -423,6 +442,65 @@ TEST_F(EditScene, AZeroSizeMagnifierBandDrawsOnlyItsDashedFrame) {
     }
   EXPECT_GT(inked, 0);
   EXPECT_EQ(far, 0);
+}
+
+TEST_F(EditScene, AToolPreviewIsLaidOutOncePerDragAndAFailedLayoutIsTriedAgain) {
+  drag_tool(CM_CALLOUT);
+  ASSERT_NE(control->Tool(CM_CALLOUT), nullptr);
+  for (int32_t move = 0; move < 3; ++move) {
+    control->mDragX = 100 + move;
+    render();
+    EXPECT_GT(inked(), 0);
+  }
+  EXPECT_EQ(scene->mLayouts, 1);
+  // A tool the callout view refuses cannot be laid out: nothing shows, and every render
+  // tries again until the tool can.
+  scene->mPreviewCallout.reset();
+  control->SetTool(CM_CALLOUT, tool_root_create(TOOL_TYPE, TYPE_TOOL_TEXT));
+  for (int32_t move = 0; move < 2; ++move) {
+    render();
+    EXPECT_EQ(inked(), 0);
+    EXPECT_EQ(scene->mPreviewCallout, nullptr);
+  }
+  EXPECT_EQ(scene->mLayouts, 3);
+  control->SetMode(CM_EDIT);
+  control->SetTool(CM_CALLOUT, nullptr);
+  drag_tool(CM_CALLOUT);
+  render();
+  EXPECT_GT(inked(), 0);
+  EXPECT_EQ(scene->mLayouts, 4);
+}
+
+TEST_F(EditScene, TheToolsAreToldTheZoomBelow501Percent) {
+  for (const auto& [zoom, flag] : {std::pair{100, true}, std::pair{500, true}, std::pair{501, false}}) {
+    control->SetZoom(zoom, 250, 200, false);
+    EXPECT_EQ(scene->ZoomFlag(), flag) << zoom;
+  }
+}
+
+TEST_F(EditScene, APlacedCalloutIsLaidOutOnTheFirstOutlineOfADragOnly) {
+  control->SetMode(CM_CALLOUT);
+  ASSERT_NE(control->Tool(CM_CALLOUT), nullptr);
+  rCapEntry* callout = add(CAP_TOOL_CALLOUT);
+  std::string error;
+  std::unique_ptr<rSkinObject> copy = control->Tool(CM_CALLOUT)->Clone(error);
+  callout->tool_root.reset(dynamic_cast<rSkinSingleRoot*>(copy.release()));
+  ASSERT_NE(callout->tool_root, nullptr);
+  callout->tool_view = std::make_unique<cViewCallout>(callout->tool_root.get());
+  callout->lnfr_x = 10, callout->lnfr_y = 10;
+  control->SetMode(CM_EDIT);
+  control->Select(callout, nullptr);
+  render();
+  EXPECT_EQ(scene->mLayouts, 0);  // not dragged: no outline
+  control->mDragging = control->mMoved = true;
+  control->mMoveCount = 0;
+  for (int32_t move = 0; move < 3; ++move) {
+    callout->offs_x = cnBoxX + move;
+    render();
+    EXPECT_GT(scene_pixel(cnBoxX + 50, cnBoxY + 40).a, 0);
+  }
+  EXPECT_EQ(scene->mLayouts, 1);
+  EXPECT_EQ(control->mMoveCount, 3);
 }
 
 TEST_F(EditScene, ASceneEdgeGuideLiesOneUnitOutsideTheEdge) {
