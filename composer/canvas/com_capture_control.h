@@ -47,6 +47,7 @@ public:
   ~TCaptureControl() override;
 
   void SetScenes(TCaptureScene* capture, TRenderingScene* edit, TRenderingScene* checker);
+  iCanvasComposer* Composer() const { return mComposer; }
   // Where the tools' ".current" and ".settings" files lie (with its separator); the data
   // folder unless set.
   void SetToolFolder(const std::string& folder) { mToolFolder = folder; }

@@ -1,5 +1,6 @@
 #include "composer/canvas/com_edit_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,13 @@
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shape_attr.h"
+#include "capture/settings/com_main_startup.h"
+#include "composer/canvas/com_canvas_composer.h"
 #include "composer/canvas/com_capture_control.h"
+#include "controls/widgets/qln_start_entries.h"
+#include "framework/richtext/zef_complex_text.h"
+#include "framework/richtext/zef_complex_text_boxes.h"
+#include "framework/vector/zef_svg_path.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_object_shapes.h"
 #include "composer/scenes/com_placement.h"
@@ -124,7 +131,13 @@ void TEditScene::Draw(cRendererSurface& rs, int32_t width, int32_t height) {
     if (part >= HP_SCENE_TOP && part <= HP_SCENE_BOTTOM) continue;  // the composition scene's
     canvas.HitRegion(part)->Clear();
   }
-  if (!(place.x2 - place.x1 > 10) || !(place.y2 - place.y1 > 10)) return;
+  if (!(place.x2 - place.x1 > 10) || !(place.y2 - place.y1 > 10)) {
+    // Tiles not shown cannot be hovered either.
+    if (gStartEntries)
+      for (rStartTile* tile = gStartEntries->FirstTile(); tile; tile = tile->next)
+        if (tile->hitTest) tile->hitTest->Clear();
+    return;
+  }
   rs.SetWorldMatrix(mViewMatrix, true);
   rs.SetPixelZoom(1);
   mViewTransform = rs.GetTransformations();
@@ -149,6 +162,7 @@ void TEditScene::Draw(cRendererSurface& rs, int32_t width, int32_t height) {
     rs.ResetTransformations(true);
     return;
   }
+  DrawStartScreen(rs);
 }
 
 // ---- the selected object ----
@@ -660,6 +674,133 @@ void TEditScene::DrawPreview(cRendererSurface& rs) {
     default:
       break;
   }
+}
+
+// ---- the start screen ----
+
+const cPath& start_tile_path(int32_t index) {
+  // Our own outlines: a rounded face, an inner face inset on it, and a highlight over the
+  // inner face's upper part.
+  static const char* const cnTileData[3] = {
+      "M8 0H92A8 8 0 0 1 100 8V92A8 8 0 0 1 92 100H8A8 8 0 0 1 0 92V8A8 8 0 0 1 8 0Z",
+      "M10 6H90A4 4 0 0 1 94 10V90A4 4 0 0 1 90 94H10A4 4 0 0 1 6 90V10A4 4 0 0 1 10 6Z",
+      "M10 6H90A4 4 0 0 1 94 10V38C70 46 30 46 6 38V10A4 4 0 0 1 10 6Z",
+  };
+  static cPath paths[3];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    for (int32_t i = 0; i < 3; ++i) {
+      cSVGPathReader reader(paths[i].Vertices());
+      reader.ParsePathData(cnTileData[i]);
+      paths[i].Changed();
+    }
+  }
+  return paths[index < 0 ? 0 : index > 2 ? 2 : index];
+}
+
+void TEditScene::DrawStartScreen(cRendererSurface& rs) {
+  TCaptureControl& canvas = *mCanvas;
+  cStartEntries* tiles = gStartEntries;
+  if (!tiles) return;
+  for (rStartTile* tile = tiles->FirstTile(); tile; tile = tile->next) {
+    if (tile->hitTest)
+      tile->hitTest->Clear();
+    else
+      tile->hitTest = new cHitTest();
+  }
+  if (canvas.Composer() && canvas.Composer()->IsOutputView()) return;
+  if (!tiles->LogoMeasured()) tiles->SetLogoPaths(start_tile_path(0), start_tile_path(1), start_tile_path(2));
+  // Rows centred from the bottom row up.
+  const double W = canvas.SceneWidth();
+  for (double bound = canvas.SceneHeight();;) {
+    double row_y = 0;
+    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y < bound && t->y > row_y) row_y = t->y;
+    if (!(row_y > 0)) break;
+    double sum = 0;
+    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y == row_y) sum += t->width;
+    double x = (W - sum) / 2;
+    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y == row_y) t->x = x, x += t->width;
+    bound = std::trunc(row_y - 1);
+  }
+  rs.ResetStyles();
+  for (rStartTile* t = tiles->FirstTile(); t; t = t->next) {
+    if (t->kind != START_TILE_BITMAP) continue;
+    if (!t->laidOut) tiles->LayoutTile(t, 6, 3);
+    rs.NoPen();
+    rs.SetFillColor(cnEditHitInk);
+    rs.RectangleXYWH(t->hitTest, t->x, t->y, t->width, t->height);
+    const bool pressed = t == tiles->pressed, hovered = t == tiles->hovered;
+    if (pressed || hovered) {
+      // Gradients 0 to 2 for the hovered tile, 3 to 5 for the pressed, made once.
+      static constexpr uint32_t cnTileColours[6][2] = {
+          {0xFFE6D6C1u, 0xFFE6D6C1u}, {0xFFEEEDE3u, 0xFFFCF9F3u}, {0xFFDCD6C1u, 0xFFF5EFE1u},
+          {0xFF85A3A3u, 0xFF85A3A3u}, {0xFFD8E2E2u, 0xFFF1F4F8u}, {0xFF85A3A3u, 0xFFF1F4F8u}};
+      static constexpr double cnTileTurns[3] = {270, 90, 90};
+      const int32_t first = pressed ? 3 : 0;
+      const rRectD& logo = tiles->LogoBox();
+      const double lw = logo.x2 - logo.x1, lh = logo.y2 - logo.y1;
+      for (int32_t i = 0; i < 3 && lw > 0 && lh > 0; ++i) {
+        if (!tiles->Gradient(first + i)) {
+          auto* g = new cGradientLinearX(0, 100);
+          g->SetFitTo(true);
+          g->AddStopARGB(0, cnTileColours[first + i][0]);
+          g->AddStopARGB(1, cnTileColours[first + i][1]);
+          g->Rotate(cnTileTurns[i]);
+          tiles->SetGradient(first + i, g);
+        }
+        const rRectD& box = tiles->LogoPathBox(i);
+        const double ox = t->x + (box.x1 - logo.x1), oy = t->y + (box.y1 - logo.y1);
+        rs.Translate(-ox, -oy);
+        rs.Scale(t->width / lw, t->height / lh);
+        rs.Translate(ox, oy);
+        rs.SetFillGradient(tiles->Gradient(first + i));
+        rs.DrawPathAt(const_cast<cPath*>(&start_tile_path(i)), nullptr, ox, oy);
+        rs.ResetFillGradient();
+        rs.ResetTransformations(true);
+      }
+      rs.SetFillColor(cnEditHitInk);
+    }
+    if (t->bitmap) {
+      const rStartRect& icon = t->iconRect;
+      const double s = std::min(icon.width, icon.height);
+      rs.SetImageFilter(IMAGE_FILTER_KAISER);
+      rs.DrawBitmapXYWH(t->bitmap, t->x + icon.left + (icon.width - s) / 2, t->y + icon.top + (icon.height - s) / 2,
+                        s, s, false, nullptr);
+    }
+    mFont->SetFaceName("Arial");
+    mFont->SetStyle(0);
+    mFont->SetHeight(10);
+    rs.SetFont(mFont.get());
+    rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    rs.SetTextColor(0xFF000000u);
+    const rStartRect& box = t->captionRect;
+    if (!t->captionLayout) {
+      // Laid out once; a caption that cannot be is kept and not drawn.
+      t->captionLayout = new cComplexText();
+      ++mLayouts;
+      try {
+        if (t->captionLayout->OpenText(std::string(t->caption.View())) &&
+            t->captionLayout->Format(&rs, mFont.get(), ALIGN_CENTER, ALIGN_BOTTOM, 2, true))
+          t->captionLayout->Layout(box.width);
+      } catch (...) {
+      }
+    }
+    if (!t->captionLayout->HasLayout()) continue;
+    const double tx = t->x + box.left, ty = t->y + box.top, tw = t->captionLayout->Width();
+    if (tw > box.width && tw > 0) {
+      rs.Translate(-tx, -ty);
+      rs.Scale(box.width / tw, box.width / tw);
+      rs.Translate(tx, ty);
+    }
+    t->captionLayout->Render(&rs, DRAW_PLAIN, tx, ty, nullptr);
+    rs.ResetTransformations(true);
+  }
+  mFont->SetStyle(1);
+  mFont->SetHeight(20);
 }
 
 bool TEditScene::ZoomFlag() const { return mCanvas->Zoom() < 501; }

@@ -15,6 +15,9 @@
 // units under the transformation in force: handles keep their size at every zoom and turn
 // and stretch with the object.
 //
+// The start screen's three tile backgrounds (face, inner face, highlight) in a 100-unit box.
+const cPath& start_tile_path(int32_t index);
+
 // UI thread only; the composition is read under gCaptureLock, entered once per render.
 #pragma once
 
@@ -26,6 +29,7 @@
 
 class TCaptureControl;
 class cFontWinTT;
+class cPath;
 class cRendererSurface;
 class cTransformations;
 class cViewCallout;
@@ -80,6 +84,7 @@ private:
   void DrawPreview(cRendererSurface& rs);
   void DrawSceneEdgeGuide(cRendererSurface& rs, double left, double top);
   void DrawLens(cRendererSurface& rs);
+  void DrawStartScreen(cRendererSurface& rs);
 
   TCaptureControl* mCanvas;
   std::unique_ptr<cFontWinTT> mFont;

@@ -16,12 +16,15 @@
 #include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_main_startup.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "elements/files/com_skins_root.h"
 #include "views/com_view_callout.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/richtext/zef_complex_text.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
 #include "tests/composer/canvas/com_recording_composer.h"
@@ -545,6 +548,110 @@ TEST_F(EditScene, NothingAtTenPixelsOrLessAndNothingWhileADragEnds) {
   scene->Draw(canvas->rs, 250, 200);
   EXPECT_EQ(canvas->At(5, 5).a, 255);
   EXPECT_TRUE(grabs(*image, cnRotate));
+}
+
+// ---- the start screen ----
+
+class StartScreen : public EditScene {
+protected:
+  void SetUp() override {
+    EditScene::SetUp();
+    saved = gStartEntries;
+    gStartEntries = &tiles;
+    control->ResetSceneSize();  // 500 x 380
+  }
+  void TearDown() override {
+    gStartEntries = saved;
+    EditScene::TearDown();
+  }
+  rStartTile* tile(double y, double w = 80, std::string_view caption = "Capture ~<b>Window~>") {
+    return tiles.AddEntry(caption, {}, "no such icon.png", 0, y, w, 80, nullptr);
+  }
+  bool tile_hit(rStartTile* t) {
+    const rAffineMatrix& m = scene->ViewMatrix();
+    const double cx = t->x + t->width / 2, cy = t->y + t->height / 2;
+    return t->hitTest && t->hitTest->HitAtF(m.sx * cx + m.tx, m.sy * cy + m.ty);
+  }
+
+  cStartEntries tiles;
+  cStartEntries* saved = nullptr;
+};
+
+TEST_F(StartScreen, RowsAreCentredFromTheBottomUpAndAWideRowStartsLeftOfTheScene) {
+  rStartTile* top[3] = {tile(40), tile(40), tile(40)};
+  rStartTile* middle[2] = {tile(140), tile(140, 100)};
+  rStartTile* wide[7];
+  for (rStartTile*& t : wide) t = tile(240);
+  rStartTile* vector_tile = tiles.AddSvgEntry("designer", "no such picture.svg", "", 7, 40, 80, 80);
+  render(1000, 800);
+  const double xs_top[] = {130, 210, 290}, xs_middle[] = {160, 240};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(top[i]->x, xs_top[i]);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(middle[i]->x, xs_middle[i]);
+  EXPECT_DOUBLE_EQ(wide[0]->x, -30);  // 7 x 80 = 560 in a 500-unit scene
+  EXPECT_DOUBLE_EQ(wide[6]->x, 450);
+  EXPECT_DOUBLE_EQ(vector_tile->x, 7);
+  for (rStartTile* t : {top[0], middle[1], wide[3]}) EXPECT_TRUE(tile_hit(t));
+  EXPECT_FALSE(tile_hit(vector_tile));
+}
+
+TEST_F(StartScreen, HoveredAndPressedTilesShowTheirGradients) {
+  rStartTile* t = tile(150);
+  struct rCase {
+    const char* name;
+    bool hovered, pressed;
+    bool drawn, warm;  // the face: (230, 214, 193) hovered, (133, 163, 163) pressed
+  };
+  for (const rCase& c : {rCase{"plain", false, false, false, false}, rCase{"hovered", true, false, true, true},
+                         rCase{"pressed", false, true, true, false}, rCase{"both", true, true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    tiles.hovered = c.hovered ? t : nullptr;
+    tiles.pressed = c.pressed ? t : nullptr;
+    render(1000, 800);
+    const zef_test::rRGBA face = scene_pixel(t->x + 2, t->y + 60);
+    EXPECT_EQ(face.a == 255, c.drawn) << face;
+    if (c.drawn) EXPECT_EQ(face.r > face.g, c.warm) << face;
+  }
+}
+
+TEST_F(StartScreen, AWideCaptionIsScaledDownToItsBox) {
+  rStartTile* t = tile(150, 80, "Capture ~<b>EverythingOnEveryScreen~>");
+  render(1000, 800);
+  ASSERT_NE(t->captionLayout, nullptr);
+  ASSERT_TRUE(t->captionLayout->HasLayout());
+  EXPECT_GT(t->captionLayout->Width(), t->captionRect.width);
+  const rAffineMatrix& m = scene->ViewMatrix();
+  int32_t inside = 0, outside = 0;
+  for (int32_t y = int32_t(m.sy * (t->y + 40) + m.ty); y < int32_t(m.sy * (t->y + 80) + m.ty); ++y)
+    for (int32_t x = 0; x < 1000; ++x) {
+      if (canvas->At(x, y).a < 100) continue;
+      const double sx = (x - m.tx) / m.sx;
+      (sx >= t->x + t->captionRect.left - 0.5 && sx <= t->x + t->captionRect.left + t->captionRect.width + 0.5
+           ? inside
+           : outside)++;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  // Laid out once.
+  render(1000, 800);
+  EXPECT_EQ(scene->mLayouts, 1);
+}
+
+TEST_F(StartScreen, NoTilesInTheOutputViewNorOnATinyCanvas) {
+  rStartTile* t = tile(150);
+  render(1000, 800);
+  EXPECT_TRUE(tile_hit(t));
+  tiles.hovered = t;
+  composer.output_view = true;
+  render(1000, 800);
+  EXPECT_EQ(inked(), 0);
+  EXPECT_FALSE(tile_hit(t));
+  composer.output_view = false;
+  render(1000, 800);
+  EXPECT_TRUE(tile_hit(t));
+  render(10, 8);
+  EXPECT_EQ(inked(), 0);
+  EXPECT_FALSE(t->hitTest->HitAtF(5, 4));
+  EXPECT_FALSE(tile_hit(t));
 }
 
 }  // namespace
