@@ -15,9 +15,6 @@
 // units under the transformation in force: handles keep their size at every zoom and turn
 // and stretch with the object.
 //
-// The start screen's three tile backgrounds (face, inner face, highlight) in a 100-unit box.
-const cPath& start_tile_path(int32_t index);
-
 // UI thread only; the composition is read under gCaptureLock, entered once per render.
 #pragma once
 
@@ -38,6 +35,9 @@ class cViewShape;
 class cViewSingle;
 class cViewText;
 struct rCapEntry;
+
+// The start screen's three tile backgrounds (face, inner face, highlight) in a 100-unit box.
+const cPath& start_tile_path(int32_t index);
 
 class TEditScene : public TRenderingSceneDirect {
 public:
