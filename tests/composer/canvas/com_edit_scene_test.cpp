@@ -15,11 +15,13 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_main_startup.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
 #include "elements/files/com_skins_root.h"
 #include "views/com_view_callout.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -28,6 +30,10 @@
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
 #include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -652,6 +658,114 @@ TEST_F(StartScreen, NoTilesInTheOutputViewNorOnATinyCanvas) {
   EXPECT_EQ(inked(), 0);
   EXPECT_FALSE(t->hitTest->HitAtF(5, 4));
   EXPECT_FALSE(tile_hit(t));
+}
+
+// ---- on the screen ----
+
+TEST(OnX11, TheOverlayOverTheCanvas) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
+  const bool own_commons = !gCaptureCommons;
+  if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+  gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
+  composer_model_start();
+  embedded_files_register();
+  cStartEntries tiles;
+  cStartEntries* saved = gStartEntries;
+  gStartEntries = &tiles;
+  start_entries_add_main(tiles);
+  {
+    cRecordingComposer composer;
+    QWidget window;
+    window.setGeometry(0, 0, 820, 620);
+    auto* canvas = new TCaptureControl(&window, &composer);
+    canvas->setGeometry(10, 10, 800, 600);
+    TCheckerScene backdrop;
+    TEditScene overlay(canvas);
+    canvas->SetScenes(nullptr, &overlay, &backdrop);
+    window.show();
+    window.activateWindow();
+    auto shoot = [&](const char* name) {
+      canvas->ChooseZoom();
+      canvas->ClearLayers(false);
+      canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
+      canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &overlay, false, false);
+      overlay.Invalidate(true, canvas->ViewWidth(), canvas->ViewHeight());
+      canvas->clearFocus();
+      canvas->Repaint();
+      qln_test::pump(300);
+      const QImage shot = window.grab().toImage();
+      const QString path = qln_test::screenshot_path(name);
+      EXPECT_TRUE(shot.save(path)) << path.toStdString();
+      std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+      return shot;
+    };
+    auto red_pixels = [&](const QImage& shot) {
+      int32_t n = 0;
+      for (int y = 10; y < 610; ++y)
+        for (int x = 10; x < 810; ++x) {
+          const QRgb p = shot.pixel(x, y);
+          n += qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+        }
+      return n;
+    };
+
+    // The start screen of the empty canvas, its first tile pressed (the tick would take a
+    // hover away from under an idle pointer).
+    tiles.pressed = tiles.FirstTile();
+    const QImage start = shoot("composer_overlay_start_x11.png");
+    ASSERT_NE(tiles.FirstTile()->hitTest, nullptr);
+    {
+      const rAffineMatrix& m = overlay.ViewMatrix();
+      const rStartTile* t = tiles.FirstTile();
+      const QRgb face = start.pixel(canvas->mapTo(&window, QPoint(int(m.sx * (t->x + 1.5) + m.tx),
+                                                                  int(m.sy * (t->y + t->height / 2) + m.ty))));
+      EXPECT_LT(qRed(face), qGreen(face)) << "the pressed face, (133, 163, 163)";
+    }
+    tiles.pressed = nullptr;
+
+    rCapEntry* image = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      gCapture->scene_dx = 600, gCapture->scene_dy = 400;
+      image = gCapture->AppendEntry();
+      image->kind = CAP_IMAGE;
+      image->offs_x = 150, image->offs_y = 100, image->dims_dx = 300, image->dims_dy = 200;
+      image->cbox_r = 300, image->cbox_b = 200;
+      image->rang = 30;
+      image->crop_l = 60;
+      image->img_source = zef_test::bitmap_of(300, 200, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF3060C0u; });
+    }
+    canvas->TakeSceneSize();
+    canvas->Select(image, nullptr);
+    const QImage turned = shoot("composer_overlay_image_x11.png");
+    EXPECT_GT(red_pixels(turned), 200) << "the frame and the handles";
+
+    rCapEntry* shape = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      shape = gCapture->AppendEntry();
+      shape->kind = CAP_SHAPE;
+      shape->tool_shape = std::make_unique<rTShapeAttr>();
+      shape->offs_x = 200, shape->offs_y = 120, shape->dims_dx = 200, shape->dims_dy = 150;
+      shape->cbox_r = 200, shape->cbox_b = 150;
+      shape->pset = shape->puse = true;
+      shape->p1x = 30, shape->p1y = 20, shape->p3x = -20, shape->p3y = 10;
+    }
+    canvas->Select(shape, nullptr);
+    const QImage perspective = shoot("composer_overlay_perspective_x11.png");
+    // Corners and edges in grey and black gradients, no red frame.
+    EXPECT_LT(red_pixels(perspective), 20);
+    canvas->Select(nullptr, nullptr);
+    canvas->ClearLayers(false);
+    std::lock_guard hold(gCaptureLock);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+  gStartEntries = saved;
+  composer_model_end();
+  if (own_commons) {
+    delete gCaptureCommons;
+    gCaptureCommons = nullptr;
+  }
 }
 
 }  // namespace
