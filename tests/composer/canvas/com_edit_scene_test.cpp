@@ -430,6 +430,27 @@ TEST_F(EditScene, ShapeAndTextOutlines) {
   EXPECT_FALSE(any_hit(HP_ROTATE));
 }
 
+TEST_F(EditScene, ACombinedTailAndItsBodyOverlapAsTwoShapes) {
+  rCapEntry* callout = add(CAP_ANNOT);
+  callout->tool_annot = std::make_unique<rTAnnotAttr>();
+  rTAnnotAttr& a = *callout->tool_annot;
+  a.cll_kind = CALLOUT_TALK;
+  a.cll_lcomb = true;
+  a.shp_kind = SHAPE_KIND_RECTANGLE;
+  a.shp_rcorn = false;
+  a.shp_usebo = false;
+  a.cll_lwide = a.cll_rwide = 10;
+  callout->lnfr_x = cnBoxX + cnBoxW / 2, callout->lnfr_y = cnBoxY + cnBoxH + 30;  // below the box
+  control->Select(callout, nullptr);
+  render(1000, 800);
+  // Not merged into one outline: where the tail crosses the body both tints add up.
+  const zef_test::rRGBA crossed = scene_pixel(cnBoxX + cnBoxW / 2, cnBoxY + cnBoxH - 10);
+  const zef_test::rRGBA plain = scene_pixel(cnBoxX + 10, cnBoxY + 10);
+  EXPECT_GT(plain.a, 0) << plain;
+  EXPECT_GT(crossed.a, plain.a + 5) << crossed << " against " << plain;
+  EXPECT_GT(scene_pixel(cnBoxX + cnBoxW / 2, cnBoxY + cnBoxH + 15).a, 0);  // the tail outside
+}
+
 // ---- previews and guides ----
 
 TEST_F(EditScene, AZeroSizeMagnifierBandDrawsOnlyItsDashedFrame) {
