@@ -27,6 +27,7 @@
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "framework/render/text/zef_font.h"
+#include "tools/common/com_arrow_head.h"
 #include "tools/common/com_callout_tail.h"
 #include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
@@ -487,7 +488,12 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
         const rTAnnotAttr& a = *s.tool_annot;
         bx += a.cll_toshx, by += a.cll_toshy;
         const rCalloutTail tail = callout_tail(bx, by, s.lnfr_x, s.lnfr_y, a.cll_lwide, a.cll_rwide, a.cll_curve);
-        if (a.cll_kind == CALLOUT_ARROW) edit_line(rs, nullptr, bx, by, s.lnfr_x, s.lnfr_y);
+        if (a.cll_kind == CALLOUT_ARROW) {
+          double tx = s.lnfr_x, ty = s.lnfr_y;
+          if (a.pen_frarr) arrow_head_place(rs, tx, ty, bx, by, a.pen_arrsz, true);
+          edit_line(rs, nullptr, bx, by, tx, ty);
+          rs.ResetLineEnds();
+        }
         if (a.cll_kind == CALLOUT_TALK && !a.cll_lcomb) draw_callout_tail(rs, tail, nullptr);
         rs.SetTransformations(object.get(), true);
         if (a.cll_kind == CALLOUT_TALK && a.cll_lcomb) draw_callout_tail(rs, tail, nullptr);
@@ -590,13 +596,23 @@ void TEditScene::DrawPlacedOutline(cRendererSurface& rs, rCapEntry& s, double x,
 
 void TEditScene::DrawPointerOutline(cRendererSurface& rs, rCapEntry& l) {
   if (l.kind == CAP_LINE && l.tool_line) {
-    rs.SetLineWidth(l.tool_line->pen_width);
-    edit_line(rs, nullptr, l.lnto_x, l.lnto_y, l.lnfr_x, l.lnfr_y);
+    const rTLineAttr& a = *l.tool_line;
+    rs.SetLineWidth(a.pen_width);
+    double fx = l.lnfr_x, fy = l.lnfr_y, tx = l.lnto_x, ty = l.lnto_y;
+    if (a.pen_frarr) arrow_head_place(rs, fx, fy, tx, ty, a.pen_frasz, true);
+    if (a.pen_toarr) arrow_head_place(rs, tx, ty, fx, fy, a.pen_toasz, false);
+    edit_line(rs, nullptr, tx, ty, fx, fy);
+    rs.ResetLineEnds();
   } else if (l.kind == CAP_ANNOT && l.tool_annot) {
     const rTAnnotAttr& a = *l.tool_annot;
     rs.SetLineWidth(a.pen_width);
     const double bx = l.lnto_x + a.cll_toshx, by = l.lnto_y + a.cll_toshy;
-    if (a.cll_kind == CALLOUT_ARROW) edit_line(rs, nullptr, bx, by, l.lnfr_x, l.lnfr_y);
+    if (a.cll_kind == CALLOUT_ARROW) {
+      double tx = l.lnfr_x, ty = l.lnfr_y;
+      if (a.pen_frarr) arrow_head_place(rs, tx, ty, bx, by, a.pen_arrsz, true);
+      edit_line(rs, nullptr, bx, by, tx, ty);
+      rs.ResetLineEnds();
+    }
     if (a.cll_kind == CALLOUT_TALK && !a.cll_lcomb)
       draw_callout_tail(rs, callout_tail(bx, by, l.lnfr_x, l.lnfr_y, a.cll_lwide, a.cll_rwide, a.cll_curve), nullptr);
     if (capture_place_entry(rs, l) && !a.txt_jnumb) {

@@ -394,6 +394,28 @@ TEST_F(EditScene, ASelectedLineHasEndHandlesAPlacedCalloutOnlyItsStart) {
   }
 }
 
+TEST_F(EditScene, ASelectedLineOutlinesItsArrowHeads) {
+  struct rCase {
+    bool from, to;
+  };
+  for (const rCase& c : {rCase{false, false}, rCase{false, true}, rCase{true, false}, rCase{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.from) + std::to_string(c.to));
+    rCapEntry* line = add(CAP_LINE);
+    line->tool_line = std::make_unique<rTLineAttr>();
+    line->tool_line->pen_frarr = c.from, line->tool_line->pen_toarr = c.to;
+    line->lnfr_x = 20, line->lnfr_y = 60, line->lnto_x = 130, line->lnto_y = 60;
+    control->Select(nullptr, line);
+    render(1000, 800);
+    // Beside the line, 12 units back from each end: inside a head, outside the line.
+    EXPECT_EQ(scene_pixel(118, 63).a > 0, c.to);
+    EXPECT_EQ(scene_pixel(32, 63).a > 0, c.from);
+    EXPECT_GT(scene_pixel(75, 60).a, 0);
+    control->Select(nullptr, nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(line);
+  }
+}
+
 // ---- outlines ----
 
 TEST_F(EditScene, AnImageShowsItsCopyOnlyWhileDraggedOutsideACropDrag) {
