@@ -50,26 +50,14 @@ void record(cHitTest& region, double x1, double y1, double x2, double y2) {
 class CaptureControl : public ::testing::Test {
 protected:
   void SetUp() override {
-    own_commons = !gCaptureCommons;
-    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
-    composer_model_start();
-    embedded_files_register();
-    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+    model.Start();
     control = std::make_unique<TCaptureControl>(nullptr, &composer);
     control->SetToolFolder(folder.path().string() + "/");
     control->resize(800, 600);
   }
   void TearDown() override {
     control.reset();
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
-    composer_model_end();
-    if (own_commons) {
-      delete gCaptureCommons;
-      gCaptureCommons = nullptr;
-    }
+    model.End();
   }
   rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
     std::lock_guard hold(gCaptureLock);
@@ -86,7 +74,7 @@ protected:
     return item ? std::string(static_cast<const char*>(item->data), size_t(item->size)) : std::string();
   }
 
-  bool own_commons = false;
+  cCanvasTestModel model;
   zef_test::TempDir folder;
   cRecordingComposer composer;
   std::unique_ptr<TCaptureControl> control;

@@ -64,11 +64,7 @@ constexpr rHandleAt cnZoomOut{HP_ZOOM_OUT, AT_TOP, -36.5, -34};
 class EditScene : public ::testing::Test {
 protected:
   void SetUp() override {
-    own_commons = !gCaptureCommons;
-    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
-    composer_model_start();
-    embedded_files_register();
-    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+    model.Start();
     control = std::make_unique<TCaptureControl>(nullptr, &composer);
     control->SetToolFolder(folder.path().string() + "/");
     scene = std::make_unique<TEditScene>(control.get());
@@ -77,15 +73,7 @@ protected:
   void TearDown() override {
     scene.reset();
     control.reset();
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
-    composer_model_end();
-    if (own_commons) {
-      delete gCaptureCommons;
-      gCaptureCommons = nullptr;
-    }
+    model.End();
   }
   rCapEntry* add(uint8_t kind) {
     std::lock_guard hold(gCaptureLock);
@@ -173,7 +161,7 @@ protected:
     control->mDragStartX = 40, control->mDragStartY = 30, control->mDragX = 100, control->mDragY = 80;
   }
 
-  bool own_commons = false;
+  cCanvasTestModel model;
   zef_test::TempDir folder;
   cRecordingComposer composer;
   std::unique_ptr<TCaptureControl> control;

@@ -1,11 +1,16 @@
-// A composer for the canvas's tests: records every call the canvas makes of it.
+// What the canvas's tests share: a composer that records every call the canvas makes of
+// it, and the program-wide state a canvas needs.
 #pragma once
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_composer.h"
+#include "composer/canvas/com_canvas_modes.h"
+#include "composer/model/com_capture.h"
 #include "controls/jobs/qln_worker.h"
 
 // Records every call the canvas makes of its composer, in order.
@@ -68,3 +73,30 @@ public:
   int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }
 };
 
+
+// The settings record (unless one exists), the composition, the embedded files and the
+// built-in tool table's slots for one test; End empties the composition and undoes the rest.
+class cCanvasTestModel {
+public:
+  void Start() {
+    own_commons = !gCaptureCommons;
+    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+    composer_model_start();
+    embedded_files_register();
+    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+  }
+  void End() {
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    composer_model_end();
+    if (own_commons) {
+      delete gCaptureCommons;
+      gCaptureCommons = nullptr;
+    }
+  }
+
+private:
+  bool own_commons = false;
+};

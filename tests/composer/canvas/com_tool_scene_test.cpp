@@ -72,11 +72,7 @@ TEST(ToolPreviewBox, APreviewRectangleInsideTheToolIsShownAtLeast32Square) {
 class ToolScene : public ::testing::Test {
 protected:
   void SetUp() override {
-    own_commons = !gCaptureCommons;
-    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
-    composer_model_start();
-    embedded_files_register();
-    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+    model.Start();
     control = std::make_unique<TCaptureControl>(nullptr, &composer);
     control->SetToolFolder(folder.path().string() + "/");
     scene = std::make_unique<TToolScene>(control.get());
@@ -84,11 +80,7 @@ protected:
   void TearDown() override {
     scene.reset();
     control.reset();
-    composer_model_end();
-    if (own_commons) {
-      delete gCaptureCommons;
-      gCaptureCommons = nullptr;
-    }
+    model.End();
   }
   zef_test::rCanvas& render(int32_t w, int32_t h) {
     canvas = std::make_unique<zef_test::rCanvas>(w, h, bmf_32BGRA, 0);
@@ -96,7 +88,7 @@ protected:
     return *canvas;
   }
 
-  bool own_commons = false;
+  cCanvasTestModel model;
   zef_test::TempDir folder;
   cRecordingComposer composer;
   std::unique_ptr<TCaptureControl> control;
