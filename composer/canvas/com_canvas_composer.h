@@ -67,6 +67,8 @@ public:
   virtual void UpdateModified() = 0;
   virtual void UpdateHint() = 0;
   virtual void SetOutputView(bool on) = 0;
+  // The final output image is shown instead of the composition.
+  virtual bool IsOutputView() = 0;
   virtual void UpdateToolbarForPreview() = 0;
   // The composer window is the active window.
   virtual bool IsForeground() = 0;

@@ -25,3 +25,24 @@ rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, 
   choice.margin = extent.margin;
   return choice;
 }
+
+rViewPlace tool_preview_place(double box_w, double box_h, double scene_w, double scene_h) {
+  rViewPlace place;
+  if (!(box_w > 0) || !(box_h > 0) || !std::isfinite(box_w) || !std::isfinite(box_h)) return place;
+  if (scene_w >= box_w && scene_h >= box_h) {
+    const double x = (scene_w - box_w) / 2, y = (scene_h - box_h) / 2;
+    place = {x, y, x + box_w, y + box_h, true};
+  } else {
+    place = {0, 0, scene_w, scene_h, scene_w > 0 && scene_h > 0};
+  }
+  return place;
+}
+
+rToolPreviewBox tool_preview_box(double tool_w, double tool_h, bool has_area, double ax, double ay, double aw,
+                                 double ah) {
+  const bool inside = has_area && std::isfinite(ax) && std::isfinite(ay) && std::isfinite(aw) && std::isfinite(ah) &&
+                      ax >= 0 && ay >= 0 && ax + aw <= tool_w && ay + ah <= tool_h;
+  const bool all = ax == 0 && ay == 0 && aw == tool_w && ah == tool_h;
+  if (!inside || all) return {0, 0, tool_w, tool_h, true};
+  return {ax, ay, std::max(aw, 32.0), std::max(ah, 32.0), false};
+}

@@ -28,3 +28,19 @@ struct rViewChoice {
 // A client area smaller than the extent in either direction shows the view fitted at the
 // client size; else 1:1, the zoom being the extent's width in percent of the client's.
 rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, int32_t client_height);
+
+// The tool preview's placing of a box of box_w x box_h (the tool's extent widened by 10, or
+// its preview rectangle): at its own size centred in the scene when it fits, else the whole
+// scene (mapped with the aspect kept and centred). Not mapped for a box that is empty or
+// not finite.
+rViewPlace tool_preview_place(double box_w, double box_h, double scene_w, double scene_h);
+
+// Which part of a tool (not a callout or text tool) the preview shows: its own preview
+// rectangle, at least 32 x 32, when that lies inside the tool's full size and is not all of
+// it; else the whole tool (whole set).
+struct rToolPreviewBox {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool whole = true;
+};
+rToolPreviewBox tool_preview_box(double tool_w, double tool_h, bool has_area, double ax, double ay, double aw,
+                                 double ah);

@@ -248,10 +248,8 @@ cBitmap* TCaptureControl::RenderTextToolPreview(int32_t mode, int32_t width, int
   if (!view.Layout(&rs, &font) || !view.mRichText || view.Width() <= 0 || view.Height() <= 0) return nullptr;
   for (int32_t y = 0; y < height; ++y) std::memset(bitmap->ScanLine(y), 0, size_t(width) * 4);
   const double x1 = view.Left() - 10, y1 = view.Top() - 10, w = view.Width() + 20, h = view.Height() + 20;
-  if (width >= w && height >= h)
-    rs.Translate((width - w) / 2 - x1, (height - h) / 2 - y1);
-  else
-    rs.SetViewport(5, x1, y1, x1 + w, y1 + h, 0, 0, width, height);
+  const rViewPlace place = tool_preview_place(w, h, width, height);
+  rs.SetViewport(ASPECT_XMID_YMID, x1, y1, x1 + w, y1 + h, place.x1, place.y1, place.x2, place.y2);
   view.Draw(&rs, &font, {});
   rs.Detach();
   surface.Demultiply();

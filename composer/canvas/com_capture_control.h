@@ -51,6 +51,7 @@ public:
   // Gives a new composition scene the canvas's calls (the overlay's invalidation, background
   // requests through the composer, the output size) and the current view.
   void SetScenes(TCaptureScene* capture, TRenderingScene* edit, TRenderingScene* checker);
+  iCanvasComposer* Composer() const { return mComposer; }
   // Where the tools' ".current" and ".settings" files lie (with its separator); the data
   // folder unless set.
   void SetToolFolder(const std::string& folder) { mToolFolder = folder; }
@@ -149,6 +150,13 @@ public:
   bool mDragging = false;
   int32_t mDragPart = HP_NONE;
   bool mEndingDrag = false;
+  // The running drag has changed something; the outlines of placed text and callout tools
+  // it has drawn (laid out on the first only).
+  bool mMoved = false;
+  int32_t mMoveCount = 0;
+  // The drag's start and current points in scene units (a scene-edge drag: the current
+  // point is the offset from the start, 0, 0 at first).
+  double mDragStartX = 0, mDragStartY = 0, mDragX = 0, mDragY = 0;
   double mBandX = 0, mBandY = 0, mBandX2 = 0, mBandY2 = 0;
   int32_t mBandScrollX = 0, mBandScrollY = 0;
   bool mWaitLatest = false;

@@ -33,8 +33,6 @@ namespace {
 // Shadows beyond the ranges the shadow pages offer mean nothing and would cost any amount
 // of blurring; they are held to them.
 constexpr double cnShadowMaxRadius = 99;
-// Arrow sizes (percent) beyond the dialogs' range are held to it.
-constexpr double cnArrowMaxSize = 999;
 // The mode of complex text drawing that paints the text outside links.
 constexpr uint8_t cnTextDrawPlain = 2;
 
@@ -217,12 +215,7 @@ struct rDraw {
   // The arrow head at the end (ex, ey) of the line to (fx, fy), as the begin or final
   // marker; the end point moves to where the line is drawn to.
   void Head(double& ex, double& ey, double fx, double fy, double size, bool begin) const {
-    if (!(size > 0)) return;
-    const rArrowHead head = arrow_head(ex, ey, fx, fy, std::min(size, cnArrowMaxSize));
-    if (!head.valid) return;
-    ex = head.end_x;
-    ey = head.end_y;
-    arrow_head_marker(rs, head, begin);
+    arrow_head_place(rs, ex, ey, fx, fy, size, begin);
   }
 
   // The tail of a TALK callout from its base point B to the target T.

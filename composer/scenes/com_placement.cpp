@@ -32,15 +32,23 @@ bool capture_entry_placeable(const rCapEntry& e) {
 }
 
 bool capture_place_entry(cRendererSurface& rs, const rCapEntry& e, uint8_t filter) {
+  return capture_place_perspective(rs, e, filter) && capture_place_affine(rs, e, filter);
+}
+
+bool capture_place_perspective(cRendererSurface& rs, const rCapEntry& e, uint8_t filter) {
+  if (!capture_entry_placeable(e)) return false;
+  if (!e.puse) return true;
+  const double x = e.offs_x, y = e.offs_y, r = x + e.dims_dx, b = y + e.dims_dy;
+  // Clockwise from the top left; the stored points run p1, p2, p3, p4 counter-clockwise.
+  const double quad[8] = {x + e.p1x, y + e.p1y, r + e.p4x, y + e.p4y, r + e.p3x, b + e.p3y, x + e.p2x, b + e.p2y};
+  rs.Perspective(quad, x, y, r, b);
+  if (filter != 0xFF) rs.SetImageFilter(filter);
+  return true;
+}
+
+bool capture_place_affine(cRendererSurface& rs, const rCapEntry& e, uint8_t filter) {
   if (!capture_entry_placeable(e)) return false;
   const double x = e.offs_x, y = e.offs_y, w = e.dims_dx, h = e.dims_dy;
-  const double r = x + w, b = y + h;
-  if (e.puse) {
-    // Clockwise from the top left; the stored points run p1, p2, p3, p4 counter-clockwise.
-    const double quad[8] = {x + e.p1x, y + e.p1y, r + e.p4x, y + e.p4y, r + e.p3x, b + e.p3y, x + e.p2x, b + e.p2y};
-    rs.Perspective(quad, x, y, r, b);
-    if (filter != 0xFF) rs.SetImageFilter(filter);
-  }
   if (!float_equal(e.dcrr_dx, 0) || !float_equal(e.dcrr_dy, 0)) {
     rs.Translate(-x, -y);
     rs.Scale((w + e.dcrr_dx) / w, (h + e.dcrr_dy) / h);

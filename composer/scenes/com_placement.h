@@ -33,3 +33,8 @@ bool capture_entry_placeable(const rCapEntry& entry);
 // image filter after the perspective step and after the rotation step when they apply.
 // False, with nothing appended, when the entry is not placeable.
 bool capture_place_entry(cRendererSurface& rs, const rCapEntry& entry, uint8_t filter = 0xFF);
+// The placement's steps one by one, for the edit overlay, which puts its frames and handles
+// under the size correction and rotation only: step 1 (nothing without puse) and steps 2
+// and 3. Both false, with nothing appended, when the entry is not placeable.
+bool capture_place_perspective(cRendererSurface& rs, const rCapEntry& entry, uint8_t filter = 0xFF);
+bool capture_place_affine(cRendererSurface& rs, const rCapEntry& entry, uint8_t filter = 0xFF);

@@ -1,5 +1,6 @@
 #include "tools/common/com_arrow_head.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/render/context/zef_renderer.h"
@@ -71,4 +72,13 @@ void arrow_head_marker(cRendererSurface& rs, const rArrowHead& head, bool begin)
     else
       rs.AddFinalMarkerVertex(command, along, across, 0, 0, 0, 0);
   }
+}
+
+void arrow_head_place(cRendererSurface& rs, double& ex, double& ey, double fx, double fy, double size, bool begin) {
+  if (!(size > 0)) return;
+  const rArrowHead head = arrow_head(ex, ey, fx, fy, std::min(size, cnArrowHeadMaxSize));
+  if (!head.valid) return;
+  ex = head.end_x;
+  ey = head.end_y;
+  arrow_head_marker(rs, head, begin);
 }

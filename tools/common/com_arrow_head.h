@@ -25,3 +25,11 @@ class cRendererSurface;
 // Hands the head to the renderer as the line's begin marker (at the line's last point) or
 // its final marker (at its first point); the line must then be drawn to end_x, end_y.
 void arrow_head_marker(cRendererSurface& rs, const rArrowHead& head, bool begin);
+
+// Arrow sizes (percent) beyond the dialogs' range are held to it (the rasteriser's integer
+// range).
+inline constexpr double cnArrowHeadMaxSize = 999;
+// The head at the end (ex, ey) of the line to (fx, fy) handed to the renderer as the begin
+// or final marker; the end moves to where the line is drawn to. Nothing for a size not
+// above 0 or ends that give no head.
+void arrow_head_place(cRendererSurface& rs, double& ex, double& ey, double fx, double fy, double size, bool begin);

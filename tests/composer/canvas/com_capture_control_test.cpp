@@ -23,6 +23,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_composer.h"
+#include "tests/composer/canvas/com_recording_composer.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "capture/settings/com_main_startup.h"
@@ -42,67 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records every call the canvas makes of its composer, in order.
-class cRecordingComposer : public iCanvasComposer {
-public:
-  std::vector<std::string> calls;
-  rObjectToolbarState toolbar;
-  bool foreground = true;
-  bool over150 = false;
-
-  void FocusModeToolbar() override { calls.push_back("focus modes"); }
-  void PressModeEntry(int32_t mode) override { calls.push_back("press " + std::to_string(mode)); }
-  void SetObjectToolbar(const rObjectToolbarState& state) override {
-    toolbar = state;
-    calls.push_back("object toolbar");
-  }
-  void SetLockPicture(bool locked) override { calls.push_back(locked ? "lock locked" : "lock plain"); }
-  void SetPerspectivePicture(bool on) override { calls.push_back(on ? "perspective set" : "perspective plain"); }
-  void SetToolHeading(const std::string& caption) override { calls.push_back("heading " + caption); }
-  void HideToolPane() override { calls.push_back("hide pane"); }
-  void EnableToolLibAdd(bool on) override { calls.push_back(on ? "lib add on" : "lib add off"); }
-  void EnableToolDefault(bool on) override { calls.push_back(on ? "default on" : "default off"); }
-  void EnableResetToolProperties(bool on) override { calls.push_back(on ? "reset on" : "reset off"); }
-  void RefreshToolProperties() override { calls.push_back("tool properties"); }
-  void RenderToolPreview() override { calls.push_back("tool preview"); }
-  void SetZoomLabel(const std::string& caption) override { calls.push_back("label " + caption); }
-  void SetZoomTrackBar(int32_t percent) override { calls.push_back("track " + std::to_string(percent)); }
-  void RememberClientSize(int32_t w, int32_t h) override {
-    calls.push_back("client " + std::to_string(w) + "x" + std::to_string(h));
-  }
-  void SyncZoomButtons() override {}
-  void ZoomLargeWarning() override { calls.push_back("large zoom"); }
-  bool IsZoomOver150() override { return over150; }
-  void ZoomOut() override { calls.push_back("zoom out"); }
-  void SetUpdating(bool on) override { calls.push_back(on ? "updating" : "updated"); }
-  void UpdateDimensionsInfo() override {}
-  void UpdateGeometryPanel() override { calls.push_back("geometry"); }
-  void SyncSceneSize() override { calls.push_back("scene size"); }
-  void UpdateImagePanel() override { calls.push_back("image panel"); }
-  void UpdateModified() override { calls.push_back("modified"); }
-  void UpdateHint() override { calls.push_back("hint"); }
-  void SetOutputView(bool on) override { calls.push_back(on ? "output view on" : "output view off"); }
-  void UpdateToolbarForPreview() override { calls.push_back("preview toolbar"); }
-  bool IsForeground() override { return foreground; }
-  void Remove() override { calls.push_back("remove"); }
-  void RefreshScene() override { calls.push_back("refresh scene"); }
-  void PrepareBackgroundImage() override { calls.push_back("background"); }
-  void PrepareWatermarkImage() override { calls.push_back("watermark"); }
-  void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override {
-    calls.push_back("background render " + std::to_string(extra) + " after " + std::to_string(delay_ms));
-    threads.push_back(std::this_thread::get_id());
-  }
-  void RunJobBehindBox(cWorker& job, const std::string& text) override {
-    calls.push_back("box " + text);
-    job.Start(false);
-  }
-
-  std::vector<std::thread::id> threads;  // where each background request ran
-
-  bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
-  int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }
-};
-
 // Records a filled rectangle into the region, as the overlay's drawing does.
 void record(cHitTest& region, double x1, double y1, double x2, double y2) {
   zef_test::rCanvas canvas(1200, 1000);
@@ -112,11 +52,7 @@ void record(cHitTest& region, double x1, double y1, double x2, double y2) {
 class CaptureControl : public ::testing::Test {
 protected:
   void SetUp() override {
-    own_commons = !gCaptureCommons;
-    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
-    composer_model_start();
-    embedded_files_register();
-    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+    model.Start();
     control = std::make_unique<TCaptureControl>(nullptr, &composer);
     control->SetToolFolder(folder.path().string() + "/");
     control->resize(800, 600);
@@ -124,15 +60,7 @@ protected:
   void TearDown() override {
     control.reset();
     scene.reset();
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
-    composer_model_end();
-    if (own_commons) {
-      delete gCaptureCommons;
-      gCaptureCommons = nullptr;
-    }
+    model.End();
   }
   rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
     std::lock_guard hold(gCaptureLock);
@@ -157,7 +85,7 @@ protected:
     return *scene;
   }
 
-  bool own_commons = false;
+  cCanvasTestModel model;
   zef_test::TempDir folder;
   cRecordingComposer composer;
   std::unique_ptr<TCaptureScene> scene;

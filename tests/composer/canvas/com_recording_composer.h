@@ -1,0 +1,109 @@
+// What the canvas's tests share: a composer that records every call the canvas makes of
+// it, and the program-wide state a canvas needs.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_canvas_composer.h"
+#include "composer/canvas/com_canvas_modes.h"
+#include "composer/model/com_capture.h"
+#include "controls/jobs/qln_worker.h"
+
+// Records every call the canvas makes of its composer, in order.
+class cRecordingComposer : public iCanvasComposer {
+public:
+  std::vector<std::string> calls;
+  rObjectToolbarState toolbar;
+  bool foreground = true;
+  bool over150 = false;
+  bool output_view = false;
+
+  void FocusModeToolbar() override { calls.push_back("focus modes"); }
+  void PressModeEntry(int32_t mode) override { calls.push_back("press " + std::to_string(mode)); }
+  void SetObjectToolbar(const rObjectToolbarState& state) override {
+    toolbar = state;
+    calls.push_back("object toolbar");
+  }
+  void SetLockPicture(bool locked) override { calls.push_back(locked ? "lock locked" : "lock plain"); }
+  void SetPerspectivePicture(bool on) override { calls.push_back(on ? "perspective set" : "perspective plain"); }
+  void SetToolHeading(const std::string& caption) override { calls.push_back("heading " + caption); }
+  void HideToolPane() override { calls.push_back("hide pane"); }
+  void EnableToolLibAdd(bool on) override { calls.push_back(on ? "lib add on" : "lib add off"); }
+  void EnableToolDefault(bool on) override { calls.push_back(on ? "default on" : "default off"); }
+  void EnableResetToolProperties(bool on) override { calls.push_back(on ? "reset on" : "reset off"); }
+  void RefreshToolProperties() override { calls.push_back("tool properties"); }
+  void RenderToolPreview() override { calls.push_back("tool preview"); }
+  void SetZoomLabel(const std::string& caption) override { calls.push_back("label " + caption); }
+  void SetZoomTrackBar(int32_t percent) override { calls.push_back("track " + std::to_string(percent)); }
+  void RememberClientSize(int32_t w, int32_t h) override {
+    calls.push_back("client " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  void SyncZoomButtons() override {}
+  void ZoomLargeWarning() override { calls.push_back("large zoom"); }
+  bool IsZoomOver150() override { return over150; }
+  void ZoomOut() override { calls.push_back("zoom out"); }
+  void SetUpdating(bool on) override { calls.push_back(on ? "updating" : "updated"); }
+  void UpdateDimensionsInfo() override {}
+  void UpdateGeometryPanel() override { calls.push_back("geometry"); }
+  void SyncSceneSize() override { calls.push_back("scene size"); }
+  void UpdateImagePanel() override { calls.push_back("image panel"); }
+  void UpdateModified() override { calls.push_back("modified"); }
+  void UpdateHint() override { calls.push_back("hint"); }
+  void SetOutputView(bool on) override {
+    output_view = on;
+    calls.push_back(on ? "output view on" : "output view off");
+  }
+  bool IsOutputView() override { return output_view; }
+  void UpdateToolbarForPreview() override { calls.push_back("preview toolbar"); }
+  bool IsForeground() override { return foreground; }
+  void Remove() override { calls.push_back("remove"); }
+  void RefreshScene() override { calls.push_back("refresh scene"); }
+  void PrepareBackgroundImage() override { calls.push_back("background"); }
+  void PrepareWatermarkImage() override { calls.push_back("watermark"); }
+  void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override {
+    calls.push_back("background render " + std::to_string(extra) + " after " + std::to_string(delay_ms));
+    threads.push_back(std::this_thread::get_id());
+  }
+  void RunJobBehindBox(cWorker& job, const std::string& text) override {
+    calls.push_back("box " + text);
+    job.Start(false);
+  }
+
+  std::vector<std::thread::id> threads;  // where each background request ran
+
+  bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+  int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }
+};
+
+
+// The settings record (unless one exists), the composition, the embedded files and the
+// built-in tool table's slots for one test; End empties the composition and undoes the rest.
+class cCanvasTestModel {
+public:
+  void Start() {
+    own_commons = !gCaptureCommons;
+    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+    composer_model_start();
+    embedded_files_register();
+    for (rCanvasToolRow& row : gCanvasTools) row.root = nullptr, row.from_builtin = true, row.attrs_changed = false;
+  }
+  void End() {
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    composer_model_end();
+    if (own_commons) {
+      delete gCaptureCommons;
+      gCaptureCommons = nullptr;
+    }
+  }
+
+private:
+  bool own_commons = false;
+};
