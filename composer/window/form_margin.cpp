@@ -23,17 +23,18 @@ TFormMargin::TFormMargin(int32_t left, int32_t top, const rSceneEdit& edit)
   for (int32_t i = 0; i < 4; ++i)
     margAR[i] = dialog_check(body, ratios[i], 30 + (i % 2) * 140, 154 + (i / 2) * 26, 130, true);
   margARVal = new TValidateEdit(body);
-  margARVal->setGeometry(110, 180, 80, 24);
+  margARVal->setGeometry(190, 206, 80, 24);
   margARVal->SetValEditTyp(VALEDIT_DOUBLE);
   margARVal->SetRange(0.01, 10);
   margARVal->SetValidate(false);
   margARVal->SetValidateMessage(false);
-  margAR1 = option_window_label(body, ": 1", 196, 182, 30);
+  margAR1 = option_window_label(body, ": 1", 276, 208, 30);
   auto* note = option_window_label(body,
                                    "~<ct=green>When fixed Aspect Ratio is used, margin value is added to the nearer "
                                    "side and a new margin value is computed for the farther side.~>",
-                                   12, 212, 300);
-  note->resize(300, 44);
+                                   12, 238, 300);
+  note->resize(300, 62);
+  body->resize(body->width(), 304);
 
   margX->OnChange = [this](TSpinEditGauge* spin) {
     if (Updating()) return;
