@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -29,6 +30,9 @@ struct cHttpGet::rSink {
   bool too_large = false;
   bool write_failed = false;
   tSteady::time_point last_beat{};
+  rFile* upload = nullptr;  // the body file of a POST
+  int64_t upload_left = 0;
+  bool read_failed = false;
 };
 
 namespace {
@@ -53,6 +57,19 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// The next block of a POST's body file; the size was announced, so the end is known.
+size_t read_body(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<cHttpGet::rSink*>(user);
+  const int64_t block = std::min<int64_t>(int64_t(size * count), sink->upload_left);
+  if (block <= 0) return 0;
+  if (!file_read(*sink->upload, data, block)) {
+    sink->read_failed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  sink->upload_left -= block;
+  return size_t(block);
+}
+
 // Called at least once a second while the transfer waits, and more often while data flows.
 int transfer_info(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto* sink = static_cast<cHttpGet::rSink*>(user);
@@ -70,7 +87,7 @@ int transfer_info(void* user, curl_off_t download_total, curl_off_t, curl_off_t,
 eHttpResult result_of(CURLcode code, const cHttpGet::rSink& sink) {
   switch (code) {
     case CURLE_OK: return eHttpResult::Ok;
-    case CURLE_ABORTED_BY_CALLBACK: return eHttpResult::Stopped;
+    case CURLE_ABORTED_BY_CALLBACK: return sink.read_failed ? eHttpResult::Failed : eHttpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eHttpResult::TimedOut;
     case CURLE_FILESIZE_EXCEEDED: return eHttpResult::TooLarge;
     case CURLE_UNSUPPORTED_PROTOCOL: return eHttpResult::Refused;
@@ -111,7 +128,32 @@ eHttpResult cHttpGet::GetToFile(std::string_view address, rFile& file, const rHt
   return Perform(address, sink);
 }
 
-eHttpResult cHttpGet::Perform(std::string_view address, rSink& sink) {
+eHttpResult cHttpGet::Post(std::string_view address, const rHttpPost& form, std::vector<uint8_t>& reply) {
+  reply.clear();
+  rSink sink;
+  sink.body = &reply;
+  rFile file;
+  file_init(file);
+  eHttpResult result;
+  if (!form.body_file.empty()) {
+    if (!file_open(file, form.body_file, cnFileModeRead) || (sink.upload_left = file_size(file)) < 0) {
+      mStatus = 0;
+      mErrorText = "the body file cannot be read";
+      if (file.IsOpen()) file_close(file);
+      return eHttpResult::Failed;
+    }
+    sink.upload = &file;
+  }
+  result = Perform(address, sink, &form);
+  if (file.IsOpen()) file_close(file);
+  if (result != eHttpResult::Ok) {
+    reply.clear();
+    reply.shrink_to_fit();
+  }
+  return result;
+}
+
+eHttpResult cHttpGet::Perform(std::string_view address, rSink& sink, const rHttpPost* post) {
   mStatus = 0;
   mErrorText.clear();
   if (mStop.load()) return eHttpResult::Stopped;
@@ -136,7 +178,8 @@ eHttpResult cHttpGet::Perform(std::string_view address, rSink& sink) {
   const char* protocols = mLimits.https_only ? "https" : "http,https";
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  // A form goes where it was sent or nowhere: its reply to a redirect is the answer.
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(mLimits.max_redirects));
   curl_use_tls_checks(c);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(mLimits.connect_ms));
@@ -150,9 +193,37 @@ eHttpResult cHttpGet::Perform(std::string_view address, rSink& sink) {
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   // The proxy is the settings' choice: an empty text switches off the environment's
   // proxies, and no host is exempt from a proxy that is set.
-  curl_easy_setopt(c, CURLOPT_PROXY, mProxy.c_str());
+  curl_easy_setopt(c, CURLOPT_PROXY, post ? "" : mProxy.c_str());
   curl_easy_setopt(c, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
   curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+  std::string user, password;
+  if (post) {
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    if (sink.upload) {
+      curl_easy_setopt(c, CURLOPT_READFUNCTION, read_body);
+      curl_easy_setopt(c, CURLOPT_READDATA, &sink);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(sink.upload_left));
+    } else {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post->body.size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, post->body.data() ? post->body.data() : "");
+    }
+    const std::string type = "Content-Type: " + std::string(post->content_type);
+    curl_slist* list = curl_slist_append(nullptr, type.c_str());
+    // No waiting for a "100 Continue" that an HTTP/1.0 server never sends.
+    if (list) list = curl_slist_append(list, "Expect:");
+    headers.reset(list);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    if (!post->user.empty()) {
+      user.assign(post->user);
+      password.assign(post->password);
+      curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+      curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
+      curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+    }
+  }
 
   const CURLcode code = curl_easy_perform(c);
   long status = 0;

@@ -14,6 +14,11 @@
 // the transfer ends within about a second with Stopped. One object serves one thread at a
 // time otherwise.
 //
+// A POST sends a form to a service and reads its reply into memory, under the same limits:
+//
+//   rHttpPost form{.body = bytes, .content_type = "multipart/form-data, boundary=..."};
+//   if (get.Post("https://host.test/api/upload", form, reply) == eHttpResult::Ok && ...) ...
+//
 // Large bodies go straight into a file instead of memory, with hooks for a progress display:
 //
 //   rFile file;  file_create_temporary(file, target, {.mode = 0600});
@@ -50,6 +55,18 @@ struct rHttpHooks {
   int32_t heartbeat_ms = 500;
 };
 
+// One POST: the body from memory or from a file, its content type, and basic
+// authentication when a user is given. The request is HTTP/1.0, follows no redirect (the
+// 3xx reply is the answer) and uses no proxy whatever SetProxy said; the user and password
+// go only into the authorization header, never into an address or an error text.
+struct rHttpPost {
+  std::string_view body{};       // the bytes, unless body_file is given
+  std::string_view body_file{};  // a file whose whole content is the body
+  std::string_view content_type{};
+  std::string_view user{};  // empty: no authentication
+  std::string_view password{};
+};
+
 enum class eHttpResult : uint8_t {
   Ok,        // a reply came; the body holds it, whatever its status
   Failed,    // no reply: a host that cannot be reached, a broken connection, bad TLS
@@ -78,7 +95,10 @@ public:
   // rules and results, the body capped by max_body. What was written stays in the file
   // whatever the result; the caller drops it (a temporary file is the usual target).
   eHttpResult GetToFile(std::string_view address, rFile& file, const rHttpHooks& hooks = {});
-  // Makes a running Get end with Stopped, and every later one at once.
+  // POST of the form to the address; reply receives the reply's body (empty unless Ok),
+  // capped by max_body. A body file that cannot be read fails before connecting.
+  eHttpResult Post(std::string_view address, const rHttpPost& form, std::vector<uint8_t>& reply);
+  // Makes a running Get or Post end with Stopped, and every later one at once.
   void Stop() { mStop.store(true); }
   bool Stopped() const { return mStop.load(); }
 
@@ -91,7 +111,7 @@ public:
   struct rSink;
 
 private:
-  eHttpResult Perform(std::string_view address, rSink& sink);
+  eHttpResult Perform(std::string_view address, rSink& sink, const rHttpPost* post = nullptr);
 
   rHttpLimits mLimits;
   std::string mProxy;  // "host:port", empty for none

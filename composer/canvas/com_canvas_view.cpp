@@ -25,37 +25,3 @@ rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, 
   choice.margin = extent.margin;
   return choice;
 }
-
-rViewPlace canvas_fit_place(double scene_w, double scene_h, double view_w, double view_h) {
-  rViewPlace place;
-  if (!(scene_w > 0) || !(scene_h > 0)) return place;
-  double iw = 0, ih = 0;
-  auto by_width = [&](bool last) {
-    const double m = 0.08 * view_w;
-    iw = view_w - 2 * m;
-    ih = scene_h / scene_w * iw;
-    if (!last && view_h < 2 * m + ih) return false;
-    place = {m, m, m + iw, m + ih, false};
-    return true;
-  };
-  auto by_height = [&](bool last) {
-    const double m = 0.08 * view_h;
-    ih = view_h - 2 * m;
-    iw = scene_w / scene_h * ih;
-    if (!last && view_w < 2 * m + iw) return false;
-    const double left = (view_w - iw) / 2;
-    place = {left, m, left + iw, m + ih, false};
-    return true;
-  };
-  if (view_h < view_w) {
-    if (!by_height(false)) by_width(true);
-  } else {
-    if (!by_width(false)) by_height(true);
-  }
-  place.mapped = iw > 10 && ih > 10;
-  return place;
-}
-
-rViewPlace canvas_actual_place(double scene_w, double scene_h, int32_t margin) {
-  return {double(margin), double(margin), margin + scene_w, margin + scene_h, scene_w > 0 && scene_h > 0};
-}

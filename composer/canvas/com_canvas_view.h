@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "composer/scenes/com_view_place.h"
+
 struct rViewExtent {
   int32_t width = 0, height = 0, margin = 0;
 };
@@ -26,16 +28,3 @@ struct rViewChoice {
 // A client area smaller than the extent in either direction shows the view fitted at the
 // client size; else 1:1, the zoom being the extent's width in percent of the client's.
 rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, int32_t client_height);
-
-// Where the scene lies in the view: a rectangle, and whether the mapping onto it is made
-// (only above 10 pixels each way; else the view stays the identity).
-struct rViewPlace {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool mapped = false;
-};
-
-// The scene inside the view with 8 % margins: by width at the top margin, or by height
-// centred horizontally, whichever fits (a wide view tries the height first).
-rViewPlace canvas_fit_place(double scene_width, double scene_height, double view_width, double view_height);
-// The scene at 1:1 after the margin.
-rViewPlace canvas_actual_place(double scene_width, double scene_height, int32_t margin);

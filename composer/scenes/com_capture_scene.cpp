@@ -9,7 +9,9 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
+#include "composer/scenes/com_scene_frame.h"
 #include "controls/dialogs/qln_form_wait.h"
+#include "framework/render/context/zef_hittest.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
@@ -23,18 +25,6 @@ bool is_magnifier(const rCapEntry& entry) { return entry.kind == CAP_MAGN || ent
 
 bool scene_size_allowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width * height <= cnSceneBitmapPixelLimit;
-}
-
-// The background's fill: the gradient when there is one in use, else the solid colour.
-// Answers the gradient to unset after the shape, or null.
-rGradient* sampling_background_fill(cRendererSurface& rs, const rComposition& c) {
-  rs.NoPen();
-  if (c.bc_bckgrd && c.bc_bckgrd->used) {
-    c.bc_bckgrd->SetFill(rs);
-    return c.bc_bckgrd.get();
-  }
-  rs.SetFillColor(c.df_bckclr);
-  return nullptr;
 }
 
 // The image object on the sampling surface: its shadow, then the picture, through the
@@ -157,20 +147,13 @@ bool TCaptureScene::RenderSamplingSurface(bool take_lock) {
   rs.SetFont(mFont.get());
   const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
   if (c && c->df_backgr && c->bc_useclr && !c->bc_ibonly) {
-    rGradient* gradient = sampling_background_fill(rs, *c);
+    rGradient* gradient = scene_background_fill(rs, *c);
     rs.Rectangle(nullptr, 0, 0, sdx, sdy);
     if (gradient) gradient->Unset(rs);
   }
-  const double inset = c && c->df_border ? c->bo_width / 2.0 : 0;
   if (c && gCapture->First() && c->df_backgr && !(c->bc_useimg && gCaptureCommons->HasBackgroundImage()) &&
-      c->bc_useclr && c->bc_ibonly) {
-    rGradient* gradient = sampling_background_fill(rs, *c);
-    if (c->bo_rnduse)
-      rs.RoundedRectangleR(nullptr, inset, inset, sdx - inset, sdy - inset, c->bo_rndpxs);
-    else
-      rs.Rectangle(nullptr, inset, inset, sdx - inset, sdy - inset);
-    if (gradient) gradient->Unset(rs);
-  }
+      c->bc_useclr && c->bc_ibonly)
+    scene_fill_inside(rs, *c, sdx, sdy);
   for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) {
     if (e->kind == CAP_IMAGE) {
       if (capture_place_entry(rs, *e, IMAGE_FILTER_KAISER)) sampling_draw_image(rs, *e);

@@ -303,18 +303,7 @@ struct rDraw {
       e.img_sample.reset();
       e.img_fade = bitmap(5);
       if (e.img_fade) {
-        cGradientLinearY fade(0, 100);
-        fade.SetTieTo(true);
-        fade.SetFitTo(true);
-        const uint32_t rgb = c->df_bckclr & 0xFFFFFFu;
-        fade.AddStopRGB(0, rgb, 127);
-        fade.AddStopRGB(0.1, rgb, 127);
-        fade.AddStopRGB(1, rgb, 0);
-        pair.NoPen();
-        pair.SetFillGradient(&fade);
-        pair.Rectangle(nullptr, 0, 0, 5, rh);
-        pair.ResetFillGradient();
-        pair.SetSolidFill();
+        capture_paint_fade_strip(pair, c->df_bckclr, rh);
         pair.Detach();
       }
     }
@@ -434,6 +423,22 @@ struct rDraw {
 
 }  // namespace
 
+void capture_paint_fade_strip(cRendererSurface& rs, uint32_t argb, int32_t height) {
+  cGradientLinearY fade(0, 100);
+  fade.SetTieTo(true);
+  fade.SetFitTo(true);
+  const uint32_t rgb = argb & 0xFFFFFFu;
+  fade.AddStopRGB(0, rgb, 127);
+  fade.AddStopRGB(0.1, rgb, 127);
+  fade.AddStopRGB(1, rgb, 0);
+  rs.NoPen();
+  rs.SetFillGradient(&fade);
+  rs.Rectangle(nullptr, 0, 0, 5, height);
+  rs.ResetFillGradient();
+  rs.SetSolidFill();
+  rs.RestorePen();
+}
+
 bool object_shadows_on(const rObjectDrawing& d) { return !d.canvas || d.zoom < cnShadowZoomLimit; }
 
 void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, double y, double w, double h,
@@ -486,6 +491,13 @@ void capture_draw_entry(const rObjectDrawing& d, rCapEntry& e) {
       break;
   }
   if (d.canvas) fresh_hit(e.hit_body);
+  if (e.kind == CAP_TOOL_LINE || e.kind == CAP_TOOL_CALLOUT) {
+    // Drawn between their own points, placed or not: a line's box may be empty.
+    capture_place_entry(rs, e, d.place_filter);
+    capture_draw_placed_tool(d, e);
+    rs.ResetTransformations(false);
+    return;
+  }
   if (!capture_place_entry(rs, e, d.place_filter)) return;
   if (d.canvas && e.kind == CAP_IMAGE) {
     draw.HitPass();
@@ -505,7 +517,11 @@ void capture_draw_entry(const rObjectDrawing& d, rCapEntry& e) {
     case CAP_SHAPE:
       draw.Shape();
       break;
+    case CAP_MAGN:
+      capture_draw_magnifier(d, e);
+      break;
     default:
+      if (e.kind >= CAP_TOOL_LINE && e.kind <= CAP_TOOL_MAGNIF) capture_draw_placed_tool(d, e);
       break;
   }
   rs.ResetTransformations(false);

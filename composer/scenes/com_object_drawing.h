@@ -2,7 +2,7 @@
 // with their pointer, body, text and badge, text boxes, shapes and lines. The canvas
 // picture and the output image run this same code; the canvas build records hit areas into
 // the entry's hit tests and casts shadows only below a zoom of 500 percent, the output build
-// records none. Magnifiers and placed tools draw elsewhere.
+// records none. Magnifiers and placed tools are drawn by com_tool_drawing, called from here.
 //
 //   rObjectDrawing d{.rs = &rs, .canvas = true, .zoom = 250, .scene = composition, .font = font};
 //   for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) capture_draw_entry(d, *e);
@@ -22,6 +22,17 @@ class cRendererSurface;
 class cSurfaceBitmap;
 struct rCapEntry;
 struct rComposition;
+class cBitmap;
+
+// Where a magnifier takes its sample: a part of the sampling surface, owned by the caller,
+// or null.
+class cSampleSource {
+public:
+  virtual cBitmap* CopySamplingArea(double x, double y, double width, double height) = 0;
+
+protected:
+  ~cSampleSource() = default;
+};
 
 // Practically invisible: the ink of hit passes and outline-shadow passes.
 inline constexpr uint32_t cnInvisibleInk = 0x01FFFFFFu;
@@ -40,11 +51,17 @@ struct rObjectDrawing {
   cRendererSurface* pair_renderer = nullptr;
   // The image filter set after the placement's perspective and rotation (0xFF: none).
   uint8_t place_filter = 0xFF;
+  // Where magnifiers without a sample take one; none: they stay without.
+  cSampleSource* samples = nullptr;
 };
 
 // Draws the entry: its pass in scene coordinates (a callout's pointer, a line), then its
 // body through the placement; the transformations are reset afterwards.
 void capture_draw_entry(const rObjectDrawing& d, rCapEntry& entry);
+
+// A reflection's fade strip on an attached 5 x height surface: the colour's alpha 127 over
+// the top tenth, fading to 0 at the bottom (only the alpha is ever used).
+void capture_paint_fade_strip(cRendererSurface& rs, uint32_t argb, int32_t height);
 
 // Whether the drawing casts shadows.
 bool object_shadows_on(const rObjectDrawing& d);
@@ -58,3 +75,17 @@ void capture_draw_picture(cRendererSurface& rs, const rCapEntry& e, double x, do
 // shd_sfout, else by a box filled with the invisible ink. Nothing without a shadow that is
 // drawn; the shadow is reset afterwards.
 void capture_draw_image_shadow(cRendererSurface& rs, const rCapEntry& e);
+
+// ---- magnifiers and placed tools (com_object_drawing_tools.cpp) ----
+// Drawn after the placement like the other bodies. Placed tools keep their shadows up to
+// and including a canvas zoom of 500 percent, one step further than the built-in kinds.
+
+// The MAGN body: hit pass, shadow, the centre of its sample enlarged by mag_factr inside
+// the lens, the glass effect and the border. Without a sample (no sampling surface) only
+// shadow, glass and border; a factor not above 0 shows no sample.
+void capture_draw_magnifier(const rObjectDrawing& d, rCapEntry& entry);
+// The placed tool of kinds TOOL_LINE to TOOL_MAGNIF through its view; nothing without a
+// tool root or a view of the kind, and a TOOL_MAGNIF of no width or height draws nothing.
+void capture_draw_placed_tool(const rObjectDrawing& d, rCapEntry& entry);
+// Whether the drawing gives placed tools their shadows.
+bool placed_tool_shadows_on(const rObjectDrawing& d);

@@ -318,6 +318,13 @@ void TFormDlg::ButtonClick(uint8_t id) {
 
 void TFormDlg::keyPressEvent(QKeyEvent* event) {
   if (dialog_enter_pressed(*this, event, mDefault)) return;
+  // Escape closes the box and leaves the job to its caller, which stops it; only the
+  // Cancel button (and the window's close button) is the user's cancel.
+  if (mJob && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    done(DLG_RESULT_CANCEL);
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

@@ -12,8 +12,9 @@
 //
 // A job given to the box is started when the box shows; its messages and progress are posted
 // by value to the UI thread, and the box closes with 1 when the job ends, or with 2 after
-// Cancel (which aborts it with user cancel). Whichever way the box closes, the job's callbacks
-// are cleared first, and a value already posted finds the box gone.
+// Cancel (which aborts it with user cancel). Escape closes with 2 without touching the job,
+// which the caller then stops as it would any other. Whichever way the box closes, the job's
+// callbacks are cleared first, and a value already posted finds the box gone.
 //
 // Keys: the button of the default result (else the rightmost shown) has the focus at first
 // and is the default: Return and keypad Enter press the focused button, or the default one
@@ -107,7 +108,7 @@ public:
 
   // Every way of closing ends here: the timer stops and the job's callbacks are cleared.
   void done(int result) override;
-  // Escape and the window's close button: as Cancel.
+  // The window's close button (and Escape without a job): as Cancel.
   void reject() override;
 
 protected:

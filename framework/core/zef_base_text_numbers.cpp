@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/core/zef_base_text.h"
+#include "framework/core/zef_base_random.h"
 #include "framework/core/zef_platform.h"
 
 namespace {
@@ -396,6 +397,8 @@ int32_t random_next() {
   } while (!gRandomSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
   return (static_cast<int32_t>(next) >> 16) & 32767;
 }
+
+void random_seed(uint32_t seed) { gRandomSeed.store(seed, std::memory_order_relaxed); }
 
 int32_t shift_right(int32_t value, int32_t count) { return value >> (count & 31); }
 

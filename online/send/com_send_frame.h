@@ -13,9 +13,9 @@
 //  2. The send window, modally; unless it closed with OK: false, nothing logged.
 //  3. The job, made from the settings as they are now, runs under the progress box
 //     ("Wait please ...", Cancel only), which closes by itself when the job ends. The box's
-//     Cancel and Escape abort the job as the user's cancel; should the box close any other
-//     way with the job still running, the frame stops it, and its end is handled like any
-//     other.
+//     Cancel (and its window's close button) aborts the job as the user's cancel; Escape
+//     closes the box and leaves the job, which the frame then stops, its end handled like
+//     any other (a failure is told even where a cancel is silent).
 //  4. Done: a log line "OK" with the channel's link, true. Failed: a log line with the
 //     failure text and the error box with the channel's title, false. A job let go after
 //     the abort's time-out: false, no line, no box. With SEND_CANCEL_SILENT (the hosting

@@ -9,6 +9,7 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "online/help/com_help_jobs.h"
 #include "online/send/form_send_ftp.h"
+#include "online/send/form_send_hosting.h"
 #include "online/update/com_update_check.h"
 #include "programs/Quellon-Pictavon/form_main_tick.h"
 #include "tools/common/com_tool_profiles.h"
@@ -37,11 +38,15 @@ rCaptureCalls main_program_calls() {
     image = nullptr;
   };
   calls.composer_open = [] { return false; };
-  // The direct output's FTP upload: no composer window, so the windows take the taskbar,
-  // and the send window offers "Skip".
+  // The direct output's FTP upload and image-hosting post: no composer window, so the
+  // windows take the taskbar, and the send windows offer "Skip".
   calls.send_by_ftp = [](const std::string& file, const std::string& name, cBitmap* image) {
     return send_by_ftp({.source_file = file, .output_name = name, .hide_application = true, .skip = true,
                         .bitmap = image});
+  };
+  calls.send_to_twitter = [](const std::string& file, const std::string& name, cBitmap* image) {
+    return send_to_twitter({.source_file = file, .output_name = name, .hide_application = true, .skip = true,
+                            .bitmap = image});
   };
   // The composition and tool profiles are read at start, after the settings file, and
   // written at close.

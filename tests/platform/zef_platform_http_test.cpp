@@ -292,3 +292,72 @@ TEST(HttpGet, HttpsTrustsTheCaBundle) {
   }
   curl_set_ca_bundle("");
 }
+
+// A POST arrives as given (HTTP/1.0, the content type, the body byte for byte from memory or
+// a file, basic authentication only with a user), whatever proxy was set; a redirect is the
+// answer and its target gets nothing; refused addresses, another CA and an unreadable body
+// file send nothing, and no error text holds the password.
+TEST(HttpPost, ArrivesAsGivenAndGoesNowhereElse) {
+  if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
+  const zef_test::TestCa ca, other;
+  ASSERT_TRUE(ca.Ok() && other.Ok());
+  zef_test::WebServer server({.tls = &ca});
+  ASSERT_NE(server.Port(), 0);
+  zef_test::write_file(server.Root() + "/form", "<rsp/>");
+  const zef_test::TempDir dir;
+  const std::string bytes("a\0b\r\n--x\xff", 9);
+  const std::string file = dir.path() / "body.bin";
+  zef_test::write_file(file, bytes);
+  const std::string secret = "p4ss:w0rd";
+  struct Case {
+    const char* what;
+    std::string address;
+    rHttpPost form;
+    const zef_test::TestCa* trusted;
+    eHttpResult result;
+    int32_t status;
+    const char* reply;
+    const char* auth;  // the Authorization header that arrives; null: no request at all
+  };
+  const Case cases[] = {
+      {"from memory", server.Url("/form"), {.body = bytes, .content_type = "multipart/form-data, boundary=B"}, &ca,
+       eHttpResult::Ok, 200, "<rsp/>", ""},
+      {"from a file, with a user", server.Url("/form?x=%20"),
+       {.body_file = file, .content_type = "text/plain", .user = "ann", .password = secret}, &ca, eHttpResult::Ok,
+       200, "<rsp/>", "Basic YW5uOnA0c3M6dzByZA=="},
+      {"a redirect is the answer", server.Url("/redirect?to=") + server.Url("/form"),
+       {.body = bytes, .content_type = "text/plain"}, &ca, eHttpResult::Ok, 302, "", ""},
+      {"plain http refused", "http://127.0.0.1:" + std::to_string(server.Port()) + "/form",
+       {.body = bytes, .content_type = "text/plain", .user = "ann", .password = secret}, &ca, eHttpResult::Refused, 0,
+       "", nullptr},
+      {"another CA", server.Url("/form"), {.body = bytes, .content_type = "text/plain", .user = "ann", .password = secret},
+       &other, eHttpResult::Failed, 0, "", nullptr},
+      {"no body file", server.Url("/form"), {.body_file = "/nonexistent/body", .content_type = "text/plain"}, &ca,
+       eHttpResult::Failed, 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    curl_set_ca_bundle(c.trusted->CaFile());
+    const size_t before = server.Requests().size();
+    cHttpGet post({.connect_ms = 5000, .total_ms = 10000, .https_only = true});
+    post.SetProxy("127.0.0.1", "1");  // a proxy that is not there: a form never takes it
+    std::vector<uint8_t> reply;
+    EXPECT_STREQ(result_name(post.Post(c.address, c.form, reply)), result_name(c.result));
+    EXPECT_EQ(post.Status(), c.status);
+    EXPECT_EQ(text_of(reply), c.reply);
+    EXPECT_EQ(post.ErrorText().find(secret), std::string::npos);
+    const std::vector<zef_test::WebRequest> requests = server.Requests();
+    if (!c.auth) {
+      EXPECT_EQ(requests.size(), before);
+      continue;
+    }
+    ASSERT_EQ(requests.size(), before + 1);  // a redirect's target is never asked
+    const zef_test::WebRequest& got = requests.back();
+    EXPECT_EQ(got.line.substr(0, 5), "POST ");
+    EXPECT_EQ(got.line.substr(got.line.size() - 8), "HTTP/1.0");
+    EXPECT_EQ(got.Header("Content-Type"), c.form.content_type);
+    EXPECT_EQ(got.Header("Authorization"), c.auth);
+    EXPECT_EQ(got.body, bytes);
+  }
+  curl_set_ca_bundle("");
+}

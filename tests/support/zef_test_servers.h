@@ -146,10 +146,10 @@ struct WebRequest {
 };
 
 // An HTTP(S) server. GET, HEAD and POST are answered alike:
-//   /status/NNN       status NNN, body "status NNN"
+//   /status/NNN[/...] status NNN, body "status NNN"
 //   /redirect?to=URL  302 to URL
 //   /stall            200 announcing 1000000 bytes, 100 sent, then nothing
-//   /silent           never answers
+//   /silent[/...]     never answers
 //   /nolength/PATH    the file PATH of Root() without Content-Length, then closes
 //   /PATH             the file PATH of Root(), or 404
 class WebServer : public ServerProcess {

@@ -28,10 +28,10 @@ LOGIN) is offered after TLS, and in plain and implicit mode at once. Recipients 
   N/part-K          that part's body, transfer encoding undone
 
 http: with --cert and --key https, else plain http; answers GET, HEAD and POST alike:
-  /status/NNN       status NNN with the body "status NNN"
+  /status/NNN[/...] status NNN with the body "status NNN"
   /redirect?to=URL  302 to URL
   /stall            status 200 announcing 1000000 bytes, 100 sent, then nothing
-  /silent           reads the request and never answers
+  /silent[/...]     reads the request and never answers
   /nolength/PATH    the file PATH of the root with no Content-Length, then closes
   /PATH             the file PATH of the root (404 when there is none)
 Every request is written to the out folder: N.head (request line and header lines, CR LF each)
@@ -239,7 +239,8 @@ def http(args):
             address = urllib.parse.urlsplit(self.path)
             path = urllib.parse.unquote(address.path)
             parts = path.split("/")
-            if len(parts) == 3 and parts[1] == "status" and parts[2].isdigit():
+            # A service's base address may stand before its own path: "/status/401/api/x".
+            if len(parts) >= 3 and parts[1] == "status" and parts[2].isdigit():
                 return self.reply(int(parts[2]), ("status " + parts[2]).encode())
             if path == "/redirect":
                 self.send_response(302)
@@ -257,7 +258,7 @@ def http(args):
                 self.wfile.flush()
                 time.sleep(3600)
                 return None
-            if path == "/silent":
+            if path == "/silent" or path.startswith("/silent/"):
                 time.sleep(3600)
                 return None
             length = True

@@ -29,8 +29,9 @@ double magnifier_bounded(double value, double low, double high) {
   return std::isnan(value) ? low : std::clamp(value, low, high);
 }
 
-// The lens outline with its box at the origin.
-void lens_outline(cPath& path, const rTMagnAttr& a, double w, double h) {
+}  // namespace
+
+void magnifier_lens_outline(cPath& path, const rTMagnAttr& a, double w, double h) {
   switch (a.mag_shape) {
     case LENS_RECT:
       path.MoveTo(0, 0);
@@ -60,6 +61,8 @@ void lens_outline(cPath& path, const rTMagnAttr& a, double w, double h) {
       break;
   }
 }
+
+namespace {
 
 // The checker picture of the lens size; null when it cannot be had.
 std::unique_ptr<cBitmap> checker_picture(double w, double h) {
@@ -93,24 +96,7 @@ bool source_rect(const cBitmap& picture, double w, double h, double factor, int3
 void draw_magnified(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture, cPath& lens, const rMagnifierSlots& s) {
   int32_t r[4];
   if (!picture || !picture->IsOpened() || !source_rect(*picture, s.w, s.h, a.mag_factr, r)) return;
-  if (a.mag_filtr != 0) {
-    rs.SetImageFilter(a.mag_filtr);
-    rs.DrawBitmapPartInPathAt(picture, s.x, s.y, &lens, r[0], r[1], r[2], r[3], false, nullptr);
-    return;
-  }
-  // Nearest pixels: the crop filled as a bitmap gradient stretched over the lens.
-  cBitmap crop(r[2], r[3], bmf_32BGRA);
-  if (!crop.Allocate(r[2], r[3]) || !crop.CopyBitmap(picture, 0, 0, 255, uint32_t(r[0]), uint32_t(r[1]), uint32_t(r[2]),
-                                                      uint32_t(r[3])))
-    return;
-  cGradientBitmap fill;
-  if (!fill.SetBitmap(&crop, 0)) return;
-  rs.NoPen();
-  rs.SetFillGradient(&fill);
-  rs.DrawPathAt(&lens, nullptr, s.x, s.y);
-  rs.ResetFillGradient();
-  rs.SetSolidFill();
-  rs.RestorePen();
+  magnifier_draw_part(rs, a, picture, lens, s.x, s.y, r);
 }
 
 // The viewport of a fitted lens: the world (0, 0)-(w, h) onto the device rectangle,
@@ -125,7 +111,48 @@ struct rLensFit {
   }
 };
 
-void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y) {
+}  // namespace
+
+void magnifier_draw_part(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture, cPath& lens, double x, double y,
+                         const int32_t r[4]) {
+  if (!picture || !picture->IsOpened() || r[2] <= 0 || r[3] <= 0) return;
+  if (a.mag_filtr != 0) {
+    rs.SetImageFilter(a.mag_filtr);
+    rs.DrawBitmapPartInPathAt(picture, x, y, &lens, r[0], r[1], r[2], r[3], false, nullptr);
+    return;
+  }
+  // Nearest pixels: the crop filled as a bitmap gradient stretched over the lens.
+  cBitmap crop(r[2], r[3], bmf_32BGRA);
+  if (!crop.Allocate(r[2], r[3]) || !crop.CopyBitmap(picture, 0, 0, 255, uint32_t(r[0]), uint32_t(r[1]), uint32_t(r[2]),
+                                                      uint32_t(r[3])))
+    return;
+  cGradientBitmap fill;
+  if (!fill.SetBitmap(&crop, 0)) return;
+  rs.NoPen();
+  rs.SetFillGradient(&fill);
+  rs.DrawPathAt(&lens, nullptr, x, y);
+  rs.ResetFillGradient();
+  rs.SetSolidFill();
+  rs.RestorePen();
+}
+
+void magnifier_draw_shadow(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y) {
+  if (!preview_shadow_apply(a.shadow.get(), rs, 0)) return;
+  if (a.shadow->shd_sfout) {
+    rs.NoFill();
+    rs.SetLineColor(cnMagnifierShadowInk);
+    rs.SetLineWidth(magnifier_bounded(a.shadow->shd_sfosz, 0, 99));
+  } else {
+    rs.NoPen();
+    rs.SetFillColor(cnMagnifierShadowInk);
+  }
+  rs.DrawPathAt(&lens, nullptr, x, y);
+  rs.ResetShadow();
+  rs.RestoreFill();
+  rs.RestorePen();
+}
+
+void magnifier_draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y) {
   const double d = a.mag_efdil;
   std::unique_ptr<cGradientColorRamp> glass;
   if (a.mag_gleff == GLASS_WLENS) {
@@ -137,15 +164,16 @@ void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x
     glass->AddStopARGB(1, 0x00FFFFFF);
   } else if (a.mag_gleff == GLASS_DEEP) {
     auto deep = std::make_unique<cGradientRadialFocus>(100, 0, 0, 0);
-    deep->SetFitTo(true);
-    deep->SetTieTo(true);
     deep->SetFocusX(50);
     deep->SetFocusY(50);
     glass = std::move(deep);
     glass->AddStopARGB(1, 0xAA000000);
     glass->AddStopARGB(0.95, 0x5A000000);
-    glass->AddStopARGB(0.9 / d, 0x0A000000);
-    glass->AddStopARGB(0.88 / d, 0x00000000);
+    // A dilation not above 0 leaves the two inner stops out instead of dividing by it.
+    if (d > 0) {
+      glass->AddStopARGB(0.9 / d, 0x0A000000);
+      glass->AddStopARGB(0.88 / d, 0x00000000);
+    }
     glass->AddStopARGB(0, 0x00000000);
   } else {
     return;
@@ -160,6 +188,19 @@ void draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x
   rs.SetSolidFill();
   rs.RestorePen();
 }
+
+void magnifier_draw_border(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y) {
+  if (!a.mag_usebo) return;
+  rs.NoFill();
+  rs.SetLineWidth(magnifier_bounded(a.mag_borsz, 0, 99));
+  rs.SetLineColor(a.mag_boclr);
+  const bool graded = a.mag_bogrd && a.mag_bogrd->used && a.mag_bogrd->SetPen(rs);
+  rs.DrawPathAt(&lens, nullptr, x, y);
+  if (graded) a.mag_bogrd->Unset(rs);
+  rs.RestoreFill();
+}
+
+namespace {
 
 // The magnified picture, through the slots' kept layer when it may be kept.
 void draw_magnified_kept(cRendererSurface& rs, int32_t width, int32_t height, const rTMagnAttr& a, cPath& lens,
@@ -182,44 +223,23 @@ void draw_magnified_kept(cRendererSurface& rs, int32_t width, int32_t height, co
 
 void draw_lens(cRendererSurface& rs, int32_t width, int32_t height, const rTMagnAttr& a, cPath& lens,
                const rMagnifierSlots& s, const rLensFit& fit) {
-  if (preview_shadow_apply(a.shadow.get(), rs, 0)) {
-    if (a.shadow->shd_sfout) {
-      rs.NoFill();
-      rs.SetLineColor(cnMagnifierShadowInk);
-      rs.SetLineWidth(magnifier_bounded(a.shadow->shd_sfosz, 0, 99));
-    } else {
-      rs.NoPen();
-      rs.SetFillColor(cnMagnifierShadowInk);
-    }
-    rs.DrawPathAt(&lens, nullptr, s.x, s.y);
-    rs.ResetShadow();
-    rs.RestoreFill();
-    rs.RestorePen();
-  }
+  magnifier_draw_shadow(rs, a, lens, s.x, s.y);
   draw_magnified_kept(rs, width, height, a, lens, s, fit);
   if (!fit.fitted) {
-    draw_glass(rs, a, lens, s.x, s.y);
+    magnifier_draw_glass(rs, a, lens, s.x, s.y);
   } else if (a.mag_gleff == GLASS_WLENS || a.mag_gleff == GLASS_DEEP) {
     // The glass fits its ramp to the lens whatever its size, so a fitted lens takes it at
     // the size it has on screen: its contour is then made over the view's pixels, not over
     // a picture many times larger.
     cPath shown;
-    lens_outline(shown, a, s.w * fit.scale, s.h * fit.scale);
+    magnifier_lens_outline(shown, a, s.w * fit.scale, s.h * fit.scale);
     rs.ResetWorldMatrix(true);
     rs.ResetTransformations(true);
-    draw_glass(rs, a, shown, std::max(fit.left + s.x * fit.scale, cnMagnifierFitted),
-               std::max(fit.top + s.y * fit.scale, cnMagnifierFitted));
+    magnifier_draw_glass(rs, a, shown, std::max(fit.left + s.x * fit.scale, cnMagnifierFitted),
+                         std::max(fit.top + s.y * fit.scale, cnMagnifierFitted));
     fit.Apply(rs, s);
   }
-  if (a.mag_usebo) {
-    rs.NoFill();
-    rs.SetLineWidth(magnifier_bounded(a.mag_borsz, 0, 99));
-    rs.SetLineColor(a.mag_boclr);
-    const bool graded = a.mag_bogrd && a.mag_bogrd->used && a.mag_bogrd->SetPen(rs);
-    rs.DrawPathAt(&lens, nullptr, s.x, s.y);
-    if (graded) a.mag_bogrd->Unset(rs);
-    rs.RestoreFill();
-  }
+  magnifier_draw_border(rs, a, lens, s.x, s.y);
 }
 
 }  // namespace
@@ -265,7 +285,7 @@ void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, in
         fit.Apply(rs, s);
       }
       cPath lens;
-      lens_outline(lens, a, s.w, s.h);
+      magnifier_lens_outline(lens, a, s.w, s.h);
       draw_lens(rs, width, height, a, lens, s, fit);
     }
   } catch (const std::exception&) {

@@ -29,6 +29,7 @@
 class cBitmap;
 class cFont;
 class cKeptLayer;
+class cPath;
 class cRendererSurface;
 struct rTMagnAttr;
 
@@ -50,3 +51,22 @@ struct rMagnifierSlots {
 // code (eCanvasPattern); the sample, when given, stays the caller's.
 void draw_magnifier_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t height,
                             const rTMagnAttr& attributes, uint8_t pattern, cBitmap* sample, rMagnifierSlots& slots);
+
+// ---- the lens pieces the composition's magnifier objects draw with too ----
+
+// The lens outline with its box at the origin: the rectangle, the rounded rectangle of
+// radius mag_round (held to half the shorter side), or for CIRC and any other shape the
+// ellipse inscribed in the box.
+void magnifier_lens_outline(cPath& path, const rTMagnAttr& a, double w, double h);
+// The source rectangle r (x, y, width, height in the picture's pixels) stretched over the
+// lens at (x, y), straight alpha: through the filter mag_filtr, or with mag_filtr 0 by
+// nearest pixels. Nothing for an empty rectangle or a closed picture.
+void magnifier_draw_part(cRendererSurface& rs, const rTMagnAttr& a, cBitmap* picture, cPath& lens, double x, double y,
+                         const int32_t r[4]);
+// The lens's shadow (outline or filled, in invisible ink), when the record has one.
+void magnifier_draw_shadow(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y);
+// The glass effect (WLENS or DEEP) over the lens; nothing for NONE. Stops that the
+// dilation puts outside 0..1 are left out; DEEP never divides by a dilation not above 0.
+void magnifier_draw_glass(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y);
+// The border, when mag_usebo is on: width mag_borsz, its gradient in use or mag_boclr.
+void magnifier_draw_border(cRendererSurface& rs, const rTMagnAttr& a, cPath& lens, double x, double y);

@@ -102,6 +102,8 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
                  .buttons = DLG_BIT_CANCEL,
                  .owner_form = this,
                  .job = job});
+    // Escape closes the box and leaves the job: it stops here, before the folder is read.
+    job->Abort(false);
   };
   ShowError = [this](std::string_view title, const std::string& text) { gradient_form_error(this, title, text); };
   AskPath = [this](eGradientAsk ask, const std::string& title, const std::string& start, const std::string& filter) {

@@ -366,12 +366,15 @@ TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
     std::string title;
     bool cancel;
     int32_t result;
+    bool escape = false;  // Escape instead of Cancel
   };
   const std::vector<rCase> cases = {
       {"progress and title, ends", true, "shot-0001.png", false, 1},
       {"progress without title, ends", true, "", false, 1},
       {"no progress: the heading still follows", false, "ignored", false, 1},
       {"Cancel aborts with user cancel", true, "", true, 2},
+      // The caller stops the job, and not as the user's cancel.
+      {"Escape leaves the job running", true, "", false, 2, true},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,11 +401,14 @@ TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {
       }
       if (c.cancel) {
         box.Button(DLG_CANCEL)->click();
+      } else if (c.escape) {
+        press_escape(box);
       } else {
         job->finish = true;
       }
     });
     EXPECT_EQ(saving_box(job.get()), c.result);
+    EXPECT_EQ(job->State() == JOB_RUNNING, c.escape);
     job->Abort(false);
     EXPECT_EQ(job->cancelled.load(), c.cancel);
     EXPECT_EQ(job->State(), c.cancel ? JOB_DONE : JOB_DONE);  // the job stops at the request

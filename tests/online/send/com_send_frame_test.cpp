@@ -1,5 +1,7 @@
 #include "online/send/com_send_frame.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -73,7 +75,11 @@ std::vector<std::string> boxes_after_progress(const BoxWatch& watch) {
 
 const BoxWatch::tAct cnPressOK = [](TFormDlg& box) { box.Button(DLG_OK)->click(); };
 const BoxWatch::tAct cnPressCancel = [](TFormDlg& box) { box.Button(DLG_CANCEL)->click(); };
-const BoxWatch::tAct cnEscape = [](TFormDlg& box) { box.reject(); };
+const BoxWatch::tAct cnEscape = [](TFormDlg& box) {
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&box, &key);
+};
+const BoxWatch::tAct cnCloseButton = [](TFormDlg& box) { box.close(); };
 
 TEST_F(SendFrame, UnsetSettingsOpenTheAccountWindowFirst) {
   struct rCase {
@@ -132,10 +138,14 @@ TEST_F(SendFrame, EachEndOfTheJobIsLoggedAndShownAsItShouldBe) {
       {"a user's cancel, reported", send_test::FAKE_WAIT_STOP, SEND_CANCEL_REPORTED, cnPressCancel, false, cancel_line,
        {"Upload Unsuccessful"}},
       {"a user's cancel, silent", send_test::FAKE_WAIT_STOP, SEND_CANCEL_SILENT, cnPressCancel, false, "", {}},
-      // Escape is the user's cancel, as the box's Cancel is.
+      // Escape closes the box and the frame stops the job, not as the user's cancel: its
+      // failure is told even where a cancel is silent.
       {"Escape stops the job, reported", send_test::FAKE_WAIT_STOP, SEND_CANCEL_REPORTED, cnEscape, false, cancel_line,
        {"Upload Unsuccessful"}},
-      {"Escape stops the job, silent", send_test::FAKE_WAIT_STOP, SEND_CANCEL_SILENT, cnEscape, false, "", {}},
+      {"Escape stops the job, silent", send_test::FAKE_WAIT_STOP, SEND_CANCEL_SILENT, cnEscape, false, cancel_line,
+       {"Upload Unsuccessful"}},
+      // The window's close button is the box's Cancel.
+      {"the close button, silent", send_test::FAKE_WAIT_STOP, SEND_CANCEL_SILENT, cnCloseButton, false, "", {}},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.what);

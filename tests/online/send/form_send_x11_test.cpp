@@ -1,7 +1,8 @@
 // The send log window with a row of each kind, a send window with its preview, an account
 // window and the two FTP windows, on the screen and driven by the keyboard and the mouse. The
 // screenshots (online_send_log_x11.png, online_send_window_x11.png,
-// online_account_window_x11.png, online_ftp_send_x11.png and online_ftp_account_x11.png in
+// online_account_window_x11.png, online_ftp_send_x11.png, online_ftp_account_x11.png,
+// online_twitter_send_x11.png and online_twitter_account_x11.png in
 // ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at; the tests check
 // that the pieces show and that Tab and Escape do what they should.
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -23,6 +25,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "online/send/com_send_log.h"
 #include "online/send/form_send_ftp.h"
+#include "online/send/form_send_hosting.h"
 #include "online/send/form_send_log.h"
 #include "online/send/form_send_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -206,6 +209,66 @@ TEST(OnX11, FtpWindowsTakeTheMouseAndKeys) {
   zef_test::run_events(100);
   EXPECT_TRUE(window.isVisible());
   qln_test::save_window_shot(window, "online_ftp_account_x11.png");
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+}
+
+TEST(OnX11, TwitterWindowsTakeTheMouseAndKeys) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = rCaptureCommons::Create();
+  *settings->twlogin->Add() = rTwitterAccount{"ann_shots", "secret"};
+  settings->tw_usernm = "ann_shots";
+  settings->tw_psswrd = "secret";
+  settings->tw_justtw = true;
+  auto bitmap = zef_test::bitmap_of(800, 500, bmf_default, zef_test::smooth);
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+
+  // The send window: typing counts down, Return in the memo breaks the line (two
+  // characters), the mouse on "just upload" unticks "just tweet" and disables the memo.
+  {
+    TFormTwitter window({.output_name = "/home/ann/shots/screenshot007.png", .bitmap = bitmap.get()}, *settings);
+    ASSERT_TRUE(shown_on_screen(window));
+    EXPECT_TRUE(window.Memo()->hasFocus());
+    for (const char* key : {"H", "i", "Return", "a", "l", "l"}) input.Key(key);
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.Counter()->text() == "133"; }, 2000));
+    EXPECT_TRUE(window.isVisible());
+    zef_test::run_events(150);
+    qln_test::save_window_shot(window, "online_twitter_send_x11.png");
+    move_over_check(input, window.JustUploadBox());
+    input.Click();
+    EXPECT_TRUE(zef_test::run_events_until([&] { return settings->tw_justup; }, 2000));
+    EXPECT_FALSE(settings->tw_justtw);
+    EXPECT_FALSE(window.JustTweetBox()->isChecked());
+    EXPECT_FALSE(window.Memo()->isEnabled());
+    zef_test::run_events(150);
+    qln_test::save_window_shot(window, "online_twitter_send_upload_x11.png");
+    input.Key("Escape");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+  }
+
+  // The account window: the password masked, Tab moves on, Return is swallowed, Escape
+  // closes.
+  TFormConfTwitter window(nullptr, false, -1, -1, *settings);
+  window.Refresh();
+  ASSERT_TRUE(shown_on_screen(window));
+  auto* password = window.findChild<QLineEdit*>(QStringLiteral("ftpPasswrd"));
+  ASSERT_TRUE(password);
+  password->setFocus();
+  zef_test::run_events_until([&] { return password->hasFocus(); }, 2000);
+  input.Key("End");
+  input.Key("x");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return settings->tw_psswrd == "secretx"; }, 2000));
+  input.Key("Tab");
+  zef_test::run_events(100);
+  EXPECT_FALSE(password->hasFocus());
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible());
+  qln_test::save_window_shot(window, "online_twitter_account_x11.png");
   input.Key("Escape");
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
 }

@@ -1,0 +1,703 @@
+// The composition scene's renderings: the canvas picture (empty panel, frame, background,
+// band, border, watermark, the view snapshot and the calls it posts), magnifiers and placed
+// tools, and the output image with its resample, border and watermark.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/records/com_capture_names.h"
+#include "capture/records/com_magnifier_attr.h"
+#include "capture/records/com_shadow_attr.h"
+#include "capture/records/com_shape_attr.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_main_startup.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "composer/scenes/com_object_drawing.h"
+#include "controls/widgets/qln_menus.h"
+#include "elements/model/com_skins.h"
+#include "elements/files/com_skins_root.h"
+#include "framework/core/zef_base_flow.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
+#include "tests/composer/scenes/com_scene_pixels.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_image.h"
+#include "tests/views/zef_test_views.h"
+#include "views/com_view_callout.h"
+#include "views/com_view_tool.h"
+
+namespace {
+
+using namespace scene_pixels;
+using rPx = rBGRA;
+
+rPx px(cBitmap& bitmap, int32_t x, int32_t y) { return pixel_of(bitmap, x, y); }
+void expect_px(cBitmap& bitmap, int32_t x, int32_t y, rPx want, int tolerance = 3) {
+  expect_pixel(bitmap, x, y, want, tolerance);
+}
+
+// Pixels in the rectangle whose colour is near the colour (alpha above 200).
+int count_near(cBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int r, int g, int b) {
+  int n = 0;
+  for (int32_t y = std::max(y1, 0); y < std::min(y2, bitmap.Height()); ++y)
+    for (int32_t x = std::max(x1, 0); x < std::min(x2, bitmap.Width()); ++x) {
+      const rPx p = px(bitmap, x, y);
+      if (p.a > 200 && std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40) ++n;
+    }
+  return n;
+}
+
+int count_opaque(cBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int n = 0;
+  for (int32_t y = std::max(y1, 0); y < std::min(y2, bitmap.Height()); ++y)
+    for (int32_t x = std::max(x1, 0); x < std::min(x2, bitmap.Width()); ++x) n += px(bitmap, x, y).a > 30 ? 1 : 0;
+  return n;
+}
+
+tCapBitmap solid(int32_t width, int32_t height, rPx c) { return solid_bitmap(width, height, c); }
+
+// A drawing target of its own.
+struct rTarget {
+  rTarget(int32_t width, int32_t height) : bitmap(solid(width, height, {0, 0, 0, 0})) {
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+  }
+  ~rTarget() { rs.Detach(); }
+  tCapBitmap bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+class CaptureRender : public ::testing::Test {
+protected:
+  void SetUp() override {
+    own_commons = !gCaptureCommons;
+    if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+    rComposition& c = Scene();
+    c.df_backgr = true;
+    c.bc_useclr = true;
+    c.bc_ibonly = false;
+    c.bc_useimg = false;
+    c.df_bckclr = 0xFF0000FFu;  // blue
+    c.df_border = false;
+    c.df_reflec = false;
+    c.df_waterm = false;
+    c.rs_brduse = false;
+    c.rs_outwtm = false;
+    c.rs_method = true;
+    c.rs_filter = IMAGE_FILTER_BILINEAR;
+    c.rs_alhorz = ALIGN_CENTER;
+    c.rs_alvert = ALIGN_CENTER;
+    gCaptureCommons->act = false;
+    gCaptureCommons->scene_layout = {};
+    composer_model_start();
+    SetSizes(100, 100, 100, 100);
+    scene = std::make_unique<TCaptureScene>(nullptr, nullptr);
+    View(100, 100);
+  }
+  void TearDown() override {
+    scene.reset();
+    composer_model_end();
+    if (own_commons) {
+      delete gCaptureCommons;
+      gCaptureCommons = nullptr;
+    }
+  }
+  static rComposition& Scene() { return *gCaptureCommons->composition; }
+  static void SetSizes(int32_t sdx, int32_t sdy, int32_t odx, int32_t ody) {
+    gCapture->scene_dx = sdx, gCapture->scene_dy = sdy, gCapture->output_dx = odx, gCapture->output_dy = ody;
+  }
+  // The canvas shows the scene 1:1 at the margin.
+  void View(int32_t w, int32_t h, int32_t margin = 0, int32_t zoom = 100) {
+    scene->PublishView({.scene_width = w, .scene_height = h, .zoom = zoom, .actual_size = true, .actual_margin = margin});
+  }
+  tCapBitmap Canvas(int32_t w, int32_t h) {
+    rTarget t(w, h);
+    scene->RenderCanvas(t.rs, w, h);
+    return std::move(t.bitmap);
+  }
+  rCapEntry* Shape(double x, double y, double w, double h, uint32_t colour) {
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = CAP_SHAPE;
+    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
+    e->tool_shape = rTShapeAttr::Create();
+    e->tool_shape->shp_bgclr = colour;
+    return e;
+  }
+
+  bool own_commons = false;
+  std::unique_ptr<TCaptureScene> scene;
+};
+
+// ---- the canvas picture ----
+
+TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
+  main_startup_prepare();
+  ASSERT_NE(gLogoImage, nullptr);
+  cVirtualKeys names;
+  names.Add("Print Screen", 44);
+  struct rCase {
+    const char* name;
+    bool key_on;
+    cVirtualKeys* names;
+    bool red;  // the key text is red ("not defined yet", "No Virtual Key")
+  } const cases[] = {
+      {"key named", true, &names, false},
+      {"key off", false, &names, true},
+      {"key not in the table", true, nullptr, true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCaptureCommons->act = c.key_on;
+    gCaptureCommons->vkey = 44;
+    scene->SetKeyNames(c.names);
+    View(500, 380, 20);
+    tCapBitmap b = Canvas(540, 420);
+    // No background: the panel's translucent white, not the blue, behind the text.
+    const rPx panel = px(*b, 40, 380);
+    EXPECT_EQ(panel.b, panel.r);
+    EXPECT_NEAR(panel.a, 150, 3);
+    // The logo, 200 wide at (150, 30): its dark teal rim.
+    expect_px(*b, 20 + 152, 20 + 130, {0x63, 0x55, 0x0d, 255}, 12);
+    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, c.red);
+    // The dashed light-blue frame, and no edge hit areas on an empty canvas.
+    EXPECT_GT(count_near(*b, 0, 17, 540, 22, 153, 204, 255), 100);
+    EXPECT_TRUE(scene->SceneEdgeHit(1)->IsEmpty());
+  }
+  scene->SetKeyNames(nullptr);
+  main_startup_release();
+}
+
+TEST_F(CaptureRender, CanvasFrameBackgroundBorderAndWatermark) {
+  rComposition& c = Scene();
+  struct rCase {
+    const char* name;
+    bool ibonly, border, rounded, watermark, outwtm;
+    std::vector<std::pair<std::pair<int, int>, rPx>> probes;
+  } const cases[] = {
+      {"full background", false, false, false, false, false, {{{1, 1}, {255, 0, 0, 255}}, {{50, 50}, {255, 0, 0, 255}}}},
+      // Colour inside the rounded border only: nothing outside the inset rounded rectangle.
+      {"inside a rounded border",
+       true,
+       true,
+       true,
+       false,
+       false,
+       {{{3, 3}, {0, 0, 0, 0}}, {{70, 70}, {255, 0, 0, 255}}, {{70, 2}, {0, 255, 0, 255}}}},
+      {"scene watermark", false, false, false, true, false, {{{95, 95}, {0, 255, 0, 255}}}},
+      {"watermark on the output only", false, false, false, true, true, {{{95, 95}, {255, 0, 0, 255}}}},
+  };
+  Shape(30, 30, 20, 20, 0xFFFFFF00u);
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.bc_ibonly = k.ibonly;
+    c.df_border = k.border;
+    c.bo_width = 10;
+    c.bo_color = 0xFF00FF00u;
+    c.bo_rnduse = k.rounded;
+    c.bo_rndpxs = 30;
+    c.df_waterm = k.watermark;
+    c.rs_outwtm = k.outwtm;
+    c.wm_txtuse = false;
+    c.wm_imguse = true;
+    gCaptureCommons->wm_image.reset(solid(10, 10, {0, 255, 0, 255}).release());
+    gCaptureCommons->wm_width = gCaptureCommons->wm_height = 10;
+    c.wm_alhorz = 2, c.wm_alvert = 4, c.wm_padd_x = 0, c.wm_padd_y = 0;
+    tCapBitmap b = Canvas(100, 100);
+    for (const auto& [at, want] : k.probes) expect_px(*b, at.first, at.second, want);
+  }
+}
+
+TEST_F(CaptureRender, BackgroundPictureOfAnotherSizeIsAskedForOncePerPass) {
+  rComposition& c = Scene();
+  c.bc_useclr = false;
+  c.bc_useimg = true;
+  gCaptureCommons->bg_image2.reset(solid(84, 84, {0, 255, 0, 255}).release());
+  gCaptureCommons->bg_width = gCaptureCommons->bg_height = 80;
+  Shape(0, 0, 5, 5, 0xFFFFFF00u);
+  std::vector<int32_t> requests;
+  scene->SetCanvasCalls({.request_background = [&](int32_t extra) { requests.push_back(extra); }});
+  for (int pass = 1; pass <= 2; ++pass) {
+    tCapBitmap b = Canvas(100, 100);
+    EXPECT_EQ(px(*b, 50, 50).a, 0) << "not drawn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.size(), size_t(pass));
+  }
+  // Prepared for this size: drawn, nothing asked.
+  gCaptureCommons->bg_image2.reset(solid(104, 104, {0, 255, 0, 255}).release());
+  gCaptureCommons->bg_width = gCaptureCommons->bg_height = 100;
+  tCapBitmap b = Canvas(100, 100);
+  QCoreApplication::processEvents();
+  expect_px(*b, 50, 50, {0, 255, 0, 255});
+  EXPECT_EQ(requests.size(), size_t(2));
+}
+
+TEST_F(CaptureRender, OutputViewShowsTheOutputInAGreenFrameWithoutHits) {
+  rCapEntry* e = Shape(10, 10, 30, 30, 0xFFFFFF00u);
+  View(100, 100, 20);
+  tCapBitmap edit = Canvas(140, 140);
+  EXPECT_GT(count_near(*edit, 0, 17, 140, 22, 153, 204, 255), 40);
+  ASSERT_FALSE(scene->SceneEdgeHit(1)->IsEmpty());
+  ASSERT_FALSE(e->hit_body->IsEmpty());
+  scene->SetOutputImage(solid(100, 100, {0, 0, 128, 128}).release());
+  tCapBitmap shown = Canvas(140, 140);
+  expect_px(*shown, 70, 70, {0, 0, 128, 128});
+  EXPECT_GT(count_near(*shown, 0, 17, 140, 22, 0, 128, 0), 40);
+  EXPECT_EQ(count_near(*shown, 0, 17, 140, 22, 153, 204, 255), 0);
+  for (int32_t edge = 1; edge <= 4; ++edge) EXPECT_TRUE(scene->SceneEdgeHit(edge)->IsEmpty()) << edge;
+  EXPECT_TRUE(e->hit_body->IsEmpty());
+}
+
+TEST_F(CaptureRender, SharedBandFadesFromHalfOpacity) {
+  rComposition& c = Scene();
+  c.df_backgr = false;
+  c.df_reflec = true;
+  c.df_rflgap = 0;
+  rCapEntry* e = gCapture->AppendEntry();
+  e->kind = CAP_IMAGE;
+  e->offs_x = 0, e->offs_y = 0, e->dims_dx = 100, e->dims_dy = 50;
+  e->bbox_t = e->rbox_t = 0, e->bbox_b = 50;
+  e->refl = true;
+  e->img_source = solid(100, 50, {0, 0, 255, 255});
+  gCaptureCommons->scene_layout = {.content_dx = 100, .content_dy = 50, .refl_band_dy = 40, .refl_count = 1};
+  tCapBitmap b = Canvas(100, 100);
+  const rPx top = px(*b, 50, 51), middle = px(*b, 50, 70), end = px(*b, 50, 89);
+  EXPECT_NEAR(top.a, 127, 4);
+  EXPECT_NEAR(top.r, top.a, 2) << "red, pre-multiplied";
+  EXPECT_LT(middle.a, top.a - 30);
+  EXPECT_GT(middle.a, 30);
+  EXPECT_LT(end.a, 10);
+  EXPECT_EQ(px(*b, 50, 95).a, 0);
+}
+
+TEST_F(CaptureRender, NothingIsDrawnIntoTenPixelsOrLess) {
+  Shape(0, 0, 100, 100, 0xFFFFFF00u);
+  struct rCase {
+    int32_t layer;
+    bool drawn;
+  } const cases[] = {{11, false}, {12, true}};  // the scene 9.24 and 10.08 pixels wide
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.layer);
+    scene->PublishView({.scene_width = 100, .scene_height = 100});  // fitted: 84 % of the layer
+    tCapBitmap b = Canvas(c.layer, c.layer);
+    EXPECT_EQ(count_opaque(*b, 0, 0, c.layer, c.layer) > 0, c.drawn);
+    EXPECT_EQ(!scene->SceneEdgeHit(1)->IsEmpty(), c.drawn);
+  }
+}
+
+TEST_F(CaptureRender, RenderThreadReachesTheUiOnlyByQueuedCalls) {
+  std::vector<std::pair<std::string, std::thread::id>> calls;
+  scene->SetCanvasCalls({.invalidate_overlay = [&] { calls.push_back({"overlay", std::this_thread::get_id()}); },
+                         .request_background = [&](int32_t extra) {
+                           calls.push_back({"background " + std::to_string(extra), std::this_thread::get_id()});
+                         }});
+  struct rCase {
+    bool modified, background, resample;
+    std::vector<std::string> want;
+  } const cases[] = {
+      {false, false, false, {}},
+      {true, false, true, {"overlay"}},  // a resample alone asks nothing and is cleared
+      {false, true, false, {"background 0"}},
+      {true, true, true, {"overlay", "background 128"}},
+  };
+  for (const rCase& c : cases) {
+    calls.clear();
+    scene->mModified = c.modified;
+    scene->mBackgroundPending = c.background;
+    scene->mResamplePending = c.resample;
+    std::thread render([&] {
+      rTarget t(50, 50);
+      scene->RenderCanvas(t.rs, 50, 50);
+    });
+    render.join();
+    EXPECT_TRUE(calls.empty()) << "nothing runs on the render thread";
+    QCoreApplication::processEvents();
+    std::vector<std::string> got;
+    for (const auto& [name, thread] : calls) {
+      got.push_back(name);
+      EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_FALSE(scene->mModified || scene->mBackgroundPending || scene->mResamplePending);
+  }
+}
+
+// ---- magnifiers and placed tools ----
+
+class cFixedSample : public cSampleSource {
+public:
+  cBitmap* CopySamplingArea(double, double, double width, double height) override {
+    if (!picture) return nullptr;
+    areas.push_back({width, height});
+    return picture->Clone(0, 0, bm_auto, 0, 0, 0, 0);
+  }
+  cBitmap* picture = nullptr;
+  std::vector<std::pair<double, double>> areas;
+};
+
+// A picture of cells a side, alternating black and white.
+tCapBitmap checker(int32_t size, int32_t cell) {
+  tCapBitmap b = solid(size, size, {0, 0, 0, 255});
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x)
+      if (((x / cell) + (y / cell)) % 2) std::fill_n(b->ScanLine(y) + 4 * x, 3, uint8_t(255));
+  return b;
+}
+
+struct rToolCanvas {
+  rToolCanvas() : target(120, 120) {}
+  rObjectDrawing Drawing(cSampleSource* samples, double zoom = 100) {
+    return {.rs = &target.rs, .canvas = true, .zoom = zoom, .font = &font, .samples = samples};
+  }
+  rTarget target;
+  cFontWinTT font;
+};
+
+rCapEntry magnifier(double w, double h, uint8_t shape, double factor, uint8_t filter) {
+  rCapEntry e;
+  e.kind = CAP_MAGN;
+  e.offs_x = 10, e.offs_y = 10, e.dims_dx = w, e.dims_dy = h;
+  e.tool_magn = rTMagnAttr::Create();
+  rTMagnAttr& a = *e.tool_magn;
+  a.mag_shape = shape, a.mag_factr = factor, a.mag_filtr = filter;
+  a.mag_gleff = GLASS_NONE, a.mag_usebo = false;
+  a.shadow.reset();
+  return e;
+}
+
+TEST(CaptureMagnifier, ShowsTheCentreEnlargedInsideTheLens) {
+  // The centre 50 x 50 of a 100 x 100 sample is red, the rest blue.
+  tCapBitmap centred = solid(100, 100, {255, 0, 0, 255});
+  for (int32_t y = 25; y < 75; ++y)
+    for (int32_t x = 25; x < 75; ++x) std::copy_n(std::array<uint8_t, 4>{0, 0, 255, 255}.data(), 4, centred->ScanLine(y) + 4 * x);
+  tCapBitmap red = solid(100, 50, {0, 0, 255, 255});
+  struct rCase {
+    const char* name;
+    cBitmap* sample;
+    double w, h;
+    uint8_t shape;
+    double factor;
+    std::vector<std::pair<std::pair<int, int>, rPx>> probes;
+  } const cases[] = {
+      {"factor 2: the central half a side",
+       centred.get(),
+       100,
+       100,
+       LENS_RECT,
+       2,
+       {{{12, 12}, {0, 0, 255, 255}}, {{107, 107}, {0, 0, 255, 255}}, {{60, 60}, {0, 0, 255, 255}}}},
+      {"round lens inscribed in a wide box",
+       red.get(),
+       100,
+       50,
+       LENS_CIRC,
+       2,
+       {{{60, 35}, {0, 0, 255, 255}}, {{60, 12}, {0, 0, 255, 255}}, {{12, 35}, {0, 0, 255, 255}},
+        {{14, 14}, {0, 0, 0, 0}}, {{106, 56}, {0, 0, 0, 0}}}},
+      {"factor 0: no sample shown, no division", centred.get(), 100, 100, LENS_RECT, 0, {{{60, 60}, {0, 0, 0, 0}}}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFixedSample samples;
+    samples.picture = c.sample;
+    rToolCanvas canvas;
+    rCapEntry e = magnifier(c.w, c.h, c.shape, c.factor, IMAGE_FILTER_BILINEAR + 1);
+    capture_draw_entry(canvas.Drawing(&samples), e);
+    for (const auto& [at, want] : c.probes) expect_px(*canvas.target.bitmap, at.first, at.second, want, 8);
+    ASSERT_NE(e.img_sample, nullptr);
+    EXPECT_TRUE(e.hit_body && e.hit_body->HitAtF(60, 35) != 0);
+  }
+}
+
+TEST(CaptureMagnifier, FilterZeroGivesHardPixels) {
+  tCapBitmap sample = checker(100, 10);
+  cFixedSample samples;
+  samples.picture = sample.get();
+  for (uint8_t filter : {uint8_t(0), uint8_t(IMAGE_FILTER_BICUBIC)}) {
+    SCOPED_TRACE(int(filter));
+    rToolCanvas canvas;
+    rCapEntry e = magnifier(100, 100, LENS_RECT, 2, filter);
+    capture_draw_entry(canvas.Drawing(&samples), e);
+    int between = 0;
+    for (int32_t x = 12; x < 108; ++x) {
+      const int g = px(*canvas.target.bitmap, x, 60).g;
+      between += g > 20 && g < 235 ? 1 : 0;
+    }
+    if (filter == 0)
+      EXPECT_EQ(between, 0);
+    else
+      EXPECT_GT(between, 3);
+  }
+}
+
+TEST(CaptureMagnifier, WithoutSamplingSurfaceOnlyShadowEffectAndBorder) {
+  rToolCanvas canvas;
+  rCapEntry e = magnifier(80, 80, LENS_RECT, 2, 1);
+  rTMagnAttr& a = *e.tool_magn;
+  a.mag_usebo = true, a.mag_borsz = 4, a.mag_boclr = 0xFF00FF00u;
+  a.mag_gleff = GLASS_DEEP, a.mag_efdil = 0;  // a dilation of 0 divides nothing
+  a.shadow = rShadowAttr::Create();
+  a.shadow->shd_using = true, a.shadow->shd_usebl = false, a.shadow->shd_ofset = 8;
+  capture_draw_entry(canvas.Drawing(nullptr), e);
+  EXPECT_EQ(e.img_sample, nullptr);
+  expect_px(*canvas.target.bitmap, 50, 10, {0, 255, 0, 255}, 10);      // border
+  EXPECT_GT(px(*canvas.target.bitmap, 94, 94).a, 100);                   // shadow beyond the box
+  EXPECT_GT(px(*canvas.target.bitmap, 12, 50).a, 40);                    // the deep rim
+}
+
+// A tool document of the view fixtures on a new root of the kind, and its view.
+void place_tool(rCapEntry& e, uint8_t kind, const std::string& fixture, uint8_t root_kind, uint8_t subtype) {
+  std::string text = zef_test::read_file(zef_test::fixture("views/" + fixture));
+  // The shape tool's picture, loaded by the test.
+  if (kind == CAP_TOOL_SHAPE) text.replace(text.find("~{draw_polygon"), 0, "~[draw_svg <entry;x=0;y=0;width=40;height=20>]~]");
+  e.kind = kind;
+  e.tool_root = tool_root_create(root_kind, subtype);
+  ASSERT_NE(e.tool_root, nullptr);
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  ASSERT_TRUE(flow.Open() && e.tool_root->LoadFromFlow(&flow));
+  e.tool_view = kind_make_view(kind);
+  ASSERT_TRUE(e.tool_view->AttachTool(e.tool_root.get()));
+}
+
+TEST(CapturePlacedTools, KeepTheirShadowsAtZoom500WhereBuiltInKindsLoseThem) {
+  struct rCase {
+    bool placed;
+    double zoom;
+    bool shadow;
+  } const cases[] = {{true, 499, true}, {true, 500, true}, {true, 501, false}, {false, 499, true}, {false, 500, false}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.placed ? "placed" : "built-in") << " at " << c.zoom);
+    rToolCanvas canvas;
+    rCapEntry e;
+    e.offs_x = 20, e.offs_y = 20, e.dims_dx = 60, e.dims_dy = 60;
+    if (c.placed) {
+      place_tool(e, CAP_TOOL_RECT, "rectangle_tool.txt", TOOL_TYPE, TYPE_TOOL_RECTANGLE);
+    } else {
+      e.kind = CAP_SHAPE;
+      e.tool_shape = rTShapeAttr::Create();
+      e.tool_shape->shp_bgclr = 0xFF0000FFu;
+      e.tool_shape->shadow = rShadowAttr::Create();
+      e.tool_shape->shadow->shd_using = true;
+      e.tool_shape->shadow->shd_usebl = false;
+      e.tool_shape->shadow->shd_ofset = 4;
+    }
+    capture_draw_entry(canvas.Drawing(nullptr, c.zoom), e);
+    EXPECT_GT(count_opaque(*canvas.target.bitmap, 20, 20, 80, 80), 1000) << "the body";
+    EXPECT_EQ(count_opaque(*canvas.target.bitmap, 81, 20, 100, 100) > 0, c.shadow);
+  }
+}
+
+TEST(CapturePlacedTools, EveryKindDrawsThroughItsViewAndDegenerateOnesNothing) {
+  struct rCase {
+    const char* fixture;
+    uint8_t kind, root_kind, subtype;
+    double w, h;
+    bool drawn;
+  } const cases[] = {
+      {"line_tool.txt", CAP_TOOL_LINE, TOOL_TYPE, TYPE_TOOL_LINE, 0, 0, true},
+      {"ellipse_tool.txt", CAP_TOOL_ELL, TOOL_TYPE, TYPE_TOOL_ELLIPSE, 60, 40, true},
+      {"rectangle_tool.txt", CAP_TOOL_RECT, TOOL_TYPE, TYPE_TOOL_RECTANGLE, 60, 40, true},
+      {"shape_tool.txt", CAP_TOOL_SHAPE, TOOL_TYPE, TYPE_TOOL_SHAPE, 60, 40, true},
+      {"text_tool.txt", CAP_TOOL_TEXT, TOOL_TYPE, TYPE_TOOL_TEXT, 60, 40, true},
+      {"callout_bare.txt", CAP_TOOL_CALLOUT, TOOL_TEXT, 0, 0, 0, true},
+      {"magnifier.txt", CAP_TOOL_MAGNIF, TOOL_MAGNIFIER, 0, 60, 40, true},
+      {"magnifier.txt", CAP_TOOL_MAGNIF, TOOL_MAGNIFIER, 0, 0, 40, false},
+  };
+  tCapBitmap sample = solid(120, 120, {0, 0, 255, 255});
+  cFixedSample samples;
+  samples.picture = sample.get();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fixture << " " << c.w << " x " << c.h);
+    rToolCanvas canvas;
+    rCapEntry e;
+    place_tool(e, c.kind, c.fixture, c.root_kind, c.subtype);
+    e.offs_x = 30, e.offs_y = 30, e.dims_dx = c.w, e.dims_dy = c.h;
+    e.lnfr_x = 30, e.lnfr_y = 30, e.lnto_x = 90, e.lnto_y = 80;
+    e.num_text = "0";  // a callout laid out with no number
+    if (c.kind == CAP_TOOL_SHAPE)
+      zef_test::svg_picture(*svg_of_entry(find_tool_entry(e.tool_root.get(), DK_SVG, ROLE_NONE, false)),
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                            "<rect width=\"40\" height=\"20\" fill=\"#e02020\"/></svg>");
+    capture_draw_entry(canvas.Drawing(&samples), e);
+    EXPECT_EQ(count_opaque(*canvas.target.bitmap, 0, 0, 120, 120) > 20, c.drawn);
+    // Without root or view nothing is drawn.
+    rToolCanvas bare;
+    e.tool_view.reset();
+    capture_draw_entry(bare.Drawing(&samples), e);
+    EXPECT_EQ(count_opaque(*bare.target.bitmap, 0, 0, 120, 120), 0);
+  }
+}
+
+TEST(CapturePlacedTools, CalloutNumberZeroIsLaidOutWithoutANumber) {
+  // The number the view lays the mask out with when asked for none (-1).
+  rToolCanvas reference;
+  rCapEntry own;
+  place_tool(own, CAP_TOOL_CALLOUT, "callout_full.txt", TOOL_TEXT, 0);
+  auto* view = dynamic_cast<cViewCallout*>(own.tool_view.get());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Layout(&reference.target.rs, &reference.font, -1));
+  const std::string unnumbered = view->mNumberText;
+  ASSERT_NE(unnumbered, "0");
+  struct rCase {
+    const char* num_text;
+    std::string shown;
+  } const cases[] = {{"0", unnumbered}, {"-4", unnumbered}, {"", unnumbered}, {"7", "7"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.num_text);
+    rToolCanvas canvas;
+    rCapEntry e;
+    place_tool(e, CAP_TOOL_CALLOUT, "callout_full.txt", TOOL_TEXT, 0);
+    e.lnfr_x = 60, e.lnfr_y = 60, e.lnto_x = 20, e.lnto_y = 110;
+    e.num_text = c.num_text;
+    capture_draw_entry(canvas.Drawing(nullptr), e);
+    EXPECT_EQ(dynamic_cast<cViewCallout*>(e.tool_view.get())->mNumberText, c.shown);
+    EXPECT_GT(count_opaque(*canvas.target.bitmap, 0, 0, 120, 120), 20);
+  }
+}
+
+// ---- the output image ----
+
+TEST_F(CaptureRender, ResampledOutputKeepsTheSceneProportions) {
+  rComposition& c = Scene();
+  c.df_bckclr = 0x800000FFu;  // blue at half opacity: a second fill shows
+  struct rCase {
+    const char* name;
+    int32_t odx, ody;
+    bool ibonly;
+    std::vector<std::pair<std::pair<int, int>, int>> alpha;  // probes of alpha
+  } const cases[] = {
+      // 500 x 400 centred: 50-pixel bands above and below.
+      {"bands coloured", 500, 500, false, {{{250, 25}, 128}, {{250, 250}, 128}, {{250, 475}, 128}}},
+      {"bands transparent", 500, 500, true, {{{250, 25}, 0}, {{250, 475}, 0}}},
+      // Only the width differs: the background in the scene image and again on the output.
+      {"width only", 500, 800, false, {{{250, 100}, 128}, {{250, 400}, 192}}},
+  };
+  SetSizes(1000, 800, 0, 0);
+  Shape(0, 0, 1, 1, 0x01000000u);  // not empty
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    gCapture->output_dx = k.odx, gCapture->output_dy = k.ody;
+    c.bc_ibonly = k.ibonly;
+    ASSERT_TRUE(scene->RenderOutput(true, false));
+    cBitmap* out = scene->OutputImage();
+    ASSERT_EQ(out->Width(), k.odx);
+    ASSERT_EQ(out->Height(), k.ody);
+    for (const auto& [at, a] : k.alpha) EXPECT_NEAR(px(*out, at.first, at.second).a, a, 4) << at.first << "," << at.second;
+  }
+}
+
+TEST_F(CaptureRender, EqualSizesGiveTheSamePictureInBothModes) {
+  Shape(10, 10, 50, 30, 0xFFFF0000u)->tool_shape->shp_kind = SHAPE_KIND_ELLIPSE;
+  Scene().df_border = true;
+  SetSizes(100, 80, 100, 80);
+  Scene().rs_method = true;
+  ASSERT_TRUE(scene->RenderOutput(true, false));
+  tCapBitmap resampled(scene->OutputImage()->Clone(0, 0, bm_auto, 0, 0, 0, 0));
+  Scene().rs_method = false;
+  ASSERT_TRUE(scene->RenderOutput(true, false));
+  EXPECT_TRUE(zef_test::same_pixels(resampled.get(), scene->OutputImage()));
+}
+
+TEST_F(CaptureRender, FilterNoneSamplesNearestPixelsWithoutDarkening) {
+  rComposition& c = Scene();
+  c.df_backgr = false;
+  SetSizes(100, 100, 200, 200);
+  Shape(0, 0, 50, 100, 0x80FF0000u);  // red at half opacity
+  Shape(50, 0, 50, 100, 0xFF0000FFu);
+  for (uint8_t filter : {uint8_t(0), uint8_t(IMAGE_FILTER_BILINEAR + 1)}) {
+    SCOPED_TRACE(int(filter));
+    c.rs_filter = filter;
+    ASSERT_TRUE(scene->RenderOutput(true, false));
+    cBitmap* out = scene->OutputImage();
+    ASSERT_EQ(out->Width(), 200);
+    // Pre-multiplied half red stays half red, not a quarter.
+    expect_px(*out, 40, 100, {0, 0, 128, 128}, 4);
+    const rPx edge = px(*out, 99, 100);
+    if (filter == 0)
+      expect_px(*out, 99, 100, {0, 0, 128, 128}, 4);
+    else
+      EXPECT_GT(edge.b, 10) << "blended with the blue";
+  }
+}
+
+TEST_F(CaptureRender, OutputThatCannotBeAllocatedIsAFailure) {
+  Shape(0, 0, 10, 10, 0xFFFF0000u);
+  SetSizes(100, 100, 20000, 20000);
+  Scene().rs_method = false;  // direct: no image at all
+  EXPECT_FALSE(scene->RenderOutput(true, false));
+  EXPECT_EQ(scene->OutputImage(), nullptr);
+  Scene().rs_method = true;  // resampled: the scene-size image stays, reported as a failure
+  EXPECT_FALSE(scene->RenderOutput(true, false));
+  ASSERT_NE(scene->OutputImage(), nullptr);
+  EXPECT_EQ(scene->OutputImage()->Width(), 100);
+}
+
+TEST(CaptureWatermark, AnchorsFollowThePlaceTable) {
+  struct rCase {
+    uint8_t h, v;
+    rWatermarkPlace want;
+  } const cases[] = {
+      {0, 0, {10, 5, ALIGN_LEFT, ALIGN_TOP, 10, 5}},
+      {1, 1, {200, 75, ALIGN_CENTER, ALIGN_CENTER, 180, 65}},
+      {2, 2, {390, 150, ALIGN_RIGHT, ALIGN_CENTER, 350, 140}},
+      {2, 3, {390, 225, ALIGN_RIGHT, ALIGN_CENTER, 350, 215}},
+      {1, 4, {200, 295, ALIGN_CENTER, ALIGN_BOTTOM, 180, 275}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.h) << "/" << int(c.v));
+    const rWatermarkPlace p = watermark_place(c.h, c.v, 400, 300, 10, 5, 40, 20);
+    EXPECT_DOUBLE_EQ(p.text_x, c.want.text_x);
+    EXPECT_DOUBLE_EQ(p.text_y, c.want.text_y);
+    EXPECT_EQ(p.align_h, c.want.align_h);
+    EXPECT_EQ(p.align_v, c.want.align_v);
+    EXPECT_DOUBLE_EQ(p.image_x, c.want.image_x);
+    EXPECT_DOUBLE_EQ(p.image_y, c.want.image_y);
+  }
+}
+
+TEST_F(CaptureRender, ThumbnailWatermarkAndOutputBorder) {
+  rComposition& c = Scene();
+  c.df_waterm = true;
+  c.wm_txtuse = false;
+  c.wm_imguse = true;
+  c.wm_alhorz = 0, c.wm_alvert = 0, c.wm_padd_x = 0, c.wm_padd_y = 0;
+  gCaptureCommons->wm_image.reset(solid(20, 20, {0, 255, 0, 255}).release());
+  gCaptureCommons->wm_width = gCaptureCommons->wm_height = 20;
+  c.rs_method = false;
+  SetSizes(320, 320, 160, 160);
+  Shape(200, 200, 10, 10, 0xFFFF0000u);
+  struct rCase {
+    bool outwtm, thumbnail;
+    int green;  // watermark pixels: scene watermark mapped by half
+  } const cases[] = {{true, true, 0}, {true, false, 400}, {false, true, 100}, {false, false, 100}};
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "outwtm " << k.outwtm << " thumbnail " << k.thumbnail);
+    c.rs_outwtm = k.outwtm;
+    ASSERT_TRUE(scene->RenderOutput(true, k.thumbnail));
+    EXPECT_NEAR(count_near(*scene->OutputImage(), 0, 0, 160, 160, 0, 255, 0), k.green, 12);
+  }
+  // The output border and the straight-alpha copy.
+  c.df_waterm = false;
+  c.rs_brduse = true, c.rs_outbrd = 4, c.rs_brdclr = 0xFF000000u;
+  c.df_bckclr = 0x80FF0000u;
+  ASSERT_TRUE(scene->RenderOutput(true, false));
+  expect_px(*scene->OutputImage(), 1, 80, {0, 0, 0, 255});
+  expect_px(*scene->OutputImage(), 80, 80, {0, 0, 128, 128});
+  tCapBitmap straight(scene->OutputBitmap());
+  ASSERT_NE(straight, nullptr);
+  expect_px(*straight, 80, 80, {0, 0, 255, 128});
+}
+
+}  // namespace
