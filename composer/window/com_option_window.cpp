@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QScrollArea>
 #include <QShowEvent>
 
@@ -53,6 +54,12 @@ TQLNLabel* option_window_label(QWidget* parent, const char* caption, int32_t x, 
   return label;
 }
 
+void option_windows_update_all() {
+  const std::vector<QPointer<TOptionWindow>> open = gOptionWindowsShown;
+  for (const QPointer<TOptionWindow>& window : open)
+    if (window) window->UpdateControls();
+}
+
 QPoint option_window_point(const QWidget* left_dock) {
   return left_dock->mapToGlobal(QPoint(0, 0)) + QPoint(-125, 2);
 }
@@ -78,7 +85,8 @@ TOptionWindow::TOptionWindow(eOptionWindow kind, const char* heading, int32_t wi
   mScroll->setGeometry(0, cnOptionHeading, width, height - cnOptionHeading - cnOptionFootnote);
   mScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mScroll->setFrameShape(QFrame::NoFrame);
-  mBody = new QWidget;
+  // A plain frame: the owned controls on it take its colour as their background.
+  mBody = new QFrame;
   mBody->resize(width - 2, height - cnOptionHeading - cnOptionFootnote);
   mScroll->setWidget(mBody);
 

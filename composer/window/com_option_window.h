@@ -35,6 +35,9 @@ enum eOptionWindow : uint8_t {
 int32_t option_windows_open(eOptionWindow kind);
 // Closes every open option window (the composer hides, the program exits).
 void option_windows_close_all();
+// Reloads every open option window from the settings (the composer replaced them: a scene
+// profile chosen, a composition opened).
+void option_windows_update_all();
 
 // Where the composer opens them: 125 px left of and 2 px below the left dock's top-left
 // corner, in desktop coordinates.

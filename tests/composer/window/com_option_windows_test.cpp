@@ -468,11 +468,15 @@ TEST_F(OptionWindowFixture, PanelAndWindowGiveTheSameRequestsAndSeeEachOthersCha
   scene.calls.clear();
   scene_set_border_width(edit, 9);
   EXPECT_EQ(scene.calls, from_window);
-  // The panel's margin change shows in the window after the composer's reload.
+  // The panel's margin change shows in the open window after the composer's reload.
+  margin.show();
   scene_set_margin_x(edit, 44);
-  margin.UpdateControls();
+  option_windows_update_all();
   EXPECT_EQ(margin.margX->Value(), 44);
   EXPECT_EQ(margin.margY->Value(), 44);
+  // The composer's release closes and frees what is open.
+  option_windows_close_all();
+  EXPECT_EQ(option_windows_open(OPTION_MARGIN), 0);
 }
 
 }  // namespace
