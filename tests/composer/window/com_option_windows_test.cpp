@@ -480,3 +480,42 @@ TEST_F(OptionWindowFixture, PanelAndWindowGiveTheSameRequestsAndSeeEachOthersCha
 }
 
 }  // namespace
+
+namespace {
+
+// Settings from a composition or profile may hold anything: each window shows them and
+// writes nothing until a control is changed.
+TEST_F(OptionWindowFixture, OddSettingsAreShownAndNothingIsWritten) {
+  struct rRow {
+    const char* name;
+    std::function<void(rComposition&)> odd;
+  };
+  const std::vector<rRow> rows = {
+      {"placement 9, scale 0, opacity 900, offsets far out",
+       [](rComposition& s) { s.bc_imgapp = 9, s.bc_iscale = 0, s.bc_imgtrn = 900, s.bc_ioffsx = -99999; }},
+      {"radius 0, width 1000", [](rComposition& s) { s.bo_rndpxs = 0, s.bo_width = 1000, s.bo_rnduse = true; }},
+      {"negative margins, aspect 7, ratio 0", [](rComposition& s) {
+         s.mg_margdx = -5, s.mg_margdy = -5, s.mg_aspect = 7, s.mg_ascust = 0, s.mg_aspuse = true;
+       }},
+      {"ratio 1e9, separate height", [](rComposition& s) { s.mg_ascust = 1e9, s.mg_diffdy = true, s.mg_margdy = 5000; }},
+      {"gap and span out of range", [](rComposition& s) { s.df_rflgap = -1e6, s.df_rfspan = -3; }},
+  };
+  for (const rRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    commons.composition = std::make_unique<rComposition>();
+    row.odd(c());
+    const auto before = rComposition::Create();
+    before->Assign(commons.composition.get());
+    scene.calls.clear();
+    TFormBorder border(0, 0, edit);
+    TFormMargin margin(0, 0, edit);
+    TFormReflection reflection(0, 0, edit);
+    TFormBackground background(0, 0, edit);
+    for (TOptionWindow* window : std::vector<TOptionWindow*>{&border, &margin, &reflection, &background})
+      window->UpdateControls();
+    EXPECT_TRUE(c().Equals(before.get()));
+    EXPECT_TRUE(scene.calls.empty());
+  }
+}
+
+}  // namespace
