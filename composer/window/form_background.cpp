@@ -99,7 +99,11 @@ TFormBackground::TFormBackground(int32_t left, int32_t top, const rSceneEdit& ed
   browse->OnClick = [this](TQLNButton*) { Browse(); };
   for (int32_t i = 0; i < 6; ++i) {
     backFill[i]->OnClick = [this, i](TQLNCheckBox* box) {
-      if (Updating() || !box->Checked()) return;
+      if (Updating()) return;
+      if (!box->Checked()) {  // the chosen radio clicked again stays chosen
+        Guarded([this] { ShowFill(); });
+        return;
+      }
       scene_set_background_placement(Edit(), kBackgroundWindow, static_cast<uint8_t>(i));
       Guarded([this] {
         ShowFill();

@@ -64,7 +64,11 @@ TFormMargin::TFormMargin(int32_t left, int32_t top, const rSceneEdit& edit)
   };
   for (int32_t i = 0; i < 4; ++i) {
     margAR[i]->OnClick = [this, i](TQLNCheckBox* box) {
-      if (Updating() || !box->Checked()) return;
+      if (Updating()) return;
+      if (!box->Checked()) {  // the chosen radio clicked again stays chosen
+        Guarded([this] { UpdateAspectChoice(); });
+        return;
+      }
       scene_set_aspect(Edit(), static_cast<uint8_t>(i));
       Guarded([this] { UpdateAspectChoice(); });
       if (i == 3) margARVal->SetFocusInside();

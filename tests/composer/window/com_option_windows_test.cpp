@@ -238,6 +238,15 @@ TEST_F(MarginWindow, Enabling) {
       {false, 0, false, false, true, 0}, {false, 3, false, false, true, 3}, {true, 1, true, false, false, 1},
       {true, 3, true, true, false, 3},   {true, 7, true, false, false, 3},
   };
+  {
+    c().mg_aspuse = true, c().mg_aspect = 1;
+    TFormMargin window(0, 0, edit);
+    window.UpdateControls();
+    scene.calls.clear();
+    window.margAR[1]->SetChecked(false);  // the chosen ratio clicked again
+    EXPECT_TRUE(window.margAR[1]->Checked());
+    EXPECT_TRUE(scene.calls.empty());
+  }
   for (const rRow& row : rows) {
     SCOPED_TRACE(std::to_string(row.aspuse) + "/" + std::to_string(row.aspect));
     c().mg_aspuse = row.aspuse, c().mg_aspect = row.aspect;
@@ -434,6 +443,12 @@ TEST_F(BackgroundWindow, ImageValuesRequestABackgroundRenderWhenChanged) {
       {"opacity", true, [](TFormBackground& w) { w.backTransp->SetValue(12); }, {back, kSync}},
       {"offset", true, [](TFormBackground& w) { w.backOffsY->SetValue(-20000); }, {back, kSync}},
       {"fill mode Tile", true, [](TFormBackground& w) { w.backFill[2]->SetChecked(true); }, {back, kSync}},
+      {"the chosen fill mode clicked again stays chosen", true,
+       [](TFormBackground& w) {
+         w.backFill[1]->SetChecked(false);
+         EXPECT_TRUE(w.backFill[1]->Checked());
+       },
+       {}},
       {"background off", false, [](TFormBackground& w) { w.backScale->SetValue(50); }, {kSync}, 50},
       {"fill only, no image held", true, [](TFormBackground& w) { w.backFillOnly->SetChecked(true); },
        {"render 128 100", kSync}},
