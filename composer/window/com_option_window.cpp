@@ -31,6 +31,16 @@ constexpr uint32_t cnOptionBodyColor = 0xFFEAF2FB;
 
 }  // namespace
 
+const char* option_window_heading(eOptionWindow kind) {
+  switch (kind) {
+    case OPTION_BORDER: return "Scene Border Settings";
+    case OPTION_MARGIN: return "Margin Settings";
+    case OPTION_REFLECTION: return "Reflection Settings";
+    case OPTION_BACKGROUND: return "Background Settings";
+    default: return "";
+  }
+}
+
 int32_t option_windows_open(eOptionWindow kind) { return kind < OPTION_KINDS ? gOpenOptionWindows[kind] : 0; }
 
 void option_windows_close_all() {
@@ -64,7 +74,7 @@ QPoint option_window_point(const QWidget* left_dock) {
   return left_dock->mapToGlobal(QPoint(0, 0)) + QPoint(-125, 2);
 }
 
-TOptionWindow::TOptionWindow(eOptionWindow kind, const char* heading, int32_t width, int32_t height, int32_t left,
+TOptionWindow::TOptionWindow(eOptionWindow kind, int32_t width, int32_t height, int32_t left,
                              int32_t top, const rSceneEdit& edit)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), mKind(kind), mEdit(edit), mLeft(left), mTop(top) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -74,7 +84,7 @@ TOptionWindow::TOptionWindow(eOptionWindow kind, const char* heading, int32_t wi
 
   mHeading = new TQLNHeading(this);
   mHeading->setGeometry(0, 0, width, cnOptionHeading);
-  mHeading->SetCaptionText(heading);
+  mHeading->SetCaptionText(option_window_heading(kind));
   mHeading->SetFontFace("Verdana");
   mHeading->SetFontSize(11);
   mHeading->SetFontStyle(1);

@@ -31,6 +31,9 @@ enum eOptionWindow : uint8_t {
   OPTION_KINDS = 6
 };
 
+// The window's heading, also its menu caption ("" for the kinds built elsewhere).
+const char* option_window_heading(eOptionWindow kind);
+
 // Open option windows by kind: counted while shown (the tray's exit closes what is open).
 int32_t option_windows_open(eOptionWindow kind);
 // Closes every open option window (the composer hides, the program exits).
@@ -49,9 +52,9 @@ TQLNLabel* option_window_label(QWidget* parent, const char* caption, int32_t x, 
 
 class TOptionWindow : public QWidget {
 public:
-  // A top-level tool window (the application owns it) of the client size, to be shown at
-  // (left, top).
-  TOptionWindow(eOptionWindow kind, const char* heading, int32_t width, int32_t height, int32_t left, int32_t top,
+  // A top-level tool window (the application owns it) of the client size with the kind's
+  // heading, to be shown at (left, top).
+  TOptionWindow(eOptionWindow kind, int32_t width, int32_t height, int32_t left, int32_t top,
                 const rSceneEdit& edit);
   ~TOptionWindow() override;
 

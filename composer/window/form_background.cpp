@@ -38,7 +38,7 @@ std::string background_browse_folder(const std::string& path_bcfn, const std::st
 }
 
 TFormBackground::TFormBackground(int32_t left, int32_t top, const rSceneEdit& edit)
-    : TOptionWindow(OPTION_BACKGROUND, "Background Settings", 352, 366, left, top, edit),
+    : TOptionWindow(OPTION_BACKGROUND, 352, 366, left, top, edit),
       ChooseColor(option_color_dialog),
       ChooseFile(browse_image_file) {
   QWidget* body = Body();

@@ -11,7 +11,7 @@
 #include "tools/dialogs/com_tool_dialog_frame.h"
 
 TFormBorder::TFormBorder(int32_t left, int32_t top, const rSceneEdit& edit)
-    : TOptionWindow(OPTION_BORDER, "Scene Border Settings", 221, 219, left, top, edit), ChooseColor(option_color_dialog) {
+    : TOptionWindow(OPTION_BORDER, 221, 219, left, top, edit), ChooseColor(option_color_dialog) {
   QWidget* body = Body();
   option_window_label(body, "Border Width (px)", 12, 8, 190);
   bordWidth = dialog_spin(body, 12, 30, {"", true, 0, 1, 1, 99});

@@ -12,7 +12,7 @@
 #include "tools/dialogs/com_tool_dialog_frame.h"
 
 TFormMargin::TFormMargin(int32_t left, int32_t top, const rSceneEdit& edit)
-    : TOptionWindow(OPTION_MARGIN, "Margin Settings", 331, 303, left, top, edit) {
+    : TOptionWindow(OPTION_MARGIN, 331, 303, left, top, edit) {
   QWidget* body = Body();
   option_window_label(body, "Margin (px)", 12, 8, 200);
   margX = dialog_spin(body, 12, 30, {"", true, 0, 1, 0, 999});

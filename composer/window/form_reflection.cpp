@@ -8,7 +8,7 @@
 #include "tools/dialogs/com_tool_dialog_frame.h"
 
 TFormReflection::TFormReflection(int32_t left, int32_t top, const rSceneEdit& edit)
-    : TOptionWindow(OPTION_REFLECTION, "Reflection Settings", 221, 219, left, top, edit) {
+    : TOptionWindow(OPTION_REFLECTION, 221, 219, left, top, edit) {
   QWidget* body = Body();
   option_window_label(body, "Reflection Gap (px)", 12, 8, 190);
   reflGap = dialog_spin(body, 12, 30, {"", true, 1, 0.5, -99, 999});

@@ -16,6 +16,7 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/window/com_scene_fields.h"
+#include "composer/window/com_scene_option_windows.h"
 #include "composer/window/form_background.h"
 #include "composer/window/form_border.h"
 #include "composer/window/form_margin.h"
@@ -148,6 +149,34 @@ TEST_F(BorderWindow, CommandTwiceRaisesOneWindowAndAfterClosingAFreshOneOpens) {
   second->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(slot.isNull());
+}
+
+TEST_F(BorderWindow, ComposerOpensEachKindOnceBesideItsDock) {
+  QWidget composer;
+  composer.setGeometry(400, 100, 600, 400);
+  auto* dock = new QWidget(&composer);
+  dock->setGeometry(0, 0, 200, 400);
+  composer.show();
+  cSceneOptionWindows windows(edit);
+  std::vector<std::string> captions;
+  for (eOptionWindow kind : cSceneOptionWindows::Kinds()) {
+    captions.push_back(option_window_heading(kind));
+    TOptionWindow* first = windows.Open(kind, dock);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(windows.Open(kind, dock), first);
+    EXPECT_EQ(windows.Window(kind), first);
+    EXPECT_EQ(option_windows_open(kind), 1);
+    EXPECT_TRUE(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Margin Settings", "Scene Border Settings", "Reflection Settings",
+                                                "Background Settings"}));
+  EXPECT_EQ(option_window_point(dock), dock->mapToGlobal(QPoint(-125, 2)));
+  option_windows_close_all();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (eOptionWindow kind : cSceneOptionWindows::Kinds()) {
+    EXPECT_EQ(windows.Window(kind), nullptr);
+    EXPECT_EQ(option_windows_open(kind), 0);
+  }
 }
 
 // ---- margin ----
