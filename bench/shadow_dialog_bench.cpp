@@ -2,9 +2,14 @@
 // frame (16 ms).
 //
 // paste/*: 100,000 characters (digits with commas, letters and signs mixed in) pasted into
-// the validated edit as a decimal number, filtered until the text holds. Peer: the same
-// paste into a plain QLineEdit, the control a user would otherwise take, which keeps the
-// text as it comes; the difference is what the filter adds.
+// an empty edit. "validated_edit": our TValidateEdit as a decimal number, which keeps the
+// digits and the last point (about 41,000 characters), filtered before the inner edit lays
+// the text out. Peers, both a plain QLineEdit (Qt's, the control a user would otherwise
+// take) with no limit on the length: "QLineEdit_same_paste" gets the same paste and keeps
+// it whole (same input, longer text to lay out); "QLineEdit_kept_text" gets the text our
+// filter keeps (same text shown, so the difference is what filtering the paste costs).
+// Each round empties the edit with setText, which also drops the undo steps of the round
+// before (clear() would keep them, and the peers' undo lists would grow round by round).
 //
 // preview/*: the shadow dialog's preview at its panel size, 259 x 252, over a 1920 x 1080
 // picture: the checker, the cast shadow and the picture scaled to fit. "ours" is a render
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -52,23 +58,35 @@ QString paste_text() {
   return text;
 }
 
+// What the validated edit keeps of the paste: the digits and the last point.
+QString kept_paste_text() {
+  const QString pasted = paste_text();
+  const int point = int(pasted.lastIndexOf(QChar('.')));
+  QString kept;
+  for (int i = 0; i < pasted.size(); ++i)
+    if (pasted[i].isDigit() || i == point) kept.append(pasted[i]);
+  return kept;
+}
+
 void BM_paste_validated(benchmark::State& state) {
   const QString text = paste_text();
   TValidateEdit edit;
   edit.SetValEditTyp(VALEDIT_DOUBLE);
   for (auto _ : state) {
-    edit.Edit()->clear();
+    edit.Edit()->setText(QString());
     edit.Edit()->insert(text);
     benchmark::DoNotOptimize(edit.Edit()->text().size());
   }
+  // The peer given the kept text shows the same text only if this holds.
+  if (edit.Edit()->text() != kept_paste_text()) state.SkipWithError("the edit kept another text");
 }
 
-void BM_paste_plain(benchmark::State& state) {
-  const QString text = paste_text();
+void BM_paste_plain(benchmark::State& state, bool kept_text) {
+  const QString text = kept_text ? kept_paste_text() : paste_text();
   QLineEdit edit;
-  edit.setMaxLength(cnPasteLength);
+  edit.setMaxLength(std::numeric_limits<int>::max());
   for (auto _ : state) {
-    edit.clear();
+    edit.setText(QString());
     edit.insert(text);
     benchmark::DoNotOptimize(edit.text().size());
   }
@@ -123,7 +141,8 @@ int main(int argc, char** argv) {
   QApplication application(qt_argc, qt_argv);
   platform_ui_startup();
   benchmark::RegisterBenchmark("paste/validated_edit", BM_paste_validated)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("paste/QLineEdit", BM_paste_plain)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("paste/QLineEdit_same_paste", BM_paste_plain, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("paste/QLineEdit_kept_text", BM_paste_plain, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/ours", BM_preview_ours, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/ours_rescaled", BM_preview_ours, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/QPainter_smooth", BM_preview_qpainter)->Unit(benchmark::kMillisecond);
@@ -133,8 +152,11 @@ int main(int argc, char** argv) {
   platform_ui_shutdown();
   const double paste = reporter.MeanTime("paste/validated_edit");
   const double preview = reporter.MeanTime("preview/ours");
-  std::printf("\npaste of %d characters filtered: %.2f ms (plain edit %.2f ms); %s a %.0f ms frame\n", cnPasteLength,
-              paste, reporter.MeanTime("paste/QLineEdit"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
+  std::printf(
+      "\npaste of %d characters filtered: %.2f ms (plain QLineEdit: the same paste %.2f ms, the kept text "
+      "%.2f ms); %s a %.0f ms frame\n",
+      cnPasteLength, paste, reporter.MeanTime("paste/QLineEdit_same_paste"),
+      reporter.MeanTime("paste/QLineEdit_kept_text"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
   std::printf(
       "shadow preview %dx%d over %dx%d: %.2f ms, picture scaled each time %.2f ms (QPainter smooth scaling alone %.2f ms); %s a "
       "%.0f ms frame\n",

@@ -41,6 +41,21 @@ function(zef_unity target)
   endif()
 endfunction()
 
+# Precompiled headers. Clang loads one in a fraction of the time it takes to parse the headers
+# it holds, so even unity batches gain: measured cold on two cores, the framework library
+# 143 -> 98 CPU-s, the tools library 70 -> 51, the tools tests 65 -> 48. GCC's cost more than
+# they save beside unity batches, so GCC takes them only when unity is off. A target gets
+# the standard headers; zef_pch(target qt) adds Qt's for those that build widgets. Sources
+# kept out of the batches (X11's macros meet Qt's names) are kept out of these too.
+option(ZEF_PCH "Precompile the headers most sources include" ON)
+function(zef_pch target)
+  if(ZEF_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT ZEF_UNITY))
+    foreach(kind std ${ARGN})
+      target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/zef_pch_${kind}.h")
+    endforeach()
+  endif()
+endfunction()
+
 # Sources of a folder, found at configure time. No CONFIGURE_DEPENDS: a build with nothing
 # to do must do nothing, and a glob checked at every build makes ninja re-run CMake on
 # every dry run. scripts/test configures again when the set of source files changed.
@@ -51,9 +66,10 @@ function(zef_sources out folder pattern)
 endfunction()
 
 # One static library per folder, from every .cpp in it; new units need no CMake edit.
-# EXCLUDE names subfolders that build something else (capture/hook/ is a shared library).
+# EXCLUDE names subfolders that build something else (capture/hook/ is a shared library);
+# PCH qt adds Qt's headers to the precompiled ones.
 function(zef_folder_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE;PCH")
   zef_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" "*.cpp")
   foreach(excluded ${arg_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
@@ -62,6 +78,7 @@ function(zef_folder_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   zef_warnings(${name})
   zef_unity(${name})
+  zef_pch(${name} ${arg_PCH})
   zef_coverage(${name})
 endfunction()
 
@@ -76,7 +93,8 @@ endfunction()
 # folder that makes their target.
 function(zef_unity_skip)
   foreach(source ${ARGN})
-    set_source_files_properties("${PROJECT_SOURCE_DIR}/${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties("${PROJECT_SOURCE_DIR}/${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+      SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
 

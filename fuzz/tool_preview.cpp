@@ -14,17 +14,18 @@
 
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_magnifier_attr.h"
-#include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
-#include "framework/zodizero/zef_parser_zodizero.h"
+#include "fuzz/fuzz_records.h"
 #include "tools/common/com_magnifier_preview.h"
 #include "tools/common/com_tool_preview.h"
 
 namespace {
+
+using zef_fuzz::record_from;
 
 [[noreturn]] void fault() { __builtin_trap(); }
 
@@ -40,21 +41,6 @@ struct rSurface {
   cRendererSurface rs;
   cFontWinTT font;
 };
-
-// The record of the first structure of its block in the document; a fresh one when there
-// is none or the document does not parse.
-template <class R>
-std::unique_ptr<R> record_from(const std::string& text) {
-  auto record = R::Create();
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-  cParserZodiZero parser;
-  if (!input.Open() || !parser.Open(&input)) return record;
-  for (const rTCToken* token = parser.First(); token; token = token->next) {
-    const rTCToken* cursor = token;
-    if (record->Read(cursor)) break;
-  }
-  return record;
-}
 
 template <class R, class Draw>
 void draw_on(rSurface& s, const R& record, uint8_t pattern, const std::string& number, Draw draw) {

@@ -42,3 +42,11 @@ void curl_use_tls_checks(void* curl_handle) {
   // libcurl copies the text; an empty bundle leaves its built-in default, the system's.
   if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
 }
+
+bool curl_host_usable(std::string_view host) {
+  if (host.empty()) return false;
+  for (unsigned char c : host) {
+    if (c <= ' ' || c == 127 || c == '@' || c == '/' || c == '\\' || c == '?' || c == '#') return false;
+  }
+  return true;
+}

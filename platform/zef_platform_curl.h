@@ -15,3 +15,7 @@ std::string curl_ca_bundle();
 // peer and host name verified, against the CA bundle above. The handle is a CURL*.
 void curl_start_once();
 void curl_use_tls_checks(void* curl_handle);
+
+// A host name or address only: not empty, no user part, no blanks, no control characters,
+// no path, query or fragment. What an address is built from must pass this first.
+bool curl_host_usable(std::string_view host);

@@ -60,15 +60,6 @@ std::string percent_encoded(std::string_view text) {
   return out;
 }
 
-// A host name or address only: no user part, no blanks, no control characters, no path.
-bool host_usable(std::string_view host) {
-  if (host.empty()) return false;
-  for (unsigned char c : host) {
-    if (c <= ' ' || c == 127 || c == '@' || c == '/' || c == '\\' || c == '?' || c == '#') return false;
-  }
-  return true;
-}
-
 // One folder or file name: libcurl decodes the address before it sends CWD and STOR, so a
 // "/" would reach another folder and a line break another command; "." and ".." name no file.
 bool component_usable(std::string_view name) {
@@ -101,7 +92,7 @@ cFtpSession::~cFtpSession() = default;
 
 std::string cFtpSession::Address(const rFtpTarget& account, const std::vector<std::string>& folders,
                                  std::string_view name) {
-  if (!host_usable(account.host) || account.port < 1 || account.port > 65535) return {};
+  if (!curl_host_usable(account.host) || account.port < 1 || account.port > 65535) return {};
   // "%2F" first: the folders count from the server's root, not from the log-in folder.
   if (!name.empty() && !component_usable(name)) return {};
   std::string path = "/%2F";

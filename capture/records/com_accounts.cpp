@@ -14,6 +14,8 @@ constexpr tRecordField<rSmtpAccount> cnSmtpAccountFields[] = {
     field_text<&rSmtpAccount::user>(";user="),
     field_text<&rSmtpAccount::password>(";pssw="),
     field_text<&rSmtpAccount::sender>(";from="),
+    // Only when set, so files read as before and accounts without it stay as they were.
+    field_flag<&rSmtpAccount::plain>(";plain=").OmittedWhenEmpty(),
 };
 
 constexpr tRecordField<rFtpAccount> cnFtpAccountFields[] = {

@@ -3,7 +3,7 @@
 // of the settings file, one entry per account, the password enciphered on its own:
 //
 //   ~[emlogin@smtp]
-//     ~{login <serv="mail.example.org";puse=yes;port=587;user="bob";pssw="q3Jx";from="bob@example.org">}
+//     ~{login <serv="mail.example.org";puse=yes;port=587;user="bob";pssw="q3Jx";from="bob@example.org"[;plain=yes]>}
 //   ~]
 //   ~[uplogin@ftp]  ~{login <server=...;port=...;usernm=...;psswrd=...;prefix=...[;plain=yes]>}  ~]
 //   ~[twlogin@twitter]  ~{login <usernm=...;psswrd=...>}  ~]
@@ -31,12 +31,13 @@ class cWriteFlow;
 struct rTCToken;
 
 struct rSmtpAccount {
-  std::string server;     // serv
-  bool use_port = false;  // puse: the port below is used
-  int32_t port = 0;       // port
-  std::string user;       // user
-  std::string password;   // pssw, plain
-  std::string sender;     // from: the sender's address
+  std::string server{};     // serv
+  bool use_port = false;    // puse: the port below is used
+  int32_t port = 0;         // port
+  std::string user{};       // user
+  std::string password{};   // pssw, plain
+  std::string sender{};     // from: the sender's address
+  bool plain = false;       // plain: SMTP without TLS allowed; written only when set
 
   std::string Identity() const { return server + "|" + user; }
 };

@@ -173,6 +173,7 @@ struct rCaptureCommons {
   std::string smtp_user;
   std::string smtp_pssw;
   std::string smtp_from;
+  bool smtp_plain = false;  // plain SMTP allowed when the server offers no STARTTLS
   std::unique_ptr<cEmLogin> emlogin;  // always
   bool df_bymail = false;
   std::string mail_from, mail_to, mail_subj;

@@ -135,6 +135,8 @@ constexpr rConfigKey cnConfigKeys[] = {
     text_key<&C::smtp_user>("smtp_user = "),
     password_key<&C::smtp_pssw>("smtp_pssw = "),
     text_key<&C::smtp_from>("smtp_from = "),
+    // Written only when on, so files read as before.
+    {field_flag<&C::smtp_plain>("smtp_plain= ").OmittedWhenEmpty()},
     // E-mail.
     flag_key<&C::df_bymail>("df_bymail = "),
     text_key<&C::mail_from>("mail_from = "),
@@ -273,7 +275,7 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
 
   write_keys(flow, commons, "df_ftpuse", "up_plain");
   commons.uplogin->Write(flow, "  ", "ftp", commons.pass_phrase);
-  write_keys(flow, commons, "smtp_serv", "smtp_from");
+  write_keys(flow, commons, "smtp_serv", "smtp_plain");
   commons.emlogin->Write(flow, "  ", "smtp", commons.pass_phrase);
   write_keys(flow, commons, "df_bymail", "mail_subj");
   teml_write_strings(flow, "  ", commons.mail_text.get(), "mail_text");

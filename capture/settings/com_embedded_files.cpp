@@ -13,8 +13,9 @@ extern const unsigned char* const cnEmbeddedFileData[];
 extern const int64_t cnEmbeddedFileSizes[];
 
 // Message boxes, headings, buttons, commands, editing, sharing, menus, tools, shapes,
-// colours, more editing, capture kinds, downloads, the window icon, the built-in tools
-// and the logos: the order every earlier version registered them in.
+// colours, more editing, capture kinds, downloads, the help centre's refresh and item kinds,
+// the window icon, the built-in tools and the logos: the order every earlier version
+// registered them in, the help centre's icons added after the downloads'.
 const char* const cnEmbeddedNames[cnEmbeddedNameCount] = {
     "..\\dlg_confirmation.png", "..\\dlg_custom.png", "..\\dlg_error.png", "..\\dlg_information.png",
     "..\\dlg_warning.png",
@@ -52,6 +53,10 @@ const char* const cnEmbeddedNames[cnEmbeddedNameCount] = {
     "..\\capt_window.png",
     "..\\down_alladd.png", "..\\down_alldel.png", "..\\down_hdd.png", "..\\down_tabadd.png",
     "..\\down_tabdel.png",
+    "..\\help_refresh.png", "..\\help_refresh_new.png", "..\\help_kind_none.png", "..\\help_kind_chm.png",
+    "..\\help_kind_jpeg.png", "..\\help_kind_png.png", "..\\help_kind_screenshot.png", "..\\help_kind_http.png",
+    "..\\help_kind_pdf.png", "..\\help_kind_webvideo.png", "..\\help_kind_faq.png", "..\\help_kind_exe.png",
+    "..\\help_kind_zip.png",
     "..\\window_256.png",
     "..\\embed_line1.tool", "..\\embed_ellipse1.tool", "..\\embed_rect1.tool", "..\\embed_shape1.tool",
     "..\\embed_text1.tool", "..\\embed_callout1.tool", "..\\embed_magn1.tool",

@@ -12,7 +12,7 @@
 #include <string_view>
 
 // Every name, in the order they are registered.
-inline constexpr int32_t cnEmbeddedNameCount = 135;
+inline constexpr int32_t cnEmbeddedNameCount = 148;
 extern const char* const cnEmbeddedNames[cnEmbeddedNameCount];
 
 // A built-in tool: its embedded name and the root its document is for.

@@ -76,6 +76,9 @@ public:
   virtual void RefreshScene() = 0;
   virtual void PrepareBackgroundImage() = 0;
   virtual void PrepareWatermarkImage() = 0;
+  // Rebuilds the background picture, then renders again (update bits 0x22 plus extra)
+  // delay_ms after the last request; extra 0x80 also refreshes the sampling surface.
+  virtual void RequestBackgroundRender(int32_t extra, int32_t delay_ms) = 0;
 
   // Runs the job behind the composer's wait box ("Wait please ...", one "Cancel"); the
   // job's state afterwards tells how it ended.

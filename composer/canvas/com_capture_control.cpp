@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -159,10 +160,58 @@ TCaptureControl::~TCaptureControl() {
 }
 
 void TCaptureControl::SetScenes(TCaptureScene* capture, TRenderingScene* edit, TRenderingScene* checker) {
+  const bool new_capture = capture && capture != mCaptureScene;
   mCaptureScene = capture;
   mEditScene = edit;
   mCheckerScene = checker;
+  if (!new_capture) return;
+  // The scene may outlive this control and its queued calls arrive later: each call checks
+  // that the control is still there.
+  rCanvasCalls calls;
+  calls.invalidate_overlay = [self = QPointer<TCaptureControl>(this)] {
+    if (self) self->RenderOverlay();
+  };
+  calls.request_background = [self = QPointer<TCaptureControl>(this)](int32_t extra) {
+    if (self) self->mComposer->RequestBackgroundRender(extra, 1);
+  };
+  // The output rendering runs on its caller's thread; the size reaches this control on its
+  // own thread (at once when that is the caller's).
+  calls.output_size = [self = QPointer<TCaptureControl>(this)](int32_t width, int32_t height) {
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, width, height] {
+          if (!self) return;
+          self->mSceneWidth = width;
+          self->mSceneHeight = height;
+          self->PublishView();
+        },
+        Qt::AutoConnection);
+  };
+  capture->SetCanvasCalls(std::move(calls));
+  PublishView();
 }
+
+void TCaptureControl::PublishView() {
+  if (!mCaptureScene) return;
+  rCanvasViewState view;
+  view.scene_width = mSceneWidth;
+  view.scene_height = mSceneHeight;
+  view.zoom = mZoom;
+  view.actual_size = mActualSize;
+  view.actual_margin = mActualMargin;
+  mCaptureScene->PublishView(view);
+}
+
+bool TCaptureControl::Modified() const { return mCaptureScene && mCaptureScene->mModified.load(); }
+
+void TCaptureControl::SetModified(bool on) {
+  if (mCaptureScene) mCaptureScene->mModified = on;
+}
+
+bool TCaptureControl::BackgroundPending() const { return mCaptureScene && mCaptureScene->mBackgroundPending.load(); }
+
+bool TCaptureControl::ResamplePending() const { return mCaptureScene && mCaptureScene->mResamplePending.load(); }
 
 cHitTest* TCaptureControl::HitRegion(int32_t part) const {
   if (part < cnFirstRegionPart || part > cnLastRegionPart) return nullptr;
@@ -349,6 +398,7 @@ void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_
   mActualSize = false;
   mActualMargin = 0;
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
+  PublishView();
   mComposer->SyncZoomButtons();
   mComposer->UpdateDimensionsInfo();
   if (mZoom > cnLargeZoom && !(gCaptureCommons && gCaptureCommons->dont_znf)) mComposer->ZoomLargeWarning();
@@ -363,6 +413,7 @@ void TCaptureControl::SetZoomActualSize(int32_t percent, int32_t view_width, int
   mActualSize = true;
   mActualMargin = margin;
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
+  PublishView();
   mComposer->SyncZoomButtons();
   mComposer->UpdateDimensionsInfo();
 }
@@ -406,6 +457,7 @@ void TCaptureControl::ChooseZoom() {
 void TCaptureControl::ResetSceneSize() {
   mSceneWidth = cCapture::cnDefaultSceneWidth;
   mSceneHeight = cCapture::cnDefaultSceneHeight;
+  PublishView();
 }
 
 void TCaptureControl::TakeSceneSize() {
@@ -414,6 +466,7 @@ void TCaptureControl::TakeSceneSize() {
   if (!gCapture->FirstEntry()) return ResetSceneSize();
   mSceneWidth = gCapture->scene_dx;
   mSceneHeight = gCapture->scene_dy;
+  PublishView();
 }
 
 // ---- layout ----
@@ -625,9 +678,11 @@ void TCaptureControl::ServeDeferred(std::chrono::steady_clock::time_point now) {
   if (!due.Due()) return;
   if (due.watermark) mComposer->PrepareWatermarkImage();
   ServeBranch(due);
-  if (due.modified) mModified = true;
-  if (due.background_pending) mBackgroundPending = true;
-  if (due.resample_pending) mResamplePending = true;
+  if (mCaptureScene) {
+    if (due.modified) mCaptureScene->mModified = true;
+    if (due.background_pending) mCaptureScene->mBackgroundPending = true;
+    if (due.resample_pending) mCaptureScene->mResamplePending = true;
+  }
 }
 
 void TCaptureControl::ServeBranch(const rDeferredServe& due) {
@@ -697,7 +752,7 @@ void TCaptureControl::MoveSelection(double dx, double dy) {
   if (e->kind == CAP_IMAGE && renders == gSamplingRenders.load() && mCaptureScene)
     mCaptureScene->RefreshSamplingSurface(true, true);
   RenderComposition();
-  mModified = true;
+  SetModified(true);
   mComposer->UpdateModified();
 }
 
@@ -731,7 +786,7 @@ bool TCaptureControl::CanvasMouseWheel(int32_t delta, bool modifiers) {
     }
     RebuildScene();
     RenderComposition();
-    mModified = true;
+    SetModified(true);
   }
   return true;
 }

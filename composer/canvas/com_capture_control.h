@@ -15,7 +15,9 @@
 //
 // UI thread only. The composition list is walked under gCaptureLock; the tick tries the
 // lock and skips its hover while a render holds it, and does nothing while a document job
-// runs (gCaptureJobRunning).
+// runs (gCaptureJobRunning). The composition scene's render thread sees the canvas only
+// through the view the control publishes to it and the three flags the scene holds; it
+// answers through calls queued to this thread.
 #pragma once
 
 #include <chrono>
@@ -46,6 +48,8 @@ public:
   TCaptureControl(QWidget* owner, iCanvasComposer* composer);
   ~TCaptureControl() override;
 
+  // Gives a new composition scene the canvas's calls (the overlay's invalidation, background
+  // requests through the composer, the output size) and the current view.
   void SetScenes(TCaptureScene* capture, TRenderingScene* edit, TRenderingScene* checker);
   // Where the tools' ".current" and ".settings" files lie (with its separator); the data
   // folder unless set.
@@ -120,10 +124,12 @@ public:
   // The end of every tick: takes new requests or serves what is due at now.
   void ServeDeferred(std::chrono::steady_clock::time_point now);
   const cDeferredUpdate& Updates() const { return mUpdates; }
-  bool Modified() const { return mModified; }
-  void SetModified(bool on) { mModified = on; }
-  bool BackgroundPending() const { return mBackgroundPending; }
-  bool ResamplePending() const { return mResamplePending; }
+  // The composition scene's flags, which its render pass takes: without that scene they
+  // read false and setting them does nothing.
+  bool Modified() const;
+  void SetModified(bool on);
+  bool BackgroundPending() const;
+  bool ResamplePending() const;
 
   // ---- keys and wheel ----
   // True when the key was one of the canvas's (D, E, Q, S, W).
@@ -164,6 +170,9 @@ private:
   void RenderComposition();
   void RenderOverlay();
   void ServeBranch(const rDeferredServe& due);
+  // Hands the composition scene the view state its render pass reads; after every change
+  // of zoom, 1:1 or fitted, margin or scene size.
+  void PublishView();
 
   iCanvasComposer* mComposer;
   TCaptureScene* mCaptureScene = nullptr;
@@ -197,8 +206,5 @@ private:
   std::unique_ptr<rSkinSingleRoot> mTools[cnCanvasToolCount];
   std::unique_ptr<cToolAttrs> mToolAttrs;
 
-  bool mModified = false;
-  bool mBackgroundPending = false;
-  bool mResamplePending = false;
   cDeferredUpdate mUpdates;
 };

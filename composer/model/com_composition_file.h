@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "composer/model/com_block_job.h"
+#include "elements/files/com_document_signatures.h"
 
 class cBitmap;
 class cCapture;
@@ -36,8 +37,6 @@ class cXFile;
 struct rCaptureCommons;
 struct rCapEntry;
 
-// The container signature of the documents.
-inline constexpr std::string_view cnCompositionSignature = "~{ZodiZero <format=\"Pictavon Screenshot\";version=1.0>}";
 inline constexpr std::string_view cnCompositionContent = "Quellon Pictavon Image Composition";
 inline constexpr std::string_view cnCompositionBlockCaption = "File Block: ";
 

@@ -10,7 +10,7 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "composer/model/com_capture.h"
-#include "composer/scenes/com_object_shapes.h"
+#include "tools/common/com_object_shapes.h"
 #include "composer/scenes/com_placement.h"
 #include "composer/scenes/com_scene_bitmaps.h"
 #include "controls/jobs/qln_gradient_fill.h"

@@ -1,5 +1,6 @@
 #include "framework/core/zef_base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,26 +20,50 @@ constexpr std::array<int8_t, 256> cnValues = make_values();
 
 std::string base64_encode(const void* data, int64_t size) {
   std::string text;
-  if (!data || size <= 0) return text;
+  base64_encode_append(data, size, text);
+  return text;
+}
+
+void base64_encode_append(const void* data, int64_t size, std::string& out, int32_t line_length) {
+  if (!data || size <= 0) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  text.reserve(static_cast<size_t>((size + 2) / 3 * 4));
+  // Whole groups per line: a line length not a multiple of four is rounded down to one.
+  const int64_t groups_per_line = line_length > 0 ? std::max<int64_t>(1, line_length / 4) : 0;
+  const int64_t groups = (size + 2) / 3;
+  const int64_t lines = groups_per_line ? (groups + groups_per_line - 1) / groups_per_line : 0;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(groups * 4 + lines * 2));
+  char* at = out.data() + start;
+  int64_t in_line = 0;
   int64_t i = 0;
   for (; i + 3 <= size; i += 3) {
     const uint32_t group = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-    text += cnAlphabet[group >> 18];
-    text += cnAlphabet[group >> 12 & 63];
-    text += cnAlphabet[group >> 6 & 63];
-    text += cnAlphabet[group & 63];
+    at[0] = cnAlphabet[group >> 18];
+    at[1] = cnAlphabet[group >> 12 & 63];
+    at[2] = cnAlphabet[group >> 6 & 63];
+    at[3] = cnAlphabet[group & 63];
+    at += 4;
+    if (groups_per_line && ++in_line == groups_per_line) {
+      at[0] = '\r';
+      at[1] = '\n';
+      at += 2;
+      in_line = 0;
+    }
   }
   if (i < size) {
     const bool two = i + 1 < size;
     const uint32_t group = uint32_t(bytes[i]) << 16 | (two ? uint32_t(bytes[i + 1]) << 8 : 0);
-    text += cnAlphabet[group >> 18];
-    text += cnAlphabet[group >> 12 & 63];
-    text += two ? cnAlphabet[group >> 6 & 63] : '=';
-    text += '=';
+    at[0] = cnAlphabet[group >> 18];
+    at[1] = cnAlphabet[group >> 12 & 63];
+    at[2] = two ? cnAlphabet[group >> 6 & 63] : '=';
+    at[3] = '=';
+    at += 4;
+    ++in_line;
   }
-  return text;
+  if (groups_per_line && in_line > 0) {
+    at[0] = '\r';
+    at[1] = '\n';
+  }
 }
 
 int64_t base64_decoded_max(int64_t length) { return length > 0 ? length / 4 * 3 : 0; }

@@ -9,6 +9,9 @@
 // The text of size bytes: four characters for every three bytes begun, padded with "=",
 // without line breaks.
 std::string base64_encode(const void* data, int64_t size);
+// The same text appended to out, with CR LF after every line_length characters and after
+// the last line (mail bodies: 76); line_length 0 appends it without line breaks.
+void base64_encode_append(const void* data, int64_t size, std::string& out, int32_t line_length = 0);
 
 // The most bytes a text of that length decodes to: three for every four characters.
 int64_t base64_decoded_max(int64_t length);

@@ -58,7 +58,7 @@ rAccountBinding smtp_account_binding(rCaptureCommons& s) {
   empty.port = cnSmtpDefaultPort;
   return account_binding<rSmtpAccount>(
       *s.emlogin, {.read = [&s] {
-                     return rSmtpAccount{s.smtp_serv, s.smtp_puse, s.smtp_port, s.smtp_user, s.smtp_pssw, s.smtp_from};
+                     return rSmtpAccount{s.smtp_serv, s.smtp_puse, s.smtp_port, s.smtp_user, s.smtp_pssw, s.smtp_from, s.smtp_plain};
                    },
                    .write =
                        [&s](const rSmtpAccount& a) {
@@ -68,6 +68,7 @@ rAccountBinding smtp_account_binding(rCaptureCommons& s) {
                          s.smtp_user = a.user;
                          s.smtp_pssw = a.password;
                          s.smtp_from = a.sender;
+                         s.smtp_plain = a.plain;
                        },
                    .empty = empty});
 }

@@ -35,7 +35,8 @@ struct rAccountBinding {
   std::function<void()> clear_current;
 };
 
-// SMTP: key server "|" user; a new entry has port 25, the port unused, everything else empty.
+// SMTP: key server "|" user; a new entry has port 25, the port unused, everything else empty
+// (plain SMTP not allowed).
 rAccountBinding smtp_account_binding(rCaptureCommons& settings);
 // FTP: key server; a new entry has port 21, everything else empty (plain FTP not allowed).
 rAccountBinding ftp_account_binding(rCaptureCommons& settings);

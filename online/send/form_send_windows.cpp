@@ -125,7 +125,7 @@ TFormSendBase::TFormSendBase(const rSendCall& call, const rSendWindowLook& look,
   form->addRow(send_caption("File Name:"), mFileName);
   mAccounts = new QComboBox(frame.panel);
   mAccounts->setObjectName(QStringLiteral("currProf"));
-  form->addRow(send_caption("Account:"), mAccounts);
+  form->addRow(send_caption(look.account_caption), mAccounts);
   frame.panel_layout->addLayout(form);
   mFields = new QVBoxLayout();
   mFields->setContentsMargins(0, 0, 0, 0);

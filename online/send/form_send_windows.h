@@ -78,6 +78,7 @@ struct rSendWindowLook {
   std::string heading{};  // the heading's caption
   rFormConfig* placement = nullptr;  // the stored placement, or none
   bool position_only = true;         // the placement keeps the window's size
+  std::string account_caption = "Account:";  // the label of the account combo
 };
 
 class TFormSendBase : public QDialog {

@@ -10,6 +10,7 @@
 #include "online/help/com_help_jobs.h"
 #include "online/send/form_send_ftp.h"
 #include "online/send/form_send_hosting.h"
+#include "online/send/form_send_mail.h"
 #include "online/update/com_update_check.h"
 #include "programs/Quellon-Pictavon/form_main_tick.h"
 #include "tools/common/com_tool_profiles.h"
@@ -38,11 +39,15 @@ rCaptureCalls main_program_calls() {
     image = nullptr;
   };
   calls.composer_open = [] { return false; };
-  // The direct output's FTP upload and image-hosting post: no composer window, so the
-  // windows take the taskbar, and the send windows offer "Skip".
+  // The direct output's FTP upload, e-mail and image-hosting post: no composer window, so
+  // the windows take the taskbar, and the send windows offer "Skip".
   calls.send_by_ftp = [](const std::string& file, const std::string& name, cBitmap* image) {
     return send_by_ftp({.source_file = file, .output_name = name, .hide_application = true, .skip = true,
                         .bitmap = image});
+  };
+  calls.send_by_email = [](const std::string& file, const std::string& name, cBitmap* image) {
+    return send_by_email({.source_file = file, .output_name = name, .hide_application = true, .skip = true,
+                          .bitmap = image});
   };
   calls.send_to_twitter = [](const std::string& file, const std::string& name, cBitmap* image) {
     return send_to_twitter({.source_file = file, .output_name = name, .hide_application = true, .skip = true,

@@ -146,6 +146,7 @@ SmtpSink::SmtpSink(const SmtpSinkOptions& options) {
                                    "--user", options.user,
                                    "--password", options.password};
   for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
+  if (options.port > 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
   Start(std::move(args), options.mode == eSmtpMode::Plain ? nullptr : options.tls);
 }
 

@@ -95,6 +95,7 @@ struct SmtpSinkOptions {
   std::string user = "tester";  // AUTH PLAIN and LOGIN accept these only
   std::string password = "pass word";
   std::vector<std::string> refuse{};  // recipients answered with 550
+  int port = 0;  // the port to listen on; 0: a free one (Port() is 0 when it cannot be had)
 };
 
 // One message as the sink received it.

@@ -155,7 +155,8 @@ def smtp(args):
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == args.user.encode()
               and auth_data.password == args.password.encode())
-        return AuthResult(success=ok, auth_data=auth_data)
+        # handled=False: a refusal is answered with 535 (handled=True would leave it unanswered).
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     class Recording(SMTP):
         def connection_made(self, transport):
@@ -187,7 +188,7 @@ def smtp(args):
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(loop.create_server(
-        factory, "127.0.0.1", 0, ssl=tls if args.mode == "implicit" else None))
+        factory, "127.0.0.1", args.port, ssl=tls if args.mode == "implicit" else None))
     print("port %d" % server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 
@@ -301,7 +302,22 @@ def http(args):
     server.serve_forever()
 
 
+def end_with_parent():
+    # A test program that crashes must not leave its server holding the test's output open:
+    # ctest would wait for it. The kernel sends SIGTERM when the parent ends.
+    import ctypes
+    import signal
+    parent = os.getppid()
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main():
+    end_with_parent()
     parser = argparse.ArgumentParser()
     kinds = parser.add_subparsers(dest="kind", required=True)
     f = kinds.add_parser("ftp")
@@ -320,6 +336,7 @@ def main():
     m.add_argument("--cert")
     m.add_argument("--key")
     m.add_argument("--refuse", action="append", default=[])
+    m.add_argument("--port", type=int, default=0)
     h = kinds.add_parser("http")
     h.add_argument("--root", required=True)
     h.add_argument("--out", required=True)

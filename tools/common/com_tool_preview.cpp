@@ -18,6 +18,7 @@
 #include "framework/richtext/zef_complex_text.h"
 #include "tools/common/com_arrow_head.h"
 #include "tools/common/com_callout_tail.h"
+#include "tools/common/com_object_shapes.h"
 
 namespace {
 
@@ -111,59 +112,14 @@ std::unique_ptr<cComplexText> text_block(cRendererSurface& rs, cFont& font, cons
   return rich;
 }
 
-struct rShapeParams {
-  uint8_t kind;
-  bool rcorn;
-  double round;
-  bool circl;
-  bool small;
-  double angle;
-  int32_t corns, rlong, rshrt, sides;
-};
-
+// The body or badge shape in the box, its values held to the dialogs' ranges; the radius
+// of circles, polygons and stars is the larger half-side, or the smaller one when the shape
+// asks and small_counts.
 template <class R>
-rShapeParams shape_params(const R& r) {
-  return {r.shp_kind,
-          r.shp_rcorn,
-          bounded(r.shp_round, 0, cnMaxPixels),
-          r.shp_circl,
-          r.shp_small,
-          bounded(r.shp_angle, -360, 360),
-          std::clamp(r.shp_corns, 2, 99),
-          std::clamp(r.shp_rlong, 5, 100),
-          std::clamp(r.shp_rshrt, 5, 100),
-          std::clamp(r.shp_sides, 3, 20)};
-}
-
-// The body or badge shape in the box; the radius of circles, polygons and stars is the
-// larger half-side, or the smaller one when the shape asks and small_counts.
-void draw_shape(cRendererSurface& rs, const rShapeParams& s, double left, double top, double bw, double bh,
+void draw_shape(cRendererSurface& rs, const R& record, double left, double top, double bw, double bh,
                 bool small_counts) {
-  const double cx = left + bw / 2, cy = top + bh / 2;
-  const double r = s.small && small_counts ? std::min(bw, bh) / 2 : std::max(bw, bh) / 2;
-  switch (s.kind) {
-    case SHAPE_KIND_RECTANGLE:
-      if (s.rcorn)
-        rs.RoundedRectangleXYWH(nullptr, left, top, bw, bh, s.round);
-      else
-        rs.RectangleXYWH(nullptr, left, top, bw, bh);
-      break;
-    case SHAPE_KIND_ELLIPSE:
-      if (s.circl)
-        rs.Circle(nullptr, cx, cy, r);
-      else
-        rs.Ellipse(nullptr, cx, cy, bw / 2, bh / 2);
-      break;
-    case SHAPE_KIND_POLYGON:
-      rs.RegularPolygon(s.sides, nullptr, cx, cy, r, s.angle);
-      break;
-    case SHAPE_KIND_STAR:
-      // The long points start at the angle.
-      rs.Star(s.corns, nullptr, cx, cy, r * s.rshrt / 100, r * s.rlong / 100, s.angle);
-      break;
-    default:
-      break;
-  }
+  capture_draw_shape(rs, shape_outline_held(shape_outline(record)), left, top, bw, bh,
+                     small_counts ? SHAPE_RADIUS_BY_SMALL : SHAPE_RADIUS_LARGER, nullptr);
 }
 
 // A TALK pointer merged with the shape drawn after it: both are recorded, not painted, and
@@ -322,8 +278,7 @@ void draw_badge(cRendererSurface& rs, cFont& font, const R& a, const rBody* body
   }
   if (n.num_shuse) {
     const rTShapeAttr& s = n.shape;
-    const rShapeParams params = shape_params(s);
-    const auto shape = [&] { draw_shape(rs, params, bx, by, bw, bh, false); };
+    const auto shape = [&] { draw_shape(rs, s, bx, by, bw, bh, false); };
     const auto style = [&] {
       set_pen(rs, s.shp_usebo, s.shp_borsz, s.shp_boclr, s.shp_bogrd);
       set_fill(rs, s.shp_bgclr, s.shp_bggrd);
@@ -430,8 +385,7 @@ void draw_annotation_preview(cRendererSurface& rs, cFont& font, int32_t width, i
     else if (a.cll_kind == CALLOUT_TALK)
       draw_talk(rs, a, p, t, merging ? &merge : nullptr);
     if (!a.txt_jnumb) {
-      const rShapeParams params = shape_params(a);
-      const auto shape = [&] { draw_shape(rs, params, body.left, body.top, body.width, body.height, true); };
+      const auto shape = [&] { draw_shape(rs, a, body.left, body.top, body.width, body.height, true); };
       const auto style = [&] {
         set_pen(rs, a.shp_usebo, a.shp_borsz, a.shp_boclr, a.shp_bogrd);
         set_fill(rs, a.shp_bgclr | 0xFF000000u, a.shp_bggrd);
@@ -472,8 +426,7 @@ void draw_text_preview(cRendererSurface& rs, cFont& font, int32_t width, int32_t
       body.top = (height - body.height) / 2;
       if (fit_sample(rs, width, height, body.width, body.height, body.left, body.top)) body.left = body.top = 0;
       if (a.shp_using) {
-        const rShapeParams params = shape_params(a);
-        const auto shape = [&] { draw_shape(rs, params, body.left, body.top, body.width, body.height, true); };
+        const auto shape = [&] { draw_shape(rs, a, body.left, body.top, body.width, body.height, true); };
         shadow_with_outline(a.shape_shadow.get(), rs, 0, shape);
         set_pen(rs, a.shp_usebo, a.shp_borsz, a.shp_boclr, a.shp_bogrd);
         set_fill(rs, a.shp_bgclr, a.shp_bggrd);

@@ -6,6 +6,7 @@
 #include "capture/settings/com_canvas_patterns.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "tools/common/com_figure_preview.h"
 #include "tools/common/com_magnifier_preview.h"
 #include "tools/common/com_tool_preview.h"
 
@@ -33,6 +34,10 @@ void TViewScene::Render(int32_t width, int32_t height) {
   else if (const rTMagnAttr* magnifier = mDialog->PreviewMagnifier())
     draw_magnifier_preview(rs, *mFont, width, height, *magnifier, CANVAS_PATTERN_CHECKER, mDialog->PreviewPicture(),
                            *mMagnifier);
+  else if (const rTLineAttr* line = mDialog->PreviewLine())
+    draw_line_preview(rs, *mFont, width, height, *line, CANVAS_PATTERN_CHECKER);
+  else if (const rTShapeAttr* shape = mDialog->PreviewShape())
+    draw_shape_preview(rs, *mFont, width, height, *shape, CANVAS_PATTERN_CHECKER);
   else
     paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
 }

@@ -22,6 +22,8 @@ class cFontWinTT;
 struct rTAnnotAttr;
 struct rTTextAttr;
 struct rTMagnAttr;
+struct rTLineAttr;
+struct rTShapeAttr;
 class cBitmap;
 struct rMagnifierSlots;
 
@@ -32,6 +34,8 @@ public:
   virtual const rTAnnotAttr* PreviewAnnotation() const { return nullptr; }
   virtual const rTTextAttr* PreviewText() const { return nullptr; }
   virtual const rTMagnAttr* PreviewMagnifier() const { return nullptr; }
+  virtual const rTLineAttr* PreviewLine() const { return nullptr; }
+  virtual const rTShapeAttr* PreviewShape() const { return nullptr; }
   // The picture under the magnifier's lens: none for the generated checker.
   virtual cBitmap* PreviewPicture() const { return nullptr; }
   virtual std::string PreviewSample() const = 0;
@@ -48,8 +52,8 @@ public:
   ~TViewScene() override;
 
   // The annotation sample for an annotation record, else the text sample for a text
-  // record, else the magnifier's lens, on the checker pattern; the pattern alone without
-  // any.
+  // record, else the magnifier's lens, else the line or the shape, on the checker pattern;
+  // the pattern alone without any.
   void Render(int32_t width, int32_t height) override;
 
   cFontWinTT* Font() const { return mFont.get(); }

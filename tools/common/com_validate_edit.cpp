@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,24 @@ std::u32string to_u32(const QString& text) {
 
 QString from_u32(const std::u32string& text) { return QString::fromUcs4(text.data(), qsizetype(text.size())); }
 
+// The inner edits' hook into every change (typing, a paste, a drop, setText, undo): the
+// text is filtered before the edit lays it out or announces it, so a long paste is laid
+// out once, filtered, instead of once as pasted and again as filtered. The caret stays
+// where the change left it, or goes to the end of a text that got shorter.
+class cValidateEditHook final : public QValidator {
+public:
+  cValidateEditHook(QObject* parent, std::function<bool(QString&)> filter)
+      : QValidator(parent), mFilter(std::move(filter)) {}
+  State validate(QString& input, int& pos) const override {
+    if (mFilter(input)) pos = std::min(pos, int(input.size()));
+    // Always acceptable: the filter has made it so, and the exit checks the rest.
+    return Acceptable;
+  }
+
+private:
+  std::function<bool(QString&)> mFilter;
+};
+
 }  // namespace
 
 TValidateEdit::TValidateEdit(QWidget* parent) : QWidget(parent) {
@@ -54,8 +73,11 @@ TValidateEdit::TValidateEdit(QWidget* parent) : QWidget(parent) {
   setFocusProxy(mEdit);
   for (QWidget* inner : {static_cast<QWidget*>(mEdit), static_cast<QWidget*>(mCombo)}) inner->installEventFilter(this);
   if (mCombo->lineEdit()) mCombo->lineEdit()->installEventFilter(this);
-  connect(mEdit, &QLineEdit::textChanged, this, [this] { Filter(false); });
-  connect(mCombo, &QComboBox::currentTextChanged, this, [this] { Filter(true); });
+  mEdit->setValidator(new cValidateEditHook(this, [this](QString& text) { return FilterText(text, false); }));
+  mComboHook = new cValidateEditHook(this, [this](QString& text) { return FilterText(text, true); });
+  mCombo->setValidator(mComboHook);
+  connect(mEdit, &QLineEdit::textChanged, this, [this] { Changed(); });
+  connect(mCombo, &QComboBox::currentTextChanged, this, [this] { Changed(); });
   resize(sizeHint());
 }
 
@@ -143,6 +165,7 @@ void TValidateEdit::SetReadOnly(bool on) {
   if (!on) {
     mCombo->setInsertPolicy(QComboBox::NoInsert);
     mCombo->lineEdit()->installEventFilter(this);
+    mCombo->setValidator(mComboHook);  // the new inner edit needs the hook again
     mCombo->setEditText(text);
   }
 }
@@ -182,24 +205,25 @@ void TValidateEdit::SetFocusInside() {
     mEdit->setFocus();
 }
 
-void TValidateEdit::Filter(bool from_combo) {
-  QLineEdit* line = from_combo ? mCombo->lineEdit() : mEdit;
-  const QString before = from_combo ? mCombo->currentText() : mEdit->text();
-  const int caret = line ? line->cursorPosition() : 0;
-  const QString after = from_combo && mShowFilter && std::find(mFilter.begin(), mFilter.end(), before.toStdString()) != mFilter.end()
-                            ? before
-                            : from_u32(validate_filter(to_u32(before), mType, mChars));
-  if (after != before) {
-    // Written back without raising the change again: the filter has already run to its end.
-    if (from_combo) {
-      const QSignalBlocker block(mCombo);
-      mCombo->setEditText(after);
-    } else {
-      const QSignalBlocker block(mEdit);
-      mEdit->setText(after);
-    }
-    if (line) line->setCursorPosition(std::min(caret, int(after.size())));
+bool TValidateEdit::FilterText(QString& text, bool from_combo) const {
+  // A filter item shown in the combo box stays as it is.
+  if (from_combo && mShowFilter && std::find(mFilter.begin(), mFilter.end(), text.toStdString()) != mFilter.end())
+    return false;
+  if (mChars.all) {
+    // Through code points, which puts U+FFFD for a lone surrogate.
+    QString filtered = from_u32(validate_filter(to_u32(text), mType, mChars));
+    if (filtered == text) return false;
+    text = std::move(filtered);
+    return true;
   }
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+  const std::u16string kept = validate_filter(units, mType, mChars);
+  if (kept.size() == units.size()) return false;  // the filter only takes characters away
+  text = QString(reinterpret_cast<const QChar*>(kept.data()), qsizetype(kept.size()));
+  return true;
+}
+
+void TValidateEdit::Changed() {
   if (on_change) on_change();
 }
 

@@ -10,9 +10,10 @@
 //   edit->on_valid_exit = [&] { use(edit->AsDouble()); };
 //
 // An edit and a combo box fill the control, one of them visible. Each change is filtered
-// (com_validate_rules) until the text holds, the caret kept. Leaving with a text the rules
-// reject puts the focus back once, by a queued call; a second edit that loses the focus to
-// that call does not take it back, so two rejecting edits never pass it to and fro.
+// (com_validate_rules) until the text holds, before the inner edit shows it, the caret
+// kept. Leaving with a text the rules reject puts the focus back once, by a queued call; a
+// second edit that loses the focus to that call does not take it back, so two rejecting
+// edits never pass it to and fro.
 // Readers answer 0 when the type is not theirs; writers store whatever the type.
 #pragma once
 
@@ -27,6 +28,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QValidator;
 
 class TValidateEdit : public QWidget {
 public:
@@ -94,7 +96,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void Filter(bool from_combo);
+  // Filters a new text of the edit or of the combo box in place; true when it changed.
+  bool FilterText(QString& text, bool from_combo) const;
+  void Changed();
   void ApplyLeadingZeros();
   void SetEditText(const std::string& text);  // the edit alone
   void SetBothTexts(const std::string& text);
@@ -116,4 +120,5 @@ private:
   int32_t mMaxLength = 0;
   std::vector<std::string> mFilter;
   bool mRefocusQueued = false;
+  QValidator* mComboHook = nullptr;  // set again when the combo box gets a new inner edit
 };

@@ -77,24 +77,29 @@ bool validate_is_numeric(uint8_t type) {
          type == VALEDIT_LONGINT;
 }
 
-std::u32string validate_filter_scan(std::u32string_view text, uint8_t type, const rValidateChars& chars) {
+namespace {
+
+// One scan over code points (UTF-32) or UTF-16 units: a unit of a surrogate pair is above
+// 255, so it goes or stays with its pair as the code point would.
+template <typename Char>
+std::basic_string<Char> filter_scan(std::basic_string_view<Char> text, uint8_t type, const rValidateChars& chars) {
   const bool numeric = validate_is_numeric(type);
   // Built back to front: erasing in place would make a long paste quadratic.
-  std::u32string kept;
+  std::basic_string<Char> kept;
   kept.reserve(text.size());
   bool removed = false;
   bool point_kept = false;
   for (size_t i = text.size(); i-- > 0;) {
-    const char32_t c = text[i];
-    if (!chars.Allows(c)) {
+    const Char c = text[i];
+    if (!chars.Allows(char32_t(c))) {
       removed = true;
       continue;
     }
     if (numeric && !removed) {
-      if (c == U'.') {
+      if (c == Char('.')) {
         if (point_kept) continue;
         point_kept = true;
-      } else if ((c == U'+' || c == U'-') && i > 0 && text[i - 1] != U'E' && text[i - 1] != U'e') {
+      } else if ((c == Char('+') || c == Char('-')) && i > 0 && text[i - 1] != Char('E') && text[i - 1] != Char('e')) {
         continue;
       }
     }
@@ -104,18 +109,34 @@ std::u32string validate_filter_scan(std::u32string_view text, uint8_t type, cons
   return kept;
 }
 
-std::u32string validate_filter(std::u32string_view text, uint8_t type, const rValidateChars& chars,
-                               int32_t* passes) {
-  std::u32string current(text);
+template <typename Char>
+std::basic_string<Char> filter_until_held(std::basic_string_view<Char> text, uint8_t type, const rValidateChars& chars,
+                                          int32_t* passes) {
+  std::basic_string<Char> current(text);
   int32_t count = 0;
   for (;;) {
     ++count;
-    std::u32string next = validate_filter_scan(current, type, chars);
+    std::basic_string<Char> next = filter_scan<Char>(current, type, chars);
     if (next == current) break;
     current = std::move(next);
   }
   if (passes) *passes = count;
   return current;
+}
+
+}  // namespace
+
+std::u32string validate_filter_scan(std::u32string_view text, uint8_t type, const rValidateChars& chars) {
+  return filter_scan(text, type, chars);
+}
+
+std::u32string validate_filter(std::u32string_view text, uint8_t type, const rValidateChars& chars,
+                               int32_t* passes) {
+  return filter_until_held(text, type, chars, passes);
+}
+
+std::u16string validate_filter(std::u16string_view text, uint8_t type, const rValidateChars& chars) {
+  return filter_until_held(text, type, chars, nullptr);
 }
 
 std::string validate_filter(std::string_view text, uint8_t type, const rValidateChars& chars) {

@@ -52,6 +52,9 @@ std::u32string validate_filter_scan(std::u32string_view text, uint8_t type, cons
 std::u32string validate_filter(std::u32string_view text, uint8_t type, const rValidateChars& chars,
                                int32_t* passes = nullptr);
 std::string validate_filter(std::string_view text, uint8_t type, const rValidateChars& chars);
+// The same on UTF-16, as a widget holds its text, without a detour through code points
+// (a unit of a surrogate pair is above 255 and goes or stays as its pair would).
+std::u16string validate_filter(std::u16string_view text, uint8_t type, const rValidateChars& chars);
 
 // Every character in the set (the empty text too); or, with the filter list shown, an item
 // of the list.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "tools/common/com_profile_box.h"
 #include "tools/dialogs/com_dialog_guard.h"
@@ -76,9 +77,12 @@ void dialog_profiles_sync(const rDialogProfiles& p, const R& working) {
 
 // Wires the box: choosing an entry of the kind copies it into the working record and
 // calls loaded (the dialog shows it); "+" and "-" ask, store or delete, save the list and
-// give the box the focus. The working record must outlive the widgets.
+// give the box the focus. The working record must outlive the widgets. A dialog whose
+// working record differs from what Apply stores (a shadow that is off, kept for its page)
+// passes stored: "+" and "-" then store and compare that form.
 template <class R>
-void dialog_profiles_bind(const rDialogProfiles& p, R* working, std::function<void()> loaded) {
+void dialog_profiles_bind(const rDialogProfiles& p, R* working, std::function<void()> loaded,
+                          std::type_identity_t<std::function<const R&()>> stored = nullptr) {
   p.box->on_refill = [p] {
     p.combo->clear();
     for (const std::string& name : p.box->Names()) p.combo->addItem(QString::fromStdString(name));
@@ -92,22 +96,22 @@ void dialog_profiles_bind(const rDialogProfiles& p, R* working, std::function<vo
     if (p.box->Choose(index, *working)) loaded();
     p.remove->setEnabled(p.box->DeleteEnabled());
   });
-  QObject::connect(p.add, &QPushButton::clicked, p.owner, [p, working] {
+  QObject::connect(p.add, &QPushButton::clicked, p.owner, [p, working, stored] {
     int32_t position = 0;
     std::string name;
     if (!dialog_profiles_ask_name(p, &position, &name)) return;
     {
       cDialogGuard hold(p.guard);
-      p.box->Store(position, name, *working);
+      p.box->Store(position, name, stored ? stored() : *working);
     }
     p.remove->setEnabled(p.box->DeleteEnabled());
     p.combo->setFocus();
   });
-  QObject::connect(p.remove, &QPushButton::clicked, p.owner, [p, working] {
+  QObject::connect(p.remove, &QPushButton::clicked, p.owner, [p, working, stored] {
     if (!dialog_profiles_ask_delete(p)) return;
     {
       cDialogGuard hold(p.guard);
-      p.box->Delete(*working);
+      p.box->Delete(stored ? stored() : *working);
     }
     p.remove->setEnabled(p.box->DeleteEnabled());
     p.combo->setFocus();

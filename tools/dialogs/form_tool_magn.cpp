@@ -16,6 +16,7 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"

@@ -188,6 +188,23 @@ TEST(Accounts, ThePlainFtpSwitchIsWrittenOnlyWhenOn) {
   EXPECT_FALSE(back.FirstRecord()->plain);
 }
 
+// The same for plain SMTP: per account, only where on, off when absent.
+TEST(Accounts, ThePlainSmtpSwitchIsWrittenOnlyWhenOn) {
+  cEmLogin smtp;
+  *smtp.Add() = rSmtpAccount{.server = "tls.example.org", .port = 587, .user = "a"};
+  *smtp.Add() = rSmtpAccount{.server = "plain.example.org", .port = 25, .user = "b", .plain = true};
+  const std::string text = accounts_text(smtp, "smtp");
+  const size_t on = text.find(";from=\"\";plain=yes>}");
+  ASSERT_NE(on, std::string::npos) << text;
+  EXPECT_EQ(text.find("plain="), on + 9) << "only the second account has it: " << text;
+  cEmLogin back;
+  ASSERT_TRUE(accounts_read_list(back, text, "smtp"));
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_FALSE(back.RecordAt(1)->plain);
+  EXPECT_TRUE(back.RecordAt(2)->plain);
+  EXPECT_EQ(back.RecordAt(2)->Identity(), "plain.example.org|b");
+}
+
 TEST(Accounts, APasswordThatDoesNotDecipherReadsAsSomeText) {
   cTwLogin twitter;
   *twitter.Add() = rTwitterAccount{"bird", "secret"};

@@ -213,6 +213,11 @@ TEST(OnX11, LayeredWindowWithoutCompositor) {
     if (shot && rgb_at(shot.get(), 80, 50) == 0xFFFFFFu && rgb_at(shot.get(), 20, 50) == 0xFF0000u) break;
   }
   ASSERT_TRUE(shot);
+  if (rgb_at(shot.get(), 80, 50) != 0xFFFFFFu) {
+    // Seen once in a while on a busy machine only: keep the whole screen to see why.
+    tX11Bitmap screen(capture_rect({.y1 = 0, .x1 = 0, .x2 = 1280, .y2 = 1024}));
+    if (screen) save_screenshot("capture_layered_window_failed.png", screen.get());
+  }
   EXPECT_EQ(rgb_at(shot.get(), 20, 50), 0xFF0000u);
   EXPECT_EQ(rgb_at(shot.get(), 80, 50), 0xFFFFFFu) << "the window below shows through";
   EXPECT_FALSE(update_layered_window(0, picture.get()));

@@ -182,15 +182,26 @@ TEST(CaptureConfig, TheSeedSavesAsTheWholeFile) {
   EXPECT_EQ(text.find("OnlyCurr"), std::string::npos);
 }
 
-// "up_plain" is written only when on (the golden file of a fresh record has none).
-TEST(CaptureConfig, ThePlainFtpSwitchIsWrittenOnlyWhenOn) {
-  rCaptureCommons commons;
-  commons.up_plain = true;
-  const std::string text = text_of(commons);
-  EXPECT_NE(text.find("  ~<up_overex = no >\r\n  ~<up_plain  = yes >\r\n"), std::string::npos) << text;
-  rCaptureCommons back;
-  ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, nullptr, nullptr), nullptr, nullptr));
-  EXPECT_TRUE(back.up_plain);
+// "up_plain" and "smtp_plain" are written only when on (the golden file of a fresh record has
+// neither), each after the last key of its channel.
+TEST(CaptureConfig, ThePlainSwitchesAreWrittenOnlyWhenOn) {
+  const struct {
+    bool rCaptureCommons::*flag;
+    const char* written;
+  } rows[] = {
+      {&rCaptureCommons::up_plain, "  ~<up_overex = no >\r\n  ~<up_plain  = yes >\r\n"},
+      {&rCaptureCommons::smtp_plain, "  ~<smtp_from = \"\">\r\n  ~<smtp_plain= yes >\r\n"},
+  };
+  for (const auto& row : rows) {
+    rCaptureCommons commons;
+    commons.*row.flag = true;
+    const std::string text = text_of(commons);
+    EXPECT_NE(text.find(row.written), std::string::npos) << text;
+    rCaptureCommons back;
+    ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, nullptr, nullptr), nullptr, nullptr));
+    EXPECT_TRUE(back.*row.flag) << row.written;
+    EXPECT_FALSE(back.up_plain && back.smtp_plain) << "one switch sets the other";
+  }
 }
 
 TEST(CaptureConfig, EmptyListsWriteNoBlocks) {

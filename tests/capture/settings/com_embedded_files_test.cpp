@@ -79,7 +79,7 @@ TEST(EmbeddedFiles, EveryNameResolvesOnceInOrder) {
       ++tools;
     }
   }
-  EXPECT_EQ(pictures, 126);
+  EXPECT_EQ(pictures, 139);
   EXPECT_EQ(logos, 2);
   EXPECT_EQ(tools, cnEmbeddedToolCount);
 }
@@ -181,7 +181,7 @@ TEST(EmbeddedFiles, IconsAreTheirSourcesDrawn) {
     EXPECT_EQ(differ, 0);
     ++checked;
   }
-  EXPECT_EQ(checked, 126);
+  EXPECT_EQ(checked, 139);
 }
 
 TEST(MainStartup, TilesLogoAndPaths) {

@@ -90,7 +90,7 @@ TEST(OnX11, EmbeddedIconsPatternsAndPreviewSheet) {
   QWidget window;
   window.setGeometry(10, 10, 1240, 980);
   cIconSheetScene icons;
-  ASSERT_EQ(icons.Count(), 126u);
+  ASSERT_EQ(icons.Count(), 139u);
   TQLNCustomControl icon_view(&window);
   icon_view.setGeometry(0, 0, 1240, 700);
   icon_view.SetScene(&icons);

@@ -1,7 +1,8 @@
 // The editing canvas: cursors by mode and part, modes with their headings and buttons, the
 // built-in tools and the user's current tool files, the selection's tool bar, cropping,
 // zoom and the large-zoom notice, the hover search, keys and wheel, the deferred update
-// served through the composer, and the end of the output view.
+// served through the composer, the end of the output view, and what the canvas shares with
+// its composition scene: the published view, the flags and the queued requests.
 #include "composer/canvas/com_capture_control.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 #include <fstream>
@@ -86,10 +88,16 @@ public:
   void RefreshScene() override { calls.push_back("refresh scene"); }
   void PrepareBackgroundImage() override { calls.push_back("background"); }
   void PrepareWatermarkImage() override { calls.push_back("watermark"); }
+  void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override {
+    calls.push_back("background render " + std::to_string(extra) + " after " + std::to_string(delay_ms));
+    threads.push_back(std::this_thread::get_id());
+  }
   void RunJobBehindBox(cWorker& job, const std::string& text) override {
     calls.push_back("box " + text);
     job.Start(false);
   }
+
+  std::vector<std::thread::id> threads;  // where each background request ran
 
   bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
   int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }
@@ -115,6 +123,7 @@ protected:
   }
   void TearDown() override {
     control.reset();
+    scene.reset();
     {
       std::lock_guard hold(gCaptureLock);
       while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
@@ -140,9 +149,18 @@ protected:
     return item ? std::string(static_cast<const char*>(item->data), size_t(item->size)) : std::string();
   }
 
+  // Gives the canvas a composition scene. Without a canvas of its own (null) it renders only
+  // when a test calls its pass, so the flags stay where a test put them.
+  TCaptureScene& attach_scene(cSceneView* canvas = nullptr) {
+    scene = std::make_unique<TCaptureScene>(canvas, nullptr);
+    control->SetScenes(scene.get(), nullptr, nullptr);
+    return *scene;
+  }
+
   bool own_commons = false;
   zef_test::TempDir folder;
   cRecordingComposer composer;
+  std::unique_ptr<TCaptureScene> scene;
   std::unique_ptr<TCaptureControl> control;
 };
 
@@ -626,6 +644,7 @@ TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
   };
   gCaptureCommons->composition->ss_autosz = false;  // the content stays where it is
   gCapture->fixed_size = true;
+  const TCaptureScene& flags = attach_scene();
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     rCapEntry* e = add(CAP_SHAPE, 10, 10, 50, 50);
@@ -639,6 +658,7 @@ TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
     EXPECT_EQ(composer.Called("remove"), c.removed);
     const bool moved = c.x != 10 || c.y != 10;
     EXPECT_EQ(control->Modified(), moved);
+    EXPECT_EQ(flags.mModified.load(), moved) << "the scene's flag";
     EXPECT_EQ(composer.Called("modified"), moved);
   }
 }
@@ -725,6 +745,7 @@ TEST_F(CaptureControl, DeferredUpdateServesTheComposerOnce) {
   gCaptureCommons->composition->ss_autosz = false;
   gCapture->fixed_size = true;
   add(CAP_SHAPE, 10, 10, 50, 50);
+  attach_scene();
 
   control->RequestUpdate(cnUpdateWatermark | cnUpdateBackground | cnUpdateResample, 100);
   control->ServeDeferred(t0);
@@ -802,6 +823,144 @@ TEST_F(CaptureControl, LeavingTheOutputViewDropsTheImage) {
   EXPECT_EQ(control->SceneWidth(), 300);
   EXPECT_EQ(control->GetViewExtent().width, 300 + 2 * 19);
   EXPECT_EQ(composer.calls, (std::vector<std::string>{"output view off", "preview toolbar"}));
+  control->SetScenes(nullptr, nullptr, nullptr);
+}
+
+// ---- what the composition scene's render pass shares with the canvas ----
+
+// The left scene edge's hit area lies where the canvas's own view places the scene: the
+// render pass drew with the snapshot the canvas published.
+void expect_left_edge_at_view(TCaptureScene& scene, const TCaptureControl& control) {
+  zef_test::rCanvas target(control.ViewWidth(), control.ViewHeight());
+  scene.RenderCanvas(target.rs, control.ViewWidth(), control.ViewHeight());
+  const rViewPlace place = control.ActualSize() ? control.ActualSizeTransform()
+                                                : control.FitTransform(control.ViewWidth(), control.ViewHeight());
+  const double x = place.x1 - (place.x2 - place.x1) / control.SceneWidth();  // the edge line at scene x -1
+  const double y = (place.y1 + place.y2) / 2;
+  EXPECT_NE(scene.SceneEdgeHit(2)->HitAtF(x, y), 0) << "at " << x;
+  EXPECT_EQ(scene.SceneEdgeHit(2)->HitAtF(x - 4, y), 0) << "left of " << x;
+}
+
+TEST_F(CaptureControl, ViewChangesPublishTheSnapshotTheRenderPassReads) {
+  rComposition& c = *gCaptureCommons->composition;
+  c.ss_autosz = false;
+  c.df_backgr = false;
+  c.rs_method = false;
+  gCapture->fixed_size = true;
+  add(CAP_SHAPE, 10, 10, 50, 50);
+  gCapture->scene_dx = 300, gCapture->scene_dy = 200;
+  TCaptureScene& published = attach_scene(control.get());
+  control->TakeSceneSize();
+  control->SetZoom(100, 800, 600, false);
+  struct rCase {
+    const char* name;
+    std::function<void()> change;
+    int32_t width, height;  // the scene size the render pass is to read; 0: the output image's
+    bool actual;
+    bool probe;  // the edges have hit areas (not in the output view or an empty composition)
+  };
+  const rCase cases[] = {
+      {"zoom, fitted into another view", [&] { control->SetZoom(250, 900, 700, false); }, 300, 200, false, true},
+      {"1:1 at a margin", [&] { control->SetZoomActualSize(100, 700, 500, 30, false); }, 300, 200, true, true},
+      {"another margin", [&] { control->SetZoomActualSize(0, 0, 0, 12, false); }, 300, 200, true, true},
+      {"fitted again", [&] { control->SetZoom(0, 0, 0, true); }, 300, 200, false, true},
+      {"a hand resize refits at 1:1", [&] { control->ResizeScene(-100, false, 0, false); }, 200, 200, true, true},
+      {"the output view takes the output's size", [&] { ASSERT_TRUE(published.RenderOutput(true, false)); }, 0, 0,
+       true, false},
+      {"leaving it takes the scene's again", [&] { control->LeaveOutputView(); }, 200, 200, true, true},
+      {"the empty composition",
+       [&] {
+         {
+           std::lock_guard hold(gCaptureLock);
+           while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+         }
+         control->TakeSceneSize();
+       },
+       cCapture::cnDefaultSceneWidth, cCapture::cnDefaultSceneHeight, true, false},
+  };
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    k.change();
+    const rCanvasViewState view = published.ViewState();
+    const cBitmap* output = published.OutputImage();
+    ASSERT_EQ(output != nullptr, k.width == 0);
+    EXPECT_EQ(view.scene_width, output ? output->Width() : k.width);
+    EXPECT_EQ(view.scene_height, output ? output->Height() : k.height);
+    if (output) EXPECT_NE(output->Width(), 200) << "the output differs from the scene";
+    EXPECT_EQ(view.actual_size, k.actual);
+    EXPECT_EQ(view.scene_width, control->SceneWidth());
+    EXPECT_EQ(view.scene_height, control->SceneHeight());
+    EXPECT_EQ(view.zoom, control->Zoom());
+    EXPECT_EQ(view.actual_size, control->ActualSize());
+    EXPECT_EQ(view.actual_margin, control->ActualMargin());
+    if (k.probe) expect_left_edge_at_view(published, *control);
+  }
+  control->SetScenes(nullptr, nullptr, nullptr);
+}
+
+// Counts the overlay's invalidations and the thread each ran on.
+class cCountingOverlay : public TRenderingScene {
+public:
+  void Invalidate(bool, int32_t, int32_t) override { threads.push_back(std::this_thread::get_id()); }
+  std::vector<std::thread::id> threads;
+};
+
+TEST_F(CaptureControl, RenderPassRequestsReachTheComposerOnTheUiThreadOnly) {
+  const auto t0 = std::chrono::steady_clock::time_point{} + 10s;
+  rComposition& c = *gCaptureCommons->composition;
+  c.ss_autosz = false;
+  c.df_backgr = false;  // no picture of the wrong size asks on its own
+  gCapture->fixed_size = true;
+  add(CAP_SHAPE, 10, 10, 50, 50);
+  TCaptureScene& shared = attach_scene();
+  cCountingOverlay overlay;
+  control->SetScenes(&shared, &overlay, nullptr);
+  struct rCase {
+    const char* name;
+    uint8_t bits;
+    bool modified, background, resample;  // the scene's flags after the tick
+    std::vector<std::string> requests;    // after the render pass, on the UI thread
+  };
+  const rCase cases[] = {
+      {"a rebuild invalidates the overlay", cnUpdateRebuild, true, false, false, {}},
+      {"with the background", cnUpdateRebuild | cnUpdateBackground, true, true, false, {"background render 0 after 1"}},
+      {"and the sampling surface", cnUpdateRebuild | cnUpdateBackground | cnUpdateResample, true, true, true,
+       {"background render 128 after 1"}},
+      {"a refresh prepares the background at once", cnUpdateBackground | cnUpdateResample, false, false, false, {}},
+  };
+  int32_t second = 0;
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    composer.calls.clear();
+    composer.threads.clear();
+    overlay.threads.clear();
+    control->RequestUpdate(k.bits, 100);
+    control->ServeDeferred(t0 + std::chrono::seconds(++second));
+    control->ServeDeferred(t0 + std::chrono::seconds(++second));
+    // One source of truth: what the tick set is what the scene holds.
+    EXPECT_EQ(shared.mModified.load(), k.modified);
+    EXPECT_EQ(shared.mBackgroundPending.load(), k.background);
+    EXPECT_EQ(shared.mResamplePending.load(), k.resample);
+    EXPECT_EQ(control->Modified(), k.modified);
+    EXPECT_EQ(control->BackgroundPending(), k.background);
+    EXPECT_EQ(control->ResamplePending(), k.resample);
+    composer.calls.clear();
+
+    std::thread render([&] {
+      zef_test::rCanvas target(200, 200);
+      shared.RenderCanvas(target.rs, 200, 200);
+    });
+    render.join();
+    EXPECT_TRUE(composer.calls.empty()) << "nothing reaches the composer on the render thread";
+    EXPECT_TRUE(overlay.threads.empty());
+    EXPECT_FALSE(control->Modified() || control->BackgroundPending() || control->ResamplePending())
+        << "the pass took the flags";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composer.calls, k.requests);
+    for (const std::thread::id& thread : composer.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(overlay.threads.size(), k.modified ? 1u : 0u);
+    for (const std::thread::id& thread : overlay.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+  }
   control->SetScenes(nullptr, nullptr, nullptr);
 }
 

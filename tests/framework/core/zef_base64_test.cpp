@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -87,3 +88,37 @@ TEST(Base64, RandomBlocksRoundTrip) {
 }
 
 }  // namespace
+
+TEST(Base64, LinesAreBrokenAfterWholeGroupsAndAppended) {
+  const std::string bytes(120, '\xA5');  // 40 groups
+  const std::string flat = base64_encode(bytes.data(), int64_t(bytes.size()));
+  struct {
+    int32_t line_length;
+    size_t size;  // what is appended to "x"
+  } rows[] = {
+      {0, 160},          // no breaks
+      {76, 160 + 3 * 2},  // 76, 76, 8 characters
+      {80, 160 + 2 * 2},  // exactly two lines
+      {6, 160 + 40 * 2},  // rounded down to one group a line
+  };
+  for (const auto& row : rows) {
+    std::string out = "x";
+    base64_encode_append(bytes.data(), int64_t(bytes.size()), out, row.line_length);
+    ASSERT_EQ(out.size(), 1 + row.size) << row.line_length;
+    std::string joined;
+    for (size_t at = 1; at < out.size();) {
+      const size_t end = out.find("\r\n", at);
+      const size_t stop = end == std::string::npos ? out.size() : end;
+      if (row.line_length > 0) {
+        EXPECT_NE(end, std::string::npos) << "the last line ends too";
+        EXPECT_LE(stop - at, size_t(std::max(4, row.line_length)));
+      }
+      joined.append(out, at, stop - at);
+      at = stop + (end == std::string::npos ? 0 : 2);
+    }
+    EXPECT_EQ(joined, flat) << row.line_length;
+  }
+  std::string empty;
+  base64_encode_append(bytes.data(), 0, empty, 76);
+  EXPECT_TRUE(empty.empty());
+}

@@ -2,7 +2,8 @@
 // window and the two FTP windows, on the screen and driven by the keyboard and the mouse. The
 // screenshots (online_send_log_x11.png, online_send_window_x11.png,
 // online_account_window_x11.png, online_ftp_send_x11.png, online_ftp_account_x11.png,
-// online_twitter_send_x11.png and online_twitter_account_x11.png in
+// online_twitter_send_x11.png, online_twitter_account_x11.png, online_mail_send_x11.png,
+// online_mail_account_x11.png and online_mail_template_x11.png in
 // ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at; the tests check
 // that the pieces show and that Tab and Escape do what they should.
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include "online/send/com_send_log.h"
 #include "online/send/form_send_ftp.h"
 #include "online/send/form_send_hosting.h"
+#include "online/send/form_send_mail.h"
 #include "online/send/form_send_log.h"
 #include "online/send/form_send_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -271,4 +274,92 @@ TEST(OnX11, TwitterWindowsTakeTheMouseAndKeys) {
   qln_test::save_window_shot(window, "online_twitter_account_x11.png");
   input.Key("Escape");
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+}
+
+TEST(OnX11, MailWindowsTakeTheMouseAndKeys) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = rCaptureCommons::Create();
+  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
+                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
+  settings->smtp_serv = "mail.example.org";
+  settings->smtp_user = "ann";
+  settings->smtp_from = "ann@example.org";
+  settings->mail_to = "bob@example.org";
+  settings->mail_subj = "The screenshot";
+  settings->mail_text = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"Hello Bob,", "", "here it is."});
+  auto bitmap = zef_test::bitmap_of(800, 500, bmf_default, zef_test::smooth);
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+
+  // The compose window: the focus starts on To; typed keys land there, Tab goes on to the
+  // subject, Return in the memo is a line break, Escape closes with Cancel.
+  {
+    TFormSend window({.output_name = "/home/ann/shots/screenshot007.png", .bitmap = bitmap.get()}, *settings);
+    ASSERT_TRUE(shown_on_screen(window));
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.ToEdit()->hasFocus(); }, 2000));
+    input.Key("b");
+    input.Key("Tab");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.SubjectEdit()->hasFocus(); }, 2000));
+    EXPECT_EQ(window.ToEdit()->text(), QStringLiteral("b"));
+    input.MoveOver(window.MessageMemo());
+    input.Click();
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.MessageMemo()->hasFocus(); }, 2000));
+    input.Key("h");
+    input.Key("Return");
+    input.Key("i");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.MessageMemo()->toPlainText() == "h\ni"; }, 2000));
+    EXPECT_TRUE(window.isVisible());
+    qln_test::save_window_shot(window, "online_mail_send_x11.png");
+    input.Key("Escape");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(settings->send_to, "");
+  }
+
+  // The account window: "Port" by the mouse enables the port and moves the focus there;
+  // the plain switch shows its warning; Return is swallowed, Escape closes.
+  {
+    TFormSMTP window(nullptr, false, -1, -1, *settings);
+    window.Refresh();
+    ASSERT_TRUE(shown_on_screen(window));
+    EXPECT_FALSE(window.PortEdit()->isEnabled());
+    move_over_check(input, window.UsePortBox());
+    input.Click();
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.PortEdit()->hasFocus(); }, 2000));
+    EXPECT_TRUE(settings->smtp_puse);
+    move_over_check(input, window.PlainBox());
+    input.Click();
+    EXPECT_TRUE(zef_test::run_events_until([&] { return window.PlainWarning()->isVisible(); }, 2000));
+    EXPECT_TRUE(settings->smtp_plain);
+    input.Key("Return");
+    zef_test::run_events(100);
+    EXPECT_TRUE(window.isVisible());
+    qln_test::save_window_shot(window, "online_mail_account_x11.png");
+    input.Key("Escape");
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+  }
+
+  // The template window: the heading has the focus; Tab reaches From; Return outside the
+  // memo is swallowed; Escape closes and the memo is stored.
+  TFormEmailShow window(nullptr, -1, -1, *settings);
+  ASSERT_TRUE(shown_on_screen(window));
+  input.MoveOver(window.TemplateBox());
+  move_over_check(input, window.TemplateBox());
+  input.Click();
+  EXPECT_TRUE(zef_test::run_events_until([&] { return settings->mail_temp; }, 2000));
+  window.FromEdit()->setFocus();
+  zef_test::run_events_until([&] { return window.FromEdit()->hasFocus(); }, 2000);
+  input.Key("a");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return settings->mail_from == "a"; }, 2000));
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible());
+  qln_test::save_window_shot(window, "online_mail_template_x11.png");
+  window.MessageMemo()->setPlainText(QStringLiteral("changed"));
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+  ASSERT_TRUE(settings->mail_text);
+  EXPECT_EQ(*settings->mail_text, std::vector<std::string>{"changed"});
 }

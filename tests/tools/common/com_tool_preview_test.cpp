@@ -281,6 +281,24 @@ TEST(ToolPreview, TheBadgeIgnoresItsSmallSwitch) {
   }
 }
 
+// The body's star is the canvas's: at the start angle of 18 degrees a short point lies
+// straight down and a long one straight up.
+TEST(ToolPreview, AStarBodyStandsAsOnTheCanvas) {
+  auto t = plain_text();
+  t->shp_using = true;
+  t->shp_kind = SHAPE_KIND_STAR;
+  t->shp_angle = 18;
+  t->shp_corns = 5;
+  auto p = text_sample(*t, "Hi");
+  const rBox body = box_of(*p, cnBodyFill);
+  ASSERT_FALSE(body.Empty());
+  for (int32_t x = body.x1; x <= body.x2; ++x) {
+    if (near(p->At(x, body.y1), cnBodyFill, 10)) {
+      EXPECT_NEAR(x, body.Cx(), 3) << "the top tip";
+    }
+  }
+}
+
 TEST(ToolPreview, BadgePositionsAroundTheBody) {
   struct rCase {
     uint8_t h, v;

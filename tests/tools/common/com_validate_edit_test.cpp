@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,42 @@ TEST(ValidateRules, TheFilterHoldsOnEveryShortText) {
       ASSERT_LE(passes, 3) << int(type) << " " << code;
       ASSERT_TRUE(validate_text_valid(kept, chars)) << int(type) << " " << code;
       ASSERT_EQ(validate_filter_scan(kept, type, chars), kept) << int(type) << " " << code;
+    }
+  }
+}
+
+// UTF-16 units as code points: a pair read as one, a lone surrogate as itself.
+std::u32string code_points(const std::u16string& text) {
+  std::u32string points;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] < 0xE000;
+    if (pair) {
+      points.push_back(0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      points.push_back(text[i]);
+    }
+  }
+  return points;
+}
+
+// The edit filters its UTF-16 text directly: it must keep what the filter on code points
+// keeps, a character beyond 16 bits (a surrogate pair) and a lone surrogate included.
+TEST(ValidateRules, TheUtf16FilterKeepsWhatTheCodePointFilterKeeps) {
+  // A pair, a lone high and a lone low surrogate among the characters the rules treat apart.
+  const std::u16string alphabet[] = {u"1", u".", u"-", u"+", u"e", u"E", u",",
+                                     u"\u00e9", u"\U0001F600", {char16_t(0xD83D)}, {char16_t(0xDE00)}};
+  constexpr int32_t cnBase = int32_t(std::size(alphabet)) + 1;
+  for (uint8_t type = VALEDIT_BIN; type <= VALEDIT_DATE; ++type) {
+    const rValidateChars chars = validate_chars(type, ':', '.');
+    std::u16string text;
+    for (int32_t code = 0; code < cnBase * cnBase * cnBase * cnBase; ++code) {
+      text.clear();
+      for (int32_t rest = code; rest > 0; rest /= cnBase)
+        if (rest % cnBase) text += alphabet[size_t(rest % cnBase - 1)];
+      const std::u16string kept = validate_filter(std::u16string_view(text), type, chars);
+      ASSERT_EQ(code_points(kept), validate_filter(code_points(text), type, chars)) << int(type) << " " << code;
     }
   }
 }
@@ -229,6 +267,55 @@ TEST(ValidateEdit, HexAndBinaryWithLeadingZeros) {
   bits.SetBinary(5);
   EXPECT_EQ(bits.Text(), "101");
   EXPECT_EQ(bits.AsBinary(), 5u);
+}
+
+// A paste is filtered before the inner edit shows or announces it: whoever listens sees
+// the kept text alone, once, with the caret behind it.
+TEST(ValidateEdit, APasteIsFilteredBeforeItIsShown) {
+  TValidateEdit edit;
+  edit.SetValEditTyp(VALEDIT_DOUBLE);
+  QStringList seen;
+  QObject::connect(edit.Edit(), &QLineEdit::textChanged, [&](const QString& text) { seen << text; });
+  int changes = 0;
+  edit.on_change = [&] { ++changes; };
+  QString pasted;
+  for (int i = 0; i < 2000; ++i) pasted += QStringLiteral("12,5-3.4e+7abc 9.");
+  edit.Edit()->insert(pasted);
+  QString kept;
+  for (int i = 0; i < 2000; ++i) kept += QStringLiteral("1253479");
+  kept += '.';
+  EXPECT_EQ(edit.Edit()->text(), kept);
+  EXPECT_EQ(seen, QStringList{kept});
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(edit.Edit()->cursorPosition(), kept.size());
+  EXPECT_EQ(edit.Edit()->displayText(), kept);
+  // Pasted in the middle, the caret stays behind what was kept of the paste.
+  edit.SetText("15");
+  edit.Edit()->setCursorPosition(1);
+  edit.Edit()->insert("x2,3y");
+  EXPECT_EQ(edit.Text(), "1235");
+  EXPECT_EQ(edit.Edit()->cursorPosition(), 4);
+  // A string edit passes everything, a character beyond 16 bits too.
+  TValidateEdit text;
+  text.Edit()->insert(QString::fromUtf8("a,b \xf0\x9f\x98\x80"));
+  EXPECT_EQ(text.Text(), "a,b \xf0\x9f\x98\x80");
+}
+
+// The combo box filters its edit text too, also after a read-only spell gave it a new inner
+// edit; an item of the filter list stays as it is.
+TEST(ValidateEdit, TheComboBoxFiltersButKeepsItsItems) {
+  TValidateEdit edit;
+  edit.SetValEditTyp(VALEDIT_DOUBLE);
+  edit.SetFilter({"auto", "2.5"});
+  edit.SetShowFilter(true);
+  edit.Combo()->setCurrentIndex(int(edit.Combo()->findText("auto")));
+  EXPECT_EQ(edit.Text(), "auto");
+  edit.Combo()->setEditText("1,5x");
+  EXPECT_EQ(edit.Text(), "15");
+  edit.SetReadOnly(true);
+  edit.SetReadOnly(false);
+  edit.Combo()->setEditText("7,5y");
+  EXPECT_EQ(edit.Text(), "75");
 }
 
 // Leaving the control, through a real focus change in a shown window.

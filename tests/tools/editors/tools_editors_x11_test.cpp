@@ -37,6 +37,10 @@ void type_and_cancel(TFormEditToolText& form, cX11Input& input, const std::strin
   form.show();
   form.activateWindow();
   ASSERT_TRUE(pump_until([&] { return form.isVisible() && form.focusWidget() == form.Memo(); })) << shot;
+  // The keys go where the display's focus is: with no window manager and a window of an
+  // earlier test gone, that can be the window under the pointer.
+  input.MoveOver(form.Memo());
+  pump(100);
   // The cursor starts at the memo's start.
   for (const char* name : {"o", "k", "Return"}) input.Key(name);
   ASSERT_TRUE(pump_until([&] { return form.Edit()->EditedText() == "ok|" + before; }))

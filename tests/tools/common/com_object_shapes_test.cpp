@@ -1,6 +1,6 @@
 // The shape rule: which outline each shape kind gives a box, the radius each kind of owner
 // takes, and the values that draw nothing.
-#include "composer/scenes/com_object_shapes.h"
+#include "tools/common/com_object_shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-// Precompiled once per test program: the headers nearly every test includes.
+// Precompiled for every library and test program under clang: the standard headers nearly
+// every source includes. Never included by name: a source still includes what it uses.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The shape rule every object shape follows: a SHAPE entry, the box of a text or
-// annotation, and their number badges. One routine serves the canvas build, which records
-// the hit area into the caller's hit test, and the output build, which passes none.
+// annotation, and their number badges, on the canvas and in the tools' previews. One
+// routine serves the canvas build, which records the hit area into the caller's hit test,
+// the output build and the previews, which pass none.
 //
 //   rs.SetFillColor(...); rs.NoPen();                  // the caller's style
 //   capture_draw_shape(rs, *entry->tool_shape, x, y, w, h, SHAPE_RADIUS_HALF_WIDTH, hit);
@@ -39,6 +40,11 @@ rShapeOutline shape_outline(const R& r) {
   return {r.shp_kind,  r.shp_rcorn, r.shp_round, r.shp_circl, r.shp_small, r.shp_angle,
           r.shp_corns, r.shp_rlong, r.shp_rshrt, r.shp_sides};
 }
+
+// The outline with its values held to the ranges the tool dialogs offer (rounding 0 to
+// 999, angle -360 to 360, 3 to 20 polygon sides, 2 to 99 star corners, radii 5 to 100 %;
+// a value that is not a number counts as 0): what the previews draw.
+rShapeOutline shape_outline_held(const rShapeOutline& shape);
 
 // The radius the rule gives the box.
 double shape_radius(const rShapeOutline& shape, double w, double h, uint8_t rule);

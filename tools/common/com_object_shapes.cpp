@@ -1,4 +1,4 @@
-#include "composer/scenes/com_object_shapes.h"
+#include "tools/common/com_object_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,18 @@
 
 #include "capture/records/com_capture_names.h"
 #include "framework/render/context/zef_renderer.h"
+
+rShapeOutline shape_outline_held(const rShapeOutline& shape) {
+  const auto held = [](double v, double low, double high) { return std::clamp(std::isnan(v) ? 0.0 : v, low, high); };
+  rShapeOutline out = shape;
+  out.shp_round = held(shape.shp_round, 0, 999);
+  out.shp_angle = held(shape.shp_angle, -360, 360);
+  out.shp_corns = std::clamp(shape.shp_corns, 2, 99);
+  out.shp_rlong = std::clamp(shape.shp_rlong, 5, 100);
+  out.shp_rshrt = std::clamp(shape.shp_rshrt, 5, 100);
+  out.shp_sides = std::clamp(shape.shp_sides, 3, 20);
+  return out;
+}
 
 double shape_radius(const rShapeOutline& shape, double w, double h, uint8_t rule) {
   switch (rule) {

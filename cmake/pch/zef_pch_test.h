@@ -1,0 +1,5 @@
+// Precompiled beside the standard headers for every test program: GoogleTest. Never included
+// by name.
+#pragma once
+
+#include <gtest/gtest.h>

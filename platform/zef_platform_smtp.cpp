@@ -1,0 +1,157 @@
+#include "platform/zef_platform_smtp.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/zef_platform_curl.h"
+
+namespace {
+
+struct rSmtpUpload {
+  const std::atomic<bool>* stop = nullptr;
+  std::string_view message;
+  size_t sent = 0;
+};
+
+size_t smtp_read(char* data, size_t size, size_t count, void* user) {
+  auto* upload = static_cast<rSmtpUpload*>(user);
+  const size_t bytes = std::min(size * count, upload->message.size() - upload->sent);
+  std::memcpy(data, upload->message.data() + upload->sent, bytes);
+  upload->sent += bytes;
+  return bytes;
+}
+
+// Called at least once a second while the exchange waits, and more often while data flows.
+int smtp_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<rSmtpUpload*>(user)->stop->load() ? 1 : 0;
+}
+
+struct rSmtpHandleRelease {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct rSmtpListRelease {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct rSmtpUrlRelease {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
+cSmtpSend::cSmtpSend(const rSmtpTarget& target, const rSmtpLimits& limits) : mTarget(target), mLimits(limits) {
+  curl_start_once();
+}
+
+bool cSmtpSend::MailboxUsable(std::string_view address) {
+  // A line break would end the command and start another; "<" and ">" would close the path.
+  if (address.empty() || address.size() > 320) return false;
+  for (unsigned char c : address) {
+    if (c <= ' ' || c == 127 || c == '<' || c == '>') return false;
+  }
+  return true;
+}
+
+std::string cSmtpSend::Address(const rSmtpTarget& target) {
+  if (!curl_host_usable(target.host) || target.port < 1 || target.port > 65535) return {};
+  std::unique_ptr<CURLU, rSmtpUrlRelease> url(curl_url());
+  if (!url) return {};
+  const std::string port = std::to_string(target.port);
+  if (curl_url_set(url.get(), CURLUPART_SCHEME, target.implicit_tls ? "smtps" : "smtp", 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_HOST, target.host.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK) {
+    return {};
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || !text) return {};
+  std::string out(text);
+  curl_free(text);
+  // curl_url adds the root path; the EHLO name is taken from the path, so none is sent.
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::string>& recipients,
+                            std::string_view message) {
+  mErrorText.clear();
+  if (mStop.load()) return eSmtpResult::Stopped;
+  const std::string address = Address(mTarget);
+  if (address.empty()) {
+    mErrorText = "the server's host or port cannot form an address";
+    return eSmtpResult::BadAddress;
+  }
+  if (!MailboxUsable(sender) || recipients.empty()) {
+    mErrorText = "no usable sender or recipient";
+    return eSmtpResult::BadAddress;
+  }
+  std::unique_ptr<curl_slist, rSmtpListRelease> to;
+  for (const std::string& recipient : recipients) {
+    if (!MailboxUsable(recipient)) {
+      mErrorText = "a recipient is not a usable address";
+      return eSmtpResult::BadAddress;
+    }
+    const std::string path = "<" + recipient + ">";
+    curl_slist* grown = curl_slist_append(to.get(), path.c_str());
+    if (!grown) {
+      mErrorText = "out of memory";
+      return eSmtpResult::Failed;
+    }
+    to.release();
+    to.reset(grown);
+  }
+  std::unique_ptr<CURL, rSmtpHandleRelease> handle(curl_easy_init());
+  CURL* c = handle.get();
+  if (!c) {
+    mErrorText = "libcurl cannot start a transfer";
+    return eSmtpResult::Failed;
+  }
+  rSmtpUpload upload{&mStop, message};
+  const std::string from = "<" + std::string(sender) + ">";
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+  // Implicit TLS needs no switch; for STARTTLS, ALL fails before AUTH and MAIL when the
+  // server offers none, TRY goes on in the clear.
+  if (!mTarget.implicit_tls) {
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(mTarget.allow_plain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  }
+  curl_use_tls_checks(c);
+  if (!mTarget.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, mTarget.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, mTarget.password.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, to.get());
+  // Every recipient must be taken: libcurl's default ends the send at the first refusal,
+  // before DATA (no recipient failures are allowed unless asked for).
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, smtp_read);
+  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, smtp_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(mLimits.connect_ms));
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(mLimits.reply_s));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(mLimits.idle_s));
+  // No proxy from the environment: the account names the server.
+  curl_easy_setopt(c, CURLOPT_PROXY, "");
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_OK) return eSmtpResult::Ok;
+  mErrorText = error[0] ? error : curl_easy_strerror(code);
+  long reply = 0;
+  if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply > 0) {
+    mErrorText += " (last reply " + std::to_string(reply) + ")";
+  }
+  switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK: return eSmtpResult::Stopped;
+    case CURLE_OPERATION_TIMEDOUT: return eSmtpResult::TimedOut;
+    case CURLE_URL_MALFORMAT: return eSmtpResult::BadAddress;
+    default: return eSmtpResult::Failed;
+  }
+}

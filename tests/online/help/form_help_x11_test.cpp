@@ -1,0 +1,184 @@
+// The help-centre window on the screen: "Welcome", a list tab with the preview pane and
+// "Support", reached with the mouse and the keyboard. The screenshots
+// (online_help_welcome_x11.png, online_help_list_x11.png, online_help_support_x11.png in
+// ZEF_SCREENSHOT_DIR, else the temporary folder) are for a person to look at; the test checks
+// that the pieces show and that the keys do what they should.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_shell.h"
+#include "framework/system/zef_platform_file.h"
+#include "online/help/form_help.h"
+#include "tests/controls/qln_test_x11.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_events.h"
+
+namespace {
+
+// A preview picture: a blue-grey gradient with a frame, as a screenshot sample would be.
+std::string sample_png() {
+  QImage image(200, 130, QImage::Format_RGB32);
+  for (int y = 0; y < 130; ++y)
+    for (int x = 0; x < 200; ++x) image.setPixel(x, y, qRgb(60 + x / 2, 90 + y, 180));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// Rows of every look: unopened and opened items on disk, an update, items to fetch, a web
+// link, an answer, a separator and a coloured row.
+void write_screen_list(const std::string& data) {
+  rHelpFile list(data + "Quellon-Pictavon.help");
+  list.Reset();
+  list.welcome =
+      "~<b>Welcome to the Help, Samples & Support Centre.~>~(p) Browse the tabs above for help files, sample "
+      "compositions and answers. Items in ~<ct=Blue>blue~> can be downloaded; ~<b>bold~> items are on your disk and "
+      "not opened yet.~(p) ";
+  for (const char* name : {"Tutorials", "Samples"}) {
+    rHelpTab* tab = list.tabs->Add();
+    tab->name = name;
+    tab->stored = true;
+  }
+  struct Item {
+    int32_t id;
+    uint8_t kind;
+    const char* title;
+    const char* group;
+    const char* dlink;
+    const char* size;
+    uint8_t unit;
+    uint32_t color;
+  };
+  const Item items[] = {
+      {1, HELP_PDF, "Getting started with captures", "Tutorials", "t\\start.pdf", "820", HELP_SIZE_KB, 0},
+      {2, HELP_CHM, "Annotation tools in depth", "Tutorials", "t\\tools.chm", "1.2", HELP_SIZE_MB, 0},
+      {3, HELP_WEBVIDEO, "Video: callouts in two minutes", "Tutorials", "https://example.org/v/1", "", 0, 0},
+      {4, HELP_BREAK, "Advanced", "Tutorials", "", "", 0, 0},
+      {5, HELP_FAQ, "Why is my capture black?", "Tutorials", "", "", 0, 0},
+      {6, HELP_SCREENSHOT, "Sample: a dialog with callouts", "Tutorials", "s\\dialog.screenshot", "310", HELP_SIZE_KB,
+       0},
+      {7, HELP_PNG, "Sample: magnifier over a map", "Tutorials", "s\\map.png", "95", HELP_SIZE_KB, 0x00B03000},
+      {8, HELP_HTTP, "The product's web site", "Samples", "https://example.org/", "", 0, 0},
+  };
+  for (const Item& item : items) {
+    rHelpEntry* entry = list.entries->Add();
+    entry->id = item.id;
+    entry->kind = item.kind;
+    entry->title = item.title;
+    entry->group = item.group;
+    entry->dlink = item.dlink;
+    entry->size = item.size;
+    entry->size_unit = item.unit;
+    entry->color = item.color;
+    entry->rev = item.id == 2 ? 2 : 1;
+    entry->isnew = item.id == 6;
+    if (item.id == 5) entry->comment = "Some programs draw with the graphics card only: capture them with the "
+                                       "~<b>Transparent Window~> mode.";
+    if (item.id == 6) {
+      entry->plink = "p\\dialog.png";
+      entry->comment = "~<b>A dialog with callouts~>~(p) Open it in the Image Composer and change the callouts, "
+                       "their shadows and the numbering.";
+    }
+  }
+  list.Write();
+  std::filesystem::create_directories(data + "HelpCentre");
+  file_write_whole(data + "HelpCentre/start.pdf", "%PDF-1.4");
+  file_write_whole(data + "HelpCentre/tools.chm", "ITSF");
+  file_write_whole(data + "HelpCentre/dialog.png", sample_png());
+  file_write_whole(data + "Quellon-Pictavon.help-stats",
+                   "~\\help@status\\\r\n  ~{stat <id=1;views=0;drev=1>}\r\n  ~{stat <id=2;views=4;drev=1>}\r\n~\\\\\r\n");
+}
+
+bool help_shown_on_screen(QWidget& window) {
+  window.show();
+  force_foreground_window(&window);
+  const bool active = zef_test::run_events_until([&] { return window.isActiveWindow(); }, 3000);
+  zef_test::run_events(150);
+  return active;
+}
+
+void click_tab(qln_test::cX11Input& input, QTabBar* tabs, int index) {
+  const QPoint at = tabs->mapToGlobal(tabs->tabRect(index).center());
+  input.MoveTo(at.x(), at.y());
+  input.Click();
+  zef_test::run_events_until([&] { return tabs->currentIndex() == index; }, 2000);
+  zef_test::run_events(150);
+}
+
+}  // namespace
+
+TEST(OnX11, HelpWindowWelcomeListAndSupport) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  zef_test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "prog/Data");
+  installs_settle(dir / "prog/Quellon-Pictavon");
+  const std::string data = dir / "prog/Data/";
+  write_screen_list(data);
+  gHelpLastTab = -1;
+  rOpenParams open;
+  bool show_at_start = true, auto_check = false, dont_ask = false;
+  int32_t list_id = 0;
+  TFormHelp window(nullptr, {.open = &open,
+                             .settings = {.show_at_start = &show_at_start,
+                                          .dont_ask = &dont_ask,
+                                          .auto_check = &auto_check,
+                                          .list_id = &list_id},
+                             .support_text = "~<b>Support~>~(p) ~<href=\"https://example.org/support.htm\">A: Request "
+                                             "Help~>~) ~<ct=green>Requests of a new Help topic.~>~(p) ",
+                             .status_file = data + "Quellon-Pictavon.help-stats",
+                             .list_file = data + "Quellon-Pictavon.help",
+                             .site = "https://example.org"});
+  ASSERT_TRUE(help_shown_on_screen(window));
+  EXPECT_EQ(window.Tabs()->tabText(0).toStdString(), "Welcome");
+  EXPECT_TRUE(window.PreviewPane()->isVisible());
+  qln_test::save_window_shot(window, "online_help_welcome_x11.png");
+
+  qln_test::cX11Input input;
+  ASSERT_TRUE(input.Usable());
+  click_tab(input, window.Tabs(), 1);
+  ASSERT_TRUE(window.View()->isVisible());
+  EXPECT_TRUE(window.View()->hasFocus());
+  // Down to the sample with its preview: the pane shows beside the list.
+  for (int i = 0; i < 5; ++i) input.Key("Down");
+  zef_test::run_events_until([&] { return window.FocusedEntry() && window.FocusedEntry()->id == 6; }, 2000);
+  ASSERT_TRUE(window.FocusedEntry());
+  EXPECT_EQ(window.FocusedEntry()->id, 6);
+  zef_test::run_events(200);
+  EXPECT_TRUE(window.PreviewPane()->isVisible());
+  EXPECT_FALSE(window.OpenButton()->isVisible());  // not on disk yet
+  qln_test::save_window_shot(window, "online_help_list_x11.png");
+  // Enter on an item not on disk counts a view and keeps the window.
+  input.Key("Return");
+  zef_test::run_events(300);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.FocusedEntry()->views, 1);
+
+  click_tab(input, window.Tabs(), window.Tabs()->count() - 1);
+  EXPECT_EQ(window.Tabs()->tabText(window.Tabs()->currentIndex()).toStdString(), "Support");
+  EXPECT_FALSE(window.View()->isVisible());
+  input.Key("Tab");
+  zef_test::run_events(100);
+  qln_test::save_window_shot(window, "online_help_support_x11.png");
+
+  input.Key("Escape");
+  EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  EXPECT_EQ(gHelpLastTab, window.Tabs()->count() - 1);
+  installs_settle("");
+}
