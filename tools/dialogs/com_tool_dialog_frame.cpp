@@ -24,13 +24,13 @@ TQLNColorButton* dialog_color_button(QWidget* parent, const char* caption, int32
   return button;
 }
 
-bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event) {
+bool window_dialog_key(QWidget* window, QObject* watched, QEvent* event, const std::function<void()>& on_escape) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != dialog) return false;
+  if (widget->window() != window) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
   if (key == Qt::Key_Escape) {
-    dialog->reject();
+    on_escape();
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -38,6 +38,10 @@ bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event) {
     return true;
   }
   return false;
+}
+
+bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event) {
+  return window_dialog_key(dialog, watched, event, [dialog] { dialog->reject(); });
 }
 
 bool profile_ask_name(QComboBox* box, cProfileBox& profiles, int32_t* position, std::string* name) {

@@ -36,6 +36,8 @@ TQLNColorButton* dialog_color_button(QWidget* parent, const char* caption, int32
 // Escape in any of its controls rejects the dialog; Enter presses nothing (a number typed
 // into a spin still takes effect). True when the key was taken.
 bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event);
+// The same for any window: Escape runs on_escape (a modeless window closes).
+bool window_dialog_key(QWidget* window, QObject* watched, QEvent* event, const std::function<void()>& on_escape);
 
 // "+": the profile name form below the box, starting at the selected entry. True on Save,
 // with the position (-1 for a new profile) and the name.
