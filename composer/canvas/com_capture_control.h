@@ -43,6 +43,15 @@ struct rCapEntry;
 // composer calls it once when it opens). Takes gCaptureLock.
 void relayout_placed_tools();
 
+// A pointer position as every mouse handler takes it: the client point, the content point
+// (client plus scroll), the scene point under it, and the keyboard's modifiers then.
+struct rCanvasPointer {
+  int32_t x = 0, y = 0;
+  int32_t cx = 0, cy = 0;
+  double sx = 0, sy = 0;
+  bool shift = false, ctrl = false;
+};
+
 class TCaptureControl : public TQLNCompositeCustomControl {
 public:
   TCaptureControl(QWidget* owner, iCanvasComposer* composer);
@@ -142,6 +151,30 @@ public:
   // The four working corner offsets (top-left, bottom-left, bottom-right, top-right).
   double mWorkP[4][2] = {};
 
+  // ---- the left button (com_canvas_pointer.cpp): the parts of the selected object, the
+  // crop, scene-edge, pointer and perspective drags; a press in a tool, add-image, zoom or
+  // pan mode that hits no part goes to DrawDown ----
+  rCanvasPointer PointerAt(int32_t x, int32_t y, bool shift, bool ctrl) const;
+  void LeftDown(const rCanvasPointer& at);
+  void PointerMove(const rCanvasPointer& at);
+  void LeftUp(const rCanvasPointer& at);
+  // The grab of a press ends: after the release (lost false) or when it is lost (true:
+  // nothing is committed).
+  void CaptureChanged(bool lost);
+
+  // ---- drawing new objects, add image, zoom band and pan (com_canvas_draw.cpp) ----
+  // A left press in a mode other than edit that hit no part; true when the mode took it.
+  bool DrawDown(const rCanvasPointer& at);
+  void DrawMove(const rCanvasPointer& at);
+  void DrawUp(const rCanvasPointer& at);
+  // The grab was lost while drawing: the copy goes, nothing is added.
+  void DrawLost();
+
+  // ---- double-click and right button (com_canvas_events.cpp) ----
+  void LeftDoubleClick(const rCanvasPointer& at);
+  void RightDown(const rCanvasPointer& at);
+  void RightUp(const rCanvasPointer& at);
+
   // ---- what the base calls ----
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   void DrawOverlay(int32_t width, int32_t height) override;
@@ -166,6 +199,11 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // com_canvas_pointer.cpp: Qt's events become the handlers above.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
   void ShowCursor();
