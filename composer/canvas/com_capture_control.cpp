@@ -531,22 +531,22 @@ void TCaptureControl::RenderOverlay() {
 
 // ---- the tick ----
 
-void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift) {
+void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t, int32_t, bool ctrl, bool shift) {
   const int32_t old = mHoverPart;
   mHovered = nullptr;
   mHoverPart = HP_NONE;
   mHoverToolText = false;
-  HoverSearch(cx, cy, x, y, ctrl, shift);
+  HoverSearch(cx, cy, ctrl, shift);
   if (mHoverPart == HP_NONE && !mHovered) HoverStartTile(cx, cy);
   if (in_perspective_range(old) != in_perspective_range(mHoverPart)) RenderOverlay();
 }
 
-void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift) {
+void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, bool ctrl, bool shift) {
   const bool tool = canvas_tool_mode(mMode);
   if (tool && ctrl) {
     if (region_hit(HitRegion(HP_CROP_AREA), cx, cy))
       mHoverPart = HP_CROP_AREA;
-    else if (region_hit(HitRegion(HP_PERSP_AREA), x, y))
+    else if (region_hit(HitRegion(HP_PERSP_AREA), cx, cy))
       mHoverPart = HP_PERSP_AREA;
     return;
   }
@@ -571,7 +571,7 @@ void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, 
       if (in_perspective_range(part)) mHovered = mSelected;
       return;
     }
-    if (mMode == CM_EDIT && region_hit(HitRegion(HP_PERSP_AREA), x, y)) {
+    if (mMode == CM_EDIT && region_hit(HitRegion(HP_PERSP_AREA), cx, cy)) {
       mHoverPart = HP_PERSP_AREA;
       mHovered = mSelected;
       return;
