@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -173,6 +174,20 @@ void start_tile_open(std::string_view target) {
 rAffineMatrix TCaptureControl::SceneToContent() const {
   const rViewPlace place = mActualSize ? ActualSizeTransform() : FitTransform(mViewWidth, mViewHeight);
   return canvas_view_matrix(place, mSceneWidth, mSceneHeight);
+}
+
+void TCaptureControl::ZoomView(int32_t percent) {
+  if (percent < 1) return;
+  const int64_t vw = int64_t(width()) * percent / 100, vh = int64_t(height()) * percent / 100;
+  if (vw < 1 || vh < 1 || vw > INT32_MAX || vh > INT32_MAX) return;
+  SetZoom(percent, int32_t(vw), int32_t(vh), false);
+  mLayerWidth = mViewWidth, mLayerHeight = mViewHeight;
+  mLayerLeft = mLayerTop = 0;
+  BeginUpdate();
+  SetScroll(0, 0);
+  if (mCaptureScene) SetLayerSize(mCaptureScene, mLayerWidth, mLayerHeight, percent > 150, true);
+  if (mEditScene) SetLayerSize(mEditScene, mLayerWidth, mLayerHeight, true, true);
+  EndUpdate();
 }
 
 rCanvasPointer TCaptureControl::PointerAt(int32_t x, int32_t y, bool shift, bool ctrl) const {

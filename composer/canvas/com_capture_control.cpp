@@ -522,7 +522,9 @@ void TCaptureControl::LeaveOutputView() {
 }
 
 void TCaptureControl::RenderComposition() {
-  if (mCaptureScene) mCaptureScene->Invalidate(true, mLayerWidth, mLayerHeight);
+  // The layer's own size and view: a size given here would render the whole layer without
+  // the scroll, which a view-only layer (above 150 percent) then shows unscrolled.
+  if (mCaptureScene) mCaptureScene->Invalidate(true, 0, 0);
 }
 
 void TCaptureControl::RenderOverlay() {
@@ -581,8 +583,15 @@ void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, bool ctrl, bool shift)
     mHoverPart = first_hit({HP_CALLOUT_LEFT, HP_CALLOUT_RIGHT, HP_LINE_START, HP_LINE_END, HP_CALLOUT_CURVE});
     if (mHoverPart != HP_NONE) return;
   }
-  mHoverPart = first_hit({HP_SCENE_TOP, HP_SCENE_LEFT, HP_SCENE_RIGHT, HP_SCENE_BOTTOM});
-  if (mHoverPart != HP_NONE) return;
+  // The scene's edges are recorded by the composition scene's render, under gCaptureLock.
+  for (int32_t part : {HP_SCENE_TOP, HP_SCENE_LEFT, HP_SCENE_RIGHT, HP_SCENE_BOTTOM}) {
+    std::lock_guard hold(gCaptureLock);
+    const cHitTest* edge = mCaptureScene ? mCaptureScene->SceneEdgeHit(part - HP_SCENE_TOP + 1) : nullptr;
+    if (region_hit(edge, cx, cy) || region_hit(HitRegion(part), cx, cy)) {
+      mHoverPart = part;
+      return;
+    }
+  }
   HoverEntries(cx, cy, ctrl, shift);
 }
 

@@ -191,6 +191,10 @@ public:
   int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
   bool mDrawing = false;               // the running drag was begun by DrawDown
   bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // Shows the view at percent of the window's size (the fitted view grown): both scene layers
+  // take that size, scrolled to the top left; the composition renders only the window's part
+  // above 150 percent. For the composer's zoom commands and for tests at a zoom.
+  void ZoomView(int32_t percent);
   // The steps of the handlers above.
   bool PressPart(const rCanvasPointer& at);
   void ZoomMagnifier(rCapEntry& entry, bool in, bool shift);
