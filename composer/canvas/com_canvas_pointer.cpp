@@ -269,6 +269,19 @@ bool TCaptureControl::PressPart(const rCanvasPointer& at) {
     mPressX = at.sx, mPressY = at.sy;
     return true;
   };
+  // A press on an entry's body or pointer: Shift on the entry already chosen that way lets
+  // it go; else it becomes the selection (or the pointer selection), the one before kept.
+  auto choose = [&](rCapEntry* e, bool by_pointer) {
+    rCapEntry* const before = by_pointer ? mSelectedPointer : mSelected;
+    if (at.shift && e == before) {
+      Select(nullptr, nullptr);
+      return false;
+    }
+    mPrevSelected = before;
+    Select(by_pointer ? nullptr : e, by_pointer ? e : nullptr);
+    mComposer->ShowEditingPage(!by_pointer && e->kind == CAP_IMAGE);
+    return true;
+  };
   switch (part) {
     case HP_NONE:
       Select(nullptr, nullptr);
@@ -277,14 +290,7 @@ bool TCaptureControl::PressPart(const rCanvasPointer& at) {
     case HP_BODY:
     case HP_PERSP_AREA: {
       rCapEntry* e = mHovered;
-      if (!e) return false;
-      if (at.shift && e == mSelected) {
-        Select(nullptr, nullptr);
-        return false;
-      }
-      mPrevSelected = mSelected;
-      Select(e, nullptr);
-      mComposer->ShowEditingPage(e->kind == CAP_IMAGE);
+      if (!e || !choose(e, false)) return false;
       // The first press on an image only selects it.
       if (e->kind == CAP_IMAGE && mPrevSelected != e) return false;
       start(e);
@@ -326,14 +332,7 @@ bool TCaptureControl::PressPart(const rCanvasPointer& at) {
       return false;
     case HP_POINTER: {
       rCapEntry* e = mHovered;
-      if (!e) return false;
-      if (at.shift && e == mSelectedPointer) {
-        Select(nullptr, nullptr);
-        return false;
-      }
-      mPrevSelected = mSelectedPointer;
-      Select(nullptr, e);
-      mComposer->ShowEditingPage(false);
+      if (!e || !choose(e, true)) return false;
       if (!pointer_is_callout(e->kind) && !pointer_is_line(e->kind)) return false;
       start(e);
       mDragStartX = pointer_is_line(e->kind) ? e->lnfr_x : e->offs_x;
