@@ -61,19 +61,17 @@ bool part_commits_like_body(int32_t part) {
   return part == HP_BODY || part == HP_ROTATE || part == HP_RESIZE || part_is_side(part) || part_is_perspective(part);
 }
 
-// 0 .. 360: above 360 reduced, below 0 raised, 360 itself kept.
-double angle_into_turn(double a) {
-  if (!std::isfinite(a)) return 0;
-  a = std::fmod(a, 360);
-  if (a < 0) a += 360;
-  if (a == 0 && std::signbit(a)) a = 0;
-  return a;
-}
-
+// Into 0 .. 360: an angle above 360 reduced, a negative one raised, 360 itself kept. Any
+// size a document holds ends at once.
 double angle_bring(double a) {
   if (!std::isfinite(a)) return 0;
-  while (a > 360) a -= 360;
-  while (a < 0) a += 360;
+  if (a > 360) {
+    a = std::fmod(a, 360);
+    if (a == 0) a = 360;
+  } else if (a < 0) {
+    a = std::fmod(a, 360);
+    a = a < 0 ? a + 360 : 0;
+  }
   return a;
 }
 
@@ -469,7 +467,8 @@ bool TCaptureControl::MoveEntry(rCapEntry& e, const rCanvasPointer& at) {
   if (part == HP_BODY) {
     if (e.locked) return false;
     double x = p.offs_x + tx, y = p.offs_y + ty;
-    if (e.kind == CAP_IMAGE && e.rang == 0 && e.dcrr_dx == 0 && e.dcrr_dy == 0) x = round_even(x), y = round_even(y);
+    if (e.kind == CAP_IMAGE && float_equal(e.rang, 0) && float_equal(e.dcrr_dx, 0) && float_equal(e.dcrr_dy, 0))
+      x = round_even(x), y = round_even(y);
     if (x == e.offs_x && y == e.offs_y) return false;
     e.offs_x = x, e.offs_y = y;
     place_number_badge(e);
@@ -483,8 +482,8 @@ bool TCaptureControl::MoveEntry(rCapEntry& e, const rCanvasPointer& at) {
     e.rang = rang;
     double standard = 0;
     if (gCaptureCommons && gCaptureCommons->composition && gCaptureCommons->composition->df_rotuse)
-      standard = angle_into_turn(gCaptureCommons->composition->df_rangle);
-    e.edit = !(e.dcrr_dx == 0 && e.dcrr_dy == 0 && float_equal(rang, standard));
+      standard = angle_bring(gCaptureCommons->composition->df_rangle);
+    e.edit = !(float_equal(e.dcrr_dx, 0) && float_equal(e.dcrr_dy, 0) && float_equal(rang, standard));
     mComposer->ShowObjectRotation();
     return true;
   }
