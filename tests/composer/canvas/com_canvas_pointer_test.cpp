@@ -193,6 +193,9 @@ TEST_F(CanvasPointer, EditParts) {
          gCaptureCommons->composition->df_rotuse = false, gCaptureCommons->composition->df_rangle = 0;
        },
        true},
+      {"a document's huge angle comes into a turn", CAP_IMAGE, true, [](rCapEntry& e) { e.rang = 1e300; },
+       HP_ROTATE, {at(110, 45), at(60, 90)},
+       [](const rCapEntry& e) { EXPECT_GE(e.rang, 0); EXPECT_LE(e.rang, 360); }, true},
       {"resize follows the vertical travel and keeps the aspect", CAP_SHAPE, true, none, HP_RESIZE,
        {at(115, 75), at(145, 85)},
        [](const rCapEntry& e) {
