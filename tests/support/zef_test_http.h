@@ -60,11 +60,6 @@ public:
 private:
   friend class HttpServer;
 
-// TLS for a server: the PEM files of its certificate and key; empty: plain HTTP.
-struct HttpTls {
-  std::string cert_file;
-  std::string key_file;
-};
   HttpConnection(HttpServer& server, int socket, void* tls) : mServer(server), mSocket(socket), mTls(tls) {}
   // One read of at most size bytes, waiting up to ms: the count, 0 on time-out, -1 when the
   // client has closed or failed.
