@@ -1,6 +1,6 @@
 // An HTTP server of the test's own on 127.0.0.1 (a port the system picks), so web fetches are
 // tested without reaching outside the machine. Each connection gets a thread that reads one
-// request head and hands it to the test's handler, which answers through the connection:
+// request head (and the body its Content-Length announces) and hands it to the test's handler, which answers through the connection:
 // a whole reply, raw bytes, pauses, or a wait for the client to hang up. Every reply should
 // close the connection (Reply does), so a client never sends a second request on it.
 //
@@ -32,6 +32,7 @@ struct HttpRequest {
   std::string method;  // "GET"
   std::string target;  // "/a.png", or an absolute address when sent to a proxy
   std::string head;    // every line of the head, the request line included
+  std::string body;    // as many bytes as Content-Length announced (and arrived)
 };
 
 class HttpServer;

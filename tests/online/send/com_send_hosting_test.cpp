@@ -168,7 +168,6 @@ TEST(HostingReply, EachReplyGivesItsText) {
 class HostingJob : public send_test::SendFolder {
 protected:
   void SetUp() override {
-    if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
     SendFolder::SetUp();
     TrustCa();
     ASSERT_TRUE(mOther.Ok());

@@ -175,7 +175,6 @@ TEST_F(TwitterWindow, TheAccountWindowWritesTheSettingsAndSaysWhereThePasswordGo
 class SendToTwitter : public send_test::SendFolder {
 protected:
   void SetUp() override {
-    if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
     SendFolder::SetUp();
     TrustCa();
     ASSERT_NE(mWeb.Port(), 0);
