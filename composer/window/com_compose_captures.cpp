@@ -60,12 +60,23 @@ tCapBitmap framed_copy(cSurfaceBitmap& surface, cRendererSurface& rs, const cBit
   if (width < 1 || height < 1) return nullptr;
   tCapBitmap framed = scene_bitmap(width + 4, height + 4);
   if (!framed) return nullptr;
-  cAttached drawing(surface, rs, framed.get());
-  if (!drawing) return nullptr;
-  rs.Clear(0);
-  rs.ResetTransformations(false);
-  rs.SetImageFilter(scaled ? 1 : 0);
-  rs.DrawBitmapPart(const_cast<cBitmap*>(&source), sx, sy, sw, sh, 2, 2, width, height, premultiplied, nullptr);
+  cBitmap* from = const_cast<cBitmap*>(&source);
+  const bool whole = !scaled && sx == 0 && sy == 0 && sw == width && sh == height;
+  {
+    cAttached drawing(surface, rs, framed.get());
+    if (!drawing) return nullptr;
+    rs.Clear(0);
+    if (whole && source.Is32Bit()) {
+      // Pixel for pixel: copied as they are, then pre-multiplied as a drawing would leave them.
+      rs.BlitBitmap(from, 2, 2, width, height, false);
+    } else {
+      rs.ResetTransformations(false);
+      rs.SetImageFilter(scaled ? 1 : 0);
+      rs.DrawBitmapPart(from, sx, sy, sw, sh, 2, 2, width, height, premultiplied, nullptr);
+      return framed;
+    }
+  }
+  if (!premultiplied && !framed->Premultiply(bm_keep_serial)) return nullptr;
   return framed;
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +25,8 @@
 #include "tests/composer/window/com_fake_compose_window.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 
 namespace {
 
@@ -297,6 +301,38 @@ TEST(ComposeFramedImage, CopiesCarryAFrameAndLargeOnesAReducedCopy) {
   }
   tCapBitmap framed, reduced;
   EXPECT_FALSE(MakeFramedImage(nullptr, framed, reduced, false, 0, 0, false));
+}
+
+TEST(ComposeFramedImage, UnscaledCopyMatchesTheSourceDrawnAtTheFrame) {
+  // Translucent pixels of every alpha: the copy must be what drawing the source would give.
+  BitmapPtr source = zef_test::bitmap_of(64, 16, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return uint32_t((x * 4 + y) & 255) << 24 | uint32_t(200 - y) << 16 | uint32_t(x * 3) << 8 | 90u;
+  });
+  BitmapPtr multiplied(source->Clone(64, 16, bm_auto, 0, 0, 0, 0));
+  ASSERT_TRUE(multiplied && multiplied->Premultiply(0));
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied ? "pre-multiplied source" : "straight source");
+    cBitmap* from = premultiplied ? multiplied.get() : source.get();
+    tCapBitmap framed, reduced;
+    ASSERT_TRUE(MakeFramedImage(from, framed, reduced, premultiplied, 0, 0, false));
+    cBitmap drawn(68, 20, bmf_32BGRA);
+    ASSERT_TRUE(drawn.Allocate(0, 0));
+    {
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      ASSERT_TRUE(surface.Bind(&drawn, true) && rs.Attach(&surface));
+      rs.Clear(0);
+      rs.DrawBitmapPart(from, 0, 0, 64, 16, 2, 2, 64, 16, premultiplied, nullptr);
+      rs.Detach();
+    }
+    int32_t worst = 0;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 68; ++x) {
+        const zef_test::rRGBA a = zef_test::pixel_at(*framed, x, y), b = zef_test::pixel_at(drawn, x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      }
+    EXPECT_LE(worst, 1);
+  }
 }
 
 TEST(ComposeFramedImage, ScaledTileTakesTheInnerPartOrTheWhole) {
