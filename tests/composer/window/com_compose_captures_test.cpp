@@ -18,7 +18,10 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_composition_profiles.h"
+#include "tests/composer/canvas/com_recording_composer.h"
 #include "controls/scenes/qln_shell.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
@@ -371,3 +374,112 @@ TEST_F(ComposeCaptures, ClearingEmptiesTheListAndTheEmbeddedPictures) {
 }
 
 }  // namespace
+
+// ---- with an editing canvas ----
+
+class ComposeCanvas : public ComposeCaptures {
+protected:
+  void SetUp() override {
+    ComposeCaptures::SetUp();
+    embedded_files_register();
+    canvas = std::make_unique<TCaptureControl>(nullptr, &recording);
+    canvas->resize(800, 600);
+    window.canvas = canvas.get();
+  }
+  void TearDown() override {
+    window.canvas = nullptr;
+    canvas.reset();
+    ComposeCaptures::TearDown();
+  }
+  rCapEntry* Append(uint8_t kind) {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = kind;
+    e->dims_dx = e->dims_dy = 40;
+    return e;
+  }
+
+  cRecordingComposer recording;
+  std::unique_ptr<TCaptureControl> canvas;
+};
+
+TEST_F(ComposeCanvas, SelectionIsFoundAndClearedOnce) {
+  rCapEntry* image = Append(CAP_IMAGE);
+  rCapEntry* line = Append(CAP_LINE);
+  struct Case {
+    const char* name;
+    rCapEntry* selected;
+    rCapEntry* pointer;
+    rCapEntry* expected;
+    int32_t how;
+  };
+  const Case cases[] = {
+      {"the selected object", image, line, image, 1},
+      {"through its pointer or line", nullptr, line, line, 2},
+      {"none", nullptr, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->Select(c.selected, c.pointer);
+    int32_t how = -1;
+    EXPECT_EQ(SelectedEntry(canvas.get(), how), c.expected);
+    EXPECT_EQ(how, c.how);
+    window.calls.clear();
+    EXPECT_EQ(canvas_clear_selection(canvas.get(), &window), c.how != 0);
+    EXPECT_EQ(window.Called("hint"), c.how != 0);
+    EXPECT_EQ(SelectedEntry(canvas.get(), how), nullptr);
+    EXPECT_FALSE(canvas_clear_selection(canvas.get(), &window)) << "nothing left to clear";
+  }
+  int32_t how = -1;
+  EXPECT_EQ(SelectedEntry(nullptr, how), nullptr);
+  EXPECT_EQ(how, 0);
+}
+
+TEST_F(ComposeCanvas, OnlyALiveMagnifierSampleIsDropped) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    bool frozen;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a magnifier", CAP_MAGN, false, true},
+      {"a placed magnifier tool", CAP_TOOL_MAGNIF, false, true},
+      {"a frozen sample", CAP_MAGN, true, false},
+      {"an image", CAP_IMAGE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = Append(c.kind);
+    e->lock = c.frozen;
+    e->img_sample.reset(capture_picture(4, 4).release());
+    canvas->Select(e, nullptr);
+    canvas_drop_magnifier_sample(canvas.get());
+    EXPECT_EQ(e->img_sample == nullptr, c.dropped);
+    canvas->Select(nullptr, nullptr);
+    canvas_drop_magnifier_sample(canvas.get());
+  }
+}
+
+TEST_F(ComposeCanvas, PresentingFitsOnlyWhatTheCanvasCannotShowAtFullSize) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    const char* zoom;
+  };
+  const Case cases[] = {
+      {"a small picture at 1:1", 200, 100, "1:1"},
+      {"a large picture fitted", 2000, 1500, "fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add(true, c.width, c.height);
+    window.calls.clear();
+    PresentComposition(window);
+    EXPECT_TRUE(window.Called(c.zoom));
+    EXPECT_EQ(canvas->SceneWidth(), gCapture->scene_dx) << "the canvas takes the scene size";
+    EXPECT_TRUE(window.Called("new command"));
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
