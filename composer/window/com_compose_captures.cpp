@@ -31,6 +31,7 @@ namespace {
 
 constexpr int32_t cnReducedSide = 1000;
 constexpr int32_t cnAutomaticStep = 50;
+constexpr int32_t cnFarAway = -(1 << 29);
 
 // The composition's current scene settings; the record exists from the settings' start.
 rComposition& scene_settings() { return *gCaptureCommons->composition; }
@@ -82,6 +83,13 @@ tCapBitmap framed_copy(cSurfaceBitmap& surface, cRendererSurface& rs, const cBit
 
 }  // namespace
 
+void canvas_forget_entries(TCaptureControl* canvas) {
+  if (!canvas) return;
+  canvas->Select(nullptr, nullptr);
+  // A point outside every object and tile: the hovered object goes too.
+  canvas->HoverAt(cnFarAway, cnFarAway, -1, -1, false, false);
+}
+
 // ---- display copies ----
 
 bool MakeFramedImage(const cBitmap* source, tCapBitmap& framed, tCapBitmap& reduced, bool premultiplied,
@@ -130,7 +138,10 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   bool single = false;
   {
     std::lock_guard hold(gCaptureLock);
-    if ((o.is_capture && commons.nw_afcapt) || o.clear) gCapture->Clear();
+    if ((o.is_capture && commons.nw_afcapt) || o.clear) {
+      canvas_forget_entries(window ? window->Canvas() : nullptr);
+      gCapture->Clear();
+    }
     if (!gCapture->FirstEntry()) {
       apply_after_capture_profile();
       commons.doc_title = o.title;
@@ -272,7 +283,7 @@ void clear_composition(iComposeWindow* window) {
     std::lock_guard hold(gCaptureLock);
     gCapture->Clear();
     commons.ReleaseImages();
-    if (canvas) canvas->Select(nullptr, nullptr);
+    canvas_forget_entries(canvas);
     commons.embedded_background.reset();
     commons.composition->bc_embedded = false;
     commons.composition->wm_embedded = false;
@@ -296,7 +307,7 @@ void clear_composition(iComposeWindow* window) {
 
 bool canvas_clear_selection(TCaptureControl* canvas, iComposeWindow* window) {
   if (!canvas || !(canvas->Selected() || canvas->SelectedPointer() || canvas->Hovered())) return false;
-  canvas->Select(nullptr, nullptr);
+  canvas_forget_entries(canvas);
   if (window) window->UpdateHint();
   return true;
 }

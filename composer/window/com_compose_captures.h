@@ -78,6 +78,9 @@ void clear_composition(iComposeWindow* window);
 // Clears a selected or hovered object of the canvas; true when there was one (the hint is
 // refreshed then). Null canvas: false.
 bool canvas_clear_selection(TCaptureControl* canvas, iComposeWindow* window);
+// The canvas lets go of every entry it points to (selected, through a pointer, hovered):
+// before the list is emptied or replaced. Null canvas: nothing.
+void canvas_forget_entries(TCaptureControl* canvas);
 // Frees the selected magnifier's sample unless it is frozen, so the next render samples anew.
 void canvas_drop_magnifier_sample(TCaptureControl* canvas);
 // The output size from the scene size and the resize settings; the size texts refreshed.

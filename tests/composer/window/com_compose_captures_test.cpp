@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,32 @@ TEST_F(ComposeCanvas, PresentingFitsOnlyWhatTheCanvasCannotShowAtFullSize) {
     EXPECT_TRUE(window.Called(c.zoom));
     EXPECT_EQ(canvas->SceneWidth(), gCapture->scene_dx) << "the canvas takes the scene size";
     EXPECT_TRUE(window.Called("new command"));
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
+
+TEST_F(ComposeCanvas, EmptyingOrReplacingTheListLetsTheCanvasGoOfItsEntries) {
+  struct Case {
+    const char* name;
+    std::function<void()> empty;
+  };
+  const Case cases[] = {
+      {"a capture starting a new composition",
+       [&] {
+         gCaptureCommons->nw_afcapt = true;
+         Add(true, 100, 50, &window, false);
+         gCaptureCommons->nw_afcapt = false;
+       }},
+      {"clearing the composition", [&] { clear_composition(&window); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* old = Append(CAP_IMAGE);
+    canvas->Select(old, nullptr);
+    c.empty();
+    EXPECT_EQ(canvas->Selected(), nullptr);
+    EXPECT_EQ(canvas->Hovered(), nullptr);
     std::lock_guard hold(gCaptureLock);
     gCapture->Clear();
   }
