@@ -259,6 +259,12 @@ int32_t zoom_step(int32_t zoom, bool plus) {
   return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
 }
 
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer) {
+  if (old_layer <= 0) return scroll;
+  const double centre = double(scroll) + client / 2;
+  return int32_t(std::nearbyint(double(new_layer) * centre / old_layer)) - client / 2;
+}
+
 bool tools_editor(iComposeWindow& window) {
   const std::string program = app_folder() + "Pictavon-Tools-Designer";
   // Started directly, never through a shell.

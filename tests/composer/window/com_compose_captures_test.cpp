@@ -265,6 +265,21 @@ TEST(ComposeZoom, StepsByRange) {
     EXPECT_EQ(zoom_step(c.zoom, c.plus), c.expected) << c.zoom << (c.plus ? " +" : " -");
 }
 
+TEST(ComposeZoom, TrackBarKeepsTheViewCentre) {
+  struct Case {
+    int32_t scroll, client, old_layer, new_layer, expected;
+  };
+  const Case cases[] = {
+      {0, 800, 800, 1600, 400},     // the centre 400 becomes 800
+      {400, 800, 1600, 800, 0},     // and back
+      {100, 801, 1000, 2000, 600},  // client div 2: 400, the centre 500 becomes 1000
+      {50, 600, 0, 900, 50},        // no old layer: unchanged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zoom_centred_scroll(c.scroll, c.client, c.old_layer, c.new_layer), c.expected)
+        << c.scroll << " in " << c.old_layer << " -> " << c.new_layer;
+}
+
 TEST(ComposeFramedImage, CopiesCarryAFrameAndLargeOnesAReducedCopy) {
   struct Case {
     const char* name;
