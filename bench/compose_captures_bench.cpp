@@ -12,7 +12,9 @@
 // and its first canvas picture drawn on a 1280 x 960 layer (the fitted view, as a composer
 // opened on them shows first). Qt paints the same 20 pictures at the same fitted places on a
 // new 1280 x 960 QImage with QPainter (SmoothPixmapTransform). The composer's widgets are not
-// part of either side.
+// part of either side. Not quite like for like in quality: captures carry no reduced copy,
+// so the scene shrinks each full picture through the renderer's resampling generator (every
+// source pixel counts), where QPainter samples bilinearly.
 //
 // Prints both times and the ratios (above 1: the framework is faster).
 #include <QImage>
