@@ -13,6 +13,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "composer/model/com_capture.h"
+#include "controls/scenes/qln_commons_teml.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/container/com_xfile.h"
@@ -41,6 +42,14 @@ rCaptureCommons& place_commons(const rCompositionPlace& place) {
   rCaptureCommons* commons = place.commons ? place.commons : gCaptureCommons;
   if (!commons) raise_error(errInvariant, "{gCaptureCommons}");
   return *commons;
+}
+
+// What a reader reads: the place's flow, else the named file opened into file; null when
+// that does not open.
+cFlow* place_source(const rCompositionPlace& place, const std::string& name, std::unique_ptr<cFileFlow>& file) {
+  if (place.flow) return place.flow;
+  file = std::make_unique<cFileFlow>(name, cnFileModeRead);
+  return file->Open() ? file.get() : nullptr;
 }
 
 // The tool file a placed tool of the kind is stored as: header, root kind and subtype;
@@ -83,7 +92,8 @@ std::string folder_of(std::string_view name) {
 // The bare name in the folder when a regular file (not a link) of that name is there; "".
 std::string resolved_in(const std::string& folder, std::string_view name) {
   const std::string bare = composition_bare_name(name);
-  if (bare.empty()) return {};
+  // A document read from no file has no folder for its pictures.
+  if (bare.empty() || folder.empty()) return {};
   const std::string path = folder + bare;
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular ? path
@@ -141,7 +151,50 @@ void read_document_token(const rTCToken*& token, cCapture& list, bool& list_read
     return;
 }
 
+// A document names no file: the output name keeps its bare name in the user's folder, the
+// scene's pictures are found beside the document or not at all. Then everything read takes
+// the place of what was there.
+void staged_settings_apply(cCapture& capture, rCaptureCommons& commons, cCapture& list, rStagedSettings& staged,
+                           std::string_view document_name, tCapBitmap background, tCapBitmap watermark) {
+  const std::string bare_output = composition_bare_name(staged.of_direfn);
+  staged.of_direfn = bare_output.empty() ? std::string() : folder_of(commons.of_direfn) + bare_output;
+  const std::string document_folder = folder_of(document_name);
+  staged.composition->bc_imgfnm = resolved_in(document_folder, staged.composition->bc_imgfnm);
+  staged.composition->wm_imgfnm = resolved_in(document_folder, staged.composition->wm_imgfnm);
+
+  capture.Clear();
+  if (!capture.TakeEntries(list)) throw std::bad_alloc();
+  commons.composition->Assign(staged.composition.get());
+  commons.tool_annot->Assign(staged.tool_annot.get());
+  commons.tool_text->Assign(staged.tool_text.get());
+  commons.tool_shape->Assign(staged.tool_shape.get());
+  commons.tool_line->Assign(staged.tool_line.get());
+  commons.shadow_attr->Assign(staged.shadow_attr.get());
+  commons.tool_magn->Assign(staged.tool_magn.get());
+  commons.of_direfn = staged.of_direfn;
+  commons.ReleaseBackgroundImages();
+  commons.embedded_background.reset(background.release());
+  commons.composition->bc_embedded = commons.embedded_background != nullptr;
+  commons.composition->wm_embedded = false;
+  commons.ReleaseWatermarkImages();
+  commons.wm_image.reset(watermark.release());
+  commons.composition->wm_embedded = commons.wm_image != nullptr;
+}
+
 }  // namespace
+
+bool composition_entries_complete(const cCapture& capture) {
+  for (const rCapEntry* e = capture.FirstEntry(); e; e = capture.NextEntry(e)) {
+    const bool complete = e->kind == CAP_IMAGE   ? e->img_source != nullptr
+                          : e->kind == CAP_ANNOT ? e->tool_annot != nullptr
+                          : e->kind == CAP_TEXT  ? e->tool_text != nullptr
+                          : e->kind == CAP_SHAPE ? e->tool_shape != nullptr
+                          : e->kind == CAP_LINE  ? e->tool_line != nullptr
+                                                 : true;
+    if (!complete) return false;
+  }
+  return true;
+}
 
 std::string composition_bare_name(std::string_view name) {
   // Documents written elsewhere may name their files with either separator.
@@ -285,12 +338,8 @@ void cLoadComposition::Load() {
   rCaptureCommons& commons = place_commons(mPlace);
 
   std::unique_ptr<cFileFlow> file;
-  cFlow* stream = mPlace.flow;
-  if (!stream) {
-    file = std::make_unique<cFileFlow>(mFileName, cnFileModeRead);
-    if (!file->Open()) document_fail("Failed to open source file !~)(code 1)");
-    stream = file.get();
-  }
+  cFlow* stream = place_source(mPlace, mFileName, file);
+  if (!stream) document_fail("Failed to open source file !~)(code 1)");
   cXFile container;
   if (!container.OpenRead(stream, cnCompositionSignature))
     document_fail("Wrong file format or data corruption !~)(code 2)");
@@ -335,6 +384,8 @@ void cLoadComposition::Load() {
 
   // Keys are resolved whatever the container holds: a key without its chunk fails.
   composition_resolve_keys(list, container);
+  if (mPlace.complete_entries && !composition_entries_complete(list))
+    document_fail("Wrong file format or data corruption !~)(code 6)");
   tCapBitmap background, watermark;
   if (staged.img_back > 0) {
     cBitmap* picture = container.ReadImage(staged.img_back, false);
@@ -347,30 +398,69 @@ void cLoadComposition::Load() {
     watermark = stamped_share(picture);
   }
 
-  // A document names no file: the output name keeps its bare name in the user's folder,
-  // the scene's pictures are found beside the document or not at all.
-  const std::string bare_output = composition_bare_name(staged.of_direfn);
-  staged.of_direfn = bare_output.empty() ? std::string() : folder_of(commons.of_direfn) + bare_output;
-  const std::string document_folder = folder_of(mFileName);
-  staged.composition->bc_imgfnm = resolved_in(document_folder, staged.composition->bc_imgfnm);
-  staged.composition->wm_imgfnm = resolved_in(document_folder, staged.composition->wm_imgfnm);
+  staged_settings_apply(capture, commons, list, staged, mFileName, std::move(background), std::move(watermark));
+}
 
-  // Everything read: now it takes the place of what was there.
-  capture.Clear();
-  if (!capture.TakeEntries(list)) throw std::bad_alloc();
-  commons.composition->Assign(staged.composition.get());
-  commons.tool_annot->Assign(staged.tool_annot.get());
-  commons.tool_text->Assign(staged.tool_text.get());
-  commons.tool_shape->Assign(staged.tool_shape.get());
-  commons.tool_line->Assign(staged.tool_line.get());
-  commons.shadow_attr->Assign(staged.shadow_attr.get());
-  commons.tool_magn->Assign(staged.tool_magn.get());
-  commons.of_direfn = staged.of_direfn;
-  commons.ReleaseBackgroundImages();
-  commons.embedded_background.reset(background.release());
-  commons.composition->bc_embedded = commons.embedded_background != nullptr;
-  commons.composition->wm_embedded = false;
-  commons.ReleaseWatermarkImages();
-  commons.wm_image.reset(watermark.release());
-  commons.composition->wm_embedded = commons.wm_image != nullptr;
+// ---- the text form ----
+
+bool composition_starts_text_form(std::string_view first_bytes) { return first_bytes.starts_with(cnTextCompositionStart); }
+
+bool composition_is_text_form(const std::string& file_name) {
+  cFileFlow file(file_name, cnFileModeRead);
+  if (!file.Open()) return false;
+  char head[cnTextCompositionStart.size()] = {};
+  return file.Read(head, int32_t(sizeof head)) && composition_starts_text_form(std::string_view(head, sizeof head));
+}
+
+bool ReadTextComposition(const std::string& file_name, const rCompositionPlace& place) {
+  return zef_guarded(nullptr, false, [&] {
+    cCapture& capture = place_capture(place);
+    rCaptureCommons& commons = place_commons(place);
+    std::unique_ptr<cFileFlow> file;
+    cFlow* stream = place_source(place, file_name, file);
+    if (!stream) return false;
+    cCapture list;
+    rStagedSettings staged(commons);
+    tCapBitmap background, watermark;
+    {
+      cGradientFilesOff no_files;
+      cParserZodiZero parser;
+      if (!parser.Open(stream)) return false;
+      const rTCToken* token = parser.First();
+      rTCMatch section;
+      while (token && !tblocks_section_match(token, cnDocumentSection, cnDocumentLabel, &section)) token = token->next;
+      constexpr uint8_t cnBitmapKinds = tc_meta_kinds(TCM_PLAIN, TCM_PROPERTIES, TCM_LIST);
+      for (token = token ? token->next : nullptr; token && !tblocks_closes(token, &section);
+           token = token ? token->next : nullptr) {
+        if (token->type == TCT_STRUCTURE && token->structure &&
+            zodizero_names_same(token->structure->name, "cap_entries")) {
+          if (!list.Read(token)) return false;
+          continue;
+        }
+        bool picture_entry = false;
+        for (tCapBitmap* held : {&background, &watermark}) {
+          const std::string_view label = held == &background ? "embedd_back" : "embedd_wmrk";
+          if (!tblocks_entry_match(token, cnBitmapKinds, "bitmap", label, nullptr)) continue;
+          picture_entry = true;
+          tCapBitmap picture(new cBitmap(1, 1, bmf_32BGRA));
+          if (!teml_bitmap_read(token, picture.get(), label)) return false;
+          picture->SetSerial(++gCaptureSerial);
+          *held = std::move(picture);
+          break;
+        }
+        if (picture_entry) continue;
+        // The container's picture keys mean nothing here.
+        const int32_t back = staged.img_back, wmrk = staged.img_wmrk;
+        bool unused = false;
+        read_document_token(token, list, unused, staged);
+        staged.img_back = back, staged.img_wmrk = wmrk;
+      }
+    }
+    if (place.complete_entries && !composition_entries_complete(list)) return false;
+    // Entries keep no container keys: their pictures were inline.
+    for (rCapEntry* entry = list.FirstEntry(); entry; entry = list.NextEntry(entry))
+      entry->cref = entry->rref = entry->dref = 0;
+    staged_settings_apply(capture, commons, list, staged, file_name, std::move(background), std::move(watermark));
+    return true;
+  });
 }

@@ -46,7 +46,13 @@ struct rCompositionPlace {
   cCapture* capture = nullptr;          // null: gCapture
   rCaptureCommons* commons = nullptr;   // null: gCaptureCommons
   cFlow* flow = nullptr;
+  // Refuse the document, changing nothing, when an entry lacks what its kind needs to be
+  // shown (composition_entries_complete).
+  bool complete_entries = false;
 };
+
+// Every IMAGE holds its picture and every ANNOT, TEXT, SHAPE and LINE its attribute record.
+bool composition_entries_complete(const cCapture& capture);
 
 class cSaveComposition : public cBlockJob {
   ZEF_KIND(cSaveComposition, cBlockJob)
@@ -94,3 +100,20 @@ void composition_resolve_keys(cCapture& capture, cXFile& container);
 
 // The bare last component of a name ("" for none, ".", ".." or a name ending with "/").
 std::string composition_bare_name(std::string_view name);
+
+// ---- the text form: one ZodiZero document with every picture inline ----
+
+// The first bytes of a document in the text form (it starts with its thumbnail entry).
+inline constexpr std::string_view cnTextCompositionStart = "~{bitmap@thumbnail";
+// Whether the bytes, or the file, start with cnTextCompositionStart.
+bool composition_starts_text_form(std::string_view first_bytes);
+bool composition_is_text_form(const std::string& file_name);
+// Reads a text-form document: the list (pictures inline), the scene settings, the tool
+// attributes, the default shadow, of_direfn and the embedded background and watermark
+// pictures of the section "~\image@composition\". Read into staged copies applied only when
+// the whole read succeeded: false, with the list and every setting as they were, when the
+// file does not open or parse or a block or picture fails. Names of files pass the rule of
+// the container reader (bare names; the pictures' beside the document). A file without the
+// section reads as an empty composition with the settings kept and the embedded pictures
+// dropped. The caller holds gCaptureLock.
+bool ReadTextComposition(const std::string& file_name, const rCompositionPlace& place = {});

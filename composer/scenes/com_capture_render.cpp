@@ -41,19 +41,6 @@ const char* const cnEmptyPanelText =
     "screenshot(s)~>, ~<ct=mediumblue>add custom image(s)~>~) or ~<ct=mediumblue>paint~> with any of annotation "
     "tools.~>~(p) Currently active ~<ct=Green>Capture Key~> is ~<ct=Green>";
 
-bool bitmap_allowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width * height <= cnSceneBitmapPixelLimit;
-}
-
-// A new cleared 32-bit bitmap with the next serial, or null when it cannot be had.
-tCapBitmap scene_bitmap(int32_t width, int32_t height) {
-  if (!bitmap_allowed(width, height)) return nullptr;
-  tCapBitmap made(new cBitmap(width, height, bmf_32BGRA));
-  if (!made->Allocate(width, height) || !made->IsOpened()) return nullptr;
-  made->SetSerial(next_bitmap_serial());
-  return made;
-}
-
 // The placement aspect of the output: the scene always keeps its proportions.
 uint8_t output_aspect(uint8_t horizontal, uint8_t vertical) {
   const int32_t column = horizontal == ALIGN_LEFT ? 0 : horizontal == ALIGN_CENTER ? 1 : 2;
@@ -63,24 +50,6 @@ uint8_t output_aspect(uint8_t horizontal, uint8_t vertical) {
                                             {ASPECT_XMAX_YMID, ASPECT_XMAX_YMIN, ASPECT_XMAX_YMAX}};
   return cnTable[column][row];
 }
-
-// Keeps a renderer attached only for a scope, also when the drawing raises.
-class cAttached {
-public:
-  cAttached(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* bitmap) : mRs(rs) {
-    mOn = bitmap && bitmap->IsOpened() && surface.Bind(bitmap, true) && rs.Attach(&surface);
-  }
-  ~cAttached() {
-    if (mOn) mRs.Detach();
-  }
-  cAttached(const cAttached&) = delete;
-  cAttached& operator=(const cAttached&) = delete;
-  explicit operator bool() const { return mOn; }
-
-private:
-  cRendererSurface& mRs;
-  bool mOn = false;
-};
 
 }  // namespace
 

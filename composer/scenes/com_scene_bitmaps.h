@@ -1,7 +1,18 @@
-// What every bitmap the composition scenes make shares: a size limit and a serial.
+// What every bitmap the composition scenes make shares: a size limit and a serial; and the
+// renderer attached to such a bitmap for one scope.
+//
+//   tCapBitmap picture = scene_bitmap(width, height);   // cleared, stamped; null: none
+//   cAttached drawing(surface, rs, picture.get());
+//   if (drawing) rs.DrawBitmap(...);                     // detached at the scope's end
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "framework/raster/zef_bitmaps.h"
+
+class cRendererSurface;
+class cSurfaceBitmap;
 
 // A bitmap sized from the composition above this many pixels counts as an allocation
 // failure: nothing is drawn.
@@ -9,3 +20,22 @@ inline constexpr int64_t cnSceneBitmapPixelLimit = int64_t(16384) * 16384;
 
 // The next value of the program's bitmap serial counter, for a bitmap a scene makes.
 int32_t next_bitmap_serial();
+
+// Whether a bitmap of that size may be made.
+bool bitmap_allowed(int64_t width, int64_t height);
+// A new cleared 32-bit bitmap with the next serial, or null when it cannot be had.
+std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t height);
+
+// Keeps a renderer attached to a bitmap only for a scope, also when the drawing raises.
+class cAttached {
+public:
+  cAttached(cSurfaceBitmap& surface, cRendererSurface& rs, cBitmap* bitmap);
+  ~cAttached();
+  cAttached(const cAttached&) = delete;
+  cAttached& operator=(const cAttached&) = delete;
+  explicit operator bool() const { return mOn; }
+
+private:
+  cRendererSurface& mRs;
+  bool mOn = false;
+};

@@ -1,0 +1,92 @@
+// How pictures enter the composition: a capture or an image file becomes an IMAGE object,
+// placed, laid out and shown, whether or not a composer window is shown; with the display
+// copies every image carries (framed, and reduced when large), and the small routines the
+// composer's commands share over the composition and the canvas.
+//
+//   AddCapturedImage(gComposerWindow, bitmap, {.cbox_r = w, .cbox_b = h, .title = title,
+//                                             .is_capture = true, .show = true});
+//   // bitmap is null now: the composition owns the picture
+//
+// UI thread. The list and the layout change under gCaptureLock; the presentation runs after
+// it is left. window null: no composer is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "composer/model/com_capture.h"
+
+class TCaptureControl;
+class iComposeWindow;
+
+struct rAddImageOptions {
+  int32_t cbox_l = 0, cbox_t = 0, cbox_r = 0, cbox_b = 0;  // the content box
+  std::string title{};     // names an empty composition (the capture title)
+  bool is_capture = false; // a capture: no default shadow; nw_afcapt clears first
+  int32_t x = 0, y = 0;    // the place; 0: automatic for that coordinate
+  bool show = true;        // present it (or ask the shell to open the composer)
+  bool clear = false;      // start a new composition with it
+};
+
+// Takes the bitmap over (the variable becomes null) and appends it as an IMAGE entry; an
+// empty variable does nothing at all. Without a window and with show on, the shell is
+// asked to open the composer at its next tick.
+void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageOptions& options);
+
+// "Add Image": asks for an image file (in path_imgs, else the data folder's "Images/") and
+// adds it with its top-left corner at the scene point (x, y), 0 meaning automatic. The
+// folder is remembered whatever the file holds; a file no codec reads gives "Can't Load"
+// and leaves the composition as it was. True when an image was added.
+bool AddImageAtPoint(iComposeWindow& window, int32_t x, int32_t y);
+
+// Shows the composition after its content changed as a whole: the composition view, 1:1 or
+// fitted, the sampling surface, no selection, the output names and the New command.
+void PresentComposition(iComposeWindow& window);
+
+// The object the object commands act on: the canvas's selected entry (how 1), else the one
+// selected through its pointer or line (how 2), else null (how 0).
+rCapEntry* SelectedEntry(const TCaptureControl* canvas, int32_t& how);
+
+// The zoom after "+" (plus) or "-" from zoom percent: steps of 5 below 100, 40 to 599, 100
+// to 1999, 500 from 2000, within 20 to 900000; the zoom itself when already at the bound.
+int32_t zoom_step(int32_t zoom, bool plus);
+
+// The scroll position along one axis that keeps the view's centre in place when the layer
+// goes from old_layer to new_layer pixels: round(new_layer x (scroll + client div 2) /
+// old_layer) - client div 2; the scroll itself for an empty old layer.
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
+
+// Starts the tools designer ("Pictavon-Tools-Designer" in the program folder, no shell);
+// "Can't Show" when it cannot be started. True when started.
+bool tools_editor(iComposeWindow& window);
+
+// ---- display copies ----
+
+// framed: the source drawn at (2, 2) into a transparent (width + 4) x (height + 4) bitmap
+// (0: the source's size), bilinear; reduced, unless is_capture, for a size above 1000
+// pixels: the source with 1000 pixels on its longer side, framed the same way. False, with
+// the failed copy null, when a copy cannot be made. New bitmaps take the next serial.
+bool MakeFramedImage(const cBitmap* source, tCapBitmap& framed, tCapBitmap& reduced, bool premultiplied,
+                       int32_t width, int32_t height, bool is_capture);
+// A tile of width x height with the 2-pixel frame: the source's inner part (without its own
+// 2-pixel frame) scaled when the size differs, the whole source when it does not.
+bool MakeScaledFramedImage(const cBitmap* source, tCapBitmap& out, int32_t width, int32_t height);
+
+// ---- small routines over the composition and the canvas ----
+
+// True when the composition holds no object.
+bool IsCompositionEmpty();
+// Empties a non-empty composition: the list, the prepared and embedded scene pictures
+// (their "embed" settings off), the selection; then the scene is rebuilt and the composer
+// refreshed. Nothing for an empty one. window null: no composer.
+void clear_composition(iComposeWindow* window);
+// Clears a selected or hovered object of the canvas; true when there was one (the hint is
+// refreshed then). Null canvas: false.
+bool canvas_clear_selection(TCaptureControl* canvas, iComposeWindow* window);
+// The canvas lets go of every entry it points to (selected, through a pointer, hovered):
+// before the list is emptied or replaced. Null canvas: nothing.
+void canvas_forget_entries(TCaptureControl* canvas);
+// Frees the selected magnifier's sample unless it is frozen, so the next render samples anew.
+void canvas_drop_magnifier_sample(TCaptureControl* canvas);
+// The output size from the scene size and the resize settings; the size texts refreshed.
+void UpdateOutputSize(iComposeWindow* window);
