@@ -47,13 +47,77 @@ endfunction()
 # they save beside unity batches, so GCC takes them only when unity is off. A target gets
 # the standard headers; zef_pch(target qt) adds Qt's for those that build widgets. Sources
 # kept out of the batches (X11's macros meet Qt's names) are kept out of these too.
+# Under clang, targets that precompile the same headers with the same options share one
+# precompiled header (zef_pch_share, once every target is made): compiling each costs 2 to 9
+# CPU-s under the sanitizers, twenty times over.
 option(ZEF_PCH "Precompile the headers most sources include" ON)
 function(zef_pch target)
   if(ZEF_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT ZEF_UNITY))
-    foreach(kind std ${ARGN})
-      target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/zef_pch_${kind}.h")
-    endforeach()
+    set_property(GLOBAL APPEND PROPERTY zef_pch_targets ${target})
+    set_property(TARGET ${target} PROPERTY zef_pch_kinds std ${ARGN})
   endif()
+endfunction()
+
+# Whether a target compiles position-independent code: Qt's targets ask it of every target
+# that links them, directly or through a library. Clang refuses a precompiled header made
+# with the other setting. Qt's imported targets are seen only in the folders that found Qt,
+# so they are known by name here.
+function(zef_pic target out)
+  set(pending ${target})
+  set(seen)
+  set(pic OFF)
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6::")
+      set(pic ON)
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    foreach(property POSITION_INDEPENDENT_CODE INTERFACE_POSITION_INDEPENDENT_CODE)
+      get_target_property(value ${item} ${property})
+      if(value)
+        set(pic ON)
+      endif()
+    endforeach()
+    get_target_property(imported ${item} IMPORTED)
+    set(properties INTERFACE_LINK_LIBRARIES)
+    if(NOT imported)
+      list(APPEND properties LINK_LIBRARIES)
+    endif()
+    foreach(property ${properties})
+      get_target_property(links ${item} ${property})
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${pic} PARENT_SCOPE)
+endfunction()
+
+# Gives each target that asked for precompiled headers its own, or under clang the one of
+# the first target with the same headers, optimisation and position-independence (the test
+# programs compile with less optimisation than the libraries, so they share among themselves).
+function(zef_pch_share)
+  get_property(targets GLOBAL PROPERTY zef_pch_targets)
+  foreach(target ${targets})
+    get_target_property(kinds ${target} zef_pch_kinds)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(SORT options)
+    zef_pic(${target} pic)
+    string(MAKE_C_IDENTIFIER "${kinds} ${options} ${pic}" key)
+    get_property(donor GLOBAL PROPERTY zef_pch_donor_${key})
+    if(donor AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+      set_property(GLOBAL PROPERTY zef_pch_donor_${key} ${target})
+      foreach(kind ${kinds})
+        target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/zef_pch_${kind}.h")
+      endforeach()
+    endif()
+  endforeach()
 endfunction()
 
 # Sources of a folder, found at configure time. No CONFIGURE_DEPENDS: a build with nothing
