@@ -84,7 +84,8 @@ std::string folder_of(std::string_view name) {
 // The bare name in the folder when a regular file (not a link) of that name is there; "".
 std::string resolved_in(const std::string& folder, std::string_view name) {
   const std::string bare = composition_bare_name(name);
-  if (bare.empty()) return {};
+  // A document read from no file has no folder for its pictures.
+  if (bare.empty() || folder.empty()) return {};
   const std::string path = folder + bare;
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular ? path

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int32_t cnReducedSide = 1000;
 constexpr int32_t cnAutomaticStep = 50;
+constexpr int32_t cnFarAway = -(1 << 29);
 
 // The composition's current scene settings; the record exists from the settings' start.
 rComposition& scene_settings() { return *gCaptureCommons->composition; }
@@ -60,16 +61,34 @@ tCapBitmap framed_copy(cSurfaceBitmap& surface, cRendererSurface& rs, const cBit
   if (width < 1 || height < 1) return nullptr;
   tCapBitmap framed = scene_bitmap(width + 4, height + 4);
   if (!framed) return nullptr;
-  cAttached drawing(surface, rs, framed.get());
-  if (!drawing) return nullptr;
-  rs.Clear(0);
-  rs.ResetTransformations(false);
-  rs.SetImageFilter(scaled ? 1 : 0);
-  rs.DrawBitmapPart(const_cast<cBitmap*>(&source), sx, sy, sw, sh, 2, 2, width, height, premultiplied, nullptr);
+  cBitmap* from = const_cast<cBitmap*>(&source);
+  const bool whole = !scaled && sx == 0 && sy == 0 && sw == width && sh == height;
+  {
+    cAttached drawing(surface, rs, framed.get());
+    if (!drawing) return nullptr;
+    rs.Clear(0);
+    if (whole && source.Is32Bit()) {
+      // Pixel for pixel: copied as they are, then pre-multiplied as a drawing would leave them.
+      rs.BlitBitmap(from, 2, 2, width, height, false);
+    } else {
+      rs.ResetTransformations(false);
+      rs.SetImageFilter(scaled ? 1 : 0);
+      rs.DrawBitmapPart(from, sx, sy, sw, sh, 2, 2, width, height, premultiplied, nullptr);
+      return framed;
+    }
+  }
+  if (!premultiplied && !framed->Premultiply(bm_keep_serial)) return nullptr;
   return framed;
 }
 
 }  // namespace
+
+void canvas_forget_entries(TCaptureControl* canvas) {
+  if (!canvas) return;
+  canvas->Select(nullptr, nullptr);
+  // A point outside every object and tile: the hovered object goes too.
+  canvas->HoverAt(cnFarAway, cnFarAway, -1, -1, false, false);
+}
 
 // ---- display copies ----
 
@@ -119,7 +138,10 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   bool single = false;
   {
     std::lock_guard hold(gCaptureLock);
-    if ((o.is_capture && commons.nw_afcapt) || o.clear) gCapture->Clear();
+    if ((o.is_capture && commons.nw_afcapt) || o.clear) {
+      canvas_forget_entries(window ? window->Canvas() : nullptr);
+      gCapture->Clear();
+    }
     if (!gCapture->FirstEntry()) {
       apply_after_capture_profile();
       commons.doc_title = o.title;
@@ -237,6 +259,12 @@ int32_t zoom_step(int32_t zoom, bool plus) {
   return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
 }
 
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer) {
+  if (old_layer <= 0) return scroll;
+  const double centre = double(scroll) + client / 2;
+  return int32_t(std::nearbyint(double(new_layer) * centre / old_layer)) - client / 2;
+}
+
 bool tools_editor(iComposeWindow& window) {
   const std::string program = app_folder() + "Pictavon-Tools-Designer";
   // Started directly, never through a shell.
@@ -261,7 +289,7 @@ void clear_composition(iComposeWindow* window) {
     std::lock_guard hold(gCaptureLock);
     gCapture->Clear();
     commons.ReleaseImages();
-    if (canvas) canvas->Select(nullptr, nullptr);
+    canvas_forget_entries(canvas);
     commons.embedded_background.reset();
     commons.composition->bc_embedded = false;
     commons.composition->wm_embedded = false;
@@ -285,7 +313,7 @@ void clear_composition(iComposeWindow* window) {
 
 bool canvas_clear_selection(TCaptureControl* canvas, iComposeWindow* window) {
   if (!canvas || !(canvas->Selected() || canvas->SelectedPointer() || canvas->Hovered())) return false;
-  canvas->Select(nullptr, nullptr);
+  canvas_forget_entries(canvas);
   if (window) window->UpdateHint();
   return true;
 }

@@ -51,6 +51,11 @@ rCapEntry* SelectedEntry(const TCaptureControl* canvas, int32_t& how);
 // to 1999, 500 from 2000, within 20 to 900000; the zoom itself when already at the bound.
 int32_t zoom_step(int32_t zoom, bool plus);
 
+// The scroll position along one axis that keeps the view's centre in place when the layer
+// goes from old_layer to new_layer pixels: round(new_layer x (scroll + client div 2) /
+// old_layer) - client div 2; the scroll itself for an empty old layer.
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
+
 // Starts the tools designer ("Pictavon-Tools-Designer" in the program folder, no shell);
 // "Can't Show" when it cannot be started. True when started.
 bool tools_editor(iComposeWindow& window);
@@ -78,6 +83,9 @@ void clear_composition(iComposeWindow* window);
 // Clears a selected or hovered object of the canvas; true when there was one (the hint is
 // refreshed then). Null canvas: false.
 bool canvas_clear_selection(TCaptureControl* canvas, iComposeWindow* window);
+// The canvas lets go of every entry it points to (selected, through a pointer, hovered):
+// before the list is emptied or replaced. Null canvas: nothing.
+void canvas_forget_entries(TCaptureControl* canvas);
 // Frees the selected magnifier's sample unless it is frozen, so the next render samples anew.
 void canvas_drop_magnifier_sample(TCaptureControl* canvas);
 // The output size from the scene size and the resize settings; the size texts refreshed.

@@ -304,6 +304,8 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
   if (!scene) own_scene = std::make_unique<TCaptureScene>(nullptr, nullptr), scene = own_scene.get();
   {
     std::lock_guard hold(gCaptureLock);
+    // The list may be replaced: the canvas holds on to none of its entries.
+    canvas_forget_entries(window.Canvas());
     if (composition_is_text_form(file_name)) {
       window.ShowWait("    Opening Screenshot Composition ... ");
       opened = ReadTextComposition(file_name, {.complete_entries = true});

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,13 +19,18 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_composition_profiles.h"
+#include "tests/composer/canvas/com_recording_composer.h"
 #include "controls/scenes/qln_shell.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
 #include "tests/composer/window/com_fake_compose_window.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 
 namespace {
 
@@ -257,6 +265,21 @@ TEST(ComposeZoom, StepsByRange) {
     EXPECT_EQ(zoom_step(c.zoom, c.plus), c.expected) << c.zoom << (c.plus ? " +" : " -");
 }
 
+TEST(ComposeZoom, TrackBarKeepsTheViewCentre) {
+  struct Case {
+    int32_t scroll, client, old_layer, new_layer, expected;
+  };
+  const Case cases[] = {
+      {0, 800, 800, 1600, 400},     // the centre 400 becomes 800
+      {400, 800, 1600, 800, 0},     // and back
+      {100, 801, 1000, 2000, 600},  // client div 2: 400, the centre 500 becomes 1000
+      {50, 600, 0, 900, 50},        // no old layer: unchanged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zoom_centred_scroll(c.scroll, c.client, c.old_layer, c.new_layer), c.expected)
+        << c.scroll << " in " << c.old_layer << " -> " << c.new_layer;
+}
+
 TEST(ComposeFramedImage, CopiesCarryAFrameAndLargeOnesAReducedCopy) {
   struct Case {
     const char* name;
@@ -299,6 +322,38 @@ TEST(ComposeFramedImage, CopiesCarryAFrameAndLargeOnesAReducedCopy) {
   EXPECT_FALSE(MakeFramedImage(nullptr, framed, reduced, false, 0, 0, false));
 }
 
+TEST(ComposeFramedImage, UnscaledCopyMatchesTheSourceDrawnAtTheFrame) {
+  // Translucent pixels of every alpha: the copy must be what drawing the source would give.
+  BitmapPtr source = zef_test::bitmap_of(64, 16, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return uint32_t((x * 4 + y) & 255) << 24 | uint32_t(200 - y) << 16 | uint32_t(x * 3) << 8 | 90u;
+  });
+  BitmapPtr multiplied(source->Clone(64, 16, bm_auto, 0, 0, 0, 0));
+  ASSERT_TRUE(multiplied && multiplied->Premultiply(0));
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied ? "pre-multiplied source" : "straight source");
+    cBitmap* from = premultiplied ? multiplied.get() : source.get();
+    tCapBitmap framed, reduced;
+    ASSERT_TRUE(MakeFramedImage(from, framed, reduced, premultiplied, 0, 0, false));
+    cBitmap drawn(68, 20, bmf_32BGRA);
+    ASSERT_TRUE(drawn.Allocate(0, 0));
+    {
+      cSurfaceBitmap surface;
+      cRendererSurface rs;
+      ASSERT_TRUE(surface.Bind(&drawn, true) && rs.Attach(&surface));
+      rs.Clear(0);
+      rs.DrawBitmapPart(from, 0, 0, 64, 16, 2, 2, 64, 16, premultiplied, nullptr);
+      rs.Detach();
+    }
+    int32_t worst = 0;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 68; ++x) {
+        const zef_test::rRGBA a = zef_test::pixel_at(*framed, x, y), b = zef_test::pixel_at(drawn, x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      }
+    EXPECT_LE(worst, 1);
+  }
+}
+
 TEST(ComposeFramedImage, ScaledTileTakesTheInnerPartOrTheWhole) {
   // A framed source: a 2-pixel red frame around green.
   BitmapPtr source = zef_test::bitmap_of(24, 14, bmf_32BGRA, [](int32_t x, int32_t y) {
@@ -335,3 +390,138 @@ TEST_F(ComposeCaptures, ClearingEmptiesTheListAndTheEmbeddedPictures) {
 }
 
 }  // namespace
+
+// ---- with an editing canvas ----
+
+class ComposeCanvas : public ComposeCaptures {
+protected:
+  void SetUp() override {
+    ComposeCaptures::SetUp();
+    embedded_files_register();
+    canvas = std::make_unique<TCaptureControl>(nullptr, &recording);
+    canvas->resize(800, 600);
+    window.canvas = canvas.get();
+  }
+  void TearDown() override {
+    window.canvas = nullptr;
+    canvas.reset();
+    ComposeCaptures::TearDown();
+  }
+  rCapEntry* Append(uint8_t kind) {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = kind;
+    e->dims_dx = e->dims_dy = 40;
+    return e;
+  }
+
+  cRecordingComposer recording;
+  std::unique_ptr<TCaptureControl> canvas;
+};
+
+TEST_F(ComposeCanvas, SelectionIsFoundAndClearedOnce) {
+  rCapEntry* image = Append(CAP_IMAGE);
+  rCapEntry* line = Append(CAP_LINE);
+  struct Case {
+    const char* name;
+    rCapEntry* selected;
+    rCapEntry* pointer;
+    rCapEntry* expected;
+    int32_t how;
+  };
+  const Case cases[] = {
+      {"the selected object", image, line, image, 1},
+      {"through its pointer or line", nullptr, line, line, 2},
+      {"none", nullptr, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->Select(c.selected, c.pointer);
+    int32_t how = -1;
+    EXPECT_EQ(SelectedEntry(canvas.get(), how), c.expected);
+    EXPECT_EQ(how, c.how);
+    window.calls.clear();
+    EXPECT_EQ(canvas_clear_selection(canvas.get(), &window), c.how != 0);
+    EXPECT_EQ(window.Called("hint"), c.how != 0);
+    EXPECT_EQ(SelectedEntry(canvas.get(), how), nullptr);
+    EXPECT_FALSE(canvas_clear_selection(canvas.get(), &window)) << "nothing left to clear";
+  }
+  int32_t how = -1;
+  EXPECT_EQ(SelectedEntry(nullptr, how), nullptr);
+  EXPECT_EQ(how, 0);
+}
+
+TEST_F(ComposeCanvas, OnlyALiveMagnifierSampleIsDropped) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    bool frozen;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a magnifier", CAP_MAGN, false, true},
+      {"a placed magnifier tool", CAP_TOOL_MAGNIF, false, true},
+      {"a frozen sample", CAP_MAGN, true, false},
+      {"an image", CAP_IMAGE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* e = Append(c.kind);
+    e->lock = c.frozen;
+    e->img_sample.reset(capture_picture(4, 4).release());
+    canvas->Select(e, nullptr);
+    canvas_drop_magnifier_sample(canvas.get());
+    EXPECT_EQ(e->img_sample == nullptr, c.dropped);
+    canvas->Select(nullptr, nullptr);
+    canvas_drop_magnifier_sample(canvas.get());
+  }
+}
+
+TEST_F(ComposeCanvas, PresentingFitsOnlyWhatTheCanvasCannotShowAtFullSize) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    const char* zoom;
+  };
+  const Case cases[] = {
+      {"a small picture at 1:1", 200, 100, "1:1"},
+      {"a large picture fitted", 2000, 1500, "fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add(true, c.width, c.height);
+    window.calls.clear();
+    PresentComposition(window);
+    EXPECT_TRUE(window.Called(c.zoom));
+    EXPECT_EQ(canvas->SceneWidth(), gCapture->scene_dx) << "the canvas takes the scene size";
+    EXPECT_TRUE(window.Called("new command"));
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
+
+TEST_F(ComposeCanvas, EmptyingOrReplacingTheListLetsTheCanvasGoOfItsEntries) {
+  struct Case {
+    const char* name;
+    std::function<void()> empty;
+  };
+  const Case cases[] = {
+      {"a capture starting a new composition",
+       [&] {
+         gCaptureCommons->nw_afcapt = true;
+         Add(true, 100, 50, &window, false);
+         gCaptureCommons->nw_afcapt = false;
+       }},
+      {"clearing the composition", [&] { clear_composition(&window); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rCapEntry* old = Append(CAP_IMAGE);
+    canvas->Select(old, nullptr);
+    c.empty();
+    EXPECT_EQ(canvas->Selected(), nullptr);
+    EXPECT_EQ(canvas->Hovered(), nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
