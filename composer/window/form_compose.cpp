@@ -473,10 +473,10 @@ void TFormCompose::BuildToolBars() {
   mZoomBar->addWidget(new QLabel(qtext("Zoom ")));
   mTrackZoom = new QSlider(Qt::Horizontal);
   mTrackZoom->setObjectName("TrackZoom1");
-  mTrackZoom->setRange(1, 1000);
+  mTrackZoom->setRange(20, 2000);
   mTrackZoom->setValue(100);
   mTrackZoom->setFixedWidth(120);
-  mTrackZoom->setEnabled(false);
+  connect(mTrackZoom, &QSlider::valueChanged, this, [this](int value) { TrackZoomChange(value); });
   mZoomBar->addWidget(mTrackZoom);
   mZoomLabel = new QLabel(qtext("100 %"));
   mZoomLabel->setObjectName("QLNLabel6");
@@ -499,8 +499,8 @@ void TFormCompose::BuildToolBars() {
     mZoomBar->addWidget(b);
     return b;
   };
-  button("ZoomMinus_OLD", "-", nullptr);
-  button("ZoomPlus_OLD", "+", nullptr);
+  button("ZoomMinus_OLD", "-", [this] { ZoomStep(false); });
+  button("ZoomPlus_OLD", "+", [this] { ZoomStep(true); });
   mZoomFit = button("ZoomFit_OLD", "Fit", [this] { ZoomFit(); });
   mZoom11 = button("Zoom11_OLD", "1:1", [this] { ZoomActualSize(); });
   mZoomOut = button("ZoomOut_OLD", "Out", nullptr);

@@ -139,6 +139,9 @@ public:
   void ToolsEditor();
   // Canvas mode m from the tool bar: the mode, the hint, and for a drawing tool its page.
   void UseCanvasMode(int32_t mode);
+  // The zoom track bar's change and the "+" and "-" buttons: the view keeps its centre.
+  void TrackZoomChange(int32_t percent);
+  void ZoomStep(bool plus);
   // The window's two zoom warnings (also free functions below).
   void ZoomRequestTooLarge(int64_t percent);
 
@@ -270,6 +273,7 @@ private:
   void Escape();
   // form_compose_panels.cpp
   void ShowEditingPage(int32_t page);
+  void ZoomTo(int32_t percent, bool force);
   void ShowTab(int32_t tab);
   void StyleSelectors(eComposePanel first, eComposePanel last);
   void FillReopenMenu();

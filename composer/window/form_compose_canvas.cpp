@@ -187,6 +187,46 @@ void TFormCompose::ZoomFit() {
   mCanvas->setFocus();
 }
 
+void TFormCompose::ZoomTo(int32_t percent, bool force) {
+  if (!mCanvas) return;
+  const int32_t client_w = std::max(1, mCanvas->width()), client_h = std::max(1, mCanvas->height());
+  const int32_t width = int32_t(std::nearbyint(double(client_w) / 100.0 * percent));
+  const int32_t height = int32_t(std::nearbyint(double(client_h) / 100.0 * percent));
+  const int32_t old_w = mCaptureScene ? mCanvas->GetLayerWidth(mCaptureScene.get()) : 0;
+  const int32_t old_h = mCaptureScene ? mCanvas->GetLayerHeight(mCaptureScene.get()) : 0;
+  const int32_t scroll_x = zoom_centred_scroll(mCanvas->GetScrollX(), client_w, old_w, width);
+  const int32_t scroll_y = zoom_centred_scroll(mCanvas->GetScrollY(), client_h, old_h, height);
+  mCanvas->SetZoom(percent, width, height, false);
+  const bool wait = mCanvas->Zoom() > 100;
+  mCanvas->BeginUpdate();
+  mCanvas->SetScroll(scroll_x, scroll_y);
+  if (mCaptureScene) {
+    mCaptureScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mCaptureScene.get(), width, height, IsZoomOver150(), force);
+  }
+  if (mEditScene) {
+    mEditScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mEditScene.get(), width, height, true, force);
+  }
+  mCanvas->EndUpdate();
+}
+
+void TFormCompose::TrackZoomChange(int32_t percent) {
+  if (mUpdating) return;
+  ZoomTo(percent, true);
+}
+
+void TFormCompose::ZoomStep(bool plus) {
+  if (!mCanvas) return;
+  const int32_t zoom = mCanvas->Zoom();
+  if (plus ? zoom >= 900000 : zoom <= 20) return;
+  const int32_t next = zoom_step(zoom, plus);
+  mUpdating = true;
+  SetZoomTrackBar(next);
+  ZoomTo(next, false);
+  mUpdating = false;
+}
+
 // ---- panels and state ----
 
 void TFormCompose::SetUpdating(bool on) { mUpdating = on; }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
 #include "composer/window/com_compose_calls.h"
 #include "composer/window/com_compose_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
@@ -444,6 +446,32 @@ TEST_F(ComposeWindow, ShowLastSavedImageOpensAnExistingLastImageOnly) {
     Close();
   }
   gLastImageFile.clear();
+}
+
+TEST_F(ComposeWindow, ZoomButtonsAndTheTrackBarSetTheZoomAndTheLayerSize) {
+  AddImage(200, 150);
+  TFormCompose& w = Open();
+  TCaptureControl* canvas = w.Canvas();
+  auto* track = w.findChild<QSlider*>("TrackZoom1");
+  ASSERT_NE(track, nullptr);
+  auto click = [&](const char* name) { w.findChild<QToolButton*>(name)->click(); };
+  click("ZoomFit_OLD");
+  EXPECT_EQ(canvas->Zoom(), 100);
+  struct rStep {
+    const char* button;
+    int32_t zoom;
+  } const steps[] = {{"ZoomPlus_OLD", 140}, {"ZoomPlus_OLD", 180}, {"ZoomMinus_OLD", 140},
+                     {"ZoomMinus_OLD", 100}, {"ZoomMinus_OLD", 60}, {"ZoomMinus_OLD", 55}};
+  for (const rStep& step : steps) {
+    click(step.button);
+    EXPECT_EQ(canvas->Zoom(), step.zoom) << step.button;
+    EXPECT_EQ(track->value(), step.zoom) << step.button;
+  }
+  track->setValue(300);
+  EXPECT_EQ(canvas->Zoom(), 300);
+  EXPECT_EQ(canvas->GetLayerWidth(w.Scene()), canvas->width() * 3);
+  EXPECT_EQ(canvas->GetLayerHeight(w.Scene()), canvas->height() * 3);
+  EXPECT_TRUE(w.IsZoomOver150());
 }
 
 TEST(ComposeWarnings, TheZoomTextsGroupTheirNumbers) {
