@@ -866,7 +866,7 @@ void TFormCompose::BindStartTiles(bool bind) {
       {gStartTiles.captureTransparent, capture(CAPTURE_REQUEST_ITRANSP)},
       {gStartTiles.captureDesktop, capture(CAPTURE_REQUEST_MONITOR)},
       {gStartTiles.captureAllDesktops, capture(CAPTURE_REQUEST_ALL)},
-      {gStartTiles.addImage, nullptr},
+      {gStartTiles.addImage, [this] { AddImageAtPoint(*this, 0, 0); }},
       {gStartTiles.toolsDesigner, [this] { ToolsEditor(); }},
       {gStartTiles.captureKey, [] {
          if (composer_tray_calls().key_options) composer_tray_calls().key_options();
@@ -1022,7 +1022,7 @@ void TFormCompose::closeEvent(QCloseEvent* event) {
   // A close arriving inside the progress box's loop waits until the document job has
   // ended: the job's caller holds gCaptureLock, and destroying the scenes joins their
   // render threads, which wait for that lock.
-  if (gCaptureJobRunning > 0) {
+  if (document_job_running()) {
     event->ignore();
     if (!mCloseWaiting) {
       mCloseWaiting = true;

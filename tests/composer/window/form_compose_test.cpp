@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -295,6 +296,20 @@ TEST_F(ComposeWindow, ClosingNeitherAsksNorClearsAndTheNextWindowShowsTheWork) {
   EXPECT_TRUE(next.FileNameStatus()->font().bold());
   // What hiding wrote: the canvas size and the settings file.
   EXPECT_GT(gCaptureCommons->cap_cw, 0);
+}
+
+TEST_F(ComposeWindow, ACloseDuringADocumentJobWaitsForItsEnd) {
+  TFormCompose& w = Open();
+  auto job = std::make_unique<cCaptureJobMark>();
+  w.close();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(gComposer, &w);
+  job.reset();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (w.isVisible() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(gComposer, nullptr);
 }
 
 TEST_F(ComposeWindow, TheWindowIsNeverSmallerThan670By550) {
