@@ -352,6 +352,27 @@ TEST_F(ComposeWindow, ASelectorShowsItsPanelWithItsNeighboursWidthAndStylesTheGr
   EXPECT_TRUE(w.Panel(PANEL_INFO)->isHidden());
 }
 
+TEST_F(ComposeWindow, TheMainTabsMoveTheCanvasBetweenTheirPanels) {
+  TFormCompose& w = Open();
+  // The canvas moves a moment after the click.
+  auto parent_after_click = [&](int tab, const char* want) {
+    w.MainTabs()->setCurrentIndex(tab);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (w.Canvas()->parentWidget()->objectName() != QLatin1String(want) && std::chrono::steady_clock::now() < end)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return w.Canvas()->parentWidget()->objectName().toStdString();
+  };
+  EXPECT_EQ(parent_after_click(1, "panelPreview"), "panelPreview");
+  EXPECT_EQ(parent_after_click(0, "panelCompose"), "panelCompose");
+  // Called directly, without the tab's event.
+  w.ShowOutputTab(false);
+  EXPECT_EQ(w.MainTabs()->currentIndex(), 1);
+  EXPECT_EQ(w.Canvas()->parentWidget()->objectName().toStdString(), "panelPreview");
+  w.ShowCompositionTab(false);
+  EXPECT_EQ(w.MainTabs()->currentIndex(), 0);
+  EXPECT_EQ(w.Canvas()->parentWidget()->objectName().toStdString(), "panelCompose");
+}
+
 TEST_F(ComposeWindow, TheCaptureKeyMenuSetsTheModeUnlessUpdating) {
   TFormCompose& w = Open();
   static const char* const names[8] = {"ckeyAWindow", "ckeyAObject", "ckeyATransp", "ckeyIWindow",
