@@ -254,6 +254,9 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
 
 TFormCompose::~TFormCompose() {
   qApp->removeEventFilter(this);
+  // The base destructor hides the docks and frees the controls: none of their signals may
+  // reach this window's handlers any more.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (gComposer == this) gComposer = nullptr;
   BindStartTiles(false);
   SaveLayout();
