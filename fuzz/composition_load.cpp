@@ -14,16 +14,10 @@
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_composition.h"
 
-namespace {
-
-constexpr std::string_view cnUserFolder = "/home/user/Captured/";
-
-bool bare_in(const std::string& name, std::string_view folder) {
-  return name.empty() || (name.starts_with(folder) && name.find('/', folder.size()) == std::string::npos);
-}
-
-}  // namespace
+using zef_fuzz::bare_in;
+using zef_fuzz::cnUserFolder;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (framework_startup(), true);

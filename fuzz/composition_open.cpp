@@ -21,10 +21,9 @@
 #include "composer/model/com_composition_file.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_composition.h"
 
 namespace {
-
-constexpr std::string_view cnUserFolder = "/home/user/Captured/";
 
 // The settings a document may change, as their blocks write them.
 std::string settings_text(const rCaptureCommons& c) {
@@ -43,11 +42,10 @@ std::string settings_text(const rCaptureCommons& c) {
   return text + (c.embedded_background ? "B" : "-") + (c.wm_image ? "W" : "-");
 }
 
-bool bare_in(const std::string& name, std::string_view folder) {
-  return name.empty() || (name.starts_with(folder) && name.find('/', folder.size()) == std::string::npos);
-}
-
 }  // namespace
+
+using zef_fuzz::bare_in;
+using zef_fuzz::cnUserFolder;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (framework_startup(), true);

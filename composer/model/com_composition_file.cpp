@@ -44,6 +44,14 @@ rCaptureCommons& place_commons(const rCompositionPlace& place) {
   return *commons;
 }
 
+// What a reader reads: the place's flow, else the named file opened into file; null when
+// that does not open.
+cFlow* place_source(const rCompositionPlace& place, const std::string& name, std::unique_ptr<cFileFlow>& file) {
+  if (place.flow) return place.flow;
+  file = std::make_unique<cFileFlow>(name, cnFileModeRead);
+  return file->Open() ? file.get() : nullptr;
+}
+
 // The tool file a placed tool of the kind is stored as: header, root kind and subtype;
 // false for the kinds that are no placed tool.
 bool tool_blob_kind(uint8_t kind, std::string& header, uint8_t& root_kind, uint8_t& subtype) {
@@ -330,12 +338,8 @@ void cLoadComposition::Load() {
   rCaptureCommons& commons = place_commons(mPlace);
 
   std::unique_ptr<cFileFlow> file;
-  cFlow* stream = mPlace.flow;
-  if (!stream) {
-    file = std::make_unique<cFileFlow>(mFileName, cnFileModeRead);
-    if (!file->Open()) document_fail("Failed to open source file !~)(code 1)");
-    stream = file.get();
-  }
+  cFlow* stream = place_source(mPlace, mFileName, file);
+  if (!stream) document_fail("Failed to open source file !~)(code 1)");
   cXFile container;
   if (!container.OpenRead(stream, cnCompositionSignature))
     document_fail("Wrong file format or data corruption !~)(code 2)");
@@ -413,12 +417,8 @@ bool ReadTextComposition(const std::string& file_name, const rCompositionPlace& 
     cCapture& capture = place_capture(place);
     rCaptureCommons& commons = place_commons(place);
     std::unique_ptr<cFileFlow> file;
-    cFlow* stream = place.flow;
-    if (!stream) {
-      file = std::make_unique<cFileFlow>(file_name, cnFileModeRead);
-      if (!file->Open()) return false;
-      stream = file.get();
-    }
+    cFlow* stream = place_source(place, file_name, file);
+    if (!stream) return false;
     cCapture list;
     rStagedSettings staged(commons);
     tCapBitmap background, watermark;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -90,34 +91,6 @@ std::string folder_of_file(const std::string& file) {
 }
 
 std::string compositions_folder() { return documents_folder() + "Compositions/"; }
-
-// A pattern that matches its letters in either case ("*.Screenshot" also finds
-// "a.screenshot").
-QString any_case_pattern(const std::string& pattern) {
-  QString result;
-  for (const QChar c : QString::fromStdString(pattern)) {
-    if (c.isLetter() && c.toLower() != c.toUpper())
-      result += QString("[%1%2]").arg(c.toLower()).arg(c.toUpper());
-    else
-      result += c;
-  }
-  return result;
-}
-
-// "Caption|*.a;*.b" as Qt writes a filter: "Caption (*.a *.b)", in any case.
-QString dialog_filter(const std::string& filter) {
-  const size_t bar = filter.find('|');
-  if (bar == std::string::npos) return QString::fromStdString(filter);
-  QStringList patterns;
-  std::string rest = filter.substr(bar + 1);
-  size_t start = 0;
-  while (start <= rest.size()) {
-    const size_t end = std::min(rest.find(';', start), rest.size());
-    if (end > start) patterns << any_case_pattern(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  return QString::fromStdString(filter.substr(0, bar)) + " (" + patterns.join(' ') + ")";
-}
 
 // The name's extension (after the last dot of its last component) replaced by ".Screenshot".
 std::string with_composition_extension(const std::string& name) {
@@ -238,9 +211,36 @@ bool saved_as(iComposeWindow* window, const std::string& target) {
 
 }  // namespace
 
+std::string file_dialog_filter(std::string_view filter) {
+  const size_t bar = filter.find('|');
+  if (bar == std::string_view::npos) return std::string(filter);
+  std::string result = std::string(filter.substr(0, bar)) + " (";
+  std::string_view rest = filter.substr(bar + 1);
+  bool first = true;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find(';'), rest.size());
+    const std::string_view pattern = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (pattern.empty()) continue;
+    if (!first) result += ' ';
+    first = false;
+    for (const char c : pattern) {
+      const char lower = char(std::tolower(static_cast<unsigned char>(c)));
+      const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+      if (lower != upper)
+        result += std::string("[") + lower + upper + "]";
+      else
+        result += c;
+    }
+  }
+  return result + ")";
+}
+
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question) {
   QFileDialog dialog(owner, QString::fromStdString(question.title), QString::fromStdString(question.folder),
-                     dialog_filter(question.filter));
+                     QString::fromStdString(file_dialog_filter(question.filter)));
+  // The patterns spell each letter in both cases: the list shows the caption alone.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(question.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!question.proposed.empty()) dialog.selectFile(QString::fromStdString(question.proposed));

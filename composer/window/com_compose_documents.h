@@ -31,6 +31,9 @@ class cBitmap;
 
 // Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case.
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question);
+// "Caption|*.a;*.b" as Qt's dialogs take a filter, each pattern's letters in either case:
+// "Caption (*.[aA] *.[bB])".
+std::string file_dialog_filter(std::string_view filter);
 
 // The stand-in used when no composer is shown: message_box, Qt's file dialogs and the wait
 // window; everything else does nothing. Tests replace it (null: the built-in one again).
