@@ -208,6 +208,20 @@ public:
   void PrepareWatermarkImage() override;
   void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override;
   void RunJobBehindBox(cWorker& job, const std::string& text) override;
+  void UpdateDragHint() override;
+  void ShowObjectPosition() override;
+  void ShowObjectSize() override;
+  void ShowObjectScale() override;
+  void ShowLineStart() override;
+  void ShowLineEnd() override;
+  void ShowPointerShift() override;
+  void ShowObjectRotation() override;
+  void ShowCropOrigin() override;
+  void ShowCropSize() override;
+  void UpdateCropButton() override;
+  void ShowScenePage() override { ShowSceneQuickSet(); }
+  void ShowEditingPage(bool image) override;
+  void PopupObjectMenu(rCapEntry* entry, int32_t screen_x, int32_t screen_y, bool centred) override;
 
   // ---- iSceneRequests ----
   void RequestRender(uint32_t extra, bool now, int32_t delay_ms) override;
@@ -272,7 +286,7 @@ private:
   bool PreviewKey(QKeyEvent* event);
   void Escape();
   // form_compose_panels.cpp
-  void ShowEditingPage(int32_t page);
+  void ShowEditingTab(int32_t page);
   void ZoomTo(int32_t percent, bool force);
   void ShowTab(int32_t tab);
   void StyleSelectors(eComposePanel first, eComposePanel last);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -310,4 +311,28 @@ void TFormCompose::RequestWatermarkRender(int32_t delay_ms) {
 // The profile box comes with the scene settings panel; the composition is marked here.
 void TFormCompose::SyncSceneProfile(bool mark_modified) {
   if (mark_modified) MarkModified();
+}
+
+// ---- editing with the mouse ----
+
+// The drag hint and the geometry fields come with the status texts and the object panels.
+void TFormCompose::UpdateDragHint() {}
+void TFormCompose::ShowObjectPosition() {}
+void TFormCompose::ShowObjectSize() {}
+void TFormCompose::ShowObjectScale() {}
+void TFormCompose::ShowLineStart() {}
+void TFormCompose::ShowLineEnd() {}
+void TFormCompose::ShowPointerShift() {}
+void TFormCompose::ShowObjectRotation() {}
+void TFormCompose::ShowCropOrigin() {}
+void TFormCompose::ShowCropSize() {}
+// "Crop Image" stays disabled until the object commands bind it.
+void TFormCompose::UpdateCropButton() {}
+
+void TFormCompose::PopupObjectMenu(rCapEntry*, int32_t screen_x, int32_t screen_y, bool centred) {
+  if (!mObjectMenu) return;
+  QPoint at(screen_x, screen_y);
+  if (centred) at -= QPoint(mObjectMenu->sizeHint().width() / 2, mObjectMenu->sizeHint().height() / 2);
+  // The menu is tracked: the program-wide pop-up flag is up while it is open.
+  mObjectMenu->exec(at);
 }

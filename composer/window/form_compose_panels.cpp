@@ -183,7 +183,7 @@ int32_t TFormCompose::OutputTab() const { return mTabs->currentIndex(); }
 
 // ---- the pages of the left panels ----
 
-void TFormCompose::ShowEditingPage(int32_t page) {
+void TFormCompose::ShowEditingTab(int32_t page) {
   bool any = false;
   for (int32_t i = PANEL_BROWSE; i <= PANEL_STYLES; ++i) any = any || !mPanels[size_t(i)]->isHidden();
   if (!any) return;
@@ -191,9 +191,10 @@ void TFormCompose::ShowEditingPage(int32_t page) {
   mEditingTabs->setCurrentIndex(page);
 }
 
-void TFormCompose::ShowToolPage() { ShowEditingPage(2); }
-void TFormCompose::ShowImagePage() { ShowEditingPage(0); }
-void TFormCompose::ShowObjectPage() { ShowEditingPage(1); }
+void TFormCompose::ShowToolPage() { ShowEditingTab(2); }
+void TFormCompose::ShowImagePage() { ShowEditingTab(0); }
+void TFormCompose::ShowObjectPage() { ShowEditingTab(1); }
+void TFormCompose::ShowEditingPage(bool image) { ShowEditingTab(image ? 0 : 1); }
 
 void TFormCompose::ShowSceneQuickSet() {
   bool any = false;
