@@ -212,8 +212,11 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
       10000));
   EXPECT_FALSE(fs::exists(document + ".saving"));
 
-  // Ctrl+N clears the saved composition without a question; Ctrl+O opens it again.
+  // Ctrl+N clears the saved composition without a question; Ctrl+O opens it again. The
+  // composer takes the keyboard again once the dialog has gone.
   zef_test::desktop_settle(500);
+  ASSERT_TRUE(x11_activate_window(composer, 2000));
+  zef_test::desktop_settle(300);
   ASSERT_TRUE(keys({{0x11, true}, {'N', true}, {'N', false}, {0x11, false}}));
   EXPECT_TRUE(wait_for([&] { return green_pixels() < 50; }, 10000)) << green_pixels();
   screen_shot("composer_new_x11.png");
