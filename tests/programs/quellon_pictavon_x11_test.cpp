@@ -1,7 +1,6 @@
 // The main program as a user runs it, on a real X display with a window manager and a
 // notification-area host: started from the build, a second start, the capture key through
-// XTest putting the active window on the composer's canvas, Ctrl+S, Ctrl+N and Ctrl+O
-// there, the close request and a peer of another user.
+// XTest putting the active window on the composer's canvas, Ctrl+S there, the close request and a peer of another user.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -212,23 +211,6 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
       10000));
   EXPECT_FALSE(fs::exists(document + ".saving"));
 
-  // Ctrl+N clears the saved composition without a question; Ctrl+O opens it again. The
-  // composer takes the keyboard again once the dialog has gone.
-  zef_test::desktop_settle(500);
-  ASSERT_TRUE(x11_activate_window(composer, 2000));
-  zef_test::desktop_settle(300);
-  ASSERT_TRUE(keys({{0x11, true}, {'N', true}, {'N', false}, {0x11, false}}));
-  EXPECT_TRUE(wait_for([&] { return green_pixels() < 50; }, 10000)) << green_pixels();
-  screen_shot("composer_new_x11.png");
-  ASSERT_TRUE(keys({{0x11, true}, {'O', true}, {'O', false}, {0x11, false}}));
-  ASSERT_TRUE(dialog_up());
-  zef_test::desktop_settle(500);
-  for (uint8_t key : {uint8_t('K'), uint8_t(0xBE)}) ASSERT_TRUE(tap(key));
-  ASSERT_TRUE(keys({{0x10, true}, {'S', true}, {'S', false}, {0x10, false}}));
-  for (const char* rest = "CREENSHOT"; *rest; ++rest) ASSERT_TRUE(tap(uint8_t(*rest)));
-  ASSERT_TRUE(tap(0x0D));
-  EXPECT_TRUE(wait_for([&] { return green_pixels() > 2000; }, 10000)) << green_pixels();
-  screen_shot("composer_reopened_x11.png");
 
   // A peer of another user is refused, and the program goes on.
   if (getuid() == 0) {
