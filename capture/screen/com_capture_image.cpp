@@ -30,7 +30,7 @@ bool thumbnail_pair(tXWindow window, tImageHold& white, tImageHold& black) {
   rThumbCapture thumb{.source_window = window};
   rThumbRelease unregister{thumb};
   if (!thumbnail_register(thumb)) return false;
-  const int32_t m = cnThumbMargin;
+  const int32_t m = cnPhotographMargin;
   const int32_t w = thumb.source_width, h = thumb.source_height;
   thumb.source_x = -m;
   thumb.source_y = -m;

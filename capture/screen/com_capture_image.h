@@ -31,7 +31,7 @@ enum eCaptureKind : uint8_t {
 };
 
 // Margin around a window photographed through the compositing manager.
-inline constexpr int32_t cnThumbMargin = 35;
+inline constexpr int32_t cnPhotographMargin = 35;
 // Waits of the classic transparent capture after each backdrop colour.
 inline constexpr int32_t cnClassicWaitMs = 200;
 

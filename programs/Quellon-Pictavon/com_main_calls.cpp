@@ -6,39 +6,22 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
 #include "composer/model/com_composition_profiles.h"
+#include "composer/window/com_compose_calls.h"
+#include "composer/window/form_compose.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "online/help/com_help_jobs.h"
 #include "online/send/form_send_ftp.h"
 #include "online/send/form_send_hosting.h"
 #include "online/send/form_send_mail.h"
 #include "online/update/com_update_check.h"
+#include "programs/Quellon-Pictavon/form_main.h"
 #include "programs/Quellon-Pictavon/form_main_tick.h"
 #include "tools/common/com_tool_profiles.h"
 
-std::string capture_to_png_file(cBitmap* image, bool show) {
-  rCaptureCommons* commons = gCaptureCommons;
-  if (!image || !show || !commons) return {};
-  rDestFN naming = commons->savebm;
-  naming.of_format = OUTPUT_PNG;
-  const std::string file = build_output_name(naming, true);
-  if (!write_image_file(image, file, OUTPUT_PNG)) return {};
-  if (naming.of_fnkind == FILE_NAME_INCR) ++naming.inc_count;
-  // The naming keeps what building the name settled (the default folder) and the count.
-  naming.of_format = commons->savebm.of_format;
-  commons->savebm = naming;
-  gLastImageFile = file;
-  return file;
-}
-
 rCaptureCalls main_program_calls() {
   rCaptureCalls calls;
-  calls.AddCapturedImage = [](cBitmap*& image, const rCapturePlacement&, bool, bool show, const std::string&) {
-    capture_to_png_file(image, show);
-    // Taken over: the routine's reference is done with.
-    if (image) image->Release();
-    image = nullptr;
-  };
-  calls.composer_open = [] { return false; };
+  // The composer: captures into the composition, its window, the document calls.
+  compose_fill_calls(calls);
   // The direct output's FTP upload, e-mail and image-hosting post: no composer window, so
   // the windows take the taskbar, and the send windows offer "Skip".
   calls.send_by_ftp = [](const std::string& file, const std::string& name, cBitmap* image) {
@@ -83,4 +66,17 @@ rCaptureCalls main_program_calls() {
     return merge_help_updates(nullptr, program_list, no_composer, data_list);
   };
   return calls;
+}
+
+void main_tray_connect(TForm1* form) {
+  rComposerTrayCalls& tray = composer_tray_calls();
+  if (!form) {
+    tray = {};
+    return;
+  }
+  tray.capture = [form](uint8_t request) { form->captureRequestClick(request); };
+  tray.about = [form] { form->About1Click(); };
+  tray.licence = [form] { form->Licence1Click(); };
+  tray.exit = [form] { form->menuExitClick(); };
+  tray.start_with_windows = [form] { form->StartwithWindows1Click(); };
 }

@@ -296,6 +296,17 @@ TEST_F(TrayWindow, TheProgramsCallsKeepTheCompositionAndToolProfiles) {
 // offers "Skip", and its Send uploads the file the routine wrote, under its name.
 TEST_F(TrayWindow, TheDirectOutputUploadsByFtp) {
   if (!zef_test::ftp_server_available()) GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
+  // The capture passes through the composition, as in the program, which starts it first.
+  composer_model_start();
+  struct rModelEnd {
+    ~rModelEnd() {
+      {
+        std::lock_guard hold(gCaptureLock);
+        while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+      }
+      composer_model_end();
+    }
+  } model_end;
   const zef_test::TestCa ca;
   ASSERT_TRUE(ca.Ok());
   zef_test::FtpServer server({.tls = &ca});
@@ -373,31 +384,37 @@ TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
   EXPECT_EQ(gShellBusy, 0);
 }
 
-// Until the composer lands, its capture is written as a PNG named by savebm.
-TEST_F(TrayWindow, ACaptureForTheComposerIsWrittenAsAPng) {
-  // A folder not made yet, as the default "Captured/" is before the first capture.
-  commons->savebm.inc_dpath = dir / "shots/new";
-  commons->savebm.inc_bsfnm = "shot";
-  commons->savebm.of_format = 0;  // JPEG for the direct outputs: this step writes PNG all the same
+// A capture meant for the composer becomes an image of the composition; without a shown
+// composer the tick is asked to open one, which the program's calls then make and release.
+TEST_F(TrayWindow, ACaptureGoesIntoTheCompositionAndTheComposerOpensOnRequest) {
+  composer_model_start();
   rCaptureCalls program = main_program_calls();
   std::unique_ptr<cBitmap, rBitmapRelease> image(new cBitmap(4, 3, bmf_32BGRA));
   image->Allocate(4, 3);
   image->Clear(0xFF102030, 255, nullptr, 0);
+  gOpenComposerRequest = false;
+  gLastImageFile.clear();
   DeliverCapture(image.release(), "title", nullptr, program);
-  const std::string first = gLastImageFile;
-  EXPECT_EQ(fs::path(first).extension(), ".png");
-  EXPECT_EQ(fs::path(first).parent_path(), fs::path(dir / "shots/new"));
-  const std::string bytes = zef_test::read_file(first);
-  ASSERT_GT(bytes.size(), 8u);
-  EXPECT_EQ(bytes.substr(1, 3), "PNG");
-  EXPECT_EQ(commons->savebm.of_format, 0);
-  // The next one takes the next number.
-  image.reset(new cBitmap(4, 3, bmf_32BGRA));
-  image->Allocate(4, 3);
-  DeliverCapture(image.release(), "title", nullptr, program);
-  EXPECT_NE(gLastImageFile, first);
-  // Output without the composer writes its own files: none here.
-  EXPECT_EQ(capture_to_png_file(nullptr, true), "");
+  {
+    std::lock_guard hold(gCaptureLock);
+    ASSERT_NE(gCapture->FirstEntry(), nullptr);
+    EXPECT_EQ(gCapture->FirstEntry()->kind, CAP_IMAGE);
+    EXPECT_EQ(gCapture->CountImages(), 1);
+  }
+  EXPECT_TRUE(gOpenComposerRequest);
+  EXPECT_FALSE(program.composer_open());
+  // No image file is written for the composer any more.
+  EXPECT_TRUE(gLastImageFile.empty());
+  ASSERT_TRUE(program.open_composer());
+  EXPECT_TRUE(program.composer_open());
+  program.release_composer();
+  EXPECT_FALSE(program.composer_open());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  {
+    std::lock_guard hold(gCaptureLock);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+  composer_model_end();
 }
 
 }  // namespace

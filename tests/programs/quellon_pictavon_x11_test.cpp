@@ -1,6 +1,6 @@
 // The main program as a user runs it, on a real X display with a window manager and a
 // notification-area host: started from the build, a second start, the capture key through
-// XTest, the close request and a peer of another user.
+// XTest putting the active window on the composer's canvas, Ctrl+S there, the close request and a peer of another user.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -125,7 +125,7 @@ protected:
   std::string runtime, shots, settings_file;
 };
 
-TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyAndClosesOnRequest) {
+TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
                                    tray_host_up);
@@ -141,38 +141,76 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyAndClosesOnRequest) {
   }
   EXPECT_TRUE(first.Running());
 
-  // The capture key saves the active window as a PNG of its pixels.
-  zef_test::cTestWindow target({.left = 300, .top = 200, .width = 260, .height = 180, .color = 0x30A050,
-                                .title = "Key capture target"});
-  ASSERT_TRUE(target.Ready());
-  ASSERT_TRUE(x11_activate_window(target.Id(), 2000));
+  // The capture key puts the active window on a new composer's canvas.
+  auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
+      .left = 300, .top = 200, .width = 260, .height = 180, .color = 0x30A050, .title = "Key capture target"});
+  ASSERT_TRUE(target->Ready());
+  ASSERT_TRUE(x11_activate_window(target->Id(), 2000));
   zef_test::desktop_settle(300);
-  rRectI frame{};
-  ASSERT_TRUE(x11_frame_bounds(x11_window_root(target.Id()), frame));
-  std::unique_ptr<cBitmap, rBitmapRelease> seen(x11_grab_rect(frame));
-  ASSERT_TRUE(seen);
   const rKeyEvent stroke[] = {{0x10, true}, {0x2C, true}, {0x2C, false}, {0x10, false}};
   ASSERT_TRUE(x11_send_key_events(stroke));
-  std::string written;
+  tXWindow composer = 0;
   ASSERT_TRUE(wait_for(
       [&] {
-        for (const auto& entry : fs::directory_iterator(shots)) {
-          if (entry.path().extension() == ".png") written = entry.path().string();
-        }
-        return !written.empty();
+        const tXWindow active = x11_foreground_window();
+        if (active && x11_window_title(active).find("Pictavon") != std::string::npos) composer = active;
+        return composer != 0;
+      },
+      15000));
+  // The target's green on the composer's canvas, counted over the composer's frame.
+  auto green_pixels = [&] {
+    rRectI frame{};
+    if (!x11_frame_bounds(x11_window_root(composer), frame)) return -1;
+    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect(frame));
+    if (!shot) return -1;
+    int32_t count = 0;
+    for (int32_t y = 0; y < shot->Height(); ++y) {
+      for (int32_t x = 0; x < shot->Width(); ++x) {
+        const uint32_t c = shot->GetPixel(x, y);
+        const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        count += std::abs(r - 0x30) < 12 && std::abs(g - 0xA0) < 12 && std::abs(b - 0x50) < 12;
+      }
+    }
+    return count;
+  };
+  auto keys = [](std::initializer_list<rKeyEvent> events) {
+    const std::vector<rKeyEvent> list(events);
+    return x11_send_key_events(list);
+  };
+  auto tap = [&](uint8_t key) { return keys({{key, true}, {key, false}}); };
+  // Only the canvas shows the green from now on.
+  target.reset();
+  auto screen_shot = [](const char* name) {
+    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect({0, 0, 1280, 1024}));
+    if (shot) zef_test::save_screenshot(name, shot.get());
+  };
+  EXPECT_TRUE(wait_for([&] { return green_pixels() > 2000; }, 10000)) << green_pixels();
+  screen_shot("composer_capture_x11.png");
+
+  // Ctrl+S asks for a name (the composition has none) in the documents' "Compositions"
+  // folder (the program folder's name, "bin", names the documents folder) and writes it.
+  fs::create_directories(dir / "home/bin/Compositions");
+  auto dialog_up = [] {
+    return wait_for([] { return x11_window_title(x11_foreground_window()).find("Screenshot Composition") != std::string::npos; },
+                    10000);
+  };
+  ASSERT_TRUE(keys({{0x11, true}, {'S', true}, {'S', false}, {0x11, false}}));
+  ASSERT_TRUE(dialog_up());
+  zef_test::desktop_settle(500);
+  ASSERT_TRUE(tap('K'));
+  zef_test::desktop_settle(300);
+  screen_shot("composer_save_dialog_x11.png");
+  ASSERT_TRUE(tap(0x0D));
+  std::string document;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+          if (entry.path().filename() == "k.Screenshot") document = entry.path().string();
+        return !document.empty();
       },
       10000));
-  zef_test::desktop_settle(300);
-  auto saved = bitmap_load_file(written);
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->Width(), seen->Width());
-  ASSERT_EQ(saved->Height(), seen->Height());
-  int32_t differing = 0;
-  for (int32_t y = 0; y < seen->Height(); ++y) {
-    for (int32_t x = 0; x < seen->Width(); ++x) differing += (saved->GetPixel(x, y) & 0xFFFFFF) != (seen->GetPixel(x, y) & 0xFFFFFF);
-  }
-  EXPECT_EQ(differing, 0);
-  EXPECT_EQ(saved->GetPixel(seen->Width() / 2, seen->Height() - 20) & 0xFFFFFF, 0x30A050u);
+  EXPECT_FALSE(fs::exists(document + ".saving"));
+
 
   // A peer of another user is refused, and the program goes on.
   if (getuid() == 0) {
@@ -199,7 +237,6 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyAndClosesOnRequest) {
   EXPECT_EQ(first.ExitCode(), 0);
   rCaptureCommons stored;
   ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(settings_file), nullptr, nullptr));
-  EXPECT_EQ(stored.last_save, written);
   EXPECT_TRUE(stored.act);
 }
 

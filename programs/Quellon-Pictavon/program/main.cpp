@@ -9,6 +9,7 @@
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
 #include "composer/model/com_capture.h"
+#include "composer/window/form_compose.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     gGradientEditorHook = gradient_editor_open;
     rTraySeams seams;
     auto form = std::make_unique<TForm1>(calls, seams);
+    main_tray_connect(form.get());
     auto font_panel = std::make_unique<TFormPanelFont>();
     cInstanceMessages messages;
     messages.Listen(places, cnInstanceName, [&form](uint32_t message) {
@@ -62,6 +64,14 @@ int main(int argc, char** argv) {
     });
     status = application.exec();
     messages.Close();
+    // A composer still there (closed but not yet freed, or never closed) goes before the
+    // settings and the composition it shows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* composer = dynamic_cast<TFormCompose*>(window)) {
+        composer->hide();
+        delete composer;
+      }
+    main_tray_connect(nullptr);
     font_panel.reset();
     form.reset();
     commons_ui_end();

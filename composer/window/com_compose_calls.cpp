@@ -1,0 +1,59 @@
+#include "composer/window/com_compose_calls.h"
+
+#include "capture/screen/com_capture_routine.h"
+#include "composer/model/com_capture.h"
+#include "composer/window/com_compose_captures.h"
+#include "composer/window/com_compose_documents.h"
+#include "composer/window/form_compose.h"
+
+void compose_fill_calls(rCaptureCalls& calls) {
+  calls.AddCapturedImage = [](cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
+                              const std::string& title) {
+    AddCapturedImage(gComposer, image,
+                     {.cbox_l = placement.x,
+                      .cbox_t = placement.y,
+                      .cbox_r = placement.x + placement.width,
+                      .cbox_b = placement.y + placement.height,
+                      .title = title,
+                      .is_capture = true,
+                      .show = show,
+                      .clear = clear_first});
+  };
+  calls.composer_open = [] { return gComposer != nullptr; };
+  calls.clear_document = [] {
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    if (gComposer) gComposer->UpdateFileNameStatus(false);
+  };
+  calls.set_document_name = [](const std::string& file) {
+    gCaptureFileName = file;
+    if (gComposer) gComposer->UpdateFileNameStatus(false);
+  };
+  calls.save_composition_file = [](const std::string& file) { return save_composition_file(file); };
+  calls.render_output_image = [] { return render_output_image(); };
+  calls.open_composer = [] {
+    if (gComposer) {
+      gComposer->BringToFront();
+      return true;
+    }
+    auto* window = new TFormCompose();
+    window->show();
+    window->BringToFront();
+    return true;
+  };
+  calls.release_composer = [] {
+    if (gComposer) gComposer->close();
+  };
+  calls.sync_capture_mode_menu = [] {
+    if (gComposer) gComposer->SyncCaptureModeMenu();
+  };
+  calls.sync_start_with_windows = [](bool checked) {
+    if (gComposer) gComposer->SetStartWithWindows(checked);
+  };
+  calls.help_updates_indicator = [](bool shown) {
+    if (gComposer) gComposer->ShowHelpUpdates(shown);
+  };
+  calls.confirm_save_changes = [](QWidget*, const std::string& action) {
+    return confirm_save_changes(gComposer, action);
+  };
+}

@@ -1,0 +1,374 @@
+// TFormCompose: the Image Composer window. A main window with the editing canvas on two tab
+// panels ("Image Composition" and "Final Output Image"), the File, Capture Now, Capture Key,
+// Configuration and Help menus, the File and Rendering Zoom tool bars and the program's own
+// Annotation Tools, Edit Functions and Capture Now bars, six dock panels with their
+// selectors, the status bar and the object and tool pop-up menus.
+//
+//   auto* composer = new TFormCompose();   // frees itself when closed
+//   composer->show();                      // gComposer names it until it hides
+//
+// The composition (gCapture, its lock, its modified flag and document name) and the
+// settings outlive the window: a new window shows the same composition. Showing reads the
+// window's state from the settings and the tool-bar and dock layout file; hiding writes the
+// settings file, destruction the layout file. Closing neither asks nor clears.
+//
+// Commands whose behaviour a later part of the composer brings stay disabled; their
+// actions exist under their system names (objectName), so that part only binds them.
+//
+// UI thread only. The composition is walked under gCaptureLock; a close that arrives while
+// a document job runs under the progress box waits until the job has ended, so no scene's
+// render thread is joined while the job's caller holds the lock.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "composer/canvas/com_canvas_composer.h"
+#include "composer/window/com_compose_documents.h"
+#include "composer/window/com_scene_fields.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QSlider;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TCaptureControl;
+class TCaptureScene;
+class TCheckerScene;
+class TEditScene;
+class TQLNToolbar;
+class TThumbControl;
+class TThumbScene;
+class TToolControl;
+class TToolScene;
+class cCustomDraw;
+class cMenuImages;
+class cPoolWebSafe;
+class cPredSz;
+class cSceneOptionWindows;
+class TFormCompose;
+struct rToolbarEntry;
+
+// The shown composer window; null while none is shown.
+extern TFormCompose* gComposer;
+
+// The tray program's commands the composer runs; the program fills them at start, an empty
+// one does nothing (and its menu item stays disabled).
+struct rComposerTrayCalls {
+  // The tray's capture commands by capture request code (CAPTURE_REQUEST_IWINDOW ...).
+  std::function<void(uint8_t request)> capture;
+  std::function<void()> about;
+  std::function<void()> licence;
+  // Asks about unsaved changes and ends the program unless cancelled.
+  std::function<void()> exit;
+  std::function<void()> start_with_windows;
+  std::function<void()> key_options;
+};
+rComposerTrayCalls& composer_tray_calls();
+
+// The left dock panels in selector order, then the two output panels.
+enum eComposePanel : uint8_t {
+  PANEL_BROWSE = 0,
+  PANEL_SCENE = 1,
+  PANEL_INFO = 2,
+  PANEL_STYLES = 3,
+  PANEL_OUTPUT = 4,
+  PANEL_SENDTO = 5,
+  PANEL_COUNT = 6,
+};
+
+// The minimum size of the window.
+inline constexpr int32_t cnComposeMinWidth = 670;
+inline constexpr int32_t cnComposeMinHeight = 550;
+
+class TFormCompose : public QMainWindow,
+                     public iCanvasComposer,
+                     public iSceneRequests,
+                     public iComposeWindow {
+public:
+  explicit TFormCompose(QWidget* parent = nullptr);
+  ~TFormCompose() override;
+
+  // ---- operations other parts of the composer call ----
+  void MarkModified();
+  void UpdateNewCommand() override;
+  void UpdateFileNameStatus(bool force) override;
+  void UpdateShowLastSaved();
+  // Opens the last saved output image with the desktop; "Can't Show" when it cannot.
+  void ShowLastSavedImage();
+  void NewComposition();
+  void SyncCaptureModeMenu();
+  void ResetSceneSize();
+  void RefreshSceneSizeControls() override;
+  void ShowCompositionTab(bool refit) override;
+  void ShowOutputTab(bool refit);
+  // "Scene Editing" on its page Tool, Image or Object; "Scene Rendering Options" on
+  // "QuickSet": only while one of the four left panels is visible.
+  void ShowToolPage();
+  void ShowImagePage();
+  void ShowObjectPage();
+  void ShowSceneQuickSet();
+  void ShowToolTab() { ShowToolPage(); }
+  // The selectors: the one visible panel of the group bold and blue.
+  void StyleLeftSelectors();
+  void StyleOutputSelectors();
+  // A selector's click: the panel shown (taking its neighbour's width), the others of its
+  // group hidden.
+  void SelectPanel(eComposePanel panel);
+  // The capture-key menu's items (cap_what 1 ... 8), ignored under the update guard.
+  void CaptureKeyClick(uint8_t what);
+  // "Show Instructions".
+  void ShowInstructionsClick();
+  // The tray's "Start with Windows" state.
+  void SetStartWithWindows(bool checked);
+  // The help-centre update button.
+  void ShowHelpUpdates(bool shown);
+  bool HelpUpdatesShown() const;
+  // "Pictavon Tools Designer": the program beside this one, started on its own.
+  void ToolsEditor();
+  // Canvas mode m from the tool bar: the mode, the hint, and for a drawing tool its page.
+  void UseCanvasMode(int32_t mode);
+  // The zoom track bar's change and the "+" and "-" buttons: the view keeps its centre.
+  void TrackZoomChange(int32_t percent);
+  void ZoomStep(bool plus);
+  // The window's two zoom warnings (also free functions below).
+  void ZoomRequestTooLarge(int64_t percent);
+
+  // ---- what tests and the program look at ----
+  TCaptureControl* Canvas() override { return mCanvas; }
+  TCaptureScene* Scene() override { return mCaptureScene.get(); }
+  QAction* Command(const char* name) const;
+  QDockWidget* Panel(eComposePanel panel) const { return mPanels[panel]; }
+  QToolButton* Selector(eComposePanel panel) const { return mSelectors[panel]; }
+  QLabel* FileNameStatus() const { return mFileName; }
+  // The status's whole caption (the label may show it shortened).
+  const std::string& FileNameCaption() const { return mFileCaption; }
+  QTabBar* MainTabs() const { return mTabs; }
+  QTabWidget* EditingTabs() const { return mEditingTabs; }
+  QTabWidget* SceneTabs() const { return mSceneTabs; }
+  TQLNToolbar* ToolsBar() const { return mToolsBar; }
+  TQLNToolbar* EditBar() const { return mEditBar; }
+  TQLNToolbar* CaptureBar() const { return mCaptureBar; }
+  rToolbarEntry* ToolsEntry(int32_t slot) const { return mToolEntries[size_t(slot - 1)]; }
+  TThumbControl* FileThumbs() const { return mFileThumbs; }
+  TThumbControl* LibThumbs() const { return mLibThumbs; }
+  QMenu* ObjectMenu() const { return mObjectMenu; }
+  QMenu* ToolMenu() const { return mToolMenu; }
+  bool Updating() const { return mUpdating; }
+  bool FittedAtCreate() const { return mFittedAtCreate; }
+  int32_t OutputTab() const;
+  // The layout file's full name.
+  static std::string LayoutFileName();
+
+  // ---- iCanvasComposer (form_compose_canvas.cpp) ----
+  void FocusModeToolbar() override;
+  void PressModeEntry(int32_t mode) override;
+  void SetObjectToolbar(const rObjectToolbarState& state) override;
+  void SetLockPicture(bool locked) override;
+  void SetPerspectivePicture(bool transformed) override;
+  void SetToolHeading(const std::string& caption) override;
+  void HideToolPane() override;
+  void EnableToolLibAdd(bool on) override;
+  void EnableToolDefault(bool on) override;
+  void EnableResetToolProperties(bool on) override;
+  void RefreshToolProperties() override;
+  void RenderToolPreview() override;
+  void SetZoomLabel(const std::string& caption) override;
+  void SetZoomTrackBar(int32_t percent) override;
+  void RememberClientSize(int32_t width, int32_t height) override;
+  void SyncZoomButtons() override;
+  void ZoomLargeWarning() override;
+  bool IsZoomOver150() override;
+  void ZoomOut() override;
+  void SetUpdating(bool on) override;
+  void UpdateDimensionsInfo() override;
+  void UpdateGeometryPanel() override;
+  void SyncSceneSize() override;
+  void UpdateImagePanel() override;
+  void UpdateModified() override;
+  void UpdateHint() override;
+  void SetOutputView(bool on) override;
+  bool IsOutputView() override;
+  void UpdateToolbarForPreview() override;
+  bool IsForeground() override;
+  void Remove() override;
+  void RefreshScene() override;
+  void PrepareBackgroundImage() override;
+  void PrepareWatermarkImage() override;
+  void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override;
+  void RunJobBehindBox(cWorker& job, const std::string& text) override;
+  void UpdateDragHint() override;
+  void ShowObjectPosition() override;
+  void ShowObjectSize() override;
+  void ShowObjectScale() override;
+  void ShowLineStart() override;
+  void ShowLineEnd() override;
+  void ShowPointerShift() override;
+  void ShowObjectRotation() override;
+  void ShowCropOrigin() override;
+  void ShowCropSize() override;
+  void UpdateCropButton() override;
+  void ShowScenePage() override { ShowSceneQuickSet(); }
+  void ShowEditingPage(bool image) override;
+  void PopupObjectMenu(rCapEntry* entry, int32_t screen_x, int32_t screen_y, bool centred) override;
+
+  // ---- iSceneRequests ----
+  void RequestRender(uint32_t extra, bool now, int32_t delay_ms) override;
+  void RequestRelayout(bool now, int32_t delay_ms) override;
+  void RequestBackgroundRender(uint32_t extra, bool now, int32_t delay_ms) override;
+  void SyncSceneProfile(bool mark_modified) override;
+
+  // ---- iComposeWindow (form_compose_documents.cpp) ----
+  int32_t MessageBox(const rMessageBoxOptions& options) override;
+  std::string AskFileName(const rFileQuestion& question) override;
+  void ShowWait(const std::string& text) override;
+  void HideWait() override;
+  QWidget* Form() override { return this; }
+  void BuildOutputFileName() override;
+  void BuildSendFileName() override;
+  void ReopenChanged() override;
+  void ShowDirectOutputName(const std::string& name) override;
+  void SetLoading(bool on) override;
+  void SyncControls() override;
+  void ClearRevertState() override;
+  void SyncSceneProfile() override { SyncSceneProfile(false); }
+  void ZoomActualSize() override;
+  void ZoomFit() override;
+  void RequestWatermarkRender(int32_t delay_ms) override;
+  void BringToFront() override;
+
+  // Answers the window's questions and file dialogs instead of the user (tests).
+  static void SetBoxAnswer(std::function<int32_t(const rMessageBoxOptions&)> answer);
+  static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // form_compose.cpp: creation.
+  void BuildMenus();
+  void BuildFileMenu(QMenu* menu);
+  void BuildCaptureMenus();
+  void BuildConfigurationMenu(QMenu* menu);
+  void BuildHelpMenu(QMenu* menu);
+  void BuildToolBars();
+  void BuildOwnBars();
+  void BuildCentral();
+  void BuildPanels();
+  void BuildStatusBar();
+  void BuildPopups();
+  void BuildCanvas();
+  void BindStartTiles(bool bind);
+  void SettleInitialView();
+  QAction* AddCommand(QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
+                      int32_t image = -1);
+  QAction* AddDisabled(QMenu* menu, const char* name, const char* caption, int32_t image = -1);
+  // form_compose.cpp: life cycle.
+  void FormShow();
+  void FormHide();
+  void SaveLayout();
+  void LoadLayout();
+  // form_compose_keys.cpp: the key preview; true when the event was used up.
+  bool PreviewKey(QKeyEvent* event);
+  void Escape();
+  // form_compose_panels.cpp
+  void ShowEditingTab(int32_t page);
+  void ZoomTo(int32_t percent, bool force);
+  void ShowTab(int32_t tab);
+  void StyleSelectors(eComposePanel first, eComposePanel last);
+  void FillReopenMenu();
+  void ShowFileCaption();
+  void OpenRecent(const std::string& file);
+
+  bool mUpdating = false;
+  bool mLoading = false;
+  bool mOutputView = false;
+  uint8_t mSavedAutoFit = 0, mSavedMode = 0;
+  bool mFittedAtCreate = false;
+  int32_t mCreateViewWidth = 0, mCreateViewHeight = 0;
+  std::string mShownName;
+  std::string mFileCaption;
+  bool mShownModified = false;
+  bool mShownOnce = false;
+  bool mShowingTab = false;
+  bool mCloseWaiting = false;
+
+  std::unique_ptr<cMenuImages> mMenuImages;
+  std::unique_ptr<cCustomDraw> mMenuDraw;
+  QStyle* mMenuStyle = nullptr;
+  std::unique_ptr<cPoolWebSafe> mWebColors;
+  std::unique_ptr<cPredSz> mPresetSizes;
+  std::unique_ptr<cSceneOptionWindows> mOptionWindows;
+
+  TCaptureControl* mCanvas = nullptr;
+  std::unique_ptr<TCheckerScene> mCheckerScene;
+  std::unique_ptr<TCaptureScene> mCaptureScene;
+  std::unique_ptr<TEditScene> mEditScene;
+  std::unique_ptr<TToolScene> mToolScene;
+  TToolControl* mToolView = nullptr;
+  std::unique_ptr<TThumbScene> mLibThumbScene, mFileThumbScene;
+  TThumbControl* mLibThumbs = nullptr;
+  TThumbControl* mFileThumbs = nullptr;
+
+  QTabBar* mTabs = nullptr;
+  QStackedWidget* mSheets = nullptr;
+  QWidget* mPanelCompose = nullptr;
+  QWidget* mPanelPreview = nullptr;
+  QLabel* mFileName = nullptr;
+  QLabel* mHint = nullptr;
+  QLabel* mRenderingInfo = nullptr;
+  QToolButton* mHelpUpdates = nullptr;
+  std::array<QDockWidget*, PANEL_COUNT> mPanels{};
+  std::array<QToolButton*, PANEL_COUNT> mSelectors{};
+  QTabWidget* mSceneTabs = nullptr;
+  QTabWidget* mEditingTabs = nullptr;
+  QTabWidget* mOutputTabs = nullptr;
+  QWidget* mToolPane = nullptr;
+  QLabel* mToolHeading = nullptr;
+
+  QToolBar* mFileBar = nullptr;
+  QToolBar* mZoomBar = nullptr;
+  QToolBar* mAnnotationBar = nullptr;
+  QToolBar* mEditFunctionsBar = nullptr;
+  QToolBar* mCaptureNowBar = nullptr;
+  QSlider* mTrackZoom = nullptr;
+  QLabel* mZoomLabel = nullptr;
+  QToolButton *mZoomFit = nullptr, *mZoom11 = nullptr, *mZoomOut = nullptr;
+  TQLNToolbar* mToolsBar = nullptr;
+  TQLNToolbar* mEditBar = nullptr;
+  TQLNToolbar* mCaptureBar = nullptr;
+  std::array<rToolbarEntry*, 11> mToolEntries{};
+  std::array<rToolbarEntry*, 4> mEditEntries{};
+
+  QMenu* mReopenMenu = nullptr;
+  QMenu* mObjectMenu = nullptr;
+  QMenu* mToolMenu = nullptr;
+  QMenu* mColorMenu = nullptr;
+  QMenu* mThumbSizeMenu = nullptr;
+  QMenu* mLibFolderMenu = nullptr;
+  std::array<QAction*, 8> mCaptureKeys{};
+  std::vector<QAction*> mNewCommands;
+};
+
+// The zoom warnings (information boxes centred on the owner): a request above the largest
+// zoom, and the one before a zoom above 40,000 % (only while dont_znf is off; its box
+// writes dont_znf).
+void zoom_request_too_large(QWidget* owner, int64_t percent);
+void zoom_large_warning(QWidget* owner);
+// The two texts, their numbers grouped with ",".
+std::string zoom_request_too_large_text(int64_t percent);
+std::string zoom_large_warning_text();

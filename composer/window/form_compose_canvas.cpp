@@ -1,0 +1,338 @@
+// TFormCompose: what the editing canvas asks of its window (iCanvasComposer), the scene
+// editors' requests (iSceneRequests), and the "Fit" and "1:1" zoom commands.
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "capture/settings/com_capture_commons.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/canvas/com_deferred_update.h"
+#include "composer/canvas/com_edit_scene.h"
+#include "composer/canvas/com_tool_scene.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "composer/window/com_compose_captures.h"
+#include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "platform/zef_platform_qt.h"
+
+namespace {
+
+// The deferred update's plain re-render.
+constexpr uint8_t cnComposeRenderBit = 0x02;
+
+// Bold and in the highlight colour while pressed, else regular and black.
+void show_pressed(QToolButton* button, bool pressed) {
+  if (!button || button->isChecked() == pressed) return;
+  button->setCheckable(true);
+  button->setChecked(pressed);
+  QFont font = button->font();
+  font.setBold(pressed);
+  button->setFont(font);
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, pressed ? palette.color(QPalette::Highlight) : QColor(0, 0, 0));
+  button->setPalette(palette);
+}
+
+}  // namespace
+
+// ---- the mode tool bar ----
+
+void TFormCompose::FocusModeToolbar() {
+  if (mToolsBar) mToolsBar->setFocus();
+}
+
+void TFormCompose::PressModeEntry(int32_t mode) {
+  if (!mToolsBar) return;
+  if (mode == 0) {
+    mToolsBar->ReleaseGroup(1);
+    return;
+  }
+  for (int32_t slot = 1; slot <= 11; ++slot) {
+    rToolbarEntry* entry = mToolEntries[size_t(slot - 1)];
+    if (!entry) continue;
+    // The slot's mode: the entries keep the table's order.
+    static constexpr int32_t cnSlotModes[11] = {CM_EDIT, CM_PAN,       CM_ZOOM,  CM_ADD_IMAGE, CM_LINE,     CM_ELLIPSE,
+                                                CM_RECTANGLE, CM_SHAPE, CM_TEXT, CM_CALLOUT,   CM_MAGNIFIER};
+    if (cnSlotModes[slot - 1] == mode) mToolsBar->SetEntryDown(entry, true);
+  }
+}
+
+// ---- the object tool bar ----
+
+void TFormCompose::SetObjectToolbar(const rObjectToolbarState& state) {
+  if (!mEditBar) return;
+  // The pictures follow the selection; the entries stay disabled until the object
+  // commands bind their actions.
+  mEditBar->BeginUpdate();
+  if (mEditEntries[0]) mEditBar->SetEntryAlternative(mEditEntries[0], state.shadow_key);
+  if (mEditEntries[1]) mEditBar->SetEntryAlternative(mEditEntries[1], state.perspective_key);
+  if (mEditEntries[2]) mEditBar->SetEntryAlternative(mEditEntries[2], state.lock_key);
+  mEditBar->EndUpdate();
+}
+
+void TFormCompose::SetLockPicture(bool locked) {
+  if (mEditBar && mEditEntries[2]) mEditBar->SetEntryAlternative(mEditEntries[2], locked ? 102 : 0);
+}
+
+void TFormCompose::SetPerspectivePicture(bool transformed) {
+  if (mEditBar && mEditEntries[1]) mEditBar->SetEntryAlternative(mEditEntries[1], transformed ? 101 : 0);
+}
+
+// ---- the tool pane ----
+
+void TFormCompose::SetToolHeading(const std::string& caption) {
+  if (mToolHeading) {
+    mToolHeading->setText(qstring_from_text(caption));
+    mToolHeading->setVisible(true);
+  }
+}
+
+void TFormCompose::HideToolPane() {
+  if (mToolHeading) mToolHeading->setVisible(false);
+}
+
+// The library buttons and the attribute list come with the tool panes.
+void TFormCompose::EnableToolLibAdd(bool) {}
+void TFormCompose::EnableToolDefault(bool) {}
+void TFormCompose::EnableResetToolProperties(bool) {}
+void TFormCompose::RefreshToolProperties() {}
+
+void TFormCompose::RenderToolPreview() {
+  if (mToolScene && mToolView) mToolScene->Invalidate(true, mToolView->width(), mToolView->height());
+}
+
+// ---- zoom ----
+
+void TFormCompose::SetZoomLabel(const std::string& caption) {
+  if (mZoomLabel) mZoomLabel->setText(qstring_from_text(caption));
+}
+
+void TFormCompose::SetZoomTrackBar(int32_t percent) {
+  if (!mTrackZoom) return;
+  const QSignalBlocker quiet(mTrackZoom);
+  mTrackZoom->setValue(percent);
+}
+
+void TFormCompose::RememberClientSize(int32_t width, int32_t height) {
+  if (!gCaptureCommons) return;
+  gCaptureCommons->cap_cw = width;
+  gCaptureCommons->cap_ch = height;
+}
+
+void TFormCompose::SyncZoomButtons() {
+  show_pressed(mZoomFit, gCaptureCommons && gCaptureCommons->auto_fit);
+  show_pressed(mZoom11, mCanvas && mCanvas->ActualSize());
+}
+
+void TFormCompose::ZoomLargeWarning() { zoom_large_warning(this); }
+
+bool TFormCompose::IsZoomOver150() { return mCanvas && mCanvas->Zoom() > 150; }
+
+// The output view's refresh comes with the render requests; until then "Out" does nothing.
+void TFormCompose::ZoomOut() {}
+
+void TFormCompose::ZoomActualSize() {
+  if (!mCanvas) return;
+  const rViewExtent extent = mCanvas->GetViewExtent();
+  const int32_t fit_width = std::max(1, mCanvas->width());
+  const int32_t percent = int32_t(std::nearbyint(double(extent.width) / (double(fit_width) / 100.0)));
+  const bool wait = mTrackZoom && mTrackZoom->value() != 100;
+  mUpdating = true;
+  SetZoomTrackBar(percent);
+  mCanvas->SetZoomActualSize(percent, extent.width, extent.height, extent.margin, false);
+  mCanvas->BeginUpdate();
+  mCanvas->SetScroll(0, 0);
+  if (mCaptureScene) {
+    mCaptureScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mCaptureScene.get(), extent.width, extent.height, IsZoomOver150(), true);
+  }
+  if (mEditScene) {
+    mEditScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mEditScene.get(), extent.width, extent.height, true, true);
+  }
+  mCanvas->EndUpdate();
+  if (wait) mCanvas->Repaint();
+  mUpdating = false;
+  mCanvas->InvalidateLayers();
+  mCanvas->setFocus();
+}
+
+void TFormCompose::ZoomFit() {
+  if (!mCanvas) return;
+  const int32_t width = std::max(1, mCanvas->width()), height = std::max(1, mCanvas->height());
+  const bool wait = mTrackZoom && mTrackZoom->value() != 100;
+  mUpdating = true;
+  SetZoomTrackBar(100);
+  mCanvas->SetZoom(100, width, height, gCaptureCommons && gCaptureCommons->auto_fit);
+  mCanvas->BeginUpdate();
+  mCanvas->SetScroll(0, 0);
+  if (mCaptureScene) {
+    mCaptureScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mCaptureScene.get(), width, height, IsZoomOver150(), false);
+  }
+  if (mEditScene) {
+    mEditScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mEditScene.get(), width, height, true, false);
+  }
+  mCanvas->EndUpdate();
+  if (wait) mCanvas->Repaint();
+  mUpdating = false;
+  mCanvas->InvalidateLayers();
+  mCanvas->setFocus();
+}
+
+void TFormCompose::ZoomTo(int32_t percent, bool force) {
+  if (!mCanvas) return;
+  const int32_t client_w = std::max(1, mCanvas->width()), client_h = std::max(1, mCanvas->height());
+  const int32_t width = int32_t(std::nearbyint(double(client_w) / 100.0 * percent));
+  const int32_t height = int32_t(std::nearbyint(double(client_h) / 100.0 * percent));
+  const int32_t old_w = mCaptureScene ? mCanvas->GetLayerWidth(mCaptureScene.get()) : 0;
+  const int32_t old_h = mCaptureScene ? mCanvas->GetLayerHeight(mCaptureScene.get()) : 0;
+  const int32_t scroll_x = zoom_centred_scroll(mCanvas->GetScrollX(), client_w, old_w, width);
+  const int32_t scroll_y = zoom_centred_scroll(mCanvas->GetScrollY(), client_h, old_h, height);
+  mCanvas->SetZoom(percent, width, height, false);
+  const bool wait = mCanvas->Zoom() > 100;
+  mCanvas->BeginUpdate();
+  mCanvas->SetScroll(scroll_x, scroll_y);
+  if (mCaptureScene) {
+    mCaptureScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mCaptureScene.get(), width, height, IsZoomOver150(), force);
+  }
+  if (mEditScene) {
+    mEditScene->SetWaitLatest(wait);
+    mCanvas->SetLayerSize(mEditScene.get(), width, height, true, force);
+  }
+  mCanvas->EndUpdate();
+}
+
+void TFormCompose::TrackZoomChange(int32_t percent) {
+  if (mUpdating) return;
+  ZoomTo(percent, true);
+}
+
+void TFormCompose::ZoomStep(bool plus) {
+  if (!mCanvas) return;
+  const int32_t zoom = mCanvas->Zoom();
+  if (plus ? zoom >= 900000 : zoom <= 20) return;
+  const int32_t next = zoom_step(zoom, plus);
+  mUpdating = true;
+  SetZoomTrackBar(next);
+  ZoomTo(next, false);
+  mUpdating = false;
+}
+
+// ---- panels and state ----
+
+void TFormCompose::SetUpdating(bool on) { mUpdating = on; }
+
+// The size texts, the geometry and image panels and the scene size group come with the
+// scene settings and object panels.
+void TFormCompose::UpdateDimensionsInfo() {}
+void TFormCompose::UpdateGeometryPanel() {}
+void TFormCompose::SyncSceneSize() {}
+void TFormCompose::UpdateImagePanel() {}
+
+// The status texts come with their own part; the hint line is cleared meanwhile.
+void TFormCompose::UpdateHint() {}
+
+void TFormCompose::SetOutputView(bool on) { mOutputView = on; }
+bool TFormCompose::IsOutputView() { return mOutputView; }
+
+void TFormCompose::UpdateToolbarForPreview() {
+  show_pressed(mZoomOut, mOutputView);
+  if (!mToolsBar) return;
+  mToolsBar->BeginUpdate();
+  for (int32_t slot = 1; slot <= 11; ++slot) {
+    rToolbarEntry* entry = mToolEntries[size_t(slot - 1)];
+    if (entry) mToolsBar->SetEntryEnabled(entry, !mOutputView || slot == 2);
+  }
+  if (mOutputView && mToolEntries[1]) mToolsBar->SetEntryDown(mToolEntries[1], true);
+  mToolsBar->EndUpdate();
+  if (mOutputView && mCanvas) {
+    mCanvas->SetMode(CM_PAN);
+    mCanvas->UpdateCursor(true);
+  }
+}
+
+bool TFormCompose::IsForeground() { return isActiveWindow(); }
+
+// ---- commands ----
+
+// "Remove" comes with the object commands.
+void TFormCompose::Remove() {}
+
+void TFormCompose::RefreshScene() {
+  if (!mCanvas) return;
+  mCanvas->DropOutputImage();
+  mOutputView = false;
+  UpdateToolbarForPreview();
+  mCanvas->RebuildScene();
+  mCanvas->InvalidateLayers();
+}
+
+// The prepared background and watermark pictures come with the render requests.
+void TFormCompose::PrepareBackgroundImage() {}
+void TFormCompose::PrepareWatermarkImage() {}
+
+void TFormCompose::RequestBackgroundRender(int32_t extra, int32_t delay_ms) {
+  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnUpdateBackground | cnComposeRenderBit | extra), delay_ms);
+}
+
+void TFormCompose::RunJobBehindBox(cWorker& job, const std::string& text) {
+  MessageBox({.kind = 4, .title = "Wait please ...", .text = text, .buttons = DLG_BIT_CANCEL, .owner_form = this,
+              .position = 1, .job = &job});
+}
+
+// ---- the scene editors' requests ----
+
+void TFormCompose::RequestRender(uint32_t extra, bool now, int32_t delay_ms) {
+  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnComposeRenderBit | extra), now ? 0 : delay_ms);
+}
+
+void TFormCompose::RequestRelayout(bool now, int32_t delay_ms) {
+  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnComposeRenderBit | cnUpdateRebuild), now ? 0 : delay_ms);
+}
+
+void TFormCompose::RequestBackgroundRender(uint32_t extra, bool now, int32_t delay_ms) {
+  RequestBackgroundRender(int32_t(extra), now ? 0 : delay_ms);
+}
+
+void TFormCompose::RequestWatermarkRender(int32_t delay_ms) {
+  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnUpdateWatermark | cnComposeRenderBit), delay_ms);
+}
+
+// The profile box comes with the scene settings panel; the composition is marked here.
+void TFormCompose::SyncSceneProfile(bool mark_modified) {
+  if (mark_modified) MarkModified();
+}
+
+// ---- editing with the mouse ----
+
+// The drag hint and the geometry fields come with the status texts and the object panels.
+void TFormCompose::UpdateDragHint() {}
+void TFormCompose::ShowObjectPosition() {}
+void TFormCompose::ShowObjectSize() {}
+void TFormCompose::ShowObjectScale() {}
+void TFormCompose::ShowLineStart() {}
+void TFormCompose::ShowLineEnd() {}
+void TFormCompose::ShowPointerShift() {}
+void TFormCompose::ShowObjectRotation() {}
+void TFormCompose::ShowCropOrigin() {}
+void TFormCompose::ShowCropSize() {}
+// "Crop Image" stays disabled until the object commands bind it.
+void TFormCompose::UpdateCropButton() {}
+
+void TFormCompose::PopupObjectMenu(rCapEntry*, int32_t screen_x, int32_t screen_y, bool centred) {
+  if (!mObjectMenu) return;
+  QPoint at(screen_x, screen_y);
+  if (centred) at -= QPoint(mObjectMenu->sizeHint().width() / 2, mObjectMenu->sizeHint().height() / 2);
+  // The menu is tracked: the program-wide pop-up flag is up while it is open.
+  mObjectMenu->exec(at);
+}

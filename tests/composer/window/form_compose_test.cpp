@@ -1,0 +1,521 @@
+// The composer window offscreen, its boxes answered by the test: what showing it does to an
+// empty composition, the first-start docks and a broken layout file, the file-name status,
+// the key preview (Escape, arrows, Enter), closing, the minimum size, the panel selectors,
+// the capture-key menu, the new composition and the tray's calls.
+#include "composer/window/form_compose.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/screen/com_capture_requests.h"
+#include "capture/screen/com_capture_routine.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_installs.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "composer/window/com_compose_calls.h"
+#include "composer/window/com_compose_rules.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_link_open.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "tools/browser/com_thumb_control.h"
+#include "support/zef_test.h"
+#include "support/zef_test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ComposeWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env.SetUserFolders(dir.path().string());
+    fs::create_directories(dir.path() / "inst");
+    installs_settle((dir.path() / "inst/prog").string());
+    fs::create_directories(data_folder());
+    capture_commons_unit_start();
+    composer_model_start();
+    embedded_files_register();
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    gHelpUpdatesPending = false;
+    TFormCompose::SetBoxAnswer([this](const rMessageBoxOptions& options) {
+      boxes.push_back(options.title);
+      return answer;
+    });
+    TFormCompose::SetFileAnswer([this](const rFileQuestion& question) {
+      files.push_back(question.title);
+      return std::string();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    composer_tray_calls() = {};
+    TFormCompose::SetBoxAnswer(nullptr);
+    TFormCompose::SetFileAnswer(nullptr);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    composer_model_end();
+    capture_commons_unit_end();
+    installs_settle("");
+  }
+
+  // A window made and shown; the window frees itself on close, so the test holds it
+  // through a guarded pointer.
+  TFormCompose& Open() {
+    auto* made = new TFormCompose();
+    window.reset(made);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    made->resize(1000, 700);
+    made->show();
+    QApplication::processEvents();
+    return *made;
+  }
+  void Close() {
+    window->close();
+    window.reset();
+  }
+  rCapEntry* AddImage(int32_t width, int32_t height) {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = CAP_IMAGE;
+    e->dims_dx = width;
+    e->dims_dy = height;
+    return e;
+  }
+  static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+  rComposition& Scene() { return *gCaptureCommons->composition; }
+
+  zef_test::TempDir dir;
+  zef_test::ScopedEnv env;
+  std::unique_ptr<TFormCompose> window;
+  std::vector<std::string> boxes, files;
+  int32_t answer = DLG_RESULT_NO;
+};
+
+TEST_F(ComposeWindow, ShowingAnEmptyCompositionResetsTheSceneSizeAndKeepsAFullOnesSize) {
+  for (const bool with_object : {false, true}) {
+    SCOPED_TRACE(with_object ? "with an object" : "empty");
+    Scene().ss_autosz = false;
+    Scene().ss_width = 900;
+    Scene().ss_height = 700;
+    {
+      std::lock_guard hold(gCaptureLock);
+      gCapture->fixed_size = true;
+    }
+    if (with_object) AddImage(40, 30);
+    Open();
+    EXPECT_EQ(Scene().ss_autosz, !with_object);
+    EXPECT_EQ(Scene().ss_width, with_object ? 900 : 500);
+    EXPECT_EQ(Scene().ss_height, with_object ? 700 : 380);
+    EXPECT_EQ(gCapture->fixed_size, with_object);
+    Close();
+  }
+}
+
+TEST_F(ComposeWindow, FirstStartDocksTheGroupsLeftAndRightAndABrokenLayoutFileIsIgnored) {
+  for (const char* layout : {"", "[Quellon-Pictavon]\nversion=1\nstate=AAAAAAAA\n", "garbage"}) {
+    SCOPED_TRACE(layout);
+    if (*layout) std::ofstream(TFormCompose::LayoutFileName(), std::ios::binary | std::ios::trunc) << layout;
+    else fs::remove(TFormCompose::LayoutFileName());
+    // A first start: no canvas size saved by an earlier window.
+    gCaptureCommons->cap_cw = gCaptureCommons->cap_ch = -1;
+    TFormCompose& w = Open();
+    for (eComposePanel panel : {PANEL_BROWSE, PANEL_SCENE, PANEL_INFO, PANEL_STYLES})
+      EXPECT_EQ(w.dockWidgetArea(w.Panel(panel)), Qt::LeftDockWidgetArea) << panel;
+    for (eComposePanel panel : {PANEL_OUTPUT, PANEL_SENDTO})
+      EXPECT_EQ(w.dockWidgetArea(w.Panel(panel)), Qt::RightDockWidgetArea) << panel;
+    EXPECT_FALSE(w.Panel(PANEL_SCENE)->isHidden());
+    EXPECT_TRUE(w.Panel(PANEL_BROWSE)->isHidden());
+    // Without a saved canvas size the view was settled on the client size: showing fits.
+    EXPECT_FALSE(w.FittedAtCreate());
+    Close();
+  }
+}
+
+TEST_F(ComposeWindow, TheLayoutSurvivesTheWindow) {
+  TFormCompose& first = Open();
+  first.SelectPanel(PANEL_BROWSE);
+  first.SelectPanel(PANEL_SENDTO);
+  Close();
+  ASSERT_TRUE(fs::exists(TFormCompose::LayoutFileName()));
+  TFormCompose& second = Open();
+  EXPECT_FALSE(second.Panel(PANEL_BROWSE)->isHidden());
+  EXPECT_TRUE(second.Panel(PANEL_SCENE)->isHidden());
+  EXPECT_FALSE(second.Panel(PANEL_SENDTO)->isHidden());
+  EXPECT_TRUE(second.Panel(PANEL_OUTPUT)->isHidden());
+}
+
+TEST_F(ComposeWindow, TheStatusShowsTheDocumentAndItsModifiedFlag) {
+  struct rCase {
+    const char* file;
+    bool modified;
+    const char* caption;
+    bool bold;
+  } const cases[] = {
+      {"/d/a.Screenshot", true, "[ */d/a.Screenshot ]", true},
+      {"/d/a.Screenshot", false, "[ /d/a.Screenshot ]", false},
+      {"", true, "[ *New Composition ]", true},
+      {"", false, "[ New Composition ]", false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    gCaptureFileName = c.file;
+    gCaptureModified = c.modified;
+    // Showing keeps the flag and shows it, whatever the object count.
+    TFormCompose& w = Open();
+    EXPECT_EQ(gCaptureModified, c.modified);
+    EXPECT_EQ(w.FileNameCaption(), c.caption);
+    EXPECT_EQ(w.FileNameStatus()->font().bold(), c.bold);
+    Close();
+  }
+  // While an opened composition is loaded, and unchanged without force, nothing is shown.
+  TFormCompose& w = Open();
+  gCaptureFileName = "/d/b.Screenshot";
+  w.UpdateFileNameStatus(false);
+  EXPECT_EQ(w.FileNameCaption(), "[ /d/b.Screenshot ]");
+}
+
+TEST_F(ComposeWindow, EscapeClearsTheSelectionFirstThenSwitchesTheTool) {
+  rCapEntry* e = AddImage(40, 30);
+  TFormCompose& w = Open();
+  TCaptureControl* canvas = w.Canvas();
+  canvas->SetMode(CM_EDIT);
+  canvas->Select(e, nullptr);
+  Press(canvas, Qt::Key_Escape);
+  EXPECT_EQ(canvas->Selected(), nullptr);
+  EXPECT_EQ(canvas->Mode(), CM_EDIT);
+  const int32_t cycle[] = {CM_PAN, CM_EDIT, CM_PAN};
+  for (int32_t want : cycle) {
+    Press(canvas, Qt::Key_Escape);
+    EXPECT_EQ(canvas->Mode(), want);
+    EXPECT_TRUE(w.ToolsEntry(want == CM_EDIT ? 1 : 2)->down);
+  }
+  // In the output view pan and zoom take turns; Escape never closes the window.
+  w.SetOutputView(true);
+  for (int32_t want : {CM_ZOOM, CM_PAN}) {
+    Press(canvas, Qt::Key_Escape);
+    EXPECT_EQ(canvas->Mode(), want);
+  }
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ComposeWindow, ArrowsMoveTheSelectionOnlyWhileTheCanvasHasTheFocus) {
+  // Two objects: the layout may move both, the distance between them is the selection's.
+  rCapEntry* anchor = AddImage(40, 30);
+  rCapEntry* e = AddImage(40, 30);
+  e->offs_x = 100;
+  TFormCompose& w = Open();
+  TCaptureControl* canvas = w.Canvas();
+  canvas->Select(e, nullptr);
+  canvas->setFocus();
+  QApplication::processEvents();
+  if (!canvas->hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  auto apart = [&] { return e->offs_x - anchor->offs_x; };
+  const double start = apart();
+  Press(canvas, Qt::Key_Left);
+  EXPECT_EQ(apart(), start - 1);
+  Press(canvas, Qt::Key_Right);
+  Press(canvas, Qt::Key_Right);
+  EXPECT_EQ(apart(), start + 1);
+  // With a thumbnail pane focused the arrow is the pane's.
+  w.FileThumbs()->setFocus();
+  QApplication::processEvents();
+  Press(w.FileThumbs(), Qt::Key_Left);
+  EXPECT_EQ(apart(), start + 1);
+}
+
+TEST_F(ComposeWindow, EnterReachesOnlyASpinBox) {
+  TFormCompose& w = Open();
+  struct rTarget : QWidget {
+    using QWidget::QWidget;
+    int presses = 0;
+    void keyPressEvent(QKeyEvent*) override { ++presses; }
+  };
+  auto* line = new rTarget(w.Panel(PANEL_SCENE));
+  auto* spin = new QSpinBox(w.Panel(PANEL_SCENE));
+  spin->setValue(3);
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    line->setFocus();
+    Press(line, key);
+    EXPECT_EQ(line->presses, 0) << key;
+    spin->setFocus();
+    QApplication::processEvents();
+    if (!spin->hasFocus()) continue;
+    Press(spin, key);
+    EXPECT_EQ(spin->value(), 3);
+  }
+  // Other keys pass unchanged.
+  Press(line, Qt::Key_A);
+  EXPECT_EQ(line->presses, 1);
+}
+
+TEST_F(ComposeWindow, ClosingNeitherAsksNorClearsAndTheNextWindowShowsTheWork) {
+  AddImage(40, 30);
+  gCaptureModified = true;
+  Open();
+  Close();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(gCaptureModified);
+  EXPECT_EQ(gComposer, nullptr);
+  {
+    std::lock_guard hold(gCaptureLock);
+    EXPECT_EQ(gCapture->CountImages(), 1);
+  }
+  TFormCompose& next = Open();
+  EXPECT_EQ(gComposer, &next);
+  EXPECT_EQ(next.FileNameCaption(), "[ *New Composition ]");
+  EXPECT_TRUE(next.FileNameStatus()->font().bold());
+  // What hiding wrote: the canvas size and the settings file.
+  EXPECT_GT(gCaptureCommons->cap_cw, 0);
+}
+
+TEST_F(ComposeWindow, ACloseDuringADocumentJobWaitsForItsEnd) {
+  TFormCompose& w = Open();
+  auto job = std::make_unique<cCaptureJobMark>();
+  w.close();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(gComposer, &w);
+  job.reset();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (w.isVisible() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(gComposer, nullptr);
+}
+
+TEST_F(ComposeWindow, TheWindowIsNeverSmallerThan670By550) {
+  TFormCompose& w = Open();
+  w.resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_GE(w.width(), 670);
+  EXPECT_GE(w.height(), 550);
+  EXPECT_EQ(w.minimumSize(), QSize(670, 550));
+}
+
+TEST_F(ComposeWindow, ASelectorShowsItsPanelWithItsNeighboursWidthAndStylesTheGroup) {
+  TFormCompose& w = Open();
+  w.resizeDocks({w.Panel(PANEL_SCENE)}, {310}, Qt::Horizontal);
+  QApplication::processEvents();
+  const int32_t scene_width = w.Panel(PANEL_SCENE)->width();
+  w.Selector(PANEL_STYLES)->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(w.Panel(PANEL_STYLES)->isHidden());
+  for (eComposePanel panel : {PANEL_BROWSE, PANEL_SCENE, PANEL_INFO}) EXPECT_TRUE(w.Panel(panel)->isHidden()) << panel;
+  EXPECT_EQ(w.Panel(PANEL_STYLES)->width(), scene_width);
+  EXPECT_TRUE(w.Selector(PANEL_STYLES)->font().bold());
+  EXPECT_FALSE(w.Selector(PANEL_SCENE)->font().bold());
+  // The visible "Save As Image" chosen again keeps its width and hides "Send To".
+  w.Panel(PANEL_SENDTO)->show();
+  QApplication::processEvents();
+  const int32_t output_width = w.Panel(PANEL_OUTPUT)->width();
+  EXPECT_FALSE(w.Selector(PANEL_OUTPUT)->font().bold());
+  w.Selector(PANEL_OUTPUT)->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Panel(PANEL_SENDTO)->isHidden());
+  EXPECT_EQ(w.Panel(PANEL_OUTPUT)->width(), output_width);
+  EXPECT_TRUE(w.Selector(PANEL_OUTPUT)->font().bold());
+  // The pages: with a left panel visible the tool page comes up in "Scene Editing".
+  w.ShowToolPage();
+  EXPECT_FALSE(w.Panel(PANEL_INFO)->isHidden());
+  EXPECT_EQ(w.EditingTabs()->currentIndex(), 2);
+  for (eComposePanel panel : {PANEL_BROWSE, PANEL_SCENE, PANEL_INFO, PANEL_STYLES}) w.Panel(panel)->hide();
+  w.ShowImagePage();
+  EXPECT_TRUE(w.Panel(PANEL_INFO)->isHidden());
+}
+
+TEST_F(ComposeWindow, TheMainTabsMoveTheCanvasBetweenTheirPanels) {
+  TFormCompose& w = Open();
+  // The canvas moves a moment after the click.
+  auto parent_after_click = [&](int tab, const char* want) {
+    w.MainTabs()->setCurrentIndex(tab);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (w.Canvas()->parentWidget()->objectName() != QLatin1String(want) && std::chrono::steady_clock::now() < end)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return w.Canvas()->parentWidget()->objectName().toStdString();
+  };
+  EXPECT_EQ(parent_after_click(1, "panelPreview"), "panelPreview");
+  EXPECT_EQ(parent_after_click(0, "panelCompose"), "panelCompose");
+  // Called directly, without the tab's event.
+  w.ShowOutputTab(false);
+  EXPECT_EQ(w.MainTabs()->currentIndex(), 1);
+  EXPECT_EQ(w.Canvas()->parentWidget()->objectName().toStdString(), "panelPreview");
+  w.ShowCompositionTab(false);
+  EXPECT_EQ(w.MainTabs()->currentIndex(), 0);
+  EXPECT_EQ(w.Canvas()->parentWidget()->objectName().toStdString(), "panelCompose");
+}
+
+TEST_F(ComposeWindow, TheCaptureKeyMenuSetsTheModeUnlessUpdating) {
+  TFormCompose& w = Open();
+  static const char* const names[8] = {"ckeyAWindow", "ckeyAObject", "ckeyATransp", "ckeyIWindow",
+                                       "ckeyIObject", "ckeyITransp", "ckeyDCurr",   "ckeyDAll"};
+  for (int32_t i = 0; i < 8; ++i) {
+    w.Command(names[i])->trigger();
+    EXPECT_EQ(gCaptureCommons->cap_what, i + 1);
+    for (int32_t j = 0; j < 8; ++j) EXPECT_EQ(w.Command(names[j])->isChecked(), i == j) << names[j];
+  }
+  w.SetUpdating(true);
+  w.Command("ckeyAWindow")->trigger();
+  w.SetUpdating(false);
+  EXPECT_EQ(gCaptureCommons->cap_what, 8);
+  // A value outside 1 to 8 changes no check.
+  gCaptureCommons->cap_what = 12;
+  w.SyncCaptureModeMenu();
+  EXPECT_TRUE(w.Command("ckeyDAll")->isChecked());
+}
+
+TEST_F(ComposeWindow, NewAsksAboutUnsavedWorkAndClearsUnlessCancelled) {
+  struct rCase {
+    const char* name;
+    int32_t answer;
+    bool cleared;
+  } const cases[] = {
+      {"No: the work goes", DLG_RESULT_NO, true},
+      {"Cancel: nothing changes", DLG_RESULT_CANCEL, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddImage(40, 30);
+    gCaptureFileName = "/d/c.Screenshot";
+    gCaptureModified = true;
+    TFormCompose& w = Open();
+    EXPECT_TRUE(w.Command("New1")->isEnabled());
+    boxes.clear();
+    answer = c.answer;
+    w.Command("New1")->trigger();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(gCaptureFileName.empty(), c.cleared);
+    EXPECT_EQ(gCaptureModified, !c.cleared);
+    EXPECT_EQ(w.FileNameCaption(), c.cleared ? "[ New Composition ]" : "[ */d/c.Screenshot ]");
+    EXPECT_EQ(w.Command("New1")->isEnabled(), !c.cleared);
+    // The window goes first: its scenes' render threads take the lock.
+    Close();
+    std::lock_guard hold(gCaptureLock);
+    EXPECT_EQ(gCapture->FirstEntry() == nullptr, c.cleared);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+}
+
+TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
+  std::vector<std::string> ran;
+  rComposerTrayCalls& tray = composer_tray_calls();
+  tray.capture = [&](uint8_t request) { ran.push_back("capture " + std::to_string(request)); };
+  tray.about = [&] { ran.push_back("about"); };
+  tray.licence = [&] { ran.push_back("licence"); };
+  tray.exit = [&] { ran.push_back("exit"); };
+  TFormCompose& w = Open();
+  for (const char* name : {"captIWindow", "caprDesktops", "SpTBXItem9", "SpTBXItem10", "Exit1"}) w.Command(name)->trigger();
+  EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));
+  // Without the tray's "Start with Windows" the item stays disabled.
+  EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
+  // Commands a later part binds are there, disabled.
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll", "Properties1", "menuCTProps", "OnCaptSett"}) {
+    ASSERT_NE(w.Command(name), nullptr) << name;
+    EXPECT_FALSE(w.Command(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(w.Command("SendToTwitter2")->isVisible());
+
+  rCaptureCalls calls;
+  compose_fill_calls(calls);
+  EXPECT_TRUE(calls.composer_open());
+  gCaptureCommons->cap_what = 2;
+  calls.sync_capture_mode_menu();
+  EXPECT_TRUE(w.Command("ckeyAObject")->isChecked());
+  calls.sync_start_with_windows(true);
+  EXPECT_TRUE(w.Command("StartwithWindows1")->isChecked());
+  calls.help_updates_indicator(true);
+  EXPECT_TRUE(w.HelpUpdatesShown());
+  calls.set_document_name("/d/e.Screenshot");
+  EXPECT_EQ(w.FileNameCaption(), "[ /d/e.Screenshot ]");
+  // Hiding with the update button shown: the next window shows it again.
+  Close();
+  EXPECT_FALSE(calls.composer_open());
+  EXPECT_TRUE(gHelpUpdatesPending);
+  TFormCompose& next = Open();
+  EXPECT_TRUE(next.HelpUpdatesShown());
+  EXPECT_FALSE(gHelpUpdatesPending);
+}
+
+TEST_F(ComposeWindow, ShowLastSavedImageOpensAnExistingLastImageOnly) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "the file exists" : "the file is gone");
+    gLastImageFile = (dir.path() / "last.png").string();
+    if (exists) std::ofstream(gLastImageFile) << "png";
+    std::vector<std::string> opened;
+    const tLinkOpener before = link_opener_set([&](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    TFormCompose& w = Open();
+    EXPECT_EQ(w.Command("ShowLastOutput1")->isEnabled(), exists);
+    w.Command("ShowLastOutput1")->trigger();
+    EXPECT_EQ(opened.size(), exists ? 1u : 0u);
+    link_opener_set(before);
+    Close();
+  }
+  gLastImageFile.clear();
+}
+
+TEST_F(ComposeWindow, ZoomButtonsAndTheTrackBarSetTheZoomAndTheLayerSize) {
+  AddImage(200, 150);
+  TFormCompose& w = Open();
+  TCaptureControl* canvas = w.Canvas();
+  auto* track = w.findChild<QSlider*>("TrackZoom1");
+  ASSERT_NE(track, nullptr);
+  auto click = [&](const char* name) { w.findChild<QToolButton*>(name)->click(); };
+  click("ZoomFit_OLD");
+  EXPECT_EQ(canvas->Zoom(), 100);
+  struct rStep {
+    const char* button;
+    int32_t zoom;
+  } const steps[] = {{"ZoomPlus_OLD", 140}, {"ZoomPlus_OLD", 180}, {"ZoomMinus_OLD", 140},
+                     {"ZoomMinus_OLD", 100}, {"ZoomMinus_OLD", 60}, {"ZoomMinus_OLD", 55}};
+  for (const rStep& step : steps) {
+    click(step.button);
+    EXPECT_EQ(canvas->Zoom(), step.zoom) << step.button;
+    EXPECT_EQ(track->value(), step.zoom) << step.button;
+  }
+  track->setValue(300);
+  EXPECT_EQ(canvas->Zoom(), 300);
+  EXPECT_EQ(canvas->GetLayerWidth(w.Scene()), canvas->width() * 3);
+  EXPECT_EQ(canvas->GetLayerHeight(w.Scene()), canvas->height() * 3);
+  EXPECT_TRUE(w.IsZoomOver150());
+}
+
+TEST(ComposeWarnings, TheZoomTextsGroupTheirNumbers) {
+  EXPECT_EQ(zoom_request_too_large_text(1234567),
+            "You are requesting to zoom to a 1,234,567 %.~(p) This program can zoom up to a maximum of 900,000 %.~(p)"
+            "~<ct=green>Please, select a smaller rectangle to zoom in.~>");
+  EXPECT_NE(zoom_large_warning_text().find("exceed 40,000 %."), std::string::npos);
+  EXPECT_NE(zoom_large_warning_text().find("up to a 900,000 %, "), std::string::npos);
+}
+
+}  // namespace
