@@ -9,6 +9,7 @@
 #include <string>
 
 class cWorker;
+struct rCapEntry;
 
 // The object tool bar's entries for the shown object: the alternative picture keys (0 the
 // plain picture) and which entries are enabled.
@@ -81,6 +82,35 @@ public:
   // Rebuilds the background picture, then renders again (update bits 0x22 plus extra)
   // delay_ms after the last request; extra 0x80 also refreshes the sampling surface.
   virtual void RequestBackgroundRender(int32_t extra, int32_t delay_ms) = 0;
+
+  // ---- editing with the mouse: the fields and commands a drag refreshes ----
+  // The status bar's hint about the drag (Shift, Ctrl, cropping the scene).
+  virtual void UpdateDragHint() = 0;
+  // The geometry fields show the selected (or pointer-selected) entry: its position
+  // (objX/objY), size (objW/objH), scale correction (objSX/objSY), line start and end, the
+  // pointer's shift, the rotation with its "Individual Rotation" flag, the crop's origin
+  // (imgCX/imgCY) and size (imgCW/imgCH).
+  virtual void ShowObjectPosition() = 0;
+  virtual void ShowObjectSize() = 0;
+  virtual void ShowObjectScale() = 0;
+  virtual void ShowLineStart() = 0;
+  virtual void ShowLineEnd() = 0;
+  virtual void ShowPointerShift() = 0;
+  virtual void ShowObjectRotation() = 0;
+  virtual void ShowCropOrigin() = 0;
+  virtual void ShowCropSize() = 0;
+  // The crop command and its dimensions; the New commands; the scene-size controls (reset
+  // when the composition became empty).
+  virtual void UpdateCropButton() = 0;
+  virtual void UpdateNewCommand() = 0;
+  virtual void RefreshSceneSizeControls() = 0;
+  // When a side panel is shown: its scene page, or the editing page of an image or of any
+  // other object.
+  virtual void ShowScenePage() = 0;
+  virtual void ShowEditingPage(bool image) = 0;
+  // The object menu prepared for the entry and popped up at the screen point (centred on it
+  // or from its left), with the program-wide pop-up flag raised while it is open.
+  virtual void PopupObjectMenu(rCapEntry* entry, int32_t screen_x, int32_t screen_y, bool centred) = 0;
 
   // Runs the job behind the composer's wait box ("Wait please ...", one "Cancel"); the
   // job's state afterwards tells how it ended.

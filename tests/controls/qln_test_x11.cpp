@@ -32,6 +32,16 @@ void cX11Input::Click() {
   XSync(mDisplay, False);
 }
 
+void cX11Input::Press() {
+  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void cX11Input::Release() {
+  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+  XSync(mDisplay, False);
+}
+
 bool cX11Input::Key(const char* name) {
   const KeySym symbol = XStringToKeysym(name);
   const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;

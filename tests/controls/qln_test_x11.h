@@ -37,6 +37,9 @@ public:
   // To the middle of the widget.
   void MoveOver(const QWidget* widget);
   void Click();
+  // The left button held down and let go, for drags between moves.
+  void Press();
+  void Release();
   // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
   bool Key(const char* name);
 
