@@ -359,26 +359,47 @@ bool cMemoryFlow::Read(void* buffer, int32_t size) {
   });
 }
 
-unsigned char* cMemoryFlow::TakeTailRoom(int32_t size) {
+bool cMemoryFlow::AppendPastTail(const unsigned char* in, int32_t size) {
   rMemoryChunk* last = mTail.chunk;
-  if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used ||
-      last->allocated - last->used < size || mChunks->NextChunk(last)) {
-    return nullptr;
+  if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used || last->next) {
+    return false;
   }
-  unsigned char* room = last->data + last->used;
-  last->used += size;
+  const int32_t room = std::min(last->allocated - last->used, size);
+  const int32_t left = size - room;
+  rMemoryChunk* fresh = nullptr;
+  int64_t allocated = 0;
+  if (left > 0) {
+    fresh = static_cast<rMemoryChunk*>(mChunks->Append(1));
+    if (!fresh) return false;
+    allocated = AllocationSize(left);
+    // A step that would pass the largest chunk falls back to the exact size.
+    if (allocated > cnChunkLimit) allocated = left;
+    if (!mChunks->NewBlock(*fresh, allocated, left)) {
+      mChunks->DeleteLast(1);
+      return false;
+    }
+  }
+  std::memcpy(last->data + last->used, in, static_cast<size_t>(room));
+  last->used += room;
+  if (fresh) {
+    std::memcpy(fresh->data, in + room, static_cast<size_t>(left));
+    fresh->allocated = static_cast<int32_t>(allocated);
+    fresh->used = left;
+    mTail = {fresh, mPosition + room};
+  }
   mPosition += size;
   mLastIO = size;
-  return room;
+  return true;
 }
 
 bool cMemoryFlow::Write(const void* buffer, int32_t size) {
-  // Appending within the room of the last chunk, the step that composing a document takes
-  // most, goes straight in.
+  // Appending, the step that composing a document takes most, goes straight in: within the
+  // room of the last chunk, or past it into a new one.
   if (unsigned char* room = TakeTailRoom(size)) {
     std::memcpy(room, buffer, static_cast<size_t>(size));
     return true;
   }
+  if (AppendPastTail(static_cast<const unsigned char*>(buffer), size)) return true;
   return zef_guarded(this, false, [&] {
     mLastIO = 0;
     if (!IsOpened()) raise_error(errInvariant, "{not IsOpened}");
@@ -684,32 +705,14 @@ bool cWriteFlow::Write(const void* buffer, int32_t size) {
   return true;
 }
 
-void cWriteFlow::WriteText(std::string_view text) {
+void cWriteFlow::WriteTextLongWay(std::string_view text) {
   if (text.empty()) return;
-  if (text.size() <= size_t(std::numeric_limits<int32_t>::max())) {
-    if (unsigned char* room = TakeTailRoom(static_cast<int32_t>(text.size()))) {
-      std::memcpy(room, text.data(), text.size());
-      mBytesWritten += static_cast<int32_t>(text.size());
-      return;
-    }
-  }
   if (text.size() > size_t(std::numeric_limits<int32_t>::max()) ||
       !Write(text.data(), static_cast<int32_t>(text.size())))
     raise_error(errZEFCall, "{not cWriteFlow.Write}");
 }
 
-void cWriteFlow::WriteLine(std::string_view text) {
-  // Within the last chunk's room the text and its line end go straight in.
-  if (text.size() <= size_t(std::numeric_limits<int32_t>::max()) - 2) {
-    const int32_t size = static_cast<int32_t>(text.size()) + 2;
-    if (unsigned char* room = TakeTailRoom(size)) {
-      if (!text.empty()) std::memcpy(room, text.data(), text.size());
-      room[size - 2] = '\r';
-      room[size - 1] = '\n';
-      mBytesWritten += size;
-      return;
-    }
-  }
+void cWriteFlow::WriteLineLongWay(std::string_view text) {
   // One write of the text and its line end; a line of a document fits the buffer on the
   // stack, so composing takes no memory of its own.
   char buffer[256];

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,7 +84,10 @@ public:
 
   rMemoryChunk* FirstChunk() const { return static_cast<rMemoryChunk*>(First()); }
   rMemoryChunk* LastChunk() const { return static_cast<rMemoryChunk*>(Last()); }
-  rMemoryChunk* NextChunk(const rMemoryChunk* chunk) const { return static_cast<rMemoryChunk*>(Next(chunk)); }
+  // The list links its chunks through their first field.
+  static rMemoryChunk* NextChunk(const rMemoryChunk* chunk) {
+    return chunk ? static_cast<rMemoryChunk*>(chunk->next) : nullptr;
+  }
 
   // Gives a chunk without a block one of size bytes whose bytes from filled on are zero
   // (the caller writes the first filled); false without memory or for a size that does
@@ -168,8 +173,20 @@ protected:
   // Room for size bytes at the end of the last chunk, when the position stands at the end
   // of a stream that may grow without a limit: the bytes count as written (position and
   // LastIO move past them) and the caller fills them in. Null, with nothing changed, when
-  // they do not fit there: Write then takes the long way.
-  unsigned char* TakeTailRoom(int32_t size);
+  // they do not fit there: Write then takes the long way. Inline: composing a document
+  // takes this step for nearly every line.
+  unsigned char* TakeTailRoom(int32_t size) {
+    rMemoryChunk* last = mTail.chunk;
+    if (!last || size <= 0 || mFixed || mMaximum > 0 || mPosition != mTail.start + last->used ||
+        last->allocated - last->used < size || last->next) {
+      return nullptr;
+    }
+    unsigned char* room = last->data + last->used;
+    last->used += size;
+    mPosition += size;
+    mLastIO = size;
+    return room;
+  }
 
   struct rSetup {
     const void* data = nullptr;
@@ -185,6 +202,10 @@ protected:
 private:
   enum class eOpen { Open, Append, Rewrite };
   bool OpenAs(eOpen how);
+  // An append at the end of a stream that may grow without a limit, past the last chunk's
+  // room: fills that room and puts the rest into a new chunk. False, with nothing changed,
+  // in any other case or without memory: Write then takes the long way, which reports it.
+  bool AppendPastTail(const unsigned char* in, int32_t size);
   // Unguarded bodies shared by the edits; they raise on failure.
   void InsertBytes(int64_t offset, int64_t size);
   void DeleteBytes(int64_t offset, int64_t size);
@@ -234,11 +255,36 @@ public:
   int32_t BytesWritten() const { return mBytesWritten; }
   // Write the text's bytes (nothing for an empty text); WriteLine adds CR LF. Both raise
   // 287 "{not cWriteFlow.Write}" on failure, for callers composing inside a guarded block.
-  void WriteText(std::string_view text);
-  void WriteLine(std::string_view text);
+  // Within the last chunk's room the bytes go straight in.
+  void WriteText(std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() <= size_t(std::numeric_limits<int32_t>::max())) {
+      if (unsigned char* room = TakeTailRoom(static_cast<int32_t>(text.size()))) {
+        std::memcpy(room, text.data(), text.size());
+        mBytesWritten += static_cast<int32_t>(text.size());
+        return;
+      }
+    }
+    WriteTextLongWay(text);
+  }
+  void WriteLine(std::string_view text) {
+    if (text.size() <= size_t(std::numeric_limits<int32_t>::max()) - 2) {
+      const int32_t size = static_cast<int32_t>(text.size()) + 2;
+      if (unsigned char* room = TakeTailRoom(size)) {
+        if (!text.empty()) std::memcpy(room, text.data(), text.size());
+        room[size - 2] = '\r';
+        room[size - 1] = '\n';
+        mBytesWritten += size;
+        return;
+      }
+    }
+    WriteLineLongWay(text);
+  }
 
 private:
   explicit cWriteFlow(const rSetup& setup) : cMemoryFlow(setup) {}
+  void WriteTextLongWay(std::string_view text);
+  void WriteLineLongWay(std::string_view text);
 
   int32_t mBytesWritten = 0;
 };
