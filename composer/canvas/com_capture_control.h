@@ -28,6 +28,7 @@
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_canvas_view.h"
 #include "composer/canvas/com_deferred_update.h"
+#include "composer/canvas/com_zoom_entries.h"
 #include "controls/scenes/qln_canvas.h"
 
 class TCaptureScene;
@@ -175,6 +176,35 @@ public:
   void RightDown(const rCanvasPointer& at);
   void RightUp(const rCanvasPointer& at);
 
+  // ---- what drawing, the zoom band and the events keep (com_canvas_draw.cpp,
+  // com_canvas_events.cpp) ----
+  // The scene point under a content point: the mapping the overlay draws with (the scene
+  // fitted into, or at 1:1 inside, the layer).
+  void ScenePointAt(double cx, double cy, double& sx, double& sy) const;
+  // The copy of the mode's tool being drawn, or while there is none the mode's tool; null
+  // outside the tool modes.
+  rSkinSingleRoot* DrawCopy(int32_t mode) const;
+  // Shows a view: the zoom and layer size (with the slider and the scenes' waiting for
+  // their latest picture), then the scroll position, in one update of the layers.
+  void ZoomView(const rZoomEntry& view);
+  // The view as ZoomView takes it.
+  rZoomEntry CurrentView() const;
+  // The edit dialogs of the selected placed text or callout tool at a point of the screen.
+  void EditPlacedText(int32_t screen_x, int32_t screen_y);
+  void EditPlacedCallout(bool number, int32_t screen_x, int32_t screen_y);
+  // The canvas's new client size: the backdrop takes it, then the zoom fits again
+  // (auto_fit) or the scrolling follows.
+  void CanvasResized(int32_t width, int32_t height);
+
+  // The zoom history of the zoom band (the composer's zoom commands clear it).
+  cZoomEntries mZoomEntries;
+  // The copy of each tool row's tool while a new object is drawn with it.
+  std::unique_ptr<rSkinSingleRoot> mDrawCopies[cnCanvasToolCount];
+  // The copy being drawn keeps its proportions (a circle, a proportional shape).
+  bool mProportional = false;
+  // A right-button zoom-back is pending.
+  bool mZoomBack = false;
+
   // ---- what the base calls ----
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   void DrawOverlay(int32_t width, int32_t height) override;
@@ -204,6 +234,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // com_canvas_events.cpp: the size of the canvas.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void ShowCursor();
