@@ -32,6 +32,11 @@ void cX11Input::Click() {
   XSync(mDisplay, False);
 }
 
+void cX11Input::Button(int32_t button, bool down) {
+  XTestFakeButtonEvent(mDisplay, unsigned(button), down ? True : False, CurrentTime);
+  XSync(mDisplay, False);
+}
+
 bool cX11Input::Key(const char* name) {
   const KeySym symbol = XStringToKeysym(name);
   const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;

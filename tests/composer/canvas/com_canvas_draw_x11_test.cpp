@@ -1,0 +1,152 @@
+// Drawing on the canvas on a real display, as a user's mouse does it through XTest: at
+// 400 % and scrolled into the scene, a rectangle and then a callout are dragged out; each
+// lands under the pointer. The screenshots (composer_draw_*_x11.png in ZEF_SCREENSHOT_DIR,
+// else the temporary folder) are for a person to look at.
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/canvas/com_edit_scene.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "controls/scenes/qln_cursors.h"
+#include "support/zef_test_image.h"
+#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_x11.h"
+
+namespace {
+
+// A left-button drag on the screen from one point of the canvas to another, in steps.
+void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint from, QPoint to) {
+  const QPoint a = canvas.mapToGlobal(from), b = canvas.mapToGlobal(to);
+  input.MoveTo(a.x(), a.y());
+  qln_test::pump(100);
+  input.Button(1, true);
+  ASSERT_TRUE(qln_test::pump_until([&] { return canvas.mDragging; }, 2000)) << "no press reached the canvas";
+  for (int32_t step = 1; step <= 8; ++step) {
+    input.MoveTo(a.x() + (b.x() - a.x()) * step / 8, a.y() + (b.y() - a.y()) * step / 8);
+    qln_test::pump(40);
+  }
+  input.Button(1, false);
+  qln_test::pump(200);
+}
+
+}  // namespace
+
+TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
+  qln_test::cX11Input input;
+  if (!qln_test::on_x11() || !input.Usable()) GTEST_SKIP() << "needs an X display with XTest";
+  cCanvasTestModel model;
+  model.Start();
+
+
+  cursors_register();
+  rComposition& settings = *gCaptureCommons->composition;
+  settings.ss_autosz = false, settings.ss_width = 600, settings.ss_height = 400;
+  {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* image = gCapture->AppendEntry();
+    image->kind = CAP_IMAGE;
+    image->dims_dx = 600, image->dims_dy = 400, image->cbox_r = 600, image->cbox_b = 400;
+    image->img_source = zef_test::bitmap_of(600, 400, bmf_32BGRA, [](int32_t x, int32_t y) {
+      return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u;
+    });
+  }
+  {
+    cRecordingComposer composer;
+    QWidget window;
+    window.setGeometry(0, 0, 820, 620);
+    auto* canvas = new TCaptureControl(&window, &composer);
+    canvas->setGeometry(10, 10, 800, 600);
+    TCheckerScene backdrop;
+    TCaptureScene composition(canvas, nullptr);
+    TEditScene overlay(canvas);
+    canvas->SetScenes(&composition, &overlay, &backdrop);
+    canvas->RebuildScene();
+    ASSERT_EQ(canvas->SceneWidth(), 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(qln_test::pump_until([&] { return window.isVisible() && window.isActiveWindow(); }));
+    canvas->ChooseZoom();
+    canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
+    canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &composition, false, false);
+    canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &overlay, true, false);
+    // 400 %, scrolled a third into the layer.
+    const rZoomEntry fitted = canvas->CurrentView();
+    const int32_t layer_w = fitted.layer_width * 400 / fitted.zoom, layer_h = fitted.layer_height * 400 / fitted.zoom;
+    const rZoomEntry zoomed{.scroll_x = layer_w / 3, .scroll_y = layer_h / 3, .layer_width = layer_w,
+                            .layer_height = layer_h, .zoom = 400};
+    canvas->ZoomView(zoomed);
+    // The overlay has drawn the zoomed view: its mapping places the pointer.
+    ASSERT_TRUE(qln_test::pump_until([&] { return overlay.ViewMatrix().sx > 3; }));
+    qln_test::pump(100);
+    ASSERT_EQ(canvas->Zoom(), 400);
+    ASSERT_GT(canvas->GetScrollX(), 0);
+
+    // The client point of a scene point, through the overlay's own mapping.
+    const auto client_of = [&](double sx, double sy) {
+      const rAffineMatrix& m = overlay.ViewMatrix();
+      return QPoint(int(std::lround(m.sx * sx + m.tx)) - canvas->GetScrollX(),
+                    int(std::lround(m.sy * sy + m.ty)) - canvas->GetScrollY());
+    };
+    const auto shoot = [&](const char* name) {
+      canvas->Repaint();
+      qln_test::pump(400);
+      const QImage shot = window.grab().toImage();
+      const QString path = qln_test::screenshot_path(name);
+      EXPECT_TRUE(shot.save(path)) << path.toStdString();
+      std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+    };
+    // What the scene shows in the window: about (217, 145) to (317, 220).
+    double lx = 0, ty = 0, rx = 0, by = 0;
+    canvas->ScenePointAt(canvas->GetScrollX(), canvas->GetScrollY(), lx, ty);
+    canvas->ScenePointAt(canvas->GetScrollX() + 800, canvas->GetScrollY() + 600, rx, by);
+    ASSERT_LT(lx, rx);
+
+    canvas->SetMode(CM_RECTANGLE);
+    const double r1x = lx + 5, r1y = ty + 5, r2x = lx + 40, r2y = ty + 30;
+    drag_on(input, *canvas, client_of(r1x, r1y), client_of(r2x, r2y));
+    rCapEntry* rect = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      rect = gCapture->LastEntry();
+    }
+    ASSERT_EQ(rect->kind, CAP_TOOL_RECT);
+    // Under the pointer, to a quarter unit at 400 %.
+    EXPECT_NEAR(rect->offs_x, r1x, 0.3);
+    EXPECT_NEAR(rect->offs_y, r1y, 0.3);
+    EXPECT_NEAR(rect->dims_dx, r2x - r1x, 0.3);
+    EXPECT_NEAR(rect->dims_dy, r2y - r1y, 0.3);
+    EXPECT_EQ(canvas->Mode(), CM_EDIT);
+    EXPECT_EQ(canvas->Zoom(), 400);
+    shoot("composer_draw_rectangle_x11.png");
+
+    canvas->SetMode(CM_CALLOUT);
+    const double c1x = lx + 50, c1y = ty + 20, c2x = lx + 120, c2y = ty + 95;
+    drag_on(input, *canvas, client_of(c1x, c1y), client_of(c2x, c2y));
+    rCapEntry* callout = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      callout = gCapture->LastEntry();
+    }
+    ASSERT_EQ(callout->kind, CAP_TOOL_CALLOUT);
+    EXPECT_NEAR(callout->lnfr_x, c1x, 0.3);
+    EXPECT_NEAR(callout->lnfr_y, c1y, 0.3);
+    EXPECT_NEAR(callout->offs_x + callout->dims_dx / 2, c2x, 0.3);
+    EXPECT_NEAR(callout->offs_y + callout->dims_dy / 2, c2y, 0.3);
+    shoot("composer_draw_callout_x11.png");
+    canvas->ClearLayers(false);
+  }
+  model.End();
+}
