@@ -50,16 +50,6 @@ uint8_t drawn_kind(int32_t mode) {
   }
 }
 
-// The entry's box from its place and size: the bounding box, the frame box rounded to whole
-// units and the reflection box as a copy of the bounding one.
-void set_boxes(rCapEntry& e) {
-  e.bbox_l = e.offs_x, e.bbox_t = e.offs_y;
-  e.bbox_r = e.offs_x + e.dims_dx, e.bbox_b = e.offs_y + e.dims_dy;
-  e.cbox_l = e.cbox_t = 0;
-  e.cbox_r = int32_t(std::nearbyint(e.dims_dx)), e.cbox_b = int32_t(std::nearbyint(e.dims_dy));
-  e.rbox_t = e.bbox_t, e.rbox_l = e.bbox_l, e.rbox_r = e.bbox_r, e.rbox_b = e.bbox_b;
-}
-
 // The overlay's preview view of the mode, taken away from it; null when it has none.
 std::unique_ptr<cViewTool> take_preview(TEditScene* overlay, int32_t mode) {
   if (!overlay) return nullptr;
@@ -76,6 +66,14 @@ std::unique_ptr<cViewTool> take_preview(TEditScene* overlay, int32_t mode) {
 }
 
 }  // namespace
+
+void canvas_place_boxes(rCapEntry& e) {
+  e.bbox_l = e.offs_x, e.bbox_t = e.offs_y;
+  e.bbox_r = e.offs_x + e.dims_dx, e.bbox_b = e.offs_y + e.dims_dy;
+  e.cbox_l = e.cbox_t = 0;
+  e.cbox_r = int32_t(std::nearbyint(e.dims_dx)), e.cbox_b = int32_t(std::nearbyint(e.dims_dy));
+  e.rbox_t = e.bbox_t, e.rbox_l = e.bbox_l, e.rbox_r = e.bbox_r, e.rbox_b = e.bbox_b;
+}
 
 void TCaptureControl::ScenePointAt(double cx, double cy, double& sx, double& sy) const {
   sx = cx, sy = cy;
@@ -336,7 +334,7 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
         } else {
           e->offs_x = ex - e->dims_dx / 2, e->offs_y = ey - e->dims_dy / 2;
         }
-        set_boxes(*e);
+        canvas_place_boxes(*e);
         break;
       }
       case CM_TEXT:
@@ -346,7 +344,7 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
       case CM_SHAPE:
         e->offs_x = ex, e->offs_y = ey;
         e->dims_dx = view->Width(), e->dims_dy = view->Height();
-        set_boxes(*e);
+        canvas_place_boxes(*e);
         break;
       case CM_LINE:
         e->lnfr_x = sx, e->lnfr_y = sy, e->lnto_x = ex, e->lnto_y = ey;
@@ -355,13 +353,13 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
       case CM_RECTANGLE:
         e->offs_x = std::min(sx, ex), e->offs_y = std::min(sy, ey);
         e->dims_dx = std::fabs(ex - sx), e->dims_dy = std::fabs(ey - sy);
-        set_boxes(*e);
+        canvas_place_boxes(*e);
         break;
       case CM_MAGNIFIER: {
         const double rx = std::fabs(ex - sx), ry = std::fabs(ey - sy);
         e->offs_x = sx - rx, e->offs_y = sy - ry;
         e->dims_dx = 2 * rx, e->dims_dy = 2 * ry;
-        set_boxes(*e);
+        canvas_place_boxes(*e);
         // The bounding box covers the tool's drawing around the lens, mapped as the lens is
         // mapped onto the band.
         const auto& lens = static_cast<const cViewMagnifier&>(*view);

@@ -60,15 +60,6 @@ struct rPlacedGeometry {
   bool operator==(const rPlacedGeometry&) const = default;
 };
 
-// The boxes of a placed tool at its place and size.
-void set_tool_boxes(rCapEntry& e) {
-  e.bbox_l = e.offs_x, e.bbox_t = e.offs_y;
-  e.bbox_r = e.bbox_l + e.dims_dx, e.bbox_b = e.bbox_t + e.dims_dy;
-  e.cbox_l = e.cbox_t = 0;
-  e.cbox_r = int32_t(std::nearbyint(e.dims_dx)), e.cbox_b = int32_t(std::nearbyint(e.dims_dy));
-  e.rbox_t = e.bbox_t, e.rbox_l = e.bbox_l, e.rbox_r = e.bbox_r, e.rbox_b = e.bbox_b;
-}
-
 }  // namespace
 
 // ---- double-click ----
@@ -151,7 +142,7 @@ void TCaptureControl::EditPlacedText(int32_t screen_x, int32_t screen_y) {
   {
     std::lock_guard hold(gCaptureLock);
     s->dims_dx = view->Width(), s->dims_dy = view->Height();
-    set_tool_boxes(*s);
+    canvas_place_boxes(*s);
     view->mNeedsLayout = true;
   }
   if (!(rPlacedGeometry(*s) == before)) RebuildScene();
@@ -173,7 +164,7 @@ void TCaptureControl::EditPlacedCallout(bool number, int32_t screen_x, int32_t s
     s->dims_dx = view->BodyWidth(), s->dims_dy = view->BodyHeight();
     s->offs_x = s->lnto_x - s->dims_dx / 2;
     s->offs_y = s->lnto_y - s->dims_dy / 2;
-    set_tool_boxes(*s);
+    canvas_place_boxes(*s);
     view->mNeedsRefresh = true;
   }
   if (!(rPlacedGeometry(*s) == before)) RebuildScene();

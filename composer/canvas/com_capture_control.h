@@ -44,6 +44,10 @@ struct rCapEntry;
 // composer calls it once when it opens). Takes gCaptureLock.
 void relayout_placed_tools();
 
+// The boxes of an entry at its place and size: the bounding box, the frame box rounded to
+// whole units from 0, 0 and the reflection box as a copy of the bounding one.
+void canvas_place_boxes(rCapEntry& entry);
+
 // A pointer position as every mouse handler takes it: the client point, the content point
 // (client plus scroll), the scene point under it, and the keyboard's modifiers then.
 struct rCanvasPointer {

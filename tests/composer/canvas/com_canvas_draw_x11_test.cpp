@@ -114,38 +114,37 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
     canvas->ScenePointAt(canvas->GetScrollX() + 800, canvas->GetScrollY() + 600, rx, by);
     ASSERT_LT(lx, rx);
 
-    canvas->SetMode(CM_RECTANGLE);
-    const double r1x = lx + 5, r1y = ty + 5, r2x = lx + 40, r2y = ty + 30;
-    drag_on(input, *canvas, client_of(r1x, r1y), client_of(r2x, r2y));
-    rCapEntry* rect = nullptr;
-    {
-      std::lock_guard hold(gCaptureLock);
-      rect = gCapture->LastEntry();
+    // Each lands under the pointer, to a quarter unit at 400 %: the rectangle's corners, the
+    // callout's pointer start and body centre.
+    struct rDrawn {
+      const char* shot;
+      int32_t mode;
+      double x1, y1, x2, y2;
+      uint8_t kind;
+    };
+    const rDrawn drawn[] = {
+        {"composer_draw_rectangle_x11.png", CM_RECTANGLE, lx + 5, ty + 5, lx + 40, ty + 30, CAP_TOOL_RECT},
+        {"composer_draw_callout_x11.png", CM_CALLOUT, lx + 50, ty + 20, lx + 120, ty + 95, CAP_TOOL_CALLOUT},
+    };
+    for (const rDrawn& d : drawn) {
+      SCOPED_TRACE(d.shot);
+      canvas->SetMode(d.mode);
+      drag_on(input, *canvas, client_of(d.x1, d.y1), client_of(d.x2, d.y2));
+      rCapEntry* e = nullptr;
+      {
+        std::lock_guard hold(gCaptureLock);
+        e = gCapture->LastEntry();
+      }
+      ASSERT_EQ(e->kind, d.kind);
+      const bool rect = d.kind == CAP_TOOL_RECT;
+      EXPECT_NEAR(rect ? e->offs_x : e->lnfr_x, d.x1, 0.3);
+      EXPECT_NEAR(rect ? e->offs_y : e->lnfr_y, d.y1, 0.3);
+      EXPECT_NEAR(e->offs_x + e->dims_dx / (rect ? 1 : 2), d.x2, 0.3);
+      EXPECT_NEAR(e->offs_y + e->dims_dy / (rect ? 1 : 2), d.y2, 0.3);
+      EXPECT_EQ(canvas->Mode(), CM_EDIT);
+      EXPECT_EQ(canvas->Zoom(), 400);
+      shoot(d.shot);
     }
-    ASSERT_EQ(rect->kind, CAP_TOOL_RECT);
-    // Under the pointer, to a quarter unit at 400 %.
-    EXPECT_NEAR(rect->offs_x, r1x, 0.3);
-    EXPECT_NEAR(rect->offs_y, r1y, 0.3);
-    EXPECT_NEAR(rect->dims_dx, r2x - r1x, 0.3);
-    EXPECT_NEAR(rect->dims_dy, r2y - r1y, 0.3);
-    EXPECT_EQ(canvas->Mode(), CM_EDIT);
-    EXPECT_EQ(canvas->Zoom(), 400);
-    shoot("composer_draw_rectangle_x11.png");
-
-    canvas->SetMode(CM_CALLOUT);
-    const double c1x = lx + 50, c1y = ty + 20, c2x = lx + 120, c2y = ty + 95;
-    drag_on(input, *canvas, client_of(c1x, c1y), client_of(c2x, c2y));
-    rCapEntry* callout = nullptr;
-    {
-      std::lock_guard hold(gCaptureLock);
-      callout = gCapture->LastEntry();
-    }
-    ASSERT_EQ(callout->kind, CAP_TOOL_CALLOUT);
-    EXPECT_NEAR(callout->lnfr_x, c1x, 0.3);
-    EXPECT_NEAR(callout->lnfr_y, c1y, 0.3);
-    EXPECT_NEAR(callout->offs_x + callout->dims_dx / 2, c2x, 0.3);
-    EXPECT_NEAR(callout->offs_y + callout->dims_dy / 2, c2y, 0.3);
-    shoot("composer_draw_callout_x11.png");
     canvas->ClearLayers(false);
   }
   model.End();
