@@ -85,17 +85,40 @@ public:
   // delay_ms after the last request; extra 0x80 also refreshes the sampling surface.
   virtual void RequestBackgroundRender(int32_t extra, int32_t delay_ms) = 0;
 
+  // ---- editing with the mouse: the fields and commands a drag refreshes ----
+  // The status bar's hint about the drag (Shift, Ctrl, cropping the scene).
+  virtual void UpdateDragHint() = 0;
+  // The geometry fields show the selected (or pointer-selected) entry: its position
+  // (objX/objY), size (objW/objH), scale correction (objSX/objSY), line start and end, the
+  // pointer's shift, the rotation with its "Individual Rotation" flag, the crop's origin
+  // (imgCX/imgCY) and size (imgCW/imgCH).
+  virtual void ShowObjectPosition() = 0;
+  virtual void ShowObjectSize() = 0;
+  virtual void ShowObjectScale() = 0;
+  virtual void ShowLineStart() = 0;
+  virtual void ShowLineEnd() = 0;
+  virtual void ShowPointerShift() = 0;
+  virtual void ShowObjectRotation() = 0;
+  virtual void ShowCropOrigin() = 0;
+  virtual void ShowCropSize() = 0;
+  // The crop command and its dimensions; the New commands; the scene-size controls (reset
+  // when the composition became empty).
+  virtual void UpdateCropButton() = 0;
+  virtual void UpdateNewCommand() = 0;
+  virtual void RefreshSceneSizeControls() = 0;
+  // When a side panel is shown: its scene page, or the editing page of an image or of any
+  // other object.
+  virtual void ShowScenePage() = 0;
+  virtual void ShowEditingPage(bool image) = 0;
+  // The object menu prepared for the entry and popped up at the screen point (centred on it
+  // or from its left), with the program-wide pop-up flag raised while it is open.
+  virtual void PopupObjectMenu(rCapEntry* entry, int32_t screen_x, int32_t screen_y, bool centred) = 0;
+
   // Runs the job behind the composer's wait box ("Wait please ...", one "Cancel"); the
   // job's state afterwards tells how it ended.
   virtual void RunJobBehindBox(cWorker& job, const std::string& text) = 0;
 
   // ---- drawing, the zoom band and the canvas's events ----
-  // The status text about the Shift and Ctrl keys while a drag runs.
-  virtual void UpdateDragHint() = 0;
-  // The New commands follow the composition.
-  virtual void UpdateNewCommand() = 0;
-  // The scene-size controls; they reset the scene size when the composition became empty.
-  virtual void RefreshSceneSizeControls() = 0;
   // Asks for an image file ("Add Image ...") and adds it with its top-left corner at the
   // scene point.
   virtual void AddImageAtPoint(int32_t x, int32_t y) = 0;
@@ -103,9 +126,6 @@ public:
   virtual void ZoomRequestTooLarge(int32_t percent) = 0;
   // The "Fit" zoom command (it clears the canvas's zoom history).
   virtual void ZoomFit() = 0;
-  // The object menu, made up for the entry, at a point of the screen: centred on it or with
-  // its left edge there. Returns when the menu closed (the pop-up flag raised meanwhile).
-  virtual void PopupObjectMenu(rCapEntry* entry, int32_t screen_x, int32_t screen_y, bool centred) = 0;
   // The text editor of a placed annotation or text object at a point of the screen: true
   // after Apply, the edited text in text; false leaves text alone.
   virtual bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) = 0;

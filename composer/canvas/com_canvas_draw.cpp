@@ -5,6 +5,7 @@
 // band, and the release hands the copy and the overlay's preview view to the new entry.
 // The band lives in scene units (mDragStartX/Y to mDragX/Y); the zoom band in client
 // pixels (mBandX/Y to mBandX2/Y2), its start corrected by the scrolling since the press.
+// The grab's end (CaptureChanged) ends the drag.
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -75,16 +76,6 @@ void canvas_place_boxes(rCapEntry& e) {
   e.rbox_t = e.bbox_t, e.rbox_l = e.bbox_l, e.rbox_r = e.bbox_r, e.rbox_b = e.bbox_b;
 }
 
-void TCaptureControl::ScenePointAt(double cx, double cy, double& sx, double& sy) const {
-  sx = cx, sy = cy;
-  const rViewPlace place = mActualSize ? ActualSizeTransform() : FitTransform(mLayerWidth, mLayerHeight);
-  if (!place.mapped || mSceneWidth <= 0 || mSceneHeight <= 0) return;
-  rAffineMatrix m;
-  matrix_identity(m);
-  matrix_viewport(m, 0, 0, 0, mSceneWidth, mSceneHeight, place.x1, place.y1, place.x2, place.y2);
-  if (!matrix_inverse_transform_point(m, sx, sy)) sx = cx, sy = cy;
-}
-
 rSkinSingleRoot* TCaptureControl::DrawCopy(int32_t mode) const {
   const rCanvasToolRow* row = canvas_tool_row(mode);
   if (!row) return nullptr;
@@ -97,7 +88,7 @@ rZoomEntry TCaptureControl::CurrentView() const {
           .layer_height = mLayerHeight, .zoom = mZoom};
 }
 
-void TCaptureControl::ZoomView(const rZoomEntry& view) {
+void TCaptureControl::ShowView(const rZoomEntry& view) {
   mComposer->SetUpdating(true);
   mComposer->SetZoomTrackBar(view.zoom);
   mLayerLeft = mLayerTop = 0;
@@ -121,9 +112,7 @@ void TCaptureControl::ZoomView(const rZoomEntry& view) {
 bool TCaptureControl::DrawDown(const rCanvasPointer& at) {
   switch (mMode) {
     case CM_ADD_IMAGE: {
-      double sx = 0, sy = 0;
-      ScenePointAt(at.cx, at.cy, sx, sy);
-      mComposer->AddImageAtPoint(int32_t(std::nearbyint(sx)), int32_t(std::nearbyint(sy)));
+      mComposer->AddImageAtPoint(int32_t(std::nearbyint(at.sx)), int32_t(std::nearbyint(at.sy)));
       if (!at.ctrl) SetMode(CM_EDIT);
       return true;
     }
@@ -180,10 +169,8 @@ bool TCaptureControl::DrawDown(const rCanvasPointer& at) {
   mMoveCount = 0;
   mDragPart = HP_NONE;
   Select(nullptr, nullptr);
-  double sx = 0, sy = 0;
-  ScenePointAt(at.cx, at.cy, sx, sy);
-  mDragStartX = mDragX = sx;
-  mDragStartY = mDragY = sy;
+  mDragStartX = mDragX = at.sx;
+  mDragStartY = mDragY = at.sy;
   RenderOverlay();
   return true;
 }
@@ -199,8 +186,7 @@ void TCaptureControl::DrawMove(const rCanvasPointer& at) {
     return;
   }
   if (!canvas_tool_mode(mMode)) return;
-  double px = 0, py = 0;
-  ScenePointAt(at.cx, at.cy, px, py);
+  const double px = at.sx, py = at.sy;
   double start_x = mDragStartX, start_y = mDragStartY, end_x = px, end_y = py;
   // A square along the diagonal of the longer travel, its sign kept.
   auto square = [&] {
@@ -243,8 +229,6 @@ void TCaptureControl::DrawMove(const rCanvasPointer& at) {
 void TCaptureControl::DrawUp(const rCanvasPointer& at) {
   if (!mDragging || mDragPart != HP_NONE) return;
   if (mMode == CM_ZOOM) {
-    // The band ends here: a second release of the same press finds none.
-    mDragging = false;
     const double start_x = mBandX - (GetScrollX() - mBandScrollX), start_y = mBandY - (GetScrollY() - mBandScrollY);
     const double left = std::min(start_x, mBandX2), right = std::max(start_x, mBandX2);
     const double top = std::min(start_y, mBandY2), bottom = std::max(start_y, mBandY2);
@@ -270,15 +254,13 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
     if (fx >= fy) x -= std::nearbyint((width() - f * band_w) / 2);
     view.scroll_x = int32_t(x);
     view.scroll_y = int32_t(std::nearbyint(f * std::nearbyint(GetScrollY() + top)));
-    ZoomView(view);
+    ShowView(view);
     return;
   }
   const int32_t mode = mMode;
   const uint8_t kind = drawn_kind(mode);
   const rCanvasToolRow* row = canvas_tool_row(mode);
   if (kind == CAP_NONE || !row || !gCapture) return;
-  // The drawing ends here, entry or not: a second release of the same press finds none.
-  mDragging = false;
   std::unique_ptr<rSkinSingleRoot>& copy = mDrawCopies[row->index];
   if (!copy) return;
   const bool banded = mode == CM_LINE || mode == CM_ELLIPSE || mode == CM_RECTANGLE || mode == CM_MAGNIFIER;
@@ -396,11 +378,7 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
 }
 
 void TCaptureControl::DrawLost() {
-  if (mMode == CM_ZOOM) {
-    mDragging = false;
-    Repaint();
-    return;
-  }
+  if (mMode == CM_ZOOM) return Repaint();
   // Nothing is added; the copy and the previews built on it go.
   if (const rCanvasToolRow* row = canvas_tool_row(mMode)) {
     take_preview(dynamic_cast<TEditScene*>(mEditScene), mMode).reset();

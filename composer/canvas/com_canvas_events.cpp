@@ -235,7 +235,7 @@ void TCaptureControl::RightUp(const rCanvasPointer&) {
   if (!mZoomBack) return;
   mZoomBack = false;
   rZoomEntry view;
-  if (mZoomEntries.Pop(view)) ZoomView(view);
+  if (mZoomEntries.Pop(view)) ShowView(view);
   UpdateCursor(true);
 }
 

@@ -522,7 +522,9 @@ void TCaptureControl::LeaveOutputView() {
 }
 
 void TCaptureControl::RenderComposition() {
-  if (mCaptureScene) mCaptureScene->Invalidate(true, mLayerWidth, mLayerHeight);
+  // The layer's own size and view: a size given here would render the whole layer without
+  // the scroll, which a view-only layer (above 150 percent) then shows unscrolled.
+  if (mCaptureScene) mCaptureScene->Invalidate(true, 0, 0);
 }
 
 void TCaptureControl::RenderOverlay() {
@@ -531,22 +533,22 @@ void TCaptureControl::RenderOverlay() {
 
 // ---- the tick ----
 
-void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift) {
+void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t, int32_t, bool ctrl, bool shift) {
   const int32_t old = mHoverPart;
   mHovered = nullptr;
   mHoverPart = HP_NONE;
   mHoverToolText = false;
-  HoverSearch(cx, cy, x, y, ctrl, shift);
+  HoverSearch(cx, cy, ctrl, shift);
   if (mHoverPart == HP_NONE && !mHovered) HoverStartTile(cx, cy);
   if (in_perspective_range(old) != in_perspective_range(mHoverPart)) RenderOverlay();
 }
 
-void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift) {
+void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, bool ctrl, bool shift) {
   const bool tool = canvas_tool_mode(mMode);
   if (tool && ctrl) {
     if (region_hit(HitRegion(HP_CROP_AREA), cx, cy))
       mHoverPart = HP_CROP_AREA;
-    else if (region_hit(HitRegion(HP_PERSP_AREA), x, y))
+    else if (region_hit(HitRegion(HP_PERSP_AREA), cx, cy))
       mHoverPart = HP_PERSP_AREA;
     return;
   }
@@ -571,7 +573,7 @@ void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, 
       if (in_perspective_range(part)) mHovered = mSelected;
       return;
     }
-    if (mMode == CM_EDIT && region_hit(HitRegion(HP_PERSP_AREA), x, y)) {
+    if (mMode == CM_EDIT && region_hit(HitRegion(HP_PERSP_AREA), cx, cy)) {
       mHoverPart = HP_PERSP_AREA;
       mHovered = mSelected;
       return;
@@ -581,8 +583,15 @@ void TCaptureControl::HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, 
     mHoverPart = first_hit({HP_CALLOUT_LEFT, HP_CALLOUT_RIGHT, HP_LINE_START, HP_LINE_END, HP_CALLOUT_CURVE});
     if (mHoverPart != HP_NONE) return;
   }
-  mHoverPart = first_hit({HP_SCENE_TOP, HP_SCENE_LEFT, HP_SCENE_RIGHT, HP_SCENE_BOTTOM});
-  if (mHoverPart != HP_NONE) return;
+  // The scene's edges are recorded by the composition scene's render, under gCaptureLock.
+  for (int32_t part : {HP_SCENE_TOP, HP_SCENE_LEFT, HP_SCENE_RIGHT, HP_SCENE_BOTTOM}) {
+    std::lock_guard hold(gCaptureLock);
+    const cHitTest* edge = mCaptureScene ? mCaptureScene->SceneEdgeHit(part - HP_SCENE_TOP + 1) : nullptr;
+    if (region_hit(edge, cx, cy) || region_hit(HitRegion(part), cx, cy)) {
+      mHoverPart = part;
+      return;
+    }
+  }
   HoverEntries(cx, cy, ctrl, shift);
 }
 

@@ -11,7 +11,8 @@
 //
 // Pointer positions: every position becomes a content point (client plus scroll) once, at
 // the event; hit regions, also those of the view-only overlay, are recorded and asked in
-// content pixels (only the perspective frame, drawn over the window, in client pixels).
+// content pixels, and the scene point under the pointer is the content point mapped back
+// through the overlay's view (SceneToContent).
 //
 // UI thread only. The composition list is walked under gCaptureLock; the tick tries the
 // lock and skips its hover while a render holds it, and does nothing while a document job
@@ -30,6 +31,7 @@
 #include "composer/canvas/com_deferred_update.h"
 #include "composer/canvas/com_zoom_entries.h"
 #include "controls/scenes/qln_canvas.h"
+#include "framework/core/zef_2D.h"
 
 class TCaptureScene;
 class cBitmap;
@@ -132,7 +134,7 @@ public:
 
   // ---- the tick ----
   // The hover at a content point (cx, cy) with the client point (x, y), as the tick
-  // computes it with the keyboard's modifiers.
+  // computes it with the keyboard's modifiers; every region is asked at the content point.
   void HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
   // Posts request bits; the tick serves them delay_ms after the last request.
   void RequestUpdate(uint8_t bits, int32_t delay_ms) { mUpdates.Request(bits, delay_ms); }
@@ -166,6 +168,49 @@ public:
   // The grab of a press ends: after the release (lost false) or when it is lost (true:
   // nothing is committed).
   void CaptureChanged(bool lost);
+  // Scene units to content pixels, the overlay's view mapping for the current zoom and view.
+  rAffineMatrix SceneToContent() const;
+  // The point of the entry's own frame (before its size correction and rotation) at a scene
+  // point; the scene point itself for an entry that cannot be placed.
+  static void ObjectFramePoint(const rCapEntry& entry, double& x, double& y);
+  // The angle of a point about a pivot for the rotation handle: 0 (straight above counts as
+  // 360) to 360 clockwise, y down; atan2 in every direction, so straight below is 180.
+  static double HandleAngle(double x, double y, double pivot_x, double pivot_y);
+  // The values a drag may change, copied at the press: the moves compute from them, and a
+  // lost grab puts them back.
+  struct rDragCopy {
+    double offs_x = 0, offs_y = 0, dims_dx = 0, dims_dy = 0, dcrr_dx = 0, dcrr_dy = 0, rang = 0;
+    bool edit = false, puse = false;
+    int32_t cbox_r = 0, cbox_b = 0;
+    int32_t crop_l = 0, crop_t = 0, crop_r = 0, crop_b = 0;
+    double p[4][2] = {};
+    double lnfr_x = 0, lnfr_y = 0, lnto_x = 0, lnto_y = 0;
+    double toshx = 0, toshy = 0, lwide = 0, rwide = 0, curve = 0;  // the annotation's pointer
+    double num_x = 0, num_y = 0;
+  };
+  rCapEntry* mPrevSelected = nullptr;  // the selection (body) or pointer selection before the press
+  rCapEntry* mDragEntry = nullptr;     // the entry the running drag changes
+  rDragCopy mPress{};                  // its values at the press
+  double mPressX = 0, mPressY = 0;     // the pointer at the press: scene, object frame or content point
+  double mPivotX = 0, mPivotY = 0;     // the rotation's pivot in content pixels
+  int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
+  bool mDrawing = false;               // the running drag was begun by DrawDown
+  bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // Shows the view at percent of the window's size (the fitted view grown): both scene layers
+  // take that size, scrolled to the top left; the composition renders only the window's part
+  // above 150 percent. For the composer's zoom commands and for tests at a zoom.
+  void ZoomView(int32_t percent);
+  // The steps of the handlers above.
+  bool PressPart(const rCanvasPointer& at);
+  void ZoomMagnifier(rCapEntry& entry, bool in, bool shift);
+  bool MoveSceneEdge(const rCanvasPointer& at);
+  bool MoveEntry(rCapEntry& entry, const rCanvasPointer& at);
+  bool ResizeEntry(rCapEntry& entry, double tx, double ty, bool shift);
+  bool MoveSide(rCapEntry& entry, double tx, double ty);
+  bool MoveCrop(rCapEntry& entry, double fx, double fy);
+  bool MovePerspective(rCapEntry& entry, double dx, double dy);
+  bool PartHitAt(int32_t part, int32_t cx, int32_t cy) const;
+  void DeleteEntry(rCapEntry* entry);
 
   // ---- drawing new objects, add image, zoom band and pan (com_canvas_draw.cpp) ----
   // A left press in a mode other than edit that hit no part; true when the mode took it.
@@ -182,16 +227,13 @@ public:
 
   // ---- what drawing, the zoom band and the events keep (com_canvas_draw.cpp,
   // com_canvas_events.cpp) ----
-  // The scene point under a content point: the mapping the overlay draws with (the scene
-  // fitted into, or at 1:1 inside, the layer).
-  void ScenePointAt(double cx, double cy, double& sx, double& sy) const;
   // The copy of the mode's tool being drawn, or while there is none the mode's tool; null
   // outside the tool modes.
   rSkinSingleRoot* DrawCopy(int32_t mode) const;
   // Shows a view: the zoom and layer size (with the slider and the scenes' waiting for
   // their latest picture), then the scroll position, in one update of the layers.
-  void ZoomView(const rZoomEntry& view);
-  // The view as ZoomView takes it.
+  void ShowView(const rZoomEntry& view);
+  // The view as ShowView takes it.
   rZoomEntry CurrentView() const;
   // The edit dialogs of the selected placed text or callout tool at a point of the screen.
   void EditPlacedText(int32_t screen_x, int32_t screen_y);
@@ -238,12 +280,14 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A grab lost (taken by another, focus out, deactivation, hidden) ends the drag.
+  bool event(QEvent* event) override;
   // com_canvas_events.cpp: the size of the canvas.
   void resizeEvent(QResizeEvent* event) override;
 
 private:
   void ShowCursor();
-  void HoverSearch(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
+  void HoverSearch(int32_t cx, int32_t cy, bool ctrl, bool shift);
   bool HoverEntries(int32_t cx, int32_t cy, bool ctrl, bool shift);
   void HoverStartTile(int32_t cx, int32_t cy);
   // The composition is empty and the start screen has a hovered tile.

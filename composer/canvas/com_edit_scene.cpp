@@ -122,10 +122,7 @@ void TEditScene::Draw(cRendererSurface& rs, int32_t width, int32_t height) {
   rs.ResetWorldMatrix(true);
   rs.SetFont(mFont.get());
   const rViewPlace place = canvas.ActualSize() ? canvas.ActualSizeTransform() : canvas.FitTransform(width, height);
-  matrix_identity(mViewMatrix);
-  if (place.mapped && canvas.SceneWidth() > 0 && canvas.SceneHeight() > 0)
-    matrix_viewport(mViewMatrix, 0, 0, 0, canvas.SceneWidth(), canvas.SceneHeight(), place.x1, place.y1, place.x2,
-                    place.y2);
+  mViewMatrix = canvas_view_matrix(place, canvas.SceneWidth(), canvas.SceneHeight());
   mViewTransform.reset();
   mObjectTransform.reset();
   for (int32_t part = cnFirstRegionPart; part <= cnLastRegionPart; ++part) {

@@ -36,3 +36,11 @@ rViewPlace canvas_fit_place(double scene_w, double scene_h, double view_w, doubl
 rViewPlace canvas_actual_place(double scene_w, double scene_h, int32_t margin) {
   return {double(margin), double(margin), margin + scene_w, margin + scene_h, scene_w > 0 && scene_h > 0};
 }
+
+rAffineMatrix canvas_view_matrix(const rViewPlace& place, double scene_w, double scene_h) {
+  rAffineMatrix m;
+  matrix_identity(m);
+  if (place.mapped && scene_w > 0 && scene_h > 0)
+    matrix_viewport(m, 0, 0, 0, scene_w, scene_h, place.x1, place.y1, place.x2, place.y2);
+  return m;
+}

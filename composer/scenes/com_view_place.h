@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "framework/core/zef_2D.h"
+
 // Where the scene lies in the view: a rectangle, and whether the mapping onto it is made
 // (only above 10 pixels each way; else the view stays the identity).
 struct rViewPlace {
@@ -19,3 +21,8 @@ struct rViewPlace {
 rViewPlace canvas_fit_place(double scene_width, double scene_height, double view_width, double view_height);
 // The scene at 1:1 after the margin.
 rViewPlace canvas_actual_place(double scene_width, double scene_height, int32_t margin);
+
+// Scene units to view pixels for the place: (0, 0)-(scene_w, scene_h) stretched onto its
+// rectangle; the identity when the place is not mapped or the scene is empty. The overlay
+// draws with it and the canvas maps the pointer back through it, so both agree.
+rAffineMatrix canvas_view_matrix(const rViewPlace& place, double scene_width, double scene_height);

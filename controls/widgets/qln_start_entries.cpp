@@ -33,6 +33,7 @@ void cStartEntries::FinalizeItems(void* first, int32_t count) {
     item_text_free(tile->caption);
     item_text_free(tile->hint);
     item_text_free(tile->third);
+    item_text_free(tile->target);
     delete tile->onClick;
     tile->onClick = nullptr;
     if (tile->bitmap) tile->bitmap->Release();
@@ -58,6 +59,10 @@ rStartTile* cStartEntries::NewTile(uint8_t kind, std::string_view caption, std::
     return nullptr;
   }
   return tile;
+}
+
+bool cStartEntries::SetTarget(rStartTile* tile, std::string_view target) {
+  return tile && item_text_set(tile->target, target);
 }
 
 rStartTile* cStartEntries::AddEntry(std::string_view caption, std::string_view hint, std::string_view icon_file,

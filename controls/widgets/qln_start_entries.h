@@ -48,6 +48,7 @@ struct rStartTile {
   rItemText hint;
   rItemText third;             // a vector tile's second text
   tNotifyEvent* onClick;       // owned; null for none
+  rItemText target;            // what a tile without onClick opens: a web or mail address, a file or a program
   bool laidOut;                // set by LayoutTile
   double marginX, marginY;
   rStartRect iconRect;
@@ -75,6 +76,9 @@ public:
   // third text, the icon read as SVG (and may be missing).
   rStartTile* AddSvgEntry(std::string_view first_text, std::string_view svg_file, std::string_view second_text,
                           double x, double y, double width, double height);
+
+  // Sets the target a tile without a click handler opens; false (unchanged) when memory is short.
+  bool SetTarget(rStartTile* tile, std::string_view target);
 
   // Measures the logo from the boxes of its three paths.
   void SetLogoPaths(const cPath& path1, const cPath& path2, const cPath& path3);

@@ -32,8 +32,13 @@ void cX11Input::Click() {
   XSync(mDisplay, False);
 }
 
-void cX11Input::Button(int32_t button, bool down) {
-  XTestFakeButtonEvent(mDisplay, unsigned(button), down ? True : False, CurrentTime);
+void cX11Input::Press() {
+  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void cX11Input::Release() {
+  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   XSync(mDisplay, False);
 }
 

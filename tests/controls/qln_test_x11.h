@@ -37,8 +37,9 @@ public:
   // To the middle of the widget.
   void MoveOver(const QWidget* widget);
   void Click();
-  // One button (1 the left, 3 the right) pressed or released apart, for drags.
-  void Button(int32_t button, bool down);
+  // The left button held down and let go, for drags between moves.
+  void Press();
+  void Release();
   // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
   bool Key(const char* name);
 

@@ -267,12 +267,13 @@ TEST_F(CanvasDraw, ALostGrabAddsNothingAndDropsTheCopy) {
 
 TEST_F(CanvasDraw, APressFreesThePreviousCopyAndItsPreview) {
   h.control->SetMode(CM_LINE);
+  // A line of no length makes nothing and leaves its copy with the canvas.
   h.Press(h.At(10, 10));
-  h.Move(h.At(80, 60));
+  h.Release(h.At(10, 10));
   const rSkinSingleRoot* first = h.control->DrawCopy(CM_LINE);
+  ASSERT_NE(first, h.control->Tool(CM_LINE));
   ASSERT_NE(h.overlay->mPreviewSingle, nullptr);
   ASSERT_EQ(h.overlay->mPreviewSingle->Tool(), first);
-  h.control->CaptureChanged(true);
   h.Press(h.At(20, 20));
   h.Move(h.At(90, 70));
   ASSERT_NE(h.overlay->mPreviewSingle, nullptr);
@@ -343,7 +344,7 @@ TEST_F(CanvasZoomBand, TheBandFillsTheWindowByItsDecidingSide) {
     SCOPED_TRACE(c.name);
     h.control->mZoomEntries.Clear();
     const rZoomEntry fitted{0, 0, 400, 400, 100};
-    h.control->ZoomView(fitted);
+    h.control->ShowView(fitted);
     ASSERT_EQ(h.control->CurrentView(), fitted);
     band(c.x1, c.y1, c.x2, c.y2, c.scroll_dx, c.scroll_dy);
     EXPECT_EQ(h.control->CurrentView(), c.want);
@@ -378,7 +379,7 @@ TEST_F(CanvasZoomBand, ZoomBacksReturnThroughTheHistory) {
 
 TEST_F(CanvasZoomBand, ALayerOverNineMillionPixelsIsRefused) {
   const rZoomEntry huge{0, 0, 2500000, 1000000, 100000};
-  h.control->ZoomView(huge);
+  h.control->ShowView(huge);
   h.composer.calls.clear();
   band(0, 0, 100, 100);  // four times: 10,000,000 pixels across
   EXPECT_TRUE(h.composer.Called("zoom too large 400000"));

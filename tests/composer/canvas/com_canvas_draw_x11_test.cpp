@@ -32,13 +32,13 @@ void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint f
   const QPoint a = canvas.mapToGlobal(from), b = canvas.mapToGlobal(to);
   input.MoveTo(a.x(), a.y());
   qln_test::pump(100);
-  input.Button(1, true);
+  input.Press();
   ASSERT_TRUE(qln_test::pump_until([&] { return canvas.mDragging; }, 2000)) << "no press reached the canvas";
   for (int32_t step = 1; step <= 8; ++step) {
     input.MoveTo(a.x() + (b.x() - a.x()) * step / 8, a.y() + (b.y() - a.y()) * step / 8);
     qln_test::pump(40);
   }
-  input.Button(1, false);
+  input.Release();
   qln_test::pump(200);
 }
 
@@ -87,7 +87,7 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
     const int32_t layer_w = fitted.layer_width * 400 / fitted.zoom, layer_h = fitted.layer_height * 400 / fitted.zoom;
     const rZoomEntry zoomed{.scroll_x = layer_w / 3, .scroll_y = layer_h / 3, .layer_width = layer_w,
                             .layer_height = layer_h, .zoom = 400};
-    canvas->ZoomView(zoomed);
+    canvas->ShowView(zoomed);
     // The overlay has drawn the zoomed view: its mapping places the pointer.
     ASSERT_TRUE(qln_test::pump_until([&] { return overlay.ViewMatrix().sx > 3; }));
     qln_test::pump(100);
@@ -109,10 +109,9 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
       std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
     };
     // What the scene shows in the window: about (217, 145) to (317, 220).
-    double lx = 0, ty = 0, rx = 0, by = 0;
-    canvas->ScenePointAt(canvas->GetScrollX(), canvas->GetScrollY(), lx, ty);
-    canvas->ScenePointAt(canvas->GetScrollX() + 800, canvas->GetScrollY() + 600, rx, by);
-    ASSERT_LT(lx, rx);
+    const rCanvasPointer corner = canvas->PointerAt(0, 0, false, false);
+    const double lx = corner.sx, ty = corner.sy;
+    ASSERT_LT(lx, canvas->PointerAt(800, 600, false, false).sx);
 
     // Each lands under the pointer, to a quarter unit at 400 %: the rectangle's corners, the
     // callout's pointer start and body centre.

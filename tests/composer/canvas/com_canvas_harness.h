@@ -47,16 +47,12 @@ public:
   }
 
   // The pointer over a scene point (whole content pixels), with the keys held.
+  // The canvas maps the client point back as its events do.
   rCanvasPointer At(double sx, double sy, bool shift = false, bool ctrl = false) const {
     const rAffineMatrix& m = overlay->ViewMatrix();
-    rCanvasPointer at;
-    at.cx = int32_t(std::lround(m.sx * sx + m.shx * sy + m.tx));
-    at.cy = int32_t(std::lround(m.shy * sx + m.sy * sy + m.ty));
-    at.x = at.cx - control->GetScrollX();
-    at.y = at.cy - control->GetScrollY();
-    at.sx = sx, at.sy = sy;
-    at.shift = shift, at.ctrl = ctrl;
-    return at;
+    const int32_t cx = int32_t(std::lround(m.sx * sx + m.shx * sy + m.tx));
+    const int32_t cy = int32_t(std::lround(m.shy * sx + m.sy * sy + m.ty));
+    return control->PointerAt(cx - control->GetScrollX(), cy - control->GetScrollY(), shift, ctrl);
   }
   // A press, the moves (the overlay drawn after each, as the canvas paints) and a release.
   void Press(const rCanvasPointer& at) {

@@ -405,7 +405,7 @@ TEST_F(CaptureControl, HoverSearchOrder) {
   record(*line->hit_pointer, 40, 40, 60, 60);
   record(*control->HitRegion(HP_ROTATE), 200, 200, 210, 210);
   record(*control->HitRegion(HP_CROP_AREA), 300, 300, 340, 340);
-  record(*control->HitRegion(HP_PERSP_AREA), 400, 400, 440, 440);  // client pixels
+  record(*control->HitRegion(HP_PERSP_AREA), 400, 400, 440, 440);
   record(*control->HitRegion(HP_PERSP_C2), 500, 500, 510, 510);
   record(*control->HitRegion(HP_SCENE_RIGHT), 600, 0, 610, 600);
   record(*control->HitRegion(HP_LINE_END), 700, 700, 710, 710);
@@ -432,9 +432,9 @@ TEST_F(CaptureControl, HoverSearchOrder) {
        nullptr},
       {"a perspective corner hovers the selection", CM_EDIT, below, nullptr, 505, 505, 505, 505, false, false,
        HP_PERSP_C2, below},
-      {"the perspective frame at the client point", CM_EDIT, below, nullptr, 1420, 1420, 420, 420, false, false,
-       HP_PERSP_AREA, below},
-      {"scrolled: content point misses the frame", CM_EDIT, below, nullptr, 420, 420, 20, 20, false, false,
+      {"scrolled: the perspective frame at the content point", CM_EDIT, below, nullptr, 420, 420, 20, 20, false,
+       false, HP_PERSP_AREA, below},
+      {"scrolled: the client point misses the frame", CM_EDIT, below, nullptr, 1420, 1420, 420, 420, false, false,
        HP_NONE, nullptr},
       {"scene edges without a selection", CM_EDIT, nullptr, nullptr, 605, 300, 605, 300, false, false,
        HP_SCENE_RIGHT, nullptr},
@@ -449,7 +449,7 @@ TEST_F(CaptureControl, HoverSearchOrder) {
       {"Ctrl in a tool mode: no entries", CM_TEXT, nullptr, nullptr, 20, 20, 20, 20, true, false, HP_NONE, nullptr},
       {"Ctrl in a tool mode: the crop area", CM_TEXT, nullptr, nullptr, 320, 320, 320, 320, true, false,
        HP_CROP_AREA, nullptr},
-      {"Ctrl in a tool mode: the frame", CM_MAGNIFIER, nullptr, nullptr, 0, 0, 420, 420, true, false, HP_PERSP_AREA,
+      {"Ctrl in a tool mode: the frame", CM_MAGNIFIER, nullptr, nullptr, 420, 420, 0, 0, true, false, HP_PERSP_AREA,
        nullptr},
       {"pan tests nothing", CM_PAN, below, nullptr, 205, 205, 205, 205, false, false, HP_NONE, nullptr},
   };

@@ -76,18 +76,29 @@ public:
   }
 
   void UpdateDragHint() override { calls.push_back("drag hint"); }
+  void ShowObjectPosition() override { calls.push_back("show position"); }
+  void ShowObjectSize() override { calls.push_back("show size"); }
+  void ShowObjectScale() override { calls.push_back("show scale"); }
+  void ShowLineStart() override { calls.push_back("show line start"); }
+  void ShowLineEnd() override { calls.push_back("show line end"); }
+  void ShowPointerShift() override { calls.push_back("show pointer shift"); }
+  void ShowObjectRotation() override { calls.push_back("show rotation"); }
+  void ShowCropOrigin() override { calls.push_back("show crop origin"); }
+  void ShowCropSize() override { calls.push_back("show crop size"); }
+  void UpdateCropButton() override { calls.push_back("crop button"); }
   void UpdateNewCommand() override { calls.push_back("new commands"); }
   void RefreshSceneSizeControls() override { calls.push_back("scene size controls"); }
+  void ShowScenePage() override { calls.push_back("scene page"); }
+  void ShowEditingPage(bool image) override { calls.push_back(image ? "image page" : "object page"); }
+  void PopupObjectMenu(rCapEntry* entry, int32_t x, int32_t y, bool centred) override {
+    menu_entry = entry;
+    calls.push_back("menu at " + std::to_string(x) + "," + std::to_string(y) + (centred ? " centred" : " left"));
+  }
   void AddImageAtPoint(int32_t x, int32_t y) override {
     calls.push_back("add image at " + std::to_string(x) + ", " + std::to_string(y));
   }
   void ZoomRequestTooLarge(int32_t percent) override { calls.push_back("zoom too large " + std::to_string(percent)); }
   void ZoomFit() override { calls.push_back("zoom fit"); }
-  void PopupObjectMenu(rCapEntry* entry, int32_t x, int32_t y, bool centred) override {
-    menu_entry = entry;
-    calls.push_back(std::string(centred ? "menu centred at " : "menu at ") + std::to_string(x) + ", " +
-                    std::to_string(y));
-  }
   // The editors answer through these (none: Cancel); each gets the text the canvas offered.
   std::function<bool(std::string&)> edit_text;
   std::function<bool(cViewText&, const std::string&)> edit_placed_text;
@@ -105,8 +116,8 @@ public:
     return edit_placed_callout && edit_placed_callout(view, text, number);
   }
 
-  rCapEntry* menu_entry = nullptr;  // the entry of the last object menu
   std::vector<std::thread::id> threads;  // where each background request ran
+  rCapEntry* menu_entry = nullptr;        // the entry of the last object menu
 
   bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
   int32_t Count(const std::string& call) const { return int32_t(std::count(calls.begin(), calls.end(), call)); }

@@ -1,0 +1,256 @@
+// One step of dragging an image over the 50 objects of the composition benchmarks at
+// 1920 x 1080: the canvas's move handler (the scene point under the pointer, the entry's new
+// place written under the composition lock, the overlay asked to render) and the overlay's
+// picture of the moved image (its translucent outline, the crop guides and grab areas, the
+// dashed frame and the handles, each recorded into its hit region). The aim is a 16 ms
+// frame.
+//
+// The peer is Cairo on an image surface of the same 32-bit pixels doing the same step: the
+// image's new place and the same picture under the same mapping (the transparent clear,
+// the picture at alpha 100, the invisible grab lines and squares, the dashed guides and
+// frame, the circles, squares and lines of the handles); Cairo records no hit areas. The
+// ratio is Cairo's time over ours (above 1: ours is faster).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bench/bench_composition.h"
+#include "bench/bench_support.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/canvas/com_edit_scene.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_view_place.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/zef_base_startup.h"
+#include "tests/composer/canvas/com_recording_composer.h"
+
+namespace {
+
+using namespace zef_bench_composition;
+
+// The dragged image: the third of the images' band.
+constexpr int cnDragged = 2;
+// The pointer's steps: to and fro over 200 layer pixels.
+constexpr int32_t cnSweep = 200;
+
+struct rDragLayer {
+  rDragLayer() : bitmap(new cBitmap(cnWidth, cnHeight, bmf_32BGRA)) {
+    bitmap->Allocate(cnWidth, cnHeight);
+    surface.Bind(bitmap.get(), true);
+    rs.Attach(&surface);
+  }
+  tBitmap bitmap;
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+};
+
+// The 50 objects on a 1920 x 1080 scene, the canvas fitted to a 1920 x 1080 view, the
+// overlay, and a press on the dragged image's body.
+struct rDragSetup {
+  rDragSetup() {
+    cBitmap scratch(8, 8, bmf_32BGRA);
+    scratch.Allocate(8, 8);
+    cSurfaceBitmap surface;
+    cRendererSurface rs;
+    cFontWinTT font;
+    surface.Bind(&scratch, true);
+    rs.Attach(&surface);
+    {
+      std::lock_guard hold(gCaptureLock);
+      gCapture->scene_dx = cnWidth, gCapture->scene_dy = cnHeight;
+      for (int kind = KIND_IMAGE; kind < KIND_COUNT; ++kind)
+        for (int i = 0; i < cnPerKind; ++i) {
+          rCapEntry* e = gCapture->AppendEntry();
+          fill_entry(*e, kind, i, rs, font, false);
+          e->cbox_r = int32_t(e->dims_dx), e->cbox_b = int32_t(e->dims_dy);
+          if (kind == KIND_IMAGE && i == cnDragged) dragged = e;
+        }
+    }
+    rs.Detach();
+    control = std::make_unique<TCaptureControl>(nullptr, &composer);
+    scene = std::make_unique<TEditScene>(control.get());
+    control->SetScenes(nullptr, scene.get(), nullptr);
+    control->TakeSceneSize();
+    control->SetZoom(100, cnWidth, cnHeight, false);
+    control->SetMode(CM_EDIT);
+    control->Select(dragged, nullptr);
+    // The body where the view shows it, as the composition's drawing records it.
+    double x1 = dragged->offs_x, y1 = dragged->offs_y, x2 = x1 + dragged->dims_dx, y2 = y1 + dragged->dims_dy;
+    const rAffineMatrix m = control->SceneToContent();
+    matrix_transform_point(m, x1, y1);
+    matrix_transform_point(m, x2, y2);
+    dragged->hit_body = std::make_unique<cHitTest>();
+    rDragLayer body;
+    body.rs.Rectangle(dragged->hit_body.get(), x1, y1, x2, y2);
+    start_x = int32_t((x1 + x2) / 2), start_y = int32_t((y1 + y2) / 2);
+    control->HoverAt(start_x, start_y, start_x, start_y, false, false);
+    control->LeftDown(control->PointerAt(start_x, start_y, false, false));
+  }
+  ~rDragSetup() {
+    control->CaptureChanged(true);
+    scene.reset();
+    control.reset();
+    std::lock_guard hold(gCaptureLock);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+  cRecordingComposer composer;
+  std::unique_ptr<TCaptureControl> control;
+  std::unique_ptr<TEditScene> scene;
+  rCapEntry* dragged = nullptr;
+  int32_t start_x = 0, start_y = 0;
+};
+
+void BM_drag_step(benchmark::State& state) {
+  rDragSetup setup;
+  if (!setup.control->mDragging) state.SkipWithError("the press did not start a drag");
+  rDragLayer layer;
+  int32_t step = 0;
+  for (auto _ : state) {
+    const int32_t dx = 1 + step % cnSweep;
+    ++step;
+    setup.control->PointerMove(setup.control->PointerAt(setup.start_x + dx, setup.start_y + dx / 3, false, false));
+    setup.scene->Draw(layer.rs, cnWidth, cnHeight);
+  }
+  state.counters["moved"] = setup.control->mMoved ? 1 : 0;
+}
+BENCHMARK(BM_drag_step)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void cairo_handle_circle(cairo_t* cr, double x, double y, double r, double pen) {
+  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_set_line_width(cr, pen);
+  cairo_stroke(cr);
+}
+
+void BM_cairo_drag_step(benchmark::State& state) {
+  rDragLayer layer;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(layer.bitmap->ScanLine(0)), CAIRO_FORMAT_ARGB32, cnWidth, cnHeight,
+      int(layer.bitmap->ScanLine(1) - layer.bitmap->ScanLine(0)));
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* image = cairo_picture(cnPictureWidth, cnPictureHeight, cnDragged);
+  // The same fitted view of the 1920 x 1080 scene.
+  const rViewPlace view = canvas_fit_place(cnWidth, cnHeight, cnWidth, cnHeight);
+  const double s = (view.x2 - view.x1) / cnWidth, left = view.x1, m = view.y1;
+  double x0 = 0, y0 = 0;
+  place(KIND_IMAGE, cnDragged, x0, y0);
+  const double w = cnPictureWidth, h = cnPictureHeight;
+  int32_t step = 0;
+  for (auto _ : state) {
+    // The move: the pointer's travel in scene units, whole units for an unturned image.
+    const int32_t dx = 1 + step % cnSweep;
+    ++step;
+    const double x = std::nearbyint(x0 + dx / s), y = std::nearbyint(y0 + (dx / 3) / s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_save(cr);
+    cairo_translate(cr, left, m);
+    cairo_scale(cr, s, s);
+    const double px = 1 / s, G = 7 * px, E = 20 * px, R = 8 * px, Q = 6 * px, V = 4.5 * px, D = 3 * px;
+    // The outline: the picture at alpha 100.
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, 100 / 255.0);
+    cairo_reset_clip(cr);
+    // The crop's grab lines and corners, invisible.
+    cairo_set_source_rgba(cr, 1, 1, 1, 1 / 255.0);
+    cairo_set_line_width(cr, 2.5 * px);
+    const double lines[4][4] = {{x - E, y, x + w + E, y}, {x, y - E, x, y + h + E}, {x + w, y - E, x + w, y + h + E},
+                                {x - E, y + h, x + w + E, y + h}};
+    for (const auto& l : lines) {
+      cairo_move_to(cr, l[0], l[1]);
+      cairo_line_to(cr, l[2], l[3]);
+      cairo_stroke(cr);
+    }
+    const double corners[4][2] = {{x, y}, {x + w - E, y}, {x, y + h - E}, {x + w - E, y + h - E}};
+    for (const auto& c : corners) cairo_rectangle(cr, c[0], c[1], E, E);
+    cairo_fill(cr);
+    // The crop guides, blue and dashed (nothing is cut).
+    const double dash[2] = {5 * px, 5 * px};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 1.5 * px);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    for (const auto& l : lines) {
+      cairo_move_to(cr, l[0], l[1]);
+      cairo_line_to(cr, l[2], l[3]);
+      cairo_stroke(cr);
+    }
+    // The frame.
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, x - G, y - G, w + 2 * G, h + 2 * G);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    // Rotate, delete, resize and menu.
+    cairo_handle_circle(cr, x - G, y - G, R, px);
+    cairo_arc(cr, x - G, y - G, D, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_handle_circle(cr, x + w + G, y - G, R, px);
+    cairo_move_to(cr, x + w + G - D, y - G - D);
+    cairo_line_to(cr, x + w + G + D, y - G + D);
+    cairo_move_to(cr, x + w + G + D, y - G - D);
+    cairo_line_to(cr, x + w + G - D, y - G + D);
+    cairo_stroke(cr);
+    const double boxes[2][4] = {{x + w + G - Q, y + h + G - Q, 2 * Q, 2 * Q}, {x - G - Q, y + h + G - Q, 2 * Q, 3 * Q}};
+    for (const auto& r : boxes) {
+      cairo_rectangle(cr, r[0], r[1], r[2], r[3]);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 1, 0, 0);
+      cairo_stroke(cr);
+    }
+    for (double d : {-D, 0.0, D, Q, 3 * D}) {
+      cairo_move_to(cr, x - G - V, y + h + G + d);
+      cairo_line_to(cr, x - G + V, y + h + G + d);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_surface_flush(surface);
+  }
+  cairo_surface_destroy(image);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_cairo_drag_step)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  framework_startup();
+  QApplication app(argc, argv);
+  auto commons = rCaptureCommons::Create();
+  gCaptureCommons = commons.get();
+  composer_model_start();
+  embedded_files_register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zef_bench::MeanReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  const double step = reporter.MeanTime("BM_drag_step");
+  char note[96];
+  std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms frame", 100 * step / cnFrameMs, cnFrameMs);
+  zef_bench::print_time_ratio(reporter, "drag step of an image over 50 objects", "BM_drag_step",
+                              "BM_cairo_drag_step", "cairo", "ms", note);
+  composer_model_end();
+  gCaptureCommons = nullptr;
+  return 0;
+}
