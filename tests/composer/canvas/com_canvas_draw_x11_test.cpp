@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -28,7 +29,9 @@
 namespace {
 
 // A left-button drag on the screen from one point of the canvas to another, in steps.
-void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint from, QPoint to) {
+// The release waits until ready answers (the overlay has laid out the preview it hands on).
+void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint from, QPoint to,
+             const std::function<bool()>& ready) {
   const QPoint a = canvas.mapToGlobal(from), b = canvas.mapToGlobal(to);
   input.MoveTo(a.x(), a.y());
   qln_test::pump(100);
@@ -38,6 +41,7 @@ void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint f
     input.MoveTo(a.x() + (b.x() - a.x()) * step / 8, a.y() + (b.y() - a.y()) * step / 8);
     qln_test::pump(40);
   }
+  ASSERT_TRUE(qln_test::pump_until(ready, 5000)) << "the overlay drew no preview";
   input.Release();
   qln_test::pump(200);
 }
@@ -128,7 +132,8 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
     for (const rDrawn& d : drawn) {
       SCOPED_TRACE(d.shot);
       canvas->SetMode(d.mode);
-      drag_on(input, *canvas, client_of(d.x1, d.y1), client_of(d.x2, d.y2));
+      drag_on(input, *canvas, client_of(d.x1, d.y1), client_of(d.x2, d.y2),
+              [&] { return d.mode != CM_CALLOUT || overlay.mPreviewCallout != nullptr; });
       rCapEntry* e = nullptr;
       {
         std::lock_guard hold(gCaptureLock);
