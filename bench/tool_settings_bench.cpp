@@ -31,7 +31,7 @@
 
 namespace {
 
-std::string color(int i) {
+std::string colour_value(int i) {
   return "[" + std::to_string(i * 37 % 256) + "," + std::to_string(i * 91 % 256) + "," + std::to_string(i * 13 % 256) +
          ",255]";
 }
@@ -57,7 +57,7 @@ std::unique_ptr<rSkinSingleRoot> settings_tool() {
       case 0:
       case 1:
       case 2:
-        body += "~<pencolor=" + color(i) + ";name=" + name + ">";
+        body += "~<pencolor=" + colour_value(i) + ";name=" + name + ">";
         break;
       case 3:
         body += "~<penwidth=" + std::to_string(1 + i % 5) + ".25;name=" + name + ">";
@@ -76,7 +76,7 @@ std::unique_ptr<rSkinSingleRoot> settings_tool() {
   }
   for (int i = 0; i < 2; ++i)
     body += "~[gradient <gbox=no;animate=no;name=user_Gradient_" + std::to_string(i) +
-            ";kind=RADIAL;c1=" + color(i) + ";c2=" + color(i + 5) +
+            ";kind=RADIAL;c1=" + colour_value(i) + ";c2=" + colour_value(i + 5) +
             ">]~{color_stop <offs=0.250000;color=[255,0,0,255]>}~{color_stop <offs=0.750000;color=[0,0,255,128]>}~]";
   return read_tool(body, TYPE_TOOL_LINE);
 }
@@ -86,11 +86,11 @@ std::unique_ptr<rSkinSingleRoot> block_tool() {
   std::string body;
   for (int i = 0; i < 500; ++i) {
     if (i % 30 == 0) body += "~[foreach<group;name=g" + std::to_string(i) + ">]";
-    body += "~<pencolor=" + color(i) + ">~<penwidth=" + std::to_string(1 + i % 4) + ">";
+    body += "~<pencolor=" + colour_value(i) + ">~<penwidth=" + std::to_string(1 + i % 4) + ">";
     const std::string x = std::to_string(i * 7 % 900), y = std::to_string(i * 13 % 900);
     switch (i % 4) {
       case 0:
-        body += "~<fillcolor=" + color(i + 1) + ">~{draw_rectangle <entry;x=" + x + ";y=" + y + ";dx=60;dy=40;cr=4>}";
+        body += "~<fillcolor=" + colour_value(i + 1) + ">~{draw_rectangle <entry;x=" + x + ";y=" + y + ";dx=60;dy=40;cr=4>}";
         break;
       case 1:
         body += "~{draw_circle <entry;x=" + x + ";y=" + y + ";r=" + std::to_string(5 + i % 30) + ">}";

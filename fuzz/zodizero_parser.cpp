@@ -64,7 +64,7 @@ void add_properties(std::string& out, const cTCProperties* list) {
   if (count != list->Count()) fault();
 }
 
-void add_path(std::string& out, const cTCDeref* path) {
+void add_deref_path(std::string& out, const cTCDeref* path) {
   if (!path) fault();
   int32_t steps = 0;
   for (const rTCDerefStep* step = path->First(); step; step = step->next, ++steps) {
@@ -76,7 +76,7 @@ void add_path(std::string& out, const cTCDeref* path) {
         out += "[" + std::to_string(index->index) + "]";
       } else {
         out += "[";
-        add_path(out, index->path);
+        add_deref_path(out, index->path);
         out += "]";
       }
     }
@@ -106,7 +106,7 @@ void add_value(std::string& out, const rTCValue& value) {
     case TCV_LABEL:
     case TCV_WORD_LABEL:
     case TCV_REFERENCE: out += value.text; break;
-    case TCV_DEREF: add_path(out, value.deref); break;
+    case TCV_DEREF: add_deref_path(out, value.deref); break;
     case TCV_LIST:
       out += "[";
       add_entries(out, value.list);
@@ -139,7 +139,7 @@ void add_raw(std::string& out, cWriteFlow* flow, size_t size) {
 }
 
 // What a parse read, in a form two parses can be compared by.
-std::string signature(const cParserZodiZero& parser, size_t size) {
+std::string parse_signature(const cParserZodiZero& parser, size_t size) {
   std::string out;
   int64_t count = 0;
   for (const rTCToken* token = parser.First(); token; token = token->next) {
@@ -184,7 +184,7 @@ std::string signature(const cParserZodiZero& parser, size_t size) {
         out += std::to_string(record->kind) + std::string(record->name);
         if (record->kind == TCI_DATA) add_text(out, record->text);
         if (record->kind == TCI_NAMED) add_properties(out, record->properties);
-        if (record->kind == TCI_DEREF) add_path(out, record->deref);
+        if (record->kind == TCI_DEREF) add_deref_path(out, record->deref);
         if (record->kind == TCI_CAST) add_value(out, record->cast->value);
         break;
       }
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && (!flow.Open() || encoding.AttachFlow(&flow, EU_BYTE, 0) != int32_t(size))) fault();
     cParserZodiZero parser;
     parser.OpenEncoding(&encoding, progress);
-    return signature(parser, size);
+    return parse_signature(parser, size);
   };
   const std::string read = through_flow({});
   if (through_flow([](cParserZodiZero*, double) { return true; }) != read) fault();
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   string_encoding.AttachCharString(text, 0);
   cParserZodiZero in_memory;
   in_memory.OpenEncoding(&string_encoding);
-  signature(in_memory, size);
+  parse_signature(in_memory, size);
 
   // Through a code page, which reads its session in blocks: they must hold what single
   // reads give, bytes the page leaves undefined included.
@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.AttachCharString(text, 0);
     cParserZodiZero parser;
     parser.OpenEncoding(&page, progress);
-    return signature(parser, size);
+    return parse_signature(parser, size);
   };
   if (through_page({}) != through_page([](cParserZodiZero*, double) { return true; })) fault();
 
@@ -267,12 +267,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!flow.Open()) fault();
   cParserZodiZero mapped(true);
   mapped.Open(&flow);
-  const std::string with_maps = signature(mapped, size);
+  const std::string with_maps = parse_signature(mapped, size);
   cMemoryFlow again = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   if (!again.Open()) fault();
   cParserZodiZero plain;
   plain.Open(&again);
-  if (signature(plain, size) != with_maps) fault();
+  if (parse_signature(plain, size) != with_maps) fault();
   for (const rTCToken* token = mapped.First(); token; token = token->next)
     if (const rTCTagMap* map = mapped.Map(token)) {
       int32_t covered = 0;

@@ -9,11 +9,13 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_magnifier_attr.h"
+#include "capture/records/com_numbering_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_main_startup.h"
 #include "composer/canvas/com_canvas_composer.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -35,6 +37,8 @@
 namespace {
 
 constexpr uint32_t cnEditRed = 0xFFFF0000u;
+// The complex text mode that paints the text outside links, as the drawing does.
+constexpr uint8_t cnOutlineTextMode = 2;
 constexpr uint32_t cnEditBlue = 0xFF0000FFu;
 constexpr uint32_t cnEditWhite = 0xFFFFFFFFu;
 constexpr uint32_t cnEditHitInk = 0x01FFFFFFu;  // white at alpha 1: recorded, not seen
@@ -98,6 +102,47 @@ rCropMargins edit_crop_margins(const rCapEntry& s) {
 
 void edit_line(cRendererSurface& rs, cBase* hit, double x1, double y1, double x2, double y2) {
   rs.Line(hit, x1, y1, x2, y2);
+}
+
+// The text block (unless number only) and the badge of a callout or text box in the outline
+// style, where the drawing puts them: texts red; the badge's shape with its border's width
+// when it has a border, else without pen.
+template <class R>
+void outline_texts(cRendererSurface& rs, cFont* font, rCapEntry& e, const R& a) {
+  if (!a.txt_jnumb && e.text_layout && e.text_layout->HasLayout() &&
+      capture_select_face(rs, font, e, a.txt_fface, a.txt_fattr, a.txt_fsize)) {
+    rs.RestoreFill();
+    rs.RestorePen();
+    rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+    rs.SetTextColor(cnEditRed);
+    const rTextOrigin at = capture_text_block_origin(e, a, font->Descent());
+    e.text_layout->Render(&rs, cnOutlineTextMode, at.x, at.y, nullptr);
+  }
+  const rTNumbering& n = a.numbering;
+  if (!n.num_using || !capture_select_face(rs, font, e, n.txt_fface, n.txt_fattr, n.txt_fsize)) return;
+  if (n.num_shuse) {
+    rs.RestorePen();
+    if (n.shape.shp_usebo)
+      rs.SetLineWidth(n.shape.shp_borsz);
+    else
+      rs.NoPen();
+    rs.RestoreFill();
+    capture_draw_shape(rs, n.shape, e.num_x, e.num_y, e.num_dx, e.num_dy, SHAPE_RADIUS_LARGER, nullptr);
+  }
+  if (!e.num_layout || !e.num_layout->HasLayout()) return;
+  capture_select_face(rs, font, e, n.txt_fface, n.txt_fattr, n.txt_fsize);
+  rs.RestoreFill();
+  rs.RestorePen();
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  rs.SetTextColor(cnEditRed);
+  const rTextOrigin at = capture_badge_origin(e, n);
+  e.num_layout->Render(&rs, cnOutlineTextMode, at.x, at.y, nullptr);
+}
+
+// A magnifier's inner outline, solid: its lens outline shrunk by its zoom about the centre,
+// the part of the picture it enlarges; built once and kept by the view.
+void draw_inner_outline(cRendererSurface& rs, cViewMagnifier& lens) {
+  if (lens.mSourcePath || lens.BuildSourcePath()) rs.DrawPathAt(lens.mSourcePath.get(), nullptr, 0, 0);
 }
 
 }  // namespace
@@ -498,11 +543,15 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
           if (a.shp_usebo) rs.SetLineWidth(a.shp_borsz); else rs.NoPen();
           capture_draw_shape(rs, a, x, y, w, h, SHAPE_RADIUS_BY_SMALL, nullptr);
         }
+        outline_texts(rs, mFont.get(), s, a);
       } else if (s.kind == CAP_TEXT && s.tool_text) {
         const rTTextAttr& a = *s.tool_text;
-        if (a.shp_usebo) rs.SetLineWidth(a.shp_borsz); else rs.NoPen();
-        // The shape shows whether or not the box draws it.
-        capture_draw_shape(rs, a, x, y, w, h, SHAPE_RADIUS_BY_SMALL, nullptr);
+        if (!a.txt_jnumb) {
+          if (a.shp_usebo) rs.SetLineWidth(a.shp_borsz); else rs.NoPen();
+          // The shape shows whether or not the box draws it.
+          capture_draw_shape(rs, a, x, y, w, h, SHAPE_RADIUS_BY_SMALL, nullptr);
+        }
+        outline_texts(rs, mFont.get(), s, a);
       }
       break;
     }
@@ -547,6 +596,8 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
         rs.SetViewport(0, box.mX1, box.mY1, box.mX1 + box.mWidth, box.mY1 + box.mHeight, x, y, x + w, y + h);
         rs.DrawPathAt(lens->mLensPath.get(), nullptr, 0, 0);
         rs.ClearDashes(true);
+        // While it moves, the part of the picture the lens will show.
+        if (mCanvas->mMoved) draw_inner_outline(rs, *lens);
       }
       break;
     default:
@@ -612,10 +663,15 @@ void TEditScene::DrawPointerOutline(cRendererSurface& rs, rCapEntry& l) {
     }
     if (a.cll_kind == CALLOUT_TALK && !a.cll_lcomb)
       draw_callout_tail(rs, callout_tail(bx, by, l.lnfr_x, l.lnfr_y, a.cll_lwide, a.cll_rwide, a.cll_curve), nullptr);
-    if (capture_place_entry(rs, l) && !a.txt_jnumb) {
-      if (!a.shp_usebo) rs.NoPen();
-      capture_draw_shape(rs, a, l.offs_x, l.offs_y, l.dims_dx, l.dims_dy, SHAPE_RADIUS_BY_SMALL, nullptr);
-      rs.RestorePen();
+    if (capture_place_entry(rs, l)) {
+      if (a.cll_kind == CALLOUT_TALK && a.cll_lcomb)
+        draw_callout_tail(rs, callout_tail(bx, by, l.lnfr_x, l.lnfr_y, a.cll_lwide, a.cll_rwide, a.cll_curve), nullptr);
+      if (!a.txt_jnumb) {
+        if (a.shp_usebo) rs.SetLineWidth(a.shp_borsz); else rs.NoPen();
+        capture_draw_shape(rs, a, l.offs_x, l.offs_y, l.dims_dx, l.dims_dy, SHAPE_RADIUS_BY_SMALL, nullptr);
+        rs.RestorePen();
+      }
+      outline_texts(rs, mFont.get(), l, a);
     }
     rs.ResetTransformations(true);
   }
@@ -859,7 +915,10 @@ void TEditScene::DrawLens(cRendererSurface& rs) {
       rs.SetViewport(0, lens.mX1, lens.mY1, lens.mX1 + lens.mWidth, lens.mY1 + lens.mHeight, left, top, left + width,
                      top + height);
       rs.DrawPathAt(mPreviewMagnifier->mLensPath.get(), nullptr, 0, 0);
+      rs.ClearDashes(true);
+      draw_inner_outline(rs, *mPreviewMagnifier);
       rs.ResetTransformations(true);
+      rs.AddDash(m, m);
     }
   }
   rs.Rectangle(nullptr, left - m, top - m, left + width + m, top + height + m);

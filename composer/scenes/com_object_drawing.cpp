@@ -141,16 +141,7 @@ struct rDraw {
   // The face, style and size on the scene font, with the locale's script faces, selected
   // on the renderer. False without a font.
   bool Face(const std::string& face, uint8_t style, int32_t size) const {
-    if (!d.font) return false;
-    d.font->Select(face, sTextStyle(style), std::clamp(size, 1, 4096));
-    if (e.text_font && e.text_font->script) {
-      for (const char* script : {e.text_font->script, "Xxxx"}) {
-        d.font->AddScriptFace(script, face);
-        d.font->SelectScriptFace(script, face);
-      }
-    }
-    rs.SetFont(d.font);
-    return true;
+    return capture_select_face(rs, d.font, e, face, style, size);
   }
 
   // The text block of a callout or text box: its shadow, face, colour or gradient.
@@ -163,8 +154,7 @@ struct rDraw {
       rs.RestorePen();
       rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
       const double spacing = held(a.txt_spcng);
-      const double tx = e.offs_x + held(a.txt_padng) + held(a.shift_x);
-      const double ty = e.offs_y + held(a.txt_padng) - spacing - d.font->Descent() / 2 - held(a.shift_y);
+      const auto [tx, ty] = capture_text_block_origin(e, a, d.font->Descent());
       rs.SetTextColor(a.txt_color);
       if (in_use(a.txt_grad.get())) {
         if (a.txt_singl)
@@ -196,8 +186,7 @@ struct rDraw {
     rs.RestoreFill();
     rs.RestorePen();
     rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
-    const double nx = bx + held(n.txt_padng) + held(n.shift_x);
-    const double ny = by + held(n.txt_padng) - held(n.shift_y);
+    const auto [nx, ny] = capture_badge_origin(e, n);
     rs.SetTextColor(n.txt_color);
     if (in_use(n.txt_grad.get())) {
       if (a.txt_singl)
@@ -415,6 +404,42 @@ struct rDraw {
 };
 
 }  // namespace
+
+bool capture_select_face(cRendererSurface& rs, cFont* font, const rCapEntry& e, const std::string& face,
+                         uint8_t style, int32_t size) {
+  if (!font) return false;
+  font->Select(face, sTextStyle(style), std::clamp(size, 1, 4096));
+  if (e.text_font && e.text_font->script) {
+    for (const char* script : {e.text_font->script, "Xxxx"}) {
+      font->AddScriptFace(script, face);
+      font->SelectScriptFace(script, face);
+    }
+  }
+  rs.SetFont(font);
+  return true;
+}
+
+namespace {
+
+template <class R>
+rTextOrigin text_block_origin(const rCapEntry& e, const R& a, double descent) {
+  return {e.offs_x + held(a.txt_padng) + held(a.shift_x),
+          e.offs_y + held(a.txt_padng) - held(a.txt_spcng) - descent / 2 - held(a.shift_y)};
+}
+
+}  // namespace
+
+rTextOrigin capture_text_block_origin(const rCapEntry& e, const rTAnnotAttr& a, double descent) {
+  return text_block_origin(e, a, descent);
+}
+
+rTextOrigin capture_text_block_origin(const rCapEntry& e, const rTTextAttr& a, double descent) {
+  return text_block_origin(e, a, descent);
+}
+
+rTextOrigin capture_badge_origin(const rCapEntry& e, const rTNumbering& n) {
+  return {held(e.num_x) + held(n.txt_padng) + held(n.shift_x), held(e.num_y) + held(n.txt_padng) - held(n.shift_y)};
+}
 
 void capture_paint_fade_strip(cRendererSurface& rs, uint32_t argb, int32_t height) {
   cGradientLinearY fade(0, 100);

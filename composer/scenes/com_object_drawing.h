@@ -16,12 +16,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cFont;
 class cRendererSurface;
 class cSurfaceBitmap;
 struct rCapEntry;
 struct rComposition;
+struct rTAnnotAttr;
+struct rTNumbering;
+struct rTTextAttr;
 class cBitmap;
 
 // Where a magnifier takes its sample: a part of the sampling surface, owned by the caller,
@@ -58,6 +62,25 @@ struct rObjectDrawing {
 // Draws the entry: its pass in scene coordinates (a callout's pointer, a line), then its
 // body through the placement; the transformations are reset afterwards.
 void capture_draw_entry(const rObjectDrawing& d, rCapEntry& entry);
+
+// ---- the texts of callouts and text boxes ----
+// The edit overlay's outlines draw the texts where the drawing does through these.
+
+// The face, style and size on the font, with the script faces of the entry's text, selected
+// on the renderer; false without a font.
+bool capture_select_face(cRendererSurface& rs, cFont* font, const rCapEntry& e, const std::string& face,
+                         uint8_t style, int32_t size);
+
+// Where a text is rendered, aligned left and top.
+struct rTextOrigin {
+  double x = 0, y = 0;
+};
+// The text block's: the box's corner moved by the padding and the shift, and up by the line
+// spacing and half the descent of the face selected for it.
+rTextOrigin capture_text_block_origin(const rCapEntry& e, const rTAnnotAttr& a, double descent);
+rTextOrigin capture_text_block_origin(const rCapEntry& e, const rTTextAttr& a, double descent);
+// The badge's number: the badge box's corner moved by the numbering's padding and shift.
+rTextOrigin capture_badge_origin(const rCapEntry& e, const rTNumbering& n);
 
 // A reflection's fade strip on an attached 5 x height surface: the colour's alpha 127 over
 // the top tenth, fading to 0 at the bottom (only the alpha is ever used).

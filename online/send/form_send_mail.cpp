@@ -187,17 +187,12 @@ TFormSMTP::TFormSMTP(QWidget* owner_form, bool taskbar, int32_t left, int32_t to
 // ---- the template window ----
 
 TFormEmailShow::TFormEmailShow(QWidget* owner_form, int32_t left, int32_t top, rCaptureCommons& settings)
-    : QDialog(owner_form), mOwnerForm(owner_form), mLeft(left), mTop(top), mSettings(settings) {
-  setWindowTitle(qstring_from_text(gAppTitle));
+    : TFormSendSettings(owner_form, false, left, top), mSettings(settings) {
   setSizeGripEnabled(true);
   setMinimumSize(500, 370);
   resize(500, 400);
-  const rInfoWindowFrame frame = info_window_frame(*this);
-  mHeading = frame.heading;
-  mHeading->SetColorHeading(CT_BLUE);
-  mHeading->SetIcon(kMailIcon);
-  mHeading->SetCaptionText(ui_text("Email Settings"));
-  mHeading->setFocusPolicy(Qt::StrongFocus);
+  const rInfoWindowFrame frame = BuildFrame(kMailIcon, "Email Settings", CT_BLUE);
+  Heading()->setFocusPolicy(Qt::StrongFocus);
 
   auto* form = new QFormLayout();
   form->setContentsMargins(0, 0, 0, 0);
@@ -214,6 +209,7 @@ TFormEmailShow::TFormEmailShow(QWidget* owner_form, int32_t left, int32_t top, r
   frame.panel_layout->addWidget(new QLabel(mail_caption("Message text"), frame.panel));
   mText = mail_memo(frame.panel, "mailMessage");
   frame.panel_layout->addWidget(mText, 1);
+  SetMemo(mText);
 
   mSmtp = mail_button(this, "SMTP Server Settings", "mailSMTP");
   mClose = mail_button(this, "Close", "closeButton");
@@ -258,23 +254,9 @@ void TFormEmailShow::Fill() {
   mFilling = false;
 }
 
-void TFormEmailShow::keyPressEvent(QKeyEvent* event) {
-  if (send_window_key(*this, event, nullptr, mText)) return;
-  QDialog::keyPressEvent(event);
-}
-
 void TFormEmailShow::showEvent(QShowEvent* event) {
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  widget_set_background(this, gUIColorPanel);
-  Fill();
-  if (mLeft == -1 && mTop == -1) {
-    window_place_relative(this, mOwnerForm, PLACE_CENTER);
-  } else {
-    window_move_onscreen(this, mLeft, mTop);
-  }
-  QDialog::showEvent(event);
-  window_show_focus_marks(this);
-  mHeading->setFocus(Qt::OtherFocusReason);
+  TFormSendSettings::showEvent(event);
+  Heading()->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormEmailShow::hideEvent(QHideEvent* event) {

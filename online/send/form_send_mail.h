@@ -75,7 +75,7 @@ private:
 // The template window: From, To and Subject written into the template as typed, the
 // "Use as Template" switch, the message (stored when the window hides), and the button
 // to the account window. Escape closes it; Return goes only into the memo.
-class TFormEmailShow : public QDialog {
+class TFormEmailShow : public TFormSendSettings {
 public:
   // left and top -1, -1 centre it on the owner form (the screen without one).
   TFormEmailShow(QWidget* owner_form, int32_t left, int32_t top, rCaptureCommons& settings);
@@ -87,21 +87,15 @@ public:
   QPlainTextEdit* MessageMemo() { return mText; }
   QPushButton* SmtpButton() { return mSmtp; }
   QPushButton* CloseButton() { return mClose; }
-  TQLNHeading* Heading() { return mHeading; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void Fill() override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
 private:
-  void Fill();
-
-  QWidget* mOwnerForm;
-  int32_t mLeft, mTop;
   rCaptureCommons& mSettings;
   bool mFilling = false;
-  TQLNHeading* mHeading = nullptr;
   QLineEdit* mFrom = nullptr;
   QLineEdit* mTo = nullptr;
   QLineEdit* mSubject = nullptr;

@@ -30,7 +30,7 @@ namespace {
 
 QString send_caption(std::string_view text) { return qstring_from_text(ui_text(text)); }
 
-// The heading, panel and button row the three kinds of windows share.
+// The heading, panel and button row the kinds of windows share.
 rInfoWindowFrame send_window_frame(QDialog& window, const std::string& icon, const std::string& heading,
                                    TColorTheme theme) {
   const rInfoWindowFrame frame = info_window_frame(window);
@@ -38,6 +38,12 @@ rInfoWindowFrame send_window_frame(QDialog& window, const std::string& icon, con
   frame.heading->SetIcon(icon);
   frame.heading->SetCaptionText(ui_text(heading));
   return frame;
+}
+
+// The heading's gradient and the panel's colour, as every send window shows them.
+void send_window_colours(QWidget* window, TQLNHeading* heading) {
+  heading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
+  widget_set_background(window, gUIColorPanel);
 }
 
 QPushButton* send_button(QWidget* parent, std::string_view caption, const char* name) {
@@ -182,8 +188,7 @@ void TFormSendBase::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSendBase::showEvent(QShowEvent* event) {
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  widget_set_background(this, gUIColorPanel);
+  send_window_colours(this, mHeading);
   if (mLook.placement && !mLook.placement->IsUnset()) mLook.placement->ApplyTo(this, mLook.position_only);
   FillAccounts();
   QDialog::showEvent(event);
@@ -196,17 +201,49 @@ void TFormSendBase::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
+// ---- the settings windows ----
+
+TFormSendSettings::TFormSendSettings(QWidget* owner_form, bool taskbar, int32_t left, int32_t top)
+    : QDialog(owner_form), mOwnerForm(owner_form), mTaskbar(taskbar), mLeft(left), mTop(top) {
+  setWindowTitle(qstring_from_text(gAppTitle));
+}
+
+TFormSendSettings::~TFormSendSettings() = default;
+
+rInfoWindowFrame TFormSendSettings::BuildFrame(const std::string& icon, const std::string& heading,
+                                               TColorTheme theme) {
+  const rInfoWindowFrame frame = send_window_frame(*this, icon, heading, theme);
+  mHeading = frame.heading;
+  return frame;
+}
+
+void TFormSendSettings::keyPressEvent(QKeyEvent* event) {
+  // No default: Return presses only a focused button.
+  if (send_window_key(*this, event, nullptr, mMemo)) return;
+  QDialog::keyPressEvent(event);
+}
+
+void TFormSendSettings::showEvent(QShowEvent* event) {
+  if (mHeading) send_window_colours(this, mHeading);
+  Fill();
+  if (mLeft == -1 && mTop == -1) {
+    window_place_relative(this, mOwnerForm, PLACE_CENTER);
+  } else {
+    window_move_onscreen(this, mLeft, mTop);
+  }
+  QDialog::showEvent(event);
+  window_show_focus_marks(this);
+  if (mTaskbar) send_window_present(this, mOwnerForm);
+}
+
 // ---- the account window ----
 
 TFormAccountBase::TFormAccountBase(QWidget* owner_form, bool taskbar, int32_t left, int32_t top,
                                    const std::string& icon, const std::string& heading, rAccountBinding accounts)
-    : QDialog(owner_form), mOwnerForm(owner_form), mTaskbar(taskbar), mLeft(left), mTop(top),
-      mBinding(std::move(accounts)) {
-  setWindowTitle(qstring_from_text(gAppTitle));
+    : TFormSendSettings(owner_form, taskbar, left, top), mBinding(std::move(accounts)) {
   resize(420, 330);
-  const rInfoWindowFrame frame = send_window_frame(*this, icon, heading, CT_GREEN);
-  mHeading = frame.heading;
-  mHeading->AddTool("..\\edit_new.png", ui_text("New Entry"), [this](TQLNHeading*) { NewEntry(); });
+  const rInfoWindowFrame frame = BuildFrame(icon, heading, CT_GREEN);
+  Heading()->AddTool("..\\edit_new.png", ui_text("New Entry"), [this](TQLNHeading*) { NewEntry(); });
 
   auto* accounts_row = new QHBoxLayout();
   mAccounts = new QComboBox(frame.panel);
@@ -341,22 +378,3 @@ void TFormAccountBase::NewEntry() {
   if (mFirstField) mFirstField->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormAccountBase::keyPressEvent(QKeyEvent* event) {
-  // No default: Return presses only a focused button.
-  if (send_window_key(*this, event, nullptr, nullptr)) return;
-  QDialog::keyPressEvent(event);
-}
-
-void TFormAccountBase::showEvent(QShowEvent* event) {
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  widget_set_background(this, gUIColorPanel);
-  Refresh();
-  if (mLeft == -1 && mTop == -1) {
-    window_place_relative(this, mOwnerForm, PLACE_CENTER);
-  } else {
-    window_move_onscreen(this, mLeft, mTop);
-  }
-  QDialog::showEvent(event);
-  window_show_focus_marks(this);
-  if (mTaskbar) send_window_present(this, mOwnerForm);
-}

@@ -43,6 +43,8 @@ class QVBoxLayout;
 class TQLNHeading;
 class cBitmap;
 struct rFormConfig;
+struct rInfoWindowFrame;
+enum TColorTheme : uint8_t;
 
 // The preview: white, the whole image fitted into the picture less 5 px all round, centred
 // and smoothly scaled, and a one-pixel black frame along the edges. The bitmap stays the
@@ -136,10 +138,42 @@ private:
   QWidget* mMemo = nullptr;
 };
 
+// The windows that edit a channel's settings (its account window, the e-mail template
+// window). Shown, they colour their heading and panel, Fill their fields from the settings
+// (writing nothing), centre on the owner form (left and top -1, -1) or move to (left, top)
+// kept on screen, and with taskbar (and no owner form) take a taskbar entry and the
+// foreground. Escape closes them; Return presses only a focused button, and goes into the
+// memo while it has the focus.
+class TFormSendSettings : public QDialog {
+public:
+  TFormSendSettings(QWidget* owner_form, bool taskbar, int32_t left, int32_t top);
+  ~TFormSendSettings() override;
+
+  TQLNHeading* Heading() { return mHeading; }
+
+protected:
+  // The heading, panel and button row, the heading in the theme with the icon and caption.
+  rInfoWindowFrame BuildFrame(const std::string& icon, const std::string& heading, TColorTheme theme);
+  // The memo that takes Return while it has the focus.
+  void SetMemo(QWidget* memo) { mMemo = memo; }
+  // The fields from the settings, writing nothing.
+  virtual void Fill() = 0;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  QWidget* mOwnerForm;
+  bool mTaskbar;
+  int32_t mLeft, mTop;
+  TQLNHeading* mHeading = nullptr;
+  QWidget* mMemo = nullptr;
+};
+
 // The account window's footer note.
 inline constexpr const char* cnAccountNote = "Note: Password is stored enciphered in your settings file.";
 
-class TFormAccountBase : public QDialog {
+class TFormAccountBase : public TFormSendSettings {
 public:
   // left and top -1, -1 centre the window on the owner form (the screen without one);
   // other values move it there, kept on screen. taskbar: without an owner form the window
@@ -173,25 +207,18 @@ public:
   QPushButton* AddButton() { return mAdd; }
   QPushButton* RemoveButton() { return mRemove; }
   QPushButton* CloseButton() { return mClose; }
-  TQLNHeading* Heading() { return mHeading; }
   QWidget* FirstField() const { return mFirstField; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void Fill() override { Refresh(); }
 
 private:
-  struct rField;
   // Fills the combo with the keys and selects the current one.
   void FillAccounts();
   void FillFields();
 
-  QWidget* mOwnerForm;
-  bool mTaskbar;
-  int32_t mLeft, mTop;
   rAccountBinding mBinding;
   bool mFilling = false;
-  TQLNHeading* mHeading = nullptr;
   QComboBox* mAccounts = nullptr;
   QPushButton* mAdd = nullptr;
   QPushButton* mRemove = nullptr;

@@ -257,7 +257,6 @@ TEST(HttpGet, UntrustedServerAndUnwritableFileFail) {
 // Over https the getter trusts the CA bundle alone: the bundle's server answers, a server
 // whose certificate another CA signed gets no request.
 TEST(HttpGet, HttpsTrustsTheCaBundle) {
-  if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
   const zef_test::TestCa ca, other;
   ASSERT_TRUE(ca.Ok() && other.Ok());
   zef_test::WebServer server({.tls = &ca});
@@ -298,7 +297,6 @@ TEST(HttpGet, HttpsTrustsTheCaBundle) {
 // answer and its target gets nothing; refused addresses, another CA and an unreadable body
 // file send nothing, and no error text holds the password.
 TEST(HttpPost, ArrivesAsGivenAndGoesNowhereElse) {
-  if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
   const zef_test::TestCa ca, other;
   ASSERT_TRUE(ca.Ok() && other.Ok());
   zef_test::WebServer server({.tls = &ca});

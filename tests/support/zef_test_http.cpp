@@ -12,6 +12,8 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -22,6 +24,21 @@ namespace {
 
 constexpr int32_t cnPollMs = 20;
 constexpr size_t cnMaxHead = 64 * 1024;
+// How long a body may pause between its pieces before the request goes on without the rest.
+constexpr int32_t cnBodyWaitMs = 5000;
+
+// The Content-Length of a request head, 0 without one.
+size_t content_length(const std::string& head) {
+  static constexpr std::string_view kName = "content-length:";
+  for (size_t at = head.find("\r\n"); at != std::string::npos; at = head.find("\r\n", at + 2)) {
+    if (head.size() < at + 2 + kName.size()) break;
+    bool same = true;
+    for (size_t i = 0; i < kName.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(head[at + 2 + i])) == kName[i];
+    if (same) return size_t(std::strtoull(head.c_str() + at + 2 + kName.size(), nullptr, 10));
+  }
+  return 0;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -210,6 +227,16 @@ void HttpServer::Serve(int socket) {
     if (space != std::string::npos) {
       const size_t second = request.line.find(' ', space + 1);
       request.target = request.line.substr(space + 1, second == std::string::npos ? second : second - space - 1);
+    }
+    // The body the head announces: what came with the head, then more until it is all
+    // there, the client stops sending or the server stops.
+    const size_t length = content_length(request.head);
+    request.body = head.substr(end + 4, length);
+    for (int32_t idle = 0; request.body.size() < length && idle < cnBodyWaitMs && !mStop.load();) {
+      const long got = connection.Read(buffer, std::min(sizeof buffer, length - request.body.size()), cnPollMs);
+      if (got < 0) break;
+      idle = got == 0 ? idle + cnPollMs : 0;
+      request.body.append(buffer, size_t(got));
     }
     {
       std::lock_guard lock(mLock);

@@ -1,6 +1,6 @@
 // An HTTP server of the test's own on 127.0.0.1 (a port the system picks), so web fetches are
 // tested without reaching outside the machine. Each connection gets a thread that reads one
-// request head and hands it to the test's handler, which answers through the connection:
+// request head (and the body its Content-Length announces) and hands it to the test's handler, which answers through the connection:
 // a whole reply, raw bytes, pauses, or a wait for the client to hang up. Every reply should
 // close the connection (Reply does), so a client never sends a second request on it.
 //
@@ -32,6 +32,7 @@ struct HttpRequest {
   std::string method;  // "GET"
   std::string target;  // "/a.png", or an absolute address when sent to a proxy
   std::string head;    // every line of the head, the request line included
+  std::string body;    // as many bytes as Content-Length announced (and arrived)
 };
 
 class HttpServer;
@@ -60,11 +61,6 @@ public:
 private:
   friend class HttpServer;
 
-// TLS for a server: the PEM files of its certificate and key; empty: plain HTTP.
-struct HttpTls {
-  std::string cert_file;
-  std::string key_file;
-};
   HttpConnection(HttpServer& server, int socket, void* tls) : mServer(server), mSocket(socket), mTls(tls) {}
   // One read of at most size bytes, waiting up to ms: the count, 0 on time-out, -1 when the
   // client has closed or failed.

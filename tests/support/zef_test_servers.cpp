@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include "zef_test_file.h"
 
@@ -48,6 +49,21 @@ std::string header_in(const std::vector<std::string>& lines, std::string_view na
     return value == std::string::npos ? std::string() : line.substr(value);
   }
   return {};
+}
+
+// %XX decoded (and "+" as a blank in a query's value).
+std::string url_decoded(std::string_view text, bool plus_blank = false) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += plus_blank && text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> split_tabs(const std::string& line) {
@@ -207,25 +223,94 @@ std::string SinkMessage::Header(std::string_view name) const {
   return {};
 }
 
-WebServer::WebServer(const WebServerOptions& options) : mTls(options.tls != nullptr) {
+WebServer::WebServer(const WebServerOptions& options) {
   std::filesystem::create_directory(mDir.path() / "root");
-  std::filesystem::create_directory(mDir.path() / "out");
-  Start({"http", "--root", Root(), "--out", mDir / "out"}, options.tls);
+  HttpTls tls;
+  if (options.tls) tls = {.cert_file = options.tls->CertFile(), .key_file = options.tls->KeyFile()};
+  try {
+    mServer = std::make_unique<HttpServer>(
+        [this](const HttpRequest& request, HttpConnection& connection) { Answer(request, connection); }, tls);
+  } catch (const std::exception&) {
+    mServer.reset();  // Port() 0: the test fails on it
+  }
 }
 
-std::string WebServer::Url(std::string_view path) const {
-  return (mTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(Port()) + std::string(path);
+// Stopped before the requests and their lock go.
+WebServer::~WebServer() { mServer.reset(); }
+
+std::string WebServer::Url(std::string_view path) const { return mServer ? mServer->Url(path) : std::string(path); }
+
+void WebServer::Answer(const HttpRequest& request, HttpConnection& connection) {
+  {
+    std::lock_guard hold(mLock);
+    mRequests.push_back({request.line, request.head, request.body});
+  }
+  const size_t mark = request.target.find('?');
+  const std::string path = url_decoded(request.target.substr(0, mark));
+  const std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+  const bool head_only = request.method == "HEAD";
+  const auto reply = [&](int status, std::string_view type, std::string_view body, std::string_view extra = {}) {
+    if (!head_only) return connection.Reply(status, type, body, extra);
+    return connection.Send("HTTP/1.1 " + std::to_string(status) + " Reply\r\nContent-Type: " + std::string(type) +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+                           std::string(extra) + "\r\n");
+  };
+  // A service's base address may stand before its own path: "/status/401/api/x".
+  if (path.rfind("/status/", 0) == 0) {
+    const std::string code = path.substr(8, path.find('/', 8) == std::string::npos ? std::string::npos
+                                                                                 : path.find('/', 8) - 8);
+    if (!code.empty() && code.size() <= 3 && std::all_of(code.begin(), code.end(), ::isdigit)) {
+      reply(std::stoi(code), "text/plain", "status " + code);
+      return;
+    }
+  }
+  if (path == "/redirect") {
+    std::string to = "/";
+    for (size_t begin = 0; begin <= query.size();) {
+      const size_t end = std::min(query.find('&', begin), query.size());
+      const std::string pair = query.substr(begin, end - begin);
+      if (pair.rfind("to=", 0) == 0) {
+        to = url_decoded(pair.substr(3), true);
+        break;
+      }
+      begin = end + 1;
+    }
+    reply(302, "text/plain", "", "Location: " + to + "\r\n");
+    return;
+  }
+  if (path == "/stall") {
+    if (connection.Send("HTTP/1.1 200 Reply\r\nContent-Length: 1000000\r\n\r\n" + std::string(100, 'x')))
+      connection.WaitClosed(3600 * 1000);
+    return;
+  }
+  if (path == "/silent" || path.rfind("/silent/", 0) == 0) {
+    connection.WaitClosed(3600 * 1000);
+    return;
+  }
+  const bool nolength = path.rfind("/nolength/", 0) == 0;
+  std::string relative = nolength ? path.substr(9) : path;
+  relative.erase(0, relative.find_first_not_of('/'));
+  // Only regular files below the root, whatever the path says.
+  std::error_code failed;
+  const std::filesystem::path root = std::filesystem::canonical(Root(), failed);
+  const std::filesystem::path file = std::filesystem::weakly_canonical(root / relative, failed);
+  const auto [inside, unused] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (failed || inside != root.end() || file == root || !std::filesystem::is_regular_file(file, failed)) {
+    reply(404, "text/plain", "not found");
+    return;
+  }
+  const std::string bytes = read_file(file.string());
+  if (!nolength || head_only) {
+    reply(200, "application/octet-stream", bytes);
+    return;
+  }
+  if (connection.Send("HTTP/1.1 200 Reply\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n"))
+    connection.Send(bytes);
 }
 
 std::vector<WebRequest> WebServer::Requests() const {
-  std::vector<WebRequest> requests;
-  for (const std::string& line : lines_of(mDir / "out/requests.log")) {
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos) continue;
-    const std::filesystem::path stem = mDir.path() / "out" / line.substr(0, blank);
-    requests.push_back({line.substr(blank + 1), read_file(stem.string() + ".head"), read_file(stem.string() + ".body")});
-  }
-  return requests;
+  std::lock_guard hold(mLock);
+  return mRequests;
 }
 
 std::vector<std::string> WebServer::RequestLines() const {

@@ -1,7 +1,8 @@
 // Local servers for the network tests: a certificate authority made for the run with the
-// openssl tool, and server processes (tests/support/zef_test_servers.py under the system's
-// python3) on 127.0.0.1, each on a free port it reports, stopped by its process id when the
-// object goes out of scope. A client trusts the CA by curl_set_ca_bundle(ca.CaFile()).
+// openssl tool, the FTP and SMTP server processes (tests/support/zef_test_servers.py under the
+// system's python3) on 127.0.0.1, each on a free port it reports, stopped by its process id
+// when the object goes out of scope, and the web server, which runs in the test program on
+// the HttpServer of zef_test_http.h. A client trusts the CA by curl_set_ca_bundle(ca.CaFile()).
 //
 //   zef_test::TestCa ca;                      // a CA and a server certificate for 127.0.0.1
 //   zef_test::FtpServer ftp({.tls = &ca});    // TLS required on control and data
@@ -9,17 +10,20 @@
 //   zef_test::WebServer web({.tls = &ca});    // https, serving web.Root()
 //   upload_to(ftp.Port(), ...);  ftp.Commands() ...  mail.Messages() ...  web.Requests() ...
 //
-// Without servers (no pyftpdlib or aiosmtpd for the system's python3) Port() is 0; tests
-// skip on servers_available() first.
+// Without FTP or SMTP servers (no pyftpdlib or aiosmtpd for the system's python3) their Port()
+// is 0; tests skip on servers_available() first. The web server needs no python.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "zef_test.h"
+#include "zef_test_http.h"
 
 namespace zef_test {
 
@@ -153,10 +157,15 @@ struct WebRequest {
 //   /silent[/...]     never answers
 //   /nolength/PATH    the file PATH of Root() without Content-Length, then closes
 //   /PATH             the file PATH of Root(), or 404
-class WebServer : public ServerProcess {
+// (HEAD answers the head alone.)
+class WebServer {
 public:
   explicit WebServer(const WebServerOptions& options = {});
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
 
+  int Port() const { return mServer ? mServer->Port() : 0; }
   std::string Root() const { return mDir.path() / "root"; }
   // "https://127.0.0.1:<port>" (http for a plain server) followed by the path.
   std::string Url(std::string_view path) const;
@@ -165,7 +174,12 @@ public:
   std::vector<std::string> RequestLines() const;
 
 private:
-  bool mTls = false;
+  void Answer(const HttpRequest& request, HttpConnection& connection);
+
+  TempDir mDir;
+  mutable std::mutex mLock;
+  std::vector<WebRequest> mRequests;
+  std::unique_ptr<HttpServer> mServer;
 };
 
 }  // namespace zef_test

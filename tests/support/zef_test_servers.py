@@ -5,7 +5,6 @@
                             [--cert PEM --key PEM] [--throttle BYTES_PER_SECOND]
     zef_test_servers.py smtp --mode starttls|implicit|plain --out DIR --user U --password P
                              [--cert PEM --key PEM] [--refuse ADDRESS]...
-    zef_test_servers.py http --root DIR --out DIR [--cert PEM --key PEM]
 
 Each prints "port N" on a line of its own once it listens on a free port, then serves until
 it is stopped by its process id.
@@ -27,15 +26,6 @@ LOGIN) is offered after TLS, and in plain and implicit mode at once. Recipients 
   N/parts           a line per leaf part: "K<TAB>content type<TAB>file name<TAB>charset"
   N/part-K          that part's body, transfer encoding undone
 
-http: with --cert and --key https, else plain http; answers GET, HEAD and POST alike:
-  /status/NNN[/...] status NNN with the body "status NNN"
-  /redirect?to=URL  302 to URL
-  /stall            status 200 announcing 1000000 bytes, 100 sent, then nothing
-  /silent[/...]     reads the request and never answers
-  /nolength/PATH    the file PATH of the root with no Content-Length, then closes
-  /PATH             the file PATH of the root (404 when there is none)
-Every request is written to the out folder: N.head (request line and header lines, CR LF each)
-and N.body (the body), N from 1; then "N request line" is appended to requests.log.
 """
 import argparse
 import os
@@ -193,115 +183,6 @@ def smtp(args):
     loop.run_forever()
 
 
-def http(args):
-    import http.server
-    import shutil
-    import threading
-    import time
-    import urllib.parse
-
-    lock = threading.Lock()
-    counter = [0]
-    root = os.path.realpath(args.root)
-
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *unused):
-            pass
-
-        def record(self):
-            length = int(self.headers.get("Content-Length") or 0)
-            body = self.rfile.read(length) if length > 0 else b""
-            with lock:
-                counter[0] += 1
-                n = counter[0]
-            with open(os.path.join(args.out, "%d.head" % n), "wb") as f:
-                f.write("".join(line + "\r\n" for line in [self.requestline] + [
-                    "%s: %s" % item for item in self.headers.items()]).encode("latin-1", "replace"))
-            with open(os.path.join(args.out, "%d.body" % n), "wb") as f:
-                f.write(body)
-            with lock, open(os.path.join(args.out, "requests.log"), "a", encoding="latin-1") as f:
-                f.write("%d %s\n" % (n, self.requestline))
-
-        def reply(self, status, body, content_type="text/plain", length=True):
-            self.send_response(status)
-            self.send_header("Content-Type", content_type)
-            if length:
-                self.send_header("Content-Length", str(len(body)))
-            self.send_header("Connection", "close")
-            self.end_headers()
-            if self.command != "HEAD":
-                self.wfile.write(body)
-            self.close_connection = True
-
-        def answer(self):
-            self.record()
-            address = urllib.parse.urlsplit(self.path)
-            path = urllib.parse.unquote(address.path)
-            parts = path.split("/")
-            # A service's base address may stand before its own path: "/status/401/api/x".
-            if len(parts) >= 3 and parts[1] == "status" and parts[2].isdigit():
-                return self.reply(int(parts[2]), ("status " + parts[2]).encode())
-            if path == "/redirect":
-                self.send_response(302)
-                self.send_header("Location", urllib.parse.parse_qs(address.query).get("to", ["/"])[0])
-                self.send_header("Content-Length", "0")
-                self.send_header("Connection", "close")
-                self.end_headers()
-                self.close_connection = True
-                return None
-            if path == "/stall":
-                self.send_response(200)
-                self.send_header("Content-Length", "1000000")
-                self.end_headers()
-                self.wfile.write(b"x" * 100)
-                self.wfile.flush()
-                time.sleep(3600)
-                return None
-            if path == "/silent" or path.startswith("/silent/"):
-                time.sleep(3600)
-                return None
-            length = True
-            if path.startswith("/nolength/"):
-                path = path[len("/nolength"):]
-                length = False
-            file = os.path.realpath(os.path.join(root, path.lstrip("/")))
-            if not file.startswith(root + os.sep) or not os.path.isfile(file):
-                return self.reply(404, b"not found")
-            with open(file, "rb") as f:
-                if length or self.command == "HEAD":
-                    return self.reply(200, f.read(), "application/octet-stream", length)
-                self.send_response(200)
-                self.send_header("Content-Type", "application/octet-stream")
-                self.send_header("Connection", "close")
-                self.end_headers()
-                shutil.copyfileobj(f, self.wfile)
-                self.close_connection = True
-            return None
-
-        do_GET = do_HEAD = do_POST = answer
-
-    class Server(http.server.ThreadingHTTPServer):
-        daemon_threads = True
-
-        def get_request(self):
-            sock, address = super().get_request()
-            if context:
-                # The handshake runs on the request's thread, so a stalled client blocks
-                # nobody else.
-                sock = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
-            return sock, address
-
-        def handle_error(self, request, client_address):
-            pass
-
-    context = server_tls_context(args) if args.cert else None
-    server = Server(("127.0.0.1", 0), Handler)
-    print("port %d" % server.server_address[1], flush=True)
-    server.serve_forever()
-
-
 def end_with_parent():
     # A test program that crashes must not leave its server holding the test's output open:
     # ctest would wait for it. The kernel sends SIGTERM when the parent ends.
@@ -337,15 +218,10 @@ def main():
     m.add_argument("--key")
     m.add_argument("--refuse", action="append", default=[])
     m.add_argument("--port", type=int, default=0)
-    h = kinds.add_parser("http")
-    h.add_argument("--root", required=True)
-    h.add_argument("--out", required=True)
-    h.add_argument("--cert")
-    h.add_argument("--key")
     args = parser.parse_args()
     import logging
     logging.basicConfig(level=logging.CRITICAL)
-    {"ftp": ftp, "smtp": smtp, "http": http}[args.kind](args)
+    {"ftp": ftp, "smtp": smtp}[args.kind](args)
     return 0
 
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,16 +74,19 @@ private:
   rPaintColor mColor{};
 };
 
-// What follows the image span generator: the tint (unless idle), then, for a target that
-// takes straight colours (a composition mode), the pre-multiplied colours the filters make
-// divided by their alpha again.
+// What follows the image span generator: red and blue swapped back for a source read in
+// B, G, R, A order, the tint (unless idle), then, for a target that takes straight colours
+// (a composition mode), the pre-multiplied colours the filters make divided by their alpha
+// again.
 class rImageSpanFinish {
 public:
-  rImageSpanFinish(rImageTintSpan& tint, bool demultiply) : mTint(tint.Idle() ? nullptr : &tint), mDemultiply(demultiply) {}
-  bool Idle() const { return !mTint && !mDemultiply; }
+  rImageSpanFinish(rImageTintSpan& tint, bool demultiply, bool swap_red_blue = false)
+      : mTint(tint.Idle() ? nullptr : &tint), mDemultiply(demultiply), mSwapRedBlue(swap_red_blue) {}
+  bool Idle() const { return !mTint && !mDemultiply && !mSwapRedBlue; }
 
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
+    if (mSwapRedBlue) SwapRedBlue(span, len);
     if (mTint) mTint->generate(span, x, y, len);
     if (!mDemultiply) return;
     for (unsigned i = 0; i < len; ++i) {
@@ -100,8 +104,19 @@ public:
   }
 
 private:
+  static void SwapRedBlue(agg::rgba8* span, unsigned len) {
+    auto* bytes = reinterpret_cast<unsigned char*>(span);
+    for (unsigned i = 0; i < len; ++i, bytes += 4) {
+      uint32_t v;
+      std::memcpy(&v, bytes, 4);
+      v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+      std::memcpy(bytes, &v, 4);
+    }
+  }
+
   rImageTintSpan* mTint;
   bool mDemultiply;
+  bool mSwapRedBlue;
 };
 
 // The mapping of a quadrilateral onto the rectangle (0, 0)-(width, height), from device
@@ -302,20 +317,30 @@ private:
 // with a transparent background gives it, to the same bytes (the same sums), but reading
 // the rows straight where all four taps lie inside the source. A span on one source row
 // pair takes its columns and their weights from the table and filters two pixels per
-// step.
+// step. With swap_red_blue the source's bytes 0 and 2 are blue and red: each channel is
+// filtered alone, so the filtered pixel has the two exchanged.
 template <class Interpolator>
 class rSpanImageBilinear {
 public:
   using color_type = agg::rgba8;
-  rSpanImageBilinear(const agg::rendering_buffer& rows, Interpolator& interpolator)
-      : mRows(rows), mInterpolator(interpolator), mWidth(int(rows.width())), mHeight(int(rows.height())) {}
+  rSpanImageBilinear(const agg::rendering_buffer& rows, Interpolator& interpolator, bool swap_red_blue = false)
+      : mRows(rows),
+        mInterpolator(interpolator),
+        mWidth(int(rows.width())),
+        mHeight(int(rows.height())),
+        mSwapRedBlue(swap_red_blue) {}
   void prepare() {}
   void generate(agg::rgba8* span, int x, int y, unsigned len) {
     mInterpolator.begin(x + 0.5, y + 0.5, len);
     if constexpr (rImageColumns<Interpolator>::cnUsable) {
-      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator) && GenerateRow(span, x, len)) return;
+      if (rImageColumns<Interpolator>::OnOneRow(mInterpolator)) {
+        if (mSwapRedBlue ? GenerateRow<true>(span, x, len) : GenerateRow<false>(span, x, len)) return;
+      }
     }
     GeneratePoints(span, len);
+    if (mSwapRedBlue) {
+      for (unsigned i = 0; i < len; ++i) std::swap(span[i].r, span[i].b);
+    }
   }
 
 private:
@@ -344,6 +369,7 @@ private:
 
   // The span on the row pair of its first pixel, the columns from the table; false
   // (nothing done) when that pair is not inside the source or the table cannot be built.
+  template <bool SwapRedBlue>
   bool GenerateRow(agg::rgba8* span, int x, unsigned len) {
     int xh, yh;
     mInterpolator.coordinates(&xh, &yh);
@@ -364,17 +390,25 @@ private:
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
     for (; i + 2 <= end; i += 2) {
-      const __m128i pixels = InsidePair(row0 + 4 * size_t(columns[i]), row0 + 4 * size_t(columns[i + 1]),
-                                        row1 + 4 * size_t(columns[i]), row1 + 4 * size_t(columns[i + 1]),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i)), wy0, wy1);
+      __m128i pixels = InsidePair(row0 + 4 * size_t(columns[i]), row0 + 4 * size_t(columns[i + 1]),
+                                  row1 + 4 * size_t(columns[i]), row1 + 4 * size_t(columns[i + 1]),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i)), wy0, wy1);
+      if constexpr (SwapRedBlue) {
+        pixels = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+      }
       _mm_storel_epi64(reinterpret_cast<__m128i*>(span + i), _mm_packus_epi16(pixels, pixels));
     }
 #endif
     for (; i < end; ++i) {
       const size_t at = 4 * size_t(columns[i]);
       Inside(span + i, row0 + at, row1 + at, Fraction(fractions[i]), fy);
+      if constexpr (SwapRedBlue) std::swap(span[i].r, span[i].b);
     }
     for (i = end; i < len; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
+    if constexpr (SwapRedBlue) {
+      for (unsigned k = 0; k < first; ++k) std::swap(span[k].r, span[k].b);
+      for (unsigned k = end; k < len; ++k) std::swap(span[k].r, span[k].b);
+    }
     return true;
   }
 
@@ -467,6 +501,7 @@ private:
   Interpolator& mInterpolator;
   int mWidth;
   int mHeight;
+  bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
 };
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "framework/core/zef_2D_agg.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -95,6 +97,53 @@ bool device_box(rVertexSource& source, unsigned path_id, const rRectI& limit, rR
   return box.x1 < box.x2 && box.y1 < box.y2;
 }
 
+// The pixels an image is drawn from: rows top to bottom, 4 bytes a pixel, R, G, B, A or
+// (swapRedBlue) B, G, R, A.
+struct rImagePixels {
+  const uint8_t* data = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int pitch = 0;
+  bool swapRedBlue = false;
+
+  void Copy(const rRGBABuffer& buffer) {
+    if (!buffer.IsValid() || !buffer.Pixels()) return;
+    data = buffer.Pixels();
+    width = buffer.Width();
+    height = buffer.Height();
+    pitch = buffer.Pitch();
+    swapRedBlue = false;
+  }
+
+  // The bitmap's own memory when nothing needs converting: a pre-multiplied 32-bit bitmap
+  // with red at byte 0 or 2 and alpha at byte 3 (the filters work channel by channel, so
+  // red and blue are swapped after filtering). Not when it shares memory with the surface
+  // drawn on, whose pixels change under the drawing.
+  bool InPlace(const cBitmap* bitmap, bool premultiplied, cSurface* surface) {
+    if (!premultiplied || !bitmap->IsOpened() || !bitmap->Data()) return false;
+    const uint8_t format = bitmap->PixelGeometry()->pixel_format;
+    if (format != px32RGBA && format != px32BGRA) return false;
+    const int32_t w = bitmap->Width(), h = bitmap->Height();
+    const int64_t stride = bitmap->Stride();
+    if (w < 1 || h < 1 || stride < int64_t(w) * 4 || stride > std::numeric_limits<int>::max()) return false;
+    const uint8_t* begin = bitmap->Data();
+    const uint8_t* end = begin + size_t(stride) * size_t(h - 1) + 4 * size_t(w);
+    if (cPixelAccess* target = surface ? surface->Accessor(ACCESSOR_PLAIN) : nullptr; target && target->height()) {
+      const uint8_t* first = target->row_ptr(0);
+      const uint8_t* last = target->row_ptr(int(target->height()) - 1);
+      const uint8_t* low = std::min(first, last);
+      const uint8_t* high = std::max(first, last) + 4 * size_t(target->width());
+      if (std::less<>()(begin, high) && std::less<>()(low, end)) return false;
+    }
+    data = begin;
+    width = w;
+    height = h;
+    pitch = int(stride);
+    swapRedBlue = format == px32BGRA;
+    return true;
+  }
+};
+
 }  // namespace
 
 rImageResources& cRendererSurface::ImageResources() {
@@ -112,22 +161,27 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   mLastImageSampler = IMAGE_SAMPLER_NONE;
   if (!mAttached) return;
   rImageResources& image = ImageResources();
-  rRGBABuffer* pixels = &image.patternCanvas;
   // The filters mix pixels with each other and with the transparent black around the
   // source, which only pre-multiplied colours take: a straight-alpha bitmap is multiplied
   // once (the copy keeps it), so that its edges blend to what lies below, not to black. The
-  // pattern canvas is drawn by a context, whose colours are pre-multiplied already.
+  // pattern canvas is drawn by a context, whose colours are pre-multiplied already. A
+  // pre-multiplied bitmap in R, G, B, A or B, G, R, A order is read where it lies.
+  rImagePixels pixels;
   if (bitmap) {
-    if (!image.buffer.FillFromBitmap(bitmap, !premultiplied)) return;
-    pixels = &image.buffer;
+    if (!pixels.InPlace(bitmap, premultiplied, mSurface)) {
+      if (!image.buffer.FillFromBitmap(bitmap, !premultiplied)) return;
+      pixels.Copy(image.buffer);
+    }
+  } else {
+    pixels.Copy(image.patternCanvas);
   }
-  if (!pixels->IsValid()) return;
+  if (!pixels.data) return;
   // A composition mode composes straight colours: the filtered ones are divided again.
   const bool straight_target = !premultiplied && mState.compositionMode != 0;
   sx1 = std::max(sx1, 0);
   sy1 = std::max(sy1, 0);
-  sx2 = std::min(sx2, pixels->Width());
-  sy2 = std::min(sy2, pixels->Height());
+  sx2 = std::min(sx2, pixels.width);
+  sy2 = std::min(sy2, pixels.height);
   if (sx2 <= sx1 || sy2 <= sy1) return;
   for (int i = 0; i < 6; ++i) {
     if (!std::isfinite(parallelogram[i])) return;
@@ -159,7 +213,8 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   // The source: the part of the RGBA copy, so that nothing outside it is read.
   const int32_t width = sx2 - sx1;
   const int32_t height = sy2 - sy1;
-  agg::rendering_buffer rows(pixels->Row(sy1) + 4 * size_t(sx1), unsigned(width), unsigned(height), pixels->Pitch());
+  agg::rendering_buffer rows(const_cast<agg::int8u*>(pixels.data) + size_t(sy1) * size_t(pixels.pitch) + 4 * size_t(sx1),
+                            unsigned(width), unsigned(height), pixels.pitch);
   tSourcePixels source_pixels(rows);
   tSource source(source_pixels, agg::rgba8(0, 0, 0, 0));
 
@@ -214,7 +269,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
   } else {
     tint.Init(mState.imageTintMode, mState.imageTintColor);
   }
-  rImageSpanFinish finish(tint, straight_target);
+  rImageSpanFinish finish(tint, straight_target, pixels.swapRedBlue);
 
   // Sampling: nearest pixel, bilinear, resampling when shrunk, or a kernel.
   auto choose = [&](double scale_x, double scale_y) {
@@ -281,8 +336,10 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         break;
       }
       case IMAGE_SAMPLER_BILINEAR: {
-        rSpanImageBilinear<tAffine> generator(rows, interpolator);
-        render_spans(p, *target, spans, generator, finish);
+        // The generator puts red and blue back itself.
+        rSpanImageBilinear<tAffine> generator(rows, interpolator, pixels.swapRedBlue);
+        rImageSpanFinish in_order(tint, straight_target);
+        render_spans(p, *target, spans, generator, in_order);
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {

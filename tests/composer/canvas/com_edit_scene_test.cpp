@@ -13,6 +13,7 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_magnifier_attr.h"
+#include "capture/records/com_numbering_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_canvas_patterns.h"
@@ -22,8 +23,10 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "elements/files/com_skins_root.h"
 #include "views/com_view_callout.h"
+#include "views/com_view_kinds.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -32,6 +35,7 @@
 #include "tests/composer/canvas/com_recording_composer.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/views/zef_test_views.h"
 
 #include <QWidget>
 
@@ -461,6 +465,106 @@ TEST_F(EditScene, ACombinedTailAndItsBodyOverlapAsTwoShapes) {
   EXPECT_GT(scene_pixel(cnBoxX + cnBoxW / 2, cnBoxY + cnBoxH + 15).a, 0);  // the tail outside
 }
 
+// The box of a canvas's pixels inside (x1, y1)-(x2, y2) whose alpha passes the floor and that
+// are red (the overlay's texts) or dark (the drawing's black texts).
+struct rInkBox {
+  int32_t x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < 0; }
+};
+rInkBox ink_box(zef_test::rCanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t alpha_floor,
+                bool red) {
+  rInkBox box;
+  for (int32_t y = std::max(0, y1); y < std::min(y2, c.bitmap->Height()); ++y)
+    for (int32_t x = std::max(0, x1); x < std::min(x2, c.bitmap->Width()); ++x) {
+      const zef_test::rRGBA p = c.At(x, y);
+      // The overlay's red may be pre-multiplied: red is the red that carries the alpha.
+      if (p.a < alpha_floor || (red ? p.g > 60 || p.b > 60 || p.r + 40 < p.a : p.r > 60)) continue;
+      box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
+      box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
+    }
+  return box;
+}
+
+// The text block and the badge outlined where the drawing puts them: the red text of the
+// outline covers the drawn text's pixels (the same box within a pixel) for a text box and a
+// callout, with paddings, spacing and shifts of their own; a badge also turned.
+TEST_F(EditScene, TextBlockAndBadgeOutlinesLieOnTheDrawnTexts) {
+  struct rCase {
+    const char* what;
+    uint8_t kind;
+    bool badge;  // the badge's number instead of the text block
+    double padding, spacing, shift_x, shift_y, angle;
+  };
+  const rCase cases[] = {
+      {"text box", CAP_TEXT, false, 10, 5, 0, 0, 0},
+      {"text box, shifted", CAP_TEXT, false, 14, 3, 6, -3, 0},
+      {"callout", CAP_ANNOT, false, 18, 5, 2, 2, 0},
+      {"text box badge", CAP_TEXT, true, 5, 0, 3, 4, 0},
+      {"callout badge, turned", CAP_ANNOT, true, 5, 0, 0, 0, 30},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    rCapEntry* e = add(c.kind);
+    cFontWinTT font;
+    const auto laid_out = [&](const char* text, int32_t size) {
+      font.Select("Arial", TEXT_BOLD, size);
+      font.AddScriptFace("Xxxx", "Arial");
+      zef_test::rCanvas scratch(8, 8, bmf_32BGRA, 0);
+      scratch.rs.SetFont(&font);
+      auto rich = std::make_unique<cComplexText>();
+      EXPECT_TRUE(rich->OpenText(text));
+      EXPECT_TRUE(rich->Format(&scratch.rs, &font, ALIGN_LEFT, ALIGN_BOTTOM, 0, false));
+      EXPECT_TRUE(rich->Layout(0));
+      return rich;
+    };
+    const auto set = [&](auto& a) {
+      a.txt_fface = "Arial", a.txt_fattr = TEXT_BOLD, a.txt_fsize = 16;
+      a.txt_padng = c.padding, a.txt_spcng = c.spacing, a.shift_x = c.shift_x, a.shift_y = c.shift_y;
+      a.shp_usebo = false;
+      a.txt_jnumb = c.badge;
+      rTNumbering& n = a.numbering;
+      n.num_using = c.badge;
+      n.num_shuse = false;
+      n.txt_fface = "Arial", n.txt_fattr = TEXT_BOLD, n.txt_fsize = 20;
+      n.txt_padng = c.padding, n.shift_x = c.shift_x, n.shift_y = c.shift_y;
+    };
+    if (c.kind == CAP_TEXT) {
+      e->tool_text = std::make_unique<rTTextAttr>();
+      set(*e->tool_text);
+      e->tool_text->shp_using = false;
+    } else {
+      e->tool_annot = std::make_unique<rTAnnotAttr>();
+      set(*e->tool_annot);
+      e->tool_annot->cll_kind = CALLOUT_OVER_L;  // no pointer, drawn or outlined
+    }
+    if (c.badge) {
+      e->num_layout = laid_out("7", 20);
+      e->num_x = cnBoxX + 20, e->num_y = cnBoxY + 10, e->num_dx = 40, e->num_dy = 40;
+    } else {
+      e->text_layout = laid_out("Hello", 16);
+    }
+    e->rang = c.angle;
+    control->Select(e, nullptr);
+    zef_test::rCanvas& outline = render(500, 400);
+    zef_test::rCanvas drawn(500, 400, bmf_32BGRA, 0);
+    drawn.rs.SetWorldMatrix(scene->ViewMatrix(), true);
+    capture_draw_entry({.rs = &drawn.rs, .font = &font}, *e);
+    const rInkBox text = ink_box(drawn, 0, 0, 500, 400, 160, false);
+    ASSERT_FALSE(text.Empty());
+    // Around the drawn text only, away from the frame and handles: an outline moved by more
+    // than the margin shows as a cut edge. The shape's tint (alpha 80) is no text.
+    const rInkBox red = ink_box(outline, text.x1 - 4, text.y1 - 4, text.x2 + 5, text.y2 + 5, 160, true);
+    ASSERT_FALSE(red.Empty());
+    EXPECT_NEAR(red.x1, text.x1, 1);
+    EXPECT_NEAR(red.y1, text.y1, 1);
+    EXPECT_NEAR(red.x2, text.x2, 1);
+    EXPECT_NEAR(red.y2, text.y2, 1);
+    control->Select(nullptr, nullptr);
+    std::lock_guard hold(gCaptureLock);
+    gCapture->RemoveEntry(e);
+  }
+}
+
 // ---- previews and guides ----
 
 TEST_F(EditScene, AZeroSizeMagnifierBandDrawsOnlyItsDashedFrame) {
@@ -482,6 +586,66 @@ TEST_F(EditScene, AZeroSizeMagnifierBandDrawsOnlyItsDashedFrame) {
     }
   EXPECT_GT(inked, 0);
   EXPECT_EQ(far, 0);
+}
+
+// A magnifier's inner outline (its lens shrunk by its zoom: what it enlarges) shows solid
+// inside the dashed lens while a placed one is dragged and while one is drawn; a placed one
+// at rest shows only its lens.
+TEST_F(EditScene, AMagnifierShowsItsInnerOutlineWhileMovedOrDrawn) {
+  // A lens of zoom 2 (the views' magnifier document), placed and as the tool being drawn.
+  const std::unique_ptr<rSkinSingleRoot> tool = zef_test::tool_fixture("magnifier.txt", TOOL_MAGNIFIER);
+  ASSERT_NE(tool, nullptr);
+  scene->mPreviewMagnifier = std::make_unique<cViewMagnifier>(tool.get());
+  ASSERT_TRUE(scene->mPreviewMagnifier->Prepare());
+  const double zoom = scene->mPreviewMagnifier->Zoom();
+  ASSERT_GT(zoom, 1.2);
+  rCapEntry* placed = add(CAP_TOOL_MAGNIF);
+  placed->tool_root = zef_test::tool_fixture("magnifier.txt", TOOL_MAGNIFIER);
+  ASSERT_NE(placed->tool_root, nullptr);
+  placed->tool_view = std::make_unique<cViewMagnifier>(placed->tool_root.get());
+  ASSERT_TRUE(placed->tool_view->Prepare());
+  struct rCase {
+    const char* what;
+    bool drawing;  // the band of a magnifier being drawn, else the placed one selected
+    bool moved;
+    bool inner;
+  };
+  const rCase cases[] = {
+      {"placed, at rest", false, false, false},
+      {"placed, dragged", false, true, true},
+      {"drawn", true, true, true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The lens's box: the placed object's, or the band centred on the press.
+    double cx = cnBoxX + cnBoxW / 2, cy = cnBoxY + cnBoxH / 2, half = cnBoxW / 2;
+    if (c.drawing) {
+      control->Select(nullptr, nullptr);
+      control->SetMode(CM_MAGNIFIER);
+      control->mDragPart = HP_NONE;
+      control->mDragStartX = cx, control->mDragStartY = cy;
+      control->mDragX = cx + half, control->mDragY = cy + cnBoxH / 2;
+    } else {
+      control->SetMode(CM_EDIT);
+      control->Select(placed, nullptr);
+      control->mDragPart = HP_BODY;
+    }
+    control->mDragging = control->mMoved = c.moved;
+    render(1000, 800);
+    // From the centre to the right along the middle row: the first ink is the inner outline
+    // at half / zoom; without it nothing comes before the (dashed) lens at half.
+    const rAffineMatrix& m = scene->ViewMatrix();
+    const int32_t row = int32_t(m.sy * cy + m.ty), from = int32_t(m.sx * cx + m.tx);
+    const int32_t end = from + int32_t(m.sx * half) + 40;
+    int32_t first = end;
+    for (int32_t x = from; x < end && first == end; ++x)
+      for (int32_t dy = -1; dy <= 1 && first == end; ++dy)
+        if (canvas->At(x, row + dy).a > 0) first = x;
+    if (c.inner)
+      EXPECT_NEAR(first - from, m.sx * half / zoom, 4) << "zoom " << zoom;
+    else
+      EXPECT_GT(first - from, m.sx * half - 4) << "zoom " << zoom;
+  }
 }
 
 TEST_F(EditScene, AToolPreviewIsLaidOutOncePerDragAndAFailedLayoutIsTriedAgain) {

@@ -27,6 +27,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_test.h"
+#include "tests/online/help/help_test_site.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_https.h"
 
@@ -45,28 +46,15 @@ std::string noisy_png() {
   return bytes.toStdString();
 }
 
-struct rWindowItem {
-  int32_t id;
-  uint8_t kind;
-  const char* title;
-  const char* group;
-  const char* dlink;
-  const char* plink;
-  int32_t rev;
-  const char* size;
-  uint8_t unit;
-  bool isnew;
-};
-
 // Docs: 1 an update on disk, 2 and 3 to fetch, 5 with a preview; Links: a web page and an
 // answer; New: item 5.
-const rWindowItem cnWindowItems[] = {
+const help_test::rSiteItem cnWindowItems[] = {
     {1, HELP_PDF, "Guide", "Docs", "docs\\guide.pdf", "", 2, "20", HELP_SIZE_KB, false},
     {2, HELP_PDF, "Manual", "Docs", "docs\\manual.pdf", "", 1, "1.5", HELP_SIZE_KB, false},
     {3, HELP_ZIP, "Pack", "Docs", "docs\\pack.zip", "", 1, "2", HELP_SIZE_MB, false},
     {4, HELP_HTTP, "Site", "Links", "https://example.org/page", "", 1, "", HELP_SIZE_NONE, false},
     {5, HELP_PNG, "Shot", "Docs", "docs\\shot.png", "prev\\shot-p.png", 1, "", HELP_SIZE_NONE, true},
-    {6, HELP_FAQ, "Question", "Links", "", "", 1, "", HELP_SIZE_NONE, false},
+    {6, HELP_FAQ, "Question", "Links", "", "", 1, "", HELP_SIZE_NONE, false, 0, "The answer."},
 };
 
 // The data folder of a portable program with the list above, item 1 on disk (revision 1,
@@ -89,42 +77,12 @@ protected:
         }) {}
 
   void SetUp() override {
-    std::filesystem::create_directories(dir.path() / "prog/Data/HelpCentre");
-    installs_settle(dir / "prog/Quellon-Pictavon");
-    gHelpLastTab = gHelpTopNode = gHelpFocusedNode = -1;
-    rHelpFile list(Data() + "Quellon-Pictavon.help");
-    list.Reset();
-    list.welcome = "~<b>Welcome~> to the help centre.";
-    for (const char* name : {"Docs", "Links"}) {
-      rHelpTab* tab = list.tabs->Add();
-      tab->name = name;
-      tab->stored = true;
-    }
-    for (const rWindowItem& item : cnWindowItems) {
-      rHelpEntry* entry = list.entries->Add();
-      entry->id = item.id;
-      entry->kind = item.kind;
-      entry->title = item.title;
-      entry->group = item.group;
-      entry->dlink = item.dlink;
-      entry->plink = item.plink;
-      entry->rev = item.rev;
-      entry->size = item.size;
-      entry->size_unit = item.unit;
-      entry->isnew = item.isnew;
-      entry->comment = item.id == 6 ? "The answer." : "";
-    }
-    ASSERT_TRUE(list.Write());
-    ASSERT_TRUE(file_write_whole(Data() + "Quellon-Pictavon.help-stats",
-                                 "~\\help@status\\\r\n  ~{stat <id=1;views=3;drev=1>}\r\n~\\\\\r\n"));
-    ASSERT_TRUE(file_write_whole(Centre() + "guide.pdf", "old revision"));
+    ASSERT_TRUE(site.Written());
     Page("/docs/guide.pdf", std::string(3000, 'g'));
     Page("/docs/manual.pdf", std::string(3000, 'm'));
     Page("/docs/pack.zip", std::string(4000, 'z'));
     Page("/prev/shot-p.png", noisy_png());
   }
-  void TearDown() override { installs_settle(""); }
-
   std::unique_ptr<TFormHelp> Window(bool open_on_new = false) {
     auto window = std::make_unique<TFormHelp>(
         nullptr, rHelpWindowOptions{.open_on_new = open_on_new,
@@ -133,7 +91,7 @@ protected:
                                     .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
                                     .status_file = Data() + "Quellon-Pictavon.help-stats",
                                     .list_file = Data() + "Quellon-Pictavon.help",
-                                    .installed_list = dir / "prog/Quellon-Pictavon.help",
+                                    .installed_list = site.dir / "prog/Quellon-Pictavon.help",
                                     .site = server->Url(""),
                                     .proxy_address = server->Url("/Quellon-Pictavon.proxy")});
     window->show();
@@ -171,14 +129,18 @@ protected:
     window.View()->setCurrentIndex(window.Model()->index(RowOf(window, id), HELP_COL_TITLE));
   }
   static rHelpEntry& Item(TFormHelp& window, int32_t id) { return *window.List().entries->FindById(id); }
-  std::string Data() const { return dir / "prog/Data/"; }
-  std::string Centre() const { return Data() + "HelpCentre/"; }
+  std::string Data() const { return site.Data(); }
+  std::string Centre() const { return site.Centre(); }
   static std::string Read(const std::string& file) {
     std::string bytes;
     return file_read_whole(file, bytes, 1 << 20) ? bytes : "(none)";
   }
 
-  zef_test::TempDir dir;
+  help_test::LocalSite site{{.welcome = "~<b>Welcome~> to the help centre.",
+                             .tabs = {"Docs", "Links"},
+                             .items = {std::begin(cnWindowItems), std::end(cnWindowItems)},
+                             .status = "~\\help@status\\\r\n  ~{stat <id=1;views=3;drev=1>}\r\n~\\\\\r\n",
+                             .files = {{"guide.pdf", "old revision"}}}};
   zef_test::TrustedHttps server;
   rOpenParams open;
   bool dont_ask = true;

@@ -22,6 +22,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "online/help/form_help.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/online/help/help_test_site.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_events.h"
 
@@ -41,66 +42,29 @@ std::string sample_png() {
 
 // Rows of every look: unopened and opened items on disk, an update, items to fetch, a web
 // link, an answer, a separator and a coloured row.
-void write_screen_list(const std::string& data) {
-  rHelpFile list(data + "Quellon-Pictavon.help");
-  list.Reset();
-  list.welcome =
-      "~<b>Welcome to the Help, Samples & Support Centre.~>~(p) Browse the tabs above for help files, sample "
-      "compositions and answers. Items in ~<ct=Blue>blue~> can be downloaded; ~<b>bold~> items are on your disk and "
-      "not opened yet.~(p) ";
-  for (const char* name : {"Tutorials", "Samples"}) {
-    rHelpTab* tab = list.tabs->Add();
-    tab->name = name;
-    tab->stored = true;
-  }
-  struct Item {
-    int32_t id;
-    uint8_t kind;
-    const char* title;
-    const char* group;
-    const char* dlink;
-    const char* size;
-    uint8_t unit;
-    uint32_t color;
-  };
-  const Item items[] = {
-      {1, HELP_PDF, "Getting started with captures", "Tutorials", "t\\start.pdf", "820", HELP_SIZE_KB, 0},
-      {2, HELP_CHM, "Annotation tools in depth", "Tutorials", "t\\tools.chm", "1.2", HELP_SIZE_MB, 0},
-      {3, HELP_WEBVIDEO, "Video: callouts in two minutes", "Tutorials", "https://example.org/v/1", "", 0, 0},
-      {4, HELP_BREAK, "Advanced", "Tutorials", "", "", 0, 0},
-      {5, HELP_FAQ, "Why is my capture black?", "Tutorials", "", "", 0, 0},
-      {6, HELP_SCREENSHOT, "Sample: a dialog with callouts", "Tutorials", "s\\dialog.screenshot", "310", HELP_SIZE_KB,
-       0},
-      {7, HELP_PNG, "Sample: magnifier over a map", "Tutorials", "s\\map.png", "95", HELP_SIZE_KB, 0x00B03000},
-      {8, HELP_HTTP, "The product's web site", "Samples", "https://example.org/", "", 0, 0},
-  };
-  for (const Item& item : items) {
-    rHelpEntry* entry = list.entries->Add();
-    entry->id = item.id;
-    entry->kind = item.kind;
-    entry->title = item.title;
-    entry->group = item.group;
-    entry->dlink = item.dlink;
-    entry->size = item.size;
-    entry->size_unit = item.unit;
-    entry->color = item.color;
-    entry->rev = item.id == 2 ? 2 : 1;
-    entry->isnew = item.id == 6;
-    if (item.id == 5) entry->comment = "Some programs draw with the graphics card only: capture them with the "
-                                       "~<b>Transparent Window~> mode.";
-    if (item.id == 6) {
-      entry->plink = "p\\dialog.png";
-      entry->comment = "~<b>A dialog with callouts~>~(p) Open it in the Image Composer and change the callouts, "
-                       "their shadows and the numbering.";
-    }
-  }
-  list.Write();
-  std::filesystem::create_directories(data + "HelpCentre");
-  file_write_whole(data + "HelpCentre/start.pdf", "%PDF-1.4");
-  file_write_whole(data + "HelpCentre/tools.chm", "ITSF");
-  file_write_whole(data + "HelpCentre/dialog.png", sample_png());
-  file_write_whole(data + "Quellon-Pictavon.help-stats",
-                   "~\\help@status\\\r\n  ~{stat <id=1;views=0;drev=1>}\r\n  ~{stat <id=2;views=4;drev=1>}\r\n~\\\\\r\n");
+help_test::rSite screen_site() {
+  return {.welcome = "~<b>Welcome to the Help, Samples & Support Centre.~>~(p) Browse the tabs above for help files, "
+                     "sample compositions and answers. Items in ~<ct=Blue>blue~> can be downloaded; ~<b>bold~> items "
+                     "are on your disk and not opened yet.~(p) ",
+          .tabs = {"Tutorials", "Samples"},
+          .items = {{1, HELP_PDF, "Getting started with captures", "Tutorials", "t\\start.pdf", "", 1, "820",
+                     HELP_SIZE_KB},
+                    {2, HELP_CHM, "Annotation tools in depth", "Tutorials", "t\\tools.chm", "", 2, "1.2",
+                     HELP_SIZE_MB},
+                    {3, HELP_WEBVIDEO, "Video: callouts in two minutes", "Tutorials", "https://example.org/v/1"},
+                    {4, HELP_BREAK, "Advanced", "Tutorials"},
+                    {5, HELP_FAQ, "Why is my capture black?", "Tutorials", "", "", 1, "", HELP_SIZE_NONE, false, 0,
+                     "Some programs draw with the graphics card only: capture them with the ~<b>Transparent "
+                     "Window~> mode."},
+                    {6, HELP_SCREENSHOT, "Sample: a dialog with callouts", "Tutorials", "s\\dialog.screenshot",
+                     "p\\dialog.png", 1, "310", HELP_SIZE_KB, true, 0,
+                     "~<b>A dialog with callouts~>~(p) Open it in the Image Composer and change the callouts, "
+                     "their shadows and the numbering."},
+                    {7, HELP_PNG, "Sample: magnifier over a map", "Tutorials", "s\\map.png", "", 1, "95",
+                     HELP_SIZE_KB, false, 0x00B03000},
+                    {8, HELP_HTTP, "The product's web site", "Samples", "https://example.org/"}},
+          .status = "~\\help@status\\\r\n  ~{stat <id=1;views=0;drev=1>}\r\n  ~{stat <id=2;views=4;drev=1>}\r\n~\\\\\r\n",
+          .files = {{"start.pdf", "%PDF-1.4"}, {"tools.chm", "ITSF"}, {"dialog.png", sample_png()}}};
 }
 
 bool help_shown_on_screen(QWidget& window) {
@@ -125,12 +89,8 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
   embedded_files_register();
   gAppTitle = "Quellon-Pictavon";
-  zef_test::TempDir dir;
-  std::filesystem::create_directories(dir.path() / "prog/Data");
-  installs_settle(dir / "prog/Quellon-Pictavon");
-  const std::string data = dir / "prog/Data/";
-  write_screen_list(data);
-  gHelpLastTab = -1;
+  const help_test::LocalSite site(screen_site());
+  ASSERT_TRUE(site.Written());
   rOpenParams open;
   bool show_at_start = true, auto_check = false, dont_ask = false;
   int32_t list_id = 0;
@@ -141,8 +101,8 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
                                           .list_id = &list_id},
                              .support_text = "~<b>Support~>~(p) ~<href=\"https://example.org/support.htm\">A: Request "
                                              "Help~>~) ~<ct=green>Requests of a new Help topic.~>~(p) ",
-                             .status_file = data + "Quellon-Pictavon.help-stats",
-                             .list_file = data + "Quellon-Pictavon.help",
+                             .status_file = site.StatusFile(),
+                             .list_file = site.ListFile(),
                              .site = "https://example.org"});
   ASSERT_TRUE(help_shown_on_screen(window));
   EXPECT_EQ(window.Tabs()->tabText(0).toStdString(), "Welcome");
@@ -180,5 +140,4 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
   EXPECT_EQ(window.result(), QDialog::Rejected);
   EXPECT_EQ(gHelpLastTab, window.Tabs()->count() - 1);
-  installs_settle("");
 }

@@ -96,16 +96,7 @@ protected:
   void SetUp() override {
     if (!zef_test::ftp_server_available()) GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(Ca().Ok());
-    curl_set_ca_bundle(Ca().CaFile());
-  }
-  void TearDown() override {
-    curl_set_ca_bundle("");
-    SendFolder::TearDown();
-  }
-  static const zef_test::TestCa& Ca() {
-    static const zef_test::TestCa ca;
-    return ca;
+    TrustCa();
   }
   static rFtpJobTarget TargetOf(const zef_test::FtpServer& server, const std::string& path, bool overwrite) {
     return {.server = "127.0.0.1" + path, .port = server.Port(), .user = "tester", .password = "pass word",

@@ -168,11 +168,10 @@ TEST(HostingReply, EachReplyGivesItsText) {
 class HostingJob : public send_test::SendFolder {
 protected:
   void SetUp() override {
-    if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(mCa.Ok() && mOther.Ok());
+    TrustCa();
+    ASSERT_TRUE(mOther.Ok());
     ASSERT_NE(mWeb.Port(), 0);
-    curl_set_ca_bundle(mCa.CaFile());
     std::filesystem::create_directories(mWeb.Root() + "/up/api");
     std::filesystem::create_directories(mWeb.Root() + "/tw/statuses");
     zef_test::write_file(mWeb.Root() + "/up/api/upload", kOkReply);
@@ -182,7 +181,6 @@ protected:
   }
   void TearDown() override {
     hosting_endpoints_set({});
-    curl_set_ca_bundle("");
     SendFolder::TearDown();
   }
 
@@ -190,8 +188,8 @@ protected:
   static constexpr const char* kImage = "\x89PNG image bytes\r\n";
   static constexpr const char* kPassword = "s3cr#t pw";
 
-  zef_test::TestCa mCa, mOther;
-  zef_test::WebServer mWeb{{.tls = &mCa}};
+  zef_test::TestCa mOther;
+  zef_test::WebServer mWeb{{.tls = &Ca()}};
   std::string mSource = Data() + "saved.png";
   zef_test::BitmapPtr mImage = zef_test::bitmap_of(16, 12, bmf_default, zef_test::smooth);
 };
@@ -232,7 +230,7 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     hosting_endpoints_set(c.endpoints);
-    curl_set_ca_bundle((c.other_ca ? mOther : mCa).CaFile());
+    curl_set_ca_bundle((c.other_ca ? mOther : Ca()).CaFile());
     const size_t before = mWeb.Requests().size();
     random_seed(1);  // the generator's first value from seed 1 is 41
     auto job = make_worker<cWorkerTwitter>(mImage.get(), "/home/ann/shot 1.png", mSource, OUTPUT_PNG,

@@ -125,16 +125,7 @@ protected:
   void SetUp() override {
     if (!zef_test::servers_available()) GTEST_SKIP() << "no aiosmtpd for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(Ca().Ok());
-    curl_set_ca_bundle(Ca().CaFile());
-  }
-  void TearDown() override {
-    curl_set_ca_bundle("");
-    SendFolder::TearDown();
-  }
-  static const zef_test::TestCa& Ca() {
-    static const zef_test::TestCa ca;
-    return ca;
+    TrustCa();
   }
   static rMailJobTarget TargetOf(const zef_test::SmtpSink& sink, bool allow_plain = false) {
     return {.server = "127.0.0.1", .use_port = true, .port = sink.Port(), .user = "tester", .password = "pass word",

@@ -1,5 +1,6 @@
-// What the tests of the send log, the sending frame and the send windows share: a data
-// folder of their own with the log's clock set, a fake output job, and a watch that answers
+// What the tests of the send log, the sending frame, the channels and the send windows share:
+// a data folder of their own with the log's clock set (and, for tests against local servers,
+// the test CA trusted and settings of their own), a fake output job, and a watch that answers
 // message boxes as they show and remembers their titles.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_dlg.h"
@@ -27,7 +29,9 @@
 #include "framework/core/zef_base_error.h"
 #include "online/jobs/com_output_jobs.h"
 #include "online/send/com_send_log.h"
+#include "platform/zef_platform_curl.h"
 #include "tests/support/zef_test.h"
+#include "tests/support/zef_test_servers.h"
 
 namespace send_test {
 
@@ -45,8 +49,28 @@ protected:
     SetClock(45000.5);
   }
   void TearDown() override {
+    if (mOwnSettings) gCaptureCommons = mSavedSettings;
+    if (mTrusting) curl_set_ca_bundle("");
     send_log_clock_set({});
     installs_settle("");
+  }
+
+  // One CA for the program's servers: making one costs a key.
+  static const zef_test::TestCa& Ca() {
+    static const zef_test::TestCa ca;
+    return ca;
+  }
+  // Transfers trust Ca() alone until the test ends.
+  void TrustCa() {
+    ASSERT_TRUE(Ca().Ok());
+    curl_set_ca_bundle(Ca().CaFile());
+    mTrusting = true;
+  }
+  // gCaptureCommons is mSettings until the test ends.
+  void UseOwnSettings() {
+    if (!mOwnSettings) mSavedSettings = gCaptureCommons;
+    mOwnSettings = true;
+    gCaptureCommons = mSettings.get();
   }
 
   void SetClock(double now) {
@@ -56,6 +80,12 @@ protected:
   std::string LogName() const { return Data() + "send.log"; }
 
   zef_test::TempDir dir;
+  std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
+
+private:
+  bool mTrusting = false;
+  bool mOwnSettings = false;
+  rCaptureCommons* mSavedSettings = nullptr;
 };
 
 // How a fake job ends.

@@ -139,24 +139,13 @@ protected:
   void SetUp() override {
     if (!zef_test::ftp_server_available()) GTEST_SKIP() << "no pyftpdlib for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(mCa.Ok());
-    curl_set_ca_bundle(mCa.CaFile());
-    mSaved = gCaptureCommons;
-    gCaptureCommons = mSettings.get();
+    TrustCa();
+    UseOwnSettings();
   }
-  void TearDown() override {
-    if (mSaved || gCaptureCommons == mSettings.get()) gCaptureCommons = mSaved;
-    curl_set_ca_bundle("");
-    SendFolder::TearDown();
-  }
-
-  zef_test::TestCa mCa;
-  std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
-  rCaptureCommons* mSaved = nullptr;
 };
 
 TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
-  zef_test::FtpServer tls({.tls = &mCa});
+  zef_test::FtpServer tls({.tls = &Ca()});
   zef_test::FtpServer plain;
   ASSERT_NE(tls.Port(), 0);
   ASSERT_NE(plain.Port(), 0);

@@ -175,30 +175,22 @@ TEST_F(TwitterWindow, TheAccountWindowWritesTheSettingsAndSaysWhereThePasswordGo
 class SendToTwitter : public send_test::SendFolder {
 protected:
   void SetUp() override {
-    if (!zef_test::servers_available()) GTEST_SKIP() << "no test servers for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(mCa.Ok());
+    TrustCa();
     ASSERT_NE(mWeb.Port(), 0);
-    curl_set_ca_bundle(mCa.CaFile());
     std::filesystem::create_directories(mWeb.Root() + "/up/api");
     std::filesystem::create_directories(mWeb.Root() + "/tw/statuses");
     zef_test::write_file(mWeb.Root() + "/up/api/uploadAndPost",
                          "<rsp status=\"ok\"><mediaurl>https://img.test/a1</mediaurl></rsp>");
     zef_test::write_file(mWeb.Root() + "/tw/statuses/update.xml", "<status/>");
-    mSaved = gCaptureCommons;
-    gCaptureCommons = mSettings.get();
+    UseOwnSettings();
   }
   void TearDown() override {
-    gCaptureCommons = mSaved;
     hosting_endpoints_set({});
-    curl_set_ca_bundle("");
     SendFolder::TearDown();
   }
 
-  zef_test::TestCa mCa;
-  zef_test::WebServer mWeb{{.tls = &mCa}};
-  std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
-  rCaptureCommons* mSaved = nullptr;
+  zef_test::WebServer mWeb{{.tls = &Ca()}};
 };
 
 TEST_F(SendToTwitter, EachEndIsLoggedAndShownAsItShouldBe) {

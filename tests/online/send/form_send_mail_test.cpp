@@ -198,24 +198,13 @@ protected:
   void SetUp() override {
     if (!zef_test::servers_available()) GTEST_SKIP() << "no aiosmtpd for /usr/bin/python3";
     SendFolder::SetUp();
-    ASSERT_TRUE(mCa.Ok());
-    curl_set_ca_bundle(mCa.CaFile());
-    mSaved = gCaptureCommons;
-    gCaptureCommons = mSettings.get();
+    TrustCa();
+    UseOwnSettings();
   }
-  void TearDown() override {
-    if (mSaved || gCaptureCommons == mSettings.get()) gCaptureCommons = mSaved;
-    curl_set_ca_bundle("");
-    SendFolder::TearDown();
-  }
-
-  zef_test::TestCa mCa;
-  std::unique_ptr<rCaptureCommons> mSettings = rCaptureCommons::Create();
-  rCaptureCommons* mSaved = nullptr;
 };
 
 TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
-  zef_test::SmtpSink sink({.tls = &mCa});
+  zef_test::SmtpSink sink({.tls = &Ca()});
   zef_test::SmtpSink plain({.mode = zef_test::eSmtpMode::Plain});
   ASSERT_NE(sink.Port(), 0);
   ASSERT_NE(plain.Port(), 0);

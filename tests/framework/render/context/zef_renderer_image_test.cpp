@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <utility>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -652,6 +655,99 @@ TEST(ImageDrawing, ThroughAnEffectLayer) {
   }
 }
 
+// A pre-multiplied bitmap in R, G, B, A or B, G, R, A order is filtered where it lies:
+// through every sampler, a source part, rotation, perspective, a wave, a tint and into the
+// hit mask it gives the bytes of the same picture in A, B, G, R order, which is converted
+// first.
+TEST(ImageDrawing, BitmapsReadInPlaceDrawAsConvertedOnes) {
+  // Translucent pre-multiplied pixels, every channel different.
+  auto pixel = [](int32_t x, int32_t y) {
+    const uint32_t a = 96 + uint32_t(x * 7 + y * 13) % 160;
+    const uint32_t r = a * uint32_t((x * 37 + y * 11) % 256) / 255, g = a * uint32_t((x * 19 + y * 53) % 256) / 255,
+                   b = a * uint32_t((x * 71 + y * 7) % 256) / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(cRendererSurface&)> setup;
+    std::function<void(cRendererSurface&, cBitmap*, cHitTest*)> draw;
+  } cases[] = {
+      {"bilinear halved", [](cRendererSurface&) {},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 1.5, 2.25, 13.5, 11.25); }},
+      {"bilinear enlarged, a source part", [](cRendererSurface&) {},
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmapRect(b, 3, 2, 19, 15, true, hit, 2.5, 1, 37, 29.5); }},
+      {"bilinear rotated", [](cRendererSurface& rs) { rs.Rotate(17); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 8, -2, 30, 18); }},
+      {"nearest", [](cRendererSurface& rs) { rs.SetAntiAlias(false); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0.5, 0.5, 33, 27); }},
+      {"resampled", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_BICUBIC); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 3, 3, 11, 9); }},
+      {"2 x 2 kernel", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_KAISER); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 2.5, 1.5, 26.5, 19.5); }},
+      {"general kernel enlarged", [](cRendererSurface& rs) { rs.SetImageFilter(IMAGE_FILTER_LANCZOS); },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 38, 30); }},
+      {"perspective",
+       [](cRendererSurface& rs) {
+         const double quad[8] = {2, 2, 36, 6, 34, 28, 4, 30};
+         rs.Perspective(quad, 0, 0, 24, 18);
+       },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 24, 18); }},
+      {"swirled",
+       [](cRendererSurface& rs) {
+         rs.AddSwirl();
+         rs.SetDistortionCenter(20, 16);
+       },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 0, 0, 40, 32); }},
+      {"tinted",
+       [](cRendererSurface& rs) {
+         rs.State().imageTintMode = COMPOSITION_MULTIPLY;
+         rs.State().imageTintColor = paint_color(255, 128, 0, 200);
+       },
+       [](cRendererSurface& rs, cBitmap* b, cHitTest* hit) { rs.DrawBitmap(b, true, hit, 1, 1, 37, 29); }},
+  };
+  BitmapPtr converted = zef_test::bitmap_of(24, 18, bmf_32ABGR, pixel);
+  for (int32_t selector : {bmf_32BGRA, bmf_32RGBA}) {
+    BitmapPtr in_place = zef_test::bitmap_of(24, 18, selector, pixel);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(selector));
+      rCanvas ours(40, 32, bmf_32BGRA, 0xFF3060A0u), theirs(40, 32, bmf_32BGRA, 0xFF3060A0u);
+      cHitTest our_hit, their_hit;
+      c.setup(ours.rs);
+      c.setup(theirs.rs);
+      c.draw(ours.rs, in_place.get(), &our_hit);
+      c.draw(theirs.rs, converted.get(), &their_hit);
+      EXPECT_EQ(ours.ChangedPixels(), theirs.ChangedPixels());
+      EXPECT_EQ(ours.Pixels(), theirs.Pixels());
+      int hits = 0;
+      for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+          EXPECT_EQ(our_hit.HitAt(x, y), their_hit.HitAt(x, y)) << x << "," << y;
+          hits += our_hit.HitAt(x, y) > 0;
+        }
+      }
+      EXPECT_GT(hits, 0);
+    }
+  }
+}
+
+// A bitmap drawn onto the surface it is bound to reads its picture as it was before the
+// drawing began, not the rows the drawing has already changed.
+TEST(ImageDrawing, ABitmapDrawnOntoItselfReadsItsPictureBefore) {
+  auto pixel = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 9) << 16 | uint32_t(y * 11) << 8 | 0x40u; };
+  for (uint8_t filter : {IMAGE_FILTER_BILINEAR, IMAGE_FILTER_LANCZOS}) {
+    SCOPED_TRACE(int(filter));
+    BitmapPtr before = zef_test::bitmap_of(24, 20, bmf_32BGRA, pixel);
+    rCanvas self(24, 20), other(24, 20);
+    for (rCanvas* canvas : {&self, &other}) {
+      for (int32_t y = 0; y < 20; ++y) std::memcpy(canvas->bitmap->ScanLine(y), before->ScanLine(y), 24 * 4);
+      canvas->rs.SetImageFilter(filter);
+    }
+    self.rs.DrawBitmap(self.bitmap.get(), true, nullptr, 3, 2, 27, 22);
+    other.rs.DrawBitmap(before.get(), true, nullptr, 3, 2, 27, 22);
+    EXPECT_EQ(self.Pixels(), other.Pixels());
+  }
+}
+
 // ---- blit ----
 
 TEST(BlitBitmap, CopiesCutsAndBlends) {
@@ -734,11 +830,13 @@ TEST(BlitBitmap, CopiesCutsAndBlends) {
 // byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
 // the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
 // taps inside, on the border and outside, on sources without an inside column or row,
-// for spans of odd and even lengths, repeated (the table kept) and moved.
-template <template <class> class Ours, template <class, class> class Aggs>
+// for spans of odd and even lengths, repeated (the table kept) and moved. With SwapRedBlue
+// the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
+template <template <class> class Ours, template <class, class> class Aggs, bool SwapRedBlue = false>
 void expect_spans_as_aggs() {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
-  using tSource = agg::image_accessor_clip<agg::pixfmt_rgba32>;
+  using tFormat = std::conditional_t<SwapRedBlue, agg::pixfmt_bgra32, agg::pixfmt_rgba32>;
+  using tSource = agg::image_accessor_clip<tFormat>;
   struct Case {
     int width, height;
     agg::trans_affine inverse;  // device to source
@@ -767,11 +865,17 @@ void expect_spans_as_aggs() {
     std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
     for (agg::int8u& b : pixels) b = agg::int8u(random());
     agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
-    agg::pixfmt_rgba32 format(rows);
+    tFormat format(rows);
     tSource source(format, agg::rgba8(0, 0, 0, 0));
     agg::trans_affine inverse = c.inverse;
     tInterpolator ours_step(inverse), aggs_step(inverse);
-    Ours<tInterpolator> ours(rows, ours_step);
+    auto ours = [&] {
+      if constexpr (SwapRedBlue) {
+        return Ours<tInterpolator>(rows, ours_step, true);
+      } else {
+        return Ours<tInterpolator>(rows, ours_step);
+      }
+    }();
     Aggs<tSource, tInterpolator> aggs(source, aggs_step);
     for (int y = -4; y < 2 * c.height + 4; ++y) {
       for (const auto& [x, len] : spans) {
@@ -795,6 +899,7 @@ TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, 
 
 TEST(ImageDrawing, BilinearSpanAsAggs) {
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
+  expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear, true>();
 }
 
 }  // namespace

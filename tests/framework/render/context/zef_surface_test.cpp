@@ -264,19 +264,22 @@ TEST(Surface, ComposeLayerThroughTheMask) {
 // The compose by runs, and of a part of the surface, gives what the rule gives pixel by
 // pixel.
 TEST(Surface, ComposeLayerByRunsAndParts) {
-  constexpr int32_t w = 37, h = 5;
+  constexpr int32_t w = 97, h = 5;
   std::mt19937 random(11);
   std::vector<uint8_t> mask(size_t(w) * h), layer(size_t(w) * h * 4);
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      // Runs of 0 and 255 long enough for whole words, and edges between them.
-      const int32_t band = (x + 3 * y) / 9;
+    // Runs of 0 and 255 of 9, 17 and 33 bytes (shorter and longer than the words and
+    // vectors compared at once), and edges between them; each row starts elsewhere.
+    const int32_t lengths[3] = {9, 17, 33};
+    int32_t band = 0, left = lengths[y % 3] - 3 * y % 9;
+    for (int32_t x = 0; x < w; ++x, --left) {
+      if (left == 0) left = lengths[(++band + y) % 3];
       mask[size_t(y) * w + x] = band % 3 == 0 ? 0 : band % 3 == 1 ? 255 : uint8_t(random());
     }
   }
   for (uint8_t& b : layer) b = uint8_t(random());
   const int32_t x1s[h] = {0, 5, 20, 36, 10};
-  const int32_t x2s[h] = {37, 17, 20, 37, 30};
+  const int32_t x2s[h] = {w, 17, 20, 37, 90};
   const rRowSpans spans{x1s, x2s};
   rRectI all, part;
   rect_int_init(all, -5, -5, 100, 100);
