@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class cViewCallout;
+class cViewText;
 class cWorker;
 struct rCapEntry;
 
@@ -115,4 +117,21 @@ public:
   // Runs the job behind the composer's wait box ("Wait please ...", one "Cancel"); the
   // job's state afterwards tells how it ended.
   virtual void RunJobBehindBox(cWorker& job, const std::string& text) = 0;
+
+  // ---- drawing, the zoom band and the canvas's events ----
+  // Asks for an image file ("Add Image ...") and adds it with its top-left corner at the
+  // scene point.
+  virtual void AddImageAtPoint(int32_t x, int32_t y) = 0;
+  // The message that a zoom band asked for more than the canvas can show.
+  virtual void ZoomRequestTooLarge(int32_t percent) = 0;
+  // The "Fit" zoom command (it clears the canvas's zoom history).
+  virtual void ZoomFit() = 0;
+  // The text editor of a placed annotation or text object at a point of the screen: true
+  // after Apply, the edited text in text; false leaves text alone.
+  virtual bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) = 0;
+  // The editors of a placed text tool and of a placed callout's text (number off) or custom
+  // number (on), over the placed view: true after Apply, which changed the view.
+  virtual bool EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) = 0;
+  virtual bool EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t screen_x,
+                                 int32_t screen_y) = 0;
 };

@@ -29,6 +29,7 @@
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_canvas_view.h"
 #include "composer/canvas/com_deferred_update.h"
+#include "composer/canvas/com_zoom_entries.h"
 #include "controls/scenes/qln_canvas.h"
 #include "framework/core/zef_2D.h"
 
@@ -44,6 +45,10 @@ struct rCapEntry;
 // Marks every placed text and callout tool of the composition for a new layout (the
 // composer calls it once when it opens). Takes gCaptureLock.
 void relayout_placed_tools();
+
+// The boxes of an entry at its place and size: the bounding box, the frame box rounded to
+// whole units from 0, 0 and the reflection box as a copy of the bounding one.
+void canvas_place_boxes(rCapEntry& entry);
 
 // A pointer position as every mouse handler takes it: the client point, the content point
 // (client plus scroll), the scene point under it, and the keyboard's modifiers then.
@@ -220,6 +225,32 @@ public:
   void RightDown(const rCanvasPointer& at);
   void RightUp(const rCanvasPointer& at);
 
+  // ---- what drawing, the zoom band and the events keep (com_canvas_draw.cpp,
+  // com_canvas_events.cpp) ----
+  // The copy of the mode's tool being drawn, or while there is none the mode's tool; null
+  // outside the tool modes.
+  rSkinSingleRoot* DrawCopy(int32_t mode) const;
+  // Shows a view: the zoom and layer size (with the slider and the scenes' waiting for
+  // their latest picture), then the scroll position, in one update of the layers.
+  void ShowView(const rZoomEntry& view);
+  // The view as ShowView takes it.
+  rZoomEntry CurrentView() const;
+  // The edit dialogs of the selected placed text or callout tool at a point of the screen.
+  void EditPlacedText(int32_t screen_x, int32_t screen_y);
+  void EditPlacedCallout(bool number, int32_t screen_x, int32_t screen_y);
+  // The canvas's new client size: the backdrop takes it, then the zoom fits again
+  // (auto_fit) or the scrolling follows.
+  void CanvasResized(int32_t width, int32_t height);
+
+  // The zoom history of the zoom band (the composer's zoom commands clear it).
+  cZoomEntries mZoomEntries;
+  // The copy of each tool row's tool while a new object is drawn with it.
+  std::unique_ptr<rSkinSingleRoot> mDrawCopies[cnCanvasToolCount];
+  // The copy being drawn keeps its proportions (a circle, a proportional shape).
+  bool mProportional = false;
+  // A right-button zoom-back is pending.
+  bool mZoomBack = false;
+
   // ---- what the base calls ----
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   void DrawOverlay(int32_t width, int32_t height) override;
@@ -251,6 +282,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // A grab lost (taken by another, focus out, deactivation, hidden) ends the drag.
   bool event(QEvent* event) override;
+  // com_canvas_events.cpp: the size of the canvas.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void ShowCursor();

@@ -690,7 +690,7 @@ void TEditScene::DrawPreview(cRendererSurface& rs) {
   }
   const double sx = canvas.mDragStartX, sy = canvas.mDragStartY, cx = canvas.mDragX, cy = canvas.mDragY;
   const int32_t mode = canvas.Mode();
-  rSkinSingleRoot* tool = canvas.Tool(mode);
+  rSkinSingleRoot* tool = canvas.DrawCopy(mode);
   switch (mode) {
     case CM_CALLOUT:
       if (!tool) return;

@@ -53,7 +53,8 @@ void draw_callout_tool(const rObjectDrawing& d, rCapEntry& e, cViewCallout& view
     // Laying out resets the transformations: a placed callout is not turned by rang.
     rs.ResetTransformations(false);
   }
-  view.SetPlacement(e.lnfr_x, e.lnfr_y, e.lnto_x, e.lnto_y);
+  // The body is centred on the line's end (lnto), the pointer runs from its start.
+  view.SetPlacement(e.lnto_x, e.lnto_y, e.lnfr_x, e.lnfr_y);
   rCalloutDrawOptions options{.with_shadows = shadows};
   if (d.canvas) {
     if (e.hit_pointer || view.mHasRouter) options.router_hit = tool_hit(d, e.hit_pointer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,27 @@ public:
   void PopupObjectMenu(rCapEntry* entry, int32_t x, int32_t y, bool centred) override {
     menu_entry = entry;
     calls.push_back("menu at " + std::to_string(x) + "," + std::to_string(y) + (centred ? " centred" : " left"));
+  }
+  void AddImageAtPoint(int32_t x, int32_t y) override {
+    calls.push_back("add image at " + std::to_string(x) + ", " + std::to_string(y));
+  }
+  void ZoomRequestTooLarge(int32_t percent) override { calls.push_back("zoom too large " + std::to_string(percent)); }
+  void ZoomFit() override { calls.push_back("zoom fit"); }
+  // The editors answer through these (none: Cancel); each gets the text the canvas offered.
+  std::function<bool(std::string&)> edit_text;
+  std::function<bool(cViewText&, const std::string&)> edit_placed_text;
+  std::function<bool(cViewCallout&, const std::string&, bool)> edit_placed_callout;
+  bool EditText(std::string& text, int32_t, int32_t) override {
+    calls.push_back("edit text \"" + text + "\"");
+    return edit_text && edit_text(text);
+  }
+  bool EditPlacedText(cViewText& view, const std::string& text, int32_t, int32_t) override {
+    calls.push_back("edit placed text \"" + text + "\"");
+    return edit_placed_text && edit_placed_text(view, text);
+  }
+  bool EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t, int32_t) override {
+    calls.push_back(std::string(number ? "edit callout number \"" : "edit callout text \"") + text + "\"");
+    return edit_placed_callout && edit_placed_callout(view, text, number);
   }
 
   std::vector<std::thread::id> threads;  // where each background request ran
