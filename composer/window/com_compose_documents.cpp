@@ -90,7 +90,15 @@ std::string folder_of_file(const std::string& file) {
   return folder.empty() ? folder : folder + "/";
 }
 
-std::string compositions_folder() { return documents_folder() + "Compositions/"; }
+// The dialogs' start when no folder is remembered: made when missing, so a first save does not
+// land in the process's current folder; the documents folder itself when it cannot be made.
+std::string compositions_folder() {
+  const std::string folder = documents_folder() + "Compositions/";
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error) || std::filesystem::create_directories(folder, error))
+    return folder;
+  return documents_folder();
+}
 
 // The name's extension (after the last dot of its last component) replaced by ".Screenshot".
 std::string with_composition_extension(const std::string& name) {

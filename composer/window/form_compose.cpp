@@ -869,7 +869,7 @@ void TFormCompose::BindStartTiles(bool bind) {
       {gStartTiles.captureTransparent, capture(CAPTURE_REQUEST_ITRANSP)},
       {gStartTiles.captureDesktop, capture(CAPTURE_REQUEST_MONITOR)},
       {gStartTiles.captureAllDesktops, capture(CAPTURE_REQUEST_ALL)},
-      {gStartTiles.addImage, [this] { AddImageAtPoint(*this, 0, 0); }},
+      {gStartTiles.addImage, [this] { ::AddImageAtPoint(*this, 0, 0); }},
       {gStartTiles.toolsDesigner, [this] { ToolsEditor(); }},
       {gStartTiles.captureKey, [] {
          if (composer_tray_calls().key_options) composer_tray_calls().key_options();

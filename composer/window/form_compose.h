@@ -208,6 +208,12 @@ public:
   void PrepareWatermarkImage() override;
   void RequestBackgroundRender(int32_t extra, int32_t delay_ms) override;
   void RunJobBehindBox(cWorker& job, const std::string& text) override;
+  void AddImageAtPoint(int32_t x, int32_t y) override;
+  void ZoomRequestTooLarge(int32_t percent) override;
+  bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) override;
+  bool EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) override;
+  bool EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t screen_x,
+                         int32_t screen_y) override;
   void UpdateDragHint() override;
   void ShowObjectPosition() override;
   void ShowObjectSize() override;

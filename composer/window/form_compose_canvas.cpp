@@ -21,6 +21,9 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "platform/zef_platform_qt.h"
+#include "tools/editors/com_placed_text_edit.h"
+#include "tools/editors/form_edit_text.h"
+#include "tools/editors/form_edit_tool_text.h"
 
 namespace {
 
@@ -288,6 +291,30 @@ void TFormCompose::RequestBackgroundRender(int32_t extra, int32_t delay_ms) {
 void TFormCompose::RunJobBehindBox(cWorker& job, const std::string& text) {
   MessageBox({.kind = 4, .title = "Wait please ...", .text = text, .buttons = DLG_BIT_CANCEL, .owner_form = this,
               .position = 1, .job = &job});
+}
+
+void TFormCompose::AddImageAtPoint(int32_t x, int32_t y) { ::AddImageAtPoint(*this, x, y); }
+
+void TFormCompose::ZoomRequestTooLarge(int32_t percent) { zoom_request_too_large(this, percent); }
+
+bool TFormCompose::EditText(std::string& text, int32_t screen_x, int32_t screen_y) {
+  std::string edited = text;
+  TFormEditText editor(this, screen_x, screen_y, &edited, false);
+  if (editor.exec() != 1) return false;
+  text = edited;
+  return true;
+}
+
+bool TFormCompose::EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) {
+  TFormEditTText editor(this, screen_x, screen_y, &view, text);
+  return editor.exec() == 1;
+}
+
+bool TFormCompose::EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t screen_x,
+                                     int32_t screen_y) {
+  TFormEditCallout editor(this, screen_x, screen_y, &view, number ? PLACED_EDIT_NUMBERING : PLACED_EDIT_ANNOTATION,
+                          text);
+  return editor.exec() == 1;
 }
 
 // ---- the scene editors' requests ----
