@@ -551,6 +551,11 @@ bool cToolAttrs::Save() {
   // A temporary file beside the settings file takes the container and replaces the file
   // only when complete: a failure on the way leaves the user's previous values and no
   // temporary file.
+  if (mSettingsFile.empty()) {
+    mFailure = errRunTime;
+    mFailureTag = "{no settings file}";
+    return false;
+  }
   cFileFlow file(mSettingsFile, cnFileModeReadWrite);
   if (!file.RewriteTemporary()) {
     mFailure = errRunTime;

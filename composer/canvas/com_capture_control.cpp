@@ -305,7 +305,10 @@ void TCaptureControl::LoadTool(int32_t mode) {
     mToolAttrs.reset();
   }
   if (!row) return;
-  mToolAttrs = std::make_unique<cToolAttrs>(mToolFolder + row->base_name + ".settings", row->tool_source);
+  // Without a data folder the settings live only as long as the canvas: a name relative to
+  // the current folder would scatter settings files wherever the program was started.
+  const std::string settings = mToolFolder.empty() ? std::string() : mToolFolder + row->base_name + ".settings";
+  mToolAttrs = std::make_unique<cToolAttrs>(settings, row->tool_source);
   mToolAttrs->Collect(row->root);
   if (row->root) mToolAttrs->Load(row->root, row->attrs_changed);
 }

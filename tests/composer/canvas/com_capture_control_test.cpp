@@ -237,6 +237,22 @@ TEST_F(CaptureControl, ToolsLoadFromTheCurrentFileElseTheBuiltInTool) {
   }
 }
 
+// A canvas started without a data folder (a bench, a program whose folders could not be
+// made) keeps tool settings in memory: a name relative to the current folder would leave
+// settings files wherever it was started.
+TEST_F(CaptureControl, WithoutADataFolderToolSettingsAreWrittenNowhere) {
+  TCaptureControl canvas(nullptr, &composer);
+  canvas.SetToolFolder("");
+  canvas.LoadTool(CM_CALLOUT);
+  ASSERT_NE(canvas.ToolAttrs(), nullptr);
+  EXPECT_EQ(canvas.ToolAttrs()->mSettingsFile, "");
+  canvas.ToolAttrs()->mChanged = true;
+  EXPECT_FALSE(canvas.ToolAttrs()->Save());
+  EXPECT_EQ(canvas.ToolAttrs()->LastFailureTag(), "{no settings file}");
+  canvas.LoadTool(CM_MAGNIFIER);  // saves the callout's settings on the way
+  EXPECT_FALSE(std::filesystem::exists(std::string(canvas_tool_row(CM_CALLOUT)->base_name) + ".settings"));
+}
+
 // The built-in tools as the canvas loads them when the user has no ".current" file, drawn
 // by the views the canvas draws them with.
 TEST_F(CaptureControl, TheBuiltInMagnifierFillsItsLensWithThePicture) {
