@@ -15,10 +15,6 @@ int32_t bounded_side(double v, int32_t max_side) {
 
 }  // namespace
 
-bool background_fill_scales(int32_t mode) { return mode == BG_TILE || mode == BG_TILE_REFLECT || mode == BG_CENTER; }
-
-bool background_fill_tiles(int32_t mode) { return mode == BG_TILE || mode == BG_TILE_REFLECT; }
-
 int32_t tile_offset(int32_t offset, int32_t size) {
   if (size < 1) return 0;
   const int64_t r = int64_t(offset) % size;  // follows the dividend's sign
@@ -33,7 +29,7 @@ rBackgroundTile background_tile(const rBackgroundTileInput& in, int32_t max_side
     ox = tile_offset(in.ioffsx, in.src_dx);
     oy = tile_offset(in.ioffsy, in.src_dy);
   }
-  if (in.iscuse && background_fill_scales(in.mode)) {
+  if (in.iscuse && placement_scales(in.mode)) {
     const double f = in.iscale / 100;
     const double w = in.src_dx * f;
     t.dx = bounded_side(w, max_side);
@@ -77,11 +73,11 @@ rImageDraw background_single_draw(const rBackgroundTile& tile, int32_t mode, int
   const double W = scene_dx, H = scene_dy, ws = tile.dx, hs = tile.dy;
   d.source = {2, 2, ws, hs};
   switch (mode) {
-    case BG_STRETCH:
+    case IMG_STRETCH:
       d.dx = W;
       d.dy = H;
       return d;
-    case BG_FILL: {
+    case IMG_FILL: {
       double w = W, h = W * hs / ws;
       if (h < H) {
         h = H;
@@ -90,11 +86,11 @@ rImageDraw background_single_draw(const rBackgroundTile& tile, int32_t mode, int
       d = {(W - w) / 2, (H - h) / 2, w, h, d.source};
       return d;
     }
-    case BG_CENTER:
+    case IMG_CENTER:
       d = {(W - ws) / 2, (H - hs) / 2, ws, hs, d.source};
       return d;
-    case BG_TILE:
-    case BG_TILE_REFLECT:
+    case IMG_TILE:
+    case IMG_TILE_REFLECT:
       return rImageDraw{};  // drawn by the grid
     default: {
       double w = W, h = W * hs / ws;

@@ -2,9 +2,9 @@
 // offsets, where each fill mode draws the framed tile on the scene, the reduced copy's size
 // and the watermark's drawn size. The preparations draw what these answer.
 //
-//   rBackgroundTile t = background_tile({.src_dx = 200, .src_dy = 100, .mode = BG_TILE, ...});
+//   rBackgroundTile t = background_tile({.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, ...});
 //   rTileGrid g = background_tile_grid(t, scene_dx, scene_dy);  // columns from g.x0, step t.dx
-//   rImageDraw d = background_single_draw(t, BG_FILL, scene_dx, scene_dy);
+//   rImageDraw d = background_single_draw(t, IMG_FILL, scene_dx, scene_dy);
 //
 // Pure routines. Any settings a document holds give finite numbers: a scale or source that
 // leaves no pixel gives an invalid tile (no prepared image), never a division by zero.
@@ -12,20 +12,7 @@
 
 #include <cstdint>
 
-// bc_imgapp: how the background picture fills the scene.
-enum eBackgroundFill : uint8_t {
-  BG_STRETCH = 0,
-  BG_FILL = 1,
-  BG_TILE = 2,
-  BG_TILE_REFLECT = 3,
-  BG_CENTER = 4,
-  BG_CENTER_FILL = 5,  // and any other value
-};
-
-// Whether the mode draws the tile at its own (scaled) size: TILE, TILE_REFLECT, CENTER.
-bool background_fill_scales(int32_t mode);
-// Whether the mode repeats the tile with offsets: TILE, TILE_REFLECT.
-bool background_fill_tiles(int32_t mode);
+#include "capture/records/com_composition_attr.h"
 
 // A tile offset taken into 0 .. size - 1 (a negative -k gives size - (k mod size)); 0 for a
 // size below 1.
@@ -33,7 +20,7 @@ int32_t tile_offset(int32_t offset, int32_t size);
 
 struct rBackgroundTileInput {
   int32_t src_dx = 0, src_dy = 0;  // the source picture
-  int32_t mode = BG_STRETCH;       // bc_imgapp
+  int32_t mode = IMG_STRETCH;       // bc_imgapp (eImagePlacement)
   bool iscuse = false;             // bc_iscuse, bc_iscale: the tile scaled by percent
   double iscale = 100;
   bool iofuse = false;             // bc_iofuse, bc_ioffsx, bc_ioffsy: the tiles' offsets

@@ -28,25 +28,25 @@ TEST(ImageLayout, TileBySettings) {
     rBackgroundTileInput in;
     rBackgroundTile expected;
   } const cases[] = {
-      {"tile, offsets on", {.src_dx = 100, .src_dy = 80, .mode = BG_TILE, .iofuse = true, .ioffsx = -30, .ioffsy = 90},
+      {"tile, offsets on", {.src_dx = 100, .src_dy = 80, .mode = IMG_TILE, .iofuse = true, .ioffsx = -30, .ioffsy = 90},
        {true, 100, 80, 70, 10}},
-      {"tile, offsets off", {.src_dx = 100, .src_dy = 80, .mode = BG_TILE, .ioffsx = -30, .ioffsy = 90},
+      {"tile, offsets off", {.src_dx = 100, .src_dy = 80, .mode = IMG_TILE, .ioffsx = -30, .ioffsy = 90},
        {true, 100, 80, 0, 0}},
-      {"scaled by half, offsets halved", {.src_dx = 200, .src_dy = 100, .mode = BG_TILE, .iscuse = true, .iscale = 50,
+      {"scaled by half, offsets halved", {.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, .iscuse = true, .iscale = 50,
         .iofuse = true, .ioffsx = 31, .ioffsy = -1},
        {true, 100, 50, 16, 50}},
-      {"scale ignored when stretched", {.src_dx = 200, .src_dy = 100, .mode = BG_STRETCH, .iscuse = true, .iscale = 50},
+      {"scale ignored when stretched", {.src_dx = 200, .src_dy = 100, .mode = IMG_STRETCH, .iscuse = true, .iscale = 50},
        {true, 200, 100, 0, 0}},
-      {"center scales", {.src_dx = 200, .src_dy = 100, .mode = BG_CENTER, .iscuse = true, .iscale = 150},
+      {"center scales", {.src_dx = 200, .src_dy = 100, .mode = IMG_CENTER, .iscuse = true, .iscale = 150},
        {true, 300, 150, 0, 0}},
-      {"scale 0 leaves nothing", {.src_dx = 200, .src_dy = 100, .mode = BG_TILE, .iscuse = true, .iscale = 0}, {}},
-      {"negative scale", {.src_dx = 200, .src_dy = 100, .mode = BG_TILE, .iscuse = true, .iscale = -50}, {}},
-      {"scale not a number", {.src_dx = 200, .src_dy = 100, .mode = BG_TILE, .iscuse = true, .iscale = nan}, {}},
-      {"beyond the bitmap limit", {.src_dx = 200, .src_dy = 100, .mode = BG_TILE, .iscuse = true, .iscale = 1e9}, {}},
-      {"height rounds to nothing", {.src_dx = 1000, .src_dy = 1, .mode = BG_TILE, .iscuse = true, .iscale = 10}, {}},
-      {"1 x 1 source", {.src_dx = 1, .src_dy = 1, .mode = BG_TILE_REFLECT, .iofuse = true, .ioffsx = INT_MIN},
+      {"scale 0 leaves nothing", {.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, .iscuse = true, .iscale = 0}, {}},
+      {"negative scale", {.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, .iscuse = true, .iscale = -50}, {}},
+      {"scale not a number", {.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, .iscuse = true, .iscale = nan}, {}},
+      {"beyond the bitmap limit", {.src_dx = 200, .src_dy = 100, .mode = IMG_TILE, .iscuse = true, .iscale = 1e9}, {}},
+      {"height rounds to nothing", {.src_dx = 1000, .src_dy = 1, .mode = IMG_TILE, .iscuse = true, .iscale = 10}, {}},
+      {"1 x 1 source", {.src_dx = 1, .src_dy = 1, .mode = IMG_TILE_REFLECT, .iofuse = true, .ioffsx = INT_MIN},
        {true, 1, 1, 0, 0}},
-      {"no source", {.src_dx = 0, .src_dy = 10, .mode = BG_TILE}, {}},
+      {"no source", {.src_dx = 0, .src_dy = 10, .mode = IMG_TILE}, {}},
   };
   for (const rCase& c : cases) EXPECT_EQ(background_tile(c.in), c.expected) << c.name;
 }
@@ -95,14 +95,14 @@ TEST(ImageLayout, SingleDrawsByFillMode) {
     double x, y, dx, dy;
     rSourceRect source;
   } const cases[] = {
-      {"stretch", BG_STRETCH, 400, 400, 0, 0, 400, 400, {2, 2, 200, 100}},
-      {"fill, tall scene", BG_FILL, 400, 400, -200, 0, 800, 400, {2, 2, 200, 100}},
-      {"fill, wide scene", BG_FILL, 1000, 200, 0, -150, 1000, 500, {2, 2, 200, 100}},
-      {"center", BG_CENTER, 400, 400, 100, 150, 200, 100, {2, 2, 200, 100}},
-      {"center fill, tall scene", BG_CENTER_FILL, 400, 400, 0, 100, 400, 200, {4, 4, 196, 96}},
-      {"center fill, wide scene", BG_CENTER_FILL, 1000, 200, 300, 0, 400, 200, {4, 4, 196, 96}},
+      {"stretch", IMG_STRETCH, 400, 400, 0, 0, 400, 400, {2, 2, 200, 100}},
+      {"fill, tall scene", IMG_FILL, 400, 400, -200, 0, 800, 400, {2, 2, 200, 100}},
+      {"fill, wide scene", IMG_FILL, 1000, 200, 0, -150, 1000, 500, {2, 2, 200, 100}},
+      {"center", IMG_CENTER, 400, 400, 100, 150, 200, 100, {2, 2, 200, 100}},
+      {"center fill, tall scene", IMG_CENTER_FILL, 400, 400, 0, 100, 400, 200, {4, 4, 196, 96}},
+      {"center fill, wide scene", IMG_CENTER_FILL, 1000, 200, 300, 0, 400, 200, {4, 4, 196, 96}},
       {"unknown mode fits inside", 77, 1000, 200, 300, 0, 400, 200, {4, 4, 196, 96}},
-      {"tiles are the grid's", BG_TILE, 400, 400, 0, 0, 0, 0, {}},
+      {"tiles are the grid's", IMG_TILE, 400, 400, 0, 0, 0, 0, {}},
   };
   for (const rCase& c : cases) {
     const rImageDraw d = background_single_draw(tile, c.mode, c.scene_dx, c.scene_dy);
