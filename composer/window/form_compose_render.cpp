@@ -169,7 +169,6 @@ void TFormCompose::RefreshScene() {
     mOutputView = false;
   mOutputView = false;
   if (!was_output) return;
-  if (gCaptureCommons) gCaptureCommons->auto_fit = mSavedAutoFit;
   ShowCompositionTab(false);
   bool fits = true;
   if (mCanvas && gCapture && !IsCompositionEmpty()) {
@@ -180,6 +179,10 @@ void TFormCompose::RefreshScene() {
     ZoomActualSize();
   else
     ZoomFit();
+  // After the zoom, which writes auto_fit itself (1:1 clears it): the setting in force
+  // before the output view is what the user chose.
+  if (gCaptureCommons) gCaptureCommons->auto_fit = mSavedAutoFit;
+  SyncZoomButtons();
   UpdateHint();
   if (mCanvas) mCanvas->SetMode(mSavedMode);
 }
