@@ -14,9 +14,12 @@
 #include "composer/window/com_compose_captures.h"
 #include "composer/window/com_image_layout.h"
 #include "elements/model/com_gradient.h"
+#include "framework/core/zef_base_bytes.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "framework/system/zef_platform_file_flow.h"
 
 namespace {
 
@@ -86,8 +89,21 @@ void draw_tiles(cRendererSurface& rs, cBitmap& framed, const rBackgroundTile& ti
   }
 }
 
+// A PNG names its size in its first 24 bytes, and its codec bounds it only by what the
+// file could inflate to: a source no tile or watermark could take is refused before it is
+// decoded. (The JPEG and JNG codecs bound their pixels themselves.)
+bool png_size_allowed(const std::string& path) {
+  if (!file_name_extension_in(path, {".png"})) return true;
+  std::unique_ptr<cFlow> flow = flow_open_by_name(path);
+  uint8_t head[24];
+  if (!flow || !flow->Read(head, int32_t(sizeof head))) return false;
+  const int64_t width = get_be32(head + 16), height = get_be32(head + 20);
+  return width <= cnPreparedMaxSide && height <= cnPreparedMaxSide && bitmap_allowed(width, height);
+}
+
 // The file's picture, or null.
 tCapBitmap load_source(const std::string& path) {
+  if (!png_size_allowed(path)) return nullptr;
   std::unique_ptr<cBitmap, rBitmapRelease> loaded = bitmap_load_file(path);
   if (!loaded || !loaded->IsOpened() || loaded->Width() < 1 || loaded->Height() < 1) return nullptr;
   return tCapBitmap(loaded.release());

@@ -26,21 +26,14 @@
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "support/zef_test_image.h"
-
-namespace fs = std::filesystem;
+#include "tests/composer/window/com_compose_window_env.h"
 
 namespace {
 
 class ComposeOutputView : public ::testing::Test {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir.path() / "inst");
-    installs_settle((dir.path() / "inst/prog").string());
-    fs::create_directories(data_folder());
-    capture_commons_unit_start();
-    composer_model_start();
-    embedded_files_register();
+    ui.Start();
     TFormCompose::SetBoxAnswer([](const rMessageBoxOptions&) { return 0; });
     TFormCompose::SetFileAnswer([](const rFileQuestion&) { return std::string(); });
     window = std::make_unique<TFormCompose>();
@@ -53,13 +46,7 @@ protected:
     window.reset();
     TFormCompose::SetBoxAnswer(nullptr);
     TFormCompose::SetFileAnswer(nullptr);
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
-    composer_model_end();
-    capture_commons_unit_end();
-    installs_settle("");
+    ui.End();
   }
   // An image of width x height laid out on the scene.
   void AddImage(int32_t width, int32_t height) {
@@ -79,8 +66,7 @@ protected:
   QToolButton* Out() { return window->findChild<QToolButton*>("ZoomOut_OLD"); }
   rCaptureCommons& Commons() { return *gCaptureCommons; }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
+  cComposeWindowEnv ui;
   std::unique_ptr<TFormCompose> window;
 };
 

@@ -26,6 +26,7 @@
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "support/zef_test_image.h"
+#include "tests/composer/window/com_compose_window_env.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
 
@@ -35,15 +36,8 @@ TEST(OnX11, ComposerOutputViewByMouseAndKeys) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cX11Input input;
   if (!input.Usable()) GTEST_SKIP() << "no XTest";
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  env.SetUserFolders(dir.path().string());
-  std::filesystem::create_directories(dir.path() / "inst");
-  installs_settle((dir.path() / "inst/prog").string());
-  std::filesystem::create_directories(data_folder());
-  capture_commons_unit_start();
-  composer_model_start();
-  embedded_files_register();
+  cComposeWindowEnv ui;
+  ui.Start();
   TFormCompose::SetBoxAnswer([](const rMessageBoxOptions&) { return 0; });
   {
     rCaptureCommons& commons = *gCaptureCommons;
@@ -123,11 +117,5 @@ TEST(OnX11, ComposerOutputViewByMouseAndKeys) {
     window->close();
   }
   TFormCompose::SetBoxAnswer(nullptr);
-  {
-    std::lock_guard hold(gCaptureLock);
-    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-  }
-  composer_model_end();
-  capture_commons_unit_end();
-  installs_settle("");
+  ui.End();
 }
