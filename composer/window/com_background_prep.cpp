@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
@@ -23,69 +24,57 @@
 
 namespace {
 
-// Tiles narrower or lower than this are first repeated into a block of at least this size,
-// so that a tiny source costs a few hundred draws, not one per tile.
-constexpr int32_t cnTileBlockSide = 256;
-
-// How many tiles of size side one block holds along an axis: 1 for a tile of the block
-// side or more; else enough to reach it, even for TILE_REFLECT so that the mirroring
-// pattern carries on from block to block.
-int32_t tiles_per_block(int32_t side, bool reflect) {
-  if (side >= cnTileBlockSide) return 1;
-  int32_t k = (cnTileBlockSide + side - 1) / side;
-  if (reflect && k % 2 == 1) ++k;
-  return k;
+// A pre-multiplied BGRA pixel times alpha / 255, each channel rounded.
+uint32_t scale_pixel(uint32_t v, int32_t alpha) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    out |= ((((v >> shift) & 0xFF) * uint32_t(alpha) + 127) / 255) << shift;
+  return out;
 }
 
-// The block of kx x ky tiles cut from the framed tile (its inner dx x dy), mirrored as
-// TILE_REFLECT's grid mirrors them. The framed tile is pre-multiplied 32-bit, so pixels are
-// copied as they are.
-tCapBitmap tile_block(cBitmap& framed, int32_t dx, int32_t dy, int32_t kx, int32_t ky, bool reflect) {
-  tCapBitmap block = scene_bitmap(dx * kx, dy * ky);
-  if (!block) return nullptr;
-  for (int32_t y = 0; y < dy * ky; ++y) {
-    const int32_t row = y / dy, in_y = y % dy;
-    const int32_t sy = 2 + (reflect && row % 2 == 1 ? dy - 1 - in_y : in_y);
-    const auto* from = reinterpret_cast<const uint32_t*>(framed.ScanLine(sy));
-    auto* to = reinterpret_cast<uint32_t*>(block->ScanLine(y));
-    for (int32_t column = 0; column < kx; ++column) {
-      uint32_t* cell = to + int64_t(column) * dx;
-      if (reflect && column % 2 == 1) {
-        for (int32_t x = 0; x < dx; ++x) cell[x] = from[2 + dx - 1 - x];
-      } else {
-        std::memcpy(cell, from + 2, size_t(dx) * 4);
-      }
-    }
-  }
-  return block;
+// The pre-multiplied pixel over the one beneath.
+uint32_t blend_pixel(uint32_t top, uint32_t below) {
+  const uint32_t keep = 255 - (top >> 24);
+  if (keep == 0) return top;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    out |= std::min<uint32_t>(255, ((top >> shift) & 0xFF) + (((below >> shift) & 0xFF) * keep + 127) / 255) << shift;
+  return out;
 }
 
-// TILE and TILE_REFLECT: the grid of the tile from (-off_x, -off_y), drawn in blocks. A
-// block of one tile along an axis is mirrored there by its place, by drawing it backwards.
-void draw_tiles(cRendererSurface& rs, cBitmap& framed, const rBackgroundTile& tile, bool reflect, int32_t width,
-                int32_t height) {
-  const int32_t kx = tiles_per_block(tile.dx, reflect), ky = tiles_per_block(tile.dy, reflect);
-  tCapBitmap block;
-  cBitmap* picture = &framed;
-  int32_t sx = 2, sy = 2;
-  if (kx > 1 || ky > 1) {
-    block = tile_block(framed, tile.dx, tile.dy, kx, ky, reflect);
-    if (!block) return;
-    picture = block.get();
-    sx = sy = 0;
+// TILE and TILE_REFLECT: every pixel of the scene takes the framed tile's pixel at its
+// place in the grid from (-off_x, -off_y), mirrored in every second column and row of
+// TILE_REFLECT. The tiles lie on whole pixels at their own size, so the pixels are copied
+// (scaled by the master alpha) rather than drawn one tile at a time: a tiny source costs
+// no more than a large one. over: the picture holds a colour beneath, blended over.
+void tile_pixels(cBitmap& image, cBitmap& framed, const rBackgroundTile& tile, bool reflect, int32_t alpha,
+                 bool over) {
+  const int32_t width = image.Width(), height = image.Height();
+  std::vector<int32_t> columns(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x) {
+    const int64_t p = int64_t(x) + tile.off_x;
+    const int64_t t = p % tile.dx;
+    columns[size_t(x)] = 2 + int32_t(reflect && (p / tile.dx) % 2 == 1 ? tile.dx - 1 - t : t);
   }
-  const rBackgroundTile unit{true, tile.dx * kx, tile.dy * ky, tile.off_x, tile.off_y};
-  const rTileGrid grid = background_tile_grid(unit, width, height);
-  for (int64_t row = 0; row < grid.rows; ++row) {
-    const double y = grid.y0 + double(row) * unit.dy;
-    const bool flip_y = reflect && ky == 1 && row % 2 == 1;
-    for (int64_t column = 0; column < grid.columns; ++column) {
-      const double x = grid.x0 + double(column) * unit.dx;
-      const bool flip_x = reflect && kx == 1 && column % 2 == 1;
-      // A destination that runs backwards mirrors the picture.
-      rs.DrawBitmapPart(picture, sx, sy, unit.dx, unit.dy, flip_x ? x + unit.dx : x, flip_y ? y + unit.dy : y,
-                        flip_x ? -unit.dx : unit.dx, flip_y ? -unit.dy : unit.dy, true, nullptr);
+  std::vector<uint32_t> line(static_cast<size_t>(width));
+  int32_t line_row = -1;
+  for (int32_t y = 0; y < height; ++y) {
+    const int64_t p = int64_t(y) + tile.off_y;
+    const int64_t t = p % tile.dy;
+    const int32_t row = 2 + int32_t(reflect && (p / tile.dy) % 2 == 1 ? tile.dy - 1 - t : t);
+    if (row != line_row) {
+      const auto* from = reinterpret_cast<const uint32_t*>(framed.ScanLine(row));
+      for (int32_t x = 0; x < width; ++x) line[size_t(x)] = from[columns[size_t(x)]];
+      if (alpha < 255)
+        for (uint32_t& v : line) v = scale_pixel(v, alpha);
+      line_row = row;
     }
+    auto* to = reinterpret_cast<uint32_t*>(image.ScanLine(y));
+    if (!over) {
+      std::memcpy(to, line.data(), size_t(width) * 4);
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) to[x] = blend_pixel(line[size_t(x)], to[x]);
   }
 }
 
@@ -165,17 +154,18 @@ tCapBitmap background_image(const cBitmap& source, const rComposition& c, int32_
       if (gradient) gradient->Unset(rs);
       rs.RestorePen();
     }
-    rs.SetImageFilter(1);
-    if (c.bc_itruse) rs.SetAlpha(c.bc_imgtrn);
-    if (placement_tiles(c.bc_imgapp)) {
-      draw_tiles(rs, *framed, tile, c.bc_imgapp == IMG_TILE_REFLECT, scene_dx, scene_dy);
-    } else {
+    if (!placement_tiles(c.bc_imgapp)) {
+      rs.SetImageFilter(1);
+      if (c.bc_itruse) rs.SetAlpha(c.bc_imgtrn);
       const rImageDraw d = background_single_draw(tile, c.bc_imgapp, scene_dx, scene_dy);
       rs.DrawBitmapPart(framed.get(), int32_t(d.source.x), int32_t(d.source.y), int32_t(d.source.dx),
                         int32_t(d.source.dy), d.x, d.y, d.dx, d.dy, true, nullptr);
+      rs.SetAlpha(255);
     }
-    rs.SetAlpha(255);
   }
+  if (placement_tiles(c.bc_imgapp))
+    tile_pixels(*image, *framed, tile, c.bc_imgapp == IMG_TILE_REFLECT,
+                c.bc_itruse ? std::clamp(c.bc_imgtrn, 0, 255) : 255, c.bc_useclr && c.bc_ibonly);
   return image;
 }
 

@@ -202,22 +202,44 @@ TEST_F(BackgroundPrep, TileOffsetsAndScale) {
 }
 
 TEST_F(BackgroundPrep, ColourUnderTheImageAndTranslucency) {
+  // Probes on the image's opaque red (top left quarter): (110, 80) of the centred image,
+  // (110, 60) of the tiles; (10, 10) lies outside the centred image and inside a tile.
   Write("Images/q.png", png_of(100, 50, quadrants));
-  UseBackground("Images/q.png", IMG_CENTER);
-  rComposition& c = Settings();
-  c.bc_useclr = c.bc_ibonly = true;
-  c.df_bckclr = 0xFF00FF00;
-  c.bc_itruse = true;
-  c.bc_imgtrn = 0;
-  ASSERT_EQ(prepare_background_image(calls), ePrepared::made);
-  EXPECT_EQ(scene_pixel(*Commons().bg_image2, 10, 10), 0xFF00FF00u) << "the colour fills the whole picture";
-  EXPECT_EQ(scene_pixel(*Commons().bg_image2, 110, 80), 0xFF00FF00u) << "an image of opacity 0 leaves it";
-
-  c.bc_ibonly = false;
-  c.bc_imgtrn = 255;
-  ASSERT_EQ(prepare_background_image(calls), ePrepared::made);
-  EXPECT_TRUE(probe_is(scene_pixel(*Commons().bg_image2, 10, 10), CLEAR)) << "the canvas fills it instead";
-  EXPECT_TRUE(probe_is(scene_pixel(*Commons().bg_image2, 110, 80), RED_TOP));
+  struct rCase {
+    const char* name;
+    uint8_t placement;
+    bool beneath;         // bc_useclr with bc_ibonly: green beneath
+    int32_t opacity;      // bc_imgtrn with bc_itruse
+    uint32_t at_image;
+    uint32_t at_corner;   // (10, 10)
+  };
+  const rCase cases[] = {
+      {"centre, opacity 0 over the colour", IMG_CENTER, true, 0, 0xFF00FF00u, 0xFF00FF00u},
+      {"tile, opacity 0 over the colour", IMG_TILE, true, 0, 0xFF00FF00u, 0xFF00FF00u},
+      {"centre, half over the colour", IMG_CENTER, true, 128, 0xFF807F00u, 0xFF00FF00u},
+      {"tile, half over the colour", IMG_TILE, true, 128, 0xFF807F00u, 0xFF807F00u},
+      {"tile, half without a colour", IMG_TILE, false, 128, 0x80800000u, 0x80800000u},
+      {"centre, opaque without a colour", IMG_CENTER, false, 255, 0xFFFF0000u, 0x00000000u},
+  };
+  for (const rCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    UseBackground("Images/q.png", t.placement);
+    rComposition& c = Settings();
+    c.bc_useclr = c.bc_ibonly = t.beneath;
+    c.df_bckclr = 0xFF00FF00;
+    c.bc_itruse = true;
+    c.bc_imgtrn = t.opacity;
+    ASSERT_EQ(prepare_background_image(calls), ePrepared::made);
+    auto near = [](uint32_t a, uint32_t b) {
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return false;
+      return true;
+    };
+    const uint32_t image = scene_pixel(*Commons().bg_image2, 110, t.placement == IMG_TILE ? 60 : 80);
+    const uint32_t corner = scene_pixel(*Commons().bg_image2, 10, 10);
+    EXPECT_TRUE(near(image, t.at_image)) << std::hex << image;
+    EXPECT_TRUE(near(corner, t.at_corner)) << std::hex << corner;
+  }
 }
 
 TEST_F(BackgroundPrep, LargeSceneGetsAReducedCopy) {
