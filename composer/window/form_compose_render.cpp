@@ -163,10 +163,7 @@ void TFormCompose::EnterOutputView() {
 void TFormCompose::RefreshScene() {
   const bool was_output = mOutputView;
   // The output image goes in either view; the canvas tells this window it left.
-  if (mCanvas)
-    mCanvas->LeaveOutputView();
-  else
-    mOutputView = false;
+  if (mCanvas) mCanvas->LeaveOutputView();
   mOutputView = false;
   if (!was_output) return;
   ShowCompositionTab(false);
