@@ -104,9 +104,9 @@ TEST(OnX11, ComposerOutputViewByMouseAndKeys) {
     input.Key("Return");
     pump(300);
     EXPECT_TRUE(window->IsOutputView()) << "Enter leaves the view alone";
-    save_window_shot(*window, "compose_output_view_x11.png");
-
     reach_out();
+    EXPECT_TRUE(out->isChecked()) << "shown pressed";
+    save_window_shot(*window, "compose_output_view_x11.png");
     input.MoveOver(out);
     input.Click();
     ASSERT_TRUE(pump_until([&] { return !window->IsOutputView(); }));
