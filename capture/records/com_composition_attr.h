@@ -28,6 +28,22 @@ class cWriteFlow;
 struct rGradient;
 struct rTCToken;
 
+// bc_imgapp: how the background picture fills the scene.
+enum eImagePlacement : uint8_t {
+  IMG_STRETCH = 0,
+  IMG_FILL = 1,
+  IMG_TILE = 2,
+  IMG_TILE_REFLECT = 3,
+  IMG_CENTER = 4,
+  IMG_CENTER_FILL = 5,  // and any other value
+};
+// The placements that draw the picture at its own, scaled size: the two tilings and CENTER.
+inline bool placement_scales(int32_t placement) {
+  return placement == IMG_TILE || placement == IMG_TILE_REFLECT || placement == IMG_CENTER;
+}
+// The placements that repeat the picture from an offset.
+inline bool placement_tiles(int32_t placement) { return placement == IMG_TILE || placement == IMG_TILE_REFLECT; }
+
 struct rComposition {
   static constexpr std::string_view cnTag = "composition";  // its block
 

@@ -15,11 +15,6 @@ rCaptureCommons* gCaptureCommons = nullptr;
 
 namespace {
 
-// Image placements whose scale and offsets change the background images.
-constexpr uint8_t cnPlacementTile = 2;
-constexpr uint8_t cnPlacementTileReflect = 3;
-constexpr uint8_t cnPlacementCenter = 4;
-
 bool unset_text(std::string_view text) { return trim_right(text).empty(); }
 
 }  // namespace
@@ -115,11 +110,9 @@ bool rCaptureCommons::BackgroundKeyChanged(int32_t width, int32_t height) const 
       bg_key.image_file != c.bc_imgfnm || bg_key.embedded != c.bc_embedded || bg_key.placement != c.bc_imgapp ||
       bg_key.use_transparency != c.bc_itruse || bg_key.transparency != c.bc_imgtrn)
     return true;
-  const uint8_t placement = c.bc_imgapp;
-  const bool tiled = placement == cnPlacementTile || placement == cnPlacementTileReflect;
-  if ((tiled || placement == cnPlacementCenter) && (bg_key.use_scale != c.bc_iscuse || bg_key.scale != c.bc_iscale))
+  if (placement_scales(c.bc_imgapp) && (bg_key.use_scale != c.bc_iscuse || bg_key.scale != c.bc_iscale))
     return true;
-  if (tiled && (bg_key.use_offset != c.bc_iofuse || bg_key.offset_x != c.bc_ioffsx || bg_key.offset_y != c.bc_ioffsy))
+  if (placement_tiles(c.bc_imgapp) && (bg_key.use_offset != c.bc_iofuse || bg_key.offset_x != c.bc_ioffsx || bg_key.offset_y != c.bc_ioffsy))
     return true;
   return false;
 }

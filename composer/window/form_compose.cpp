@@ -506,7 +506,7 @@ void TFormCompose::BuildToolBars() {
   button("ZoomPlus_OLD", "+", [this] { ZoomStep(true); });
   mZoomFit = button("ZoomFit_OLD", "Fit", [this] { ZoomFit(); });
   mZoom11 = button("Zoom11_OLD", "1:1", [this] { ZoomActualSize(); });
-  mZoomOut = button("ZoomOut_OLD", "Out", nullptr);
+  mZoomOut = button("ZoomOut_OLD", "Out", [this] { ZoomOutClick(true); });
 
   QMenu* bars = findChild<QMenu*>("menuToolbars");
   for (QToolBar* bar : {mFileBar, mZoomBar}) bars->addAction(bar->toggleViewAction());

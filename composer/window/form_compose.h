@@ -254,6 +254,25 @@ public:
   void RequestWatermarkRender(int32_t delay_ms) override;
   void BringToFront() override;
 
+  // Output view and render requests (form_compose_render.cpp)
+  // "Out": with a sender (the button) or outside the output view, leaves an output view
+  // that shows an image, else renders the output image and enters the view; without a
+  // sender inside it, renders the output again (1:1 when its size changed).
+  void ZoomOutClick(bool sender);
+  // The canvas shows the output image: auto_fit and the canvas mode kept, the output tab,
+  // 1:1, no selection. Nothing when already in it.
+  void EnterOutputView();
+  void RequestRefit(bool now, int32_t delay_ms);
+  void RequestWatermarkRefit(bool now, int32_t delay_ms);
+  void RequestMagnifierResample(bool now, int32_t delay_ms);
+  void RequestFixedSceneSize(bool now, int32_t delay_ms);
+  void RequestWatermarkRender(bool now, int32_t delay_ms);
+  void InvalidateScene();
+  void RefreshAll();
+  // What the last preparations answered (tests and the fuzz-free checks read them).
+  int32_t PreparedBackgroundResult() const { return mPreparedBackground; }
+  int32_t PreparedWatermarkResult() const { return mPreparedWatermark; }
+
   // Answers the window's questions and file dialogs instead of the user (tests).
   static void SetBoxAnswer(std::function<int32_t(const rMessageBoxOptions&)> answer);
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
@@ -368,6 +387,10 @@ private:
   QMenu* mLibFolderMenu = nullptr;
   std::array<QAction*, 8> mCaptureKeys{};
   std::vector<QAction*> mNewCommands;
+
+  // Output view and render requests
+  friend class cComposeRenderTarget;
+  int32_t mPreparedBackground = 0, mPreparedWatermark = 0;
 };
 
 // The zoom warnings (information boxes centred on the owner): a request above the largest

@@ -27,9 +27,6 @@
 
 namespace {
 
-// The deferred update's plain re-render.
-constexpr uint8_t cnComposeRenderBit = 0x02;
-
 // Bold and in the highlight colour while pressed, else regular and black.
 void show_pressed(QToolButton* button, bool pressed) {
   if (!button || button->isChecked() == pressed) return;
@@ -138,9 +135,6 @@ void TFormCompose::ZoomLargeWarning() { zoom_large_warning(this); }
 
 bool TFormCompose::IsZoomOver150() { return mCanvas && mCanvas->Zoom() > 150; }
 
-// The output view's refresh comes with the render requests; until then "Out" does nothing.
-void TFormCompose::ZoomOut() {}
-
 void TFormCompose::ZoomActualSize() {
   if (!mCanvas) return;
   const rViewExtent extent = mCanvas->GetViewExtent();
@@ -245,9 +239,6 @@ void TFormCompose::UpdateImagePanel() {}
 // The status texts come with their own part; the hint line is cleared meanwhile.
 void TFormCompose::UpdateHint() {}
 
-void TFormCompose::SetOutputView(bool on) { mOutputView = on; }
-bool TFormCompose::IsOutputView() { return mOutputView; }
-
 void TFormCompose::UpdateToolbarForPreview() {
   show_pressed(mZoomOut, mOutputView);
   if (!mToolsBar) return;
@@ -270,23 +261,6 @@ bool TFormCompose::IsForeground() { return isActiveWindow(); }
 
 // "Remove" comes with the object commands.
 void TFormCompose::Remove() {}
-
-void TFormCompose::RefreshScene() {
-  if (!mCanvas) return;
-  mCanvas->DropOutputImage();
-  mOutputView = false;
-  UpdateToolbarForPreview();
-  mCanvas->RebuildScene();
-  mCanvas->InvalidateLayers();
-}
-
-// The prepared background and watermark pictures come with the render requests.
-void TFormCompose::PrepareBackgroundImage() {}
-void TFormCompose::PrepareWatermarkImage() {}
-
-void TFormCompose::RequestBackgroundRender(int32_t extra, int32_t delay_ms) {
-  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnUpdateBackground | cnComposeRenderBit | extra), delay_ms);
-}
 
 void TFormCompose::RunJobBehindBox(cWorker& job, const std::string& text) {
   MessageBox({.kind = 4, .title = "Wait please ...", .text = text, .buttons = DLG_BIT_CANCEL, .owner_form = this,
@@ -315,24 +289,6 @@ bool TFormCompose::EditPlacedCallout(cViewCallout& view, const std::string& text
   TFormEditCallout editor(this, screen_x, screen_y, &view, number ? PLACED_EDIT_NUMBERING : PLACED_EDIT_ANNOTATION,
                           text);
   return editor.exec() == 1;
-}
-
-// ---- the scene editors' requests ----
-
-void TFormCompose::RequestRender(uint32_t extra, bool now, int32_t delay_ms) {
-  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnComposeRenderBit | extra), now ? 0 : delay_ms);
-}
-
-void TFormCompose::RequestRelayout(bool now, int32_t delay_ms) {
-  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnComposeRenderBit | cnUpdateRebuild), now ? 0 : delay_ms);
-}
-
-void TFormCompose::RequestBackgroundRender(uint32_t extra, bool now, int32_t delay_ms) {
-  RequestBackgroundRender(int32_t(extra), now ? 0 : delay_ms);
-}
-
-void TFormCompose::RequestWatermarkRender(int32_t delay_ms) {
-  if (mCanvas) mCanvas->RequestUpdate(uint8_t(cnUpdateWatermark | cnComposeRenderBit), delay_ms);
 }
 
 // The profile box comes with the scene settings panel; the composition is marked here.

@@ -42,6 +42,7 @@
 #include "tools/browser/com_thumb_control.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
+#include "tests/composer/window/com_compose_window_env.h"
 
 namespace fs = std::filesystem;
 
@@ -50,13 +51,7 @@ namespace {
 class ComposeWindow : public ::testing::Test {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir.path() / "inst");
-    installs_settle((dir.path() / "inst/prog").string());
-    fs::create_directories(data_folder());
-    capture_commons_unit_start();
-    composer_model_start();
-    embedded_files_register();
+    ui.Start();
     gCaptureFileName.clear();
     gCaptureModified = false;
     gHelpUpdatesPending = false;
@@ -74,15 +69,9 @@ protected:
     composer_tray_calls() = {};
     TFormCompose::SetBoxAnswer(nullptr);
     TFormCompose::SetFileAnswer(nullptr);
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
     gCaptureFileName.clear();
     gCaptureModified = false;
-    composer_model_end();
-    capture_commons_unit_end();
-    installs_settle("");
+    ui.End();
   }
 
   // A window made and shown; the window frees itself on close, so the test holds it
@@ -114,8 +103,8 @@ protected:
   }
   rComposition& Scene() { return *gCaptureCommons->composition; }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
+  cComposeWindowEnv ui;
+  zef_test::TempDir& dir = ui.dir;
   std::unique_ptr<TFormCompose> window;
   std::vector<std::string> boxes, files;
   int32_t answer = DLG_RESULT_NO;

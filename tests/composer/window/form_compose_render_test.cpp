@@ -1,0 +1,189 @@
+// The composer window's output view offscreen: "Out" entering and leaving it (auto_fit, the
+// canvas mode and the zoom given back), the tool bar while in it, a refresh outside it,
+// the requests that leave it, and the preparations the window runs.
+#include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_installs.h"
+#include "composer/canvas/com_canvas_modes.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "composer/window/com_background_prep.h"
+#include "composer/window/form_compose.h"
+#include "controls/widgets/qln_toolbar.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "support/zef_test.h"
+#include "support/zef_test_env.h"
+#include "support/zef_test_image.h"
+#include "tests/composer/window/com_compose_window_env.h"
+
+namespace {
+
+class ComposeOutputView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ui.Start();
+    TFormCompose::SetBoxAnswer([](const rMessageBoxOptions&) { return 0; });
+    TFormCompose::SetFileAnswer([](const rFileQuestion&) { return std::string(); });
+    window = std::make_unique<TFormCompose>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 700);
+    window->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    window.reset();
+    TFormCompose::SetBoxAnswer(nullptr);
+    TFormCompose::SetFileAnswer(nullptr);
+    ui.End();
+  }
+  // An image of width x height laid out on the scene.
+  void AddImage(int32_t width, int32_t height) {
+    {
+      std::lock_guard hold(gCaptureLock);
+      rCapEntry* e = gCapture->AppendEntry();
+      e->kind = CAP_IMAGE;
+      e->dims_dx = width;
+      e->dims_dy = height;
+      e->img_source.reset(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) {
+                            return 0xFF3366CCu;
+                          }).release());
+    }
+    Canvas().RebuildScene();
+  }
+  TCaptureControl& Canvas() { return *window->Canvas(); }
+  QToolButton* Out() { return window->findChild<QToolButton*>("ZoomOut_OLD"); }
+  rCaptureCommons& Commons() { return *gCaptureCommons; }
+
+  cComposeWindowEnv ui;
+  std::unique_ptr<TFormCompose> window;
+};
+
+TEST_F(ComposeOutputView, OutTwiceEntersAndLeavesGivingBackFitModeAndZoom) {
+  struct rCase {
+    const char* name;
+    int32_t width, height;
+    bool auto_fit;
+    int32_t mode;
+    bool actual_size_after;  // 1:1 when the scene fits the canvas, else fitted
+  };
+  const rCase cases[] = {
+      {"small scene, fitted, rectangles", 300, 200, true, CM_RECTANGLE, true},
+      {"large scene, not fitted, edit", 3000, 2000, false, CM_EDIT, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddImage(c.width, c.height);
+    Commons().auto_fit = c.auto_fit;
+    window->UseCanvasMode(c.mode);
+    ASSERT_EQ(Canvas().Mode(), c.mode);
+
+    Out()->click();
+    EXPECT_TRUE(window->IsOutputView());
+    ASSERT_TRUE(window->Scene()->OutputImage());
+    EXPECT_EQ(window->MainTabs()->currentIndex(), 1) << "the Final Output Image tab";
+    EXPECT_EQ(Canvas().Mode(), CM_PAN);
+    EXPECT_TRUE(Canvas().ActualSize()) << "the output is shown 1:1";
+    EXPECT_FALSE(Commons().auto_fit);
+
+    Out()->click();
+    EXPECT_FALSE(window->IsOutputView());
+    EXPECT_FALSE(window->Scene()->OutputImage());
+    EXPECT_EQ(window->MainTabs()->currentIndex(), 0);
+    EXPECT_EQ(Commons().auto_fit, c.auto_fit);
+    EXPECT_EQ(Canvas().Mode(), c.mode);
+    EXPECT_EQ(Canvas().ActualSize(), c.actual_size_after);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+  }
+}
+
+TEST_F(ComposeOutputView, ToolBarWhileInTheOutputView) {
+  AddImage(300, 200);
+  window->UseCanvasMode(CM_TEXT);
+  Out()->click();
+  ASSERT_TRUE(window->IsOutputView());
+  EXPECT_TRUE(Out()->isChecked());
+  EXPECT_TRUE(Out()->font().bold());
+  for (int32_t slot = 1; slot <= 11; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(window->ToolsEntry(slot)->enabled, slot == 2) << "only the Pan Tool";
+  }
+  EXPECT_TRUE(window->ToolsEntry(2)->down);
+
+  // Every immediate refresh shows the composition again.
+  window->RequestRender(0, true, 0);
+  EXPECT_FALSE(window->IsOutputView());
+  EXPECT_FALSE(Out()->isChecked());
+  EXPECT_FALSE(Out()->font().bold());
+  for (int32_t slot = 1; slot <= 11; ++slot) EXPECT_TRUE(window->ToolsEntry(slot)->enabled) << slot;
+  EXPECT_EQ(Canvas().Mode(), CM_TEXT);
+}
+
+TEST_F(ComposeOutputView, RefreshOutsideTheOutputViewOnlyDropsTheImage) {
+  AddImage(3000, 2000);
+  window->UseCanvasMode(CM_ELLIPSE);
+  window->ZoomActualSize();
+  Commons().auto_fit = true;  // as a setting might hold it; nothing here may change it
+  window->Scene()->SetOutputImage(zef_test::bitmap_of(10, 10, bmf_32BGRA, [](int32_t, int32_t) {
+                                    return 0xFF000000u;
+                                  }).release());
+  const int32_t zoom = Canvas().Zoom();
+  window->RefreshScene();
+  EXPECT_FALSE(window->Scene()->OutputImage());
+  EXPECT_FALSE(window->IsOutputView());
+  EXPECT_EQ(window->MainTabs()->currentIndex(), 0);
+  EXPECT_EQ(Canvas().Mode(), CM_ELLIPSE);
+  EXPECT_TRUE(Canvas().ActualSize()) << "not refitted";
+  EXPECT_EQ(Canvas().Zoom(), zoom);
+  EXPECT_TRUE(Commons().auto_fit);
+}
+
+TEST_F(ComposeOutputView, RefitInsideRendersAgainAndStays) {
+  AddImage(300, 200);
+  Out()->click();
+  ASSERT_TRUE(window->IsOutputView());
+  const cBitmap* before = window->Scene()->OutputImage();
+  // The served refit (an output setting changed): a new output image, still shown.
+  window->ZoomOut();
+  EXPECT_TRUE(window->IsOutputView());
+  ASSERT_TRUE(window->Scene()->OutputImage());
+  EXPECT_NE(window->Scene()->OutputImage(), before);
+  EXPECT_EQ(window->MainTabs()->currentIndex(), 1);
+}
+
+TEST_F(ComposeOutputView, RequestsNowPrepareThePictures) {
+  AddImage(300, 200);
+  rComposition& c = *Commons().composition;
+  c.df_backgr = c.bc_useimg = true;
+  c.bc_imgfnm = "Images/none.png";
+  c.df_waterm = c.wm_imguse = true;
+  c.wm_imgfnm = "Images/none.png";
+  window->RequestBackgroundRender(0, true, 0);
+  EXPECT_EQ(window->PreparedBackgroundResult(), int32_t(ePrepared::no_source));
+  window->RequestWatermarkRender(true, 0);
+  EXPECT_EQ(window->PreparedWatermarkResult(), int32_t(ePrepared::no_source));
+
+  Commons().embedded_background.reset(
+      zef_test::bitmap_of(40, 20, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF00FF00u; }).release());
+  window->RequestBackgroundRender(0, true, 0);
+  EXPECT_EQ(window->PreparedBackgroundResult(), int32_t(ePrepared::made));
+  EXPECT_TRUE(Commons().bg_image2);
+  window->RefreshAll();
+  EXPECT_EQ(window->PreparedBackgroundResult(), int32_t(ePrepared::unchanged));
+}
+
+}  // namespace
