@@ -356,6 +356,8 @@ private:
   void RunZOrder(rCapEntry* (*command)(cCapture&, rCapEntry*));
   int32_t RunDialog(QDialog& dialog);
   QPoint DialogCorner() const;
+  // The property window of an object kind; false for a kind without one.
+  bool EditObjectProperties(uint8_t kind);
   // The edit bar's entries 1 to 4: properties, perspective, lock, crop.
   void EditBarClick(int32_t slot);
   // The page fields' handlers.
@@ -371,6 +373,9 @@ private:
   std::unique_ptr<rObjectFields, rObjectFieldsFree> mFields;
   TQLNLabel* mInfoDims = nullptr;
   std::string mDimsCaption;
+  std::string mPreviewCaption;
+  // The object menu's items by their place in the menu (separators included).
+  std::vector<std::pair<std::string, QAction*>> mObjectItems;
 
   bool mUpdating = false;
   bool mLoading = false;

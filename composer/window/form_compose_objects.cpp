@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_composition_attr.h"
@@ -145,7 +147,10 @@ void TFormCompose::BuildObjectMenu() {
   for (const rObjectMenuItem& item : cnObjectMenuItems) {
     if (item.separator) {
       QAction* separator = mObjectMenu->addSeparator();
-      if (item.name) separator->setObjectName(item.name);
+      if (item.name) {
+        separator->setObjectName(item.name);
+        mObjectItems.emplace_back(item.name, separator);
+      }
       continue;
     }
     void (TFormCompose::*handler)() = nullptr;
@@ -156,6 +161,7 @@ void TFormCompose::BuildObjectMenu() {
                               : AddDisabled(mObjectMenu, item.name, item.caption, item.image);
     if (!handler) action->setProperty("unbound", true);
     if (handler) action->setEnabled(true);
+    mObjectItems.emplace_back(item.name, action);
   }
   for (const char* name : {"LockObject1", "SaveImageAs1", "SetupPerspective1", "UseReflection1", "IndividualReflection1"})
     if (QAction* action = Command(name)) action->setCheckable(true);
@@ -169,7 +175,11 @@ void TFormCompose::UpdateObjectMenu(rCapEntry* entry) {
     m = object_menu_state(*gCapture, *entry,
                           {.can_crop = mCanvas && mCanvas->CanCrop(), .scene_rotation = SceneAngle()});
   }
-  auto item = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
+  auto item = [this](std::string_view name) -> QAction* {
+    for (const auto& [item_name, action] : mObjectItems)
+      if (item_name == name) return action;
+    return nullptr;
+  };
   const std::pair<const char*, const rMenuItemState*> items[] = {
       {"LockObject1", &m.lock_object},
       {"N5", &m.n5},
@@ -238,9 +248,15 @@ void TFormCompose::UpdateDimensionsInfo() {
     }
     text = dimensions_text(in);
   }
-  mDimsCaption = text.info;
-  if (mInfoDims) mInfoDims->SetCaption(text.info);
-  if (mTabs && mTabs->count() > 1) mTabs->setTabText(1, qstring_from_text(text.preview_caption));
+  // The label lays its mark-up out anew on every caption: only a new text is set.
+  if (text.info != mDimsCaption) {
+    mDimsCaption = text.info;
+    if (mInfoDims) mInfoDims->SetCaption(text.info);
+  }
+  if (text.preview_caption != mPreviewCaption && mTabs && mTabs->count() > 1) {
+    mPreviewCaption = text.preview_caption;
+    mTabs->setTabText(1, qstring_from_text(text.preview_caption));
+  }
 }
 
 void TFormCompose::UpdateHint() {
@@ -374,47 +390,35 @@ void TFormCompose::Remove1Click() {
 
 // ---- the property windows ----
 
+bool TFormCompose::EditObjectProperties(uint8_t kind) {
+  switch (kind) {
+    case CAP_IMAGE: EditShadowProperties(false); return true;
+    case CAP_ANNOT: EditAnnotProperties(false); return true;
+    case CAP_TEXT: EditTextProperties(false); return true;
+    case CAP_SHAPE: EditShapeProperties(false); return true;
+    case CAP_LINE: EditLineProperties(false); return true;
+    case CAP_MAGN: EditMagnifierProperties(false); return true;
+    default: return false;
+  }
+}
+
 void TFormCompose::Properties1Click() {
   int32_t how = 0;
   rCapEntry* target = SelectedEntry(mCanvas, how);
-  if (!target) return;
-  switch (target->kind) {
-    case CAP_IMAGE: EditShadowProperties(false); return;
-    case CAP_ANNOT: EditAnnotProperties(false); return;
-    case CAP_TEXT: EditTextProperties(false); return;
-    case CAP_SHAPE: EditShapeProperties(false); return;
-    case CAP_LINE: EditLineProperties(false); return;
-    case CAP_MAGN: EditMagnifierProperties(false); return;
-    case CAP_TOOL_TEXT: {
-      const QPoint at = QCursor::pos();
-      mCanvas->EditPlacedText(at.x(), at.y());
-      return;
-    }
-    case CAP_TOOL_CALLOUT: {
-      const QPoint at = QCursor::pos();
-      mCanvas->EditPlacedCallout(false, at.x(), at.y());
-      return;
-    }
-    default: return;
-  }
+  if (!target || EditObjectProperties(target->kind)) return;
+  // The editors of placed text and callout tools open at the mouse.
+  const QPoint at = QCursor::pos();
+  if (target->kind == CAP_TOOL_TEXT) mCanvas->EditPlacedText(at.x(), at.y());
+  if (target->kind == CAP_TOOL_CALLOUT) mCanvas->EditPlacedCallout(false, at.x(), at.y());
 }
 
 void TFormCompose::ShowObjectProperties() {
   int32_t how = 0;
   rCapEntry* target = SelectedEntry(mCanvas, how);
-  if (!target) {
+  if (target)
+    EditObjectProperties(target->kind);
+  else
     EditShadowProperties(true);
-    return;
-  }
-  switch (target->kind) {
-    case CAP_IMAGE: EditShadowProperties(false); return;
-    case CAP_ANNOT: EditAnnotProperties(false); return;
-    case CAP_TEXT: EditTextProperties(false); return;
-    case CAP_SHAPE: EditShapeProperties(false); return;
-    case CAP_LINE: EditLineProperties(false); return;
-    case CAP_MAGN: EditMagnifierProperties(false); return;
-    default: return;
-  }
 }
 
 void TFormCompose::EditLineProperties(bool current) {
@@ -459,6 +463,16 @@ void TFormCompose::EditMagnifierProperties(bool current) {
 
 namespace {
 
+// An annotation's or text's layout after its window, keeping the scale it was shown at.
+void relayout_scaled_text(rCapEntry& entry, TCaptureScene* scene, bool jnumb_changed) {
+  const rRelativeScale scale = object_relative_scale(entry);
+  std::lock_guard hold(gCaptureLock);
+  layout_entry_text_alone(entry, false);
+  renumber_objects(scene);
+  place_number_badge(entry);
+  object_keep_relative_scale(entry, scale, jnumb_changed);
+}
+
 // The number an annotation or text shows in its badge, else "1".
 std::string shown_number(const rCapEntry* e) {
   return e && !e->num_shown.empty() ? e->num_shown : std::string("1");
@@ -480,14 +494,7 @@ void TFormCompose::EditAnnotProperties(bool current) {
                                                                mWebColors.get()));
   if (RunDialog(window) != QDialog::Accepted || !target) return;
   if (SelectedEntry(mCanvas, how) != target) return;
-  const rRelativeScale scale = object_relative_scale(*target);
-  {
-    std::lock_guard hold(gCaptureLock);
-    layout_entry_text_alone(*target, false);
-    renumber_objects(mCaptureScene.get());
-    place_number_badge(*target);
-    object_keep_relative_scale(*target, scale, target->tool_annot->txt_jnumb != jnumb);
-  }
+  relayout_scaled_text(*target, mCaptureScene.get(), target->tool_annot->txt_jnumb != jnumb);
   ObjectChanged(true);
 }
 
@@ -503,14 +510,7 @@ void TFormCompose::EditTextProperties(bool current) {
                                                            mWebColors.get()));
   if (RunDialog(window) != QDialog::Accepted || !target) return;
   if (mCanvas->Selected() != target) return;
-  const rRelativeScale scale = object_relative_scale(*target);
-  {
-    std::lock_guard hold(gCaptureLock);
-    layout_entry_text_alone(*target, false);
-    renumber_objects(mCaptureScene.get());
-    place_number_badge(*target);
-    object_keep_relative_scale(*target, scale, false);
-  }
+  relayout_scaled_text(*target, mCaptureScene.get(), false);
   ObjectChanged(true);
 }
 
