@@ -1067,7 +1067,7 @@ void TFormCompose::UpdateShowLastSaved() {
 void TFormCompose::ShowLastSavedImage() {
   const std::string file = gLastImageFile;
   // Our own file, offered as the one local target the desktop may open.
-  if (!file.empty() && !link_open(file, file)) show_shell_open_failure(this, file, this, 1);
+  if (!file.empty()) ShellOpen(file, file);
 }
 
 void TFormCompose::ResetSceneSize() {

@@ -259,6 +259,10 @@ public:
   void BringToFront() override;
 
   // ---- Object commands and fields (form_compose_objects.cpp, form_compose_fields.cpp) ----
+  // Opens a web or mail address, or the one local file the caller offers (its own output),
+  // with the desktop; anything else is refused. A refusal or failure shows the box that
+  // reports it. True when the desktop took it.
+  bool ShellOpen(const std::string& target, const std::string& offered_file = {});
   // The object menu for the entry before it opens; nothing for null.
   void UpdateObjectMenu(rCapEntry* entry);
   // After every new hint line.

@@ -30,6 +30,8 @@
 #include "composer/window/com_compose_status.h"
 #include "composer/window/com_object_commands.h"
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_label.h"
 #include "controls/widgets/qln_menus.h"
@@ -102,6 +104,12 @@ void renumber_objects(TCaptureScene* scene) {
 }
 
 }  // namespace
+
+bool TFormCompose::ShellOpen(const std::string& target, const std::string& offered_file) {
+  if (link_open(target, offered_file)) return true;
+  show_shell_open_failure(this, target, this, 1);
+  return false;
+}
 
 void TFormCompose::SetDialogRunner(std::function<int32_t(QDialog&)> runner) { dialog_runner() = std::move(runner); }
 

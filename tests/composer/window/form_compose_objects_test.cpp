@@ -20,6 +20,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
@@ -288,6 +289,21 @@ TEST_F(ComposeObjects, ShadowWindowLeavesNoShadowWhenCancelledOrNone) {
     w.Properties1Click();
     EXPECT_EQ(bool(e->shadow), c.shadow);
   }
+}
+
+TEST_F(ComposeObjects, ShellOpenTakesWebAndMailAddressesAndTheOfferedFile) {
+  TFormCompose& w = Open();
+  std::vector<std::string> opened;
+  const tLinkOpener before = link_opener_set([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  EXPECT_TRUE(w.ShellOpen("https://example.org/a"));
+  EXPECT_TRUE(w.ShellOpen("mailto:someone@example.org"));
+  EXPECT_TRUE(w.ShellOpen("/tmp/out.png", "/tmp/out.png"));
+  link_opener_set(before);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a", "mailto:someone@example.org",
+                                              "file:///tmp/out.png"}));
 }
 
 }  // namespace
