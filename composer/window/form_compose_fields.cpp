@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "capture/records/com_annot_attr.h"
@@ -62,7 +63,12 @@ TSpinEditGauge* field_spin(QWidget* parent, const char* name, double minimum, do
   spin->SetRange(minimum, maximum);
   spin->SetDecimals(decimals);
   spin->SetStep(step);
-  spin->SetGaugeHeight(0);
+  spin->SetGaugeHeight(3);
+  spin->SetGaugeColors(0xFFB4C8EBu, 0xFF3C64B4u);
+  // A range about 0 fills from 0 to either side.
+  if (minimum < 0 && maximum > 0) spin->SetGaugeRange(minimum, maximum, 0);
+  // The gauge lays its edit out itself: it asks for the edit's height and the bar's.
+  spin->setMinimumSize(64, spin->Edit()->sizeHint().height() + 3);
   return spin;
 }
 
@@ -173,6 +179,9 @@ void TFormCompose::BuildObjectPages() {
   rotate_column->addWidget(f.objIRot);
   object_column->addWidget(f.objRotate);
   object_column->addStretch(1);
+  // The pages are never narrower than their groups' titles and fields.
+  const int32_t widest = std::max(image->minimumSizeHint().width(), object->minimumSizeHint().width());
+  mEditingTabs->setMinimumWidth(std::max(mEditingTabs->minimumWidth(), widest + 8));
 
   // The dimensions label heads the scene panel's first page.
   if (mSceneTabs && mSceneTabs->count() > 0) {
