@@ -37,21 +37,6 @@ bool text_left(const std::string& text) {
 // The ratio (dims + dcrr) / dims, 1 for a side of no size.
 double scale_of(double dims, double dcrr) { return dims != 0 ? (dims + dcrr) / dims : 1; }
 
-// A drawing context and font of its own for laying texts out on the UI thread: the
-// composition scene's are its render thread's.
-struct rLayoutScratch {
-  tCapBitmap bitmap{new cBitmap(16, 16, bmf_32BGRA)};
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-  cFontWinTT font;
-  bool ready = false;
-
-  rLayoutScratch() { ready = bitmap->Allocate(16, 16) && surface.Bind(bitmap.get(), true) && rs.Attach(&surface); }
-  ~rLayoutScratch() {
-    if (ready) rs.Detach();
-  }
-};
-
 struct rPlacedGeometry {
   double offs_x, offs_y, dims_dx, dims_dy, exts_dx, exts_dy;
   explicit rPlacedGeometry(const rCapEntry& e)
@@ -95,9 +80,8 @@ void TCaptureControl::LeftDoubleClick(const rCanvasPointer& at) {
             s->empty = true;
           }
           const double kx = scale_of(s->dims_dx, s->dcrr_dx), ky = scale_of(s->dims_dy, s->dcrr_dy);
-          rLayoutScratch scratch;
           // A callout's box stays centred on its pointer's end.
-          if (scratch.ready) layout_entry_text(scratch.rs, scratch.font, *s, s->kind == CAP_ANNOT);
+          layout_entry_text_alone(*s, s->kind == CAP_ANNOT);
           place_number_badge(*s);
           s->cbox_l = s->cbox_t = 0;
           s->cbox_r = int32_t(std::nearbyint(s->dims_dx)), s->cbox_b = int32_t(std::nearbyint(s->dims_dy));

@@ -8,7 +8,9 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_numbering_attr.h"
 #include "composer/model/com_capture.h"
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 #include "framework/richtext/zef_complex_text.h"
@@ -183,4 +185,15 @@ void refresh_numbering(cCapture& capture, cRendererSurface& rs, cFont& font) {
       e->tool_view->Prepare();  // its number is laid out at its next drawing
     }
   }
+}
+
+bool layout_entry_text_alone(rCapEntry& entry, bool recentre) {
+  tCapBitmap bitmap(new cBitmap(16, 16, bmf_32BGRA));
+  cSurfaceBitmap surface;
+  cRendererSurface rs;
+  cFontWinTT font;
+  if (!bitmap->Allocate(16, 16) || !surface.Bind(bitmap.get(), true) || !rs.Attach(&surface)) return false;
+  layout_entry_text(rs, font, entry, recentre);
+  rs.Detach();
+  return true;
 }

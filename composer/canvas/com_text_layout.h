@@ -27,6 +27,10 @@ inline constexpr double cnNoLayoutSide = 20;
 // pointer end with recentre); other kinds are left alone. The font is reconfigured.
 void layout_entry_text(cRendererSurface& scratch, cFont& font, rCapEntry& entry, bool recentre);
 
+// The same with a drawing context and font of its own (the composition scene's belong to its
+// render thread), for the UI thread; false when they cannot be made.
+bool layout_entry_text_alone(rCapEntry& entry, bool recentre);
+
 // The automatic numbers in list order, under gCaptureLock; the number the next numbered
 // object will get.
 int32_t renumber_entries(cCapture& capture);

@@ -239,6 +239,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   BuildToolBars();
   BuildOwnBars();
   BuildPanels();
+  BuildObjectPages();
   BuildStatusBar();
   BuildPopups();
   BindStartTiles(true);
@@ -542,12 +543,12 @@ void TFormCompose::BuildOwnBars() {
   mEditBar->setObjectName("PanelEdits");
   for (int32_t slot = 1; slot <= 4; ++slot) {
     const rImageEntry& row = cnEditEntries[slot - 1];
-    // Their actions (the object properties, perspective, lock and crop) come with the object
-    // commands; until then each only releases its entry.
-    mEditEntries[size_t(slot - 1)] = add_bar_entry(mEditBar, row.hint, slot, row.image, row.key, [this](rToolbarEntry* e) {
+    // The object properties, perspective, lock and crop; each releases its entry first.
+    mEditEntries[size_t(slot - 1)] = add_bar_entry(mEditBar, row.hint, slot, row.image, row.key, [this, slot](rToolbarEntry* e) {
       mEditBar->SetEntryDown(e, false);
+      EditBarClick(slot);
     });
-    if (mEditEntries[size_t(slot - 1)]) mEditBar->SetEntryEnabled(mEditEntries[size_t(slot - 1)], false);
+    if (mEditEntries[size_t(slot - 1)]) mEditBar->SetEntryEnabled(mEditEntries[size_t(slot - 1)], slot == 1);
   }
   for (const rImageEntry& row : cnEditAlternatives) {
     std::unique_ptr<cImage> picture = image_load_file(row.image);
@@ -787,28 +788,7 @@ void TFormCompose::BuildPopups() {
     menu_popup_track(menu);
     return menu;
   };
-  mObjectMenu = popup("PopupMenu1");
-  AddDisabled(mObjectMenu, "Properties1", "Properties 1", 14);
-  AddDisabled(mObjectMenu, "LockObject1", "Lock Object");
-  AddDisabled(mObjectMenu, "SetupPerspective1", "Setup Perspective");
-  mObjectMenu->addSeparator();
-  AddDisabled(mObjectMenu, "ReplaceImage1", "Replace Image");
-  AddDisabled(mObjectMenu, "SaveImageAs1", "Save Image As ...", 15);
-  AddDisabled(mObjectMenu, "CropImage1", "Crop Image", 19);
-  mObjectMenu->addSeparator();
-  AddDisabled(mObjectMenu, "BringToFront1", "Bring To Front", 1);
-  AddDisabled(mObjectMenu, "SendToBack1", "Send To Back", 2);
-  AddDisabled(mObjectMenu, "MoveUp1", "Move Up", 3);
-  AddDisabled(mObjectMenu, "MoveDown1", "Move Down", 4);
-  mObjectMenu->addSeparator();
-  AddDisabled(mObjectMenu, "Remove1", "Remove", 7);
-  mObjectMenu->addSeparator();
-  AddDisabled(mObjectMenu, "UseReflection1", "Use Reflection");
-  AddDisabled(mObjectMenu, "IndividualReflection1", "Own Reflection");
-  mObjectMenu->addSeparator();
-  AddDisabled(mObjectMenu, "ResetSelection1", "Reset Selection", 20);
-  AddDisabled(mObjectMenu, "ResetPerspective1", "Reset Perspective", 6);
-  AddDisabled(mObjectMenu, "ResetTransformations1", "Reset Transformations", 5);
+  BuildObjectMenu();
 
   mToolMenu = popup("PopupTBX");
   AddDisabled(mToolMenu, "menuCTProps", "Current Tool Properties", 10)->setStatusTip("xx:");
@@ -1087,7 +1067,7 @@ void TFormCompose::UpdateShowLastSaved() {
 void TFormCompose::ShowLastSavedImage() {
   const std::string file = gLastImageFile;
   // Our own file, offered as the one local target the desktop may open.
-  if (!file.empty() && !link_open(file, file)) show_shell_open_failure(this, file, this, 1);
+  if (!file.empty()) ShellOpen(file, file);
 }
 
 void TFormCompose::ResetSceneSize() {

@@ -48,6 +48,10 @@ class TCaptureScene;
 class TCheckerScene;
 class TEditScene;
 class TQLNToolbar;
+class TQLNLabel;
+class TSpinEditGauge;
+class QDialog;
+class cCapture;
 class TThumbControl;
 class TThumbScene;
 class TToolControl;
@@ -273,6 +277,51 @@ public:
   int32_t PreparedBackgroundResult() const { return mPreparedBackground; }
   int32_t PreparedWatermarkResult() const { return mPreparedWatermark; }
 
+  // ---- Object commands and fields (form_compose_objects.cpp, form_compose_fields.cpp) ----
+  // Opens a web or mail address, or the one local file the caller offers (its own output),
+  // with the desktop; anything else is refused. A refusal or failure shows the box that
+  // reports it. True when the desktop took it.
+  bool ShellOpen(const std::string& target, const std::string& offered_file = {});
+  // The object menu for the entry before it opens; nothing for null.
+  void UpdateObjectMenu(rCapEntry* entry);
+  // After every new hint line.
+  void HintChanged() {}
+  // The object menu's commands on the entry the panel shows (SelectedEntry).
+  void BringToFront1Click();
+  void SendToBack1Click();
+  void MoveUp1Click();
+  void MoveDown1Click();
+  void LockObject1Click();
+  void SetupPerspective1Click();
+  void ResetPerspective1Click();
+  void ResetTransformations1Click();
+  void UseReflection1Click();
+  void IndividualReflection1Click();
+  void Properties1Click();
+  void Remove1Click();
+  void CropImage1Click();
+  void ResetSelection1Click();
+  // The edit bar's first entry: the property window of the shown object's kind, else the
+  // default image shadow's.
+  void ShowObjectProperties();
+  // The property windows: of the selected object of the kind, or of the current tool when
+  // current is set or no such object is selected.
+  void EditLineProperties(bool current);
+  void EditAnnotProperties(bool current);
+  void EditTextProperties(bool current);
+  void EditShapeProperties(bool current);
+  void EditMagnifierProperties(bool current);
+  void EditShadowProperties(bool default_shadow);
+  // edit from the entry's transformation and the scene's rotation.
+  void UpdateOwnRotation(rCapEntry* entry);
+  // A spin field of the Image and Object pages by its name ("objX", "imgCW" ...).
+  TSpinEditGauge* Field(const char* name) const;
+  // The dimensions label's whole caption (the label draws it as mark-up).
+  const std::string& DimensionsCaption() const { return mDimsCaption; }
+  // Runs the property windows modally instead of the user (tests): the answer is the
+  // window's result (1 OK).
+  static void SetDialogRunner(std::function<int32_t(QDialog&)> runner);
+
   // Answers the window's questions and file dialogs instead of the user (tests).
   static void SetBoxAnswer(std::function<int32_t(const rMessageBoxOptions&)> answer);
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
@@ -318,6 +367,38 @@ private:
   void FillReopenMenu();
   void ShowFileCaption();
   void OpenRecent(const std::string& file);
+  // ---- Object commands and fields ----
+  void BuildObjectMenu();
+  void BuildObjectPages();
+  // The scene's rotation from the settings (df_rangle folded while df_rotuse).
+  double SceneAngle() const;
+  // The composition scene re-rendered at once and the canvas's modified flag set; with
+  // rebuild, the scene layout first.
+  void ObjectChanged(bool rebuild);
+  // Runs a z-order command and points the selection at the slot that holds the object.
+  void RunZOrder(rCapEntry* (*command)(cCapture&, rCapEntry*));
+  int32_t RunDialog(QDialog& dialog);
+  QPoint DialogCorner() const;
+  // The property window of an object kind; false for a kind without one.
+  bool EditObjectProperties(uint8_t kind);
+  // The edit bar's entries 1 to 4: properties, perspective, lock, crop.
+  void EditBarClick(int32_t slot);
+  // The page fields' handlers.
+  void CropFieldChange(TSpinEditGauge* sender);
+  void ReflectionFieldChange(TSpinEditGauge* sender);
+  void IndividualReflectionFieldClick();
+  void ObjectFieldChange(TSpinEditGauge* sender);
+  void OwnRotationFieldClick();
+  struct rObjectFields;
+  struct rObjectFieldsFree {
+    void operator()(rObjectFields* fields) const;
+  };
+  std::unique_ptr<rObjectFields, rObjectFieldsFree> mFields;
+  TQLNLabel* mInfoDims = nullptr;
+  std::string mDimsCaption;
+  std::string mPreviewCaption;
+  // The object menu's items by their place in the menu (separators included).
+  std::vector<std::pair<std::string, QAction*>> mObjectItems;
 
   bool mUpdating = false;
   bool mLoading = false;

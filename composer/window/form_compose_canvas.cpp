@@ -68,12 +68,14 @@ void TFormCompose::PressModeEntry(int32_t mode) {
 
 void TFormCompose::SetObjectToolbar(const rObjectToolbarState& state) {
   if (!mEditBar) return;
-  // The pictures follow the selection; the entries stay disabled until the object
-  // commands bind their actions.
+  // The pictures and the enabled entries follow the selection.
   mEditBar->BeginUpdate();
   if (mEditEntries[0]) mEditBar->SetEntryAlternative(mEditEntries[0], state.shadow_key);
   if (mEditEntries[1]) mEditBar->SetEntryAlternative(mEditEntries[1], state.perspective_key);
   if (mEditEntries[2]) mEditBar->SetEntryAlternative(mEditEntries[2], state.lock_key);
+  if (mEditEntries[1]) mEditBar->SetEntryEnabled(mEditEntries[1], state.perspective_enabled);
+  if (mEditEntries[2]) mEditBar->SetEntryEnabled(mEditEntries[2], state.lock_enabled);
+  if (mEditEntries[3]) mEditBar->SetEntryEnabled(mEditEntries[3], state.crop_enabled);
   mEditBar->EndUpdate();
 }
 
@@ -229,15 +231,6 @@ void TFormCompose::ZoomStep(bool plus) {
 
 void TFormCompose::SetUpdating(bool on) { mUpdating = on; }
 
-// The size texts, the geometry and image panels and the scene size group come with the
-// scene settings and object panels.
-void TFormCompose::UpdateDimensionsInfo() {}
-void TFormCompose::UpdateGeometryPanel() {}
-void TFormCompose::SyncSceneSize() {}
-void TFormCompose::UpdateImagePanel() {}
-
-// The status texts come with their own part; the hint line is cleared meanwhile.
-void TFormCompose::UpdateHint() {}
 
 void TFormCompose::UpdateToolbarForPreview() {
   show_pressed(mZoomOut, mOutputView);
@@ -259,8 +252,9 @@ bool TFormCompose::IsForeground() { return isActiveWindow(); }
 
 // ---- commands ----
 
-// "Remove" comes with the object commands.
-void TFormCompose::Remove() {}
+
+// The scene size group comes with the scene settings panel.
+void TFormCompose::SyncSceneSize() {}
 
 void TFormCompose::RunJobBehindBox(cWorker& job, const std::string& text) {
   MessageBox({.kind = 4, .title = "Wait please ...", .text = text, .buttons = DLG_BIT_CANCEL, .owner_form = this,
@@ -298,24 +292,4 @@ void TFormCompose::SyncSceneProfile(bool mark_modified) {
 
 // ---- editing with the mouse ----
 
-// The drag hint and the geometry fields come with the status texts and the object panels.
-void TFormCompose::UpdateDragHint() {}
-void TFormCompose::ShowObjectPosition() {}
-void TFormCompose::ShowObjectSize() {}
-void TFormCompose::ShowObjectScale() {}
-void TFormCompose::ShowLineStart() {}
-void TFormCompose::ShowLineEnd() {}
-void TFormCompose::ShowPointerShift() {}
-void TFormCompose::ShowObjectRotation() {}
-void TFormCompose::ShowCropOrigin() {}
-void TFormCompose::ShowCropSize() {}
-// "Crop Image" stays disabled until the object commands bind it.
-void TFormCompose::UpdateCropButton() {}
 
-void TFormCompose::PopupObjectMenu(rCapEntry*, int32_t screen_x, int32_t screen_y, bool centred) {
-  if (!mObjectMenu) return;
-  QPoint at(screen_x, screen_y);
-  if (centred) at -= QPoint(mObjectMenu->sizeHint().width() / 2, mObjectMenu->sizeHint().height() / 2);
-  // The menu is tracked: the program-wide pop-up flag is up while it is open.
-  mObjectMenu->exec(at);
-}

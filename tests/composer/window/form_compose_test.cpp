@@ -42,73 +42,12 @@
 #include "tools/browser/com_thumb_control.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
-#include "tests/composer/window/com_compose_window_env.h"
+#include "tests/composer/window/com_compose_window_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ComposeWindow : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ui.Start();
-    gCaptureFileName.clear();
-    gCaptureModified = false;
-    gHelpUpdatesPending = false;
-    TFormCompose::SetBoxAnswer([this](const rMessageBoxOptions& options) {
-      boxes.push_back(options.title);
-      return answer;
-    });
-    TFormCompose::SetFileAnswer([this](const rFileQuestion& question) {
-      files.push_back(question.title);
-      return std::string();
-    });
-  }
-  void TearDown() override {
-    window.reset();
-    composer_tray_calls() = {};
-    TFormCompose::SetBoxAnswer(nullptr);
-    TFormCompose::SetFileAnswer(nullptr);
-    gCaptureFileName.clear();
-    gCaptureModified = false;
-    ui.End();
-  }
-
-  // A window made and shown; the window frees itself on close, so the test holds it
-  // through a guarded pointer.
-  TFormCompose& Open() {
-    auto* made = new TFormCompose();
-    window.reset(made);
-    made->setAttribute(Qt::WA_DeleteOnClose, false);
-    made->resize(1000, 700);
-    made->show();
-    QApplication::processEvents();
-    return *made;
-  }
-  void Close() {
-    window->close();
-    window.reset();
-  }
-  rCapEntry* AddImage(int32_t width, int32_t height) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = CAP_IMAGE;
-    e->dims_dx = width;
-    e->dims_dy = height;
-    return e;
-  }
-  static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(target, &press);
-  }
-  rComposition& Scene() { return *gCaptureCommons->composition; }
-
-  cComposeWindowEnv ui;
-  zef_test::TempDir& dir = ui.dir;
-  std::unique_ptr<TFormCompose> window;
-  std::vector<std::string> boxes, files;
-  int32_t answer = DLG_RESULT_NO;
-};
 
 TEST_F(ComposeWindow, ShowingAnEmptyCompositionResetsTheSceneSizeAndKeepsAFullOnesSize) {
   for (const bool with_object : {false, true}) {
@@ -426,7 +365,7 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
   // Commands a later part binds are there, disabled.
-  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll", "Properties1", "menuCTProps", "OnCaptSett"}) {
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll", "menuCTProps", "OnCaptSett"}) {
     ASSERT_NE(w.Command(name), nullptr) << name;
     EXPECT_FALSE(w.Command(name)->isEnabled()) << name;
   }

@@ -1,0 +1,89 @@
+// The composer window offscreen for tests: made and shown over a temporary user folder, its
+// boxes and file dialogs answered by the test (answer), the composition emptied afterwards.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/screen/com_capture_requests.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_embedded_files.h"
+#include "capture/settings/com_installs.h"
+#include "composer/model/com_capture.h"
+#include "composer/window/com_compose_calls.h"
+#include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "support/zef_test.h"
+#include "support/zef_test_env.h"
+#include "tests/composer/window/com_compose_window_env.h"
+
+class ComposeWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ui.Start();
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    gHelpUpdatesPending = false;
+    TFormCompose::SetBoxAnswer([this](const rMessageBoxOptions& options) {
+      boxes.push_back(options.title);
+      return answer;
+    });
+    TFormCompose::SetFileAnswer([this](const rFileQuestion& question) {
+      files.push_back(question.title);
+      return std::string();
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    composer_tray_calls() = {};
+    TFormCompose::SetBoxAnswer(nullptr);
+    TFormCompose::SetFileAnswer(nullptr);
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    ui.End();
+  }
+
+  // A window made and shown; the window frees itself on close, so the test holds it
+  // through a guarded pointer.
+  TFormCompose& Open() {
+    auto* made = new TFormCompose();
+    window.reset(made);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    made->resize(1000, 700);
+    made->show();
+    QApplication::processEvents();
+    return *made;
+  }
+  void Close() {
+    window->close();
+    window.reset();
+  }
+  rCapEntry* AddImage(int32_t width, int32_t height) {
+    std::lock_guard hold(gCaptureLock);
+    rCapEntry* e = gCapture->AppendEntry();
+    e->kind = CAP_IMAGE;
+    e->dims_dx = width;
+    e->dims_dy = height;
+    return e;
+  }
+  static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+  rComposition& Scene() { return *gCaptureCommons->composition; }
+
+  cComposeWindowEnv ui;
+  zef_test::TempDir& dir = ui.dir;
+  std::unique_ptr<TFormCompose> window;
+  std::vector<std::string> boxes, files;
+  int32_t answer = DLG_RESULT_NO;
+};
