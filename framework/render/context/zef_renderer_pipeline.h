@@ -231,6 +231,107 @@ private:
   uint8_t mValue = 255;
 };
 
+// Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
+// layer: the clip's end replays them a row at a time into a one-row copy of the surface,
+// so the layer is neither filled with the surface nor read back as a whole. Each fill keeps
+// its colour and its spans in drawing order, and a replay makes the renderer base the calls
+// AGG's solid renderers make (a run through blend_hline, covers through blend_solid_hspan;
+// an aliased span is a run at full cover), so the pixels come out the same.
+class rSolidSpans {
+public:
+  // Records beyond these are drawn into the layer instead: a clip period of many fills
+  // must not hold more than a few megabytes.
+  static constexpr size_t kMaxSpans = size_t(1) << 17;
+  static constexpr size_t kMaxCovers = size_t(1) << 22;
+
+  // A fill in the colour; its scanlines follow through render.
+  void Begin(const agg::rgba8& color) { mFills.push_back({color, mSpans.size(), mSpans.size(), 0}); }
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const uint32_t at = uint32_t(mCovers.size());
+      if (span->len < 0) {
+        mCovers.push_back(*span->covers);
+      } else {
+        mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
+      }
+      mSpans.push_back({y, span->x, span->len, at});
+      if (--spans == 0) break;
+    }
+    mFills.back().end = mSpans.size();
+  }
+  void render(const agg::scanline_bin& scanline) {
+    const int y = scanline.y();
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const int len = span->len < 0 ? -span->len : span->len;
+      mSpans.push_back({y, span->x, -len, kFullCover});
+      if (--spans == 0) break;
+    }
+    mFills.back().end = mSpans.size();
+  }
+
+  bool Empty() const { return mSpans.empty(); }
+  bool Full() const { return mSpans.size() > kMaxSpans || mCovers.size() > kMaxCovers; }
+  void Clear() {
+    mSpans.clear();
+    mCovers.assign(1, agg::cover_full);
+    mFills.clear();
+  }
+
+  // Every span onto the base, fill after fill.
+  template <class Base>
+  void ReplayAll(Base& base) {
+    for (rFill& fill : mFills) {
+      for (size_t i = fill.first; i < fill.end; ++i) Blend(base, fill.color, mSpans[i]);
+    }
+  }
+  // Row y's spans onto the base, fill after fill; rows are asked for from the top, each
+  // at most once, after Rewind.
+  void Rewind() {
+    for (rFill& fill : mFills) fill.next = fill.first;
+  }
+  template <class Base>
+  void ReplayRow(Base& base, int y) {
+    for (rFill& fill : mFills) {
+      size_t i = fill.next;
+      while (i < fill.end && mSpans[i].y < y) ++i;
+      for (; i < fill.end && mSpans[i].y == y; ++i) Blend(base, fill.color, mSpans[i]);
+      fill.next = i;
+    }
+  }
+
+private:
+  // A span of len pixels with their covers from mCovers[covers] on, or (len < 0) a run of
+  // -len pixels at the one cover there.
+  struct rSpan {
+    int32_t y, x, len;
+    uint32_t covers;
+  };
+  struct rFill {
+    agg::rgba8 color;
+    size_t first, end, next;
+  };
+  static constexpr uint32_t kFullCover = 0;  // mCovers[0] holds cover_full
+
+  template <class Base>
+  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
+    const agg::int8u* covers = mCovers.data() + span.covers;
+    if (span.len > 0) {
+      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
+    } else {
+      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
+    }
+  }
+
+  std::vector<rSpan> mSpans;
+  std::vector<agg::int8u> mCovers{agg::cover_full};
+  std::vector<rFill> mFills;
+};
+
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
 class rRectOutline {
 public:
@@ -304,6 +405,10 @@ struct rRendererPipeline {
 
   // The clip mask.
   rMaskRenderer mask;
+  // Solid fills made while clipping, kept for the clip's end, and the one row they are
+  // replayed into there.
+  rSolidSpans recorded;
+  std::vector<uint8_t> recordRow;
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path

@@ -608,27 +608,46 @@ void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti
   for (int32_t y = cut.y1; y < cut.y2; ++y) {
     int32_t x = 0, end = 0;
     if (!RowPart(cut, spans, y, x, end)) continue;
-    uint8_t* s = Row(y);
-    const uint8_t* l = layer + size_t(y) * step;
-    const uint8_t* m = mask + size_t(y) * size_t(pitch);
-    while (x < end) {
-      const int cover = m[x];
-      if (cover == 0 || cover == 255) {
-        // Whole runs: left alone, or copied at once.
-        const int32_t run = run_length(m, x, end, uint8_t(cover));
-        if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
-        x += run;
-        continue;
-      }
-      if (anti_alias) {
-        // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
-        // alpha. The shift floors the negative products too.
-        uint8_t* sp = s + size_t(x) * bytes;
-        const uint8_t* lp = l + size_t(x) * bytes;
-        for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
-      }
-      ++x;
+    ComposeRow(y, layer + size_t(y) * step, mask + size_t(y) * size_t(pitch), anti_alias, x, end);
+  }
+}
+
+void cSurface::ComposeLayerByRows(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                                  const rRectI& area, const rRowSpans* spans,
+                                  const std::function<void(int32_t y)>& fill) {
+  const int32_t bytes = PixelBytes();
+  rRectI cut;
+  if (bytes == 0 || !row || !mask || !CutToSurface(area, cut)) return;
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x = 0, end = 0;
+    if (!RowPart(cut, spans, y, x, end)) continue;
+    const size_t offset = size_t(x) * size_t(bytes);
+    std::memcpy(row + offset, Row(y) + offset, size_t(end - x) * size_t(bytes));
+    fill(y);
+    ComposeRow(y, row, mask + size_t(y) * size_t(pitch), anti_alias, x, end);
+  }
+}
+
+void cSurface::ComposeRow(int32_t y, const uint8_t* l, const uint8_t* m, bool anti_alias, int32_t x, int32_t end) {
+  const int32_t bytes = PixelBytes();
+  uint8_t* s = Row(y);
+  while (x < end) {
+    const int cover = m[x];
+    if (cover == 0 || cover == 255) {
+      // Whole runs: left alone, or copied at once.
+      const int32_t run = run_length(m, x, end, uint8_t(cover));
+      if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+      x += run;
+      continue;
     }
+    if (anti_alias) {
+      // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
+      // alpha. The shift floors the negative products too.
+      uint8_t* sp = s + size_t(x) * bytes;
+      const uint8_t* lp = l + size_t(x) * bytes;
+      for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
+    }
+    ++x;
   }
 }
 

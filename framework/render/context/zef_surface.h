@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/core/zef_base_error.h"
@@ -89,6 +90,11 @@ public:
   // The same for the pixels of the area only (cut to the surface), and of the spans.
   void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
                     const rRowSpans* spans = nullptr);
+  // The same with a layer of one row: for each row of the area (and spans), the row's
+  // part is copied into row (at its own x), fill(y) draws on it, and the part is composed
+  // back through the mask's row (mask rows pitch bytes apart) by the rule above.
+  void ComposeLayerByRows(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
+                          const rRowSpans* spans, const std::function<void(int32_t y)>& fill);
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
   // 0, 0, 0. Nothing on a 24-bit surface.
@@ -107,6 +113,8 @@ private:
   bool CutToSurface(const rRectI& area, rRectI& cut) const;
   // Row y's part of the cut area: false when nothing of it is left.
   static bool RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2);
+  // Row y's pixels x to end composed from the layer's row through the mask's row.
+  void ComposeRow(int32_t y, const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t x, int32_t end);
 
   struct rAccessors;
 

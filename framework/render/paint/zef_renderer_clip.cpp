@@ -159,7 +159,10 @@ void cRendererSurface::BuildClipLayer() {
     } else {
       rect_int_init(mMaskBox, 0, 0, 0, 0);
     }
-    CopyToLayer();
+    // The surface is copied in when drawing first needs it; solid fills before that are
+    // kept (and what a former build kept goes with its layer).
+    mLayerCopied = false;
+    p.recorded.Clear();
     mState.clipOn = 1;
   }
   mState.clipDirty = 0;
@@ -178,10 +181,49 @@ void cRendererSurface::CopyToLayer() {
   mSurface->CopyTo(mLayer, mCapacityWidth, mMaskBox, MaskSpans(spans));
 }
 
+void cRendererSurface::PrepareClipLayer() {
+  if (!mMask) return;
+  rRendererPipeline& p = *mPipeline;
+  if (!mLayerCopied) {
+    CopyToLayer();
+    mLayerCopied = true;
+  }
+  if (!p.recorded.Empty()) {
+    p.recorded.ReplayAll(p.layerBase);
+    p.recorded.Clear();
+  }
+}
+
+void cRendererSurface::ComposeRecordedFills() {
+  rRendererPipeline& p = *mPipeline;
+  const size_t row_bytes = size_t(mCapacityWidth) * size_t(cnLayerPixelBytes);
+  if (p.recordRow.size() < row_bytes) p.recordRow.resize(row_bytes);
+  // The layer's accessors read and write the one row whatever row they are asked for.
+  mSurface->BindLayer(p.recordRow.data(), 0);
+  BindBases();
+  p.recorded.Rewind();
+  rRowSpans spans;
+  mSurface->ComposeLayerByRows(p.recordRow.data(), mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox,
+                               MaskSpans(spans), [&](int32_t y) { p.recorded.ReplayRow(p.layerBase, y); });
+  p.recorded.Clear();
+  mSurface->BindLayer(mLayer, mCapacityWidth);
+  BindBases();
+}
+
 void cRendererSurface::ComposeClipLayer() {
   if (!mLayerPending) return;
   mLayerPending = false;
-  if (!mAttached || !mMask) return;
+  rRendererPipeline& p = *mPipeline;
+  if (!mAttached || !mMask) {
+    p.recorded.Clear();
+    return;
+  }
+  // Only kept fills: the layer was never filled.
+  if (!mLayerCopied) {
+    if (!p.recorded.Empty()) ComposeRecordedFills();
+    return;
+  }
+  PrepareClipLayer();
   rRowSpans spans;
   mSurface->ComposeLayer(mLayer, mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans));
 }
