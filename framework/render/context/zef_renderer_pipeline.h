@@ -232,8 +232,9 @@ private:
 };
 
 // Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
-// layer: the clip's end replays them a row at a time into a one-row copy of the surface,
-// so the layer is neither filled with the surface nor read back as a whole. Each fill keeps
+// layer: the clip's end replays them a row at a time, straight onto the surface where the
+// mask is full and into a copy of the pixels where it is partial, so the layer is neither
+// filled with the surface nor read back. Each fill keeps
 // its colour and its spans in drawing order, and a replay makes the renderer base the calls
 // AGG's solid renderers make (a run through blend_hline, covers through blend_solid_hspan;
 // an aliased span is a run at full cover), so the pixels come out the same.
@@ -289,18 +290,26 @@ public:
       for (size_t i = fill.first; i < fill.end; ++i) Blend(base, fill.color, mSpans[i]);
     }
   }
-  // Row y's spans onto the base, fill after fill; rows are asked for from the top, each
-  // at most once, after Rewind.
+  // Row by row from the top: Seek(y) moves to row y (rows only ever further down, after
+  // Rewind), HasRow tells whether any fill has spans there, and ReplayRow gives them to the
+  // base, fill after fill, as often as asked (the base's clip box choosing the pixels).
   void Rewind() {
     for (rFill& fill : mFills) fill.next = fill.first;
   }
-  template <class Base>
-  void ReplayRow(Base& base, int y) {
+  bool Seek(int y) {
+    bool any = false;
     for (rFill& fill : mFills) {
       size_t i = fill.next;
       while (i < fill.end && mSpans[i].y < y) ++i;
-      for (; i < fill.end && mSpans[i].y == y; ++i) Blend(base, fill.color, mSpans[i]);
       fill.next = i;
+      any = any || (i < fill.end && mSpans[i].y == y);
+    }
+    return any;
+  }
+  template <class Base>
+  void ReplayRow(Base& base, int y) const {
+    for (const rFill& fill : mFills) {
+      for (size_t i = fill.next; i < fill.end && mSpans[i].y == y; ++i) Blend(base, fill.color, mSpans[i]);
     }
   }
 
@@ -405,8 +414,8 @@ struct rRendererPipeline {
 
   // The clip mask.
   rMaskRenderer mask;
-  // Solid fills made while clipping, kept for the clip's end, and the one row they are
-  // replayed into there.
+  // Solid fills made while clipping, kept for the clip's end, and the row that holds the
+  // copies of pixels under the mask's partial covers there.
   rSolidSpans recorded;
   std::vector<uint8_t> recordRow;
 

@@ -612,19 +612,33 @@ void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti
   }
 }
 
-void cSurface::ComposeLayerByRows(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch,
-                                  const rRectI& area, const rRowSpans* spans,
-                                  const std::function<void(int32_t y)>& fill) {
+void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                                    const rRectI& area, const rRowSpans* spans,
+                                    const std::function<bool(int32_t y)>& has,
+                                    const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) {
   const int32_t bytes = PixelBytes();
   rRectI cut;
   if (bytes == 0 || !row || !mask || !CutToSurface(area, cut)) return;
   for (int32_t y = cut.y1; y < cut.y2; ++y) {
     int32_t x = 0, end = 0;
-    if (!RowPart(cut, spans, y, x, end)) continue;
-    const size_t offset = size_t(x) * size_t(bytes);
-    std::memcpy(row + offset, Row(y) + offset, size_t(end - x) * size_t(bytes));
-    fill(y);
-    ComposeRow(y, row, mask + size_t(y) * size_t(pitch), anti_alias, x, end);
+    if (!RowPart(cut, spans, y, x, end) || !has(y)) continue;
+    const uint8_t* m = mask + size_t(y) * size_t(pitch);
+    while (x < end) {
+      const uint8_t cover = m[x];
+      if (cover == 0 || cover == 255) {
+        const int32_t run = run_length(m, x, end, cover);
+        if (cover == 255) draw(y, x, x + run, nullptr);
+        x += run;
+        continue;
+      }
+      const int32_t from = x;
+      while (x < end && m[x] != 0 && m[x] != 255) ++x;
+      if (!anti_alias) continue;
+      const size_t offset = size_t(from) * size_t(bytes);
+      std::memcpy(row + offset, Row(y) + offset, size_t(x - from) * size_t(bytes));
+      draw(y, from, x, row);
+      ComposeRow(y, row, m, true, from, x);
+    }
   }
 }
 

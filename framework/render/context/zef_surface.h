@@ -90,11 +90,16 @@ public:
   // The same for the pixels of the area only (cut to the surface), and of the spans.
   void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
                     const rRowSpans* spans = nullptr);
-  // The same with a layer of one row: for each row of the area (and spans), the row's
-  // part is copied into row (at its own x), fill(y) draws on it, and the part is composed
-  // back through the mask's row (mask rows pitch bytes apart) by the rule above.
-  void ComposeLayerByRows(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
-                          const rRowSpans* spans, const std::function<void(int32_t y)>& fill);
+  // The same for a layer that is the surface with drawing on it, drawing that can be made
+  // again on any part of a row: for each row of the area (and spans) that has drawing
+  // (has(y)), draw(y, x1, x2, nullptr) draws pixels x1 to x2 where the mask is full
+  // straight onto the surface (what the layer holds there is what the surface takes), and
+  // with anti_alias, where it is neither 0 nor full, the pixels are copied into row (at
+  // their own x), draw(y, x1, x2, row) draws on that copy and it is composed back as above.
+  void ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
+                            const rRowSpans* spans, const std::function<bool(int32_t y)>& has,
+                            const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
+
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
   // 0, 0, 0. Nothing on a 24-bit surface.

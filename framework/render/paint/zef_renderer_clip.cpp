@@ -198,13 +198,20 @@ void cRendererSurface::ComposeRecordedFills() {
   rRendererPipeline& p = *mPipeline;
   const size_t row_bytes = size_t(mCapacityWidth) * size_t(cnLayerPixelBytes);
   if (p.recordRow.size() < row_bytes) p.recordRow.resize(row_bytes);
-  // The layer's accessors read and write the one row whatever row they are asked for.
+  // The layer's accessors read and write the one row whatever row they are asked for. The
+  // fills were kept while blending by alpha, so the surface's base blends as the layer's.
   mSurface->BindLayer(p.recordRow.data(), 0);
   BindBases();
   p.recorded.Rewind();
   rRowSpans spans;
-  mSurface->ComposeLayerByRows(p.recordRow.data(), mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox,
-                               MaskSpans(spans), [&](int32_t y) { p.recorded.ReplayRow(p.layerBase, y); });
+  mSurface->ComposeDrawingByRuns(
+      p.recordRow.data(), mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans),
+      [&](int32_t y) { return p.recorded.Seek(y); },
+      [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+        rRendererPipeline::tBase& base = row ? p.layerBase : p.base;
+        base.clip_box(x1, y, x2 - 1, y);
+        p.recorded.ReplayRow(base, y);
+      });
   p.recorded.Clear();
   mSurface->BindLayer(mLayer, mCapacityWidth);
   BindBases();
