@@ -909,6 +909,17 @@ TEST(RendererSurface, ClippedDrawingKeepsItsBytes) {
          c.rs.EndClip();
        },
        0x33aee69bdd35e4acull},
+      {"more fills than are kept",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.ClipToEllipse(30, 23, 27, 20);
+         for (int i = 0; i < 3000; ++i) {
+           const double x = (i * 37) % 55, y = (i * 13) % 40;
+           fill_rect(c, x + 0.25, y, x + 6.5, y + 47.5, paint_color(uint8_t(i * 7), uint8_t(i), 200, uint8_t(40 + i % 200)));
+         }
+         c.rs.EndClip();
+       },
+       0x2dd864b2f32ab19full},
       {"two periods, the second with both entries, then dropped drawing",
        bmf_32BGRA, 0xFFFFFFFFu,
        [&](rCanvas& c) {
