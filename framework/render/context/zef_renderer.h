@@ -910,7 +910,8 @@ private:
   uint8_t* mMask = nullptr;
   uint8_t* mLayer = nullptr;
   // For each row of the mask, the part the entries touched (x1, then x2, capacity height
-  // each): drawing inside the shapes reaches the surface only there.
+  // each): drawing inside the shapes reaches the surface only there; then, inside the
+  // shapes, the row's longest run of full coverage (start, then end).
   int32_t* mMaskRows = nullptr;
   int32_t mCapacityWidth = 0;
   int32_t mCapacityHeight = 0;

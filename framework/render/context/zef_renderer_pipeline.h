@@ -175,18 +175,22 @@ private:
 
 // Renders spans of one grey value into the clip mask as AGG's gray8 format would (each
 // pixel moved towards the value by its coverage), a run of full coverage at once, and
-// notes for each row the part it touched.
+// notes for each row the part it touched and, when given room, the longest run of full
+// coverage (a pixel at the value stays there whatever is rendered over it).
 class rMaskRenderer {
 public:
   // The mask: width x height bytes, rows pitch apart; x1 and x2 hold a touched part for
   // each row.
-  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2) {
+  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2,
+              int32_t* full1 = nullptr, int32_t* full2 = nullptr) {
     mMask = mask;
     mWidth = width;
     mHeight = height;
     mPitch = pitch;
     mX1 = x1;
     mX2 = x2;
+    mFull1 = full1;
+    mFull2 = full2;
   }
   void SetValue(uint8_t value) { mValue = value; }
 
@@ -211,6 +215,10 @@ public:
       if (len > 0) {
         if (run && *covers == agg::cover_full) {
           std::memset(row + x, mValue, size_t(len));
+          if (mFull1 && len > mFull2[y] - mFull1[y]) {
+            mFull1[y] = x;
+            mFull2[y] = x + len;
+          }
         } else {
           for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
         }
@@ -228,6 +236,8 @@ private:
   int32_t mPitch = 0;
   int32_t* mX1 = nullptr;
   int32_t* mX2 = nullptr;
+  int32_t* mFull1 = nullptr;
+  int32_t* mFull2 = nullptr;
   uint8_t mValue = 255;
 };
 

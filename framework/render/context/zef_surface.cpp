@@ -623,7 +623,15 @@ void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti
     int32_t x = 0, end = 0;
     if (!RowPart(cut, spans, y, x, end) || !has(y)) continue;
     const uint8_t* m = mask + size_t(y) * size_t(pitch);
+    const int32_t full1 = spans && spans->full1 ? spans->full1[y] : 0;
+    const int32_t full2 = spans && spans->full1 ? spans->full2[y] : 0;
     while (x < end) {
+      if (x >= full1 && x < full2) {
+        const int32_t to = std::min(end, full2);
+        draw(y, x, to, nullptr);
+        x = to;
+        continue;
+      }
       const uint8_t cover = m[x];
       if (cover == 0 || cover == 255) {
         const int32_t run = run_length(m, x, end, cover);

@@ -42,6 +42,10 @@ enum : int32_t {
 struct rRowSpans {
   const int32_t* x1;
   const int32_t* x2;
+  // Where a mask goes with them, a run full1[y] <= x < full2[y] of each row known to be
+  // full (empty where full2[y] <= full1[y]); null when none is known.
+  const int32_t* full1 = nullptr;
+  const int32_t* full2 = nullptr;
 };
 
 // Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,

@@ -39,7 +39,7 @@ void cRendererSurface::BuildClipLayer() {
     if (!mMask && width > 0 && height > 0) {
       const int64_t pixels = int64_t(width) * int64_t(height);
       if (!mem_alloc(mMask, pixels) || !mem_alloc(mLayer, pixels * cnLayerPixelBytes) ||
-          !mem_alloc(mMaskRows, int64_t(height) * 2 * int64_t(sizeof(int32_t)))) {
+          !mem_alloc(mMaskRows, int64_t(height) * 4 * int64_t(sizeof(int32_t)))) {
         FreeClipBuffers();
       } else {
         mCapacityWidth = width;
@@ -58,12 +58,18 @@ void cRendererSurface::BuildClipLayer() {
     BindBases();
     int32_t* row_x1 = mMaskRows;
     int32_t* row_x2 = mMaskRows + mCapacityHeight;
-    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2);
+    int32_t* full1 = mMaskRows + 2 * size_t(mCapacityHeight);
+    int32_t* full2 = mMaskRows + 3 * size_t(mCapacityHeight);
     const bool inside = mState.clipInside != 0;
+    // Full runs are known inside the shapes only (outside them the entries write 0).
+    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2, inside ? full1 : nullptr,
+                  inside ? full2 : nullptr);
     for (int32_t y = 0; y < height; ++y) {
       std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
       row_x1[y] = width;
       row_x2[y] = 0;
+      full1[y] = 0;
+      full2[y] = 0;
     }
     p.mask.SetValue(inside ? 255 : 0);
 
@@ -172,7 +178,8 @@ void cRendererSurface::BuildClipLayer() {
 // Inside the shapes only the rows' touched parts can reach the surface; outside them, all.
 const rRowSpans* cRendererSurface::MaskSpans(rRowSpans& spans) const {
   if (!mState.clipInside) return nullptr;
-  spans = {mMaskRows, mMaskRows + mCapacityHeight};
+  spans = {mMaskRows, mMaskRows + mCapacityHeight, mMaskRows + 2 * size_t(mCapacityHeight),
+           mMaskRows + 3 * size_t(mCapacityHeight)};
   return &spans;
 }
 
