@@ -956,6 +956,77 @@ TEST(RendererSurface, ClippedDrawingKeepsItsBytes) {
   }
 }
 
+// Solid fills kept for the clip's end give the bytes the layer gives when it is made ready
+// for drawing first (as every other painter makes it), over a table of clip shapes.
+TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint32_t background;
+    std::function<void(cRendererSurface&)> clip;
+  };
+  const Case cases[] = {
+      {"overlapping ellipses, each entry by itself", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(20, 20, 16.3, 12.2);
+         rs.ClipToEllipse(36.5, 27, 19, 15.5);
+         rs.State().clipEachEntry = 1;
+       }},
+      {"overlapping ellipses, one pass", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(20, 20, 16.3, 12.2);
+         rs.ClipToEllipse(36.5, 27, 19, 15.5);
+         rs.State().clipEachEntry = 0;
+       }},
+      {"a thin ring of rectangles", bmf_32BGRA, 0xFF336699u,
+       [](cRendererSurface& rs) {
+         rs.ClipToRect(2.5, 2.5, 58.5, 4.25);
+         rs.ClipToRect(2.5, 40.75, 58.5, 44.5);
+         rs.ClipToRect(2.5, 2.5, 3.7, 44.5);
+         rs.ClipToRect(57.2, 2.5, 58.5, 44.5);
+       }},
+      {"a turned ellipse", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetWorldMatrix({0.6, 0.8, -0.8, 0.6, 40, -10}, true);
+         rs.ClipToEllipse(20, 20, 26, 8);
+       }},
+      {"outside an ellipse", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(30, 23, 14.6, 9.9);
+         rs.State().clipInside = 0;
+       }},
+      {"aliased", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAntiAlias(false);
+         rs.ClipToEllipse(30, 23, 24.4, 17.1);
+       }},
+      {"24 bits", bmf_24BGR, 0xFFFFFFFFu, [](cRendererSurface& rs) { rs.ClipToEllipse(30, 23, 24.4, 17.1); }},
+      {"a transparent bitmap", bmf_32BGRA, 0x00000000u,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(30, 23, 24.4, 17.1); }},
+      {"beyond the surface", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(55, -3, 30, 20); }},
+  };
+  auto fills = [](rCanvas& canvas) {
+    fill_rect(canvas, -10, -10, 80, 60, paint_color(200, 30, 30, 255));
+    fill_rect(canvas, 5.5, 8.25, 44.7, 39.9, paint_color(20, 90, 240, 100));
+    fill_rect(canvas, 25.1, -4, 37.3, 70, paint_color(250, 250, 0, 180));
+  };
+  for (const Case& c : cases) {
+    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
+    c.clip(kept.rs);
+    fills(kept);
+    kept.rs.EndClip();
+    c.clip(layered.rs);
+    rVertexSource* source = &layered.rs.FillSource();
+    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
+    layered.rs.EndPaint();
+    fills(layered);
+    layered.rs.EndClip();
+    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
+    EXPECT_GT(kept.ChangedPixels(), 0) << c.name;
+  }
+}
+
 TEST(RendererSurface, AClipPeriodWithoutDrawingChangesNothing) {
   rCanvas canvas(30, 30);
   canvas.rs.ClipToEllipse(15, 15, 10, 10);
