@@ -515,6 +515,7 @@ void cRendererSurface::ResetClip(bool compose) {
     ComposeClipLayer();
   } else {
     mLayerPending = false;
+    mPipeline->recorded.Clear();
   }
   mState.ResetClip();
   RestoreClipBox();
@@ -561,6 +562,8 @@ void cRendererSurface::SetCompositionMode(uint8_t mode) {
   // Documents store this byte: a value past the table blends by alpha.
   if (mode > cnCompositionOperations) mode = COMPOSITION_ALPHA;
   const bool composes = mode != 0 && mSurface && mSurface->Accessor(ACCESSOR_COMPOSE);
+  // Fills kept for the clip's end were made by alpha: they go into the layer first.
+  if (!mPipeline->recorded.Empty()) PrepareClipLayer();
   mState.compositionMode = composes ? mode : 0;
   BindBases();
 }

@@ -466,10 +466,11 @@ public:
   double ListDeviceLength(double length) const;
 
   // For painters: chooses where the next paint goes (the effect layer, with source moved
-  // onto it; the clip layer, built first when due; else the surface), points the
-  // pipeline's target base at it and answers false when there is none. EndPaint marks the
-  // clip layer as holding drawing.
-  bool BeginPaint(rVertexSource*& source);
+  // onto it; the clip layer, built first when due and made ready for drawing into; else the
+  // surface), points the pipeline's target base at it and answers false when there is none.
+  // A solid fill passes record: it is set when the fill is to be kept for the clip's end
+  // instead (the clip layer untouched). EndPaint marks the clip layer as holding drawing.
+  bool BeginPaint(rVertexSource*& source, bool* record = nullptr);
   void EndPaint();
   rRendererPipeline& Pipeline() { return *mPipeline; }
 
@@ -872,6 +873,12 @@ private:
   void FreeClipBuffers();
   // The surface into the layer where drawing can reach it back.
   void CopyToLayer();
+  // Makes the layer ready for drawing into it: the surface copied in (once a build) and the
+  // kept solid fills replayed into it.
+  void PrepareClipLayer();
+  // The clip's end while the layer holds nothing: the kept fills replayed a row at a time
+  // into a copy of the surface's row, composed back through the mask.
+  void ComposeRecordedFills();
   // The rows' parts the mask touched, while drawing inside the shapes; else null.
   const rRowSpans* MaskSpans(rRowSpans& spans) const;
 
@@ -903,13 +910,17 @@ private:
   uint8_t* mMask = nullptr;
   uint8_t* mLayer = nullptr;
   // For each row of the mask, the part the entries touched (x1, then x2, capacity height
-  // each): drawing inside the shapes reaches the surface only there.
+  // each): drawing inside the shapes reaches the surface only there; then, inside the
+  // shapes, the row's longest run of full coverage (start, then end).
   int32_t* mMaskRows = nullptr;
   int32_t mCapacityWidth = 0;
   int32_t mCapacityHeight = 0;
   int32_t mBuiltWidth = 0;
   int32_t mBuiltHeight = 0;
   bool mLayerPending = false;
+  // The layer holds the surface's pixels (copied since the last build): until then solid
+  // fills are kept instead of drawn into it.
+  bool mLayerCopied = false;
   bool mRebuildBuffers = false;
   rRectI mMaskBox{};
 

@@ -175,18 +175,22 @@ private:
 
 // Renders spans of one grey value into the clip mask as AGG's gray8 format would (each
 // pixel moved towards the value by its coverage), a run of full coverage at once, and
-// notes for each row the part it touched.
+// notes for each row the part it touched and, when given room, the longest run of full
+// coverage (a pixel at the value stays there whatever is rendered over it).
 class rMaskRenderer {
 public:
   // The mask: width x height bytes, rows pitch apart; x1 and x2 hold a touched part for
   // each row.
-  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2) {
+  void Attach(uint8_t* mask, int32_t width, int32_t height, int32_t pitch, int32_t* x1, int32_t* x2,
+              int32_t* full1 = nullptr, int32_t* full2 = nullptr) {
     mMask = mask;
     mWidth = width;
     mHeight = height;
     mPitch = pitch;
     mX1 = x1;
     mX2 = x2;
+    mFull1 = full1;
+    mFull2 = full2;
   }
   void SetValue(uint8_t value) { mValue = value; }
 
@@ -211,6 +215,10 @@ public:
       if (len > 0) {
         if (run && *covers == agg::cover_full) {
           std::memset(row + x, mValue, size_t(len));
+          if (mFull1 && len > mFull2[y] - mFull1[y]) {
+            mFull1[y] = x;
+            mFull2[y] = x + len;
+          }
         } else {
           for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
         }
@@ -228,7 +236,119 @@ private:
   int32_t mPitch = 0;
   int32_t* mX1 = nullptr;
   int32_t* mX2 = nullptr;
+  int32_t* mFull1 = nullptr;
+  int32_t* mFull2 = nullptr;
   uint8_t mValue = 255;
+};
+
+// Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
+// layer: the clip's end replays them a row at a time, straight onto the surface where the
+// mask is full and into a copy of the pixels where it is partial, so the layer is neither
+// filled with the surface nor read back. Each fill keeps
+// its colour and its spans in drawing order, and a replay makes the renderer base the calls
+// AGG's solid renderers make (a run through blend_hline, covers through blend_solid_hspan;
+// an aliased span is a run at full cover), so the pixels come out the same.
+class rSolidSpans {
+public:
+  // Records beyond these are drawn into the layer instead: a clip period of many fills
+  // must not hold more than a few megabytes.
+  static constexpr size_t kMaxSpans = size_t(1) << 17;
+  static constexpr size_t kMaxCovers = size_t(1) << 22;
+
+  // A fill in the colour; its scanlines follow through render.
+  void Begin(const agg::rgba8& color) { mFills.push_back({color, mSpans.size(), mSpans.size(), 0}); }
+  void prepare() {}
+  template <class Scanline>
+  void render(const Scanline& scanline) {
+    const int y = scanline.y();
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const uint32_t at = uint32_t(mCovers.size());
+      if (span->len < 0) {
+        mCovers.push_back(*span->covers);
+      } else {
+        mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
+      }
+      mSpans.push_back({y, span->x, span->len, at});
+      if (--spans == 0) break;
+    }
+    mFills.back().end = mSpans.size();
+  }
+  void render(const agg::scanline_bin& scanline) {
+    const int y = scanline.y();
+    unsigned spans = scanline.num_spans();
+    for (auto span = scanline.begin();; ++span) {
+      const int len = span->len < 0 ? -span->len : span->len;
+      mSpans.push_back({y, span->x, -len, kFullCover});
+      if (--spans == 0) break;
+    }
+    mFills.back().end = mSpans.size();
+  }
+
+  bool Empty() const { return mSpans.empty(); }
+  bool Full() const { return mSpans.size() > kMaxSpans || mCovers.size() > kMaxCovers; }
+  void Clear() {
+    mSpans.clear();
+    mCovers.assign(1, agg::cover_full);
+    mFills.clear();
+  }
+
+  // Every span onto the base, fill after fill.
+  template <class Base>
+  void ReplayAll(Base& base) {
+    for (rFill& fill : mFills) {
+      for (size_t i = fill.first; i < fill.end; ++i) Blend(base, fill.color, mSpans[i]);
+    }
+  }
+  // Row by row from the top: Seek(y) moves to row y (rows only ever further down, after
+  // Rewind), HasRow tells whether any fill has spans there, and ReplayRow gives them to the
+  // base, fill after fill, as often as asked (the base's clip box choosing the pixels).
+  void Rewind() {
+    for (rFill& fill : mFills) fill.next = fill.first;
+  }
+  bool Seek(int y) {
+    bool any = false;
+    for (rFill& fill : mFills) {
+      size_t i = fill.next;
+      while (i < fill.end && mSpans[i].y < y) ++i;
+      fill.next = i;
+      any = any || (i < fill.end && mSpans[i].y == y);
+    }
+    return any;
+  }
+  template <class Base>
+  void ReplayRow(Base& base, int y) const {
+    for (const rFill& fill : mFills) {
+      for (size_t i = fill.next; i < fill.end && mSpans[i].y == y; ++i) Blend(base, fill.color, mSpans[i]);
+    }
+  }
+
+private:
+  // A span of len pixels with their covers from mCovers[covers] on, or (len < 0) a run of
+  // -len pixels at the one cover there.
+  struct rSpan {
+    int32_t y, x, len;
+    uint32_t covers;
+  };
+  struct rFill {
+    agg::rgba8 color;
+    size_t first, end, next;
+  };
+  static constexpr uint32_t kFullCover = 0;  // mCovers[0] holds cover_full
+
+  template <class Base>
+  void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
+    const agg::int8u* covers = mCovers.data() + span.covers;
+    if (span.len > 0) {
+      base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
+    } else {
+      base.blend_hline(span.x, span.y, unsigned(span.x - span.len - 1), color, *covers);
+    }
+  }
+
+  std::vector<rSpan> mSpans;
+  std::vector<agg::int8u> mCovers{agg::cover_full};
+  std::vector<rFill> mFills;
 };
 
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
@@ -304,6 +424,10 @@ struct rRendererPipeline {
 
   // The clip mask.
   rMaskRenderer mask;
+  // Solid fills made while clipping, kept for the clip's end, and the row that holds the
+  // copies of pixels under the mask's partial covers there.
+  rSolidSpans recorded;
+  std::vector<uint8_t> recordRow;
 
   // The vertex chain.
   agg::path_storage none;  // the input while there is no current path

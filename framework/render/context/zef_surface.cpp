@@ -608,27 +608,68 @@ void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti
   for (int32_t y = cut.y1; y < cut.y2; ++y) {
     int32_t x = 0, end = 0;
     if (!RowPart(cut, spans, y, x, end)) continue;
-    uint8_t* s = Row(y);
-    const uint8_t* l = layer + size_t(y) * step;
+    ComposeRow(y, layer + size_t(y) * step, mask + size_t(y) * size_t(pitch), anti_alias, x, end);
+  }
+}
+
+void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch,
+                                    const rRectI& area, const rRowSpans* spans,
+                                    const std::function<bool(int32_t y)>& has,
+                                    const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) {
+  const int32_t bytes = PixelBytes();
+  rRectI cut;
+  if (bytes == 0 || !row || !mask || !CutToSurface(area, cut)) return;
+  for (int32_t y = cut.y1; y < cut.y2; ++y) {
+    int32_t x = 0, end = 0;
+    if (!RowPart(cut, spans, y, x, end) || !has(y)) continue;
     const uint8_t* m = mask + size_t(y) * size_t(pitch);
+    const int32_t full1 = spans && spans->full1 ? spans->full1[y] : 0;
+    const int32_t full2 = spans && spans->full1 ? spans->full2[y] : 0;
     while (x < end) {
-      const int cover = m[x];
+      if (x >= full1 && x < full2) {
+        const int32_t to = std::min(end, full2);
+        draw(y, x, to, nullptr);
+        x = to;
+        continue;
+      }
+      const uint8_t cover = m[x];
       if (cover == 0 || cover == 255) {
-        // Whole runs: left alone, or copied at once.
-        const int32_t run = run_length(m, x, end, uint8_t(cover));
-        if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+        const int32_t run = run_length(m, x, end, cover);
+        if (cover == 255) draw(y, x, x + run, nullptr);
         x += run;
         continue;
       }
-      if (anti_alias) {
-        // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
-        // alpha. The shift floors the negative products too.
-        uint8_t* sp = s + size_t(x) * bytes;
-        const uint8_t* lp = l + size_t(x) * bytes;
-        for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
-      }
-      ++x;
+      const int32_t from = x;
+      while (x < end && m[x] != 0 && m[x] != 255) ++x;
+      if (!anti_alias) continue;
+      const size_t offset = size_t(from) * size_t(bytes);
+      std::memcpy(row + offset, Row(y) + offset, size_t(x - from) * size_t(bytes));
+      draw(y, from, x, row);
+      ComposeRow(y, row, m, true, from, x);
     }
+  }
+}
+
+void cSurface::ComposeRow(int32_t y, const uint8_t* l, const uint8_t* m, bool anti_alias, int32_t x, int32_t end) {
+  const int32_t bytes = PixelBytes();
+  uint8_t* s = Row(y);
+  while (x < end) {
+    const int cover = m[x];
+    if (cover == 0 || cover == 255) {
+      // Whole runs: left alone, or copied at once.
+      const int32_t run = run_length(m, x, end, uint8_t(cover));
+      if (cover == 255) std::memcpy(s + size_t(x) * bytes, l + size_t(x) * bytes, size_t(run) * bytes);
+      x += run;
+      continue;
+    }
+    if (anti_alias) {
+      // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
+      // alpha. The shift floors the negative products too.
+      uint8_t* sp = s + size_t(x) * bytes;
+      const uint8_t* lp = l + size_t(x) * bytes;
+      for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
+    }
+    ++x;
   }
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/core/zef_base_error.h"
@@ -41,6 +42,10 @@ enum : int32_t {
 struct rRowSpans {
   const int32_t* x1;
   const int32_t* x2;
+  // Where a mask goes with them, a run full1[y] <= x < full2[y] of each row known to be
+  // full (empty where full2[y] <= full1[y]); null when none is known.
+  const int32_t* full1 = nullptr;
+  const int32_t* full2 = nullptr;
 };
 
 // Base of surfaces. The pixel formats it serves are px24RGB, px24BGR, px32RGBA, px32BGRA,
@@ -89,6 +94,16 @@ public:
   // The same for the pixels of the area only (cut to the surface), and of the spans.
   void ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
                     const rRowSpans* spans = nullptr);
+  // The same for a layer that is the surface with drawing on it, drawing that can be made
+  // again on any part of a row: for each row of the area (and spans) that has drawing
+  // (has(y)), draw(y, x1, x2, nullptr) draws pixels x1 to x2 where the mask is full
+  // straight onto the surface (what the layer holds there is what the surface takes), and
+  // with anti_alias, where it is neither 0 nor full, the pixels are copied into row (at
+  // their own x), draw(y, x1, x2, row) draws on that copy and it is composed back as above.
+  void ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
+                            const rRowSpans* spans, const std::function<bool(int32_t y)>& has,
+                            const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
+
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
   // 0, 0, 0. Nothing on a 24-bit surface.
@@ -107,6 +122,8 @@ private:
   bool CutToSurface(const rRectI& area, rRectI& cut) const;
   // Row y's part of the cut area: false when nothing of it is left.
   static bool RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2);
+  // Row y's pixels x to end composed from the layer's row through the mask's row.
+  void ComposeRow(int32_t y, const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t x, int32_t end);
 
   struct rAccessors;
 

@@ -180,6 +180,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
   if (s.clipOn && s.clipDirty) BuildClipLayer();
   const bool clipping = s.clipOn != 0;
   if (clipping ? !p.layerBound : !p.baseBound) return;
+  if (clipping) PrepareClipLayer();
   rRendererPipeline::tBase& target = clipping ? p.layerBase : p.base;
 
   // Everything drawn into the mask moves by minus its corner.

@@ -39,7 +39,7 @@ void cRendererSurface::BuildClipLayer() {
     if (!mMask && width > 0 && height > 0) {
       const int64_t pixels = int64_t(width) * int64_t(height);
       if (!mem_alloc(mMask, pixels) || !mem_alloc(mLayer, pixels * cnLayerPixelBytes) ||
-          !mem_alloc(mMaskRows, int64_t(height) * 2 * int64_t(sizeof(int32_t)))) {
+          !mem_alloc(mMaskRows, int64_t(height) * 4 * int64_t(sizeof(int32_t)))) {
         FreeClipBuffers();
       } else {
         mCapacityWidth = width;
@@ -58,12 +58,18 @@ void cRendererSurface::BuildClipLayer() {
     BindBases();
     int32_t* row_x1 = mMaskRows;
     int32_t* row_x2 = mMaskRows + mCapacityHeight;
-    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2);
+    int32_t* full1 = mMaskRows + 2 * size_t(mCapacityHeight);
+    int32_t* full2 = mMaskRows + 3 * size_t(mCapacityHeight);
     const bool inside = mState.clipInside != 0;
+    // Full runs are known inside the shapes only (outside them the entries write 0).
+    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2, inside ? full1 : nullptr,
+                  inside ? full2 : nullptr);
     for (int32_t y = 0; y < height; ++y) {
       std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
       row_x1[y] = width;
       row_x2[y] = 0;
+      full1[y] = 0;
+      full2[y] = 0;
     }
     p.mask.SetValue(inside ? 255 : 0);
 
@@ -159,7 +165,10 @@ void cRendererSurface::BuildClipLayer() {
     } else {
       rect_int_init(mMaskBox, 0, 0, 0, 0);
     }
-    CopyToLayer();
+    // The surface is copied in when drawing first needs it; solid fills before that are
+    // kept (and what a former build kept goes with its layer).
+    mLayerCopied = false;
+    p.recorded.Clear();
     mState.clipOn = 1;
   }
   mState.clipDirty = 0;
@@ -169,7 +178,8 @@ void cRendererSurface::BuildClipLayer() {
 // Inside the shapes only the rows' touched parts can reach the surface; outside them, all.
 const rRowSpans* cRendererSurface::MaskSpans(rRowSpans& spans) const {
   if (!mState.clipInside) return nullptr;
-  spans = {mMaskRows, mMaskRows + mCapacityHeight};
+  spans = {mMaskRows, mMaskRows + mCapacityHeight, mMaskRows + 2 * size_t(mCapacityHeight),
+           mMaskRows + 3 * size_t(mCapacityHeight)};
   return &spans;
 }
 
@@ -178,10 +188,56 @@ void cRendererSurface::CopyToLayer() {
   mSurface->CopyTo(mLayer, mCapacityWidth, mMaskBox, MaskSpans(spans));
 }
 
+void cRendererSurface::PrepareClipLayer() {
+  if (!mMask) return;
+  rRendererPipeline& p = *mPipeline;
+  if (!mLayerCopied) {
+    CopyToLayer();
+    mLayerCopied = true;
+  }
+  if (!p.recorded.Empty()) {
+    p.recorded.ReplayAll(p.layerBase);
+    p.recorded.Clear();
+  }
+}
+
+void cRendererSurface::ComposeRecordedFills() {
+  rRendererPipeline& p = *mPipeline;
+  const size_t row_bytes = size_t(mCapacityWidth) * size_t(cnLayerPixelBytes);
+  if (p.recordRow.size() < row_bytes) p.recordRow.resize(row_bytes);
+  // The layer's accessors read and write the one row whatever row they are asked for. The
+  // fills were kept while blending by alpha, so the surface's base blends as the layer's.
+  mSurface->BindLayer(p.recordRow.data(), 0);
+  BindBases();
+  p.recorded.Rewind();
+  rRowSpans spans;
+  mSurface->ComposeDrawingByRuns(
+      p.recordRow.data(), mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans),
+      [&](int32_t y) { return p.recorded.Seek(y); },
+      [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+        rRendererPipeline::tBase& base = row ? p.layerBase : p.base;
+        base.clip_box(x1, y, x2 - 1, y);
+        p.recorded.ReplayRow(base, y);
+      });
+  p.recorded.Clear();
+  mSurface->BindLayer(mLayer, mCapacityWidth);
+  BindBases();
+}
+
 void cRendererSurface::ComposeClipLayer() {
   if (!mLayerPending) return;
   mLayerPending = false;
-  if (!mAttached || !mMask) return;
+  rRendererPipeline& p = *mPipeline;
+  if (!mAttached || !mMask) {
+    p.recorded.Clear();
+    return;
+  }
+  // Only kept fills: the layer was never filled.
+  if (!mLayerCopied) {
+    if (!p.recorded.Empty()) ComposeRecordedFills();
+    return;
+  }
+  PrepareClipLayer();
   rRowSpans spans;
   mSurface->ComposeLayer(mLayer, mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans));
 }

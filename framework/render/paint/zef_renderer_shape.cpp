@@ -66,7 +66,7 @@ struct cRendererSurface::rShapeCall {
 
 // ---- targets ----
 
-bool cRendererSurface::BeginPaint(rVertexSource*& source) {
+bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
   if (!mAttached) return false;
   rRendererPipeline& p = *mPipeline;
   if (mEffectBitmap) {
@@ -80,6 +80,15 @@ bool cRendererSurface::BeginPaint(rVertexSource*& source) {
   const bool clipping = mState.clipOn != 0;
   if (clipping ? !p.layerBound : !p.baseBound) return false;
   p.target = clipping ? &p.layerBase : &p.base;
+  if (clipping) {
+    // Kept for the clip's end while the layer holds nothing yet and the fill blends by
+    // alpha (a composition mode reads what lies below in the layer).
+    if (record && !mLayerCopied && mState.compositionMode == COMPOSITION_ALPHA) {
+      *record = true;
+    } else {
+      PrepareClipLayer();
+    }
+  }
   return true;
 }
 
@@ -89,7 +98,8 @@ void cRendererSurface::EndPaint() {
 
 void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color) {
   rVertexSource* from = &source;
-  if (!BeginPaint(from)) return;
+  bool record = false;
+  if (!BeginPaint(from, &record)) return;
   rRendererPipeline& p = *mPipeline;
   p.rasterizer.reset();
   p.rasterizer.add_path(*from, path_id);
@@ -98,7 +108,14 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
   const agg::rgba8 c(color.r, color.g, color.b, color.a);
-  if (mState.antiAlias) {
+  if (record) {
+    p.recorded.Begin(c);
+    if (mState.antiAlias) {
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.recorded);
+    } else {
+      agg::render_scanlines(p.rasterizer, p.scanlineBin, p.recorded);
+    }
+  } else if (mState.antiAlias) {
     p.solid.attach(*p.target);
     p.solid.color(c);
     agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
@@ -111,6 +128,7 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
     p.rasterizer.filling_rule(mState.fillRule == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
   EndPaint();
+  if (record && p.recorded.Full()) PrepareClipLayer();
 }
 
 void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill) {
@@ -252,6 +270,7 @@ void cRendererSurface::EndEffect() {
   RestoreClipBox();
   if (mState.clipOn && mState.clipDirty) BuildClipLayer();
   const bool clipping = mState.clipOn != 0;
+  if (clipping && p.layerBound) PrepareClipLayer();
   rRendererPipeline::tBase* target = clipping ? (p.layerBound ? &p.layerBase : nullptr) : (p.baseBound ? &p.base : nullptr);
   // The callback may have changed the bitmap, its size and pixels too: it is bound again.
   cPixelAccess* pixels = bitmap->Data() && mEffectSurface->Bind(bitmap, true) ? mEffectSurface->Accessor(ACCESSOR_PLAIN)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -783,6 +785,245 @@ TEST(RendererSurface, ResetClipWithoutComposeDropsTheDrawing) {
     }
     EXPECT_EQ(other.At(10, 10).g, 0) << by_detach;
     expect_white_outside(other, 5, 5, 25, 25, by_detach ? "detach" : "reset(true)");
+  }
+}
+
+// The bytes of every pixel (R, G, B, A) of a canvas, as one FNV-1a number.
+uint64_t pixels_hash(rCanvas& canvas) {
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t byte : canvas.Pixels()) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// Clip periods of every kind give the same bytes as the clip layer has always given (the
+// numbers were taken from the layer drawn and composed as a whole): shapes, formats,
+// coverage, composition, master alpha and gamma, and solid fills mixed with other drawing.
+TEST(RendererSurface, ClippedDrawingKeepsItsBytes) {
+  const rPaintColor half_blue = paint_color(0, 0, 255, 128);
+  const rPaintColor green = paint_color(0, 200, 40, 255);
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint32_t background;
+    std::function<void(rCanvas&)> draw;
+    uint64_t hash;
+  };
+  auto ellipse_fill = [](const rPaintColor& color) {
+    return [color](rCanvas& c) {
+      c.rs.ClipToEllipse(30.3, 22.6, 25.2, 17.7);
+      fill_rect(c, -5, -5, 70, 60, color);
+      c.rs.EndClip();
+    };
+  };
+  const Case cases[] = {
+      {"ellipse, opaque", bmf_32BGRA, 0xFFFFFFFFu, ellipse_fill(cnRedPaint), 0xa7e990f03b744c91ull},
+      {"ellipse, half transparent", bmf_32BGRA, 0xFFFFFFFFu, ellipse_fill(half_blue), 0xa5a3bf785f1b9f81ull},
+      {"ellipse on 24 bits", bmf_24RGB, 0xFFFFFFFFu, ellipse_fill(half_blue), 0xa5a3bf785f1b9f81ull},
+      {"ellipse on a transparent ARGB bitmap", bmf_32ARGB, 0x00000000u, ellipse_fill(half_blue), 0x35b8ffcdf34f2e83ull},
+      {"aliased",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.SetAntiAlias(false);
+         ellipse_fill(half_blue)(c);
+       },
+       0x34df330731681229ull},
+      {"fills overlapping in order, partly outside the clip",
+       bmf_32BGRA, 0xFF808080u,
+       [&](rCanvas& c) {
+         c.rs.ClipToRect(7.25, 5.5, 49.75, 40.4);
+         fill_rect(c, 0.5, 0.5, 30.3, 30.7, green);
+         fill_rect(c, 20.2, 10.1, 66, 44.5, half_blue);
+         fill_rect(c, 2, 35.5, 15.5, 80, cnRedPaint);
+         c.rs.EndClip();
+       },
+       0xe3bff0068dc632ffull},
+      {"an ellipse and a triangle, one mask",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         cPathGroup group;
+         rPathGroupItem* item = group.NewItem();
+         item->Path().move_to(35, 3);
+         item->Path().line_to(58.5, 9.3);
+         item->Path().line_to(44.2, 45.8);
+         item->Path().close_polygon();
+         c.rs.ClipToEllipse(15, 20, 12.5, 14.2);
+         c.rs.ClipToPaths(&group, 0, 0);
+         c.rs.State().clipEachEntry = 0;
+         fill_rect(c, 0, 0, 61, 47, half_blue);
+         c.rs.EndClip();
+       },
+       0xb4f5da30940b6c45ull},
+      {"outside the shape",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.ClipToEllipse(30, 23, 18.4, 11.1);
+         c.rs.State().clipInside = 0;
+         fill_rect(c, 3, 3, 58, 44, half_blue);
+         c.rs.EndClip();
+       },
+       0x68be9ac6af0c50cfull},
+      {"a stroke",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.ClipToEllipse(30, 23, 22, 15);
+         c.rs.SetLineWidth(3.5);
+         cPath& path = c.rs.ScratchPath();
+         path.Clear();
+         path.MoveTo(2, 40);
+         path.LineTo(59, 3.5);
+         path.LineTo(40, 45);
+         c.rs.SetCurrentPath(&path.Vertices(), 0, 0);
+         c.rs.PaintSolid(c.rs.StrokeSource(), false, 0, green);
+         c.rs.EndClip();
+       },
+       0xc02cb9ce12d613e0ull},
+      {"master alpha and gamma",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.SetAlpha(150);
+         c.rs.SetGamma(1.7);
+         ellipse_fill(cnRedPaint)(c);
+       },
+       0xbb202378ae6e5c0bull},
+      {"a composition mode, changed within the period",
+       bmf_32BGRA, 0xFF40C0E0u,
+       [&](rCanvas& c) {
+         c.rs.SetCompositionMode(COMPOSITION_MULTIPLY);
+         c.rs.ClipToEllipse(30, 23, 24, 16.5);
+         fill_rect(c, 0, 0, 40, 47, half_blue);
+         c.rs.SetCompositionMode(COMPOSITION_XOR);
+         fill_rect(c, 20, 10, 61, 47, green);
+         c.rs.EndClip();
+       },
+       0x0e4fbf11cbc8ed69ull},
+      {"fills with a line and a bitmap between them",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         BitmapPtr picture = plain_bitmap(9, 7, bmf_32BGRA, 0xC0306090u);
+         c.rs.ClipToEllipse(30, 23, 26, 19);
+         fill_rect(c, 0, 0, 61, 30, half_blue);
+         c.rs.Line(nullptr, 1.5, 44, 59, 2.5);
+         fill_rect(c, 10, 20, 50, 47, green);
+         c.rs.DrawBitmap(picture.get(), false, nullptr, 12, 8, 40.5, 30.5);
+         fill_rect(c, 25, 5, 35, 45, half_blue);
+         c.rs.EndClip();
+       },
+       0x33aee69bdd35e4acull},
+      {"more fills than are kept",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.ClipToEllipse(30, 23, 27, 20);
+         for (int i = 0; i < 3000; ++i) {
+           const double x = (i * 37) % 55, y = (i * 13) % 40;
+           fill_rect(c, x + 0.25, y, x + 6.5, y + 47.5, paint_color(uint8_t(i * 7), uint8_t(i), 200, uint8_t(40 + i % 200)));
+         }
+         c.rs.EndClip();
+       },
+       0x2dd864b2f32ab19full},
+      {"two periods, the second with both entries, then dropped drawing",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.ClipToEllipse(15, 15, 12, 9);
+         fill_rect(c, 0, 0, 61, 47, green);
+         c.rs.EndClip();
+         c.rs.ClipToRect(30.5, 20.5, 55, 44);
+         fill_rect(c, 0, 0, 61, 47, half_blue);
+         c.rs.EndClip();
+         c.rs.ResetClip(true);
+         c.rs.ClipToRect(0, 0, 61, 47);
+         fill_rect(c, 0, 0, 61, 47, cnRedPaint);
+         c.rs.ResetClip(false);
+         fill_rect(c, 40, 0, 45, 5, green);
+       },
+       0x78d01e8b7075c466ull},
+      {"turned by the world matrix, ended by Detach",
+       bmf_32BGRA, 0xFFFFFFFFu,
+       [&](rCanvas& c) {
+         c.rs.SetWorldMatrix({0.8, 0.6, -0.6, 0.8, 25, -5}, true);
+         c.rs.ClipToEllipse(20, 20, 22, 9);
+         fill_rect(c, -20, -20, 80, 80, half_blue);
+         c.rs.Detach();
+       },
+       0xb634e1091461a8adull},
+  };
+  const bool print = std::getenv("ZEF_PRINT_CLIP_HASHES") != nullptr;
+  for (const Case& c : cases) {
+    rCanvas canvas(61, 47, c.selector, c.background);
+    c.draw(canvas);
+    const uint64_t hash = pixels_hash(canvas);
+    if (print) std::printf("%s: 0x%016llxull\n", c.name, static_cast<unsigned long long>(hash));
+    EXPECT_EQ(hash, c.hash) << c.name;
+  }
+}
+
+// Solid fills kept for the clip's end give the bytes the layer gives when it is made ready
+// for drawing first (as every other painter makes it), over a table of clip shapes.
+TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint32_t background;
+    std::function<void(cRendererSurface&)> clip;
+  };
+  const Case cases[] = {
+      {"overlapping ellipses, each entry by itself", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(20, 20, 16.3, 12.2);
+         rs.ClipToEllipse(36.5, 27, 19, 15.5);
+         rs.State().clipEachEntry = 1;
+       }},
+      {"overlapping ellipses, one pass", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(20, 20, 16.3, 12.2);
+         rs.ClipToEllipse(36.5, 27, 19, 15.5);
+         rs.State().clipEachEntry = 0;
+       }},
+      {"a thin ring of rectangles", bmf_32BGRA, 0xFF336699u,
+       [](cRendererSurface& rs) {
+         rs.ClipToRect(2.5, 2.5, 58.5, 4.25);
+         rs.ClipToRect(2.5, 40.75, 58.5, 44.5);
+         rs.ClipToRect(2.5, 2.5, 3.7, 44.5);
+         rs.ClipToRect(57.2, 2.5, 58.5, 44.5);
+       }},
+      {"a turned ellipse", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetWorldMatrix({0.6, 0.8, -0.8, 0.6, 40, -10}, true);
+         rs.ClipToEllipse(20, 20, 26, 8);
+       }},
+      {"outside an ellipse", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToEllipse(30, 23, 14.6, 9.9);
+         rs.State().clipInside = 0;
+       }},
+      {"aliased", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAntiAlias(false);
+         rs.ClipToEllipse(30, 23, 24.4, 17.1);
+       }},
+      {"24 bits", bmf_24BGR, 0xFFFFFFFFu, [](cRendererSurface& rs) { rs.ClipToEllipse(30, 23, 24.4, 17.1); }},
+      {"a transparent bitmap", bmf_32BGRA, 0x00000000u,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(30, 23, 24.4, 17.1); }},
+      {"beyond the surface", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(55, -3, 30, 20); }},
+  };
+  auto fills = [](rCanvas& canvas) {
+    fill_rect(canvas, -10, -10, 80, 60, paint_color(200, 30, 30, 255));
+    fill_rect(canvas, 5.5, 8.25, 44.7, 39.9, paint_color(20, 90, 240, 100));
+    fill_rect(canvas, 25.1, -4, 37.3, 70, paint_color(250, 250, 0, 180));
+  };
+  for (const Case& c : cases) {
+    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
+    c.clip(kept.rs);
+    fills(kept);
+    kept.rs.EndClip();
+    c.clip(layered.rs);
+    rVertexSource* source = &layered.rs.FillSource();
+    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
+    layered.rs.EndPaint();
+    fills(layered);
+    layered.rs.EndClip();
+    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
+    EXPECT_GT(kept.ChangedPixels(), 0) << c.name;
   }
 }
 
