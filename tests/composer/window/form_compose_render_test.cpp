@@ -79,7 +79,7 @@ TEST_F(ComposeOutputView, OutTwiceEntersAndLeavesGivingBackFitModeAndZoom) {
     bool actual_size_after;  // 1:1 when the scene fits the canvas, else fitted
   };
   const rCase cases[] = {
-      {"small scene, fitted, rectangles", 300, 200, true, CM_RECTANGLE, true},
+      {"small scene, fitted, rectangles", 160, 100, true, CM_RECTANGLE, true},
       {"large scene, not fitted, edit", 3000, 2000, false, CM_EDIT, false},
   };
   for (const rCase& c : cases) {
