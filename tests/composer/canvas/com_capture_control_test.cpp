@@ -23,7 +23,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_composer.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "capture/settings/com_main_startup.h"
@@ -50,26 +50,18 @@ void record(cHitTest& region, double x1, double y1, double x2, double y2) {
   canvas.rs.Rectangle(&region, x1, y1, x2, y2);
 }
 
-class CaptureControl : public ::testing::Test {
+class CaptureControl : public ::testing::Test, protected cCanvasFixture {
 protected:
   void SetUp() override {
-    model.Start();
-    control = std::make_unique<TCaptureControl>(nullptr, &composer);
-    control->SetToolFolder(folder.path().string() + "/");
+    Start();
     control->resize(800, 600);
   }
   void TearDown() override {
     control.reset();
     scene.reset();
-    model.End();
+    End();
   }
-  rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = kind;
-    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
-    return e;
-  }
+  rCapEntry* add(uint8_t kind, double x, double y, double w, double h) { return Add(kind, x, y, w, h); }
   void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
   }
@@ -95,11 +87,7 @@ protected:
     return *scene;
   }
 
-  cCanvasTestModel model;
-  zef_test::TempDir folder;
-  cRecordingComposer composer;
   std::unique_ptr<TCaptureScene> scene;
-  std::unique_ptr<TCaptureControl> control;
 };
 
 // ---- cursors ----
