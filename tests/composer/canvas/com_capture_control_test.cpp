@@ -38,6 +38,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "support/zef_test_render.h"
 #include "views/com_tool_attrs.h"
+#include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -264,6 +265,24 @@ TEST_F(CaptureControl, TheBuiltInShapeDrawsItsPictureOverTheDraggedBox) {
   EXPECT_NEAR(shape.Bottom(), 170, 1);
   EXPECT_FALSE(canvas.IsWhite(140, 100)) << "the shape fills the box";
   EXPECT_TRUE(canvas.IsWhite(10, 10)) << "nothing outside it";
+}
+
+TEST_F(CaptureControl, TheBuiltInCalloutDrawsItsPointerToTheStartPoint) {
+  std::unique_ptr<rSkinSingleRoot> root = builtin_tool(CM_CALLOUT);
+  ASSERT_NE(root, nullptr);
+  cViewCallout callout(root.get());
+  ASSERT_TRUE(callout.Prepare());
+  // Pressed at (40, 260), released at (300, 80): the body centres on the release point and
+  // the pointer runs back to the press point.
+  callout.SetPlacement(300, 80, 40, 260);
+  zef_test::rCanvas canvas(420, 300);
+  cFontWinTT font;
+  ASSERT_TRUE(callout.Layout(&canvas.rs, &font, 1));
+  callout.Draw(&canvas.rs, &font, {});
+  EXPECT_FALSE(canvas.IsWhite(300, 80)) << "the body";
+  // Along the pointer, outside the body: a third of the way from the press point on.
+  EXPECT_FALSE(canvas.IsWhite(40 + 260 / 3, 260 - 180 / 3)) << "the pointer";
+  EXPECT_TRUE(canvas.IsWhite(40, 80)) << "nothing beside it";
 }
 
 TEST_F(CaptureControl, ToolChangedMarkEnablesTheLibraryAndResetButtons) {
