@@ -22,6 +22,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/scenes/com_object_drawing.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_skins.h"
 #include "elements/files/com_skins_root.h"
@@ -169,12 +170,48 @@ TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
     const rPx panel = px(*b, 40, 380);
     EXPECT_EQ(panel.b, panel.r);
     EXPECT_NEAR(panel.a, 150, 3);
-    // The logo, 200 wide at (150, 30): its dark teal rim.
-    expect_px(*b, 20 + 152, 20 + 130, {0x63, 0x55, 0x0d, 255}, 12);
+    // The logo, centred from y 30 down to the text: its dark teal rim.
+    EXPECT_GT(count_near(*b, 20 + 150, 20 + 30, 20 + 350, 20 + int32_t(scene->EmptyPanelText().y1), 0x0d, 0x55, 0x63),
+              20);
     EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, c.red);
     // The dashed light-blue frame, and no edge hit areas on an empty canvas.
     EXPECT_GT(count_near(*b, 0, 17, 540, 22, 153, 204, 255), 100);
     EXPECT_TRUE(scene->SceneEdgeHit(1)->IsEmpty());
+  }
+  scene->SetKeyNames(nullptr);
+  main_startup_release();
+}
+
+// The start tiles lie over the panel from y 190 down: the text ends above them, with or
+// without the capture key's description, and the logo above the text.
+TEST_F(CaptureRender, TheEmptyPanelKeepsItsTextAboveTheStartTiles) {
+  main_startup_prepare();
+  ASSERT_NE(gLogoImage, nullptr);
+  ASSERT_NE(gStartEntries, nullptr);
+  cVirtualKeys names;
+  names.Add("Print Screen", 44);
+  scene->SetKeyNames(&names);
+  for (const bool key_on : {false, true}) {
+    SCOPED_TRACE(key_on ? "key named" : "key off");
+    gCaptureCommons->act = key_on;
+    gCaptureCommons->vkey = 44;
+    View(500, 380, 20);
+    tCapBitmap b = Canvas(540, 420);
+    const rRectD& text = scene->EmptyPanelText();
+    ASSERT_GT(text.y2 - text.y1, 30) << "the text was drawn";
+    int32_t tiles = 0;
+    for (rStartTile* t = gStartEntries->FirstTile(); t; t = t->next) {
+      if (t->kind != START_TILE_BITMAP) continue;
+      ++tiles;
+      gStartEntries->LayoutTile(t, 6, 3);
+      const double caption_top = t->y + t->captionRect.top, icon_top = t->y + t->iconRect.top;
+      EXPECT_LT(text.y2, std::min({t->y, caption_top, icon_top})) << t->caption.View();
+    }
+    EXPECT_EQ(tiles, 9);
+    // Nothing of the text below its box: the rows between it and the tiles stay the panel's.
+    EXPECT_EQ(count_near(*b, 20, 20 + int32_t(std::ceil(text.y2)) + 1, 520, 20 + 190, 0, 0, 0), 0);
+    // The logo between the panel's top and the text, centred.
+    EXPECT_GT(count_near(*b, 20 + 150, 20 + 30, 20 + 350, 20 + int32_t(text.y1), 0x0d, 0x55, 0x63), 20);
   }
   scene->SetKeyNames(nullptr);
   main_startup_release();
