@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "bench/bench_support.h"
 #include "framework/zef_base_startup.h"
@@ -50,6 +51,13 @@ inline int run_offscreen(int argc, char** argv, const rOffscreenRun& run) {
   if (run.end) run.end();
   platform_ui_shutdown();
   return 0;
+}
+
+// The same with a model (Start, End) that lives while the application stands.
+template <class tModel>
+int run_offscreen_with(tModel& model, int argc, char** argv, std::function<void(const MeanReporter&)> summary) {
+  return run_offscreen(argc, argv,
+                       {.start = [&] { model.Start(); }, .summary = std::move(summary), .end = [&] { model.End(); }});
 }
 
 }  // namespace zef_bench

@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -228,16 +227,11 @@ BENCHMARK(BM_cairo_drag_step)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
   cCanvasTestModel model;
-  return zef_bench::run_offscreen(
-      argc, argv,
-      {.start = [&] { model.Start(); },
-       .summary =
-           [](const zef_bench::MeanReporter& reporter) {
-             const double step = reporter.MeanTime("BM_drag_step");
-             char note[96];
-             std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms frame", 100 * step / cnFrameMs, cnFrameMs);
-             zef_bench::print_time_ratio(reporter, "drag step of an image over 50 objects", "BM_drag_step",
-                                         "BM_cairo_drag_step", "cairo", "ms", note);
-           },
-       .end = [&] { model.End(); }});
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    const double step = reporter.MeanTime("BM_drag_step");
+    char note[96];
+    std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms frame", 100 * step / cnFrameMs, cnFrameMs);
+    zef_bench::print_time_ratio(reporter, "drag step of an image over 50 objects", "BM_drag_step",
+                                "BM_cairo_drag_step", "cairo", "ms", note);
+  });
 }

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -184,22 +183,17 @@ BENCHMARK(BM_overlay_callout_preview)->Unit(benchmark::kMillisecond)->Repetition
 
 int main(int argc, char** argv) {
   cCanvasTestModel model;
-  return zef_bench::run_offscreen(
-      argc, argv,
-      {.start = [&] { model.Start(); },
-       .summary =
-           [](const zef_bench::MeanReporter& reporter) {
-             const double image = reporter.MeanTime("BM_overlay_perspective_image");
-             const double preview = reporter.MeanTime("BM_overlay_callout_preview");
-             char note[96];
-             std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms budget", 100 * image / cnBudgetMs,
-                           cnBudgetMs);
-             zef_bench::print_time_ratio(reporter, "overlay of a turned perspective-set image",
-                                         "BM_overlay_perspective_image", "BM_cairo_perspective_image", "cairo", "ms",
-                                         note);
-             std::printf("callout preview while dragged: %.3f ms, %.0f%% of the %.0f ms budget, %.0f layout(s)\n",
-                         preview, 100 * preview / cnBudgetMs, cnBudgetMs,
-                         reporter.Counter("BM_overlay_callout_preview", "layouts"));
-           },
-       .end = [&] { model.End(); }});
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    const double image = reporter.MeanTime("BM_overlay_perspective_image");
+    const double preview = reporter.MeanTime("BM_overlay_callout_preview");
+    char note[96];
+    std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms budget", 100 * image / cnBudgetMs,
+                  cnBudgetMs);
+    zef_bench::print_time_ratio(reporter, "overlay of a turned perspective-set image",
+                                "BM_overlay_perspective_image", "BM_cairo_perspective_image", "cairo", "ms",
+                                note);
+    std::printf("callout preview while dragged: %.3f ms, %.0f%% of the %.0f ms budget, %.0f layout(s)\n",
+                preview, 100 * preview / cnBudgetMs, cnBudgetMs,
+                reporter.Counter("BM_overlay_callout_preview", "layouts"));
+  });
 }
