@@ -51,9 +51,9 @@ void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint f
 TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
   qln_test::cX11Input input;
   if (!qln_test::on_x11() || !input.Usable()) GTEST_SKIP() << "needs an X display with XTest";
+  cursors_register();
   cCanvasFixture f;
   f.StartInWindow(true);
-  cursors_register();
   f.FixSceneSize(600, 400);
   f.AddImage(0, 0, zef_test::bitmap_of(600, 400, bmf_32BGRA, [](int32_t x, int32_t y) {
     return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u;
