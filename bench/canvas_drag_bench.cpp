@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <QApplication>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,9 +20,7 @@
 #include <memory>
 
 #include "bench/bench_composition.h"
-#include "bench/bench_support.h"
-#include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
+#include "bench/bench_offscreen.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
 #include "composer/model/com_capture.h"
@@ -33,7 +29,6 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
-#include "framework/zef_base_startup.h"
 #include "tests/composer/canvas/com_recording_composer.h"
 
 namespace {
@@ -231,26 +226,12 @@ BENCHMARK(BM_cairo_drag_step)->Unit(benchmark::kMillisecond)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  QApplication app(argc, argv);
-  auto commons = rCaptureCommons::Create();
-  gCaptureCommons = commons.get();
-  composer_model_start();
-  embedded_files_register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const double step = reporter.MeanTime("BM_drag_step");
-  char note[96];
-  std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms frame", 100 * step / cnFrameMs, cnFrameMs);
-  zef_bench::print_time_ratio(reporter, "drag step of an image over 50 objects", "BM_drag_step",
-                              "BM_cairo_drag_step", "cairo", "ms", note);
-  composer_model_end();
-  gCaptureCommons = nullptr;
-  return 0;
+  cCanvasTestModel model;
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    const double step = reporter.MeanTime("BM_drag_step");
+    char note[96];
+    std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms frame", 100 * step / cnFrameMs, cnFrameMs);
+    zef_bench::print_time_ratio(reporter, "drag step of an image over 50 objects", "BM_drag_step",
+                                "BM_cairo_drag_step", "cairo", "ms", note);
+  });
 }

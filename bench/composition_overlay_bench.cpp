@@ -15,22 +15,17 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <QApplication>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "bench/bench_support.h"
-#include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
+#include "bench/bench_offscreen.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
 #include "composer/model/com_capture.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "framework/zef_base_startup.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "tests/composer/canvas/com_recording_composer.h"
@@ -187,30 +182,18 @@ BENCHMARK(BM_overlay_callout_preview)->Unit(benchmark::kMillisecond)->Repetition
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  QApplication app(argc, argv);
-  auto commons = rCaptureCommons::Create();
-  gCaptureCommons = commons.get();
-  composer_model_start();
-  embedded_files_register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  const double image = reporter.MeanTime("BM_overlay_perspective_image");
-  const double preview = reporter.MeanTime("BM_overlay_callout_preview");
-  char note[96];
-  std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms budget", 100 * image / cnBudgetMs, cnBudgetMs);
-  zef_bench::print_time_ratio(reporter, "overlay of a turned perspective-set image", "BM_overlay_perspective_image",
-                              "BM_cairo_perspective_image", "cairo", "ms", note);
-  std::printf("callout preview while dragged: %.3f ms, %.0f%% of the %.0f ms budget, %.0f layout(s)\n", preview,
-              100 * preview / cnBudgetMs, cnBudgetMs,
-              reporter.Counter("BM_overlay_callout_preview", "layouts"));
-  composer_model_end();
-  gCaptureCommons = nullptr;
-  return 0;
+  cCanvasTestModel model;
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    const double image = reporter.MeanTime("BM_overlay_perspective_image");
+    const double preview = reporter.MeanTime("BM_overlay_callout_preview");
+    char note[96];
+    std::snprintf(note, sizeof note, ", %.0f%% of the %.0f ms budget", 100 * image / cnBudgetMs,
+                  cnBudgetMs);
+    zef_bench::print_time_ratio(reporter, "overlay of a turned perspective-set image",
+                                "BM_overlay_perspective_image", "BM_cairo_perspective_image", "cairo", "ms",
+                                note);
+    std::printf("callout preview while dragged: %.3f ms, %.0f%% of the %.0f ms budget, %.0f layout(s)\n",
+                preview, 100 * preview / cnBudgetMs, cnBudgetMs,
+                reporter.Counter("BM_overlay_callout_preview", "layouts"));
+  });
 }

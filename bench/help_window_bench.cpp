@@ -25,9 +25,8 @@
 
 #include <unistd.h>
 
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/settings/com_installs.h"
-#include "framework/zef_base_startup.h"
 #include "online/help/com_help_view.h"
 #include "online/help/form_help.h"
 #include "platform/zef_platform_print.h"
@@ -141,35 +140,32 @@ void BM_counts_qtreewidget(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "help_window_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
   char folder[] = "/tmp/help_window_bench_XXXXXX";
   if (!mkdtemp(folder)) return 1;
   gData = std::string(folder) + "/";
-  std::filesystem::create_directories(gData + "HelpCentre");
-  write_list();
   benchmark::RegisterBenchmark("tab/ours", BM_tab_ours)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tab/QTreeWidget", BM_tab_qtreewidget)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("counts/ours", BM_counts_ours)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("counts/QTreeWidget", BM_counts_qtreewidget)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  platform_ui_shutdown();
+  const int status = zef_bench::run_offscreen(
+      argc, argv,
+      {.start =
+           [] {
+             std::filesystem::create_directories(gData + "HelpCentre");
+             write_list();
+           },
+       .summary =
+           [](const zef_bench::MeanReporter& reporter) {
+             zef_bench::print_time_ratio(reporter, "tab of 5,000 items", "tab/ours", "tab/QTreeWidget",
+                                         "QTreeWidget", "ms");
+             zef_bench::print_time_ratio(reporter, "counts after one tick", "counts/ours", "counts/QTreeWidget",
+                                         "QTreeWidget", "ms");
+             for (const char* what : {"tab/ours", "counts/ours"}) {
+               const double ms = reporter.MeanTime(what);
+               std::printf("%s: %.2f ms, %s a %.0f ms frame\n", what, ms, ms <= cnFrameMs ? "within" : "over",
+                           cnFrameMs);
+             }
+           }});
   std::filesystem::remove_all(folder);
-  zef_bench::print_time_ratio(reporter, "tab of 5,000 items", "tab/ours", "tab/QTreeWidget", "QTreeWidget", "ms");
-  zef_bench::print_time_ratio(reporter, "counts after one tick", "counts/ours", "counts/QTreeWidget", "QTreeWidget",
-                              "ms");
-  for (const char* what : {"tab/ours", "counts/ours"}) {
-    const double ms = reporter.MeanTime(what);
-    std::printf("%s: %.2f ms, %s a %.0f ms frame\n", what, ms, ms <= cnFrameMs ? "within" : "over", cnFrameMs);
-  }
-  return 0;
+  return status;
 }

@@ -16,14 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_deferred_update.h"
 #include "composer/window/form_background.h"
 #include "composer/window/form_border.h"
-#include "framework/zef_base_startup.h"
 #include "platform/zef_platform_print.h"
 #include "platform/zef_platform_spin_gauge.h"
 
@@ -120,26 +119,13 @@ int keystroke_renders() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "option_window_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
   benchmark::RegisterBenchmark("change/window", BM_window)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("change/bare_steps", BM_bare)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const int renders = keystroke_renders();
-  benchmark::Shutdown();
-  platform_ui_shutdown();
-  const double ms = reporter.MeanTime("change/window");
-  std::printf("\none change (store, request, sync over %d profiles): %.3f ms, bare steps %.3f ms; %s %.0f ms\n"
-              "20 keystrokes in the file name: %d background render(s)\n",
-              cnProfiles, ms, reporter.MeanTime("change/bare_steps"), ms <= cnBudgetMs ? "within" : "over",
-              cnBudgetMs, renders);
-  return 0;
+  return zef_bench::run_offscreen(argc, argv, {.summary = [](const zef_bench::MeanReporter& reporter) {
+    const double ms = reporter.MeanTime("change/window");
+    std::printf("one change (store, request, sync over %d profiles): %.3f ms, bare steps %.3f ms; %s %.0f ms\n"
+                "20 keystrokes in the file name: %d background render(s)\n",
+                cnProfiles, ms, reporter.MeanTime("change/bare_steps"), ms <= cnBudgetMs ? "within" : "over",
+                cnBudgetMs, keystroke_renders());
+  }});
 }

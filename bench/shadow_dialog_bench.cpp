@@ -21,7 +21,6 @@
 // Qt runs offscreen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -32,12 +31,11 @@
 #include <limits>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/records/com_shadow_attr.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
-#include "framework/zef_base_startup.h"
 #include "platform/zef_platform_print.h"
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_validate_edit.h"
@@ -131,36 +129,24 @@ void BM_preview_qpainter(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "shadow_dialog_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
   benchmark::RegisterBenchmark("paste/validated_edit", BM_paste_validated)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("paste/QLineEdit_same_paste", BM_paste_plain, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("paste/QLineEdit_kept_text", BM_paste_plain, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/ours", BM_preview_ours, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/ours_rescaled", BM_preview_ours, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("preview/QPainter_smooth", BM_preview_qpainter)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  platform_ui_shutdown();
-  const double paste = reporter.MeanTime("paste/validated_edit");
-  const double preview = reporter.MeanTime("preview/ours");
-  std::printf(
-      "\npaste of %d characters filtered: %.2f ms (plain QLineEdit: the same paste %.2f ms, the kept text "
-      "%.2f ms); %s a %.0f ms frame\n",
-      cnPasteLength, paste, reporter.MeanTime("paste/QLineEdit_same_paste"),
-      reporter.MeanTime("paste/QLineEdit_kept_text"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
-  std::printf(
-      "shadow preview %dx%d over %dx%d: %.2f ms, picture scaled each time %.2f ms (QPainter smooth scaling alone %.2f ms); %s a "
-      "%.0f ms frame\n",
-      cnPanelW, cnPanelH, cnPictureW, cnPictureH, preview, reporter.MeanTime("preview/ours_rescaled"),
-      reporter.MeanTime("preview/QPainter_smooth"), preview <= cnFrameMs ? "within" : "over", cnFrameMs);
-  return 0;
+  return zef_bench::run_offscreen(argc, argv, {.summary = [](const zef_bench::MeanReporter& reporter) {
+    const double paste = reporter.MeanTime("paste/validated_edit");
+    const double preview = reporter.MeanTime("preview/ours");
+    std::printf(
+        "paste of %d characters filtered: %.2f ms (plain QLineEdit: the same paste %.2f ms, the kept text "
+        "%.2f ms); %s a %.0f ms frame\n",
+        cnPasteLength, paste, reporter.MeanTime("paste/QLineEdit_same_paste"),
+        reporter.MeanTime("paste/QLineEdit_kept_text"), paste <= cnFrameMs ? "within" : "over", cnFrameMs);
+    std::printf(
+        "shadow preview %dx%d over %dx%d: %.2f ms, picture scaled each time %.2f ms (QPainter smooth scaling alone "
+        "%.2f ms); %s a %.0f ms frame\n",
+        cnPanelW, cnPanelH, cnPictureW, cnPictureH, preview, reporter.MeanTime("preview/ours_rescaled"),
+        reporter.MeanTime("preview/QPainter_smooth"), preview <= cnFrameMs ? "within" : "over", cnFrameMs);
+  }});
 }

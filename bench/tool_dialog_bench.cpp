@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
@@ -25,7 +25,6 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
-#include "framework/zef_base_startup.h"
 #include "platform/zef_platform_print.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/common/com_profile_box.h"
@@ -118,25 +117,13 @@ void BM_bare(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "tool_dialog_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
   benchmark::RegisterBenchmark("change/dialog", BM_dialog)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("change/bare_steps", BM_bare)->Unit(benchmark::kMillisecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  platform_ui_shutdown();
-  const double ms = reporter.MeanTime("change/dialog");
-  std::printf("\none control change (store, rule over %d profiles, preview): %.2f ms, bare steps %.2f ms; %s a %.0f ms "
-              "frame\n",
-              cnProfiles, ms, reporter.MeanTime("change/bare_steps"), ms <= cnFrameMs ? "within" : "over", cnFrameMs);
-  return 0;
+  return zef_bench::run_offscreen(argc, argv, {.summary = [](const zef_bench::MeanReporter& reporter) {
+    const double ms = reporter.MeanTime("change/dialog");
+    std::printf(
+        "one control change (store, rule over %d profiles, preview): %.2f ms, bare steps %.2f ms; %s a %.0f ms "
+        "frame\n",
+        cnProfiles, ms, reporter.MeanTime("change/bare_steps"), ms <= cnFrameMs ? "within" : "over", cnFrameMs);
+  }});
 }

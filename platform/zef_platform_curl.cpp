@@ -43,6 +43,22 @@ void curl_use_tls_checks(void* curl_handle) {
   if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
 }
 
+void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, int32_t connect_ms,
+                          int32_t reply_s, int32_t idle_s) {
+  CURL* c = static_cast<CURL*>(curl_handle);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+  // Required fails before any log-in when the server offers no TLS.
+  if (tls != eCurlTls::Implicit)
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls == eCurlTls::IfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  curl_use_tls_checks(c);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connect_ms));
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(reply_s));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(idle_s));
+  curl_easy_setopt(c, CURLOPT_PROXY, "");
+}
+
 bool curl_host_usable(std::string_view host) {
   if (host.empty()) return false;
   for (unsigned char c : host) {

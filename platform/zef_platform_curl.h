@@ -2,6 +2,7 @@
 // the certificates TLS peers are verified against. Only this folder calls libcurl.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,19 @@ std::string curl_ca_bundle();
 // peer and host name verified, against the CA bundle above. The handle is a CURL*.
 void curl_start_once();
 void curl_use_tls_checks(void* curl_handle);
+
+// How a command session (FTP, SMTP) comes to TLS: by the server's upgrade command, which
+// must succeed (Required) or may be missing (IfOffered: the session goes on in the clear),
+// or from the first byte (Implicit: the address's scheme says so, no upgrade is asked).
+enum class eCurlTls : uint8_t { Required, IfOffered, Implicit };
+
+// Sets on a handle (a CURL*) what the command sessions share: no signals (they run on
+// threads of their own), only the given protocols ("ftp", "smtp,smtps"), TLS as asked
+// with the checks above, the times (to connect in milliseconds; for each reply and the
+// longest stretch without a byte moving in seconds), and no proxy from the environment:
+// the account names the server.
+void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, int32_t connect_ms,
+                          int32_t reply_s, int32_t idle_s);
 
 // A host name or address only: not empty, no user part, no blanks, no control characters,
 // no path, query or fragment. What an address is built from must pass this first.

@@ -127,10 +127,8 @@ eFtpResult cFtpSession::Perform(const std::string& address, rFtpTransfer& transf
       mErrorText = "libcurl cannot start a transfer";
       return eFtpResult::Failed;
     }
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(mAccount.allow_plain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-    curl_use_tls_checks(c);
+    curl_session_options(c, "ftp", mAccount.allow_plain ? eCurlTls::IfOffered : eCurlTls::Required,
+                         mLimits.connect_ms, mLimits.reply_s, mLimits.idle_s);
     curl_easy_setopt(c, CURLOPT_USERNAME, mAccount.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, mAccount.password.c_str());
     // Passive only, and the data connection goes to the control connection's host: a
@@ -139,12 +137,6 @@ eFtpResult cFtpSession::Perform(const std::string& address, rFtpTransfer& transf
     curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(mLimits.connect_ms));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(mLimits.reply_s));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(mLimits.idle_s));
-    // No proxy from the environment: the account names the server.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ftp_write);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ftp_read);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ftp_progress);

@@ -109,15 +109,13 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   }
   rSmtpUpload upload{&mStop, message};
   const std::string from = "<" + std::string(sender) + ">";
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  // STARTTLS Required fails before AUTH and MAIL when the server offers none.
+  curl_session_options(c, "smtp,smtps",
+                       mTarget.implicit_tls  ? eCurlTls::Implicit
+                       : mTarget.allow_plain ? eCurlTls::IfOffered
+                                             : eCurlTls::Required,
+                       mLimits.connect_ms, mLimits.reply_s, mLimits.idle_s);
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  // Implicit TLS needs no switch; for STARTTLS, ALL fails before AUTH and MAIL when the
-  // server offers none, TRY goes on in the clear.
-  if (!mTarget.implicit_tls) {
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(mTarget.allow_plain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-  }
-  curl_use_tls_checks(c);
   if (!mTarget.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, mTarget.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, mTarget.password.c_str());
@@ -133,12 +131,6 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, smtp_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(mLimits.connect_ms));
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(mLimits.reply_s));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(mLimits.idle_s));
-  // No proxy from the environment: the account names the server.
-  curl_easy_setopt(c, CURLOPT_PROXY, "");
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(c);

@@ -16,6 +16,7 @@
 #include "composer/scenes/com_scene_frame.h"
 #include "composer/scenes/com_view_place.h"
 #include "controls/widgets/qln_menus.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "elements/model/com_gradient.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_hittest.h"
@@ -33,6 +34,10 @@ constexpr uint32_t cnFrameScene = 0xFF99CCFFu;
 // The mode of complex text drawing that paints the text outside links.
 constexpr uint8_t cnPanelTextPlain = 2;
 constexpr double cnLogoWidth = 200;
+// A logo drawn smaller than this says nothing: it is left out.
+constexpr double cnLogoMinHeight = 24;
+// Between the empty panel's text and the start tiles' first row.
+constexpr double cnPanelTileGap = 7;
 // Watermark fonts beyond the pages' range mean nothing and would cost any amount of memory.
 constexpr double cnWatermarkMaxFont = 4096;
 
@@ -271,20 +276,31 @@ void TCaptureScene::DrawEmptyPanel(cRendererSurface& rs, double width, double he
   if (!text.OpenText(std::string(cnEmptyPanelText) + key + "~>. ") ||
       !text.Format(&rs, mFont.get(), ALIGN_CENTER, ALIGN_BOTTOM, 7, true) || !text.Layout(width - 40))
     return;
-  double top = 15;
+  // The logo is 200 wide unless that would push the text into the start tiles below it:
+  // then it is drawn smaller, and left out when too little room remains.
+  double top = 15, logo_w = 0;
   cImageSVG* logo = gLogoImage;
   if (logo) {
     rRectD box{};
     rs.SVGBoundsSized(logo, box, cnLogoWidth, 0, 0, 0);
-    top = (box.y2 - box.y1) + 15 + 7;
+    const double natural = box.y2 - box.y1;
+    const double bottom = std::min(height - 15, cnMainStartTilesTop) - cnPanelTileGap;
+    const double room = bottom - (15 + 15 + 7) - text.Height();
+    const double logo_h = std::min(natural, room);
+    if (natural > 0 && logo_h >= cnLogoMinHeight) {
+      logo_w = cnLogoWidth * logo_h / natural;
+      top = logo_h + 15 + 7;
+    }
   }
   const double panel_x = (width - text.LayoutWidth()) / 2 - 10;
   rs.NoPen();
   rs.SetFillColor(0x96FFFFFFu);
   rs.RectangleXYWH(nullptr, panel_x, 15, text.LayoutWidth() + 20, height - 30);
   rs.RestorePen();
-  if (logo) rs.DrawSVGSized(logo, nullptr, cnLogoWidth, 0, (width - cnLogoWidth) / 2, 30);
+  if (logo_w > 0) rs.DrawSVGSized(logo, nullptr, logo_w, 0, (width - logo_w) / 2, 30);
   text.Render(&rs, cnPanelTextPlain, panel_x + 10, 15 + top, nullptr);
+  mEmptyPanelText.x1 = panel_x + 10, mEmptyPanelText.y1 = 15 + top;
+  mEmptyPanelText.x2 = panel_x + 10 + text.LayoutWidth(), mEmptyPanelText.y2 = 15 + top + text.Height();
 }
 
 void TCaptureScene::DrawSceneFrame(cRendererSurface& rs, double width, double height, double v, bool output,

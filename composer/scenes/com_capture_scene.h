@@ -131,6 +131,8 @@ public:
   // The scene edges' hit areas (1 top, 2 left, 3 right, 4 bottom) of the last pass; read
   // them under gCaptureLock.
   cHitTest* SceneEdgeHit(int32_t edge) const;
+  // The box of the empty composition's text in the last pass that drew it, in scene units.
+  const rRectD& EmptyPanelText() const { return mEmptyPanelText; }
 
   // ---- the output image (caller's thread) ----
   // Renders the output image; true when the scene half was drawn at the target size (in
@@ -170,6 +172,7 @@ private:
   rCanvasViewState mView;
   rCanvasCalls mCalls;
   cVirtualKeys* mKeyNames = nullptr;
+  rRectD mEmptyPanelText{};
   std::array<std::unique_ptr<cHitTest>, 4> mHitSceneEdge;
   cSceneView* mControl;
   QWidget* mComposer;

@@ -128,14 +128,15 @@ rMainStartTiles start_entries_add_main(cStartEntries& entries) {
     return entries.AddEntry(caption, {}, icon, x, y, 80, 80, nullptr);
   };
   rMainStartTiles tiles{};
-  tiles.captureWindow = add("Capture ~<b>Window~>", 40, 190, "..\\capt_window.png");
-  tiles.captureObject = add("Capture ~<b>Object~>", 120, 190, "..\\capt_object.png");
-  tiles.captureTransparent = add("Capture ~<b>Transparent Window~>", 200, 190, "..\\capt_transp.png");
-  tiles.captureDesktop = add("Capture ~<b>Current Desktop~>", 280, 190, "..\\capt_dcurr.png");
-  tiles.captureAllDesktops = add("Capture ~<b>All Desktops~>", 360, 190, "..\\capt_dall.png");
-  tiles.addImage = add("~<b>Add Image~>", 120, 270, "..\\tool_image.png");
-  tiles.toolsDesigner = add("Pictavon ~<b>Tools Designer~>", 200, 270, "..\\btn_toolsedit.png");
-  tiles.captureKey = add("Configure ~<b>Capture Key~>", 280, 270, "..\\menu_hotkeys.png");
-  tiles.onCapture = add("Configure ~<b>On Capture~>", 360, 270, "..\\btn_oncapt.png");
+  const double top = cnMainStartTilesTop, bottom = cnMainStartTilesTop + 80;
+  tiles.captureWindow = add("Capture ~<b>Window~>", 40, top, "..\\capt_window.png");
+  tiles.captureObject = add("Capture ~<b>Object~>", 120, top, "..\\capt_object.png");
+  tiles.captureTransparent = add("Capture ~<b>Transparent Window~>", 200, top, "..\\capt_transp.png");
+  tiles.captureDesktop = add("Capture ~<b>Current Desktop~>", 280, top, "..\\capt_dcurr.png");
+  tiles.captureAllDesktops = add("Capture ~<b>All Desktops~>", 360, top, "..\\capt_dall.png");
+  tiles.addImage = add("~<b>Add Image~>", 120, bottom, "..\\tool_image.png");
+  tiles.toolsDesigner = add("Pictavon ~<b>Tools Designer~>", 200, bottom, "..\\btn_toolsedit.png");
+  tiles.captureKey = add("Configure ~<b>Capture Key~>", 280, bottom, "..\\menu_hotkeys.png");
+  tiles.onCapture = add("Configure ~<b>On Capture~>", 360, bottom, "..\\btn_oncapt.png");
   return tiles;
 }

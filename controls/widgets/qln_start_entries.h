@@ -131,6 +131,10 @@ struct rMainStartTiles {
   rStartTile* onCapture;
 };
 
+// The top of the main program's tiles on the empty 500 x 380 scene: two rows of 80 from
+// here down. The empty composition's panel keeps its logo and text above it.
+constexpr double cnMainStartTilesTop = 190;
+
 // Adds the main program's nine tiles, in their order, with their icons from the embedded
 // files; no hints and no actions.
 rMainStartTiles start_entries_add_main(cStartEntries& entries);

@@ -22,7 +22,7 @@
 #include "composer/scenes/com_capture_scene.h"
 #include "controls/scenes/qln_cursors.h"
 #include "support/zef_test_image.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
 
@@ -51,32 +51,19 @@ void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint f
 TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
   qln_test::cX11Input input;
   if (!qln_test::on_x11() || !input.Usable()) GTEST_SKIP() << "needs an X display with XTest";
-  cCanvasTestModel model;
-  model.Start();
-
-
   cursors_register();
-  rComposition& settings = *gCaptureCommons->composition;
-  settings.ss_autosz = false, settings.ss_width = 600, settings.ss_height = 400;
+  cCanvasFixture f;
+  f.StartInWindow(true);
+  f.FixSceneSize(600, 400);
+  f.AddImage(0, 0, zef_test::bitmap_of(600, 400, bmf_32BGRA, [](int32_t x, int32_t y) {
+    return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u;
+  }));
   {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* image = gCapture->AppendEntry();
-    image->kind = CAP_IMAGE;
-    image->dims_dx = 600, image->dims_dy = 400, image->cbox_r = 600, image->cbox_b = 400;
-    image->img_source = zef_test::bitmap_of(600, 400, bmf_32BGRA, [](int32_t x, int32_t y) {
-      return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u;
-    });
-  }
-  {
-    cRecordingComposer composer;
-    QWidget window;
-    window.setGeometry(0, 0, 820, 620);
-    auto* canvas = new TCaptureControl(&window, &composer);
-    canvas->setGeometry(10, 10, 800, 600);
-    TCheckerScene backdrop;
-    TCaptureScene composition(canvas, nullptr);
-    TEditScene overlay(canvas);
-    canvas->SetScenes(&composition, &overlay, &backdrop);
+    QWidget& window = *f.window;
+    TCaptureControl* canvas = f.control.get();
+    TCheckerScene& backdrop = *f.backdrop;
+    TCaptureScene& composition = *f.composition;
+    TEditScene& overlay = *f.overlay;
     canvas->RebuildScene();
     ASSERT_EQ(canvas->SceneWidth(), 600);
     window.show();
@@ -149,7 +136,6 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
       EXPECT_EQ(canvas->Zoom(), 400);
       shoot(d.shot);
     }
-    canvas->ClearLayers(false);
   }
-  model.End();
+  f.End();
 }

@@ -33,7 +33,7 @@
 #include "platform/zef_platform_process.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "tests/support/zef_test_file.h"
 #include "views/com_view_kinds.h"
 
@@ -61,27 +61,19 @@ tCapBitmap picture(int32_t w, int32_t h) {
   return b;
 }
 
-class CanvasPointer : public ::testing::Test {
+class CanvasPointer : public ::testing::Test, protected cCanvasFixture {
 protected:
   void SetUp() override {
-    model.Start();
+    Start();
     gCaptureModified = false;
-    control = std::make_unique<TCaptureControl>(nullptr, &composer);
-    control->SetToolFolder(folder.path().string() + "/");
     // Too small to fit a view into: the scene point is the content point, unless a test zooms.
     control->resize(0, 0);
     control->SetMode(CM_EDIT);
   }
-  void TearDown() override {
-    control.reset();
-    model.End();
-  }
+  void TearDown() override { End(); }
 
   rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = kind;
-    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
+    rCapEntry* e = Add(kind, x, y, w, h);
     e->cbox_r = int32_t(w), e->cbox_b = int32_t(h);
     e->hit_body = std::make_unique<cHitTest>();
     if (w > 0 && h > 0) pointer_region(*e->hit_body, x, y, x + w, y + h);
@@ -105,10 +97,6 @@ protected:
     return gCapture->Count();
   }
 
-  cCanvasTestModel model;
-  zef_test::TempDir folder;
-  cRecordingComposer composer;
-  std::unique_ptr<TCaptureControl> control;
 };
 
 // A mouse event of the left button sent to the canvas as the window system's would arrive.

@@ -20,7 +20,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "framework/core/zef_2D.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
 
@@ -43,38 +43,18 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display (ctest runs it under Xvfb)";
   qln_test::cX11Input input;
   if (!input.Usable()) GTEST_SKIP() << "needs XTest";
-  const bool own_commons = !gCaptureCommons;
-  if (own_commons) gCaptureCommons = rCaptureCommons::Create().release();
+  cCanvasFixture f;
+  f.StartInWindow(false);
   gCaptureCommons->scn_canv = CANVAS_PATTERN_CHECKER;
-  // A scene of a fixed size: the layout after each release neither moves the image back to
-  // the margin nor refits the zoom.
-  rComposition& settings = *gCaptureCommons->composition;
-  const bool kept_auto = settings.ss_autosz;
-  const int32_t kept_w = settings.ss_width, kept_h = settings.ss_height;
-  settings.ss_autosz = false, settings.ss_width = 400, settings.ss_height = 260;
-  composer_model_start();
-  rCapEntry* image = nullptr;
+  f.FixSceneSize(400, 260);
+  rCapEntry* image = f.AddImage(40, 30, drag_picture(60, 40));
   {
-    std::lock_guard hold(gCaptureLock);
-    image = gCapture->AppendEntry();
-    image->kind = CAP_IMAGE;
-    image->offs_x = 40, image->offs_y = 30, image->dims_dx = 60, image->dims_dy = 40;
-    image->cbox_r = 60, image->cbox_b = 40;
-    image->img_source = drag_picture(60, 40);
-  }
-  {
-    cRecordingComposer composer;
-    QWidget window;
-    window.setGeometry(0, 0, 820, 620);
-    auto* canvas = new TCaptureControl(&window, &composer);
-    canvas->setGeometry(10, 10, 800, 600);
-    TCheckerScene backdrop;
-    TCaptureScene composition(nullptr, nullptr);
-    TEditScene overlay(canvas);
-    canvas->SetScenes(&composition, &overlay, &backdrop);
-    canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
+    QWidget& window = *f.window;
+    TCaptureControl* canvas = f.control.get();
+    TCaptureScene& composition = *f.composition;
+    canvas->AddLayer(0, 0, 800, 600, f.backdrop.get(), false, true);
     canvas->AddLayer(0, 0, 800, 600, &composition, true, false);
-    canvas->AddLayer(0, 0, 800, 600, &overlay, true, false);
+    canvas->AddLayer(0, 0, 800, 600, f.overlay.get(), true, false);
     canvas->SetMode(CM_EDIT);
     canvas->RebuildScene();
     canvas->TakeSceneSize();
@@ -206,12 +186,6 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       EXPECT_NEAR(gCapture->scene_dx, w + 80 / scale, 1.01);
       shoot("composer_drag_scene_wider_x11.png");
     }
-    canvas->ClearLayers(false);
   }
-  composer_model_end();
-  settings.ss_autosz = kept_auto, settings.ss_width = kept_w, settings.ss_height = kept_h;
-  if (own_commons) {
-    delete gCaptureCommons;
-    gCaptureCommons = nullptr;
-  }
+  f.End();
 }

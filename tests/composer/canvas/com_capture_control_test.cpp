@@ -23,7 +23,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_composer.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "capture/settings/com_main_startup.h"
@@ -38,6 +38,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "support/zef_test_render.h"
 #include "views/com_tool_attrs.h"
+#include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -50,26 +51,18 @@ void record(cHitTest& region, double x1, double y1, double x2, double y2) {
   canvas.rs.Rectangle(&region, x1, y1, x2, y2);
 }
 
-class CaptureControl : public ::testing::Test {
+class CaptureControl : public ::testing::Test, protected cCanvasFixture {
 protected:
   void SetUp() override {
-    model.Start();
-    control = std::make_unique<TCaptureControl>(nullptr, &composer);
-    control->SetToolFolder(folder.path().string() + "/");
+    Start();
     control->resize(800, 600);
   }
   void TearDown() override {
     control.reset();
     scene.reset();
-    model.End();
+    End();
   }
-  rCapEntry* add(uint8_t kind, double x, double y, double w, double h) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = kind;
-    e->offs_x = x, e->offs_y = y, e->dims_dx = w, e->dims_dy = h;
-    return e;
-  }
+  rCapEntry* add(uint8_t kind, double x, double y, double w, double h) { return Add(kind, x, y, w, h); }
   void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
   }
@@ -95,11 +88,7 @@ protected:
     return *scene;
   }
 
-  cCanvasTestModel model;
-  zef_test::TempDir folder;
-  cRecordingComposer composer;
   std::unique_ptr<TCaptureScene> scene;
-  std::unique_ptr<TCaptureControl> control;
 };
 
 // ---- cursors ----
@@ -292,6 +281,24 @@ TEST_F(CaptureControl, TheBuiltInShapeDrawsItsPictureOverTheDraggedBox) {
   EXPECT_NEAR(shape.Bottom(), 170, 1);
   EXPECT_FALSE(canvas.IsWhite(140, 100)) << "the shape fills the box";
   EXPECT_TRUE(canvas.IsWhite(10, 10)) << "nothing outside it";
+}
+
+TEST_F(CaptureControl, TheBuiltInCalloutDrawsItsPointerToTheStartPoint) {
+  std::unique_ptr<rSkinSingleRoot> root = builtin_tool(CM_CALLOUT);
+  ASSERT_NE(root, nullptr);
+  cViewCallout callout(root.get());
+  ASSERT_TRUE(callout.Prepare());
+  // Pressed at (40, 260), released at (300, 80): the body centres on the release point and
+  // the pointer runs back to the press point.
+  callout.SetPlacement(300, 80, 40, 260);
+  zef_test::rCanvas canvas(420, 300);
+  cFontWinTT font;
+  ASSERT_TRUE(callout.Layout(&canvas.rs, &font, 1));
+  callout.Draw(&canvas.rs, &font, {});
+  EXPECT_FALSE(canvas.IsWhite(300, 80)) << "the body";
+  // Along the pointer, outside the body: a third of the way from the press point on.
+  EXPECT_FALSE(canvas.IsWhite(40 + 260 / 3, 260 - 180 / 3)) << "the pointer";
+  EXPECT_TRUE(canvas.IsWhite(40, 80)) << "nothing beside it";
 }
 
 TEST_F(CaptureControl, ToolChangedMarkEnablesTheLibraryAndResetButtons) {

@@ -32,7 +32,7 @@
 #include "framework/richtext/zef_complex_text.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
-#include "tests/composer/canvas/com_recording_composer.h"
+#include "tests/composer/canvas/com_canvas_harness.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/views/zef_test_views.h"
@@ -65,26 +65,21 @@ constexpr rHandleAt cnSideBottom{HP_SIDE_BOTTOM, AT_BOTTOM, 0, 16};
 constexpr rHandleAt cnZoomIn{HP_ZOOM_IN, AT_TOP, 36.5, -34};
 constexpr rHandleAt cnZoomOut{HP_ZOOM_OUT, AT_TOP, -36.5, -34};
 
-class EditScene : public ::testing::Test {
+class EditScene : public ::testing::Test, protected cCanvasFixture {
 protected:
   void SetUp() override {
-    model.Start();
-    control = std::make_unique<TCaptureControl>(nullptr, &composer);
-    control->SetToolFolder(folder.path().string() + "/");
+    Start();
     scene = std::make_unique<TEditScene>(control.get());
     control->SetScenes(nullptr, scene.get(), nullptr);
   }
   void TearDown() override {
     scene.reset();
-    control.reset();
-    model.End();
+    End();
   }
   rCapEntry* add(uint8_t kind) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = kind;
-    e->offs_x = cnBoxX, e->offs_y = cnBoxY, e->dims_dx = cnBoxW, e->dims_dy = cnBoxH;
+    rCapEntry* e = Add(kind, cnBoxX, cnBoxY, cnBoxW, cnBoxH);
     e->cbox_r = int32_t(cnBoxW), e->cbox_b = int32_t(cnBoxH);
+    std::lock_guard hold(gCaptureLock);
     gCapture->scene_dx = cnEditSceneW, gCapture->scene_dy = cnEditSceneH;
     control->TakeSceneSize();
     return e;
@@ -165,10 +160,6 @@ protected:
     control->mDragStartX = 40, control->mDragStartY = 30, control->mDragX = 100, control->mDragY = 80;
   }
 
-  cCanvasTestModel model;
-  zef_test::TempDir folder;
-  cRecordingComposer composer;
-  std::unique_ptr<TCaptureControl> control;
   std::unique_ptr<TEditScene> scene;
   std::unique_ptr<zef_test::rCanvas> canvas;
 };

@@ -22,6 +22,8 @@
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/scenes/com_object_drawing.h"
+#include "composer/scenes/com_view_place.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_skins.h"
 #include "elements/files/com_skins_root.h"
@@ -169,12 +171,48 @@ TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
     const rPx panel = px(*b, 40, 380);
     EXPECT_EQ(panel.b, panel.r);
     EXPECT_NEAR(panel.a, 150, 3);
-    // The logo, 200 wide at (150, 30): its dark teal rim.
-    expect_px(*b, 20 + 152, 20 + 130, {0x63, 0x55, 0x0d, 255}, 12);
+    // The logo, centred from y 30 down to the text: its dark teal rim.
+    EXPECT_GT(count_near(*b, 20 + 150, 20 + 30, 20 + 350, 20 + int32_t(scene->EmptyPanelText().y1), 0x0d, 0x55, 0x63),
+              20);
     EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, c.red);
     // The dashed light-blue frame, and no edge hit areas on an empty canvas.
     EXPECT_GT(count_near(*b, 0, 17, 540, 22, 153, 204, 255), 100);
     EXPECT_TRUE(scene->SceneEdgeHit(1)->IsEmpty());
+  }
+  scene->SetKeyNames(nullptr);
+  main_startup_release();
+}
+
+// The start tiles lie over the panel from y 190 down: the text ends above them, with or
+// without the capture key's description, and the logo above the text.
+TEST_F(CaptureRender, TheEmptyPanelKeepsItsTextAboveTheStartTiles) {
+  main_startup_prepare();
+  ASSERT_NE(gLogoImage, nullptr);
+  ASSERT_NE(gStartEntries, nullptr);
+  cVirtualKeys names;
+  names.Add("Print Screen", 44);
+  scene->SetKeyNames(&names);
+  for (const bool key_on : {false, true}) {
+    SCOPED_TRACE(key_on ? "key named" : "key off");
+    gCaptureCommons->act = key_on;
+    gCaptureCommons->vkey = 44;
+    View(500, 380, 20);
+    tCapBitmap b = Canvas(540, 420);
+    const rRectD& text = scene->EmptyPanelText();
+    ASSERT_GT(text.y2 - text.y1, 30) << "the text was drawn";
+    int32_t tiles = 0;
+    for (rStartTile* t = gStartEntries->FirstTile(); t; t = t->next) {
+      if (t->kind != START_TILE_BITMAP) continue;
+      ++tiles;
+      gStartEntries->LayoutTile(t, 6, 3);
+      const double caption_top = t->y + t->captionRect.top, icon_top = t->y + t->iconRect.top;
+      EXPECT_LT(text.y2, std::min({t->y, caption_top, icon_top})) << t->caption.View();
+    }
+    EXPECT_EQ(tiles, 9);
+    // Nothing of the text below its box: the rows between it and the tiles stay the panel's.
+    EXPECT_EQ(count_near(*b, 20, 20 + int32_t(std::ceil(text.y2)) + 1, 520, 20 + 190, 0, 0, 0), 0);
+    // The logo between the panel's top and the text, centred.
+    EXPECT_GT(count_near(*b, 20 + 150, 20 + 30, 20 + 350, 20 + int32_t(text.y1), 0x0d, 0x55, 0x63), 20);
   }
   scene->SetKeyNames(nullptr);
   main_startup_release();
@@ -258,6 +296,51 @@ TEST_F(CaptureRender, OutputViewShowsTheOutputInAGreenFrameWithoutHits) {
   EXPECT_EQ(count_near(*shown, 0, 17, 140, 22, 153, 204, 255), 0);
   for (int32_t edge = 1; edge <= 4; ++edge) EXPECT_TRUE(scene->SceneEdgeHit(edge)->IsEmpty()) << edge;
   EXPECT_TRUE(e->hit_body->IsEmpty());
+}
+
+// A scene edge is grabbed on its drawn frame line, one scene unit outside the scene, at 1:1
+// and fitted over three times larger: where the frame's dashes are drawn the edge answers, three
+// pixels inside the scene nothing does.
+TEST_F(CaptureRender, TheSceneEdgesAreGrabbedOnTheirDrawnFrame) {
+  Shape(10, 10, 30, 30, 0xFFFFFF00u);
+  struct rCase {
+    const char* name;
+    bool actual;
+    int32_t canvas;
+  } const cases[] = {{"1:1", true, 140}, {"fitted, over 3.5 pixels a unit", false, 440}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene->PublishView({.scene_width = 100, .scene_height = 100, .actual_size = c.actual, .actual_margin = 20});
+    tCapBitmap b = Canvas(c.canvas, c.canvas);
+    const rViewPlace place =
+        c.actual ? canvas_actual_place(100, 100, 20) : canvas_fit_place(100, 100, c.canvas, c.canvas);
+    const double unit = (place.x2 - place.x1) / 100;
+    ASSERT_GT(unit, c.actual ? 0.99 : 3.5);
+    const double mid = (place.y1 + place.y2) / 2;
+    // Each edge: its frame line across the middle, a step into the scene.
+    struct rEdge {
+      int32_t index;
+      double line;  // the frame line's x (left, right) or y (top, bottom)
+      double inward;
+    } const edges[] = {
+        {1, place.y1 - unit, 1}, {2, place.x1 - unit, 1}, {3, place.x2 + unit, -1}, {4, place.y2 + unit, -1}};
+    for (const rEdge& e : edges) {
+      SCOPED_TRACE(e.index);
+      const bool vertical = e.index == 2 || e.index == 3;
+      int32_t drawn = 0;
+      for (int32_t along = int32_t(place.y1); along < int32_t(place.y2); ++along) {
+        const int32_t at = int32_t(std::floor(e.line));
+        const int32_t x = vertical ? at : along, y = vertical ? along : at;
+        if (count_near(*b, x, y, x + 1, y + 1, 153, 204, 255) == 0) continue;
+        ++drawn;
+        EXPECT_NE(scene->SceneEdgeHit(e.index)->HitAtF(x + 0.5, y + 0.5), 0) << x << ", " << y;
+      }
+      EXPECT_GT(drawn, 10) << "the dashes lie on the line";
+      const double in = (e.index == 1 ? place.y1 : e.index == 2 ? place.x1 : e.index == 3 ? place.x2 : place.y2) +
+                        3 * e.inward;
+      EXPECT_EQ(scene->SceneEdgeHit(e.index)->HitAtF(vertical ? in : mid, vertical ? mid : in), 0);
+    }
+  }
 }
 
 TEST_F(CaptureRender, SharedBandFadesFromHalfOpacity) {

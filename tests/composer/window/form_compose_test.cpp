@@ -249,6 +249,26 @@ TEST_F(ComposeWindow, TheWindowIsNeverSmallerThan670By550) {
   EXPECT_EQ(w.minimumSize(), QSize(670, 550));
 }
 
+// The backdrop is the canvas's fixed bottom layer: it covers the whole canvas once the
+// window is shown and after each resize, larger or smaller.
+TEST_F(ComposeWindow, TheBackdropCoversTheWholeCanvasWhenShownAndResized) {
+  TFormCompose& w = Open();
+  for (const QSize size : {QSize(), QSize(1400, 950), QSize(700, 560), QSize(1200, 620)}) {
+    SCOPED_TRACE(size.isValid() ? std::to_string(size.width()) + " x " + std::to_string(size.height()) : "shown");
+    if (size.isValid()) w.resize(size);
+    QApplication::processEvents();
+    TCaptureControl* canvas = w.Canvas();
+    ASSERT_GT(canvas->width(), 300);
+    const rCompositeLayer* backdrop = canvas->LayerAt(0);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->fixed);
+    EXPECT_EQ(backdrop->x, 0);
+    EXPECT_EQ(backdrop->y, 0);
+    EXPECT_EQ(backdrop->width, canvas->width());
+    EXPECT_EQ(backdrop->height, canvas->height());
+  }
+}
+
 TEST_F(ComposeWindow, ASelectorShowsItsPanelWithItsNeighboursWidthAndStylesTheGroup) {
   TFormCompose& w = Open();
   w.resizeDocks({w.Panel(PANEL_SCENE)}, {310}, Qt::Horizontal);
