@@ -134,15 +134,6 @@ std::vector<std::string> library_selection_menu(const std::vector<rLibraryType>&
   return menu;
 }
 
-int32_t thumb_size_of_class(int32_t size_class, int32_t custom) {
-  switch (size_class) {
-    case 0: return 64;
-    case 1: return 110;
-    case 2: return 160;
-    default: return std::clamp(custom, 16, 160);
-  }
-}
-
 eFolderBoxStep folder_box_step(std::string_view box_text, std::string_view path_proj) {
   const std::string folder = trim_right(box_text);
   if (folder.empty() || !dir_exists(folder)) return FOLDER_RESTORE;

@@ -91,11 +91,6 @@ std::vector<int32_t> library_type_counts(const std::vector<rLibraryType>& types,
 std::vector<std::string> library_selection_menu(const std::vector<rLibraryType>& types,
                                                 const std::vector<int32_t>& counts);
 
-// ---- the thumbnail size ----
-
-// The size of a size class: 64, 110, 160, or the custom size held to 16..160.
-int32_t thumb_size_of_class(int32_t size_class, int32_t custom);
-
 // ---- the browse panel ----
 
 enum eFolderBoxStep : uint8_t {

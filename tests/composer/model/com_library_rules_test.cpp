@@ -161,11 +161,6 @@ TEST(LibrarySelectionMenu, CountsTypesAndListsPlusEntries) {
   }
 }
 
-TEST(LibraryThumbSize, ClassesAndCustomClamp) {
-  const int32_t cases[][3] = {{0, 999, 64}, {1, 0, 110}, {2, 0, 160}, {3, 90, 90}, {3, 5, 16}, {3, 500, 160}};
-  for (const auto& c : cases) EXPECT_EQ(thumb_size_of_class(c[0], c[1]), c[2]) << c[0] << " " << c[1];
-}
-
 // The browse panel's folders: path_proj, another folder and one whose name differs only in case.
 class BrowseFolders : public ::testing::Test {
 protected:
