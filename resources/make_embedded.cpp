@@ -5,15 +5,18 @@
 // Each icon source icons/<name>.svg becomes embedded/<name>.png, drawn by the framework's
 // renderer at the side its width gives (icon_raster.h); each built-in tool document
 // tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
-// designer saves a tool (thumbnail, container, compressed document). The logos in
+// designer saves a tool (thumbnail, container, compressed document); a tools/<name>.svg
+// beside it is the picture of the document's SVG element, carried in the container. The logos in
 // embedded/ are sources themselves. Run it after changing a source and commit what it
 // writes; a test draws the icons again and compares.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +24,11 @@
 #include "capture/settings/com_embedded_files.h"
 #include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/vector/zef_svg.h"
 #include "framework/zef_base_startup.h"
 #include "resources/icon_raster.h"
 
@@ -62,12 +68,31 @@ bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
   return bool(out);
 }
 
+// The picture file into the first SVG element without role, as the designer loads one;
+// true when there is no picture file.
+bool attach_picture(rSkinSingleRoot& root, const std::filesystem::path& picture) {
+  if (!std::filesystem::exists(picture)) return true;
+  const std::string text = read_text(picture);
+  rObjSVG* svg = svg_of_entry(entry_find_deep(root.FirstList(), DK_SVG, ROLE_NONE, false));
+  auto image = std::make_unique<cImageSVG>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  void* block = nullptr;
+  if (!svg || text.empty() || !flow.Open() || !image->Open(&flow) || !mem_alloc(block, int64_t(text.size())))
+    return false;
+  std::memcpy(block, text.data(), text.size());
+  return svg->SetImage(std::move(image), block, true, int32_t(text.size()));
+}
+
 bool write_tool(const rEmbeddedTool& tool, const std::filesystem::path& source, const std::filesystem::path& target) {
   const std::string text = read_text(source);
   std::unique_ptr<rSkinSingleRoot> root = tool_root_create(tool.kind, tool.subtype);
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
   if (!root || text.empty() || !flow.Open() || !root->LoadFromFlow(&flow)) {
     std::fprintf(stderr, "%s: %s\n", source.c_str(), root ? root->LogText(0).c_str() : "no root");
+    return false;
+  }
+  if (!attach_picture(*root, std::filesystem::path(source).replace_extension(".svg"))) {
+    std::fprintf(stderr, "%s: the picture does not load into an SVG element\n", source.c_str());
     return false;
   }
   auto job = make_worker<cSaveSkin>(root.get(), target.string(), tool_file_header(tool.kind, tool.subtype),

@@ -26,12 +26,11 @@ namespace {
 
 class CanvasDraw : public ::testing::Test {
 protected:
-  // The magnifier of the fixtures: the built-in one's lens lies in a group, where the lens
-  // view does not find it.
+  // The magnifier of the fixtures, whose lens the tests measure.
   void SetUp() override {
     h.Start();
     h.control->SetTool(CM_MAGNIFIER, load_tool("views/magnifier.txt", TOOL_MAGNIFIER, 0));
-    // A shape tool whose box has a size and a picture (the built-in one has neither).
+    // A shape tool whose box and picture the tests measure.
     std::unique_ptr<rSkinSingleRoot> shape =
         load_tool("views/shape_tool.txt", TOOL_TYPE, TYPE_TOOL_SHAPE,
                   {"onpath=no>}", "dx=120;dy=90;onpath=no>}~[draw_svg <entry;x=0;y=0;width=40;height=20;angle=0>]~]"});
@@ -159,8 +158,8 @@ TEST_F(CanvasDraw, ClicksAndDragsMakeTheirEntries) {
 }
 
 TEST_F(CanvasDraw, AToolThatLaysOutToNoSizePlacesNothing) {
-  // The built-in shape's box has no size.
-  h.control->SetTool(CM_SHAPE, nullptr);
+  // A shape tool whose box has no size.
+  h.control->SetTool(CM_SHAPE, load_tool("views/shape_tool.txt", TOOL_TYPE, TYPE_TOOL_SHAPE));
   h.control->SetMode(CM_SHAPE);
   ASSERT_NE(h.control->Tool(CM_SHAPE), nullptr);
   h.Press(h.At(150, 120));

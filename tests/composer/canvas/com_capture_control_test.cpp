@@ -32,6 +32,7 @@
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/text/zef_font.h"
 #include "support/zef_test.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
@@ -75,6 +76,15 @@ protected:
   std::string embedded_bytes(const char* name) {
     const rResource* item = resource_find(name);
     return item ? std::string(static_cast<const char*>(item->data), size_t(item->size)) : std::string();
+  }
+
+  // The mode's built-in tool, loaded as the canvas loads it without a ".current" file.
+  std::unique_ptr<rSkinSingleRoot> builtin_tool(int32_t mode) {
+    rCanvasToolRow& row = *canvas_tool_row(mode);
+    std::filesystem::remove(folder / (std::string(row.base_name) + ".current"));
+    std::unique_ptr<rSkinSingleRoot> root = canvas_tool_load(row, folder.path().string() + "/", nullptr);
+    EXPECT_TRUE(row.from_builtin);
+    return root;
   }
 
   // Gives the canvas a composition scene. Without a canvas of its own (null) it renders only
@@ -225,6 +235,47 @@ TEST_F(CaptureControl, ToolsLoadFromTheCurrentFileElseTheBuiltInTool) {
     EXPECT_EQ(canvas.ToolAttrs()->mSettingsFile, folder / (std::string(row.base_name) + ".settings"));
     EXPECT_EQ(!composer.calls.empty() && composer.calls[0].rfind("box Loading Annotation Tool ...", 0) == 0, c.boxed);
   }
+}
+
+// The built-in tools as the canvas loads them when the user has no ".current" file, drawn
+// by the views the canvas draws them with.
+TEST_F(CaptureControl, TheBuiltInMagnifierFillsItsLensWithThePicture) {
+  std::unique_ptr<rSkinSingleRoot> root = builtin_tool(CM_MAGNIFIER);
+  ASSERT_NE(root, nullptr);
+  cViewMagnifier lens(root.get());
+  ASSERT_TRUE(lens.Prepare()) << "the lens shape lies beside the lens, where the view records it";
+  EXPECT_NEAR(lens.mLensBox.mX1, 25, 0.5);
+  EXPECT_NEAR(lens.mLensBox.mX2, 325, 0.5);
+  EXPECT_NEAR(lens.mLensBox.mY1, 25, 0.5);
+  EXPECT_NEAR(lens.mLensBox.mY2, 325, 0.5);
+  zef_test::BitmapPtr picture = zef_test::bitmap_of(64, 64, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF2040E0u; });
+  zef_test::rCanvas canvas(350, 350);
+  cFontWinTT font;
+  lens.Draw(&canvas.rs, &font, {.image = picture.get(), .x = 0, .y = 0, .width = 64, .height = 64}, {});
+  const zef_test::rRGBA shown = canvas.At(175, 175), source = zef_test::pixel_at(*picture, 32, 32);
+  EXPECT_EQ(std::vector<int>({shown.r, shown.g, shown.b}), std::vector<int>({source.r, source.g, source.b}))
+      << "the picture inside the lens";
+  EXPECT_EQ(canvas.At(175, 26).r, 90) << "its border in the tool's pen";
+  EXPECT_TRUE(canvas.IsWhite(5, 5)) << "nothing outside it";
+}
+
+TEST_F(CaptureControl, TheBuiltInShapeDrawsItsPictureOverTheDraggedBox) {
+  std::unique_ptr<rSkinSingleRoot> root = builtin_tool(CM_SHAPE);
+  ASSERT_NE(root, nullptr);
+  cViewShape shape(root.get());
+  ASSERT_TRUE(shape.Layout());
+  EXPECT_EQ(shape.Width(), 180) << "the shape box has a size";
+  EXPECT_EQ(shape.Height(), 180);
+  zef_test::rCanvas canvas(300, 200);
+  cFontWinTT font;
+  shape.Draw(&canvas.rs, &font, 260, 30, 20, 170, {});
+  ASSERT_TRUE(shape.mExtent.mValid) << "the tool has a picture the view draws";
+  EXPECT_NEAR(shape.Left(), 20, 1);
+  EXPECT_NEAR(shape.Right(), 260, 1);
+  EXPECT_NEAR(shape.Top(), 30, 1);
+  EXPECT_NEAR(shape.Bottom(), 170, 1);
+  EXPECT_FALSE(canvas.IsWhite(140, 100)) << "the shape fills the box";
+  EXPECT_TRUE(canvas.IsWhite(10, 10)) << "nothing outside it";
 }
 
 TEST_F(CaptureControl, ToolChangedMarkEnablesTheLibraryAndResetButtons) {
