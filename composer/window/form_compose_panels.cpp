@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QStackedWidget>
@@ -51,7 +52,7 @@ bool TFormCompose::PreviewKey(QKeyEvent* event) {
       return true;
     case KEY_PANE: {
       TThumbControl* pane = nullptr;
-      if (mFileThumbs && mFileThumbs->hasFocus()) pane = mFileThumbs;
+      if (FileThumbs() && FileThumbs()->hasFocus()) pane = FileThumbs();
       else if (mLibThumbs && mLibThumbs->hasFocus()) pane = mLibThumbs;
       if (!pane) return false;
       pane->KeyDown(route.code);
