@@ -29,6 +29,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_compose_captures.h"
