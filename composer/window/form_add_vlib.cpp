@@ -50,7 +50,8 @@ void TFormAddVLib::Build() {
   mHeading->SetFontSize(10);
   mHeading->SetFontStyle(1);
   mHeading->SetIcon("..\\edit_addlib.png");
-  mHeading->SetCaptionText(mOptions.rename ? mOptions.heading : "Adding To " + mOptions.heading);
+  mHeadingText = mOptions.rename ? mOptions.heading : "Adding To " + mOptions.heading;
+  mHeading->SetCaptionText(mHeadingText);
   layout->addWidget(mHeading);
 
   mBody = new QFrame(this);

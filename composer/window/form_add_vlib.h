@@ -56,7 +56,7 @@ public:
   void SetAsk(tLibraryAsk ask) { mAsk = std::move(ask); }
 
   // The parts, for tests.
-  TQLNHeading* Heading() const { return mHeading; }
+  const std::string& HeadingText() const { return mHeadingText; }
   QLabel* NameLabel() const { return mLabel; }
   QLineEdit* NameField() const { return mEdit; }
   QRadioButton* BranchChoice() const { return mBranch; }
@@ -80,6 +80,7 @@ private:
   rLibraryNameOptions mOptions;
   std::string* mName;
   std::string mOriginal;
+  std::string mHeadingText;
   tLibraryAsk mAsk;
   TQLNHeading* mHeading = nullptr;
   QFrame* mBody = nullptr;
