@@ -21,12 +21,6 @@ std::string name_of_item(std::string_view file_name) {
   return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
 }
 
-// Any entry of that name, a dangling link included; names with "*" stay names.
-bool entry_present(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The target folder of an added item.
 std::string library_target_folder(std::string_view root, std::string_view sub_folder, bool add_to_sub) {
   return gradient_with_slash(add_to_sub && !sub_folder.empty() ? sub_folder : root);
@@ -48,6 +42,11 @@ std::string library_target_file(std::string_view root, std::string_view sub_fold
   return library_target_folder(root, sub_folder, add_to_sub) + trim(name) + std::string(extension);
 }
 
+bool library_entry_present(std::string_view path) {
+  struct stat st {};
+  return ::lstat(std::string(path).c_str(), &st) == 0;
+}
+
 std::string library_add_to_caption(std::string_view sub_folder) {
   std::string_view folder = sub_folder;
   while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
@@ -67,7 +66,7 @@ std::vector<rLibraryClash> library_clashes(const std::vector<rLibraryItem>& item
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string& file = items[i].file_name;
     const std::string target = target_folder + name_of_item(file);
-    if (same_folder(folder_of_item(file), target_folder) || !entry_present(target)) continue;
+    if (same_folder(folder_of_item(file), target_folder) || !library_entry_present(target)) continue;
     clashes.push_back({static_cast<int32_t>(i), target, true});
   }
   return clashes;
@@ -169,7 +168,7 @@ eFileRename file_rename_within_folder(std::string_view file, std::string_view ne
   new_file.clear();
   if (!library_name_acceptable(new_name)) return RENAME_REFUSED;
   new_file = folder_of_item(file) + trim(new_name) + string_extension(name_of_item(file));
-  if (!overwrite && entry_present(new_file)) return RENAME_ASK;
+  if (!overwrite && library_entry_present(new_file)) return RENAME_ASK;
   return file_move(file, new_file, overwrite ? cnFileOverwrite : 0) ? RENAME_DONE : RENAME_FAILED;
 }
 

@@ -29,6 +29,8 @@ bool library_rename_enabled(std::string_view original, std::string_view edited);
 // sub-folder is given, else the library root; then the trimmed name and the extension.
 std::string library_target_file(std::string_view root, std::string_view sub_folder, bool add_to_sub,
                                 std::string_view name, std::string_view extension);
+// Whether any entry holds that name, a dangling link included ("*" is a name, no pattern).
+bool library_entry_present(std::string_view path);
 // The caption of "Add To": "Add To the current \"../NAME\" subfolder ...", NAME the last
 // folder name of sub_folder; empty when there is no such name (the box is then hidden).
 std::string library_add_to_caption(std::string_view sub_folder);
