@@ -21,6 +21,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/window/com_compose_documents.h"
+#include "composer/window/form_add_vlib.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_commons_delayed.h"
@@ -173,7 +174,12 @@ TBrowsePanel::TBrowsePanel(QWidget* parent, iComposeWindow& window, TThumbSizeMe
     if (!canvas) return QRect();
     return QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
   };
-  mAskName = nullptr;
+  mAskName = [this](const std::string& folder, std::string& name, const std::string& extension, int32_t x, int32_t y) {
+    return library_name_ask(mWindow.Form() ? mWindow.Form() : this,
+                            {.left = x, .top = y, .heading = "Rename File", .root = folder, .extension = extension,
+                             .rename = true},
+                            name);
+  };
   mRename = file_rename_within_folder;
 }
 

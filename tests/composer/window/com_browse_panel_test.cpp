@@ -6,6 +6,8 @@
 #include "composer/window/com_browse_panel.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileSystemModel>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -26,6 +28,8 @@
 #include "capture/settings/com_embedded_files.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_compose_documents.h"
+#include "composer/window/form_add_vlib.h"
+#include "controls/qln_test_windows.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "tests/composer/window/com_fake_compose_window.h"
@@ -61,11 +65,11 @@ protected:
   }
   bool Exists(const std::string& relative) { return fs::exists(root + "/" + relative); }
 
-  TBrowsePanel& Open() {
+  TBrowsePanel& Open(bool own_name_dialog = false) {
     panel = std::make_unique<TBrowsePanel>(nullptr, window);
     panel->resize(300, 600);
     panel->SetCanvasRect([] { return QRect(500, 100, 200, 150); });
-    panel->SetNameAsker([this](const std::string& folder, std::string& name, const std::string& extension, int32_t,
+    if (!own_name_dialog) panel->SetNameAsker([this](const std::string& folder, std::string& name, const std::string& extension, int32_t,
                                int32_t) {
       asked.push_back(folder + "|" + name + "|" + extension);
       if (names.empty()) return false;
@@ -403,6 +407,27 @@ TEST_F(BrowsePanel, RenamingNeverReplacesAnotherFileUnasked) {
     for (const auto& [name, bytes] : c.bytes) EXPECT_EQ(Read("shots/" + name + ".Screenshot"), bytes) << name;
     EXPECT_EQ(Current(), c.current);
   }
+}
+
+TEST_F(BrowsePanel, RenameShowsTheNameDialogInRenameModeWithTheFilesName) {
+  Open(true);
+  panel->Files()->SelectByName(root + "/shots/b.Screenshot");
+  std::vector<bool> enabled;
+  std::string shown;
+  qln_test::answer<TFormAddVLib>([&](TFormAddVLib& form) {
+    shown = form.NameField()->text().toStdString();
+    for (const char* typed : {"B", " b ", "b/c", "..", "renamed"}) {
+      form.NameField()->setText(QString::fromLatin1(typed));
+      enabled.push_back(form.ApplyButton()->isEnabled());
+    }
+    form.ApplyButton()->click();
+  });
+  panel->RenameFile();
+  EXPECT_EQ(shown, "b");
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"a", "c", "renamed"}));
+  EXPECT_EQ(Read("shots/renamed.Screenshot"), "b");
+  EXPECT_EQ(Current(), "renamed");
 }
 
 TEST_F(BrowsePanel, TheSizeMenuStoresTheKindAndTheCustomSizeAndKeepsTheCurrentItem) {
