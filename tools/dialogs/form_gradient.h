@@ -40,6 +40,7 @@ class TGradViewControl;
 class TGradViewScene;
 class TQLNCheckBox;
 class TQLNHeading;
+class TThumbSizeMenu;
 class TSpinEditGauge;
 class TThumbControl;
 class TThumbScene;
@@ -136,7 +137,7 @@ public:
   rToolItem* SizeTool() const { return mSizeTool; }
   rToolItem* LoadTool() const { return mLoadTool; }
   QMenu* FolderMenu() const { return mFolderMenu; }
-  QMenu* SizeMenu() const { return mSizeMenu; }
+  TThumbSizeMenu* SizeMenu() const { return mSizeMenu; }
   cCustomDraw* MenuPainter() const { return mPainter.get(); }
 
   void reject() override;
@@ -193,7 +194,7 @@ private:
   std::unique_ptr<cCustomDraw> mPainter;
   QStyle* mMenuStyle = nullptr;  // owned; freed after the menus that use it
   QMenu* mFolderMenu = nullptr;
-  QMenu* mSizeMenu = nullptr;
+  TThumbSizeMenu* mSizeMenu = nullptr;
   int32_t mLibrarySwitches = 0;
   QTimer* mTimer = nullptr;
   std::unique_ptr<TGradViewScene> mViewScene;
