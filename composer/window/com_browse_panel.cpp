@@ -147,6 +147,7 @@ TBrowsePanel::TBrowsePanel(QWidget* parent, iComposeWindow& window, TThumbSizeMe
   mTip = new QLabel(QString::fromLatin1("   Tip: Drag & Drop Thumbnails to Open saved screenshots"), this);
   mTip->setObjectName("browseTip");
   mTip->setTextFormat(Qt::PlainText);
+  mTip->setWordWrap(true);
   column->addWidget(mTip);
   mScene = std::make_unique<TThumbScene>();
   mFiles = new TThumbControl(this, mScene.get());
@@ -200,7 +201,12 @@ void TBrowsePanel::BuildTree() {
   mTree->setObjectName("shellTree");
   mTree->setHeaderHidden(true);
   mTree->setUniformRowHeights(true);
-  connect(mTree->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { KeepScroll(); });
+  connect(mTree->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) {
+    KeepScroll();
+    FollowCurrent();
+  });
+  for (QObject* part : std::initializer_list<QObject*>{mTree, mTree->viewport(), mTree->verticalScrollBar()})
+    part->installEventFilter(this);
   MakeTreeModel(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
@@ -210,10 +216,15 @@ void TBrowsePanel::MakeTreeModel(QDir::Filters filter) {
   mModel->setFilter(filter);
   mModel->setRootPath(QString::fromLatin1("/"));
   connect(mModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    FollowCurrent();
     const auto pending = std::find(mPendingLoads.begin(), mPendingLoads.end(), path);
     if (pending == mPendingLoads.end()) return;
     mPendingLoads.erase(pending);
     KeepScroll();
+  });
+  // A large folder's rows arrive in parts and are sorted later: the tree follows each step.
+  connect(mModel, &QAbstractItemModel::layoutChanged, this, [this] {
+    QTimer::singleShot(0, this, [this] { FollowCurrent(); });
   });
   mTree->setModel(mModel);
   mTree->setRootIndex(mModel->index(QString::fromLatin1("/")));
@@ -300,8 +311,18 @@ void TBrowsePanel::SetTreePath(const std::string& folder) {
     TreeChanged();
     return;
   }
+  // The folders above it open; they read their rows later, and the tree shows the
+  // folder once they have come.
+  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) mTree->expand(parent);
   mTree->setCurrentIndex(index);
-  mTree->scrollTo(index);
+  mTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  mFollowing = true;
+}
+
+void TBrowsePanel::FollowCurrent() {
+  // Until the user takes the tree in hand.
+  if (!mFollowing || mRestoring || !mTree->currentIndex().isValid()) return;
+  mTree->scrollTo(mTree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TBrowsePanel::TreeChanged() {
@@ -310,6 +331,7 @@ void TBrowsePanel::TreeChanged() {
   if (path.empty()) return;
   if (gCaptureCommons) gCaptureCommons->path_proj = path;
   mPath->setEditText(browse_qpath(path));
+  mPath->setToolTip(browse_qpath(path));
   ListCompositions(path);
 }
 
@@ -338,6 +360,7 @@ void TBrowsePanel::RefreshTree() {
   delete old;
   MakeTreeModel(filter);
   mKeptScroll = kept;
+  mFollowing = false;
   mRestoring = true;
   // A folder that never reports ends the restoring too.
   QTimer::singleShot(3000, this, [this] {
@@ -410,6 +433,17 @@ void TBrowsePanel::RemoveBookmark() {
 }
 
 bool TBrowsePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mTree || watched == mTree->viewport() || watched == mTree->verticalScrollBar()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || type == QEvent::KeyPress) {
+      // The user scrolls or chooses: the tree stops following its folder and keeping a
+      // refreshed position.
+      mFollowing = false;
+      mRestoring = false;
+      mPendingLoads.clear();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched == mPath->lineEdit() || watched == mPath) {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
@@ -423,6 +457,15 @@ bool TBrowsePanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TBrowsePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Moved while hidden, the tree could not scroll: it shows its folder now and as the
+  // folders above it arrive.
+  if (!mTree->currentIndex().isValid()) return;
+  mTree->scrollTo(mTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+  mFollowing = true;
 }
 
 void TBrowsePanel::resizeEvent(QResizeEvent* event) {

@@ -134,6 +134,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -143,6 +144,8 @@ private:
   void TreeChanged();
   // The refresh's scroll position set again while folders arrive.
   void KeepScroll();
+  // Rows arrived: while the tree was just moved, it shows its current folder again.
+  void FollowCurrent();
   void FillBookmarkBox();
   void EnableItemTools(bool on);
   // The lower left corner of the heading, 3 right and 5 down, on the screen.
@@ -175,4 +178,5 @@ private:
   std::vector<QString> mPendingLoads;
   int32_t mKeptScroll = 0;
   bool mRestoring = false;
+  bool mFollowing = false;
 };
