@@ -70,7 +70,7 @@ void browse_bookmarks_store(const std::vector<std::string>& marks) {
 
 std::string browse_path_proj() { return gCaptureCommons ? gCaptureCommons->path_proj : std::string(); }
 
-// The file name as quoted data inside mark-up.
+// A file name as quoted data inside mark-up: a "~" in a name shows as itself.
 std::string browse_markup_name(std::string_view name) { return "~(" + zodizero_quoted(name) + ")"; }
 
 std::string rename_failure_text(std::string_view file, std::string_view name) {
@@ -497,7 +497,7 @@ void TBrowsePanel::RemoveFiles() {
   const QPoint at = BelowHeading();
   const int32_t answer = mWindow.MessageBox({.kind = 3,
                                              .title = remove_files_title(marked),
-                                             .text = remove_files_text(marked, current ? current->caption : ""),
+                                             .text = remove_files_text(marked, current ? browse_markup_name(current->caption) : ""),
                                              .buttons = DLG_BIT_YES | DLG_BIT_NO,
                                              .width = 370,
                                              .height = 210,
@@ -552,7 +552,7 @@ void TBrowsePanel::RenameFile() {
       // Another file holds the name: it is replaced only when the user says so.
       const int32_t answer = mWindow.MessageBox({.kind = 3,
                                                  .title = "Overwrite ?",
-                                                 .text = library_overwrite_text(trim(name)),
+                                                 .text = library_overwrite_text(browse_markup_name(trim(name))),
                                                  .buttons = DLG_BIT_YES | DLG_BIT_NO,
                                                  .owner_form = mWindow.Form(),
                                                  .position = 6,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@
 #include "composer/window/com_compose_captures.h"
 #include "composer/window/com_compose_documents.h"
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_dlg.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -72,7 +74,7 @@ TEST(OnX11, BrowseCompositionsPanelInTheComposer) {
   std::filesystem::create_directories(folder + "/Older");
   const uint32_t colours[6][2] = {{0xFF3060C0u, 0xFFF0F0F0u}, {0xFFC04030u, 0xFF202020u}, {0xFF30A050u, 0xFFFFFFC0u},
                                   {0xFFE0A020u, 0xFF4040A0u}, {0xFF808080u, 0xFFFF80C0u}, {0xFF104020u, 0xFF80E0FFu}};
-  const char* names[6] = {"Login dialog", "error message", "Settings page", "chart", "Menu bar", "tooltip"};
+  const char* names[6] = {"Login dialog", "error message", "Settings page", "chart", "Menu bar", "tool ~(p) tip"};
   for (int i = 0; i < 6; ++i) save_picture_composition(folder + "/" + names[i] + ".Screenshot", colours[i][0], colours[i][1]);
   gCaptureCommons->path_proj = folder;
   gCaptureFileName.clear();
@@ -121,8 +123,23 @@ TEST(OnX11, BrowseCompositionsPanelInTheComposer) {
     save_window_shot(window, "browse_panel_focus_x11.png");
     EXPECT_EQ(gCaptureCommons->path_proj, panel.TreePath());
 
-    // Back to the compositions and a double click on the current one: it opens.
+    // Back to the compositions; "Remove File(s)" asks below the heading, with the name as
+    // written (a "~" included); No keeps the file.
     panel.SetTreePath(folder);
+    files.SelectByName(folder + "/" + names[5] + ".Screenshot");
+    bool asked = false;
+    answer<TFormDlg>([&](TFormDlg& box) {
+      asked = true;
+      pump(300);
+      save_window_shot(box, "browse_panel_remove_x11.png");
+      EXPECT_LE(std::abs(box.geometry().left() - panel.Heading()->mapToGlobal(QPoint(3, 0)).x()), 12);
+      input.Key("Escape");
+    });
+    panel.RemoveFiles();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + names[5] + ".Screenshot"));
+
+    // A double click on a composition opens it.
     files.SelectByName(folder + "/" + names[2] + ".Screenshot");
     files.Browser().CurrentCell(cell_x, cell_y);
     pump(300);
