@@ -97,7 +97,7 @@ void TFormVLibAdd::Build() {
   mHeading->SetIcon("..\\edit_add.png");
   mHeading->SetCaptionText("Add Items to the Library");
   mOpenTool = mHeading->AddTool("..\\edit_opendir.png", "Open current path", [this](TQLNHeading*) { OpenFolder(); });
-  mSelectionTool = mHeading->AddTool("..\\edit_select.png", "Select or Clear Items", [this](TQLNHeading*) {
+  mSelectionTool = mHeading->AddTool("..\\edit_selects.png", "Select or Clear Items", [this](TQLNHeading*) {
     BuildSelectionMenu();
     PopUnderHeading(mSelectionMenu);
   });

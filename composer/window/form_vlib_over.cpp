@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,20 @@ constexpr int32_t cnOverFormWidth = 560, cnOverFormHeight = 440;
 const QColor cnOverChecked(0, 128, 0), cnOverUnchecked(0, 0, 0);
 
 QColor qcolor_of(uint32_t argb) { return QColor::fromRgba(argb); }
+
+// A selected line keeps its green or black: the style would draw it in the highlight's text
+// colour.
+class cClashLineDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant ink = index.data(Qt::ForegroundRole);
+    if (ink.canConvert<QBrush>()) option->palette.setBrush(QPalette::HighlightedText, ink.value<QBrush>());
+  }
+};
 
 }  // namespace
 
@@ -78,6 +93,7 @@ void TFormVLibOver::Build() {
   mList->setHeaderHidden(true);
   mList->setRootIsDecorated(false);
   mList->setSelectionMode(QAbstractItemView::SingleSelection);
+  mList->setItemDelegate(new cClashLineDelegate(mList));
   mList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   mList->header()->setStretchLastSection(true);
   middle->addWidget(mList, 1);

@@ -11,13 +11,12 @@
 #include <string>
 
 #include "composer/model/com_library_rules.h"
-#include "framework/container/com_xfile.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
-#include "framework/system/zef_platform_file_flow.h"
 #include "support/zef_test.h"
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
+#include "tests/composer/scenes/com_test_library_items.h"
 
 namespace {
 
@@ -26,15 +25,8 @@ using zef_test::rRGBA;
 
 constexpr char cnItemSignature[] = "LIBRARY ITEM 1.0";
 
-// A library item whose container thumbnail is 8 x 6 of one colour.
 void write_item(const std::filesystem::path& file, uint32_t argb) {
-  auto picture = zef_test::bitmap_of(8, 6, bmf_32BGRA, [argb](int32_t, int32_t) { return argb; });
-  cFileFlow flow(file.string(), cnFileModeReadWrite);
-  ASSERT_TRUE(flow.Rewrite());
-  cXFile container;
-  ASSERT_TRUE(container.OpenWrite(&flow, cnItemSignature));
-  ASSERT_TRUE(container.AddThumbnail(picture.get(), true, false));
-  ASSERT_TRUE(container.Close());
+  com_test::write_library_item(file, cnItemSignature, argb);
 }
 
 class ClashPreviewPicture : public testing::Test {
