@@ -237,7 +237,7 @@ void TBrowsePanel::Start() {
   mUpdating = true;
   FillBookmarkBox();
   if (gCaptureCommons) {
-    mFiles->SetThumbSize(gradient_thumb_size(gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow));
+    mFiles->SetThumbSize(thumb_class_size(gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow));
     std::string& path_proj = gCaptureCommons->path_proj;
     if (trim_right(path_proj).empty() || !dir_exists(trim_right(path_proj))) path_proj = compositions_folder();
     path_proj = browse_folder_shown(path_proj);
@@ -585,19 +585,15 @@ void TBrowsePanel::RenameFile() {
 void TBrowsePanel::ShowBrowseThumbSizeMenu() {
   if (!gCaptureCommons) return;
   mSizeMenu->Bind(gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow,
-                  [this](uint8_t kind, int32_t custom) { SetThumbKind(kind, custom); });
+                  [this](uint8_t size_class, std::optional<int32_t> size) { SetThumbKind(size_class, size); });
   mSizeMenu->PopupCentred(QCursor::pos().x(), mHeading->mapToGlobal(QPoint(0, mHeading->height())).y());
 }
 
-void TBrowsePanel::SetThumbKind(uint8_t kind, int32_t custom) {
+void TBrowsePanel::SetThumbKind(uint8_t size_class, std::optional<int32_t> size) {
   if (!gCaptureCommons) return;
-  const std::string keep = CurrentFile();
-  gCaptureCommons->thkn_brow = std::min<uint8_t>(kind, THUMB_SIZE_CUSTOM);
-  if (kind >= THUMB_SIZE_CUSTOM && custom != gCaptureCommons->thsz_brow) gCaptureCommons->thsz_brow = custom;
-  mFiles->SetThumbSize(gradient_thumb_size(gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow));
-  if (!keep.empty()) mFiles->SelectByName(keep);
-  mFiles->Refresh();
-  mFiles->setFocus();
+  gCaptureCommons->thkn_brow = std::min<uint8_t>(size_class, THUMB_SIZE_CUSTOM);
+  if (size) gCaptureCommons->thsz_brow = *size;
+  thumb_size_apply(*mFiles, gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow);
 }
 
 // ---- dragging a thumbnail ----

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,8 +103,9 @@ public:
   void RemoveFiles();
   void RenameFile();
   void ShowBrowseThumbSizeMenu();
-  // The size menu's handlers: a kind (0 .. 3), or the custom size accepted (kind 3).
-  void SetThumbKind(uint8_t kind, int32_t custom);
+  // The size menu's handlers: a class (0 .. 3), with the size when the custom size was
+  // accepted.
+  void SetThumbKind(uint8_t size_class, std::optional<int32_t> size);
 
   // ---- dragging a thumbnail ----
   // The drag handler: accepts a point on the canvas (bounds inclusive); the drop of an item

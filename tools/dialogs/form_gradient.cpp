@@ -443,12 +443,8 @@ void TFormGradient::BuildFolderMenu() {
 }
 
 void TFormGradient::BuildSizeMenu() {
-  mSizeMenu = new TThumbSizeMenu(this);
-  // The menu checks the stored kind and shows the stored size each time it opens.
-  connect(mSizeMenu, &QMenu::aboutToShow, this, [this] {
-    mSizeMenu->Bind(*mSettings.thumb_kind, *mSettings.thumb_size,
-                    [this](uint8_t kind, int32_t custom) { SetThumbKind(kind, custom); });
-  });
+  mSizeMenu = thumb_size_menu_create(this, mSettings.thumb_kind, mSettings.thumb_size,
+                                     [this] { thumb_size_apply(*mBrowser, *mSettings.thumb_kind, *mSettings.thumb_size); });
 }
 
 // ---- filling and repainting ----
@@ -714,10 +710,7 @@ void TFormGradient::SetThumbKind(uint8_t kind, int32_t custom) {
   if (!mSettings.thumb_kind || !mSettings.thumb_size) return;
   *mSettings.thumb_kind = kind;
   if (kind == GRADIENT_THUMB_CUSTOM) *mSettings.thumb_size = std::clamp(custom, cnThumbSizeMin, cnThumbSizeMax);
-  const std::string current = mBrowser->Current() ? mBrowser->Current()->file_name : std::string();
-  mBrowser->SetThumbSize(gradient_thumb_size(kind, *mSettings.thumb_size));
-  if (!current.empty()) mBrowser->SelectByName(current);
-  mBrowser->setFocus();
+  thumb_size_apply(*mBrowser, kind, *mSettings.thumb_size);
 }
 
 // ---- window ----

@@ -40,7 +40,6 @@ class TGradViewControl;
 class TGradViewScene;
 class TQLNCheckBox;
 class TQLNHeading;
-class TThumbSizeMenu;
 class TSpinEditGauge;
 class TThumbControl;
 class TThumbScene;
@@ -137,7 +136,7 @@ public:
   rToolItem* SizeTool() const { return mSizeTool; }
   rToolItem* LoadTool() const { return mLoadTool; }
   QMenu* FolderMenu() const { return mFolderMenu; }
-  TThumbSizeMenu* SizeMenu() const { return mSizeMenu; }
+  QMenu* SizeMenu() const { return mSizeMenu; }
   cCustomDraw* MenuPainter() const { return mPainter.get(); }
 
   void reject() override;
@@ -194,7 +193,7 @@ private:
   std::unique_ptr<cCustomDraw> mPainter;
   QStyle* mMenuStyle = nullptr;  // owned; freed after the menus that use it
   QMenu* mFolderMenu = nullptr;
-  TThumbSizeMenu* mSizeMenu = nullptr;
+  QMenu* mSizeMenu = nullptr;
   int32_t mLibrarySwitches = 0;
   QTimer* mTimer = nullptr;
   std::unique_ptr<TGradViewScene> mViewScene;

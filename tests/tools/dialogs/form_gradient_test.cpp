@@ -27,7 +27,6 @@
 #include "support/zef_test.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_control.h"
-#include "tools/browser/com_thumb_size_menu.h"
 #include "tools/gradients/com_gradient_files.h"
 #include "controls/jobs/qln_worker.h"
 

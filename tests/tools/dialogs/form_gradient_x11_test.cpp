@@ -18,7 +18,6 @@
 #include "tests/controls/qln_test_x11.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_control.h"
-#include "tools/browser/com_thumb_size_menu.h"
 #include "tools/dialogs/form_gradient.h"
 #include "tools/gradients/com_gradient_files.h"
 
