@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
 #include "tools/browser/com_thumb_control.h"
+#include "tools/browser/com_thumb_size_menu.h"
 
 using namespace qln_test;
 
@@ -138,6 +140,18 @@ TEST(OnX11, BrowseCompositionsPanelInTheComposer) {
     panel.RemoveFiles();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(std::filesystem::exists(folder + "/" + names[5] + ".Screenshot"));
+
+    // The size menu below the heading, centred at the pointer: Escape closes it unchanged.
+    input.MoveOver(panel.Heading());
+    panel.ShowBrowseThumbSizeMenu();
+    QMenu* menu = panel.SizeMenu();
+    ASSERT_TRUE(pump_until([&] { return menu->isVisible(); }));
+    pump(300);
+    save_window_shot(*menu, "browse_panel_size_menu_x11.png");
+    EXPECT_GE(menu->geometry().top(), panel.Heading()->mapToGlobal(QPoint(0, panel.Heading()->height())).y() - 1);
+    input.Key("Escape");
+    ASSERT_TRUE(pump_until([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(gCaptureCommons->thkn_brow, 1);
 
     // A double click on a composition opens it.
     files.SelectByName(folder + "/" + names[2] + ".Screenshot");
