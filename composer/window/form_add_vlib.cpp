@@ -1,10 +1,8 @@
 #include "composer/window/form_add_vlib.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,26 +10,28 @@
 #include <QVBoxLayout>
 
 #include "composer/model/com_library_rules.h"
-#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
-#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
-#include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {
 
 constexpr int32_t cnNameFormWidth = 380;
 
+// The name as quoted data inside the question's mark-up: a "~" in it shows as itself.
+std::string markup_data(std::string_view name) { return "~(" + zodizero_quoted(name) + ")"; }
+
 }  // namespace
 
 TFormAddVLib::TFormAddVLib(QWidget* owner, const rLibraryNameOptions& options, std::string* name)
-    : QDialog(owner), mOptions(options), mName(name), mOriginal(name ? *name : std::string()) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
+    : TLibraryDialog(owner, "..\\edit_addlib.png", options.rename ? options.heading : "Adding To " + options.heading),
+      mOptions(options),
+      mName(name),
+      mOriginal(name ? *name : std::string()),
+      mHeadingText(options.rename ? options.heading : "Adding To " + options.heading) {
   mAsk = [](const rMessageBoxOptions& box) { return message_box(box); };
   Build();
 }
@@ -39,36 +39,20 @@ TFormAddVLib::TFormAddVLib(QWidget* owner, const rLibraryNameOptions& options, s
 TFormAddVLib::~TFormAddVLib() = default;
 
 void TFormAddVLib::Build() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  mHeading = new TQLNHeading(this);
-  mHeading->setFixedHeight(32);
-  mHeading->SetFullHeight(true);
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(10);
-  mHeading->SetFontStyle(1);
-  mHeading->SetIcon("..\\edit_addlib.png");
-  mHeadingText = mOptions.rename ? mOptions.heading : "Adding To " + mOptions.heading;
-  mHeading->SetCaptionText(mHeadingText);
-  layout->addWidget(mHeading);
-
-  mBody = new QFrame(this);
-  mBody->setAutoFillBackground(true);
-  auto* body = new QVBoxLayout(mBody);
+  QFrame* panel = Body();
+  auto* body = new QVBoxLayout(panel);
   body->setContentsMargins(12, 10, 12, 10);
   body->setSpacing(6);
-  mLabel = new QLabel(mOptions.rename ? "Rename To:" : "Library Item Name:", mBody);
+  mLabel = new QLabel(mOptions.rename ? "Rename To:" : "Library Item Name:", panel);
   body->addWidget(mLabel);
-  mEdit = new QLineEdit(mBody);
+  mEdit = new QLineEdit(panel);
   mEdit->setText(qstring_from_text(mOriginal));
   mLabel->setBuddy(mEdit);
   body->addWidget(mEdit);
 
   auto* pair = new QHBoxLayout();
-  mBranch = new QRadioButton("Branch", mBody);
-  mElements = new QRadioButton("Elements", mBody);
+  mBranch = new QRadioButton("Branch", panel);
+  mElements = new QRadioButton("Elements", panel);
   pair->addWidget(mBranch);
   pair->addWidget(mElements);
   pair->addStretch(1);
@@ -82,30 +66,18 @@ void TFormAddVLib::Build() {
   }
 
   const std::string add_to = mOptions.rename ? std::string() : library_add_to_caption(mOptions.sub_folder);
-  mAddTo = new QCheckBox(qstring_from_text(add_to), mBody);
+  mAddTo = new QCheckBox(qstring_from_text(add_to), panel);
   mAddTo->setVisible(!add_to.empty());
   mAddTo->setChecked(mOptions.add_to_sub && *mOptions.add_to_sub != 0);
   body->addWidget(mAddTo);
   body->addStretch(1);
-  layout->addWidget(mBody, 1);
 
-  auto* bottom = new QHBoxLayout();
-  bottom->setContentsMargins(8, 0, 8, 8);
-  bottom->addStretch(1);
-  mApply = new QPushButton(mOptions.rename ? "Rename" : "Add", mBody);
-  mCancel = new QPushButton("Cancel", mBody);
-  for (QPushButton* button : {mApply, mCancel}) {
-    button->setAutoDefault(false);
-    button->setFixedSize(75, 25);
-    bottom->addWidget(button);
-  }
-  body->addLayout(bottom);
+  body->addLayout(ButtonRow(mOptions.rename ? "Rename" : "Add", mApply, mCancel));
   setFixedWidth(cnNameFormWidth);
 
   connect(mEdit, &QLineEdit::textChanged, this, [this] { UpdateApply(); });
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(mCancel, &QPushButton::clicked, this, [this] { done(DLG_RESULT_CANCEL); });
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  WatchKeys();
   UpdateApply();
 }
 
@@ -126,7 +98,7 @@ void TFormAddVLib::Apply() {
     if (library_entry_present(target) &&
         mAsk({.kind = 3,
               .title = "Overwrite ?",
-              .text = library_overwrite_text(name),
+              .text = library_overwrite_text(markup_data(name)),
               .buttons = DLG_BIT_YES | DLG_BIT_NO,
               .width = 400,
               .height = 210,
@@ -139,42 +111,17 @@ void TFormAddVLib::Apply() {
 }
 
 void TFormAddVLib::showEvent(QShowEvent* event) {
-  widget_set_background(mBody, gUIColorPanel);
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, true);
-  QDialog::showEvent(event);
+  TLibraryDialog::showEvent(event);
   window_move_onscreen(this, mOptions.left, mOptions.top);
-  window_show_focus_marks(this);
   mEdit->setFocus(Qt::OtherFocusReason);
   mEdit->selectAll();
 }
 
-void TFormAddVLib::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    done(DLG_RESULT_CANCEL);
-    return;
-  }
-  if (dialog_enter_pressed(*this, event, nullptr)) return;
-  QDialog::keyPressEvent(event);
-}
-
-bool TFormAddVLib::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      done(DLG_RESULT_CANCEL);
-      return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      // Enter in the edit runs the button; elsewhere it presses the focused button only.
-      if (watched == mEdit) {
-        if (mApply->isEnabled()) Apply();
-        return true;
-      }
-      dialog_enter_pressed(*this, key, nullptr);
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
+// Enter in the edit runs the button while it is enabled.
+bool TFormAddVLib::EnterIn(QObject* watched) {
+  if (watched != mEdit) return false;
+  if (mApply->isEnabled()) Apply();
+  return true;
 }
 
 bool library_name_ask(QWidget* owner, const rLibraryNameOptions& options, std::string& name) {

@@ -17,20 +17,18 @@
 // the button while it is enabled, and no Enter or Escape reaches the controls.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "composer/window/com_library_dialog.h"
+
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TQLNHeading;
 struct rMessageBoxOptions;
 
 // The questions a library dialog asks; message_box unless a test stands in.
@@ -47,7 +45,7 @@ struct rLibraryNameOptions {
   uint8_t* add_to_sub = nullptr;  // "Add To" the sub-folder; null: no target file to check
 };
 
-class TFormAddVLib : public QDialog {
+class TFormAddVLib : public TLibraryDialog {
 public:
   // name: in, the name shown; out, the answer on OK. The options' bytes stay the caller's.
   TFormAddVLib(QWidget* owner, const rLibraryNameOptions& options, std::string* name);
@@ -70,8 +68,7 @@ public:
 
 protected:
   void showEvent(class QShowEvent* event) override;
-  void keyPressEvent(class QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, class QEvent* event) override;
+  bool EnterIn(QObject* watched) override;
 
 private:
   void Build();
@@ -82,8 +79,6 @@ private:
   std::string mOriginal;
   std::string mHeadingText;
   tLibraryAsk mAsk;
-  TQLNHeading* mHeading = nullptr;
-  QFrame* mBody = nullptr;
   QLabel* mLabel = nullptr;
   QLineEdit* mEdit = nullptr;
   QRadioButton* mBranch = nullptr;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,13 +19,10 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/window/form_vlib_over.h"
-#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_teml.h"
-#include "controls/scenes/qln_commons_ui.h"
-#include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/core/zef_base_text.h"
@@ -65,10 +61,10 @@ rLibraryAddSettings library_add_settings(rCaptureCommons& commons) {
 }
 
 TFormVLibAdd::TFormVLibAdd(QWidget* owner, const rLibraryAddOptions& options, std::vector<std::string>* result)
-    : QDialog(owner), mOptions(options), mResult(result), mScene(std::make_unique<TThumbScene>()) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
+    : TLibraryDialog(owner, "..\\edit_add.png", "Add Items to the Library"),
+      mOptions(options),
+      mResult(result),
+      mScene(std::make_unique<TThumbScene>()) {
   resize(cnAddFormWidth, cnAddFormHeight);
   mAsk = [](const rMessageBoxOptions& box) { return message_box(box); };
   mFolderAsk = [this](const std::string& start) {
@@ -85,70 +81,47 @@ TFormVLibAdd::~TFormVLibAdd() {
 }
 
 void TFormVLibAdd::Build() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  mHeading = new TQLNHeading(this);
-  mHeading->setFixedHeight(32);
-  mHeading->SetFullHeight(true);
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(10);
-  mHeading->SetFontStyle(1);
-  mHeading->SetIcon("..\\edit_add.png");
-  mHeading->SetCaptionText("Add Items to the Library");
-  mOpenTool = mHeading->AddTool("..\\edit_opendir.png", "Open current path", [this](TQLNHeading*) { OpenFolder(); });
-  mSelectionTool = mHeading->AddTool("..\\edit_selects.png", "Select or Clear Items", [this](TQLNHeading*) {
+  TQLNHeading* heading = Heading();
+  mOpenTool = heading->AddTool("..\\edit_opendir.png", "Open current path", [this](TQLNHeading*) { OpenFolder(); });
+  mSelectionTool = heading->AddTool("..\\edit_selects.png", "Select or Clear Items", [this](TQLNHeading*) {
     BuildSelectionMenu();
     PopUnderHeading(mSelectionMenu);
   });
-  mSizeTool = mHeading->AddTool("..\\edit_size.png", "Set Size of Thumbnails",
+  mSizeTool = heading->AddTool("..\\edit_size.png", "Set Size of Thumbnails",
                                 [this](TQLNHeading*) { PopUnderHeading(mSizeMenu); });
-  layout->addWidget(mHeading);
-
-  mBody = new QFrame(this);
-  mBody->setAutoFillBackground(true);
-  auto* body = new QVBoxLayout(mBody);
+  QFrame* panel = Body();
+  auto* body = new QVBoxLayout(panel);
   body->setContentsMargins(8, 6, 8, 8);
   body->setSpacing(6);
-  auto* label = new QLabel("Folder with source items", mBody);
+  auto* label = new QLabel("Folder with source items", panel);
   body->addWidget(label);
   auto* folder_row = new QHBoxLayout();
-  mFolder = new QLineEdit(mBody);
+  mFolder = new QLineEdit(panel);
   label->setBuddy(mFolder);
   folder_row->addWidget(mFolder, 1);
-  mChangeFolder = new QPushButton("Change Folder", mBody);
+  mChangeFolder = new QPushButton("Change Folder", panel);
   mChangeFolder->setAutoDefault(false);
   folder_row->addWidget(mChangeFolder);
   body->addLayout(folder_row);
 
-  auto* tools = new QToolBar(mBody);
+  auto* tools = new QToolBar(panel);
   tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
   QAction* select_all = tools->addAction("Select All (add all)");
   QAction* clear_all = tools->addAction("Clear All (add none)");
   body->addWidget(tools);
 
-  mBrowser = new TThumbControl(mBody, mScene.get());
+  mBrowser = new TThumbControl(panel, mScene.get());
   if (mOptions.settings.thumb_class && mOptions.settings.thumb_size)
     mBrowser->SetThumbSize(thumb_class_size(*mOptions.settings.thumb_class, *mOptions.settings.thumb_size));
   body->addWidget(mBrowser, 1);
 
   const std::string add_to = library_add_to_caption(mOptions.sub_folder);
-  mAddTo = new QCheckBox(qstring_from_text(add_to), mBody);
+  mAddTo = new QCheckBox(qstring_from_text(add_to), panel);
   mAddTo->setVisible(!add_to.empty());
   mAddTo->setChecked(mOptions.add_to_sub && *mOptions.add_to_sub != 0);
   body->addWidget(mAddTo);
 
-  auto* bottom = new QHBoxLayout();
-  bottom->addStretch(1);
-  mApply = new QPushButton("Add", mBody);
-  mCancel = new QPushButton("Cancel", mBody);
-  for (QPushButton* button : {mApply, mCancel}) {
-    button->setAutoDefault(false);
-    button->setFixedSize(75, 25);
-    bottom->addWidget(button);
-  }
-  body->addLayout(bottom);
-  layout->addWidget(mBody, 1);
+  body->addLayout(ButtonRow("Add", mApply, mCancel));
 
   mSelectionMenu = new QMenu(this);
   menu_popup_track(mSelectionMenu);
@@ -164,13 +137,12 @@ void TFormVLibAdd::Build() {
   connect(clear_all, &QAction::triggered, this, [this] { SelectAll(false); });
   connect(mChangeFolder, &QPushButton::clicked, this, [this] { ChangeFolder(); });
   connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(mCancel, &QPushButton::clicked, this, [this] { done(DLG_RESULT_CANCEL); });
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  WatchKeys();
 }
 
 void TFormVLibAdd::PopUnderHeading(QMenu* menu) {
   // Below the heading, at the pointer's horizontal position.
-  menu->popup(QPoint(QCursor::pos().x(), mHeading->mapToGlobal(QPoint(0, mHeading->height())).y()));
+  menu->popup(QPoint(QCursor::pos().x(), Heading()->mapToGlobal(QPoint(0, Heading()->height())).y()));
 }
 
 void TFormVLibAdd::ShowFolder(const std::string& folder) {
@@ -282,9 +254,7 @@ void TFormVLibAdd::Apply() {
 }
 
 void TFormVLibAdd::showEvent(QShowEvent* event) {
-  widget_set_background(mBody, gUIColorPanel);
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, true);
-  QDialog::showEvent(event);
+  TLibraryDialog::showEvent(event);
   if (mOptions.settings.placement && !mOptions.settings.placement->IsUnset())
     mOptions.settings.placement->ApplyTo(this, false);
   else
@@ -293,45 +263,26 @@ void TFormVLibAdd::showEvent(QShowEvent* event) {
   const std::string folder = !remembered.empty() && dir_exists(remembered) ? remembered : program_folder();
   mFolder->setText(qstring_from_text(folder));
   ShowFolder(folder);
-  window_show_focus_marks(this);
   mBrowser->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormVLibAdd::hideEvent(QHideEvent* event) {
   if (mOptions.settings.placement) mOptions.settings.placement->CaptureFrom(this);
-  QDialog::hideEvent(event);
+  TLibraryDialog::hideEvent(event);
 }
 
-void TFormVLibAdd::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    done(DLG_RESULT_CANCEL);
-    return;
-  }
-  if (dialog_enter_pressed(*this, event, nullptr)) return;
-  QDialog::keyPressEvent(event);
+// Enter in the folder edit takes the typed folder.
+bool TFormVLibAdd::EnterIn(QObject* watched) {
+  if (watched != mFolder) return false;
+  TakeFolder(trim(text_from_qstring(mFolder->text())));
+  return true;
 }
 
-bool TFormVLibAdd::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Escape) {
-    done(DLG_RESULT_CANCEL);
-    return true;
-  }
-  if (watched == mBrowser) {
-    const int32_t code = thumb_key_code(key->key(), key->modifiers() & Qt::KeypadModifier);
-    if (code != 0) {
-      mBrowser->KeyDown(code);
-      return true;
-    }
-  }
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-    // Enter in the folder edit takes the typed folder; elsewhere it presses a focused button.
-    if (watched == mFolder) {
-      TakeFolder(trim(text_from_qstring(mFolder->text())));
-      return true;
-    }
-    return dialog_enter_pressed(*this, key, nullptr);
-  }
-  return QDialog::eventFilter(watched, event);
+// The browser takes its navigation keys from the window.
+bool TFormVLibAdd::KeyIn(QObject* watched, QKeyEvent* key) {
+  if (watched != mBrowser) return false;
+  const int32_t code = thumb_key_code(key->key(), key->modifiers() & Qt::KeypadModifier);
+  if (code == 0) return false;
+  mBrowser->KeyDown(code);
+  return true;
 }

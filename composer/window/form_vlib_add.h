@@ -15,8 +15,6 @@
 // selection. The window's placement is read on show and stored on hide.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,12 +26,10 @@
 #include "elements/model/com_skins_object.h"
 
 class QCheckBox;
-class QFrame;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class TFormVLibOver;
-class TQLNHeading;
 class TThumbControl;
 class TThumbScene;
 struct rCaptureCommons;
@@ -59,7 +55,7 @@ struct rLibraryAddOptions {
   rLibraryAddSettings settings;
 };
 
-class TFormVLibAdd : public QDialog {
+class TFormVLibAdd : public TLibraryDialog {
 public:
   // result: emptied and filled with the files to add on OK. The options' pointers stay the
   // caller's.
@@ -100,8 +96,8 @@ public:
 protected:
   void showEvent(class QShowEvent* event) override;
   void hideEvent(class QHideEvent* event) override;
-  void keyPressEvent(class QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, class QEvent* event) override;
+  bool EnterIn(QObject* watched) override;
+  bool KeyIn(QObject* watched, class QKeyEvent* key) override;
 
 private:
   void Build();
@@ -116,8 +112,6 @@ private:
   uint8_t mOwnClass = 1;
   int32_t mOwnSize = 100;
   std::unique_ptr<TThumbScene> mScene;
-  TQLNHeading* mHeading = nullptr;
-  QFrame* mBody = nullptr;
   QLineEdit* mFolder = nullptr;
   QPushButton* mChangeFolder = nullptr;
   TThumbControl* mBrowser = nullptr;

@@ -1,11 +1,9 @@
 #include "composer/window/form_vlib_over.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -15,13 +13,10 @@
 
 #include <filesystem>
 
-#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_control.h"
-#include "controls/scenes/qln_shell.h"
-#include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {
@@ -48,10 +43,11 @@ protected:
 }  // namespace
 
 TFormVLibOver::TFormVLibOver(QWidget* owner, int32_t left, int32_t top, std::vector<rClashEntry>* clashes)
-    : QDialog(owner), mClashes(clashes), mLeft(left), mTop(top), mScene(std::make_unique<TClashPreviewScene>()) {
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
+    : TLibraryDialog(owner, "..\\menu_snedit1.png", "Items Already in the Library"),
+      mClashes(clashes),
+      mLeft(left),
+      mTop(top),
+      mScene(std::make_unique<TClashPreviewScene>()) {
   resize(cnOverFormWidth, cnOverFormHeight);
   mScene->SetSource([this] { return Focused(); });
   Build();
@@ -63,32 +59,18 @@ TFormVLibOver::~TFormVLibOver() {
 }
 
 void TFormVLibOver::Build() {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  mHeading = new TQLNHeading(this);
-  mHeading->setFixedHeight(32);
-  mHeading->SetFullHeight(true);
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(10);
-  mHeading->SetFontStyle(1);
-  mHeading->SetIcon("..\\menu_snedit1.png");
-  mHeading->SetCaptionText("Items Already in the Library");
-  layout->addWidget(mHeading);
-
-  mBody = new QFrame(this);
-  mBody->setAutoFillBackground(true);
-  auto* body = new QVBoxLayout(mBody);
+  QFrame* panel_body = Body();
+  auto* body = new QVBoxLayout(panel_body);
   body->setContentsMargins(8, 6, 8, 8);
   body->setSpacing(6);
-  auto* tools = new QToolBar(mBody);
+  auto* tools = new QToolBar(panel_body);
   tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
   mCheckAll = tools->addAction("Select All (overwrite all)");
   mClearAll = tools->addAction("Clear All (overwrite none)");
   body->addWidget(tools);
 
   auto* middle = new QHBoxLayout();
-  mList = new QTreeWidget(mBody);
+  mList = new QTreeWidget(panel_body);
   mList->setColumnCount(2);
   mList->setHeaderHidden(true);
   mList->setRootIsDecorated(false);
@@ -97,7 +79,7 @@ void TFormVLibOver::Build() {
   mList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   mList->header()->setStretchLastSection(true);
   middle->addWidget(mList, 1);
-  auto* panel = new QFrame(mBody);
+  auto* panel = new QFrame(panel_body);
   panel->setFixedWidth(230);
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(0, 0, 0, 0);
@@ -107,28 +89,16 @@ void TFormVLibOver::Build() {
   middle->addWidget(panel);
   body->addLayout(middle, 1);
 
-  auto* bottom = new QHBoxLayout();
-  bottom->addStretch(1);
   // "&&" shows as one ampersand.
-  mApply = new QPushButton("Continue  && Overwrite Selected Items", mBody);
-  mCancel = new QPushButton("Cancel", mBody);
-  mApply->setFixedHeight(25);
-  mApply->setMinimumWidth(230);
-  mCancel->setFixedSize(75, 25);
-  for (QPushButton* button : {mApply, mCancel}) {
-    button->setAutoDefault(false);
-    bottom->addWidget(button);
-  }
-  body->addLayout(bottom);
-  layout->addWidget(mBody, 1);
+  body->addLayout(ButtonRow("Continue  && Overwrite Selected Items", mApply, mCancel));
+  mApply->setFixedWidth(240);
 
   connect(mCheckAll, &QAction::triggered, this, [this] { CheckEvery(true); });
   connect(mClearAll, &QAction::triggered, this, [this] { CheckEvery(false); });
   connect(mList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* line, int) { LineChanged(line); });
   connect(mList, &QTreeWidget::currentItemChanged, this, [this] { mScene->Invalidate(true, 0, 0); });
   connect(mApply, &QPushButton::clicked, this, [this] { done(DLG_RESULT_OK); });
-  connect(mCancel, &QPushButton::clicked, this, [this] { done(DLG_RESULT_CANCEL); });
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  WatchKeys();
 }
 
 void TFormVLibOver::Fill() {
@@ -170,38 +140,14 @@ void TFormVLibOver::CheckEvery(bool on) {
 }
 
 void TFormVLibOver::showEvent(QShowEvent* event) {
-  widget_set_background(mBody, gUIColorPanel);
-  mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, true);
   QPalette palette = mList->palette();
   palette.setColor(QPalette::Base, qcolor_of(gUIColorPanel));
   palette.setColor(QPalette::Highlight, qcolor_of(gUIColorSelection));
   palette.setColor(QPalette::HighlightedText, Qt::black);
   mList->setPalette(palette);
   Fill();
-  QDialog::showEvent(event);
+  TLibraryDialog::showEvent(event);
   window_move_onscreen(this, mLeft, mTop);
-  window_show_focus_marks(this);
   mList->setFocus(Qt::OtherFocusReason);
   mScene->Invalidate(true, 0, 0);
-}
-
-void TFormVLibOver::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    done(DLG_RESULT_CANCEL);
-    return;
-  }
-  if (dialog_enter_pressed(*this, event, nullptr)) return;
-  QDialog::keyPressEvent(event);
-}
-
-bool TFormVLibOver::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      done(DLG_RESULT_CANCEL);
-      return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return dialog_enter_pressed(*this, key, nullptr);
-  }
-  return QDialog::eventFilter(watched, event);
 }

@@ -12,23 +12,20 @@
 // a focused button only.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "composer/scenes/com_clash_preview.h"
+#include "composer/window/com_library_dialog.h"
 
 class QAction;
-class QFrame;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TQLNCustomControl;
-class TQLNHeading;
 
-class TFormVLibOver : public QDialog {
+class TFormVLibOver : public TLibraryDialog {
 public:
   // left, top: screen position, -1, -1 centred. The entries stay the caller's.
   TFormVLibOver(QWidget* owner, int32_t left, int32_t top, std::vector<rClashEntry>* clashes);
@@ -46,8 +43,6 @@ public:
 
 protected:
   void showEvent(class QShowEvent* event) override;
-  void keyPressEvent(class QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, class QEvent* event) override;
 
 private:
   void Build();
@@ -58,8 +53,6 @@ private:
   std::vector<rClashEntry>* mClashes;
   int32_t mLeft, mTop;
   std::unique_ptr<TClashPreviewScene> mScene;
-  TQLNHeading* mHeading = nullptr;
-  QFrame* mBody = nullptr;
   QTreeWidget* mList = nullptr;
   TQLNCustomControl* mPreview = nullptr;
   QAction* mCheckAll = nullptr;

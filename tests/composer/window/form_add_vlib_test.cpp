@@ -106,6 +106,7 @@ TEST(LibraryNameDialog, AddStoresTheChoicesAndAsksBeforeOverwriting) {
   const std::string root = (dir.path() / "Tools").string(), sub = (dir.path() / "Tools" / "Arrows").string();
   touch(dir.path() / "Tools" / "Taken.zvt");
   touch(dir.path() / "Tools" / "Arrows" / "Inner.zvt");
+  touch(dir.path() / "Tools" / "~<ct=red>.zvt");
   const struct {
     const char* typed;
     bool into_sub;
@@ -119,6 +120,7 @@ TEST(LibraryNameDialog, AddStoresTheChoicesAndAsksBeforeOverwriting) {
       {"Taken", true, 0, "Taken"},  // the sub-folder holds no such item
       {"Inner", true, DLG_RESULT_NO, ""},
       {"Inner", false, 0, "Inner"},
+      {"~<ct=red>", false, DLG_RESULT_YES, "~<ct=red>"},  // asked with the name as data
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + (c.into_sub ? " into sub" : " into root"));
@@ -151,7 +153,7 @@ TEST(LibraryNameDialog, AddStoresTheChoicesAndAsksBeforeOverwriting) {
       std::string trimmed = c.typed;
       trimmed.erase(0, trimmed.find_first_not_of(' '));
       trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-      EXPECT_EQ(asked[0].text.rfind("Library name ~<ct=blue>" + trimmed + "~> already exists.", 0), 0u);
+      EXPECT_EQ(asked[0].text.rfind("Library name ~<ct=blue>~(\"" + trimmed + "\")~> already exists.", 0), 0u);
     }
     const bool closes = *c.result != 0;
     EXPECT_EQ(form.isVisible(), !closes);

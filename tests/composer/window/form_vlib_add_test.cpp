@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_capture_config.h"
 #include "composer/window/form_vlib_over.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
@@ -291,25 +293,39 @@ TEST_F(LibraryAdd, FolderCommandsRememberOnlyAnotherFolder) {
   EXPECT_EQ(result, std::vector<std::string>{"untouched"});
 }
 
-TEST_F(LibraryAdd, PlacementIsStoredOnHideAndTakenOnShow) {
-  EXPECT_TRUE(placement.IsUnset());
+TEST_F(LibraryAdd, PlacementFormVaddRoundTripsThroughTheSettingsFile) {
+  rCaptureCommons commons;
+  commons.path_vadd = src();
+  commons.thkn_vadd = 2;
+  EXPECT_TRUE(commons.form_vadd.IsUnset());
+  rLibraryAddOptions first = options();
+  first.settings = library_add_settings(commons);
   {
-    auto form = open();
-    form->resize(500, 420);
-    form->move(40, 30);
-    form->hide();
+    TFormVLibAdd form(nullptr, first, &result);
+    form.show();
+    EXPECT_EQ(form.Browser()->Browser().ThumbSize(), 160);
+    form.resize(500, 420);
+    form.move(40, 30);
+    form.hide();
   }
-  EXPECT_FALSE(placement.IsUnset());
-  const rFormConfig stored = placement;
-  EXPECT_EQ(stored.cw, 500);
-  auto again = open();
-  EXPECT_EQ(again->width(), 500);
-  EXPECT_EQ(again->height(), 420);
-  again->hide();
-  EXPECT_EQ(placement.x, stored.x);
-  EXPECT_EQ(placement.y, stored.y);
-  EXPECT_EQ(placement.w, stored.w);
-  EXPECT_EQ(placement.h, stored.h);
+  ASSERT_FALSE(commons.form_vadd.IsUnset());
+  EXPECT_EQ(commons.form_vadd.cw, 500);
+  EXPECT_EQ(commons.form_vadd.ch, 420);
+
+  rCaptureCommons back;
+  ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, nullptr, nullptr), nullptr, nullptr));
+  for (auto field : {&rFormConfig::x, &rFormConfig::y, &rFormConfig::w, &rFormConfig::h})
+    EXPECT_EQ(back.form_vadd.*field, commons.form_vadd.*field);
+  rLibraryAddOptions second = options();
+  second.settings = library_add_settings(back);
+  TFormVLibAdd again(nullptr, second, &result);
+  again.show();
+  EXPECT_EQ(again.width(), 500);
+  EXPECT_EQ(again.height(), 420);
+  EXPECT_EQ(again.Folder(), src());
+  again.hide();
+  for (auto field : {&rFormConfig::x, &rFormConfig::y, &rFormConfig::w, &rFormConfig::h})
+    EXPECT_EQ(back.form_vadd.*field, commons.form_vadd.*field);
 }
 
 TEST(LibraryClashWindow, LinesChecksAndButtons) {
