@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "capture/records/com_composition_attr.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_capture_commons.h"
