@@ -309,13 +309,15 @@ TEST_F(LibraryAdd, PlacementFormVaddRoundTripsThroughTheSettingsFile) {
     form.hide();
   }
   ASSERT_FALSE(commons.form_vadd.IsUnset());
-  EXPECT_EQ(commons.form_vadd.cw, 500);
-  EXPECT_EQ(commons.form_vadd.ch, 420);
+  // The record is packed: its fields are read by value.
+  const auto frame = [](const rFormConfig& c) { return std::vector<int32_t>{c.x, c.y, c.w, c.h}; };
+  const int32_t client_width = commons.form_vadd.cw, client_height = commons.form_vadd.ch;
+  EXPECT_EQ(client_width, 500);
+  EXPECT_EQ(client_height, 420);
 
   rCaptureCommons back;
   ASSERT_TRUE(capture_config_read(back, capture_config_text(commons, nullptr, nullptr), nullptr, nullptr));
-  for (auto field : {&rFormConfig::x, &rFormConfig::y, &rFormConfig::w, &rFormConfig::h})
-    EXPECT_EQ(back.form_vadd.*field, commons.form_vadd.*field);
+  EXPECT_EQ(frame(back.form_vadd), frame(commons.form_vadd));
   rLibraryAddOptions second = options();
   second.settings = library_add_settings(back);
   TFormVLibAdd again(nullptr, second, &result);
@@ -324,8 +326,7 @@ TEST_F(LibraryAdd, PlacementFormVaddRoundTripsThroughTheSettingsFile) {
   EXPECT_EQ(again.height(), 420);
   EXPECT_EQ(again.Folder(), src());
   again.hide();
-  for (auto field : {&rFormConfig::x, &rFormConfig::y, &rFormConfig::w, &rFormConfig::h})
-    EXPECT_EQ(back.form_vadd.*field, commons.form_vadd.*field);
+  EXPECT_EQ(frame(back.form_vadd), frame(commons.form_vadd));
 }
 
 TEST(LibraryClashWindow, LinesChecksAndButtons) {
