@@ -34,7 +34,6 @@
 namespace {
 
 constexpr std::string_view cnCompositionFilter = "Quellon Pictavon Screenshot Composition|*.Screenshot";
-constexpr std::string_view cnCompositionExtension = ".Screenshot";
 constexpr std::string_view cnSavingSuffix = ".saving";
 constexpr int32_t cnThumbnailSide = 160;
 constexpr uint8_t cnBoxCustom = 5;
@@ -88,16 +87,6 @@ std::string folder_or(const std::string& remembered, const std::string& fallback
 std::string folder_of_file(const std::string& file) {
   const std::string folder = std::filesystem::path(file).parent_path().string();
   return folder.empty() ? folder : folder + "/";
-}
-
-// The dialogs' start when no folder is remembered: made when missing, so a first save does not
-// land in the process's current folder; the documents folder itself when it cannot be made.
-std::string compositions_folder() {
-  const std::string folder = documents_folder() + "Compositions/";
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error) || std::filesystem::create_directories(folder, error))
-    return folder;
-  return documents_folder();
 }
 
 // The name's extension (after the last dot of its last component) replaced by ".Screenshot".
@@ -218,6 +207,14 @@ bool saved_as(iComposeWindow* window, const std::string& target) {
 }
 
 }  // namespace
+
+std::string compositions_folder() {
+  const std::string folder = documents_folder() + "Compositions/";
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error) || std::filesystem::create_directories(folder, error))
+    return folder;
+  return documents_folder();
+}
 
 std::string file_dialog_filter(std::string_view filter) {
   const size_t bar = filter.find('|');

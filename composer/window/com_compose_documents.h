@@ -29,6 +29,14 @@
 class QWidget;
 class cBitmap;
 
+// The extension of composition documents.
+inline constexpr std::string_view cnCompositionExtension = ".Screenshot";
+
+// The documents folder's "Compositions/", where the dialogs and the browse panel start when
+// no folder is remembered: made when missing, so a first save does not land in the
+// process's current folder; the documents folder itself when it cannot be made.
+std::string compositions_folder();
+
 // Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case.
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question);
 // "Caption|*.a;*.b" as Qt's dialogs take a filter, each pattern's letters in either case:

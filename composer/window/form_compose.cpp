@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "capture/records/com_composition_attr.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_capture_commons.h"
@@ -39,6 +41,7 @@
 #include "composer/canvas/com_tool_scene.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
+#include "composer/window/com_browse_panel.h"
 #include "composer/window/com_compose_captures.h"
 #include "composer/window/com_compose_rules.h"
 #include "composer/window/com_option_window.h"
@@ -248,6 +251,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mSavedAutoFit = gCaptureCommons && gCaptureCommons->auto_fit;
   mOutputView = false;
   FillReopenMenu();
+  mBrowse->Start();
   if (mCanvas) mCanvas->setFocus();
   qApp->installEventFilter(this);
   mUpdating = false;
@@ -266,9 +270,9 @@ TFormCompose::~TFormCompose() {
   mToolView = nullptr;
   mToolScene.reset();
   delete mLibThumbs;
-  delete mFileThumbs;
   mLibThumbScene.reset();
-  mFileThumbScene.reset();
+  delete mBrowse;
+  mBrowse = nullptr;
   delete mCanvas;
   mCanvas = nullptr;
   mCheckerScene.reset();
@@ -616,7 +620,7 @@ void TFormCompose::BuildCentral() {
   new_button->setToolTip(qtext("New Image Composition"));
   new_button->setAutoRaise(true);
   connect(new_button, &QToolButton::clicked, this, [this] {
-    if (!mUpdating) NewComposition();
+    if (!mUpdating) NewImageComposition();
   });
   row->addWidget(new_button);
   mFileName = new QLabel(central);
@@ -677,16 +681,7 @@ void TFormCompose::BuildPanels() {
       }
     });
   }
-  // Browse: the composition browser.
-  QWidget* browse = make_panel_body(mPanels[PANEL_BROWSE]);
-  auto* browse_column = new QVBoxLayout(browse);
-  browse_column->setContentsMargins(0, 0, 0, 0);
-  mFileThumbScene = std::make_unique<TThumbScene>();
-  mFileThumbs = new TThumbControl(browse, mFileThumbScene.get());
-  mFileThumbs->setObjectName("viewFiles");
-  mFileThumbs->SetEmptyText("No Files Found ...");
-  browse_column->addWidget(mFileThumbs);
-  mPanels[PANEL_BROWSE]->setWidget(browse);
+  BuildBrowsePanel();
 
   // Scene rendering options: its pages come with the scene settings panel.
   mSceneTabs = new QTabWidget(mPanels[PANEL_SCENE]);
@@ -821,8 +816,6 @@ void TFormCompose::BuildPopups() {
   mColorMenu = popup("PopupColor");
   for (const char* caption : {"Color Mixer", "Gradient Editor", "Use Gradient", "Use Web Safe Colors"})
     mColorMenu->addAction(qtext(caption))->setEnabled(false);
-  mThumbSizeMenu = popup("popupThSize");
-  for (const char* caption : {"Small", "Medium", "Large", "Custom"}) mThumbSizeMenu->addAction(qtext(caption))->setEnabled(false);
   mLibFolderMenu = popup("popupLibF");
   QMenu* change = mLibFolderMenu->addMenu(qtext("Change Library Folder"));
   change->setStyle(mMenuStyle);

@@ -43,6 +43,7 @@ class QTabBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TBrowsePanel;
 class TCaptureControl;
 class TCaptureScene;
 class TCheckerScene;
@@ -54,6 +55,7 @@ class QDialog;
 class cCapture;
 class TThumbControl;
 class TThumbScene;
+class TThumbSizeMenu;
 class TToolControl;
 class TToolScene;
 class cCustomDraw;
@@ -165,7 +167,7 @@ public:
   TQLNToolbar* EditBar() const { return mEditBar; }
   TQLNToolbar* CaptureBar() const { return mCaptureBar; }
   rToolbarEntry* ToolsEntry(int32_t slot) const { return mToolEntries[size_t(slot - 1)]; }
-  TThumbControl* FileThumbs() const { return mFileThumbs; }
+  TThumbControl* FileThumbs() const;
   TThumbControl* LibThumbs() const { return mLibThumbs; }
   QMenu* ObjectMenu() const { return mObjectMenu; }
   QMenu* ToolMenu() const { return mToolMenu; }
@@ -322,6 +324,17 @@ public:
   // window's result (1 OK).
   static void SetDialogRunner(std::function<int32_t(QDialog&)> runner);
 
+  // ---- Browse Compositions panel (form_compose_browse.cpp) ----
+  TBrowsePanel* BrowsePanel() const { return mBrowse; }
+  TThumbSizeMenu* ThumbSizeMenu() const { return mThumbSizeMenu; }
+  // Empties the composition browser (the library's "Library" button).
+  void ClearBrowseList();
+  // Lists the compositions of the folder in the browser.
+  void OpenBrowserFolder(const std::string& folder);
+  // The tab bar's "New Image Composition": "New" when it is enabled; on an empty
+  // composition the name is forgotten without a question.
+  void NewImageComposition();
+
   // Answers the window's questions and file dialogs instead of the user (tests).
   static void SetBoxAnswer(std::function<int32_t(const rMessageBoxOptions&)> answer);
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
@@ -426,9 +439,8 @@ private:
   std::unique_ptr<TEditScene> mEditScene;
   std::unique_ptr<TToolScene> mToolScene;
   TToolControl* mToolView = nullptr;
-  std::unique_ptr<TThumbScene> mLibThumbScene, mFileThumbScene;
+  std::unique_ptr<TThumbScene> mLibThumbScene;
   TThumbControl* mLibThumbs = nullptr;
-  TThumbControl* mFileThumbs = nullptr;
 
   QTabBar* mTabs = nullptr;
   QStackedWidget* mSheets = nullptr;
@@ -464,7 +476,6 @@ private:
   QMenu* mObjectMenu = nullptr;
   QMenu* mToolMenu = nullptr;
   QMenu* mColorMenu = nullptr;
-  QMenu* mThumbSizeMenu = nullptr;
   QMenu* mLibFolderMenu = nullptr;
   std::array<QAction*, 8> mCaptureKeys{};
   std::vector<QAction*> mNewCommands;
@@ -472,6 +483,11 @@ private:
   // Output view and render requests
   friend class cComposeRenderTarget;
   int32_t mPreparedBackground = 0, mPreparedWatermark = 0;
+
+  // Browse Compositions panel
+  void BuildBrowsePanel();
+  TBrowsePanel* mBrowse = nullptr;
+  TThumbSizeMenu* mThumbSizeMenu = nullptr;
 };
 
 // The zoom warnings (information boxes centred on the owner): a request above the largest

@@ -2,6 +2,7 @@
 // scene editing panel and the "Reopen" list.
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
+#include "composer/window/com_browse_panel.h"
 #include "composer/window/com_compose_captures.h"
 #include "composer/window/com_compose_rules.h"
 #include "composer/window/form_compose.h"
@@ -38,8 +40,11 @@ bool TFormCompose::eventFilter(QObject* watched, QEvent* event) {
 bool TFormCompose::PreviewKey(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    // Enter never closes or activates anything but applies a spin box's value.
-    return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+    // Enter never closes or activates anything but applies a spin box's value or the
+    // browse panel's path.
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QAbstractSpinBox*>(focus)) return false;
+    return !(mBrowse && focus && (focus == mBrowse->PathBox() || focus->parentWidget() == mBrowse->PathBox()));
   }
   const bool canvas_focused = mCanvas && mCanvas->hasFocus();
   const rComposeKey route = compose_key_route(key, event->modifiers() & Qt::KeypadModifier, canvas_focused);
@@ -52,7 +57,7 @@ bool TFormCompose::PreviewKey(QKeyEvent* event) {
       return true;
     case KEY_PANE: {
       TThumbControl* pane = nullptr;
-      if (mFileThumbs && mFileThumbs->hasFocus()) pane = mFileThumbs;
+      if (FileThumbs() && FileThumbs()->hasFocus()) pane = FileThumbs();
       else if (mLibThumbs && mLibThumbs->hasFocus()) pane = mLibThumbs;
       if (!pane) return false;
       pane->KeyDown(route.code);

@@ -32,8 +32,7 @@ cBitmap* painted_thumbnail(const rThumbItem& item) {
   return drawn ? bitmap.release() : nullptr;
 }
 
-// The cell of one look: the current item's highlight, the white box with its shadow, the
-// checkerboard, the thumbnail fitted and centred, and the caption below the box.
+// The cell of one look: the current item's highlight, then the item's box.
 void draw_cell(cRendererSurface& rs, const rThumbLayout& g, rThumbItem& item, uint8_t look, cFont& font, double x,
                double y) {
   rs.ResetStyles();
@@ -44,30 +43,8 @@ void draw_cell(cRendererSurface& rs, const rThumbLayout& g, rThumbItem& item, ui
     rs.SetFillColor(cnThumbBarColor);
     rs.RoundedRectangleXYWH(nullptr, x, y, g.cell_width, g.cell_height, 3);
   }
-  const double bx = x + g.pad_left, by = y + g.pad_top, bw = g.box_width, bh = g.box_height;
-  rs.NoPen();
-  rs.SetFillColor(0xFFFFFFFFu);
-  rs.SetZoomShadow(5);
-  rs.SetShadowBlur(5);
-  rs.SetShadowColor(0x78000000u);
-  rs.RoundedRectangleXYWH(nullptr, bx, by, bw, bh, bw / 10);
-  rs.NoShadow();
-  rs.SetFillPattern(16, 16, tile_checker);
-  rs.RectangleXYWH(nullptr, bx, by, bw, bh);
-  rs.ResetFillPattern(true);
-  if (cBitmap* thumb = item.thumbnail.get(); thumb && thumb->Width() > 0 && thumb->Height() > 0) {
-    const double scale = std::min(bw / thumb->Width(), bh / thumb->Height());
-    const double tw = thumb->Width() * scale, th = thumb->Height() * scale;
-    rs.DrawBitmapXYWH(thumb, bx + (bw - tw) / 2, by + (bh - th) / 2, tw, th, true, nullptr);
-  }
-  rs.SetFont(&font);
-  rs.SetTextColor(selected ? cnThumbCaptionSelected : cnThumbCaption);
-  rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-  const double text_width = rs.TextWidth(item.caption);
-  const double scale = text_width > bw && text_width > 0 ? bw / text_width : 1.0;
-  rs.SetTextScale(scale, scale);
-  rs.DrawText(item.caption, nullptr, bx + bw / 2, by + bh + 10);
-  rs.SetTextScale(1, 1);
+  thumb_draw_box(rs, x + g.pad_left, y + g.pad_top, g.box_width, g.box_height, item.thumbnail.get(), false,
+                 item.caption, selected ? cnThumbCaptionSelected : cnThumbCaption, font);
 }
 
 void draw_grid(cRendererSurface& rs, cThumbBrowser& browser, int32_t height, cFont& font) {
@@ -164,18 +141,57 @@ rThumbFonts::rThumbFonts() : caption(std::make_unique<cFontWinTT>()), empty(std:
 
 rThumbFonts::~rThumbFonts() = default;
 
+void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, double height, cBitmap* thumb,
+                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font) {
+  rs.NoPen();
+  rs.SetFillColor(0xFFFFFFFFu);
+  rs.SetZoomShadow(5);
+  rs.SetShadowBlur(5);
+  rs.SetShadowColor(0x78000000u);
+  rs.RoundedRectangleXYWH(nullptr, x, y, width, height, width / 10);
+  rs.NoShadow();
+  rs.SetFillPattern(16, 16, tile_checker);
+  rs.RectangleXYWH(nullptr, x, y, width, height);
+  rs.ResetFillPattern(true);
+  if (thumb && thumb->Width() > 0 && thumb->Height() > 0) {
+    if (stretch) {
+      rs.DrawBitmapXYWH(thumb, x, y, width, height, true, nullptr);
+    } else {
+      const double scale = std::min(width / thumb->Width(), height / thumb->Height());
+      const double tw = thumb->Width() * scale, th = thumb->Height() * scale;
+      rs.DrawBitmapXYWH(thumb, x + (width - tw) / 2, y + (height - th) / 2, tw, th, true, nullptr);
+    }
+  }
+  rs.SetFont(&font);
+  rs.SetTextColor(caption_color);
+  rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  const std::string text(caption);
+  const double text_width = rs.TextWidth(text);
+  const double scale = text_width > width && text_width > 0 ? width / text_width : 1.0;
+  rs.SetTextScale(scale, scale);
+  rs.DrawText(text, nullptr, x + width / 2, y + height + 10);
+  rs.SetTextScale(1, 1);
+}
+
+cBitmap* thumb_file_load(std::string_view file_name, std::string_view signature) {
+  tThumbBitmap loaded(thumb_load_file(file_name, signature));
+  if (!loaded) return nullptr;
+  if (loaded->Is32Bit()) loaded->Premultiply(0);
+  stamp(*loaded);
+  return loaded.release();
+}
+
 bool thumb_item_load(rThumbItem& item) {
   if (item.thumbnail) return true;
   tThumbBitmap loaded;
   if (item.kind == THUMB_KIND_FILE) {
-    loaded.reset(thumb_load_file(item.file_name, item.view ? item.view->signature : std::string()));
-    if (loaded && loaded->Is32Bit()) loaded->Premultiply(0);
+    loaded.reset(thumb_file_load(item.file_name, item.view ? item.view->signature : std::string()));
   } else if (item.kind == THUMB_KIND_PAINTED) {
     // The context draws pre-multiplied already.
     loaded.reset(painted_thumbnail(item));
+    if (loaded) stamp(*loaded);
   }
   if (!loaded) return false;
-  stamp(*loaded);
   item.thumbnail = std::move(loaded);
   return true;
 }
@@ -195,6 +211,10 @@ void thumb_draw(cRendererSurface& rs, cThumbBrowser& browser, int32_t width, int
     }
     draw_scroll_bar(rs, browser);
   }
+  thumb_draw_frame(rs, width, height);
+}
+
+void thumb_draw_frame(cRendererSurface& rs, int32_t width, int32_t height) {
   rs.ResetStyles();
   rs.NoFill();
   rs.SetLineWidth(1);

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "controls/scenes/qln_scene.h"
 
+class cBitmap;
 class cFont;
 class cFontWinTT;
 class cRendererSurface;
@@ -37,6 +39,19 @@ struct rThumbFonts {
   std::unique_ptr<cFontWinTT> caption;
   std::unique_ptr<cFontWinTT> empty;
 };
+
+// The box of one thumbnail at (x, y), width x height: white with a zoom shadow under a
+// checkerboard, the thumbnail fitted and centred (stretch: over the whole box), and the
+// caption centred 10 pixels below the box, scaled down to its width when wider.
+void thumb_draw_box(cRendererSurface& rs, double x, double y, double width, double height, cBitmap* thumb,
+                    bool stretch, std::string_view caption, uint32_t caption_color, cFont& font);
+
+// The black 1-pixel frame around a picture of width x height.
+void thumb_draw_frame(cRendererSurface& rs, int32_t width, int32_t height);
+
+// The thumbnail of a file of kind 1 (thumb_load_file) premultiplied and stamped with a new
+// change serial; null when the file gives none. The caller owns it (Release).
+cBitmap* thumb_file_load(std::string_view file_name, std::string_view signature);
 
 // Loads the item's thumbnail when it has none: premultiplied and stamped with a new change
 // serial; false when the file gives none (tried again next time).

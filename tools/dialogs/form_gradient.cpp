@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QSpinBox>
-#include <QWidgetAction>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,6 +34,7 @@
 #include "tools/browser/com_thumb_layout.h"
 #include "tools/browser/com_thumb_remove.h"
 #include "tools/browser/com_thumb_scene.h"
+#include "tools/browser/com_thumb_size_menu.h"
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
 #include "tools/gradients/com_gradient_files.h"
@@ -444,36 +443,8 @@ void TFormGradient::BuildFolderMenu() {
 }
 
 void TFormGradient::BuildSizeMenu() {
-  mSizeMenu = new QMenu(this);
-  menu_popup_track(mSizeMenu);
-  const char* kinds[4][2] = {{"Small", "Small Thumbnails"}, {"Medium", "Medium Thumbnails"},
-                             {"Large", "Large Thumbnails"}, {"Custom", "Arbitrary Custom Thumbnail Size"}};
-  mSizeMenu->setToolTipsVisible(true);
-  for (int32_t k = 0; k < 4; ++k) {
-    if (k == 3) mSizeMenu->addSeparator();
-    QAction* action = mSizeMenu->addAction(kinds[k][0]);
-    action->setToolTip(kinds[k][1]);
-    action->setCheckable(true);
-    connect(action, &QAction::triggered, this, [this, k] { SetThumbKind(uint8_t(k), *mSettings.thumb_size); });
-  }
-  auto* spin = new QSpinBox;
-  spin->setRange(cnThumbSizeMin, cnThumbSizeMax);
-  spin->setPrefix("Thumbnail Size: ");
-  spin->setToolTip("Press ENTER key to Apply the value");
-  auto* spin_item = new QWidgetAction(mSizeMenu);
-  spin_item->setDefaultWidget(spin);
-  mSizeMenu->addAction(spin_item);
-  connect(spin, &QSpinBox::editingFinished, this, [this, spin] {
-    if (!mSizeMenu->isVisible()) return;  // the menu closing ends the editing too
-    SetThumbKind(GRADIENT_THUMB_CUSTOM, spin->value());
-    mSizeMenu->close();
-  });
-  connect(mSizeMenu, &QMenu::aboutToShow, this, [this, spin] {
-    int32_t k = 0;
-    for (QAction* action : mSizeMenu->actions())
-      if (action->isCheckable()) action->setChecked(k++ == *mSettings.thumb_kind);
-    spin->setValue(gradient_thumb_size(GRADIENT_THUMB_CUSTOM, *mSettings.thumb_size));
-  });
+  mSizeMenu = thumb_size_menu_create(this, mSettings.thumb_kind, mSettings.thumb_size,
+                                     [this] { thumb_size_apply(*mBrowser, *mSettings.thumb_kind, *mSettings.thumb_size); });
 }
 
 // ---- filling and repainting ----
@@ -739,10 +710,7 @@ void TFormGradient::SetThumbKind(uint8_t kind, int32_t custom) {
   if (!mSettings.thumb_kind || !mSettings.thumb_size) return;
   *mSettings.thumb_kind = kind;
   if (kind == GRADIENT_THUMB_CUSTOM) *mSettings.thumb_size = std::clamp(custom, cnThumbSizeMin, cnThumbSizeMax);
-  const std::string current = mBrowser->Current() ? mBrowser->Current()->file_name : std::string();
-  mBrowser->SetThumbSize(gradient_thumb_size(kind, *mSettings.thumb_size));
-  if (!current.empty()) mBrowser->SelectByName(current);
-  mBrowser->setFocus();
+  thumb_size_apply(*mBrowser, kind, *mSettings.thumb_size);
 }
 
 // ---- window ----

@@ -13,6 +13,7 @@
 #include "framework/system/zef_platform_file_name.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_layout.h"
+#include "tools/browser/com_thumb_size_menu.h"
 
 namespace {
 
@@ -121,14 +122,7 @@ std::string gradient_cant_load_text(std::string_view file_name) {
   return gradient_failure_text("Failed to load Quellon Gradient", file_name);
 }
 
-int32_t gradient_thumb_size(uint8_t kind, int32_t custom) {
-  switch (kind) {
-    case GRADIENT_THUMB_SMALL: return 64;
-    case GRADIENT_THUMB_MEDIUM: return 110;
-    case GRADIENT_THUMB_LARGE: return 160;
-    default: return std::clamp(custom, cnThumbSizeMin, cnThumbSizeMax);
-  }
-}
+int32_t gradient_thumb_size(uint8_t kind, int32_t custom) { return thumb_class_size(kind, custom); }
 
 bool gradient_thumb_paint(const std::string& file_name, cRendererSurface& rs, int32_t size) {
   std::unique_ptr<rGradient> g = rGradient::Create();

@@ -13,6 +13,7 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_shadow_attr.h"
+#include "capture/records/com_shape_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
 #include "composer/model/com_capture.h"

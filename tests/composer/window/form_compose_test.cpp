@@ -372,6 +372,37 @@ TEST_F(ComposeWindow, NewAsksAboutUnsavedWorkAndClearsUnlessCancelled) {
   }
 }
 
+TEST_F(ComposeWindow, NewImageCompositionAsksOnlyWhenThereIsWorkAndForgetsAnEmptyOnesName) {
+  struct rCase {
+    const char* name;
+    bool objects;
+    int32_t answer;
+    size_t questions;
+    bool forgotten;
+  } const cases[] = {
+      {"empty: the name goes without a question", false, DLG_RESULT_CANCEL, 0, true},
+      {"work, dropped", true, DLG_RESULT_NO, 1, true},
+      {"work, cancelled", true, DLG_RESULT_CANCEL, 1, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.objects) AddImage(40, 30);
+    gCaptureFileName = "/d/c.Screenshot";
+    gCaptureModified = true;
+    TFormCompose& w = Open();
+    boxes.clear();
+    answer = c.answer;
+    w.findChild<QToolButton*>("SpTBXItem16")->click();
+    EXPECT_EQ(boxes.size(), c.questions);
+    EXPECT_EQ(gCaptureFileName.empty(), c.forgotten);
+    EXPECT_EQ(gCaptureModified, !c.forgotten);
+    EXPECT_EQ(w.FileNameCaption(), c.forgotten ? "[ New Composition ]" : "[ */d/c.Screenshot ]");
+    Close();
+    std::lock_guard hold(gCaptureLock);
+    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+  }
+}
+
 TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   std::vector<std::string> ran;
   rComposerTrayCalls& tray = composer_tray_calls();
