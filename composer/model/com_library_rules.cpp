@@ -7,6 +7,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
 #include "tools/gradients/com_gradient_files.h"
 
 namespace {
@@ -84,8 +85,10 @@ std::vector<std::string> library_items_to_add(const std::vector<rLibraryItem>& i
   return names;
 }
 
+std::string library_markup_name(std::string_view name) { return "~(" + zodizero_quoted(name) + ")"; }
+
 std::string library_overwrite_text(std::string_view name) {
-  return "Library name ~<ct=blue>" + std::string(name) + "~> already exists.~(p) " +
+  return "Library name ~<ct=blue>" + library_markup_name(name) + "~> already exists.~(p) " +
          "~<ct=green>Do You wish to overwrite this existing item ?~>";
 }
 
@@ -94,7 +97,7 @@ std::string remove_files_title(int32_t marked) { return marked > 0 ? "Delete Fil
 std::string remove_files_text(int32_t marked, std::string_view current_name) {
   if (marked > 0)
     return "Do you wish to delete the selected files ?~(p)~<ct=Green>" + std::to_string(marked) + " files selected~>";
-  return "Do you wish to delete the current file ?~(p)~<ct=Green>" + std::string(current_name) + "~>";
+  return "Do you wish to delete the current file ?~(p)~<ct=Green>" + library_markup_name(current_name) + "~>";
 }
 
 void clash_preview_boxes(int32_t width, int32_t height, rPreviewBox& existing, rPreviewBox& added) {

@@ -64,6 +64,9 @@ std::vector<std::string> library_items_to_add(const std::vector<rLibraryItem>& i
 
 // ---- the questions ----
 
+// A file or item name as quoted data inside the questions' mark-up: a "~" in it shows as
+// itself instead of starting a command.
+std::string library_markup_name(std::string_view name);
 // "Overwrite ?" of the name dialog, asked when the named file exists.
 std::string library_overwrite_text(std::string_view name);
 // "Delete Files ?" with n marked, else "Delete File ?" for the current item's display name.

@@ -32,7 +32,6 @@
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
-#include "framework/zodizero/zef_parser_zodizero.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_remove.h"
@@ -70,11 +69,8 @@ void browse_bookmarks_store(const std::vector<std::string>& marks) {
 
 std::string browse_path_proj() { return gCaptureCommons ? gCaptureCommons->path_proj : std::string(); }
 
-// A file name as quoted data inside mark-up: a "~" in a name shows as itself.
-std::string browse_markup_name(std::string_view name) { return "~(" + zodizero_quoted(name) + ")"; }
-
 std::string rename_failure_text(std::string_view file, std::string_view name) {
-  return "Cannot rename ~<ct=Green>" + browse_markup_name(file) + "~> to ~<ct=Green>" + browse_markup_name(name) +
+  return "Cannot rename ~<ct=Green>" + library_markup_name(file) + "~> to ~<ct=Green>" + library_markup_name(name) +
          "~>~(p)Both files are kept as they were.";
 }
 
@@ -497,7 +493,7 @@ void TBrowsePanel::RemoveFiles() {
   const QPoint at = BelowHeading();
   const int32_t answer = mWindow.MessageBox({.kind = 3,
                                              .title = remove_files_title(marked),
-                                             .text = remove_files_text(marked, current ? browse_markup_name(current->caption) : ""),
+                                             .text = remove_files_text(marked, current ? current->caption : ""),
                                              .buttons = DLG_BIT_YES | DLG_BIT_NO,
                                              .width = 370,
                                              .height = 210,
@@ -552,7 +548,7 @@ void TBrowsePanel::RenameFile() {
       // Another file holds the name: it is replaced only when the user says so.
       const int32_t answer = mWindow.MessageBox({.kind = 3,
                                                  .title = "Overwrite ?",
-                                                 .text = library_overwrite_text(browse_markup_name(trim(name))),
+                                                 .text = library_overwrite_text(trim(name)),
                                                  .buttons = DLG_BIT_YES | DLG_BIT_NO,
                                                  .owner_form = mWindow.Form(),
                                                  .position = 6,

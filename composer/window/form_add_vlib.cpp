@@ -14,15 +14,11 @@
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_text.h"
-#include "framework/zodizero/zef_parser_zodizero.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {
 
 constexpr int32_t cnNameFormWidth = 380;
-
-// The name as quoted data inside the question's mark-up: a "~" in it shows as itself.
-std::string markup_data(std::string_view name) { return "~(" + zodizero_quoted(name) + ")"; }
 
 }  // namespace
 
@@ -98,7 +94,7 @@ void TFormAddVLib::Apply() {
     if (library_entry_present(target) &&
         mAsk({.kind = 3,
               .title = "Overwrite ?",
-              .text = library_overwrite_text(markup_data(name)),
+              .text = library_overwrite_text(name),
               .buttons = DLG_BIT_YES | DLG_BIT_NO,
               .width = 400,
               .height = 210,

@@ -106,15 +106,18 @@ TEST_F(LibraryClashes, UncheckedLineDropsThatItemOnly) {
 }
 
 TEST(LibraryQuestions, Texts) {
-  EXPECT_EQ(library_overwrite_text("Box"),
-            "Library name ~<ct=blue>Box~> already exists.~(p) ~<ct=green>Do You wish to overwrite this existing item ?~>");
+  // Names are data: a "~" or a quote in one is shown as written.
+  EXPECT_EQ(library_markup_name("tool ~(p) \"tip\""), "~(\"tool ~(p) \"\"tip\"\"\")");
+  EXPECT_EQ(library_overwrite_text("Box"), "Library name ~<ct=blue>" + library_markup_name("Box") +
+                                               "~> already exists.~(p) ~<ct=green>Do You wish to overwrite this "
+                                               "existing item ?~>");
   struct Case {
     int32_t marked;
     const char* title;
     const char* text;
   } cases[] = {
       {3, "Delete Files ?", "Do you wish to delete the selected files ?~(p)~<ct=Green>3 files selected~>"},
-      {0, "Delete File ?", "Do you wish to delete the current file ?~(p)~<ct=Green>Shot 1~>"},
+      {0, "Delete File ?", "Do you wish to delete the current file ?~(p)~<ct=Green>~(\"Shot 1\")~>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(remove_files_title(c.marked), c.title);
