@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/records/com_composition_attr.h"
@@ -239,7 +240,7 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
     EXPECT_EQ(gCaptureCommons->path_imgs, c.file.empty() ? "" : state.Path("pictures") + "/");
     EXPECT_EQ(window.Called("box Can't Load"), !c.file.empty() && !c.added);
     if (window.Called("box Can't Load")) {
-      EXPECT_EQ(window.boxes.back().text, "Failed to load image ~)~<ct=Blue>\"" + bad + "\"~> ...");
+      EXPECT_EQ(window.boxes.back().text, "Failed to load image ~)~<ct=Blue>\"~(\"" + bad + "\")\"~> ...");
       EXPECT_EQ(window.boxes.back().kind, 1);
     }
     std::lock_guard hold(gCaptureLock);
@@ -248,6 +249,99 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
   ASSERT_FALSE(window.questions.empty());
   EXPECT_EQ(window.questions.back().title, "Add Image ...");
   EXPECT_EQ(window.questions.back().folder, data_folder() + "Images/") << "no remembered folder";
+}
+
+TEST_F(ComposeCaptures, ReplacingAPictureKeepsTheObjectAndLaysTheSceneOutAgain) {
+  std::filesystem::create_directories(state.Path("pictures"));
+  const std::string small = state.Path("pictures/small.png");
+  const std::string bad = state.Path("pictures/bad.png");
+  {
+    BitmapPtr picture = capture_picture(200, 100);
+    ASSERT_TRUE(write_image_file(picture.get(), small, OUTPUT_PNG));
+  }
+  std::ofstream(bad, std::ios::binary) << "not a picture";
+  struct Case {
+    const char* name;
+    bool autocompute;
+    std::string file;
+    bool replaced;
+    std::pair<double, double> size, place;     // the object's after the command
+    std::pair<int32_t, int32_t> scene;
+  };
+  const Case cases[] = {
+      // A lone object moves to the margin origin and the scene shrinks around it.
+      {"autocompute", true, small, true, {200, 100}, {20, 20}, {240, 140}},
+      // Nothing moves and the fixed size stays.
+      {"fixed scene size", false, small, true, {200, 100}, {100, 60}, {900, 700}},
+      {"an unreadable file", false, bad, false, {800, 600}, {100, 60}, {900, 700}},
+      {"cancelled", true, "", false, {800, 600}, {100, 60}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rComposition& settings = *gCaptureCommons->composition;
+    settings.ss_autosz = false, settings.ss_width = 900, settings.ss_height = 700;
+    Add(false, 800, 600);
+    rCapEntry* entry = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      entry = gCapture->FirstEntry();
+      entry->offs_x = 100, entry->offs_y = 60;
+      entry->shadow = rShadowAttr::Create();
+      entry->crop_l = entry->crop_t = entry->crop_r = entry->crop_b = 10;
+    }
+    settings.ss_autosz = c.autocompute;
+    window.calls.clear();
+    window.files = {c.file};
+    EXPECT_EQ(ReplaceEntryImage(window, entry), c.replaced);
+    EXPECT_EQ(window.Called("box Can't Load"), c.file == bad);
+    {
+      std::lock_guard hold(gCaptureLock);
+      ASSERT_EQ(gCapture->FirstEntry(), entry);
+      EXPECT_EQ(std::make_pair(entry->dims_dx, entry->dims_dy), c.size);
+      EXPECT_EQ(std::make_pair(entry->offs_x, entry->offs_y), c.place);
+      // What is cut from each side: nothing of a new picture, the old cut of a kept one.
+      const int32_t cut = c.replaced ? 0 : 10;
+      EXPECT_EQ(std::make_tuple(entry->crop_l, entry->crop_t, entry->crop_r, entry->crop_b),
+                std::make_tuple(cut, cut, cut, cut));
+      EXPECT_EQ(entry->cbox_r - entry->cbox_l, int32_t(c.size.first));
+      EXPECT_EQ(entry->cbox_b - entry->cbox_t, int32_t(c.size.second));
+      EXPECT_EQ(entry->img_source->Width(), int32_t(c.size.first));
+      EXPECT_EQ(entry->img_display->Width(), int32_t(c.size.first) + 4) << "framed copy of the new picture";
+      EXPECT_NE(entry->shadow, nullptr);
+      if (c.replaced) EXPECT_EQ(std::make_pair(gCapture->scene_dx, gCapture->scene_dy), c.scene);
+    }
+    if (c.replaced) {
+      EXPECT_TRUE(window.Called("dimensions"));
+      // The wait window is gone before anything else is shown.
+      EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "wait off"), 1);
+    }
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
+
+TEST_F(ComposeCaptures, ReplacingTakesOnlyAnImageOfTheComposition) {
+  Add(false, 80, 60);
+  rCapEntry* image = nullptr;
+  rCapEntry stray;
+  {
+    std::lock_guard hold(gCaptureLock);
+    image = gCapture->FirstEntry();
+    image->kind = CAP_MAGN;
+  }
+  window.files = {"/never/asked.png"};
+  EXPECT_FALSE(ReplaceEntryImage(window, image));
+  EXPECT_FALSE(ReplaceEntryImage(window, &stray));
+  EXPECT_FALSE(ReplaceEntryImage(window, nullptr));
+  EXPECT_TRUE(window.calls.empty()) << "no dialog for an object that is no image";
+  {
+    std::lock_guard hold(gCaptureLock);
+    image->kind = CAP_IMAGE;
+  }
+  // A picture with no pixels is refused and the object keeps its own.
+  EXPECT_FALSE(ReplaceEntryPicture(&window, image, tCapBitmap()));
+  std::lock_guard hold(gCaptureLock);
+  EXPECT_EQ(image->dims_dx, 80);
 }
 
 TEST(ComposeZoom, StepsByRange) {
