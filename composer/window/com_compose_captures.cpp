@@ -11,6 +11,7 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
+#include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
@@ -21,6 +22,7 @@
 #include "composer/window/com_compose_window.h"
 #include "composer/window/com_image_commands.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_2D.h"
@@ -284,6 +286,60 @@ bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap pi
   const rSceneRebuild done = scene_layout_rebuild(*gCapture, scene_settings(), gCaptureCommons->scene_layout);
   TCaptureScene* scene = window ? window->Scene() : nullptr;
   if (done.automatic && scene) scene->RefreshSamplingSurface(false, done.margins_changed);
+  return true;
+}
+
+bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
+  tCapBitmap copy;
+  {
+    std::lock_guard hold(gCaptureLock);
+    if (!entry || entry->kind != CAP_IMAGE || !entry->img_source || !entry_listed(entry)) return false;
+    copy.reset(entry->img_source->Share());
+  }
+  if (!copy) return false;
+  rCaptureCommons& commons = *gCaptureCommons;
+  std::error_code error;
+  const bool remembered = !commons.path_simg.empty() && std::filesystem::is_directory(commons.path_simg, error);
+  int32_t filter = 1;
+  const std::string chosen = window.AskFileName({.save = true,
+                                                 .title = cnSaveImageTitle,
+                                                 .filter = cnSaveImageFilter,
+                                                 .folder = remembered ? commons.path_simg : documents_folder() + "Captured/",
+                                                 .chosen_filter = &filter});
+  if (chosen.empty()) return false;
+  const std::string file = save_image_name(chosen, filter);
+  const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
+  if (folder != commons.path_simg) commons.path_simg = folder;
+  window.ShowWait("    Saving Selected Image ... ");
+  bool written = false;
+  {
+    std::lock_guard hold(gCaptureLock);
+    written = write_image_file(copy.get(), file, save_image_format(filter).output_format);
+  }
+  window.HideWait();
+  if (!written) {
+    window.MessageBox({.kind = 1,
+                       .title = "Can't Save",
+                       .text = save_failure_text(file),
+                       .buttons = DLG_BIT_OK,
+                       .width = 400,
+                       .height = 200,
+                       .owner_form = window.Form(),
+                       .position = PLACE_CENTER});
+    return false;
+  }
+  const int32_t answer = window.MessageBox({.kind = 3,
+                                            .title = "Show Image ?",
+                                            .text = save_show_question_text(file),
+                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                            .width = 380,
+                                            .height = 240,
+                                            .owner_form = window.Form(),
+                                            .position = PLACE_CENTER,
+                                            .default_result = DLG_RESULT_YES});
+  // Offered as the document it is: the desktop opens it with its viewer.
+  if (answer == DLG_RESULT_YES && !link_open(file, file))
+    show_shell_open_failure(nullptr, file, window.Form(), PLACE_CENTER);
   return true;
 }
 

@@ -50,6 +50,12 @@ bool ReplaceEntryImage(iComposeWindow& window, rCapEntry* entry);
 // The same change with a picture in hand (taken over, also on failure): false, the entry
 // untouched, for a null or empty picture or an entry that is no IMAGE of the composition.
 bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap picture);
+// "Save Image As ..." on an IMAGE entry: asks for a name (starting in path_simg, else the
+// documents' "Captured/"), gives it the chosen format's extension, remembers its folder, and
+// writes a copy of the entry's picture through a temporary file that replaces the target
+// only once complete. Then asks "Show Image ?" and opens the file on Yes; a failed write
+// gives "Can't Save" and leaves any earlier file as it was. True when the file was written.
+bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry);
 // The canvas after the scene size changed: zoomed to fit when the scene no longer fits the
 // view, else 1:1.
 void RefitCanvas(iComposeWindow& window);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,9 @@
 #include "composer/model/com_composition_profiles.h"
 #include "tests/composer/canvas/com_recording_composer.h"
 #include "controls/scenes/qln_shell.h"
+#include "controls/dialogs/qln_link_open.h"
+#include "capture/settings/com_installs.h"
+#include "tests/support/zef_test_file.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
 #include "tests/composer/window/com_fake_compose_window.h"
@@ -342,6 +348,97 @@ TEST_F(ComposeCaptures, ReplacingTakesOnlyAnImageOfTheComposition) {
   EXPECT_FALSE(ReplaceEntryPicture(&window, image, tCapBitmap()));
   std::lock_guard hold(gCaptureLock);
   EXPECT_EQ(image->dims_dx, 80);
+}
+
+// Writes fail past this many bytes while it lives (root ignores folder permissions).
+class cFileSizeLimit {
+public:
+  explicit cFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mOld);
+    mSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = mOld;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~cFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mOld);
+    std::signal(SIGXFSZ, mSignal);
+  }
+
+private:
+  rlimit mOld{};
+  void (*mSignal)(int) = nullptr;
+};
+
+TEST_F(ComposeCaptures, SavingAPictureWritesTheChosenFormatAndNeverCostsAnEarlierFile) {
+  std::filesystem::create_directories(state.Path("saved"));
+  const std::string folder = state.Path("saved") + "/";
+  const std::string kept = "an earlier file, larger than the limit below";
+  std::vector<std::string> opened;
+  const tLinkOpener previous = link_opener_set([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  struct Case {
+    const char* name;
+    std::string typed;
+    int32_t filter;
+    bool fail;             // the write fails half-way
+    std::string written;   // the file, empty: none
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"JNG chosen, .png typed", folder + "shot.png", 3, false, folder + "shot.jng", "\x8BJNG"},
+      {"PNG without extension", folder + "plain", 1, false, folder + "plain.png", "\x89PNG"},
+      {"BMP", folder + "b.bmp", 4, false, folder + "b.bmp", "BM"},
+      {"cancelled", "", 1, false, "", ""},
+      {"a failing write", folder + "keep.png", 1, true, folder + "keep.png", kept},
+  };
+  std::ofstream(folder + "keep.png", std::ios::binary) << kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add(false, 200, 100);
+    rCapEntry* entry = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      entry = gCapture->FirstEntry();
+    }
+    gCaptureCommons->path_simg = "/nowhere/";
+    window.calls.clear();
+    window.boxes.clear();
+    window.files = {c.typed};
+    window.filter = c.filter;
+    opened.clear();
+    bool saved = false;
+    {
+      std::unique_ptr<cFileSizeLimit> limit;
+      if (c.fail) limit = std::make_unique<cFileSizeLimit>(16);
+      saved = SaveEntryImage(window, entry);
+    }
+    EXPECT_EQ(saved, !c.written.empty() && !c.fail);
+    EXPECT_EQ(window.questions.back().folder, documents_folder() + "Captured/");
+    EXPECT_EQ(gCaptureCommons->path_simg, c.typed.empty() ? "/nowhere/" : folder);
+    EXPECT_EQ(window.Called("box Can't Save"), c.fail);
+    if (!c.written.empty()) {
+      const std::string bytes = zef_test::read_file(c.written);
+      EXPECT_EQ(bytes.substr(0, c.signature.size()), c.signature);
+    }
+    if (saved) {
+      ASSERT_FALSE(window.boxes.empty());
+      EXPECT_EQ(window.boxes.back().title, "Show Image ?");
+      EXPECT_EQ(opened, std::vector<std::string>{"file://" + c.written});
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+  // Only the chosen names were written: no temporary file is left behind.
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.bmp", "keep.png", "plain.png", "shot.jng"}));
+  link_opener_set(previous);
 }
 
 TEST(ComposeZoom, StepsByRange) {
