@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     default: fault();
   }
-  if (params.action == HELP_EXE && open.way != HELP_OPEN_MESSAGE) fault();
+  if ((params.action == HELP_EXE || params.action == HELP_ZIP) && open.way != HELP_OPEN_MESSAGE) fault();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shadow_attr.h"
+#include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
@@ -19,7 +20,9 @@
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/scenes/com_scene_bitmaps.h"
 #include "composer/window/com_compose_window.h"
+#include "composer/window/com_image_commands.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_2D.h"
@@ -189,27 +192,48 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   }
 }
 
-bool AddImageAtPoint(iComposeWindow& window, int32_t x, int32_t y) {
+namespace {
+
+// The picture file of "Add Image" and "Replace Image", its folder remembered; empty when
+// cancelled.
+std::string AskPictureFile(iComposeWindow& window, const char* title) {
   rCaptureCommons& commons = *gCaptureCommons;
   std::error_code error;
   const bool remembered = !commons.path_imgs.empty() && std::filesystem::is_directory(commons.path_imgs, error);
-  const std::string file = window.AskFileName({.title = "Add Image ...",
-                                               .filter = "JPG, JPEG, PNG, JNG - Image Files|*.jpg;*.jpeg;*.png;*.jng",
-                                               .folder = remembered ? commons.path_imgs : data_folder() + "Images/"});
+  const std::string file = window.AskFileName(
+      {.title = title, .filter = cnReplaceImageFilter, .folder = remembered ? commons.path_imgs : data_folder() + "Images/"});
+  if (!file.empty()) commons.path_imgs = std::filesystem::path(file).parent_path().string() + "/";
+  return file;
+}
+
+void ShowCantLoad(iComposeWindow& window, const std::string& file) {
+  window.MessageBox({.kind = 1,
+                     .title = "Can't Load",
+                     .text = image_load_failure_text(file),
+                     .buttons = DLG_BIT_OK,
+                     .width = 400,
+                     .height = 200,
+                     .owner_form = window.Form(),
+                     .position = PLACE_CENTER});
+}
+
+// The entry is still one of the composition's (under gCaptureLock).
+bool entry_listed(const rCapEntry* entry) {
+  for (const rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+    if (e == entry) return true;
+  return false;
+}
+
+}  // namespace
+
+bool AddImageAtPoint(iComposeWindow& window, int32_t x, int32_t y) {
+  const std::string file = AskPictureFile(window, "Add Image ...");
   if (file.empty()) return false;
-  commons.path_imgs = std::filesystem::path(file).parent_path().string() + "/";
   window.ShowWait("    Loading Image ... ");
   tCapBitmap picture = bitmap_load_file(file);
   window.HideWait();
   if (!picture || !picture->IsOpened()) {
-    window.MessageBox({.kind = 1,
-                       .title = "Can't Load",
-                       .text = "Failed to load image ~)~<ct=Blue>\"" + file + "\"~> ...",
-                       .buttons = DLG_BIT_OK,
-                       .width = 400,
-                       .height = 200,
-                       .owner_form = window.Form(),
-                       .position = PLACE_CENTER});
+    ShowCantLoad(window, file);
     return false;
   }
   const int32_t w = picture->Width(), h = picture->Height();
@@ -219,18 +243,122 @@ bool AddImageAtPoint(iComposeWindow& window, int32_t x, int32_t y) {
   return true;
 }
 
+bool ReplaceEntryImage(iComposeWindow& window, rCapEntry* entry) {
+  {
+    std::lock_guard hold(gCaptureLock);
+    if (!entry || entry->kind != CAP_IMAGE || !entry->img_source || !entry_listed(entry)) return false;
+  }
+  const std::string file = AskPictureFile(window, cnReplaceImageTitle);
+  if (file.empty()) return false;
+  window.ShowWait("    Loading Image ... ");
+  tCapBitmap picture = bitmap_load_file(file);
+  if (!picture || !picture->IsOpened()) {
+    window.HideWait();
+    ShowCantLoad(window, file);
+    return false;
+  }
+  const bool replaced = ReplaceEntryPicture(&window, entry, std::move(picture));
+  window.HideWait();
+  if (!replaced) return false;
+  RefitCanvas(window);
+  window.UpdateDimensionsInfo();
+  window.RefreshSceneSizeControls();
+  return true;
+}
+
+bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap picture) {
+  if (!picture || !picture->IsOpened() || picture->Width() <= 0 || picture->Height() <= 0) return false;
+  tCapBitmap framed, reduced;
+  if (!MakeFramedImage(picture.get(), framed, reduced, false, 0, 0, false)) return false;
+  std::lock_guard hold(gCaptureLock);
+  if (!entry || entry->kind != CAP_IMAGE || !entry_listed(entry)) return false;
+  const int32_t w = picture->Width(), h = picture->Height();
+  entry->dims_dx = w;
+  entry->dims_dy = h;
+  entry->cbox_r = entry->cbox_l + w;
+  entry->cbox_b = entry->cbox_t + h;
+  // The crop is kept as what is cut from each side: none, the whole picture shows.
+  entry->crop_l = entry->crop_t = entry->crop_r = entry->crop_b = 0;
+  entry->img_display = std::move(framed);
+  entry->img_reduced = std::move(reduced);
+  entry->img_source = std::move(picture);
+  // Boxes, content at the margins, scene and output size: as after any edit.
+  const rSceneRebuild done = scene_layout_rebuild(*gCapture, scene_settings(), gCaptureCommons->scene_layout);
+  TCaptureScene* scene = window ? window->Scene() : nullptr;
+  if (done.automatic && scene) scene->RefreshSamplingSurface(false, done.margins_changed);
+  return true;
+}
+
+bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
+  tCapBitmap copy;
+  {
+    std::lock_guard hold(gCaptureLock);
+    if (!entry || entry->kind != CAP_IMAGE || !entry->img_source || !entry_listed(entry)) return false;
+    copy.reset(entry->img_source->Share());
+  }
+  if (!copy) return false;
+  rCaptureCommons& commons = *gCaptureCommons;
+  std::error_code error;
+  const bool remembered = !commons.path_simg.empty() && std::filesystem::is_directory(commons.path_simg, error);
+  int32_t filter = 1;
+  const std::string chosen = window.AskFileName({.save = true,
+                                                 .title = cnSaveImageTitle,
+                                                 .filter = cnSaveImageFilter,
+                                                 .folder = remembered ? commons.path_simg : documents_folder() + "Captured/",
+                                                 .chosen_filter = &filter});
+  if (chosen.empty()) return false;
+  const std::string file = save_image_name(chosen, filter);
+  const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
+  if (folder != commons.path_simg) commons.path_simg = folder;
+  window.ShowWait("    Saving Selected Image ... ");
+  bool written = false;
+  {
+    std::lock_guard hold(gCaptureLock);
+    written = write_image_file(copy.get(), file, save_image_format(filter).output_format);
+  }
+  window.HideWait();
+  if (!written) {
+    window.MessageBox({.kind = 1,
+                       .title = "Can't Save",
+                       .text = save_failure_text(file),
+                       .buttons = DLG_BIT_OK,
+                       .width = 400,
+                       .height = 200,
+                       .owner_form = window.Form(),
+                       .position = PLACE_CENTER});
+    return false;
+  }
+  const int32_t answer = window.MessageBox({.kind = 3,
+                                            .title = "Show Image ?",
+                                            .text = save_show_question_text(file),
+                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                            .width = 380,
+                                            .height = 240,
+                                            .owner_form = window.Form(),
+                                            .position = PLACE_CENTER,
+                                            .default_result = DLG_RESULT_YES});
+  // Offered as the document it is: the desktop opens it with its viewer.
+  if (answer == DLG_RESULT_YES && !link_open(file, file))
+    show_shell_open_failure(nullptr, file, window.Form(), PLACE_CENTER);
+  return true;
+}
+
+void RefitCanvas(iComposeWindow& window) {
+  TCaptureControl* canvas = window.Canvas();
+  if (!canvas) return;
+  canvas->LeaveOutputView();
+  canvas->TakeSceneSize();
+  const rViewExtent extent = canvas->GetViewExtent();
+  if (canvas->width() < extent.width || canvas->height() < extent.height)
+    window.ZoomFit();
+  else
+    window.ZoomActualSize();
+}
+
 void PresentComposition(iComposeWindow& window) {
   TCaptureControl* canvas = window.Canvas();
   TCaptureScene* scene = window.Scene();
-  if (canvas) {
-    canvas->LeaveOutputView();
-    canvas->TakeSceneSize();
-    const rViewExtent extent = canvas->GetViewExtent();
-    if (canvas->width() < extent.width || canvas->height() < extent.height)
-      window.ZoomFit();
-    else
-      window.ZoomActualSize();
-  }
+  RefitCanvas(window);
   if (scene) scene->RefreshSamplingSurface(true, true);
   canvas_clear_selection(canvas, &window);
   window.BuildOutputFileName();

@@ -39,6 +39,26 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
 // and leaves the composition as it was. True when an image was added.
 bool AddImageAtPoint(iComposeWindow& window, int32_t x, int32_t y);
 
+// "Replace Image" on an IMAGE entry of the composition: asks for an image file (as "Add
+// Image" does, and remembering its folder the same way), and on a readable one gives the
+// entry the new picture: under gCaptureLock its size, content box (from its old top-left
+// corner), crop (none: the whole picture) and display copies follow the picture, its place in the
+// list, name, shadow and reflection stay, and the scene is laid out again as after any
+// edit; then the canvas is refitted and the size fields refreshed. A file no codec reads
+// gives "Can't Load" and leaves the entry as it was. True when the picture was replaced.
+bool ReplaceEntryImage(iComposeWindow& window, rCapEntry* entry);
+// The same change with a picture in hand (taken over, also on failure): false, the entry
+// untouched, for a null or empty picture or an entry that is no IMAGE of the composition.
+bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap picture);
+// "Save Image As ..." on an IMAGE entry: asks for a name (starting in path_simg, else the
+// documents' "Captured/"), gives it the chosen format's extension, remembers its folder, and
+// writes a copy of the entry's picture through a temporary file that replaces the target
+// only once complete. Then asks "Show Image ?" and opens the file on Yes; a failed write
+// gives "Can't Save" and leaves any earlier file as it was. True when the file was written.
+bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry);
+// The canvas after the scene size changed: zoomed to fit when the scene no longer fits the
+// view, else 1:1.
+void RefitCanvas(iComposeWindow& window);
 // Shows the composition after its content changed as a whole: the composition view, 1:1 or
 // fitted, the sampling surface, no selection, the output names and the New command.
 void PresentComposition(iComposeWindow& window);

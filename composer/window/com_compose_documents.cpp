@@ -250,6 +250,10 @@ std::string ask_file_name(QWidget* owner, const rFileQuestion& question) {
   dialog.setFileMode(question.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!question.proposed.empty()) dialog.selectFile(QString::fromStdString(question.proposed));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (question.chosen_filter) {
+    const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    *question.chosen_filter = index < 0 ? 1 : int32_t(index) + 1;
+  }
   return dialog.selectedFiles().first().toStdString();
 }
 

@@ -19,6 +19,8 @@ struct rFileQuestion {
   std::string filter{};     // "Quellon Pictavon Screenshot Composition|*.Screenshot"
   std::string folder{};     // where it starts
   std::string proposed{};   // a save dialog's proposed name (no folder); may be empty
+  // When set: takes the 1-based index of the filter the user chose (1 when none was).
+  int32_t* chosen_filter = nullptr;
 };
 
 class iComposeWindow {

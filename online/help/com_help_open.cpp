@@ -1,4 +1,5 @@
 #include "online/help/com_help_open.h"
+#include "online/help/com_help_support.h"
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
@@ -51,13 +52,6 @@ std::string checked_file(uint8_t kind, std::string_view target, std::string_view
   return help_file_kind_matches(kind, file.real_path, file.head) ? file.real_path : std::string();
 }
 
-// "host" of an address, for the question's text.
-std::string address_host(std::string_view address) {
-  std::string scheme, host, path;
-  url_split(address, scheme, host, path, '/', false);
-  return host;
-}
-
 }  // namespace
 
 bool help_file_kind_matches(uint8_t kind, std::string_view name, std::string_view head) {
@@ -81,7 +75,6 @@ rHelpOpen help_open_check(const rOpenParams& params, std::string_view data_folde
     case HELP_JPEG:
     case HELP_PNG:
     case HELP_PDF:
-    case HELP_ZIP:
     case HELP_SCREENSHOT:
       open.target = checked_file(params.action, params.target, data_folder);
       if (!open.target.empty()) open.way = params.action == HELP_SCREENSHOT ? HELP_OPEN_SAMPLE : HELP_OPEN_FILE;
@@ -93,7 +86,7 @@ rHelpOpen help_open_check(const rOpenParams& params, std::string_view data_folde
       open.file = checked_file(HELP_CHM, params.target, data_folder);
       break;
     default:
-      // FAQ, EXE, separators and unknown kinds: the comment, never the file.
+      // FAQ, EXE, ZIP, separators and unknown kinds: the comment, never the file.
       open.way = HELP_OPEN_MESSAGE;
       open.message = params.comment;
       break;
@@ -132,7 +125,7 @@ bool help_open_chosen(const rHelpOpen& open, QWidget* owner) {
            .title = ui_text("Open on Internet ?"),
            .text = ui_text("HtmlHelp is not present on your system. ~(p) ~<ct=green>Do you wish to display the "
                            "selected Help Topic from an alternative link on our ") +
-                   send_markup_literal(address_host(open.target)) + ui_text(" web page ?~>"),
+                   send_markup_literal(help_site_host(open.target)) + ui_text(" web page ?~>"),
            .buttons = DLG_BIT_YES | DLG_BIT_NO,
            .width = 380,
            .height = 220,

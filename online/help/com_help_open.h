@@ -7,11 +7,11 @@
 //
 // - web pages (HTTP, WEBVIDEO, and the alternative address of a help file): only an absolute
 //   http or https address;
-// - files (JPEG, PNG, PDF, ZIP, SCREENSHOT): only a regular file of its own (no link, folder,
+// - files (JPEG, PNG, PDF, SCREENSHOT): only a regular file of its own (no link, folder,
 //   FIFO or device) whose real path lies inside "HelpCentre/" of the data folder, with the
 //   extension and the first bytes of its kind; the desktop opens it as a document, never as
 //   a program;
-// - EXE never opens: like FAQ, its comment is shown;
+// - EXE and ZIP never open: like FAQ, their comment is shown;
 // - CHM: there is no help viewer here, so its checked alternative address is offered.
 #pragma once
 

@@ -42,6 +42,7 @@
 #include "framework/render/paint/zef_renderer_files.h"
 #include "framework/system/zef_platform_file.h"
 #include "online/help/com_help_jobs.h"
+#include "online/help/com_help_support.h"
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_frame.h"
 #include "platform/zef_platform_qt.h"
@@ -75,13 +76,6 @@ QIcon help_embedded_icon(const std::string& name) {
 }
 
 QString q(const std::string& text) { return qstring_from_text(text); }
-
-// The host the texts name as the maker's web site.
-std::string site_host(std::string_view site) {
-  std::string scheme, host, path;
-  url_split(site, scheme, host, path, '/', false);
-  return host.empty() ? std::string(site) : host;
-}
 
 }  // namespace
 
@@ -624,7 +618,7 @@ bool TFormHelp::AskOnline(const std::string& text) {
   const int32_t answer = message_box({.kind = 3,
                                       .title = ui_text("Allow Internet Connection ?"),
                                       .text = text + ui_text("~<ct=Green>Download from ~<b>") +
-                                              send_markup_literal(site_host(mOptions.site)) + "~> " +
+                                              send_markup_literal(help_site_host(mOptions.site)) + "~> " +
                                               ui_text("now ?~> "),
                                       .buttons = DLG_BIT_YES | DLG_BIT_CANCEL,
                                       .width = 420,

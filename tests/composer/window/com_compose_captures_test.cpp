@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/records/com_composition_attr.h"
@@ -24,6 +28,9 @@
 #include "composer/model/com_composition_profiles.h"
 #include "tests/composer/canvas/com_recording_composer.h"
 #include "controls/scenes/qln_shell.h"
+#include "controls/dialogs/qln_link_open.h"
+#include "capture/settings/com_installs.h"
+#include "tests/support/zef_test_file.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_dest_fn.h"
 #include "tests/composer/window/com_fake_compose_window.h"
@@ -239,7 +246,7 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
     EXPECT_EQ(gCaptureCommons->path_imgs, c.file.empty() ? "" : state.Path("pictures") + "/");
     EXPECT_EQ(window.Called("box Can't Load"), !c.file.empty() && !c.added);
     if (window.Called("box Can't Load")) {
-      EXPECT_EQ(window.boxes.back().text, "Failed to load image ~)~<ct=Blue>\"" + bad + "\"~> ...");
+      EXPECT_EQ(window.boxes.back().text, "Failed to load image ~)~<ct=Blue>\"~(\"" + bad + "\")\"~> ...");
       EXPECT_EQ(window.boxes.back().kind, 1);
     }
     std::lock_guard hold(gCaptureLock);
@@ -248,6 +255,190 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
   ASSERT_FALSE(window.questions.empty());
   EXPECT_EQ(window.questions.back().title, "Add Image ...");
   EXPECT_EQ(window.questions.back().folder, data_folder() + "Images/") << "no remembered folder";
+}
+
+TEST_F(ComposeCaptures, ReplacingAPictureKeepsTheObjectAndLaysTheSceneOutAgain) {
+  std::filesystem::create_directories(state.Path("pictures"));
+  const std::string small = state.Path("pictures/small.png");
+  const std::string bad = state.Path("pictures/bad.png");
+  {
+    BitmapPtr picture = capture_picture(200, 100);
+    ASSERT_TRUE(write_image_file(picture.get(), small, OUTPUT_PNG));
+  }
+  std::ofstream(bad, std::ios::binary) << "not a picture";
+  struct Case {
+    const char* name;
+    bool autocompute;
+    std::string file;
+    bool replaced;
+    std::pair<double, double> size, place;     // the object's after the command
+    std::pair<int32_t, int32_t> scene;
+  };
+  const Case cases[] = {
+      // A lone object moves to the margin origin and the scene shrinks around it.
+      {"autocompute", true, small, true, {200, 100}, {20, 20}, {240, 140}},
+      // Nothing moves and the fixed size stays.
+      {"fixed scene size", false, small, true, {200, 100}, {100, 60}, {900, 700}},
+      {"an unreadable file", false, bad, false, {800, 600}, {100, 60}, {900, 700}},
+      {"cancelled", true, "", false, {800, 600}, {100, 60}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rComposition& settings = *gCaptureCommons->composition;
+    settings.ss_autosz = false, settings.ss_width = 900, settings.ss_height = 700;
+    Add(false, 800, 600);
+    rCapEntry* entry = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      entry = gCapture->FirstEntry();
+      entry->offs_x = 100, entry->offs_y = 60;
+      entry->shadow = rShadowAttr::Create();
+      entry->crop_l = entry->crop_t = entry->crop_r = entry->crop_b = 10;
+    }
+    settings.ss_autosz = c.autocompute;
+    window.calls.clear();
+    window.files = {c.file};
+    EXPECT_EQ(ReplaceEntryImage(window, entry), c.replaced);
+    EXPECT_EQ(window.Called("box Can't Load"), c.file == bad);
+    {
+      std::lock_guard hold(gCaptureLock);
+      ASSERT_EQ(gCapture->FirstEntry(), entry);
+      EXPECT_EQ(std::make_pair(entry->dims_dx, entry->dims_dy), c.size);
+      EXPECT_EQ(std::make_pair(entry->offs_x, entry->offs_y), c.place);
+      // What is cut from each side: nothing of a new picture, the old cut of a kept one.
+      const int32_t cut = c.replaced ? 0 : 10;
+      EXPECT_EQ(std::make_tuple(entry->crop_l, entry->crop_t, entry->crop_r, entry->crop_b),
+                std::make_tuple(cut, cut, cut, cut));
+      EXPECT_EQ(entry->cbox_r - entry->cbox_l, int32_t(c.size.first));
+      EXPECT_EQ(entry->cbox_b - entry->cbox_t, int32_t(c.size.second));
+      EXPECT_EQ(entry->img_source->Width(), int32_t(c.size.first));
+      EXPECT_EQ(entry->img_display->Width(), int32_t(c.size.first) + 4) << "framed copy of the new picture";
+      EXPECT_NE(entry->shadow, nullptr);
+      if (c.replaced) EXPECT_EQ(std::make_pair(gCapture->scene_dx, gCapture->scene_dy), c.scene);
+    }
+    if (c.replaced) {
+      EXPECT_TRUE(window.Called("dimensions"));
+      // The wait window is gone before anything else is shown.
+      EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "wait off"), 1);
+    }
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+}
+
+TEST_F(ComposeCaptures, ReplacingTakesOnlyAnImageOfTheComposition) {
+  Add(false, 80, 60);
+  rCapEntry* image = nullptr;
+  rCapEntry stray;
+  {
+    std::lock_guard hold(gCaptureLock);
+    image = gCapture->FirstEntry();
+    image->kind = CAP_MAGN;
+  }
+  window.files = {"/never/asked.png"};
+  EXPECT_FALSE(ReplaceEntryImage(window, image));
+  EXPECT_FALSE(ReplaceEntryImage(window, &stray));
+  EXPECT_FALSE(ReplaceEntryImage(window, nullptr));
+  EXPECT_TRUE(window.calls.empty()) << "no dialog for an object that is no image";
+  {
+    std::lock_guard hold(gCaptureLock);
+    image->kind = CAP_IMAGE;
+  }
+  // A picture with no pixels is refused and the object keeps its own.
+  EXPECT_FALSE(ReplaceEntryPicture(&window, image, tCapBitmap()));
+  std::lock_guard hold(gCaptureLock);
+  EXPECT_EQ(image->dims_dx, 80);
+}
+
+// Writes fail past this many bytes while it lives (root ignores folder permissions).
+class cFileSizeLimit {
+public:
+  explicit cFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mOld);
+    mSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = mOld;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~cFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mOld);
+    std::signal(SIGXFSZ, mSignal);
+  }
+
+private:
+  rlimit mOld{};
+  void (*mSignal)(int) = nullptr;
+};
+
+TEST_F(ComposeCaptures, SavingAPictureWritesTheChosenFormatAndNeverCostsAnEarlierFile) {
+  std::filesystem::create_directories(state.Path("saved"));
+  const std::string folder = state.Path("saved") + "/";
+  const std::string kept = "an earlier file, larger than the limit below";
+  std::vector<std::string> opened;
+  const tLinkOpener previous = link_opener_set([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  struct Case {
+    const char* name;
+    std::string typed;
+    int32_t filter;
+    bool fail;             // the write fails half-way
+    std::string written;   // the file, empty: none
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"JNG chosen, .png typed", folder + "shot.png", 3, false, folder + "shot.jng", "\x8BJNG"},
+      {"PNG without extension", folder + "plain", 1, false, folder + "plain.png", "\x89PNG"},
+      {"BMP", folder + "b.bmp", 4, false, folder + "b.bmp", "BM"},
+      {"cancelled", "", 1, false, "", ""},
+      {"a failing write", folder + "keep.png", 1, true, folder + "keep.png", kept},
+  };
+  std::ofstream(folder + "keep.png", std::ios::binary) << kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add(false, 200, 100);
+    rCapEntry* entry = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      entry = gCapture->FirstEntry();
+    }
+    gCaptureCommons->path_simg = "/nowhere/";
+    window.calls.clear();
+    window.boxes.clear();
+    window.files = {c.typed};
+    window.filter = c.filter;
+    opened.clear();
+    bool saved = false;
+    {
+      std::unique_ptr<cFileSizeLimit> limit;
+      if (c.fail) limit = std::make_unique<cFileSizeLimit>(16);
+      saved = SaveEntryImage(window, entry);
+    }
+    EXPECT_EQ(saved, !c.written.empty() && !c.fail);
+    EXPECT_EQ(window.questions.back().folder, documents_folder() + "Captured/");
+    EXPECT_EQ(gCaptureCommons->path_simg, c.typed.empty() ? "/nowhere/" : folder);
+    EXPECT_EQ(window.Called("box Can't Save"), c.fail);
+    if (!c.written.empty()) {
+      const std::string bytes = zef_test::read_file(c.written);
+      EXPECT_EQ(bytes.substr(0, c.signature.size()), c.signature);
+    }
+    if (saved) {
+      ASSERT_FALSE(window.boxes.empty());
+      EXPECT_EQ(window.boxes.back().title, "Show Image ?");
+      EXPECT_EQ(opened, std::vector<std::string>{"file://" + c.written});
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+    std::lock_guard hold(gCaptureLock);
+    gCapture->Clear();
+  }
+  // Only the chosen names were written: no temporary file is left behind.
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.bmp", "keep.png", "plain.png", "shot.jng"}));
+  link_opener_set(previous);
 }
 
 TEST(ComposeZoom, StepsByRange) {

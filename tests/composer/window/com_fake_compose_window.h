@@ -31,6 +31,8 @@ public:
   bool cancel_jobs = false;
   // The file dialogs' answers in turn ("" cancels); none left: cancelled.
   std::vector<std::string> files;
+  // The filter a save dialog answers as chosen (1-based).
+  int32_t filter = 1;
   std::vector<rFileQuestion> questions;
   std::vector<rMessageBoxOptions> boxes;
   TCaptureControl* canvas = nullptr;
@@ -58,6 +60,7 @@ public:
     if (files.empty()) return {};
     const std::string file = files.front();
     files.erase(files.begin());
+    if (question.chosen_filter) *question.chosen_filter = filter;
     return file;
   }
   void ShowWait(const std::string& text) override { calls.push_back("wait " + text); }

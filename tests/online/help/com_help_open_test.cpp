@@ -89,7 +89,8 @@ TEST_F(HelpOpenFolder, FilesOnlyInsideTheHelpFolderWithTheirKindsBytes) {
       {HELP_PNG, "HelpCentre/shot.png", HELP_OPEN_FILE},
       {HELP_PDF, "HelpCentre/sub/guide.pdf", HELP_OPEN_FILE},
       {HELP_PDF, "HelpCentre/sub/../sub/guide.pdf", HELP_OPEN_FILE},
-      {HELP_ZIP, "HelpCentre/pack.zip", HELP_OPEN_FILE},
+      // A packed download is never opened from the list: its comment shows.
+      {HELP_ZIP, "HelpCentre/pack.zip", HELP_OPEN_MESSAGE},
       {HELP_SCREENSHOT, "HelpCentre/sample.screenshot", HELP_OPEN_SAMPLE},
       // Out of the folder, by name or through a link.
       {HELP_PDF, "HelpCentre/../outside.pdf", HELP_OPEN_NOTHING},
@@ -148,7 +149,8 @@ TEST_F(HelpOpenFolder, HelpFilesGoToTheirCheckedAlternativeAddress) {
 }
 
 TEST(HelpOpen, TextOnlyKindsShowTheirComment) {
-  for (uint8_t kind : {uint8_t(HELP_NONE), uint8_t(HELP_FAQ), uint8_t(HELP_EXE), uint8_t(HELP_BREAK), uint8_t(40)}) {
+  for (uint8_t kind :
+       {uint8_t(HELP_NONE), uint8_t(HELP_FAQ), uint8_t(HELP_EXE), uint8_t(HELP_ZIP), uint8_t(HELP_BREAK), uint8_t(40)}) {
     SCOPED_TRACE(int(kind));
     const rHelpOpen open = help_open_check({.action = kind, .target = "/bin/sh", .comment = "Answer"}, "/tmp/");
     EXPECT_EQ(open.way, HELP_OPEN_MESSAGE);

@@ -1,0 +1,85 @@
+// The rules behind the composer's small image commands and status-bar menus, without a
+// window: the canvas menu's items, the formats of "Save Image As ...", the texts of their
+// message boxes, and when the "Rendering" indicator changes.
+//
+//   int32_t item = canvas_menu_index(commons.scn_canv);          // -1: no item is checked
+//   std::string name = save_image_name(chosen, filter_index);    // "a.png" under JNG: "a.jng"
+//   write_image_file(bitmap, name, save_image_format(filter_index).output_format);
+//   if (rendering_indicator_changed(gRenderingBusy.load(), gRenderingShown)) ...
+//
+// Pure routines, UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class cSkinFiles;
+class cSkinList;
+
+// ---- the "Canvas" menu of the status bar ----
+
+struct rCanvasMenuItem {
+  const char* item;     // the menu item's object name
+  const char* caption;
+  uint8_t value;        // scn_canv (eCanvasPattern)
+};
+// In menu order; value 5 has no item.
+inline constexpr rCanvasMenuItem cnCanvasMenu[] = {
+    {"CanvChecker1", "Checkerboard", 1}, {"CanvPattern1", "Pattern", 2}, {"CanvSolid1", "Solid", 3},
+    {"CanvGradient1", "Gradient", 4},    {"CanvNotepad", "Notepad", 6},  {"CanvTechnic", "Technic", 7},
+    {"CanvTicTac", "Tic Tac Toe", 8},
+};
+inline constexpr int32_t cnCanvasMenuCount = int32_t(sizeof(cnCanvasMenu) / sizeof(cnCanvasMenu[0]));
+// The index in cnCanvasMenu of the item that shows the value; -1 when none does (the menu
+// then stays as it is).
+int32_t canvas_menu_index(uint8_t value);
+
+// ---- "Load Skin" ----
+
+inline constexpr const char* cnLoadSkinTitle = "Load User Interface Skin";
+inline constexpr const char* cnLoadSkinFilter = "SKN - Skin Definition|*.skn";
+
+struct rSkinLoad {
+  int32_t current = -1;  // the skin list's index to make current; -1: nothing changes
+  bool added = false;    // a new skin: the skin menu rebuilds its items
+};
+// Loads a chosen skin file into the list. A new skin is added, and its (file name without
+// folder and extension, path) recorded in the settings' list unless a skin of that name is
+// listed there; a file that is not added (unreadable, or a skin of its name loaded already)
+// only makes the loaded skin of its name current, looked up by the file's name and then by
+// the name inside it.
+rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path);
+
+// ---- "Replace Image" and "Save Image As ..." ----
+
+inline constexpr const char* cnReplaceImageTitle = "Replace Image ...";
+inline constexpr const char* cnReplaceImageFilter = "JPG, JPEG, PNG, JNG - Image Files|*.jpg;*.jpeg;*.png;*.jng";
+inline constexpr const char* cnSaveImageTitle = "Save Selected Image As ...";
+inline constexpr const char* cnSaveImageFilter =
+    "Portable Network Graphics (PNG)|*.png|JPEG File Interchange Format (JPG)|*.jpg|"
+    "JPEG Network Graphics - JPEG with transparency (JNG)|*.jng|Windows Bitmap (BMP)|*.bmp";
+
+struct rSaveImageFormat {
+  uint8_t output_format;  // eOutputFormat, as write_image_file takes it (JPEG at quality 95)
+  const char* extension;  // with its dot
+};
+// The format of the save dialog's filter: 1 PNG, 2 JPEG, 3 JNG, 4 BMP; any other index PNG.
+rSaveImageFormat save_image_format(int32_t filter_index);
+// The chosen name with the extension of its last component replaced by the format's (or
+// the format's appended when it has none).
+std::string save_image_name(std::string_view file, int32_t filter_index);
+
+// The mark-up of the boxes; the file name shows as written, whatever it holds.
+std::string image_load_failure_text(std::string_view file);  // "Can't Load" of "Add Image" and "Replace Image"
+std::string save_failure_text(std::string_view file);          // "Can't Save"
+std::string save_show_question_text(std::string_view file);    // "Show Image ?"
+
+// ---- the "Rendering" indicator ----
+
+inline constexpr const char* cnRenderingCaption = "Rendering";
+// The indicator's last shown state: false at start, kept for the whole program.
+extern bool gRenderingShown;
+// Whether the indicator must change for the render count read now (busy above 0 is
+// rendering); when it must, shown takes the new state. A stale count only delays by a tick.
+bool rendering_indicator_changed(int32_t busy, bool& shown);
