@@ -30,11 +30,12 @@ namespace {
 
 // A left-button drag on the screen from one point of the canvas to another, in steps.
 // The release waits until ready answers (the overlay has laid out the preview it hands on).
-void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint from, QPoint to,
+void drag_on(qln_test::cX11Input& input, TCaptureControl& canvas, QPoint from, QPoint to,
              const std::function<bool()>& ready) {
   const QPoint a = canvas.mapToGlobal(from), b = canvas.mapToGlobal(to);
-  input.MoveTo(a.x(), a.y());
-  qln_test::pump(100);
+  // The canvas's tick must have found what lies under the pointer now, not where the last
+  // drag let go (a handle of the shape just drawn).
+  ASSERT_TRUE(qln_test::point_at(input, canvas, a)) << "the pointer's move did not reach the canvas";
   input.Press();
   ASSERT_TRUE(qln_test::pump_until([&] { return canvas.mDragging; }, 2000)) << "no press reached the canvas";
   for (int32_t step = 1; step <= 8; ++step) {
@@ -66,9 +67,7 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
     TEditScene& overlay = *f.overlay;
     canvas->RebuildScene();
     ASSERT_EQ(canvas->SceneWidth(), 600);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(qln_test::pump_until([&] { return window.isVisible() && window.isActiveWindow(); }));
+    ASSERT_TRUE(qln_test::show_for_input(input, window, *canvas));
     canvas->ChooseZoom();
     canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
     canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &composition, false, false);
