@@ -65,6 +65,10 @@ bool show_for_input(cX11Input& input, QWidget& window, QWidget& target, int32_t 
 // ticked once after it. A fixed pause does neither on a busy machine: a long repaint before
 // the motion takes all of it. False when that does not come within ms.
 bool point_at(cX11Input& input, QWidget& target, QPoint global, int32_t ms = 5000);
+// To the middle of the target.
+inline bool point_at(cX11Input& input, QWidget& target) {
+  return point_at(input, target, target.mapToGlobal(target.rect().center()));
+}
 
 inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
