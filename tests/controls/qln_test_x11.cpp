@@ -73,18 +73,20 @@ bool cX11Input::Key(const char* name) {
 
 namespace {
 
-// Notes the global point of each pointer motion or entry Qt hands to one of its windows
-// (the one under the pointer: the target's own, or a native child or pop-up over it).
+// Notes the global point of each pointer motion or entry Qt hands to the target's window
+// (not to a pop-up over it, which a press would then find).
 class cMotionWatch : public QObject {
 public:
-  cMotionWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  explicit cMotionWatch(const QWidget& target) : mWindow(target.window()->windowHandle()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
   ~cMotionWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
   bool Saw(QPoint global) const { return mSeen && mLast == global; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (watched->isWindowType() && (type == QEvent::MouseMove || type == QEvent::Enter)) {
+    if (watched == mWindow && (type == QEvent::MouseMove || type == QEvent::Enter)) {
       if (const auto* mouse = dynamic_cast<const QSinglePointEvent*>(event)) {
         mLast = mouse->globalPosition().toPoint();
         mSeen = true;
@@ -94,6 +96,7 @@ protected:
   }
 
 private:
+  const QObject* mWindow;
   QPoint mLast;
   bool mSeen = false;
 };
@@ -108,7 +111,7 @@ QTimer* own_tick(QWidget& widget) {
 }  // namespace
 
 bool point_at(cX11Input& input, QWidget& target, QPoint global, int32_t ms) {
-  cMotionWatch watch;
+  cMotionWatch watch(target);
   // The server's pointer already there makes no motion to wait for: a step aside first, seen
   // on its own (Qt folds motions that queue up into the last, and drops one that goes
   // nowhere new).
