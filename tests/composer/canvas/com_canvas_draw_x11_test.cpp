@@ -54,6 +54,10 @@ void drag_on(qln_test::cX11Input& input, TCaptureControl& canvas, QPoint from, Q
   // The canvas's tick must have found what lies under the pointer now, not where the last
   // drag let go (a handle of the shape just drawn).
   ASSERT_TRUE(qln_test::point_at(input, canvas, a)) << "the pointer's move did not reach the canvas";
+  // A tick that finds the list busy (the render thread holds it) keeps the part it found
+  // before, in the edit mode, over the image: a press then selects instead of drawing.
+  ASSERT_TRUE(qln_test::pump_until([&] { return canvas.HoverPart() == HP_NONE; }))
+      << "the canvas still finds part " << canvas.HoverPart() << " under the pointer";
   const QWidget* under = QApplication::widgetAt(a);
   const int32_t hover = canvas.HoverPart();
   const bool active = canvas.isActiveWindow();

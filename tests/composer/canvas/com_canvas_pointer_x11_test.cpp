@@ -111,6 +111,8 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
     {
       const QPoint body = screen(image->offs_x + 20, image->offs_y + 20);
       ASSERT_TRUE(qln_test::point_at(input, *canvas, body));
+      // A tick that finds the list busy keeps the part it found before.
+      ASSERT_TRUE(qln_test::pump_until([&] { return canvas->HoverPart() == HP_BODY; }));
       input.Click();
       settle();
       ASSERT_EQ(canvas->Selected(), image);
@@ -167,7 +169,8 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       // The edge's grab line runs 1 unit outside the scene.
       const QPoint edge = screen(gCapture->scene_dx + 1, gCapture->scene_dy / 2.0);
       ASSERT_TRUE(qln_test::point_at(input, *canvas, edge));
-      ASSERT_EQ(canvas->HoverPart(), HP_SCENE_RIGHT);
+      ASSERT_TRUE(qln_test::pump_until([&] { return canvas->HoverPart() == HP_SCENE_RIGHT; }))
+          << "part " << canvas->HoverPart() << " under the pointer";
       input.Press();
       qln_test::pump(60);
       for (int32_t i = 1; i <= 8; ++i) {
