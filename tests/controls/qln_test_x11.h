@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
@@ -42,10 +43,32 @@ public:
   void Release();
   // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
   bool Key(const char* name);
+  // Waits until the X server has handled every request sent on this connection, so that the
+  // events it made of them are on their way to the program.
+  void Sync();
+  // Where the server has the pointer now.
+  QPoint Pointer();
 
 private:
   _XDisplay* mDisplay;
 };
+
+// Shows the window and waits until input sent through XTest reaches `target`: the window is
+// active, mapped and exposed on the server, and the pointer has entered `target` (left at its
+// middle). isVisible() alone only says that Qt asked for the map: a press sent then finds
+// the root window or nothing under the pointer. False when that does not come within ms.
+bool show_for_input(cX11Input& input, QWidget& window, QWidget& target, int32_t ms = 5000);
+
+// Moves the pointer to the global point over `target` and waits until Qt has handed that
+// motion on, so that a press sent next lands where the pointer is; a widget with a tick of
+// its own (a running QTimer of it, as the canvas finds the part under the pointer with) has
+// ticked once after it. A fixed pause does neither on a busy machine: a long repaint before
+// the motion takes all of it. False when that does not come within ms.
+bool point_at(cX11Input& input, QWidget& target, QPoint global, int32_t ms = 5000);
+// To the middle of the target.
+inline bool point_at(cX11Input& input, QWidget& target) {
+  return point_at(input, target, target.mapToGlobal(target.rect().center()));
+}
 
 inline QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 

@@ -197,10 +197,41 @@ cTestWindow::cTestWindow(const rTestWindowOptions& options) {
     mReady = now.map_state == IsViewable && framed;
     if (!mReady) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  // The window manager may have placed it elsewhere than asked.
-  XMoveWindow(mDisplay, mWindow, options.left, options.top);
+  // The window manager may have placed it elsewhere than asked, and may have sized it
+  // otherwise too: a new connection gets the ids of one that closed, and a manager still
+  // catching up with the window that had this id before (a test's earlier window) moves and
+  // sizes that one, which is now this one. So both are asked again once it is framed, and
+  // awaited: the window at the asked size, its frame at the asked place.
+  XMoveResizeWindow(mDisplay, mWindow, options.left, options.top, unsigned(options.width), unsigned(options.height));
   XSync(mDisplay, False);
+  const bool framed = mReady;
+  mReady = false;
+  for (int32_t waited = 0; framed && waited < 15000 && !mReady; waited += 10) {
+    mReady = HasGeometry(options);
+    if (!mReady) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   desktop_settle(200);
+}
+
+bool cTestWindow::HasGeometry(const rTestWindowOptions& options) {
+  XWindowAttributes now{};
+  if (!XGetWindowAttributes(mDisplay, mWindow, &now)) return false;
+  if (now.width != options.width || now.height != options.height) return false;
+  // The frame is the window's ancestor that is a child of the root (the window itself when
+  // no manager framed it).
+  const Window root_window = DefaultRootWindow(mDisplay);
+  Window frame = mWindow;
+  for (;;) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(mDisplay, frame, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root_window || parent == None) break;
+    frame = parent;
+  }
+  XWindowAttributes outer{};
+  if (!XGetWindowAttributes(mDisplay, frame, &outer)) return false;
+  return outer.x == options.left && outer.y == options.top;
 }
 
 cTestWindow::~cTestWindow() {

@@ -57,8 +57,9 @@ struct rTestWindowOptions {
   bool keys = false;          // receives key presses (KeysReceived counts them)
 };
 
-// A top-level window of another "program" on its own connection; mapped and, under a
-// window manager, framed (WM_STATE set) before the constructor returns.
+// A top-level window of another "program" on its own connection; mapped, under a window
+// manager framed (WM_STATE set), and at the asked size with its frame at the asked place
+// before the constructor returns (else not Ready()).
 class cTestWindow {
 public:
   explicit cTestWindow(const rTestWindowOptions& options);
@@ -72,6 +73,8 @@ public:
   int32_t KeysReceived(unsigned long keysym);
 
 private:
+  bool HasGeometry(const rTestWindowOptions& options);
+
   Display* mDisplay = nullptr;
   Window mWindow = 0;
   Window mChild = 0;

@@ -2,6 +2,7 @@
 // 400 % and scrolled into the scene, a rectangle and then a callout are dragged out; each
 // lands under the pointer. The screenshots (composer_draw_*_x11.png in ZEF_SCREENSHOT_DIR,
 // else the temporary folder) are for a person to look at.
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -28,15 +29,45 @@
 
 namespace {
 
+// The presses a widget receives, for a failure to say whether the press came at all.
+class cPressCount : public QObject {
+public:
+  explicit cPressCount(QWidget* widget) : mWidget(widget) { mWidget->installEventFilter(this); }
+  ~cPressCount() override { mWidget->removeEventFilter(this); }
+  int32_t count = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWidget* mWidget;
+};
+
 // A left-button drag on the screen from one point of the canvas to another, in steps.
 // The release waits until ready answers (the overlay has laid out the preview it hands on).
-void drag_on(qln_test::cX11Input& input, const TCaptureControl& canvas, QPoint from, QPoint to,
+void drag_on(qln_test::cX11Input& input, TCaptureControl& canvas, QPoint from, QPoint to,
              const std::function<bool()>& ready) {
   const QPoint a = canvas.mapToGlobal(from), b = canvas.mapToGlobal(to);
-  input.MoveTo(a.x(), a.y());
-  qln_test::pump(100);
+  // The canvas's tick must have found what lies under the pointer now, not where the last
+  // drag let go (a handle of the shape just drawn).
+  ASSERT_TRUE(qln_test::point_at(input, canvas, a)) << "the pointer's move did not reach the canvas";
+  // A tick that finds the list busy (the render thread holds it) keeps the part it found
+  // before, in the edit mode, over the image: a press then selects instead of drawing.
+  ASSERT_TRUE(qln_test::pump_until([&] { return canvas.HoverPart() == HP_NONE; }))
+      << "the canvas still finds part " << canvas.HoverPart() << " under the pointer";
+  const QWidget* under = QApplication::widgetAt(a);
+  const int32_t hover = canvas.HoverPart();
+  const bool active = canvas.isActiveWindow();
+  cPressCount presses(&canvas);
   input.Press();
-  ASSERT_TRUE(qln_test::pump_until([&] { return canvas.mDragging; }, 2000)) << "no press reached the canvas";
+  const bool dragging = qln_test::pump_until([&] { return canvas.mDragging; }, 2000);
+  if (!dragging) input.Release();  // the next test's pointer stays free
+  ASSERT_TRUE(dragging) << "no press reached the canvas: " << presses.count << " press(es), hover part " << hover
+                        << ", mode " << canvas.Mode() << ", active " << active << ", under the pointer "
+                        << (under ? under->metaObject()->className() : "nothing");
   for (int32_t step = 1; step <= 8; ++step) {
     input.MoveTo(a.x() + (b.x() - a.x()) * step / 8, a.y() + (b.y() - a.y()) * step / 8);
     qln_test::pump(40);
@@ -66,9 +97,7 @@ TEST(OnX11, DrawARectangleAndACalloutAt400PercentScrolled) {
     TEditScene& overlay = *f.overlay;
     canvas->RebuildScene();
     ASSERT_EQ(canvas->SceneWidth(), 600);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(qln_test::pump_until([&] { return window.isVisible() && window.isActiveWindow(); }));
+    ASSERT_TRUE(qln_test::show_for_input(input, window, *canvas));
     canvas->ChooseZoom();
     canvas->AddLayer(0, 0, 800, 600, &backdrop, false, true);
     canvas->AddLayer(0, 0, canvas->ViewWidth(), canvas->ViewHeight(), &composition, false, false);

@@ -2,7 +2,9 @@
 // 400 % and scrolled, an image is moved, cropped and turned by its handles and a scene edge
 // is dragged out. The screenshots (composer_drag_*_x11.png in ZEF_SCREENSHOT_DIR, else the
 // temporary folder) are for a person to look at.
+#include <QGuiApplication>
 #include <QImage>
+#include <QStyleHints>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -59,9 +61,7 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
     canvas->RebuildScene();
     canvas->TakeSceneSize();
     canvas->ZoomView(400);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(qln_test::pump_until([&] { return window.isVisible(); }));
+    ASSERT_TRUE(qln_test::show_for_input(input, window, *canvas));
 
     // Where a scene point lies on the screen with the scroll of the moment.
     auto screen = [&](double sx, double sy) {
@@ -76,8 +76,7 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
     };
     // Press at a point, move in steps by (dx, dy) screen pixels, let go.
     auto drag_by = [&](QPoint from, int32_t dx, int32_t dy) {
-      input.MoveTo(from.x(), from.y());
-      qln_test::pump(120);  // the tick finds the part under the pointer
+      ASSERT_TRUE(qln_test::point_at(input, *canvas, from));  // the tick finds the part under the pointer
       input.Press();
       qln_test::pump(60);
       for (int32_t i = 1; i <= 8; ++i) {
@@ -111,11 +110,14 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
     // Move: a first click selects the image, the drag moves it under the pointer.
     {
       const QPoint body = screen(image->offs_x + 20, image->offs_y + 20);
-      input.MoveTo(body.x(), body.y());
-      qln_test::pump(120);
+      ASSERT_TRUE(qln_test::point_at(input, *canvas, body));
+      // A tick that finds the list busy keeps the part it found before.
+      ASSERT_TRUE(qln_test::pump_until([&] { return canvas->HoverPart() == HP_BODY; }));
       input.Click();
       settle();
       ASSERT_EQ(canvas->Selected(), image);
+      // The drag's press on the same spot must not make a double click of the two.
+      qln_test::pump(QGuiApplication::styleHints()->mouseDoubleClickInterval());
       const double x0 = image->offs_x, y0 = image->offs_y;
       drag_by(body, 80, 40);
       EXPECT_NEAR(image->offs_x - x0, 80 / scale, 1.01) << "whole units under the pointer";
@@ -140,8 +142,7 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       const QPoint handle = canvas->mapToGlobal(
           QPoint(int(std::lround(hx)) - 7 - canvas->GetScrollX(), int(std::lround(hy)) - 7 - canvas->GetScrollY()));
       const QPoint centre = screen(image->offs_x + 30, image->offs_y + 20);
-      input.MoveTo(handle.x(), handle.y());
-      qln_test::pump(120);
+      ASSERT_TRUE(qln_test::point_at(input, *canvas, handle));
       input.Press();
       qln_test::pump(60);
       const double r = std::hypot(handle.x() - centre.x(), handle.y() - centre.y());
@@ -161,16 +162,15 @@ TEST(OnX11, CanvasDragsAtFourHundredPercentScrolled) {
       const int32_t w = gCapture->scene_dx;
       scroll_to(w - 20, gCapture->scene_dy / 2.0);
       const QPoint empty = screen(w - 20, gCapture->scene_dy / 2.0 + 20);
-      input.MoveTo(empty.x(), empty.y());
-      qln_test::pump(120);
+      ASSERT_TRUE(qln_test::point_at(input, *canvas, empty));
       input.Click();
       settle();
       ASSERT_EQ(canvas->Selected(), nullptr);
       // The edge's grab line runs 1 unit outside the scene.
       const QPoint edge = screen(gCapture->scene_dx + 1, gCapture->scene_dy / 2.0);
-      input.MoveTo(edge.x(), edge.y());
-      qln_test::pump(120);
-      ASSERT_EQ(canvas->HoverPart(), HP_SCENE_RIGHT);
+      ASSERT_TRUE(qln_test::point_at(input, *canvas, edge));
+      ASSERT_TRUE(qln_test::pump_until([&] { return canvas->HoverPart() == HP_SCENE_RIGHT; }))
+          << "part " << canvas->HoverPart() << " under the pointer";
       input.Press();
       qln_test::pump(60);
       for (int32_t i = 1; i <= 8; ++i) {

@@ -84,9 +84,7 @@ TEST(OnX11, LineToolDialogTabsPopupAndKeys) {
     rToolLineOptions options = line_for_object(nullptr, 60, 40, object.get(), tool.get(), &web_safe);
     options.frame.settings = &settings;
     TFormToolLine dialog(options);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(pump_until([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
+    ASSERT_TRUE(show_for_input(input, dialog, dialog));
     const char* pages[FIGURE_PAGES] = {"line", "shadow"};
     shoot_dialog(dialog, input, dialog.LineColor(), "tools_line_", pages);
     dialog.activateWindow();
@@ -129,9 +127,7 @@ TEST(OnX11, ShapeToolDialogTabsPopupAndApply) {
     rToolShapeOptions options = shape_for_current_tool(nullptr, 60, 40, tool.get(), &web_safe);
     options.frame.settings = &settings;
     TFormToolShape dialog(options);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(pump_until([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
+    ASSERT_TRUE(show_for_input(input, dialog, dialog));
     const char* pages[FIGURE_PAGES] = {"form", "shadow"};
     shoot_dialog(dialog, input, dialog.Background(), "tools_shape_", pages);
     dialog.ShapeList()->setCurrentIndex(4);
