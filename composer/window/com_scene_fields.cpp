@@ -6,7 +6,9 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
+#include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
+#include "tools/dialogs/com_color_choice.h"
 
 namespace {
 
@@ -270,3 +272,72 @@ void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& ho
 }
 
 uint8_t scene_shown_placement(uint8_t placement) { return placement > 4 ? 5 : placement; }
+
+// ---- the colour buttons ----
+
+namespace {
+
+rColorTarget scene_color_target(rComposition& c, eSceneColor which) {
+  if (which == SCENE_COLOR_BORDER) return {&c.bo_color, &c.bo_grad};
+  return {&c.df_bckclr, &c.bc_bckgrd};
+}
+
+struct rColorState {
+  uint32_t color;
+  bool gradient, used;
+};
+
+rColorState color_state(const rColorTarget& t) {
+  const rGradient* g = t.gradient->get();
+  return {*t.color, g != nullptr, g && g->used};
+}
+
+void color_changed(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which) {
+  if (which == SCENE_COLOR_BORDER) {
+    if (scene_of(e).df_border) border_render(e);
+  } else {
+    background_changed(e, how, false);
+  }
+}
+
+// A colour stored by the mixer or the palette: a change of the colour, or a used gradient
+// switched off.
+void color_stored(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, const rColorState& before) {
+  const rColorState after = color_state(scene_color_target(scene_of(e), which));
+  if (after.color != before.color || (before.used && !after.used)) color_changed(e, how, which);
+  sync_profile(e);
+}
+
+}  // namespace
+
+void scene_color_mixed(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t chosen) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const rColorState before = color_state(t);
+  color_target_mixer_ok(t, chosen);
+  color_stored(e, how, which, before);
+}
+
+void scene_color_picked(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t picked) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const rColorState before = color_state(t);
+  color_target_pick(t, picked);
+  color_stored(e, how, which, before);
+}
+
+int32_t scene_color_edit_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, int32_t x,
+                                  int32_t y) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const bool existed = *t.gradient != nullptr;
+  const int32_t result = color_target_edit_gradient(t, e.commons, x, y);
+  if (result == 0) return 0;
+  // Use marks the gradient used; Remove drops it, a change only for one held before.
+  if (result == 1 || (result == 3 && existed)) color_changed(e, how, which);
+  sync_profile(e);
+  return result;
+}
+
+void scene_color_use_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which) {
+  if (!color_target_toggle_gradient(scene_color_target(scene_of(e), which))) return;
+  color_changed(e, how, which);
+  sync_profile(e);
+}
