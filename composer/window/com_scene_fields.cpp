@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
+#include "composer/model/com_capture.h"
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
 #include "tools/dialogs/com_color_choice.h"
@@ -272,6 +275,32 @@ void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& ho
 }
 
 uint8_t scene_shown_placement(uint8_t placement) { return placement > 4 ? 5 : placement; }
+
+// ---- the embedded background ----
+
+bool scene_unembed_asks(const std::string& file_name) {
+  if (file_name.empty()) return true;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file_name, error)) return true;
+  std::ifstream file(file_name, std::ios::binary);
+  return !file.good();
+}
+
+rBackgroundFill scene_unembed_background(const rSceneEdit& e, const rBackgroundEditor& how) {
+  rComposition& c = scene_of(e);
+  {
+    std::lock_guard hold(gCaptureLock);  // the render threads draw it
+    e.commons.embedded_background.reset();
+    c.bc_embedded = false;
+  }
+  if (c.bc_imgfnm.empty()) return scene_set_background_image_use(e, how, false);
+  // Forgetting the held picture's name makes the same name a change: it is read again.
+  const std::string name = c.bc_imgfnm;
+  c.bc_imgfnm.clear();
+  e.commons.bg_key.image_file.clear();
+  scene_set_background_file(e, how, name);
+  return {c.bc_useclr, c.bc_useimg};
+}
 
 // ---- the colour buttons ----
 

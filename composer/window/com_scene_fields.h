@@ -101,6 +101,14 @@ enum eBackgroundValue : uint8_t { BACK_SCALE = 0, BACK_OPACITY = 1, BACK_OFFSET_
 void scene_set_background_switch(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which, bool on);
 void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which,
                                 double value);
+// Un-checking "Embed Background Image" asks "Discard Image ?" first when the picture could
+// not be read again from its file: no name, or a name that is no readable regular file.
+bool scene_unembed_asks(const std::string& file_name);
+// Un-checking it (after a Yes when asked): the embedded picture goes. With a file name the
+// picture is asked from the file again (the held one is forgotten); without one the image
+// is switched off and the colour back on. Answers the box states.
+rBackgroundFill scene_unembed_background(const rSceneEdit& e, const rBackgroundEditor& how);
+
 // ---- the colour buttons of the scene panel ----
 // The border and background buttons with their gradients: what the colour pop-up, the
 // mixer and the gradient editor did goes through these, which request (border: a render

@@ -1,8 +1,12 @@
 // The scene panel's border and background colour buttons over a recording composer: what
 // the mixer, a palette pick, the gradient editor and "Use Gradient" store, and that they
 // request only on a real change with the section on.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +154,63 @@ TEST_F(SceneColors, UseGradientFlipsAHeldOneOnly) {
   scene.calls.clear();
   scene_color_use_gradient(edit, panel, SCENE_COLOR_BORDER);
   EXPECT_EQ(scene.calls, (tColorCalls{"sync mark"}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the embedded background ----
+
+struct SceneUnembed : SceneColors {
+  std::filesystem::path folder;
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("scene_unembed_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "back.png") << "x";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    SceneColors::TearDown();
+  }
+  void Embed(const std::string& name) {
+    commons.embedded_background.reset(new cBitmap(2, 2, 1));
+    c().bc_embedded = true;
+    c().bc_useimg = true;
+    c().bc_useclr = false;
+    c().bc_imgfnm = name;
+  }
+};
+
+TEST_F(SceneUnembed, AsksUnlessTheFileCanBeReadAgain) {
+  EXPECT_TRUE(scene_unembed_asks(""));
+  EXPECT_TRUE(scene_unembed_asks((folder / "gone.png").string()));  // the mend: the picture would be lost
+  EXPECT_TRUE(scene_unembed_asks(folder.string()));                 // a folder is no picture
+  EXPECT_FALSE(scene_unembed_asks((folder / "back.png").string()));
+}
+
+TEST_F(SceneUnembed, WithANameThePictureIsAskedFromTheFileAgain) {
+  const std::string name = (folder / "back.png").string();
+  Embed(name);
+  commons.bg_key.image_file = name;  // the held picture was made from it
+  const rBackgroundFill fill = scene_unembed_background(edit, panel);
+  EXPECT_EQ(commons.embedded_background, nullptr);
+  EXPECT_FALSE(c().bc_embedded);
+  EXPECT_EQ(c().bc_imgfnm, name);
+  EXPECT_TRUE(fill.use_image);
+  EXPECT_FALSE(fill.use_color);
+  EXPECT_EQ(scene.calls, (tColorCalls{"background 128 1000", "sync mark"}));
+}
+
+TEST_F(SceneUnembed, WithoutANameTheColourComesBack) {
+  Embed("");
+  const rBackgroundFill fill = scene_unembed_background(edit, panel);
+  EXPECT_EQ(commons.embedded_background, nullptr);
+  EXPECT_FALSE(c().bc_embedded);
+  EXPECT_FALSE(c().bc_useimg);
+  EXPECT_TRUE(fill.use_color && !fill.use_image);
+  EXPECT_EQ(scene.calls, (tColorCalls{"render 128 100", "sync mark"}));
 }
 
 }  // namespace
