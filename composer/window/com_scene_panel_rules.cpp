@@ -137,3 +137,17 @@ rClearAllButton clear_all_button(const rComposition& c, bool revert) {
   if (revert) b.caption = "Revert";
   return b;
 }
+
+rSceneTabs scene_tabs(int32_t page) {
+  rSceneTabs t;
+  t.page = page >= 0 && page < cnScenePages ? page : 0;
+  if (t.page < 2)
+    t.row[0] = t.page;
+  else if (t.page < 5)
+    t.row[1] = t.page - 2;
+  else
+    t.row[2] = t.page - 5;
+  return t;
+}
+
+int32_t scene_wheel_pixels(int32_t angle_delta) { return angle_delta / 3; }

@@ -110,3 +110,18 @@ struct rClearAllButton {
 };
 // revert: "Clear All" switched the sections off and keeps the old ones.
 rClearAllButton clear_all_button(const rComposition& c, bool revert);
+
+// ---- navigation ----
+
+// The pages of the panel's page stack, chosen by three tab rows: "Scene" and "Rotation &&
+// Reflection" (pages 0, 1), "Background", "Margin", "Border" (2..4), "Watermark" and
+// "Resizing" (5, 6).
+inline constexpr int32_t cnScenePages = 7;
+struct rSceneTabs {
+  int32_t row[3] = {-1, -1, -1};  // the item each row marks; -1 none
+  int32_t page = 0;               // the page shown (a page beyond the stack shows 0)
+};
+rSceneTabs scene_tabs(int32_t page);
+// The pixels a wheel turn moves a page's scroll box: the delta / 3 truncated toward zero,
+// up for a positive delta (40 for a notch of 120).
+int32_t scene_wheel_pixels(int32_t angle_delta);

@@ -272,4 +272,28 @@ TEST(ScenePanelRules, ClearAllButton) {
   EXPECT_STREQ(b.caption, "Revert");
 }
 
+TEST(ScenePanelRules, TabRowsMarkThePage) {
+  struct rCase {
+    int32_t asked, page, r1, r2, r3;
+  } const cases[] = {
+      {0, 0, 0, -1, -1}, {1, 1, 1, -1, -1}, {2, 2, -1, 0, -1}, {4, 4, -1, 2, -1},
+      {5, 5, -1, -1, 0}, {6, 6, -1, -1, 1}, {7, 0, 0, -1, -1},  {-3, 0, 0, -1, -1},  // a stored tab_scene beyond the stack
+  };
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.asked);
+    const rSceneTabs t = scene_tabs(k.asked);
+    EXPECT_EQ(t.page, k.page);
+    EXPECT_EQ(t.row[0], k.r1);
+    EXPECT_EQ(t.row[1], k.r2);
+    EXPECT_EQ(t.row[2], k.r3);
+  }
+}
+
+TEST(ScenePanelRules, WheelMovesADeltaOverThreeTruncated) {
+  struct rCase {
+    int32_t delta, pixels;
+  } const cases[] = {{120, 40}, {-120, -40}, {-1, 0}, {2, 0}, {5, 1}, {-5, -1}, {240, 80}, {0, 0}};
+  for (const rCase& k : cases) EXPECT_EQ(scene_wheel_pixels(k.delta), k.pixels) << k.delta;
+}
+
 }  // namespace
