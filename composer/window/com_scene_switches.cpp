@@ -88,3 +88,33 @@ bool scene_clear_all(rComposition& c, rCompositionSwitches& kept) {
   c.SwitchAllOff();
   return true;
 }
+
+bool scene_set_autocompute(const rSceneEdit& e, iSceneSwitchCalls& window, cCapture* list, bool checked,
+                           const std::function<bool()>& confirm) {
+  if (checked && !(confirm && confirm())) return false;
+  rComposition& c = *e.commons.composition;
+  {
+    std::lock_guard hold(gCaptureLock);
+    c.ss_autosz = checked;
+    if (list) {
+      list->fixed_size = !checked;
+      if (!checked) {
+        c.ss_width = list->scene_dx;
+        c.ss_height = list->scene_dy;
+      }
+    }
+  }
+  if (checked) window.RebuildScene();
+  e.composer.SyncSceneProfile(true);
+  return checked;
+}
+
+void scene_set_size(const rSceneEdit& e, iSceneSwitchCalls& window, bool height, double value, int32_t minimum,
+                    int32_t maximum) {
+  rComposition& c = *e.commons.composition;
+  int32_t& field = height ? c.ss_height : c.ss_width;
+  const int32_t old = field;
+  field = scene_int_held(value, minimum, maximum);
+  if (field != old) window.RequestFixedSceneSize(false, cnSceneRequestDelay);
+  e.composer.SyncSceneProfile(true);
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "composer/window/com_scene_fields.h"
 
@@ -26,6 +27,10 @@ public:
   virtual void UpdateOutputSize() = 0;
   // "Clear All" leaves its "Revert" state.
   virtual void ClearRevertState() = 0;
+  // The scene resized to ss_width x ss_height (0x12) after delay_ms, or now.
+  virtual void RequestFixedSceneSize(bool now, int32_t delay_ms) = 0;
+  // The scene laid out, rendered and shown again (the size computed).
+  virtual void RebuildScene() = 0;
   // The "Final Output Image" tab is shown.
   virtual bool OutputView() const = 0;
 };
@@ -58,3 +63,14 @@ void scene_set_rotation(const rSceneEdit& e, cCapture* list, double value, doubl
 // "Clear All": switches saved in kept come back (kept cleared); else the seven are saved
 // and switched off. Answers whether the button now reads "Revert".
 bool scene_clear_all(rComposition& c, rCompositionSwitches& kept);
+
+// "Autocompute Scene Size " changed to checked: confirm asks "Enable Autocompute ?" first
+// and anything but Yes changes nothing. The list's fixed size follows; a fixed size takes
+// the list's current scene size, a computed one rebuilds the scene; then the profile sync.
+// Answers the box state.
+bool scene_set_autocompute(const rSceneEdit& e, iSceneSwitchCalls& window, cCapture* list, bool checked,
+                           const std::function<bool()>& confirm);
+// The fixed scene width or height (the spin's value held to its limits): a change resizes
+// the scene after 100 ms; the profile is synced always.
+void scene_set_size(const rSceneEdit& e, iSceneSwitchCalls& window, bool height, double value, int32_t minimum,
+                    int32_t maximum);

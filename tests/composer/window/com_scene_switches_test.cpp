@@ -43,6 +43,10 @@ public:
   void UpdateOutputSize() override { calls.push_back("output size"); }
   void ClearRevertState() override { calls.push_back("clear revert"); }
   bool OutputView() const override { return output_view; }
+  void RequestFixedSceneSize(bool now, int32_t delay_ms) override {
+    calls.push_back(std::string("fixed size") + (now ? " now" : " " + std::to_string(delay_ms)));
+  }
+  void RebuildScene() override { calls.push_back("rebuild"); }
 };
 
 using tSwitchCalls = std::vector<std::string>;
@@ -168,6 +172,57 @@ TEST_F(SceneRotation, SpinClampsStoresAndRelaysOutOnlyOnChange) {
     EXPECT_DOUBLE_EQ(plain->rang, k.entry);
     EXPECT_DOUBLE_EQ(own->rang, 15);
     EXPECT_EQ(window.calls, k.calls);  // the revert state is not touched
+  }
+}
+
+TEST_F(SceneRotation, AutocomputeAsksAndNoChangesNothing) {
+  list.scene_dx = 812;
+  list.scene_dy = 433;
+  c().ss_autosz = false;
+  c().ss_width = 100;
+  c().ss_height = 50;
+  list.fixed_size = true;
+  int32_t asked = 0;
+  EXPECT_FALSE(scene_set_autocompute(edit, window, &list, true, [&] { return ++asked, false; }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(c().ss_autosz);
+  EXPECT_TRUE(list.fixed_size);
+  EXPECT_EQ(c().ss_width, 100);
+  EXPECT_TRUE(window.calls.empty());
+
+  EXPECT_TRUE(scene_set_autocompute(edit, window, &list, true, [&] { return ++asked, true; }));
+  EXPECT_TRUE(c().ss_autosz);
+  EXPECT_FALSE(list.fixed_size);
+  EXPECT_EQ(window.calls, (tSwitchCalls{"rebuild", "sync mark"}));
+
+  window.calls.clear();  // off: no question, the current scene size is kept fixed
+  EXPECT_FALSE(scene_set_autocompute(edit, window, &list, false, nullptr));
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(c().ss_autosz);
+  EXPECT_TRUE(list.fixed_size);
+  EXPECT_EQ(c().ss_width, 812);
+  EXPECT_EQ(c().ss_height, 433);
+  EXPECT_EQ(window.calls, (tSwitchCalls{"sync mark"}));
+}
+
+TEST_F(SceneSwitches, SceneSizeClampsAndQueuesTheResizeOnChange) {
+  struct rCase {
+    bool height;
+    double value;
+    int32_t stored;
+    tSwitchCalls calls;
+  } const cases[] = {
+      {false, 640.9, 640, {"fixed size 100", "sync mark"}},
+      {false, 640, 640, {"sync mark"}},  // unchanged
+      {true, 1e12, 9999, {"fixed size 100", "sync mark"}},
+      {true, -5, 16, {"fixed size 100", "sync mark"}},
+  };
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(k.value);
+    window.calls.clear();
+    scene_set_size(edit, window, k.height, k.value, 16, 9999);
+    EXPECT_EQ(k.height ? c().ss_height : c().ss_width, k.stored);
+    EXPECT_EQ(window.calls, k.calls);
   }
 }
 
