@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
+#include "composer/model/com_capture.h"
+#include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
+#include "tools/dialogs/com_color_choice.h"
 
 namespace {
 
@@ -270,3 +275,98 @@ void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& ho
 }
 
 uint8_t scene_shown_placement(uint8_t placement) { return placement > 4 ? 5 : placement; }
+
+// ---- the embedded background ----
+
+bool scene_unembed_asks(const std::string& file_name) {
+  if (file_name.empty()) return true;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file_name, error)) return true;
+  std::ifstream file(file_name, std::ios::binary);
+  return !file.good();
+}
+
+rBackgroundFill scene_unembed_background(const rSceneEdit& e, const rBackgroundEditor& how) {
+  rComposition& c = scene_of(e);
+  {
+    std::lock_guard hold(gCaptureLock);  // the render threads draw it
+    e.commons.embedded_background.reset();
+    c.bc_embedded = false;
+  }
+  if (c.bc_imgfnm.empty()) return scene_set_background_image_use(e, how, false);
+  // Forgetting the held picture's name makes the same name a change: it is read again.
+  const std::string name = c.bc_imgfnm;
+  c.bc_imgfnm.clear();
+  e.commons.bg_key.image_file.clear();
+  scene_set_background_file(e, how, name);
+  return {c.bc_useclr, c.bc_useimg};
+}
+
+// ---- the colour buttons ----
+
+namespace {
+
+rColorTarget scene_color_target(rComposition& c, eSceneColor which) {
+  if (which == SCENE_COLOR_BORDER) return {&c.bo_color, &c.bo_grad};
+  return {&c.df_bckclr, &c.bc_bckgrd};
+}
+
+struct rColorState {
+  uint32_t color;
+  bool gradient, used;
+};
+
+rColorState color_state(const rColorTarget& t) {
+  const rGradient* g = t.gradient->get();
+  return {*t.color, g != nullptr, g && g->used};
+}
+
+void color_changed(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which) {
+  if (which == SCENE_COLOR_BORDER) {
+    if (scene_of(e).df_border) border_render(e);
+  } else {
+    background_changed(e, how, false);
+  }
+}
+
+// A colour stored by the mixer or the palette: a change of the colour, or a used gradient
+// switched off.
+void color_stored(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, const rColorState& before) {
+  const rColorState after = color_state(scene_color_target(scene_of(e), which));
+  if (after.color != before.color || (before.used && !after.used)) color_changed(e, how, which);
+  sync_profile(e);
+}
+
+}  // namespace
+
+void scene_color_mixed(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t chosen) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const rColorState before = color_state(t);
+  color_target_mixer_ok(t, chosen);
+  color_stored(e, how, which, before);
+}
+
+void scene_color_picked(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t picked) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const rColorState before = color_state(t);
+  color_target_pick(t, picked);
+  color_stored(e, how, which, before);
+}
+
+int32_t scene_color_edit_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, int32_t x,
+                                  int32_t y) {
+  const rColorTarget t = scene_color_target(scene_of(e), which);
+  const bool existed = *t.gradient != nullptr;
+  const int32_t result = color_target_edit_gradient(t, e.commons, x, y);
+  if (result == 0) return 0;
+  // Use marks the gradient used; Remove drops it, a change only for one held before.
+  if (result == 1 || (result == 3 && existed)) color_changed(e, how, which);
+  sync_profile(e);
+  return result;
+}
+
+void scene_color_use_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which) {
+  if (!color_target_toggle_gradient(scene_color_target(scene_of(e), which))) return;
+  color_changed(e, how, which);
+  sync_profile(e);
+}

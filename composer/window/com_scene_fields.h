@@ -101,5 +101,30 @@ enum eBackgroundValue : uint8_t { BACK_SCALE = 0, BACK_OPACITY = 1, BACK_OFFSET_
 void scene_set_background_switch(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which, bool on);
 void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which,
                                 double value);
+// Un-checking "Embed Background Image" asks "Discard Image ?" first when the picture could
+// not be read again from its file: no name, or a name that is no readable regular file.
+bool scene_unembed_asks(const std::string& file_name);
+// Un-checking it (after a Yes when asked): the embedded picture goes. With a file name the
+// picture is asked from the file again (the held one is forgotten); without one the image
+// is switched off and the colour back on. Answers the box states.
+rBackgroundFill scene_unembed_background(const rSceneEdit& e, const rBackgroundEditor& how);
+
+// ---- the colour buttons of the scene panel ----
+// The border and background buttons with their gradients: what the colour pop-up, the
+// mixer and the gradient editor did goes through these, which request (border: a render
+// with the border on; background: its change action with the background on) only when
+// the colour changed or a used gradient went off, and sync the profile.
+enum eSceneColor : uint8_t { SCENE_COLOR_BORDER = 0, SCENE_COLOR_BACKGROUND = 1 };
+// After the mixer's OK.
+void scene_color_mixed(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t chosen);
+// A palette cell: its red, green and blue with the old alpha.
+void scene_color_picked(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, uint32_t picked);
+// The gradient editor (gGradientEditorHook) on the button's gradient, made for the call
+// when there is none; answers its result (0: no editor, nothing changed or synced).
+int32_t scene_color_edit_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which, int32_t x,
+                                  int32_t y);
+// "Use Gradient": flips a held gradient; nothing without one.
+void scene_color_use_gradient(const rSceneEdit& e, const rBackgroundEditor& how, eSceneColor which);
+
 // The placement as the six fill-mode boxes show it: values above 4 show "Center Fill".
 uint8_t scene_shown_placement(uint8_t placement);
