@@ -29,6 +29,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/bench_surface.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
@@ -94,11 +95,10 @@ bool make_folders() {
 }
 
 void BM_browser_first_grid(benchmark::State& state) {
-  cBitmap bitmap(cnWidth, cnHeight, bmf_32BGRA);
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
+  zef_bench::rDrawTarget target(cnWidth, cnHeight);
+  cRendererSurface& rs = target.rs;
   rThumbFonts fonts;
-  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) {
+  if (!target.ready) {
     state.SkipWithError("no surface");
     return;
   }
@@ -113,7 +113,7 @@ void BM_browser_first_grid(benchmark::State& state) {
     if (gVisible == 0)
       for (int32_t i = 1; i <= browser.Items().Count(); ++i) gVisible += browser.Items().Item(i)->thumbnail ? 1 : 0;
     if (browser.Items().Count() != cnFiles) state.SkipWithError("files missing");
-    benchmark::DoNotOptimize(bitmap.Data());
+    benchmark::DoNotOptimize(target.bitmap.Data());
   }
   rs.Detach();
   state.counters["drawn"] = gVisible;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_surface.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/window/form_vlib_add.h"
 #include "controls/scenes/qln_commons_teml.h"
@@ -101,11 +102,10 @@ void BM_dialog_first_grid(benchmark::State& state) {
   QApplication::processEvents();
   cThumbBrowser& browser = form.Browser()->Browser();
   const int32_t width = form.Browser()->width(), height = form.Browser()->height();
-  cBitmap bitmap(width, height, bmf_32BGRA);
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
+  zef_bench::rDrawTarget target(width, height);
+  cRendererSurface& rs = target.rs;
   rThumbFonts fonts;
-  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) {
+  if (!target.ready) {
     state.SkipWithError("no surface");
     return;
   }
@@ -116,7 +116,7 @@ void BM_dialog_first_grid(benchmark::State& state) {
     drawn = 0;
     for (int32_t i = 1; i <= browser.Items().Count(); ++i) drawn += browser.Items().Item(i)->thumbnail ? 1 : 0;
     if (browser.Items().Count() != cnFiles || drawn == 0) state.SkipWithError("items missing");
-    benchmark::DoNotOptimize(bitmap.Data());
+    benchmark::DoNotOptimize(target.bitmap.Data());
   }
   rs.Detach();
   state.counters["visible"] = double(drawn);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_surface.h"
 #include "framework/core/zef_base64.h"
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_memory.h"
@@ -102,18 +103,17 @@ void BM_grid_frame(benchmark::State& state) {
   browser.SetSize(cnWidth, cnHeight);
   browser.SetCurrent(browser.Items().Item(3));
   browser.SetScroll(300);
-  cBitmap bitmap(cnWidth, cnHeight, bmf_32BGRA);
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
+  zef_bench::rDrawTarget target(cnWidth, cnHeight);
+  cRendererSurface& rs = target.rs;
   rThumbFonts fonts;
-  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) {
+  if (!target.ready) {
     state.SkipWithError("no surface");
     return;
   }
   thumb_draw(rs, browser, cnWidth, cnHeight, fonts);
   for (auto _ : state) {
     thumb_draw(rs, browser, cnWidth, cnHeight, fonts);
-    benchmark::DoNotOptimize(bitmap.Data());
+    benchmark::DoNotOptimize(target.bitmap.Data());
   }
   rs.Detach();
 }
