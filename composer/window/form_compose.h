@@ -335,6 +335,25 @@ public:
   // composition the name is forgotten without a question.
   void NewImageComposition();
 
+  // ---- Scene settings panel (form_compose_scene.cpp) ----
+  // ---- end of the scene settings panel ----
+
+  // ---- Image commands, skins, canvas patterns, help centre (form_compose_commands.cpp) ----
+  // ---- end of the image commands ----
+
+  // ---- Current tool pane and tool menu (form_compose_tool.cpp) ----
+  // The folder the tools library pane lists: path_tlib when it names an existing folder,
+  // else the data folder's "Tools/".
+  std::string ToolsLibraryFolder() const;
+  // Reloads the current tool of kind 1 ... 7, its attributes saved first when asked.
+  void ReloadToolKind(int32_t kind, bool save_attributes);
+  // ---- end of the current tool pane ----
+
+  // ---- Tools library pane (form_compose_library.cpp) ----
+  // Lists ToolsLibraryFolder() in the library tree again (after "Add to Library").
+  void ReloadLibrary();
+  // ---- end of the tools library pane ----
+
   // Answers the window's questions and file dialogs instead of the user (tests).
   static void SetBoxAnswer(std::function<int32_t(const rMessageBoxOptions&)> answer);
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
@@ -479,6 +498,18 @@ private:
   QMenu* mLibFolderMenu = nullptr;
   std::array<QAction*, 8> mCaptureKeys{};
   std::vector<QAction*> mNewCommands;
+
+  // ---- Scene settings panel: private ----
+  // ---- end ----
+
+  // ---- Image commands: private ----
+  // ---- end ----
+
+  // ---- Current tool pane: private ----
+  // ---- end ----
+
+  // ---- Tools library pane: private ----
+  // ---- end ----
 
   // Output view and render requests
   friend class cComposeRenderTarget;
