@@ -265,6 +265,14 @@ void TCaptureControl::SetMode(int32_t mode) {
   const int32_t old = mMode;
   mMode = mode;
   mStopAtBusyLayer = true;
+  if (mode != old) {
+    // What was found under the pointer belongs to the old mode; the tick searches again, and
+    // until it has (it skips while the render thread holds the list) a press must not act on
+    // the old result: a drawing press would select the picture instead.
+    mHovered = nullptr;
+    mHoverPart = HP_NONE;
+    mHoverToolText = false;
+  }
   mComposer->PressModeEntry(mode >= CM_EDIT && mode <= CM_MAGNIFIER ? mode : 0);
   if (was_dragging != mDragging) Repaint();
   UpdateCursor(true);

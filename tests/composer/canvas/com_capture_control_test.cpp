@@ -618,6 +618,44 @@ TEST_F(CaptureControl, TickHoversAtTheContentPointUnlessTheListIsHeld) {
   control->ClearLayers(true);
 }
 
+TEST_F(CaptureControl, AModeChangeForgetsWhatWasUnderThePointer) {
+  TRenderingSceneDirect content;
+  control->AddLayer(0, 0, 3000, 2000, &content, false, false);
+  control->Compose();
+  control->SetMode(CM_EDIT);
+  rCapEntry* e = add(CAP_IMAGE, 0, 0, 100, 100);
+  e->hit_body = std::make_unique<cHitTest>();
+  record(*e->hit_body, 10, 10, 90, 90);
+  bool handled = false;
+  control->HoverTick(50, 50, handled);
+  ASSERT_EQ(control->Hovered(), e);
+
+  // The render thread holds the list when the mode changes, so the tick cannot search again:
+  // a press in the drawing mode must not find the picture of the edit mode under it.
+  std::promise<void> held, release;
+  std::thread render([&] {
+    std::lock_guard hold(gCaptureLock);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  control->SetMode(CM_LINE);
+  handled = false;
+  control->HoverTick(50, 50, handled);
+  EXPECT_EQ(control->Hovered(), nullptr);
+  EXPECT_EQ(control->HoverPart(), HP_NONE);
+  release.set_value();
+  render.join();
+
+  control->SetMode(CM_LINE);  // the same mode again keeps a fresh result
+  handled = false;
+  control->HoverTick(50, 50, handled);
+  const rCapEntry* found = control->Hovered();
+  control->SetMode(CM_LINE);
+  EXPECT_EQ(control->Hovered(), found);
+  control->ClearLayers(true);
+}
+
 TEST_F(CaptureControl, PlacedTextAndCalloutToolsAreLaidOutAgain) {
   rCapEntry* text = add(CAP_TOOL_TEXT, 0, 0, 10, 10);
   rCapEntry* image = add(CAP_IMAGE, 0, 0, 10, 10);
