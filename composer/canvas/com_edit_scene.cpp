@@ -46,16 +46,6 @@ constexpr uint32_t cnEditHitInk = 0x01FFFFFFu;  // white at alpha 1: recorded, n
 constexpr double cnFrameGap = 7, cnHandleR = 8, cnHandleQ = 6, cnHandleV = 4.5, cnHandleD = 3;
 constexpr double cnCropReach = 20;
 
-bool edit_rotatable(uint8_t kind) {
-  switch (kind) {
-    case CAP_IMAGE: case CAP_ANNOT: case CAP_TEXT: case CAP_SHAPE: case CAP_MAGN:
-    case CAP_TOOL_ELL: case CAP_TOOL_RECT: case CAP_TOOL_SHAPE: case CAP_TOOL_TEXT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Side handles, where a kind's proportions are free. Placed tools answer no proportion
 // query here: their sides follow puse and lock alone.
 bool edit_has_sides(const rCapEntry& s) {
@@ -312,7 +302,7 @@ void TEditScene::DrawFrame(cRendererSurface& rs, rCapEntry& s) {
   rs.RestoreFill();
   rs.SetFillColor(cnEditWhite);
   const double R = px(cnHandleR), Q = px(cnHandleQ), V = px(cnHandleV), D = px(cnHandleD);
-  const bool rotatable = edit_rotatable(s.kind);
+  const bool rotatable = kind_is_transformable(s.kind);
   if (!s.locked && rotatable) {
     rs.Circle(canvas.HitRegion(HP_ROTATE), x0 - G, y0 - G, R);
     rs.SetFillColor(cnEditRed);

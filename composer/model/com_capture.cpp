@@ -195,6 +195,16 @@ uint8_t kind_from_text(std::string_view text) {
 
 bool kind_is_tool(uint8_t kind) { return kind >= CAP_TOOL_LINE && kind <= CAP_TOOL_MAGNIF; }
 
+bool kind_is_transformable(uint8_t kind) {
+  switch (kind) {
+    case CAP_IMAGE: case CAP_ANNOT: case CAP_TEXT: case CAP_SHAPE: case CAP_MAGN:
+    case CAP_TOOL_ELL: case CAP_TOOL_RECT: case CAP_TOOL_SHAPE: case CAP_TOOL_TEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::unique_ptr<cViewTool> kind_make_view(uint8_t kind) {
   switch (kind) {
     case CAP_TOOL_LINE:

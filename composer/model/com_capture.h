@@ -75,6 +75,9 @@ std::string kind_to_text(uint8_t kind);
 uint8_t kind_from_text(std::string_view text);
 // Kinds 7 to 13: placed vector tools with a root and a view.
 bool kind_is_tool(uint8_t kind);
+// Kinds that turn and take a perspective: images, clouds, texts, shapes, magnifiers and the
+// placed ellipse, rectangle, shape and text tools (not lines, callouts or placed magnifiers).
+bool kind_is_transformable(uint8_t kind);
 // A new empty view of the kind's class (cViewSingle for 7 to 9, cViewShape, cViewText,
 // cViewCallout, cViewMagnifier); null for the other kinds.
 std::unique_ptr<cViewTool> kind_make_view(uint8_t kind);

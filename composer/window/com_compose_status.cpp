@@ -28,16 +28,6 @@ int32_t add_clamped(int32_t a, int64_t b) {
   return int32_t(s);
 }
 
-bool has_perspective_items(uint8_t kind) {
-  switch (kind) {
-    case CAP_IMAGE: case CAP_ANNOT: case CAP_TEXT: case CAP_SHAPE: case CAP_MAGN:
-    case CAP_TOOL_ELL: case CAP_TOOL_RECT: case CAP_TOOL_SHAPE: case CAP_TOOL_TEXT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 struct rPropertiesRow {
   uint8_t kind;
   const char* caption;
@@ -180,7 +170,7 @@ rObjectMenuState object_menu_state(const cCapture& list, const rCapEntry& e, con
   m.bring_to_front.enabled = m.move_up.enabled = several && position >= 1 && position < count;
   m.send_to_back.enabled = m.move_down.enabled = several && position >= 2;
 
-  const bool perspective = has_perspective_items(kind);
+  const bool perspective = kind_is_transformable(kind);
   m.setup_perspective.visible = m.reset_perspective.visible = m.n3.visible = m.reset_transformations.visible = perspective;
   m.setup_perspective.checked = e.pset;
   const double corners[] = {e.p1x, e.p1y, e.p2x, e.p2y, e.p3x, e.p3y, e.p4x, e.p4y};
