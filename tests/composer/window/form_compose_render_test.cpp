@@ -26,36 +26,22 @@
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "support/zef_test_image.h"
-#include "tests/composer/window/com_compose_window_env.h"
+#include "tests/composer/window/com_compose_window_fixture.h"
 
 namespace {
 
-class ComposeOutputView : public ::testing::Test {
+class ComposeOutputView : public ComposeWindow {
 protected:
   void SetUp() override {
-    ui.Start();
-    TFormCompose::SetBoxAnswer([](const rMessageBoxOptions&) { return 0; });
-    TFormCompose::SetFileAnswer([](const rFileQuestion&) { return std::string(); });
-    window = std::make_unique<TFormCompose>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1000, 700);
-    window->show();
-    QApplication::processEvents();
+    ComposeWindow::SetUp();
+    answer = 0;
+    Open();
   }
-  void TearDown() override {
-    window.reset();
-    TFormCompose::SetBoxAnswer(nullptr);
-    TFormCompose::SetFileAnswer(nullptr);
-    ui.End();
-  }
-  // An image of width x height laid out on the scene.
+  // An image of width x height in one colour, laid out on the scene.
   void AddImage(int32_t width, int32_t height) {
+    rCapEntry* e = ComposeWindow::AddImage(width, height);
     {
       std::lock_guard hold(gCaptureLock);
-      rCapEntry* e = gCapture->AppendEntry();
-      e->kind = CAP_IMAGE;
-      e->dims_dx = width;
-      e->dims_dy = height;
       e->img_source.reset(zef_test::bitmap_of(width, height, bmf_32BGRA, [](int32_t, int32_t) {
                             return 0xFF3366CCu;
                           }).release());
@@ -65,9 +51,6 @@ protected:
   TCaptureControl& Canvas() { return *window->Canvas(); }
   QToolButton* Out() { return window->findChild<QToolButton*>("ZoomOut_OLD"); }
   rCaptureCommons& Commons() { return *gCaptureCommons; }
-
-  cComposeWindowEnv ui;
-  std::unique_ptr<TFormCompose> window;
 };
 
 TEST_F(ComposeOutputView, OutTwiceEntersAndLeavesGivingBackFitModeAndZoom) {
