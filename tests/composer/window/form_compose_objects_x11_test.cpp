@@ -22,6 +22,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "support/zef_test_image.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_windows.h"
 
@@ -60,9 +61,14 @@ TEST(OnX11, ObjectMenuOfAnImageAndOfAMagnifier) {
       e->kind = c.kind;
       e->dims_dx = 200;
       e->dims_dy = 120;
-      e->img_source.reset(new cBitmap(200, 120, bmf_32BGRA));
-      e->img_source->Allocate(0, 0);
+      e->cbox_r = 200;  // the box an adder gives; the edit frame is drawn around it
+      e->cbox_b = 120;
+      e->img_source.reset(zef_test::bitmap_of(200, 120, bmf_32BGRA, [](int32_t, int32_t) {
+                            return 0xFF3366CCu;
+                          }).release());
     }
+    // Laid out and drawn, so the shot shows the object the menu belongs to.
+    w.Canvas()->RebuildScene();
     w.Canvas()->Select(e, nullptr);
     bool was_open = false;
     int32_t flag_while_open = 0;
