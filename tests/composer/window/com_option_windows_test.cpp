@@ -26,6 +26,7 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_label.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "support/zef_test.h"
 #include "tools/common/com_validate_edit.h"
 
 namespace {
@@ -389,8 +390,9 @@ TEST_F(BackgroundWindow, FillModeDecidesScaleAndOffsets) {
 }
 
 TEST_F(BackgroundWindow, FileNameRequestsOnlyForAnotherFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zef_option_windows";
-  std::filesystem::create_directories(dir);
+  // A folder of its own: the build and the sanitizer build run this test at the same time.
+  const zef_test::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   const std::string held = (dir / "back.png").string();
   std::ofstream(held) << "x";
   const std::string other_case = (dir / "BACK.png").string();
@@ -415,7 +417,6 @@ TEST_F(BackgroundWindow, FileNameRequestsOnlyForAnotherFile) {
     window.backImgFN->setText(QString::fromStdString(row.typed));
     EXPECT_EQ(scene.calls, row.calls);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BackgroundWindow, TwentyKeystrokesQueueOneDelayedBackgroundRequestEach) {

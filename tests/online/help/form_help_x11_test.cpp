@@ -125,7 +125,7 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
   qln_test::save_window_shot(window, "online_help_list_x11.png");
   // Enter on an item not on disk counts a view and keeps the window.
   input.Key("Return");
-  zef_test::run_events(300);
+  zef_test::run_events_until([&] { return window.FocusedEntry()->views != 0; }, 3000);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.FocusedEntry()->views, 1);
 
