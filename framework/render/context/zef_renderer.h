@@ -22,12 +22,15 @@
 // forward mapping for any list. Clip shapes are placed by the viewports (the state matrix)
 // and the world matrix only.
 //
-// Clipping works with a layer: a clip shape switches clipping on; the next drawing copies
-// the surface into a layer buffer and renders every clip shape into an 8-bit mask; drawing
-// then goes into the layer, and the layer is written back through the mask when the clip
-// changes or ends. So only what lies inside the union of the shapes reaches the surface,
-// with anti-aliased edges. The buffers are kept while the surfaces attached later are not
-// larger.
+// Clipping works with a layer: a clip shape switches clipping on; the next drawing
+// rasterises the clip shapes and keeps their scanlines. Solid fills that blend by alpha are
+// kept as scanlines too, and the clip's end draws them straight onto the surface where the
+// shapes cover pixels fully and mixes them in where the cover is partial. Any other drawing
+// (or a hit test) has the shapes rendered into an 8-bit mask and the surface copied into a
+// layer buffer; drawing then goes into the layer, and the layer is written back through the
+// mask when the clip changes or ends. So only what lies inside the union of the shapes
+// reaches the surface, with anti-aliased edges. The buffers are kept while the surfaces
+// attached later are not larger.
 //
 // The context is not thread-safe: each drawing thread uses its own.
 #pragma once
@@ -842,8 +845,9 @@ public:
   void ComposeClipLayer();
   bool ClipLayerPending() const { return mLayerPending; }
   // The mask (one byte a device pixel, rows ClipMaskPitch bytes apart), null before one
-  // was built.
-  const uint8_t* ClipMask() const { return mMask; }
+  // was built. A build keeps the entries' scanlines; the bytes are made here, or when other
+  // drawing or a hit test first needs them.
+  const uint8_t* ClipMask();
   int32_t ClipMaskPitch() const { return mCapacityWidth; }
   // Width and height the buffers were allocated for.
   int32_t ClipCapacityWidth() const { return mCapacityWidth; }
@@ -871,6 +875,8 @@ private:
   void ResetTextState();
   void ResetStyleGroups();
   void FreeClipBuffers();
+  // Renders the scanlines the last build kept into the mask, unless it holds them.
+  void MakeClipMask();
   // The surface into the layer where drawing can reach it back.
   void CopyToLayer();
   // Makes the layer ready for drawing into it: the surface copied in (once a build) and the
@@ -923,6 +929,10 @@ private:
   bool mLayerCopied = false;
   bool mRebuildBuffers = false;
   rRectI mMaskBox{};
+  // The mask holds the last build's entries (else they are kept as scanlines), and whether
+  // that build drew inside them.
+  bool mMaskMade = false;
+  bool mMaskInside = true;
 
   // Recording into a path group (the shape operations').
   cBase* mRecordGroup = nullptr;

@@ -198,35 +198,37 @@ public:
   template <class Scanline>
   void render(const Scanline& scanline) {
     const int y = scanline.y();
-    if (y < 0 || y >= mHeight) return;
-    uint8_t* row = mMask + size_t(y) * size_t(mPitch);
     unsigned spans = scanline.num_spans();
     for (auto span = scanline.begin();; ++span) {
-      const bool run = span->len < 0;
-      int x = span->x;
-      int len = run ? -span->len : span->len;
-      const agg::int8u* covers = span->covers;
-      if (x < 0) {
-        if (!run) covers -= x;
-        len += x;
-        x = 0;
-      }
-      len = std::min(len, mWidth - x);
-      if (len > 0) {
-        if (run && *covers == agg::cover_full) {
-          std::memset(row + x, mValue, size_t(len));
-          if (mFull1 && len > mFull2[y] - mFull1[y]) {
-            mFull1[y] = x;
-            mFull2[y] = x + len;
-          }
-        } else {
-          for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
-        }
-        mX1[y] = std::min(mX1[y], x);
-        mX2[y] = std::max(mX2[y], x + len);
-      }
+      Span(y, span->x, span->len, span->covers);
       if (--spans == 0) break;
     }
+  }
+  // A span as AGG's packed scanline gives it: len pixels with their covers, or (len < 0) a
+  // run of -len pixels at the one cover.
+  void Span(int y, int x, int len, const agg::int8u* covers) {
+    if (y < 0 || y >= mHeight) return;
+    uint8_t* row = mMask + size_t(y) * size_t(mPitch);
+    const bool run = len < 0;
+    if (run) len = -len;
+    if (x < 0) {
+      if (!run) covers -= x;
+      len += x;
+      x = 0;
+    }
+    len = std::min(len, mWidth - x);
+    if (len <= 0) return;
+    if (run && *covers == agg::cover_full) {
+      std::memset(row + x, mValue, size_t(len));
+      if (mFull1 && len > mFull2[y] - mFull1[y]) {
+        mFull1[y] = x;
+        mFull2[y] = x + len;
+      }
+    } else {
+      for (int i = 0; i < len; ++i) row[x + i] = agg::gray8::lerp(row[x + i], mValue, run ? *covers : covers[i]);
+    }
+    mX1[y] = std::min(mX1[y], x);
+    mX2[y] = std::max(mX2[y], x + len);
   }
 
 private:
@@ -241,22 +243,25 @@ private:
   uint8_t mValue = 255;
 };
 
-// Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
-// layer: the clip's end replays them a row at a time, straight onto the surface where the
-// mask is full and into a copy of the pixels where it is partial, so the layer is neither
-// filled with the surface nor read back. Each fill keeps
-// its colour and its spans in drawing order, and a replay makes the renderer base the calls
-// AGG's solid renderers make (a run through blend_hline, covers through blend_solid_hspan;
-// an aliased span is a run at full cover), so the pixels come out the same.
-class rSolidSpans {
+// Scanlines kept as a renderer of AGG's is given them, instead of rendered: in groups (one
+// for each rendering pass), each group's spans in the rasteriser's order (rows from the top,
+// left to right within a row), their covers beside them.
+class rKeptScanlines {
 public:
-  // Records beyond these are drawn into the layer instead: a clip period of many fills
-  // must not hold more than a few megabytes.
+  // Past these a keeper is Full and its owner renders what it holds: a clip period of many
+  // fills, or a clip of many edges, must not hold more than a few megabytes.
   static constexpr size_t kMaxSpans = size_t(1) << 17;
   static constexpr size_t kMaxCovers = size_t(1) << 22;
 
-  // A fill in the colour; its scanlines follow through render.
-  void Begin(const agg::rgba8& color) { mFills.push_back({color, mSpans.size(), mSpans.size(), 0}); }
+  // A span of len pixels with their covers from mCovers[covers] on, or (len < 0) a run of
+  // -len pixels at the one cover there, as AGG's packed scanline has them.
+  struct rSpan {
+    int32_t y, x, len;
+    uint32_t covers;
+  };
+
+  // A group; the scanlines of its pass follow through render.
+  void BeginGroup() { mGroups.push_back({mSpans.size(), mSpans.size(), 0}); }
   void prepare() {}
   template <class Scanline>
   void render(const Scanline& scanline) {
@@ -272,8 +277,9 @@ public:
       mSpans.push_back({y, span->x, span->len, at});
       if (--spans == 0) break;
     }
-    mFills.back().end = mSpans.size();
+    mGroups.back().end = mSpans.size();
   }
+  // An aliased span is a run at full cover.
   void render(const agg::scanline_bin& scanline) {
     const int y = scanline.y();
     unsigned spans = scanline.num_spans();
@@ -282,7 +288,7 @@ public:
       mSpans.push_back({y, span->x, -len, kFullCover});
       if (--spans == 0) break;
     }
-    mFills.back().end = mSpans.size();
+    mGroups.back().end = mSpans.size();
   }
 
   bool Empty() const { return mSpans.empty(); }
@@ -290,55 +296,91 @@ public:
   void Clear() {
     mSpans.clear();
     mCovers.assign(1, agg::cover_full);
-    mFills.clear();
+    mGroups.clear();
   }
-
-  // Every span onto the base, fill after fill.
-  template <class Base>
-  void ReplayAll(Base& base) {
-    for (rFill& fill : mFills) {
-      for (size_t i = fill.first; i < fill.end; ++i) Blend(base, fill.color, mSpans[i]);
+  // The groups that hold spans.
+  size_t FilledGroups() const {
+    return size_t(std::count_if(mGroups.begin(), mGroups.end(), [](const rGroup& g) { return g.end > g.first; }));
+  }
+  const agg::int8u* Covers(const rSpan& span) const { return mCovers.data() + span.covers; }
+  // Every span, group after group.
+  template <class Visit>
+  void ForEachSpan(Visit&& visit) const {
+    for (const rGroup& group : mGroups) {
+      for (size_t i = group.first; i < group.end; ++i) visit(size_t(&group - mGroups.data()), mSpans[i]);
     }
   }
   // Row by row from the top: Seek(y) moves to row y (rows only ever further down, after
-  // Rewind), HasRow tells whether any fill has spans there, and ReplayRow gives them to the
-  // base, fill after fill, as often as asked (the base's clip box choosing the pixels).
+  // Rewind) and tells whether any group has spans there; ForEachInRow visits them, group
+  // after group, as often as asked.
   void Rewind() {
-    for (rFill& fill : mFills) fill.next = fill.first;
+    for (rGroup& group : mGroups) group.next = group.first;
   }
   bool Seek(int y) {
     bool any = false;
-    for (rFill& fill : mFills) {
-      size_t i = fill.next;
-      while (i < fill.end && mSpans[i].y < y) ++i;
-      fill.next = i;
-      any = any || (i < fill.end && mSpans[i].y == y);
+    for (rGroup& group : mGroups) {
+      size_t i = group.next;
+      while (i < group.end && mSpans[i].y < y) ++i;
+      group.next = i;
+      any = any || (i < group.end && mSpans[i].y == y);
     }
     return any;
   }
-  template <class Base>
-  void ReplayRow(Base& base, int y) const {
-    for (const rFill& fill : mFills) {
-      for (size_t i = fill.next; i < fill.end && mSpans[i].y == y; ++i) Blend(base, fill.color, mSpans[i]);
+  template <class Visit>
+  void ForEachInRow(int y, Visit&& visit) const {
+    for (const rGroup& group : mGroups) {
+      for (size_t i = group.next; i < group.end && mSpans[i].y == y; ++i) {
+        visit(size_t(&group - mGroups.data()), mSpans[i]);
+      }
     }
   }
 
 private:
-  // A span of len pixels with their covers from mCovers[covers] on, or (len < 0) a run of
-  // -len pixels at the one cover there.
-  struct rSpan {
-    int32_t y, x, len;
-    uint32_t covers;
-  };
-  struct rFill {
-    agg::rgba8 color;
+  struct rGroup {
     size_t first, end, next;
   };
   static constexpr uint32_t kFullCover = 0;  // mCovers[0] holds cover_full
 
+  std::vector<rSpan> mSpans;
+  std::vector<agg::int8u> mCovers{agg::cover_full};
+  std::vector<rGroup> mGroups;
+};
+
+// Solid-colour scanlines drawn while a clip is on, kept instead of blended into the clip
+// layer: the clip's end replays them a row at a time, straight onto the surface where the
+// clip is full and into a copy of the pixels where it is partial, so the layer is neither
+// filled with the surface nor read back. Each fill is a group with its colour, and a replay
+// makes the renderer base the calls AGG's solid renderers make (a run through blend_hline,
+// covers through blend_solid_hspan; an aliased span is a run at full cover), so the pixels
+// come out the same.
+class rSolidSpans : public rKeptScanlines {
+public:
+  // A fill in the colour; its scanlines follow through render.
+  void Begin(const agg::rgba8& color) {
+    BeginGroup();
+    mColors.push_back(color);
+  }
+  void Clear() {
+    rKeptScanlines::Clear();
+    mColors.clear();
+  }
+
+  // Every span onto the base, fill after fill.
+  template <class Base>
+  void ReplayAll(Base& base) const {
+    ForEachSpan([&](size_t fill, const rSpan& span) { Blend(base, mColors[fill], span); });
+  }
+  // The spans of row y (see Seek) onto the base, fill after fill, the base's clip box
+  // choosing the pixels.
+  template <class Base>
+  void ReplayRow(Base& base, int y) const {
+    ForEachInRow(y, [&](size_t fill, const rSpan& span) { Blend(base, mColors[fill], span); });
+  }
+
+private:
   template <class Base>
   void Blend(Base& base, const agg::rgba8& color, const rSpan& span) const {
-    const agg::int8u* covers = mCovers.data() + span.covers;
+    const agg::int8u* covers = Covers(span);
     if (span.len > 0) {
       base.blend_solid_hspan(span.x, span.y, unsigned(span.len), color, covers);
     } else {
@@ -346,9 +388,7 @@ private:
     }
   }
 
-  std::vector<rSpan> mSpans;
-  std::vector<agg::int8u> mCovers{agg::cover_full};
-  std::vector<rFill> mFills;
+  std::vector<agg::rgba8> mColors;
 };
 
 // A rectangle through (x1, y1), (x2, y1), (x2, y2), (x1, y2), closed.
@@ -424,8 +464,11 @@ struct rRendererPipeline {
 
   // The clip mask.
   rMaskRenderer mask;
+  // The clip entries' scanlines, kept until the mask's bytes are needed (while one pass
+  // made them, the clip's end composes kept fills through them without the mask).
+  rKeptScanlines clipSpans;
   // Solid fills made while clipping, kept for the clip's end, and the row that holds the
-  // copies of pixels under the mask's partial covers there.
+  // copies of pixels under the clip's partial covers there.
   rSolidSpans recorded;
   std::vector<uint8_t> recordRow;
 

@@ -597,6 +597,13 @@ int32_t run_length(const uint8_t* mask, int32_t x, int32_t end, uint8_t value) {
   return i - x;
 }
 
+// The surface's pixel s composed from the layer's pixel l under a cover neither 0 nor full.
+// Alpha mixes like the colours: clipped drawing on a transparent surface keeps its alpha.
+// The shift floors the negative products too.
+inline void blend_back(uint8_t* s, const uint8_t* l, int cover, int32_t bytes) {
+  for (int32_t c = 0; c < bytes; ++c) s[c] = uint8_t(l[c] + (((256 - cover) * (s[c] - l[c])) >> 8));
+}
+
 }  // namespace
 
 void cSurface::ComposeLayer(const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t pitch,
@@ -642,12 +649,52 @@ void cSurface::ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti
       const int32_t from = x;
       while (x < end && m[x] != 0 && m[x] != 255) ++x;
       if (!anti_alias) continue;
-      const size_t offset = size_t(from) * size_t(bytes);
-      std::memcpy(row + offset, Row(y) + offset, size_t(x - from) * size_t(bytes));
-      draw(y, from, x, row);
+      DrawOnCopy(row, y, from, x, draw);
       ComposeRow(y, row, m, true, from, x);
     }
   }
+}
+
+void cSurface::ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int32_t x, int32_t end,
+                                  const uint8_t* covers, bool run,
+                                  const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !row || !covers || y < 0 || y >= mHeight || x < 0) return;
+  end = std::min(end, mWidth);
+  if (x >= end) return;
+  uint8_t* s = Row(y);
+  if (run) {
+    if (*covers == 255) {
+      draw(y, x, end, nullptr);
+    } else if (anti_alias) {
+      DrawOnCopy(row, y, x, end, draw);
+      for (int32_t i = x; i < end; ++i) blend_back(s + size_t(i) * bytes, row + size_t(i) * bytes, *covers, bytes);
+    }
+    return;
+  }
+  // covers[i - start] is pixel i's.
+  const int32_t start = x;
+  while (x < end) {
+    const int32_t from = x;
+    if (covers[x - start] == 255) {
+      while (x < end && covers[x - start] == 255) ++x;
+      draw(y, from, x, nullptr);
+      continue;
+    }
+    while (x < end && covers[x - start] != 255) ++x;
+    if (!anti_alias) continue;
+    DrawOnCopy(row, y, from, x, draw);
+    for (int32_t i = from; i < x; ++i) {
+      blend_back(s + size_t(i) * bytes, row + size_t(i) * bytes, covers[i - start], bytes);
+    }
+  }
+}
+
+void cSurface::DrawOnCopy(uint8_t* row, int32_t y, int32_t from, int32_t end,
+                          const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) const {
+  const size_t offset = size_t(from) * size_t(PixelBytes());
+  std::memcpy(row + offset, Row(y) + offset, size_t(end - from) * size_t(PixelBytes()));
+  draw(y, from, end, row);
 }
 
 void cSurface::ComposeRow(int32_t y, const uint8_t* l, const uint8_t* m, bool anti_alias, int32_t x, int32_t end) {
@@ -662,13 +709,7 @@ void cSurface::ComposeRow(int32_t y, const uint8_t* l, const uint8_t* m, bool an
       x += run;
       continue;
     }
-    if (anti_alias) {
-      // Alpha mixes like the colours: clipped drawing on a transparent surface keeps its
-      // alpha. The shift floors the negative products too.
-      uint8_t* sp = s + size_t(x) * bytes;
-      const uint8_t* lp = l + size_t(x) * bytes;
-      for (int32_t c = 0; c < bytes; ++c) sp[c] = uint8_t(lp[c] + (((256 - cover) * (sp[c] - lp[c])) >> 8));
-    }
+    if (anti_alias) blend_back(s + size_t(x) * bytes, l + size_t(x) * bytes, cover, bytes);
     ++x;
   }
 }

@@ -103,6 +103,10 @@ public:
   void ComposeDrawingByRuns(uint8_t* row, const uint8_t* mask, bool anti_alias, int32_t pitch, const rRectI& area,
                             const rRowSpans* spans, const std::function<bool(int32_t y)>& has,
                             const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
+  // The same for one span of row y, pixels x to end (on the surface), whose mask is given
+  // as covers: one a pixel from x on, or with run the one cover of them all.
+  void ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int32_t x, int32_t end, const uint8_t* covers, bool run,
+                          const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
 
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes
@@ -124,6 +128,9 @@ private:
   static bool RowPart(const rRectI& cut, const rRowSpans* spans, int32_t y, int32_t& x1, int32_t& x2);
   // Row y's pixels x to end composed from the layer's row through the mask's row.
   void ComposeRow(int32_t y, const uint8_t* layer, const uint8_t* mask, bool anti_alias, int32_t x, int32_t end);
+  // Row y's pixels from to end copied into row (at their own x) and drawn there.
+  void DrawOnCopy(uint8_t* row, int32_t y, int32_t from, int32_t end,
+                  const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw) const;
 
   struct rAccessors;
 

@@ -464,7 +464,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
     rPointInterpolator<rPerspectiveInverse> interpolator(inverse);
     render_alpha(interpolator);
   }
-  if (hit->ClipWithLayer() && clipping && mMask) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, ClipMaskPitch());
+  if (hit->ClipWithLayer() && clipping && mMask) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, ClipMaskPitch());
   RestoreClipBox();
 }
 

@@ -86,7 +86,7 @@ void cRendererSurface::PaintHairline(rVertexSource& source, unsigned path_id, co
                      Painters().profile);
         if (hit->ClipWithLayer() && mState.clipOn) {
           if (mState.clipDirty) BuildClipLayer();
-          if (mMask && mState.clipOn) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, mCapacityWidth);
+          if (mMask && mState.clipOn) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, mCapacityWidth);
         }
       }
     }
@@ -120,6 +120,6 @@ void cRendererSurface::PaintPatternLine(bool paint, bool shadow, cHitTest* hit, 
   pattern_line_into(target.base, p.hitLink, mState, mState.masterAlpha);
   if (hit->ClipWithLayer() && mState.clipOn) {
     if (mState.clipDirty) BuildClipLayer();
-    if (mMask && mState.clipOn) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, mCapacityWidth);
+    if (mMask && mState.clipOn) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, mCapacityWidth);
   }
 }

@@ -1,5 +1,6 @@
-// The drawing context's clip layer: the mask of the clip entries and the copy of the
-// surface that drawing goes into while clipping is on.
+// The drawing context's clip layer: the clip entries' scanlines, kept until something
+// needs them as a mask of bytes, the mask, and the copy of the surface that drawing other
+// than kept solid fills goes into while clipping is on.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -56,22 +57,17 @@ void cRendererSurface::BuildClipLayer() {
     // Bound at every build: attaching a surface empties its layer accessors.
     mSurface->BindLayer(mLayer, mCapacityWidth);
     BindBases();
-    int32_t* row_x1 = mMaskRows;
-    int32_t* row_x2 = mMaskRows + mCapacityHeight;
-    int32_t* full1 = mMaskRows + 2 * size_t(mCapacityHeight);
-    int32_t* full2 = mMaskRows + 3 * size_t(mCapacityHeight);
     const bool inside = mState.clipInside != 0;
     // Full runs are known inside the shapes only (outside them the entries write 0).
-    p.mask.Attach(mMask, width, height, mCapacityWidth, row_x1, row_x2, inside ? full1 : nullptr,
-                  inside ? full2 : nullptr);
-    for (int32_t y = 0; y < height; ++y) {
-      std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
-      row_x1[y] = width;
-      row_x2[y] = 0;
-      full1[y] = 0;
-      full2[y] = 0;
-    }
+    int32_t* rows = mMaskRows;
+    const size_t rows_apart = size_t(mCapacityHeight);
+    p.mask.Attach(mMask, width, height, mCapacityWidth, rows, rows + rows_apart, inside ? rows + 2 * rows_apart : nullptr,
+                  inside ? rows + 3 * rows_apart : nullptr);
     p.mask.SetValue(inside ? 255 : 0);
+    // The entries' scanlines are kept: the mask's bytes are made when something reads them.
+    p.clipSpans.Clear();
+    mMaskMade = false;
+    mMaskInside = inside;
 
     // Entries are placed by the viewports and the world matrix only, flattened as finely
     // as those two magnify.
@@ -106,7 +102,14 @@ void cRendererSurface::BuildClipLayer() {
       }
     };
     auto render = [&] {
-      agg::render_scanlines(p.clipRasterizer, p.scanlinePacked, p.mask);
+      if (mMaskMade) {
+        agg::render_scanlines(p.clipRasterizer, p.scanlinePacked, p.mask);
+      } else {
+        p.clipSpans.BeginGroup();
+        agg::render_scanlines(p.clipRasterizer, p.scanlinePacked, p.clipSpans);
+        // A clip of very many edges is rendered at once, not held.
+        if (p.clipSpans.Full()) MakeClipMask();
+      }
       take_cells();
       p.clipRasterizer.reset();
     };
@@ -175,6 +178,34 @@ void cRendererSurface::BuildClipLayer() {
   RestoreClipBox();
 }
 
+void cRendererSurface::MakeClipMask() {
+  if (!mMask || mMaskMade) return;
+  mMaskMade = true;
+  rRendererPipeline& p = *mPipeline;
+  const int32_t width = mBuiltWidth;
+  const bool inside = mMaskInside;
+  int32_t* row_x1 = mMaskRows;
+  int32_t* row_x2 = mMaskRows + mCapacityHeight;
+  int32_t* full1 = mMaskRows + 2 * size_t(mCapacityHeight);
+  int32_t* full2 = mMaskRows + 3 * size_t(mCapacityHeight);
+  for (int32_t y = 0; y < mBuiltHeight; ++y) {
+    std::memset(mMask + size_t(y) * size_t(mCapacityWidth), inside ? 0 : 255, size_t(width));
+    row_x1[y] = width;
+    row_x2[y] = 0;
+    full1[y] = 0;
+    full2[y] = 0;
+  }
+  p.clipSpans.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
+    p.mask.Span(span.y, span.x, span.len, p.clipSpans.Covers(span));
+  });
+  p.clipSpans.Clear();
+}
+
+const uint8_t* cRendererSurface::ClipMask() {
+  MakeClipMask();
+  return mMask;
+}
+
 // Inside the shapes only the rows' touched parts can reach the surface; outside them, all.
 const rRowSpans* cRendererSurface::MaskSpans(rRowSpans& spans) const {
   if (!mState.clipInside) return nullptr;
@@ -192,6 +223,7 @@ void cRendererSurface::PrepareClipLayer() {
   if (!mMask) return;
   rRendererPipeline& p = *mPipeline;
   if (!mLayerCopied) {
+    MakeClipMask();
     CopyToLayer();
     mLayerCopied = true;
   }
@@ -210,15 +242,44 @@ void cRendererSurface::ComposeRecordedFills() {
   mSurface->BindLayer(p.recordRow.data(), 0);
   BindBases();
   p.recorded.Rewind();
-  rRowSpans spans;
-  mSurface->ComposeDrawingByRuns(
-      p.recordRow.data(), mMask, mState.antiAlias != 0, mCapacityWidth, mMaskBox, MaskSpans(spans),
-      [&](int32_t y) { return p.recorded.Seek(y); },
-      [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
-        rRendererPipeline::tBase& base = row ? p.layerBase : p.base;
-        base.clip_box(x1, y, x2 - 1, y);
-        p.recorded.ReplayRow(base, y);
-      });
+  auto has = [&](int32_t y) { return p.recorded.Seek(y); };
+  auto draw = [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+    rRendererPipeline::tBase& base = row ? p.layerBase : p.base;
+    base.clip_box(x1, y, x2 - 1, y);
+    p.recorded.ReplayRow(base, y);
+  };
+  const bool anti_alias = mState.antiAlias != 0;
+  if (!mMaskMade && mMaskInside && p.clipSpans.FilledGroups() <= 1) {
+    // One pass made the clip: its covers are the mask's bytes, read where they are kept.
+    const int32_t width = mBuiltWidth;
+    const int32_t height = mBuiltHeight;
+    int32_t row_y = -1;
+    bool row_has = false;
+    p.clipSpans.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
+      if (span.y < 0 || span.y >= height) return;
+      if (span.y != row_y) {
+        row_y = span.y;
+        row_has = has(row_y);
+      }
+      if (!row_has) return;
+      const bool run = span.len < 0;
+      const agg::int8u* covers = p.clipSpans.Covers(span);
+      int32_t x = span.x;
+      int32_t end = x + (run ? -span.len : span.len);
+      if (x < 0) {
+        if (!run) covers -= x;
+        x = 0;
+      }
+      end = std::min(end, width);
+      if (x >= end) return;
+      mSurface->ComposeDrawingSpan(p.recordRow.data(), anti_alias, row_y, x, end, covers, run, draw);
+    });
+  } else {
+    MakeClipMask();
+    rRowSpans spans;
+    mSurface->ComposeDrawingByRuns(p.recordRow.data(), mMask, anti_alias, mCapacityWidth, mMaskBox, MaskSpans(spans),
+                                   has, draw);
+  }
   p.recorded.Clear();
   mSurface->BindLayer(mLayer, mCapacityWidth);
   BindBases();

@@ -179,7 +179,7 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   }
   if (hit->ClipWithLayer() && mState.clipOn) {
     if (mState.clipDirty) BuildClipLayer();
-    if (mMask && mState.clipOn) hit->ClipToLayer(mMask, mBuiltWidth, mBuiltHeight, mCapacityWidth);
+    if (mMask && mState.clipOn) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, mCapacityWidth);
   }
 }
 

@@ -1027,6 +1027,48 @@ TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
   }
 }
 
+// A hit test in a clip period of kept fills has the mask made from the kept clip: the hit
+// stays inside the clip and the picture is the one drawn without the test.
+TEST(RendererSurface, AHitTestAmongKeptFillsLeavesThePicture) {
+  rCanvas tested(61, 47), plain(61, 47);
+  for (rCanvas* canvas : {&tested, &plain}) {
+    canvas->rs.ClipToEllipse(30.3, 22.6, 20.2, 15.7);
+    canvas->rs.StoreFillColor(0x80FF0000u);
+    canvas->rs.NoPen();
+    cHitTest hit;
+    canvas->rs.Rectangle(canvas == &tested ? &hit : nullptr, 0, 0, 61, 47);
+    fill_rect(*canvas, 20.5, 10.25, 40.75, 35.5, paint_color(0, 200, 40, 255));
+    canvas->rs.EndClip();
+    if (canvas == &tested) {
+      EXPECT_NE(hit.HitAt(30, 22), 0);
+      EXPECT_EQ(hit.HitAt(3, 3), 0);
+      EXPECT_EQ(hit.HitAt(58, 44), 0);
+    }
+  }
+  EXPECT_TRUE(tested.Pixels() == plain.Pixels());
+  EXPECT_GT(tested.ChangedPixels(), 0);
+  expect_white_outside(tested, 10, 6, 51, 39, "hit test");
+}
+
+// A clip of more scanlines than are kept is rendered while it is built: entries rendered
+// before that point are in the mask once, as if nothing had been kept (the copies of the
+// second rectangle lie on whole pixels, so any number of them masks the same).
+TEST(RendererSurface, AClipOfManyEntriesKeepsTheFirstOnes) {
+  auto period = [](rCanvas& canvas, int copies) {
+    canvas.rs.ClipToRect(2.25, 3.5, 20.75, 40.5);
+    for (int i = 0; i < copies; ++i) canvas.rs.ClipToRect(35, 5, 59, 42);
+    fill_rect(canvas, 0, 0, 61, 47, paint_color(0, 0, 255, 128));
+    canvas.rs.EndClip();
+  };
+  rCanvas many(61, 47), few(61, 47);
+  period(many, 4000);
+  period(few, 1);
+  EXPECT_TRUE(many.Pixels() == few.Pixels());
+  EXPECT_FALSE(many.IsWhite(10, 20));
+  EXPECT_FALSE(many.IsWhite(45, 20));
+  EXPECT_TRUE(many.IsWhite(28, 20));
+}
+
 TEST(RendererSurface, AClipPeriodWithoutDrawingChangesNothing) {
   rCanvas canvas(30, 30);
   canvas.rs.ClipToEllipse(15, 15, 10, 10);

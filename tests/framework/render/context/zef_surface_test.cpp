@@ -325,6 +325,61 @@ TEST(Surface, ComposeLayerByRunsAndParts) {
   }
 }
 
+// Drawing composed through one span's covers gives what the rule gives through a mask of
+// those covers: full covers take the drawing, partial ones mix it in (only anti-aliased),
+// and nothing outside the span or the surface changes.
+TEST(Surface, DrawingComposedBySpansFollowsTheRule) {
+  constexpr int32_t w = 40;
+  struct Case {
+    const char* name;
+    int32_t x, end;
+    std::vector<uint8_t> covers;
+    bool run;
+  };
+  const Case cases[] = {
+      {"a run of full cover", 3, 20, {255}, true},
+      {"a run of partial cover", 5, 30, {77}, true},
+      {"covers, full and partial mixed", 2, 14, {10, 255, 255, 128, 1, 255, 200, 200, 255, 255, 3, 90}, false},
+      {"covers reaching past the surface", 30, 45, std::vector<uint8_t>(15, 140), false},
+  };
+  std::mt19937 random(5);
+  std::vector<uint8_t> layer(size_t(w) * 4);
+  for (uint8_t& b : layer) b = uint8_t(random());
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (const Case& c : cases) {
+    for (bool anti_alias : {true, false}) {
+      BitmapPtr bitmap = bitmap_of(w, 2, bmf_32BGRA, [](int32_t x, int32_t y) {
+        return color_rgba(uint8_t(x * 7), uint8_t(y * 40), 200, uint8_t(x));
+      });
+      std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
+      cSurfaceBitmap surface;
+      ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+      // The drawing is the layer's pixels, onto the surface or onto the copy.
+      surface.ComposeDrawingSpan(row.data(), anti_alias, 1, c.x, c.end, c.covers.data(), c.run,
+                                 [&](int32_t y, int32_t x1, int32_t x2, uint8_t* copy) {
+                                   uint8_t* target = copy ? copy : bitmap->ScanLine(y);
+                                   std::memcpy(target + 4 * x1, layer.data() + 4 * x1, size_t(x2 - x1) * 4);
+                                 });
+      int wrong = 0;
+      for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+          const bool inside = y == 1 && x >= c.x && x < c.end;
+          const int m = !inside ? 0 : c.run ? c.covers[0] : c.covers[size_t(x - c.x)];
+          for (int ch = 0; ch < 4; ++ch) {
+            const size_t i = (size_t(y) * w + x) * 4 + ch;
+            const int s0 = before[i], l = layer[size_t(x) * 4 + ch];
+            int expected = s0;
+            if (m == 255) expected = l;
+            if (m > 0 && m < 255 && anti_alias) expected = l + (((256 - m) * (s0 - l)) >> 8);
+            if (bitmap->Data()[i] != expected) ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.name << (anti_alias ? " aa" : " aliased");
+    }
+  }
+}
+
 // Opaque runs are filled a word at a time: the same pixels as AGG's own formats give.
 TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
