@@ -938,6 +938,8 @@ void TFormCompose::FormShow() {
   mUpdating = false;
   if (!mFittedAtCreate) ZoomFit();
   UpdateHint();
+  SyncControls();
+  SyncSceneProfile(false);
   UpdateNewCommand();
   UpdateShowLastSaved();
   gCaptureModified = modified;

@@ -300,6 +300,11 @@ void TFormCompose::BuildScenePanel() {
     page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     page.body = new QWidget();
     page.body->setMinimumWidth(cnPageWidth);
+    // One plain ground under the controls, which paint their own white.
+    page.body->setAutoFillBackground(true);
+    QPalette ground = page.body->palette();
+    ground.setColor(QPalette::Window, Qt::white);
+    page.body->setPalette(ground);
     page.scroll->setWidget(page.body);
     page.scroll->setWidgetResizable(true);
     page.scroll->viewport()->installEventFilter(p.pageFilter.get());

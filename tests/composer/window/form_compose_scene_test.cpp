@@ -114,6 +114,27 @@ TEST_F(ComposeScenePanel, SheetsShowOutOfRangeRecordsByTheirTables) {
   EXPECT_FALSE(Spin("backOffsX")->isEnabled());
 }
 
+TEST_F(ComposeScenePanel, CanvasMenuChecksThePatternsItem) {
+  TFormCompose& w = Open();
+  auto* menu = Find<QMenu>("menuCanvas");
+  struct rCase {
+    uint8_t pattern;
+    const char* checked;  // null: the items stay as they were
+  } const cases[] = {{1, "Checkerboard"}, {4, "Gradient"}, {8, "Tic Tac Toe"}, {5, nullptr}, {0, nullptr}};
+  std::string last;
+  for (const rCase& k : cases) {
+    SCOPED_TRACE(int(k.pattern));
+    gCaptureCommons->scn_canv = k.pattern;
+    w.SyncCanvasMenu();
+    std::vector<std::string> checked;
+    for (QAction* item : menu->actions())
+      if (item->isChecked()) checked.push_back(item->text().toStdString());
+    const std::string expected = k.checked ? k.checked : last;
+    EXPECT_EQ(checked, std::vector<std::string>{expected});
+    last = expected;
+  }
+}
+
 TEST_F(ComposeScenePanel, FillModesEnableScaleAndOffset) {
   TFormCompose& w = Open();
   Scene().bc_useimg = true;
@@ -235,6 +256,9 @@ TEST_F(ComposeScenePanel, FieldChangesStoreQueueAndSync) {
       {"checking the image switches the colour off", [](rComposition& c) { c.bc_useclr = true, c.bc_useimg = false; },
        [](ComposeScenePanel& t) { t.Click("backImage"); },
        [](const rComposition& c) { return c.bc_useimg && !c.bc_useclr; }, 0xFF},
+      {"a typed file name asks for the picture", [](rComposition& c) { c.bc_useimg = true, c.bc_imgfnm.clear(); },
+       [](ComposeScenePanel& t) { t.Find<QLineEdit>("backImgFN")->setText("/nowhere/back.png  "); },
+       [](const rComposition& c) { return c.bc_imgfnm == "/nowhere/back.png"; }, cnUpdateBackground},
       {"the scene size has no say while computed", [](rComposition& c) { c.ss_autosz = true, c.ss_width = 500; },
        [](ComposeScenePanel& t) { t.Spin("scszWidth")->SetValue(800); },
        [](const rComposition& c) { return c.ss_width == 500; }, 0},
@@ -356,6 +380,8 @@ TEST_F(ComposeScenePanel, RotationSpinGivesTheAngleToEntriesWithoutTheirOwn) {
 
 TEST_F(ComposeScenePanel, ProfileBoxAddsRenamesDeletesAndSavesEachTime) {
   TFormCompose& w = Open();
+  // Showing filled the sheets, which copied the watermark's X padding into Y.
+  Scene().Assign(rComposition::Create().get());
   w.SyncSceneProfile(false);
   auto* del = Find<QPushButton>("SceneProfDel");
   EXPECT_EQ(SelectedProfile(), "<Default>");
