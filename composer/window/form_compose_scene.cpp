@@ -788,11 +788,29 @@ void TFormCompose::BuildScenePanel() {
     SyncSceneProfile(true);
   };
 
-  // The watermark and resize sheets show the settings; the option windows edit them.
+  // The watermark and resize sheets only show the settings for now: a click on one of
+  // their boxes or lists shows the settings again instead of leaving a state nobody stored.
   for (TSpinEditGauge* spin : {p.wmrkTransp, p.wmrkScale, p.wmrkPaddX, p.wmrkPaddY, p.reszCWidth, p.reszCHeight,
                                p.reszScale, p.reszOutBorder})
     spin->Edit()->setReadOnly(true);
   for (QLineEdit* edit_box : {p.wmrkText, p.wmrkImgFN}) edit_box->setReadOnly(true);
+  const auto shown_only = [this, active, guarded](TQLNCheckBox*) {
+    if (!active()) return;
+    guarded([this] {
+      SyncWatermarkPanel();
+      SyncResizePanel();
+      const bool method = gCaptureCommons->composition->rs_method;
+      mScenePanel->reszToOutput->SetChecked(method);
+      mScenePanel->reszRender->SetChecked(!method);
+    });
+  };
+  for (TQLNCheckBox* box : p.wmrkCell) box->OnClick = shown_only;
+  for (TQLNCheckBox* box : {p.wmrkOverOut, p.wmrkOverComp, p.wmrkTextUse, p.wmrkImgUse, p.wmrkEmbed, p.wmrkUseTrnsp,
+                            p.wmrkUseScal, p.wmrkDiffY, p.reszLarger, p.reszPred, p.reszCustom, p.reszScaleUse,
+                            p.reszCWUse, p.reszCHUse, p.reszOutBUse, p.reszToOutput, p.reszRender})
+    box->OnClick = shown_only;
+  for (QComboBox* list : {p.reszPreset, p.reszAlignX, p.reszAlignY, p.reszFilter})
+    connect(list, &QComboBox::activated, this, [shown_only] { shown_only(nullptr); });
 
   BuildScenePopup();
 }
