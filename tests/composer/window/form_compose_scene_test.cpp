@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -587,6 +588,25 @@ TEST_F(ComposeScenePanel, EmbeddingNeedsAReadableFileAndUnembeddingWithoutOneAsk
   Click("backEmbed");
   EXPECT_FALSE(Scene().bc_embedded);
   EXPECT_EQ(Find<QLineEdit>("backImgFN")->text().toStdString(), Scene().bc_imgfnm);
+
+  // A readable file is embedded; un-embedding it then asks nothing and names it again.
+  const std::string picture = (dir.path() / "back.png").string();
+  QImage image(8, 6, QImage::Format_ARGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+  Scene().bc_imgfnm = picture;
+  w.SyncControls();
+  boxes.clear();
+  Click("backEmbed");
+  EXPECT_TRUE(Scene().bc_embedded);
+  EXPECT_NE(gCaptureCommons->embedded_background, nullptr);
+  EXPECT_FALSE(Find<QLineEdit>("backImgFN")->isEnabled());
+  Click("backEmbed");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(Scene().bc_embedded);
+  EXPECT_EQ(gCaptureCommons->embedded_background, nullptr);
+  EXPECT_EQ(Find<QLineEdit>("backImgFN")->text().toStdString(), picture);
+  EXPECT_EQ(Scene().bc_imgfnm, picture);
 }
 
 }  // namespace
