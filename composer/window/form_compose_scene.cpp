@@ -1196,9 +1196,8 @@ void TFormCompose::SceneProfileChosen(int32_t index) {
   c.bc_embedded = back_embedded;
   c.wm_embedded = mark_embedded;
   mScenePanel->profileDel->setEnabled(mScenePanel->box->DeleteEnabled());
-  option_windows_update_all();
   RefreshSceneSizeControls();
-  SyncControls();
+  SyncControls();  // the open option windows too
   RefreshAll();
 }
 

@@ -220,7 +220,7 @@ TEST_F(ComposeScenePanel, SceneSizeGroupFollowsTheCompositionAndAsksBeforeAutoco
   Drain();
   Spin("scszWidth")->SetValue(700);
   EXPECT_EQ(Scene().ss_width, 700);
-  EXPECT_TRUE(Queued() & cnUpdateResize);
+  EXPECT_EQ(Queued() & 0x12, 0x12);  // the resize to the fixed size with its refresh
   // Yes computes it again and empties the fields.
   answer = DLG_RESULT_YES;
   Click("scszAuto");
