@@ -11,6 +11,7 @@
 #include "composer/model/com_capture.h"
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/render/paint/zef_renderer_files.h"
 #include "tools/dialogs/com_color_choice.h"
 
 namespace {
@@ -284,6 +285,21 @@ bool scene_unembed_asks(const std::string& file_name) {
   if (!std::filesystem::is_regular_file(file_name, error)) return true;
   std::ifstream file(file_name, std::ios::binary);
   return !file.good();
+}
+
+bool scene_embed_background(const rSceneEdit& e) {
+  rComposition& c = scene_of(e);
+  std::error_code error;
+  if (c.bc_imgfnm.empty() || !std::filesystem::is_regular_file(c.bc_imgfnm, error)) return c.bc_embedded;
+  auto bitmap = bitmap_load_file(c.bc_imgfnm);
+  if (!bitmap) return c.bc_embedded;
+  {
+    std::lock_guard hold(gCaptureLock);  // the render threads draw it
+    e.commons.embedded_background.reset(bitmap.release());
+    c.bc_embedded = true;
+  }
+  sync_profile(e);
+  return true;
 }
 
 rBackgroundFill scene_unembed_background(const rSceneEdit& e, const rBackgroundEditor& how) {

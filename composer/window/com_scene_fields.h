@@ -101,6 +101,10 @@ enum eBackgroundValue : uint8_t { BACK_SCALE = 0, BACK_OPACITY = 1, BACK_OFFSET_
 void scene_set_background_switch(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which, bool on);
 void scene_set_background_value(const rSceneEdit& e, const rBackgroundEditor& how, eBackgroundValue which,
                                 double value);
+// Checking "Embed Background Image": the picture of bc_imgfnm is read and held as the
+// embedded one (replacing one held before), the profile synced; a missing or unreadable
+// file changes nothing. Answers whether the picture is embedded now.
+bool scene_embed_background(const rSceneEdit& e);
 // Un-checking "Embed Background Image" asks "Discard Image ?" first when the picture could
 // not be read again from its file: no name, or a name that is no readable regular file.
 bool scene_unembed_asks(const std::string& file_name);

@@ -138,6 +138,12 @@ rClearAllButton clear_all_button(const rComposition& c, bool revert) {
   return b;
 }
 
+void scene_profile_form(const rComposition& settings, rComposition& form) {
+  form.Assign(&settings);
+  form.bc_embedded = false;
+  form.wm_embedded = false;
+}
+
 rSceneTabs scene_tabs(int32_t page) {
   rSceneTabs t;
   t.page = page >= 0 && page < cnScenePages ? page : 0;

@@ -111,6 +111,13 @@ struct rClearAllButton {
 // revert: "Clear All" switched the sections off and keeps the old ones.
 rClearAllButton clear_all_button(const rComposition& c, bool revert);
 
+// ---- the scene profiles ----
+
+// What a scene profile stores of the settings, copied into form: every field but the two
+// embedded flags (documents set those; a profile never holds a picture), so settings with
+// an embedded picture still match the profile they came from instead of "<Last>".
+void scene_profile_form(const rComposition& settings, rComposition& form);
+
 // ---- navigation ----
 
 // The pages of the panel's page stack, chosen by three tab rows: "Scene" and "Rotation &&

@@ -243,6 +243,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   BuildOwnBars();
   BuildPanels();
   BuildObjectPages();
+  PlaceSceneDimensions();
   BuildStatusBar();
   BuildPopups();
   BindStartTiles(true);
@@ -683,13 +684,7 @@ void TFormCompose::BuildPanels() {
   }
   BuildBrowsePanel();
 
-  // Scene rendering options: its pages come with the scene settings panel.
-  mSceneTabs = new QTabWidget(mPanels[PANEL_SCENE]);
-  mSceneTabs->setObjectName("TabsScene");
-  for (const char* page : {"QuickSet", "Rotation", "Margin", "Background", "Border", "Reflection", "Watermark", "Resize"})
-    mSceneTabs->addTab(new QWidget(), qtext(page));
-  mSceneTabs->setMinimumWidth(150);
-  mPanels[PANEL_SCENE]->setWidget(mSceneTabs);
+  BuildScenePanel();
 
   // Scene editing: Image, Object and Tool; the tool page holds the tool preview.
   mEditingTabs = new QTabWidget(mPanels[PANEL_INFO]);
@@ -813,9 +808,6 @@ void TFormCompose::BuildPopups() {
   };
   for (int32_t i = 0; i < 6; ++i) AddDisabled(shapes, cnShapes[i].name, cnShapes[i].caption, 101 + i)->setStatusTip(cnShapes[i].hint);
 
-  mColorMenu = popup("PopupColor");
-  for (const char* caption : {"Color Mixer", "Gradient Editor", "Use Gradient", "Use Web Safe Colors"})
-    mColorMenu->addAction(qtext(caption))->setEnabled(false);
   mLibFolderMenu = popup("popupLibF");
   QMenu* change = mLibFolderMenu->addMenu(qtext("Change Library Folder"));
   change->setStyle(mMenuStyle);
@@ -946,6 +938,8 @@ void TFormCompose::FormShow() {
   mUpdating = false;
   if (!mFittedAtCreate) ZoomFit();
   UpdateHint();
+  SyncControls();
+  SyncSceneProfile(false);
   UpdateNewCommand();
   UpdateShowLastSaved();
   gCaptureModified = modified;

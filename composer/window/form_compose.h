@@ -336,6 +336,26 @@ public:
   void NewImageComposition();
 
   // ---- Scene settings panel (form_compose_scene.cpp) ----
+  // The panel's page 0 "QuickSet" ... 6 "Resize" (a page beyond the stack shows 0), the tab
+  // row that holds it marked, the other two unmarked.
+  void ShowScenePage(int32_t page);
+  // The scene panel's tab rows ("Scene" ..., "Background" ..., "Watermark" ...) and the
+  // item a row marks (-1 none).
+  QTabBar* SceneTabRow(int32_t row) const;
+  int32_t SceneRowMarked(int32_t row) const;
+  // The "Canvas" menu item of scn_canv checked (a value without an item changes nothing).
+  void SyncCanvasMenu();
+  // "Clear All" / "Revert" from the switches and the revert flag.
+  void UpdateClearAllButton();
+  // The scene angle given to the entries without their own rotation; true when one changed.
+  bool ApplySceneRotation();
+  // "Clear All": the seven switches off and kept, or the kept ones back ("Revert").
+  void ClearAllClick();
+  // The shared colour pop-up of the scene panel's colour buttons.
+  class cColorPopup* SceneColorPopup() const;
+  // Answers the profile name form instead of the user (tests): true for Save, with the
+  // position (-1 new) and the name.
+  static void SetProfileNameAnswer(std::function<bool(int32_t& position, std::string& name)> answer);
   // ---- end of the scene settings panel ----
 
   // ---- Image commands, skins, canvas patterns, help centre (form_compose_commands.cpp) ----
@@ -500,6 +520,29 @@ private:
   std::vector<QAction*> mNewCommands;
 
   // ---- Scene settings panel: private ----
+  void BuildScenePanel();
+  void BuildScenePopup();
+  // After the object pages: the dimensions label below the QuickSet page.
+  void PlaceSceneDimensions();
+  void MarkSceneRows(int32_t page);
+  // The six sheets, the fourteen switch boxes and the scene-size group, under the guard.
+  void SyncSceneSwitches();
+  void SyncMarginPanel();
+  void SyncBackgroundPanel();
+  void SyncBorderPanel();
+  void SyncReflectionPanel();
+  void SyncWatermarkPanel();
+  void SyncResizePanel();
+  void ToggleSceneSwitch(uint8_t which);
+  void SceneProfileChosen(int32_t index);
+  void SceneProfileAdd();
+  void SceneProfileDelete();
+  friend class cSceneSwitchTarget;
+  struct rScenePanel;
+  struct rScenePanelFree {
+    void operator()(rScenePanel* panel) const;
+  };
+  std::unique_ptr<rScenePanel, rScenePanelFree> mScenePanel;
   // ---- end ----
 
   // ---- Image commands: private ----

@@ -254,7 +254,6 @@ bool TFormCompose::IsForeground() { return isActiveWindow(); }
 
 
 // The scene size group comes with the scene settings panel.
-void TFormCompose::SyncSceneSize() {}
 
 void TFormCompose::RunJobBehindBox(cWorker& job, const std::string& text) {
   MessageBox({.kind = 4, .title = "Wait please ...", .text = text, .buttons = DLG_BIT_CANCEL, .owner_form = this,
@@ -285,10 +284,6 @@ bool TFormCompose::EditPlacedCallout(cViewCallout& view, const std::string& text
   return editor.exec() == 1;
 }
 
-// The profile box comes with the scene settings panel; the composition is marked here.
-void TFormCompose::SyncSceneProfile(bool mark_modified) {
-  if (mark_modified) MarkModified();
-}
 
 // ---- editing with the mouse ----
 

@@ -68,9 +68,6 @@ void TFormCompose::HideWait() { compose_wait().reset(); }
 void TFormCompose::BuildOutputFileName() {}
 void TFormCompose::BuildSendFileName() {}
 void TFormCompose::ShowDirectOutputName(const std::string&) {}
-// An opened composition replaced the scene settings: open option windows show them.
-void TFormCompose::SyncControls() { option_windows_update_all(); }
-void TFormCompose::ClearRevertState() {}
 
 void TFormCompose::BringToFront() {
   if (isMinimized()) showNormal();

@@ -185,6 +185,11 @@ void cColorPopup::Mixer(const rColorButton& binding) {
   BelowButton(binding, x, y);
   uint32_t color = *binding.target.color;
   if (!RunMixerWindow(color, binding.alpha_editable, x, y)) return;
+  if (Store.mixed) {
+    Store.mixed(binding, color);
+    color_button_show(binding);
+    return;
+  }
   color_target_mixer_ok(binding.target, color);
   Changed(binding);
 }
@@ -193,15 +198,30 @@ void cColorPopup::EditGradient(const rColorButton& binding) {
   if (!mSettings) return;
   int32_t x, y;
   BelowButton(binding, x, y);
+  if (Store.edit_gradient) {
+    Store.edit_gradient(binding, x, y);
+    color_button_show(binding);
+    return;
+  }
   if (color_target_edit_gradient(binding.target, *mSettings, x, y) != 0) Changed(binding);
 }
 
 void cColorPopup::ToggleGradient(const rColorButton& binding) {
+  if (Store.use_gradient) {
+    Store.use_gradient(binding);
+    color_button_show(binding);
+    return;
+  }
   if (color_target_toggle_gradient(binding.target)) Changed(binding);
 }
 
 void cColorPopup::Pick(const rColorButton& binding, uint32_t color) {
   if (!binding.target.color) return;
+  if (Store.picked) {
+    Store.picked(binding, color);
+    color_button_show(binding);
+    return;
+  }
   color_target_pick(binding.target, color);
   Changed(binding);
 }

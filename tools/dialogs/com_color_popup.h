@@ -33,6 +33,7 @@ struct rColorButton {
   rColorTarget target;
   bool alpha_editable = true;  // the mixer edits the alpha too
   bool opaque = false;         // the button shows the colour with alpha 255
+  int32_t tag = 0;             // the owner's mark for the button (Store reads it)
 };
 
 // The button shows the gradient when it exists and is used, else the colour.
@@ -52,6 +53,16 @@ public:
   // The colour mixer: runs it for the colour and answers true with the chosen colour in
   // colour after OK. Tests put a fake here; by default the colour window opens at (x, y).
   std::function<bool(uint32_t& color, bool alpha_editable, int32_t x, int32_t y)> RunMixerWindow;
+  // An owner with change rules of its own (the composer's scene buttons ask for a render
+  // only when something changed) stores what an item gave; one left empty stores as the
+  // dialogs do and calls OnChanged. The button is shown again after each.
+  struct rStoreCalls {
+    std::function<void(const rColorButton& binding, uint32_t color)> mixed;
+    std::function<void(const rColorButton& binding, uint32_t color)> picked;
+    std::function<void(const rColorButton& binding, int32_t x, int32_t y)> edit_gradient;
+    std::function<void(const rColorButton& binding)> use_gradient;
+  };
+  rStoreCalls Store;
 
   // Left click: the pop-up opens below the button's bottom-left corner, bound to it.
   void Open(const rColorButton& binding);
