@@ -245,6 +245,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   BuildObjectPages();
   BuildStatusBar();
   BuildPopups();
+  BuildImageCommands();
   BindStartTiles(true);
   SettleInitialView();
 
@@ -765,14 +766,8 @@ void TFormCompose::BuildStatusBar() {
     bar->addPermanentWidget(button);
     return menu;
   };
-  QMenu* skins = sub("Skins", "menuSkins");
-  AddDisabled(skins, "SpTBXItem1", "Load Skin");
-  QMenu* canvas = sub("Canvas", "menuCanvas");
-  for (const char* pattern : {"Checkerboard", "Pattern", "Solid", "Gradient", "Notepad", "Technic", "Tic Tac Toe"}) {
-    QAction* item = canvas->addAction(qtext(pattern));
-    item->setCheckable(true);
-    item->setEnabled(false);
-  }
+  BuildSkinMenu(sub("Skins", "menuSkins"));
+  BuildCanvasMenu(sub("Canvas", "menuCanvas"));
 }
 
 void TFormCompose::BuildPopups() {
