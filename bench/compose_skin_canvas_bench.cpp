@@ -2,9 +2,10 @@
 // frame:
 // - a skin change: ApplySkinColors over the whole window (shared colours derived, the window's
 //   palette, own tool bars, labels, headings and colour buttons recoloured, the menu
-//   gradients dropped; the backdrop and tool scenes asked to render again). Peer: what a plain
-//   Qt program does to recolour, QApplication::setPalette with the same colours, followed by
-//   the repaint it causes (processEvents).
+//   gradients dropped; the backdrop and tool scenes asked to render again), with the repaint
+//   it causes. Peer: what a plain Qt program does to recolour, the same window given a
+//   palette of the same colours (setPalette), with the repaint that causes. Both are mostly
+//   that repaint of the whole window.
 // - a canvas-pattern change: CanvasPatternClick and the wait until the backdrop's render
 //   thread has drawn the new pattern over the canvas and the tool preview has been drawn
 //   again. Peer: QPainter filling a QImage of the canvas's size and one of the tool view's
@@ -67,11 +68,11 @@ void BM_skin_qt(benchmark::State& state) {
   int32_t at = 0;
   for (auto _ : state) {
     at ^= 1;
-    QPalette palette = QApplication::palette();
+    QPalette palette = gWindow->palette();
     palette.setColor(QPalette::Window, colours[at][0]);
     palette.setColor(QPalette::Button, colours[at][1]);
     palette.setColor(QPalette::Highlight, colours[at][2]);
-    QApplication::setPalette(palette);
+    gWindow->setPalette(palette);
     QApplication::processEvents();
   }
 }

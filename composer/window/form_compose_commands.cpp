@@ -108,6 +108,7 @@ void TFormCompose::BuildImageCommands() {
   for (const rStartOption& option : cnStartOptions) {
     QAction* item = Command(option.item);
     item->setCheckable(true);
+    menu_action_set_image(item, cnMenuImageCheck);
     item->setChecked(gCaptureCommons && gCaptureCommons->*option.setting);
   }
   connect(mHelpUpdates, &QToolButton::clicked, this, [this] {
@@ -139,6 +140,7 @@ void TFormCompose::FillSkinMenu() {
     QAction* item = mSkinMenu->addAction(qstring_from_text(skin->name));
     item->setObjectName(QStringLiteral("skin%1").arg(i));
     item->setCheckable(true);
+    menu_action_set_image(item, cnMenuImageCheck);
     item->setChecked(same_skin_name(skin->name, current));
     connect(item, &QAction::triggered, this, [this, i] {
       if (!mUpdating) SkinChange(i);
@@ -153,7 +155,8 @@ void TFormCompose::BuildCanvasMenu(QMenu* menu) {
   mCanvasMenu = menu;
   for (const rCanvasMenuItem& row : cnCanvasMenu) {
     const uint8_t value = row.value;
-    AddCommand(menu, row.item, row.caption, [this, value] { CanvasPatternClick(value); })->setCheckable(true);
+    AddCommand(menu, row.item, row.caption, [this, value] { CanvasPatternClick(value); }, cnMenuImageCheck)
+        ->setCheckable(true);
   }
   ShowCanvasPattern();
 }
