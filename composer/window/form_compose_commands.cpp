@@ -122,6 +122,8 @@ void TFormCompose::BuildImageCommands() {
   mRenderingTimer->setInterval(100);
   connect(mRenderingTimer, &QTimer::timeout, this, [this] { RenderingTimerTick(); });
   mRenderingTimer->start();
+  // The window opens in the current skin's colours.
+  ApplySkinColors(false);
 }
 
 void TFormCompose::BuildSkinMenu(QMenu* menu) {

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPalette>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +72,11 @@ protected:
     QObject::connect(boxWatch, &QTimer::timeout, [this] {
       if (auto* box = dynamic_cast<TFormDlg*>(QApplication::activeModalWidget()); box && box->isVisible()) {
         shown.push_back(box->Heading()->HeadingScene().caption_text);
-        box->reject();
+        if (boxButton >= 0 && box->Button(uint8_t(boxButton)) && box->Button(uint8_t(boxButton))->isVisible()) {
+          box->Button(uint8_t(boxButton))->click();
+        } else {
+          box->reject();
+        }
       }
     });
     boxWatch->start(5);
@@ -99,6 +105,7 @@ protected:
   std::string Centre() { return data_folder() + std::string(cnHelpCentreFolder); }
 
   QTimer* boxWatch = nullptr;
+  int32_t boxButton = -1;  // the button the watcher presses; -1: the box is closed
   std::vector<std::string> opened, shown;
 };
 
@@ -375,6 +382,21 @@ TEST_F(ComposeCommands, HelpCentreClosingFollowsItsSettingAndResultThreeAsksForT
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(composer.Command("ShowHelpCentre1")->isChecked(), c.show_at_start);
     EXPECT_EQ(gHelpMergeRequest.load(), c.merge);
+  }
+}
+
+TEST_F(ComposeCommands, HelpUpdatesButtonAsksAndOnlyYesRequestsTheList) {
+  TFormCompose& composer = Open();
+  composer.ShowHelpUpdates(true);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    gHelpMergeRequest = false;
+    shown.clear();
+    // The question's "Yes" is its first button of the chain (id No).
+    boxButton = yes ? DLG_NO : -1;
+    QMetaObject::invokeMethod(composer.findChild<QToolButton*>("helpUpdates"), "click");
+    EXPECT_EQ(shown, std::vector<std::string>{"Help Centre Update Available"});
+    EXPECT_EQ(gHelpMergeRequest.load(), yes);
   }
 }
 
