@@ -20,24 +20,14 @@
 #include <QPixmap>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <mutex>
-#include <string>
 
-#include "bench/bench_support.h"
-#include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
-#include "capture/settings/com_installs.h"
+#include "bench/bench_offscreen.h"
 #include "composer/canvas/com_capture_control.h"
-#include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
-#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_skin.h"
-#include "framework/zef_base_startup.h"
-#include "platform/zef_platform_print.h"
+#include "tests/composer/window/com_compose_window_env.h"
 
 namespace {
 
@@ -106,62 +96,43 @@ void BM_canvas_qt(benchmark::State& state) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  char folder_mask[] = "/tmp/compose_skin_canvas_benchXXXXXX";
-  const char* folder = mkdtemp(folder_mask);
-  if (!folder) return 1;
-  const std::string root = folder;
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "compose_skin_canvas_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
-  std::filesystem::create_directories(root + "/inst");
-  installs_settle(root + "/inst/prog");
-  std::filesystem::create_directories(data_folder());
-  capture_commons_unit_start();
-  composer_model_start();
-  embedded_files_register();
-  {
-    auto window = std::make_unique<TFormCompose>();
+// The composer window over a temporary user folder, the same as its tests stand it up.
+struct rSkinCanvasModel {
+  void Start() {
+    env.Start();
+    window = std::make_unique<TFormCompose>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(1280, 900);
     window->show();
     QApplication::processEvents();
     gWindow = window.get();
-
     benchmark::RegisterBenchmark("skin/window", BM_skin_window)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("skin/qt_palette", BM_skin_qt)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("canvas/window", BM_canvas_window)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("canvas/qt_painter", BM_canvas_qt)->Unit(benchmark::kMillisecond);
-    zef_bench::MeanReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
+  void End() {
+    window->close();
+    window.reset();
+    gWindow = nullptr;
+    skin_set_current(rSkin());
+    env.End();
+  }
+  cComposeWindowEnv env;
+  std::unique_ptr<TFormCompose> window;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rSkinCanvasModel model;
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
     const double skin = reporter.MeanTime("skin/window"), canvas = reporter.MeanTime("canvas/window");
-    std::printf("\nskin change %.2f ms (Qt palette %.2f ms), %s the %.0f ms frame\n", skin,
+    std::printf("skin change %.2f ms (Qt palette %.2f ms), %s the %.0f ms frame\n", skin,
                 reporter.MeanTime("skin/qt_palette"), skin <= cnFrameMs ? "within" : "over", cnFrameMs);
     std::printf("canvas pattern with its re-render %.2f ms (QPainter fill %.2f ms), %s the %.0f ms frame\n", canvas,
                 reporter.MeanTime("canvas/qt_painter"), canvas <= cnFrameMs ? "within" : "over", cnFrameMs);
     std::printf("ratio framework/qt_palette %.2f\n", reporter.MeanTime("skin/qt_palette") / skin);
     std::printf("ratio framework/qt_painter %.2f\n", reporter.MeanTime("canvas/qt_painter") / canvas);
-    window->close();
-  }
-  skin_set_current(rSkin());
-  benchmark::Shutdown();
-  composer_model_end();
-  capture_commons_unit_end();
-  installs_settle("");
-  platform_ui_shutdown();
-  std::filesystem::remove_all(root);
-  return 0;
+  });
 }
