@@ -3,8 +3,11 @@
 #include "capture/screen/com_capture_routine.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_compose_captures.h"
+#include "composer/window/com_compose_help.h"
 #include "composer/window/com_compose_documents.h"
 #include "composer/window/form_compose.h"
+#include "controls/scenes/qln_shell.h"
+#include "online/help/form_help.h"
 
 void compose_fill_calls(rCaptureCalls& calls) {
   calls.AddCapturedImage = [](cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
@@ -55,5 +58,19 @@ void compose_fill_calls(rCaptureCalls& calls) {
   };
   calls.confirm_save_changes = [](QWidget*, const std::string& action) {
     return confirm_save_changes(gComposer, action);
+  };
+  // The help centre belongs to the composer while one shows; a sample chosen without one
+  // asks for it.
+  calls.show_help_centre = [](bool owner_is_main, bool updates, bool merged) {
+    if (gComposer && !owner_is_main) {
+      gComposer->ShowHelpCentre(merged);
+      return;
+    }
+    show_help_centre({.owner = main_window(), .updates = updates, .composer = gComposer, .open_on_new = merged});
+  };
+  calls.help_centre_updates = [](bool updates) {
+    if (!gHelpWindow) return false;
+    gHelpWindow->SetUpdateAvailable(updates);
+    return true;
   };
 }

@@ -289,6 +289,18 @@ bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap pi
   return true;
 }
 
+bool ToggleMagnifierFreeze(rCapEntry* entry, bool& dropped) {
+  dropped = false;
+  std::lock_guard hold(gCaptureLock);
+  if (!entry || (entry->kind != CAP_MAGN && entry->kind != CAP_TOOL_MAGNIF) || !entry_listed(entry)) return false;
+  entry->lock = !entry->lock;
+  if (!entry->lock && entry->img_sample) {
+    entry->img_sample.reset();
+    dropped = true;
+  }
+  return true;
+}
+
 bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
   tCapBitmap copy;
   {

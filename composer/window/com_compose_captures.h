@@ -56,6 +56,12 @@ bool ReplaceEntryPicture(iComposeWindow* window, rCapEntry* entry, tCapBitmap pi
 // only once complete. Then asks "Show Image ?" and opens the file on Yes; a failed write
 // gives "Can't Save" and leaves any earlier file as it was. True when the file was written.
 bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry);
+// "Freeze Magnified Content" on a magnifier (MAGN or TOOL_MAGNIF) of the composition: its
+// lock flips under gCaptureLock. A frozen lens keeps its sample (and the document stores it);
+// unfreezing drops that sample, so the next render takes the live content again (dropped
+// tells whether there was one: the sampling surface is then due). False, nothing changed,
+// for any other entry.
+bool ToggleMagnifierFreeze(rCapEntry* entry, bool& dropped);
 // The canvas after the scene size changed: zoomed to fit when the scene no longer fits the
 // view, else 1:1.
 void RefitCanvas(iComposeWindow& window);

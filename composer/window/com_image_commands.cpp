@@ -35,6 +35,14 @@ rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path) 
   return load;
 }
 
+int32_t skin_list_restore(cSkinList& skins, const cSkinFiles& files, std::string_view current) {
+  for (rSkinFile* item = files.FirstRecord(); item; item = files.NextRecord(item)) {
+    rSkin skin;
+    item->loaded = skin_file_load(item->srcf, skin) && skins.Add(skin) >= 0;
+  }
+  return skins.Find(current);
+}
+
 rSaveImageFormat save_image_format(int32_t filter_index) {
   switch (filter_index) {
     case 2: return {OUTPUT_JPG, ".jpg"};

@@ -51,6 +51,10 @@ struct rSkinLoad {
 // the name inside it.
 rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path);
 
+// Loads every skin file the settings list into the skins (a file that does not read is
+// passed over) and answers the index of the skin named current, -1 when none is listed.
+int32_t skin_list_restore(cSkinList& skins, const cSkinFiles& files, std::string_view current);
+
 // ---- "Replace Image" and "Save Image As ..." ----
 
 inline constexpr const char* cnReplaceImageTitle = "Replace Image ...";

@@ -246,6 +246,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   PlaceSceneDimensions();
   BuildStatusBar();
   BuildPopups();
+  BuildImageCommands();
   BindStartTiles(true);
   SettleInitialView();
 
@@ -760,14 +761,8 @@ void TFormCompose::BuildStatusBar() {
     bar->addPermanentWidget(button);
     return menu;
   };
-  QMenu* skins = sub("Skins", "menuSkins");
-  AddDisabled(skins, "SpTBXItem1", "Load Skin");
-  QMenu* canvas = sub("Canvas", "menuCanvas");
-  for (const char* pattern : {"Checkerboard", "Pattern", "Solid", "Gradient", "Notepad", "Technic", "Tic Tac Toe"}) {
-    QAction* item = canvas->addAction(qtext(pattern));
-    item->setCheckable(true);
-    item->setEnabled(false);
-  }
+  BuildSkinMenu(sub("Skins", "menuSkins"));
+  BuildCanvasMenu(sub("Canvas", "menuCanvas"));
 }
 
 void TFormCompose::BuildPopups() {

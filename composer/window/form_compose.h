@@ -41,6 +41,7 @@ class QSlider;
 class QStackedWidget;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TBrowsePanel;
@@ -50,6 +51,7 @@ class TCheckerScene;
 class TEditScene;
 class TQLNToolbar;
 class TQLNLabel;
+class TRenderingScene;
 class TSpinEditGauge;
 class QDialog;
 class cCapture;
@@ -359,6 +361,44 @@ public:
   // ---- end of the scene settings panel ----
 
   // ---- Image commands, skins, canvas patterns, help centre (form_compose_commands.cpp) ----
+  // The object menu's "Replace Image" and "Save Image As ..." on the selected object; on a
+  // magnifier the second is "Freeze Magnified Content".
+  void ReplaceImage1Click();
+  void SaveImageAs1Click();
+  // "After application start": sshow_ic, sshow_hc and check_fu flipped, their items checked
+  // from the new value; nothing under the update guard.
+  void ShowImageComposer1Click();
+  void ShowHelpCentre1Click();
+  void CheckforUpdate1Click();
+  // "Check for Update of Software Now": the main window closes when a verified update was
+  // started.
+  void CheckforUpdateNow1Click();
+  // "Load Skin", and the choice of a skin of the list (by its index in skin_list()).
+  void LoadSkinClick();
+  void SkinChange(int32_t index);
+  // The shared colours from the current skin onto the window's own controls and, as a
+  // palette, its Qt widgets; with rerender, the backdrop and tool scenes again. Never throws.
+  void ApplySkinColors(bool rerender);
+  // A "Canvas" item: scn_canv stored, the items checked, backdrop and tool scenes rendered.
+  void CanvasPatternClick(uint8_t value);
+  // Checks the item of scn_canv; a value without an item leaves the items as they are.
+  void ShowCanvasPattern();
+  // The "Rendering" indicator's 100 ms tick.
+  void RenderingTimerTick();
+  // "Help, Samples && Support Centre" (F1), also when the tray opens the help centre while
+  // this window shows.
+  void menuHelpClick();
+  void ShowHelpCentre(bool open_on_new);
+  void helpUpdatesClick();
+  // The help centre closed: "Show Help Centre" checked as sshow_hc.
+  void HelpCentreClosed();
+  QLabel* RenderingInfo() const { return mRenderingInfo; }
+  QTimer* RenderingTimer() const { return mRenderingTimer; }
+  QMenu* SkinMenu() const { return mSkinMenu; }
+  QMenu* CanvasMenu() const { return mCanvasMenu; }
+  // The canvas's backdrop scene and the tool preview's scene, both drawn over the pattern.
+  TRenderingScene* BackdropScene() const;
+  TRenderingScene* ToolPreviewScene() const;
   // ---- end of the image commands ----
 
   // ---- Current tool pane and tool menu (form_compose_tool.cpp) ----
@@ -546,6 +586,14 @@ private:
   // ---- end ----
 
   // ---- Image commands: private ----
+  void BuildImageCommands();
+  void BuildSkinMenu(QMenu* menu);
+  void FillSkinMenu();
+  void BuildCanvasMenu(QMenu* menu);
+  void RecolorWidgets();
+  QMenu* mSkinMenu = nullptr;
+  QMenu* mCanvasMenu = nullptr;
+  QTimer* mRenderingTimer = nullptr;
   // ---- end ----
 
   // ---- Current tool pane: private ----

@@ -1,5 +1,5 @@
 // What the controls and dialogs take from the program's shell, which fills it at start-up:
-// the title, whether the program is closing, the main window, the help-centre folder, and
+// the title, the version and web site, whether the program is closing, the main window, the help-centre folder, and
 // bringing a window to the front.
 #pragma once
 
@@ -14,6 +14,16 @@ class QWidget;
 // The application title (edition and version), the default caption of dialogs; system
 // code page. Set when the main window is made.
 extern std::string gAppTitle;
+
+// The program's version and the one web site of ours: the update check, the help centre
+// and the consent text all point there.
+inline constexpr const char* cnProgramVersion = "3.20";
+inline constexpr const char* cnProductSite = "https://pictavon.example.org";
+// The news page the help centre's support text links to.
+inline constexpr const char* cnProductNewsPage = "https://news.example.org/pictavon";
+// The update information document and the help centre's proxy document on it.
+inline std::string update_information_address() { return std::string(cnProductSite) + "/Quellon-Pictavon.update"; }
+inline std::string help_proxy_address() { return std::string(cnProductSite) + "/Quellon-Pictavon.proxy"; }
 // False until the main window's close query decides that the program exits.
 extern std::atomic<bool> gAppClosing;
 // The help-centre folder: the data folder followed by "HelpCentre/" (file-name bytes).

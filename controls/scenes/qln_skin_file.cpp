@@ -140,3 +140,8 @@ int32_t cSkinList::Find(std::string_view name) const {
 const rSkin* cSkinList::At(int32_t index) const {
   return index >= 0 && index < Count() ? &mSkins[size_t(index)] : nullptr;
 }
+
+cSkinList& skin_list() {
+  static cSkinList skins;
+  return skins;
+}

@@ -50,3 +50,6 @@ public:
 private:
   std::vector<rSkin> mSkins;
 };
+
+// The program's one list of skins, shared by every window that offers them.
+cSkinList& skin_list();

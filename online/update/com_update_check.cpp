@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include "capture/screen/com_capture_requests.h"
+#include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons.h"
+#include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_flow.h"
@@ -187,6 +189,15 @@ void cDownloadUpdate::Run(TWorkerThread*) {
 
 void TFormUpdates::OpenHistory() {
   if (!link_open(mAddress)) show_web_open_failure(nullptr, mAddress, mOwner, PLACE_CENTER);
+}
+
+rUpdateCheck program_update_check(QWidget* owner, bool taskbar) {
+  return {.owner = owner,
+          .address = update_information_address(),
+          .taskbar = taskbar,
+          .version = cnProgramVersion,
+          .site = cnProductSite,
+          .key = gCaptureCommons ? gCaptureCommons->update_key : std::string()};
 }
 
 bool check_for_update(const rUpdateCheck& check) {

@@ -116,6 +116,10 @@ struct rUpdateCheck {
   std::string key;           // the settings' update_key
 };
 
+// The check of this program: its update information address, version and web site, and the
+// settings' update_key (none without settings).
+rUpdateCheck program_update_check(QWidget* owner, bool taskbar);
+
 // check_for_update: true once the verified setup program was started with "-update"; the
 // caller then ends the program.
 bool check_for_update(const rUpdateCheck& check);

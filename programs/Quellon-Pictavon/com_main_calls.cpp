@@ -8,6 +8,7 @@
 #include "composer/model/com_composition_profiles.h"
 #include "composer/window/com_compose_calls.h"
 #include "composer/window/form_compose.h"
+#include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "online/help/com_help_jobs.h"
 #include "online/send/form_send_ftp.h"
@@ -56,11 +57,10 @@ rCaptureCalls main_program_calls() {
     checks->push_back(help_updates_check_start(address, list_id));
   };
   calls.check_for_update = [](const std::string& address, bool no_composer, const std::string& version) {
-    return check_for_update({.address = address,
-                             .taskbar = no_composer,
-                             .version = version,
-                             .site = cnProductSite,
-                             .key = gCaptureCommons ? gCaptureCommons->update_key : std::string()});
+    rUpdateCheck check = program_update_check(nullptr, no_composer);
+    check.address = address;
+    check.version = version;
+    return check_for_update(check);
   };
   calls.merge_help_updates = [](const std::string& program_list, bool no_composer, const std::string& data_list) {
     return merge_help_updates(nullptr, program_list, no_composer, data_list);

@@ -36,9 +36,6 @@ std::string consent_text() {
 
 }  // namespace
 
-std::string update_information_address() { return std::string(cnProductSite) + "/Quellon-Pictavon.update"; }
-std::string help_proxy_address() { return std::string(cnProductSite) + "/Quellon-Pictavon.proxy"; }
-
 cRequestTick::cRequestTick(rCaptureCalls& calls, rTraySeams& seams, QWidget* owner)
     : mCalls(calls), mSeams(seams), mOwner(owner) {}
 

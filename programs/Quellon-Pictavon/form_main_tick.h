@@ -19,10 +19,6 @@
 class QWidget;
 class TFormInfo;
 
-// The program's version and the one address of ours the checks and the consent text use.
-inline constexpr const char* cnProgramVersion = "3.20";
-inline constexpr const char* cnProductSite = "https://pictavon.example.org";
-
 // What the tick takes from the desktop; empty: the real thing. Tests give fakes.
 struct rTraySeams {
   std::function<bool(const rCaptureRequest& request)> do_capture;  // DoCapture
@@ -72,7 +68,3 @@ private:
   QWidget* mOwner;
   bool mRunDelayRunning = false;
 };
-
-// The addresses of the update information and of the help proxy.
-std::string update_information_address();
-std::string help_proxy_address();

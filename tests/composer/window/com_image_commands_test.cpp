@@ -143,4 +143,28 @@ TEST(ImageCommands, LoadSkinAddsEachSkinOnceAndMakesALoadedOneCurrent) {
   EXPECT_EQ(dusk->srcf, folder / "Dusk.skn");
 }
 
+TEST(ImageCommands, SettingsSkinsAreLoadedAgainAndTheSavedOneFound) {
+  zef_test::TempDir folder;
+  ASSERT_TRUE(skin_file_save(folder / "Dusk.skn", rSkin("Dusk")));
+  ASSERT_TRUE(skin_file_save(folder / "Dawn.skn", rSkin("Dawn")));
+  zef_test::write_file(folder / "Broken.skn", "~[skin <name=");
+  cSkinFiles files;
+  for (const char* name : {"Dusk", "Broken", "Gone", "Dawn"}) {
+    rSkinFile* item = files.Add();
+    *item = {.name = name, .srcf = folder / (std::string(name) + ".skn")};
+  }
+  struct rCase {
+    const char* current;
+    int32_t index;
+  } const cases[] = {{"Dawn", 2}, {"dusk ", 1}, {"Default", -1}, {"Broken", -1}, {"Gone", -1}};
+  for (const rCase& c : cases) {
+    cSkinList skins;
+    EXPECT_EQ(skin_list_restore(skins, files, c.current), c.index) << c.current;
+    EXPECT_EQ(skins.Count(), 3) << "Default, and the two that read";
+  }
+  std::vector<bool> loaded;
+  for (rSkinFile* item = files.FirstRecord(); item; item = files.NextRecord(item)) loaded.push_back(item->loaded);
+  EXPECT_EQ(loaded, (std::vector<bool>{true, false, false, true}));
+}
+
 }  // namespace

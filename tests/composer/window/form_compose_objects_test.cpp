@@ -136,7 +136,7 @@ TEST_F(ComposeObjects, ObjectMenuPerKind) {
   w.UpdateObjectMenu(locked);
   EXPECT_FALSE(Shown(w, "Remove1"));
   EXPECT_TRUE(w.Command("LockObject1")->isChecked());
-  EXPECT_FALSE(w.Command("ReplaceImage1")->isEnabled());  // no part binds it yet
+  EXPECT_TRUE(w.Command("ReplaceImage1")->isEnabled());  // bound by the image commands, also when locked
 }
 
 TEST_F(ComposeObjects, ZOrderCommandsKeepTheObjectSelected) {

@@ -1,0 +1,118 @@
+// The composer's status bar on a real display: the "Rendering" indicator while a render
+// runs, the "Skins" and "Canvas" menus opened from their buttons, and the help centre opened
+// from the Help menu. The screenshots (compose_status_rendering_x11.png,
+// compose_skin_menu_x11.png, compose_canvas_menu_x11.png, compose_help_centre_x11.png) are
+// for a person to look at; the test checks that each piece shows.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "composer/window/com_compose_help.h"
+#include "composer/window/com_image_commands.h"
+#include "controls/scenes/qln_scene.h"
+#include "controls/scenes/qln_skin_file.h"
+#include "online/help/com_help_file.h"
+#include "online/help/form_help.h"
+#include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
+#include "tests/controls/qln_test_x11.h"
+
+namespace {
+
+struct rStatusScreen : ComposeWindow {
+  void TestBody() override {}
+  using ComposeWindow::Open;
+  using ComposeWindow::SetUp;
+  using ComposeWindow::TearDown;
+};
+
+// A help list of one tab with a few items, so that the window shows rows.
+void write_help_list() {
+  rHelpFile list(data_folder() + "Quellon-Pictavon.help");
+  list.Reset();
+  list.welcome = "~<b>Welcome to the Help, Samples & Support Centre.~>~(p) Browse the tabs above.~(p) ";
+  rHelpTab* tab = list.tabs->Add();
+  tab->name = "Tutorials";
+  tab->stored = true;
+  const std::pair<uint8_t, const char*> items[] = {{HELP_PDF, "Getting started with captures"},
+                                                   {HELP_WEBVIDEO, "Video: callouts in two minutes"},
+                                                   {HELP_FAQ, "Why is my capture black?"}};
+  int32_t id = 0;
+  for (const auto& [kind, title] : items) {
+    rHelpEntry* entry = list.entries->Add();
+    entry->id = ++id;
+    entry->kind = kind;
+    entry->title = title;
+    entry->group = "Tutorials";
+    entry->rev = 1;
+    entry->dlink = kind == HELP_WEBVIDEO ? "https://example.org/v/1" : "";
+  }
+  ASSERT_TRUE(list.Write());
+}
+
+// Opens the button's menu, waits until it shows, saves the screen and closes it.
+bool shoot_menu(QToolButton* button, QMenu* menu, const std::string& shot) {
+  menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+  if (!qln_test::pump_until([&] { return menu->isVisible(); })) return false;
+  qln_test::pump(50);
+  const QString path = qln_test::screenshot_path(shot);
+  qln_test::grab_screen().save(path);
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  menu->close();
+  return true;
+}
+
+QToolButton* button_of(QMenu* menu) { return dynamic_cast<QToolButton*>(menu->parentWidget()); }
+
+TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
+  rStatusScreen screen;
+  screen.SetUp();
+  TFormCompose& w = screen.Open();
+  w.move(0, 0);
+  w.resize(1000, 700);
+  ASSERT_TRUE(qln_test::pump_until([&] { return w.isActiveWindow() || w.isVisible(); }));
+
+  // The indicator while a render is counted.
+  ASSERT_TRUE(qln_test::pump_until([] { return gRenderingBusy.load() == 0; }));
+  gRenderingBusy.fetch_add(1);
+  w.RenderingTimerTick();
+  EXPECT_EQ(w.RenderingInfo()->text().toStdString(), "Rendering");
+  qln_test::pump(50);
+  qln_test::save_window_shot(w, "compose_status_rendering_x11.png");
+  gRenderingBusy.fetch_sub(1);
+  ASSERT_TRUE(qln_test::pump_until([] { return gRenderingBusy.load() == 0; }));
+  w.RenderingTimerTick();
+  EXPECT_TRUE(w.RenderingInfo()->text().isEmpty());
+
+  // The two menus of the status bar, each from its button.
+  ASSERT_NE(button_of(w.SkinMenu()), nullptr);
+  EXPECT_TRUE(shoot_menu(button_of(w.SkinMenu()), w.SkinMenu(), "compose_skin_menu_x11.png"));
+  EXPECT_TRUE(shoot_menu(button_of(w.CanvasMenu()), w.CanvasMenu(), "compose_canvas_menu_x11.png"));
+
+  // The help centre from the Help menu: the real window, closed once it has been shot.
+  write_help_list();
+  bool shown = false;
+  qln_test::answer<TFormHelp>([&](TFormHelp& help) {
+    shown = true;
+    qln_test::pump_until([&] { return help.Tabs()->count() > 0; });
+    qln_test::pump(100);
+    qln_test::save_window_shot(help, "compose_help_centre_x11.png");
+    help.reject();
+  });
+  w.Command("menuHelp")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(gHelpWindow, nullptr);
+  screen.TearDown();
+}
+
+}  // namespace
