@@ -389,6 +389,58 @@ TEST_F(ToolPane, AddToLibraryOverAnItemReplacesItAndACancelLeavesTheFolderAsItWa
   }
 }
 
+TEST_F(ToolPane, AFailedSaveReportsTheJobsErrorAndKeepsWhatStoodThere) {
+  // A folder in the target's place: the job cannot put its file there.
+  const std::string target = Tools() + "Line9.VectorLineTool";
+  fs::create_directories(target);
+  std::vector<rMessageBoxOptions> shown;
+  TFormCompose::SetLibraryNameAnswer([](const rLibraryNameOptions&, std::string& name) {
+    name = "Line9";
+    return true;
+  });
+  TFormCompose::SetBoxAnswer([&](const rMessageBoxOptions& options) {
+    shown.push_back(options);
+    if (options.job) options.job->Start(false);
+    return DLG_RESULT_OK;
+  });
+  TFormCompose& w = Open();
+  w.UseCanvasMode(CM_LINE);
+  w.ToolLibAddClick();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Wait please ...");
+  EXPECT_EQ(shown[1].title, "Save Failure");
+  EXPECT_EQ(shown[1].text.rfind("Cannot Save ~<ct=green>\"" + target + "\"~>~(p)", 0), 0u) << shown[1].text;
+  EXPECT_GT(shown[1].text.size(), target.size() + 30);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(Files(Tools()), std::vector<std::string>{"Line9.VectorLineTool"});
+}
+
+TEST_F(ToolPane, AnEditorsChangeOfAnyKindMarksTheToolChangedOnlyForItsOwnEntries) {
+  TFormCompose& w = Open();
+  w.UseCanvasMode(CM_CALLOUT);
+  rSkinSingleRoot* root = gCanvasTools[5].root;
+  ASSERT_NE(root, nullptr);
+  for (uint8_t kind : {ATTR_FONT, ATTR_CO_TEXT, ATTR_COLOR}) {
+    SCOPED_TRACE(int(kind));
+    const int32_t row = RowOf(kind);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(tool_attr_refresh(*AttrAt(row), root));
+  }
+  // An entry the tool does not hold is not the tool's.
+  rDrawEntry stray;
+  stray.kind = DK_FILL_COLOR;
+  rToolAttr foreign;
+  foreign.mKind = ATTR_FONT;
+  foreign.mEntry = &stray;
+  EXPECT_FALSE(tool_attr_refresh(foreign, root));
+  EXPECT_FALSE(tool_attr_refresh(*AttrAt(RowOf(ATTR_FONT)), nullptr));
+  EXPECT_FALSE(Enabled("btnToolLibAdd"));
+  w.ToolAttrChanged(AttrAt(RowOf(ATTR_FONT)));
+  EXPECT_TRUE(Attrs()->mChanged);
+  EXPECT_TRUE(Enabled("btnToolLibAdd"));
+  EXPECT_TRUE(Enabled("ResetToolProperties"));
+}
+
 TEST_F(ToolPane, KeepToolSelectedFlipsTheSettingUnlessTheWindowIsUpdating) {
   TFormCompose& w = Open();
   auto* box = static_cast<QCheckBox*>(w.ToolButton("keepSelected"));
