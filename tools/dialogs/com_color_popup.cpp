@@ -18,6 +18,14 @@ constexpr int32_t cnImageMixer = 10, cnImageGradient = 21;
 
 }  // namespace
 
+bool color_mixer_window(QWidget* owner, uint32_t& color, bool alpha_editable, int32_t x, int32_t y) {
+  TFormColor dialog(owner);
+  dialog.SetColor(color);
+  if (!dialog.Execute("", alpha_editable, x, y)) return false;
+  color = dialog.GetColor();
+  return true;
+}
+
 void color_button_show(const rColorButton& binding) {
   if (!binding.button || !binding.target.color) return;
   const uint32_t color = binding.opaque ? (*binding.target.color | 0xFF000000u) : *binding.target.color;
@@ -62,11 +70,7 @@ cColorPopup::cColorPopup(QWidget* owner, rCaptureCommons* settings, const cColor
   mPalette->Fill(false, nullptr, 0);
 
   RunMixerWindow = [this](uint32_t& color, bool alpha_editable, int32_t x, int32_t y) {
-    TFormColor dialog(mOwner);
-    dialog.SetColor(color);
-    if (!dialog.Execute("", alpha_editable, x, y)) return false;
-    color = dialog.GetColor();
-    return true;
+    return color_mixer_window(mOwner, color, alpha_editable, x, y);
   };
 }
 

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "controls/dialogs/qln_form_color.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_skins.h"
 #include "tools/dialogs/com_color_grid.h"
+#include "tools/dialogs/com_color_popup.h"
 
 namespace {
 
@@ -79,13 +79,7 @@ TEditAttrColor::TEditAttrColor(QWidget* parent, const cColorsPool* web_safe)
   mMixer->OnClick = [this](TQLNColorButton*) { MixerClick(); };
   connect(mWebButton, &QToolButton::clicked, this, [this] { WebColorsClick(); });
 
-  RunMixerWindow = [this](uint32_t& color, int32_t x, int32_t y) {
-    TFormColor dialog(this);
-    dialog.SetColor(color);
-    if (!dialog.Execute("", true, x, y)) return false;
-    color = dialog.GetColor();
-    return true;
-  };
+  RunMixerWindow = [this](uint32_t& color, int32_t x, int32_t y) { return color_mixer_window(this, color, true, x, y); };
 }
 
 TEditAttrColor::~TEditAttrColor() = default;
