@@ -542,6 +542,7 @@ private:
   // ---- end ----
 
   // ---- Current tool pane: private ----
+  // (The types are declared where they are used, so that this block needs nothing above it.)
   void BuildToolPage();
   void BuildToolMenu();
   void ToolTreeChange();

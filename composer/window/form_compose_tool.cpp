@@ -95,19 +95,34 @@ int32_t take_tool_record(const rToolProfile& entry, rCaptureCommons& commons) {
   };
   switch (entry.kind) {
     case PROFILE_ANNOT:
-      if (auto* r = entry.Record<rTAnnotAttr>()) return take(r, commons.tool_annot), CM_CALLOUT;
+      if (auto* r = entry.Record<rTAnnotAttr>()) {
+        take(r, commons.tool_annot);
+        return CM_CALLOUT;
+      }
       break;
     case PROFILE_TEXT:
-      if (auto* r = entry.Record<rTTextAttr>()) return take(r, commons.tool_text), CM_TEXT;
+      if (auto* r = entry.Record<rTTextAttr>()) {
+        take(r, commons.tool_text);
+        return CM_TEXT;
+      }
       break;
     case PROFILE_SHAPE:
-      if (auto* r = entry.Record<rTShapeAttr>()) return take(r, commons.tool_shape), CM_SHAPE;
+      if (auto* r = entry.Record<rTShapeAttr>()) {
+        take(r, commons.tool_shape);
+        return CM_SHAPE;
+      }
       break;
     case PROFILE_LINE:
-      if (auto* r = entry.Record<rTLineAttr>()) return take(r, commons.tool_line), CM_LINE;
+      if (auto* r = entry.Record<rTLineAttr>()) {
+        take(r, commons.tool_line);
+        return CM_LINE;
+      }
       break;
     case PROFILE_MAGNIFIER:
-      if (auto* r = entry.Record<rTMagnAttr>()) return take(r, commons.tool_magn), CM_MAGNIFIER;
+      if (auto* r = entry.Record<rTMagnAttr>()) {
+        take(r, commons.tool_magn);
+        return CM_MAGNIFIER;
+      }
       break;
     default:
       break;
@@ -420,7 +435,8 @@ void TFormCompose::ToolDefaultClick() {
 }
 
 void TFormCompose::ToolLibraryClick() {
-  // The library tree's own folder for the kind is the library pane's to choose.
+  // Selecting the kind's folder in the library tree is the library pane's part; this
+  // empties the composition browser and brings the library's thumbnails forward.
   ClearBrowseList();
   SelectPanel(PANEL_STYLES);
   if (mLibThumbs) mLibThumbs->setFocus();

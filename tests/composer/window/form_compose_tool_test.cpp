@@ -238,10 +238,19 @@ TEST_F(ToolPane, ALibraryItemBecomesCurrentAndDefaultGoesBackToTheBuiltInTool) {
   EXPECT_TRUE(row.tool_source.empty());
   EXPECT_TRUE(row.from_builtin);
   EXPECT_FALSE(Enabled("btnToolDefault"));
-  // A missing source copies nothing and keeps the row.
+  // A copy that fails keeps the current tool, its settings and its source.
+  ASSERT_TRUE(canvas_tool_make_current(row, data_folder(), item));
+  std::ofstream(settings) << "kept";
+  const auto size = fs::file_size(current);
   EXPECT_FALSE(canvas_tool_make_current(row, data_folder(), Tools() + "gone.VectorLineTool"));
-  EXPECT_FALSE(fs::exists(current));
-  EXPECT_TRUE(row.tool_source.empty());
+  EXPECT_EQ(fs::file_size(current), size);
+  EXPECT_EQ(fs::file_size(settings), 4u);
+  EXPECT_EQ(row.tool_source, item);
+  // A good copy drops the previous tool's settings and leaves no temporary file behind.
+  ASSERT_TRUE(canvas_tool_make_current(row, data_folder(), item));
+  EXPECT_FALSE(fs::exists(settings));
+  for (const std::string& name : Files(data_folder()))
+    if (name != "tool-line.current") EXPECT_EQ(name.find("tool-line.current"), std::string::npos) << name;
 }
 
 TEST_F(ToolPane, CheckingTheCustomNumberSelectsItsNodeAndUncheckingLeavesTheSelection) {
