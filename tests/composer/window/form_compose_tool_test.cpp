@@ -7,8 +7,10 @@
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include <filesystem>
@@ -163,10 +165,19 @@ TEST_F(ToolPane, SelectingAttributesOpensTheEditorOfTheirKindAndKeepsItForTheSam
   Select(color);
   page = dynamic_cast<TEditAttrColor*>(w.ToolEditor());
   ASSERT_NE(page, nullptr);
-  // The same attribute again keeps the open editor.
-  w.ToolTree()->selectionModel()->clearSelection();
-  Select(color);
+  // The same attribute again (the tree's change event with the selection it has) keeps the
+  // open editor.
+  const QPointer<QWidget> kept = page;
+  Q_EMIT w.ToolTree()->selectionModel()->selectionChanged({}, {});
+  EXPECT_FALSE(kept.isNull());
   EXPECT_EQ(w.ToolEditor(), page);
+  // No selection: no editor.
+  w.ToolTree()->selectionModel()->clearSelection();
+  EXPECT_TRUE(kept.isNull());
+  EXPECT_EQ(w.ToolEditor(), nullptr);
+  Select(color);
+  page = dynamic_cast<TEditAttrColor*>(w.ToolEditor());
+  ASSERT_NE(page, nullptr);
   if (other_color >= 0) {
     Select(other_color);
     ASSERT_NE(w.ToolEditor(), nullptr);
@@ -211,7 +222,11 @@ TEST_F(ToolPane, AColourChangeReachesTheToolAndMarksItChangedUntilReset) {
   w.ReloadToolKind(1, true);
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_EQ(AttrAt(color)->mEntry->value.color, (before & 0xFF000000u) | (picked & 0xFFFFFFu));
+  // The reload shows the Tool page while a left panel is shown.
+  w.SelectPanel(PANEL_INFO);
+  w.EditingTabs()->setCurrentIndex(0);
   w.ResetToolProperties();
+  EXPECT_EQ(w.EditingTabs()->currentIndex(), 2);
   EXPECT_FALSE(fs::exists(settings));
   EXPECT_EQ(AttrAt(color)->mEntry->value.color, before);
   EXPECT_FALSE(Attrs()->mChanged);
