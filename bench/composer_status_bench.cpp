@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_compose_window.h"
 #include "bench/bench_support.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
@@ -138,27 +139,8 @@ void BM_dims_bare(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  char folder_mask[] = "/tmp/composer_status_benchXXXXXX";
-  const char* folder = mkdtemp(folder_mask);
-  if (!folder) return 1;
-  const std::string root = folder;
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "composer_status_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
-  std::filesystem::create_directories(root + "/inst");
-  installs_settle(root + "/inst/prog");
-  std::filesystem::create_directories(data_folder());
-  capture_commons_unit_start();
-  composer_model_start();
-  embedded_files_register();
+  zef_bench::cComposeWindowRun run("composer_status_bench");
+  if (!run.Ready()) return 1;
   fill_composition();
   {
     auto window = std::make_unique<TFormCompose>();
@@ -188,14 +170,5 @@ int main(int argc, char** argv) {
     window->close();
   }
   benchmark::Shutdown();
-  {
-    std::lock_guard hold(gCaptureLock);
-    while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-  }
-  composer_model_end();
-  capture_commons_unit_end();
-  installs_settle("");
-  platform_ui_shutdown();
-  std::filesystem::remove_all(root);
   return 0;
 }

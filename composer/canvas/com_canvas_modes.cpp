@@ -113,20 +113,38 @@ rCanvasCursor canvas_cursor(int32_t mode, int32_t part, const rCursorState& stat
 // ---- the built-in tools ----
 
 rCanvasToolRow gCanvasTools[cnCanvasToolCount] = {
-    {CM_LINE, TOOL_TYPE, TYPE_TOOL_LINE, "tool-line", "Line", "Lines", "..\\embed_line1.tool", {}, 0},
-    {CM_ELLIPSE, TOOL_TYPE, TYPE_TOOL_ELLIPSE, "tool-ellipse", "Ellipse", "Ellipses", "..\\embed_ellipse1.tool", {}, 1},
+    {CM_LINE, TOOL_TYPE, TYPE_TOOL_LINE, "tool-line", "Line", "Lines", "..\\embed_line1.tool", {}, 0, 0},
+    {CM_ELLIPSE, TOOL_TYPE, TYPE_TOOL_ELLIPSE, "tool-ellipse", "Ellipse", "Ellipses", "..\\embed_ellipse1.tool", {}, 1, 1},
     {CM_RECTANGLE, TOOL_TYPE, TYPE_TOOL_RECTANGLE, "tool-rectangle", "Rectangle", "Rectangles", "..\\embed_rect1.tool",
-     {}, 2},
-    {CM_SHAPE, TOOL_TYPE, TYPE_TOOL_SHAPE, "tool-shape", "Shape", "Shapes", "..\\embed_shape1.tool", {}, 3},
-    {CM_TEXT, TOOL_TYPE, TYPE_TOOL_TEXT, "tool-text", "Text", "Text", "..\\embed_text1.tool", {}, 4},
-    {CM_CALLOUT, TOOL_TEXT, 0, "tool-callout", "Callout", "Callouts", "..\\embed_callout1.tool", {}, 5},
-    {CM_MAGNIFIER, TOOL_MAGNIFIER, 0, "tool-magnifier", "Magnifier", "Magnifiers", "..\\embed_magn1.tool", {}, 6},
+     {}, 2, 2},
+    {CM_SHAPE, TOOL_TYPE, TYPE_TOOL_SHAPE, "tool-shape", "Shape", "Shapes", "..\\embed_shape1.tool", {}, 3, 3},
+    {CM_TEXT, TOOL_TYPE, TYPE_TOOL_TEXT, "tool-text", "Text", "Text", "..\\embed_text1.tool", {}, 4, 4},
+    {CM_CALLOUT, TOOL_TEXT, 0, "tool-callout", "Callout", "Callouts", "..\\embed_callout1.tool", {}, 5, 5},
+    {CM_MAGNIFIER, TOOL_MAGNIFIER, 0, "tool-magnifier", "Magnifier", "Magnifiers", "..\\embed_magn1.tool", {}, 6, 6},
 };
 
 rCanvasToolRow* canvas_tool_row(int32_t mode) {
   for (rCanvasToolRow& row : gCanvasTools)
     if (row.mode == mode) return &row;
   return nullptr;
+}
+
+std::string canvas_tool_current_file(const rCanvasToolRow& row, const std::string& folder) {
+  return folder + row.base_name + ".current";
+}
+
+std::string canvas_tool_settings_file(const rCanvasToolRow& row, const std::string& folder) {
+  return folder + row.base_name + ".settings";
+}
+
+bool canvas_tool_make_current(rCanvasToolRow& row, const std::string& folder, const std::string& item) {
+  // file_copy with overwrite writes a temporary file beside the target and renames it over
+  // the target once complete.
+  if (!file_copy(item, canvas_tool_current_file(row, folder), cnFileOverwrite)) return false;
+  file_remove(canvas_tool_settings_file(row, folder));
+  row.tool_source = item;
+  row.attrs_changed = false;
+  return true;
 }
 
 std::string canvas_tool_header(const rCanvasToolRow& row) { return tool_file_header(row.kind, row.subtype); }
@@ -152,7 +170,7 @@ std::unique_ptr<rSkinSingleRoot> run_tool_load(cLoadSkin& job, int64_t size, con
 std::unique_ptr<rSkinSingleRoot> canvas_tool_load(rCanvasToolRow& row, const std::string& folder,
                                                   iCanvasComposer* composer) {
   const std::string header = canvas_tool_header(row);
-  const std::string current = folder + row.base_name + ".current";
+  const std::string current = canvas_tool_current_file(row, folder);
   if (file_exists(current)) {
     row.from_builtin = false;
     cLoadSkin job(current, header, row.kind, row.subtype, nullptr);

@@ -122,6 +122,7 @@ struct rCanvasToolRow {
   const char* embedded;   // the built-in tool's registered name
   std::string tool_source;
   int32_t index;          // 0 to 6
+  int32_t image_index;    // the picture of the kind's folder in the tools library tree
   bool from_builtin = true;    // the last source tried was the built-in tool
   bool attrs_changed = false;  // the user changed the tool's attributes
   rSkinSingleRoot* root = nullptr;  // not owned
@@ -134,6 +135,16 @@ rCanvasToolRow* canvas_tool_row(int32_t mode);
 // The row's header and extension (".VectorLineTool" ...).
 std::string canvas_tool_header(const rCanvasToolRow& row);
 std::string canvas_tool_extension(const rCanvasToolRow& row);
+
+// The user's own files of the row in the folder: base name + ".current" (the chosen tool)
+// and + ".settings" (its attribute values).
+std::string canvas_tool_current_file(const rCanvasToolRow& row, const std::string& folder);
+std::string canvas_tool_settings_file(const rCanvasToolRow& row, const std::string& folder);
+// Makes a library item the row's current tool: the item is copied over the ".current" file
+// through a temporary file (a failed copy keeps the previous tool), the attribute values of
+// the previous tool are dropped and the item becomes the tool's source. False when the
+// copy failed; the row is then as it was.
+bool canvas_tool_make_current(rCanvasToolRow& row, const std::string& folder, const std::string& item);
 
 // Documents above this many bytes load behind the composer's wait box.
 inline constexpr int64_t cnToolLoadInlineBytes = 500000;

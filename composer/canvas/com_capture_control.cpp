@@ -321,6 +321,13 @@ void TCaptureControl::LoadTool(int32_t mode) {
   if (row->root) mToolAttrs->Load(row->root, row->attrs_changed);
 }
 
+void TCaptureControl::DropToolAttrs(bool save) {
+  if (!mToolAttrs) return;
+  if (save) mToolAttrs->Save();
+  if (mToolSlot >= 1) gCanvasTools[mToolSlot - 1].attrs_changed = mToolAttrs->mChanged;
+  mToolAttrs.reset();
+}
+
 void TCaptureControl::ShowToolChanged(bool mark) {
   if (mark && mToolAttrs) mToolAttrs->mChanged = true;
   const bool changed = mToolAttrs && mToolAttrs->mChanged;

@@ -83,6 +83,9 @@ public:
   // attributes are collected from it anew. Nothing for the other modes.
   void SetTool(int32_t mode, std::unique_ptr<rSkinSingleRoot> root);
   cToolAttrs* ToolAttrs() const { return mToolAttrs.get(); }
+  // Lets go of the current tool's attributes (saved first when asked), their changed mark
+  // kept in the tool's row; the next SetMode makes them again.
+  void DropToolAttrs(bool save);
   // A bitmap of the text tool laid out in the middle (the caller owns it); null outside
   // the Text mode, without its tool, or when the tool cannot be laid out.
   cBitmap* RenderTextToolPreview(int32_t mode, int32_t width, int32_t height);

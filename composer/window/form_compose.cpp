@@ -692,20 +692,7 @@ void TFormCompose::BuildPanels() {
   mEditingTabs->setObjectName("tabsEditing");
   mEditingTabs->addTab(new QWidget(), qtext("Image"));
   mEditingTabs->addTab(new QWidget(), qtext("Object"));
-  mToolPane = new QWidget();
-  auto* tool_column = new QVBoxLayout(mToolPane);
-  mToolHeading = new QLabel(mToolPane);
-  mToolHeading->setObjectName("headToolProp");
-  tool_column->addWidget(mToolHeading);
-  auto* view_tool = new QWidget(mToolPane);
-  view_tool->setObjectName("viewTool");
-  view_tool->setMinimumHeight(120);
-  auto* view_fill = new QVBoxLayout(view_tool);
-  view_fill->setContentsMargins(0, 0, 0, 0);
-  mToolView = new TToolControl(view_tool, mToolScene.get());
-  view_fill->addWidget(mToolView);
-  tool_column->addWidget(view_tool);
-  tool_column->addStretch(1);
+  BuildToolPage();
   mEditingTabs->addTab(mToolPane, qtext("Tool"));
   mEditingTabs->setMinimumWidth(150);
   mPanels[PANEL_INFO]->setWidget(mEditingTabs);
@@ -775,33 +762,7 @@ void TFormCompose::BuildPopups() {
   };
   BuildObjectMenu();
 
-  mToolMenu = popup("PopupTBX");
-  AddDisabled(mToolMenu, "menuCTProps", "Current Tool Properties", 10)->setStatusTip("xx:");
-  AddDisabled(mToolMenu, "menuCurrent", "Current Tool", 51)->setStatusTip("ct:");
-  AddDisabled(mToolMenu, "menuPredefined", "Predefined", 91);
-  AddDisabled(mToolMenu, "menuCustomProfiles", "Custom Profiles", 92);
-  QMenu* colors = mToolMenu->addMenu(qtext("Color Variations"));
-  colors->setStyle(mMenuStyle);
-  int32_t color_image = 111;
-  for (const char* caption : {"Border Color", "Background Color", "Text Color", "Shadow Color"}) {
-    QMenu* sub = colors->addMenu(qtext(caption));
-    sub->setStyle(mMenuStyle);
-    menu_action_set_image(sub->menuAction(), color_image++);
-    sub->addAction(qtext("Use 216 Web Colors"))->setEnabled(false);
-  }
-  QMenu* shapes = mToolMenu->addMenu(qtext("Shape Variations"));
-  shapes->setStyle(mMenuStyle);
-  struct rShapeItem {
-    const char* name;
-    const char* caption;
-    const char* hint;
-  };
-  constexpr rShapeItem cnShapes[6] = {
-      {"menuShRect", "Rectangle", "sh:rect"},   {"menuShRRect", "Rounded Rectangle", "sh:rrect"},
-      {"menuShCircle", "Circle", "sh:circle"},  {"menuShEllipse", "Ellipse", "sh:ellipse"},
-      {"menuShPolygon", "Polygon", "sh:polygon"}, {"menuShStar", "Star", "sh:star"},
-  };
-  for (int32_t i = 0; i < 6; ++i) AddDisabled(shapes, cnShapes[i].name, cnShapes[i].caption, 101 + i)->setStatusTip(cnShapes[i].hint);
+  BuildToolMenu();
 
   mLibFolderMenu = popup("popupLibF");
   QMenu* change = mLibFolderMenu->addMenu(qtext("Change Library Folder"));

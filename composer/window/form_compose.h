@@ -407,6 +407,42 @@ public:
   std::string ToolsLibraryFolder() const;
   // Reloads the current tool of kind 1 ... 7, its attributes saved first when asked.
   void ReloadToolKind(int32_t kind, bool save_attributes);
+  // The kind (1 ... 7) of the canvas's current tool; 0 outside the tool modes.
+  int32_t CurrentToolKind() const;
+  // The change handler bound into every attribute editor: the tool's caches that depend on
+  // the attribute dropped, the tool marked changed and its preview drawn again.
+  void ToolAttrChanged(struct rToolAttr* attr);
+  // Frees the editor of the tool pane and scrolls the pane back to its top.
+  void ClearToolPane();
+  // The "Tool" page's commands.
+  void ResetToolProperties();
+  void ToolDefaultClick();
+  void ToolLibraryClick();
+  void ToolLibAddClick();
+  void KeepSelectedClick();
+  // The tool menu: a choice by its code ("ct:", "sh:star", a palette's code and cell), and
+  // "Current Tool Properties".
+  void MenuCurrentClick(const std::string& code);
+  void MenuCurrentPropertiesClick();
+  // The canvas in a tool mode, with the hint and the Tool page.
+  void UseAnnotationTool();
+  void UseTextTool();
+  void UseShapeTool();
+  void UseLineTool();
+  void UseMagnifierTool();
+  // The page's parts, for tests.
+  class QTreeView* ToolTree() const { return mToolTree; }
+  class QScrollArea* ToolEditorPane() const { return mToolEditorPane; }
+  // The editor shown in the pane (null for none) and the class the selection asked for
+  // (kinds whose editor is not there yet ask for one and show none).
+  QWidget* ToolEditor() const { return mToolEditor; }
+  // (an eAttrEditorClass)
+  uint8_t ToolEditorClass() const { return mToolEditorClass; }
+  class QAbstractButton* ToolButton(const char* name) const;
+  // Answers the library-name question of "Add to Library" and the tool menu's lookup of a
+  // code instead of the user and the hint window (tests).
+  static void SetLibraryNameAnswer(std::function<bool(const struct rLibraryNameOptions&, std::string&)> answer);
+  static void SetToolEntryLookup(std::function<const struct rToolProfile*(const std::string& code)> lookup);
   // ---- end of the current tool pane ----
 
   // ---- Tools library pane (form_compose_library.cpp) ----
@@ -597,6 +633,28 @@ private:
   // ---- end ----
 
   // ---- Current tool pane: private ----
+  // (The types are declared where they are used, so that this block needs nothing above it.)
+  void BuildToolPage();
+  void BuildToolMenu();
+  void ToolTreeChange();
+  void ToolTreeChecked(class QStandardItem* item);
+  struct rToolAttr* ToolTreeAttr(int32_t row) const;
+  void RefillToolPalettes();
+  class QTreeView* mToolTree = nullptr;
+  class QStandardItemModel* mToolModel = nullptr;
+  class QScrollArea* mToolEditorPane = nullptr;
+  QWidget* mToolEditor = nullptr;
+  class TEditAttrBase* mToolEditorBase = nullptr;
+  uint8_t mToolEditorClass = 0;
+  QWidget* mToolPropHeading = nullptr;
+  QToolButton* mToolReset = nullptr;
+  class QSplitter* mToolGrip = nullptr;
+  class QPushButton *mToolLibrary = nullptr, *mToolLibAdd = nullptr, *mToolDefault = nullptr;
+  class QCheckBox* mKeepTool = nullptr;
+  bool mFillingToolTree = false;
+  class TToolHint* mToolHint = nullptr;  // a child of the window
+  // The colour palettes of the tool menu with their codes.
+  std::vector<std::pair<class cColorPaletteGrid*, std::string>> mToolPalettes;
   // ---- end ----
 
   // ---- Tools library pane: private ----

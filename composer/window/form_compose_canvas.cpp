@@ -96,15 +96,7 @@ void TFormCompose::SetToolHeading(const std::string& caption) {
   }
 }
 
-void TFormCompose::HideToolPane() {
-  if (mToolHeading) mToolHeading->setVisible(false);
-}
-
-// The library buttons and the attribute list come with the tool panes.
-void TFormCompose::EnableToolLibAdd(bool) {}
-void TFormCompose::EnableToolDefault(bool) {}
-void TFormCompose::EnableResetToolProperties(bool) {}
-void TFormCompose::RefreshToolProperties() {}
+// HideToolPane, the tool buttons and the attribute list: form_compose_tool.cpp.
 
 void TFormCompose::RenderToolPreview() {
   if (mToolScene && mToolView) mToolScene->Invalidate(true, mToolView->width(), mToolView->height());

@@ -1,8 +1,6 @@
 #include "tools/dialogs/com_color_popup.h"
 
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QWidget>
 #include <QWidgetAction>
 
@@ -12,90 +10,21 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_gradient.h"
+#include "tools/dialogs/com_color_grid.h"
 
 namespace {
 
-constexpr int32_t cnPaletteCell = 14, cnPaletteGap = 2, cnPaletteMargin = 4;
 constexpr int32_t cnImageMixer = 10, cnImageGradient = 21;
 
 }  // namespace
 
-// The palette cells; a click picks the cell's colour and closes the pop-up.
-class cColorPaletteGrid : public QWidget {
-public:
-  explicit cColorPaletteGrid(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
-
-  std::function<void(uint32_t color)> OnPick;
-
-  void Fill(bool use_webc, const cColorsPool* web_safe, uint32_t marked) {
-    mGrid = color_palette_grid(use_webc);
-    mCells.assign(size_t(mGrid.columns * mGrid.rows), 0);
-    for (int32_t r = 0; r < mGrid.rows; ++r)
-      for (int32_t c = 0; c < mGrid.columns; ++c) mCells[size_t(r * mGrid.columns + c)] = color_palette_cell(use_webc, web_safe, c, r);
-    mMarked = -1;
-    for (size_t i = 0; i < mCells.size(); ++i)
-      if ((mCells[i] & 0xFFFFFFu) == (marked & 0xFFFFFFu)) {
-        mMarked = int32_t(i);
-        break;
-      }
-    const int32_t step = cnPaletteCell + cnPaletteGap;
-    setFixedSize(2 * cnPaletteMargin + mGrid.columns * step - cnPaletteGap, 2 * cnPaletteMargin + mGrid.rows * step - cnPaletteGap);
-    update();
-  }
-  int32_t Columns() const { return mGrid.columns; }
-  int32_t Rows() const { return mGrid.rows; }
-  uint32_t Cell(int32_t column, int32_t row) const {
-    if (column < 0 || row < 0 || column >= mGrid.columns || row >= mGrid.rows) return 0xFFFFFFFFu;
-    return mCells[size_t(row * mGrid.columns + column)];
-  }
-  int32_t Marked() const { return mMarked; }
-  void Click(int32_t column, int32_t row) {
-    if (column < 0 || row < 0 || column >= mGrid.columns || row >= mGrid.rows) return;
-    if (OnPick) OnPick(Cell(column, row));
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const int32_t step = cnPaletteCell + cnPaletteGap;
-    for (int32_t i = 0; i < int32_t(mCells.size()); ++i) {
-      const QRect cell(cnPaletteMargin + (i % mGrid.columns) * step, cnPaletteMargin + (i / mGrid.columns) * step,
-                       cnPaletteCell, cnPaletteCell);
-      painter.fillRect(cell, QColor::fromRgb(mCells[size_t(i)] | 0xFF000000u));
-      const bool framed = i == mMarked || i == mHover;
-      painter.setPen(framed ? QPen(i == mMarked ? Qt::black : palette().highlight().color(), 2) : QPen(QColor(128, 128, 128), 1));
-      painter.drawRect(cell.adjusted(0, 0, -1, -1));
-    }
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    const int32_t at = CellAt(event->position().toPoint());
-    if (at != mHover) {
-      mHover = at;
-      update();
-    }
-  }
-  void leaveEvent(QEvent*) override {
-    mHover = -1;
-    update();
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const int32_t at = CellAt(event->position().toPoint());
-    if (at >= 0) Click(at % mGrid.columns, at / mGrid.columns);
-  }
-
-private:
-  int32_t CellAt(QPoint point) const {
-    const int32_t step = cnPaletteCell + cnPaletteGap;
-    const int32_t x = point.x() - cnPaletteMargin, y = point.y() - cnPaletteMargin;
-    if (x < 0 || y < 0 || x % step >= cnPaletteCell || y % step >= cnPaletteCell) return -1;
-    const int32_t c = x / step, r = y / step;
-    return c < mGrid.columns && r < mGrid.rows ? r * mGrid.columns + c : -1;
-  }
-
-  rPaletteGrid mGrid{0, 0};
-  std::vector<uint32_t> mCells;
-  int32_t mMarked = -1, mHover = -1;
-};
+bool color_mixer_window(QWidget* owner, uint32_t& color, bool alpha_editable, int32_t x, int32_t y) {
+  TFormColor dialog(owner);
+  dialog.SetColor(color);
+  if (!dialog.Execute("", alpha_editable, x, y)) return false;
+  color = dialog.GetColor();
+  return true;
+}
 
 void color_button_show(const rColorButton& binding) {
   if (!binding.button || !binding.target.color) return;
@@ -141,11 +70,7 @@ cColorPopup::cColorPopup(QWidget* owner, rCaptureCommons* settings, const cColor
   mPalette->Fill(false, nullptr, 0);
 
   RunMixerWindow = [this](uint32_t& color, bool alpha_editable, int32_t x, int32_t y) {
-    TFormColor dialog(mOwner);
-    dialog.SetColor(color);
-    if (!dialog.Execute("", alpha_editable, x, y)) return false;
-    color = dialog.GetColor();
-    return true;
+    return color_mixer_window(mOwner, color, alpha_editable, x, y);
   };
 }
 

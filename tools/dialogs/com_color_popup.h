@@ -36,6 +36,10 @@ struct rColorButton {
   int32_t tag = 0;             // the owner's mark for the button (Store reads it)
 };
 
+// The colour window (the mixer) for the colour, opened at the screen point: true with the
+// chosen colour in color after OK.
+bool color_mixer_window(QWidget* owner, uint32_t& color, bool alpha_editable, int32_t x, int32_t y);
+
 // The button shows the gradient when it exists and is used, else the colour.
 void color_button_show(const rColorButton& binding);
 
