@@ -28,7 +28,6 @@ int32_t scene_format_radio(uint8_t format) { return format > 2 ? 3 : format; }
 
 int32_t scene_name_kind_radio(uint8_t kind) { return kind > 1 ? 2 : kind; }
 
-bool scene_canvas_item(uint8_t pattern) { return pattern >= 1 && pattern <= 8 && pattern != 5; }
 
 int32_t scene_watermark_cell(uint8_t vertical, uint8_t horizontal) {
   if (vertical > 4 || horizontal > 2) return -1;

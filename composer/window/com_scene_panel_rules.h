@@ -31,8 +31,6 @@ int32_t scene_align_index(uint8_t align, bool vertical);
 int32_t scene_format_radio(uint8_t format);
 // The name-kind radios: "Incremental" 0, "Direct" 1, any other "Auto" 2.
 int32_t scene_name_kind_radio(uint8_t kind);
-// The "Canvas" menu item checked for scn_canv (1..4, 6..8); false leaves the items as they are.
-bool scene_canvas_item(uint8_t pattern);
 // The watermark position grid: row wm_alvert (0..4) by column wm_alhorz (0..2), index
 // row * 3 + column; -1 (no box checked) for a value beyond the grid.
 int32_t scene_watermark_cell(uint8_t vertical, uint8_t horizontal);

@@ -1107,19 +1107,8 @@ void TFormCompose::SyncSceneSize() {
   mUpdating = was;
 }
 
-void TFormCompose::SyncCanvasMenu() {
-  if (!gCaptureCommons) return;
-  const int32_t index = canvas_menu_index(gCaptureCommons->scn_canv);
-  if (index < 0) return;
-  auto* menu = findChild<QMenu*>("menuCanvas");
-  if (!menu) return;
-  int32_t at = 0;
-  for (QAction* item : menu->actions()) {
-    if (item->isSeparator()) continue;
-    item->setChecked(at == index);
-    ++at;
-  }
-}
+// The canvas menu's check marks are the image commands' (one place reads scn_canv).
+void TFormCompose::SyncCanvasMenu() { ShowCanvasPattern(); }
 
 // ---- "Clear All" ----
 

@@ -46,9 +46,6 @@ TEST(ScenePanelRules, AlignmentCanvasAndWatermarkGrid) {
   EXPECT_EQ(scene_align_index(ALIGN_LEFT, true), 2);
   EXPECT_EQ(scene_align_index(200, true), 2);
 
-  for (uint8_t pattern : {1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(scene_canvas_item(pattern)) << int(pattern);
-  for (uint8_t pattern : {0, 5, 9, 255}) EXPECT_FALSE(scene_canvas_item(pattern)) << int(pattern);
-
   EXPECT_EQ(scene_watermark_cell(0, 0), 0);
   EXPECT_EQ(scene_watermark_cell(2, 1), 7);
   EXPECT_EQ(scene_watermark_cell(4, 2), 14);
