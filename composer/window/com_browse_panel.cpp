@@ -531,49 +531,61 @@ void TBrowsePanel::RemoveFiles() {
   mFiles->setFocus();
 }
 
-void TBrowsePanel::RenameFile() {
-  rThumbItem* current = mFiles->Current();
-  if (!current) return;
-  const std::string file = current->file_name;
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
+  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
+  return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
+         y <= canvas.top() + canvas.height();
+}
+
+std::optional<std::string> rename_listed_file(iComposeWindow& window, const tBrowseNameAsker& ask,
+                                              const tBrowseRenamer& rename, const std::string& file,
+                                              const std::string& shown_name, const QPoint& at) {
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
   const std::string extension = string_extension(file.substr(folder.size()));
-  std::string name = current->caption;
-  const QPoint at = BelowHeading();
+  std::string name = shown_name;
   std::string new_file;
   for (;;) {
-    if (!mAskName || !mAskName(folder, name, extension, at.x(), at.y())) return;
-    eFileRename result = mRename(file, name, false, new_file);
+    if (!ask || !ask(folder, name, extension, at.x(), at.y())) return std::nullopt;
+    eFileRename result = rename(file, name, false, new_file);
     if (result == RENAME_ASK) {
       // Another file holds the name: it is replaced only when the user says so.
-      const int32_t answer = mWindow.MessageBox({.kind = 3,
-                                                 .title = "Overwrite ?",
-                                                 .text = library_overwrite_text(trim(name)),
-                                                 .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                                 .owner_form = mWindow.Form(),
-                                                 .position = 6,
-                                                 .default_result = DLG_RESULT_NO,
-                                                 .left = at.x(),
-                                                 .top = at.y()});
+      const int32_t answer = window.MessageBox({.kind = 3,
+                                                .title = "Overwrite ?",
+                                                .text = library_overwrite_text(trim(name)),
+                                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                                .owner_form = window.Form(),
+                                                .position = 6,
+                                                .default_result = DLG_RESULT_NO,
+                                                .left = at.x(),
+                                                .top = at.y()});
       if (answer != DLG_RESULT_YES) continue;
-      result = mRename(file, name, true, new_file);
+      result = rename(file, name, true, new_file);
     }
     if (result == RENAME_REFUSED) continue;
     if (result == RENAME_FAILED) {
-      mWindow.MessageBox({.kind = 1,
-                          .title = "Rename Failure",
-                          .text = rename_failure_text(file, trim(name)),
-                          .buttons = DLG_BIT_OK,
-                          .width = 400,
-                          .height = 200,
-                          .owner_form = mWindow.Form(),
-                          .position = 1});
-      new_file = file;
+      window.MessageBox({.kind = 1,
+                         .title = "Rename Failure",
+                         .text = rename_failure_text(file, trim(name)),
+                         .buttons = DLG_BIT_OK,
+                         .width = 400,
+                         .height = 200,
+                         .owner_form = window.Form(),
+                         .position = 1});
+      return file;
     }
-    break;
+    return new_file;
   }
+}
+
+void TBrowsePanel::RenameFile() {
+  rThumbItem* current = mFiles->Current();
+  if (!current) return;
+  const std::optional<std::string> now = rename_listed_file(mWindow, mAskName, mRename, current->file_name,
+                                                            current->caption, BelowHeading());
+  if (!now) return;
   ListCompositions(browse_path_proj());
-  mFiles->SelectByName(new_file);
+  mFiles->SelectByName(*now);
   mFiles->Refresh();
   mFiles->setFocus();
 }
@@ -595,10 +607,7 @@ void TBrowsePanel::SetThumbKind(uint8_t size_class, std::optional<int32_t> size)
 // ---- dragging a thumbnail ----
 
 void TBrowsePanel::FileItemDragDrop(int32_t x, int32_t y, rThumbItem* item, uint8_t phase, uint8_t& accept) {
-  const QRect canvas = mCanvasRect ? mCanvasRect() : QRect();
-  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
-  const bool inside = !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() &&
-                      y >= canvas.top() && y <= canvas.top() + canvas.height();
+  const bool inside = canvas_drop_inside(mCanvasRect ? mCanvasRect() : QRect(), x, y);
   accept = inside ? 1 : 0;
   if (phase != 1 || !inside || !item) return;
   mDroppedFile = item->file_name;

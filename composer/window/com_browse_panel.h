@@ -64,6 +64,18 @@ using tBrowseNameAsker = std::function<bool(const std::string& folder, std::stri
 using tBrowseRenamer = std::function<eFileRename(std::string_view file, std::string_view new_name, bool overwrite,
                                                  std::string& new_file)>;
 
+// Whether a thumbnail dragged to the screen point is over the canvas's screen rectangle
+// (bounds inclusive).
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y);
+
+// Renames a listed file within its folder: asks for the new name (the dialog at the screen
+// point), never replaces another file unasked ("Overwrite ?" first, then one replacing
+// rename), and reports a refused rename ("Rename Failure"). The file current afterwards: the
+// new one, or the old one after a failure; none when the user cancelled the name.
+std::optional<std::string> rename_listed_file(iComposeWindow& window, const tBrowseNameAsker& ask,
+                                              const tBrowseRenamer& rename, const std::string& file,
+                                              const std::string& shown_name, const QPoint& at);
+
 class TBrowsePanel : public QWidget {
 public:
   // size_menu: the composer's shared size menu; null: the panel makes one of its own.
