@@ -1,7 +1,8 @@
 // The tools library's folder tree over a library of 200 folders (nested up to four deep)
 // holding 2,000 tool files of the seven kinds: the seven roots made and every node opened,
 // as a user who opens the whole tree makes the pane do (each node scans its sub-folders
-// once, cThumbSubdirs). Beside it the peer a C++ program would use to find the same answer:
+// once, cThumbSubdirs), and the seven roots alone, which is what opening the pane costs.
+// Beside it the peer a C++ program would use to find the same answer:
 // std::filesystem::recursive_directory_iterator walking the library once and noting, for
 // each kind, every folder on the way to one of its files. Both start from a warm page cache.
 #include <benchmark/benchmark.h>
@@ -78,6 +79,16 @@ void BM_library_tree(benchmark::State& state) {
   state.counters["nodes"] = double(nodes);
 }
 
+// What the pane costs when it opens: the seven roots, each with its folder scanned.
+void BM_library_roots(benchmark::State& state) {
+  const std::string folder = library().folder.string();
+  for (auto _ : state) {
+    cLibraryTreeModel model(library_kinds());
+    model.SetFolder(folder);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+
 void BM_recursive_iterator(benchmark::State& state) {
   const fs::path root = library().folder;
   const std::vector<std::string> ext = extensions();
@@ -108,12 +119,15 @@ int main(int argc, char** argv) {
   framework_startup();
   library();
   benchmark::RegisterBenchmark("tree/framework", BM_library_tree)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("roots/framework", BM_library_roots)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tree/std_filesystem", BM_recursive_iterator)->Unit(benchmark::kMillisecond);
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
   zef_bench::print_time_ratio(reporter, "library tree of 200 folders, 2000 files", "tree/framework",
+                              "tree/std_filesystem", "std_filesystem", "ms");
+  zef_bench::print_time_ratio(reporter, "the pane opening (seven roots) against the whole walk", "roots/framework",
                               "tree/std_filesystem", "std_filesystem", "ms");
   return 0;
 }
