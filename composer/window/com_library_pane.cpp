@@ -23,6 +23,7 @@
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
+#include "controls/widgets/qln_menus.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
@@ -87,6 +88,15 @@ TLibraryPane::TLibraryPane(QWidget* parent, iComposeWindow& window, TThumbScene*
   mHeadLib = heading("headLib", "Library Groups", LIB_TOOL_FOLDER);
 
   mModel = new cLibraryTreeModel(library_kinds(), this);
+  mImages = std::make_unique<cMenuImages>();
+  const char* const images[8] = {"..\\tool_line.png",  "..\\tool_ellipse.png", "..\\tool_rectangle.png",
+                                 "..\\tool_shape.png", "..\\tool_text.png",    "..\\tool_anno.png",
+                                 "..\\tool_magn.png",  "..\\tool_folder.png"};
+  for (int32_t i = 0; i < 8; ++i) mImages->Add(i + 1, images[i], 0);
+  mDraw = std::make_unique<cCustomDraw>(mImages.get());
+  std::vector<QIcon> icons;
+  for (int32_t i = 0; i < 8; ++i) icons.push_back(menu_icon(mDraw.get(), i + 1));
+  mModel->SetIcons(std::move(icons));
   mTree = new QTreeView(this);
   mTree->setObjectName("vtLib");
   mTree->setHeaderHidden(true);
@@ -146,6 +156,13 @@ TLibraryPane::TLibraryPane(QWidget* parent, iComposeWindow& window, TThumbScene*
 TLibraryPane::~TLibraryPane() {
   if (mDropTimer) mDropTimer->Cancel();
   if (mUseTimer) mUseTimer->Cancel();
+  // The tree's icons draw through mDraw: the tree and its model go first, telling nothing
+  // to the listing (whose thumbnails the composer may have freed already).
+  mTree->selectionModel()->disconnect(this);
+  delete mTree;
+  mTree = nullptr;
+  delete mModel;
+  mModel = nullptr;
 }
 
 void TLibraryPane::BuildMenu() {

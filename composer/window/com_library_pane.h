@@ -38,7 +38,9 @@ class TQLNHeading;
 class TThumbControl;
 class TThumbScene;
 class TThumbSizeMenu;
+class cCustomDraw;
 class cLibraryTreeModel;
+class cMenuImages;
 class iComposeWindow;
 struct rLibraryAddOptions;
 struct rLibraryNode;
@@ -154,6 +156,9 @@ private:
 
   iComposeWindow& mWindow;
   rLibraryPaneCalls mCalls;
+  // The tree's images: the seven kinds' tools, then a folder.
+  std::unique_ptr<cMenuImages> mImages;
+  std::unique_ptr<cCustomDraw> mDraw;
   TQLNHeading* mHeadLib = nullptr;
   TQLNHeading* mHeadGroup = nullptr;
   rToolItem* mTools[LIB_TOOL_COUNT] = {};

@@ -126,6 +126,10 @@ QVariant cLibraryTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: return QString::fromStdString(node->is_root ? node->caption : node->rel_path);
     case Qt::ForegroundRole: return QColor(Qt::black);
     case ImageRole: return node->is_root ? node->kind - 1 : 7;
+    case Qt::DecorationRole: {
+      const size_t image = size_t(node->is_root ? node->kind - 1 : 7);
+      return image < mIcons.size() ? QVariant(mIcons[image]) : QVariant();
+    }
     default: return {};
   }
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QIcon>
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,9 @@ public:
   const std::string& Folder() const { return mFolder; }
   const std::vector<rLibraryType>& Kinds() const { return mKinds; }
 
+  // The images of the nodes by image index (kinds 0 to 6, folders 7); none by default.
+  void SetIcons(std::vector<QIcon> icons) { mIcons = std::move(icons); }
+
   // The node of an index; null for an invalid one.
   rLibraryNode* Node(const QModelIndex& index) const;
   // The node's folder ending with "/".
@@ -81,6 +85,7 @@ private:
   QModelIndex IndexOf(rLibraryNode* node) const;
 
   std::vector<rLibraryType> mKinds;
+  std::vector<QIcon> mIcons;
   std::string mFolder;
   std::vector<std::unique_ptr<rLibraryNode>> mRoots;
 };
