@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/window/com_library_tree.h"
+#include "composer/window/form_vlib_add.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/qln_test_windows.h"
 #include "framework/core/zef_base_lists.h"
@@ -410,6 +412,56 @@ TEST_F(LibraryPane, ADropOnTheCanvasHandsTheItemToTheImport) {
   EXPECT_TRUE(imported.empty());
   zef_test::run_events_until([&] { return !pane->DropPending(); }, 3000);
   EXPECT_EQ(imported, std::vector<std::string>{ItemFile("m", 7)});
+}
+
+TEST_F(LibraryPane, AddedItemsAreCopiedIntoTheChosenFolderAndListed) {
+  fs::create_directories(state.dir / "elsewhere");
+  const std::string source = state.dir / "elsewhere/New arrow.VectorLineTool";
+  std::ofstream(source, std::ios::binary) << builtin_tool(1);
+  struct rCase {
+    const char* name;
+    const char* node;
+    bool to_sub;         // the dialog's "Add To" answer
+    bool readable;       // the source can be read
+    std::string landed;  // relative to the library, "" when nothing lands
+    bool failure_box;
+  };
+  const rCase cases[] = {
+      {"a root: into the library folder", "Lines", true, true, "New arrow", false},
+      {"a sub-folder, added to it", "Lines/Arrows", true, true, "Arrows/New arrow", false},
+      {"a sub-folder, added to the library folder", "Lines/Arrows", false, true, "New arrow", false},
+      {"a source that cannot be read", "Lines", true, false, "", true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(library);
+    Item("Arrows/a", 1);
+    Open();
+    Select(c.node);
+    std::string sub_given;
+    pane->Calls().add_items = [&](const rLibraryAddOptions& options, std::vector<std::string>& files) {
+      sub_given = options.sub_folder;
+      EXPECT_EQ(options.root, library);
+      EXPECT_EQ(options.types.size(), 7u);
+      if (options.add_to_sub) *options.add_to_sub = c.to_sub ? 1 : 0;
+      files = {c.readable ? source : state.dir / "elsewhere/missing.VectorLineTool"};
+      return true;
+    };
+    window.calls.clear();
+    pane->AddLibraryItems();
+    EXPECT_EQ(sub_given, std::string(c.node) == "Lines" ? std::string() : library + "Arrows/");
+    EXPECT_TRUE(window.Called("box Wait please ..."));
+    EXPECT_EQ(window.Called("box Copy Failure"), c.failure_box);
+    if (!c.landed.empty()) {
+      EXPECT_EQ(fs::file_size(ItemFile(c.landed, 1)), builtin_tool(1).size());
+      // The folder shown is listed again with the new item.
+      const std::vector<std::string> listed = Listed();
+      const bool shown_here = c.landed.starts_with(std::string(c.node) == "Lines" ? "New" : "Arrows/");
+      EXPECT_EQ(std::find(listed.begin(), listed.end(), "New arrow") != listed.end(), shown_here);
+    } else {
+      EXPECT_FALSE(fs::exists(ItemFile("New arrow", 1)));
+    }
+  }
 }
 
 TEST_F(LibraryPane, TheSizeMenuStoresTheSizeOfTheLibrary) {
