@@ -481,50 +481,65 @@ void TBrowsePanel::OpenCurrentFile() {
   OpenCompositionFile(mWindow, file);
 }
 
-void TBrowsePanel::RemoveFiles() {
-  cThumbBrowser& browser = mFiles->Browser();
-  const int32_t marked = browser.SelectedCount();
-  rThumbItem* current = mFiles->Current();
-  std::string keep;
-  if (marked <= 0) {
-    if (!current) return;
-    keep = gradient_library_neighbour(browser);
-  }
-  const QPoint at = BelowHeading();
-  const int32_t answer = mWindow.MessageBox({.kind = 3,
-                                             .title = remove_files_title(marked),
-                                             .text = remove_files_text(marked, current ? current->caption : ""),
-                                             .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                             .width = 370,
-                                             .height = 210,
-                                             .owner_form = mWindow.Form(),
-                                             .position = 6,
-                                             .default_result = DLG_RESULT_NO,
-                                             .left = at.x(),
-                                             .top = at.y()});
-  if (answer != DLG_RESULT_YES) return;
-  auto job = make_worker<cVLibRemove>(current, browser.Items());
-  mWindow.MessageBox({.kind = 4,
-                      .title = "Wait please ...",
-                      .text = "Removing Files ...",
-                      .buttons = DLG_BIT_CANCEL,
-                      .width = 390,
-                      .height = 200,
-                      .owner_form = mWindow.Form(),
-                      .position = 1,
-                      .job = job.get()});
+void run_listed_job(iComposeWindow& window, cWorker& job, const std::string& text, const std::string& failure_title) {
+  window.MessageBox({.kind = 4,
+                     .title = "Wait please ...",
+                     .text = text,
+                     .buttons = DLG_BIT_CANCEL,
+                     .width = 390,
+                     .height = 200,
+                     .owner_form = window.Form(),
+                     .position = 1,
+                     .job = &job});
+  // The box may close before the job ends (Escape): it is stopped here.
+  job.Abort(false);
   std::string error;
-  if (job->State() == JOB_FAILED) job->GetErrorText(errRunTime, error);
+  if (job.State() == JOB_FAILED) job.GetErrorText(errRunTime, error);
   // A cancelled job fails without a text: nothing to report.
   if (!error.empty())
-    mWindow.MessageBox({.kind = 1,
-                        .title = "Remove Failure",
-                        .text = error,
-                        .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 200,
-                        .owner_form = mWindow.Form(),
-                        .position = 1});
+    window.MessageBox({.kind = 1,
+                       .title = failure_title,
+                       .text = error,
+                       .buttons = DLG_BIT_OK,
+                       .width = 400,
+                       .height = 200,
+                       .owner_form = window.Form(),
+                       .position = 1});
+}
+
+std::optional<std::string> remove_listed_items(iComposeWindow& window, TThumbControl& list,
+                                               const rRemoveQuestion& question) {
+  cThumbBrowser& browser = list.Browser();
+  const int32_t marked = browser.SelectedCount();
+  rThumbItem* current = list.Current();
+  std::string keep;
+  if (marked <= 0) {
+    if (!current) return std::nullopt;
+    keep = gradient_library_neighbour(browser);
+  }
+  const int32_t answer = window.MessageBox({.kind = 3,
+                                            .title = question.title(marked),
+                                            .text = question.text(marked, current ? current->caption : ""),
+                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                            .width = question.width,
+                                            .height = 210,
+                                            .owner_form = window.Form(),
+                                            .position = 6,
+                                            .default_result = DLG_RESULT_NO,
+                                            .left = question.at.x(),
+                                            .top = question.at.y()});
+  if (answer != DLG_RESULT_YES) return std::nullopt;
+  auto job = make_worker<cVLibRemove>(current, browser.Items());
+  run_listed_job(window, *job, question.progress, "Remove Failure");
+  return keep;
+}
+
+void TBrowsePanel::RemoveFiles() {
+  const std::optional<std::string> kept = remove_listed_items(
+      mWindow, *mFiles,
+      {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
+  if (!kept) return;
+  const std::string& keep = *kept;
   ListCompositions(browse_path_proj());
   if (!keep.empty()) mFiles->SelectByName(keep);
   mFiles->Refresh();

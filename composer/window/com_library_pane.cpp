@@ -35,7 +35,7 @@
 
 std::string library_delete_title(int32_t marked) { return marked > 0 ? "Delete Items ?" : "Delete Item ?"; }
 
-std::string library_delete_text(int32_t marked, const std::string& current_name) {
+std::string library_delete_text(int32_t marked, std::string_view current_name) {
   if (marked > 0)
     return "Do you wish to delete the selected library items ?~(p)~<ct=Green>" + std::to_string(marked) +
            " items selected~>";
@@ -293,23 +293,6 @@ void TLibraryPane::OpenLibraryFolder() {
 
 // ---- the item commands ----
 
-std::string TLibraryPane::RunJob(cWorker& job, const std::string& text) {
-  mWindow.MessageBox({.kind = 4,
-                      .title = "Wait please ...",
-                      .text = text,
-                      .buttons = DLG_BIT_CANCEL,
-                      .width = 390,
-                      .height = 200,
-                      .owner_form = mWindow.Form(),
-                      .position = 1,
-                      .job = &job});
-  job.Abort(false);
-  std::string error;
-  // A cancelled job fails without a text: nothing to report.
-  if (job.State() == JOB_FAILED) job.GetErrorText(errRunTime, error);
-  return error;
-}
-
 void TLibraryPane::AddLibraryItems() {
   if (!gCaptureCommons) return;
   const std::string root = LibraryFolder();
@@ -326,53 +309,15 @@ void TLibraryPane::AddLibraryItems() {
   cCharStringsList sources;
   for (const std::string& file : files) sources.Add(file);
   auto job = make_worker<cTLibCopy>(add_to_sub && !sub.empty() ? sub : root, &sources);
-  const std::string error = RunJob(*job, "Adding Library Items ...");
-  if (!error.empty())
-    mWindow.MessageBox({.kind = 1,
-                        .title = "Copy Failure",
-                        .text = error,
-                        .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 200,
-                        .owner_form = mWindow.Form(),
-                        .position = 1});
+  run_listed_job(mWindow, *job, "Adding Library Items ...", "Copy Failure");
   ListAgain(CurrentFile());
 }
 
 void TLibraryPane::DeleteLibraryItems() {
-  cThumbBrowser& browser = mThumbs->Browser();
-  const int32_t marked = browser.SelectedCount();
-  rThumbItem* current = mThumbs->Current();
-  std::string keep;
-  if (marked <= 0) {
-    if (!current) return;
-    keep = gradient_library_neighbour(browser);
-  }
-  const QPoint at = BelowListingHeading();
-  const int32_t answer = mWindow.MessageBox({.kind = 3,
-                                             .title = library_delete_title(marked),
-                                             .text = library_delete_text(marked, current ? current->caption : ""),
-                                             .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                             .width = 350,
-                                             .height = 210,
-                                             .owner_form = mWindow.Form(),
-                                             .position = 6,
-                                             .default_result = DLG_RESULT_NO,
-                                             .left = at.x(),
-                                             .top = at.y()});
-  if (answer != DLG_RESULT_YES) return;
-  auto job = make_worker<cVLibRemove>(current, browser.Items());
-  const std::string error = RunJob(*job, "Removing Library Items ...");
-  if (!error.empty())
-    mWindow.MessageBox({.kind = 1,
-                        .title = "Remove Failure",
-                        .text = error,
-                        .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 200,
-                        .owner_form = mWindow.Form(),
-                        .position = 1});
-  ListAgain(keep);
+  const std::optional<std::string> keep = remove_listed_items(
+      mWindow, *mThumbs,
+      {library_delete_title, library_delete_text, 350, BelowListingHeading(), "Removing Library Items ..."});
+  if (keep) ListAgain(*keep);
 }
 
 void TLibraryPane::RenameLibraryItem() {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "composer/window/com_browse_panel.h"
@@ -148,8 +149,6 @@ private:
   void EnableItemTools(bool on);
   // The lower left corner of headLibGroup, 3 right and 5 down, on the screen.
   QPoint BelowListingHeading() const;
-  // A job under the progress box; its error text unless the user cancelled.
-  std::string RunJob(class cWorker& job, const std::string& text);
   void ListAgain(const std::string& current);
   std::string CurrentFile() const;
   void SetLibraryPath(const std::string& path);
@@ -177,7 +176,7 @@ private:
 
 // "Delete Items ?" with n marked, else "Delete Item ?" for the current item's display name.
 std::string library_delete_title(int32_t marked);
-std::string library_delete_text(int32_t marked, const std::string& current_name);
+std::string library_delete_text(int32_t marked, std::string_view current_name);
 // Puts the folder first in the recent list (an entry of the same folder goes) and keeps
 // at most count entries.
 void recent_folder_add(std::vector<std::string>& list, const std::string& folder, int32_t count);
