@@ -10,20 +10,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
-#include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
-#include "capture/settings/com_installs.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_library_pane.h"
 #include "composer/window/com_library_tree.h"
 #include "composer/window/form_compose.h"
 #include "framework/core/zef_base_lists.h"
-#include "support/zef_test.h"
-#include "support/zef_test_env.h"
+#include "tests/composer/window/com_compose_window_env.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -35,16 +30,9 @@ TEST(OnX11, ToolsLibraryPaneWithANestedTree) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cX11Input input;
   if (!input.Usable()) GTEST_SKIP() << "no XTest";
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  env.SetUserFolders(dir.path().string());
-  std::filesystem::create_directories(dir.path() / "inst");
-  installs_settle((dir.path() / "inst/prog").string());
-  std::filesystem::create_directories(data_folder());
-  capture_commons_unit_start();
-  composer_model_start();
-  embedded_files_register();
-  const std::string library = (dir.path() / "Tools").string() + "/";
+  cComposeWindowEnv ui;
+  ui.Start();
+  const std::string library = (ui.dir.path() / "Tools").string() + "/";
   auto item = [&](const std::string& relative, int32_t kind) {
     const std::filesystem::path path = library + relative + canvas_tool_extension(gCanvasTools[kind - 1]);
     std::filesystem::create_directories(path.parent_path());
@@ -90,7 +78,5 @@ TEST(OnX11, ToolsLibraryPaneWithANestedTree) {
     pump(300);
     save_window_shot(window, "library_pane_focus_x11.png");
   }
-  composer_model_end();
-  capture_commons_unit_end();
-  installs_settle("");
+  ui.End();
 }
