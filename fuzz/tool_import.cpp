@@ -51,7 +51,12 @@ void check_entry(const rCapEntry& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (framework_startup(), true);
+  static const bool started = [] {
+    // The pinned test fonts: the layout finds its faces without the machine's fonts.
+    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+    framework_startup();
+    return true;
+  }();
   static const std::string folder = [] {
     const auto path = std::filesystem::temp_directory_path() / ("tool_import_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
