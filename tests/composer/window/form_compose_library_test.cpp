@@ -2,6 +2,7 @@
 // "Annotation Tools Library " dock with its tree of seven kinds and its folder menu, and a
 // tool file dropped from it becomes an entry of the composition, or "Import Failure".
 #include <QAction>
+#include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
 #include <QTreeView>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "composer/canvas/com_canvas_modes.h"
+#include "composer/canvas/com_capture_control.h"
 #include "composer/window/com_library_pane.h"
 #include "composer/window/com_library_tree.h"
 #include "framework/core/zef_base_lists.h"
@@ -76,6 +78,27 @@ TEST_F(ComposeLibrary, ADroppedToolBecomesAnEntryOrReportsImportFailure) {
     EXPECT_EQ(boxes, c.failure_box ? std::vector<std::string>{"Import Failure"} : std::vector<std::string>{});
     if (c.added) EXPECT_TRUE(gCaptureModified);
   }
+}
+
+TEST_F(ComposeLibrary, TheDropPointIsTheCursorThroughTheCanvasMapping) {
+  TFormCompose& w = Open();
+  TCaptureControl* canvas = w.Canvas();
+  ASSERT_NE(canvas, nullptr);
+  // A picture under the drop: the scene layout may move the content after the drop, the
+  // callout and the picture alike.
+  rCapEntry* picture = AddImage(800, 600);
+  canvas->RebuildScene();
+  const double picture_x = picture->offs_x, picture_y = picture->offs_y;
+  const QPoint client(120, 90);
+  QCursor::setPos(canvas->mapToGlobal(client));
+  if (canvas->mapFromGlobal(QCursor::pos()) != client) GTEST_SKIP() << "the platform does not move the cursor";
+  const rCanvasPointer at = canvas->PointerAt(client.x(), client.y(), false, false);
+  w.ImportDroppedTool(Write("Note.VectorCalloutTool", Builtin(6)));
+  rCapEntry* e = gCapture->LastEntry();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind, CAP_TOOL_CALLOUT);
+  EXPECT_NEAR(e->lnto_x - picture->offs_x, at.sx - picture_x, 1e-9);
+  EXPECT_NEAR(e->lnto_y - picture->offs_y, at.sy - picture_y, 1e-9);
 }
 
 }  // namespace
