@@ -105,7 +105,9 @@ TLibraryPane::TLibraryPane(QWidget* parent, iComposeWindow& window, TThumbScene*
   mTree->viewport()->setCursor(Qt::PointingHandCursor);
   mTree->setModel(mModel);
   connect(mTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { ListSelectedFolder(); });
+          [this](const QModelIndex&, const QModelIndex&) {
+            if (!mReloading) ListSelectedFolder();
+          });
   // The model is reset on every reload: the selection model stays, its signal stays bound.
   column->addWidget(mTree, 2);
 
@@ -209,10 +211,12 @@ void TLibraryPane::ReloadLibraryFolders() {
   mModel->SetFolder(LibraryFolder());
   const QModelIndex first = mModel->index(0, 0);
   if (first.isValid()) {
+    // Listed once below, whether or not the tree reports the change.
+    mReloading = true;
     mTree->setCurrentIndex(first);
+    mReloading = false;
     if (isVisible()) mTree->setFocus();
   }
-  // A reset reports no change of the current index when it stays on row 0.
   ListSelectedFolder();
 }
 

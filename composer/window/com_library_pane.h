@@ -169,6 +169,7 @@ private:
   QMenu* mFolderMenu = nullptr;
   QMenu* mRecentMenu = nullptr;
   std::vector<class QAction*> mRecentItems;
+  bool mReloading = false;
   std::string mDroppedFile;
   TDelayed* mDropTimer = nullptr;
   TDelayed* mUseTimer = nullptr;

@@ -188,6 +188,8 @@ TEST_F(LibraryPane, ChildrenAreMadeOnlyWhenTheirParentOpens) {
   EXPECT_TRUE(pane->Model()->hasChildren(lines));
   EXPECT_EQ(pane->Model()->rowCount(lines), 0);
   EXPECT_FALSE(pane->Tree()->isExpanded(lines));
+  // The view lays its rows out before it opens one (it would only remember the opening).
+  pane->Tree()->doItemsLayout();
   pane->Tree()->expand(lines);
   EXPECT_EQ(pane->Model()->rowCount(lines), 1);
 }
