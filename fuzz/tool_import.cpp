@@ -24,6 +24,7 @@
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_startup.h"
 
 namespace {
 
@@ -51,18 +52,12 @@ void check_entry(const rCapEntry& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    // The pinned test fonts: the layout finds its faces without the machine's fonts.
-    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-    framework_startup();
-    return true;
-  }();
+  zef_fuzz::start_with_test_fonts();
   static const std::string folder = [] {
     const auto path = std::filesystem::temp_directory_path() / ("tool_import_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     return path.string() + "/";
   }();
-  (void)started;
   if (size == 0) return 0;
   const int32_t kind = 1 + data[0] % cnCanvasToolCount;
   const std::string file = folder + "item" + canvas_tool_extension(gCanvasTools[kind - 1]);
