@@ -11,6 +11,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/model/com_library_rules.h"
 #include "composer/scenes/com_placement.h"
+#include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_lines.h"
@@ -204,7 +205,9 @@ rToolImportResult tool_import_dropped(cCapture& capture, const rToolImport& impo
   const rCanvasToolRow& row = gCanvasTools[done.kind - 1];
   done.result = TOOL_IMPORT_FAILED;
 
-  cLoadSkin job(import.file, canvas_tool_header(row), row.kind, row.subtype, nullptr);
+  // Shared, so that the box can run it on a thread of its own.
+  auto loader = make_worker<cLoadSkin>(import.file, canvas_tool_header(row), row.kind, row.subtype, nullptr);
+  cLoadSkin& job = *loader;
   const bool boxed = size > cnToolImportInlineBytes && import.run_behind_box;
   if (boxed) {
     import.run_behind_box(job, "Adding Annotation Tool ...~(p)~<ct=green>" + library_markup_name(import.file) + "~>");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_canvas_modes.h"
@@ -64,9 +65,11 @@ protected:
   }
   rToolImportResult Drop(const std::string& file, bool* boxed = nullptr) {
     rToolImport import{.file = file, .x = cnDropX, .y = cnDropY, .number = 1};
+    // As the progress box does: the job on a thread of its own, waited for.
     import.run_behind_box = [boxed](cWorker& job, const std::string&) {
       if (boxed) *boxed = true;
-      job.Start(false);
+      if (!job.Start(true)) return;
+      while (job.State() == JOB_RUNNING) std::this_thread::yield();
     };
     return tool_import_dropped(capture, import);
   }
@@ -202,6 +205,8 @@ TEST_F(ToolImport, WhatIsIgnoredWhatFailsAndWhatLoadsBehindTheBox) {
     EXPECT_EQ(boxed, c.boxed);
     EXPECT_EQ(capture.Count(), before + (c.result == TOOL_IMPORT_ADDED ? 1 : 0));
     if (c.result == TOOL_IMPORT_FAILED) EXPECT_FALSE(done.error.empty());
+    // The reader's own complaint, not a job that could not start.
+    EXPECT_EQ(done.error.find("could not be started"), std::string::npos) << done.error;
   }
   EXPECT_EQ(Drop((dir.path() / "missing.VectorCalloutTool").string()).result, TOOL_IMPORT_IGNORED);
   EXPECT_EQ(tool_import_failure_text("/a/b~c.VectorLineTool", "Bad."),
