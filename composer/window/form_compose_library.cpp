@@ -1,4 +1,5 @@
 // TFormCompose: the annotation tools library pane.
+#include <QAction>
 #include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
@@ -49,6 +50,9 @@ void TFormCompose::BuildLibraryFolderMenu() {
     menu->setStyle(mMenuStyle);
     menu_popup_track(menu);
   }
+  // The folder image of the window's menu images.
+  for (const char* name : {"vlibBrowse", "SpTBXItem18"})
+    if (QAction* item = mLibFolderMenu->findChild<QAction*>(name)) menu_action_set_image(item, 303);
 }
 
 void TFormCompose::ReloadLibrary() {

@@ -4,6 +4,7 @@
 // library_pane_focus_x11.png in ZEF_SCREENSHOT_DIR, else the temporary folder) are for a
 // person to look at.
 #include <QDockWidget>
+#include <QMenu>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_library_pane.h"
@@ -77,6 +79,22 @@ TEST(OnX11, ToolsLibraryPaneWithANestedTree) {
     ASSERT_TRUE(pump_until([&] { return pane.Tree()->hasFocus(); }));
     pump(300);
     save_window_shot(window, "library_pane_focus_x11.png");
+
+    // The folder menu below the heading, its recent folders in "Change Library Folder".
+    gCaptureCommons->TLF = std::make_unique<std::vector<std::string>>(std::vector<std::string>{library});
+    input.MoveOver(pane.GroupsHeading());
+    pane.ShowLibraryFolderMenu();
+    QMenu* menu = pane.FolderMenu();
+    ASSERT_TRUE(pump_until([&] { return menu->isVisible(); }));
+    EXPECT_GE(menu->geometry().top(), pane.GroupsHeading()->mapToGlobal(QPoint(0, 0)).y());
+    menu->setActiveAction(pane.RecentMenu()->menuAction());
+    pane.RecentMenu()->popup(menu->geometry().topRight());
+    ASSERT_TRUE(pump_until([&] { return pane.RecentMenu()->isVisible(); }));
+    pump(300);
+    save_window_shot(window, "library_pane_menu_x11.png");
+    input.Key("Escape");
+    input.Key("Escape");
+    ASSERT_TRUE(pump_until([&] { return !menu->isVisible(); }));
   }
   ui.End();
 }
