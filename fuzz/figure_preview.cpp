@@ -17,6 +17,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_startup.h"
 #include "fuzz/fuzz_records.h"
 #include "tools/common/com_figure_preview.h"
 
@@ -29,12 +30,7 @@ int32_t view_side(uint8_t byte) { return int32_t(byte) * 300 / 255; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-    framework_startup();
-    return true;
-  }();
-  (void)started;
+  zef_fuzz::start_with_test_fonts();
   if (size < 3 || size > 1 << 16) return 0;
   static cFontWinTT* font = new cFontWinTT;
   const uint8_t pattern = uint8_t(data[0] % 10);

@@ -19,6 +19,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_startup.h"
 #include "fuzz/fuzz_records.h"
 #include "tools/common/com_magnifier_preview.h"
 #include "tools/common/com_tool_preview.h"
@@ -70,12 +71,7 @@ void draw_magnifier_on(rSurface& s, const rTMagnAttr& record, uint8_t pattern, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-    framework_startup();
-    return true;
-  }();
-  (void)started;
+  zef_fuzz::start_with_test_fonts();
   if (size < 1 || size > 1 << 16) return 0;
   static rSurface* surface = new rSurface;
   const uint8_t switches = data[0];

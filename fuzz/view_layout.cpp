@@ -23,6 +23,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_startup.h"
 #include "fuzz/fuzz_bytes.h"
 #include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
@@ -80,12 +81,7 @@ struct rSurface {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-    framework_startup();
-    return true;
-  }();
-  (void)started;
+  zef_fuzz::start_with_test_fonts();
   if (size < cnHeader || size - cnHeader > size_t(INT32_MAX)) return 0;
   static rSurface* surface = new rSurface;
   zef_fuzz::rByteReader in(data, cnHeader);

@@ -481,99 +481,126 @@ void TBrowsePanel::OpenCurrentFile() {
   OpenCompositionFile(mWindow, file);
 }
 
-void TBrowsePanel::RemoveFiles() {
-  cThumbBrowser& browser = mFiles->Browser();
-  const int32_t marked = browser.SelectedCount();
-  rThumbItem* current = mFiles->Current();
-  std::string keep;
-  if (marked <= 0) {
-    if (!current) return;
-    keep = gradient_library_neighbour(browser);
-  }
-  const QPoint at = BelowHeading();
-  const int32_t answer = mWindow.MessageBox({.kind = 3,
-                                             .title = remove_files_title(marked),
-                                             .text = remove_files_text(marked, current ? current->caption : ""),
-                                             .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                             .width = 370,
-                                             .height = 210,
-                                             .owner_form = mWindow.Form(),
-                                             .position = 6,
-                                             .default_result = DLG_RESULT_NO,
-                                             .left = at.x(),
-                                             .top = at.y()});
-  if (answer != DLG_RESULT_YES) return;
-  auto job = make_worker<cVLibRemove>(current, browser.Items());
-  mWindow.MessageBox({.kind = 4,
-                      .title = "Wait please ...",
-                      .text = "Removing Files ...",
-                      .buttons = DLG_BIT_CANCEL,
-                      .width = 390,
-                      .height = 200,
-                      .owner_form = mWindow.Form(),
-                      .position = 1,
-                      .job = job.get()});
+void run_listed_job(iComposeWindow& window, cWorker& job, const std::string& text, const std::string& failure_title) {
+  window.MessageBox({.kind = 4,
+                     .title = "Wait please ...",
+                     .text = text,
+                     .buttons = DLG_BIT_CANCEL,
+                     .width = 390,
+                     .height = 200,
+                     .owner_form = window.Form(),
+                     .position = 1,
+                     .job = &job});
+  // The box may close before the job ends (Escape): it is stopped here.
+  job.Abort(false);
   std::string error;
-  if (job->State() == JOB_FAILED) job->GetErrorText(errRunTime, error);
+  if (job.State() == JOB_FAILED) job.GetErrorText(errRunTime, error);
   // A cancelled job fails without a text: nothing to report.
   if (!error.empty())
-    mWindow.MessageBox({.kind = 1,
-                        .title = "Remove Failure",
-                        .text = error,
-                        .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 200,
-                        .owner_form = mWindow.Form(),
-                        .position = 1});
+    window.MessageBox({.kind = 1,
+                       .title = failure_title,
+                       .text = error,
+                       .buttons = DLG_BIT_OK,
+                       .width = 400,
+                       .height = 200,
+                       .owner_form = window.Form(),
+                       .position = 1});
+}
+
+std::optional<std::string> remove_listed_items(iComposeWindow& window, TThumbControl& list,
+                                               const rRemoveQuestion& question) {
+  cThumbBrowser& browser = list.Browser();
+  const int32_t marked = browser.SelectedCount();
+  rThumbItem* current = list.Current();
+  std::string keep;
+  if (marked <= 0) {
+    if (!current) return std::nullopt;
+    keep = gradient_library_neighbour(browser);
+  }
+  const int32_t answer = window.MessageBox({.kind = 3,
+                                            .title = question.title(marked),
+                                            .text = question.text(marked, current ? current->caption : ""),
+                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                            .width = question.width,
+                                            .height = 210,
+                                            .owner_form = window.Form(),
+                                            .position = 6,
+                                            .default_result = DLG_RESULT_NO,
+                                            .left = question.at.x(),
+                                            .top = question.at.y()});
+  if (answer != DLG_RESULT_YES) return std::nullopt;
+  auto job = make_worker<cVLibRemove>(current, browser.Items());
+  run_listed_job(window, *job, question.progress, "Remove Failure");
+  return keep;
+}
+
+void TBrowsePanel::RemoveFiles() {
+  const std::optional<std::string> kept = remove_listed_items(
+      mWindow, *mFiles,
+      {remove_files_title, remove_files_text, 370, BelowHeading(), "Removing Files ..."});
+  if (!kept) return;
+  const std::string& keep = *kept;
   ListCompositions(browse_path_proj());
   if (!keep.empty()) mFiles->SelectByName(keep);
   mFiles->Refresh();
   mFiles->setFocus();
 }
 
-void TBrowsePanel::RenameFile() {
-  rThumbItem* current = mFiles->Current();
-  if (!current) return;
-  const std::string file = current->file_name;
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y) {
+  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
+  return !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() && y >= canvas.top() &&
+         y <= canvas.top() + canvas.height();
+}
+
+std::optional<std::string> rename_listed_file(iComposeWindow& window, const tBrowseNameAsker& ask,
+                                              const tBrowseRenamer& rename, const std::string& file,
+                                              const std::string& shown_name, const QPoint& at) {
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
   const std::string extension = string_extension(file.substr(folder.size()));
-  std::string name = current->caption;
-  const QPoint at = BelowHeading();
+  std::string name = shown_name;
   std::string new_file;
   for (;;) {
-    if (!mAskName || !mAskName(folder, name, extension, at.x(), at.y())) return;
-    eFileRename result = mRename(file, name, false, new_file);
+    if (!ask || !ask(folder, name, extension, at.x(), at.y())) return std::nullopt;
+    eFileRename result = rename(file, name, false, new_file);
     if (result == RENAME_ASK) {
       // Another file holds the name: it is replaced only when the user says so.
-      const int32_t answer = mWindow.MessageBox({.kind = 3,
-                                                 .title = "Overwrite ?",
-                                                 .text = library_overwrite_text(trim(name)),
-                                                 .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                                 .owner_form = mWindow.Form(),
-                                                 .position = 6,
-                                                 .default_result = DLG_RESULT_NO,
-                                                 .left = at.x(),
-                                                 .top = at.y()});
+      const int32_t answer = window.MessageBox({.kind = 3,
+                                                .title = "Overwrite ?",
+                                                .text = library_overwrite_text(trim(name)),
+                                                .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                                .owner_form = window.Form(),
+                                                .position = 6,
+                                                .default_result = DLG_RESULT_NO,
+                                                .left = at.x(),
+                                                .top = at.y()});
       if (answer != DLG_RESULT_YES) continue;
-      result = mRename(file, name, true, new_file);
+      result = rename(file, name, true, new_file);
     }
     if (result == RENAME_REFUSED) continue;
     if (result == RENAME_FAILED) {
-      mWindow.MessageBox({.kind = 1,
-                          .title = "Rename Failure",
-                          .text = rename_failure_text(file, trim(name)),
-                          .buttons = DLG_BIT_OK,
-                          .width = 400,
-                          .height = 200,
-                          .owner_form = mWindow.Form(),
-                          .position = 1});
-      new_file = file;
+      window.MessageBox({.kind = 1,
+                         .title = "Rename Failure",
+                         .text = rename_failure_text(file, trim(name)),
+                         .buttons = DLG_BIT_OK,
+                         .width = 400,
+                         .height = 200,
+                         .owner_form = window.Form(),
+                         .position = 1});
+      return file;
     }
-    break;
+    return new_file;
   }
+}
+
+void TBrowsePanel::RenameFile() {
+  rThumbItem* current = mFiles->Current();
+  if (!current) return;
+  const std::optional<std::string> now = rename_listed_file(mWindow, mAskName, mRename, current->file_name,
+                                                            current->caption, BelowHeading());
+  if (!now) return;
   ListCompositions(browse_path_proj());
-  mFiles->SelectByName(new_file);
+  mFiles->SelectByName(*now);
   mFiles->Refresh();
   mFiles->setFocus();
 }
@@ -595,10 +622,7 @@ void TBrowsePanel::SetThumbKind(uint8_t size_class, std::optional<int32_t> size)
 // ---- dragging a thumbnail ----
 
 void TBrowsePanel::FileItemDragDrop(int32_t x, int32_t y, rThumbItem* item, uint8_t phase, uint8_t& accept) {
-  const QRect canvas = mCanvasRect ? mCanvasRect() : QRect();
-  // Bounds inclusive: the right and bottom edge pixels' outer side counts too.
-  const bool inside = !canvas.isEmpty() && x >= canvas.left() && x <= canvas.left() + canvas.width() &&
-                      y >= canvas.top() && y <= canvas.top() + canvas.height();
+  const bool inside = canvas_drop_inside(mCanvasRect ? mCanvasRect() : QRect(), x, y);
   accept = inside ? 1 : 0;
   if (phase != 1 || !inside || !item) return;
   mDroppedFile = item->file_name;

@@ -64,6 +64,40 @@ using tBrowseNameAsker = std::function<bool(const std::string& folder, std::stri
 using tBrowseRenamer = std::function<eFileRename(std::string_view file, std::string_view new_name, bool overwrite,
                                                  std::string& new_file)>;
 
+// Runs a job of the listed items under the progress box ("Wait please ...", the text,
+// "Cancel") and stops it; a failure the user did not cause by cancelling shows the job's
+// message in the error box titled failure_title.
+void run_listed_job(iComposeWindow& window, class cWorker& job, const std::string& text,
+                    const std::string& failure_title);
+
+// The question before the listed items are removed: its title and text by the count of
+// marked items (and the current item's display name), its width and screen place, and the
+// progress text of the removal.
+struct rRemoveQuestion {
+  std::string (*title)(int32_t marked);
+  std::string (*text)(int32_t marked, std::string_view current_name);
+  int32_t width;
+  QPoint at;
+  std::string progress;
+};
+// Removes the marked items of the list, else its current one, once the user answered Yes
+// (No is the default): the file to make current afterwards (the current one's neighbour;
+// empty when items were marked); none when nothing was asked or the answer was No.
+std::optional<std::string> remove_listed_items(iComposeWindow& window, TThumbControl& list,
+                                               const rRemoveQuestion& question);
+
+// Whether a thumbnail dragged to the screen point is over the canvas's screen rectangle
+// (bounds inclusive).
+bool canvas_drop_inside(const QRect& canvas, int32_t x, int32_t y);
+
+// Renames a listed file within its folder: asks for the new name (the dialog at the screen
+// point), never replaces another file unasked ("Overwrite ?" first, then one replacing
+// rename), and reports a refused rename ("Rename Failure"). The file current afterwards: the
+// new one, or the old one after a failure; none when the user cancelled the name.
+std::optional<std::string> rename_listed_file(iComposeWindow& window, const tBrowseNameAsker& ask,
+                                              const tBrowseRenamer& rename, const std::string& file,
+                                              const std::string& shown_name, const QPoint& at);
+
 class TBrowsePanel : public QWidget {
 public:
   // size_menu: the composer's shared size menu; null: the panel makes one of its own.

@@ -698,14 +698,7 @@ void TFormCompose::BuildPanels() {
   mPanels[PANEL_INFO]->setWidget(mEditingTabs);
 
   // The annotation tools library.
-  QWidget* library = make_panel_body(mPanels[PANEL_STYLES]);
-  auto* library_column = new QVBoxLayout(library);
-  library_column->setContentsMargins(0, 0, 0, 0);
-  mLibThumbScene = std::make_unique<TThumbScene>();
-  mLibThumbs = new TThumbControl(library, mLibThumbScene.get());
-  mLibThumbs->setObjectName("viewLib");
-  library_column->addWidget(mLibThumbs);
-  mPanels[PANEL_STYLES]->setWidget(library);
+  BuildLibraryPane();
 
   // "Save As Image" with its format tabs, and "Send To".
   mOutputTabs = new QTabWidget(mPanels[PANEL_OUTPUT]);
@@ -753,24 +746,9 @@ void TFormCompose::BuildStatusBar() {
 }
 
 void TFormCompose::BuildPopups() {
-  auto popup = [this](const char* name) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(name);
-    menu->setStyle(mMenuStyle);
-    menu_popup_track(menu);
-    return menu;
-  };
   BuildObjectMenu();
-
   BuildToolMenu();
-
-  mLibFolderMenu = popup("popupLibF");
-  QMenu* change = mLibFolderMenu->addMenu(qtext("Change Library Folder"));
-  change->setStyle(mMenuStyle);
-  AddDisabled(change, "vlibBrowse", "Browse Folder", 303);
-  AddDisabled(change, "SpTBXItem20", "Default Tools Path (Read-Only)");
-  AddDisabled(change, "SpTBXItem21", "Current User Tools Path");
-  AddDisabled(mLibFolderMenu, "SpTBXItem18", "Open Library Folder", 303);
+  BuildLibraryFolderMenu();
 }
 
 void TFormCompose::BindStartTiles(bool bind) {

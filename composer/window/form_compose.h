@@ -448,6 +448,11 @@ public:
   // ---- Tools library pane (form_compose_library.cpp) ----
   // Lists ToolsLibraryFolder() in the library tree again (after "Add to Library").
   void ReloadLibrary();
+  // (The elaborated name declares the pane class at namespace scope, inside this block.)
+  class TLibraryPane* LibraryPane() const { return mLibPane; }
+  // Places a tool file dropped from the library at the mouse cursor on the canvas; an
+  // empty file or one of no tool kind is ignored, a failure reported ("Import Failure").
+  void ImportDroppedTool(const std::string& file);
   // ---- end of the tools library pane ----
 
   // Answers the window's questions and file dialogs instead of the user (tests).
@@ -658,6 +663,9 @@ private:
   // ---- end ----
 
   // ---- Tools library pane: private ----
+  void BuildLibraryPane();
+  void BuildLibraryFolderMenu();
+  class TLibraryPane* mLibPane = nullptr;
   // ---- end ----
 
   // Output view and render requests
