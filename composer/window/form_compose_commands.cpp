@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "capture/records/com_profiles.h"
+#include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"

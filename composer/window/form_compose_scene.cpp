@@ -5,6 +5,7 @@
 // clamp, test for a change, queue the request and sync the profile box.
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLineEdit>
