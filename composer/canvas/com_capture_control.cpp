@@ -770,7 +770,8 @@ void TCaptureControl::MoveSelection(double dx, double dy) {
     e->offs_x += dx;
     e->offs_y += dy;
     place_number_badge(*e);
-    if (is_magnifier_kind(e->kind)) e->img_sample.reset();
+    // A frozen lens keeps its picture where it goes, as when dragged.
+    if (is_magnifier_kind(e->kind) && !e->lock) e->img_sample.reset();
   }
   const int32_t renders = gSamplingRenders.load();
   RebuildScene();

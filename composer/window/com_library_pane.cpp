@@ -220,6 +220,18 @@ void TLibraryPane::ReloadLibraryFolders() {
   ListSelectedFolder();
 }
 
+bool TLibraryPane::SelectKindRoot(int32_t kind) {
+  const QModelIndex root = kind >= 1 ? mModel->index(kind - 1, 0) : QModelIndex();
+  if (!root.isValid() || root == mTree->currentIndex()) return false;
+  mReloading = true;
+  mTree->setCurrentIndex(root);
+  mReloading = false;
+  mTree->scrollTo(root);
+  mTree->setFocus();
+  ListSelectedFolder();
+  return true;
+}
+
 const rLibraryNode* TLibraryPane::SelectedNode() const { return mModel->Node(mTree->currentIndex()); }
 
 void TLibraryPane::ListSelectedFolder() {
@@ -363,10 +375,7 @@ bool TLibraryPane::UseLibraryItem() {
   rCanvasToolRow& row = gCanvasTools[kind - 1];
   const std::string folder = data_folder();
   if (folder.empty()) return false;
-  // The copy replaces the ".current" file only once complete.
-  if (!file_copy(current->file_name, folder + row.base_name + ".current", cnFileOverwrite)) return false;
-  row.tool_source = current->file_name;
-  file_remove(folder + row.base_name + ".settings");
+  if (!canvas_tool_make_current(row, folder, current->file_name)) return false;
   const int32_t shown = mCalls.current_kind ? mCalls.current_kind() : 0;
   if (mCalls.reload_kind) mCalls.reload_kind(kind, shown != kind);
   return true;

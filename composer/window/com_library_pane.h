@@ -98,6 +98,9 @@ public:
   // Lists the tool files directly in the selected node's folder; the three item buttons
   // follow the count.
   void ListSelectedFolder();
+  // Selects, focuses and lists the root of kind 1 ... 7 unless it is the focused node already;
+  // false when there is no such root or it was focused (nothing changed).
+  bool SelectKindRoot(int32_t kind);
   // The selected node; null for none.
   const rLibraryNode* SelectedNode() const;
 

@@ -25,6 +25,7 @@
 #include "composer/window/com_tool_hint.h"
 #include "composer/window/com_tool_pane.h"
 #include "composer/window/form_add_vlib.h"
+#include "composer/window/com_library_pane.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -435,9 +436,10 @@ void TFormCompose::ToolDefaultClick() {
 }
 
 void TFormCompose::ToolLibraryClick() {
-  // Selecting the kind's folder in the library tree is the library pane's part; this
-  // empties the composition browser and brings the library's thumbnails forward.
-  ClearBrowseList();
+  // The kind's root in the library tree; the composition browser is emptied only when the
+  // tree moved to it.
+  const int32_t k = CurrentToolKind();
+  if (k >= 1 && mLibPane && mLibPane->SelectKindRoot(k)) ClearBrowseList();
   SelectPanel(PANEL_STYLES);
   if (mLibThumbs) mLibThumbs->setFocus();
 }

@@ -703,6 +703,22 @@ TEST_F(CaptureControl, KeysMoveAnUnlockedSelectionAndDDeletes) {
   }
 }
 
+TEST_F(CaptureControl, AKeyMovedMagnifierKeepsItsPictureOnlyWhenFrozen) {
+  gCaptureCommons->composition->ss_autosz = false;
+  gCapture->fixed_size = true;
+  attach_scene();
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "live");
+    rCapEntry* e = add(CAP_MAGN, 10, 10, 50, 50);
+    e->lock = frozen;
+    e->img_sample.reset(new cBitmap(8, 8, bmf_32BGRA));
+    control->Select(e, nullptr);
+    control->CanvasKeyDown(Qt::Key_E);
+    EXPECT_DOUBLE_EQ(e->offs_x, 11);
+    EXPECT_EQ(e->img_sample != nullptr, frozen);
+  }
+}
+
 TEST_F(CaptureControl, PerspectiveValidNeedsLongSidesAndConvexity) {
   rCapEntry* e = add(CAP_IMAGE, 0, 0, 200, 100);
   struct rCase {

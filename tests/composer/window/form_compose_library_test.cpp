@@ -1,6 +1,7 @@
 // The tools library pane inside the composer window, offscreen: the pane fills the
 // "Annotation Tools Library " dock with its tree of seven kinds and its folder menu, and a
 // tool file dropped from it becomes an entry of the composition, or "Import Failure".
+#include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
 #include <QDockWidget>
@@ -50,6 +51,22 @@ TEST_F(ComposeLibrary, ThePaneFillsTheLibraryDockWithItsTreeAndFolderMenu) {
     if (!action) action = pane->RecentMenu()->findChild<QAction*>(name);
     ASSERT_NE(action, nullptr) << name;
     EXPECT_TRUE(action->isEnabled()) << name;
+  }
+}
+
+TEST_F(ComposeLibrary, TheToolPagesLibraryButtonSelectsTheCurrentKindsRoot) {
+  TFormCompose& w = Open();
+  TLibraryPane* pane = w.LibraryPane();
+  struct rCase {
+    int32_t mode;
+    int32_t root;  // the tree's row selected after the click
+  } const cases[] = {{CM_CALLOUT, 5}, {CM_LINE, 0}, {CM_MAGNIFIER, 6}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    w.UseCanvasMode(c.mode);
+    w.ToolButton("btnToolLib")->click();
+    EXPECT_EQ(pane->Tree()->currentIndex(), pane->Model()->index(c.root, 0));
+    EXPECT_TRUE(w.Panel(PANEL_STYLES)->isVisibleTo(&w));
   }
 }
 
