@@ -1,6 +1,7 @@
 #include "composer/canvas/com_canvas_modes.h"
 
 #include "composer/canvas/com_canvas_composer.h"
+#include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/core/zef_base_flow.h"
@@ -158,6 +159,7 @@ std::unique_ptr<rSkinSingleRoot> run_tool_load(cLoadSkin& job, int64_t size, con
                                                iCanvasComposer* composer) {
   if (size > cnToolLoadInlineBytes && composer) {
     composer->RunJobBehindBox(job, "Loading Annotation Tool ...~(p)~<ct=green>" + shown_name + "~>");
+    job.Abort(false);  // the box may close (Escape) before the job has ended
   } else {
     job.Start(false);
   }
@@ -173,8 +175,9 @@ std::unique_ptr<rSkinSingleRoot> canvas_tool_load(rCanvasToolRow& row, const std
   const std::string current = canvas_tool_current_file(row, folder);
   if (file_exists(current)) {
     row.from_builtin = false;
-    cLoadSkin job(current, header, row.kind, row.subtype, nullptr);
-    if (auto root = run_tool_load(job, file_size_by_name(current), current, composer)) return root;
+    // Shared, so that the wait box can run a large file on a thread of its own.
+    auto job = make_worker<cLoadSkin>(current, header, row.kind, row.subtype, nullptr);
+    if (auto root = run_tool_load(*job, file_size_by_name(current), current, composer)) return root;
   }
   const rResource* item = resource_find(row.embedded);
   if (!item) return nullptr;

@@ -223,6 +223,7 @@ TEST_F(CaptureControl, ToolsLoadFromTheCurrentFileElseTheBuiltInTool) {
     ASSERT_NE(canvas.ToolAttrs(), nullptr) << "the attributes exist for their settings file";
     EXPECT_EQ(canvas.ToolAttrs()->mSettingsFile, folder / (std::string(row.base_name) + ".settings"));
     EXPECT_EQ(!composer.calls.empty() && composer.calls[0].rfind("box Loading Annotation Tool ...", 0) == 0, c.boxed);
+    EXPECT_FALSE(composer.Called("box could not start the job")) << "the box runs the job on a thread";
   }
 }
 

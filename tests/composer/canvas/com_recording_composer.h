@@ -72,7 +72,12 @@ public:
   }
   void RunJobBehindBox(cWorker& job, const std::string& text) override {
     calls.push_back("box " + text);
-    job.Start(false);
+    // As the real box: on a thread of its own, which a job not held shared refuses.
+    if (!job.Start(true)) {
+      calls.push_back("box could not start the job");
+      return;
+    }
+    while (job.State() == JOB_RUNNING) std::this_thread::yield();
   }
 
   void UpdateDragHint() override { calls.push_back("drag hint"); }
