@@ -1,5 +1,7 @@
 #include "composer/model/com_composition_profiles.h"
 
+#include <memory>
+
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_installs.h"
@@ -28,12 +30,26 @@ void composition_profiles_end() {
   composition_profiles = nullptr;
 }
 
+void composition_profile_form(rComposition& c) {
+  if (!c.wm_diff_y) c.wm_padd_y = c.wm_padd_x;
+}
+
+namespace {
+
+std::unique_ptr<rComposition> fresh_profile() {
+  std::unique_ptr<rComposition> c = rComposition::Create();
+  composition_profile_form(*c);
+  return c;
+}
+
+}  // namespace
+
 bool composition_profiles_load(std::string_view folder, cProfiles& list) {
   list.Clear();
-  list.Append("<Default>", rComposition::Create());
+  list.Append("<Default>", fresh_profile());
   switch (profiles_file_load(folder, cnCompositionProfilesFile, list)) {
     case PROFILES_FILE_MISSING:
-      list.Append("<Last>", rComposition::Create());
+      list.Append("<Last>", fresh_profile());
       return false;
     case PROFILES_FILE_UNPARSABLE:
       return false;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class cProfiles;
+struct rComposition;
 struct rProfilesFile;
 
 // From composition_profiles_start to composition_profiles_end; null outside.
@@ -35,6 +36,11 @@ bool load_composition_profiles();
 // false, with the old file and no temporary file left, when it cannot be written; false
 // without a list.
 bool save_composition_profiles();
+
+// What a profile holds of the settings and is compared on: while "Different Y" is off the
+// watermark's Y padding is its X padding, as the scene panel shows and keeps them (a fresh
+// record holds 0 there, so without this fresh settings, once shown, matched no profile).
+void composition_profile_form(rComposition& c);
 
 // The same on a list and folder of one's own.
 bool composition_profiles_load(std::string_view folder, cProfiles& list);

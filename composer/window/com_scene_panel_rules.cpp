@@ -2,6 +2,7 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_resize_preview.h"
+#include "composer/model/com_composition_profiles.h"
 #include "composer/window/com_scene_fields.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_graphics_state.h"
@@ -141,6 +142,7 @@ void scene_profile_form(const rComposition& settings, rComposition& form) {
   form.Assign(&settings);
   form.bc_embedded = false;
   form.wm_embedded = false;
+  composition_profile_form(form);
 }
 
 rSceneTabs scene_tabs(int32_t page) {

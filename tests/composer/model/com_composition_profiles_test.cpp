@@ -56,6 +56,7 @@ TEST(CompositionProfiles, LoadAfterSave) {
   cProfiles list;
   list.Append("<Default>", rComposition::Create());
   auto changed_default = rComposition::Create();
+  composition_profile_form(*changed_default);  // fresh settings as the scene panel shows them
   list.FirstRecord()->Record<rComposition>()->mg_margdx = 77;  // never written
   list.Append("<Last>", rComposition::Create());
   auto mine = rComposition::Create();

@@ -24,7 +24,10 @@ struct SceneProfileBox : ::testing::Test {
   });
   rComposition working;
 
-  void SetUp() override { ASSERT_FALSE(composition_profiles_load(folder.path().string(), list)); }  // no file yet
+  void SetUp() override {
+    ASSERT_FALSE(composition_profiles_load(folder.path().string(), list));  // no file yet
+    composition_profile_form(working);  // as the window hands the settings to the box
+  }
   std::vector<std::string> Stored() {
     cProfiles read;
     EXPECT_TRUE(composition_profiles_load(folder.path().string(), read));

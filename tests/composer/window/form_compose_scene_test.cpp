@@ -396,9 +396,8 @@ TEST_F(ComposeScenePanel, RotationSpinGivesTheAngleToEntriesWithoutTheirOwn) {
 
 TEST_F(ComposeScenePanel, ProfileBoxAddsRenamesDeletesAndSavesEachTime) {
   TFormCompose& w = Open();
-  // Showing filled the sheets, which copied the watermark's X padding into Y.
-  Scene().Assign(rComposition::Create().get());
-  w.SyncSceneProfile(false);
+  // Showing filled the sheets, which copied the watermark's X padding into Y: fresh settings
+  // still name "<Default>".
   auto* del = Find<QPushButton>("SceneProfDel");
   EXPECT_EQ(SelectedProfile(), "<Default>");
   EXPECT_FALSE(del->isEnabled());
