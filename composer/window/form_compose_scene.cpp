@@ -322,6 +322,7 @@ void TFormCompose::BuildScenePanel() {
   }
   // Whoever shows a page (the window's start, the panel switch) marks its row.
   connect(mSceneTabs, &QTabWidget::currentChanged, this, [this](int page) { MarkSceneRows(page); });
+  MarkSceneRows(mSceneTabs->currentIndex());  // the first page shows without a change
   mSceneTabs->setMinimumWidth(150);
   mPanels[PANEL_SCENE]->setWidget(p.holder);
 

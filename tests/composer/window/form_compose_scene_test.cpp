@@ -474,6 +474,8 @@ TEST_F(ComposeScenePanel, ChoosingAProfileShowsItsSettings) {
 
 TEST_F(ComposeScenePanel, TabRowsMarkThePageShownAndWheelMovesByAThird) {
   TFormCompose& w = Open();
+  // As opened: the first row marks the first page, the other rows nothing.
+  for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(w.SceneRowMarked(r), r == 0 ? 0 : -1) << r;
   struct rCase {
     int32_t page;
     int32_t marked[3];
