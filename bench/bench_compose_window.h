@@ -1,79 +1,48 @@
-// The surroundings of a benchmark of the composer window: a temporary user folder (home,
-// XDG folders, installation and data folder), Qt offscreen, the framework, the settings
-// record, the composition and the embedded files; everything undone in reverse order and
-// the folder removed when the scope ends.
+// The composer window offscreen for a benchmark, stood up as its tests stand it up: a
+// temporary user folder (data folder made), the settings record, the composition and the
+// embedded files, then the window at 1280 x 900. Open in a model's Start and Close in its End,
+// inside zef_bench::run_offscreen_with:
 //
-//   int main(int argc, char** argv) {
-//     benchmark::Initialize(&argc, argv);
-//     zef_bench::cComposeWindowRun run("my_bench");
-//     if (!run.Ready()) return 1;
-//     ... new TFormCompose, register and run the benchmarks ...
-//   }
+//   struct rModel {
+//     zef_bench::cComposeWindowBench bench;
+//     void Start() { bench.Open([] { ... what the window should find ... }); ... register ... }
+//     void End() { bench.Close(); }
+//   };
 #pragma once
 
 #include <QApplication>
 
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 
-#include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
-#include "capture/settings/com_installs.h"
-#include "composer/model/com_capture.h"
-#include "framework/zef_base_startup.h"
-#include "platform/zef_platform_print.h"
+#include "composer/window/form_compose.h"
+#include "tests/composer/window/com_compose_window_env.h"
 
 namespace zef_bench {
 
-class cComposeWindowRun {
+class cComposeWindowBench {
 public:
-  explicit cComposeWindowRun(const char* name) : mName(name) {
-    std::string mask = "/tmp/" + mName + "XXXXXX";
-    if (!mkdtemp(mask.data())) return;
-    mRoot = mask;
-    setenv("HOME", (mRoot + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (mRoot + "/share").c_str(), 1);
-    setenv("XDG_STATE_HOME", (mRoot + "/state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (mRoot + "/config").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    framework_startup();
-    mArgv[0] = mName.data();
-    mApplication = std::make_unique<QApplication>(mArgc, mArgv);
-    platform_ui_startup();
-    std::filesystem::create_directories(mRoot + "/inst");
-    installs_settle(mRoot + "/inst/prog");
-    std::filesystem::create_directories(data_folder());
-    capture_commons_unit_start();
-    composer_model_start();
-    embedded_files_register();
+  // before_window runs once the folders and records stand, before the window is made.
+  TFormCompose& Open(const std::function<void()>& before_window = {}) {
+    mEnv.Start();
+    if (before_window) before_window();
+    mWindow = std::make_unique<TFormCompose>();
+    mWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    mWindow->resize(1280, 900);
+    mWindow->show();
+    QApplication::processEvents();
+    return *mWindow;
   }
-  ~cComposeWindowRun() {
-    if (mRoot.empty()) return;
-    {
-      std::lock_guard hold(gCaptureLock);
-      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
-    }
-    composer_model_end();
-    capture_commons_unit_end();
-    installs_settle("");
-    platform_ui_shutdown();
-    mApplication.reset();
-    std::filesystem::remove_all(mRoot);
+  void Close() {
+    if (mWindow) mWindow->close();
+    mWindow.reset();
+    mEnv.End();
   }
-  cComposeWindowRun(const cComposeWindowRun&) = delete;
-  cComposeWindowRun& operator=(const cComposeWindowRun&) = delete;
-
-  bool Ready() const { return !mRoot.empty(); }
+  TFormCompose* Window() const { return mWindow.get(); }
 
 private:
-  std::string mName, mRoot;
-  // Qt sees the program's name only: the benchmark library has taken its own arguments.
-  int mArgc = 1;
-  char* mArgv[2] = {nullptr, nullptr};
-  std::unique_ptr<QApplication> mApplication;
+  cComposeWindowEnv mEnv;
+  std::unique_ptr<TFormCompose> mWindow;
 };
 
 }  // namespace zef_bench

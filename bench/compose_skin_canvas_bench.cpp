@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/bench_compose_window.h"
 #include "bench/bench_offscreen.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/window/form_compose.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_skin.h"
-#include "tests/composer/window/com_compose_window_env.h"
 
 namespace {
 
@@ -96,30 +96,22 @@ void BM_canvas_qt(benchmark::State& state) {
   }
 }
 
-// The composer window over a temporary user folder, the same as its tests stand it up.
+// The composer window, standing while the benchmarks run.
 struct rSkinCanvasModel {
+  zef_bench::cComposeWindowBench bench;
+
   void Start() {
-    env.Start();
-    window = std::make_unique<TFormCompose>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
-    gWindow = window.get();
+    gWindow = &bench.Open();
     benchmark::RegisterBenchmark("skin/window", BM_skin_window)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("skin/qt_palette", BM_skin_qt)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("canvas/window", BM_canvas_window)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("canvas/qt_painter", BM_canvas_qt)->Unit(benchmark::kMillisecond);
   }
   void End() {
-    window->close();
-    window.reset();
+    bench.Close();
     gWindow = nullptr;
     skin_set_current(rSkin());
-    env.End();
   }
-  cComposeWindowEnv env;
-  std::unique_ptr<TFormCompose> window;
 };
 
 }  // namespace

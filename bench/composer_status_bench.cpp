@@ -19,24 +19,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "bench/bench_compose_window.h"
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
-#include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/com_compose_status.h"
 #include "composer/window/form_compose.h"
-#include "framework/zef_base_startup.h"
-#include "platform/zef_platform_print.h"
 
 namespace {
 
@@ -136,39 +131,36 @@ void BM_dims_bare(benchmark::State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::cComposeWindowRun run("composer_status_bench");
-  if (!run.Ready()) return 1;
-  fill_composition();
-  {
-    auto window = std::make_unique<TFormCompose>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
-    gWindow = window.get();
+// The composer window over the 500 objects, the 250th selected in the edit mode.
+struct rStatusModel {
+  zef_bench::cComposeWindowBench bench;
+
+  void Start() {
+    gWindow = &bench.Open(fill_composition);
     gWindow->Canvas()->SetMode(CM_EDIT);
     gWindow->Canvas()->Select(gSelected, nullptr);
-
     benchmark::RegisterBenchmark("menu/window", BM_menu_window)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("menu/bare", BM_menu_bare)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hint/window", BM_hint_window)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("hint/bare", BM_hint_bare)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("dims/window", BM_dims_window)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("dims/bare", BM_dims_bare)->Unit(benchmark::kMicrosecond);
-    zef_bench::MeanReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d objects, the 250th selected (window / bare, microseconds; budget %.0f ms each):\n",
-                cnObjects, cnBudgetMs);
+  }
+  void End() {
+    bench.Close();
+    gWindow = nullptr;
+  }
+};
+
+int main(int argc, char** argv) {
+  rStatusModel model;
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    std::printf("\n%d objects, the 250th selected (window / bare, microseconds; budget %.0f ms each):\n", cnObjects,
+                cnBudgetMs);
     for (const char* what : {"menu", "hint", "dims"}) {
       const double us = reporter.MeanTime(std::string(what) + "/window");
       std::printf("  %-5s %.2f / %.2f  %s\n", what, us, reporter.MeanTime(std::string(what) + "/bare"),
                   us <= cnBudgetMs * 1000 ? "within" : "over");
     }
-    window->close();
-  }
-  benchmark::Shutdown();
-  return 0;
+  });
 }

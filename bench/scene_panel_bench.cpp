@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_compose_window.h"
 #include "bench/bench_offscreen.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
@@ -29,7 +30,6 @@
 #include "composer/model/com_composition_profiles.h"
 #include "composer/window/form_compose.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tests/composer/window/com_compose_window_env.h"
 
 namespace {
 
@@ -109,29 +109,20 @@ void BM_change_bare(benchmark::State& state) {
   }
 }
 
-// The composer's world over a temporary user folder (the tests' own), the profiles and
-// the window standing while the benchmarks run.
+// The composer window with 200 profiles, standing while the benchmarks run.
 struct rScenePanelModel {
-  cComposeWindowEnv env;
-  std::unique_ptr<TFormCompose> window;
+  zef_bench::cComposeWindowBench bench;
 
   void Start() {
-    env.Start();
-    load_composition_profiles();
-    add_profiles();
-    window = std::make_unique<TFormCompose>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
-    gWindow = window.get();
+    gWindow = &bench.Open([] {
+      load_composition_profiles();
+      add_profiles();
+    });
     gCaptureCommons->composition->df_margin = true;
   }
   void End() {
-    window->close();
-    window.reset();
+    bench.Close();
     gWindow = nullptr;
-    env.End();
   }
 };
 

@@ -12,22 +12,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "bench/bench_compose_window.h"
-#include "bench/bench_support.h"
+#include "bench/bench_offscreen.h"
 #include "capture/settings/com_capture_commons.h"
-#include "capture/settings/com_embedded_files.h"
-#include "capture/settings/com_installs.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
-#include "framework/zef_base_startup.h"
-#include "platform/zef_platform_print.h"
 #include "tools/editors/edit_attr_color.h"
 #include "views/com_tool_attrs.h"
 
@@ -46,40 +41,38 @@ void BM_change_window(benchmark::State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zef_bench::cComposeWindowRun run("tool_attr_change_bench");
-  if (!run.Ready()) return 1;
-  int status = 0;
-  {
-    auto window = std::make_unique<TFormCompose>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
-    window->SelectPanel(PANEL_INFO);
-    window->UseCanvasMode(CM_CALLOUT);
+// The composer window in the callout mode, the colour page of the tool's first colour open.
+struct rToolAttrModel {
+  zef_bench::cComposeWindowBench bench;
+
+  void Start() {
+    TFormCompose& window = bench.Open();
+    window.SelectPanel(PANEL_INFO);
+    window.UseCanvasMode(CM_CALLOUT);
     int32_t row = 0, color = -1;
-    for (rToolAttr* a = window->Canvas()->ToolAttrs()->FirstAttr(); a; a = window->Canvas()->ToolAttrs()->NextAttr(a), ++row)
+    for (rToolAttr* a = window.Canvas()->ToolAttrs()->FirstAttr(); a; a = window.Canvas()->ToolAttrs()->NextAttr(a), ++row)
       if (a->mKind == ATTR_COLOR && color < 0) color = row;
-    if (color >= 0) window->ToolTree()->setCurrentIndex(window->ToolTree()->model()->index(color, 1));
+    if (color >= 0) window.ToolTree()->setCurrentIndex(window.ToolTree()->model()->index(color, 1));
     QApplication::processEvents();
-    gPage = dynamic_cast<TEditAttrColor*>(window->ToolEditor());
+    gPage = dynamic_cast<TEditAttrColor*>(window.ToolEditor());
     if (!gPage) {
       std::fprintf(stderr, "the callout tool shows no colour page\n");
-      status = 1;
-    } else {
-      benchmark::RegisterBenchmark("change/window", BM_change_window)->Unit(benchmark::kMillisecond);
-      zef_bench::MeanReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double ms = reporter.MeanTime("change/window");
-      std::printf("\none colour change of the callout tool (write, handler, preview): %.3f ms, frame %.0f ms\n", ms,
-                  cnFrameMs);
-      if (ms > 0) std::printf("ratio framework/frame %.2f\n", cnFrameMs / ms);
+      std::exit(1);
     }
-    window->close();
+    benchmark::RegisterBenchmark("change/window", BM_change_window)->Unit(benchmark::kMillisecond);
   }
-  benchmark::Shutdown();
-  return status;
+  void End() {
+    gPage = nullptr;
+    bench.Close();
+  }
+};
+
+int main(int argc, char** argv) {
+  rToolAttrModel model;
+  return zef_bench::run_offscreen_with(model, argc, argv, [](const zef_bench::MeanReporter& reporter) {
+    const double ms = reporter.MeanTime("change/window");
+    std::printf("\none colour change of the callout tool (write, handler, preview): %.3f ms, frame %.0f ms\n", ms,
+                cnFrameMs);
+    if (ms > 0) std::printf("ratio framework/frame %.2f\n", cnFrameMs / ms);
+  });
 }
