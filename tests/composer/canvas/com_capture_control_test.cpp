@@ -572,6 +572,24 @@ TEST_F(CaptureControl, StartTilesAreHoveredOnlyOverAnEmptyCompositionInTheForegr
   else gStartEntries->Clear();
 }
 
+// The list held by another thread, as a render pass holds it, until the object goes.
+class cListHeldElsewhere {
+public:
+  cListHeldElsewhere() { mHeld.get_future().wait(); }
+  ~cListHeldElsewhere() {
+    mRelease.set_value();
+    mThread.join();
+  }
+
+private:
+  std::promise<void> mHeld, mRelease;
+  std::thread mThread{[this] {
+    std::lock_guard hold(gCaptureLock);
+    mHeld.set_value();
+    mRelease.get_future().wait();
+  }};
+};
+
 TEST_F(CaptureControl, TickHoversAtTheContentPointUnlessTheListIsHeld) {
   TRenderingSceneDirect content;
   control->AddLayer(0, 0, 3000, 2000, &content, false, false);
@@ -586,18 +604,12 @@ TEST_F(CaptureControl, TickHoversAtTheContentPointUnlessTheListIsHeld) {
     control->HoverTick(x, y, handled);
   };
 
-  // A render holds the list: this tick's hover is skipped.
-  std::promise<void> held, release;
-  std::thread render([&] {
-    std::lock_guard hold(gCaptureLock);
-    held.set_value();
-    release.get_future().wait();
-  });
-  held.get_future().wait();
-  tick(50, 50);
-  EXPECT_EQ(control->HoverPart(), HP_NONE);
-  release.set_value();
-  render.join();
+  {
+    // A render holds the list: this tick's hover is skipped.
+    const cListHeldElsewhere render;
+    tick(50, 50);
+    EXPECT_EQ(control->HoverPart(), HP_NONE);
+  }
 
   tick(50, 50);  // content (50, 80)
   EXPECT_EQ(control->HoverPart(), HP_BODY);
@@ -633,20 +645,14 @@ TEST_F(CaptureControl, AModeChangeForgetsWhatWasUnderThePointer) {
 
   // The render thread holds the list when the mode changes, so the tick cannot search again:
   // a press in the drawing mode must not find the picture of the edit mode under it.
-  std::promise<void> held, release;
-  std::thread render([&] {
-    std::lock_guard hold(gCaptureLock);
-    held.set_value();
-    release.get_future().wait();
-  });
-  held.get_future().wait();
-  control->SetMode(CM_LINE);
-  handled = false;
-  control->HoverTick(50, 50, handled);
-  EXPECT_EQ(control->Hovered(), nullptr);
-  EXPECT_EQ(control->HoverPart(), HP_NONE);
-  release.set_value();
-  render.join();
+  {
+    const cListHeldElsewhere render;
+    control->SetMode(CM_LINE);
+    handled = false;
+    control->HoverTick(50, 50, handled);
+    EXPECT_EQ(control->Hovered(), nullptr);
+    EXPECT_EQ(control->HoverPart(), HP_NONE);
+  }
 
   control->SetMode(CM_LINE);  // the same mode again keeps a fresh result
   handled = false;
