@@ -7,10 +7,12 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -256,6 +258,12 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mBrowse->Start();
   if (mCanvas) mCanvas->setFocus();
   qApp->installEventFilter(this);
+  // The size a first start opens at (a saved placement replaces it when shown): room for the
+  // panels at their designed widths beside the canvas, within the screen.
+  QSize size(cnComposeWidth, cnComposeHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(minimumSize());
+  resize(size);
   mUpdating = false;
 }
 
@@ -710,7 +718,7 @@ void TFormCompose::BuildPanels() {
 
   // The designed layout: one panel of each group shown.
   for (eComposePanel hidden : {PANEL_BROWSE, PANEL_INFO, PANEL_STYLES, PANEL_SENDTO}) mPanels[hidden]->hide();
-  resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {240, 220}, Qt::Horizontal);
+  resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {270, 220}, Qt::Horizontal);
 }
 
 void TFormCompose::BuildStatusBar() {

@@ -99,6 +99,9 @@ enum eComposePanel : uint8_t {
 // The minimum size of the window.
 inline constexpr int32_t cnComposeMinWidth = 670;
 inline constexpr int32_t cnComposeMinHeight = 550;
+// The size a first start opens at, within nine tenths of the screen.
+inline constexpr int32_t cnComposeWidth = 1100;
+inline constexpr int32_t cnComposeHeight = 760;
 
 class TFormCompose : public QMainWindow,
                      public iCanvasComposer,
