@@ -61,7 +61,6 @@ TEditAttrValue::TEditAttrValue(QWidget* parent) : QWidget(parent) {
   mEdit->setSingleStep(0.5);
   mSlider = new QSlider(Qt::Horizontal, this);
   mSlider->setObjectName("valSlider");
-  mSlider->setMinimumWidth(202);
   mSlider->setTickPosition(QSlider::TicksBelow);
   mSlider->setTickInterval(5);
   mSlider->setRange(0, 99);
@@ -125,7 +124,6 @@ TEditAttrZoom::TEditAttrZoom(QWidget* parent) : QWidget(parent) {
   mEdit->setValue(100);
   mSlider = new QSlider(Qt::Horizontal, this);
   mSlider->setObjectName("valSlider");
-  mSlider->setMinimumWidth(202);
   mSlider->setTickPosition(QSlider::TicksBelow);
   mSlider->setTickInterval(15);
   mSlider->setRange(100, 500);
