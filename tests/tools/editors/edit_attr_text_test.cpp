@@ -96,6 +96,16 @@ TEST_F(TextPage, BarsSplitTheStoredTextIntoLinesAndTheLinesJoinBack) {
     page->Load();
     EXPECT_EQ(page->Memo()->toPlainText().toStdString(), QString(c.stored_after).replace('|', '\n').toStdString());
   }
+  // A long text shows every line and is left as it is until edited.
+  std::string long_text;
+  for (int i = 0; i < 10000; ++i) long_text += (i ? "|" : "") + std::to_string(i);
+  rToolAttr* attr = Attr(ATTR_CO_TEXT);
+  Box(attr)->mask = long_text;
+  changes.clear();
+  auto page = Open(attr);
+  EXPECT_EQ(page->Memo()->blockCount(), 10000);
+  EXPECT_EQ(Box(attr)->mask, long_text);
+  EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(TextPage, TheLocaleListSelectsTheElementsCodesAndWritesWhatItShows) {
