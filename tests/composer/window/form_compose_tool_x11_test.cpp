@@ -29,22 +29,34 @@ struct rToolPageScreen : ComposeWindow {
   using ComposeWindow::SetUp;
   using ComposeWindow::TearDown;
   using ComposeWindow::Open;
+
+  // The window at the corner with the "Tool" page's panel shown.
+  TFormCompose& OpenPanel() {
+    TFormCompose& w = Open();
+    w.move(0, 0);
+    w.resize(1000, 760);
+    w.SelectPanel(PANEL_INFO);
+    return w;
+  }
+  // Selects the first attribute of the kind in the mode's tool; false when it has none.
+  static bool SelectAttr(TFormCompose& w, int32_t mode, uint8_t kind) {
+    w.UseCanvasMode(mode);
+    int32_t row = 0;
+    for (rToolAttr* a = w.Canvas()->ToolAttrs()->FirstAttr(); a; a = w.Canvas()->ToolAttrs()->NextAttr(a), ++row)
+      if (a->mKind == kind) {
+        w.ToolTree()->setCurrentIndex(w.ToolTree()->model()->index(row, 1));
+        return true;
+      }
+    return false;
+  }
 };
 
 TEST(OnX11, ToolPageWithAnOpenColourPage) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
   rToolPageScreen screen;
   screen.SetUp();
-  TFormCompose& w = screen.Open();
-  w.move(0, 0);
-  w.resize(1000, 760);
-  w.SelectPanel(PANEL_INFO);
-  w.UseCanvasMode(CM_CALLOUT);
-  int32_t row = 0, color = -1;
-  for (rToolAttr* a = w.Canvas()->ToolAttrs()->FirstAttr(); a; a = w.Canvas()->ToolAttrs()->NextAttr(a), ++row)
-    if (a->mKind == ATTR_COLOR && color < 0) color = row;
-  ASSERT_GE(color, 0);
-  w.ToolTree()->setCurrentIndex(w.ToolTree()->model()->index(color, 1));
+  TFormCompose& w = screen.OpenPanel();
+  ASSERT_TRUE(rToolPageScreen::SelectAttr(w, CM_CALLOUT, ATTR_COLOR));
   ASSERT_NE(dynamic_cast<TEditAttrColor*>(w.ToolEditor()), nullptr);
   EXPECT_EQ(w.EditingTabs()->currentIndex(), 2);
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -62,10 +74,7 @@ TEST(OnX11, ToolPanelWithTheValueTextAndZoomPages) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
   rToolPageScreen screen;
   screen.SetUp();
-  TFormCompose& w = screen.Open();
-  w.move(0, 0);
-  w.resize(1000, 760);
-  w.SelectPanel(PANEL_INFO);
+  TFormCompose& w = screen.OpenPanel();
   struct rCase {
     int32_t mode;
     uint8_t kind;
@@ -76,12 +85,7 @@ TEST(OnX11, ToolPanelWithTheValueTextAndZoomPages) {
                          {CM_MAGNIFIER, ATTR_MG_ZOOM, "tool_panel_zoom_x11.png"}};
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.shot);
-    w.UseCanvasMode(c.mode);
-    int32_t row = 0, found = -1;
-    for (rToolAttr* a = w.Canvas()->ToolAttrs()->FirstAttr(); a; a = w.Canvas()->ToolAttrs()->NextAttr(a), ++row)
-      if (a->mKind == c.kind && found < 0) found = row;
-    ASSERT_GE(found, 0);
-    w.ToolTree()->setCurrentIndex(w.ToolTree()->model()->index(found, 1));
+    ASSERT_TRUE(rToolPageScreen::SelectAttr(w, c.mode, c.kind));
     ASSERT_NE(w.ToolEditor(), nullptr);
     // The text page loads a moment after it shows.
     QElapsedTimer waited;
