@@ -145,10 +145,19 @@ rToolAttr* cToolAttrs::FindKind(const cToolAttrs* list, uint8_t kind) {
 
 // ---- the editors' binding ----
 
-void TEditAttrBase::Bind(void* node, rToolAttr* attr, tOnChange on_change) {
+cToolRootLock::cToolRootLock(rSkinObject* root) : mRoot(root) {
+  if (mRoot) mRoot->Lock();
+}
+
+cToolRootLock::~cToolRootLock() {
+  if (mRoot) mRoot->Unlock();
+}
+
+void TEditAttrBase::Bind(void* node, rToolAttr* attr, tOnChange on_change, rSkinObject* root) {
   mNode = node;
   mAttr = attr;
   mOnChange = std::move(on_change);
+  mRoot = root;
 }
 
 void TEditAttrBase::NotifyChange() {

@@ -165,16 +165,32 @@ private:
   std::string mFailureTag;
 };
 
+// Holds a tool root's lock while it lives: the canvas and the tool preview may draw the root
+// on a render thread, so whoever writes its elements (or reads them for a save) holds it. A
+// null root holds nothing. Never held across a change handler, which renders.
+class cToolRootLock {
+public:
+  explicit cToolRootLock(rSkinObject* root);
+  ~cToolRootLock();
+  cToolRootLock(const cToolRootLock&) = delete;
+  cToolRootLock& operator=(const cToolRootLock&) = delete;
+
+private:
+  rSkinObject* mRoot;
+};
+
 // What an attribute editor knows of the attribute it edits: the tree node it belongs to (a
-// handle the tree gives), the attribute, and the handler it calls after a change it made to
-// the tool. The editors' windows derive from it.
+// handle the tree gives), the attribute, the handler it calls after a change it made to
+// the tool, and the tool's root, whose lock it holds while it writes. The editors' windows
+// derive from it.
 class TEditAttrBase {
 public:
   using tOnChange = std::function<void(rToolAttr* attr)>;
 
   virtual ~TEditAttrBase() = default;
 
-  void Bind(void* node, rToolAttr* attr, tOnChange on_change);
+  // root may be null (an attribute of no drawn tool: nothing to lock).
+  void Bind(void* node, rToolAttr* attr, tOnChange on_change, rSkinObject* root = nullptr);
   // Calls the handler with the attribute, when both are there; an editor calls it only when
   // a value really changed.
   void NotifyChange();
@@ -182,4 +198,5 @@ public:
   void* mNode = nullptr;
   rToolAttr* mAttr = nullptr;
   tOnChange mOnChange;
+  rSkinObject* mRoot = nullptr;
 };

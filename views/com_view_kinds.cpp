@@ -284,9 +284,12 @@ bool cViewMagnifier::ChangeZoom(double delta) {
   rObjShapeMerge* lens = Lens();
   if (!lens) return false;
   const int64_t step = trunc_to_int(std::nearbyint(delta * 100));
-  const int32_t zoom = int32_t(std::clamp<int64_t>(int64_t(lens->dzoom) + step, 100, 500));
-  if (zoom == lens->dzoom) return false;
-  lens->dzoom = zoom;
+  const int64_t now = lens->dzoom;
+  // The wheel's band is 100..500 %, but a lens set higher (tool files hold up to 2000 %)
+  // is never cut by "+": a step only ever moves the zoom its own way.
+  const int64_t zoom = std::clamp<int64_t>(now + step, 100, std::max<int64_t>(500, now));
+  if (zoom == now || (step > 0) != (zoom > now)) return false;
+  lens->dzoom = int32_t(zoom);
   mSourcePath.reset();
   return true;
 }

@@ -90,8 +90,9 @@ public:
 
   // The lens's zoom ("dzoom" / 100) once prepared, else 1.
   double Zoom();
-  // The zoom changed by the factor (0.25 adds 25 %), held to 100 ... 500 %: true when it
-  // changed, and the source outline is then built anew on demand.
+  // The zoom changed by the factor (0.25 adds 25 %), held to 100 ... 500 % but never moved
+  // against the step (above 500 % "+" changes nothing and "-" lowers by its step): true
+  // when it changed, and the source outline is then built anew on demand.
   bool ChangeZoom(double delta);
   // The part of the picture the lens shows: the outline shrunk by the zoom about its
   // centre. False when not prepared, without outline, or with a zoom not above 0.

@@ -37,6 +37,8 @@
 #include "tools/browser/com_thumb_control.h"
 #include "tools/dialogs/com_color_grid.h"
 #include "tools/editors/edit_attr_color.h"
+#include "tools/editors/edit_attr_text.h"
+#include "tools/editors/edit_attr_value.h"
 #include "views/com_tool_attrs.h"
 
 namespace {
@@ -53,19 +55,6 @@ std::function<const rToolProfile*(const std::string&)>& entry_lookup() {
   static std::function<const rToolProfile*(const std::string&)> lookup;
   return lookup;
 }
-
-// The tool root is locked while the save job reads it: the preview and canvas scenes that
-// draw it wait.
-class cRootLock {
-public:
-  explicit cRootLock(rSkinSingleRoot* root) : mRoot(root) { mRoot->Lock(); }
-  ~cRootLock() { mRoot->Unlock(); }
-  cRootLock(const cRootLock&) = delete;
-  cRootLock& operator=(const cRootLock&) = delete;
-
-private:
-  rSkinSingleRoot* mRoot;
-};
 
 // The colour palettes of the tool menu: code, caption and picture.
 struct rToolPalette {
@@ -355,10 +344,25 @@ void TFormCompose::ToolTreeChange() {
   QWidget* editor = nullptr;
   TEditAttrBase* base = nullptr;
   // The other kinds' editors plug in here as they come; until then their slot stays empty.
-  if (wanted == ATTR_EDITOR_COLOR) {
-    auto* page = new TEditAttrColor(nullptr, mWebColors.get());
+  auto take = [&](auto* page) {
     editor = page;
     base = page;
+  };
+  switch (wanted) {
+    case ATTR_EDITOR_COLOR:
+      take(new TEditAttrColor(nullptr, mWebColors.get()));
+      break;
+    case ATTR_EDITOR_VALUE:
+      take(new TEditAttrValue(nullptr));
+      break;
+    case ATTR_EDITOR_ZOOM:
+      take(new TEditAttrZoom(nullptr));
+      break;
+    case ATTR_EDITOR_TEXT:
+      take(new TEditAttrText(nullptr));
+      break;
+    default:
+      break;
   }
   if (!editor) return;
   editor->hide();
@@ -367,7 +371,8 @@ void TFormCompose::ToolTreeChange() {
   panel.setColor(QPalette::Window, QColor::fromRgba(gUIColorPanel | 0xFF000000u));
   editor->setPalette(panel);
   // Bound before the pane shows it: showing reads the attribute's value.
-  base->Bind(attr, attr, [this](rToolAttr* changed) { ToolAttrChanged(changed); });
+  const int32_t k = CurrentToolKind();
+  base->Bind(attr, attr, [this](rToolAttr* changed) { ToolAttrChanged(changed); }, k ? gCanvasTools[k - 1].root : nullptr);
   mToolEditorPane->setWidget(editor);
   mToolEditorPane->verticalScrollBar()->setRange(0, editor->height());
   mToolEditor = editor;
@@ -398,7 +403,11 @@ void TFormCompose::ToolTreeChecked(QStandardItem* item) {
 void TFormCompose::ToolAttrChanged(rToolAttr* attr) {
   if (!attr || !mCanvas) return;
   const int32_t k = CurrentToolKind();
-  if (k) tool_attr_refresh(*attr, gCanvasTools[k - 1].root);
+  if (k) {
+    rSkinSingleRoot* root = gCanvasTools[k - 1].root;
+    cToolRootLock hold(root);
+    tool_attr_refresh(*attr, root);
+  }
   mCanvas->ShowToolChanged(true);
   RenderToolPreview();
 }
@@ -487,7 +496,8 @@ void TFormCompose::ToolLibAddClick() {
                 rSaveSkinOptions{.write_all = true, .kind = row.kind, .thumbnail = thumbnail.get()});
   int32_t result = 0;
   {
-    cRootLock hold(root);
+    // The preview and canvas scenes that draw the root wait while the save job reads it.
+    cToolRootLock hold(root);
     result = MessageBox({.kind = 4,
                          .title = "Wait please ...",
                          .text = "Saving Library Item ...~(p)~<ct=green>" + target + "~>",

@@ -314,6 +314,35 @@ TEST(MagnifierView, ZoomChangesWithinItsRange) {
   EXPECT_EQ(m.Lens()->dzoom, 100);
 }
 
+TEST(MagnifierView, AStepNeverMovesTheZoomAgainstItsSign) {
+  struct rCase {
+    int32_t from;
+    double delta;
+    bool changed;
+    int32_t to;
+  };
+  const rCase cases[] = {
+      {480, 0.25, true, 500},   // into the band's top
+      {500, 0.25, false, 500},  // at the top
+      {800, 0.25, false, 800},  // a lens set higher is not cut to 500
+      {800, -0.25, true, 775},  // "-" lowers by its step
+      {520, -1, true, 420},
+      {2000, -30, true, 100},
+      {150, -1, true, 100},
+      {100, -0.25, false, 100},
+      {-5, 0.25, true, 100},    // a damaged zoom steps up into the band
+      {-5, -0.25, false, -5},   // but is never raised by "-"
+  };
+  Magnifier m;
+  ASSERT_TRUE(m.view.Prepare());
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " by " << c.delta);
+    m.Lens()->dzoom = c.from;
+    EXPECT_EQ(m.view.ChangeZoom(c.delta), c.changed);
+    EXPECT_EQ(m.Lens()->dzoom, c.to);
+  }
+}
+
 TEST(MagnifierView, TheSourceOutlineIsTheLensShrunkByTheZoomAboutItsCentre) {
   Magnifier m;
   EXPECT_FALSE(m.view.BuildSourcePath()) << "not prepared";

@@ -114,7 +114,10 @@ void TEditAttrColor::PaletteClick(uint32_t picked) {
 void TEditAttrColor::TakeColor(uint32_t color) {
   uint32_t* slot = ColorSlot();
   if (!slot || *slot == color) return;
-  *slot = color;
+  {
+    cToolRootLock hold(mRoot);
+    *slot = color;
+  }
   SyncPalette();
   NotifyChange();
 }

@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -24,11 +25,14 @@
 #include "composer/window/form_add_vlib.h"
 #include "controls/widgets/qln_color_button.h"
 #include "elements/files/com_skins_jobs.h"
+#include "elements/kinds/com_skins_merge.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_lists.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tools/dialogs/com_color_grid.h"
 #include "tools/editors/edit_attr_color.h"
+#include "tools/editors/edit_attr_text.h"
+#include "tools/editors/edit_attr_value.h"
 #include "views/com_tool_attrs.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +87,16 @@ protected:
     const std::string file = folder + name + canvas_tool_extension(row);
     std::ofstream(file, std::ios::binary).write(static_cast<const char*>(builtin->data), std::streamsize(builtin->size));
     return file;
+  }
+  // The page docked for the first attribute of the kind in the mode's tool; null when the
+  // tool has none or another page opened.
+  template <class Page>
+  Page* EditorOf(TFormCompose& w, int32_t mode, uint8_t kind, int32_t& row) {
+    w.UseCanvasMode(mode);
+    row = RowOf(kind);
+    if (row < 0) return nullptr;
+    Select(row);
+    return dynamic_cast<Page*>(w.ToolEditor());
   }
   std::string Tools() { return data_folder() + "Tools/"; }
   static std::vector<std::string> Files(const std::string& folder) {
@@ -183,22 +197,60 @@ TEST_F(ToolPane, SelectingAttributesOpensTheEditorOfTheirKindAndKeepsItForTheSam
     ASSERT_NE(w.ToolEditor(), nullptr);
     EXPECT_EQ(static_cast<TEditAttrColor*>(w.ToolEditor())->mAttr, AttrAt(other_color));
   }
-  // A switch closes it and shows none; a text asks for the text editor, which has no page yet.
+  // A switch closes it and shows none; a text opens the text editor.
   Select(a_switch);
   EXPECT_EQ(w.ToolEditor(), nullptr);
   EXPECT_EQ(w.ToolEditorClass(), ATTR_EDITOR_NONE);
   Select(text);
-  EXPECT_EQ(w.ToolEditor(), nullptr);
+  EXPECT_NE(dynamic_cast<TEditAttrText*>(w.ToolEditor()), nullptr);
   EXPECT_EQ(w.ToolEditorClass(), ATTR_EDITOR_TEXT);
+}
+
+TEST_F(ToolPane, NumbersZoomsAndTextsOpenTheirEditorsBoundToTheToolsRoot) {
+  struct rCase {
+    int32_t mode;
+    uint8_t kind;
+    std::function<bool(QWidget*)> is_page;
+  };
+  const rCase cases[] = {
+      {CM_CALLOUT, ATTR_PENWIDTH, [](QWidget* p) { return dynamic_cast<TEditAttrValue*>(p) != nullptr; }},
+      {CM_CALLOUT, ATTR_CO_TEXT, [](QWidget* p) { return dynamic_cast<TEditAttrText*>(p) != nullptr; }},
+      {CM_CALLOUT, ATTR_CO_CUSTNUMB, [](QWidget* p) { return dynamic_cast<TEditAttrText*>(p) != nullptr; }},
+      {CM_TEXT, ATTR_TEXT, [](QWidget* p) { return dynamic_cast<TEditAttrText*>(p) != nullptr; }},
+      {CM_MAGNIFIER, ATTR_MG_ZOOM, [](QWidget* p) { return dynamic_cast<TEditAttrZoom*>(p) != nullptr; }},
+  };
+  TFormCompose& w = Open();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    w.UseCanvasMode(c.mode);
+    const int32_t row = RowOf(c.kind);
+    ASSERT_GE(row, 0);
+    Select(row);
+    QWidget* page = w.ToolEditor();
+    ASSERT_TRUE(c.is_page(page));
+    EXPECT_EQ(page->parentWidget(), w.ToolEditorPane()->viewport());
+    auto* base = dynamic_cast<TEditAttrBase*>(page);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->mAttr, AttrAt(row));
+    EXPECT_EQ(base->mRoot, gCanvasTools[w.CurrentToolKind() - 1].root);
+  }
+  // A zoom change reaches the lens and marks the tool changed.
+  int32_t zoom = -1;
+  auto* page = EditorOf<TEditAttrZoom>(w, CM_MAGNIFIER, ATTR_MG_ZOOM, zoom);
+  ASSERT_NE(page, nullptr);
+  auto* lens = dynamic_cast<rObjShapeMerge*>(AttrAt(zoom)->mEntry->Element());
+  ASSERT_NE(lens, nullptr);
+  const int32_t next = lens->dzoom == 300 ? 400 : 300;
+  page->SliderChange(next);
+  EXPECT_EQ(lens->dzoom, next);
+  EXPECT_TRUE(Attrs()->mChanged);
+  EXPECT_TRUE(Enabled("btnToolLibAdd"));
 }
 
 TEST_F(ToolPane, AColourChangeReachesTheToolAndMarksItChangedUntilReset) {
   TFormCompose& w = Open();
-  w.UseCanvasMode(CM_LINE);
-  const int32_t color = RowOf(ATTR_COLOR);
-  ASSERT_GE(color, 0);
-  Select(color);
-  auto* page = dynamic_cast<TEditAttrColor*>(w.ToolEditor());
+  int32_t color = -1;
+  auto* page = EditorOf<TEditAttrColor>(w, CM_LINE, ATTR_COLOR, color);
   ASSERT_NE(page, nullptr);
   const uint32_t before = AttrAt(color)->mEntry->value.color;
   const uint32_t picked = (before & 0xFFFFFFu) == 0x00FF00u ? 0xFF0000FFu : 0xFF00FF00u;
