@@ -71,9 +71,19 @@ std::string output_format_extension(uint8_t format) {
   }
 }
 
+std::string written_format_extension(uint8_t format) {
+  switch (format) {
+    case OUTPUT_JPG: return ".jpg";
+    case OUTPUT_PNG: return ".png";
+    case OUTPUT_BMP: return ".bmp";
+    default: return ".jng";
+  }
+}
+
 std::string build_output_name(rDestFN& naming, const rOutputNameContext& context) {
   std::string answer;
-  const std::string extension = output_format_extension(naming.of_format);
+  const std::string extension = context.written_extension ? written_format_extension(naming.of_format)
+                                                          : output_format_extension(naming.of_format);
 
   if (!blank_after_trim(naming.inc_dpath)) {
     naming.built_name = path_add_slash(naming.inc_dpath) + naming.inc_bsfnm;
@@ -113,11 +123,13 @@ std::string build_output_name(rDestFN& naming, const rOutputNameContext& context
       }
       const std::string old = string_extension(answer);
       answer.resize(answer.size() - old.size());
+      if (answer.empty() || answer.back() == '/') answer += "screenshot";
       answer += extension;
       break;
     }
     case FILE_NAME_AUTO: {
       std::string base = filename_sanitize(trim_right(context.title));
+      if (base.size() > cnTitleNameBytesMax) base.resize(cnTitleNameBytesMax);
       if (base.empty()) base = "screenshot";
       if (!naming.of_pathau.empty() && dir_exists(path_add_slash(naming.of_pathau))) {
         answer = path_add_slash(naming.of_pathau) + base;

@@ -40,6 +40,10 @@ enum eOutputFormat : uint8_t {
 // padding is the one length of a built name that a single number could make unbounded.
 inline constexpr int32_t cnCounterDigitsMax = 32;
 
+// A title (another program's window caption) gives at most this many bytes of a name, so
+// that a name never exceeds what the file system takes.
+inline constexpr size_t cnTitleNameBytesMax = 200;
+
 struct rDestFN {
   uint8_t of_fnkind = FILE_NAME_INCR;
   bool of_overex = false;  // overwrite an existing file without asking
@@ -71,6 +75,9 @@ struct rDestFN {
 // ".jpg", ".png", ".bmp", ".pdf", ".gif", ".screenshot" for 0, 1, 3, 4, 5, 6; ".jng" for
 // every other code.
 std::string output_format_extension(uint8_t format);
+// The extension of what write_image_file stores: ".jpg", ".png", ".bmp" for 0, 1, 3; ".jng"
+// for every other code, as those are written as JNG.
+std::string written_format_extension(uint8_t format);
 
 // What a build needs besides the naming.
 struct rOutputNameContext {
@@ -78,8 +85,11 @@ struct rOutputNameContext {
   std::string_view title;       // the composition's title, for AUTO
   std::string_view documents;   // the documents folder; empty: documents_folder()
   const rDate* today = nullptr; // the date appended; null: today
+  bool written_extension = false;  // written_format_extension, not output_format_extension
 };
 
 // Builds the name (built_name is formed for every kind), stores it as last_name and
-// answers it; empty for an unknown kind.
+// answers it; empty for an unknown kind. A title keeps its folder: it gives no "/" and no
+// dot, and at most cnTitleNameBytesMax bytes. A DIRECT name without a name before its
+// extension takes "screenshot", so that no name is only an extension.
 std::string build_output_name(rDestFN& naming, const rOutputNameContext& context);

@@ -544,6 +544,7 @@ private:
   int32_t mCreateViewWidth = 0, mCreateViewHeight = 0;
   std::string mShownName;
   std::string mFileCaption;
+  std::string mIncrementalName;  // of the last "Save As Image" name built
   bool mShownModified = false;
   bool mShownOnce = false;
   bool mShowingTab = false;

@@ -4,10 +4,13 @@
 
 #include <memory>
 
+#include "capture/settings/com_capture_commons.h"
+#include "composer/model/com_output_names.h"
 #include "composer/window/com_option_window.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
+#include "framework/core/zef_platform.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {
@@ -63,10 +66,27 @@ void TFormCompose::ShowWait(const std::string& text) { compose_wait() = wait_win
 
 void TFormCompose::HideWait() { compose_wait().reset(); }
 
-// The output and Send To names, the direct output's name field, the scene panels and the
-// "Clear All" button come with their panels.
-void TFormCompose::BuildOutputFileName() {}
-void TFormCompose::BuildSendFileName() {}
+// The names are kept where the output commands read them; the fields showing them, the
+// direct output's name field, the scene panels and the "Clear All" button come with their
+// panels.
+void TFormCompose::BuildOutputFileName() {
+  if (!gCaptureCommons) return;
+  rDate today;
+  date_now(today);
+  rOutputNames names = build_save_image_names(*gCaptureCommons, today);
+  mIncrementalName = std::move(names.incremental);
+  gCaptureCommons->out_fname = std::move(names.name);
+}
+
+void TFormCompose::BuildSendFileName() {
+  if (!gCaptureCommons) return;
+  rDate today;
+  date_now(today);
+  rDestFN& sendto = gCaptureCommons->sendto;
+  rOutputNames names = build_send_names(sendto, gCaptureCommons->doc_title, today);
+  sendto.built_name = std::move(names.incremental);
+  sendto.last_name = std::move(names.name);
+}
 void TFormCompose::ShowDirectOutputName(const std::string&) {}
 
 void TFormCompose::BringToFront() {

@@ -23,6 +23,7 @@ struct NameCase {
   const char* title;
   std::string expected;
   std::string built;  // empty: not checked
+  bool written = false;  // extension of what is written
 };
 
 TEST(BuildOutputName, Cases) {
@@ -31,6 +32,7 @@ TEST(BuildOutputName, Cases) {
   const std::string existing = dir / "there";
   std::filesystem::create_directory(existing);
   const std::string missing = dir / "missing";
+  const std::string long_title = "\xC3\xA9" + std::string(300, 'x');
 
   const NameCase cases[] = {
       {"defaults in a folder", [](rDestFN& n) { n.inc_dpath = "/Shots"; }, false, "", "/Shots/screenshot001.png", ""},
@@ -72,13 +74,28 @@ TEST(BuildOutputName, Cases) {
        [&](rDestFN& n) { n.of_fnkind = FILE_NAME_AUTO; n.of_pathau = missing; }, true, "T",
        documents + "Captured/T.png", ""},
       {"unknown kind", [](rDestFN& n) { n.of_fnkind = 3; }, false, "", "", "screenshot001.png"},
+      {"auto, title cut after the character rule", [](rDestFN& n) { n.of_fnkind = FILE_NAME_AUTO; }, false,
+       long_title.c_str(), "__" + std::string(cnTitleNameBytesMax - 2, 'x') + ".png", ""},
+      {"auto, title climbs", [](rDestFN& n) { n.of_fnkind = FILE_NAME_AUTO; n.of_pathau = "/o"; }, true,
+       "../../x", documents + "Captured/______x.png", ""},
+      {"direct, folder only", [](rDestFN& n) { n.of_fnkind = FILE_NAME_DIRECT; n.of_direfn = "/a/"; }, false, "",
+       "/a/screenshot.png", ""},
+      {"direct, extension only", [](rDestFN& n) { n.of_fnkind = FILE_NAME_DIRECT; n.of_direfn = "/a/.gif"; },
+       false, "", "/a/screenshot.png", ""},
+      {"written: PDF", [](rDestFN& n) { n.of_format = OUTPUT_PDF; }, false, "", "screenshot001.jng", "", true},
+      {"written: GIF", [](rDestFN& n) { n.of_format = OUTPUT_GIF; }, false, "", "screenshot001.jng", "", true},
+      {"written: document", [](rDestFN& n) { n.of_format = OUTPUT_SSH; }, false, "", "screenshot001.jng", "", true},
+      {"written: BMP", [](rDestFN& n) { n.of_format = OUTPUT_BMP; }, false, "", "screenshot001.bmp", "", true},
+      {"written: direct GIF",
+       [](rDestFN& n) { n.of_fnkind = FILE_NAME_DIRECT; n.of_direfn = "/a/b.gif"; n.of_format = OUTPUT_GIF; },
+       false, "", "/a/b.jng", "", true},
   };
   for (const NameCase& c : cases) {
     rDestFN naming;
     c.set(naming);
     const std::string answer =
         build_output_name(naming, {.default_folder = c.default_folder, .title = c.title, .documents = documents,
-                                   .today = &cnFixedDay});
+                                   .today = &cnFixedDay, .written_extension = c.written});
     EXPECT_EQ(answer, c.expected) << c.name;
     EXPECT_EQ(naming.last_name, c.expected) << c.name;
     if (!c.built.empty()) { EXPECT_EQ(naming.built_name, c.built) << c.name; }

@@ -29,6 +29,7 @@
 #include "capture/screen/com_capture_requests.h"
 #include "capture/screen/com_capture_routine.h"
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_dest_fn.h"
 #include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
@@ -87,6 +88,23 @@ TEST_F(ComposeWindow, FirstStartDocksTheGroupsLeftAndRightAndABrokenLayoutFileIs
     EXPECT_FALSE(w.FittedAtCreate());
     Close();
   }
+}
+
+TEST_F(ComposeWindow, TheOutputNamesAreKeptWithTheExtensionOfWhatIsWritten) {
+  TFormCompose& w = Open();
+  rCaptureCommons& c = *gCaptureCommons;
+  c.of_fnkind = FILE_NAME_DIRECT;
+  c.of_direfn = "/out/picture.gif";
+  c.of_format = OUTPUT_GIF;
+  c.doc_title = "../../x";
+  c.sendto.of_fnkind = FILE_NAME_AUTO;
+  c.sendto.of_format = OUTPUT_PDF;
+  w.BuildOutputFileName();
+  w.BuildSendFileName();
+  EXPECT_EQ(c.out_fname, "/out/picture.jng");
+  EXPECT_EQ(c.sendto.last_name, "______x.jng");
+  EXPECT_EQ(c.of_format, OUTPUT_GIF);
+  EXPECT_EQ(c.sendto.of_format, OUTPUT_PDF);
 }
 
 TEST_F(ComposeWindow, TheLayoutSurvivesTheWindow) {
