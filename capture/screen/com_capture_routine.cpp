@@ -125,7 +125,8 @@ void deliver_direct(rCaptureCommons& commons, const rCaptureCalls& calls, tRouti
       output = rendered.get();
     }
     if (output) {
-      const std::string file = build_output_name(commons.savebm, true);
+      // Named by what is written: codes without a codec of their own are written as JNG.
+      const std::string file = build_output_name(commons.savebm, true, true);
       name = file;
       named = true;
       if (overwrite_allowed(calls, wait, commons.savebm, file, "image") &&

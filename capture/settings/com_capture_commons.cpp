@@ -169,10 +169,11 @@ void capture_commons_unit_end() {
   gCaptureCommons = nullptr;
 }
 
-std::string build_output_name(rDestFN& naming, bool default_folder) {
+std::string build_output_name(rDestFN& naming, bool default_folder, bool written_extension) {
   return build_output_name(naming, {.default_folder = default_folder,
                                     .title = gCaptureCommons ? std::string_view(gCaptureCommons->doc_title)
                                                              : std::string_view(),
                                     .documents = {},
-                                    .today = nullptr});
+                                    .today = nullptr,
+                                    .written_extension = written_extension});
 }

@@ -294,5 +294,6 @@ void capture_commons_unit_start();
 void capture_commons_unit_end();
 
 // build_output_name for the program: the title of the current composition, today's date
-// and the documents folder.
-std::string build_output_name(rDestFN& naming, bool default_folder);
+// and the documents folder; written_extension names a picture by what write_image_file
+// writes for its format code.
+std::string build_output_name(rDestFN& naming, bool default_folder, bool written_extension = false);

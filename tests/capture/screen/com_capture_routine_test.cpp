@@ -225,6 +225,24 @@ TEST_F(CaptureRoutine, ImageFileWrittenAndAskedBeforeOverwriting) {
   }
 }
 
+TEST_F(CaptureRoutine, AnImageFileIsNamedByWhatIsWritten) {
+  commons->as_savebm = true;
+  commons->ac_applyp = false;
+  struct rCase {
+    uint8_t format;
+    const char* file;
+  } const cases[] = {{OUTPUT_PNG, "screenshot001.png"}, {OUTPUT_JPG, "screenshot002.jpg"},
+                     {OUTPUT_PDF, "screenshot003.jng"}, {OUTPUT_GIF, "screenshot004.jng"}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    commons->savebm.of_format = c.format;
+    rRoutineLog log;
+    DeliverCapture(routine_image(), "", nullptr, fakes(log));
+    EXPECT_EQ(gLastImageFile, (dir.path() / c.file).string());
+    EXPECT_EQ(commons->savebm.of_format, c.format) << "the setting keeps its code";
+  }
+}
+
 TEST_F(CaptureRoutine, FailedWriteKeepsTheOldFile) {
   const std::string file = (dir.path() / "kept.jpg").string();
   std::ofstream(file, std::ios::binary) << "old picture";
