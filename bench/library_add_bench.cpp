@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_offscreen.h"
 #include "bench/bench_support.h"
 #include "bench/bench_surface.h"
 #include "composer/model/com_library_rules.h"
@@ -36,8 +37,6 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/system/zef_platform_file_flow.h"
-#include "framework/zef_base_startup.h"
-#include "platform/zef_platform_print.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_header.h"
@@ -192,41 +191,38 @@ void BM_filesystem_clashes(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
-  framework_startup();
-  int qt_argc = 1;
-  char name[] = "library_add_bench";
-  char* qt_argv[] = {name, nullptr};
-  QApplication application(qt_argc, qt_argv);
-  platform_ui_startup();
-  make_folders();
-  benchmark::RegisterBenchmark("add/dialog_first_grid_1000", BM_dialog_first_grid)->Unit(benchmark::kMillisecond);
+  // Two passes: the peer shows the same size and as many thumbnails as the dialog's first grid
+  // did, so the dialog runs first, inside the start.
   zef_bench::MeanReporter first;
-  benchmark::RunSpecifiedBenchmarks(&first);
-  // The peer shows the same size and as many thumbnails as the dialog's first grid did.
-  const int32_t visible = int32_t(first.Counter("add/dialog_first_grid_1000", "visible"));
-  const int32_t width = int32_t(first.Counter("add/dialog_first_grid_1000", "width"));
-  const int32_t height = int32_t(first.Counter("add/dialog_first_grid_1000", "height"));
-  benchmark::ClearRegisteredBenchmarks();
-  benchmark::RegisterBenchmark("add/qt_icon_view_1000", BM_qt_icon_view, width, height, visible)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("add/clashes_1000", BM_clashes)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("add/filesystem_clashes_1000", BM_filesystem_clashes)->Unit(benchmark::kMicrosecond);
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nfirst grid: %d visible thumbnails in %d x %d\n", visible, width, height);
-  const double dialog = first.MeanTime("add/dialog_first_grid_1000");
-  const double qt = reporter.MeanTime("add/qt_icon_view_1000");
-  if (dialog > 0 && qt > 0)
-    std::printf("folder of 1,000 tool files to the first painted grid: %.2f ms, Qt icon view %.2f ms (%.2fx)\n",
-                dialog, qt, qt / dialog);
-  zef_bench::print_time_ratio(reporter, "clash detection of 1,000 selected items", "add/clashes_1000",
-                              "add/filesystem_clashes_1000", "std::filesystem", "us", "");
-  platform_ui_shutdown();
-  fs::remove_all(gRoot);
-  return 0;
+  int32_t visible = 0, width = 0, height = 0;
+  return zef_bench::run_offscreen(
+      argc, argv,
+      {.start =
+           [&] {
+             make_folders();
+             benchmark::RegisterBenchmark("add/dialog_first_grid_1000", BM_dialog_first_grid)
+                 ->Unit(benchmark::kMillisecond);
+             benchmark::RunSpecifiedBenchmarks(&first);
+             visible = int32_t(first.Counter("add/dialog_first_grid_1000", "visible"));
+             width = int32_t(first.Counter("add/dialog_first_grid_1000", "width"));
+             height = int32_t(first.Counter("add/dialog_first_grid_1000", "height"));
+             benchmark::ClearRegisteredBenchmarks();
+             benchmark::RegisterBenchmark("add/qt_icon_view_1000", BM_qt_icon_view, width, height, visible)
+                 ->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("add/clashes_1000", BM_clashes)->Unit(benchmark::kMicrosecond);
+             benchmark::RegisterBenchmark("add/filesystem_clashes_1000", BM_filesystem_clashes)
+                 ->Unit(benchmark::kMicrosecond);
+           },
+       .summary =
+           [&](const zef_bench::MeanReporter& reporter) {
+             std::printf("first grid: %d visible thumbnails in %d x %d\n", visible, width, height);
+             const double dialog = first.MeanTime("add/dialog_first_grid_1000");
+             const double qt = reporter.MeanTime("add/qt_icon_view_1000");
+             if (dialog > 0 && qt > 0)
+               std::printf("folder of 1,000 tool files to the first painted grid: %.2f ms, Qt icon view %.2f ms (%.2fx)\n",
+                           dialog, qt, qt / dialog);
+             zef_bench::print_time_ratio(reporter, "clash detection of 1,000 selected items", "add/clashes_1000",
+                                         "add/filesystem_clashes_1000", "std::filesystem", "us", "");
+           },
+       .end = [] { fs::remove_all(gRoot); }});
 }
