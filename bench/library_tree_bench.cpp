@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   zef_bench::print_time_ratio(reporter, "library tree of 200 folders, 2000 files", "tree/framework",
                               "tree/std_filesystem", "std_filesystem", "ms");
-  zef_bench::print_time_ratio(reporter, "the pane opening (seven roots) against the whole walk", "roots/framework",
-                              "tree/std_filesystem", "std_filesystem", "ms");
+  // The walk finds the whole tree; the pane's opening makes only its roots: a time, not a ratio.
+  std::printf("the pane opening (seven roots): %.2f ms\n", reporter.MeanTime("roots/framework"));
   return 0;
 }
