@@ -264,7 +264,10 @@ void TFormCompose::RecolorWidgets() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, qcolor(gUIColorPanel));
   palette.setColor(QPalette::Button, qcolor(gUIColorBarFill));
+  // The selection colour is a light one: the selected text is drawn black on it, as the
+  // library dialogs draw theirs.
   palette.setColor(QPalette::Highlight, qcolor(gUIColorSelection));
+  palette.setColor(QPalette::HighlightedText, Qt::black);
   setPalette(palette);
 
   for (const char* name : cnBarLineWidgets)
@@ -290,8 +293,10 @@ void TFormCompose::RecolorWidgets() {
     if (auto* tree = findChild<QTreeView*>(QString::fromLatin1(name))) {
       QPalette colours = tree->palette();
       colours.setColor(QPalette::Base, qcolor(gUIColorPanel));
-      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         colours.setColor(group, QPalette::Highlight, qcolor(gUIColorSelection));
+        colours.setColor(group, QPalette::HighlightedText, Qt::black);
+      }
       tree->setPalette(colours);
     }
   }
