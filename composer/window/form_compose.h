@@ -363,6 +363,21 @@ public:
   static void SetProfileNameAnswer(std::function<bool(int32_t& position, std::string& name)> answer);
   // ---- end of the scene settings panel ----
 
+  // ---- Watermark page and font pop-up (form_compose_watermark.cpp) ----
+  // ---- end of the watermark page ----
+
+  // ---- Resize page (form_compose_resize.cpp) ----
+  // ---- end of the resize page ----
+
+  // ---- "Save As Image" panel (form_compose_output.cpp) ----
+  // ---- end of the "Save As Image" panel ----
+
+  // ---- Output commands (form_compose_save.cpp) ----
+  // ---- end of the output commands ----
+
+  // ---- After-capture and destination-name windows (form_compose_oncapture.cpp) ----
+  // ---- end of the after-capture windows ----
+
   // ---- Image commands, skins, canvas patterns, help centre (form_compose_commands.cpp) ----
   // The object menu's "Replace Image" and "Save Image As ..." on the selected object; on a
   // magnifier the second is "Freeze Magnified Content".
@@ -664,6 +679,21 @@ private:
   class TToolHint* mToolHint = nullptr;  // a child of the window
   // The colour palettes of the tool menu with their codes.
   std::vector<std::pair<class cColorPaletteGrid*, std::string>> mToolPalettes;
+  // ---- end ----
+
+  // ---- Watermark page: private ----
+  // ---- end ----
+
+  // ---- Resize page: private ----
+  // ---- end ----
+
+  // ---- "Save As Image" panel: private ----
+  // ---- end ----
+
+  // ---- Output commands: private ----
+  // ---- end ----
+
+  // ---- After-capture windows: private ----
   // ---- end ----
 
   // ---- Tools library pane: private ----
