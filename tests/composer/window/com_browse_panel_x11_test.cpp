@@ -28,6 +28,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
+#include "tests/composer/window/com_compose_window_x11.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -84,14 +85,8 @@ TEST(OnX11, BrowseCompositionsPanelInTheComposer) {
 
   {
     TFormCompose window;
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.setGeometry(40, 40, 1100, 760);
-    window.show();
-    ASSERT_TRUE(pump_until([&] { return window.isVisible(); }));
-    window.activateWindow();
-    window.SelectPanel(PANEL_BROWSE);
     TBrowsePanel& panel = *window.BrowsePanel();
-    ASSERT_TRUE(pump_until([&] { return panel.isVisible(); }));
+    ASSERT_TRUE(open_composer_with(window, PANEL_BROWSE, panel));
     EXPECT_TRUE(pump_until([&] { return window.isActiveWindow(); }));
     TThumbControl& files = *panel.Files();
     ASSERT_TRUE(pump_until([&] { return files.Browser().Items().Count() == 6; }));

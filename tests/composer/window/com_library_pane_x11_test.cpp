@@ -21,6 +21,7 @@
 #include "composer/window/form_compose.h"
 #include "framework/core/zef_base_lists.h"
 #include "tests/composer/window/com_compose_window_env.h"
+#include "tests/composer/window/com_compose_window_x11.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -49,14 +50,8 @@ TEST(OnX11, ToolsLibraryPaneWithANestedTree) {
 
   {
     TFormCompose window;
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.setGeometry(40, 40, 1100, 760);
-    window.show();
-    ASSERT_TRUE(pump_until([&] { return window.isVisible(); }));
-    window.activateWindow();
-    window.SelectPanel(PANEL_STYLES);
     TLibraryPane& pane = *window.LibraryPane();
-    ASSERT_TRUE(pump_until([&] { return pane.isVisible(); }));
+    ASSERT_TRUE(open_composer_with(window, PANEL_STYLES, pane));
     pane.Calls().folder = [&] { return library; };
     pane.ReloadLibraryFolders();
     cLibraryTreeModel& model = *pane.Model();
