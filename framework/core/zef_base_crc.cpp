@@ -132,6 +132,80 @@ __attribute__((target("pclmul,sse2"))) uint32_t crc_clmul(uint32_t crc, const ui
   return crc_sliced(crc, p, length);
 }
 
+// The same folding four 512-bit registers wide (sixteen 128-bit lanes, 256 bytes a step),
+// where the processor multiplies carry-less in every lane of a wide register at once.
+constexpr uint64_t kFold2048Low = fold_constant(2048 + 32);
+constexpr uint64_t kFold2048High = fold_constant(2048 - 32);
+
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) inline __m512i fold_wide(__m512i x, __m512i k,
+                                                                                              __m512i next) {
+  const __m512i low = _mm512_clmulepi64_epi128(x, k, 0x00);
+  const __m512i high = _mm512_clmulepi64_epi128(x, k, 0x11);
+  return _mm512_ternarylogic_epi64(low, high, next, 0x96);  // low ^ high ^ next
+}
+
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) inline __m512i load512(const uint8_t* p) {
+  return _mm512_loadu_si512(p);
+}
+
+// Needs at least 256 bytes.
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) uint32_t crc_clmul_wide(uint32_t crc,
+                                                                                            const uint8_t* p,
+                                                                                            size_t length) {
+  const __m512i k2048 = _mm512_broadcast_i32x4(
+      _mm_set_epi64x(static_cast<int64_t>(kFold2048High), static_cast<int64_t>(kFold2048Low)));
+  const __m512i k512 =
+      _mm512_broadcast_i32x4(_mm_set_epi64x(static_cast<int64_t>(kFold512High), static_cast<int64_t>(kFold512Low)));
+  const __m128i k128 = _mm_set_epi64x(static_cast<int64_t>(kFold128High), static_cast<int64_t>(kFold128Low));
+
+  __m512i x0 = _mm512_xor_si512(load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+  __m512i x1 = load512(p + 64);
+  __m512i x2 = load512(p + 128);
+  __m512i x3 = load512(p + 192);
+  p += 256;
+  length -= 256;
+  while (length >= 256) {
+    x0 = fold_wide(x0, k2048, load512(p));
+    x1 = fold_wide(x1, k2048, load512(p + 64));
+    x2 = fold_wide(x2, k2048, load512(p + 128));
+    x3 = fold_wide(x3, k2048, load512(p + 192));
+    p += 256;
+    length -= 256;
+  }
+  // Four registers to one, each lane moved 512 bits on to its namesake in the next.
+  x1 = fold_wide(x0, k512, x1);
+  x2 = fold_wide(x1, k512, x2);
+  x3 = fold_wide(x2, k512, x3);
+  while (length >= 64) {
+    x3 = fold_wide(x3, k512, load512(p));
+    p += 64;
+    length -= 64;
+  }
+  // The register's four lanes to one, then the 16-byte blocks left.
+  __m128i x = _mm512_extracti32x4_epi32(x3, 0);
+  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 1));
+  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 2));
+  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 3));
+  while (length >= 16) {
+    x = fold(x, k128, load128(p));
+    p += 16;
+    length -= 16;
+  }
+  alignas(16) uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x);
+  crc = crc_sliced(0, rest, sizeof rest);
+  return crc_sliced(crc, p, length);
+}
+
+bool has_clmul_wide() {
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
+  }();
+  return supported;
+}
+
 bool has_clmul() {
   static const bool supported = [] {
     __builtin_cpu_init();
@@ -152,6 +226,7 @@ uint32_t crc32_update(uint32_t crc, const void* data, int64_t length) {
   const auto size = static_cast<size_t>(length);
 #ifdef ZEF_CRC_CLMUL
   // Below a few blocks the table is as quick and needs no set-up.
+  if (size >= 256 && has_clmul_wide()) return crc_clmul_wide(crc, p, size);
   if (size >= 128 && has_clmul()) return crc_clmul(crc, p, size);
 #endif
   return crc_sliced(crc, p, size);
