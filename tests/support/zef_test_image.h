@@ -40,11 +40,18 @@ template <class F>
 BitmapPtr bitmap_of(int32_t width, int32_t height, int32_t selector, F pixel) {
   BitmapPtr bitmap(new cBitmap(width, height, selector));
   EXPECT_TRUE(bitmap->Allocate(0, 0));
+  const uint8_t* order = bitmap->Order();
+  if (!order) return bitmap;
+  // Written where SetPixel and SetAlpha would write, without their checks per pixel (the
+  // sanitizer builds' tests spent seconds there).
+  const int32_t bytes = bitmap->PixelGeometry()->bytes_per_unit;
+  const bool alpha = bitmap->Is32Bit();
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
+    uint8_t* p = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < width; ++x, p += bytes) {
       const uint32_t c = pixel(x, y);
-      bitmap->SetPixel(x, y, c | 0xFF000000u);  // SetPixel refuses 0, so alpha is set apart
-      bitmap->SetAlpha(x, y, color_alpha(c));
+      color_split_rgb(c, p[order[0]], p[order[1]], p[order[2]]);
+      if (alpha) p[order[3]] = color_alpha(c);
     }
   }
   return bitmap;
