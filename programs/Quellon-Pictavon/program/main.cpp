@@ -8,6 +8,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
+#include "capture/settings/com_virtual_keys.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
 
   framework_startup();
   capture_commons_unit_start();
+  // The key names before any window names a key.
+  virtual_keys();
   installs_unit_start();
   main_startup_prepare();
   composer_model_start();
