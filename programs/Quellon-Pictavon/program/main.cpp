@@ -11,6 +11,7 @@
 #include "capture/settings/com_virtual_keys.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
+#include "composer/window/form_key_opt.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     platform_ui_startup();
     commons_ui_start();
     rCaptureCalls calls = main_program_calls();
+    // The capture-key options grab through the calls the tray window adds to them.
+    calls.key_options = [&calls] { key_options_open(calls); };
     // Every colour button with a gradient opens the gradient editor.
     gGradientEditorHook = gradient_editor_open;
     rTraySeams seams;
