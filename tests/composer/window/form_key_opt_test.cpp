@@ -3,6 +3,7 @@
 // taken back when a new one is refused.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,24 @@ TEST_F(KeyOptions, ClosingWritesTheSettings) {
   EXPECT_TRUE(gCaptureCommons->act);
   delete gCaptureCommons;
   gCaptureCommons = written;
+}
+
+// Enter presses nothing and keeps the dialog; Escape closes it as Cancel.
+TEST_F(KeyOptions, EnterIsSwallowedAndEscapeCloses) {
+  Store(120, true, true, false, false, false);
+  TFormKeyOpt& d = Open();
+  d.show();
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&d, &press);
+    EXPECT_TRUE(d.isVisible());
+  }
+  EXPECT_TRUE(grab.log.empty());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&d, &escape);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_FALSE(gCaptureCommons->act);
 }
 
 TEST_F(KeyOptions, WithoutAComposerTheDialogIsAWindowOfItsOwn) {
