@@ -22,6 +22,7 @@
 #include <string>
 
 #include "capture/screen/com_capture_image.h"
+#include "platform/zef_platform_hotkey.h"
 
 class QWidget;
 class cBitmap;
@@ -83,6 +84,10 @@ struct rCaptureCalls {
   std::function<void()> save_profiles;
   // The capture-key options window, modal.
   std::function<void()> key_options;
+  // The capture key: grabbed for the tray's handler, and let go; each answers success (a
+  // key another program holds, or one the keyboard lacks, is refused).
+  std::function<bool(const rHotKeySpec& key)> register_capture_key;
+  std::function<bool()> unregister_capture_key;
   // show_help_centre: owned by the composer (or the main window), with updates flagged and
   // help content merged.
   std::function<void(bool owner_is_main, bool updates_flagged, bool merged)> show_help_centre;

@@ -7,6 +7,7 @@
 #include "capture/records/com_shadow_attr.h"
 #include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_virtual_keys.h"
 #include "composer/scenes/com_object_drawing.h"
 #include "composer/scenes/com_placement.h"
 #include "composer/scenes/com_scene_frame.h"
@@ -42,7 +43,8 @@ void TCheckerScene::Render(int32_t width, int32_t height) {
   if (Renderer()) paint_canvas_pattern(*Renderer(), width, height, CANVAS_PATTERN_CONFIGURED);
 }
 
-TCaptureScene::TCaptureScene(cSceneView* control, QWidget* composer) : mControl(control), mComposer(composer) {
+TCaptureScene::TCaptureScene(cSceneView* control, QWidget* composer)
+    : mKeyNames(&virtual_keys()), mControl(control), mComposer(composer) {
   mFont = std::make_unique<cFontWinTT>();
   mFont->Select("Tahoma", TEXT_BOLD, 30);
   for (int i = 0; i < 3; ++i) {

@@ -121,8 +121,8 @@ public:
   rCanvasViewState ViewState() const;
   // UI thread, before the first render.
   void SetCanvasCalls(rCanvasCalls calls);
-  // The program's key-name table the empty canvas names the capture key through; none:
-  // every key is "No Virtual Key".
+  // The key-name table the empty canvas names the capture key through (at first the
+  // program's, virtual_keys()); none: every key is "No Virtual Key".
   void SetKeyNames(cVirtualKeys* names) { mKeyNames = names; }
   // Set by the canvas; the render thread takes them after its pass (exchange to false).
   std::atomic<bool> mModified{false};

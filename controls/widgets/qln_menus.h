@@ -160,6 +160,10 @@ public:
   rVirtualKey* Add(const std::string& name, int32_t code);
   rVirtualKey* FindByCode(int32_t code);
   int32_t Count() const { return int32_t(mItems.size()); }
+  // The entry at index from 1, in the order added; null outside 1..Count.
+  const rVirtualKey* Item(int32_t index) const {
+    return index >= 1 && index <= Count() ? mItems[size_t(index - 1)].get() : nullptr;
+  }
 
 private:
   std::vector<std::unique_ptr<rVirtualKey>> mItems;

@@ -79,4 +79,5 @@ void main_tray_connect(TForm1* form) {
   tray.licence = [form] { form->Licence1Click(); };
   tray.exit = [form] { form->menuExitClick(); };
   tray.start_with_windows = [form] { form->StartwithWindows1Click(); };
+  tray.key_options = [form] { form->SpTBXItem1Click(); };
 }

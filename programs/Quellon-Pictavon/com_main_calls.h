@@ -16,5 +16,5 @@ rCaptureCalls main_program_calls();
 class TForm1;
 
 // The tray window's commands the composer's menus run (captures, About, the licence, Exit,
-// "Start with Windows"); null disconnects them.
+// "Start with Windows", the capture-key options); null disconnects them.
 void main_tray_connect(TForm1* form);

@@ -165,6 +165,11 @@ TForm1::TForm1(rCaptureCalls& calls, rTraySeams& seams, rKeySeams keys)
   QApplication::setApplicationDisplayName(qtext(cnAppTitle));
   main_window_set(this);
   if (!mSeams.close_main_window) mSeams.close_main_window = [this] { CloseRequest(); };
+  if (!mCalls.register_capture_key && !mCalls.unregister_capture_key) {
+    mOwnKeyCalls = true;
+    mCalls.register_capture_key = [this](const rHotKeySpec& key) { return GrabCaptureKey(key); };
+    mCalls.unregister_capture_key = [this] { return ReleaseCaptureKey(); };
+  }
 
   // The settings file: what cannot be read leaves the defaults.
   rCaptureCommons* commons = gCaptureCommons;
@@ -212,6 +217,7 @@ TForm1::~TForm1() {
   if (!mClosed) CloseQuery();
   if (mTray) mTray->hide();
   UnregisterKey();
+  if (mOwnKeyCalls) mCalls.register_capture_key = nullptr, mCalls.unregister_capture_key = nullptr;
   // The menus use the style: they go first.
   delete mMenu.menu;
   delete mMenuStyle;
@@ -288,16 +294,26 @@ void TForm1::BuildMenu() {
 void TForm1::RegisterKey() {
   rCaptureCommons* commons = gCaptureCommons;
   if (!commons || !commons->act) return;
-  const rHotKeySpec key{.virtual_key = commons->vkey,
-                        .alt = commons->alt,
-                        .ctrl = commons->ctrl,
-                        .shift = commons->shft,
-                        .win = commons->wink};
-  const int32_t id = commons->hotkey_id;
+  // A key another program holds is switched off, so the settings record it as inactive.
+  if (!GrabCaptureKey({.virtual_key = commons->vkey,
+                       .alt = commons->alt,
+                       .ctrl = commons->ctrl,
+                       .shift = commons->shft,
+                       .win = commons->wink}))
+    commons->act = false;
+}
+
+bool TForm1::GrabCaptureKey(const rHotKeySpec& key) {
+  UnregisterKey();
+  const int32_t id = gCaptureCommons ? gCaptureCommons->hotkey_id : cnCaptureHotkeyId;
   mKeyRegistered = mKeys.register_key ? mKeys.register_key(key)
                                       : mHotKey.Register(key, [this, id] { mTick.HotKey(id); });
-  // A key another program holds is switched off, so the settings record it as inactive.
-  if (!mKeyRegistered) commons->act = false;
+  return mKeyRegistered;
+}
+
+bool TForm1::ReleaseCaptureKey() {
+  UnregisterKey();
+  return true;
 }
 
 void TForm1::UnregisterKey() {

@@ -78,6 +78,11 @@ public:
   rTrayMenu& Menu() { return mMenu; }
   cRequestTick& Tick() { return mTick; }
   bool KeyRegistered() const { return mKeyRegistered; }
+  // The capture key grabbed for the request tick (any key before it let go), answering
+  // success; and let go, which cannot be refused. The form puts them into the call table
+  // (unless the caller filled them), for the capture-key options.
+  bool GrabCaptureKey(const rHotKeySpec& key);
+  bool ReleaseCaptureKey();
   // The close query has run (the settings are written).
   bool Closed() const { return mClosed; }
 
@@ -106,6 +111,7 @@ private:
   QTimer* mTimer = nullptr;
   cGlobalHotKey mHotKey;
   bool mKeyRegistered = false;
+  bool mOwnKeyCalls = false;  // the call table's key calls are this form's
   bool mClosed = false;
   std::vector<std::string> mMRU, mTLF;
 };

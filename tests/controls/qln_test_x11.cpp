@@ -9,7 +9,11 @@
 
 #include "support/zef_test_events.h"
 
+#include <vector>
+
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace qln_test {
@@ -69,6 +73,33 @@ bool cX11Input::Key(const char* name) {
   XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
   XSync(mDisplay, False);
   return true;
+}
+
+bool cX11Input::Chord(std::initializer_list<const char*> names) {
+  std::vector<KeyCode> codes;
+  for (const char* name : names) {
+    const KeySym symbol = XStringToKeysym(name);
+    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  for (const KeyCode code : codes) XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(mDisplay, *code, False, CurrentTime);
+  XSync(mDisplay, False);
+  return true;
+}
+
+bool cX11Input::NumLockOn() {
+  const KeyCode num_lock = XKeysymToKeycode(mDisplay, XK_Num_Lock);
+  unsigned int mask = 0;
+  if (XModifierKeymap* map = XGetModifierMapping(mDisplay)) {
+    for (int i = 0; i < 8 * map->max_keypermod; ++i)
+      if (num_lock != 0 && map->modifiermap[i] == num_lock) mask = 1u << (i / map->max_keypermod);
+    XFreeModifiermap(map);
+  }
+  XkbStateRec state{};
+  if (mask == 0 || XkbGetState(mDisplay, XkbUseCoreKbd, &state) != Success) return false;
+  return (state.locked_mods & mask) != 0;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "tests/controls/qln_test_windows.h"
@@ -43,6 +44,11 @@ public:
   void Release();
   // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
   bool Key(const char* name);
+  // Keys held down in order and let go in reverse order ("Control_L", "Alt_L", "F9"): a
+  // combination as a user presses it. False, nothing sent, when a name has no key.
+  bool Chord(std::initializer_list<const char*> names);
+  // Whether NumLock is on: the modifier the keyboard maps Num_Lock to is locked.
+  bool NumLockOn();
   // Waits until the X server has handled every request sent on this connection, so that the
   // events it made of them are on their way to the program.
   void Sync();

@@ -243,6 +243,32 @@ TEST_F(TrayWindow, TheKeyIsGrabbedByTheSettings) {
   }
 }
 
+// The capture-key options grab and let go through the call table, which the form fills
+// with its own grab (the one the settings' key went to) and empties when it goes.
+TEST_F(TrayWindow, TheCallTableGrabsAndLetsGoTheTraysKey) {
+  WriteSettings([](rCaptureCommons& s) {
+    s.act = true;
+    s.vkey = 44;
+    s.shft = true;
+  });
+  Make();
+  ASSERT_TRUE(calls.register_capture_key && calls.unregister_capture_key);
+  ASSERT_EQ(grabs.size(), 1u);
+  // A new key: the held one is let go first, so one grab is held at a time.
+  EXPECT_TRUE(calls.register_capture_key({.virtual_key = 120, .alt = true, .ctrl = true}));
+  EXPECT_EQ(ungrabs, 1);
+  ASSERT_EQ(grabs.size(), 2u);
+  EXPECT_EQ(grabs[1].virtual_key, 120);
+  EXPECT_TRUE(form->KeyRegistered());
+  grab_succeeds = false;
+  EXPECT_FALSE(calls.register_capture_key({.virtual_key = 121, .ctrl = true}));
+  EXPECT_FALSE(form->KeyRegistered());
+  EXPECT_TRUE(calls.unregister_capture_key());
+  EXPECT_EQ(ungrabs, 2);  // nothing held: nothing more to let go
+  form.reset();
+  EXPECT_FALSE(calls.register_capture_key || calls.unregister_capture_key);
+}
+
 TEST_F(TrayWindow, StartWithLoginRewritesARemovedEntry) {
   WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
   Make();

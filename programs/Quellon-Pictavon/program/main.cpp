@@ -8,8 +8,10 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
+#include "capture/settings/com_virtual_keys.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
+#include "composer/window/form_key_opt.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_form_panel_font.h"
 #include "framework/zef_base_startup.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
 
   framework_startup();
   capture_commons_unit_start();
+  // The key names before any window names a key.
+  virtual_keys();
   installs_unit_start();
   main_startup_prepare();
   composer_model_start();
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
     platform_ui_startup();
     commons_ui_start();
     rCaptureCalls calls = main_program_calls();
+    // The capture-key options grab through the calls the tray window adds to them.
+    calls.key_options = [&calls] { key_options_open(calls); };
     // Every colour button with a gradient opens the gradient editor.
     gGradientEditorHook = gradient_editor_open;
     rTraySeams seams;

@@ -183,6 +183,23 @@ TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
   main_startup_release();
 }
 
+// A scene names keys from the program's table unless told otherwise: an active key in it
+// is described (no red), one outside it reads "No Virtual Key" (red).
+TEST_F(CaptureRender, TheEmptyCanvasNamesTheKeyFromTheProgramsTable) {
+  main_startup_prepare();
+  for (const auto& [code, red] : {std::pair{120, false}, std::pair{999, true}}) {
+    SCOPED_TRACE(code);
+    gCaptureCommons->act = true;
+    gCaptureCommons->vkey = code;
+    gCaptureCommons->ctrl = true;
+    View(500, 380, 20);
+    tCapBitmap b = Canvas(540, 420);
+    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, red);
+  }
+  gCaptureCommons->ctrl = false;
+  main_startup_release();
+}
+
 // The start tiles lie over the panel from y 190 down: the text ends above them, with or
 // without the capture key's description, and the logo above the text.
 TEST_F(CaptureRender, TheEmptyPanelKeepsItsTextAboveTheStartTiles) {
