@@ -367,6 +367,12 @@ public:
   // ---- end of the watermark page ----
 
   // ---- Resize page (form_compose_resize.cpp) ----
+  // The scaling-method radios from rs_method (under the guard), the filter list enabled
+  // with it, and the filter sample drawn again.
+  void ShowScalingMethod();
+  class TResizeFilterView* ResizeFilterView() const { return mResizeFilter; }
+  // Answers the outer-border colour dialog instead of the user (tests): true for OK.
+  static std::function<bool(uint32_t* argb, QPoint at)> sResizeColorDialog;
   // ---- end of the resize page ----
 
   // ---- "Save As Image" panel (form_compose_output.cpp) ----
@@ -685,6 +691,9 @@ private:
   // ---- end ----
 
   // ---- Resize page: private ----
+  // Wires the page's controls (found by name) to the resize routines; adds the sample.
+  void BindResizePage();
+  class TResizeFilterView* mResizeFilter = nullptr;
   // ---- end ----
 
   // ---- "Save As Image" panel: private ----
