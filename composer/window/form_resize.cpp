@@ -53,6 +53,8 @@ TFormResize::TFormResize(int32_t left, int32_t top, const rSceneEdit& edit, iOut
   arial.setPixelSize(12);
   reszPredef->setFont(arial);
   reszPredef->setMaxVisibleItems(cnPresetRows);
+  // A list pop-up rather than a menu over the field, so that it keeps to its rows.
+  reszPredef->setStyleSheet("QComboBox { combobox-popup: 0; }");
   reszUseCust = dialog_check(body, "Custom size", 12, 70, 200, true);
   reszCUseX = dialog_check(body, "Width (X)", 30, 98, 100);
   reszCWidth = dialog_spin(body, 134, 96, {"", true, 0, 1, 1, 9999});
@@ -77,23 +79,23 @@ TFormResize::TFormResize(int32_t left, int32_t top, const rSceneEdit& edit, iOut
       "~<ct=green>Resizing is not changing captured image aspect ratio. If either side doesn't match destination "
       "size, image will be aligned with empty space on odd side according to the following settings:~>",
       296, 8, 200);
-  align_note->resize(200, 96);
-  option_window_label(body, "Vertical Align", 296, 108, 200);
-  reszAlignVer = window_list(body, 296, 130, 200);
-  option_window_label(body, "Horizontal Align", 296, 162, 200);
-  reszAlignHor = window_list(body, 296, 184, 200);
+  align_note->resize(200, 122);
+  option_window_label(body, "Vertical Align", 296, 132, 200);
+  reszAlignVer = window_list(body, 296, 154, 200);
+  option_window_label(body, "Horizontal Align", 296, 186, 200);
+  reszAlignHor = window_list(body, 296, 208, 200);
   auto* filter_note = option_window_label(
       body,
       "~<ct=green>When resizing Output Image, properly selected Resampling Filter can improve final image "
       "quality. Focus on detail and change filters to see the result.~>",
       12, 272, 270);
-  filter_note->resize(270, 64);
-  reszRenderTo = dialog_check(body, "Render to Output size", 296, 222, 200, true);
-  reszResizeTo = dialog_check(body, "Resize to Output size", 296, 248, 200, true);
-  reszResFilter = window_list(body, 296, 278, 200);
+  filter_note->resize(270, 84);
+  reszRenderTo = dialog_check(body, "Render to Output size", 296, 246, 200, true);
+  reszResizeTo = dialog_check(body, "Resize to Output size", 296, 272, 200, true);
+  reszResFilter = window_list(body, 296, 302, 200);
   reszFPanel = new TResizeFilterView(body);
-  reszFPanel->move(296, 312);
-  body->resize(body->width(), 396);
+  reszFPanel->move(296, 336);
+  body->resize(body->width(), 420);
   // Below the scroll box, where the other windows say that changes apply immediately.
   Footnote()->hide();
   reszOutApply = dialog_check(this, "Apply changes in this dialog immediately when in Output Image preview mode", 8,
