@@ -4,7 +4,9 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_resize_preview.h"
 #include "controls/jobs/qln_commons_names.h"
+#include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_graphics_state.h"
+#include "tools/dialogs/com_color_choice.h"
 
 namespace {
 
@@ -188,6 +190,59 @@ void resize_set_border_color(const rResizeEdit& e, bool ok, uint32_t argb) {
     resize_sync(e);
   }
   apply_if(e, c.rs_brdclr != old);
+}
+
+namespace {
+
+rColorTarget border_target(const rResizeEdit& e) {
+  rComposition& c = resize_scene(e);
+  return {&c.rs_brdclr, &c.rs_brdgrd};
+}
+
+struct rBorderLook {
+  uint32_t color;
+  bool used;  // a gradient held and in use
+};
+
+rBorderLook border_look(const rResizeEdit& e) {
+  const rComposition& c = resize_scene(e);
+  return {c.rs_brdclr, c.rs_brdgrd && c.rs_brdgrd->used};
+}
+
+void border_stored(const rResizeEdit& e, const rBorderLook& before) {
+  const rBorderLook after = border_look(e);
+  resize_sync(e);
+  apply_if(e, after.color != before.color || (before.used && !after.used));
+}
+
+}  // namespace
+
+void resize_color_mixed(const rResizeEdit& e, uint32_t chosen) {
+  const rBorderLook before = border_look(e);
+  color_target_mixer_ok(border_target(e), chosen);
+  border_stored(e, before);
+}
+
+void resize_color_picked(const rResizeEdit& e, uint32_t picked) {
+  const rBorderLook before = border_look(e);
+  color_target_pick(border_target(e), picked);
+  border_stored(e, before);
+}
+
+int32_t resize_color_edit_gradient(const rResizeEdit& e, int32_t x, int32_t y) {
+  const bool existed = resize_scene(e).rs_brdgrd != nullptr;
+  const int32_t result = color_target_edit_gradient(border_target(e), e.scene.commons, x, y);
+  if (result == 0) return 0;
+  // Use marks the gradient used; Remove drops it, a change only for one held before.
+  apply_if(e, result == 1 || (result == 3 && existed));
+  resize_sync(e);
+  return result;
+}
+
+void resize_color_use_gradient(const rResizeEdit& e) {
+  if (!color_target_toggle_gradient(border_target(e))) return;
+  resize_apply(e);
+  resize_sync(e);
 }
 
 void resize_set_method(const rResizeEdit& e, bool resample) {

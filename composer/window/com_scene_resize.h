@@ -99,6 +99,14 @@ void resize_set_border_use(const rResizeEdit& e, bool on);
 void resize_set_border_width(const rResizeEdit& e, double value);
 // The colour dialog's result: stored and synced on OK; applied when it changed.
 void resize_set_border_color(const rResizeEdit& e, bool ok, uint32_t argb);
+// The page's outer-border button through the scene panel's colour pop-up: the mixer and
+// a palette cell sync, then apply when the colour changed or a used gradient went off;
+// the gradient editor applies when it changed something and "Use Gradient" always, then
+// the profile sync. The editor answers its result (0: none, nothing changed or synced).
+void resize_color_mixed(const rResizeEdit& e, uint32_t chosen);
+void resize_color_picked(const rResizeEdit& e, uint32_t picked);
+int32_t resize_color_edit_gradient(const rResizeEdit& e, int32_t x, int32_t y);
+void resize_color_use_gradient(const rResizeEdit& e);
 // True: resampled to the output size ("Resize to Output"); false: rendered at it.
 void resize_set_method(const rResizeEdit& e, bool resample);
 

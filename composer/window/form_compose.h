@@ -371,8 +371,6 @@ public:
   // with it, and the filter sample drawn again.
   void ShowScalingMethod();
   class TResizeFilterView* ResizeFilterView() const { return mResizeFilter; }
-  // Answers the outer-border colour dialog instead of the user (tests): true for OK.
-  static std::function<bool(uint32_t* argb, QPoint at)> sResizeColorDialog;
   // ---- end of the resize page ----
 
   // ---- "Save As Image" panel (form_compose_output.cpp) ----
@@ -693,6 +691,8 @@ private:
   // ---- Resize page: private ----
   // Wires the page's controls (found by name) to the resize routines; adds the sample.
   void BindResizePage();
+  // The outer-border button through the scene panel's colour pop-up (after it is built).
+  void BindResizeColor();
   class TResizeFilterView* mResizeFilter = nullptr;
   // ---- end ----
 

@@ -12,7 +12,6 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_resize_preview.h"
 #include "composer/window/com_compose_captures.h"
-#include "composer/window/com_option_window.h"
 #include "composer/window/com_resize_filter_view.h"
 #include "composer/window/com_scene_option_windows.h"
 #include "composer/window/com_scene_resize.h"
@@ -20,6 +19,7 @@
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
+#include "tools/dialogs/com_color_popup.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/dialogs/com_tool_dialog_frame.h"
 
@@ -41,9 +41,58 @@ private:
   TFormCompose& mWindow;
 };
 
+// The outer-border button's mark in the colour pop-up's binding.
+constexpr int32_t cnResizeColorTag = 0x100;
+
+rColorButton resize_color_binding(TQLNColorButton* button) {
+  rComposition& c = *gCaptureCommons->composition;
+  rColorButton binding;
+  binding.button = button;
+  binding.target = {&c.rs_brdclr, &c.rs_brdgrd};
+  binding.tag = cnResizeColorTag;
+  return binding;
+}
+
 }  // namespace
 
-std::function<bool(uint32_t*, QPoint)> TFormCompose::sResizeColorDialog;
+void TFormCompose::BindResizeColor() {
+  cColorPopup* popup = SceneColorPopup();
+  auto* button = findChild<TQLNColorButton*>("reszOutBClr");
+  if (!popup || !button) return;
+  // The pop-up's store calls serve the other scene buttons; the outer border's go to the
+  // resize routines.
+  auto run = [this](const std::function<void(const rResizeEdit&)>& fn) {
+    cPageOutputTarget output(*this);
+    fn(rResizeEdit{{*gCaptureCommons, *this}, output});
+  };
+  cColorPopup::rStoreCalls others = popup->Store;
+  popup->Store.mixed = [run, others](const rColorButton& b, uint32_t color) {
+    if (b.tag != cnResizeColorTag) return others.mixed(b, color);
+    run([color](const rResizeEdit& e) { resize_color_mixed(e, color); });
+  };
+  popup->Store.picked = [run, others](const rColorButton& b, uint32_t color) {
+    if (b.tag != cnResizeColorTag) return others.picked(b, color);
+    run([color](const rResizeEdit& e) { resize_color_picked(e, color); });
+  };
+  popup->Store.edit_gradient = [run, others](const rColorButton& b, int32_t x, int32_t y) {
+    if (b.tag != cnResizeColorTag) return others.edit_gradient(b, x, y);
+    run([x, y](const rResizeEdit& e) { resize_color_edit_gradient(e, x, y); });
+  };
+  popup->Store.use_gradient = [run, others](const rColorButton& b) {
+    if (b.tag != cnResizeColorTag) return others.use_gradient(b);
+    run([](const rResizeEdit& e) { resize_color_use_gradient(e); });
+  };
+  button->OnClick = [this](TQLNColorButton* sender) {
+    if (!mUpdating && gCaptureCommons && gCaptureCommons->composition)
+      SceneColorPopup()->Open(resize_color_binding(sender));
+  };
+  button->OnRClick = [this](TQLNColorButton* sender) {
+    if (!mUpdating && gCaptureCommons && gCaptureCommons->composition)
+      SceneColorPopup()->RightClick(resize_color_binding(sender));
+  };
+}
+
+
 
 void TFormCompose::ShowScalingMethod() {
   const bool resample = gCaptureCommons && gCaptureCommons->composition && gCaptureCommons->composition->rs_method;
@@ -145,15 +194,6 @@ void TFormCompose::BindResizePage() {
   };
   spin("reszOutBorder")->OnChange = [edit](TSpinEditGauge* sender) {
     edit([&](const rResizeEdit& e) { resize_set_border_width(e, dialog_spin_clamped(sender)); });
-  };
-  findChild<TQLNColorButton*>("reszOutBClr")->OnClick = [edit](TQLNColorButton* button) {
-    edit([button](const rResizeEdit& e) {
-      uint32_t color = e.scene.commons.composition->rs_brdclr;
-      const QPoint at = button->mapToGlobal(QPoint(-230, button->height() + 6));
-      const bool ok = sResizeColorDialog ? sResizeColorDialog(&color, at) : option_color_dialog(&color, at);
-      resize_set_border_color(e, ok, color);
-      button->SetButtonColor(e.scene.commons.composition->rs_brdclr);
-    });
   };
   const std::pair<const char*, bool> methods[] = {{"reszToOutput", true}, {"reszRender", false}};
   for (const auto& item : methods) {

@@ -850,6 +850,7 @@ void TFormCompose::BuildScenePopup() {
         mScenePanel->popup->RightClick(binding(sender, which));
     };
   }
+  BindResizeColor();
 }
 
 cColorPopup* TFormCompose::SceneColorPopup() const { return mScenePanel ? mScenePanel->popup.get() : nullptr; }

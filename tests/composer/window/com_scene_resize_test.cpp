@@ -15,6 +15,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_resize_preview.h"
 #include "composer/window/com_scene_panel_rules.h"
+#include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "tests/composer/window/com_resize_golden.h"
 
@@ -244,6 +245,48 @@ TEST_F(ResizePresets, HeadingsAndSeparatorsKeepTheSize) {
     EXPECT_EQ(choice.line, row.shown);
     EXPECT_EQ(c().rs_preddx, row.want_w);
     EXPECT_EQ(c().rs_preddy, row.want_h);
+    EXPECT_EQ(composer.calls, row.calls);
+  }
+}
+
+TEST_F(ResizeFields, OuterBorderColourThroughThePopUpAppliesOnlyWhatChanged) {
+  struct rRow {
+    const char* name;
+    std::function<void(rComposition&)> setup;
+    std::function<void(const rResizeEdit&)> act;
+    uint32_t stored;
+    tCalls calls;
+  };
+  const auto none = [](rComposition&) {};
+  const auto used_gradient = [](rComposition& s) {
+    s.rs_brdgrd = std::make_unique<rGradient>();
+    s.rs_brdgrd->used = 1;
+  };
+  const std::vector<rRow> rows = {
+      {"mixer: another colour", none, [](const rResizeEdit& e) { resize_color_mixed(e, 0x80FF0000u); }, 0x80FF0000u,
+       {kResizeSync, kResizeRefitNow}},
+      {"mixer: the same colour", none, [](const rResizeEdit& e) { resize_color_mixed(e, 0xFF000000u); }, 0xFF000000u,
+       {kResizeSync}},
+      {"mixer: the same colour, a used gradient goes off", used_gradient,
+       [](const rResizeEdit& e) { resize_color_mixed(e, 0xFF000000u); }, 0xFF000000u,
+       {kResizeSync, kResizeRefitNow}},
+      {"palette keeps the alpha", [](rComposition& s) { s.rs_brdclr = 0x40000000u; },
+       [](const rResizeEdit& e) { resize_color_picked(e, 0xFF00FF00u); }, 0x4000FF00u,
+       {kResizeSync, kResizeRefitNow}},
+      {"Use Gradient without one: nothing", none, [](const rResizeEdit& e) { resize_color_use_gradient(e); },
+       0xFF000000u, {}},
+      {"Use Gradient flips it and applies", used_gradient, [](const rResizeEdit& e) { resize_color_use_gradient(e); },
+       0xFF000000u, {kResizeRefitNow, kResizeSync}},
+  };
+  for (const rRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    commons.composition = rComposition::Create();
+    c().df_resize = true;
+    row.setup(c());
+    composer.output_view = true;
+    composer.calls.clear();
+    row.act(page);
+    EXPECT_EQ(c().rs_brdclr, row.stored);
     EXPECT_EQ(composer.calls, row.calls);
   }
 }

@@ -19,6 +19,7 @@
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
+#include "tools/dialogs/com_color_popup.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test_render.h"
@@ -31,10 +32,6 @@ protected:
   void SetUp() override {
     ComposeWindow::SetUp();
     load_composition_profiles();
-  }
-  void TearDown() override {
-    TFormCompose::sResizeColorDialog = nullptr;
-    ComposeWindow::TearDown();
   }
 
 public:
@@ -195,14 +192,24 @@ TEST_F(ComposeResizePage, BorderColourAndResetGoBackToTheFreshValues) {
   Click("reszOutBUse");
   EXPECT_TRUE(Scene().rs_brduse);
   EXPECT_TRUE(Find<TSpinEditGauge>("reszOutBorder")->isEnabled());
-  TFormCompose::sResizeColorDialog = [](uint32_t* argb, QPoint) {
-    *argb = 0x8000FF00u;
+  // The mixer from a right click: the outer border takes it, the scene border's own
+  // button still edits its own colour through the same pop-up.
+  uint32_t mixed = 0x8000FF00u;
+  w.SceneColorPopup()->RunMixerWindow = [&mixed](uint32_t& color, bool, int32_t, int32_t) {
+    color = mixed;
     return true;
   };
   TQLNColorButton* color = Find<TQLNColorButton>("reszOutBClr");
-  color->OnClick(color);
+  const uint32_t border_before = Scene().bo_color;
+  color->OnRClick(color);
   EXPECT_EQ(Scene().rs_brdclr, 0x8000FF00u);
   EXPECT_EQ(color->ButtonColor(), 0x8000FF00u);
+  EXPECT_EQ(Scene().bo_color, border_before);
+  mixed = 0xFF123456u;
+  TQLNColorButton* border = Find<TQLNColorButton>("bordColor");
+  border->OnRClick(border);
+  EXPECT_EQ(Scene().bo_color, 0xFF123456u);
+  EXPECT_EQ(Scene().rs_brdclr, 0x8000FF00u);
   Choose("reszAlignY", 0);
   Choose("reszAlignX", 2);
   EXPECT_EQ(Scene().rs_alvert, 4);
