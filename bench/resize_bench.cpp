@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/bench_offscreen.h"
+#include "bench/bench_scene_profiles.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
@@ -40,19 +41,10 @@
 
 namespace {
 
-constexpr int cnProfiles = 200;
+constexpr int cnProfiles = zef_bench::cnSceneProfiles;
 constexpr double cnChangeMs = 2, cnListMs = 1, cnFrameMs = 16;
 
-// 200 composition profiles differing in their reflection span, compared late.
-std::unique_ptr<cProfiles> scene_profiles() {
-  auto list = std::make_unique<cProfiles>();
-  for (int i = 0; i < cnProfiles; ++i) {
-    auto record = rComposition::Create();
-    record->df_rfspan = 1000 + i;
-    list->Append("Scene " + std::to_string(i), std::move(record));
-  }
-  return list;
-}
+using zef_bench::scene_profiles;
 
 // The composer's side: the output size of a 1000 x 700 scene, the sync as FindEqual.
 class cBenchComposer : public iSceneRequests, public iOutputSizeCalls {
