@@ -17,26 +17,11 @@
 #include "composer/window/com_scene_panel_rules.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_graphics_state.h"
-#include "tests/composer/window/com_resize_golden.h"
+#include "tests/composer/window/com_resize_test_support.h"
 
 namespace {
 
 using tCalls = std::vector<std::string>;
-
-class cResizeRecorder : public iSceneRequests, public iOutputSizeCalls {
-public:
-  tCalls calls;
-  bool output_view = false;
-  void RequestRender(uint32_t, bool, int32_t) override { calls.push_back("render"); }
-  void RequestRelayout(bool, int32_t) override { calls.push_back("relayout"); }
-  void RequestBackgroundRender(uint32_t, bool, int32_t) override { calls.push_back("background"); }
-  void SyncSceneProfile(bool mark) override { calls.push_back(mark ? "sync mark" : "sync"); }
-  void RequestRefit(bool now, int32_t delay_ms) override {
-    calls.push_back(std::string("refit") + (now ? " now " : " ") + std::to_string(delay_ms));
-  }
-  void UpdateOutputSize() override { calls.push_back("size"); }
-  bool OutputView() const override { return output_view; }
-};
 
 const std::string kResizeSize = "size", kResizeSync = "sync mark", kResizeRefitNow = "refit now 100";
 

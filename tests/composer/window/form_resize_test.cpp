@@ -22,32 +22,17 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_label.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tests/composer/window/com_resize_golden.h"
+#include "tests/composer/window/com_resize_test_support.h"
 
 namespace {
 
 using tCalls = std::vector<std::string>;
 
-class cResizeComposer : public iSceneRequests, public iOutputSizeCalls {
-public:
-  tCalls calls;
-  bool output_view = false;
-  void RequestRender(uint32_t, bool, int32_t) override { calls.push_back("render"); }
-  void RequestRelayout(bool, int32_t) override { calls.push_back("relayout"); }
-  void RequestBackgroundRender(uint32_t, bool, int32_t) override { calls.push_back("background"); }
-  void SyncSceneProfile(bool mark) override { calls.push_back(mark ? "sync mark" : "sync"); }
-  void RequestRefit(bool now, int32_t delay_ms) override {
-    calls.push_back(std::string("refit") + (now ? " now " : " ") + std::to_string(delay_ms));
-  }
-  void UpdateOutputSize() override { calls.push_back("size"); }
-  bool OutputView() const override { return output_view; }
-};
-
 const std::string kWindowSize = "size", kWindowSync = "sync mark", kWindowRefit = "refit 100";
 
 struct ResizeWindow : ::testing::Test {
   rCaptureCommons commons;
-  cResizeComposer composer;
+  cResizeRecorder composer;
   rSceneEdit edit{commons, composer};
   rComposition& c() { return *commons.composition; }
   // A line chosen as the user does.

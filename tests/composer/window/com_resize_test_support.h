@@ -1,8 +1,28 @@
-// The predefined output sizes as the resize editors list them, line by line.
+// What the resize editors' tests share: the composer recording what a change asks of it,
+// and the predefined output sizes as the editors list them, line by line.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "composer/window/com_scene_resize.h"
+
+// The calls in order: "size" (the output size computed), "refit now 100" / "refit 100",
+// "sync mark"; the three render requests by name.
+class cResizeRecorder : public iSceneRequests, public iOutputSizeCalls {
+public:
+  std::vector<std::string> calls;
+  bool output_view = false;
+  void RequestRender(uint32_t, bool, int32_t) override { calls.push_back("render"); }
+  void RequestRelayout(bool, int32_t) override { calls.push_back("relayout"); }
+  void RequestBackgroundRender(uint32_t, bool, int32_t) override { calls.push_back("background"); }
+  void SyncSceneProfile(bool mark) override { calls.push_back(mark ? "sync mark" : "sync"); }
+  void RequestRefit(bool now, int32_t delay_ms) override {
+    calls.push_back(std::string("refit") + (now ? " now " : " ") + std::to_string(delay_ms));
+  }
+  void UpdateOutputSize() override { calls.push_back("size"); }
+  bool OutputView() const override { return output_view; }
+};
 
 inline const std::vector<std::string>& resize_preset_golden() {
   static const std::vector<std::string> golden = {
