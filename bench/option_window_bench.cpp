@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/bench_offscreen.h"
+#include "bench/bench_scene_profiles.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
@@ -28,19 +29,10 @@
 
 namespace {
 
-constexpr int cnProfiles = 200;
+constexpr int cnProfiles = zef_bench::cnSceneProfiles;
 constexpr double cnBudgetMs = 1;
 
-// 200 composition profiles differing in their reflection span, compared late.
-std::unique_ptr<cProfiles> scene_profiles() {
-  auto list = std::make_unique<cProfiles>();
-  for (int i = 0; i < cnProfiles; ++i) {
-    auto record = rComposition::Create();
-    record->df_rfspan = 1000 + i;
-    list->Append("Scene " + std::to_string(i), std::move(record));
-  }
-  return list;
-}
+using zef_bench::scene_profiles;
 
 // The composer's side: requests into the deferred update, the sync as FindEqual.
 class cBenchComposer : public iSceneRequests {

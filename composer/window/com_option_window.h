@@ -66,6 +66,7 @@ public:
 protected:
   // The panel inside the scroll box the controls go on.
   QWidget* Body() const { return mBody; }
+  TQLNLabel* Footnote() const { return mFootnote; }
   rComposition& Scene() const;
   const rSceneEdit& Edit() const { return mEdit; }
   // Loads the controls (the updating flag is set) and the control taking the focus on show.

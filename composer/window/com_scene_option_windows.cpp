@@ -6,6 +6,10 @@
 #include "composer/window/form_border.h"
 #include "composer/window/form_margin.h"
 #include "composer/window/form_reflection.h"
+#include "composer/window/form_resize.h"
+
+cSceneOptionWindows::cSceneOptionWindows(const rSceneEdit& edit) : mEdit(edit) {}
+cSceneOptionWindows::~cSceneOptionWindows() = default;
 
 TOptionWindow* cSceneOptionWindows::Open(eOptionWindow kind, const QWidget* left_dock) {
   const QPoint at = option_window_point(left_dock);
@@ -20,6 +24,9 @@ TOptionWindow* cSceneOptionWindows::Open(eOptionWindow kind, const QWidget* left
     case OPTION_BACKGROUND:
       return option_window_open<TFormBackground>(mBackground,
                                                  [&] { return new TFormBackground(at.x(), at.y(), mEdit); });
+    case OPTION_RESIZE:
+      return option_window_open<TFormResize>(mResize,
+                                             [&] { return new TFormResize(at.x(), at.y(), mEdit, mOutput.get()); });
     default: return nullptr;
   }
 }
@@ -30,12 +37,13 @@ TOptionWindow* cSceneOptionWindows::Window(eOptionWindow kind) const {
     case OPTION_MARGIN: return mMargin.data();
     case OPTION_REFLECTION: return mReflection.data();
     case OPTION_BACKGROUND: return mBackground.data();
+    case OPTION_RESIZE: return mResize.data();
     default: return nullptr;
   }
 }
 
 const std::vector<eOptionWindow>& cSceneOptionWindows::Kinds() {
   static const std::vector<eOptionWindow> kinds = {OPTION_MARGIN, OPTION_BORDER, OPTION_REFLECTION,
-                                                   OPTION_BACKGROUND};
+                                                   OPTION_BACKGROUND, OPTION_RESIZE};
   return kinds;
 }

@@ -8,20 +8,27 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 #include "composer/window/com_option_window.h"
+#include "composer/window/com_scene_resize.h"
 
 class TFormBackground;
 class TFormBorder;
 class TFormMargin;
 class TFormReflection;
+class TFormResize;
 
 class cSceneOptionWindows {
 public:
-  explicit cSceneOptionWindows(const rSceneEdit& edit) : mEdit(edit) {}
+  explicit cSceneOptionWindows(const rSceneEdit& edit);
+  ~cSceneOptionWindows();
+  // The composer's output size and refit calls the resize window asks for (none: it
+  // stores and syncs only).
+  void SetOutputCalls(std::unique_ptr<iOutputSizeCalls> output) { mOutput = std::move(output); }
   // Brings the open window of the kind to the front, or opens one 125 px left of and 2 px
-  // below the dock's top-left corner; null for a kind these four do not cover.
+  // below the dock's top-left corner; null for a kind these five do not cover.
   TOptionWindow* Open(eOptionWindow kind, const QWidget* left_dock);
   TOptionWindow* Window(eOptionWindow kind) const;
   // The kinds in submenu order (captions: option_window_heading).
@@ -33,4 +40,6 @@ private:
   QPointer<TFormMargin> mMargin;
   QPointer<TFormReflection> mReflection;
   QPointer<TFormBackground> mBackground;
+  QPointer<TFormResize> mResize;
+  std::unique_ptr<iOutputSizeCalls> mOutput;
 };

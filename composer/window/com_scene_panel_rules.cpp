@@ -114,6 +114,8 @@ std::string scene_preset_entry(int32_t width, int32_t height, std::string_view c
 int32_t scene_preset_index(const cPredSz& presets, int32_t width, int32_t height) {
   int32_t found = 0;
   int32_t index = 0;
+  // A stored 0 x 0 would pick a separator that cannot be chosen: the first line instead.
+  if (width == 0 && height == 0) return 0;
   for (const rPredSz* preset = presets.FirstSize(); preset; preset = preset->next, ++index)
     if (preset->width == width && preset->height == height) found = index;
   return found;

@@ -89,7 +89,7 @@ rResizeSheet scene_resize_sheet(const rComposition& c);
 // A predefined size as its box entry: "640 x 480  (4:3 VGA)", "80 x 60  (4:3)", a size
 // without a known ratio alone, a 0 x 0 entry its caption as it is.
 std::string scene_preset_entry(int32_t width, int32_t height, std::string_view caption);
-// The entry of the last preset of the size; 0 when none is.
+// The entry of the last preset of the size; 0 when none is (or the size is 0 x 0).
 int32_t scene_preset_index(const cPredSz& presets, int32_t width, int32_t height);
 
 // ---- the scene size and "Clear All" ----

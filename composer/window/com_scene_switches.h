@@ -11,28 +11,24 @@
 #include <functional>
 
 #include "composer/window/com_scene_fields.h"
+#include "composer/window/com_scene_resize.h"
 
 class cCapture;
 struct rComposition;
 struct rCompositionSwitches;
 
-// What a switch asks of the composer window besides iSceneRequests.
-class iSceneSwitchCalls {
+// What a switch asks of the composer window besides iSceneRequests (the output size and
+// refit calls as the resize routines ask them).
+class iSceneSwitchCalls : public iOutputSizeCalls {
 public:
-  virtual ~iSceneSwitchCalls() = default;
   // Gives the scene angle to the entries without their own rotation; true when one changed.
   virtual bool ApplySceneRotation() = 0;
-  virtual void RequestRefit(bool now, int32_t delay_ms) = 0;
-  // The output size after df_resize changed (instead of a render).
-  virtual void UpdateOutputSize() = 0;
   // "Clear All" leaves its "Revert" state.
   virtual void ClearRevertState() = 0;
   // The scene resized to ss_width x ss_height (0x12) after delay_ms, or now.
   virtual void RequestFixedSceneSize(bool now, int32_t delay_ms) = 0;
   // The scene laid out, rendered and shown again (the size computed).
   virtual void RebuildScene() = 0;
-  // The "Final Output Image" tab is shown.
-  virtual bool OutputView() const = 0;
 };
 
 enum eSceneSwitch : uint8_t {

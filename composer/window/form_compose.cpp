@@ -48,6 +48,7 @@
 #include "composer/window/com_compose_rules.h"
 #include "composer/window/com_option_window.h"
 #include "composer/window/com_scene_option_windows.h"
+#include "composer/window/com_scene_resize.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -99,25 +100,6 @@ constexpr rMenuImageRow cnComposeMenuImages[] = {
     {121, "..\\capt_dall.png"},     {122, "..\\capt_dcurr.png"},     {123, "..\\capt_object.png"},
     {124, "..\\capt_transp.png"},   {125, "..\\capt_window.png"},    {303, "..\\edit_opendir.png"},
     {304, "..\\edit_tree.png"},     {305, "..\\btn_toolsedit.png"},  {306, "..\\btn_oncapt.png"},
-};
-
-// The predefined output sizes: the left column, then the right one.
-struct rPresetSize {
-  int32_t width, height;
-  const char* caption;
-};
-constexpr rPresetSize cnPresetSizes[] = {
-    {80, 60, ""}, {160, 120, ""}, {320, 240, "4:3 QVGA"}, {640, 480, "4:3 VGA"}, {720, 480, "3:2 NTSC"},
-    {768, 576, "4:3 PAL"}, {800, 600, "4:3 SVGA"}, {854, 480, "16:9 WVGA"}, {1024, 768, "4:3 XGA"},
-    {1280, 720, "16:9 HD 720"}, {1280, 1024, "5:4 SXGA"}, {1440, 960, ""}, {1600, 1200, "4:3 UXGA"},
-    {1920, 1080, "16:9 HD 1080"}, {0, 0, ""}, {0, 0, "[Ad Rectangles and Pop-Ups]"}, {0, 0, ""},
-    {180, 150, "*Rectangle"}, {240, 400, "Vertical Rectangle"}, {250, 250, "Square Pop-Up"},
-    {300, 100, "3:1 Rectangle"}, {300, 250, "*Medium Rectangle"}, {336, 280, "Large Rectangle"},
-    {720, 300, "Pop-Under"}, {0, 0, "[Ad Banners and Buttons]"}, {0, 0, ""}, {88, 31, "Micro Bar"},
-    {120, 60, "Button 2"}, {120, 90, "Button 1"}, {120, 240, "Vertical Banner"}, {125, 125, "Square Button"},
-    {234, 60, "Half Banner"}, {468, 60, "Full Banner"}, {728, 90, "*Leaderboard"}, {0, 0, ""},
-    {0, 0, "[Ad Skyscrapers]"}, {120, 600, "*Skyscraper"}, {160, 600, "Wide Skyscraper"},
-    {300, 600, "Half Page Ad"},
 };
 
 // The annotation tools bar: hint, image and canvas mode of slots 1 to 11.
@@ -232,7 +214,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mMenuStyle = menu_style_create(mMenuDraw.get());
   mWebColors = std::make_unique<cPoolWebSafe>();
   mPresetSizes = std::make_unique<cPredSz>();
-  for (const rPresetSize& size : cnPresetSizes) mPresetSizes->Add(size.width, size.height, size.caption);
+  resize_fill_presets(*mPresetSizes);
   if (gCaptureCommons) {
     mOptionWindows = std::make_unique<cSceneOptionWindows>(rSceneEdit{*gCaptureCommons, *this});
   }

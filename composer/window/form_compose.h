@@ -367,6 +367,10 @@ public:
   // ---- end of the watermark page ----
 
   // ---- Resize page (form_compose_resize.cpp) ----
+  // The scaling-method radios from rs_method (under the guard), the filter list enabled
+  // with it, and the filter sample drawn again.
+  void ShowScalingMethod();
+  class TResizeFilterView* ResizeFilterView() const { return mResizeFilter; }
   // ---- end of the resize page ----
 
   // ---- "Save As Image" panel (form_compose_output.cpp) ----
@@ -685,6 +689,11 @@ private:
   // ---- end ----
 
   // ---- Resize page: private ----
+  // Wires the page's controls (found by name) to the resize routines; adds the sample.
+  void BindResizePage();
+  // The outer-border button through the scene panel's colour pop-up (after it is built).
+  void BindResizeColor();
+  class TResizeFilterView* mResizeFilter = nullptr;
   // ---- end ----
 
   // ---- "Save As Image" panel: private ----

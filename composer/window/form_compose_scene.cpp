@@ -39,6 +39,7 @@
 #include "composer/window/com_image_commands.h"
 #include "composer/window/com_option_window.h"
 #include "composer/window/com_scene_panel_rules.h"
+#include "composer/window/com_scene_resize.h"
 #include "composer/window/com_scene_switches.h"
 #include "composer/window/form_background.h"
 #include "composer/window/form_compose.h"
@@ -494,11 +495,11 @@ void TFormCompose::BuildScenePanel() {
   p.reszPreset->setGeometry(26, 86, 202, 26);
   p.reszCustom = named_check(resz, "reszCustom", "Custom size", 8, 118, 200, true);
   p.reszCWUse = named_check(resz, "reszCWUse", "Width (X)", 26, 144, 110);
-  p.reszCWidth = named_spin(resz, "reszCWidth", 26, 170, {"", true, 0, 1, 1, 32000});
+  p.reszCWidth = named_spin(resz, "reszCWidth", 26, 170, {"", true, 0, 1, 1, 9999});
   p.reszCWidth->resize(96, 28);
   p.reszPx[0] = named_label(resz, "px", 124, 174, 24);
   p.reszCHUse = named_check(resz, "reszCHUse", "Height (Y)", 26, 202, 110);
-  p.reszCHeight = named_spin(resz, "reszCHeight", 26, 228, {"", true, 0, 1, 1, 32000});
+  p.reszCHeight = named_spin(resz, "reszCHeight", 26, 228, {"", true, 0, 1, 1, 9999});
   p.reszCHeight->resize(96, 28);
   p.reszPx[1] = named_label(resz, "px", 124, 232, 24);
   p.reszScaleUse = named_check(resz, "reszScaleUse", "Scale (%)", 8, 262, 200, true);
@@ -510,18 +511,19 @@ void TFormCompose::BuildScenePanel() {
   p.reszAlignY = new QComboBox(resz);
   p.reszAlignY->setObjectName("reszAlignY");
   p.reszAlignY->setGeometry(120, 346, 108, 26);
-  p.reszToOutput = named_check(resz, "reszToOutput", "Resize to Output", 8, 380, 200, true);
-  p.reszRender = named_check(resz, "reszRender", "Render to Output", 8, 406, 200, true);
+  p.reszToOutput = named_check(resz, "reszToOutput", "Resize to Output", 8, 380, 140, true);
+  p.reszRender = named_check(resz, "reszRender", "Render to Output", 8, 406, 140, true);
   p.reszFilter = new QComboBox(resz);
   p.reszFilter->setObjectName("reszFilter");
-  p.reszFilter->setGeometry(26, 432, 202, 26);
-  p.reszOutBUse = named_check(resz, "reszOutBUse", "Render Outer Border (px)", 8, 466, 226);
-  p.reszOutBorder = named_spin(resz, "reszOutBorder", 26, 492, {"", true, 0, 1, 1, 99});
+  p.reszFilter->setGeometry(26, 462, 202, 26);
+  p.reszOutBUse = named_check(resz, "reszOutBUse", "Render Outer Border (px)", 8, 496, 226);
+  p.reszOutBorder = named_spin(resz, "reszOutBorder", 26, 522, {"", true, 0, 1, 1, 99});
   p.reszOutBorder->resize(90, 28);
-  p.reszOutBClr = dialog_color_button(resz, "Color", 122, 492);
+  p.reszOutBClr = dialog_color_button(resz, "Color", 122, 522);
   p.reszOutBClr->setObjectName("reszOutBClr");
   p.reszOutBClr->resize(106, 28);
-  resz->setMinimumHeight(530);
+  reset_button(resz, 8, 558)->setObjectName("reszReset");
+  resz->setMinimumHeight(594);
 
   // ---- the handlers ----
   auto scene_edit = [this] { return rSceneEdit{*gCaptureCommons, *this}; };
@@ -790,29 +792,20 @@ void TFormCompose::BuildScenePanel() {
     SyncSceneProfile(true);
   };
 
-  // The watermark and resize sheets only show the settings for now: a click on one of
-  // their boxes or lists shows the settings again instead of leaving a state nobody stored.
-  for (TSpinEditGauge* spin : {p.wmrkTransp, p.wmrkScale, p.wmrkPaddX, p.wmrkPaddY, p.reszCWidth, p.reszCHeight,
-                               p.reszScale, p.reszOutBorder})
+  // The watermark sheet only shows the settings for now: a click on one of its boxes shows
+  // the settings again instead of leaving a state nobody stored.
+  for (TSpinEditGauge* spin : {p.wmrkTransp, p.wmrkScale, p.wmrkPaddX, p.wmrkPaddY})
     spin->Edit()->setReadOnly(true);
   for (QLineEdit* edit_box : {p.wmrkText, p.wmrkImgFN}) edit_box->setReadOnly(true);
   const auto shown_only = [this, active, guarded](TQLNCheckBox*) {
     if (!active()) return;
-    guarded([this] {
-      SyncWatermarkPanel();
-      SyncResizePanel();
-      const bool method = gCaptureCommons->composition->rs_method;
-      mScenePanel->reszToOutput->SetChecked(method);
-      mScenePanel->reszRender->SetChecked(!method);
-    });
+    guarded([this] { SyncWatermarkPanel(); });
   };
   for (TQLNCheckBox* box : p.wmrkCell) box->OnClick = shown_only;
   for (TQLNCheckBox* box : {p.wmrkOverOut, p.wmrkOverComp, p.wmrkTextUse, p.wmrkImgUse, p.wmrkEmbed, p.wmrkUseTrnsp,
-                            p.wmrkUseScal, p.wmrkDiffY, p.reszLarger, p.reszPred, p.reszCustom, p.reszScaleUse,
-                            p.reszCWUse, p.reszCHUse, p.reszOutBUse, p.reszToOutput, p.reszRender})
+                            p.wmrkUseScal, p.wmrkDiffY})
     box->OnClick = shown_only;
-  for (QComboBox* list : {p.reszPreset, p.reszAlignX, p.reszAlignY, p.reszFilter})
-    connect(list, &QComboBox::activated, this, [shown_only] { shown_only(nullptr); });
+  BindResizePage();
 
   BuildScenePopup();
 }
@@ -857,6 +850,7 @@ void TFormCompose::BuildScenePopup() {
         mScenePanel->popup->RightClick(binding(sender, which));
     };
   }
+  BindResizeColor();
 }
 
 cColorPopup* TFormCompose::SceneColorPopup() const { return mScenePanel ? mScenePanel->popup.get() : nullptr; }
@@ -923,11 +917,7 @@ void TFormCompose::SyncControls() {
   UpdateNewCommand();
   UpdateShowLastSaved();
   // The scaling method shows after the guard, as the resize preview follows it.
-  mUpdating = true;
-  const bool method = gCaptureCommons->composition->rs_method;
-  mScenePanel->reszToOutput->SetChecked(method);
-  mScenePanel->reszRender->SetChecked(!method);
-  mUpdating = was;
+  ShowScalingMethod();
   option_windows_update_all();
 }
 
@@ -1078,7 +1068,7 @@ void TFormCompose::SyncResizePanel() {
   p.reszOutBorder->setEnabled(s.border_enabled);
   p.reszOutBClr->SetEnabled(s.border_enabled);
   p.reszFilter->clear();
-  for (int32_t i = 0; i < cnMagnifierFilters; ++i) p.reszFilter->addItem(qstring_from_text(magnifier_filter_caption(i)));
+  for (int32_t i = 0; i < cnResizeFilters; ++i) p.reszFilter->addItem(qstring_from_text(resize_filter_caption(i)));
   p.reszFilter->setCurrentIndex(s.filter);
   p.reszFilter->setEnabled(s.filter_enabled);
 }

@@ -170,7 +170,7 @@ TEST_F(BorderWindow, ComposerOpensEachKindOnceBesideItsDock) {
     EXPECT_TRUE(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"Margin Settings", "Scene Border Settings", "Reflection Settings",
-                                                "Background Settings"}));
+                                                "Background Settings", "Output Image Resize Settings"}));
   EXPECT_EQ(option_window_point(dock), dock->mapToGlobal(QPoint(-125, 2)));
   option_windows_close_all();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
