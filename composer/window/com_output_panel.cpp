@@ -15,7 +15,7 @@ std::string captured_in(std::string_view documents) {
   return path_add_slash(documents.empty() ? documents_folder() : std::string(documents)) + "Captured/";
 }
 
-std::string folder_of(std::string_view name) {
+std::string name_folder(std::string_view name) {
   const size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
 }
@@ -73,6 +73,6 @@ std::string output_name_with_format(std::string_view name, uint8_t format) {
 }
 
 std::string output_auto_start_folder(std::string_view name, std::string_view documents) {
-  const std::string folder = folder_of(name);
+  const std::string folder = name_folder(name);
   return !folder.empty() && dir_exists(folder) ? folder : captured_in(documents);
 }

@@ -916,6 +916,7 @@ void TFormCompose::SyncControls() {
   SyncReflectionPanel();
   SyncWatermarkPanel();
   SyncResizePanel();
+  SyncOutputPanel();
   SyncSceneSize();
   UpdateGeometryPanel();
   UpdateImagePanel();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* cnDocuments = "/home/me/Documents";
+constexpr const char* cnHomeDocuments = "/home/me/Documents";
 
 TEST(OutputPanelRules, KindShowsItsRadioAndFolderButton) {
   struct rCase {
@@ -50,7 +50,7 @@ TEST(OutputPanelRules, FormatShowsItsRadioAndTheDialogFilterSaysWhatIsWritten) {
   zef_test::TempDir dir;
   for (const rCase& c : cases) {
     EXPECT_STREQ(cnOutputFormatCaptions[output_format_radio(c.format)], c.radio) << int(c.format);
-    const rFileQuestion question = output_direct_question(c.format, dir.path().string(), cnDocuments);
+    const rFileQuestion question = output_direct_question(c.format, dir.path().string(), cnHomeDocuments);
     EXPECT_EQ(question.filter, c.filter) << int(c.format);
     EXPECT_EQ(question.title, "Save Output Image As ...");
     EXPECT_TRUE(question.save) << "asks before overwriting";
@@ -59,8 +59,8 @@ TEST(OutputPanelRules, FormatShowsItsRadioAndTheDialogFilterSaysWhatIsWritten) {
   // Each radio sets the code it shows.
   for (int32_t radio = 0; radio < cnOutputFormatRadios; ++radio)
     EXPECT_EQ(output_format_radio(output_radio_format(radio)), radio);
-  EXPECT_EQ(output_direct_question(OUTPUT_PNG, "", cnDocuments).folder, "/home/me/Documents/Captured/");
-  EXPECT_EQ(output_direct_question(OUTPUT_PNG, (dir / "gone"), cnDocuments).folder, "/home/me/Documents/Captured/");
+  EXPECT_EQ(output_direct_question(OUTPUT_PNG, "", cnHomeDocuments).folder, "/home/me/Documents/Captured/");
+  EXPECT_EQ(output_direct_question(OUTPUT_PNG, (dir / "gone"), cnHomeDocuments).folder, "/home/me/Documents/Captured/");
 }
 
 TEST(OutputPanelRules, NameTakesTheWrittenExtension) {
@@ -84,9 +84,9 @@ TEST(OutputPanelRules, NameTakesTheWrittenExtension) {
 TEST(OutputPanelRules, BrowsePathStartsInTheNamesFolder) {
   zef_test::TempDir dir;
   const std::string there = dir.path().string();
-  EXPECT_EQ(output_auto_start_folder(there + "/shot.png", cnDocuments), there + "/");
-  EXPECT_EQ(output_auto_start_folder(there + "/gone/shot.png", cnDocuments), "/home/me/Documents/Captured/");
-  EXPECT_EQ(output_auto_start_folder("shot.png", cnDocuments), "/home/me/Documents/Captured/");
+  EXPECT_EQ(output_auto_start_folder(there + "/shot.png", cnHomeDocuments), there + "/");
+  EXPECT_EQ(output_auto_start_folder(there + "/gone/shot.png", cnHomeDocuments), "/home/me/Documents/Captured/");
+  EXPECT_EQ(output_auto_start_folder("shot.png", cnHomeDocuments), "/home/me/Documents/Captured/");
 }
 
 }  // namespace
