@@ -691,11 +691,7 @@ void TFormCompose::BuildPanels() {
   BuildLibraryPane();
 
   // "Save As Image" with its format tabs, and "Send To".
-  mOutputTabs = new QTabWidget(mPanels[PANEL_OUTPUT]);
-  mOutputTabs->setObjectName("TabsOutput");
-  for (const char* page : {"File", "Format"}) mOutputTabs->addTab(new QWidget(), qtext(page));
-  mOutputTabs->setMinimumWidth(150);
-  mPanels[PANEL_OUTPUT]->setWidget(mOutputTabs);
+  BuildOutputPanel();
   mPanels[PANEL_SENDTO]->setWidget(make_panel_body(mPanels[PANEL_SENDTO]));
 
   // The designed layout: one panel of each group shown.

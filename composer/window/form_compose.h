@@ -374,6 +374,26 @@ public:
   // ---- end of the resize page ----
 
   // ---- "Save As Image" panel (form_compose_output.cpp) ----
+  // Its tabs: 0 "File" (name kind, overwrite, the name, its folder button, the preview and
+  // the format radios), 1 "Incremental", 2 "Format" (what follows a save).
+  QTabWidget* OutputTabs() const { return mOutputTabs; }
+  // Fills the panel from the settings under the update guard, names included.
+  void SyncOutputPanel();
+  // The kind radios and the folder button's caption; the format radios.
+  void SyncOutputNameKind();
+  void SyncFormatRadios();
+  // The built names shown: OutFN (unless the user is typing in it), IncFN and SeeFN.
+  void ShowOutputNames();
+  // SeeFN ("Destination Filename Preview") holds exactly that one line.
+  void ShowDestinationPreview(const std::string& text);
+  // The incremental page's preview; the shown name follows it, as an INCR name is it.
+  void UpdateIncrementalPreview();
+  // A shown name gets the written extension of of_format (the direct name with it).
+  void ApplyFormatExtension();
+  // The handlers: kind 0 INCR, 1 DIRECT, 2 AUTO; a format code; the folder button.
+  void OutputKindClick(uint8_t kind);
+  void OutputFormatClick(uint8_t format);
+  void OutputFolderClick();
   // ---- end of the "Save As Image" panel ----
 
   // ---- Output commands (form_compose_save.cpp) ----
@@ -697,6 +717,13 @@ private:
   // ---- end ----
 
   // ---- "Save As Image" panel: private ----
+  void BuildOutputPanel();
+  void BindOutputPanel();
+  struct rOutputPanel;
+  struct rOutputPanelFree {
+    void operator()(rOutputPanel* panel) const;
+  };
+  std::unique_ptr<rOutputPanel, rOutputPanelFree> mOutputPanel;
   // ---- end ----
 
   // ---- Output commands: private ----

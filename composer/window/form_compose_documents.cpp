@@ -76,6 +76,7 @@ void TFormCompose::BuildOutputFileName() {
   rOutputNames names = build_save_image_names(*gCaptureCommons, today);
   mIncrementalName = std::move(names.incremental);
   gCaptureCommons->out_fname = std::move(names.name);
+  ShowOutputNames();
 }
 
 void TFormCompose::BuildSendFileName() {

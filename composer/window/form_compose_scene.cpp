@@ -910,6 +910,7 @@ void TFormCompose::SyncControls() {
   SyncReflectionPanel();
   SyncWatermarkPanel();
   SyncResizePanel();
+  SyncOutputPanel();
   SyncSceneSize();
   UpdateGeometryPanel();
   UpdateImagePanel();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QString>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_lists.h"
+#include "controls/scenes/qln_commons.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "support/zef_test_image.h"
 
@@ -67,6 +69,19 @@ inline bool on_x11() { return QGuiApplication::platformName() == QLatin1String("
 inline QString screenshot_path(const std::string& name) {
   const char* folder = std::getenv("ZEF_SCREENSHOT_DIR");
   return QDir(folder ? QString::fromLocal8Bit(folder) : QDir::tempPath()).filePath(QString::fromStdString(name));
+}
+
+// Answers the next folder dialog (browse_for_folder) from inside its event loop.
+inline void answer_folder_dialog(std::function<void(QFileDialog*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (!gFolderDialogWindow) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(static_cast<QFileDialog*>(gFolderDialogWindow));
+  });
+  timer->start();
 }
 
 }  // namespace qln_test

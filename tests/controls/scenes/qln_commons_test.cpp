@@ -17,6 +17,7 @@
 
 #include "controls/scenes/qln_shell.h"
 #include "support/zef_test.h"
+#include "tests/controls/qln_test_windows.h"
 
 namespace {
 
@@ -223,22 +224,7 @@ TEST(HelpWindow, PlacementAndNoViewer) {
   EXPECT_FALSE(gHelpWindowRegistered);
 }
 
-namespace {
-
-// Answers the folder dialog from inside its event loop.
-void answer_folder_dialog(std::function<void(QFileDialog*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (!gFolderDialogWindow) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(static_cast<QFileDialog*>(gFolderDialogWindow));
-  });
-  timer->start();
-}
-
-}  // namespace
+using qln_test::answer_folder_dialog;
 
 TEST(FolderDialog, ChosenCancelledOrRejectedFromOutside) {
   zef_test::TempDir temp;
