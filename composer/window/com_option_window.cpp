@@ -37,6 +37,7 @@ const char* option_window_heading(eOptionWindow kind) {
     case OPTION_MARGIN: return "Margin Settings";
     case OPTION_REFLECTION: return "Reflection Settings";
     case OPTION_BACKGROUND: return "Background Settings";
+    case OPTION_WATERMARK: return "Watermark Settings";
     default: return "";
   }
 }

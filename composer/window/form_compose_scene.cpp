@@ -454,6 +454,7 @@ void TFormCompose::BuildScenePanel() {
   p.wmrkText->setObjectName("wmrkText");
   p.wmrkText->setGeometry(26, 114, 202, 26);
   p.wmrkFont = new TQLNButton(wmrk);
+  p.wmrkFont->setObjectName("wmrkFont");
   p.wmrkFont->SetButtonText("Font");
   p.wmrkFont->SetButtonType(BTN_GLASS);
   p.wmrkFont->setGeometry(26, 146, 70, 28);
@@ -469,7 +470,7 @@ void TFormCompose::BuildScenePanel() {
   p.wmrkUseTrnsp = named_check(wmrk, "wmrkUseTrnsp", "Image Transparency", 26, 266, 206);
   p.wmrkTransp = named_spin(wmrk, "wmrkTransp", 26, 292, {"", true, 0, 1, 0, 255});
   p.wmrkUseScal = named_check(wmrk, "wmrkUseScal", "Image Scale (%)", 26, 326, 206);
-  p.wmrkScale = named_spin(wmrk, "wmrkScale", 26, 352, {"", true, 0, 1, 1, 999});
+  p.wmrkScale = named_spin(wmrk, "wmrkScale", 26, 352, {"", true, 0, 1, 10, 999});
   named_label(wmrk, "Position", 8, 390, 200);
   const char* rows[5] = {"000", "025", "050", "075", "100"};
   const char* cols[3] = {"L", "C", "R"};
@@ -478,10 +479,10 @@ void TFormCompose::BuildScenePanel() {
       const std::string name = std::string("wmrk") + rows[r] + cols[c];
       p.wmrkCell[size_t(r * 3 + c)] = named_check(wmrk, name.c_str(), "", 26 + c * 30, 412 + r * 22, 24, true);
     }
-  named_label(wmrk, "Padding X (px)", 8, 528, 200);
-  p.wmrkPaddX = named_spin(wmrk, "wmrkPaddX", 8, 550, {"", true, 1, 1, 0, 999});
+  named_label(wmrk, "Padding X (px)", 8, 528, 200)->setObjectName("wmrkLPadd");
+  p.wmrkPaddX = named_spin(wmrk, "wmrkPaddX", 8, 550, {"", true, 0, 1, 1, 999});
   p.wmrkDiffY = named_check(wmrk, "wmrkDiffY", "Different Y", 8, 584, 200);
-  p.wmrkPaddY = named_spin(wmrk, "wmrkPaddY", 8, 610, {"", true, 1, 1, 0, 999});
+  p.wmrkPaddY = named_spin(wmrk, "wmrkPaddY", 8, 610, {"", true, 0, 1, 1, 999});
   wmrk->setMinimumHeight(648);
 
   // ---- Resize ----
@@ -790,12 +791,10 @@ void TFormCompose::BuildScenePanel() {
     SyncSceneProfile(true);
   };
 
-  // The watermark and resize sheets only show the settings for now: a click on one of
-  // their boxes or lists shows the settings again instead of leaving a state nobody stored.
-  for (TSpinEditGauge* spin : {p.wmrkTransp, p.wmrkScale, p.wmrkPaddX, p.wmrkPaddY, p.reszCWidth, p.reszCHeight,
-                               p.reszScale, p.reszOutBorder})
+  // The resize sheet only shows the settings for now: a click on one of its boxes or lists
+  // shows the settings again instead of leaving a state nobody stored.
+  for (TSpinEditGauge* spin : {p.reszCWidth, p.reszCHeight, p.reszScale, p.reszOutBorder})
     spin->Edit()->setReadOnly(true);
-  for (QLineEdit* edit_box : {p.wmrkText, p.wmrkImgFN}) edit_box->setReadOnly(true);
   const auto shown_only = [this, active, guarded](TQLNCheckBox*) {
     if (!active()) return;
     guarded([this] {
@@ -806,15 +805,14 @@ void TFormCompose::BuildScenePanel() {
       mScenePanel->reszRender->SetChecked(!method);
     });
   };
-  for (TQLNCheckBox* box : p.wmrkCell) box->OnClick = shown_only;
-  for (TQLNCheckBox* box : {p.wmrkOverOut, p.wmrkOverComp, p.wmrkTextUse, p.wmrkImgUse, p.wmrkEmbed, p.wmrkUseTrnsp,
-                            p.wmrkUseScal, p.wmrkDiffY, p.reszLarger, p.reszPred, p.reszCustom, p.reszScaleUse,
-                            p.reszCWUse, p.reszCHUse, p.reszOutBUse, p.reszToOutput, p.reszRender})
+  for (TQLNCheckBox* box : {p.reszLarger, p.reszPred, p.reszCustom, p.reszScaleUse, p.reszCWUse, p.reszCHUse,
+                            p.reszOutBUse, p.reszToOutput, p.reszRender})
     box->OnClick = shown_only;
   for (QComboBox* list : {p.reszPreset, p.reszAlignX, p.reszAlignY, p.reszFilter})
     connect(list, &QComboBox::activated, this, [shown_only] { shown_only(nullptr); });
 
   BuildScenePopup();
+  BuildWatermarkPage(wmrk);
 }
 
 void TFormCompose::BuildScenePopup() {
@@ -1038,6 +1036,7 @@ void TFormCompose::SyncWatermarkPanel() {
   p.wmrkPaddY->SetValue(c.wm_padd_y);
   p.wmrkDiffY->SetChecked(c.wm_diff_y);
   p.wmrkPaddY->setEnabled(s.padd_y_enabled);
+  ShowWatermarkPadding();
 }
 
 void TFormCompose::SyncResizePanel() {

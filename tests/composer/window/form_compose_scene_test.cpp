@@ -115,18 +115,16 @@ TEST_F(ComposeScenePanel, SheetsShowOutOfRangeRecordsByTheirTables) {
   EXPECT_FALSE(Spin("backOffsX")->isEnabled());
 }
 
-TEST_F(ComposeScenePanel, WatermarkAndResizeBoxesShowTheSettingsAgainWhenClicked) {
+TEST_F(ComposeScenePanel, ResizeBoxesShowTheSettingsAgainWhenClicked) {
   TFormCompose& w = Open();
-  Scene().wm_txtuse = false;
   Scene().rs_larger = true;
   w.SyncControls();
-  for (const char* name : {"wmrkTextUse", "reszLarger", "wmrk000L"}) {
+  for (const char* name : {"reszLarger"}) {
     SCOPED_TRACE(name);
     const bool before = Box(name)->Checked();
     Click(name);
     EXPECT_EQ(Box(name)->Checked(), before);
   }
-  EXPECT_FALSE(Scene().wm_txtuse);
   EXPECT_TRUE(Scene().rs_larger);
 }
 
