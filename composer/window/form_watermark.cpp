@@ -86,32 +86,32 @@ TFormWatermark::TFormWatermark(int32_t left, int32_t top, const rSceneEdit& edit
       ChooseFile(watermark_image_file),
       mRequests(requests) {
   QWidget* body = Body();
-  wmrkOverCap = dialog_check(body, "Watermark over Capture Scene (May scale on Output)", 12, 8, 440, true);
-  wmrkOverOut = dialog_check(body, "Watermark over Output Image (Same size on Output)", 12, 32, 440, true);
-  wmrkUseText = dialog_check(body, "Text", 12, 62, 100, true);
-  wmrkText = watermark_edit(body, 30, 88, 240);
-  wmrkFont = watermark_button(body, "Font", 278, 87);
-  wmrkTextClr = dialog_color_button(body, "Color", 364, 87);
+  wmrkOverCap = dialog_check(body, "Watermark over Capture Scene (May scale on Output)", 12, 6, 440, true);
+  wmrkOverOut = dialog_check(body, "Watermark over Output Image (Same size on Output)", 12, 28, 440, true);
+  wmrkUseText = dialog_check(body, "Text", 12, 54, 100, true);
+  wmrkText = watermark_edit(body, 30, 78, 240);
+  wmrkFont = watermark_button(body, "Font", 278, 77);
+  wmrkTextClr = dialog_color_button(body, "Color", 364, 77);
   wmrkTextClr->resize(88, 28);
   wmrkTextClr->SetButtonAlpha(true);
-  wmrkUseImage = dialog_check(body, "Image", 12, 124, 100, true);
-  wmrkImgFN = watermark_edit(body, 30, 150, 326);
-  browse = watermark_button(body, "Browse", 364, 149);
-  wmrkUseTrans = dialog_check(body, "Transparency", 30, 186, 130);
-  wmrkTransp = dialog_spin(body, 30, 210, {"", true, 0, 1, 0, 255});
-  wmrkUseScale = dialog_check(body, "Scale (%)", 164, 186, 130);
-  wmrkScale = dialog_spin(body, 164, 210, {"", true, 0, 1, 10, 999});
+  wmrkUseImage = dialog_check(body, "Image", 12, 110, 100, true);
+  wmrkImgFN = watermark_edit(body, 30, 134, 326);
+  browse = watermark_button(body, "Browse", 364, 133);
+  wmrkUseTrans = dialog_check(body, "Transparency", 30, 168, 130);
+  wmrkTransp = dialog_spin(body, 30, 190, {"", true, 0, 1, 0, 255});
+  wmrkUseScale = dialog_check(body, "Scale (%)", 164, 168, 130);
+  wmrkScale = dialog_spin(body, 164, 190, {"", true, 0, 1, 10, 999});
   const char* rows[5] = {"000", "025", "050", "075", "100"};
   const char* columns[3] = {"L", "C", "R"};
   for (int32_t r = 0; r < 5; ++r)
     for (int32_t c = 0; c < 3; ++c) {
-      TQLNCheckBox* cell = dialog_check(body, "", 330 + c * 30, 186 + r * 22, 24, true);
+      TQLNCheckBox* cell = dialog_check(body, "", 330 + c * 30, 168 + r * 21, 24, true);
       cell->setObjectName(QString("wmrk") + rows[r] + columns[c]);
       cells[size_t(r * 3 + c)] = cell;
     }
-  wmrkLPadd = option_window_label(body, "Padding (px)", 30, 246, 130);
-  wmrkPadding = dialog_spin(body, 30, 268, {"", true, 0, 1, 1, 99});
-  body->resize(body->width(), 304);
+  wmrkLPadd = option_window_label(body, "Padding (px)", 30, 224, 130);
+  wmrkPadding = dialog_spin(body, 30, 244, {"", true, 0, 1, 1, 99});
+  body->resize(body->width(), 284);
 
   wmrkOverCap->OnClick = [this](TQLNCheckBox*) {
     if (Updating()) return;
