@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,9 +66,11 @@ private:
   cProfiles& mProfiles;
 };
 
-void BM_scale_window(benchmark::State& state) {
+// The window over 200 profiles, each iteration one change (odd and even alternate).
+void measure_window(benchmark::State& state, const std::function<void(rComposition&)>& setup,
+                    const std::function<void(TFormWatermark&, bool odd)>& change) {
   rCaptureCommons commons;
-  commons.composition->wm_iscuse = true;
+  setup(*commons.composition);
   auto profiles = scene_profiles();
   cBenchComposer composer(commons, *profiles);
   TFormWatermark window(100, 100, {commons, composer}, composer);
@@ -76,10 +79,24 @@ void BM_scale_window(benchmark::State& state) {
   bool odd = false;
   for (auto _ : state) {
     odd = !odd;
-    window.wmrkScale->SetValue(odd ? 110 : 120);
+    change(window, odd);
     QApplication::processEvents();
   }
   window.close();
+}
+
+void BM_scale_window(benchmark::State& state) {
+  measure_window(
+      state, [](rComposition& c) { c.wm_iscuse = true; },
+      [](TFormWatermark& w, bool odd) { w.wmrkScale->SetValue(odd ? 110 : 120); });
+}
+
+void BM_key_window(benchmark::State& state) {
+  measure_window(
+      state, [](rComposition& c) { c.wm_txtuse = true, c.wm_imguse = false; },
+      [](TFormWatermark& w, bool odd) {
+        w.wmrkText->setText(odd ? QStringLiteral("(c) Watermark a") : QStringLiteral("(c) Watermark ab"));
+      });
 }
 
 void BM_scale_bare(benchmark::State& state) {
@@ -93,24 +110,6 @@ void BM_scale_bare(benchmark::State& state) {
     updates.Request(cnUpdateWatermark, 100);
     benchmark::DoNotOptimize(profiles->FindEqual(commons.composition.get()));
   }
-}
-
-void BM_key_window(benchmark::State& state) {
-  rCaptureCommons commons;
-  commons.composition->wm_txtuse = true, commons.composition->wm_imguse = false;
-  auto profiles = scene_profiles();
-  cBenchComposer composer(commons, *profiles);
-  TFormWatermark window(100, 100, {commons, composer}, composer);
-  window.show();
-  QApplication::processEvents();
-  const QString base = QStringLiteral("(c) Watermark ");
-  bool odd = false;
-  for (auto _ : state) {
-    odd = !odd;
-    window.wmrkText->setText(base + (odd ? QStringLiteral("a") : QStringLiteral("ab")));
-    QApplication::processEvents();
-  }
-  window.close();
 }
 
 void BM_key_bare(benchmark::State& state) {

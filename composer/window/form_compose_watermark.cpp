@@ -323,17 +323,7 @@ void TFormCompose::WatermarkEmbedClick(bool checked) {
     show();
     return;
   }
-  if (scene_unembed_asks(c.wm_imgfnm) &&
-      MessageBox({.kind = 3,
-                  .title = "Discard Image ?",
-                  .text = "By unchecking this option the embedded image will be permanently discarded.~(p) "
-                          "~<ct=green>Do you wish to discard the embedded Watermark Image ?~>",
-                  .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                  .width = 380,
-                  .height = 240,
-                  .owner_form = this,
-                  .position = PLACE_CENTER,
-                  .default_result = DLG_RESULT_NO}) != DLG_RESULT_YES) {
+  if (scene_unembed_asks(c.wm_imgfnm) && MessageBox(scene_discard_question("Watermark", this)) != DLG_RESULT_YES) {
     show();
     return;
   }
