@@ -38,6 +38,7 @@ const char* option_window_heading(eOptionWindow kind) {
     case OPTION_REFLECTION: return "Reflection Settings";
     case OPTION_BACKGROUND: return "Background Settings";
     case OPTION_RESIZE: return "Output Image Resize Settings";
+    case OPTION_WATERMARK: return "Watermark Settings";
     default: return "";
   }
 }

@@ -9,6 +9,8 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/scenes/qln_commons.h"
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/paint/zef_renderer_files.h"
@@ -285,6 +287,20 @@ bool scene_unembed_asks(const std::string& file_name) {
   if (!std::filesystem::is_regular_file(file_name, error)) return true;
   std::ifstream file(file_name, std::ios::binary);
   return !file.good();
+}
+
+rMessageBoxOptions scene_discard_question(const std::string& picture, QWidget* owner) {
+  return {.kind = 3,
+          .title = "Discard Image ?",
+          .text = "By unchecking this option the embedded image will be permanently discarded.~(p) "
+                  "~<ct=green>Do you wish to discard the embedded " +
+                  picture + " Image ?~>",
+          .buttons = DLG_BIT_YES | DLG_BIT_NO,
+          .width = 380,
+          .height = 240,
+          .owner_form = owner,
+          .position = PLACE_CENTER,
+          .default_result = DLG_RESULT_NO};
 }
 
 bool scene_embed_background(const rSceneEdit& e) {

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <string>
 
+class QWidget;
 struct rCaptureCommons;
+struct rMessageBoxOptions;
 
 // What the scene editors ask of the composer (the composer window implements it; tests
 // record the calls).
@@ -108,6 +110,9 @@ bool scene_embed_background(const rSceneEdit& e);
 // Un-checking "Embed Background Image" asks "Discard Image ?" first when the picture could
 // not be read again from its file: no name, or a name that is no readable regular file.
 bool scene_unembed_asks(const std::string& file_name);
+// That question for the embedded picture named ("Background", "Watermark"): Yes and No,
+// No the default, centred on owner.
+rMessageBoxOptions scene_discard_question(const std::string& picture, QWidget* owner);
 // Un-checking it (after a Yes when asked): the embedded picture goes. With a file name the
 // picture is asked from the file again (the held one is forgotten); without one the image
 // is switched off and the colour back on. Answers the box states.

@@ -364,6 +364,14 @@ public:
   // ---- end of the scene settings panel ----
 
   // ---- Watermark page and font pop-up (form_compose_watermark.cpp) ----
+  // The font panel's change while it edits the watermark font: face, size and style stored,
+  // a refresh when one changed, the profile synced.
+  void ApplyWatermarkFont();
+  // The pop-up hosting the font panel (tests look at it).
+  class TFormPanelFont* WatermarkFontPanel() const;
+  // "Watermark Settings": brings the open window to the front or opens it beside the scene
+  // panel.
+  class TFormWatermark* OpenWatermarkWindow();
   // ---- end of the watermark page ----
 
   // ---- Resize page (form_compose_resize.cpp) ----
@@ -706,6 +714,19 @@ private:
   // ---- end ----
 
   // ---- Watermark page: private ----
+  // Wires the page's controls (built by BuildScenePanel) to their handlers.
+  void BuildWatermarkPage(QWidget* page);
+  // After the page is shown: the padding controls offered or not by the position (the Y
+  // padding also by "Different Y"), "..." usable with the name box.
+  void ShowWatermarkPadding();
+  void WatermarkFontClick();
+  void WatermarkEmbedClick(bool checked);
+  void WatermarkBrowseClick();
+  struct rWatermarkPage;
+  struct rWatermarkPageFree {
+    void operator()(rWatermarkPage* page) const;
+  };
+  std::unique_ptr<rWatermarkPage, rWatermarkPageFree> mWatermarkPage;
   // ---- end ----
 
   // ---- Resize page: private ----

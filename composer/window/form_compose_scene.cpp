@@ -455,6 +455,7 @@ void TFormCompose::BuildScenePanel() {
   p.wmrkText->setObjectName("wmrkText");
   p.wmrkText->setGeometry(26, 114, 202, 26);
   p.wmrkFont = new TQLNButton(wmrk);
+  p.wmrkFont->setObjectName("wmrkFont");
   p.wmrkFont->SetButtonText("Font");
   p.wmrkFont->SetButtonType(BTN_GLASS);
   p.wmrkFont->setGeometry(26, 146, 70, 28);
@@ -470,7 +471,7 @@ void TFormCompose::BuildScenePanel() {
   p.wmrkUseTrnsp = named_check(wmrk, "wmrkUseTrnsp", "Image Transparency", 26, 266, 206);
   p.wmrkTransp = named_spin(wmrk, "wmrkTransp", 26, 292, {"", true, 0, 1, 0, 255});
   p.wmrkUseScal = named_check(wmrk, "wmrkUseScal", "Image Scale (%)", 26, 326, 206);
-  p.wmrkScale = named_spin(wmrk, "wmrkScale", 26, 352, {"", true, 0, 1, 1, 999});
+  p.wmrkScale = named_spin(wmrk, "wmrkScale", 26, 352, {"", true, 0, 1, 10, 999});
   named_label(wmrk, "Position", 8, 390, 200);
   const char* rows[5] = {"000", "025", "050", "075", "100"};
   const char* cols[3] = {"L", "C", "R"};
@@ -479,10 +480,10 @@ void TFormCompose::BuildScenePanel() {
       const std::string name = std::string("wmrk") + rows[r] + cols[c];
       p.wmrkCell[size_t(r * 3 + c)] = named_check(wmrk, name.c_str(), "", 26 + c * 30, 412 + r * 22, 24, true);
     }
-  named_label(wmrk, "Padding X (px)", 8, 528, 200);
-  p.wmrkPaddX = named_spin(wmrk, "wmrkPaddX", 8, 550, {"", true, 1, 1, 0, 999});
+  named_label(wmrk, "Padding X (px)", 8, 528, 200)->setObjectName("wmrkLPadd");
+  p.wmrkPaddX = named_spin(wmrk, "wmrkPaddX", 8, 550, {"", true, 0, 1, 1, 999});
   p.wmrkDiffY = named_check(wmrk, "wmrkDiffY", "Different Y", 8, 584, 200);
-  p.wmrkPaddY = named_spin(wmrk, "wmrkPaddY", 8, 610, {"", true, 1, 1, 0, 999});
+  p.wmrkPaddY = named_spin(wmrk, "wmrkPaddY", 8, 610, {"", true, 0, 1, 1, 999});
   wmrk->setMinimumHeight(648);
 
   // ---- Resize ----
@@ -729,17 +730,7 @@ void TFormCompose::BuildScenePanel() {
       guarded([this] { SyncBackgroundPanel(); });
       return;
     }
-    if (scene_unembed_asks(c.bc_imgfnm) &&
-        MessageBox({.kind = 3,
-                    .title = "Discard Image ?",
-                    .text = "By unchecking this option the embedded image will be permanently discarded.~(p) "
-                            "~<ct=green>Do you wish to discard the embedded Background Image ?~>",
-                    .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                    .width = 380,
-                    .height = 240,
-                    .owner_form = this,
-                    .position = PLACE_CENTER,
-                    .default_result = DLG_RESULT_NO}) != DLG_RESULT_YES) {
+    if (scene_unembed_asks(c.bc_imgfnm) && MessageBox(scene_discard_question("Background", this)) != DLG_RESULT_YES) {
       guarded([this] { mScenePanel->backEmbed->SetChecked(true); });
       return;
     }
@@ -792,22 +783,10 @@ void TFormCompose::BuildScenePanel() {
     SyncSceneProfile(true);
   };
 
-  // The watermark sheet only shows the settings for now: a click on one of its boxes shows
-  // the settings again instead of leaving a state nobody stored.
-  for (TSpinEditGauge* spin : {p.wmrkTransp, p.wmrkScale, p.wmrkPaddX, p.wmrkPaddY})
-    spin->Edit()->setReadOnly(true);
-  for (QLineEdit* edit_box : {p.wmrkText, p.wmrkImgFN}) edit_box->setReadOnly(true);
-  const auto shown_only = [this, active, guarded](TQLNCheckBox*) {
-    if (!active()) return;
-    guarded([this] { SyncWatermarkPanel(); });
-  };
-  for (TQLNCheckBox* box : p.wmrkCell) box->OnClick = shown_only;
-  for (TQLNCheckBox* box : {p.wmrkOverOut, p.wmrkOverComp, p.wmrkTextUse, p.wmrkImgUse, p.wmrkEmbed, p.wmrkUseTrnsp,
-                            p.wmrkUseScal, p.wmrkDiffY})
-    box->OnClick = shown_only;
   BindResizePage();
 
   BuildScenePopup();
+  BuildWatermarkPage(wmrk);
 }
 
 void TFormCompose::BuildScenePopup() {
@@ -1029,6 +1008,7 @@ void TFormCompose::SyncWatermarkPanel() {
   p.wmrkPaddY->SetValue(c.wm_padd_y);
   p.wmrkDiffY->SetChecked(c.wm_diff_y);
   p.wmrkPaddY->setEnabled(s.padd_y_enabled);
+  ShowWatermarkPadding();
 }
 
 void TFormCompose::SyncResizePanel() {

@@ -116,19 +116,6 @@ TEST_F(ComposeScenePanel, SheetsShowOutOfRangeRecordsByTheirTables) {
   EXPECT_FALSE(Spin("backOffsX")->isEnabled());
 }
 
-TEST_F(ComposeScenePanel, WatermarkBoxesShowTheSettingsAgainWhenClicked) {
-  TFormCompose& w = Open();
-  Scene().wm_txtuse = false;
-  w.SyncControls();
-  for (const char* name : {"wmrkTextUse", "wmrk000L"}) {
-    SCOPED_TRACE(name);
-    const bool before = Box(name)->Checked();
-    Click(name);
-    EXPECT_EQ(Box(name)->Checked(), before);
-  }
-  EXPECT_FALSE(Scene().wm_txtuse);
-}
-
 TEST_F(ComposeScenePanel, CanvasMenuChecksThePatternsItem) {
   TFormCompose& w = Open();
   auto* menu = Find<QMenu>("menuCanvas");
