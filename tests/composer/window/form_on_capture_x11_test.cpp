@@ -47,15 +47,29 @@ bool point_at_box(cX11Input& input, QWidget& button) {
   return point_at(input, button, button.mapToGlobal(QPoint(8, button.height() / 2)));
 }
 
+// The window painted as it stands now, then its screenshot: a change made by a click shows
+// only after the next paint.
+void shot(QWidget& window, const std::string& name) {
+  window.repaint();
+  QApplication::processEvents();
+  save_window_shot(window, name);
+}
+
 // Tab, then Enter, which must not close the window; the window's shot; Escape closes it.
-void tab_enter_shot_escape(cX11Input& input, QDialog& window, const std::string& shot) {
-  input.Key("Tab");
+// A second Tab tells when Enter has been handled: keys arrive in order.
+void tab_enter_shot_escape(cX11Input& input, QDialog& window, const std::string& name) {
+  auto tab = [&] {
+    QWidget* before = QApplication::focusWidget();
+    input.Key("Tab");
+    return pump_until([&] { return QApplication::focusWidget() != before; });
+  };
+  ASSERT_TRUE(tab()) << name;
   input.Key("Return");
-  pump(200);
-  EXPECT_TRUE(window.isVisible()) << shot << ": Enter closed the window";
-  save_window_shot(window, shot);
+  ASSERT_TRUE(tab()) << name << ": Tab after Enter";
+  EXPECT_TRUE(window.isVisible()) << name << ": Enter closed the window";
+  shot(window, name);
   input.Key("Escape");
-  EXPECT_TRUE(pump_until([&] { return !window.isVisible(); })) << shot << ": Escape did not close it";
+  EXPECT_TRUE(pump_until([&] { return !window.isVisible(); })) << name << ": Escape did not close it";
 }
 
 }  // namespace
@@ -73,7 +87,7 @@ TEST(OnX11, AfterCaptureSettingsWindow) {
 
   TFormOnCapture form(nullptr, QPoint(-1, -1), {});
   ASSERT_TRUE(show_for_input(input, form, *form.SaveAsImage()));
-  save_window_shot(form, "oncapture_compose_x11.png");
+  shot(form, "oncapture_compose_x11.png");
   input.Click();
   ASSERT_TRUE(pump_until([&] { return c.aft_captr == AFTER_CAPTURE_OUTPUT; }));
   EXPECT_TRUE(form.SSFN()->isEnabled());
@@ -102,16 +116,16 @@ TEST(OnX11, OutputFileNameWindow) {
     TFormDestFN form(nullptr, "Save As Bitmap Image File", c.savebm, {.image_file = true, .title = "Editor"},
                      QPoint(100, 80), {});
     ASSERT_TRUE(show_for_input(input, form, *form.KindButton(FILE_NAME_DIRECT)));
-    save_window_shot(form, "destfn_incremental_x11.png");
+    shot(form, "destfn_incremental_x11.png");
     input.Click();
     ASSERT_TRUE(pump_until([&] { return c.savebm.of_fnkind == FILE_NAME_DIRECT; }));
     EXPECT_EQ(form.KindAction()->text(), "Browse File");
-    save_window_shot(form, "destfn_direct_x11.png");
+    shot(form, "destfn_direct_x11.png");
     form.Tabs()->setCurrentIndex(2);
     ASSERT_TRUE(point_at_box(input, *form.FormatButton(1)));
     input.Click();
     ASSERT_TRUE(pump_until([&] { return c.savebm.of_format == OUTPUT_PNG; }));
-    save_window_shot(form, "destfn_format_x11.png");
+    shot(form, "destfn_format_x11.png");
     // From "Suffix" Tab reaches its field, where Enter presses nothing.
     form.Tabs()->setCurrentIndex(1);
     ASSERT_TRUE(point_at_box(input, *form.IncrUseSuf()));
