@@ -3,7 +3,6 @@
 #include "composer/window/com_oncapture_rules.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
 #include "framework/core/zef_platform.h"
+#include "tests/support/zef_test.h"
 
 namespace {
 
@@ -94,11 +94,11 @@ TEST_F(OnCaptureProfiles, OnlyACompositionProfileWithARecordIsTaken) {
   }
 }
 
-// A documents folder and a capture folder of its own, removed afterwards.
+// A documents folder and a capture folder in a temporary folder.
 class DestFNEditor : public ::testing::Test {
 protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("dest_fn_" + std::to_string(::getpid()));
+    root = dir.path();
     std::filesystem::create_directories(root / "docs");
     std::filesystem::create_directories(root / "shots");
     documents = (root / "docs").string() + "/";
@@ -107,11 +107,11 @@ protected:
     today.month = 3;
     today.year = 2027;
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
   rDestFNContext Context(bool image_file = true) {
     return {.image_file = image_file, .title = "Report: Q1", .documents = documents, .today = &today};
   }
 
+  zef_test::TempDir dir;
   std::filesystem::path root;
   std::string documents, shots;
   rDate today;

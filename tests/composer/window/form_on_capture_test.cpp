@@ -26,6 +26,8 @@
 #include "composer/model/com_composition_profiles.h"
 #include "composer/window/form_dest_fn.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "capture/settings/com_main_startup.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "tests/composer/window/com_compose_window_env.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 
@@ -303,17 +305,21 @@ TEST_F(DestFNWindow, IncrementalFieldsStoreAndPreview) {
 
 // ---- the composer's command ----
 
-TEST_F(ComposeWindow, OnCaptureSettingsOpensTheWindowCentred) {
+TEST_F(ComposeWindow, OnCaptureSettingsAndItsStartTileOpenTheWindow) {
   std::vector<std::string> opened;
   TFormCompose::SetDialogRunner([&](QDialog& dialog) {
     opened.push_back(dialog.objectName().toStdString());
     return int32_t(DLG_RESULT_CANCEL);
   });
+  main_startup_prepare();  // the start tiles
   TFormCompose& w = Open();
-  ASSERT_TRUE(w.Command("OnCaptSett")->isEnabled());
+  EXPECT_TRUE(w.Command("OnCaptSett")->isEnabled());
   w.Command("OnCaptSett")->trigger();
+  if (gStartTiles.onCapture && gStartTiles.onCapture->onClick) (*gStartTiles.onCapture->onClick)(nullptr);
+  Close();
+  main_startup_release();
   TFormCompose::SetDialogRunner(nullptr);
-  EXPECT_EQ(opened, std::vector<std::string>{"FormOnCapture"});
+  EXPECT_EQ(opened, (std::vector<std::string>{"FormOnCapture", "FormOnCapture"}));
 }
 
 }  // namespace
