@@ -27,6 +27,20 @@ class cProfiles;
 struct rCaptureCommons;
 struct rDate;
 
+// The update guard of both windows: raised while a window fills its controls, so that their
+// change handlers store nothing; given back as it was, also when an exception passes.
+class cUpdateGuard {
+public:
+  explicit cUpdateGuard(bool& flag) : mFlag(flag), mWas(flag) { flag = true; }
+  ~cUpdateGuard() { mFlag = mWas; }
+  cUpdateGuard(const cUpdateGuard&) = delete;
+  cUpdateGuard& operator=(const cUpdateGuard&) = delete;
+
+private:
+  bool& mFlag;
+  bool mWas;
+};
+
 // ---- the after-capture window ----
 
 // aft_captr: to the composer (interactive) or straight to the outputs (automatic).

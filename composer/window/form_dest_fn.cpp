@@ -195,10 +195,8 @@ QRadioButton* TFormDestFN::KindButton(uint8_t kind) const { return kind < 3 ? mK
 bool TFormDestFN::FormatTabShown() const { return mTabs->isTabVisible(mTabs->indexOf(mFormatPage)); }
 
 void TFormDestFN::Guarded(const std::function<void()>& fn) {
-  const bool was = mUpdating;
-  mUpdating = true;
+  cUpdateGuard hold(mUpdating);
   fn();
-  mUpdating = was;
 }
 
 void TFormDestFN::ShowNames() {

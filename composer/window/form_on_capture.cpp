@@ -151,10 +151,8 @@ void TFormOnCapture::Build() {
 }
 
 void TFormOnCapture::Guarded(const std::function<void()>& fn) {
-  const bool was = mUpdating;
-  mUpdating = true;
+  cUpdateGuard hold(mUpdating);
   fn();
-  mUpdating = was;
 }
 
 void TFormOnCapture::UpdateRules() {
