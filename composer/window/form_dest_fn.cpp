@@ -46,7 +46,10 @@ TFormDestFN::TFormDestFN(QWidget* owner, const std::string& heading, rDestFN& na
   WatchKeys();
 }
 
-TFormDestFN::~TFormDestFN() = default;
+TFormDestFN::~TFormDestFN() {
+  // The name field, destroyed after the editor, must not report its leaving to it.
+  disconnect(mOutFN, nullptr, this, nullptr);
+}
 
 void TFormDestFN::Build() {
   auto* layout = new QVBoxLayout(Body());

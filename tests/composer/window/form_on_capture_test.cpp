@@ -303,6 +303,25 @@ TEST_F(DestFNWindow, IncrementalFieldsStoreAndPreview) {
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(DestFNWindow, EscapeInTheTypedNameTakesItsFolderThenCloses) {
+  rDestFN naming;
+  naming.of_fnkind = FILE_NAME_AUTO;
+  {
+    auto form = OpenNames(naming);
+    form->activateWindow();
+    form->OutFN()->setFocus();
+    QApplication::processEvents();
+    form->OutFN()->setText(QString::fromStdString(shots + "typed.png"));
+    on_capture_key(form->OutFN(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    // Destroyed with the field still focused: its leaving must not reach the freed editor.
+    form->OutFN()->setFocus();
+  }
+  EXPECT_EQ(naming.of_pathau, shots);
+  EXPECT_EQ(naming.last_name, shots + "Editor.png");
+}
+
 // ---- the composer's command ----
 
 TEST_F(ComposeWindow, OnCaptureSettingsAndItsStartTileOpenTheWindow) {
