@@ -46,10 +46,7 @@ TFormDestFN::TFormDestFN(QWidget* owner, const std::string& heading, rDestFN& na
   WatchKeys();
 }
 
-TFormDestFN::~TFormDestFN() {
-  // The name field, destroyed after the editor, must not report its leaving to it.
-  disconnect(mOutFN, nullptr, this, nullptr);
-}
+TFormDestFN::~TFormDestFN() = default;
 
 void TFormDestFN::Build() {
   auto* layout = new QVBoxLayout(Body());

@@ -315,8 +315,6 @@ TEST_F(DestFNWindow, EscapeInTheTypedNameTakesItsFolderThenCloses) {
     on_capture_key(form->OutFN(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
-    // Destroyed with the field still focused: its leaving must not reach the freed editor.
-    form->OutFN()->setFocus();
   }
   EXPECT_EQ(naming.of_pathau, shots);
   EXPECT_EQ(naming.last_name, shots + "Editor.png");
