@@ -242,6 +242,11 @@ std::string file_dialog_filter(std::string_view filter) {
 }
 
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question) {
+  if (question.pick_folder) {
+    std::string folder;
+    browse_for_folder(question.title, question.folder, true, folder);
+    return folder;
+  }
   QFileDialog dialog(owner, QString::fromStdString(question.title), QString::fromStdString(question.folder),
                      QString::fromStdString(file_dialog_filter(question.filter)));
   // The patterns spell each letter in both cases: the list shows the caption alone.

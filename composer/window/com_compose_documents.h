@@ -37,7 +37,8 @@ inline constexpr std::string_view cnCompositionExtension = ".Screenshot";
 // process's current folder; the documents folder itself when it cannot be made.
 std::string compositions_folder();
 
-// Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case.
+// Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case. A
+// folder question opens browse_for_folder.
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question);
 // "Caption|*.a;*.b" as Qt's dialogs take a filter, each pattern's letters in either case:
 // "Caption (*.[aA] *.[bB])".

@@ -21,6 +21,7 @@ struct rFileQuestion {
   std::string proposed{};   // a save dialog's proposed name (no folder); may be empty
   // When set: takes the 1-based index of the filter the user chose (1 when none was).
   int32_t* chosen_filter = nullptr;
+  bool pick_folder = false;  // a folder dialog: answers the chosen folder
 };
 
 class iComposeWindow {

@@ -408,7 +408,7 @@ void TFormCompose::BuildConfigurationMenu(QMenu* menu) {
   QMenu* panels = menu->addMenu(qtext("Panels"));
   panels->setObjectName("menuPanels");
   menu->addSeparator();
-  AddDisabled(menu, "OnCaptSett", "On Capture Settings", 306);
+  AddCommand(menu, "OnCaptSett", "On Capture Settings", [this] { OnCaptSettClick(); }, 306);
   QAction* key_settings = AddCommand(menu, "ckeySettings2", "Capture Key Settings", [] {
     if (composer_tray_calls().key_options) composer_tray_calls().key_options();
   }, 8);
@@ -759,7 +759,7 @@ void TFormCompose::BindStartTiles(bool bind) {
       {gStartTiles.captureKey, [] {
          if (composer_tray_calls().key_options) composer_tray_calls().key_options();
        }},
-      {gStartTiles.onCapture, nullptr},
+      {gStartTiles.onCapture, [this] { OnCaptSettClick(); }},
   };
   for (const rTileAction& row : actions) {
     if (!row.tile) continue;

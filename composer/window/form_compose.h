@@ -408,6 +408,10 @@ public:
   // ---- end of the output commands ----
 
   // ---- After-capture and destination-name windows (form_compose_oncapture.cpp) ----
+  // "On Capture Settings" and the start tile "Configure On Capture": the after-capture
+  // settings window, modal, centred on the composer, through the dialog runner; its file and
+  // folder dialogs through AskFileName.
+  void OnCaptSettClick();
   // ---- end of the after-capture windows ----
 
   // ---- Image commands, skins, canvas patterns, help centre (form_compose_commands.cpp) ----

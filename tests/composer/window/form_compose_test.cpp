@@ -434,7 +434,7 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
   // Commands a later part binds are there, disabled.
-  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll", "OnCaptSett"}) {
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll"}) {
     ASSERT_NE(w.Command(name), nullptr) << name;
     EXPECT_FALSE(w.Command(name)->isEnabled()) << name;
   }
