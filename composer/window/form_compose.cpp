@@ -249,6 +249,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildPopups();
   BuildImageCommands();
+  BindOutputCommands();
   BindStartTiles(true);
   SettleInitialView();
 

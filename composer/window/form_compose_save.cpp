@@ -1,0 +1,207 @@
+// TFormCompose: the output commands. "Save As Image", the clipboard copy, the single sends
+// and the output folder; each takes the output image for the length of one command.
+#include <QAction>
+
+#include <mutex>
+
+#include "capture/screen/com_capture_routine.h"
+#include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_dest_fn.h"
+#include "composer/model/com_capture.h"
+#include "composer/model/com_output_save.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "composer/window/com_background_prep.h"
+#include "composer/window/com_compose_captures.h"
+#include "composer/window/com_image_commands.h"
+#include "composer/window/com_output_commands.h"
+#include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_message_box.h"
+#include "controls/scenes/qln_commons.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file.h"
+#include "online/send/form_send_ftp.h"
+#include "online/send/form_send_hosting.h"
+#include "online/send/form_send_mail.h"
+
+namespace {
+
+constexpr const char* cnRenderingOutput = "    Rendering Output Image ... ";
+constexpr const char* cnRenderingSaveAs = "    Rendering SaveAs Image ... ";
+
+enum eSendWay : uint8_t { SEND_FTP, SEND_EMAIL, SEND_TWITTER };
+
+// Whatever way a command ends: its image freed, "Show Last Saved Image" refreshed.
+class cOutputCommandEnd {
+public:
+  explicit cOutputCommandEnd(TFormCompose& window, std::function<void()> free) : mWindow(window), mFree(std::move(free)) {}
+  ~cOutputCommandEnd() {
+    mFree();
+    mWindow.UpdateShowLastSaved();
+  }
+  cOutputCommandEnd(const cOutputCommandEnd&) = delete;
+  cOutputCommandEnd& operator=(const cOutputCommandEnd&) = delete;
+
+private:
+  TFormCompose& mWindow;
+  std::function<void()> mFree;
+};
+
+void output_size(int32_t& width, int32_t& height) {
+  std::lock_guard hold(gCaptureLock);
+  width = gCapture ? gCapture->output_dx : 0;
+  height = gCapture ? gCapture->output_dy : 0;
+}
+
+}  // namespace
+
+void TFormCompose::rOutputImageFree::operator()(cBitmap* image) const {
+  if (image) image->Release();
+}
+
+void TFormCompose::BindOutputCommands() {
+  auto bind = [this](const char* name, std::function<void()> handler) {
+    QAction* action = Command(name);
+    if (!action) return;
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    action->setEnabled(true);
+  };
+  bind("OutputImage2", [this] { SaveAsImage(); });
+  bind("CopytoClipboard2", [this] { CopyOutputToClipboard(); });
+  bind("OutFolder1", [this] { OpenOutputFolder(); });
+  bind("UploadtoFTP2", [this] { SendOutputByFtp(); });
+  bind("SendbyEmail2", [this] { SendOutputByEmail(); });
+  bind("SendToTwitter2", [this] { SendOutputToTwitter(); });
+  bind("actSendTwitter", [this] { SendOutputToTwitter(); });
+}
+
+bool TFormCompose::ObtainOutputImage(const char* wait_text) {
+  mOutputImage.reset();
+  if (!mCaptureScene) return false;
+  if (mOutputView) {
+    // A preview of another size than the output is stale: the output is rendered anew.
+    int32_t width = 0, height = 0;
+    output_size(width, height);
+    const cBitmap* shown = mCaptureScene->OutputImage();
+    if (!shown || shown->Width() != width || shown->Height() != height) RefreshScene();
+  }
+  const bool fresh = !mOutputView;
+  if (fresh && background_needs_preparing()) PrepareBackgroundImage();
+  ShowWait(wait_text);
+  if (fresh && !mCaptureScene->RenderOutput(true, false)) {
+    HideWait();
+    return false;
+  }
+  mOutputImage.reset(mCaptureScene->OutputBitmap());
+  HideWait();
+  if (fresh) EnterOutputView();
+  if (!mOutputImage || mOutputImage->Width() < 1 || mOutputImage->Height() < 1) {
+    mOutputImage.reset();
+    return false;
+  }
+  return true;
+}
+
+void TFormCompose::SaveAsImage() {
+  QAction* command = Command("OutputImage2");
+  if (!command || !command->isEnabled() || !gCaptureCommons) return;
+  rCaptureCommons& commons = *gCaptureCommons;
+  BuildOutputFileName();
+  if (commons.out_fname.empty()) return;
+  if (!commons.dont_onf) {
+    int32_t width = 0, height = 0;
+    output_size(width, height);
+    const rOutputSteps steps = save_as_image_steps(commons, width, height);
+    const int32_t answer = MessageBox({.kind = 2,
+                                       .title = "Save As Image",
+                                       .text = steps.text,
+                                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                       .width = 520,
+                                       .height = steps.Height(),
+                                       .owner_form = this,
+                                       .position = PLACE_CENTER,
+                                       .default_result = DLG_RESULT_YES,
+                                       .chain = cButton::CreateWithWidth(DLG_YES, "Continue", DLG_RESULT_YES, 100,
+                                                                         cButton::Create(DLG_NO, "Cancel", DLG_RESULT_NO, nullptr)),
+                                       .dont_show = &commons.dont_onf});
+    if (answer != DLG_RESULT_YES) return;
+  }
+  gLastImageFile.clear();
+  gLastOutputName.clear();
+  cOutputCommandEnd end(*this, [this] { mOutputImage.reset(); });
+  if (!ObtainOutputImage(cnRenderingOutput)) return;
+  const std::string file = commons.out_fname;
+  if (!commons.of_overex && file_exists(file)) {
+    const int32_t answer = MessageBox({.kind = 3,
+                                       .title = "Question",
+                                       .text = overwrite_question_text(file, "image"),
+                                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                                       .width = 450,
+                                       .height = 270,
+                                       .owner_form = this,
+                                       .position = PLACE_CENTER});
+    if (answer != DLG_RESULT_YES) return;
+  }
+  if (save_as_image(commons, mOutputImage.get()) != OUTPUT_SAVED) {
+    // The earlier file stands; the user learns that nothing was written.
+    MessageBox({.kind = 1,
+                .title = "Can't Save",
+                .text = save_failure_text(file),
+                .buttons = DLG_BIT_OK,
+                .width = 400,
+                .height = 200,
+                .owner_form = this,
+                .position = PLACE_CENTER});
+    return;
+  }
+  if (commons.of_fnkind == FILE_NAME_INCR) BuildOutputFileName();
+  if (commons.df_clipcp) CopyToClipboard(gLastImageFile, gLastOutputName, mOutputImage.get());
+  if (commons.df_doshow) ShellOpen(gLastImageFile, gLastImageFile);
+  if (commons.nw_afoutp) clear_composition(this);
+  if (commons.cl_afoutp) close();
+}
+
+bool TFormCompose::CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image) {
+  return copy_output_to_clipboard(
+      file, name, image, [this](const rMessageBoxOptions& options) { return MessageBox(options); }, this);
+}
+
+void TFormCompose::CopyOutputToClipboard() {
+  if (ObtainOutputImage(cnRenderingOutput))
+    CopyToClipboard({}, gCaptureCommons ? gCaptureCommons->out_fname : std::string(), mOutputImage.get());
+  mOutputImage.reset();
+}
+
+void TFormCompose::SendOutputByFtp() { SendOutput(cnRenderingSaveAs, SEND_FTP); }
+void TFormCompose::SendOutputByEmail() { SendOutput(cnRenderingOutput, SEND_EMAIL); }
+void TFormCompose::SendOutputToTwitter() { SendOutput(cnRenderingOutput, SEND_TWITTER); }
+
+void TFormCompose::SendOutput(const char* wait_text, uint8_t way) {
+  if (!gCaptureCommons) return;
+  rDestFN& sendto = gCaptureCommons->sendto;
+  if (ObtainOutputImage(wait_text)) {
+    const rOutputJobs& jobs = output_jobs();
+    const auto& fake = way == SEND_FTP ? jobs.ftp : way == SEND_EMAIL ? jobs.email : jobs.twitter;
+    bool sent = false;
+    if (fake) {
+      sent = fake(this, sendto.last_name, mOutputImage.get());
+    } else {
+      const rSendCall call{.owner_form = this, .output_name = sendto.last_name, .bitmap = mOutputImage.get()};
+      sent = way == SEND_FTP     ? send_by_ftp(call)
+             : way == SEND_EMAIL ? send_by_email(call)
+                                 : send_to_twitter(call);
+    }
+    if (sent && sendto.of_fnkind == FILE_NAME_INCR) {
+      ++sendto.inc_count;
+      BuildSendFileName();
+    }
+  }
+  mOutputImage.reset();
+}
+
+void TFormCompose::OpenOutputFolder() {
+  if (!gCaptureCommons) return;
+  const std::string folder = output_folder_of(gCaptureCommons->out_fname);
+  // The folder of our own output name, offered as the one local target the desktop may open.
+  ShellOpen(folder, folder);
+}
