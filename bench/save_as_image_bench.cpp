@@ -3,6 +3,9 @@
 // existing file in the same folder, as PNG and as JPEG at quality 95. The framework side is
 // the whole write step (a temporary file beside the target, the codec, the rename over the
 // target, the record of the last output); Qt truncates the file and writes it in place.
+// The framework's commit syncs the file and its folder to disk (what makes the rename a
+// safe replacement) and Qt does not, so wall time carries that cost and CPU time shows the
+// encoders and writes alone.
 // PNG levels: the framework writes at its default zlib level 1 (deflated by libdeflate's
 // level 2), Qt at quality 85, which it maps to zlib level 1. Ends with a "ratio
 // framework/qt" line per format (Qt's time over the framework's; above 1 the framework is

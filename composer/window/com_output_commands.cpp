@@ -9,6 +9,9 @@
 #include "framework/core/zef_base_codes.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "online/jobs/com_output_jobs.h"
+#include "online/send/form_send_ftp.h"
+#include "online/send/form_send_hosting.h"
+#include "online/send/form_send_mail.h"
 
 namespace {
 
@@ -16,6 +19,10 @@ constexpr const char* cnSaveStepsHead =
     "You are going to Save ~<ct=blue>Final Output Image~> As Bitmap File.~(p) ~{text <fs:pt=\"-2\">}~<ct=green>"
     "Depending on the configuration of options on the Save As Image panel, following actions will be performed as "
     "a part of this operation:~>~(p) ~[tags]";
+constexpr const char* cnSendStepsHead =
+    "You are going to Share ~<ct=blue>Final Output Image~> by Sending it out.~(p) ~{text <fs:pt=\"-2\">}~<ct=green>"
+    "Depending on the configuration of options on the Send To panel, following actions will be performed as a part "
+    "of this operation:~>~(p) ~[tags]";
 constexpr const char* cnStepsRemark =
     "~<ct=green>Some of above mentioned steps can be issued also individually by choosing appropriate function from "
     "top toolbar.~>~(p) ";
@@ -58,6 +65,37 @@ rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_
     ++steps.lines;
   }
   return steps;
+}
+
+rOutputSteps send_to_all_steps(const rCaptureCommons& commons) {
+  rOutputSteps steps{cnSendStepsHead};
+  const auto quoted = [](const std::string& text) { return "\"" + quoted_words(text) + "\""; };
+  add_step(steps, "]~}Use following Filename: " + quoted(commons.sendto.last_name) + ".~(p)");
+  if (commons.to_alsoto) add_step(steps, "]~}Save a copy of image to folder " + quoted(commons.to_pathto) + ".~(p) ");
+  if (commons.df_ftpuse) add_step(steps, "]~}Upload Output Image to FTP Server " + quoted(commons.up_server) + ".~(p) ");
+  if (commons.df_bymail) add_step(steps, "]~}Send Output Image by EMail from " + quoted(commons.mail_from) + ".~(p)");
+  if (commons.tw_sendto)
+    add_step(steps, "]~}Send Output Image to Twitter Account " + quoted(commons.tw_usernm) + ".~(p) ");
+  if (commons.to_clipcp) add_step(steps, "]~}Copy Output Image to Clipboard.~(p) ");
+  if (commons.to_showbm) add_step(steps, "]~}Show Output Image with system associated image viewer.~(p)");
+  if (commons.to_nwcomp) add_step(steps, "]~}Clear whole Capture Scene. ~(p) ");
+  if (commons.to_clcomp) add_step(steps, "]~}Close Image Composer window. ~(p) ");
+  steps.text += "~]~)";
+  if (commons.df_ftpuse || commons.df_bymail || commons.tw_sendto || commons.to_clipcp || commons.to_showbm ||
+      commons.to_nwcomp) {
+    steps.text += cnStepsRemark;
+    ++steps.lines;
+  }
+  return steps;
+}
+
+bool send_output(uint8_t way, const rSendCall& call) {
+  if (output_jobs().send) return output_jobs().send(way, call);
+  switch (way) {
+    case OUTPUT_SEND_FTP: return send_by_ftp(call);
+    case OUTPUT_SEND_EMAIL: return send_by_email(call);
+    default: return send_to_twitter(call);
+  }
 }
 
 rOutputJobs& output_jobs() {

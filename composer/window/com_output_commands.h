@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "online/send/com_send_frame.h"
+
 class QWidget;
 class cBitmap;
 class cWorker;
@@ -32,15 +34,28 @@ struct rOutputSteps {
 // listed. The file name is shown as written, whatever it holds.
 rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_width, int32_t output_height);
 
-// The jobs and boxes the output commands use; an empty member uses the program's own
-// (the clipboard job, message_box).
+// The steps "Send To All" will take: the Send To name, the local copy, FTP (to up_server),
+// e-mail (from mail_from), Twitter (tw_usernm), then the clipboard, show, clear and close
+// steps of the Send To panel; the closing remark when one of the sends, clipboard, show or
+// clear is listed.
+rOutputSteps send_to_all_steps(const rCaptureCommons& commons);
+
+// The ways an image is sent, in the order "Send To All" serves them.
+enum eOutputSend : uint8_t { OUTPUT_SEND_FTP = 0, OUTPUT_SEND_EMAIL = 1, OUTPUT_SEND_TWITTER = 2 };
+
+// The jobs the output commands use; an empty member uses the program's own (the clipboard
+// job, the send windows).
 struct rOutputJobs {
   // Makes the clipboard job for the image and the two names (the job uses neither name).
   std::function<std::shared_ptr<cWorker>(cBitmap* image, const std::string& name, const std::string& file)> clipboard;
-  // The single sends: the Send To name and the image; true when sent.
-  std::function<bool(QWidget* owner, const std::string& name, cBitmap* image)> ftp, email, twitter;
+  // Sends the call's image the way; true when sent.
+  std::function<bool(uint8_t way, const rSendCall& call)> send;
 };
 rOutputJobs& output_jobs();
+
+// Sends through output_jobs().send, else the send window of the way; each way reports its
+// own failure.
+bool send_output(uint8_t way, const rSendCall& call);
 
 // Runs the clipboard job on this thread. True when it ends done; a failed job shows
 // "Copy to Clipboard Unsuccessful" with its error text through box (empty: message_box) and

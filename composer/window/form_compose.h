@@ -378,6 +378,12 @@ public:
   // "Can't Save" and ends the command), then the clipboard, show, clear and close steps
   // that are on. Runs only while the command is enabled.
   void SaveAsImage();
+  // "Send To All" (F3): the step list unless dont_prto, the output image, the local copy when
+  // to_alsoto (asking before it replaces a file, whatever of_overex), then FTP, e-mail and
+  // Twitter as they are on, each reporting its own failure; the Send To counter grows when
+  // anything was delivered; then the Send To panel's clipboard, show (of the local copy
+  // only), clear and close steps. Runs only while the command is enabled.
+  void SendToAll();
   // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
   // it fails. True when copied.
   bool CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image);
@@ -718,6 +724,11 @@ private:
   // A single send through the job of the way; the counter of an incremental Send To naming
   // counts up after a success.
   void SendOutput(const char* wait_text, uint8_t way);
+  // The step list box (Continue, Cancel, "Don't show" bound to dont_show), the overwrite
+  // question (true for Yes) and the "Can't Save" box.
+  int32_t AskOutputSteps(const char* title, const struct rOutputSteps& steps, bool& dont_show);
+  bool AskOverwrite(const std::string& file);
+  void ReportSaveFailure(const std::string& file);
   struct rOutputImageFree {
     void operator()(cBitmap* image) const;
   };

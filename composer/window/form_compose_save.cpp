@@ -2,6 +2,7 @@
 // and the output folder; each takes the output image for the length of one command.
 #include <QAction>
 
+#include <filesystem>
 #include <mutex>
 
 #include "capture/screen/com_capture_routine.h"
@@ -20,16 +21,11 @@
 #include "controls/scenes/qln_commons.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
-#include "online/send/form_send_ftp.h"
-#include "online/send/form_send_hosting.h"
-#include "online/send/form_send_mail.h"
 
 namespace {
 
 constexpr const char* cnRenderingOutput = "    Rendering Output Image ... ";
 constexpr const char* cnRenderingSaveAs = "    Rendering SaveAs Image ... ";
-
-enum eSendWay : uint8_t { SEND_FTP, SEND_EMAIL, SEND_TWITTER };
 
 // Whatever way a command ends: its image freed, "Show Last Saved Image" refreshed.
 class cOutputCommandEnd {
@@ -73,6 +69,7 @@ void TFormCompose::BindOutputCommands() {
   bind("SendbyEmail2", [this] { SendOutputByEmail(); });
   bind("SendToTwitter2", [this] { SendOutputToTwitter(); });
   bind("actSendTwitter", [this] { SendOutputToTwitter(); });
+  bind("actSendAll", [this] { SendToAll(); });
 }
 
 bool TFormCompose::ObtainOutputImage(const char* wait_text) {
@@ -111,47 +108,18 @@ void TFormCompose::SaveAsImage() {
   if (!commons.dont_onf) {
     int32_t width = 0, height = 0;
     output_size(width, height);
-    const rOutputSteps steps = save_as_image_steps(commons, width, height);
-    const int32_t answer = MessageBox({.kind = 2,
-                                       .title = "Save As Image",
-                                       .text = steps.text,
-                                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                       .width = 520,
-                                       .height = steps.Height(),
-                                       .owner_form = this,
-                                       .position = PLACE_CENTER,
-                                       .default_result = DLG_RESULT_YES,
-                                       .chain = cButton::CreateWithWidth(DLG_YES, "Continue", DLG_RESULT_YES, 100,
-                                                                         cButton::Create(DLG_NO, "Cancel", DLG_RESULT_NO, nullptr)),
-                                       .dont_show = &commons.dont_onf});
-    if (answer != DLG_RESULT_YES) return;
+    if (AskOutputSteps("Save As Image", save_as_image_steps(commons, width, height), commons.dont_onf) !=
+        DLG_RESULT_YES)
+      return;
   }
   gLastImageFile.clear();
   gLastOutputName.clear();
   cOutputCommandEnd end(*this, [this] { mOutputImage.reset(); });
   if (!ObtainOutputImage(cnRenderingOutput)) return;
   const std::string file = commons.out_fname;
-  if (!commons.of_overex && file_exists(file)) {
-    const int32_t answer = MessageBox({.kind = 3,
-                                       .title = "Question",
-                                       .text = overwrite_question_text(file, "image"),
-                                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                       .width = 450,
-                                       .height = 270,
-                                       .owner_form = this,
-                                       .position = PLACE_CENTER});
-    if (answer != DLG_RESULT_YES) return;
-  }
+  if (!commons.of_overex && file_exists(file) && !AskOverwrite(file)) return;
   if (save_as_image(commons, mOutputImage.get()) != OUTPUT_SAVED) {
-    // The earlier file stands; the user learns that nothing was written.
-    MessageBox({.kind = 1,
-                .title = "Can't Save",
-                .text = save_failure_text(file),
-                .buttons = DLG_BIT_OK,
-                .width = 400,
-                .height = 200,
-                .owner_form = this,
-                .position = PLACE_CENTER});
+    ReportSaveFailure(file);
     return;
   }
   if (commons.of_fnkind == FILE_NAME_INCR) BuildOutputFileName();
@@ -159,6 +127,86 @@ void TFormCompose::SaveAsImage() {
   if (commons.df_doshow) ShellOpen(gLastImageFile, gLastImageFile);
   if (commons.nw_afoutp) clear_composition(this);
   if (commons.cl_afoutp) close();
+}
+
+void TFormCompose::SendToAll() {
+  QAction* command = Command("actSendAll");
+  if (!command || !command->isEnabled() || !gCaptureCommons) return;
+  rCaptureCommons& commons = *gCaptureCommons;
+  rDestFN& sendto = commons.sendto;
+  BuildSendFileName();
+  if (!commons.dont_prto && AskOutputSteps("Send Image To", send_to_all_steps(commons), commons.dont_prto) != DLG_RESULT_YES)
+    return;
+  cOutputCommandEnd end(*this, [this] { mOutputImage.reset(); });
+  if (!ObtainOutputImage(cnRenderingOutput)) return;
+  const std::string name = sendto.last_name;
+  std::string local;
+  bool delivered = false;
+  if (commons.to_alsoto) {
+    std::string folder = commons.to_pathto;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    local = folder + std::filesystem::path(name).filename().string();
+    if (file_exists(local) && !AskOverwrite(local)) return;
+    if (save_output_copy(mOutputImage.get(), local, sendto.of_format) != OUTPUT_SAVED) {
+      ReportSaveFailure(local);
+      return;
+    }
+    delivered = true;
+  }
+  for (uint8_t way : {OUTPUT_SEND_FTP, OUTPUT_SEND_EMAIL, OUTPUT_SEND_TWITTER}) {
+    const bool on = way == OUTPUT_SEND_FTP ? commons.df_ftpuse : way == OUTPUT_SEND_EMAIL ? commons.df_bymail : commons.tw_sendto;
+    if (on && send_output(way, {.owner_form = this, .source_file = local, .output_name = name, .skip = true,
+                                .bitmap = mOutputImage.get()}))
+      delivered = true;
+  }
+  // Like every counter, the Send To counter grows only when the name was used for something.
+  if (delivered && sendto.of_fnkind == FILE_NAME_INCR) {
+    ++sendto.inc_count;
+    BuildSendFileName();
+  }
+  if (commons.to_clipcp) CopyToClipboard(local, name, mOutputImage.get());
+  // Without a local copy there is no file to show: the step is left out.
+  if (commons.to_showbm && !local.empty()) ShellOpen(gLastImageFile, gLastImageFile);
+  if (commons.to_nwcomp) clear_composition(this);
+  if (commons.to_clcomp) close();
+}
+
+int32_t TFormCompose::AskOutputSteps(const char* title, const rOutputSteps& steps, bool& dont_show) {
+  return MessageBox({.kind = 2,
+                     .title = title,
+                     .text = steps.text,
+                     .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                     .width = 520,
+                     .height = steps.Height(),
+                     .owner_form = this,
+                     .position = PLACE_CENTER,
+                     .default_result = DLG_RESULT_YES,
+                     .chain = cButton::CreateWithWidth(DLG_YES, "Continue", DLG_RESULT_YES, 100,
+                                                       cButton::Create(DLG_NO, "Cancel", DLG_RESULT_NO, nullptr)),
+                     .dont_show = &dont_show});
+}
+
+bool TFormCompose::AskOverwrite(const std::string& file) {
+  return MessageBox({.kind = 3,
+                     .title = "Question",
+                     .text = overwrite_question_text(file, "image"),
+                     .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                     .width = 450,
+                     .height = 270,
+                     .owner_form = this,
+                     .position = PLACE_CENTER}) == DLG_RESULT_YES;
+}
+
+void TFormCompose::ReportSaveFailure(const std::string& file) {
+  // The earlier file stands; the user learns that nothing was written.
+  MessageBox({.kind = 1,
+              .title = "Can't Save",
+              .text = save_failure_text(file),
+              .buttons = DLG_BIT_OK,
+              .width = 400,
+              .height = 200,
+              .owner_form = this,
+              .position = PLACE_CENTER});
 }
 
 bool TFormCompose::CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image) {
@@ -172,25 +220,16 @@ void TFormCompose::CopyOutputToClipboard() {
   mOutputImage.reset();
 }
 
-void TFormCompose::SendOutputByFtp() { SendOutput(cnRenderingSaveAs, SEND_FTP); }
-void TFormCompose::SendOutputByEmail() { SendOutput(cnRenderingOutput, SEND_EMAIL); }
-void TFormCompose::SendOutputToTwitter() { SendOutput(cnRenderingOutput, SEND_TWITTER); }
+void TFormCompose::SendOutputByFtp() { SendOutput(cnRenderingSaveAs, OUTPUT_SEND_FTP); }
+void TFormCompose::SendOutputByEmail() { SendOutput(cnRenderingOutput, OUTPUT_SEND_EMAIL); }
+void TFormCompose::SendOutputToTwitter() { SendOutput(cnRenderingOutput, OUTPUT_SEND_TWITTER); }
 
 void TFormCompose::SendOutput(const char* wait_text, uint8_t way) {
   if (!gCaptureCommons) return;
   rDestFN& sendto = gCaptureCommons->sendto;
   if (ObtainOutputImage(wait_text)) {
-    const rOutputJobs& jobs = output_jobs();
-    const auto& fake = way == SEND_FTP ? jobs.ftp : way == SEND_EMAIL ? jobs.email : jobs.twitter;
-    bool sent = false;
-    if (fake) {
-      sent = fake(this, sendto.last_name, mOutputImage.get());
-    } else {
-      const rSendCall call{.owner_form = this, .output_name = sendto.last_name, .bitmap = mOutputImage.get()};
-      sent = way == SEND_FTP     ? send_by_ftp(call)
-             : way == SEND_EMAIL ? send_by_email(call)
-                                 : send_to_twitter(call);
-    }
+    const bool sent =
+        send_output(way, {.owner_form = this, .output_name = sendto.last_name, .bitmap = mOutputImage.get()});
     if (sent && sendto.of_fnkind == FILE_NAME_INCR) {
       ++sendto.inc_count;
       BuildSendFileName();

@@ -403,16 +403,13 @@ TEST_F(ComposeSave, ASingleSendEndsInTheOutputViewAndCountsOnlyASuccess) {
                      {"SendbyEmail2", false, 7},
                      {"SendToTwitter2", true, 8}};
   std::vector<std::string> sent;
-  auto fake = [&sent](const char* way, bool& succeeds) {
-    return [&sent, way, &succeeds](QWidget*, const std::string& name, cBitmap* image) {
-      sent.push_back(std::string(way) + " " + name + (image ? "" : " no image"));
-      return succeeds;
-    };
-  };
   bool succeeds = true;
-  output_jobs().ftp = fake("ftp", succeeds);
-  output_jobs().email = fake("email", succeeds);
-  output_jobs().twitter = fake("twitter", succeeds);
+  output_jobs().send = [&](uint8_t way, const rSendCall& call) {
+    const char* names[] = {"ftp", "email", "twitter"};
+    sent.push_back(std::string(names[way]) + " " + call.output_name + (call.bitmap ? "" : " no image") +
+                   (call.source_file.empty() ? "" : " with a file") + (call.skip ? " batched" : ""));
+    return succeeds;
+  };
   rDestFN& sendto = Commons().sendto;
   sendto.of_fnkind = FILE_NAME_INCR;
   sendto.inc_bsfnm = "sent";
@@ -461,6 +458,158 @@ TEST_F(ComposeSave, OutputFolderOpensTheSaveAsImageFolder) {
     window->Command("OutFolder1")->trigger();
     EXPECT_EQ(steps, c.steps);
   }
+}
+
+// ---- "Send To All" ----
+
+class ComposeSendAll : public ComposeSave {
+protected:
+  void SetUp() override {
+    ComposeSave::SetUp();
+    rCaptureCommons& c = Commons();
+    c.dont_prto = true;
+    c.to_alsoto = false;
+    c.to_pathto = dir / "copies";
+    c.to_clipcp = c.to_showbm = c.to_nwcomp = c.to_clcomp = false;
+    c.df_ftpuse = c.df_bymail = c.tw_sendto = true;
+    rDestFN& sendto = c.sendto;
+    sendto.of_fnkind = FILE_NAME_INCR;
+    sendto.inc_bsfnm = "sent";
+    sendto.inc_count = 7;
+    sendto.inc_dguse = false;
+    sendto.inc_dtuse = sendto.inc_sfuse = false;
+    sendto.of_format = OUTPUT_PNG;
+    output_jobs().send = [this](uint8_t way, const rSendCall& call) {
+      const char* names[] = {"ftp", "email", "twitter"};
+      steps.push_back(std::string(names[way]) + " " + call.output_name + " " + call.source_file +
+                      (call.skip ? " batched" : "") + (call.bitmap ? "" : " no image"));
+      return sends[way];
+    };
+  }
+  void SendToAll() { window->Command("actSendAll")->trigger(); }
+
+  bool sends[3] = {true, false, true};
+};
+
+TEST_F(ComposeSendAll, SendsInOrderWithTheLocalCopyAndGoesOnAfterAFailure) {
+  struct rCase {
+    const char* name;
+    bool local_copy;
+    bool sends[3];
+    int32_t count_after;
+  } const cases[] = {
+      {"a local copy, the e-mail failing", true, {true, false, true}, 8},
+      {"no local copy, one send", false, {false, false, true}, 8},
+      {"no local copy, every send failing", false, {false, false, false}, 7},
+      {"a local copy, every send failing", true, {false, false, false}, 8},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Commons().to_alsoto = c.local_copy;
+    Commons().sendto.inc_count = 7;
+    std::copy(std::begin(c.sends), std::end(c.sends), sends);
+    std::filesystem::remove_all(dir / "copies");
+    steps.clear();
+    SendToAll();
+    const std::string local = c.local_copy ? dir / "copies/sent7.png" : "";
+    EXPECT_EQ(steps, (std::vector<std::string>{"ftp sent7.png " + local + " batched",
+                                               "email sent7.png " + local + " batched",
+                                               "twitter sent7.png " + local + " batched"}));
+    EXPECT_EQ(std::filesystem::exists(dir / "copies/sent7.png"), c.local_copy);
+    if (c.local_copy) EXPECT_EQ(gLastImageFile, local);
+    EXPECT_EQ(Commons().sendto.inc_count, c.count_after);
+    EXPECT_EQ(Commons().sendto.last_name, "sent" + std::to_string(c.count_after) + ".png");
+    EXPECT_EQ(window->HeldOutputImage(), nullptr);
+  }
+}
+
+TEST_F(ComposeSendAll, TheLocalCopyAsksBeforeReplacingWhateverOverwriteSays) {
+  rCaptureCommons& c = Commons();
+  c.to_alsoto = true;
+  c.of_overex = true;
+  c.sendto.of_overex = true;
+  std::filesystem::create_directories(dir / "copies");
+  const std::string local = dir / "copies/sent7.png";
+  std::ofstream(local, std::ios::binary) << "earlier";
+  answers["Question"] = DLG_RESULT_NO;
+  SendToAll();
+  EXPECT_EQ(steps, std::vector<std::string>{"box Question"}) << "refused: nothing sent";
+  EXPECT_EQ(zef_test::read_file(local), "earlier");
+  EXPECT_EQ(c.sendto.inc_count, 7);
+  answers["Question"] = DLG_RESULT_YES;
+  steps.clear();
+  SendToAll();
+  EXPECT_EQ(steps.front(), "box Question");
+  EXPECT_EQ(steps.size(), 4u);
+  EXPECT_NE(zef_test::read_file(local), "earlier");
+  // A copy that cannot be written says so and sends nothing.
+  std::filesystem::remove(local);
+  std::filesystem::create_directory(local);
+  c.sendto.inc_count = 7;
+  steps.clear();
+  SendToAll();
+  EXPECT_EQ(steps, std::vector<std::string>{"box Can't Save"});
+  EXPECT_EQ(c.sendto.inc_count, 7);
+}
+
+TEST_F(ComposeSendAll, ShowsOnlyALocalCopyThenClearsAndCloses) {
+  struct rCase {
+    const char* name;
+    bool local_copy;
+    std::vector<std::string> after;  // the steps after the three sends
+  };
+  const std::string local = dir / "copies/sent7.png";
+  const rCase cases[] = {
+      {"with a local copy", true, {"clipboard", "open file://" + local}},
+      {"without one the show step is left out", false, {"clipboard"}},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!window) {
+      Open();
+      AddPicture(120, 80);
+    }
+    rCaptureCommons& commons = Commons();
+    commons.to_alsoto = c.local_copy;
+    commons.to_clipcp = commons.to_showbm = commons.to_nwcomp = commons.to_clcomp = true;
+    commons.sendto.inc_count = 7;
+    std::filesystem::remove_all(dir / "copies");
+    steps.clear();
+    SendToAll();
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(steps.begin() + 3, steps.end()), c.after);
+    EXPECT_TRUE(IsCompositionEmpty());
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+  }
+}
+
+TEST_F(ComposeSendAll, StepListAsksFirstAndBindsDontShow) {
+  rCaptureCommons& c = Commons();
+  c.dont_prto = false;
+  c.to_alsoto = true;
+  c.up_server = "ftp.example.org";
+  c.mail_from = "ann@example.org";
+  c.tw_usernm = "ann";
+  answers["Send Image To"] = DLG_RESULT_CANCEL;
+  SendToAll();
+  ASSERT_EQ(seen_boxes.size(), 1u);
+  const rBoxSeen& box = seen_boxes[0];
+  EXPECT_EQ(box.title, "Send Image To");
+  EXPECT_EQ(box.dont_show, &c.dont_prto);
+  EXPECT_EQ(box.height, 270 + 30 * 6) << "name, copy, three sends and the remark";
+  EXPECT_EQ(box.buttons.front().first, "Continue");
+  EXPECT_EQ(steps, std::vector<std::string>{"box Send Image To"}) << "Cancel ends the command";
+  const std::string text = send_to_all_steps(c).text;
+  for (const char* line : {"~{tag}[1]~}Use following Filename: \"~(\"sent7.png\")\".~(p)",
+                           "~{tag}[3]~}Upload Output Image to FTP Server \"~(\"ftp.example.org\")\".~(p) ",
+                           "~{tag}[4]~}Send Output Image by EMail from \"~(\"ann@example.org\")\".~(p)",
+                           "~{tag}[5]~}Send Output Image to Twitter Account \"~(\"ann\")\".~(p) ~]~)"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  c.df_ftpuse = c.df_bymail = c.tw_sendto = false;
+  c.to_alsoto = false;
+  const rOutputSteps alone = send_to_all_steps(c);
+  EXPECT_EQ(alone.lines, 1) << "the name only, no remark";
 }
 
 }  // namespace
