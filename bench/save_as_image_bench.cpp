@@ -12,11 +12,9 @@
 // faster) with both file sizes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_offscreen.h"
 #include "bench/bench_screenshot.h"
 #include "bench/bench_support.h"
 #include "capture/settings/com_capture_commons.h"
@@ -103,41 +102,41 @@ void BM_qt(benchmark::State& state, rFormat format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qt_argc = 1;
-  char name[] = "save_as_image_bench";
-  char* qt_argv[] = {name, nullptr};
-  QGuiApplication application(qt_argc, qt_argv);
-
   rBench bench;
-  bench.root = fs::temp_directory_path() / ("save_as_image_bench." + std::to_string(getpid()));
-  fs::create_directories(bench.root);
-  bench.bitmap = output_image();
-  bench.image = std::make_unique<QImage>(bench.bitmap->Data(), bench.bitmap->Width(), bench.bitmap->Height(),
-                                         qsizetype(bench.bitmap->Stride()), QImage::Format_ARGB32);
-  gBench = &bench;
-
-  for (const rFormat& format : cnFormats) {
-    const std::string n = format.name;
-    benchmark::RegisterBenchmark(("save/framework/" + n).c_str(), BM_framework, format)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("save/qt/" + n).c_str(), BM_qt, format)->Unit(benchmark::kMillisecond);
-  }
-  zef_bench::MeanReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf("\n");
-  for (const rFormat& format : cnFormats) {
-    const std::string ours = std::string("save/framework/") + format.name;
-    const std::string theirs = std::string("save/qt/") + format.name;
-    char sizes[80];
-    std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f qt %.0f", reporter.Counter(ours, "file_bytes"),
-                  reporter.Counter(theirs, "file_bytes"));
-    zef_bench::print_time_ratio(reporter, std::string("save ") + format.name, ours, theirs, "qt", "ms", sizes);
-  }
-  gBench = nullptr;
-  fs::remove_all(bench.root);
-  return 0;
+  return zef_bench::run_offscreen(
+      argc, argv,
+      {.start =
+           [&] {
+             bench.root = fs::temp_directory_path() / ("save_as_image_bench." + std::to_string(getpid()));
+             fs::create_directories(bench.root);
+             bench.bitmap = output_image();
+             bench.image = std::make_unique<QImage>(bench.bitmap->Data(), bench.bitmap->Width(),
+                                                    bench.bitmap->Height(), qsizetype(bench.bitmap->Stride()),
+                                                    QImage::Format_ARGB32);
+             gBench = &bench;
+             for (const rFormat& format : cnFormats) {
+               const std::string n = format.name;
+               benchmark::RegisterBenchmark(("save/framework/" + n).c_str(), BM_framework, format)
+                   ->Unit(benchmark::kMillisecond);
+               benchmark::RegisterBenchmark(("save/qt/" + n).c_str(), BM_qt, format)->Unit(benchmark::kMillisecond);
+             }
+           },
+       .summary =
+           [](const zef_bench::MeanReporter& reporter) {
+             for (const rFormat& format : cnFormats) {
+               const std::string ours = std::string("save/framework/") + format.name;
+               const std::string theirs = std::string("save/qt/") + format.name;
+               char sizes[80];
+               std::snprintf(sizes, sizeof sizes, ", bytes framework %.0f qt %.0f",
+                             reporter.Counter(ours, "file_bytes"), reporter.Counter(theirs, "file_bytes"));
+               zef_bench::print_time_ratio(reporter, std::string("save ") + format.name, ours, theirs, "qt", "ms",
+                                           sizes);
+             }
+           },
+       .end =
+           [&] {
+             gBench = nullptr;
+             bench.image.reset();
+             fs::remove_all(bench.root);
+           }});
 }

@@ -47,6 +47,20 @@ std::string quoted_words(const std::string& text) {
   }
 }
 
+// The clipboard, show, clear and close steps both lists end with, the list's end, and the
+// closing remark when asked for.
+void add_closing_steps(rOutputSteps& steps, bool clipboard, bool show, bool clear, bool close, bool remark) {
+  if (clipboard) add_step(steps, "]~}Copy Output Image to Clipboard.~(p) ");
+  if (show) add_step(steps, "]~}Show Output Image with system associated image viewer.~(p)");
+  if (clear) add_step(steps, "]~}Clear whole Capture Scene. ~(p) ");
+  if (close) add_step(steps, "]~}Close Image Composer window. ~(p) ");
+  steps.text += "~]~)";
+  if (remark || clipboard || show || clear) {
+    steps.text += cnStepsRemark;
+    ++steps.lines;
+  }
+}
+
 }  // namespace
 
 rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_width, int32_t output_height) {
@@ -55,15 +69,7 @@ rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_
     add_step(steps, "]~}Resize Output Image to " + std::to_string(output_width) + " x " +
                         std::to_string(output_height) + " pixels.~(p)");
   add_step(steps, "]~}Save Output Image to \"" + quoted_words(commons.out_fname) + "\".~(p)");
-  if (commons.df_clipcp) add_step(steps, "]~}Copy Output Image to Clipboard.~(p) ");
-  if (commons.df_doshow) add_step(steps, "]~}Show Output Image with system associated image viewer.~(p)");
-  if (commons.nw_afoutp) add_step(steps, "]~}Clear whole Capture Scene. ~(p) ");
-  if (commons.cl_afoutp) add_step(steps, "]~}Close Image Composer window. ~(p) ");
-  steps.text += "~]~)";
-  if (commons.df_clipcp || commons.df_doshow || commons.nw_afoutp) {
-    steps.text += cnStepsRemark;
-    ++steps.lines;
-  }
+  add_closing_steps(steps, commons.df_clipcp, commons.df_doshow, commons.nw_afoutp, commons.cl_afoutp, false);
   return steps;
 }
 
@@ -76,16 +82,8 @@ rOutputSteps send_to_all_steps(const rCaptureCommons& commons) {
   if (commons.df_bymail) add_step(steps, "]~}Send Output Image by EMail from " + quoted(commons.mail_from) + ".~(p)");
   if (commons.tw_sendto)
     add_step(steps, "]~}Send Output Image to Twitter Account " + quoted(commons.tw_usernm) + ".~(p) ");
-  if (commons.to_clipcp) add_step(steps, "]~}Copy Output Image to Clipboard.~(p) ");
-  if (commons.to_showbm) add_step(steps, "]~}Show Output Image with system associated image viewer.~(p)");
-  if (commons.to_nwcomp) add_step(steps, "]~}Clear whole Capture Scene. ~(p) ");
-  if (commons.to_clcomp) add_step(steps, "]~}Close Image Composer window. ~(p) ");
-  steps.text += "~]~)";
-  if (commons.df_ftpuse || commons.df_bymail || commons.tw_sendto || commons.to_clipcp || commons.to_showbm ||
-      commons.to_nwcomp) {
-    steps.text += cnStepsRemark;
-    ++steps.lines;
-  }
+  add_closing_steps(steps, commons.to_clipcp, commons.to_showbm, commons.to_nwcomp, commons.to_clcomp,
+                    commons.df_ftpuse || commons.df_bymail || commons.tw_sendto);
   return steps;
 }
 
