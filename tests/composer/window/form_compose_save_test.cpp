@@ -394,6 +394,18 @@ TEST_F(ComposeSave, CopyToClipboardRendersAndHandsTheImageOver) {
   EXPECT_EQ(steps.back(), "box Copy to Clipboard Unsuccessful");
 }
 
+TEST_F(ComposeSave, TheCaptureRoutinesCallTableCopiesThroughTheClipboardJob) {
+  rCaptureCalls calls;
+  compose_fill_calls(calls);
+  ASSERT_TRUE(calls.CopyToClipboard);
+  const auto image = zef_test::bitmap_of(8, 8, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF102030u; });
+  EXPECT_TRUE(calls.CopyToClipboard("", "a.png", image.get()));
+  EXPECT_EQ(clip_image, image.get());
+  clip_fails = true;
+  EXPECT_FALSE(calls.CopyToClipboard("", "a.png", image.get()));
+  EXPECT_EQ(steps, (std::vector<std::string>{"clipboard", "clipboard", "box Copy to Clipboard Unsuccessful"}));
+}
+
 TEST_F(ComposeSave, ASingleSendEndsInTheOutputViewAndCountsOnlyASuccess) {
   struct rCase {
     const char* command;
