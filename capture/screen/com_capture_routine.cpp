@@ -165,8 +165,8 @@ std::string overwrite_question_text(const std::string& file, const char* kind) {
          "to overwrite existing " + kind + " file ?~> ";
 }
 
-bool write_image_file(cBitmap* image, const std::string& file, uint8_t format) {
-  if (!image || file.empty()) return false;
+bool encode_image_file(cBitmap* image, uint8_t format, cFlow& flow) {
+  if (!image) return false;
   std::unique_ptr<cImage> codec;
   switch (format) {
     case OUTPUT_JPG:
@@ -188,13 +188,20 @@ bool write_image_file(cBitmap* image, const std::string& file, uint8_t format) {
     shared->Release();
     return false;
   }
+  return codec->SaveFrom(&flow, &source);
+}
+
+bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer) {
+  if (!image || file.empty()) return false;
   // The naming's folder (by default "Captured/" of the documents folder) is made on the
   // first capture that goes there.
   const size_t slash = file.rfind('/');
   if (slash != std::string::npos && slash > 0 && !dir_exists(file.substr(0, slash)))
     dir_create(file.substr(0, slash), cnDirRecursive);
   cFileFlow flow(file, cnFileModeWrite);
-  return flow.RewriteTemporary() && codec->SaveFrom(&flow, &source) && flow.Commit();
+  const bool written = flow.RewriteTemporary() &&
+                       (writer ? writer(image, format, flow) : encode_image_file(image, format, flow));
+  return written && flow.Commit();
 }
 
 void DeliverCapture(cBitmap* captured, const std::string& title, QWidget* owner_form, const rCaptureCalls& calls) {

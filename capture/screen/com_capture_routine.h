@@ -26,6 +26,7 @@
 
 class QWidget;
 class cBitmap;
+class cFlow;
 struct rCaptureCommons;
 struct rMessageBoxOptions;
 
@@ -120,7 +121,13 @@ void DeliverCapture(cBitmap* image, const std::string& title, QWidget* owner_for
 // The overwrite question's text for a file that exists: kind "Screenshot" or "image".
 std::string overwrite_question_text(const std::string& file, const char* kind);
 
-// Writes the image as the naming's format (0 JPEG at quality 95, 1 PNG, 3 BMP, any other
-// JNG) into a temporary file beside `file` that then replaces it, making the file's folder
-// when missing; false, the old file untouched, when anything fails.
-bool write_image_file(cBitmap* image, const std::string& file, uint8_t format);
+// Puts the image's file bytes into the flow; true when all were written.
+using tImageFileWriter = std::function<bool(cBitmap* image, uint8_t format, cFlow& flow)>;
+// The codec of the naming's format writes the image: 0 JPEG at quality 95, 1 PNG, 3 BMP,
+// any other JNG.
+bool encode_image_file(cBitmap* image, uint8_t format, cFlow& flow);
+
+// Writes the image as the naming's format through the writer (empty: encode_image_file)
+// into a temporary file beside `file` that then replaces it, making the file's folder when
+// missing; false, the old file untouched and no temporary file left, when anything fails.
+bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer = {});

@@ -5,6 +5,7 @@
 #include "composer/window/com_compose_captures.h"
 #include "composer/window/com_compose_help.h"
 #include "composer/window/com_compose_documents.h"
+#include "composer/window/com_output_commands.h"
 #include "composer/window/form_compose.h"
 #include "controls/scenes/qln_shell.h"
 #include "online/help/form_help.h"
@@ -34,6 +35,10 @@ void compose_fill_calls(rCaptureCalls& calls) {
   };
   calls.save_composition_file = [](const std::string& file) { return save_composition_file(file); };
   calls.render_output_image = [] { return render_output_image(); };
+  calls.CopyToClipboard = [](const std::string& file, const std::string& name, cBitmap* image) {
+    if (gComposer) return gComposer->CopyToClipboard(file, name, image);
+    return copy_output_to_clipboard(file, name, image, {}, nullptr);
+  };
   calls.open_composer = [] {
     if (gComposer) {
       gComposer->BringToFront();

@@ -231,6 +231,7 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildPopups();
   BuildImageCommands();
+  BindOutputCommands();
   BindStartTiles(true);
   SettleInitialView();
 

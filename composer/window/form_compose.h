@@ -405,6 +405,31 @@ public:
   // ---- end of the "Save As Image" panel ----
 
   // ---- Output commands (form_compose_save.cpp) ----
+  // "Save As Image" (F2): the step list unless dont_onf, the output image, the overwrite
+  // question unless of_overex, the write (an earlier file is never lost; a failure shows
+  // "Can't Save" and ends the command), then the clipboard, show, clear and close steps
+  // that are on. Runs only while the command is enabled.
+  void SaveAsImage();
+  // "Send To All" (F3): the step list unless dont_prto, the output image, the local copy when
+  // to_alsoto (asking before it replaces a file, whatever of_overex), then FTP, e-mail and
+  // Twitter as they are on, each reporting its own failure; the Send To counter grows when
+  // anything was delivered; then the Send To panel's clipboard, show (of the local copy
+  // only), clear and close steps. Runs only while the command is enabled.
+  void SendToAll();
+  // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
+  // it fails. True when copied.
+  bool CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image);
+  // The single output commands: the output image, then copied or sent under the Send To
+  // name (a success of an incremental naming counts it up).
+  void CopyOutputToClipboard();
+  void SendOutputByFtp();
+  void SendOutputByEmail();
+  void SendOutputToTwitter();
+  // "Show Save As Image Folder": the folder of the "Save As Image" name ("Can't Show" when
+  // the desktop refuses it).
+  void OpenOutputFolder();
+  // The output image a command holds while it runs (tests look at it); null between.
+  cBitmap* HeldOutputImage() const { return mOutputImage.get(); }
   // ---- end of the output commands ----
 
   // ---- After-capture and destination-name windows (form_compose_oncapture.cpp) ----
@@ -752,6 +777,23 @@ private:
   // ---- end ----
 
   // ---- Output commands: private ----
+  void BindOutputCommands();
+  // Obtains the output image into mOutputImage: the previewed one in the output view (of
+  // the right size), else rendered behind the wait window, the view then showing it. False,
+  // nothing held, when rendering failed or gave no image.
+  bool ObtainOutputImage(const char* wait_text);
+  // A single send through the job of the way; the counter of an incremental Send To naming
+  // counts up after a success.
+  void SendOutput(const char* wait_text, uint8_t way);
+  // The step list box (Continue, Cancel, "Don't show" bound to dont_show), the overwrite
+  // question (true for Yes) and the "Can't Save" box.
+  int32_t AskOutputSteps(const char* title, const struct rOutputSteps& steps, bool& dont_show);
+  bool AskOverwrite(const std::string& file);
+  void ReportSaveFailure(const std::string& file);
+  struct rOutputImageFree {
+    void operator()(cBitmap* image) const;
+  };
+  std::unique_ptr<cBitmap, rOutputImageFree> mOutputImage;
   // ---- end ----
 
   // ---- After-capture windows: private ----

@@ -433,11 +433,8 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
-  // Commands a later part binds are there, disabled.
-  for (const char* name : {"OutputImage2", "CopytoClipboard2", "actSendAll"}) {
-    ASSERT_NE(w.Command(name), nullptr) << name;
-    EXPECT_FALSE(w.Command(name)->isEnabled()) << name;
-  }
+  // The output commands are bound.
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "OutFolder1", "actSendAll"}) EXPECT_TRUE(w.Command(name)->isEnabled()) << name;
   // The tool menu's commands are bound.
   for (const char* name : {"menuCTProps", "menuCurrent", "menuShStar"}) {
     ASSERT_NE(w.Command(name), nullptr) << name;
