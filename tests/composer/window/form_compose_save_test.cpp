@@ -22,6 +22,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_output_save.h"
 #include "composer/window/com_compose_captures.h"
+#include "composer/window/com_image_commands.h"
 #include "composer/window/com_output_commands.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/dialogs/qln_message_box.h"
