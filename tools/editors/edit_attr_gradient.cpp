@@ -71,15 +71,20 @@ TEditAttrGradient::TEditAttrGradient(QWidget* parent, rCaptureCommons* settings)
   row->addStretch(1);
   mPanel = new QFrame(this);
   mPanel->setObjectName("Panel1");
-  mPanel->setFixedSize(122, 122);
+  // At most 122 px square; in a pane lower than the page the preview gives up height first
+  // rather than leave the pane to scroll.
+  mPanel->setFixedWidth(122);
+  mPanel->setMinimumHeight(40);
+  mPanel->setMaximumHeight(122);
+  mPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* fill = new QVBoxLayout(mPanel);
   fill->setContentsMargins(0, 0, 0, 0);
   mScene = std::make_unique<TAttrGradientScene>(this);
   mPreview = new TAttrGradientControl(mPanel, mScene.get());
   fill->addWidget(mPreview);
   row->addWidget(mPanel);
-  column->addLayout(row);
-  column->addStretch(1);
+  column->addLayout(row, 1);
+  column->addStretch(0);  // what the preview cannot take in a taller pane
 
   mButton->OnClick = [this](TQLNColorButton*) { EditorClick(); };
   RunGradientEditor = [this](rGradient& gradient, int32_t x, int32_t y) {
