@@ -2,7 +2,8 @@
 // (tool_page_color_x11.png), for a person to look at: the heading, the attribute tree with
 // its check column, the colour page, the preview and the buttons; then the panel with the
 // value, text, zoom, gradient and font pages (tool_panel_value_x11.png, tool_panel_text_x11.png,
-// tool_panel_zoom_x11.png, tool_panel_gradient_x11.png, tool_panel_font_x11.png).
+// tool_panel_zoom_x11.png, tool_panel_gradient_x11.png, tool_panel_font_x11.png, and
+// tool_panel_font_bold_x11.png with a bold font).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -84,7 +85,8 @@ TEST(OnX11, ToolPanelWithTheValueTextZoomGradientAndFontPages) {
                          {CM_CALLOUT, ATTR_CO_TEXT, "tool_panel_text_x11.png"},
                          {CM_MAGNIFIER, ATTR_MG_ZOOM, "tool_panel_zoom_x11.png"},
                          {CM_SHAPE, ATTR_GRADIENT, "tool_panel_gradient_x11.png"},
-                         {CM_CALLOUT, ATTR_FONT, "tool_panel_font_x11.png"}};
+                         {CM_CALLOUT, ATTR_FONT, "tool_panel_font_x11.png"},
+                         {CM_TEXT, ATTR_FONT, "tool_panel_font_bold_x11.png"}};
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.shot);
     ASSERT_TRUE(rToolPageScreen::SelectAttr(w, c.mode, c.kind));
