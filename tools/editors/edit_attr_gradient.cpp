@@ -44,7 +44,9 @@ void TAttrGradientScene::Render(int32_t width, int32_t height) {
   rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
 }
 
-TAttrGradientControl::TAttrGradientControl(QWidget* parent, TAttrGradientScene* scene) : TQLNCustomControl(parent) { SetScene(scene); }
+TAttrGradientControl::TAttrGradientControl(QWidget* parent, TAttrGradientScene* scene) : TQLNCustomControl(parent) {
+  SetScene(scene);
+}
 
 TAttrGradientControl::~TAttrGradientControl() { SetScene(nullptr); }
 

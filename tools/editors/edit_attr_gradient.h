@@ -38,8 +38,9 @@ class rObjGradient;
 struct rCaptureCommons;
 struct rGradient;
 
-// The preview: the checker pattern, the gradient in the area 10 px inside the edges, a black
-// frame. Draws nothing but the pattern and frame without a gradient.
+// The preview (named apart from the tool preview's TViewScene and TViewControl, which live
+// in the same program): the checker pattern, the gradient in the area 10 px inside the
+// edges, a black frame. Without a gradient only the pattern and the frame.
 class TAttrGradientScene : public TRenderingSceneDirect {
 public:
   explicit TAttrGradientScene(TEditAttrGradient* editor) : mEditor(editor) {}

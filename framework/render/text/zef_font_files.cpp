@@ -138,8 +138,7 @@ std::vector<std::string> font_families() {
     const int folded = strcasecmp(a.c_str(), b.c_str());
     return folded != 0 ? folded < 0 : a < b;
   });
-  names.erase(std::unique(names.begin(), names.end(),
-                          [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
-              names.end());
+  const auto same = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
+  names.erase(std::unique(names.begin(), names.end(), same), names.end());
   return names;
 }
