@@ -116,6 +116,8 @@ void TEditAttrGradient::ShowGradient() {
     cToolRootLock hold(mRoot);
     const rObjGradient* element = GradientElement();
     mShown.reset(element && element->gradient ? element->gradient->Clone() : nullptr);
+    // The picture of a bitmap gradient is no part of a copy; the preview shares it.
+    if (mShown && element->gradient->bitmap_cache) mShown->bitmap_cache.reset(element->gradient->bitmap_cache->Share());
   }
   mButton->SetGradient(mShown.get());
   mScene->Invalidate(true, mPreview->width(), mPreview->height());
@@ -147,10 +149,17 @@ void TEditAttrGradient::EditorClick() {
   bool changed = false;
   if (result == cnGradientApply) {
     cToolRootLock hold(mRoot);
-    if (element->gradient)
-      element->gradient->Take(working.get());
-    else
+    if (element->gradient) {
+      rGradient& held = *element->gradient;
+      // The window works on copies, and copies carry no picture: a bitmap gradient read from
+      // the tool file (which never loads image files) would lose its own. One that still
+      // names the same image keeps it.
+      if (!working->bitmap_cache && held.bitmap_cache && working->bmpfn == held.bmpfn)
+        working->bitmap_cache = std::move(held.bitmap_cache);
+      held.Take(working.get());
+    } else {
       element->gradient = std::move(working);
+    }
     changed = true;
   } else if (result == cnGradientDiscard && had) {
     cToolRootLock hold(mRoot);

@@ -12,6 +12,8 @@
 #include "controls/widgets/qln_color_button.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
+#include "framework/render/context/zef_gradient.h"
+#include "tests/support/zef_test_image.h"
 #include "tests/tools/editors/zef_test_attr_pages.h"
 #include "tests/views/zef_test_views.h"
 #include "tools/dialogs/com_color_choice.h"
@@ -103,6 +105,39 @@ TEST_F(GradientPage, EachAnswerOfTheWindowLeavesTheElementAsTheUserChose) {
       EXPECT_TRUE(page.ShownGradient()->Equals(element->gradient.get()));
       EXPECT_NE(page.EditorButton()->ColorButtonScene().gradient, nullptr);
     }
+  }
+}
+
+TEST_F(GradientPage, ABitmapGradientOfTheToolKeepsItsPictureWhileItNamesTheSameImage) {
+  ASSERT_NE(element, nullptr);
+  struct rCase {
+    const char* what;
+    const char* image;  // what the window makes of bmpfn
+    bool kept;
+  };
+  const rCase cases[] = {{"same image", "pic.png", true}, {"another image", "other.png", false}};
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As a tool file gives it: the picture from the container, no file loading.
+    element->gradient = rGradient::Create();
+    element->gradient->kind = GRADIENT_BITMAP;
+    element->gradient->bmpfn = "pic.png";
+    element->gradient->file_loading = false;
+    element->gradient->bitmap_cache = zef_test::bitmap_of(2, 2, bmf_32BGRA, [](int32_t x, int32_t) {
+      return x ? 0xFF000000u : 0xFFFFFFFFu;
+    });
+    const cBitmap* picture = element->gradient->bitmap_cache.get();
+    page.ShowGradient();
+    ASSERT_NE(page.ShownGradient(), nullptr);
+    EXPECT_EQ(page.ShownGradient()->bitmap_cache.get(), picture) << "the preview shares the picture";
+    page.RunGradientEditor = [&](rGradient& gradient, int32_t, int32_t) {
+      gradient.c1 = cnEdited;
+      gradient.bmpfn = c.image;
+      return 1;
+    };
+    page.EditorClick();
+    EXPECT_EQ(element->gradient->c1, cnEdited);
+    EXPECT_EQ(element->gradient->bitmap_cache.get(), c.kept ? picture : nullptr);
   }
 }
 
