@@ -37,6 +37,8 @@
 #include "tools/browser/com_thumb_control.h"
 #include "tools/dialogs/com_color_grid.h"
 #include "tools/editors/edit_attr_color.h"
+#include "tools/editors/edit_attr_font.h"
+#include "tools/editors/edit_attr_gradient.h"
 #include "tools/editors/edit_attr_text.h"
 #include "tools/editors/edit_attr_value.h"
 #include "views/com_tool_attrs.h"
@@ -343,7 +345,6 @@ void TFormCompose::ToolTreeChange() {
   mToolEditorClass = wanted;
   QWidget* editor = nullptr;
   TEditAttrBase* base = nullptr;
-  // The other kinds' editors plug in here as they come; until then their slot stays empty.
   auto take = [&](auto* page) {
     editor = page;
     base = page;
@@ -352,8 +353,14 @@ void TFormCompose::ToolTreeChange() {
     case ATTR_EDITOR_COLOR:
       take(new TEditAttrColor(nullptr, mWebColors.get()));
       break;
+    case ATTR_EDITOR_GRADIENT:
+      take(new TEditAttrGradient(nullptr, gCaptureCommons));
+      break;
     case ATTR_EDITOR_VALUE:
       take(new TEditAttrValue(nullptr));
+      break;
+    case ATTR_EDITOR_FONT:
+      take(new TEditAttrFont(nullptr));
       break;
     case ATTR_EDITOR_ZOOM:
       take(new TEditAttrZoom(nullptr));

@@ -2,8 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -29,14 +31,19 @@ tPattern family_pattern(std::string_view family) {
   return pattern;
 }
 
-// Whether an installed font carries the family (fontconfig compares family names without
-// letter case and blanks).
-bool family_installed(const FcChar8* family) {
+// The listed name (first family of the first font) of an installed font that carries the
+// family (fontconfig compares family names without letter case and blanks); empty when
+// none does.
+std::string family_installed(const FcChar8* family) {
   tPattern pattern(FcPatternCreate());
   std::unique_ptr<FcObjectSet, rObjectSetFree> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
-  if (!pattern || !objects || !FcPatternAddString(pattern.get(), FC_FAMILY, family)) return false;
+  if (!pattern || !objects || !FcPatternAddString(pattern.get(), FC_FAMILY, family)) return {};
   std::unique_ptr<FcFontSet, rFontSetFree> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
-  return fonts && fonts->nfont > 0;
+  FcChar8* name = nullptr;
+  if (!fonts || fonts->nfont <= 0 || FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &name) != FcResultMatch ||
+      !name)
+    return {};
+  return reinterpret_cast<const char*>(name);
 }
 
 // The product draws its headings, buttons and dialogs in "Verdana" and "Tahoma" and lays its
@@ -91,19 +98,47 @@ const void* font_configuration() {
   return FcConfigGetCurrent();
 }
 
-bool font_exists(std::string_view face) {
+std::string font_family_of(std::string_view face) {
   add_product_aliases();
   tPattern pattern = family_pattern(face);
-  if (!pattern) return false;
-  if (family_installed(reinterpret_cast<const FcChar8*>(std::string(face).c_str()))) return true;
+  if (!pattern) return {};
+  std::string family = family_installed(reinterpret_cast<const FcChar8*>(std::string(face).c_str()));
+  if (!family.empty()) return family;
   // The configuration's aliases add families after the name: those bound strongly (the
   // name's own binding, which binding="same" passes on) stand for the name; the generic
   // fallback comes in weakly.
-  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return false;
+  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return {};
   FcValue value;
   FcValueBinding binding;
   for (int i = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
-    if (binding == FcValueBindingStrong && value.type == FcTypeString && family_installed(value.u.s)) return true;
+    if (binding != FcValueBindingStrong || value.type != FcTypeString) continue;
+    family = family_installed(value.u.s);
+    if (!family.empty()) return family;
   }
-  return false;
+  return {};
+}
+
+bool font_exists(std::string_view face) { return !font_family_of(face).empty(); }
+
+std::vector<std::string> font_families() {
+  add_product_aliases();
+  std::vector<std::string> names;
+  tPattern pattern(FcPatternCreate());
+  std::unique_ptr<FcObjectSet, rObjectSetFree> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  if (!pattern || !objects) return names;
+  std::unique_ptr<FcFontSet, rFontSetFree> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch && name && *name)
+      names.emplace_back(reinterpret_cast<const char*>(name));
+  }
+  // Case-insensitive order, then exact order among names that differ only in case, so the
+  // one kept of each such group does not depend on fontconfig's listing order.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int folded = strcasecmp(a.c_str(), b.c_str());
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  const auto same = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
+  names.erase(std::unique(names.begin(), names.end(), same), names.end());
+  return names;
 }

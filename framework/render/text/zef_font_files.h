@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One face of a font file. index is FreeType's face index (a face of a collection, and for
 // variable fonts a named instance in the upper 16 bits).
@@ -37,3 +38,12 @@ const void* font_configuration();
 // name reaches (sans-serif and its preferred families) never counts, so a made-up name is
 // false.
 bool font_exists(std::string_view face);
+// The installed family a face stands for when font_exists holds: the family of that name as
+// font_families lists it, or the family an alias binds the name to ("Arial" gives
+// "Liberation Sans" on Debian); empty when the face is not present.
+std::string font_family_of(std::string_view face);
+
+// The installed families a font chooser lists: each family once (fontconfig's first name of
+// each font; names differing only in letter case count as one), sorted without regard to
+// letter case.
+std::vector<std::string> font_families();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
@@ -30,7 +31,12 @@
 #include "framework/core/zef_base_lists.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tools/dialogs/com_color_grid.h"
+#include "elements/kinds/com_skins_font.h"
+#include "elements/kinds/com_skins_gradient.h"
+#include "elements/model/com_gradient.h"
 #include "tools/editors/edit_attr_color.h"
+#include "tools/editors/edit_attr_font.h"
+#include "tools/editors/edit_attr_gradient.h"
 #include "tools/editors/edit_attr_text.h"
 #include "tools/editors/edit_attr_value.h"
 #include "views/com_tool_attrs.h"
@@ -206,7 +212,7 @@ TEST_F(ToolPane, SelectingAttributesOpensTheEditorOfTheirKindAndKeepsItForTheSam
   EXPECT_EQ(w.ToolEditorClass(), ATTR_EDITOR_TEXT);
 }
 
-TEST_F(ToolPane, NumbersZoomsAndTextsOpenTheirEditorsBoundToTheToolsRoot) {
+TEST_F(ToolPane, GradientsFontsNumbersZoomsAndTextsOpenTheirEditorsBoundToTheToolsRoot) {
   struct rCase {
     int32_t mode;
     uint8_t kind;
@@ -218,6 +224,9 @@ TEST_F(ToolPane, NumbersZoomsAndTextsOpenTheirEditorsBoundToTheToolsRoot) {
       {CM_CALLOUT, ATTR_CO_CUSTNUMB, [](QWidget* p) { return dynamic_cast<TEditAttrText*>(p) != nullptr; }},
       {CM_TEXT, ATTR_TEXT, [](QWidget* p) { return dynamic_cast<TEditAttrText*>(p) != nullptr; }},
       {CM_MAGNIFIER, ATTR_MG_ZOOM, [](QWidget* p) { return dynamic_cast<TEditAttrZoom*>(p) != nullptr; }},
+      {CM_SHAPE, ATTR_GRADIENT, [](QWidget* p) { return dynamic_cast<TEditAttrGradient*>(p) != nullptr; }},
+      {CM_CALLOUT, ATTR_FONT, [](QWidget* p) { return dynamic_cast<TEditAttrFont*>(p) != nullptr; }},
+      {CM_TEXT, ATTR_FONT, [](QWidget* p) { return dynamic_cast<TEditAttrFont*>(p) != nullptr; }},
   };
   TFormCompose& w = Open();
   for (const rCase& c : cases) {
@@ -243,6 +252,40 @@ TEST_F(ToolPane, NumbersZoomsAndTextsOpenTheirEditorsBoundToTheToolsRoot) {
   const int32_t next = lens->dzoom == 300 ? 400 : 300;
   page->SliderChange(next);
   EXPECT_EQ(lens->dzoom, next);
+  EXPECT_TRUE(Attrs()->mChanged);
+  EXPECT_TRUE(Enabled("btnToolLibAdd"));
+}
+
+TEST_F(ToolPane, AGradientOrFontChangeReachesTheToolAndMarksItChanged) {
+  TFormCompose& w = Open();
+  int32_t row = -1;
+  auto* gradient_page = EditorOf<TEditAttrGradient>(w, CM_SHAPE, ATTR_GRADIENT, row);
+  ASSERT_NE(gradient_page, nullptr);
+  rObjGradient* element = gradient_of_entry(AttrAt(row)->mEntry);
+  ASSERT_NE(element, nullptr);
+  ASSERT_NE(element->gradient, nullptr);
+  // The page shows the tool's gradient once it is up.
+  ASSERT_NE(gradient_page->ShownGradient(), nullptr);
+  EXPECT_TRUE(gradient_page->ShownGradient()->Equals(element->gradient.get()));
+  EXPECT_FALSE(Attrs()->mChanged);
+  gradient_page->RunGradientEditor = [](rGradient& g, int32_t, int32_t) {
+    g.c1 = 0xFF102030u;
+    return 1;
+  };
+  gradient_page->EditorClick();
+  EXPECT_EQ(element->gradient->c1, 0xFF102030u);
+  EXPECT_TRUE(Attrs()->mChanged);
+  EXPECT_TRUE(Enabled("btnToolLibAdd"));
+
+  auto* font_page = EditorOf<TEditAttrFont>(w, CM_TEXT, ATTR_FONT, row);
+  ASSERT_NE(font_page, nullptr);
+  auto* font = dynamic_cast<rObjFont*>(AttrAt(row)->mEntry->Element());
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font_page->SizeBox()->value(), int(font->size));
+  EXPECT_FALSE(Attrs()->mChanged);
+  const uint8_t style = font->attr;
+  font_page->ItalicClick();
+  EXPECT_EQ(font->attr, style ^ TEXT_ITALIC);
   EXPECT_TRUE(Attrs()->mChanged);
   EXPECT_TRUE(Enabled("btnToolLibAdd"));
 }

@@ -1,8 +1,9 @@
 // The "Tool" page on a real display with the colour page of a line tool's colour open
 // (tool_page_color_x11.png), for a person to look at: the heading, the attribute tree with
 // its check column, the colour page, the preview and the buttons; then the panel with the
-// value, text and zoom pages (tool_panel_value_x11.png, tool_panel_text_x11.png,
-// tool_panel_zoom_x11.png).
+// value, text, zoom, gradient and font pages (tool_panel_value_x11.png, tool_panel_text_x11.png,
+// tool_panel_zoom_x11.png, tool_panel_gradient_x11.png, tool_panel_font_x11.png, and
+// tool_panel_font_bold_x11.png with a bold font).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -70,7 +71,7 @@ TEST(OnX11, ToolPageWithAnOpenColourPage) {
   screen.TearDown();
 }
 
-TEST(OnX11, ToolPanelWithTheValueTextAndZoomPages) {
+TEST(OnX11, ToolPanelWithTheValueTextZoomGradientAndFontPages) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
   rToolPageScreen screen;
   screen.SetUp();
@@ -82,7 +83,10 @@ TEST(OnX11, ToolPanelWithTheValueTextAndZoomPages) {
   };
   const rCase cases[] = {{CM_CALLOUT, ATTR_PENWIDTH, "tool_panel_value_x11.png"},
                          {CM_CALLOUT, ATTR_CO_TEXT, "tool_panel_text_x11.png"},
-                         {CM_MAGNIFIER, ATTR_MG_ZOOM, "tool_panel_zoom_x11.png"}};
+                         {CM_MAGNIFIER, ATTR_MG_ZOOM, "tool_panel_zoom_x11.png"},
+                         {CM_SHAPE, ATTR_GRADIENT, "tool_panel_gradient_x11.png"},
+                         {CM_CALLOUT, ATTR_FONT, "tool_panel_font_x11.png"},
+                         {CM_TEXT, ATTR_FONT, "tool_panel_font_bold_x11.png"}};
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.shot);
     ASSERT_TRUE(rToolPageScreen::SelectAttr(w, c.mode, c.kind));

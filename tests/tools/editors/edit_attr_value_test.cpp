@@ -14,27 +14,14 @@
 #include <vector>
 
 #include "elements/kinds/com_skins_merge.h"
+#include "tests/tools/editors/zef_test_attr_pages.h"
 #include "tests/views/zef_test_views.h"
 
 namespace {
 
 using zef_test::full_callout;
+using zef_test::LockSpy;
 using zef_test::tool_fixture;
-
-// A root whose lock tells what the watched value was when it was taken and given back.
-struct LockSpy : rSkinObject {
-  void Lock() override {
-    ++depth;
-    if (watch) at_lock.push_back(watch());
-  }
-  void Unlock() override {
-    --depth;
-    if (watch) at_unlock.push_back(watch());
-  }
-  std::function<double()> watch;
-  std::vector<double> at_lock, at_unlock;
-  int depth = 0;
-};
 
 struct ValuePages : ::testing::Test {
   void Bind(TEditAttrBase& page, rToolAttr* attr) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,34 @@ TEST(FontFiles, Presence) {
   for (const auto& row : rows) EXPECT_EQ(font_exists(row.face), row.exists) << row.face;
   // A name with a NUL inside names no family.
   EXPECT_FALSE(font_exists(std::string_view("DejaVu Sans\0", 12)));
+}
+
+TEST(FontFiles, TheFamilyAFaceStandsFor) {
+  const struct {
+    const char* face;
+    const char* family;
+  } rows[] = {
+      {"DejaVu Sans", "DejaVu Sans"},  {"dejavu  SANS", "DejaVu Sans"},  // the listed spelling
+      {"Arial", "Liberation Sans"},    {"Courier New", "Liberation Mono"},
+      {"Verdana", "DejaVu Sans"},      {"Made-Up Face 4711", ""},
+      {"sans-serif", ""},              {"", ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(font_family_of(row.face), row.family) << row.face;
+}
+
+TEST(FontFiles, FamiliesAreListedOnceEachInCaseBlindOrder) {
+  const std::vector<std::string> families = font_families();
+  // Every font file of a family counts once: DejaVu Sans has four pinned files.
+  const std::vector<std::string> pinned = {"DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",    "Droid Sans Fallback",
+                                           "Garuda",          "Liberation Mono",  "Liberation Sans", "Liberation Serif"};
+  std::vector<std::string> seen;
+  for (const std::string& name : families)
+    if (std::find(pinned.begin(), pinned.end(), name) != pinned.end()) seen.push_back(name);
+  EXPECT_EQ(seen, pinned);
+  for (size_t i = 1; i < families.size(); ++i)
+    EXPECT_LT(strcasecmp(families[i - 1].c_str(), families[i].c_str()), 0) << families[i - 1] << " / " << families[i];
+  // Aliases are no families of their own.
+  EXPECT_EQ(std::count(families.begin(), families.end(), "Arial"), 0);
 }
 
 TEST(FontFiles, FilesByWeightAndSlant) {
