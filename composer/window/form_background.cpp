@@ -49,10 +49,7 @@ TFormBackground::TFormBackground(int32_t left, int32_t top, const rSceneEdit& ed
   backImage = dialog_check(body, "Image", 12, 70, 150);
   backImgFN = new QLineEdit(body);
   backImgFN->setGeometry(12, 96, 226, 26);
-  browse = new TQLNButton(body);
-  browse->SetButtonText("Browse");
-  browse->SetButtonType(BTN_GLASS);
-  browse->setGeometry(246, 95, 88, 28);
+  browse = dialog_button(body, "Browse", 246, 95, 88);
   const char* modes[6] = {"Stretch", "Fill", "Tile", "Tile Reflect", "Center", "Center Fill"};
   for (int32_t i = 0; i < 6; ++i)
     backFill[i] = dialog_check(body, modes[i], 12 + (i % 3) * 108, 132 + (i / 3) * 26, 104, true);

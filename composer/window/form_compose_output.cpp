@@ -64,11 +64,8 @@ QPlainTextEdit* output_memo(QWidget* parent, const char* name, int32_t y) {
 }
 
 TQLNButton* output_button(QWidget* parent, const char* name, const char* caption, int32_t x, int32_t y, int32_t width) {
-  auto* button = new TQLNButton(parent);
+  TQLNButton* button = dialog_button(parent, caption, x, y, width, 26);
   button->setObjectName(name);
-  button->SetButtonText(caption);
-  button->SetButtonType(BTN_GLASS);
-  button->setGeometry(x, y, width, 26);
   return button;
 }
 

@@ -224,13 +224,7 @@ public:
   }
 };
 
-TQLNButton* reset_button(QWidget* parent, int32_t x, int32_t y) {
-  auto* button = new TQLNButton(parent);
-  button->SetButtonText("Reset");
-  button->SetButtonType(BTN_GLASS);
-  button->setGeometry(x, y, 80, 26);
-  return button;
-}
+TQLNButton* reset_button(QWidget* parent, int32_t x, int32_t y) { return dialog_button(parent, "Reset", x, y, 80, 26); }
 
 TQLNCheckBox* named_check(QWidget* parent, const char* name, const char* caption, int32_t x, int32_t y, int32_t width,
                           bool radio = false) {
@@ -386,10 +380,7 @@ void TFormCompose::BuildScenePanel() {
   p.backImgFN = new QLineEdit(back);
   p.backImgFN->setObjectName("backImgFN");
   p.backImgFN->setGeometry(26, 148, 164, 26);
-  p.backBrowse = new TQLNButton(back);
-  p.backBrowse->SetButtonText("...");
-  p.backBrowse->SetButtonType(BTN_GLASS);
-  p.backBrowse->setGeometry(194, 148, 34, 26);
+  p.backBrowse = dialog_button(back, "...", 194, 148, 34, 26);
   p.backEmbed = named_check(back, "backEmbed", "Embed Background Image", 26, 178, 206);
   named_label(back, " Filling ", 26, 204, 200);
   const char* fills[6] = {"Stretch", "Fill", "Tile", "Tile Reflect", "Center", "Center Fill"};
@@ -454,11 +445,8 @@ void TFormCompose::BuildScenePanel() {
   p.wmrkText = new QLineEdit(wmrk);
   p.wmrkText->setObjectName("wmrkText");
   p.wmrkText->setGeometry(26, 114, 202, 26);
-  p.wmrkFont = new TQLNButton(wmrk);
+  p.wmrkFont = dialog_button(wmrk, "Font", 26, 146, 70);
   p.wmrkFont->setObjectName("wmrkFont");
-  p.wmrkFont->SetButtonText("Font");
-  p.wmrkFont->SetButtonType(BTN_GLASS);
-  p.wmrkFont->setGeometry(26, 146, 70, 28);
   p.wmrkTextClr = dialog_color_button(wmrk, "Color", 102, 146);
   p.wmrkTextClr->setObjectName("wmrkTextClr");
   p.wmrkTextClr->resize(126, 28);

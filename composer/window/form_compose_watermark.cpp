@@ -112,16 +112,10 @@ void TFormCompose::BuildWatermarkPage(QWidget* page) {
 
   // The file name box makes room for its "..." button; "Reset" goes below the paddings.
   w.fileName->resize(164, w.fileName->height());
-  w.browse = new TQLNButton(page);
+  w.browse = dialog_button(page, "...", 194, w.fileName->y(), 34, w.fileName->height());
   w.browse->setObjectName("wmrkBrowse");
-  w.browse->SetButtonText("...");
-  w.browse->SetButtonType(BTN_GLASS);
-  w.browse->setGeometry(194, w.fileName->y(), 34, w.fileName->height());
-  w.reset = new TQLNButton(page);
+  w.reset = dialog_button(page, "Reset", 8, w.paddY->geometry().bottom() + 12, 80, 26);
   w.reset->setObjectName("wmrkReset");
-  w.reset->SetButtonText("Reset");
-  w.reset->SetButtonType(BTN_GLASS);
-  w.reset->setGeometry(8, w.paddY->geometry().bottom() + 12, 80, 26);
   page->setMinimumHeight(w.reset->geometry().bottom() + 12);
   w.fontPanel = new TFormPanelFont(this);
   w.fontPanel->HostPopup()->setObjectName("PopupFont");

@@ -59,11 +59,7 @@ TQLNLabel* markup_label(QWidget* parent, const char* text, int32_t x, int32_t y,
 }
 
 TQLNButton* glass_button(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width) {
-  auto* button = new TQLNButton(parent);
-  button->SetButtonText(caption);
-  button->SetButtonType(BTN_GLASS);
-  button->setGeometry(x, y, width, 28);
-  return button;
+  return dialog_button(parent, caption, x, y, width);
 }
 
 }  // namespace

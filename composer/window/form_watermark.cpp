@@ -52,11 +52,7 @@ QLineEdit* watermark_edit(QWidget* parent, int32_t x, int32_t y, int32_t width) 
 }
 
 TQLNButton* watermark_button(QWidget* parent, const char* caption, int32_t x, int32_t y) {
-  auto* button = new TQLNButton(parent);
-  button->SetButtonText(caption);
-  button->SetButtonType(BTN_GLASS);
-  button->setGeometry(x, y, 80, 28);
-  return button;
+  return dialog_button(parent, caption, x, y, 80);
 }
 
 }  // namespace

@@ -5,6 +5,16 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "platform/zef_platform_spin_gauge.h"
 
+TQLNButton* dialog_button(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width, int32_t height,
+                          TButtonType type) {
+  auto* button = new TQLNButton(parent);
+  button->SetButtonText(caption);
+  button->SetButtonType(type);
+  button->setGeometry(x, y, width, height);
+  button->setFocusPolicy(Qt::StrongFocus);
+  return button;
+}
+
 TQLNCheckBox* dialog_check(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width, bool radio) {
   auto* box = new TQLNCheckBox(parent);
   box->SetCaption(caption);

@@ -7,12 +7,19 @@
 
 #include <cstdint>
 
+#include "controls/widgets/qln_button.h"
 #include "tools/dialogs/com_tool_dialog_rules.h"
 
 class QLabel;
 class QWidget;
 class TQLNCheckBox;
 class TSpinEditGauge;
+
+// The program's push button at (x, y) with its TabStop on: only a button that takes the
+// focus is pressed by the mouse (and reached with Tab and Enter), so every form's button
+// is made here.
+TQLNButton* dialog_button(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width,
+                          int32_t height = 28, TButtonType type = BTN_GLASS);
 
 TQLNCheckBox* dialog_check(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width, bool radio = false);
 QLabel* dialog_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width);

@@ -51,9 +51,7 @@ cNumberingPages::cNumberingPages(QWidget* type_page, QWidget* shape_page, bool* 
   mCustom = dialog_check(type_page, "Custom Numbering", 130, 100, 200, true);
   mCustomText = new QLineEdit(type_page);
   mCustomText->setGeometry(130, 130, 210, 26);
-  mFont = new TQLNButton(type_page);
-  mFont->SetButtonText("Font");
-  mFont->setGeometry(12, 180, 104, 28);
+  mFont = dialog_button(type_page, "Font", 12, 180, 104, 28, BTN_ROUND);
   mNumberColor = numbering_color_button(type_page, "Number Color", 130, 180);
   mPaddingLabel = dialog_label(type_page, "Padding (px)", 12, 218, 150);
   mPadding = dialog_spin(type_page, 12, 240, cnPaddingSpin);

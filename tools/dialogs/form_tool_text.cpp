@@ -231,9 +231,7 @@ void TFormToolText::BuildFrame() {
 }
 
 void TFormToolText::BuildTextPage(QWidget* page) {
-  mTextFont = new TQLNButton(page);
-  mTextFont->SetButtonText("Font");
-  mTextFont->setGeometry(12, 38, 104, 28);
+  mTextFont = dialog_button(page, "Font", 12, 38, 104, 28, BTN_ROUND);
   mTextColor = dialog_color_button(page, "Text Color", 130, 38);
   dialog_label(page, "Padding (px)", 12, 76, 150);
   mTextPadding = dialog_spin(page, 12, 98, cnToolTextPaddingSpin);

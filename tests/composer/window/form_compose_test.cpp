@@ -39,6 +39,7 @@
 #include "composer/window/com_compose_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "tools/browser/com_thumb_control.h"
 #include "support/zef_test.h"
@@ -256,6 +257,21 @@ TEST_F(ComposeWindow, ACloseDuringADocumentJobWaitsForItsEnd) {
   while (w.isVisible() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(gComposer, nullptr);
+}
+
+// The program's buttons are pressed by the mouse only when they take the focus: one made
+// without it on a panel is dead to the user.
+TEST_F(ComposeWindow, EveryProgramButtonOnThePanelsTakesTheFocusTheMouseNeeds) {
+  TFormCompose& w = Open();
+  int32_t buttons = 0;
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    // The button has no meta-object of its own, so Qt's cast cannot find it.
+    auto* button = dynamic_cast<TQLNButton*>(child);
+    if (!button) continue;
+    ++buttons;
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+  }
+  EXPECT_GE(buttons, 10);
 }
 
 TEST_F(ComposeWindow, TheWindowIsNeverSmallerThan670By550) {

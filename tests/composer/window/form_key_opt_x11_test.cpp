@@ -76,8 +76,10 @@ TEST(OnX11, CaptureKeyOptionsGrabPressAndLetGo) {
     dialog.ckeyKCtrl->SetChecked(true);
     dialog.ckeyKAlt->SetChecked(true);
     ASSERT_TRUE(dialog.ActivateUsable());
-    dialog.Activate();
-    ASSERT_TRUE(commons.act);
+    // Pressed with the mouse, as a user does.
+    ASSERT_TRUE(point_at(input, *dialog.QLNButton1));
+    input.Click();
+    ASSERT_TRUE(pump_until([&] { return commons.act; }));
     const rHotKeySpec ctrl_alt_f9{.virtual_key = 120, .alt = true, .ctrl = true};
     EXPECT_FALSE(free_for_others(ctrl_alt_f9));
     // Painted now, so the shot shows the state just set.
