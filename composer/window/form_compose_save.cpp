@@ -172,7 +172,7 @@ void TFormCompose::SendToAll() {
 }
 
 int32_t TFormCompose::AskOutputSteps(const char* title, const rOutputSteps& steps, bool& dont_show) {
-  return MessageBox({.kind = 2,
+  const int32_t answer = MessageBox({.kind = 2,
                      .title = title,
                      .text = steps.text,
                      .buttons = DLG_BIT_YES | DLG_BIT_NO,
@@ -184,6 +184,9 @@ int32_t TFormCompose::AskOutputSteps(const char* title, const rOutputSteps& step
                      .chain = cButton::CreateWithWidth(DLG_YES, "Continue", DLG_RESULT_YES, 100,
                                                        cButton::Create(DLG_NO, "Cancel", DLG_RESULT_NO, nullptr)),
                      .dont_show = &dont_show});
+  // The list's "Don't show" is the panel's "Preview Save As Image Options" turned round.
+  SyncOutputPanel();
+  return answer;
 }
 
 bool TFormCompose::AskOverwrite(const std::string& file) {

@@ -27,6 +27,7 @@
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_worker.h"
+#include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
@@ -70,6 +71,7 @@ protected:
       for (cButton* b = options.chain; b; b = b->next) seen.buttons.emplace_back(b->caption, b->width);
       seen_boxes.push_back(seen);
       steps.push_back("box " + options.title);
+      if (tick_dont_show && options.dont_show) *options.dont_show = true;
       const auto found = answers.find(options.title);
       return found == answers.end() ? DLG_RESULT_OK : found->second;
     });
@@ -128,6 +130,7 @@ protected:
   QTimer* watch = nullptr;
   std::map<std::string, int32_t> answers;
   std::vector<rBoxSeen> seen_boxes;
+  bool tick_dont_show = false;  // the answerer ticks a box's "Don't show"
   std::vector<std::string> steps;
   bool opener_takes = true;
   bool clip_fails = false;
@@ -207,6 +210,21 @@ TEST(SaveAsImageSteps, AFileNameCannotInjectMarkUp) {
   // A name with blanks is quoted word by word, so the line can wrap between them.
   commons.out_fname = "/a b/c.png";
   EXPECT_NE(save_as_image_steps(commons, 1, 1).text.find("to \"~(\"/a\") ~(\"b/c.png\")\".~(p)"), std::string::npos);
+}
+
+// "Don't show" ticked in the list is what the panel's "Preview Save As Image Options" shows.
+TEST_F(ComposeSave, DontShowTickedInTheListClearsThePanelsPreviewBox) {
+  rCaptureCommons& c = Commons();
+  c.dont_onf = false;
+  window->SyncOutputPanel();
+  auto* preview = dynamic_cast<TQLNCheckBox*>(window->findChild<QWidget*>("OutPreviewOutputOptions1"));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(preview->Checked());
+  tick_dont_show = true;
+  answers["Save As Image"] = DLG_RESULT_NO;
+  SaveAsImage();
+  EXPECT_TRUE(c.dont_onf);
+  EXPECT_FALSE(preview->Checked());
 }
 
 TEST_F(ComposeSave, StepListAsksFirstAndBindsDontShow) {
