@@ -462,7 +462,6 @@ private:
     return _mm_srli_epi16(
         _mm_add_epi16(_mm_add_epi16(high_sum, _mm_srli_epi16(low_sum, 8)), _mm_set1_epi16(cnScale / 2)), 8);
   }
-#endif
 
   static bool HasAvx2() {
     static const bool has = [] {
@@ -484,7 +483,8 @@ private:
 
   // The row mix of 16-bit channels, less 2^15.
   __attribute__((target("avx2"))) static __m256i MixRows(__m256i top, __m256i bottom, __m256i wy) {
-    const __m256i mixed = _mm256_add_epi16(_mm256_slli_epi16(top, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top), wy));
+    const __m256i mixed =
+        _mm256_add_epi16(_mm256_slli_epi16(top, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top), wy));
     return _mm256_xor_si256(mixed, _mm256_set1_epi16(short(0x8000)));
   }
 
@@ -508,16 +508,20 @@ private:
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wy = _mm256_set1_epi16(short(fy));
     const __m256i scale = _mm256_set1_epi16(cnScale);
+    // The 2^15 x 256 taken off by the bias, and AGG's rounding.
     const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
     for (; i + 4 <= end; i += 4) {
       const __m256i top = Pairs(row0, columns + i, interleave), bottom = Pairs(row1, columns + i, interleave);
       // Fractions of pixels 0 1 | 2 3, each fx in four lanes; the weights 256 - fx, fx alternate.
       const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions + i));
       const __m256i w = _mm256_blend_epi16(_mm256_sub_epi16(scale, f), f, 0xAA);
+      // Pixels 0 and 2 (low), 1 and 3 (high); sums less 2^23.
       const __m256i low = _mm256_madd_epi16(
-          MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy), _mm256_unpacklo_epi64(w, w));
+          MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
+          _mm256_unpacklo_epi64(w, w));
       const __m256i high = _mm256_madd_epi16(
-          MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy), _mm256_unpackhi_epi64(w, w));
+          MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy),
+          _mm256_unpackhi_epi64(w, w));
       const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
                                                 _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
       const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
@@ -525,6 +529,8 @@ private:
     }
     return i;
   }
+
+#endif
 
   // A column with a tap outside, on a row pair inside: the taps inside only.
   void BorderColumn(agg::rgba8* span, const agg::int8u* row0, const agg::int8u* row1, int xl, unsigned fx,
