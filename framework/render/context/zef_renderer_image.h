@@ -24,6 +24,7 @@
 #include <immintrin.h>
 #endif
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_surface.h"
@@ -387,7 +388,7 @@ private:
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
 #if defined(__SSE2__)
-    if (HasAvx2()) i = InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy);
+    if (cpu_has_avx2()) i = InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy);
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
     for (; i + 2 <= end; i += 2) {
@@ -461,14 +462,6 @@ private:
                                           _mm_mullo_epi16(_mm_and_si128(right, low), fx));
     return _mm_srli_epi16(
         _mm_add_epi16(_mm_add_epi16(high_sum, _mm_srli_epi16(low_sum, 8)), _mm_set1_epi16(cnScale / 2)), 8);
-  }
-
-  static bool HasAvx2() {
-    static const bool has = [] {
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-    }();
-    return has;
   }
 
   // The two taps of four pixels on one row (8 bytes each, pixels 0 1 | 2 3), interleaved.
