@@ -96,7 +96,7 @@ void check_rect_clip(cRendererSurface& rs, cBitmap& bitmap, rReader& in) {
 // through any image filter: the filters read the source rows straight where their taps lie
 // inside, so a tap placed wrong reads outside the bitmap.
 void draw_bitmap(cRendererSurface& rs, rReader& in) {
-  static constexpr uint8_t formats[] = {bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR};
+  static constexpr int32_t formats[] = {bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR};
   const int32_t width = 1 + in.Byte() % 12, height = 1 + in.Byte() % 12;
   std::unique_ptr<cBitmap, rBitmapRelease> source(new cBitmap(width, height, in.Pick(formats)));
   if (!source->Allocate(0, 0)) return;
