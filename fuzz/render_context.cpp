@@ -1,8 +1,8 @@
 // The drawing context takes transformations, clip shapes and options from documents and tool
 // files, so any numbers may reach it: NaN, infinities, 1e300. A run of its operations read
 // from the bytes (transformations, viewports, world matrices, clip rectangles, ellipses and
-// paths, render options, solid fills and strokes of polygons, attach and detach) on a small
-// surface must neither crash, hang, allocate without bound nor convert a double to an
+// paths, render options, solid fills and strokes of polygons, bitmaps drawn through each image
+// filter, attach and detach) on a small surface must neither crash, hang, allocate without bound nor convert a double to an
 // integer it does not fit. A clip rectangle placed only by whole-number translations must
 // keep the drawing inside it.
 #include <agg_path_storage.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -91,6 +92,22 @@ void check_rect_clip(cRendererSurface& rs, cBitmap& bitmap, rReader& in) {
   }
 }
 
+// A small bitmap of the input's bytes, in one of the 32-bit orders, drawn into any box
+// through any image filter: the filters read the source rows straight where their taps lie
+// inside, so a tap placed wrong reads outside the bitmap.
+void draw_bitmap(cRendererSurface& rs, rReader& in) {
+  static constexpr int32_t formats[] = {bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR};
+  const int32_t width = 1 + in.Byte() % 12, height = 1 + in.Byte() % 12;
+  std::unique_ptr<cBitmap, rBitmapRelease> source(new cBitmap(width, height, in.Pick(formats)));
+  if (!source->Allocate(0, 0)) return;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = source->ScanLine(y);
+    for (int32_t x = 0; x < 4 * width; ++x) row[x] = in.Byte();
+  }
+  rs.SetImageFilter(in.Byte() % 16);
+  rs.DrawBitmap(source.get(), in.Byte() & 1, nullptr, in.Number(), in.Number(), in.Number(), in.Number());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!surface.Bind(&bitmap, true) || !rs.Attach(&surface)) return 0;
   agg::path_storage path;
   for (int op = 0; op < cnMaxOperations && in.More(); ++op) {
-    switch (in.Byte() % 24) {
+    switch (in.Byte() % 25) {
       case 0: rs.Translate(in.Number(), in.Number()); break;
       case 1: rs.Rotate(in.Number()); break;
       case 2: rs.Scale(in.Number(), in.Number()); break;
@@ -172,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 21: rs.SetPixelSnap(in.Number(), in.Number()); break;
       case 22: rs.State().clipInside = in.Byte() & 1; rs.State().clipEachEntry = in.Byte() & 1; break;
+      case 23: draw_bitmap(rs, in); break;
       default: check_rect_clip(rs, bitmap, in); break;
     }
   }

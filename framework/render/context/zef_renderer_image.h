@@ -21,9 +21,10 @@
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/render/context/zef_composition_agg.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_surface.h"
@@ -387,6 +388,7 @@ private:
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
 #if defined(__SSE2__)
+    if (cpu_has_avx2()) i = InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy);
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
     for (; i + 2 <= end; i += 2) {
@@ -461,6 +463,66 @@ private:
     return _mm_srli_epi16(
         _mm_add_epi16(_mm_add_epi16(high_sum, _mm_srli_epi16(low_sum, 8)), _mm_set1_epi16(cnScale / 2)), 8);
   }
+
+  // The two taps of four pixels on one row (8 bytes each, pixels 0 1 | 2 3), interleaved.
+  __attribute__((target("avx2"))) static __m256i Pairs(const agg::int8u* row, const int32_t* columns,
+                                                       __m256i interleave) {
+    auto at = [row, columns](int k) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * size_t(columns[k])));
+    };
+    const __m128i low = _mm_unpacklo_epi64(at(0), at(1)), high = _mm_unpacklo_epi64(at(2), at(3));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), interleave);
+  }
+
+  // The row mix of 16-bit channels, less 2^15.
+  __attribute__((target("avx2"))) static __m256i MixRows(__m256i top, __m256i bottom, __m256i wy) {
+    const __m256i mixed =
+        _mm256_add_epi16(_mm256_slli_epi16(top, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top), wy));
+    return _mm256_xor_si256(mixed, _mm256_set1_epi16(short(0x8000)));
+  }
+
+  // Four pixels a step from i = first while all four lie before end; returns where it
+  // stopped. Each pixel's two adjacent taps are read as one 8-byte load per row and their
+  // channels interleaved, the rows mixed in 16 bits (v = 256 p0 + (p1 - p0) fy, below
+  // 2^16), then the columns by pmaddwd in 32 bits: v is unsigned, pmaddwd signed, so v less
+  // 2^15 goes in and 2^15 x 256 comes back on the sum; with AGG's rounding the sum is then
+  // exact, the same bytes as InsidePair.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) static unsigned InsideQuads(agg::rgba8* span, const agg::int8u* row0,
+                                                              const agg::int8u* row1, const int32_t* columns,
+                                                              const uint64_t* fractions, unsigned i, unsigned end,
+                                                              unsigned fy) {
+    // Per 8-byte pair of pixels (left, right): channel c of left then of right.
+    const __m256i interleave =
+        SwapRedBlue ? _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
+                                       10, 14, 9, 13, 8, 12, 11, 15)
+                    : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                       8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wy = _mm256_set1_epi16(short(fy));
+    const __m256i scale = _mm256_set1_epi16(cnScale);
+    // The 2^15 x 256 taken off by the bias, and AGG's rounding.
+    const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
+    for (; i + 4 <= end; i += 4) {
+      const __m256i top = Pairs(row0, columns + i, interleave), bottom = Pairs(row1, columns + i, interleave);
+      // Fractions of pixels 0 1 | 2 3, each fx in four lanes; the weights 256 - fx, fx alternate.
+      const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions + i));
+      const __m256i w = _mm256_blend_epi16(_mm256_sub_epi16(scale, f), f, 0xAA);
+      // Pixels 0 and 2 (low), 1 and 3 (high); sums less 2^23.
+      const __m256i low = _mm256_madd_epi16(
+          MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
+          _mm256_unpacklo_epi64(w, w));
+      const __m256i high = _mm256_madd_epi16(
+          MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy),
+          _mm256_unpackhi_epi64(w, w));
+      const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
+                                                _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(span + i), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+  }
+
 #endif
 
   // A column with a tap outside, on a row pair inside: the taps inside only.

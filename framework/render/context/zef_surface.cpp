@@ -10,9 +10,10 @@
 #include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/core/zef_base_memory.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_composition_agg.h"
@@ -158,6 +159,32 @@ void copy_colors(uint8_t* p, const agg::rgba8* colors, unsigned len) {
   }
 }
 
+#if defined(__SSE2__)
+// Eight colours a step from the start while all eight are opaque under a full cover, as
+// 32-bit pixels whose byte k is the colour's byte Source[k]; returns how many were copied.
+template <int S0, int S1, int S2, int S3>
+__attribute__((target("avx2"))) unsigned copy_opaque_eights(uint8_t* p, const agg::rgba8* colors,
+                                                            const uint8_t* covers, unsigned len) {
+  const __m256i order = _mm256_setr_epi8(S0, S1, S2, S3, 4 + S0, 4 + S1, 4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2,
+                                         8 + S3, 12 + S0, 12 + S1, 12 + S2, 12 + S3, S0, S1, S2, S3, 4 + S0, 4 + S1,
+                                         4 + S2, 4 + S3, 8 + S0, 8 + S1, 8 + S2, 8 + S3, 12 + S0, 12 + S1, 12 + S2,
+                                         12 + S3);
+  const __m256i full = _mm256_set1_epi8(-1);
+  unsigned i = 0;
+  for (; i + 8 <= len; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
+    if ((unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, full))) & 0x88888888u) != 0x88888888u) break;
+    if (covers) {
+      uint64_t eight;
+      std::memcpy(&eight, covers + i, 8);
+      if (eight != ~uint64_t(0)) break;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * size_t(i)), _mm256_shuffle_epi8(c, order));
+  }
+  return i;
+}
+#endif
+
 // Copies the colours from the start that are opaque under a full cover, as pixels of Width
 // bytes in Order; returns how many.
 template <class Order, unsigned Width>
@@ -172,6 +199,7 @@ unsigned copy_opaque(uint8_t* p, const agg::rgba8* colors, const uint8_t* covers
                                Order::R == 2 ? 0 : Order::G == 2 ? 1 : Order::B == 2 ? 2 : 3,
                                Order::R == 3 ? 0 : Order::G == 3 ? 1 : Order::B == 3 ? 2 : 3};
     constexpr int shuffle = source[0] | source[1] << 2 | source[2] << 4 | source[3] << 6;
+    if (cpu_has_avx2()) i = copy_opaque_eights<source[0], source[1], source[2], source[3]>(p, colors, covers, len);
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi8(-1);
     for (; i + 4 <= len; i += 4) {
