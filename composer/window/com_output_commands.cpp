@@ -73,6 +73,10 @@ rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_
   return steps;
 }
 
+bool send_to_all_has_target(const rCaptureCommons& commons) {
+  return commons.df_ftpuse || commons.df_bymail || commons.tw_sendto;
+}
+
 rOutputSteps send_to_all_steps(const rCaptureCommons& commons) {
   rOutputSteps steps{cnSendStepsHead};
   const auto quoted = [](const std::string& text) { return "\"" + quoted_words(text) + "\""; };

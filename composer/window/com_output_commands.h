@@ -39,6 +39,8 @@ rOutputSteps save_as_image_steps(const rCaptureCommons& commons, int32_t output_
 // steps of the Send To panel; the closing remark when one of the sends, clipboard, show or
 // clear is listed.
 rOutputSteps send_to_all_steps(const rCaptureCommons& commons);
+// Whether "Send To All" has a target: FTP, e-mail or Twitter on.
+bool send_to_all_has_target(const rCaptureCommons& commons);
 
 // The ways an image is sent, in the order "Send To All" serves them.
 enum eOutputSend : uint8_t { OUTPUT_SEND_FTP = 0, OUTPUT_SEND_EMAIL = 1, OUTPUT_SEND_TWITTER = 2 };

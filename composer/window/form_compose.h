@@ -416,6 +416,9 @@ public:
   // anything was delivered; then the Send To panel's clipboard, show (of the local copy
   // only), clear and close steps. Runs only while the command is enabled.
   void SendToAll();
+  // "Send To All" enabled exactly when FTP, e-mail or Twitter is on (df_ftpuse, df_bymail,
+  // tw_sendto).
+  void UpdateSendToAll();
   // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
   // it fails. True when copied.
   bool CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image);

@@ -70,6 +70,12 @@ void TFormCompose::BindOutputCommands() {
   bind("SendToTwitter2", [this] { SendOutputToTwitter(); });
   bind("actSendTwitter", [this] { SendOutputToTwitter(); });
   bind("actSendAll", [this] { SendToAll(); });
+  UpdateSendToAll();
+}
+
+void TFormCompose::UpdateSendToAll() {
+  QAction* command = Command("actSendAll");
+  if (command) command->setEnabled(gCaptureCommons && send_to_all_has_target(*gCaptureCommons));
 }
 
 bool TFormCompose::ObtainOutputImage(const char* wait_text) {
@@ -130,6 +136,8 @@ void TFormCompose::SaveAsImage() {
 }
 
 void TFormCompose::SendToAll() {
+  // The targets may have changed since the command was last enabled.
+  UpdateSendToAll();
   QAction* command = Command("actSendAll");
   if (!command || !command->isEnabled() || !gCaptureCommons) return;
   rCaptureCommons& commons = *gCaptureCommons;

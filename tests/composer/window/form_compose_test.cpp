@@ -450,7 +450,17 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   // Without the tray's "Start with Windows" the item stays disabled.
   EXPECT_FALSE(w.Command("StartwithWindows1")->isEnabled());
   // The output commands are bound.
-  for (const char* name : {"OutputImage2", "CopytoClipboard2", "OutFolder1", "actSendAll"}) EXPECT_TRUE(w.Command(name)->isEnabled()) << name;
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "OutFolder1"}) EXPECT_TRUE(w.Command(name)->isEnabled()) << name;
+  // "Send To All" only with a target to send to.
+  struct rTargets {
+    bool ftp, mail, twitter, enabled;
+  } const targets[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+                       {false, false, true, true}, {true, true, true, true}};
+  for (const rTargets& t : targets) {
+    gCaptureCommons->df_ftpuse = t.ftp, gCaptureCommons->df_bymail = t.mail, gCaptureCommons->tw_sendto = t.twitter;
+    w.UpdateSendToAll();
+    EXPECT_EQ(w.Command("actSendAll")->isEnabled(), t.enabled) << t.ftp << t.mail << t.twitter;
+  }
   // The tool menu's commands are bound.
   for (const char* name : {"menuCTProps", "menuCurrent", "menuShStar"}) {
     ASSERT_NE(w.Command(name), nullptr) << name;
