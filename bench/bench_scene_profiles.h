@@ -1,13 +1,18 @@
-// The composition profiles the scene editors' benchmarks sync against: 200 profiles that
-// differ in their reflection span, so that no profile equals the settings and each
-// comparison runs to a late field.
+// What the scene editors' benchmarks run against: the composition profiles they sync with
+// (200 that differ in their reflection span, so that no profile equals the settings and each
+// comparison runs to a late field), and the composer's side of the editors.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
+#include "capture/settings/com_capture_commons.h"
+#include "composer/canvas/com_deferred_update.h"
+#include "composer/window/com_scene_fields.h"
 
 namespace zef_bench {
 
@@ -22,5 +27,22 @@ inline std::unique_ptr<cProfiles> scene_profiles() {
   }
   return list;
 }
+
+// The composer's side: requests queued in a deferred update, the profile sync as FindEqual.
+class cBenchSceneRequests : public iSceneRequests {
+public:
+  cBenchSceneRequests(rCaptureCommons& commons, cProfiles& profiles) : mCommons(commons), mProfiles(profiles) {}
+  void RequestRender(uint32_t extra, bool, int32_t delay_ms) override { updates.Request(uint8_t(extra), delay_ms); }
+  void RequestRelayout(bool, int32_t delay_ms) override { updates.Request(cnUpdateRebuild, delay_ms); }
+  void RequestBackgroundRender(uint32_t extra, bool, int32_t delay_ms) override {
+    updates.Request(uint8_t(cnUpdateBackground | extra), delay_ms);
+  }
+  void SyncSceneProfile(bool) override { benchmark::DoNotOptimize(mProfiles.FindEqual(mCommons.composition.get())); }
+  cDeferredUpdate updates;
+
+protected:
+  rCaptureCommons& mCommons;
+  cProfiles& mProfiles;
+};
 
 }  // namespace zef_bench

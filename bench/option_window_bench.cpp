@@ -34,22 +34,7 @@ constexpr double cnBudgetMs = 1;
 
 using zef_bench::scene_profiles;
 
-// The composer's side: requests into the deferred update, the sync as FindEqual.
-class cBenchComposer : public iSceneRequests {
-public:
-  cBenchComposer(rCaptureCommons& commons, cProfiles& profiles) : mCommons(commons), mProfiles(profiles) {}
-  void RequestRender(uint32_t extra, bool, int32_t delay_ms) override { updates.Request(uint8_t(extra), delay_ms); }
-  void RequestRelayout(bool, int32_t delay_ms) override { updates.Request(cnUpdateRebuild, delay_ms); }
-  void RequestBackgroundRender(uint32_t extra, bool, int32_t delay_ms) override {
-    updates.Request(uint8_t(cnUpdateBackground | extra), delay_ms);
-  }
-  void SyncSceneProfile(bool) override { benchmark::DoNotOptimize(mProfiles.FindEqual(mCommons.composition.get())); }
-  cDeferredUpdate updates;
-
-private:
-  rCaptureCommons& mCommons;
-  cProfiles& mProfiles;
-};
+using cBenchComposer = zef_bench::cBenchSceneRequests;
 
 void BM_window(benchmark::State& state) {
   rCaptureCommons commons;

@@ -47,23 +47,15 @@ constexpr double cnChangeMs = 2, cnListMs = 1, cnFrameMs = 16;
 using zef_bench::scene_profiles;
 
 // The composer's side: the output size of a 1000 x 700 scene, the sync as FindEqual.
-class cBenchComposer : public iSceneRequests, public iOutputSizeCalls {
+class cBenchComposer : public zef_bench::cBenchSceneRequests, public iOutputSizeCalls {
 public:
-  cBenchComposer(rCaptureCommons& commons, cProfiles& profiles) : mCommons(commons), mProfiles(profiles) {
+  cBenchComposer(rCaptureCommons& commons, cProfiles& profiles) : cBenchSceneRequests(commons, profiles) {
     capture.scene_dx = 1000, capture.scene_dy = 700;
   }
-  void RequestRender(uint32_t, bool, int32_t) override {}
-  void RequestRelayout(bool, int32_t) override {}
-  void RequestBackgroundRender(uint32_t, bool, int32_t) override {}
-  void SyncSceneProfile(bool) override { benchmark::DoNotOptimize(mProfiles.FindEqual(mCommons.composition.get())); }
   void RequestRefit(bool, int32_t) override {}
   void UpdateOutputSize() override { compute_output_size(capture, *mCommons.composition); }
   bool OutputView() const override { return false; }
   cCapture capture;
-
-private:
-  rCaptureCommons& mCommons;
-  cProfiles& mProfiles;
 };
 
 void BM_change_window(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/bench_offscreen.h"
+#include "bench/bench_scene_profiles.h"
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
@@ -27,43 +28,22 @@
 
 namespace {
 
-constexpr int cnProfiles = 200;
+constexpr int cnProfiles = zef_bench::cnSceneProfiles;
 constexpr double cnChangeBudgetMs = 2;
 constexpr double cnKeyBudgetMs = 1;
 
-// 200 composition profiles differing in their last field, the scene height.
-std::unique_ptr<cProfiles> scene_profiles() {
-  auto list = std::make_unique<cProfiles>();
-  for (int i = 0; i < cnProfiles; ++i) {
-    auto record = rComposition::Create();
-    record->ss_autosz = false;
-    record->ss_height = 1000 + i;
-    list->Append("Scene " + std::to_string(i), std::move(record));
-  }
-  return list;
-}
+using zef_bench::scene_profiles;
 
 // The composer's side: requests into the deferred update, the sync as FindEqual.
-class cBenchComposer : public iSceneRequests, public iWatermarkRequests {
+class cBenchComposer : public zef_bench::cBenchSceneRequests, public iWatermarkRequests {
 public:
-  cBenchComposer(rCaptureCommons& commons, cProfiles& profiles) : mCommons(commons), mProfiles(profiles) {}
-  void RequestRender(uint32_t extra, bool, int32_t delay_ms) override { updates.Request(uint8_t(extra), delay_ms); }
-  void RequestRelayout(bool, int32_t delay_ms) override { updates.Request(cnUpdateRebuild, delay_ms); }
-  void RequestBackgroundRender(uint32_t extra, bool, int32_t delay_ms) override {
-    updates.Request(uint8_t(cnUpdateBackground | extra), delay_ms);
-  }
-  void SyncSceneProfile(bool) override { benchmark::DoNotOptimize(mProfiles.FindEqual(mCommons.composition.get())); }
+  using cBenchSceneRequests::cBenchSceneRequests;
   bool OutputView() const override { return false; }
   void RequestRefit(bool, int32_t delay_ms) override { updates.Request(cnUpdateRefit, delay_ms); }
   void RequestWatermarkRender(bool, int32_t delay_ms) override { updates.Request(cnUpdateWatermark, delay_ms); }
   void RequestWatermarkRefit(bool, int32_t delay_ms) override {
     updates.Request(cnUpdateWatermark | cnUpdateRefit, delay_ms);
   }
-  cDeferredUpdate updates;
-
-private:
-  rCaptureCommons& mCommons;
-  cProfiles& mProfiles;
 };
 
 // The window over 200 profiles, each iteration one change (odd and even alternate).
