@@ -878,6 +878,7 @@ void TFormCompose::SyncControls() {
   SyncWatermarkPanel();
   SyncResizePanel();
   SyncOutputPanel();
+  UpdateSendToAll();
   SyncSceneSize();
   UpdateGeometryPanel();
   UpdateImagePanel();

@@ -517,7 +517,11 @@ protected:
       return sends[way];
     };
   }
-  void SendToAll() { window->Command("actSendAll")->trigger(); }
+  // The targets set above reach the command as the panel's switches make them reach it.
+  void SendToAll() {
+    window->UpdateSendToAll();
+    window->Command("actSendAll")->trigger();
+  }
 
   bool sends[3] = {true, false, true};
 };
