@@ -247,6 +247,9 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(minimumSize());
   resize(size);
+  // The docks take their designed widths only once the window has its size: the scene panel
+  // and the "Save As Image" pages (232 px) without a sideways scroll bar.
+  resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {270, 256}, Qt::Horizontal);
   mUpdating = false;
 }
 
@@ -697,7 +700,6 @@ void TFormCompose::BuildPanels() {
 
   // The designed layout: one panel of each group shown.
   for (eComposePanel hidden : {PANEL_BROWSE, PANEL_INFO, PANEL_STYLES, PANEL_SENDTO}) mPanels[hidden]->hide();
-  resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {270, 220}, Qt::Horizontal);
 }
 
 void TFormCompose::BuildStatusBar() {
