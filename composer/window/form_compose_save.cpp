@@ -21,6 +21,9 @@
 #include "controls/scenes/qln_commons.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
+#include "online/send/form_send_ftp.h"
+#include "online/send/form_send_hosting.h"
+#include "online/send/form_send_mail.h"
 
 namespace {
 
@@ -71,6 +74,11 @@ void TFormCompose::BindOutputCommands() {
   bind("actSendTwitter", [this] { SendOutputToTwitter(); });
   bind("actSendAll", [this] { SendToAll(); });
   UpdateSendToAll();
+  // The account windows, modal over the composer and centred on it.
+  bind("FTPSettings1", [this] { open_ftp_accounts(this, -1, -1); });
+  bind("Emailsettings1", [this] { open_email_settings(this); });
+  bind("SMTPServerSettings1", [this] { open_smtp_accounts(this, -1, -1); });
+  bind("TwitterAccSettings", [this] { open_twitter_accounts(this, -1, -1); });
 }
 
 void TFormCompose::UpdateSendToAll() {

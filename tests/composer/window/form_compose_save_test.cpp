@@ -31,6 +31,8 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_error.h"
+#include "online/send/form_send_ftp.h"
+#include "online/send/form_send_mail.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
@@ -210,6 +212,39 @@ TEST(SaveAsImageSteps, AFileNameCannotInjectMarkUp) {
   // A name with blanks is quoted word by word, so the line can wrap between them.
   commons.out_fname = "/a b/c.png";
   EXPECT_NE(save_as_image_steps(commons, 1, 1).text.find("to \"~(\"/a\") ~(\"b/c.png\")\".~(p)"), std::string::npos);
+}
+
+// Each account command opens its window modally; closing it ends the command. (The Twitter
+// items stay hidden, and a hidden action cannot be triggered.)
+TEST_F(ComposeSave, TheAccountCommandsOpenTheirWindows) {
+  struct rCase {
+    const char* command;
+    std::function<bool(QWidget*)> is_its_window;
+  } const cases[] = {
+      {"FTPSettings1", [](QWidget* w) { return dynamic_cast<TFormFTP*>(w) != nullptr; }},
+      {"Emailsettings1", [](QWidget* w) { return dynamic_cast<TFormEmailShow*>(w) != nullptr; }},
+      {"SMTPServerSettings1", [](QWidget* w) { return dynamic_cast<TFormSMTP*>(w) != nullptr; }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    QAction* command = window->Command(c.command);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      seen = c.is_its_window(modal);
+      modal->close();
+    });
+    watch.start();
+    command->trigger();
+    watch.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 // "Don't show" ticked in the list is what the panel's "Preview Save As Image Options" shows.
