@@ -31,7 +31,50 @@
 namespace {
 
 using tSourcePixels = agg::pixfmt_rgba32;
-using tSource = agg::image_accessor_clip<tSourcePixels>;
+
+// The source as the image filters read it, transparent outside the picture. AGG's clipping
+// accessor checks a run only where it starts, and its resampling filter can step a pixel
+// past the run it asked for: into the next row, or past the end of the last one. Every step
+// is checked here.
+class cSourceClip {
+public:
+  using pixfmt_type = tSourcePixels;
+  using color_type = tSourcePixels::color_type;
+  using order_type = tSourcePixels::order_type;
+  using value_type = tSourcePixels::value_type;
+  enum pix_width_e { pix_width = tSourcePixels::pix_width };
+
+  cSourceClip(tSourcePixels& pixels, const color_type& background)
+      : mPixels(&pixels), mWidth(int(pixels.width())), mHeight(int(pixels.height())) {
+    tSourcePixels::make_pix(mBackground, background);
+  }
+  const agg::int8u* span(int x, int y, unsigned) {
+    mX = mX0 = x;
+    mY = y;
+    return Pixel();
+  }
+  const agg::int8u* next_x() {
+    ++mX;
+    return Pixel();
+  }
+  const agg::int8u* next_y() {
+    ++mY;
+    mX = mX0;
+    return Pixel();
+  }
+
+private:
+  const agg::int8u* Pixel() const {
+    if (mX >= 0 && mY >= 0 && mX < mWidth && mY < mHeight) return mPixels->pix_ptr(mX, mY);
+    return mBackground;
+  }
+
+  tSourcePixels* mPixels;
+  int mWidth, mHeight;
+  int mX = 0, mX0 = 0, mY = 0;
+  agg::int8u mBackground[pix_width];
+};
+using tSource = cSourceClip;
 using tAffine = agg::span_interpolator_linear<agg::trans_affine>;
 using tBase = rRendererPipeline::tBase;
 
