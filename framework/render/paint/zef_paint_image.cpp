@@ -51,7 +51,7 @@ public:
   const agg::int8u* span(int x, int y, unsigned) {
     mX = mX0 = x;
     mY = y;
-    return Pixel();
+    return Row();
   }
   const agg::int8u* next_x() {
     ++mX;
@@ -60,18 +60,22 @@ public:
   const agg::int8u* next_y() {
     ++mY;
     mX = mX0;
-    return Pixel();
+    return Row();
   }
 
 private:
+  const agg::int8u* Row() {
+    mRow = mY >= 0 && mY < mHeight ? mPixels->row_ptr(mY) : nullptr;
+    return Pixel();
+  }
   const agg::int8u* Pixel() const {
-    if (mX >= 0 && mY >= 0 && mX < mWidth && mY < mHeight) return mPixels->pix_ptr(mX, mY);
-    return mBackground;
+    return mRow && mX >= 0 && mX < mWidth ? mRow + mX * pix_width : mBackground;
   }
 
   tSourcePixels* mPixels;
   int mWidth, mHeight;
   int mX = 0, mX0 = 0, mY = 0;
+  const agg::int8u* mRow = nullptr;  // the row of mY; null outside the picture
   agg::int8u mBackground[pix_width];
 };
 using tSource = cSourceClip;
