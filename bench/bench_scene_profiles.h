@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,5 +45,21 @@ protected:
   rCaptureCommons& mCommons;
   cProfiles& mProfiles;
 };
+
+// The peer of an editor's change: the same steps called bare, each iteration the field set
+// (odd and even alternate), the request queued and the profiles searched.
+inline void run_bare_scene_change(benchmark::State& state, const std::function<void(rComposition&, bool odd)>& set,
+                                  uint8_t request, int32_t delay_ms) {
+  rCaptureCommons commons;
+  auto profiles = scene_profiles();
+  cDeferredUpdate updates;
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    set(*commons.composition, odd);
+    updates.Request(request, delay_ms);
+    benchmark::DoNotOptimize(profiles->FindEqual(commons.composition.get()));
+  }
+}
 
 }  // namespace zef_bench

@@ -54,16 +54,7 @@ void BM_window(benchmark::State& state) {
 }
 
 void BM_bare(benchmark::State& state) {
-  rCaptureCommons commons;
-  auto profiles = scene_profiles();
-  cDeferredUpdate updates;
-  bool odd = false;
-  for (auto _ : state) {
-    odd = !odd;
-    commons.composition->bo_width = odd ? 11 : 12;
-    updates.Request(0, 100);
-    benchmark::DoNotOptimize(profiles->FindEqual(commons.composition.get()));
-  }
+  zef_bench::run_bare_scene_change(state, [](rComposition& c, bool odd) { c.bo_width = odd ? 11 : 12; }, 0, 100);
 }
 
 // Types 20 characters 150 ms apart on a stepped clock, ticking every 25 ms, then waits;

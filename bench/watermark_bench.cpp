@@ -80,29 +80,13 @@ void BM_key_window(benchmark::State& state) {
 }
 
 void BM_scale_bare(benchmark::State& state) {
-  rCaptureCommons commons;
-  auto profiles = scene_profiles();
-  cDeferredUpdate updates;
-  bool odd = false;
-  for (auto _ : state) {
-    odd = !odd;
-    commons.composition->wm_iscale = odd ? 110 : 120;
-    updates.Request(cnUpdateWatermark, 100);
-    benchmark::DoNotOptimize(profiles->FindEqual(commons.composition.get()));
-  }
+  zef_bench::run_bare_scene_change(
+      state, [](rComposition& c, bool odd) { c.wm_iscale = odd ? 110 : 120; }, cnUpdateWatermark, 100);
 }
 
 void BM_key_bare(benchmark::State& state) {
-  rCaptureCommons commons;
-  auto profiles = scene_profiles();
-  cDeferredUpdate updates;
-  bool odd = false;
-  for (auto _ : state) {
-    odd = !odd;
-    commons.composition->wm_text = odd ? "(c) Watermark a" : "(c) Watermark ab";
-    updates.Request(0, 1000);
-    benchmark::DoNotOptimize(profiles->FindEqual(commons.composition.get()));
-  }
+  zef_bench::run_bare_scene_change(
+      state, [](rComposition& c, bool odd) { c.wm_text = odd ? "(c) Watermark a" : "(c) Watermark ab"; }, 0, 1000);
 }
 
 }  // namespace

@@ -58,10 +58,6 @@ TQLNLabel* markup_label(QWidget* parent, const char* text, int32_t x, int32_t y,
   return label;
 }
 
-TQLNButton* glass_button(QWidget* parent, const char* caption, int32_t x, int32_t y, int32_t width) {
-  return dialog_button(parent, caption, x, y, width);
-}
-
 }  // namespace
 
 std::string key_status_text(const rHotKey& active) {
@@ -130,8 +126,8 @@ void TFormKeyOpt::BuildControls() {
   HKControl->setGeometry(0, 0, 181, 121);
   HKControl->SetScene(mScene.get());
 
-  QLNButton1 = glass_button(GroupBox1, "Activate", 10, 194, 150);
-  QLNButton2 = glass_button(GroupBox1, "Deactivate", kClientWidth - 20 - 10 - 150, 194, 150);
+  QLNButton1 = dialog_button(GroupBox1, "Activate", 10, 194, 150);
+  QLNButton2 = dialog_button(GroupBox1, "Deactivate", kClientWidth - 20 - 10 - 150, 194, 150);
 
   QLNLabel5 = markup_label(this,
                            "~<ct=green>Program will wait for you on background until you press the ~<b>Capture "
@@ -139,7 +135,7 @@ void TFormKeyOpt::BuildControls() {
                            "Image.~) ~<b>Capture Key~> is working in one of ~<b>Capture Modes~> selected in Capture "
                            "Key menu.~> ",
                            10, 316, kClientWidth - 20, 56);
-  ckeyClose = glass_button(this, "Close", (kClientWidth - 110) / 2, 374, 110);
+  ckeyClose = dialog_button(this, "Close", (kClientWidth - 110) / 2, 374, 110);
 
   // The modifiers and the key edit the working copy; the dialog's own filling is ignored.
   const auto bind = [this](TQLNCheckBox* box, uint8_t rHotKey::*flag) {
