@@ -39,6 +39,13 @@ tImage two_colour_image(int32_t width, int32_t height) {
   return image;
 }
 
+// A PNG file without its tIME chunk, which holds the second of writing.
+std::string without_time(std::string png) {
+  const size_t type = png.find("tIME");
+  if (type != std::string::npos && type >= 4) png.erase(type - 4, 4 + 4 + 7 + 4);
+  return png;
+}
+
 // The width, height and two probes of a written file: through the framework's reader, or
 // through Qt's for the write-only BMP.
 struct rReadBack {
@@ -190,7 +197,7 @@ TEST_F(OutputSave, AWriteBrokenAtAnyByteKeepsTheEarlierFile) {
   EXPECT_EQ(gLastOutputName, "earlier");
   // The unbroken writer replaces the file.
   EXPECT_EQ(save_as_image(commons, image.get()), OUTPUT_SAVED);
-  EXPECT_EQ(zef_test::read_file(commons.out_fname), encoded);
+  EXPECT_EQ(without_time(zef_test::read_file(commons.out_fname)), without_time(encoded));
   EXPECT_EQ(commons.inc_count, 8);
 }
 
