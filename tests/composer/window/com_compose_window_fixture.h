@@ -22,9 +22,19 @@
 #include "composer/window/com_compose_calls.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/core/zef_platform.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "tests/composer/window/com_compose_window_env.h"
+
+// "_yyyy-mm-dd" of today, as an incremental name appends it.
+inline std::string zef_test_today_suffix() {
+  rDate today;
+  date_now(today);
+  return "_" + int_to_text(NUM_ZERO_PAD, 4, today.year) + "-" + int_to_text(NUM_ZERO_PAD, 2, today.month) + "-" +
+         int_to_text(NUM_ZERO_PAD, 2, today.day);
+}
 
 class ComposeWindow : public ::testing::Test {
 protected:

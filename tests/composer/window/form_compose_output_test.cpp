@@ -26,13 +26,6 @@
 
 namespace {
 
-std::string today_suffix() {
-  rDate today;
-  date_now(today);
-  return "_" + int_to_text(NUM_ZERO_PAD, 4, today.year) + "-" + int_to_text(NUM_ZERO_PAD, 2, today.month) + "-" +
-         int_to_text(NUM_ZERO_PAD, 2, today.day);
-}
-
 class OutputPanel : public ComposeWindow {
 protected:
   TFormCompose& Show() {
@@ -93,7 +86,7 @@ TEST_F(OutputPanel, ShowsTheNameTheNextSaveWrites) {
     const char* button;
     bool typed;              // OutFN can be typed in
   };
-  const std::string date = today_suffix();
+  const std::string date = zef_test_today_suffix();
   const rCase cases[] = {
       {"incremental, no suffix or date", shot, Captured() + "shot007.png", "PNG", "Configure", false},
       {"incremental, suffix and date",
@@ -168,6 +161,10 @@ TEST_F(OutputPanel, RadiosAndBoxesWriteTheSettingsAndTheNameFollows) {
   EXPECT_EQ(c.of_direfn, "/d/new");
   EXPECT_EQ(Shown("OutFN"), "/d/new") << "the edit is not rewritten under the user";
   EXPECT_EQ(Shown("SeeFN"), "/d/new.jng");
+  EXPECT_EQ(c.out_fname, "/d/new.jng");
+  // Leaving the field shows the name as it is written.
+  Q_EMIT Find<QLineEdit>("OutFN")->editingFinished();
+  EXPECT_EQ(Shown("OutFN"), "/d/new.jng");
   EXPECT_EQ(c.out_fname, "/d/new.jng");
 
   struct rBox {
