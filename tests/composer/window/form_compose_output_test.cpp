@@ -33,16 +33,6 @@ protected:
     w.SelectPanel(PANEL_OUTPUT);
     return w;
   }
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string Shown(const char* name) {
-    if (auto* edit = window->findChild<QLineEdit*>(name)) return edit->text().toStdString();
-    return Find<QPlainTextEdit>(name)->toPlainText().toStdString();
-  }
   // The caption of the one checked format radio; "" when none or several are.
   std::string CheckedFormat() {
     std::string shown;

@@ -43,17 +43,6 @@ protected:
     w.SelectPanel(PANEL_SENDTO);
     return w;
   }
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  TQLNCheckBox* Box(const char* name) { return Find<TQLNCheckBox>(name); }
-  std::string Shown(const char* name) {
-    if (auto* edit = window->findChild<QLineEdit*>(name)) return edit->text().toStdString();
-    return Find<QPlainTextEdit>(name)->toPlainText().toStdString();
-  }
   // The one checked radio of the row; "" when none or several are.
   std::string Checked(std::initializer_list<const char*> row) {
     std::string shown;
@@ -270,8 +259,10 @@ TEST_F(SendToPanel, WithoutALocalCopyThereIsNoSavedImageToShow) {
 }
 
 TEST_F(SendToPanel, NothingIsWrittenWhileTheWindowFillsItsControls) {
-  Show();
   rCaptureCommons& c = *gCaptureCommons;
+  // A direct name, so that the name field would take what is typed.
+  c.sendto.of_fnkind = FILE_NAME_DIRECT;
+  Show();
   const rDestFN naming = c.sendto;
   auto switches = [&c] {
     return std::vector<bool>{c.df_ftpuse, c.df_bymail, c.tw_sendto, c.dont_prto, c.to_alsoto,
@@ -280,7 +271,7 @@ TEST_F(SendToPanel, NothingIsWrittenWhileTheWindowFillsItsControls) {
   const std::vector<bool> before = switches();
   window->SetUpdating(true);
   for (const char* box : {"senduseFTP", "senduseMail", "senduseTwitter", "sendPreview", "sendSaveToo", "saveClipCp",
-                          "saveShowBm", "saveNwComp", "saveClComp", "SendDirect", "JPEG2", "incrtoUseDig",
+                          "saveShowBm", "saveNwComp", "saveClComp", "SendIncr", "JPEG2", "incrtoUseDig",
                           "incrtoUseSuf", "incrtoUseDt"})
     Click(box);
   for (const char* edit : {"SendFN", "incrtoBaseFN", "incrtoSuffix", "sendSavePath"})
