@@ -189,12 +189,6 @@ rToolbarEntry* add_bar_entry(TQLNToolbar* bar, const char* hint, int32_t slot, c
   return entry;
 }
 
-QWidget* make_panel_body(QWidget* parent) {
-  auto* body = new QWidget(parent);
-  body->setMinimumWidth(150);
-  return body;
-}
-
 }  // namespace
 
 // ---- creation ----
@@ -696,7 +690,7 @@ void TFormCompose::BuildPanels() {
 
   // "Save As Image" with its format tabs, and "Send To".
   BuildOutputPanel();
-  mPanels[PANEL_SENDTO]->setWidget(make_panel_body(mPanels[PANEL_SENDTO]));
+  BuildSendToPanel();
 
   // The designed layout: one panel of each group shown.
   for (eComposePanel hidden : {PANEL_BROWSE, PANEL_INFO, PANEL_STYLES, PANEL_SENDTO}) mPanels[hidden]->hide();

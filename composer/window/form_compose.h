@@ -404,6 +404,28 @@ public:
   void OutputFolderClick();
   // ---- end of the "Save As Image" panel ----
 
+  // ---- "Send To" panel (form_compose_sendto.cpp) ----
+  // Its tabs: 0 "Send" (targets with their "Send" and settings buttons, the after-send
+  // options and the local copy's folder), 1 "Filename" (name kind and SendFN), 2
+  // "Incremental", 3 "Format"; below them "Send To All (F3)" and "Send Log". Every control
+  // writes the "sendto" naming or a send switch of the settings at once.
+  QTabWidget* SendToTabs() const { return mSendToTabs; }
+  // Fills the panel from the settings under the update guard, names included.
+  void SyncSendToPanel();
+  // Rebuilds the Send To name and shows it (SendFN, IncSendFN).
+  void UpdateSendToName() { BuildSendFileName(); }
+  // The kind radios (SendFN typed in only for a DIRECT name); the format radios.
+  void ShowSendToNameKind();
+  void ShowSendToFormat();
+  // The local copy's folder field, its "..." and "Show Saved Image" usable exactly while
+  // to_alsoto is on; off also turns to_showbm off.
+  void UpdateSaveTooFields();
+  // The handlers: kind 0 INCR, 1 DIRECT, 2 AUTO; a format code; "Send Log".
+  void SendToKindClick(uint8_t kind);
+  void SendToFormatClick(uint8_t format);
+  void SendLogClick();
+  // ---- end of the "Send To" panel ----
+
   // ---- Output commands (form_compose_save.cpp) ----
   // "Save As Image" (F2): the step list unless dont_onf, the output image, the overwrite
   // question unless of_overex, the write (an earlier file is never lost; a failure shows
@@ -416,8 +438,8 @@ public:
   // anything was delivered; then the Send To panel's clipboard, show (of the local copy
   // only), clear and close steps. Runs only while the command is enabled.
   void SendToAll();
-  // "Send To All" enabled exactly when FTP, e-mail or Twitter is on (df_ftpuse, df_bymail,
-  // tw_sendto).
+  // "Send To All" (the command and the Send To panel's button) enabled exactly when FTP,
+  // e-mail or Twitter is on (df_ftpuse, df_bymail, tw_sendto).
   void UpdateSendToAll();
   // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
   // it fails. True when copied.
@@ -777,6 +799,18 @@ private:
     void operator()(rOutputPanel* panel) const;
   };
   std::unique_ptr<rOutputPanel, rOutputPanelFree> mOutputPanel;
+  // ---- end ----
+
+  // ---- "Send To" panel: private ----
+  void BuildSendToPanel();
+  void BindSendToPanel();
+  void ShowSendToNames();
+  struct rSendToPanel;
+  struct rSendToPanelFree {
+    void operator()(rSendToPanel* panel) const;
+  };
+  std::unique_ptr<rSendToPanel, rSendToPanelFree> mSendToPanel;
+  QTabWidget* mSendToTabs = nullptr;
   // ---- end ----
 
   // ---- Output commands: private ----

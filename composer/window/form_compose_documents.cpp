@@ -87,6 +87,7 @@ void TFormCompose::BuildSendFileName() {
   rOutputNames names = build_send_names(sendto, gCaptureCommons->doc_title, today);
   sendto.built_name = std::move(names.incremental);
   sendto.last_name = std::move(names.name);
+  ShowSendToNames();
 }
 void TFormCompose::ShowDirectOutputName(const std::string&) {}
 

@@ -81,11 +81,6 @@ void TFormCompose::BindOutputCommands() {
   bind("TwitterAccSettings", [this] { open_twitter_accounts(this, -1, -1); });
 }
 
-void TFormCompose::UpdateSendToAll() {
-  QAction* command = Command("actSendAll");
-  if (command) command->setEnabled(gCaptureCommons && send_to_all_has_target(*gCaptureCommons));
-}
-
 bool TFormCompose::ObtainOutputImage(const char* wait_text) {
   mOutputImage.reset();
   if (!mCaptureScene) return false;
@@ -200,8 +195,9 @@ int32_t TFormCompose::AskOutputSteps(const char* title, const rOutputSteps& step
                      .chain = cButton::CreateWithWidth(DLG_YES, "Continue", DLG_RESULT_YES, 100,
                                                        cButton::Create(DLG_NO, "Cancel", DLG_RESULT_NO, nullptr)),
                      .dont_show = &dont_show});
-  // The list's "Don't show" is the panel's "Preview Save As Image Options" turned round.
+  // The list's "Don't show" is the panels' "Preview ... Options" turned round.
   SyncOutputPanel();
+  SyncSendToPanel();
   return answer;
 }
 

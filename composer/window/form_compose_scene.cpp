@@ -878,7 +878,7 @@ void TFormCompose::SyncControls() {
   SyncWatermarkPanel();
   SyncResizePanel();
   SyncOutputPanel();
-  UpdateSendToAll();
+  SyncSendToPanel();
   SyncSceneSize();
   UpdateGeometryPanel();
   UpdateImagePanel();

@@ -326,7 +326,7 @@ void send_log_show(QWidget* owner) {
     wait.reset();
     if (!loaded) {
       const int32_t answer = message_box(
-          {.kind = 1,
+          {.kind = 3,
            .title = ui_text("Log Failure"),
            .text = ui_text("Send Log file seems to be corrupted.~(p)~<ct=Green>Do You wish to create a new Log file ?~>~(p)"),
            .buttons = DLG_BIT_YES | DLG_BIT_NO,

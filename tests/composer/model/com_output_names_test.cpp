@@ -108,6 +108,16 @@ TEST(SendNames, HaveNoFolder) {
   const SendCase cases[] = {
       {"incremental: the folder is not used", [](rDestFN& n) { n.inc_dpath = "/out"; n.inc_bsfnm = "s"; }, "",
        "s001.png"},
+      {"incremental: plain counter, suffix, date, JPEG",
+       [](rDestFN& n) {
+         n.inc_bsfnm = "shot";
+         n.inc_count = 7;
+         n.inc_dguse = false;
+         n.inc_sfuse = n.inc_dtuse = true;
+         n.inc_sufix = "_a";
+         n.of_format = OUTPUT_JPG;
+       },
+       "", "shot7_a_2024-03-07.jpg"},
       {"direct: empty name", [](rDestFN& n) { n.of_fnkind = FILE_NAME_DIRECT; }, "", "screenshot.png"},
       {"direct: GIF code", [](rDestFN& n) { n.of_fnkind = FILE_NAME_DIRECT; n.of_direfn = "pic.gif"; n.of_format = OUTPUT_GIF; },
        "", "pic.jng"},

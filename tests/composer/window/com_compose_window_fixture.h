@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,20 @@
 #include "composer/window/com_compose_calls.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/widgets/qln_checkbox.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/core/zef_platform.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
 #include "tests/composer/window/com_compose_window_env.h"
+
+// "_yyyy-mm-dd" of today, as an incremental name appends it.
+inline std::string zef_test_today_suffix() {
+  rDate today;
+  date_now(today);
+  return "_" + int_to_text(NUM_ZERO_PAD, 4, today.year) + "-" + int_to_text(NUM_ZERO_PAD, 2, today.month) + "-" +
+         int_to_text(NUM_ZERO_PAD, 2, today.day);
+}
 
 class ComposeWindow : public ::testing::Test {
 protected:
@@ -80,6 +93,19 @@ protected:
     QApplication::sendEvent(target, &press);
   }
   rComposition& Scene() { return *gCaptureCommons->composition; }
+  // A control of the window by its name; a missing one fails the test.
+  template <class T>
+  T* Find(const char* name) {
+    T* found = window->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  TQLNCheckBox* Box(const char* name) { return Find<TQLNCheckBox>(name); }
+  // The text of a line edit, else of a memo, by name.
+  std::string Shown(const char* name) {
+    if (auto* edit = window->findChild<QLineEdit*>(name)) return edit->text().toStdString();
+    return Find<QPlainTextEdit>(name)->toPlainText().toStdString();
+  }
 
   cComposeWindowEnv ui;
   zef_test::TempDir& dir = ui.dir;

@@ -26,29 +26,12 @@
 
 namespace {
 
-std::string today_suffix() {
-  rDate today;
-  date_now(today);
-  return "_" + int_to_text(NUM_ZERO_PAD, 4, today.year) + "-" + int_to_text(NUM_ZERO_PAD, 2, today.month) + "-" +
-         int_to_text(NUM_ZERO_PAD, 2, today.day);
-}
-
 class OutputPanel : public ComposeWindow {
 protected:
   TFormCompose& Show() {
     TFormCompose& w = Open();
     w.SelectPanel(PANEL_OUTPUT);
     return w;
-  }
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string Shown(const char* name) {
-    if (auto* edit = window->findChild<QLineEdit*>(name)) return edit->text().toStdString();
-    return Find<QPlainTextEdit>(name)->toPlainText().toStdString();
   }
   // The caption of the one checked format radio; "" when none or several are.
   std::string CheckedFormat() {
@@ -93,7 +76,7 @@ TEST_F(OutputPanel, ShowsTheNameTheNextSaveWrites) {
     const char* button;
     bool typed;              // OutFN can be typed in
   };
-  const std::string date = today_suffix();
+  const std::string date = zef_test_today_suffix();
   const rCase cases[] = {
       {"incremental, no suffix or date", shot, Captured() + "shot007.png", "PNG", "Configure", false},
       {"incremental, suffix and date",
@@ -168,6 +151,10 @@ TEST_F(OutputPanel, RadiosAndBoxesWriteTheSettingsAndTheNameFollows) {
   EXPECT_EQ(c.of_direfn, "/d/new");
   EXPECT_EQ(Shown("OutFN"), "/d/new") << "the edit is not rewritten under the user";
   EXPECT_EQ(Shown("SeeFN"), "/d/new.jng");
+  EXPECT_EQ(c.out_fname, "/d/new.jng");
+  // Leaving the field shows the name as it is written.
+  Q_EMIT Find<QLineEdit>("OutFN")->editingFinished();
+  EXPECT_EQ(Shown("OutFN"), "/d/new.jng");
   EXPECT_EQ(c.out_fname, "/d/new.jng");
 
   struct rBox {

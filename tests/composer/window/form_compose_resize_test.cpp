@@ -35,13 +35,6 @@ protected:
   }
 
 public:
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  TQLNCheckBox* Box(const char* name) { return Find<TQLNCheckBox>(name); }
   // A click as the mouse gives it (the box calls its handler).
   void Click(const char* name) { Box(name)->SetChecked(!Box(name)->Checked()); }
   // A line chosen in a list as the user does.

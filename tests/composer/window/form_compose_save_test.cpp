@@ -27,6 +27,7 @@
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/jobs/qln_worker.h"
+#include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_heading.h"
 #include "framework/core/zef_base_codes.h"
@@ -220,13 +221,16 @@ TEST_F(ComposeSave, TheAccountCommandsOpenTheirWindows) {
   struct rCase {
     const char* command;
     std::function<bool(QWidget*)> is_its_window;
+    const char* button = nullptr;  // the Send To panel's button that runs the command instead
   } const cases[] = {
       {"FTPSettings1", [](QWidget* w) { return dynamic_cast<TFormFTP*>(w) != nullptr; }},
       {"Emailsettings1", [](QWidget* w) { return dynamic_cast<TFormEmailShow*>(w) != nullptr; }},
       {"SMTPServerSettings1", [](QWidget* w) { return dynamic_cast<TFormSMTP*>(w) != nullptr; }},
+      {"FTPSettings1", [](QWidget* w) { return dynamic_cast<TFormFTP*>(w) != nullptr; }, "sendFTPSettings"},
+      {"Emailsettings1", [](QWidget* w) { return dynamic_cast<TFormEmailShow*>(w) != nullptr; }, "sendMailSettings"},
   };
   for (const rCase& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.button ? c.button : c.command);
     QAction* command = window->Command(c.command);
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled());
@@ -240,7 +244,13 @@ TEST_F(ComposeSave, TheAccountCommandsOpenTheirWindows) {
       modal->close();
     });
     watch.start();
-    command->trigger();
+    if (c.button) {
+      auto* button = window->findChild<TQLNButton*>(c.button);
+      ASSERT_NE(button, nullptr);
+      button->Click();
+    } else {
+      command->trigger();
+    }
     watch.stop();
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -591,6 +601,38 @@ TEST_F(ComposeSendAll, SendsInOrderWithTheLocalCopyAndGoesOnAfterAFailure) {
     EXPECT_EQ(Commons().sendto.last_name, "sent" + std::to_string(c.count_after) + ".png");
     EXPECT_EQ(window->HeldOutputImage(), nullptr);
   }
+}
+
+// The Send To panel's "Send" buttons are the single sends, its "Send To All (F3)" the
+// command with its own enabling.
+TEST_F(ComposeSendAll, TheSendToPanelsButtonsRunTheSends) {
+  struct rCase {
+    const char* button;
+    std::vector<std::string> steps;
+  } const cases[] = {
+      {"sendFTP", {"ftp sent7.png "}},
+      {"sendMail", {"email sent7.png "}},
+      {"SendToImage1", {"ftp sent7.png  batched", "email sent7.png  batched", "twitter sent7.png  batched"}},
+  };
+  window->SyncControls();
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.button);
+    auto* button = window->findChild<TQLNButton*>(c.button);
+    ASSERT_NE(button, nullptr);
+    Commons().sendto.inc_count = 7;
+    window->BuildSendFileName();
+    steps.clear();
+    button->Click();
+    EXPECT_EQ(steps, c.steps);
+  }
+  // Without a target "Send To All (F3)" is disabled and sends nothing.
+  Commons().df_ftpuse = Commons().df_bymail = Commons().tw_sendto = false;
+  window->UpdateSendToAll();
+  auto* all = window->findChild<TQLNButton*>("SendToImage1");
+  EXPECT_FALSE(all->isEnabled());
+  steps.clear();
+  window->SendToAll();
+  EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(ComposeSendAll, TheLocalCopyAsksBeforeReplacingWhateverOverwriteSays) {

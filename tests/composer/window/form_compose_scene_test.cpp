@@ -54,13 +54,8 @@ protected:
   }
 
 public:
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  TQLNCheckBox* Box(const char* name) { return Find<TQLNCheckBox>(name); }
+  using ComposeWindow::Box;
+  using ComposeWindow::Find;
   TSpinEditGauge* Spin(const char* name) { return Find<TSpinEditGauge>(name); }
   // A click on a check box as the mouse gives it (the box calls its handler).
   void Click(const char* name) {

@@ -38,13 +38,6 @@ protected:
   }
 
 public:
-  template <class T>
-  T* Find(const char* name) {
-    T* found = window->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  TQLNCheckBox* Box(const char* name) { return Find<TQLNCheckBox>(name); }
   TSpinEditGauge* Spin(const char* name) { return Find<TSpinEditGauge>(name); }
   void Click(const char* name) {
     TQLNCheckBox* box = Box(name);
