@@ -28,8 +28,9 @@
 
 namespace {
 
-// The "Send" page is wider than the others: its captions are long.
-constexpr int32_t cnSendPageWidth = 270;
+// The "Send" page is wider than the others (its captions are long) and still fits the dock
+// at its first-start width without a sideways scroll bar.
+constexpr int32_t cnSendPageWidth = 244;
 constexpr int32_t cnSendRow = 30;
 // Twitter is not offered in this program (its menu items are hidden too): its row is made,
 // so that the settings keep working, and never shown.
@@ -46,8 +47,8 @@ rSendTarget send_target(QWidget* page, const char* name, const char* caption, co
                         const char* settings_name, int32_t y) {
   rSendTarget target;
   target.use = output_check(page, name, caption, 8, y, 92);
-  target.send = output_button(page, send_name, "Send", 104, y - 2, 60);
-  target.settings = output_button(page, settings_name, "Settings", 168, y - 2, 76);
+  target.send = output_button(page, send_name, "Send", 100, y - 2, 60);
+  target.settings = output_button(page, settings_name, "Settings", 164, y - 2, 76);
   return target;
 }
 

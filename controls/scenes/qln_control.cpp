@@ -61,7 +61,9 @@ void TQLNCustomControl::paintEvent(QPaintEvent*) {
   {
     tScenePicture picture(mScene);
     if (cBitmap* bitmap = picture.Bitmap()) {
+      if (!isEnabled()) painter.setOpacity(DisabledOpacity());
       bitmap_paint(painter, 0, 0, bitmap);
+      painter.setOpacity(1.0);
       shown = true;
     }
   }

@@ -145,6 +145,9 @@ protected:
   bool event(QEvent* event) override;
   // The glow, except on a grey face, which has none: the platform's frame shows it there.
   bool SceneShowsFocus() const override;
+  // The faces have no disabled look of their own: a disabled button is drawn faded, so that
+  // it does not look as if it answered the mouse.
+  double DisabledOpacity() const override { return 0.4; }
 
 private:
   friend class TButtonScene;

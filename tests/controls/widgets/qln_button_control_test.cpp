@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "controls/scenes/qln_bitmap.h"
@@ -113,6 +115,32 @@ TEST(ButtonControl, GrayShowsNoHoverAndIgnoresClicksButEnterFires) {
   EXPECT_EQ(f.clicks, 0);
   f.Enter();
   EXPECT_EQ(f.clicks, 1);
+}
+
+// A disabled button is drawn faded towards what lies behind it; enabled again, as before.
+TEST(ButtonControl, ADisabledButtonIsDrawnFaded) {
+  rButtonFixture f;
+  f.button->SetButtonText("Send");
+  f.Render();
+  // How far the button's pixels stand from the window's background, summed.
+  auto ink = [&f] {
+    const QImage shot = f.window.grab().toImage();
+    const QColor ground = f.window.palette().color(QPalette::Window);
+    const QRect area = f.button->geometry();
+    int64_t sum = 0;
+    for (int32_t y = area.top(); y <= area.bottom(); ++y)
+      for (int32_t x = area.left(); x <= area.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        sum += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue());
+      }
+    return sum;
+  };
+  const int64_t enabled = ink();
+  ASSERT_GT(enabled, 0);
+  f.button->setEnabled(false);
+  EXPECT_LT(ink(), enabled / 2) << "the face fades towards the window";
+  f.button->setEnabled(true);
+  EXPECT_EQ(ink(), enabled);
 }
 
 TEST(ButtonControl, WithoutTabStopTheMouseNeverClicks) {
