@@ -77,6 +77,7 @@ struct TFormCompose::rSendToPanel {
     savePath->setEnabled(on);
     browse->setEnabled(on);
     showSaved->setEnabled(on);
+    showSaved->SetEnabled(on);  // the box's own state draws it greyed
   }
 };
 

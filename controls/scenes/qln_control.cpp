@@ -1,5 +1,6 @@
 #include "controls/scenes/qln_control.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
@@ -61,9 +62,14 @@ void TQLNCustomControl::paintEvent(QPaintEvent*) {
   {
     tScenePicture picture(mScene);
     if (cBitmap* bitmap = picture.Bitmap()) {
-      if (!isEnabled()) painter.setOpacity(DisabledOpacity());
       bitmap_paint(painter, 0, 0, bitmap);
-      painter.setOpacity(1.0);
+      // The picture is opaque (the control paints every pixel): it fades by a veil of the
+      // colour its scene drew the ground in, the corner pixel.
+      if (const double fade = isEnabled() ? 0.0 : DisabledFade(); fade > 0 && bitmap->Width() > 0 && bitmap->Height() > 0) {
+        QColor ground = QColor::fromRgb(bitmap->GetPixel(0, 0) | 0xFF000000u);
+        ground.setAlphaF(float(fade));
+        painter.fillRect(rect(), ground);
+      }
       shown = true;
     }
   }

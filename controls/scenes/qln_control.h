@@ -61,9 +61,9 @@ protected:
   // Whether the scene's picture shows the focus itself; when not, the control draws the
   // focus frame over it while it has the focus.
   virtual bool SceneShowsFocus() const { return false; }
-  // The opacity of the scene's picture while the control is disabled: 1 for a scene that
-  // draws its own disabled look.
-  virtual double DisabledOpacity() const { return 1.0; }
+  // How far the picture fades into its own background while the control is disabled (0 to
+  // 1): 0 for a scene that draws its own disabled look.
+  virtual double DisabledFade() const { return 0.0; }
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

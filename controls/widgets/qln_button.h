@@ -147,7 +147,7 @@ protected:
   bool SceneShowsFocus() const override;
   // The faces have no disabled look of their own: a disabled button is drawn faded, so that
   // it does not look as if it answered the mouse.
-  double DisabledOpacity() const override { return 0.4; }
+  double DisabledFade() const override { return 0.6; }
 
 private:
   friend class TButtonScene;

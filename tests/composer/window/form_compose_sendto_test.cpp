@@ -245,10 +245,12 @@ TEST_F(SendToPanel, WithoutALocalCopyThereIsNoSavedImageToShow) {
   EXPECT_FALSE(c.to_showbm);
   EXPECT_FALSE(Box("saveShowBm")->Checked());
   for (QWidget* f : fields) EXPECT_FALSE(f->isEnabled()) << f->objectName().toStdString();
+  EXPECT_FALSE(Box("saveShowBm")->Enabled()) << "drawn greyed";
   Click("sendSaveToo");
   EXPECT_TRUE(c.to_alsoto);
   EXPECT_FALSE(c.to_showbm) << "turned back on, the box stays off";
   for (QWidget* f : fields) EXPECT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+  EXPECT_TRUE(Box("saveShowBm")->Enabled());
 
   // Filling the panel changes no setting: a file's show switch stands, its box unusable.
   c.to_alsoto = false;
@@ -256,6 +258,7 @@ TEST_F(SendToPanel, WithoutALocalCopyThereIsNoSavedImageToShow) {
   window->SyncControls();
   EXPECT_TRUE(c.to_showbm);
   EXPECT_FALSE(Box("saveShowBm")->isEnabled());
+  EXPECT_FALSE(Box("saveShowBm")->Enabled());
 }
 
 TEST_F(SendToPanel, NothingIsWrittenWhileTheWindowFillsItsControls) {
