@@ -224,6 +224,7 @@ public:
     Interpolator step = start;
     unsigned first = len, end = len, inside = 0;
     int low = 0, high = -1;
+    bool whole = true;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
       step.coordinates(&xh, &yh);
@@ -232,6 +233,7 @@ public:
       mColumns[i] = column;
       mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
       if (column >= 0 && column < limit) {
+        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0 && (inside == 0 || column == high + 1);
         low = inside == 0 ? column : std::min(low, column);
         high = inside == 0 ? column : std::max(high, column);
         if (inside == 0) first = i;
@@ -244,6 +246,7 @@ public:
     mEnd = inside ? end : len;
     mLow = low;
     mHigh = high;
+    mWhole = whole;
     mValid = keep;
     mX = x;
     mLength = len;
@@ -257,6 +260,8 @@ public:
   // The smallest and largest column inside (High() below Low() when none is).
   int Low() const { return mLow; }
   int High() const { return mHigh; }
+  // Whether the pixels inside fall on whole source pixels, one column after the other.
+  bool Whole() const { return mWhole; }
 
 private:
   std::vector<int32_t> mColumns;
@@ -265,6 +270,7 @@ private:
   unsigned mEnd = 0;
   int mLow = 0;
   int mHigh = -1;
+  bool mWhole = false;
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
@@ -397,12 +403,18 @@ private:
     const unsigned first = mTable.First(), end = mTable.End();
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
+    if (fy == 0 && end > first && mTable.Whole()) {
+      // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
+      // sum is the top left tap's alone: the pixels are copied.
+      CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
+      i = end;
+    }
 #if defined(__SSE2__)
-    if (cpu_has_avx2()) {
+    if (i < end && cpu_has_avx2()) {
       // Enlarged, the pixels share their columns: each column's rows are mixed once.
       const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
-      i = shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy)
-                 : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy);
+      i = shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                 : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
     }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
@@ -430,6 +442,17 @@ private:
   }
 
   static unsigned Fraction(uint64_t lanes) { return unsigned(lanes & 0xffff); }
+
+  // count pixels from source on, bytes 0 and 2 exchanged with SwapRedBlue.
+  template <bool SwapRedBlue>
+  static void CopyWhole(agg::rgba8* span, const agg::int8u* source, unsigned count) {
+    for (unsigned k = 0; k < count; ++k) {
+      uint32_t v;
+      std::memcpy(&v, source + 4 * size_t(k), 4);
+      if constexpr (SwapRedBlue) v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+      std::memcpy(static_cast<void*>(span + k), &v, 4);
+    }
+  }
 
   // All four taps inside: p0 the top left, p1 the bottom left.
   static void Inside(agg::rgba8* span, const agg::int8u* p0, const agg::int8u* p1, unsigned fx, unsigned fy) {

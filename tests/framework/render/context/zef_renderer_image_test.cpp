@@ -862,7 +862,7 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 // the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
 // taps inside, on the border and outside, on sources without an inside column or row,
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
-// (the rows of each column mixed once for the span). With SwapRedBlue
+// (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
 // the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
 template <template <class> class Ours, template <class, class> class Aggs, bool SwapRedBlue = false>
 void expect_spans_as_aggs() {
@@ -884,6 +884,9 @@ void expect_spans_as_aggs() {
       {30, 9, agg::trans_affine(0.29, 0, 0, 0.4, -1.3, 0.6)},
       {30, 9, agg::trans_affine(-0.26, 0, 0, 0.3, 29.4, 0.1)},
       {30, 9, agg::trans_affine(0.2, 0, 0.05, 0.25, 1.5, 0)},
+      // On whole source pixels (copied): at its size, moved by whole pixels.
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, -4, 3)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
