@@ -23,8 +23,13 @@ int32_t next_bitmap_serial();
 
 // Whether a bitmap of that size may be made.
 bool bitmap_allowed(int64_t width, int64_t height);
+// What the pixels of a new scene bitmap hold: the bitmap's background (opaque black), or
+// transparent (every byte zero) for a picture that is drawn from nothing. The second saves
+// the renderer's Clear(0) after the allocation, a second pass over the whole picture.
+enum class eScenePixels { background, transparent };
 // A new cleared 32-bit bitmap with the next serial, or null when it cannot be had.
-std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t height);
+std::unique_ptr<cBitmap, rBitmapRelease> scene_bitmap(int32_t width, int32_t height,
+                                                      eScenePixels pixels = eScenePixels::background);
 
 // Keeps a renderer attached to a bitmap only for a scope, also when the drawing raises.
 class cAttached {

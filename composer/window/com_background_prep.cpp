@@ -58,10 +58,18 @@ void tile_pixels(cBitmap& image, cBitmap& framed, const rBackgroundTile& tile, b
   }
   std::vector<uint32_t> line(static_cast<size_t>(width));
   int32_t line_row = -1;
+  // Without a colour beneath, a picture row is its tile row's line: the first picture row
+  // made of each tile row is copied for the others (cached, where the gather is not).
+  std::vector<int32_t> made_at(over ? 0 : static_cast<size_t>(framed.Height()), -1);
   for (int32_t y = 0; y < height; ++y) {
     const int64_t p = int64_t(y) + tile.off_y;
     const int64_t t = p % tile.dy;
     const int32_t row = 2 + int32_t(reflect && (p / tile.dy) % 2 == 1 ? tile.dy - 1 - t : t);
+    auto* to = reinterpret_cast<uint32_t*>(image.ScanLine(y));
+    if (!over && made_at[size_t(row)] >= 0) {
+      std::memcpy(to, image.ScanLine(made_at[size_t(row)]), size_t(width) * 4);
+      continue;
+    }
     if (row != line_row) {
       const auto* from = reinterpret_cast<const uint32_t*>(framed.ScanLine(row));
       for (int32_t x = 0; x < width; ++x) line[size_t(x)] = from[columns[size_t(x)]];
@@ -69,9 +77,9 @@ void tile_pixels(cBitmap& image, cBitmap& framed, const rBackgroundTile& tile, b
         for (uint32_t& v : line) v = scale_pixel(v, alpha);
       line_row = row;
     }
-    auto* to = reinterpret_cast<uint32_t*>(image.ScanLine(y));
     if (!over) {
       std::memcpy(to, line.data(), size_t(width) * 4);
+      made_at[size_t(row)] = y;
       continue;
     }
     for (int32_t x = 0; x < width; ++x) to[x] = blend_pixel(line[size_t(x)], to[x]);
@@ -140,14 +148,13 @@ tCapBitmap background_image(const cBitmap& source, const rComposition& c, int32_
   tCapBitmap framed, unused;
   if (!MakeFramedImage(&source, framed, unused, false, tile.dx, tile.dy, true) || !framed) return nullptr;
 
-  tCapBitmap image = scene_bitmap(scene_dx, scene_dy);
+  tCapBitmap image = scene_bitmap(scene_dx, scene_dy, eScenePixels::transparent);
   if (!image) return nullptr;
   cSurfaceBitmap surface;
   cRendererSurface rs;
   {
     cAttached drawing(surface, rs, image.get());
     if (!drawing) return nullptr;
-    rs.Clear(0);
     if (c.bc_useclr && c.bc_ibonly) {
       rGradient* gradient = scene_background_fill(rs, c);
       rs.Rectangle(nullptr, 0, 0, scene_dx, scene_dy);

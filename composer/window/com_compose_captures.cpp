@@ -62,14 +62,13 @@ tCapBitmap framed_copy(cSurfaceBitmap& surface, cRendererSurface& rs, const cBit
                        int32_t height, bool premultiplied, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                        bool scaled) {
   if (width < 1 || height < 1) return nullptr;
-  tCapBitmap framed = scene_bitmap(width + 4, height + 4);
+  tCapBitmap framed = scene_bitmap(width + 4, height + 4, eScenePixels::transparent);
   if (!framed) return nullptr;
   cBitmap* from = const_cast<cBitmap*>(&source);
   const bool whole = !scaled && sx == 0 && sy == 0 && sw == width && sh == height;
   {
     cAttached drawing(surface, rs, framed.get());
     if (!drawing) return nullptr;
-    rs.Clear(0);
     if (whole && source.Is32Bit()) {
       // Pixel for pixel: copied as they are, then pre-multiplied as a drawing would leave them.
       rs.BlitBitmap(from, 2, 2, width, height, false);

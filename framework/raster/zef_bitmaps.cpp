@@ -598,8 +598,14 @@ void cBitmap::ClearBody(uint32_t clr, int32_t opacity, const rRectI* rect, uint1
   const bool with_alpha = opacity == -255 && Is32Bit();
   // A fill that sets every byte of a pixel is made once and copied to the other rows.
   const bool whole_pixels = !blend_mode && (with_alpha || !Is32Bit());
+  // Every byte of the pixel alike (transparent, or white): each row is set, not copied.
+  const bool same_bytes = whole_pixels && r == g && g == b && ((bytes == 4 && with_alpha && a == r) || bytes == 3);
   for (int64_t y = y1; y < y2; ++y) {
     uint8_t* p = mData + y * mStride + x1 * bytes;
+    if (same_bytes) {
+      std::memset(p, r, size_t(std::max<int64_t>(x2 - x1, 0) * bytes));
+      continue;
+    }
     if (whole_pixels && y > y1 && x2 > x1) {
       std::memcpy(p, mData + y1 * mStride + x1 * bytes, size_t((x2 - x1) * bytes));
       continue;
@@ -636,6 +642,8 @@ bool cBitmap::Premultiply(uint16_t flags) {
       uint8_t* p = mData + y * mStride;
       for (int64_t x = 0; x < mWidth; ++x, p += 4) {
         const int a = p[o[3]];
+        // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is.
+        if (a == 255) continue;
         for (int c = 0; c < 3; ++c) p[o[c]] = a > 0 ? uint8_t((a * p[o[c]] + 255) >> 8) : 0;
       }
     }

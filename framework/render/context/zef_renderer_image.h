@@ -223,6 +223,8 @@ public:
     }
     Interpolator step = start;
     unsigned first = len, end = len, inside = 0;
+    int low = 0, high = -1;
+    bool whole = true;
     for (unsigned i = 0; i < len; ++i, ++step) {
       int xh, yh;
       step.coordinates(&xh, &yh);
@@ -231,6 +233,9 @@ public:
       mColumns[i] = column;
       mFractions[i] = uint64_t(unsigned(xh) & agg::image_subpixel_mask) * 0x0001000100010001ull;
       if (column >= 0 && column < limit) {
+        whole = whole && (xh & int(agg::image_subpixel_mask)) == 0 && (inside == 0 || column == high + 1);
+        low = inside == 0 ? column : std::min(low, column);
+        high = inside == 0 ? column : std::max(high, column);
         if (inside == 0) first = i;
         end = i + 1;
         ++inside;
@@ -239,6 +244,9 @@ public:
     if (inside != end - first) return false;
     mFirst = inside ? first : len;
     mEnd = inside ? end : len;
+    mLow = low;
+    mHigh = high;
+    mWhole = whole;
     mValid = keep;
     mX = x;
     mLength = len;
@@ -249,12 +257,20 @@ public:
   const uint64_t* Fractions() const { return mFractions.data(); }
   unsigned First() const { return mFirst; }
   unsigned End() const { return mEnd; }
+  // The smallest and largest column inside (High() below Low() when none is).
+  int Low() const { return mLow; }
+  int High() const { return mHigh; }
+  // Whether the pixels inside fall on whole source pixels, one column after the other.
+  bool Whole() const { return mWhole; }
 
 private:
   std::vector<int32_t> mColumns;
   std::vector<uint64_t> mFractions;
   unsigned mFirst = 0;
   unsigned mEnd = 0;
+  int mLow = 0;
+  int mHigh = -1;
+  bool mWhole = false;
   bool mValid = false;
   int mX = 0;
   unsigned mLength = 0;
@@ -387,8 +403,19 @@ private:
     const unsigned first = mTable.First(), end = mTable.End();
     for (unsigned i = 0; i < first; ++i) BorderColumn(span + i, row0, row1, columns[i], Fraction(fractions[i]), fy);
     unsigned i = first;
+    if (fy == 0 && end > first && mTable.Whole()) {
+      // On whole source pixels (a picture drawn at its size on whole device pixels) AGG's
+      // sum is the top left tap's alone: the pixels are copied.
+      CopyWhole<SwapRedBlue>(span + first, row0 + 4 * size_t(columns[first]), end - first);
+      i = end;
+    }
 #if defined(__SSE2__)
-    if (cpu_has_avx2()) i = InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, first, end, fy);
+    if (i < end && cpu_has_avx2()) {
+      // Enlarged, the pixels share their columns: each column's rows are mixed once.
+      const bool shared = 2 * (int64_t(mTable.High()) - mTable.Low() + 1) < int64_t(end) - first;
+      i = shared ? MixedQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy)
+                 : InsideQuads<SwapRedBlue>(span, row0, row1, columns, fractions, i, end, fy);
+    }
     const __m128i wy0 = _mm_set1_epi16(short(cnScale - int(fy)));
     const __m128i wy1 = _mm_set1_epi16(short(fy));
     for (; i + 2 <= end; i += 2) {
@@ -415,6 +442,17 @@ private:
   }
 
   static unsigned Fraction(uint64_t lanes) { return unsigned(lanes & 0xffff); }
+
+  // count pixels from source on, bytes 0 and 2 exchanged with SwapRedBlue.
+  template <bool SwapRedBlue>
+  static void CopyWhole(agg::rgba8* span, const agg::int8u* source, unsigned count) {
+    for (unsigned k = 0; k < count; ++k) {
+      uint32_t v;
+      std::memcpy(&v, source + 4 * size_t(k), 4);
+      if constexpr (SwapRedBlue) v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+      std::memcpy(static_cast<void*>(span + k), &v, 4);
+    }
+  }
 
   // All four taps inside: p0 the top left, p1 the bottom left.
   static void Inside(agg::rgba8* span, const agg::int8u* p0, const agg::int8u* p1, unsigned fx, unsigned fy) {
@@ -481,6 +519,33 @@ private:
     return _mm256_xor_si256(mixed, _mm256_set1_epi16(short(0x8000)));
   }
 
+  // Per 8-byte pair of pixels (left, right): channel c of left then of right; with
+  // SwapRedBlue red and blue exchanged.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) static __m256i Interleave() {
+    return SwapRedBlue ? _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
+                                          10, 14, 9, 13, 8, 12, 11, 15)
+                       : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                          8, 12, 9, 13, 10, 14, 11, 15);
+  }
+
+  // The columns' mix of four pixels and their store: even holds the row mixes (less 2^15)
+  // of pixels 0 | 2, odd of pixels 1 | 3; fractions the four pixels' fx, four lanes each.
+  // The weights 256 - fx, fx alternate; pmaddwd sums each channel's two columns in 32 bits
+  // (less 2^23, given back with AGG's rounding).
+  __attribute__((target("avx2"))) static void StoreQuad(agg::rgba8* out, __m256i even, __m256i odd,
+                                                        const uint64_t* fractions) {
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
+    const __m256i w = _mm256_blend_epi16(_mm256_sub_epi16(_mm256_set1_epi16(cnScale), f), f, 0xAA);
+    const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
+    const __m256i low = _mm256_madd_epi16(even, _mm256_unpacklo_epi64(w, w));
+    const __m256i high = _mm256_madd_epi16(odd, _mm256_unpackhi_epi64(w, w));
+    const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
+                                              _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+  }
+
   // Four pixels a step from i = first while all four lie before end; returns where it
   // stopped. Each pixel's two adjacent taps are read as one 8-byte load per row and their
   // channels interleaved, the rows mixed in 16 bits (v = 256 p0 + (p1 - p0) fy, below
@@ -492,34 +557,51 @@ private:
                                                               const agg::int8u* row1, const int32_t* columns,
                                                               const uint64_t* fractions, unsigned i, unsigned end,
                                                               unsigned fy) {
-    // Per 8-byte pair of pixels (left, right): channel c of left then of right.
-    const __m256i interleave =
-        SwapRedBlue ? _mm256_setr_epi8(2, 6, 1, 5, 0, 4, 3, 7, 10, 14, 9, 13, 8, 12, 11, 15, 2, 6, 1, 5, 0, 4, 3, 7,
-                                       10, 14, 9, 13, 8, 12, 11, 15)
-                    : _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
-                                       8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i interleave = Interleave<SwapRedBlue>();
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wy = _mm256_set1_epi16(short(fy));
-    const __m256i scale = _mm256_set1_epi16(cnScale);
-    // The 2^15 x 256 taken off by the bias, and AGG's rounding.
-    const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
     for (; i + 4 <= end; i += 4) {
       const __m256i top = Pairs(row0, columns + i, interleave), bottom = Pairs(row1, columns + i, interleave);
-      // Fractions of pixels 0 1 | 2 3, each fx in four lanes; the weights 256 - fx, fx alternate.
-      const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions + i));
-      const __m256i w = _mm256_blend_epi16(_mm256_sub_epi16(scale, f), f, 0xAA);
-      // Pixels 0 and 2 (low), 1 and 3 (high); sums less 2^23.
-      const __m256i low = _mm256_madd_epi16(
-          MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
-          _mm256_unpacklo_epi64(w, w));
-      const __m256i high = _mm256_madd_epi16(
-          MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy),
-          _mm256_unpackhi_epi64(w, w));
-      const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(low, rounding), 16),
-                                                _mm256_srli_epi32(_mm256_add_epi32(high, rounding), 16));
-      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), _MM_SHUFFLE(3, 1, 2, 0));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(span + i), _mm256_castsi256_si128(bytes));
+      StoreQuad(span + i, MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy),
+                MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy), fractions + i);
     }
+    return i;
+  }
+
+  // As InsideQuads for a span whose pixels share columns (an enlargement): the rows of each
+  // column from the table's Low() to High() are mixed once into mMixed (16 bytes a column,
+  // laid out as a pixel's two taps are in InsideQuads), and each pixel reads its two
+  // columns' mixes as one 16-byte load. The same sums, so the same bytes.
+  template <bool SwapRedBlue>
+  __attribute__((target("avx2"))) unsigned MixedQuads(agg::rgba8* span, const agg::int8u* row0,
+                                                      const agg::int8u* row1, const int32_t* columns,
+                                                      const uint64_t* fractions, unsigned i, unsigned end,
+                                                      unsigned fy) {
+    const int low = mTable.Low();
+    const unsigned count = unsigned(mTable.High() - low + 1);
+    // Whole steps of four columns; a last step's columns past High() repeat High().
+    const size_t slots = (size_t(count) + 3) / 4 * 4;
+    if (mMixed.size() < slots * 8) mMixed.resize(slots * 8);
+    int16_t* mixed = mMixed.data();
+    const __m256i interleave = Interleave<SwapRedBlue>();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wy = _mm256_set1_epi16(short(fy));
+    for (unsigned c = 0; c < count; c += 4) {
+      const int32_t taps[4] = {low + int32_t(c), low + int32_t(std::min(c + 1, count - 1)),
+                               low + int32_t(std::min(c + 2, count - 1)), low + int32_t(std::min(c + 3, count - 1))};
+      const __m256i top = Pairs(row0, taps, interleave), bottom = Pairs(row1, taps, interleave);
+      // Columns c | c + 2 and c + 1 | c + 3, stored in order.
+      const __m256i even = MixRows(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), wy);
+      const __m256i odd = MixRows(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), wy);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + 8 * size_t(c)), _mm256_permute2x128_si256(even, odd, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + 8 * size_t(c) + 16),
+                          _mm256_permute2x128_si256(even, odd, 0x31));
+    }
+    auto at = [mixed, columns, low](unsigned k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 8 * size_t(columns[k] - low)));
+    };
+    for (; i + 4 <= end; i += 4)
+      StoreQuad(span + i, _mm256_set_m128i(at(i + 2), at(i)), _mm256_set_m128i(at(i + 3), at(i + 1)), fractions + i);
     return i;
   }
 
@@ -565,6 +647,7 @@ private:
   int mHeight;
   bool mSwapRedBlue;
   rImageColumns<Interpolator> mTable;
+  std::vector<int16_t> mMixed;  // MixedQuads' row mixes of the span's columns
 };
 
 struct rImageResources {

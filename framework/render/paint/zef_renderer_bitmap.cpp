@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
@@ -181,9 +182,15 @@ void cRendererSurface::BlitBitmap(cBitmap* bitmap, int32_t x, int32_t y, int32_t
   const bool both32 = source_bytes == 4 && target_bytes == 4;
   const uint8_t sr = source_order[0], sg = source_order[1], sb = source_order[2], sa = source_order[3];
   const uint8_t tr = target_order[0], tg = target_order[1], tb = target_order[2], ta = target_order[3];
+  // A copy between two 32-bit pictures of one channel order moves the rows as they are.
+  const bool same_order = both32 && sr == tr && sg == tg && sb == tb && sa == ta;
   for (int64_t row = 0; row < h; ++row) {
     const uint8_t* s = bitmap->Data() + (sy + row) * bitmap->Stride() + sx * source_bytes;
     uint8_t* t = mSurface->Row(int32_t(dy + row)) + dx * target_bytes;
+    if (!blend && same_order) {
+      std::memmove(t, s, size_t(w) * 4);
+      continue;
+    }
     if (!blend || !both32) {
       for (int64_t i = 0; i < w; ++i, s += source_bytes, t += target_bytes) {
         t[tr] = s[sr];

@@ -18,6 +18,7 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
+#include "composer/window/com_image_layout.h"
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
 #include "support/zef_test_image.h"
@@ -199,6 +200,68 @@ TEST_F(BackgroundPrep, TileOffsetsAndScale) {
   const rProbe probes[] = {{0, 5, true}, {3, 5, false}, {99, 5, false}, {100, 5, true},
                            {0, 49, true}, {0, 50, true}, {100, 55, true}, {50, 55, false}};
   for (const rProbe& p : probes) EXPECT_EQ(blue_at(p.x, p.y), p.blue) << "at " << p.x << ", " << p.y;
+}
+
+// Every pixel of a tiled picture is the source's pixel at its place in the grid (mirrored in
+// every second column and row when reflected), scaled by the opacity: rows that repeat a
+// tile row are copied from the first picture row made of it, which must not shift a tile.
+TEST_F(BackgroundPrep, TilesHoldTheSourcesPixelsEverywhere) {
+  constexpr int32_t cnDx = 40, cnDy = 30, cnSceneDx = 301, cnSceneDy = 157;
+  cBitmap source(cnDx, cnDy, bmf_32BGRA);
+  ASSERT_TRUE(source.Allocate(0, 0));
+  for (int32_t y = 0; y < cnDy; ++y)
+    for (int32_t x = 0; x < cnDx; ++x) {
+      uint8_t* p = source.ScanLine(y) + 4 * x;
+      p[0] = uint8_t(x * 6), p[1] = uint8_t(y * 8), p[2] = uint8_t(x * y), p[3] = 255;
+    }
+  struct rCase {
+    uint8_t placement;
+    int32_t offset_x, offset_y;
+    int32_t opacity;  // 255: bc_itruse off
+  };
+  const rCase cases[] = {
+      {IMG_TILE, 0, 0, 255},          {IMG_TILE, -30, -20, 255},          {IMG_TILE, 17, 45, 77},
+      {IMG_TILE_REFLECT, 0, 0, 255},  {IMG_TILE_REFLECT, -30, -20, 255},  {IMG_TILE_REFLECT, 17, 45, 77},
+  };
+  for (const rCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << "placement " << int(t.placement) << ", offsets " << t.offset_x << ", "
+                                    << t.offset_y << ", opacity " << t.opacity);
+    auto c = rComposition::Create();
+    c->df_backgr = c->bc_useimg = true;
+    c->bc_useclr = false;
+    c->bc_imgapp = t.placement;
+    c->bc_iofuse = true;
+    c->bc_ioffsx = t.offset_x;
+    c->bc_ioffsy = t.offset_y;
+    c->bc_itruse = t.opacity < 255;
+    c->bc_imgtrn = t.opacity;
+    const tCapBitmap image = background_image(source, *c, cnSceneDx, cnSceneDy);
+    ASSERT_TRUE(image);
+    const rBackgroundTile tile = background_tile({.src_dx = cnDx, .src_dy = cnDy, .mode = t.placement,
+                                                  .iofuse = true, .ioffsx = t.offset_x, .ioffsy = t.offset_y});
+    // The place in the tile and whether that tile is a mirrored one.
+    auto in_tile = [&](int32_t at, int32_t offset, int32_t side) {
+      const int32_t p = at + offset, place = p % side;
+      return t.placement == IMG_TILE_REFLECT && p / side % 2 == 1 ? side - 1 - place : place;
+    };
+    int wrong = 0;
+    for (int32_t y = 0; y < cnSceneDy && wrong < 5; ++y) {
+      const uint8_t* from = source.ScanLine(in_tile(y, tile.off_y, cnDy));
+      const uint8_t* to = image->ScanLine(y);
+      for (int32_t x = 0; x < cnSceneDx && wrong < 5; ++x) {
+        const uint8_t* s = from + 4 * in_tile(x, tile.off_x, cnDx);
+        for (int ch = 0; ch < 4; ++ch) {
+          const int expected = (s[ch] * t.opacity + 127) / 255;
+          if (to[4 * x + ch] != expected) {
+            ADD_FAILURE() << "at " << x << ", " << y << " channel " << ch << ": " << int(to[4 * x + ch])
+                          << ", expected " << expected;
+            ++wrong;
+            break;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(BackgroundPrep, ColourUnderTheImageAndTranslucency) {

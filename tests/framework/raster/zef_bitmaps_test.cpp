@@ -551,6 +551,53 @@ TEST(Bitmaps, ClearWithRectangleAndOpacity) {
   EXPECT_EQ(argb_at(*bitmap, 3, 3), color_rgba(7, 7, 7, 7));
 }
 
+// A fill whose bytes are all alike (transparent black, opaque white) is set row by row; it
+// must cover what the general fill covers, in every format, and only that. (Colour 0 names
+// the background, here a transparent one, as a new scene picture has it.)
+TEST(Bitmaps, ClearOfAlikeBytesCoversWhatAnyFillCovers) {
+  const uint32_t colours[] = {color_rgba(0, 0, 0, 0), color_rgba(255, 255, 255, 255), color_rgba(9, 9, 9, 9),
+                              color_rgba(9, 9, 9, 200), color_rgba(0, 0, 0, 255)};
+  const rRectI rect{1, 1, 4, 3};
+  for (int32_t selector : kSelectors) {
+    for (uint32_t colour : colours) {
+      for (const rRectI* area : {static_cast<const rRectI*>(nullptr), &rect}) {
+        SCOPED_TRACE(testing::Message() << "format " << selector << ", colour " << std::hex << colour
+                                        << (area ? ", rectangle" : ", whole"));
+        BitmapPtr b = bitmap_of(5, 4, selector, [](int32_t x, int32_t y) { return color_with_alpha(coded_rgb(x, y), 33); });
+        b->SetSerial(0);
+        b->SetBackground(0);
+        ASSERT_TRUE(b->Clear(colour, -255, area, 0));
+        EXPECT_EQ(b->Serial(), 1);
+        const bool alpha = selector >= bmf_32RGBA;
+        for (int32_t y = 0; y < 4; ++y) {
+          for (int32_t x = 0; x < 5; ++x) {
+            const bool inside = !area || (x >= 1 && x < 4 && y >= 1 && y < 3);
+            const uint32_t before = color_with_alpha(coded_rgb(x, y), alpha ? 33 : 255);
+            const uint32_t after = alpha ? colour : color_with_alpha(colour, 255);
+            EXPECT_EQ(argb_at(*b, x, y), inside ? after : before) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Each channel becomes (alpha v + 255) >> 8 (0 without alpha) for every value and alpha,
+// the opaque pixels (left as they are) included.
+TEST(Bitmaps, PremultiplyEveryValue) {
+  for (const int alpha : {0, 1, 127, 128, 254, 255}) {
+    BitmapPtr b = bitmap_of(256, 1, bmf_32BGRA, [alpha](int32_t x, int32_t) {
+      return color_rgba(uint8_t(x), uint8_t(255 - x), uint8_t(x ^ 0x5A), uint8_t(alpha));
+    });
+    ASSERT_TRUE(b->Premultiply(0));
+    for (int32_t x = 0; x < 256; ++x) {
+      auto times = [alpha](int v) { return alpha > 0 ? uint8_t((alpha * v + 255) >> 8) : uint8_t(0); };
+      ASSERT_EQ(argb_at(*b, x, 0), color_rgba(times(x), times(255 - x), times(x ^ 0x5A), uint8_t(alpha)))
+          << "alpha " << alpha << ", value " << x;
+    }
+  }
+}
+
 TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   BitmapPtr bitmap = bitmap_of(3, 1, bmf_32BGRA, [](int32_t x, int32_t) {
     return x == 0 ? color_rgba(200, 100, 50, 128) : x == 1 ? color_rgba(200, 100, 50, 0) : color_rgba(255, 0, 1, 255);

@@ -826,11 +826,43 @@ TEST(BlitBitmap, CopiesCutsAndBlends) {
   EXPECT_EQ(canvas.At(0, 0).r, 0);
 }
 
+// A copy without blending puts each channel where the target's order has it, whole rows
+// at once where both orders agree: every pair of orders, cut at the target's edges.
+TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
+  constexpr int32_t cnSelectors[] = {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR};
+  for (int32_t from : cnSelectors) {
+    for (int32_t to : {bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
+      SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+      BitmapPtr source = zef_test::bitmap_of(7, 5, from, [](int32_t x, int32_t y) {
+        return color_rgba(uint8_t(10 + x), uint8_t(20 + y), uint8_t(30 + x * y), uint8_t(40 + x + 7 * y));
+      });
+      rCanvas canvas(9, 6, to, 0x80FFFFFFu);
+      canvas.rs.BlitBitmap(source.get(), 4, -1, 7, 5, false);
+      const bool alpha = from >= bmf_32RGBA;
+      for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 9; ++x) {
+          const rRGBA p = canvas.At(x, y);
+          const int32_t sx = x - 4, sy = y + 1;
+          if (x < 4 || y > 3) {
+            ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255 && p.a == 0x80) << x << ", " << y;
+            continue;
+          }
+          ASSERT_EQ(p.r, 10 + sx) << x << ", " << y;
+          ASSERT_EQ(p.g, 20 + sy) << x << ", " << y;
+          ASSERT_EQ(p.b, 30 + sx * sy) << x << ", " << y;
+          ASSERT_EQ(p.a, alpha ? 40 + sx + 7 * sy : 0x80) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // The nearest and bilinear span generators give AGG's filters over a transparent border
 // byte for byte, through the column table (scales, offsets, mirrors, horizontal shear:
 // the table rebuilt for every span) and pixel by pixel (vertical shear, rotation), with
 // taps inside, on the border and outside, on sources without an inside column or row,
-// for spans of odd and even lengths, repeated (the table kept) and moved. With SwapRedBlue
+// for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
+// (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
 // the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
 template <template <class> class Ours, template <class, class> class Aggs, bool SwapRedBlue = false>
 void expect_spans_as_aggs() {
@@ -846,6 +878,15 @@ void expect_spans_as_aggs() {
       {7, 5, agg::trans_affine(0.5, 0, 0, 0.5, 0, 0)},  // doubled
       {7, 5, agg::trans_affine(0.37, 0, 0, 0.61, -0.9, -0.2)},
       {7, 5, agg::trans_affine(1.0 / 3, 0, 0, 1.0 / 3, 0.25, 0.75)},
+      // Enlarged so far that the pixels of a span share their columns (ten to a column, and
+      // three or four), forwards and mirrored, and under a horizontal shear.
+      {30, 9, agg::trans_affine(0.1, 0, 0, 0.1, 0.35, 0.2)},
+      {30, 9, agg::trans_affine(0.29, 0, 0, 0.4, -1.3, 0.6)},
+      {30, 9, agg::trans_affine(-0.26, 0, 0, 0.3, 29.4, 0.1)},
+      {30, 9, agg::trans_affine(0.2, 0, 0.05, 0.25, 1.5, 0)},
+      // On whole source pixels (copied): at its size, moved by whole pixels.
+      {30, 9, agg::trans_affine(1, 0, 0, 1, 0, 0)},
+      {30, 9, agg::trans_affine(1, 0, 0, 1, -4, 3)},
       {30, 9, agg::trans_affine(1.37, 0, 0, 0.93, 2.5, -1.25)},
       {30, 9, agg::trans_affine(-1.5, 0, 0, 1, 31.2, 0.1)},  // mirrored
       {30, 9, agg::trans_affine(1, 0, 0, -0.8, 0.3, 9.7)},  // upside down
