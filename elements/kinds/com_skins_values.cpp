@@ -115,7 +115,7 @@ bool rAValue::DocumentText(std::string& out) const {
   return AsText(out);
 }
 
-double rAValue::Value() {
+double rAValue::DrivenOrComputedValue() {
   if (animated && animation) return animation->Current();
   if (kind == VALUE_CONSTANT) return current;
   if (kind == VALUE_EXPRESSION && expression) return expression->Value();

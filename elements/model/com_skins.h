@@ -231,6 +231,19 @@ struct rMathsOperand {
   std::unique_ptr<cMathsOps> group;  // MATHS_GROUP
 };
 
+// One step of an expression compiled for evaluation: the items with their groups laid out
+// in one array (a group opens and closes around its own steps), and runs of numbers that
+// open an expression or a group computed once, so that a read walks a flat array.
+struct rMathsStep {
+  uint8_t code = 0;     // eMathsStepCode (com_skins_maths.cpp)
+  uint8_t combine = 0;  // how the value joins the accumulator: an eMathsOperator, or set
+  union {
+    double number;                // a number
+    rElementRoutines* variable;  // a named value's element; not owned
+  };
+  rMathsStep() : number(0) {}
+};
+
 // One parsed expression over a document (its root) and the variables of a display list.
 //
 // The grammar is small: numbers (digits and "."), lower-case names, parenthesised groups,
@@ -286,11 +299,15 @@ public:
 private:
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   bool Compute(double& result);
-  bool ComputeItems(double& result) const;
-  double GeometryValue(uint8_t kind) const;
+  bool Run(double& result) const;
+  void Compile();
+  // The steps of the items, the first joining the accumulator as start says.
+  void CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const;
   void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
+  // The items compiled (Compile), made again whenever the items change.
+  std::vector<rMathsStep> mSteps;
   rSkinObject* mRoot;  // not owned
   double mCached = 0;
   uint8_t mEvaluated = 0;
@@ -334,8 +351,10 @@ struct rAValue {
   // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
   bool DocumentText(std::string& out) const;
   // The animation's current value while animated; else a constant's current value, an
-  // expression's Value, else 0.
-  double Value();
+  // expression's Value, else 0. A constant is read inline: expressions read their variables
+  // this way on every evaluation.
+  double Value() { return !animated && kind == VALUE_CONSTANT ? current : DrivenOrComputedValue(); }
+  double DrivenOrComputedValue();
   // A constant's current value, an expression's RawValue (no offset), else 0.
   double RawValue();
   // The text of a text value, else empty.
