@@ -134,10 +134,6 @@ void rAValue::Rebind(rSkinObject* root, const cDrawEntries* list) {
   if (!AsText(source)) SetExpression(source, root, list);
 }
 
-void rAValue::Invalidate(uint8_t flag) {
-  if (kind == VALUE_EXPRESSION && expression) expression->SetEvaluated(flag);
-}
-
 void rAValue::Assign(const rAValue& source) {
   if (&source == this) return;
   kind = source.kind;

@@ -283,7 +283,7 @@ public:
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
   double Evaluate();
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
-  double Value();
+  double Value() { return mEvaluated && !mBusy ? mCached : ValueAnew(); }
   // The same without the offset; both share the one cache.
   double RawValue();
   // A deep copy of the source: root, cache, flags and items (variables by the same
@@ -297,6 +297,7 @@ public:
   const std::vector<rMathsOperand>& Items() const { return mItems; }
 
 private:
+  double ValueAnew();
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   bool Compute(double& result);
   bool Run(double& result) const;
@@ -351,9 +352,13 @@ struct rAValue {
   // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
   bool DocumentText(std::string& out) const;
   // The animation's current value while animated; else a constant's current value, an
-  // expression's Value, else 0. A constant is read inline: expressions read their variables
-  // this way on every evaluation.
-  double Value() { return !animated && kind == VALUE_CONSTANT ? current : DrivenOrComputedValue(); }
+  // expression's Value, else 0. Inline: expressions read their variables this way on every
+  // evaluation.
+  double Value() {
+    if (!animated && kind == VALUE_CONSTANT) return current;
+    if (!animated && kind == VALUE_EXPRESSION && expression) return expression->Value();
+    return DrivenOrComputedValue();
+  }
   double DrivenOrComputedValue();
   // A constant's current value, an expression's RawValue (no offset), else 0.
   double RawValue();
@@ -364,7 +369,9 @@ struct rAValue {
   // into that list (after its element was copied or moved). Other kinds stay.
   void Rebind(rSkinObject* root, const cDrawEntries* list);
   // Sets an expression's evaluated flag; 0 makes the next read evaluate it again.
-  void Invalidate(uint8_t flag);
+  void Invalidate(uint8_t flag) {
+    if (kind == VALUE_EXPRESSION && expression) expression->SetEvaluated(flag);
+  }
   // Copies kind, a deep copy of the expression, the numbers, valid and text; the animated
   // flag and the animation stay as they were.
   void Assign(const rAValue& source);

@@ -244,6 +244,11 @@ uint8_t combine_of(uint8_t op) {
 // chain through NumericValue.
 inline bool read_variable(rElementRoutines* element, double& value) {
   if (rAValue* stored = static_cast<rObjVariable*>(element)->NumericSlot()) {
+    // A constant is read as it stands: nothing that could go round a loop runs.
+    if (!stored->animated && stored->kind == VALUE_CONSTANT) {
+      value = stored->current;
+      return true;
+    }
     value = stored->Value();
   } else if (!element->NumericValue(value)) {
     return false;
@@ -413,7 +418,7 @@ double cMathsOps::Evaluate() {
 
 // Asked again from inside its own computation, through a variable that names in the end the
 // variable itself, an expression would compute for ever: the computation under way fails.
-double cMathsOps::Value() {
+double cMathsOps::ValueAnew() {
   if (mBusy) {
     tEvaluationAborted = true;
     return mCached;
