@@ -232,11 +232,12 @@ struct rMathsOperand {
 };
 
 // One step of an expression compiled for evaluation: the items with their groups laid out
-// in one array (a group opens and closes around its own steps), and runs of numbers that
-// open an expression or a group computed once, so that a read walks a flat array.
+// in one array (a group's first step puts the accumulator aside, a closing step takes it
+// back), and numbers that open an expression or a group combined once, so that a read
+// walks a flat array.
 struct rMathsStep {
   uint8_t code = 0;     // eMathsStepCode (com_skins_maths.cpp)
-  uint8_t combine = 0;  // how the value joins the accumulator: an eMathsOperator, or set
+  uint8_t combine = 0;  // how the value joins the accumulator: eMathsStepCombine (there too)
   union {
     double number;                // a number
     rElementRoutines* variable;  // a named value's element; not owned
