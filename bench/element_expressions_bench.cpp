@@ -5,12 +5,15 @@
 //   and read, as after a variable changed; muParser's Eval on its stored byte code);
 // - cold: parse and evaluate each text.
 // Reading the value an expression stored is timed alone (no peer: muParser stores none).
-// The two do not compute the same numbers (ours goes left to right without precedence), so
-// only time is compared. Prints the ratio of muParser's time to ours for each (above 1: the
-// framework is faster).
+// Ours computes strictly left to right, muParser with precedence: each row gives muParser
+// the same computation with that order written out in parentheses, and the program checks
+// before timing that both sides give the same number for every row. The variables are the
+// model's own variable elements. Prints the ratio of muParser's time to ours for each
+// (above 1: the framework is faster).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,22 +22,27 @@
 #include "bench/bench_support.h"
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_variable.h"
 
 namespace {
 
-const char* const cnExpressions[] = {
-    "scdx/2",
-    "scdx - scdy / 2",
-    "a*(b+2)",
-    "10-5/2",
-    "(scdx-20)/2+a",
-    "scdy*0.75-(b*2+a/3)",
-    "blen*(scfx+scfy+4)",
-    "((a+b)*(scdx-b))/(scdy+1)",
-    "radius*2+offset_x",
-    "-5+a",
-    "(radius-offset_x)*(radius+offset_x)/scdx",
-    "scdx/2-radius*0.7071+(offset_x-4)/2",
+struct rExpression {
+  const char* ours;
+  const char* muparser;  // the same order of operations
+};
+const rExpression cnExpressions[] = {
+    {"scdx/2", "scdx/2"},
+    {"scdx - scdy / 2", "(scdx - scdy) / 2"},
+    {"a*(b+2)", "a*(b+2)"},
+    {"10-5/2", "(10-5)/2"},
+    {"(scdx-20)/2+a", "(scdx-20)/2+a"},
+    {"scdy*0.75-(b*2+a/3)", "scdy*0.75-(b*2+a)/3"},
+    {"blen*(scfx+scfy+4)", "blen*(scfx+scfy+4)"},
+    {"((a+b)*(scdx-b))/(scdy+1)", "((a+b)*(scdx-b))/(scdy+1)"},
+    {"radius*2+offset_x", "radius*2+offset_x"},
+    {"-5+a", "-5+a"},
+    {"(radius-offset_x)*(radius+offset_x)/scdx", "(radius-offset_x)*(radius+offset_x)/scdx"},
+    {"scdx/2-radius*0.7071+(offset_x-4)/2", "((scdx/2-radius)*0.7071+(offset_x-4))/2"},
 };
 constexpr int cnCount = int(std::size(cnExpressions));
 
@@ -44,15 +52,6 @@ public:
   double ScaleY() const override { return 0.5; }
   double Width() const override { return 350; }
   double Height() const override { return 250; }
-};
-
-class BenchVariable : public rElementRoutines {
-public:
-  bool NumericValue(double& result) override {
-    result = value.Value();
-    return true;
-  }
-  rAValue value;
 };
 
 struct rTool {
@@ -67,8 +66,8 @@ struct rTool {
       rDrawEntry* entry = list.AppendEntry();
       entry->kind = DK_VARIABLE;
       entry->SetName(v.name);
-      auto* variable = new BenchVariable;
-      variable->value.SetSize(&root, v.number);
+      auto* variable = new rObjVariable;
+      variable->SetNumber(&root, v.number);
       entry->value.element = variable;
     }
   }
@@ -93,9 +92,9 @@ struct rMuVariables {
 void BM_framework_cold(benchmark::State& state) {
   rTool tool;
   for (auto _ : state) {
-    for (const char* text : cnExpressions) {
+    for (const rExpression& expression : cnExpressions) {
       rAValue value;
-      value.SetExpression(text, &tool.root, &tool.list);
+      value.SetExpression(expression.ours, &tool.root, &tool.list);
       benchmark::DoNotOptimize(value.Value());
     }
   }
@@ -107,8 +106,8 @@ void BM_muparser_cold(benchmark::State& state) {
   mu::Parser parser;
   variables.Define(parser);
   for (auto _ : state) {
-    for (const char* text : cnExpressions) {
-      parser.SetExpr(text);
+    for (const rExpression& expression : cnExpressions) {
+      parser.SetExpr(expression.muparser);
       benchmark::DoNotOptimize(parser.Eval());
     }
   }
@@ -118,7 +117,7 @@ void BM_muparser_cold(benchmark::State& state) {
 void BM_framework_cached(benchmark::State& state) {
   rTool tool;
   std::vector<rAValue> values(cnCount);
-  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i], &tool.root, &tool.list);
+  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i].ours, &tool.root, &tool.list);
   for (auto _ : state)
     for (rAValue& value : values) benchmark::DoNotOptimize(value.Value());
   state.SetItemsProcessed(int64_t(state.iterations()) * cnCount);
@@ -127,7 +126,7 @@ void BM_framework_cached(benchmark::State& state) {
 void BM_framework_again(benchmark::State& state) {
   rTool tool;
   std::vector<rAValue> values(cnCount);
-  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i], &tool.root, &tool.list);
+  for (int i = 0; i < cnCount; ++i) values[size_t(i)].SetExpression(cnExpressions[i].ours, &tool.root, &tool.list);
   for (auto _ : state)
     for (rAValue& value : values) {
       value.Invalidate(0);
@@ -140,10 +139,10 @@ void BM_framework_again(benchmark::State& state) {
 void BM_muparser_again(benchmark::State& state) {
   rMuVariables variables;
   std::vector<std::unique_ptr<mu::Parser>> parsers;
-  for (const char* text : cnExpressions) {
+  for (const rExpression& expression : cnExpressions) {
     parsers.push_back(std::make_unique<mu::Parser>());
     variables.Define(*parsers.back());
-    parsers.back()->SetExpr(text);
+    parsers.back()->SetExpr(expression.muparser);
     parsers.back()->Eval();
   }
   for (auto _ : state)
@@ -168,7 +167,30 @@ void print_ratio(const zef_bench::MeanReporter& reporter, const char* measure, c
 
 }  // namespace
 
+// Both sides must compute the same numbers, or the times compare different work.
+bool same_results() {
+  rTool tool;
+  rMuVariables variables;
+  mu::Parser parser;
+  variables.Define(parser);
+  bool same = true;
+  for (const rExpression& expression : cnExpressions) {
+    rAValue value;
+    value.SetExpression(expression.ours, &tool.root, &tool.list);
+    const double ours = value.Value();
+    parser.SetExpr(expression.muparser);
+    const double theirs = parser.Eval();
+    if (!value.valid || !(std::fabs(ours - theirs) <= 1e-12 * std::fmax(1, std::fabs(theirs)))) {
+      std::fprintf(stderr, "%s gives %.17g, muparser's %s gives %.17g\n", expression.ours, ours, expression.muparser,
+                   theirs);
+      same = false;
+    }
+  }
+  return same;
+}
+
 int main(int argc, char** argv) {
+  if (!same_results()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zef_bench::MeanReporter reporter;

@@ -115,7 +115,7 @@ bool rAValue::DocumentText(std::string& out) const {
   return AsText(out);
 }
 
-double rAValue::Value() {
+double rAValue::DrivenOrComputedValue() {
   if (animated && animation) return animation->Current();
   if (kind == VALUE_CONSTANT) return current;
   if (kind == VALUE_EXPRESSION && expression) return expression->Value();
@@ -132,10 +132,6 @@ void rAValue::Rebind(rSkinObject* root, const cDrawEntries* list) {
   if (kind != VALUE_EXPRESSION) return;
   std::string source;
   if (!AsText(source)) SetExpression(source, root, list);
-}
-
-void rAValue::Invalidate(uint8_t flag) {
-  if (kind == VALUE_EXPRESSION && expression) expression->SetEvaluated(flag);
 }
 
 void rAValue::Assign(const rAValue& source) {

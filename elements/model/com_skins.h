@@ -231,6 +231,20 @@ struct rMathsOperand {
   std::unique_ptr<cMathsOps> group;  // MATHS_GROUP
 };
 
+// One step of an expression compiled for evaluation: the items with their groups laid out
+// in one array (a group's first step puts the accumulator aside, a closing step takes it
+// back), and numbers that open an expression or a group combined once, so that a read
+// walks a flat array.
+struct rMathsStep {
+  uint8_t code = 0;     // eMathsStepCode (com_skins_maths.cpp)
+  uint8_t combine = 0;  // how the value joins the accumulator: eMathsStepCombine (there too)
+  union {
+    double number;                // a number
+    rElementRoutines* variable;  // a named value's element; not owned
+  };
+  rMathsStep() : number(0) {}
+};
+
 // One parsed expression over a document (its root) and the variables of a display list.
 //
 // The grammar is small: numbers (digits and "."), lower-case names, parenthesised groups,
@@ -270,7 +284,7 @@ public:
   // Evaluates from scratch: the value, or 0 with Evaluated false on failure.
   double Evaluate();
   // The cached value, evaluated (plus the root's ValueOffset) when it is not current.
-  double Value();
+  double Value() { return mEvaluated && !mBusy ? mCached : ValueAnew(); }
   // The same without the offset; both share the one cache.
   double RawValue();
   // A deep copy of the source: root, cache, flags and items (variables by the same
@@ -284,13 +298,18 @@ public:
   const std::vector<rMathsOperand>& Items() const { return mItems; }
 
 private:
+  double ValueAnew();
   bool ParseBlankless(std::string_view text, const cDrawEntries* list);
   bool Compute(double& result);
-  bool ComputeItems(double& result) const;
-  double GeometryValue(uint8_t kind) const;
+  bool Run(double& result) const;
+  void Compile();
+  // The steps of the items, the first joining the accumulator as start says.
+  void CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const;
   void FormatInto(std::string& text, bool keep_names) const;
 
   std::vector<rMathsOperand> mItems;
+  // The items compiled (Compile), made again whenever the items change.
+  std::vector<rMathsStep> mSteps;
   rSkinObject* mRoot;  // not owned
   double mCached = 0;
   uint8_t mEvaluated = 0;
@@ -334,8 +353,14 @@ struct rAValue {
   // The same as documents write it: an expression's names all kept (cMathsOps::DocumentText).
   bool DocumentText(std::string& out) const;
   // The animation's current value while animated; else a constant's current value, an
-  // expression's Value, else 0.
-  double Value();
+  // expression's Value, else 0. Inline: expressions read their variables this way on every
+  // evaluation.
+  double Value() {
+    if (!animated && kind == VALUE_CONSTANT) return current;
+    if (!animated && kind == VALUE_EXPRESSION && expression) return expression->Value();
+    return DrivenOrComputedValue();
+  }
+  double DrivenOrComputedValue();
   // A constant's current value, an expression's RawValue (no offset), else 0.
   double RawValue();
   // The text of a text value, else empty.
@@ -345,7 +370,9 @@ struct rAValue {
   // into that list (after its element was copied or moved). Other kinds stay.
   void Rebind(rSkinObject* root, const cDrawEntries* list);
   // Sets an expression's evaluated flag; 0 makes the next read evaluate it again.
-  void Invalidate(uint8_t flag);
+  void Invalidate(uint8_t flag) {
+    if (kind == VALUE_EXPRESSION && expression) expression->SetEvaluated(flag);
+  }
   // Copies kind, a deep copy of the expression, the numbers, valid and text; the animated
   // flag and the animation stay as they were.
   void Assign(const rAValue& source);

@@ -3,6 +3,7 @@
 
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_variable.h"
 #include "framework/core/zef_base_text.h"
 
 namespace {
@@ -70,6 +71,7 @@ cMathsOps::~cMathsOps() = default;
 
 bool cMathsOps::Parse(std::string_view text, const cDrawEntries* list) {
   mItems.clear();
+  mSteps.clear();
   mCached = 0;
   mEvaluated = 0;
   bool parsed;
@@ -195,73 +197,229 @@ bool cMathsOps::Compute(double& result) {
     tEvaluationAborted = true;
     return false;
   }
+  if (mSteps.empty()) Compile();
   cComputing computing(mBusy);
-  return ComputeItems(result);
+  return Run(result);
 }
 
-// Groups are computed here directly: the parser bounds their nesting, and only variables
-// can lead back into an expression under way.
-bool cMathsOps::ComputeItems(double& result) const {
-  double accumulator = 0;
-  uint8_t op = MATHS_NO_OP;
-  for (size_t i = 0; i < mItems.size(); ++i) {
-    const rMathsOperand& item = mItems[i];
-    double value;
-    switch (item.kind) {
-      case MATHS_NUMBER:
-        value = item.number;
-        break;
-      case MATHS_NAMED: {
-        double named = 0;
-        if (!item.variable || !item.variable->NumericValue(named) || tEvaluationAborted) return false;
-        value = named;
-        break;
-      }
-      case MATHS_GROUP: {
-        double inner = 0;
-        if (!item.group || !item.group->ComputeItems(inner) || tEvaluationAborted) return false;
-        value = inner;
-        break;
-      }
-      case MATHS_SCFX:
-      case MATHS_SCFY:
-      case MATHS_SCDX:
-      case MATHS_SCDY:
-      case MATHS_BLEN:
-        if (!mRoot) return false;
-        value = GeometryValue(item.kind);
-        break;
-      default:
-        return false;
+namespace {
+
+// What a compiled step reads before it joins the accumulator.
+enum eMathsStepCode : uint8_t {
+  STEP_NUMBER,
+  STEP_VARIABLE,  // a variable element, read through its value without a virtual call
+  STEP_ELEMENT,   // another element: asked through NumericValue (which fails)
+  STEP_CLOSE,     // a group ends: its value joins the accumulator its first step put aside
+  STEP_SCFX,
+  STEP_SCFY,
+  STEP_SCDX,
+  STEP_SCDY,
+  STEP_BLEN,
+  STEP_FAIL,  // a name whose entry holds no element, or an item of no known kind
+};
+// How a step's value joins the accumulator.
+enum eMathsStepCombine : uint8_t {
+  COMBINE_SET,   // the first value of the expression
+  COMBINE_PUSH,  // the first value of a group: the accumulator is put aside
+  COMBINE_ADD,
+  COMBINE_SUB,
+  COMBINE_MUL,
+  COMBINE_DIV,
+  COMBINE_KEEP,  // no operator: the value is read and left out
+};
+constexpr int cnCombines = 8;
+constexpr int step_key(int code, int combine) { return code * cnCombines + combine; }
+
+uint8_t combine_of(uint8_t op) {
+  switch (op) {
+    case MATHS_ADD: return COMBINE_ADD;
+    case MATHS_SUB: return COMBINE_SUB;
+    case MATHS_MUL: return COMBINE_MUL;
+    case MATHS_DIV: return COMBINE_DIV;
+    default: return COMBINE_KEEP;
+  }
+}
+
+// A variable that holds its value is read without a virtual call; a reference follows its
+// chain through NumericValue.
+inline bool variable_number_read(rElementRoutines* element, double& value) {
+  if (rAValue* stored = static_cast<rObjVariable*>(element)->NumericSlot()) {
+    // A constant is read as it stands: nothing that could go round a loop runs.
+    if (!stored->animated && stored->kind == VALUE_CONSTANT) {
+      value = stored->current;
+      return true;
     }
-    if (i == 0) {
-      accumulator = value;
-    } else {
-      switch (op) {
-        case MATHS_ADD: accumulator += value; break;
-        case MATHS_SUB: accumulator -= value; break;
-        case MATHS_MUL: accumulator *= value; break;
-        case MATHS_DIV:
-          if (value == 0) return false;
-          accumulator /= value;
-          break;
+    value = stored->Value();
+  } else if (!element->NumericValue(value)) {
+    return false;
+  }
+  return !tEvaluationAborted;
+}
+
+}  // namespace
+
+void cMathsOps::Compile() {
+  mSteps.clear();
+  mSteps.reserve(mItems.size() + 2);
+  CompileInto(mSteps, COMBINE_SET);
+}
+
+// Left to right, a group that opens an expression or a group is the same as its items
+// written in its place, so only the other groups put the accumulator aside. Numbers that
+// open an expression or a group are combined here, in the order and with the operations a
+// read would use, so the result is the same to the last bit; a division by zero is left to
+// the read, which fails on it.
+void cMathsOps::CompileInto(std::vector<rMathsStep>& steps, uint8_t start) const {
+  const size_t first = steps.size();
+  auto add_number = [&](double number, uint8_t combine) {
+    if (steps.size() == first + 1 && steps[first].code == STEP_NUMBER) {
+      double& lead = steps[first].number;
+      switch (combine) {
+        case COMBINE_ADD: lead += number; return;
+        case COMBINE_SUB: lead -= number; return;
+        case COMBINE_MUL: lead *= number; return;
+        case COMBINE_DIV:
+          if (number == 0) break;
+          lead /= number;
+          return;
         default: break;
       }
     }
-    op = item.op;
+    rMathsStep& step = steps.emplace_back();
+    step.code = STEP_NUMBER;
+    step.combine = combine;
+    step.number = number;
+  };
+  auto add = [&](uint8_t code, uint8_t combine) -> rMathsStep& {
+    rMathsStep& step = steps.emplace_back();
+    step.code = code;
+    step.combine = combine;
+    return step;
+  };
+  uint8_t combine = start;
+  for (const rMathsOperand& item : mItems) {
+    switch (item.kind) {
+      case MATHS_NUMBER:
+        add_number(item.number, combine);
+        break;
+      case MATHS_NAMED:
+        if (!item.variable)
+          add(STEP_FAIL, combine);
+        else
+          add(dynamic_cast<rObjVariable*>(item.variable) ? STEP_VARIABLE : STEP_ELEMENT, combine).variable =
+              item.variable;
+        break;
+      case MATHS_GROUP: {
+        if (!item.group) {
+          add(STEP_FAIL, combine);
+        } else if (combine == COMBINE_SET || combine == COMBINE_PUSH) {
+          item.group->CompileInto(steps, combine);
+        } else {
+          const size_t open = steps.size();
+          item.group->CompileInto(steps, COMBINE_PUSH);
+          if (steps.size() == open + 1 && steps[open].code == STEP_NUMBER) {
+            // A group of numbers only is one number.
+            const double number = steps[open].number;
+            steps.resize(open);
+            add_number(number, combine);
+          } else {
+            add(STEP_CLOSE, combine);
+          }
+        }
+        break;
+      }
+      case MATHS_SCFX: add(STEP_SCFX, combine); break;
+      case MATHS_SCFY: add(STEP_SCFY, combine); break;
+      case MATHS_SCDX: add(STEP_SCDX, combine); break;
+      case MATHS_SCDY: add(STEP_SCDY, combine); break;
+      case MATHS_BLEN: add(STEP_BLEN, combine); break;
+      default: add(STEP_FAIL, combine); break;
+    }
+    combine = combine_of(item.op);
   }
-  result = accumulator;
-  return true;
 }
 
-double cMathsOps::GeometryValue(uint8_t kind) const {
-  switch (kind) {
-    case MATHS_SCFX: return mRoot->ScaleX();
-    case MATHS_SCFY: return mRoot->ScaleY();
-    case MATHS_SCDX: return mRoot->Width();
-    case MATHS_SCDY: return mRoot->Height();
-    default: return mRoot->ValueScale();
+// Only variables can lead back into an expression under way (groups are steps of this one).
+// Each kind of step has a handler for every way it joins the accumulator, and each handler
+// ends in its own jump to the next step's handler (labels as values, which GCC and
+// Clang compile): re-evaluation, which spends its time in this loop, measured some 7 %
+// faster so than with one switch.
+bool cMathsOps::Run(double& result) const {
+  double saved[cnMaxNesting + 1];  // the accumulators put aside by open groups
+  int32_t open = 0;
+  double accumulator = 0;
+  const rMathsStep* step = mSteps.data();
+  const rMathsStep* const end = step + mSteps.size();
+#define ZEF_MATHS_NEXT                                       \
+  if (++step == end) goto done;                              \
+  goto* cnHandlers[step_key(step->code, step->combine)];
+#define ZEF_MATHS_HANDLERS(CODE, READ)                       \
+  CODE##_SET : {                                             \
+    READ accumulator = value;                                \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_PUSH : {                                            \
+    READ if (open > cnMaxNesting) return false;              \
+    saved[open++] = accumulator;                             \
+    accumulator = value;                                     \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_ADD : {                                             \
+    READ accumulator += value;                               \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_SUB : {                                             \
+    READ accumulator -= value;                               \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_MUL : {                                             \
+    READ accumulator *= value;                               \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_DIV : {                                             \
+    READ if (value == 0) return false;                       \
+    accumulator /= value;                                    \
+    ZEF_MATHS_NEXT                                           \
+  }                                                          \
+  CODE##_KEEP : {                                            \
+    READ(void) value;                                        \
+    ZEF_MATHS_NEXT                                           \
   }
+#define ZEF_MATHS_ROW(CODE)                                  \
+  &&CODE##_SET, &&CODE##_PUSH, &&CODE##_ADD, &&CODE##_SUB, &&CODE##_MUL, &&CODE##_DIV, &&CODE##_KEEP, &&fail
+#define ZEF_MATHS_ROOT_READ(CALL)                            \
+  if (!mRoot) return false;                                  \
+  const double value = mRoot->CALL();
+  // In the order of eMathsStepCode, each row in the order of eMathsStepCombine.
+  static const void* const cnHandlers[] = {
+      ZEF_MATHS_ROW(STEP_NUMBER), ZEF_MATHS_ROW(STEP_VARIABLE), ZEF_MATHS_ROW(STEP_ELEMENT),
+      ZEF_MATHS_ROW(STEP_CLOSE),  ZEF_MATHS_ROW(STEP_SCFX),     ZEF_MATHS_ROW(STEP_SCFY),
+      ZEF_MATHS_ROW(STEP_SCDX),   ZEF_MATHS_ROW(STEP_SCDY),     ZEF_MATHS_ROW(STEP_BLEN),
+      &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail, &&fail,
+  };
+  static_assert(std::size(cnHandlers) == (STEP_FAIL + 1) * cnCombines);
+  if (step == end) goto done;
+  goto* cnHandlers[step_key(step->code, step->combine)];
+  ZEF_MATHS_HANDLERS(STEP_NUMBER, const double value = step->number;)
+  ZEF_MATHS_HANDLERS(STEP_VARIABLE, double value;
+                     if (!variable_number_read(step->variable, value)) return false;)
+  ZEF_MATHS_HANDLERS(STEP_ELEMENT, double value;
+                     if (!step->variable->NumericValue(value) || tEvaluationAborted) return false;)
+  ZEF_MATHS_HANDLERS(STEP_CLOSE, const double value = accumulator; accumulator = saved[--open];)
+  ZEF_MATHS_HANDLERS(STEP_SCFX, ZEF_MATHS_ROOT_READ(ScaleX))
+  ZEF_MATHS_HANDLERS(STEP_SCFY, ZEF_MATHS_ROOT_READ(ScaleY))
+  ZEF_MATHS_HANDLERS(STEP_SCDX, ZEF_MATHS_ROOT_READ(Width))
+  ZEF_MATHS_HANDLERS(STEP_SCDY, ZEF_MATHS_ROOT_READ(Height))
+  ZEF_MATHS_HANDLERS(STEP_BLEN, ZEF_MATHS_ROOT_READ(ValueScale))
+#undef ZEF_MATHS_ROOT_READ
+#undef ZEF_MATHS_ROW
+#undef ZEF_MATHS_HANDLERS
+#undef ZEF_MATHS_NEXT
+fail:
+  return false;
+done:
+  result = accumulator;
+  return true;
 }
 
 double cMathsOps::Evaluate() {
@@ -279,7 +437,7 @@ double cMathsOps::Evaluate() {
 
 // Asked again from inside its own computation, through a variable that names in the end the
 // variable itself, an expression would compute for ever: the computation under way fails.
-double cMathsOps::Value() {
+double cMathsOps::ValueAnew() {
   if (mBusy) {
     tEvaluationAborted = true;
     return mCached;
@@ -352,6 +510,7 @@ void cMathsOps::Assign(const cMathsOps& source) {
   mEvaluated = source.mEvaluated;
   mParseFailed = source.mParseFailed;
   mItems.clear();
+  mSteps.clear();
   mItems.reserve(source.mItems.size());
   for (const rMathsOperand& from : source.mItems) {
     rMathsOperand& item = mItems.emplace_back();

@@ -77,6 +77,10 @@ public:
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
   // True with the value for a variable whose chain ends in a value.
   bool NumericValue(double& value) override;
+  // The value NumericValue reads for a VALUE variable that holds one; null for every other
+  // kind (a reference among them), which only NumericValue answers. Expressions read their
+  // variables through it on every evaluation, so it is never kept.
+  rAValue* NumericSlot() const { return mKind == VARIABLE_VALUE ? mValue.get() : nullptr; }
 
 private:
   uint8_t mKind = VARIABLE_NONE;

@@ -142,6 +142,47 @@ TEST(VariableElement, ReferenceCyclesReadZero) {
   EXPECT_DOUBLE_EQ(e->Value(), 8);
 }
 
+// Expressions read a variable's value straight from the variable on every evaluation: each
+// setter frees the value it replaces, so one read through a kept pointer would read freed
+// memory (the sanitizer build catches that) or a kind the variable no longer has.
+TEST(VariableElement, ExpressionsReadTheVariableAsItStandsWhenEvaluated) {
+  TestRoot root;  // 350 x 350
+  cDrawEntries list(nullptr, 1, ROLE_NONE);
+  ASSERT_TRUE(read_tree(root, list, body("~<#a=5>~<#r=#a>~<#e=\"a*2+r\">")).answer);
+  rObjVariable* a = variable_of_entry(entry_find_by_name(&list, "a"));
+  rObjVariable* e = variable_of_entry(entry_find_by_name(&list, "e"));
+  ASSERT_TRUE(a && e);
+  EXPECT_DOUBLE_EQ(e->Value(), 15);
+
+  using Change = bool (*)(rObjVariable& a, rSkinObject* root, const cDrawEntries* list);
+  struct Row {
+    const char* change;
+    Change apply;
+    double e;
+  } rows[] = {
+      {"another number", [](rObjVariable& v, rSkinObject* r, const cDrawEntries*) { return v.SetNumber(r, 7); },
+       21},
+      {"an expression",
+       [](rObjVariable& v, rSkinObject* r, const cDrawEntries* l) { return v.SetExpression("scdx/10", r, l); }, 105},
+      {"a text", [](rObjVariable& v, rSkinObject*, const cDrawEntries*) { return v.SetText("t"); }, 0},
+      {"a number again", [](rObjVariable& v, rSkinObject* r, const cDrawEntries*) { return v.SetNumber(r, 2); }, 6},
+      {"the fill rule", [](rObjVariable& v, rSkinObject*, const cDrawEntries*) { return v.SetFlag(0); }, 0},
+      {"an expression naming e",
+       [](rObjVariable& v, rSkinObject* r, const cDrawEntries* l) { return v.SetExpression("e+1", r, l); }, 0},
+      {"a reference to itself",
+       [](rObjVariable& v, rSkinObject*, const cDrawEntries* l) { return v.SetReference("a", l); }, 0},
+      {"a number once more", [](rObjVariable& v, rSkinObject* r, const cDrawEntries*) { return v.SetNumber(r, 1); },
+       3},
+      {"nothing", [](rObjVariable& v, rSkinObject*, const cDrawEntries*) { return !v.SetNumber(nullptr, 1); }, 0},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(row.apply(*a, &root, &list)) << row.change;
+    a->ResetExpressions();
+    e->ResetExpressions();
+    EXPECT_DOUBLE_EQ(e->Value(), row.e) << row.change;
+  }
+}
+
 TEST(VariableElement, SettersReplaceWhatWasThere) {
   TestRoot root(350, 350, 2, 5);
   cDrawEntries list(nullptr, 1, ROLE_NONE);
