@@ -326,6 +326,19 @@ public:
     }
     return any;
   }
+  // The one span of row y (see Seek) when no group has another there, and its group;
+  // null when the row has none or more.
+  const rSpan* SoleInRow(int y, size_t& group) const {
+    const rSpan* sole = nullptr;
+    for (size_t g = 0; g < mGroups.size(); ++g) {
+      const size_t i = mGroups[g].next;
+      if (i >= mGroups[g].end || mSpans[i].y != y) continue;
+      if (sole || (i + 1 < mGroups[g].end && mSpans[i + 1].y == y)) return nullptr;
+      sole = &mSpans[i];
+      group = g;
+    }
+    return sole;
+  }
   template <class Visit>
   void ForEachInRow(int y, Visit&& visit) const {
     for (const rGroup& group : mGroups) {
@@ -375,6 +388,17 @@ public:
   template <class Base>
   void ReplayRow(Base& base, int y) const {
     ForEachInRow(y, [&](size_t fill, const rSpan& span) { Blend(base, mColors[fill], span); });
+  }
+  // Row y's only span (see SoleInRow) when it is an opaque run at full cover, which sets
+  // each pixel it covers to the colour whatever the pixel held; null otherwise.
+  const rSpan* SoleOpaqueRun(int y, agg::rgba8& color) const {
+    size_t fill = 0;
+    const rSpan* span = SoleInRow(y, fill);
+    if (!span || span->len >= 0 || *Covers(*span) != agg::cover_full || mColors[fill].a != agg::cover_full) {
+      return nullptr;
+    }
+    color = mColors[fill];
+    return span;
   }
 
 private:

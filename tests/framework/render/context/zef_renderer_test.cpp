@@ -1027,6 +1027,82 @@ TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
   }
 }
 
+// Rows whose only kept fill is an opaque run are composed in place from the fill's pixel
+// value: the same bytes as the layer, at the clip's edges, on one-pixel spans, on rows where
+// the run covers only part of the clip, beside rows of other fills, and at the surface's
+// border; half-transparent fills and backgrounds go the general way and must agree too.
+TEST(RendererSurface, OpaqueFillRowsComposeAsTheLayerDoes) {
+  const rPaintColor red = paint_color(230, 20, 10, 255), green = paint_color(10, 200, 40, 255);
+  const rPaintColor half = paint_color(20, 90, 240, 128);
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint32_t background;
+    std::function<void(cRendererSurface&)> clip;
+    std::function<void(rCanvas&)> fills;
+  };
+  auto whole = [red](rCanvas& c) { fill_rect(c, 0, 0, 61, 47, red); };
+  auto ellipse = [](cRendererSurface& rs) { rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6); };
+  const Case cases[] = {
+      {"an ellipse over one opaque fill", bmf_32BGRA, 0xFFFFFFFFu, ellipse, whole},
+      {"a run that stops inside the clip's edges", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red](rCanvas& c) { fill_rect(c, 6, 0, 52, 47, red); }},
+      {"a fill with edges of its own", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red](rCanvas& c) { fill_rect(c, 4.3, 2.6, 55.8, 44.1, red); }},
+      {"two colours in bands of rows", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 20, red);
+         fill_rect(c, 0, 20, 61, 47, green);
+       }},
+      {"a second fill over some rows", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 47, red);
+         fill_rect(c, 10, 12, 61, 30, green);
+       }},
+      {"one-pixel spans", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToRect(10.4, 3.5, 11.2, 40.5);
+         rs.ClipToEllipse(40, 23, 0.6, 15);
+       },
+       [red](rCanvas& c) {
+         fill_rect(c, 10, 0, 11, 47, red);
+         fill_rect(c, 39, 0, 41, 47, red);
+       }},
+      {"an ellipse past every border", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(30.5, 23.5, 36, 27); }, whole},
+      {"the clip the surface itself, the fill beyond it", bmf_32BGRA, 0xFF336699u,
+       [](cRendererSurface& rs) { rs.ClipToRect(0, 0, 61, 47); },
+       [red](rCanvas& c) { fill_rect(c, -5, -5, 70, 60, red); }},
+      {"a half-transparent background", bmf_32BGRA, 0x80402010u, ellipse, whole},
+      {"a transparent background", bmf_32BGRA, 0x00000000u, ellipse, whole},
+      {"a half-transparent fill", bmf_32BGRA, 0x80402010u, ellipse,
+       [half](rCanvas& c) { fill_rect(c, 0, 0, 61, 47, half); }},
+      {"24 bits", bmf_24BGR, 0xFFFFFFFFu, ellipse, whole},
+      {"RGBA order", bmf_32RGBA, 0xFFFFFFFFu, ellipse, whole},
+      {"aliased", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAntiAlias(false);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       whole},
+  };
+  for (const Case& c : cases) {
+    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
+    const std::vector<uint8_t> before = kept.Pixels();
+    c.clip(kept.rs);
+    c.fills(kept);
+    kept.rs.EndClip();
+    c.clip(layered.rs);
+    rVertexSource* source = &layered.rs.FillSource();
+    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
+    layered.rs.EndPaint();
+    c.fills(layered);
+    layered.rs.EndClip();
+    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
+    EXPECT_FALSE(kept.Pixels() == before) << c.name;
+  }
+}
+
 // A hit test in a clip period of kept fills has the mask made from the kept clip: the hit
 // stays inside the clip and the picture is the one drawn without the test.
 TEST(RendererSurface, AHitTestAmongKeptFillsLeavesThePicture) {
