@@ -263,9 +263,18 @@ void cRendererSurface::ComposeRecordedFills() {
     agg::rgba8 opaque_color, pixel_color;
     uint8_t pixel[4] = {};
     bool pixel_made = false;
+    // The rows' edges are read, and a new row starts in pages the processor has not
+    // fetched ahead: two rows down, the pixels about this row's edges are asked for now.
+    int32_t row_end = 0;
+    const size_t pixel_bytes = size_t(mSurface->PixelBytes());
+    auto fetch_ahead = [&](int32_t y, int32_t x) {
+      if (y < height) __builtin_prefetch(mSurface->Row(y) + size_t(x) * pixel_bytes, 1);
+    };
     p.clipSpans.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
       if (span.y < 0 || span.y >= height) return;
       if (span.y != row_y) {
+        fetch_ahead(span.y + 2, std::clamp(span.x, 0, width - 1));
+        fetch_ahead(span.y + 2, std::clamp(row_end - 1, 0, width - 1));
         row_y = span.y;
         row_has = has(row_y);
         opaque = row_has ? p.recorded.SoleOpaqueRun(row_y, opaque_color) : nullptr;
@@ -282,6 +291,7 @@ void cRendererSurface::ComposeRecordedFills() {
       const agg::int8u* covers = p.clipSpans.Covers(span);
       int32_t x = span.x;
       int32_t end = x + (run ? -span.len : span.len);
+      row_end = end;
       if (x < 0) {
         if (!run) covers -= x;
         x = 0;
