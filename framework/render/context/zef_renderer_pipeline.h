@@ -291,6 +291,19 @@ public:
     mGroups.back().end = mSpans.size();
   }
 
+  // Rows y1 to y2 - 1 of the group, each one run of pixels x1 to x2 - 1 at the cover: what
+  // the rasteriser gives for a rectangle on whole pixels (nothing at cover 0).
+  void AddRuns(int x1, int y1, int x2, int y2, agg::int8u cover) {
+    if (x1 >= x2 || y1 >= y2 || cover == 0) return;
+    uint32_t at = kFullCover;
+    if (cover != agg::cover_full) {
+      at = uint32_t(mCovers.size());
+      mCovers.push_back(cover);
+    }
+    for (int y = y1; y < y2; ++y) mSpans.push_back({y, x1, x1 - x2, at});
+    mGroups.back().end = mSpans.size();
+  }
+
   bool Empty() const { return mSpans.empty(); }
   bool Full() const { return mSpans.size() > kMaxSpans || mCovers.size() > kMaxCovers; }
   void Clear() {

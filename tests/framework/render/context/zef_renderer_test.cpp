@@ -1085,6 +1085,36 @@ TEST(RendererSurface, OpaqueFillRowsComposeAsTheLayerDoes) {
          rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
        },
        whole},
+      // Rectangles on whole pixels are kept without the rasteriser.
+      {"a rectangle drawn the other way round, even-odd", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetFillRule(FILL_EVENODD);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       [red](rCanvas& c) { fill_rect(c, 58, 44, 3, 2, red); }},
+      {"under a master alpha and a gamma", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAlpha(150);
+         rs.SetGamma(1.7);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       whole},
+      {"rectangles of no width and no height", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 47, red);
+         fill_rect(c, 20, 0, 20, 47, green);
+         fill_rect(c, 0, 30, 61, 30, green);
+       }},
+      {"moved by whole pixels, and scaled onto half pixels", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetWorldMatrix({1, 0, 0, 1, 3, -2}, true);
+         rs.ClipToEllipse(27.5, 25.25, 27.3, 19.6);
+       },
+       [red, green](rCanvas& c) {
+         fill_rect(c, 4, 6, 50, 40, red);
+         c.rs.SetWorldMatrix({0.5, 0, 0, 0.5, 0, 0}, true);
+         fill_rect(c, 21, 31, 61, 69, green);
+       }},
   };
   for (const Case& c : cases) {
     rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
