@@ -956,6 +956,26 @@ TEST(RendererSurface, ClippedDrawingKeepsItsBytes) {
   }
 }
 
+// The clip and the fills drawn twice, kept for the clip's end and into the layer made ready
+// for drawing first (as every other painter makes it): the same bytes, and some changed.
+void expect_kept_as_layered(const char* name, int32_t selector, uint32_t background,
+                            const std::function<void(cRendererSurface&)>& clip,
+                            const std::function<void(rCanvas&)>& fills) {
+  rCanvas kept(61, 47, selector, background), layered(61, 47, selector, background);
+  const std::vector<uint8_t> before = kept.Pixels();
+  clip(kept.rs);
+  fills(kept);
+  kept.rs.EndClip();
+  clip(layered.rs);
+  rVertexSource* source = &layered.rs.FillSource();
+  ASSERT_TRUE(layered.rs.BeginPaint(source)) << name;
+  layered.rs.EndPaint();
+  fills(layered);
+  layered.rs.EndClip();
+  EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << name;
+  EXPECT_FALSE(kept.Pixels() == before) << name;
+}
+
 // Solid fills kept for the clip's end give the bytes the layer gives when it is made ready
 // for drawing first (as every other painter makes it), over a table of clip shapes.
 TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
@@ -1011,20 +1031,7 @@ TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
     fill_rect(canvas, 5.5, 8.25, 44.7, 39.9, paint_color(20, 90, 240, 100));
     fill_rect(canvas, 25.1, -4, 37.3, 70, paint_color(250, 250, 0, 180));
   };
-  for (const Case& c : cases) {
-    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
-    c.clip(kept.rs);
-    fills(kept);
-    kept.rs.EndClip();
-    c.clip(layered.rs);
-    rVertexSource* source = &layered.rs.FillSource();
-    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
-    layered.rs.EndPaint();
-    fills(layered);
-    layered.rs.EndClip();
-    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
-    EXPECT_GT(kept.ChangedPixels(), 0) << c.name;
-  }
+  for (const Case& c : cases) expect_kept_as_layered(c.name, c.selector, c.background, c.clip, fills);
 }
 
 // Rows whose only kept fill is an opaque run are composed in place from the fill's pixel
@@ -1116,21 +1123,7 @@ TEST(RendererSurface, OpaqueFillRowsComposeAsTheLayerDoes) {
          fill_rect(c, 21, 31, 61, 69, green);
        }},
   };
-  for (const Case& c : cases) {
-    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
-    const std::vector<uint8_t> before = kept.Pixels();
-    c.clip(kept.rs);
-    c.fills(kept);
-    kept.rs.EndClip();
-    c.clip(layered.rs);
-    rVertexSource* source = &layered.rs.FillSource();
-    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
-    layered.rs.EndPaint();
-    c.fills(layered);
-    layered.rs.EndClip();
-    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
-    EXPECT_FALSE(kept.Pixels() == before) << c.name;
-  }
+  for (const Case& c : cases) expect_kept_as_layered(c.name, c.selector, c.background, c.clip, c.fills);
 }
 
 // A hit test in a clip period of kept fills has the mask made from the kept clip: the hit
