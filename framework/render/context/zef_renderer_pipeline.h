@@ -271,6 +271,9 @@ public:
       const uint32_t at = uint32_t(mCovers.size());
       if (span->len < 0) {
         mCovers.push_back(*span->covers);
+      } else if (span->len <= 4) {
+        // Most spans of covers are an edge's pixel or two: no call to copy them.
+        for (int i = 0; i < span->len; ++i) mCovers.push_back(span->covers[i]);
       } else {
         mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
       }

@@ -738,6 +738,12 @@ void cSurface::ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t 
   if (bytes == 0 || !pixel || !covers || y < 0 || y >= mHeight || x < 0) return;
   end = std::min(end, mWidth);
   uint8_t* s = Row(y);
+  if (run && *covers == 255 && bytes == 4) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    fill_words(s + size_t(x) * 4, unsigned(end - x), word);
+    return;
+  }
   // The pixel's size fixed, so that its copy and blend are a few moves.
   auto compose = [&]<int32_t Bytes>() {
     for (int32_t i = x; i < end; ++i) {

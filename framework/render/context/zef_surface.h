@@ -108,8 +108,9 @@ public:
   void ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int32_t x, int32_t end, const uint8_t* covers, bool run,
                           const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
   // The same where the drawing sets each pixel of the span to one pixel value (its bytes in
-  // the surface's format): that value where the cover is full, and with anti_alias the
-  // pixel composed from it as above where it is partial; without the copy.
+  // the surface's format): that value where the cover is full (a run of 32-bit pixels a
+  // word at a time), and with anti_alias the pixel composed from it as above where it is
+  // partial; without the copy.
   void ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t y, int32_t x, int32_t end,
                          const uint8_t* covers, bool run);
 

@@ -298,13 +298,13 @@ void cRendererSurface::ComposeRecordedFills() {
       }
       end = std::min(end, width);
       if (x >= end) return;
+      if (opaque && opaque->x <= x && end <= opaque->x - opaque->len) {
+        mSurface->ComposeOpaqueSpan(pixel, anti_alias, row_y, x, end, covers, run);
+        return;
+      }
       // Where the clip is full the fills go straight onto the surface.
       if (run && *covers == agg::cover_full) {
         draw_inline(row_y, x, end, nullptr);
-        return;
-      }
-      if (opaque && opaque->x <= x && end <= opaque->x - opaque->len) {
-        mSurface->ComposeOpaqueSpan(pixel, anti_alias, row_y, x, end, covers, run);
         return;
       }
       mSurface->ComposeDrawingSpan(p.recordRow.data(), anti_alias, row_y, x, end, covers, run, draw);
