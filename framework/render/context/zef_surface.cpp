@@ -737,6 +737,7 @@ void cSurface::ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t 
   const int32_t bytes = PixelBytes();
   if (bytes == 0 || !pixel || !covers || y < 0 || y >= mHeight || x < 0) return;
   end = std::min(end, mWidth);
+  if (x >= end) return;
   uint8_t* s = Row(y);
   if (run && *covers == 255 && bytes == 4) {
     uint32_t word;
