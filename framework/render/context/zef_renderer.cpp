@@ -614,10 +614,11 @@ void cRendererSurface::ResetTextState() { ResetText(); }
 void cRendererSurface::ResetPen() {
   const bool dashed = mState.lineStyle == LINE_DASHED;
   mState.ResetPen();
+  // The dashes first: the strokers then take the whole default pen at once.
+  mState.ResetDashes();
   ApplyPenToStrokers();
   ResetLineColor();
   ResetPenGradient();
-  ClearDashes(false);
   ResetLineEnds();
   mState.ResetVertexMarkers();
   StoreColor(mState.vertexMarkerColor, mState.vertexMarkerAlpha, 0xFFFF0000u);

@@ -271,6 +271,9 @@ public:
       const uint32_t at = uint32_t(mCovers.size());
       if (span->len < 0) {
         mCovers.push_back(*span->covers);
+      } else if (span->len <= 4) {
+        // Most spans of covers are an edge's pixel or two: no call to copy them.
+        for (int i = 0; i < span->len; ++i) mCovers.push_back(span->covers[i]);
       } else {
         mCovers.insert(mCovers.end(), span->covers, span->covers + span->len);
       }
@@ -288,6 +291,19 @@ public:
       mSpans.push_back({y, span->x, -len, kFullCover});
       if (--spans == 0) break;
     }
+    mGroups.back().end = mSpans.size();
+  }
+
+  // Rows y1 to y2 - 1 of the group, each one run of pixels x1 to x2 - 1 at the cover: what
+  // the rasteriser gives for a rectangle on whole pixels (nothing at cover 0).
+  void AddRuns(int x1, int y1, int x2, int y2, agg::int8u cover) {
+    if (x1 >= x2 || y1 >= y2 || cover == 0) return;
+    uint32_t at = kFullCover;
+    if (cover != agg::cover_full) {
+      at = uint32_t(mCovers.size());
+      mCovers.push_back(cover);
+    }
+    for (int y = y1; y < y2; ++y) mSpans.push_back({y, x1, x1 - x2, at});
     mGroups.back().end = mSpans.size();
   }
 
@@ -325,6 +341,19 @@ public:
       any = any || (i < group.end && mSpans[i].y == y);
     }
     return any;
+  }
+  // The one span of row y (see Seek) when no group has another there, and its group;
+  // null when the row has none or more.
+  const rSpan* SoleInRow(int y, size_t& group) const {
+    const rSpan* sole = nullptr;
+    for (size_t g = 0; g < mGroups.size(); ++g) {
+      const size_t i = mGroups[g].next;
+      if (i >= mGroups[g].end || mSpans[i].y != y) continue;
+      if (sole || (i + 1 < mGroups[g].end && mSpans[i + 1].y == y)) return nullptr;
+      sole = &mSpans[i];
+      group = g;
+    }
+    return sole;
   }
   template <class Visit>
   void ForEachInRow(int y, Visit&& visit) const {
@@ -375,6 +404,17 @@ public:
   template <class Base>
   void ReplayRow(Base& base, int y) const {
     ForEachInRow(y, [&](size_t fill, const rSpan& span) { Blend(base, mColors[fill], span); });
+  }
+  // Row y's only span (see SoleInRow) when it is an opaque run at full cover, which sets
+  // each pixel it covers to the colour whatever the pixel held; null otherwise.
+  const rSpan* SoleOpaqueRun(int y, agg::rgba8& color) const {
+    size_t fill = 0;
+    const rSpan* span = SoleInRow(y, fill);
+    if (!span || span->len >= 0 || *Covers(*span) != agg::cover_full || mColors[fill].a != agg::cover_full) {
+      return nullptr;
+    }
+    color = mColors[fill];
+    return span;
   }
 
 private:

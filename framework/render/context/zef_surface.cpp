@@ -111,6 +111,24 @@ void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha
 
 static_assert(sizeof(agg::rgba8) == 4, "a colour span is read as 32-bit words");
 
+// len copies of word from p on. A long run on x86-64 is one string store: the processor
+// fills whole cache lines without reading them first, which a loop of vector stores (and the
+// peers' fills) does not, so it costs about a quarter less; a short one is a loop of 8-byte
+// stores, the string store's start-up would dominate it.
+inline void fill_words(uint8_t* p, unsigned len, uint32_t word) {
+#if defined(__x86_64__)
+  if (len >= 128) {
+    size_t count = len;
+    asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(word) : "memory");
+    return;
+  }
+#endif
+  const uint64_t pair = uint64_t(word) * 0x100000001ull;
+  unsigned i = 0;
+  for (; i + 2 <= len; i += 2) std::memcpy(p + 4 * size_t(i), &pair, 8);
+  if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
+}
+
 // Whether colour i is opaque under a full cover (covers null: every cover is full).
 inline bool opaque_at(const agg::rgba8* colors, const uint8_t* covers, unsigned i) {
   return colors[i].a == agg::cover_full && (!covers || covers[i] == agg::cover_full);
@@ -400,11 +418,7 @@ private:
     bytes[order::A] = c.a;
     uint32_t word;
     std::memcpy(&word, bytes, 4);
-    const uint64_t pair = uint64_t(word) * 0x100000001ull;
-    uint8_t* p = mPixels.pix_ptr(x, y);
-    unsigned i = 0;
-    for (; i + 2 <= len; i += 2) std::memcpy(p + 4 * size_t(i), &pair, 8);
-    if (i < len) std::memcpy(p + 4 * size_t(i), &word, 4);
+    fill_words(mPixels.pix_ptr(x, y), len, word);
   }
 
   PixFmt mPixels;
@@ -715,6 +729,38 @@ void cSurface::ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int3
     for (int32_t i = from; i < x; ++i) {
       blend_back(s + size_t(i) * bytes, row + size_t(i) * bytes, covers[i - start], bytes);
     }
+  }
+}
+
+void cSurface::ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t y, int32_t x, int32_t end,
+                                 const uint8_t* covers, bool run) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0 || !pixel || !covers || y < 0 || y >= mHeight || x < 0) return;
+  end = std::min(end, mWidth);
+  if (x >= end) return;
+  uint8_t* s = Row(y);
+  if (run && *covers == 255 && bytes == 4) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    fill_words(s + size_t(x) * 4, unsigned(end - x), word);
+    return;
+  }
+  // The pixel's size fixed, so that its copy and blend are a few moves.
+  auto compose = [&]<int32_t Bytes>() {
+    for (int32_t i = x; i < end; ++i) {
+      const int cover = run ? *covers : covers[i - x];
+      uint8_t* at = s + size_t(i) * Bytes;
+      if (cover == 255) {
+        std::memcpy(at, pixel, Bytes);
+      } else if (anti_alias) {
+        blend_back(at, pixel, cover, Bytes);
+      }
+    }
+  };
+  if (bytes == 4) {
+    compose.operator()<4>();
+  } else {
+    compose.operator()<3>();
   }
 }
 

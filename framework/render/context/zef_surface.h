@@ -107,6 +107,12 @@ public:
   // as covers: one a pixel from x on, or with run the one cover of them all.
   void ComposeDrawingSpan(uint8_t* row, bool anti_alias, int32_t y, int32_t x, int32_t end, const uint8_t* covers, bool run,
                           const std::function<void(int32_t y, int32_t x1, int32_t x2, uint8_t* row)>& draw);
+  // The same where the drawing sets each pixel of the span to one pixel value (its bytes in
+  // the surface's format): that value where the cover is full (a run of 32-bit pixels a
+  // word at a time), and with anti_alias the pixel composed from it as above where it is
+  // partial; without the copy.
+  void ComposeOpaqueSpan(const uint8_t* pixel, bool anti_alias, int32_t y, int32_t x, int32_t end,
+                         const uint8_t* covers, bool run);
 
   // Turns the pixels of a 32-bit surface from pre-multiplied into straight alpha: each
   // colour channel c becomes min(255, c x 255 div alpha), and a pixel of alpha 0 becomes

@@ -243,11 +243,13 @@ void cRendererSurface::ComposeRecordedFills() {
   BindBases();
   p.recorded.Rewind();
   auto has = [&](int32_t y) { return p.recorded.Seek(y); };
-  auto draw = [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+  auto draw_inline = [&](int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
     rRendererPipeline::tBase& base = row ? p.layerBase : p.base;
     base.clip_box(x1, y, x2 - 1, y);
     p.recorded.ReplayRow(base, y);
   };
+  // Made once: the surface's composers take it for every span.
+  const std::function<void(int32_t, int32_t, int32_t, uint8_t*)> draw = draw_inline;
   const bool anti_alias = mState.antiAlias != 0;
   if (!mMaskMade && mMaskInside && p.clipSpans.FilledGroups() <= 1) {
     // One pass made the clip: its covers are the mask's bytes, read where they are kept.
@@ -255,23 +257,56 @@ void cRendererSurface::ComposeRecordedFills() {
     const int32_t height = mBuiltHeight;
     int32_t row_y = -1;
     bool row_has = false;
+    // A row whose only fill is an opaque run: the pixels it covers take one value, found
+    // by drawing the colour once on the spare row.
+    const rKeptScanlines::rSpan* opaque = nullptr;
+    agg::rgba8 opaque_color, pixel_color;
+    uint8_t pixel[4] = {};
+    bool pixel_made = false;
+    // The rows' edges are read, and a new row starts in pages the processor has not
+    // fetched ahead: two rows down, the pixels about this row's edges are asked for now.
+    int32_t row_end = 0;
+    const size_t pixel_bytes = size_t(mSurface->PixelBytes());
+    auto fetch_ahead = [&](int32_t y, int32_t x) {
+      if (y < height) __builtin_prefetch(mSurface->Row(y) + size_t(x) * pixel_bytes, 1);
+    };
     p.clipSpans.ForEachSpan([&](size_t, const rKeptScanlines::rSpan& span) {
       if (span.y < 0 || span.y >= height) return;
       if (span.y != row_y) {
+        fetch_ahead(span.y + 2, std::clamp(span.x, 0, width - 1));
+        fetch_ahead(span.y + 2, std::clamp(row_end - 1, 0, width - 1));
         row_y = span.y;
         row_has = has(row_y);
+        opaque = row_has ? p.recorded.SoleOpaqueRun(row_y, opaque_color) : nullptr;
+        if (opaque && (!pixel_made || std::memcmp(&opaque_color, &pixel_color, sizeof(pixel_color)) != 0)) {
+          p.layerBase.clip_box(0, 0, 0, 0);
+          p.layerBase.blend_hline(0, 0, 0, opaque_color, agg::cover_full);
+          std::memcpy(pixel, p.recordRow.data(), sizeof(pixel));
+          pixel_color = opaque_color;
+          pixel_made = true;
+        }
       }
       if (!row_has) return;
       const bool run = span.len < 0;
       const agg::int8u* covers = p.clipSpans.Covers(span);
       int32_t x = span.x;
       int32_t end = x + (run ? -span.len : span.len);
+      row_end = end;
       if (x < 0) {
         if (!run) covers -= x;
         x = 0;
       }
       end = std::min(end, width);
       if (x >= end) return;
+      if (opaque && opaque->x <= x && end <= opaque->x - opaque->len) {
+        mSurface->ComposeOpaqueSpan(pixel, anti_alias, row_y, x, end, covers, run);
+        return;
+      }
+      // Where the clip is full the fills go straight onto the surface.
+      if (run && *covers == agg::cover_full) {
+        draw_inline(row_y, x, end, nullptr);
+        return;
+      }
       mSurface->ComposeDrawingSpan(p.recordRow.data(), anti_alias, row_y, x, end, covers, run, draw);
     });
   } else {

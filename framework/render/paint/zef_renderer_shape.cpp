@@ -39,6 +39,44 @@ bool source_box(rVertexSource& source, unsigned path_id, rRectD& box) {
   return true;
 }
 
+// The rectangle a source outlines when it is one sub-path of four corners on whole device
+// pixels with its sides along the axes (a fifth vertex back on the first, and the close,
+// may follow), as x1 <= x2, y1 <= y2; false for any other outline. The rasteriser covers
+// such a rectangle's pixels fully and nothing else, whatever its orientation and fill rule.
+bool whole_pixel_rectangle(rVertexSource& source, unsigned path_id, rRectI& rect) {
+  // Far inside what the rasteriser's sub-pixel integers and AGG's 16-bit span fields hold.
+  constexpr double cnMaxCoordinate = 16384;
+  double x[5] = {}, y[5] = {};
+  int n = 0;
+  bool ended = false;
+  source.rewind(path_id);
+  for (;;) {
+    double vx = 0, vy = 0;
+    const unsigned command = source.vertex(&vx, &vy);
+    if (agg::is_stop(command)) break;
+    if (ended) return false;
+    if (agg::is_end_poly(command)) {
+      ended = true;
+      continue;
+    }
+    if (agg::is_move_to(command) ? n != 0 : !agg::is_line_to(command) || n == 0 || n == 5) return false;
+    if (!(std::fabs(vx) <= cnMaxCoordinate) || !(std::fabs(vy) <= cnMaxCoordinate) || vx != std::floor(vx) ||
+        vy != std::floor(vy)) {
+      return false;
+    }
+    x[n] = vx;
+    y[n] = vy;
+    ++n;
+  }
+  if (n < 4 || (n == 5 && (x[4] != x[0] || y[4] != y[0]))) return false;
+  const bool across_first = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+  const bool down_first = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+  if (!across_first && !down_first) return false;
+  rect_int_init(rect, int32_t(std::min(x[0], x[2])), int32_t(std::min(y[0], y[2])), int32_t(std::max(x[0], x[2])),
+                int32_t(std::max(y[0], y[2])));
+  return true;
+}
+
 // A path as a source (the flattened vertex marks).
 using tPathSource = tVertexSource<agg::path_storage>;
 
@@ -102,12 +140,24 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   if (!BeginPaint(from, &record)) return;
   rRendererPipeline& p = *mPipeline;
   p.rasterizer.reset();
+  const agg::rgba8 c(color.r, color.g, color.b, color.a);
+  rRectI rect{};
+  if (record && mState.antiAlias && p.drawBoxValid && whole_pixel_rectangle(*from, path_id, rect)) {
+    // Kept as the rows the rasteriser would give, one run each at its full cover, without
+    // its cells: a clip period's fill of the whole surface is mostly this.
+    p.recorded.Begin(c);
+    p.recorded.AddRuns(std::max(rect.x1, p.drawBox.x1), std::max(rect.y1, p.drawBox.y1),
+                       std::min(rect.x2, p.drawBox.x2), std::min(rect.y2, p.drawBox.y2),
+                       agg::int8u(p.rasterizer.apply_gamma(agg::cover_full)));
+    EndPaint();
+    if (p.recorded.Full()) PrepareClipLayer();
+    return;
+  }
   p.rasterizer.add_path(*from, path_id);
   const bool own_rule = !is_fill && mState.PenFillRule() != mState.fillRule;
   if (own_rule) {
     p.rasterizer.filling_rule(mState.PenFillRule() == FILL_EVENODD ? agg::fill_even_odd : agg::fill_non_zero);
   }
-  const agg::rgba8 c(color.r, color.g, color.b, color.a);
   if (record) {
     p.recorded.Begin(c);
     if (mState.antiAlias) {

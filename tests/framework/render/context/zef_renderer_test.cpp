@@ -956,6 +956,26 @@ TEST(RendererSurface, ClippedDrawingKeepsItsBytes) {
   }
 }
 
+// The clip and the fills drawn twice, kept for the clip's end and into the layer made ready
+// for drawing first (as every other painter makes it): the same bytes, and some changed.
+void expect_kept_as_layered(const char* name, int32_t selector, uint32_t background,
+                            const std::function<void(cRendererSurface&)>& clip,
+                            const std::function<void(rCanvas&)>& fills) {
+  rCanvas kept(61, 47, selector, background), layered(61, 47, selector, background);
+  const std::vector<uint8_t> before = kept.Pixels();
+  clip(kept.rs);
+  fills(kept);
+  kept.rs.EndClip();
+  clip(layered.rs);
+  rVertexSource* source = &layered.rs.FillSource();
+  ASSERT_TRUE(layered.rs.BeginPaint(source)) << name;
+  layered.rs.EndPaint();
+  fills(layered);
+  layered.rs.EndClip();
+  EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << name;
+  EXPECT_FALSE(kept.Pixels() == before) << name;
+}
+
 // Solid fills kept for the clip's end give the bytes the layer gives when it is made ready
 // for drawing first (as every other painter makes it), over a table of clip shapes.
 TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
@@ -1011,20 +1031,99 @@ TEST(RendererSurface, KeptFillsComposeAsTheLayerDoes) {
     fill_rect(canvas, 5.5, 8.25, 44.7, 39.9, paint_color(20, 90, 240, 100));
     fill_rect(canvas, 25.1, -4, 37.3, 70, paint_color(250, 250, 0, 180));
   };
-  for (const Case& c : cases) {
-    rCanvas kept(61, 47, c.selector, c.background), layered(61, 47, c.selector, c.background);
-    c.clip(kept.rs);
-    fills(kept);
-    kept.rs.EndClip();
-    c.clip(layered.rs);
-    rVertexSource* source = &layered.rs.FillSource();
-    ASSERT_TRUE(layered.rs.BeginPaint(source)) << c.name;
-    layered.rs.EndPaint();
-    fills(layered);
-    layered.rs.EndClip();
-    EXPECT_TRUE(kept.Pixels() == layered.Pixels()) << c.name;
-    EXPECT_GT(kept.ChangedPixels(), 0) << c.name;
-  }
+  for (const Case& c : cases) expect_kept_as_layered(c.name, c.selector, c.background, c.clip, fills);
+}
+
+// Rows whose only kept fill is an opaque run are composed in place from the fill's pixel
+// value: the same bytes as the layer, at the clip's edges, on one-pixel spans, on rows where
+// the run covers only part of the clip, beside rows of other fills, and at the surface's
+// border; half-transparent fills and backgrounds go the general way and must agree too.
+TEST(RendererSurface, OpaqueFillRowsComposeAsTheLayerDoes) {
+  const rPaintColor red = paint_color(230, 20, 10, 255), green = paint_color(10, 200, 40, 255);
+  const rPaintColor half = paint_color(20, 90, 240, 128);
+  struct Case {
+    const char* name;
+    int32_t selector;
+    uint32_t background;
+    std::function<void(cRendererSurface&)> clip;
+    std::function<void(rCanvas&)> fills;
+  };
+  auto whole = [red](rCanvas& c) { fill_rect(c, 0, 0, 61, 47, red); };
+  auto ellipse = [](cRendererSurface& rs) { rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6); };
+  const Case cases[] = {
+      {"an ellipse over one opaque fill", bmf_32BGRA, 0xFFFFFFFFu, ellipse, whole},
+      {"a run that stops inside the clip's edges", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red](rCanvas& c) { fill_rect(c, 6, 0, 52, 47, red); }},
+      {"a fill with edges of its own", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red](rCanvas& c) { fill_rect(c, 4.3, 2.6, 55.8, 44.1, red); }},
+      {"two colours in bands of rows", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 20, red);
+         fill_rect(c, 0, 20, 61, 47, green);
+       }},
+      {"a second fill over some rows", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 47, red);
+         fill_rect(c, 10, 12, 61, 30, green);
+       }},
+      {"one-pixel spans", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.ClipToRect(10.4, 3.5, 11.2, 40.5);
+         rs.ClipToEllipse(40, 23, 0.6, 15);
+       },
+       [red](rCanvas& c) {
+         fill_rect(c, 10, 0, 11, 47, red);
+         fill_rect(c, 39, 0, 41, 47, red);
+       }},
+      {"an ellipse past every border", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) { rs.ClipToEllipse(30.5, 23.5, 36, 27); }, whole},
+      {"the clip the surface itself, the fill beyond it", bmf_32BGRA, 0xFF336699u,
+       [](cRendererSurface& rs) { rs.ClipToRect(0, 0, 61, 47); },
+       [red](rCanvas& c) { fill_rect(c, -5, -5, 70, 60, red); }},
+      {"a half-transparent background", bmf_32BGRA, 0x80402010u, ellipse, whole},
+      {"a transparent background", bmf_32BGRA, 0x00000000u, ellipse, whole},
+      {"a half-transparent fill", bmf_32BGRA, 0x80402010u, ellipse,
+       [half](rCanvas& c) { fill_rect(c, 0, 0, 61, 47, half); }},
+      {"24 bits", bmf_24BGR, 0xFFFFFFFFu, ellipse, whole},
+      {"RGBA order", bmf_32RGBA, 0xFFFFFFFFu, ellipse, whole},
+      {"aliased", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAntiAlias(false);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       whole},
+      // Rectangles on whole pixels are kept without the rasteriser.
+      {"a rectangle drawn the other way round, even-odd", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetFillRule(FILL_EVENODD);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       [red](rCanvas& c) { fill_rect(c, 58, 44, 3, 2, red); }},
+      {"under a master alpha and a gamma", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetAlpha(150);
+         rs.SetGamma(1.7);
+         rs.ClipToEllipse(30.5, 23.25, 27.3, 19.6);
+       },
+       whole},
+      {"rectangles of no width and no height", bmf_32BGRA, 0xFFFFFFFFu, ellipse,
+       [red, green](rCanvas& c) {
+         fill_rect(c, 0, 0, 61, 47, red);
+         fill_rect(c, 20, 0, 20, 47, green);
+         fill_rect(c, 0, 30, 61, 30, green);
+       }},
+      {"moved by whole pixels, and scaled onto half pixels", bmf_32BGRA, 0xFFFFFFFFu,
+       [](cRendererSurface& rs) {
+         rs.SetWorldMatrix({1, 0, 0, 1, 3, -2}, true);
+         rs.ClipToEllipse(27.5, 25.25, 27.3, 19.6);
+       },
+       [red, green](rCanvas& c) {
+         fill_rect(c, 4, 6, 50, 40, red);
+         c.rs.SetWorldMatrix({0.5, 0, 0, 0.5, 0, 0}, true);
+         fill_rect(c, 21, 31, 61, 69, green);
+       }},
+  };
+  for (const Case& c : cases) expect_kept_as_layered(c.name, c.selector, c.background, c.clip, c.fills);
 }
 
 // A hit test in a clip period of kept fills has the mask made from the kept clip: the hit

@@ -327,9 +327,10 @@ TEST(Surface, ComposeLayerByRunsAndParts) {
 
 // Drawing composed through one span's covers gives what the rule gives through a mask of
 // those covers: full covers take the drawing, partial ones mix it in (only anti-aliased),
-// and nothing outside the span or the surface changes.
+// and nothing outside the span or the surface changes. The same holds where the drawing is
+// one pixel value composed in place (ComposeOpaqueSpan), long runs stored as words included.
 TEST(Surface, DrawingComposedBySpansFollowsTheRule) {
-  constexpr int32_t w = 40;
+  constexpr int32_t w = 200;
   struct Case {
     const char* name;
     int32_t x, end;
@@ -338,61 +339,71 @@ TEST(Surface, DrawingComposedBySpansFollowsTheRule) {
   };
   const Case cases[] = {
       {"a run of full cover", 3, 20, {255}, true},
+      {"a long run of full cover", 4, 190, {255}, true},
       {"a run of partial cover", 5, 30, {77}, true},
       {"covers, full and partial mixed", 2, 14, {10, 255, 255, 128, 1, 255, 200, 200, 255, 255, 3, 90}, false},
-      {"covers reaching past the surface", 30, 45, std::vector<uint8_t>(15, 140), false},
+      {"covers reaching past the surface", 190, 205, std::vector<uint8_t>(15, 140), false},
+      {"a run past the surface", 205, 240, {255}, true},
   };
   std::mt19937 random(5);
   std::vector<uint8_t> layer(size_t(w) * 4);
   for (uint8_t& b : layer) b = uint8_t(random());
+  const uint8_t pixel[4] = {9, 120, 250, 77};
   std::vector<uint8_t> row(size_t(w) * 4);
   for (const Case& c : cases) {
     for (bool anti_alias : {true, false}) {
-      BitmapPtr bitmap = bitmap_of(w, 2, bmf_32BGRA, [](int32_t x, int32_t y) {
-        return color_rgba(uint8_t(x * 7), uint8_t(y * 40), 200, uint8_t(x));
-      });
-      std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
-      cSurfaceBitmap surface;
-      ASSERT_TRUE(surface.Bind(bitmap.get(), true));
-      // The drawing is the layer's pixels, onto the surface or onto the copy.
-      surface.ComposeDrawingSpan(row.data(), anti_alias, 1, c.x, c.end, c.covers.data(), c.run,
-                                 [&](int32_t y, int32_t x1, int32_t x2, uint8_t* copy) {
-                                   uint8_t* target = copy ? copy : bitmap->ScanLine(y);
-                                   std::memcpy(target + 4 * x1, layer.data() + 4 * x1, size_t(x2 - x1) * 4);
-                                 });
-      int wrong = 0;
-      for (int32_t y = 0; y < 2; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-          const bool inside = y == 1 && x >= c.x && x < c.end;
-          const int m = !inside ? 0 : c.run ? c.covers[0] : c.covers[size_t(x - c.x)];
-          for (int ch = 0; ch < 4; ++ch) {
-            const size_t i = (size_t(y) * w + x) * 4 + ch;
-            const int s0 = before[i], l = layer[size_t(x) * 4 + ch];
-            int expected = s0;
-            if (m == 255) expected = l;
-            if (m > 0 && m < 255 && anti_alias) expected = l + (((256 - m) * (s0 - l)) >> 8);
-            if (bitmap->Data()[i] != expected) ++wrong;
+      for (bool opaque : {false, true}) {
+        BitmapPtr bitmap = bitmap_of(w, 2, bmf_32BGRA, [](int32_t x, int32_t y) {
+          return color_rgba(uint8_t(x * 7), uint8_t(y * 40), 200, uint8_t(x));
+        });
+        std::vector<uint8_t> before(bitmap->Data(), bitmap->Data() + bitmap->DataSize());
+        cSurfaceBitmap surface;
+        ASSERT_TRUE(surface.Bind(bitmap.get(), true));
+        if (opaque) {
+          surface.ComposeOpaqueSpan(pixel, anti_alias, 1, c.x, c.end, c.covers.data(), c.run);
+        } else {
+          // The drawing is the layer's pixels, onto the surface or onto the copy.
+          surface.ComposeDrawingSpan(row.data(), anti_alias, 1, c.x, c.end, c.covers.data(), c.run,
+                                     [&](int32_t y, int32_t x1, int32_t x2, uint8_t* copy) {
+                                       uint8_t* target = copy ? copy : bitmap->ScanLine(y);
+                                       std::memcpy(target + 4 * x1, layer.data() + 4 * x1, size_t(x2 - x1) * 4);
+                                     });
+        }
+        int wrong = 0;
+        for (int32_t y = 0; y < 2; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            const bool inside = y == 1 && x >= c.x && x < c.end;
+            const int m = !inside ? 0 : c.run ? c.covers[0] : c.covers[size_t(x - c.x)];
+            for (int ch = 0; ch < 4; ++ch) {
+              const size_t i = (size_t(y) * w + x) * 4 + ch;
+              const int s0 = before[i], l = opaque ? pixel[ch] : layer[size_t(x) * 4 + ch];
+              int expected = s0;
+              if (m == 255) expected = l;
+              if (m > 0 && m < 255 && anti_alias) expected = l + (((256 - m) * (s0 - l)) >> 8);
+              if (bitmap->Data()[i] != expected) ++wrong;
+            }
           }
         }
+        EXPECT_EQ(wrong, 0) << c.name << (anti_alias ? " aa" : " aliased") << (opaque ? " opaque" : "");
       }
-      EXPECT_EQ(wrong, 0) << c.name << (anti_alias ? " aa" : " aliased");
     }
   }
 }
 
-// Opaque runs are filled a word at a time: the same pixels as AGG's own formats give.
+// Opaque runs are filled a word at a time (long ones by one string store): the same pixels
+// as AGG's own formats give.
 TEST(Surface, OpaqueRunsFillAsAggDoes) {
   for (const rFormat& f : cnFormats) {
     if (f.bytes != 4) continue;
     for (int32_t accessor : {ACCESSOR_PLAIN, ACCESSOR_PRE}) {
-      BitmapPtr ours = bitmap_of(16, 3, f.selector, coded_rgba);
-      BitmapPtr reference = bitmap_of(16, 3, f.selector, coded_rgba);
+      BitmapPtr ours = bitmap_of(320, 3, f.selector, coded_rgba);
+      BitmapPtr reference = bitmap_of(320, 3, f.selector, coded_rgba);
       cSurfaceBitmap a, b;
       ASSERT_TRUE(a.Bind(ours.get(), true));
       ASSERT_TRUE(b.Bind(reference.get(), true));
       cPixelAccess& fast = *a.Accessor(accessor);
       const agg::rgba8 opaque(10, 20, 30, 255), faint(10, 20, 30, 90);
-      for (unsigned len : {1u, 2u, 7u, 12u}) {
+      for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
         fast.blend_hline(1, 0, len, opaque, 255);
         fast.copy_hline(0, 1, len, faint);
         fast.blend_hline(2, 2, len, opaque, 254);  // not full: AGG blends
@@ -400,13 +411,13 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
       // The reference: AGG's formats, not through the accessor.
       const uint8_t code = f.code;
       auto agg_fill = [&](auto pixels) {
-        for (unsigned len : {1u, 2u, 7u, 12u}) {
+        for (unsigned len : {1u, 2u, 7u, 12u, 128u, 300u}) {
           pixels.blend_hline(1, 0, len, opaque, 255);
           pixels.copy_hline(0, 1, len, faint);
           pixels.blend_hline(2, 2, len, opaque, 254);
         }
       };
-      agg::rendering_buffer rows(reference->Data(), 16, 3, int(reference->Stride()));
+      agg::rendering_buffer rows(reference->Data(), 320, 3, int(reference->Stride()));
       const bool pre = accessor == ACCESSOR_PRE;
       switch (code) {
         case px32RGBA: pre ? agg_fill(agg::pixfmt_rgba32_pre(rows)) : agg_fill(agg::pixfmt_rgba32(rows)); break;
