@@ -1,6 +1,8 @@
 // The drawing context against Cairo's image surface, on the same 1920 x 1080 32-bit pixels:
 // - a drawing pass's bracket: binding the bitmap, Attach (which resets the whole state)
-//   and Detach, against cairo_create and cairo_destroy on an image surface;
+//   and Detach, against an image surface made over the same pixels
+//   (cairo_image_surface_create_for_data), cairo_create and both destroyed, and a QImage
+//   over the pixels with QPainter::begin and end: each side binds the pixels anew;
 // - one ellipse clip period: ClipToEllipse, the whole surface filled through the clip and
 //   EndClip, against cairo_clip of the same ellipse and cairo_paint, with an opaque and
 //   with a half-transparent colour.
@@ -147,18 +149,25 @@ void BM_framework_attach(benchmark::State& state) {
 
 void BM_cairo_create(benchmark::State& state) {
   rCairo c;
+  unsigned char* pixels = cairo_image_surface_get_data(c.surface);
+  const int stride = cairo_image_surface_get_stride(c.surface);
   for (auto _ : state) {
-    cairo_t* cr = cairo_create(c.surface);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, cnWidth, cnHeight, stride);
+    cairo_t* cr = cairo_create(surface);
     benchmark::DoNotOptimize(cr);
     cairo_destroy(cr);
+    cairo_surface_destroy(surface);
   }
 }
 
 void BM_qt_begin(benchmark::State& state) {
   rQt q;
+  uchar* pixels = q.image.bits();
+  const qsizetype stride = q.image.bytesPerLine();
   for (auto _ : state) {
+    QImage image(pixels, cnWidth, cnHeight, stride, QImage::Format_ARGB32_Premultiplied);
     QPainter painter;
-    if (!painter.begin(&q.image)) state.SkipWithError("QPainter::begin failed");
+    if (!painter.begin(&image)) state.SkipWithError("QPainter::begin failed");
     rQt::Prepare(painter);
     painter.end();
   }
