@@ -34,10 +34,19 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION where its target is made.
 option(ZEF_UNITY "Compile sources in batches (unity build)" ON)
 set(ZEF_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# Test programs take batches of 16: their sources share GoogleTest, the fixtures and the
+# headers of the library under test, and each is compiled with little optimisation, so a
+# larger batch saves more of the shared work (test_framework cold: 52 -> 44 CPU-s).
+set(ZEF_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a test program")
+# zef_unity(target [batch size]): the size defaults to ZEF_UNITY_BATCH.
 function(zef_unity target)
+  set(size ${ZEF_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
   if(ZEF_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${ZEF_UNITY_BATCH})
+      UNITY_BUILD_BATCH_SIZE ${size})
   endif()
 endfunction()
 
