@@ -113,3 +113,15 @@ protected:
   std::vector<std::string> boxes, files;
   int32_t answer = DLG_RESULT_NO;
 };
+
+// The fixture driven by hand in a plain TEST: the X11 tests set it up, open the window on the
+// display, and tear it down themselves.
+struct rComposeScreen : ComposeWindow {
+  void TestBody() override {}
+  using ComposeWindow::AddImage;
+  using ComposeWindow::dir;
+  using ComposeWindow::Open;
+  using ComposeWindow::Scene;
+  using ComposeWindow::SetUp;
+  using ComposeWindow::TearDown;
+};

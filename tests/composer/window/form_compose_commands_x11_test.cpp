@@ -28,12 +28,7 @@
 
 namespace {
 
-struct rStatusScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rStatusScreen = rComposeScreen;
 
 // A help list of one tab with a few items, so that the window shows rows.
 void write_help_list() {

@@ -29,12 +29,7 @@
 namespace {
 
 // The window fixture inside a test of the OnX11 suite.
-struct rObjectMenuScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-  using ComposeWindow::Open;
-};
+using rObjectMenuScreen = rComposeScreen;
 
 TEST(OnX11, ObjectMenuOfAnImageAndOfAMagnifier) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";

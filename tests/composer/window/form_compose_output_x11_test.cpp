@@ -20,12 +20,7 @@
 
 namespace {
 
-struct rOutputPanelScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rOutputPanelScreen = rComposeScreen;
 
 void settle_panel() {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();

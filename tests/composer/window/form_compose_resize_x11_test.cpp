@@ -25,13 +25,7 @@
 
 namespace {
 
-struct rResizeScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::Scene;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rResizeScreen = rComposeScreen;
 
 TFormResize* open_resize_window() {
   for (QWidget* top : QApplication::topLevelWidgets())

@@ -23,14 +23,7 @@
 
 namespace {
 
-struct rSaveScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::AddImage;
-  using ComposeWindow::dir;
-  using ComposeWindow::Open;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rSaveScreen = rComposeScreen;
 
 TEST(OnX11, SaveAsImageStepList) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";

@@ -25,13 +25,7 @@
 
 namespace {
 
-struct rScenePanelScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::Scene;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rScenePanelScreen = rComposeScreen;
 
 void settle() {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();

@@ -21,12 +21,7 @@
 
 namespace {
 
-struct rSendToPanelScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rSendToPanelScreen = rComposeScreen;
 
 void shoot(TFormCompose& w, const char* file) {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();

@@ -25,12 +25,7 @@
 
 namespace {
 
-struct rToolPageScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-  using ComposeWindow::Open;
-
+struct rToolPageScreen : rComposeScreen {
   // The window at the corner with the "Tool" page's panel shown.
   TFormCompose& OpenPanel() {
     TFormCompose& w = Open();

@@ -22,13 +22,7 @@
 
 namespace form_compose_watermark_x11_test {
 
-struct rWatermarkScreen : ComposeWindow {
-  void TestBody() override {}
-  using ComposeWindow::Open;
-  using ComposeWindow::Scene;
-  using ComposeWindow::SetUp;
-  using ComposeWindow::TearDown;
-};
+using rWatermarkScreen = rComposeScreen;
 
 void settle() {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
