@@ -28,16 +28,19 @@ function(zef_warnings target)
 endfunction()
 
 # Unity builds: each library and test program compiles its sources in batches, one compiler
-# run per batch, so the headers a batch shares are read once. A batch of 8 keeps two cores
-# busy on every library and rebuilds little after an edit. A source that cannot share a
-# batch (X11's macros meet Qt's names; GCC warnings that only fire across units) is marked
-# SKIP_UNITY_BUILD_INCLUSION where its target is made.
+# run per batch, so the headers a batch shares are read once and the inline code they share is
+# compiled and optimised once. Measured cold on the libraries (clang, CPU seconds, normal and
+# sanitizer build): batches of 8 cost 284 and 513, of 16 256 and 464, of 32 263 and 445; 16
+# keeps two cores busy on every library and rebuilds a sixteenth of one after an edit. A source
+# that cannot share a batch (X11's macros meet Qt's names; GCC warnings that only fire across
+# units) is marked SKIP_UNITY_BUILD_INCLUSION where its target is made.
 option(ZEF_UNITY "Compile sources in batches (unity build)" ON)
-set(ZEF_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-# Test programs take batches of 16: their sources share GoogleTest, the fixtures and the
+set(ZEF_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+# Test programs take batches of 32: their sources share GoogleTest, the fixtures and the
 # headers of the library under test, and each is compiled with little optimisation, so a
-# larger batch saves more of the shared work (test_framework cold: 52 -> 44 CPU-s).
-set(ZEF_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a test program")
+# larger batch saves more of the shared work (every test program cold, normal and sanitizer
+# build: batches of 16 cost 213 and 324 CPU seconds, of 32 180 and 288).
+set(ZEF_TEST_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of a test program")
 # zef_unity(target [batch size]): the size defaults to ZEF_UNITY_BATCH.
 function(zef_unity target)
   set(size ${ZEF_UNITY_BATCH})

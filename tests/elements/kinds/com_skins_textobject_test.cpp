@@ -32,8 +32,8 @@ using zef_test::read_tree;
 using zef_test::TestRoot;
 
 // A white canvas with a black pen, a grey fill and black 16 px DejaVu Sans text.
-struct Canvas : zef_test::rCanvas {
-  Canvas() : rCanvas(200, 100) {
+struct TextObjectCanvas : zef_test::rCanvas {
+  TextObjectCanvas() : rCanvas(200, 100) {
     font.Select("DejaVu Sans", 0, 16);
     rs.SetFont(&font);
     rs.SetTextColor(0xFF000000u);
@@ -124,7 +124,7 @@ TEST(ObjectReader, ReadsWithItsTagsAndWritesOneLine) {
 TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
   {
     ObjectDocument document("~{object <entry;type=TZONE;x=10;y=40>}");
-    Canvas canvas;
+    TextObjectCanvas canvas;
     document.object->Draw(&canvas.rs, &document.root);
     EXPECT_GT(canvas.Ink(), 20);
     ASSERT_NE(document.object->script, nullptr);
@@ -132,7 +132,7 @@ TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
   }
   {
     ObjectDocument document("~{object <entry;type=TZONE;x=10;y=40;mask=\"Here\">}");
-    Canvas canvas;
+    TextObjectCanvas canvas;
     document.object->Draw(&canvas.rs, &document.root);
     EXPECT_EQ(document.object->script->Text(), u"Here");
   }
@@ -158,7 +158,7 @@ TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
     ObjectDocument document(row.entry);
     document.root.has_time = row.has_time;
     document.root.time.hour = row.hour;
-    Canvas canvas;
+    TextObjectCanvas canvas;
     cHitTest hit;
     document.object->DrawHit(&canvas.rs, &document.root, &hit);
     EXPECT_EQ(canvas.Ink() > 0, row.inked) << row.name;
@@ -167,7 +167,7 @@ TEST(ObjectDrawing, RolesThatShowTextsOfTheRoot) {
 
 TEST(ObjectDrawing, NumberBadgeShowsTheTestNumberOrTheTextGiven) {
   ObjectDocument document("~{object <entry;type=NUMBBOX;x=0;y=0;dx=200;dy=100;mask=\"#[number,align=3,test=7]\">}");
-  Canvas canvas;
+  TextObjectCanvas canvas;
   document.object->DrawNumberBox(&canvas.rs, &document.root, "", false, nullptr, nullptr, nullptr);
   EXPECT_EQ(document.object->shown, "007");
   ASSERT_NE(document.object->rich, nullptr);
@@ -176,7 +176,7 @@ TEST(ObjectDrawing, NumberBadgeShowsTheTestNumberOrTheTextGiven) {
   document.object->DrawNumberBox(&canvas.rs, &document.root, "", false, nullptr, nullptr, nullptr);
   EXPECT_EQ(document.object->rich.get(), laid_out) << "laid out once per shown text";
   // The main program's real number replaces the test number.
-  Canvas given;
+  TextObjectCanvas given;
   document.object->DrawNumberBox(&given.rs, &document.root, "12", true, nullptr, nullptr, nullptr);
   EXPECT_EQ(document.object->shown, "12");
   EXPECT_GT(given.Ink(), 10);
@@ -186,7 +186,7 @@ TEST(ObjectDrawing, NumberBadgeShowsTheTestNumberOrTheTextGiven) {
 TEST(ObjectDrawing, TextBoxBreaksLinesAndParagraphsAtBars) {
   const auto height = [](const char* mask) {
     ObjectDocument document(std::string("~{object <entry;type=TEXTBOX;x=0;y=0;dx=200;dy=100;mask=\"") + mask + "\">}");
-    Canvas canvas;
+    TextObjectCanvas canvas;
     document.object->DrawTextBox(&canvas.rs, &document.root, nullptr, nullptr, nullptr);
     EXPECT_GT(canvas.Ink(), 10) << mask;
     EXPECT_NE(document.object->rich, nullptr) << mask;
@@ -205,7 +205,7 @@ TEST(ObjectDrawing, RouterIsATriangleOrBendsBothSidesOneWay) {
   const std::string entry = "~{object <entry;type=ROUTER;x=100;y=10;dx=100;dy=70;length=20;space=20;angle=";
   {
     ObjectDocument document(entry + "0>}");
-    Canvas canvas, expected;
+    TextObjectCanvas canvas, expected;
     cHitTest hit;
     document.object->DrawRouter(&canvas.rs, nullptr, &hit, 0, 0, 0, nullptr);
     expected.rs.Triangle(nullptr, 100, 10, 120, 70, 80, 70);
@@ -224,14 +224,14 @@ TEST(ObjectDrawing, RouterIsATriangleOrBendsBothSidesOneWay) {
   };
   for (const Row& row : rows) {
     ObjectDocument document(entry + std::to_string(int(row.angle)) + ">}");
-    Canvas canvas;
+    TextObjectCanvas canvas;
     document.object->DrawRouter(&canvas.rs, nullptr, nullptr, row.angle_offset, 0, 0, nullptr);
     EXPECT_EQ(canvas.Inked(81, 53), row.left_of_b) << row.name;
     EXPECT_EQ(canvas.Inked(114, 57), row.inside_a) << row.name;
   }
   // Offsets move the tip and the base.
   ObjectDocument document(entry + "0>}");
-  Canvas canvas, expected;
+  TextObjectCanvas canvas, expected;
   const rPointOffset tip{-10, 0}, base{-10, 0};
   document.object->DrawRouter(&canvas.rs, &tip, nullptr, 0, 5, 0, &base);
   expected.rs.Triangle(nullptr, 90, 10, 110, 70, 65, 70);
@@ -246,7 +246,7 @@ TEST(ObjectDrawing, RouterBetweenGivenPointsKeepsItsSidesAndBend) {
                             angle + ">}");
     ObjectDocument own(std::string("~{object <entry;type=ROUTER;x=100;y=10;dx=100;dy=70;length=20;space=20;angle=") +
                        angle + ">}");
-    Canvas canvas, expected;
+    TextObjectCanvas canvas, expected;
     cHitTest hit;
     document.object->DrawRouterBetween(&canvas.rs, &hit, 100, 10, 100, 70);
     own.object->DrawRouter(&expected.rs, nullptr, nullptr, 0, 0, 0, nullptr);
@@ -306,7 +306,7 @@ TEST(ObjectDrawing, TimesInDigitGlyphsAreMeasuredByTheirDigitsAndColons) {
                             ";y=20;mask=\"HH:MM\">}");
     document.root.has_time = true;
     document.root.time = {12, 5, 0};
-    Canvas canvas;
+    TextObjectCanvas canvas;
     canvas.rs.SetTextAlign(row.align, ALIGN_TOP);
     document.object->Draw(&canvas.rs, &document.root);
     const auto [first, last] = canvas.InkColumns();
@@ -320,19 +320,19 @@ TEST(ObjectDrawing, TimesInDigitGlyphsDrawNothingWithoutTheSets) {
   ObjectDocument document("~{object <entry;type=DIGITS;style=IDIGIT;x=20;y=20;mask=\"HH:MM\">}");
   document.root.has_time = true;
   document.root.time = {12, 5, 0};
-  Canvas canvas;
+  TextObjectCanvas canvas;
   document.object->Draw(&canvas.rs, &document.root);
   EXPECT_EQ(canvas.Ink(), 0);
 }
 
 TEST(ObjectDrawing, HourNumbersAndButtons) {
   ObjectDocument document("~{object <entry;type=HOUR;x=20;y=40>}");
-  Canvas canvas, expected;
+  TextObjectCanvas canvas, expected;
   document.object->DrawHourNumber(&canvas.rs, 12, nullptr);
   expected.rs.DrawText("12", nullptr, 20, 40);
   EXPECT_TRUE(canvas.Same(expected));
   // Without a button radius the back is a point and every icon is drawn at radius 0.
-  Canvas buttons;
+  TextObjectCanvas buttons;
   document.object->DrawButtonBack(&buttons.rs, &document.root, nullptr, 50, 50);
   document.object->DrawButtonIcon(&buttons.rs, &document.root, nullptr, nullptr, ROLE_BUTTON_CLOSE, 50, 50);
   EXPECT_EQ(buttons.Ink(), 0);
@@ -366,7 +366,7 @@ TEST(ObjectDrawing, ButtonIconsAreScaledFromTheirDesignRadius) {
   for (const Row& row : rows) {
     ButtonRoot root(row.radius, row.design);
     rObject object(nullptr);
-    Canvas canvas;
+    TextObjectCanvas canvas;
     object.DrawButtonIcon(&canvas.rs, &root, nullptr, &object, ROLE_BUTTON_CLOSE, 50, 50);
     EXPECT_EQ(root.turns, row.turns) << row.name;
     EXPECT_EQ(root.applied, int(row.turns.size())) << row.name;
