@@ -152,10 +152,13 @@ __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) inline __m512
 __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) uint32_t crc_clmul_wide(uint32_t crc,
                                                                                             const uint8_t* p,
                                                                                             size_t length) {
-  const __m512i k2048 = _mm512_broadcast_i32x4(
-      _mm_set_epi64x(static_cast<int64_t>(kFold2048High), static_cast<int64_t>(kFold2048Low)));
-  const __m512i k512 =
-      _mm512_broadcast_i32x4(_mm_set_epi64x(static_cast<int64_t>(kFold512High), static_cast<int64_t>(kFold512Low)));
+  // Constants and lanes go in and out without _mm512_broadcast_i32x4 and
+  // _mm512_extracti32x4_epi32: GCC 12 warns that their deliberately undefined start values are
+  // used uninitialised (its bug 105593), an error in our -Werror builds.
+  const int64_t high2048 = static_cast<int64_t>(kFold2048High), low2048 = static_cast<int64_t>(kFold2048Low);
+  const __m512i k2048 = _mm512_set_epi64(high2048, low2048, high2048, low2048, high2048, low2048, high2048, low2048);
+  const int64_t high512 = static_cast<int64_t>(kFold512High), low512 = static_cast<int64_t>(kFold512Low);
+  const __m512i k512 = _mm512_set_epi64(high512, low512, high512, low512, high512, low512, high512, low512);
   const __m128i k128 = _mm_set_epi64x(static_cast<int64_t>(kFold128High), static_cast<int64_t>(kFold128Low));
 
   __m512i x0 = _mm512_xor_si512(load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
@@ -182,10 +185,12 @@ __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2"))) uint32_t crc_
     length -= 64;
   }
   // The register's four lanes to one, then the 16-byte blocks left.
-  __m128i x = _mm512_extracti32x4_epi32(x3, 0);
-  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 1));
-  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 2));
-  x = fold(x, k128, _mm512_extracti32x4_epi32(x3, 3));
+  alignas(64) uint8_t lanes[64];
+  _mm512_store_si512(lanes, x3);
+  __m128i x = load128(lanes);
+  x = fold(x, k128, load128(lanes + 16));
+  x = fold(x, k128, load128(lanes + 32));
+  x = fold(x, k128, load128(lanes + 48));
   while (length >= 16) {
     x = fold(x, k128, load128(p));
     p += 16;
