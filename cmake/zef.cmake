@@ -21,6 +21,11 @@ function(zef_warnings target)
     # positives: off for GCC 12.
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread
       -Wno-stringop-overflow)
+    # Records are filled with designated initialisers that name only the fields that differ from
+    # their defaults, which GCC's -Wextra reports and clang's does not. In a unity batch every
+    # source is an included file, so GCC takes a type in a source's anonymous namespace, used by
+    # a class of that source, for a header's type used outside (-Wsubobject-linkage).
+    target_compile_options(${target} PRIVATE -Wno-missing-field-initializers -Wno-subobject-linkage)
   endif()
   if(ZEF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

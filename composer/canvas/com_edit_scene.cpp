@@ -549,7 +549,7 @@ void TEditScene::DrawOutline(cRendererSurface& rs, rCapEntry& s) {
       rs.NoFill();
       rs.SetLineColor(cnEditRed);
       rs.SetLineWidth(px(0.9));
-      const uint8_t shape = s.tool_magn ? s.tool_magn->mag_shape : LENS_CIRC;
+      const uint8_t shape = s.tool_magn ? s.tool_magn->mag_shape : uint8_t(LENS_CIRC);
       if (shape == LENS_RECT)
         rs.Rectangle(nullptr, x, y, x + w, y + h);
       else if (shape == LENS_RRECT)

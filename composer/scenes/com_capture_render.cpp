@@ -417,7 +417,7 @@ bool TCaptureScene::RenderOutput(bool take_lock, bool thumbnail) {
     const int32_t odx = gCapture->output_dx, ody = gCapture->output_dy;
     const bool resampled = c->rs_method;
     const bool resize_filters = c->df_resize && c->rs_method;
-    const uint8_t f_img = resize_filters ? c->rs_filter : IMAGE_FILTER_BILINEAR;
+    const uint8_t f_img = resize_filters ? c->rs_filter : uint8_t(IMAGE_FILTER_BILINEAR);
     const uint8_t f_xf = resize_filters ? IMAGE_FILTER_KAISER : IMAGE_FILTER_BICUBIC;
     const uint8_t aspect = output_aspect(c->rs_alhorz, c->rs_alvert);
     const int32_t tw = resampled ? sdx : odx, th = resampled ? sdy : ody;

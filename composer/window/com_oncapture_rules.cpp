@@ -85,7 +85,7 @@ int32_t dest_fn_format_row(uint8_t format) {
 
 uint8_t dest_fn_row_format(int32_t row) {
   static constexpr uint8_t cnRowFormats[] = {OUTPUT_JPG, OUTPUT_PNG, OUTPUT_BMP, OUTPUT_JNG};
-  return row >= 0 && row < 4 ? cnRowFormats[row] : OUTPUT_BMP;
+  return row >= 0 && row < 4 ? cnRowFormats[row] : uint8_t(OUTPUT_BMP);
 }
 
 cDestFNEditor::cDestFNEditor(rDestFN& naming, const rDestFNContext& context) : mNaming(naming), mContext(context) {}

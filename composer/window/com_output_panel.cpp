@@ -44,7 +44,7 @@ int32_t output_format_radio(uint8_t format) {
 }
 
 uint8_t output_radio_format(int32_t radio) {
-  return radio >= 0 && radio < cnOutputFormatRadios ? cnRadioFormats[radio] : OUTPUT_JNG;
+  return radio >= 0 && radio < cnOutputFormatRadios ? cnRadioFormats[radio] : uint8_t(OUTPUT_JNG);
 }
 
 std::string output_format_filter(uint8_t format) {

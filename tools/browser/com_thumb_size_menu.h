@@ -50,7 +50,7 @@ public:
   void Bind(uint8_t size_class, int32_t custom, tChosen chosen);
   // The item of a class (0 .. 3).
   QAction* Item(uint8_t size_class) const {
-    return mItems[size_class > THUMB_SIZE_CUSTOM ? THUMB_SIZE_CUSTOM : size_class];
+    return mItems[size_class > THUMB_SIZE_CUSTOM ? uint8_t(THUMB_SIZE_CUSTOM) : size_class];
   }
   QSpinBox* SizeBox() const { return mSize; }
   // Enter in the spin item, as the user applies its value.
