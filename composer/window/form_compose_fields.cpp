@@ -241,7 +241,9 @@ void TFormCompose::UpdateGeometryPanel() {
   rGeometryPage p;
   {
     std::lock_guard hold(gCaptureLock);
-    p = geometry_page(SelectedEntry(mCanvas, how), how);
+    // SelectedEntry sets how: it must run before how is read (argument order is unspecified).
+    rCapEntry* entry = SelectedEntry(mCanvas, how);
+    p = geometry_page(entry, how);
   }
   const bool was = mUpdating;
   mUpdating = true;
@@ -297,7 +299,9 @@ void TFormCompose::UpdateImagePanel() {
   rImagePage p;
   {
     std::lock_guard hold(gCaptureLock);
-    p = image_page(SelectedEntry(mCanvas, how), how);
+    // SelectedEntry sets how: it must run before how is read (argument order is unspecified).
+    rCapEntry* entry = SelectedEntry(mCanvas, how);
+    p = image_page(entry, how);
   }
   const bool was = mUpdating;
   mUpdating = true;
