@@ -1,0 +1,93 @@
+// What the journeys of the main program share: its name and folders, the settings a journey
+// starts it with, the picture its captures take, and the fixture that gives each journey a
+// desktop, a user and the program. Everything here is what a user knows of the program (its
+// windows by their titles and kinds, its files, its tray icon); nothing reaches inside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "capture/settings/com_capture_commons.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_files.h"
+#include "tests/journeys/support/zef_journey_home.h"
+#include "tests/journeys/support/zef_journey_input.h"
+#include "tests/journeys/support/zef_journey_program.h"
+#include "tests/journeys/support/zef_journey_screen.h"
+#include "tests/journeys/support/zef_journey_wait.h"
+#include "tests/journeys/support/zef_journey_window.h"
+
+namespace quellon_journey {
+
+using namespace zef_journey;
+
+inline constexpr const char* cnProgram = "Quellon-Pictavon";
+// The program's folder under the data and documents roots, named after the folder it runs
+// from (build/bin).
+inline constexpr const char* cnProductFolder = "bin";
+
+// A picture whose every pixel tells where it lies: a colour ramp over x and y in the left
+// part, one-pixel black and white columns in the right part.
+rJourneyImage pattern_picture(int32_t width, int32_t height);
+// Where the stripes of pattern_picture begin (x), and their colours.
+int32_t pattern_stripes_left(int32_t width);
+
+class cQuellonJourney : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The settings the program starts with: its defaults, and for a quiet start no update
+  // question, no help centre, no composer at start, no autostart entry, the capture key
+  // (Shift+Print) on for the active window, output images neither shown nor previewed and
+  // written as "out" into Output(), and an output that is the capture as it is (no resize,
+  // margin, background, border, reflection or watermark).
+  rCaptureCommons& Settings() { return *mSettings; }
+  // Written into the data folder before Start() (Start writes them when not yet written).
+  void WriteSettings();
+  std::string SettingsFile() const;
+  std::string Output() const { return home.Root() + "/out"; }
+  std::string Documents() const { return home.Home() + "/" + cnProductFolder + "/Compositions"; }
+
+  // Starts the program; true once its tray icon is embedded (else a failure).
+  bool Start();
+  cJourneyProgram& Program() { return *mProgram; }
+
+  // The composer: the program's normal window, 0 when it has none.
+  tJourneyWindow Composer();
+  bool ComposerViewable() { return window_viewable(Composer()); }
+  // Waits until the composer is viewable and active, so that keys reach it.
+  bool WaitComposerActive(int32_t ms = 5000);
+  // A dialog of the program whose title holds `title` (any dialog when empty), viewable.
+  tJourneyWindow Dialog(const std::string& title = {});
+  bool WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms = 5000);
+  bool WaitNoDialog(int32_t ms = 5000);
+
+  // A window of another program showing pattern_picture, made active.
+  std::unique_ptr<cJourneyWindow> PatternWindow(int32_t width = 240, int32_t height = 160);
+  // Shift+Print over the active window, and the composer mapped and active within 3 s.
+  bool CaptureActiveWindow();
+
+  // F2 with the seed's naming: the file written to Output() (".png" or ".jpg"), read back;
+  // the file is removed afterwards, so the next export writes it again.
+  rJourneyImage ExportPng();
+  rJourneyImage ExportJpeg();
+
+  cJourneyDesktop desktop;
+  cJourneyHome home;
+  cJourneyInput input;
+
+private:
+  std::string ExportFile(const char* extension);
+
+  std::unique_ptr<rCaptureCommons> mSettings;
+  std::unique_ptr<cJourneyProgram> mProgram;
+  bool mSettingsWritten = false;
+};
+
+// Each journey is a test Journey.<Name> (zef_journey's NAME).
+class Journey : public cQuellonJourney {};
+
+}  // namespace quellon_journey

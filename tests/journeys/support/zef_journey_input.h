@@ -1,0 +1,47 @@
+// A user's mouse and keyboard through XTest: the pointer moved, clicked, double-clicked
+// and dragged; keys by their X names ("Return", "Print", "F2"), held together as a chord
+// ("Control_L", "s"); and text in any script, each character typed on a spare key code that
+// is mapped to its keysym for the press and given back afterwards, so that a keyboard
+// without "€", "Ж" or "漢" still types them as a user's input method would.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "tests/journeys/support/zef_journey_files.h"
+
+struct _XDisplay;
+
+namespace zef_journey {
+
+class cJourneyInput {
+public:
+  cJourneyInput();
+  ~cJourneyInput();
+  cJourneyInput(const cJourneyInput&) = delete;
+  cJourneyInput& operator=(const cJourneyInput&) = delete;
+
+  void MoveTo(rJourneyPoint point);
+  // Button 1 left, 3 right.
+  void Click(rJourneyPoint point, int32_t button = 1);
+  void DoubleClick(rJourneyPoint point);
+  // Pressed at `from`, moved in steps to `to`, let go there.
+  void Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps = 8);
+  // A key pressed and released; false when the name has no key.
+  bool Key(const char* name);
+  // Keys held down in order and let go in reverse order; false, nothing sent, when a name
+  // has no key.
+  bool Chord(std::initializer_list<const char*> names);
+  // Types UTF-8 text character by character; false when no spare key code is left.
+  bool Type(const std::string& text);
+  rJourneyPoint Pointer();
+
+private:
+  bool TypeCharacter(uint32_t code_point);
+
+  _XDisplay* mDisplay = nullptr;
+  int32_t mSpare = 0;  // a key code with no keysym, for characters the keyboard lacks
+};
+
+}  // namespace zef_journey
