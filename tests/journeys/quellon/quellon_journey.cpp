@@ -88,6 +88,17 @@ bool cQuellonJourney::Start() {
          mProgram->Running();
 }
 
+bool cQuellonJourney::Restart() {
+  mProgram->Stop();
+  WriteSettings();
+  return Start();
+}
+
+bool cQuellonJourney::Activate(tJourneyWindow window) {
+  activate_window(window);
+  return wait_for("the window " + window_title(window) + " active", [&] { return active_window() == window; });
+}
+
 tJourneyWindow cQuellonJourney::Composer() {
   for (tJourneyWindow window : client_windows())
     if (window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() && window_type(window) == "NORMAL")
@@ -102,6 +113,94 @@ bool cQuellonJourney::WaitComposerActive(int32_t ms) {
                     return composer && window_viewable(composer) && active_window() == composer;
                   },
                   ms);
+}
+
+rJourneyRect cQuellonJourney::PatternOnCanvas(int32_t width, int32_t height) {
+  const tJourneyWindow composer = Composer();
+  if (!composer) return {};
+  const rJourneyRect area = window_client(composer);
+  const rJourneyImage screen = grab_rect(area);
+  const rJourneyImage pattern = pattern_picture(width, height);
+  const int32_t last = pattern_stripes_left(width) - 1;
+  // The top left corner is the pixel of its colour furthest up and left, the top right one
+  // the pixel of its colour furthest up and right; the ramp changes slowly, so a view at any
+  // zoom shows those colours there.
+  auto corner = [&](uint32_t colour, int32_t sign) {
+    rJourneyPoint best{-1, -1};
+    int32_t best_key = INT32_MAX;
+    for (int32_t y = 0; y < screen.height; ++y)
+      for (int32_t x = 0; x < screen.width; ++x)
+        if (screen.Count(colour, 6, {x, y, 1, 1}) && y * 4 - sign * x < best_key) best_key = y * 4 - sign * x, best = {x, y};
+    return best;
+  };
+  const rJourneyPoint left = corner(pattern.At(0, 0), -1), right = corner(pattern.At(last, 0), 1);
+  if (left.x < 0 || right.x <= left.x) return {};
+  const double scale = double(right.x - left.x) / double(last);
+  return {area.x + left.x, area.y + left.y, int32_t(width * scale + 0.5), int32_t(height * scale + 0.5)};
+}
+
+bool cQuellonJourney::DrawWithTool(const std::string& tool, const std::string& cursor, const tDragEnds& drag) {
+  rJourneyPoint at;
+  if (!wait_for(tool + " on the tool bar", [&] {
+        at = ComposerControl(tool);
+        return at.x >= 0;
+      }))
+    return false;
+  // Pressed, the tool's entry glows green around its picture (hovered only, blue). The tool
+  // bar follows the pointer on a tick of its own: moved away before the click was handled,
+  // the click would be lost, as a hand that leaves in the same instant loses it.
+  const rJourneyImage picture = resource_picture("embedded/" + tool);
+  const rJourneyRect entry{at.x - picture.width / 2, at.y - picture.height / 2, picture.width, picture.height};
+  auto entry_down = [&] {
+    const rJourneyImage shown = grab_rect(entry);
+    int32_t green = 0;
+    for (int32_t y = 0; y < shown.height; ++y)
+      for (int32_t x = 0; x < shown.width; ++x) {
+        if ((picture.At(x, y) >> 24) != 0) continue;
+        const int32_t r = (shown.At(x, y) >> 16) & 0xFF, g = (shown.At(x, y) >> 8) & 0xFF, b = shown.At(x, y) & 0xFF;
+        green += g > r + 24 && g > b + 24;
+      }
+    return green > 8;
+  };
+  input.Click(at);
+  if (!wait_for(tool + " down on the tool bar", entry_down)) return false;
+  // The canvas shows the tool's pointer once it is in the tool's mode with the pointer seen
+  // over it: a press before that would act in the mode before.
+  const rJourneyImage pointer = resource_picture("cursors/" + cursor);
+  auto tool_pointer = [&] {
+    const rJourneyImage now = cursor_image();
+    return now.width == pointer.width && now.height == pointer.height && !find_picture(now, pointer).empty();
+  };
+  auto [from, to] = drag();
+  input.MoveTo(from);
+  if (!wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
+  // The view as it is when the press comes.
+  for (auto now = drag(); now.first != from || now.second != to; now = drag()) {
+    std::tie(from, to) = now;
+    input.MoveTo(from);
+    if (!wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
+  }
+  input.Drag(from, to);
+  // Placed, the canvas goes back to editing (the tool is not kept); a tool picked before
+  // that would be dropped by it.
+  return wait_for("the canvas back from the tool " + tool, [&] { return !tool_pointer(); });
+}
+
+rJourneyPoint cQuellonJourney::ComposerControl(const std::string& picture) {
+  const rJourneyImage image = resource_picture("embedded/" + picture);
+  const tJourneyWindow composer = Composer();
+  if (!composer || image.Empty()) return {-1, -1};
+  const std::vector<rJourneyPoint> found = find_picture(grab_screen(), image, window_client(composer));
+  if (found.empty()) return {-1, -1};
+  return {found[0].x + image.width / 2, found[0].y + image.height / 2};
+}
+
+bool cQuellonJourney::PatternInComposer() {
+  const tJourneyWindow composer = Composer();
+  if (!composer) return false;
+  const rJourneyImage pattern = pattern_picture(240, 160);
+  const uint32_t pink = pattern.At(pattern_stripes_left(240) * 9 / 10, 16);
+  return grab_rect(window_client(composer)).Count(pink, 8) > 20;
 }
 
 tJourneyWindow cQuellonJourney::Dialog(const std::string& title) {
@@ -128,9 +227,7 @@ bool cQuellonJourney::WaitNoDialog(int32_t ms) {
 std::unique_ptr<cJourneyWindow> cQuellonJourney::PatternWindow(int32_t width, int32_t height) {
   auto window = std::make_unique<cJourneyWindow>(pattern_picture(width, height), rJourneyPoint{700, 300}, "Pattern");
   if (!window->Ready()) return nullptr;
-  activate_window(window->Id());
-  const tJourneyWindow id = window->Id();
-  if (!wait_for("the pattern window active", [&] { return active_window() == id; })) return nullptr;
+  if (!Activate(window->Id())) return nullptr;
   return window;
 }
 
@@ -139,11 +236,20 @@ bool cQuellonJourney::CaptureActiveWindow() {
   return WaitComposerActive(3000);
 }
 
+bool cQuellonJourney::FileMenuItem(int32_t downs) {
+  input.Key("Alt_L");
+  input.Key("Down");
+  if (!wait_for("the File menu open", [&] { return !popup_windows(cnProgram).empty(); })) return false;
+  for (int32_t i = 0; i < downs; ++i) input.Key("Down");
+  input.Key("Return");
+  return wait_for("the File menu closed", [&] { return popup_windows(cnProgram).empty(); });
+}
+
 std::string cQuellonJourney::ExportFile(const char* extension) {
   const std::string path = Output() + "/out" + extension;
   std::error_code ignored;
   fs::remove(path, ignored);
-  if (!input.Key("F2")) return {};
+  if (!WaitComposerActive() || !input.Key("F2")) return {};
   // Complete once the program renamed its temporary file onto the name.
   if (!wait_for("the export " + path, [&] { return fs::exists(path); }, 5000)) return {};
   return path;

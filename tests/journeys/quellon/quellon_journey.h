@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,8 @@ protected:
 
   // Starts the program; true once its tray icon is embedded (else a failure).
   bool Start();
+  // Ends it by its id (no settings written), writes the settings again and starts it.
+  bool Restart();
   cJourneyProgram& Program() { return *mProgram; }
 
   // The composer: the program's normal window, 0 when it has none.
@@ -60,6 +63,21 @@ protected:
   bool ComposerViewable() { return window_viewable(Composer()); }
   // Waits until the composer is viewable and active, so that keys reach it.
   bool WaitComposerActive(int32_t ms = 5000);
+  // Where the composer shows the client area of a captured pattern_picture of the width
+  // and height, found by the colours of its ramp's top corners; empty when it shows none.
+  rJourneyRect PatternOnCanvas(int32_t width, int32_t height);
+  // Picks a tool by its picture, points at the drag's start on the canvas, waits for the
+  // tool's pointer there (its picture from resources/cursors/), drags to its end and waits
+  // until the canvas went back to editing. `drag` answers the drag's ends on the screen as
+  // the canvas shows them now (its view may still change after a capture or a change).
+  using tDragEnds = std::function<std::pair<rJourneyPoint, rJourneyPoint>()>;
+  bool DrawWithTool(const std::string& tool, const std::string& cursor, const tDragEnds& drag);
+  // A control of the composer found by its picture from resources/embedded/ (its middle);
+  // {-1, -1} when it is not shown.
+  rJourneyPoint ComposerControl(const std::string& picture);
+  // pattern_picture somewhere in the composer, at any zoom: its pink, which nothing
+  // else there has.
+  bool PatternInComposer();
   // A dialog of the program whose title holds `title` (any dialog when empty), viewable.
   tJourneyWindow Dialog(const std::string& title = {});
   bool WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms = 5000);
@@ -67,8 +85,14 @@ protected:
 
   // A window of another program showing pattern_picture, made active.
   std::unique_ptr<cJourneyWindow> PatternWindow(int32_t width = 240, int32_t height = 160);
+  // Makes the window active as a pager would; true once the window manager says so.
+  bool Activate(tJourneyWindow window);
   // Shift+Print over the active window, and the composer mapped and active within 3 s.
   bool CaptureActiveWindow();
+
+  // The composer's File menu by keyboard (Alt, Down opens it on its first item), `downs`
+  // items further down, and Return; false when the menu did not open.
+  bool FileMenuItem(int32_t downs);
 
   // F2 with the seed's naming: the file written to Output() (".png" or ".jpg"), read back;
   // the file is removed afterwards, so the next export writes it again.

@@ -45,16 +45,22 @@ cJourneyInput::cJourneyInput() : mDisplay(XOpenDisplay(nullptr)) {
   int minimum = 0, maximum = 0, per_code = 0;
   XDisplayKeycodes(mDisplay, &minimum, &maximum);
   KeySym* map = XGetKeyboardMapping(mDisplay, KeyCode(minimum), maximum - minimum + 1, &per_code);
-  for (int32_t code = maximum; map && code >= minimum && mSpare == 0; --code) {
+  for (int32_t code = maximum; map && code >= minimum; --code) {
     bool empty = true;
     for (int32_t k = 0; k < per_code; ++k) empty = empty && map[(code - minimum) * per_code + k] == NoSymbol;
-    if (empty) mSpare = code;
+    if (empty) mSpares.push_back(code);
   }
   if (map) XFree(map);
 }
 
 cJourneyInput::~cJourneyInput() {
-  if (mDisplay) XCloseDisplay(mDisplay);
+  if (!mDisplay) return;
+  // The keyboard as it was.
+  for (const auto& [symbol, code] : mMapped) {
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(mDisplay, code, 2, none, 1);
+  }
+  XCloseDisplay(mDisplay);
 }
 
 void cJourneyInput::MoveTo(rJourneyPoint point) {
@@ -117,24 +123,37 @@ bool cJourneyInput::Type(const std::string& text) {
 
 bool cJourneyInput::TypeCharacter(uint32_t code_point) {
   const KeySym symbol = keysym_of(code_point);
-  // A key that gives the character unshifted is pressed as it is.
+  // A key of the keyboard that gives the character, shifted or not, is pressed as a user
+  // presses it.
   const KeyCode own = XKeysymToKeycode(mDisplay, symbol);
-  if (own != 0 && XkbKeycodeToKeysym(mDisplay, own, 0, 0) == symbol) {
-    XTestFakeKeyEvent(mDisplay, own, True, CurrentTime);
-    XTestFakeKeyEvent(mDisplay, own, False, CurrentTime);
-    XSync(mDisplay, False);
-    return true;
+  if (own != 0 && mMapped.count(symbol) == 0) {
+    const bool plain = XkbKeycodeToKeysym(mDisplay, own, 0, 0) == symbol;
+    const bool shifted = !plain && XkbKeycodeToKeysym(mDisplay, own, 0, 1) == symbol;
+    const KeyCode shift = XKeysymToKeycode(mDisplay, XK_Shift_L);
+    if (plain || (shifted && shift != 0)) {
+      if (shifted) XTestFakeKeyEvent(mDisplay, shift, True, CurrentTime);
+      XTestFakeKeyEvent(mDisplay, own, True, CurrentTime);
+      XTestFakeKeyEvent(mDisplay, own, False, CurrentTime);
+      if (shifted) XTestFakeKeyEvent(mDisplay, shift, False, CurrentTime);
+      XSync(mDisplay, False);
+      return true;
+    }
   }
-  if (mSpare == 0) return false;
-  // The spare code gives the character on both levels, so that no modifier changes it;
-  // every client sees the new mapping before the press, since the server sends its notice
-  // first.
-  KeySym both[2] = {symbol, symbol};
-  XChangeKeyboardMapping(mDisplay, mSpare, 2, both, 1);
-  XTestFakeKeyEvent(mDisplay, KeyCode(mSpare), True, CurrentTime);
-  XTestFakeKeyEvent(mDisplay, KeyCode(mSpare), False, CurrentTime);
-  KeySym none[2] = {NoSymbol, NoSymbol};
-  XChangeKeyboardMapping(mDisplay, mSpare, 2, none, 1);
+  // Else a spare key code gives it, on both levels so that no modifier changes it, until
+  // the input object goes. A program reads the keymap when it handles the server's notice
+  // of the change, which may be after the key was typed: a mapping given back at once
+  // would then be the one it reads, and the character would be lost.
+  auto mapped = mMapped.find(symbol);
+  if (mapped == mMapped.end()) {
+    if (mSpares.empty()) return false;
+    const int32_t code = mSpares.back();
+    mSpares.pop_back();
+    KeySym both[2] = {symbol, symbol};
+    XChangeKeyboardMapping(mDisplay, code, 2, both, 1);
+    mapped = mMapped.emplace(symbol, code).first;
+  }
+  XTestFakeKeyEvent(mDisplay, KeyCode(mapped->second), True, CurrentTime);
+  XTestFakeKeyEvent(mDisplay, KeyCode(mapped->second), False, CurrentTime);
   XSync(mDisplay, False);
   return true;
 }

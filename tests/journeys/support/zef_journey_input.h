@@ -1,13 +1,16 @@
 // A user's mouse and keyboard through XTest: the pointer moved, clicked, double-clicked
 // and dragged; keys by their X names ("Return", "Print", "F2"), held together as a chord
-// ("Control_L", "s"); and text in any script, each character typed on a spare key code that
-// is mapped to its keysym for the press and given back afterwards, so that a keyboard
-// without "€", "Ж" or "漢" still types them as a user's input method would.
+// ("Control_L", "s"); and text in any script: a character the keyboard has is typed on its
+// key (with Shift where it needs it), any other on a spare key code mapped to it, so that a
+// keyboard without "€", "Ж" or "漢" still types them as a user's input method would. The
+// spare codes are given back when the object goes.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/journeys/support/zef_journey_files.h"
 
@@ -33,7 +36,8 @@ public:
   // Keys held down in order and let go in reverse order; false, nothing sent, when a name
   // has no key.
   bool Chord(std::initializer_list<const char*> names);
-  // Types UTF-8 text character by character; false when no spare key code is left.
+  // Types UTF-8 text character by character; false when no spare key code is left for a
+  // character the keyboard lacks.
   bool Type(const std::string& text);
   rJourneyPoint Pointer();
 
@@ -41,7 +45,8 @@ private:
   bool TypeCharacter(uint32_t code_point);
 
   _XDisplay* mDisplay = nullptr;
-  int32_t mSpare = 0;  // a key code with no keysym, for characters the keyboard lacks
+  std::vector<int32_t> mSpares;             // key codes with no keysym
+  std::map<unsigned long, int32_t> mMapped;  // characters the keyboard lacks, on spare codes
 };
 
 }  // namespace zef_journey

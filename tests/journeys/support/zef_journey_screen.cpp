@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <memory>
@@ -229,6 +230,25 @@ rJourneyImage grab_rect(rJourneyRect rect) {
 }
 
 rJourneyImage grab_screen() { return grab_rect({}); }
+
+rJourneyImage cursor_image() {
+  rJourneyImage image;
+  if (!display()) return image;
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display());
+  if (!cursor) return image;
+  image.width = cursor->width;
+  image.height = cursor->height;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    // Premultiplied on the server.
+    const auto p = uint32_t(cursor->pixels[i]);
+    const uint32_t a = p >> 24;
+    auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+    image.pixels[i] = a << 24 | straight((p >> 16) & 0xFF) << 16 | straight((p >> 8) & 0xFF) << 8 | straight(p & 0xFF);
+  }
+  XFree(cursor);
+  return image;
+}
 
 rJourneyImage resource_picture(const std::string& name) {
   rJourneyImage picture = read_png(std::string(ZEF_JOURNEY_RESOURCES) + "/" + name);

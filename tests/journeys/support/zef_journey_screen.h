@@ -60,6 +60,9 @@ tJourneyWindow tray_icon(std::string_view wm_class);
 rJourneyImage grab_screen();
 rJourneyImage grab_rect(rJourneyRect rect);
 
+// The pointer's picture as the server shows it now (XFixes), straight alpha.
+rJourneyImage cursor_image();
+
 // A picture from the tree's resources/ ("embedded/tool_line.png").
 rJourneyImage resource_picture(const std::string& name);
 // Where the picture is shown on the screen, matched pixel for pixel: each of its opaque

@@ -36,6 +36,15 @@ void fail_with_screenshot(const std::string& what) {
   ADD_FAILURE() << what << (saved ? "; the screen then: " + path : std::string("; no screenshot"));
 }
 
+bool holds_within(const std::function<bool()>& condition, int32_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaled(ms));
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 bool wait_for(const std::string& what, const std::function<bool()>& condition, int32_t ms) {
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::milliseconds(scaled(ms));

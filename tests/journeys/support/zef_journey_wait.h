@@ -20,6 +20,9 @@ int32_t scaled(int32_t ms);
 // after a test failure naming `what` and a screenshot "<test>-failed-<n>.png").
 bool wait_for(const std::string& what, const std::function<bool()>& condition, int32_t ms = 5000);
 
+// The same without a failure: for a step a user repeats when it did not take.
+bool holds_within(const std::function<bool()>& condition, int32_t ms);
+
 // A test failure naming `what`, with the screenshot a failed wait leaves.
 void fail_with_screenshot(const std::string& what);
 

@@ -69,6 +69,14 @@ cJourneyWindow::cJourneyWindow(const rJourneyImage& picture, rJourneyPoint at, c
 
 rJourneyRect cJourneyWindow::Client() const { return window_client(mWindow); }
 
+bool cJourneyWindow::Hide() {
+  if (!mDisplay || !mWindow) return false;
+  XUnmapWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+  const Window window = mWindow;
+  return wait_for("the window hidden", [&] { return !window_viewable(window); });
+}
+
 cJourneyWindow::~cJourneyWindow() {
   if (!mDisplay) return;
   if (mWindow) XDestroyWindow(mDisplay, mWindow);

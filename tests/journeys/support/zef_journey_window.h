@@ -26,6 +26,9 @@ public:
   unsigned long Id() const { return mWindow; }
   // Where the client is on the root now.
   rJourneyRect Client() const;
+  // Unmapped, as a program hides its window; true once it is no longer viewable. The
+  // picture stays.
+  bool Hide();
   const rJourneyImage& Picture() const { return mPicture; }
 
 private:
