@@ -32,12 +32,8 @@ int32_t pattern_stripes_left(int32_t width) { return width / 2; }
 void cQuellonJourney::SetUp() {
   ASSERT_TRUE(desktop.Ready());
   // The settings writer of the product makes the seed file: it needs the framework's
-  // registries, as the program does.
-  static const bool started = [] {
-    framework_startup();
-    return true;
-  }();
-  (void)started;
+  // registries, as the program does (a test program may have started them already).
+  framework_startup();
   mSettings = std::make_unique<rCaptureCommons>();
   rCaptureCommons& settings = *mSettings;
   settings.noask_fu = true;
@@ -71,8 +67,7 @@ std::string cQuellonJourney::SettingsFile() const {
 }
 
 void cQuellonJourney::WriteSettings() {
-  fs::create_directories(fs::path(SettingsFile()).parent_path());
-  ASSERT_TRUE(write_file(SettingsFile(), capture_config_text(*mSettings, nullptr, nullptr)));
+  ASSERT_TRUE(home.Write(fs::relative(SettingsFile(), home.Root()).string(), capture_config_text(*mSettings, nullptr, nullptr)));
   mSettingsWritten = true;
 }
 

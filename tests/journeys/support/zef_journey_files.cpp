@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
+
+#include "tests/support/zef_test_file.h"
 
 namespace zef_journey {
 
@@ -130,7 +130,7 @@ rJourneyImage read_png_bytes(const std::string& bytes) {
 }
 
 rJourneyImage read_jpeg(const std::string& path) {
-  const std::string bytes = read_file(path);
+  const std::string bytes = zef_test::read_file(path);
   if (bytes.empty()) return {};
   tjhandle handle = tjInitDecompress();
   if (!handle) return {};
@@ -185,17 +185,6 @@ bool write_png(const std::string& path, const rJourneyImage& image) {
   if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) std::remove(temporary.c_str());
   return written;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(file.flush());
 }
 
 }  // namespace zef_journey

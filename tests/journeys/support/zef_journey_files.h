@@ -51,9 +51,6 @@ rJourneyImage read_jpeg(const std::string& path);
 // Writes through a temporary file beside it; false when that failed.
 bool write_png(const std::string& path, const rJourneyImage& image);
 
-std::string read_file(const std::string& path);
-bool write_file(const std::string& path, const std::string& bytes);
-
 template <class F>
 rJourneyRect rJourneyImage::InkBox(F ink, rJourneyRect within) const {
   if (within.Empty()) within = {0, 0, width, height};

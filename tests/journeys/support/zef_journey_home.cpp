@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
-#include "tests/journeys/support/zef_journey_files.h"
+#include "tests/support/zef_test_file.h"
 
 extern char** environ;
 
@@ -51,7 +52,12 @@ bool cJourneyHome::Write(const std::string& relative, const std::string& bytes) 
   const fs::path path = fs::path(mRoot) / relative;
   std::error_code ignored;
   fs::create_directories(path.parent_path(), ignored);
-  return write_file(path.string(), bytes);
+  try {
+    zef_test::write_file(path.string(), bytes);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> cJourneyHome::Files() const {

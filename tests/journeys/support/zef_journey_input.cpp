@@ -68,11 +68,27 @@ void cJourneyInput::MoveTo(rJourneyPoint point) {
   XSync(mDisplay, False);
 }
 
-void cJourneyInput::Click(rJourneyPoint point, int32_t button) {
-  MoveTo(point);
+bool cJourneyInput::Usable() {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return mDisplay != nullptr && XTestQueryExtension(mDisplay, &event, &error, &major, &minor);
+}
+
+void cJourneyInput::Press(int32_t button) {
   XTestFakeButtonEvent(mDisplay, unsigned(button), True, CurrentTime);
+  XSync(mDisplay, False);
+}
+
+void cJourneyInput::Release(int32_t button) {
   XTestFakeButtonEvent(mDisplay, unsigned(button), False, CurrentTime);
   XSync(mDisplay, False);
+}
+
+void cJourneyInput::Sync() { XSync(mDisplay, False); }
+
+void cJourneyInput::Click(rJourneyPoint point, int32_t button) {
+  MoveTo(point);
+  Press(button);
+  Release(button);
 }
 
 void cJourneyInput::DoubleClick(rJourneyPoint point) {
@@ -86,8 +102,7 @@ void cJourneyInput::DoubleClick(rJourneyPoint point) {
 
 void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
   MoveTo(from);
-  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-  XSync(mDisplay, False);
+  Press();
   for (int32_t i = 1; i <= steps; ++i) {
     // A pause between the steps as a hand makes: a program that folds motions still sees
     // the drag begin before it ends.
@@ -95,8 +110,7 @@ void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
     MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(15));
-  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
-  XSync(mDisplay, False);
+  Release();
 }
 
 bool cJourneyInput::Key(const char* name) { return Chord({name}); }

@@ -21,12 +21,16 @@ namespace zef_journey {
 class cJourneyInput {
 public:
   cJourneyInput();
-  ~cJourneyInput();
+  virtual ~cJourneyInput();
   cJourneyInput(const cJourneyInput&) = delete;
   cJourneyInput& operator=(const cJourneyInput&) = delete;
 
+  // Whether there is a display with XTest to drive.
+  bool Usable();
   void MoveTo(rJourneyPoint point);
-  // Button 1 left, 3 right.
+  // Button 1 left, 3 right, where the pointer is.
+  void Press(int32_t button = 1);
+  void Release(int32_t button = 1);
   void Click(rJourneyPoint point, int32_t button = 1);
   void DoubleClick(rJourneyPoint point);
   // Pressed at `from`, moved in steps to `to`, let go there.
@@ -40,6 +44,11 @@ public:
   // character the keyboard lacks.
   bool Type(const std::string& text);
   rJourneyPoint Pointer();
+  // Waits until the server has handled every request sent on this connection.
+  void Sync();
+
+protected:
+  _XDisplay* Connection() const { return mDisplay; }
 
 private:
   bool TypeCharacter(uint32_t code_point);
