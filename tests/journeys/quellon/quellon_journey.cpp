@@ -1,6 +1,8 @@
 #include "tests/journeys/quellon/quellon_journey.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_config.h"
@@ -73,6 +75,11 @@ void cQuellonJourney::WriteSettings() {
 
 bool cQuellonJourney::Start() {
   if (!mSettingsWritten) WriteSettings();
+  return StartFresh();
+}
+
+bool cQuellonJourney::StartFresh() {
+  if (mProgram) mProgram->Stop();
   mProgram = std::make_unique<cJourneyProgram>(home, cnProgram);
   if (!mProgram->Started()) {
     ADD_FAILURE() << "the program could not be started";
@@ -95,10 +102,16 @@ bool cQuellonJourney::Activate(tJourneyWindow window) {
 }
 
 tJourneyWindow cQuellonJourney::Composer() {
-  for (tJourneyWindow window : client_windows())
-    if (window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() && window_type(window) == "NORMAL")
-      return window;
-  return 0;
+  // The program's largest normal window: its editors may be normal windows too.
+  tJourneyWindow composer = 0;
+  int64_t largest = 0;
+  for (tJourneyWindow window : client_windows()) {
+    if (window_class(window) != cnProgram || window_pid(window) != mProgram->Pid() || window_type(window) != "NORMAL")
+      continue;
+    const rJourneyRect client = window_client(window);
+    if (int64_t(client.width) * client.height > largest) largest = int64_t(client.width) * client.height, composer = window;
+  }
+  return composer;
 }
 
 bool cQuellonJourney::WaitComposerActive(int32_t ms) {
@@ -190,6 +203,43 @@ rJourneyPoint cQuellonJourney::ComposerControl(const std::string& picture) {
   return {found[0].x + image.width / 2, found[0].y + image.height / 2};
 }
 
+bool cQuellonJourney::TilesShown() {
+  // The tiles show their 48-pixel pictures resampled to a size of the view's, so they are
+  // found by the colour most of the "Capture Window" picture has, below the tool bars
+  // (whose "Capture Now" bar shows the same picture).
+  static const uint32_t colour = [] {
+    const rJourneyImage tile = resource_picture("embedded/capt_window.png");
+    std::map<uint32_t, int32_t> counts;
+    for (const uint32_t p : tile.pixels)
+      if ((p >> 24) == 0xFF) ++counts[p & 0xFFFFFF];
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  }();
+  const tJourneyWindow composer = Composer();
+  if (!composer) return false;
+  rJourneyRect canvas = window_client(composer);
+  canvas.y += 150;
+  canvas.height -= 150;
+  return grab_rect(canvas).Count(colour, 6) > 40;
+}
+
+bool cQuellonJourney::OpenTrayMenu() {
+  const tJourneyWindow icon = mProgram->TrayIcon();
+  if (!icon) {
+    ADD_FAILURE() << "no tray icon";
+    return false;
+  }
+  input.Click(window_client(icon).Center(), 3);
+  return wait_for("the tray menu open", [&] { return !popup_windows(cnProgram).empty(); });
+}
+
+bool cQuellonJourney::ExitFromTray() {
+  if (!OpenTrayMenu()) return false;
+  // Nothing is selected in a menu opened by the mouse: Up selects the last item.
+  input.Key("Up");
+  input.Key("Return");
+  return wait_for("the tray menu closed", [&] { return popup_windows(cnProgram).empty(); });
+}
+
 bool cQuellonJourney::PatternInComposer() {
   const tJourneyWindow composer = Composer();
   if (!composer) return false;
@@ -199,8 +249,9 @@ bool cQuellonJourney::PatternInComposer() {
 }
 
 tJourneyWindow cQuellonJourney::Dialog(const std::string& title) {
+  const tJourneyWindow composer = Composer();
   for (tJourneyWindow window : client_windows())
-    if (window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() && window_type(window) == "DIALOG" &&
+    if (window != composer && window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() &&
         window_viewable(window) && window_title(window).find(title) != std::string::npos)
       return window;
   return 0;
@@ -229,6 +280,30 @@ std::unique_ptr<cJourneyWindow> cQuellonJourney::PatternWindow(int32_t width, in
 bool cQuellonJourney::CaptureActiveWindow() {
   if (!input.Chord({"Shift_L", "Print"})) return false;
   return WaitComposerActive(3000);
+}
+
+bool cQuellonJourney::SaveAs(const std::string& document) {
+  tJourneyWindow dialog = 0;
+  if (!WaitComposerActive() || !input.Chord({"Control_L", "s"}) || !WaitDialog("Save Screenshot Composition", dialog) ||
+      !input.Type(document) || !input.Key("Return"))
+    return false;
+  return wait_for("the document " + document + " written whole",
+                  [&] { return fs::exists(document) && !fs::exists(document + ".saving"); }) &&
+         WaitNoDialog();
+}
+
+bool cQuellonJourney::Open(const std::string& document) {
+  tJourneyWindow dialog = 0;
+  return WaitComposerActive() && input.Chord({"Control_L", "o"}) && WaitDialog("Open Screenshot Composition", dialog) &&
+         input.Type(document) && input.Key("Return") &&
+         wait_for("the file question gone", [&] { return Dialog("Open Screenshot Composition") == 0; });
+}
+
+bool cQuellonJourney::CloseAndShowFromTray() {
+  if (!input.Chord({"Alt_L", "F4"}) || !wait_for("the composer closed", [&] { return !ComposerViewable(); }))
+    return false;
+  input.Click(window_client(mProgram->TrayIcon()).Center());
+  return WaitComposerActive();
 }
 
 bool cQuellonJourney::FileMenuItem(int32_t downs) {

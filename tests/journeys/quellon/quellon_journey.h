@@ -56,9 +56,16 @@ protected:
   bool Start();
   // Ends it by its id (no settings written), writes the settings again and starts it.
   bool Restart();
+  // Starts it without writing settings: on a first start it has none.
+  bool StartFresh();
+  // The tray menu by its icon's right click, and "Exit Pictavon" (its last item) by
+  // keyboard; false when the menu did not open.
+  bool ExitFromTray();
+  // The tray menu opened by a right click on the icon; false when it did not open.
+  bool OpenTrayMenu();
   cJourneyProgram& Program() { return *mProgram; }
 
-  // The composer: the program's normal window, 0 when it has none.
+  // The composer: the program's largest normal window, 0 when it has none.
   tJourneyWindow Composer();
   bool ComposerViewable() { return window_viewable(Composer()); }
   // Waits until the composer is viewable and active, so that keys reach it.
@@ -75,10 +82,13 @@ protected:
   // A control of the composer found by its picture from resources/embedded/ (its middle);
   // {-1, -1} when it is not shown.
   rJourneyPoint ComposerControl(const std::string& picture);
+  // The empty composition's start tiles on the canvas, found by their pictures.
+  bool TilesShown();
   // pattern_picture somewhere in the composer, at any zoom: its pink, which nothing
   // else there has.
   bool PatternInComposer();
-  // A dialog of the program whose title holds `title` (any dialog when empty), viewable.
+  // A viewable window of the program besides the composer (a dialog, an editor) whose title
+  // holds `title` (any when empty).
   tJourneyWindow Dialog(const std::string& title = {});
   bool WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms = 5000);
   bool WaitNoDialog(int32_t ms = 5000);
@@ -89,6 +99,15 @@ protected:
   bool Activate(tJourneyWindow window);
   // Shift+Print over the active window, and the composer mapped and active within 3 s.
   bool CaptureActiveWindow();
+
+  // Ctrl+S on a composition without a name, the document's path typed into the file
+  // question; true once the document is written whole and no dialog is left.
+  bool SaveAs(const std::string& document);
+  // Ctrl+O and the document's path typed into the file question; true once the question
+  // is gone (the document may still be loading, or refused).
+  bool Open(const std::string& document);
+  // The composer closed (Alt+F4) and brought back by a left click on the tray icon.
+  bool CloseAndShowFromTray();
 
   // The composer's File menu by keyboard (Alt, Down opens it on its first item), `downs`
   // items further down, and Return; false when the menu did not open.

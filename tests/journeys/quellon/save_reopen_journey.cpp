@@ -3,8 +3,6 @@
 // the same image as before, pixel for pixel.
 #include "tests/journeys/quellon/quellon_journey.h"
 
-#include <filesystem>
-
 namespace quellon_journey {
 
 TEST_F(Journey, SaveAndReopen) {
@@ -17,30 +15,16 @@ TEST_F(Journey, SaveAndReopen) {
 
   // Ctrl+S asks for a name: the composition has none.
   const std::string document = Output() + "/kept.Screenshot";
-  ASSERT_TRUE(input.Chord({"Control_L", "s"}));
-  tJourneyWindow dialog = 0;
-  ASSERT_TRUE(WaitDialog("Save Screenshot Composition", dialog));
-  ASSERT_TRUE(input.Type(document));
-  ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(wait_for("the document " + document + " written whole", [&] {
-    return std::filesystem::exists(document) && !std::filesystem::exists(document + ".saving");
-  }));
-  ASSERT_TRUE(WaitNoDialog());
+  ASSERT_TRUE(SaveAs(document));
 
   // Closed, and back from the tray icon.
-  ASSERT_TRUE(input.Chord({"Alt_L", "F4"}));
-  ASSERT_TRUE(wait_for("the composer closed", [&] { return !ComposerViewable(); }));
-  input.Click(window_client(Program().TrayIcon()).Center());
-  ASSERT_TRUE(WaitComposerActive());
+  ASSERT_TRUE(CloseAndShowFromTray());
   ASSERT_TRUE(wait_for("the composition still on the canvas", [&] { return PatternInComposer(); }));
 
   // A new composition (the saved one is left without a question), then the document.
   ASSERT_TRUE(input.Chord({"Control_L", "n"}));
-  ASSERT_TRUE(wait_for("the empty composition", [&] { return !PatternInComposer(); }));
-  ASSERT_TRUE(input.Chord({"Control_L", "o"}));
-  ASSERT_TRUE(WaitDialog("Open Screenshot Composition", dialog));
-  ASSERT_TRUE(input.Type(document));
-  ASSERT_TRUE(input.Key("Return"));
+  ASSERT_TRUE(wait_for("the empty composition's start tiles", [&] { return !PatternInComposer() && TilesShown(); }));
+  ASSERT_TRUE(Open(document));
   ASSERT_TRUE(WaitNoDialog());
   ASSERT_TRUE(wait_for("the document on the canvas", [&] { return PatternInComposer(); }));
   ASSERT_TRUE(WaitComposerActive());
