@@ -85,8 +85,10 @@ bool cQuellonJourney::StartFresh() {
     ADD_FAILURE() << "the program could not be started";
     return false;
   }
-  return wait_for("the program's tray icon embedded in trayer's panel",
-                  [&] { return mProgram->TrayIcon() != 0 || !mProgram->Running(); }) &&
+  // Its socket comes last, once the tray window is made and the capture key taken.
+  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
+  return wait_for("the program's tray icon embedded in trayer's panel and its socket",
+                  [&] { return (mProgram->TrayIcon() != 0 && fs::exists(socket)) || !mProgram->Running(); }) &&
          mProgram->Running();
 }
 
@@ -154,9 +156,9 @@ bool cQuellonJourney::DrawWithTool(const std::string& tool, const std::string& c
         return at.x >= 0;
       }))
     return false;
-  // Pressed, the tool's entry glows green around its picture (hovered only, blue). The tool
-  // bar follows the pointer on a tick of its own: moved away before the click was handled,
-  // the click would be lost, as a hand that leaves in the same instant loses it.
+  // Down, the tool's entry glows green around its picture (hovered only, blue). The tool bar
+  // follows the pointer on a tick of its own: moved away before the click was handled, the
+  // click would be lost, as a hand that leaves in the same instant loses it.
   const rJourneyImage picture = resource_picture("embedded/" + tool);
   const rJourneyRect entry{at.x - picture.width / 2, at.y - picture.height / 2, picture.width, picture.height};
   auto entry_down = [&] {
@@ -170,18 +172,25 @@ bool cQuellonJourney::DrawWithTool(const std::string& tool, const std::string& c
       }
     return green > 8;
   };
-  input.Click(at);
-  if (!wait_for(tool + " down on the tool bar", entry_down)) return false;
   // The canvas shows the tool's pointer once it is in the tool's mode with the pointer seen
-  // over it: a press before that would act in the mode before.
+  // over it: a press before that would act in the mode before. A click the composer takes
+  // while it is still setting its panels up (after a capture) leaves the entry down but the
+  // mode as it was: the user clicks again.
   const rJourneyImage pointer = resource_picture("cursors/" + cursor);
   auto tool_pointer = [&] {
     const rJourneyImage now = cursor_image();
     return now.width == pointer.width && now.height == pointer.height && !find_picture(now, pointer).empty();
   };
   auto [from, to] = drag();
-  input.MoveTo(from);
-  if (!wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
+  bool picked = false;
+  for (int32_t attempt = 0; attempt < 3 && !picked; ++attempt) {
+    input.Click(at);
+    if (!holds_within(entry_down, 1500)) continue;
+    std::tie(from, to) = drag();
+    input.MoveTo(from);
+    picked = holds_within(tool_pointer, 1500);
+  }
+  if (!picked && !wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
   // The view as it is when the press comes.
   for (auto now = drag(); now.first != from || now.second != to; now = drag()) {
     std::tie(from, to) = now;
@@ -278,14 +287,41 @@ std::unique_ptr<cJourneyWindow> cQuellonJourney::PatternWindow(int32_t width, in
 }
 
 bool cQuellonJourney::CaptureActiveWindow() {
-  if (!input.Chord({"Shift_L", "Print"})) return false;
+  // The program takes its key as it starts, and its request may still wait in its queue
+  // when its socket is there: a key pressed before that is lost, and the user presses it
+  // again. The composer comes within 3 s of the press that took.
+  auto composer_active = [&] {
+    const tJourneyWindow composer = Composer();
+    return composer && window_viewable(composer) && active_window() == composer;
+  };
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    if (!input.Chord({"Shift_L", "Print"})) return false;
+    if (holds_within(composer_active, 3000)) return true;
+    if (Composer()) break;
+  }
   return WaitComposerActive(3000);
+}
+
+bool cQuellonJourney::PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done,
+                                 const std::string& what) {
+  if (!WaitComposerActive()) return false;
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      // A click on the title bar first, as a user gives a window the focus.
+      const rJourneyRect frame = window_frame(Composer());
+      input.Click({frame.x + frame.width / 2, frame.y + 6});
+      if (!WaitComposerActive()) return false;
+    }
+    if (!input.Chord(chord)) return false;
+    if (holds_within(done, 1500)) return true;
+  }
+  return wait_for(what, done);
 }
 
 bool cQuellonJourney::SaveAs(const std::string& document) {
   tJourneyWindow dialog = 0;
-  if (!WaitComposerActive() || !input.Chord({"Control_L", "s"}) || !WaitDialog("Save Screenshot Composition", dialog) ||
-      !input.Type(document) || !input.Key("Return"))
+  if (!PressUntil({"Control_L", "s"}, [&] { return Dialog("Save Screenshot Composition") != 0; }, "the save question") ||
+      !WaitDialog("Save Screenshot Composition", dialog) || !input.Type(document) || !input.Key("Return"))
     return false;
   return wait_for("the document " + document + " written whole",
                   [&] { return fs::exists(document) && !fs::exists(document + ".saving"); }) &&
@@ -294,14 +330,13 @@ bool cQuellonJourney::SaveAs(const std::string& document) {
 
 bool cQuellonJourney::Open(const std::string& document) {
   tJourneyWindow dialog = 0;
-  return WaitComposerActive() && input.Chord({"Control_L", "o"}) && WaitDialog("Open Screenshot Composition", dialog) &&
-         input.Type(document) && input.Key("Return") &&
+  return PressUntil({"Control_L", "o"}, [&] { return Dialog("Open Screenshot Composition") != 0; }, "the open question") &&
+         WaitDialog("Open Screenshot Composition", dialog) && input.Type(document) && input.Key("Return") &&
          wait_for("the file question gone", [&] { return Dialog("Open Screenshot Composition") == 0; });
 }
 
 bool cQuellonJourney::CloseAndShowFromTray() {
-  if (!input.Chord({"Alt_L", "F4"}) || !wait_for("the composer closed", [&] { return !ComposerViewable(); }))
-    return false;
+  if (!PressUntil({"Alt_L", "F4"}, [&] { return !ComposerViewable(); }, "the composer closed")) return false;
   input.Click(window_client(mProgram->TrayIcon()).Center());
   return WaitComposerActive();
 }
@@ -319,9 +354,8 @@ std::string cQuellonJourney::ExportFile(const char* extension) {
   const std::string path = Output() + "/out" + extension;
   std::error_code ignored;
   fs::remove(path, ignored);
-  if (!WaitComposerActive() || !input.Key("F2")) return {};
   // Complete once the program renamed its temporary file onto the name.
-  if (!wait_for("the export " + path, [&] { return fs::exists(path); }, 5000)) return {};
+  if (!PressUntil({"F2"}, [&] { return fs::exists(path); }, "the export " + path)) return {};
   return path;
 }
 

@@ -22,8 +22,8 @@ TEST_F(Journey, SaveAndReopen) {
   ASSERT_TRUE(wait_for("the composition still on the canvas", [&] { return PatternInComposer(); }));
 
   // A new composition (the saved one is left without a question), then the document.
-  ASSERT_TRUE(input.Chord({"Control_L", "n"}));
-  ASSERT_TRUE(wait_for("the empty composition's start tiles", [&] { return !PatternInComposer() && TilesShown(); }));
+  ASSERT_TRUE(PressUntil({"Control_L", "n"}, [&] { return !PatternInComposer() && TilesShown(); },
+                         "the empty composition's start tiles"));
   ASSERT_TRUE(Open(document));
   ASSERT_TRUE(WaitNoDialog());
   ASSERT_TRUE(wait_for("the document on the canvas", [&] { return PatternInComposer(); }));

@@ -41,8 +41,7 @@ TEST_F(Journey, ScriptText) {
   const std::string document = Output() + "/script.Screenshot";
   ASSERT_TRUE(SaveAs(document));
   ASSERT_TRUE(CloseAndShowFromTray());
-  ASSERT_TRUE(input.Chord({"Control_L", "n"}));
-  ASSERT_TRUE(wait_for("the empty composition", [&] { return !PatternInComposer(); }));
+  ASSERT_TRUE(PressUntil({"Control_L", "n"}, [&] { return !PatternInComposer(); }, "the empty composition"));
   ASSERT_TRUE(Open(document));
   ASSERT_TRUE(WaitNoDialog());
   ASSERT_TRUE(wait_for("the document on the canvas", [&] { return PatternInComposer(); }));

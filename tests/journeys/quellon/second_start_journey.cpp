@@ -10,8 +10,7 @@ TEST_F(Journey, SecondStart) {
   ASSERT_TRUE(target);
   ASSERT_TRUE(CaptureActiveWindow());
   ASSERT_TRUE(target->Hide());
-  ASSERT_TRUE(input.Chord({"Alt_L", "F4"}));
-  ASSERT_TRUE(wait_for("the composer closed", [&] { return !ComposerViewable(); }));
+  ASSERT_TRUE(PressUntil({"Alt_L", "F4"}, [&] { return !ComposerViewable(); }, "the composer closed"));
   const int32_t first = Program().Pid();
 
   cJourneyProgram second(home, cnProgram);

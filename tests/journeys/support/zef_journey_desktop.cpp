@@ -12,6 +12,7 @@
 
 #include "tests/journeys/support/zef_journey_screen.h"
 #include "tests/journeys/support/zef_journey_wait.h"
+#include "tests/journeys/support/zef_journey_window.h"
 
 extern char** environ;
 
@@ -94,6 +95,10 @@ cJourneyDesktop::cJourneyDesktop() {
       return;
     }
     if (!wait_for(part.sign, [&] { return part.up() || !process->Running(); }, 10000) || !process->Running()) return;
+    if (part.up == window_manager_up && !window_manager_serving(10000)) {
+      fail_with_screenshot("openbox claimed the screen but frames no window");
+      return;
+    }
   }
   // The panel is where icons are embedded: mapped before the first program looks for it.
   mReady = wait_for("trayer's panel mapped", [] {

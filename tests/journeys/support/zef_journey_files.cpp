@@ -1,6 +1,7 @@
 #include "tests/journeys/support/zef_journey_files.h"
 
 #include <png.h>
+#include <unistd.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -156,7 +157,7 @@ rJourneyImage read_jpeg(const std::string& path) {
 
 bool write_png(const std::string& path, const rJourneyImage& image) {
   if (image.Empty()) return false;
-  const std::string temporary = path + ".writing";
+  const std::string temporary = path + ".writing-" + std::to_string(getpid());
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +84,32 @@ cJourneyWindow::~cJourneyWindow() {
   if (mWindow) XDestroyWindow(mDisplay, mWindow);
   if (mPixmap) XFreePixmap(mDisplay, mPixmap);
   XCloseDisplay(mDisplay);
+}
+
+bool window_manager_serving(int32_t ms) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool serving = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaled(ms));
+  while (!serving && std::chrono::steady_clock::now() < end) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x4060A0;
+    const Window probe = XCreateWindow(display, DefaultRootWindow(display), 700, 300, 240, 160, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XStoreName(display, probe, "Desktop probe");
+    XMapWindow(display, probe);
+    XSync(display, False);
+    serving = holds_within(
+        [&] {
+          const std::vector<tJourneyWindow> clients = client_windows();
+          return window_viewable(probe) && std::find(clients.begin(), clients.end(), probe) != clients.end();
+        },
+        500);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return serving;
 }
 
 }  // namespace zef_journey

@@ -39,4 +39,9 @@ private:
   bool mReady = false;
 };
 
+// Whether the window manager serves: one that has just claimed the screen may still be
+// setting up, and a window mapped then is never shown. Maps plain windows, each given a
+// while to be framed, until one is (true) or ms have passed (false, no failure).
+bool window_manager_serving(int32_t ms);
+
 }  // namespace zef_journey
