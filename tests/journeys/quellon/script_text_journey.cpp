@@ -31,8 +31,12 @@ TEST_F(Journey, ScriptText) {
   };
   tJourneyWindow editor = edit_text();
   ASSERT_NE(editor, 0u);
+  const rJourneyImage untouched = grab_rect(window_frame(editor));
   ASSERT_TRUE(input.Chord({"Control_L", "a"}));
   ASSERT_TRUE(input.Type(typed));
+  EXPECT_TRUE(wait_for("the typed text in the editor", [&] {
+    return !same_pixels(grab_rect(window_frame(editor)), untouched);
+  }));
   save_screenshot("script-text-typed.png", window_frame(editor));
   ASSERT_TRUE(input.Key("F2"));
   ASSERT_TRUE(WaitNoDialog());
