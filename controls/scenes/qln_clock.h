@@ -22,7 +22,7 @@
 #include <string>
 
 #include "controls/jobs/qln_lock.h"
-#include "controls/scenes/qln_digit_glyphs.h"
+#include "controls/jobs/qln_digit_glyphs.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_platform.h"

@@ -256,10 +256,7 @@ extern const unsigned char* const cnDigitGlyphFileData[];
 extern const int64_t cnDigitGlyphFileSizes[];
 
 bool digit_glyph_files_register() {
-  bool all = true;
-  for (int32_t i = 0; i < cnDigitGlyphFileCount; ++i)
-    if (!resource_add(cnDigitGlyphFileNames[i], cnDigitGlyphFileData[i], cnDigitGlyphFileSizes[i])) all = false;
-  return all;
+  return resource_add_table(cnDigitGlyphFileCount, cnDigitGlyphFileNames, cnDigitGlyphFileData, cnDigitGlyphFileSizes);
 }
 
 rDigitGlyphSet* gDigitGlyphsI = nullptr;

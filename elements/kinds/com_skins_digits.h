@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/scenes/qln_digit_glyphs.h"
+#include "controls/jobs/qln_digit_glyphs.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_text.h"
 
@@ -124,7 +124,7 @@ private:
 // The digit element of an entry, or null.
 rObjDigits* digits_of_entry(const rDrawEntry* entry);
 
-// ---- digit glyph sets (the sets themselves: controls/scenes/qln_digit_glyphs.h) ----
+// ---- digit glyph sets (the sets themselves: controls/jobs/qln_digit_glyphs.h) ----
 
 // The 22 glyph files as compiled in, registered as embedded files under their names.
 // False when one could not be registered.

@@ -21,7 +21,7 @@ std::string digit_name(size_t index) {
   return "..\\digit_i" + (index < 10 ? std::to_string(index) : std::string("dot")) + ".svg";
 }
 
-void expect_rect(const rRectD& rect, double x1, double y1, double x2, double y2, const std::string& what) {
+void expect_clock_rect(const rRectD& rect, double x1, double y1, double x2, double y2, const std::string& what) {
   EXPECT_DOUBLE_EQ(rect.x1, x1) << what;
   EXPECT_DOUBLE_EQ(rect.y1, y1) << what;
   EXPECT_DOUBLE_EQ(rect.x2, x2) << what;
@@ -69,13 +69,13 @@ TEST(ClockLayout, TheFaceIsTheCentredSquareLessItsMargin) {
     EXPECT_NEAR(clock.face.a, row.a, 1e-9) << what;
     EXPECT_NEAR(clock.face.b, row.b, 1e-9) << what;
     EXPECT_NEAR(clock.face.c, row.c, 1e-9) << what;
-    expect_rect(clock.face.square, row.square, row.square, row.square + row.d, row.square + row.d, what);
+    expect_clock_rect(clock.face.square, row.square, row.square, row.square + row.d, row.square + row.d, what);
     EXPECT_NEAR(clock.face.face.x1, row.face1, 1e-9) << what;
     EXPECT_NEAR(clock.face.face.y1, row.face1, 1e-9) << what;
     EXPECT_NEAR(clock.face.face.x2, row.face2, 1e-9) << what;
     EXPECT_NEAR(clock.face.face.y2, row.face2, 1e-9) << what;
     const rRectD& f = clock.face.face;
-    expect_rect(clock.face.face_copy, f.x1, f.y1, f.x2, f.y2, what + " copy");
+    expect_clock_rect(clock.face.face_copy, f.x1, f.y1, f.x2, f.y2, what + " copy");
   }
 }
 

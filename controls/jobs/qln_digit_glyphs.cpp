@@ -1,4 +1,4 @@
-#include "controls/scenes/qln_digit_glyphs.h"
+#include "controls/jobs/qln_digit_glyphs.h"
 
 #include <string>
 
