@@ -224,7 +224,14 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return;
   }
-  if (!position_only) window_size_onscreen(window, w, h);
+  // Before a window is shown the frame the window manager draws around it is not known:
+  // its client takes the stored client size, which gives the stored frame once framed.
+  if (!position_only) {
+    if (!window->isVisible() && cw > 0 && ch > 0)
+      window_size_onscreen(window, cw, ch);
+    else
+      window_size_onscreen(window, w, h);
+  }
   window_move_onscreen(window, x, y);
 }
 

@@ -32,6 +32,13 @@ void TFormDesigner::FormCreate() {
   if (gAppCommons) load_app_commons(&mReopen, &mLibraries);
 }
 
+void TFormDesigner::setVisible(bool visible) {
+  // The placement goes to the window manager with the window's first map: a move after it
+  // lands where the frame it adds is not yet counted.
+  if (visible && !isVisible() && gAppCommons) gAppCommons->form_main.ApplyTo(this, false);
+  QMainWindow::setVisible(visible);
+}
+
 void TFormDesigner::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (event->spontaneous() || mShownOnce) return;
@@ -54,9 +61,7 @@ void TFormDesigner::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-void TFormDesigner::FormShow() {
-  if (gAppCommons) gAppCommons->form_main.ApplyTo(this, false);
-}
+void TFormDesigner::FormShow() {}
 
 void TFormDesigner::FormHide() {
   if (!gAppCommons) return;

@@ -39,6 +39,9 @@ public:
   const std::vector<std::string>& ReopenList() const { return mReopen; }
   const std::vector<std::string>& LibraryList() const { return mLibraries; }
 
+  // Places the window (form_main) before it is first shown, then shows or hides it.
+  void setVisible(bool visible) override;
+
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

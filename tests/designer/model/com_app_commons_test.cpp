@@ -220,8 +220,8 @@ TEST(AppCommons, ReadingCases) {
        }},
       {"a placement keeps what its block does not name", section("  ~[FormConfig@form_main]\r\n  ~<x = 12>\r\n  ~]\r\n"),
        [](const rAppCommons& c) {
-         EXPECT_EQ(c.form_main.x, 12);
-         EXPECT_EQ(c.form_main.w, -1);
+         EXPECT_EQ(int32_t{c.form_main.x}, 12);
+         EXPECT_EQ(int32_t{c.form_main.w}, -1);
        }},
   };
   for (const rCase& c : cases) {

@@ -95,12 +95,12 @@ TEST_F(DesignerWindow, TheCloseQueryAndTheHideEachWriteTheSettings) {
   auto after_hide = ReadSettings();
   ASSERT_NE(after_hide, nullptr);
   EXPECT_FALSE(after_hide->form_main.IsUnset());
-  EXPECT_EQ(after_hide->form_main.w, form.frameGeometry().width());
+  EXPECT_EQ(int32_t{after_hide->form_main.w}, form.frameGeometry().width());
 }
 
 TEST_F(DesignerWindow, TheStoredPlacementComesBackAndTheNewOneIsStored) {
   rAppCommons stored;
-  stored.form_main = {false, 30, 40, 600, 500, 600, 500};
+  stored.form_main = {false, 30, 40, 600, 500, 596, 496};
   const tPaths reopen = {"/t/kept.VectorLineTool"};
   WriteSettings(stored, &reopen);
 
@@ -108,8 +108,10 @@ TEST_F(DesignerWindow, TheStoredPlacementComesBackAndTheNewOneIsStored) {
   {
     TFormDesigner form;
     form.show();
+    // The client takes its stored size: the frame the window gets is not known before it
+    // shows.
     EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(30, 40));
-    EXPECT_EQ(form.frameGeometry().size(), QSize(600, 500));
+    EXPECT_EQ(form.size(), QSize(596, 496));
     form.setGeometry(50, 60, 640, 480);
     left = form.frameGeometry();
     EXPECT_TRUE(form.close());
@@ -118,8 +120,8 @@ TEST_F(DesignerWindow, TheStoredPlacementComesBackAndTheNewOneIsStored) {
   auto back = ReadSettings(&reopen_back);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(QRect(back->form_main.x, back->form_main.y, back->form_main.w, back->form_main.h), left);
-  EXPECT_EQ(back->form_main.cw, 640);
-  EXPECT_EQ(back->form_main.ch, 480);
+  EXPECT_EQ(int32_t{back->form_main.cw}, 640);
+  EXPECT_EQ(int32_t{back->form_main.ch}, 480);
   EXPECT_EQ(reopen_back, reopen) << "the lists it read are written back";
 
   // A new window comes back where the last one was left.
