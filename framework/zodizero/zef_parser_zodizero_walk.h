@@ -15,6 +15,7 @@ struct rTCToken;
 
 // False when the bytes cannot be parsed; true otherwise, also when the document holds no
 // such section (the visitor is then never called). Names compare as tblocks_section_match
-// compares them.
+// compares them. A visitor that reads a block of its own whole may move the token on to the
+// block's last token (null when the tokens end): the walk goes on after it.
 bool tblocks_walk_section(std::string_view bytes, std::string_view name, std::string_view label,
-                          const std::function<bool(const rTCToken* token)>& visit);
+                          const std::function<bool(const rTCToken*& token)>& visit);

@@ -42,4 +42,21 @@ TEST(ZodiZeroWalk, VisitsTheFirstMatchingSectionUntilItEndsOrTheVisitorStops) {
   for (const Row& row : rows) EXPECT_EQ(walked(row.text, row.stop), row.names) << row.name;
 }
 
+// A visitor that reads a block whole moves the token to its close; the walk goes on after it.
+TEST(ZodiZeroWalk, AVisitorMayPassABlockOver) {
+  const std::string text = "~\\doc@part\\\r\n~{a}\r\n~[skip]\r\n~{b}\r\n~]\r\n~{c}\r\n~[skip]\r\n~{d}\r\n";
+  std::string names;
+  ASSERT_TRUE(tblocks_walk_section(text, "doc", "part", [&](const rTCToken*& token) {
+    rTCMatch block;
+    if (tblocks_structure_match(token, "skip", "", &block)) {
+      token = block.closing;  // null for the unclosed one: the walk ends
+      return true;
+    }
+    for (const char* name : {"a", "b", "c", "d"})
+      if (tblocks_entry_match(token, tc_meta_kinds(TCM_PLAIN), name, "", nullptr)) names += name;
+    return true;
+  }));
+  EXPECT_EQ(names, "ac");
+}
+
 }  // namespace
