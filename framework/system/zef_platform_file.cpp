@@ -803,10 +803,14 @@ bool cFileView::Open(std::string_view name, int64_t offset, int64_t size) {
     const int64_t page = sysconf(_SC_PAGESIZE);
     const bool fits = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && page > 0 && offset <= info.st_size &&
                       size <= info.st_size - offset;
-    void* mapping = MAP_FAILED;
-    const int64_t start = fits ? offset - offset % page : 0;
+    if (!fits) {
+      ::close(fd);
+      return false;
+    }
+    // The mapping starts on a page; the view starts at the offset within it.
+    const int64_t start = offset - offset % page;
     const int64_t length = size + (offset - start);
-    if (fits) mapping = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, off_t(start));
+    void* mapping = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, off_t(start));
     ::close(fd);  // the mapping keeps the file
     if (mapping == MAP_FAILED) return false;
     mMapping = mapping;

@@ -95,6 +95,11 @@ TEST(BuildPackage, HoldsTheProgramsTypesAndFoldersWithoutDebugSections) {
       EXPECT_NE(section.rfind(".debug", 0), 0u) << file.name << " keeps " << section;
   }
   EXPECT_EQ(flagged, std::vector<std::string>{ZEF_APPLICATION_NAME});
+  // Once the build makes the uninstaller, it is the first file: whatever an installation
+  // wrote, it can also remove.
+  const bool uninstaller = std::any_of(listing.files.begin(), listing.files.end(),
+                                       [](const cListing::rFile& file) { return file.name == "uninstall"; });
+  if (uninstaller) EXPECT_EQ(listing.files.front().name, "uninstall");
   EXPECT_TRUE(hook_library);
   EXPECT_TRUE(icon);
   EXPECT_GE(programs.size(), 2u);
