@@ -6,7 +6,9 @@
 // renderer at the side its width gives (icon_raster.h); each built-in tool document
 // tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
 // designer saves a tool (thumbnail, container, compressed document); a tools/<name>.svg
-// beside it is the picture of the document's SVG element, carried in the container. The logos in
+// beside it is the picture of the document's SVG element, carried in the container. Each
+// tool also goes into the default tool library the package installs,
+// install/iData/Tools/<Kind><its kind's extension> ("Callout.VectorCalloutTool"). The logos in
 // embedded/ are sources themselves. The setup window's pictures are made from
 // setup/sources/ (setup_pictures.h): their words become outlines, and the JPEG and PNG
 // pictures are drawn from them. Run it after changing a source and commit what it writes;
@@ -159,12 +161,25 @@ int main(int argc, char** argv) {
     }
     ++icons;
   }
+  const fs::path library = folder / "install" / "iData" / "Tools";
+  fs::create_directories(library);
   for (const rEmbeddedTool& tool : cnEmbeddedTools) {
     const std::string name = fs::path(std::string(tool.name).substr(3)).stem().string();
-    if (write_tool(tool, folder / "tools" / (name + ".txt"), folder / "embedded" / (name + ".tool")))
-      ++tools;
-    else
+    const fs::path target = folder / "embedded" / (name + ".tool");
+    if (!write_tool(tool, folder / "tools" / (name + ".txt"), target)) {
       ++failures;
+      continue;
+    }
+    ++tools;
+    // ".VectorRectangleTool" names the library item "Rectangle.VectorRectangleTool".
+    const std::string extension = tool_file_extension(tool.kind, tool.subtype);
+    const std::string kind = extension.substr(7, extension.size() - 7 - 4);
+    std::error_code failed;
+    fs::copy_file(target, library / (kind + extension), fs::copy_options::overwrite_existing, failed);
+    if (failed) {
+      std::fprintf(stderr, "%s: not copied into the library: %s\n", target.c_str(), failed.message().c_str());
+      ++failures;
+    }
   }
   for (const rSetupPicture& picture : cnSetupPictures) {
     if (write_setup_picture(picture, folder / "setup")) {
