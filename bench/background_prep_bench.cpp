@@ -29,8 +29,8 @@
 
 #include "bench/bench_support.h"
 #include "capture/records/com_composition_attr.h"
-#include "composer/window/com_background_prep.h"
-#include "composer/window/com_image_layout.h"
+#include "composer/commands/com_background_prep.h"
+#include "composer/commands/com_image_layout.h"
 #include "framework/raster/zef_bitmaps.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_deferred_update.h"
-#include "composer/window/com_scene_fields.h"
+#include "composer/options/com_scene_fields.h"
 
 namespace zef_bench {
 

@@ -36,7 +36,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/scenes/com_view_place.h"
-#include "composer/window/com_compose_captures.h"
+#include "composer/commands/com_compose_captures.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"

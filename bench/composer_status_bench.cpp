@@ -30,7 +30,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/model/com_capture.h"
-#include "composer/window/com_compose_status.h"
+#include "composer/commands/com_compose_status.h"
 #include "composer/window/form_compose.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "bench/bench_support.h"
 #include "bench/bench_surface.h"
 #include "composer/model/com_library_rules.h"
-#include "composer/window/form_vlib_add.h"
+#include "composer/panels/form_vlib_add.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "framework/container/com_xfile.h"
 #include "framework/raster/zef_bitmaps.h"

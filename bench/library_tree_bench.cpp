@@ -18,7 +18,7 @@
 
 #include "bench/bench_support.h"
 #include "composer/canvas/com_canvas_modes.h"
-#include "composer/window/com_library_tree.h"
+#include "composer/panels/com_library_tree.h"
 #include "framework/zef_base_startup.h"
 
 namespace fs = std::filesystem;

@@ -22,8 +22,8 @@
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_deferred_update.h"
-#include "composer/window/form_background.h"
-#include "composer/window/form_border.h"
+#include "composer/options/form_background.h"
+#include "composer/options/form_border.h"
 #include "platform/zef_platform_print.h"
 #include "platform/zef_platform_spin_gauge.h"
 

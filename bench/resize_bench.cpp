@@ -33,10 +33,10 @@
 #include "capture/settings/com_resize_preview.h"
 #include "composer/canvas/com_scene_layout.h"
 #include "composer/model/com_capture.h"
-#include "composer/window/com_resize_filter_view.h"
-#include "composer/window/com_scene_panel_rules.h"
-#include "composer/window/com_scene_resize.h"
-#include "composer/window/form_resize.h"
+#include "composer/options/com_resize_filter_view.h"
+#include "composer/options/com_scene_panel_rules.h"
+#include "composer/options/com_scene_resize.h"
+#include "composer/options/form_resize.h"
 #include "platform/zef_platform_spin_gauge.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_deferred_update.h"
-#include "composer/window/com_scene_watermark.h"
-#include "composer/window/form_watermark.h"
+#include "composer/options/com_scene_watermark.h"
+#include "composer/options/form_watermark.h"
 #include "platform/zef_platform_spin_gauge.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_scene_bitmaps.h"
-#include "composer/window/com_background_prep.h"
-#include "composer/window/com_image_layout.h"
+#include "composer/commands/com_background_prep.h"
+#include "composer/commands/com_image_layout.h"
 #include "framework/zef_base_startup.h"
 #include "fuzz_records.h"
 

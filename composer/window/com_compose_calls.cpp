@@ -2,10 +2,10 @@
 
 #include "capture/screen/com_capture_routine.h"
 #include "composer/model/com_capture.h"
-#include "composer/window/com_compose_captures.h"
+#include "composer/commands/com_compose_captures.h"
 #include "composer/window/com_compose_help.h"
-#include "composer/window/com_compose_documents.h"
-#include "composer/window/com_output_commands.h"
+#include "composer/commands/com_compose_documents.h"
+#include "composer/commands/com_output_commands.h"
 #include "composer/window/form_compose.h"
 #include "controls/scenes/qln_shell.h"
 #include "online/help/form_help.h"

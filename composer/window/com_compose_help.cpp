@@ -3,7 +3,7 @@
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
-#include "composer/window/com_compose_documents.h"
+#include "composer/commands/com_compose_documents.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "composer/canvas/com_canvas_composer.h"
-#include "composer/window/com_compose_documents.h"
-#include "composer/window/com_scene_fields.h"
+#include "composer/commands/com_compose_documents.h"
+#include "composer/options/com_scene_fields.h"
 
 class QAction;
 class QDockWidget;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "composer/model/com_capture.h"
-#include "composer/window/com_browse_panel.h"
+#include "composer/panels/com_browse_panel.h"
 #include "composer/window/form_compose.h"
 #include "tools/browser/com_thumb_size_menu.h"
 

@@ -16,7 +16,7 @@
 #include "composer/canvas/com_edit_scene.h"
 #include "composer/canvas/com_tool_scene.h"
 #include "composer/scenes/com_capture_scene.h"
-#include "composer/window/com_compose_captures.h"
+#include "composer/commands/com_compose_captures.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_toolbar_control.h"

@@ -6,7 +6,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_output_names.h"
-#include "composer/window/com_option_window.h"
+#include "composer/options/com_option_window.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"

@@ -13,7 +13,7 @@
 #include "composer/canvas/com_tool_import.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
-#include "composer/window/com_library_pane.h"
+#include "composer/panels/com_library_pane.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_menus.h"

@@ -1,5 +1,5 @@
 #include "composer/window/form_compose.h"
-#include "composer/window/form_on_capture.h"
+#include "composer/options/form_on_capture.h"
 
 void TFormCompose::OnCaptSettClick() {
   TFormOnCapture form(this, QPoint(-1, -1),

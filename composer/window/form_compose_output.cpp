@@ -13,8 +13,8 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_dest_fn.h"
-#include "composer/window/com_output_panel.h"
-#include "composer/window/com_output_widgets.h"
+#include "composer/panels/com_output_panel.h"
+#include "composer/panels/com_output_widgets.h"
 #include "composer/window/form_compose.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_button.h"

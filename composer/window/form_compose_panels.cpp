@@ -17,9 +17,9 @@
 
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
-#include "composer/window/com_browse_panel.h"
-#include "composer/window/com_compose_captures.h"
-#include "composer/window/com_compose_rules.h"
+#include "composer/panels/com_browse_panel.h"
+#include "composer/commands/com_compose_captures.h"
+#include "composer/commands/com_compose_rules.h"
 #include "composer/window/form_compose.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "composer/window/com_compose_help.h"
-#include "composer/window/com_image_commands.h"
+#include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "online/help/com_help_file.h"

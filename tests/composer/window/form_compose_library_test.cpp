@@ -16,8 +16,8 @@
 
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
-#include "composer/window/com_library_pane.h"
-#include "composer/window/com_library_tree.h"
+#include "composer/panels/com_library_pane.h"
+#include "composer/panels/com_library_tree.h"
 #include "framework/core/zef_base_lists.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tools/browser/com_thumb_control.h"

@@ -19,7 +19,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
-#include "composer/window/com_background_prep.h"
+#include "composer/commands/com_background_prep.h"
 #include "composer/window/form_compose.h"
 #include "controls/widgets/qln_toolbar.h"
 #include "controls/widgets/qln_toolbar_control.h"

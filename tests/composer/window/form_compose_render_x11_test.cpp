@@ -21,7 +21,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
-#include "composer/window/com_compose_captures.h"
+#include "composer/commands/com_compose_captures.h"
 #include "composer/window/form_compose.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"

@@ -15,7 +15,7 @@
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_deferred_update.h"
 #include "composer/model/com_composition_profiles.h"
-#include "composer/window/com_resize_filter_view.h"
+#include "composer/options/com_resize_filter_view.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"

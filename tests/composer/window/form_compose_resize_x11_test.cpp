@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "composer/model/com_composition_profiles.h"
-#include "composer/window/form_resize.h"
+#include "composer/options/form_resize.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_scenes.h"

@@ -36,7 +36,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/window/com_compose_calls.h"
-#include "composer/window/com_compose_rules.h"
+#include "composer/commands/com_compose_rules.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/widgets/qln_button.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "composer/model/com_composition_profiles.h"
-#include "composer/window/form_watermark.h"
+#include "composer/options/form_watermark.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_form_panel_font.h"

@@ -1,0 +1,82 @@
+#include "composer/commands/com_image_commands.h"
+
+#include "capture/records/com_profiles.h"
+#include "capture/settings/com_dest_fn.h"
+#include "controls/scenes/qln_skin_file.h"
+#include "framework/core/zef_base_translate.h"
+#include "online/send/com_send_frame.h"
+
+bool gRenderingShown = false;
+
+int32_t canvas_menu_index(uint8_t value) {
+  for (int32_t i = 0; i < cnCanvasMenuCount; ++i)
+    if (cnCanvasMenu[i].value == value) return i;
+  return -1;
+}
+
+rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path) {
+  const size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  rSkinLoad load;
+  rSkin skin;
+  const bool read = skin_file_load(path, skin);
+  load.current = read ? skins.Add(skin) : -1;
+  if (load.current >= 0) {
+    load.added = true;
+    if (!files.FindByName(name)) {
+      if (rSkinFile* item = files.Add()) *item = {.name = std::string(name), .srcf = std::string(path), .loaded = true};
+    }
+    return load;
+  }
+  load.current = skins.Find(name);
+  if (load.current < 0 && read) load.current = skins.Find(skin.name);
+  return load;
+}
+
+int32_t skin_list_restore(cSkinList& skins, const cSkinFiles& files, std::string_view current) {
+  for (rSkinFile* item = files.FirstRecord(); item; item = files.NextRecord(item)) {
+    rSkin skin;
+    item->loaded = skin_file_load(item->srcf, skin) && skins.Add(skin) >= 0;
+  }
+  return skins.Find(current);
+}
+
+rSaveImageFormat save_image_format(int32_t filter_index) {
+  switch (filter_index) {
+    case 2: return {OUTPUT_JPG, ".jpg"};
+    case 3: return {OUTPUT_JNG, ".jng"};
+    case 4: return {OUTPUT_BMP, ".bmp"};
+    default: return {OUTPUT_PNG, ".png"};
+  }
+}
+
+std::string save_image_name(std::string_view file, int32_t filter_index) {
+  const size_t slash = file.rfind('/');
+  const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  const size_t dot = file.rfind('.');
+  // A dot in a folder name, or the leading dot of a hidden name, starts no extension.
+  const size_t end = dot != std::string_view::npos && dot > base ? dot : file.size();
+  return std::string(file.substr(0, end)) + save_image_format(filter_index).extension;
+}
+
+std::string image_load_failure_text(std::string_view file) {
+  return ui_text("Failed to load image ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~> ...";
+}
+
+std::string save_failure_text(std::string_view file) {
+  return ui_text("Failed to save Image As ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~> ...";
+}
+
+std::string save_show_question_text(std::string_view file) {
+  return ui_text("Image was saved As ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~>~(p) " +
+         ui_text("~<ct=green>Do you want to show it now with system associated image viewer ?~> ");
+}
+
+bool rendering_indicator_changed(int32_t busy, bool& shown) {
+  const bool rendering = busy > 0;
+  if (rendering == shown) return false;
+  shown = rendering;
+  return true;
+}

@@ -1,0 +1,140 @@
+#include "composer/panels/com_library_tree.h"
+
+#include <QColor>
+
+#include "composer/canvas/com_canvas_modes.h"
+#include "framework/core/zef_base_text.h"
+
+std::vector<rLibraryType> library_kinds() {
+  std::vector<rLibraryType> kinds;
+  for (const rCanvasToolRow& row : gCanvasTools)
+    kinds.push_back({row.plural, canvas_tool_extension(row), canvas_tool_header(row)});
+  return kinds;
+}
+
+cLibraryTreeModel::cLibraryTreeModel(std::vector<rLibraryType> kinds, QObject* parent)
+    : QAbstractItemModel(parent), mKinds(std::move(kinds)) {}
+
+cLibraryTreeModel::~cLibraryTreeModel() = default;
+
+void cLibraryTreeModel::SetFolder(const std::string& folder) {
+  beginResetModel();
+  mRoots.clear();
+  mFolder = path_add_slash(folder);
+  for (size_t k = 0; k < mKinds.size(); ++k) {
+    auto root = std::make_unique<rLibraryNode>();
+    root->is_root = true;
+    root->caption = mKinds[k].caption;
+    root->index = int32_t(k + 1);
+    root->kind = int32_t(k + 1);
+    Scan(*root);
+    mRoots.push_back(std::move(root));
+  }
+  endResetModel();
+}
+
+void cLibraryTreeModel::Scan(rLibraryNode& node) const {
+  if (mFolder.empty()) return;
+  node.subfolders.Scan(ListingMask(node));
+}
+
+std::string cLibraryTreeModel::NodeFolder(const rLibraryNode& node) const {
+  return node.rel_path.empty() ? mFolder : mFolder + node.rel_path + "/";
+}
+
+std::string cLibraryTreeModel::ListingMask(const rLibraryNode& node) const {
+  const size_t kind = size_t(node.kind - 1);
+  return NodeFolder(node) + "*" + (kind < mKinds.size() ? mKinds[kind].extension : std::string());
+}
+
+const rLibraryNode& cLibraryTreeModel::RootOf(const rLibraryNode& node) {
+  const rLibraryNode* walk = &node;
+  while (walk->parent) walk = walk->parent;
+  return *walk;
+}
+
+rLibraryNode* cLibraryTreeModel::Node(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<rLibraryNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex cLibraryTreeModel::IndexOf(rLibraryNode* node) const {
+  return node ? createIndex(node->index - 1, 0, node) : QModelIndex();
+}
+
+QModelIndex cLibraryTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column != 0 || row < 0) return {};
+  const rLibraryNode* above = Node(parent);
+  const auto& list = above ? above->children : mRoots;
+  if (size_t(row) >= list.size()) return {};
+  return createIndex(row, 0, list[size_t(row)].get());
+}
+
+QModelIndex cLibraryTreeModel::parent(const QModelIndex& child) const {
+  const rLibraryNode* node = Node(child);
+  return node ? IndexOf(node->parent) : QModelIndex();
+}
+
+int cLibraryTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  const rLibraryNode* node = Node(parent);
+  return int(node ? node->children.size() : mRoots.size());
+}
+
+int cLibraryTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool cLibraryTreeModel::hasChildren(const QModelIndex& parent) const {
+  const rLibraryNode* node = Node(parent);
+  if (!node) return !mRoots.empty();
+  return node->subfolders.CountNonEmpty() > 0;
+}
+
+bool cLibraryTreeModel::canFetchMore(const QModelIndex& parent) const {
+  const rLibraryNode* node = Node(parent);
+  return node && !node->fetched && node->subfolders.CountNonEmpty() > 0;
+}
+
+void cLibraryTreeModel::fetchMore(const QModelIndex& parent) {
+  rLibraryNode* node = Node(parent);
+  if (!node || node->fetched) return;
+  node->fetched = true;
+  const int32_t count = node->subfolders.CountNonEmpty();
+  if (count <= 0) return;
+  std::vector<std::unique_ptr<rLibraryNode>> made;
+  for (int32_t n = 1; n <= count; ++n) {
+    const rThumbSubdir* sub = node->subfolders.NonEmptyItem(n);
+    if (!sub) break;
+    auto child = std::make_unique<rLibraryNode>();
+    child->caption = sub->name;
+    child->rel_path = node->rel_path.empty() ? sub->name : node->rel_path + "/" + sub->name;
+    child->index = n;
+    child->level = node->level + 1;
+    child->parent = node;
+    child->kind = node->kind;
+    Scan(*child);
+    made.push_back(std::move(child));
+  }
+  beginInsertRows(parent, 0, int(made.size()) - 1);
+  node->children = std::move(made);
+  endInsertRows();
+}
+
+QVariant cLibraryTreeModel::data(const QModelIndex& index, int role) const {
+  const rLibraryNode* node = Node(index);
+  if (!node) return {};
+  switch (role) {
+    case Qt::DisplayRole: return QString::fromStdString(node->caption);
+    case Qt::ToolTipRole: return QString::fromStdString(node->is_root ? node->caption : node->rel_path);
+    case Qt::ForegroundRole: return QColor(Qt::black);
+    case ImageRole: return node->is_root ? node->kind - 1 : 7;
+    case Qt::DecorationRole: {
+      const size_t image = size_t(node->is_root ? node->kind - 1 : 7);
+      return image < mIcons.size() ? QVariant(mIcons[image]) : QVariant();
+    }
+    default: return {};
+  }
+}
+
+QVariant cLibraryTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QString::fromLatin1("Items");
+  return {};
+}
