@@ -25,6 +25,7 @@
 #include "platform/zef_platform_keys.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/journeys/quellon/quellon_journey.h"
 #include "tests/programs/zef_test_program.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -47,13 +48,7 @@ constexpr const char* cnName = "Quellon-Pictavon";
 std::string tray_settings_written(const std::string& data, const std::string& shots) {
   const std::string settings_file = data + std::string(cnCaptureConfigName);
   rCaptureCommons settings;
-  settings.act = true;  // Shift+Print
-  settings.cap_what = 1;
-  settings.aft_captr = 0;
-  settings.start_ww = false;
-  settings.sshow_ic = false;
-  settings.sshow_hc = false;
-  settings.noask_fu = true;
+  quellon_journey::quiet_start_settings(settings);
   settings.savebm.inc_dpath = shots;
   settings.savebm.inc_bsfnm = "key";
   zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));

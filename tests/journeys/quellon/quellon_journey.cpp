@@ -31,13 +31,7 @@ rJourneyImage pattern_picture(int32_t width, int32_t height) {
 
 int32_t pattern_stripes_left(int32_t width) { return width / 2; }
 
-void cQuellonJourney::SetUp() {
-  ASSERT_TRUE(desktop.Ready());
-  // The settings writer of the product makes the seed file: it needs the framework's
-  // registries, as the program does (a test program may have started them already).
-  framework_startup();
-  mSettings = std::make_unique<rCaptureCommons>();
-  rCaptureCommons& settings = *mSettings;
+void quiet_start_settings(rCaptureCommons& settings) {
   settings.noask_fu = true;
   settings.check_fu = false;
   settings.sshow_hc = false;
@@ -46,6 +40,16 @@ void cQuellonJourney::SetUp() {
   settings.act = true;  // Shift+Print
   settings.cap_what = 1;
   settings.aft_captr = 0;
+}
+
+void cQuellonJourney::SetUp() {
+  ASSERT_TRUE(desktop.Ready());
+  // The settings writer of the product makes the seed file: it needs the framework's
+  // registries, as the program does (a test program may have started them already).
+  framework_startup();
+  mSettings = std::make_unique<rCaptureCommons>();
+  rCaptureCommons& settings = *mSettings;
+  quiet_start_settings(settings);
   settings.df_doshow = false;
   settings.dont_onf = true;
   settings.of_fnkind = FILE_NAME_DIRECT;

@@ -29,6 +29,10 @@ inline constexpr const char* cnProgram = "Quellon-Pictavon";
 // from (build/bin).
 inline constexpr const char* cnProductFolder = "bin";
 
+// A quiet start: no update question, no help centre, no composer at start, no autostart
+// entry, and the capture key (Shift+Print) on for the active window, into the composer.
+void quiet_start_settings(rCaptureCommons& settings);
+
 // A picture whose every pixel tells where it lies: a colour ramp over x and y in the left
 // part, one-pixel black and white columns in the right part.
 rJourneyImage pattern_picture(int32_t width, int32_t height);
