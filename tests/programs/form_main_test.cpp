@@ -269,20 +269,49 @@ TEST_F(TrayWindow, TheCallTableGrabsAndLetsGoTheTraysKey) {
   EXPECT_FALSE(calls.register_capture_key || calls.unregister_capture_key);
 }
 
-TEST_F(TrayWindow, StartWithLoginRewritesARemovedEntry) {
-  WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
-  Make();
-  const std::string path = TForm1::program_path();
-  EXPECT_TRUE(autostart_registered(path, true));
-  form.reset();
-  ASSERT_TRUE(unregister_autostart(true));
-  Make();
-  EXPECT_TRUE(autostart_registered(path, true));
-  EXPECT_TRUE(commons->start_ww);
-  // Switched off, the entry goes; a folder that cannot be written leaves it off.
-  form->StartwithWindows1Click();
-  EXPECT_FALSE(autostart_registered(path, true));
-  EXPECT_FALSE(commons->start_ww);
+// The entry exists exactly when the user asked for it (the menu item, or the setup
+// program's seed file), and the item's mark shows what reads back.
+TEST_F(TrayWindow, StartAtLoginOnlyOnRequest) {
+  const std::string entry = dir / "config/autostart/FreeQuellon-Pictavon.desktop";
+  std::vector<bool> marks;
+  calls.sync_start_with_windows = [&](bool checked) { marks.push_back(checked); };
+  auto restart = [&] {
+    form.reset();
+    composer = true;
+    Make();
+  };
+  struct rStep {
+    const char* name;
+    std::function<void()> act;
+    bool entry;
+  };
+  const rStep steps[] = {
+      {"fresh", [&] { Make(); }, false},
+      {"switched on", [&] { form->StartwithWindows1Click(); }, true},
+      {"restarted", restart, true},
+      {"removed by hand while on", [&] {
+         ASSERT_TRUE(unregister_autostart(true));
+         restart();
+       }, true},
+      {"switched off", [&] { form->StartwithWindows1Click(); }, false},
+      {"restarted off", restart, false},
+      {"seed asking for it", [&] {
+         form.reset();
+         ASSERT_TRUE(save_capture_config_seed(data_folder(), true, true));
+         Make();
+       }, true},
+  };
+  for (const rStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    marks.clear();
+    step.act();
+    EXPECT_EQ(fs::exists(entry), step.entry);
+    EXPECT_EQ(autostart_registered(TForm1::program_path(), true), step.entry);
+    EXPECT_EQ(commons->start_ww, step.entry);
+    // A click tells the open composer what reads back.
+    if (!marks.empty()) EXPECT_EQ(marks.back(), step.entry);
+  }
+  // A folder that cannot be written leaves it off.
   form.reset();
   fs::remove_all(dir / "config");
   zef_test::write_file(dir / "config", "a file where the folder should be");
