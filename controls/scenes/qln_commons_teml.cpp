@@ -179,26 +179,51 @@ bool rFormConfig::IsUnset() const { return x == -1 && y == -1 && w == -1 && h ==
 
 bool rFormConfig::CaptureFrom(const QWidget* window) {
   if (!window) return false;
-  const QRect frame = window->frameGeometry();
   const rFormConfig before = *this;
   max = window->isMaximized();
-  x = frame.left();
-  y = frame.top();
-  w = frame.width();
-  h = frame.height();
-  cw = window->width();
-  ch = window->height();
+  // A maximised window keeps the place it goes back to when it is restored.
+  if (!max || IsUnset()) {
+    const QRect frame = window->frameGeometry();
+    x = frame.left();
+    y = frame.top();
+    w = frame.width();
+    h = frame.height();
+    cw = window->width();
+    ch = window->height();
+  }
   return x != before.x || y != before.y || w != before.w || h != before.h || max != before.max;
 }
 
 void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
   if (!window) return;
   if (max) {
+    // Restored to its last normal place, then maximised.
+    if (!IsUnset() && !position_only) {
+      const rRestoredPlace place = window_restore_in(monitors_current(), {x, y, w, h, cw, ch}, window->width(),
+                                                     window->height());
+      if (place.stored) {
+        window->resize(place.client_width, place.client_height);
+        window->move(place.left, place.top);
+      }
+    }
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return;
   }
-  if (!position_only) window_size_onscreen(window, w, h);
-  window_move_onscreen(window, x, y);
+  // The client gets the stored client size and the frame the stored position: sizing the
+  // client to the frame's outer size would grow the window by its frame at every start.
+  const int32_t width = window->width(), height = window->height();
+  rStoredPlace stored{x, y, w, h, cw, ch};
+  if (position_only) {
+    // The window keeps its size; the stored frame's edges stay around it.
+    const bool edges = cw >= 1 && ch >= 1 && w >= cw && h >= ch;
+    stored.cw = width;
+    stored.ch = height;
+    stored.w = width + (edges ? w - cw : 0);
+    stored.h = height + (edges ? h - ch : 0);
+  }
+  const rRestoredPlace place = window_restore_in(monitors_current(), stored, width, height);
+  window->resize(place.client_width, place.client_height);
+  window->move(place.left, place.top);
 }
 
 void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {

@@ -337,7 +337,9 @@ TEST(FormConfig, ApplyCentresAnUnsetRecordAtTheWindowsSize) {
   EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
 }
 
-TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
+// The client takes the stored client size and the frame the stored corner; the offscreen
+// windows have no frame, so the two rectangles are one.
+TEST(FormConfig, ApplyGivesTheClientItsSizeAndTheFrameItsPlace) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   ASSERT_GE(screen.width(), 400);
   ASSERT_GE(screen.height(), 300);
@@ -347,14 +349,16 @@ TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
     bool position_only;
     QRect expected;
   } rows[] = {
-      {"size and place", {false, 20, 30, 250, 150, -1, -1}, false, QRect(20, 30, 250, 150)},
-      {"position only keeps the size", {false, 20, 30, 250, 150, -1, -1}, true, QRect(20, 30, 100, 80)},
-      {"-1 keeps the width", {false, 20, 30, -1, 150, -1, -1}, false, QRect(20, 30, 100, 150)},
-      {"no wider than the monitor less 10", {false, 1, 1, screen.width() + 50, 100, -1, -1}, false,
-       QRect(1, 1, screen.width() - 10, 100)},
-      {"not below the monitor's bottom less 35", {false, 20, screen.height() - 50, 250, 150, -1, -1}, false,
-       QRect(20, screen.height() - 150 - 35, 250, 150)},
-      {"not left of the desktop", {false, -300, 30, 250, 150, -1, -1}, false, QRect(1, 30, 250, 150)},
+      {"client size and place", {false, 20, 30, 260, 180, 250, 150}, false, QRect(20, 30, 250, 150)},
+      {"position only keeps the size", {false, 20, 30, 260, 180, 250, 150}, true, QRect(20, 30, 100, 80)},
+      {"no client size: the designed size, centred", {false, 20, 30, 250, 150, -1, -1}, false,
+       QRect((screen.width() - 100) / 2, (screen.height() - 80) / 2, 100, 80)},
+      {"no wider than the monitor", {false, 0, 0, screen.width() + 60, 100, screen.width() + 50, 90}, false,
+       QRect(0, 0, screen.width() - 10, 90)},
+      {"kept above the monitor's bottom", {false, 20, screen.height() - 50, 250, 150, 250, 150}, false,
+       QRect(20, screen.height() - 150, 250, 150)},
+      {"off every monitor", {false, -3000, 30, 250, 150, 250, 150}, false,
+       QRect((screen.width() - 100) / 2, (screen.height() - 80) / 2, 100, 80)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -365,14 +369,35 @@ TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
   }
 }
 
-TEST(FormConfig, ApplyMaximisesAndChangesNothingElse) {
+// Captured and applied again and again, the place stays where it is.
+TEST(FormConfig, CaptureThenApplyKeepsThePlace) {
+  Window window(40, 50, 300, 200);
+  rFormConfig config;
+  config.CaptureFrom(&window.widget);
+  for (int32_t round = 0; round < 4; ++round) {
+    Window next(7, 8, 100, 80);
+    config.ApplyTo(&next.widget, false);
+    EXPECT_EQ(next.widget.geometry(), QRect(40, 50, 300, 200)) << round;
+    EXPECT_FALSE(config.CaptureFrom(&next.widget)) << round;
+  }
+}
+
+TEST(FormConfig, ApplyMaximisesOverTheNormalPlace) {
   Window window(7, 8, 100, 80);
-  const rFormConfig config{true, 300, 300, 250, 150, 1, 1};
+  const rFormConfig config{true, 30, 40, 250, 150, 250, 150};
   config.ApplyTo(&window.widget, false);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
   window.widget.setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(window.widget.geometry(), QRect(30, 40, 250, 150));
   config.ApplyTo(&window.widget, true);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
+  // Captured while maximised, the normal place is kept.
+  rFormConfig captured = config;
+  captured.max = false;
+  EXPECT_TRUE(captured.CaptureFrom(&window.widget));
+  EXPECT_TRUE(captured.max);
+  EXPECT_EQ(int32_t{captured.x}, 30);
+  EXPECT_EQ(int32_t{captured.cw}, 250);
   config.ApplyTo(nullptr, false);
 }
 
