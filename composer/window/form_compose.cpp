@@ -436,9 +436,11 @@ void TFormCompose::BuildConfigurationMenu(QMenu* menu) {
   AddDisabled(start, "CheckforUpdate1", "Check for Updates");
   AddDisabled(start, "ShowImageComposer1", "Show Image Composer");
   AddDisabled(start, "ShowHelpCentre1", "Show Help Centre");
-  QAction* windows = AddCommand(menu, "StartwithWindows1", "Start with Windows", [] {
+  QAction* windows = AddCommand(menu, "StartwithWindows1", "Start at Login", [this] {
     if (composer_tray_calls().start_with_windows) composer_tray_calls().start_with_windows();
-  });
+    // The mark shows what reads back, also when the entry could not be written.
+    if (gCaptureCommons) SetStartWithWindows(gCaptureCommons->start_ww);
+  }, cnMenuImageCheck);
   windows->setCheckable(true);
   windows->setChecked(gCaptureCommons && gCaptureCommons->start_ww);
   windows->setEnabled(bool(composer_tray_calls().start_with_windows));
