@@ -79,6 +79,11 @@ void cRequestTick::CaptureActive(uint8_t code) {
   }
 }
 
+bool cRequestTick::Pending() const {
+  return gFirstTick || gCaptureRequest != CAPTURE_REQUEST_NONE || gOpenComposerRequest || gStartupPending ||
+         gUpdateAvailable || gHelpUpdatesAvailable || gHelpMergeRequest;
+}
+
 void cRequestTick::Tick() {
   ++ticks;
   if (gFirstTick) {

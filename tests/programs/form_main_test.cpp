@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/screen/com_capture_requests.h"
@@ -33,6 +34,7 @@
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_servers.h"
 
@@ -318,6 +320,51 @@ TEST_F(TrayWindow, StartAtLoginOnlyOnRequest) {
   WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
   Make();
   EXPECT_FALSE(commons->start_ww);
+}
+
+// The tick runs only while a request waits: the start-up steps, then it sleeps until a
+// request of the UI thread or of a check's thread wakes it, serves it and sleeps again.
+TEST_F(TrayWindow, TheTickSleepsWhileNothingWaits) {
+  commons->noask_fu = true;
+  commons->sshow_ic = false;
+  WriteSettings([](rCaptureCommons& s) {
+    s.noask_fu = true;
+    s.sshow_ic = false;
+  });
+  int32_t opened = 0, checks = 0;
+  calls.open_composer = [&] { return ++opened, false; };
+  calls.check_for_update = [&](const std::string&, bool, const std::string&) { return ++checks, false; };
+  seams.delayed = [](int32_t, std::function<void()> call) { call(); };
+  seams.opening_wait = [](bool) {};
+  Make();
+  EXPECT_TRUE(form->TickRunning());
+  ASSERT_TRUE(zef_test::run_events_until([&] { return !form->TickRunning(); }, 3000));
+  EXPECT_FALSE(gStartupPending);
+  const int32_t ticks = form->Tick().ticks;
+  zef_test::run_events(200);
+  EXPECT_EQ(form->Tick().ticks, ticks) << "no tick while nothing waits";
+
+  struct rWake {
+    const char* name;
+    std::function<void()> raise;
+    std::function<bool()> served;
+  };
+  const rWake wakes[] = {
+      {"tray click", [&] { form->TrayLeftClick(); }, [&] { return opened == 1; }},
+      {"capture key", [&] {
+         commons->cap_what = CAPTURE_REQUEST_IWINDOW;
+         seams.interactive_pick = [](bool) {};
+         form->Tick().HotKey(cnCaptureHotkeyId);
+       }, [&] { return gCaptureRequest == CAPTURE_REQUEST_NONE; }},
+      {"update flag from a thread", [&] { std::thread([] { gUpdateAvailable = true; }).join(); },
+       [&] { return checks == 1; }},
+  };
+  for (const rWake& wake : wakes) {
+    SCOPED_TRACE(wake.name);
+    wake.raise();
+    EXPECT_TRUE(zef_test::run_events_until(wake.served, 3000));
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !form->TickRunning(); }, 3000));
+  }
 }
 
 TEST_F(TrayWindow, CloseRequestWritesTheSettingsWithoutAsking) {
