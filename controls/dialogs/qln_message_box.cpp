@@ -117,14 +117,29 @@ std::string open_failure_text(std::string_view head, std::string_view target, st
 
 }  // namespace
 
+std::string path_markup(std::string_view path) {
+  std::string markup;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const size_t cut = slash == std::string_view::npos ? path.size() : slash + 1;
+    markup += "~(" + zodizero_quoted(path.substr(0, cut)) + ")";
+    path.remove_prefix(cut);
+    if (!path.empty()) markup += "~($200B)";
+  }
+  return markup;
+}
+
+std::string text_with_reason(std::string_view text, std::string_view reason) {
+  if (reason.empty()) return std::string(text);
+  return std::string(text) + "~)~<b>~(" + zodizero_quoted(reason) + ")~>";
+}
+
 std::string shell_open_failure_text(std::string_view file_name) {
-  return open_failure_text(
-      "Failed to execute system shell command.~(p) Most probably there is no application associated "
-      "with extension of file to be shown.~(p) You can test now, if this is the case.~) Click on the "
-      "file link below:~(p) ",
-      file_name,
-      "~>~(p) If nothing happened, it is the system file extension association problem.~(p) Assign in "
-      "your Windows operating system external application to work with particular file extension. ");
+  return ui_text("No application of this desktop is set to open this kind of file:~(p) ~<ct=Blue>") +
+         path_markup(file_name) +
+         ui_text("~>~(p) Choose one in the desktop's settings, or with the command ~<b>xdg-mime default~>.~(p) "
+                 "Saved images are shown only while ~<b>Show Saved Image~> is on; switch it off to stop "
+                 "showing them. ");
 }
 
 std::string web_open_failure_text(std::string_view address) {
