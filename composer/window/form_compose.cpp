@@ -336,7 +336,9 @@ void TFormCompose::BuildFileMenu(QMenu* menu) {
   twitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   addAction(twitter);
   menu->addSeparator();
-  AddCommand(menu, "ToolsEditor1", "Pictavon Tools Designer", [this] { ToolsEditor(); }, 305);
+  // Shown disabled while the build has no designer to start.
+  AddCommand(menu, "ToolsEditor1", "Pictavon Tools Designer", [this] { ToolsEditor(); }, 305)
+      ->setEnabled(tools_designer_built());
   menu->addSeparator();
   AddCommand(menu, "Close1", "Close", [this] { close(); })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   QAction* exit = AddCommand(menu, "Exit1", "Exit Pictavon", [] {
@@ -760,6 +762,7 @@ void TFormCompose::BindStartTiles(bool bind) {
        }},
       {gStartTiles.onCapture, [this] { OnCaptSettClick(); }},
   };
+  if (gStartTiles.toolsDesigner) gStartTiles.toolsDesigner->disabled = !tools_designer_built();
   for (const rTileAction& row : actions) {
     if (!row.tile) continue;
     delete row.tile->onClick;
