@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -620,7 +621,10 @@ void TFormCompose::BuildCentral() {
   mFileName = new QLabel(central);
   mFileName->setObjectName("sbarFileName");
   mFileName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  mFileName->setMinimumWidth(40);
+  // Room for the whole caption of a new composition in bold, at any window size.
+  QFont bold = mFileName->font();
+  bold.setBold(true);
+  mFileName->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")) + 8);
   mFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(mFileName, 1);
   column->addLayout(row);
@@ -638,11 +642,18 @@ void TFormCompose::BuildCentral() {
   setCentralWidget(central);
 }
 
+std::string TFormCompose::ShownFileCaption() const { return text_from_qstring(mFileName->text()); }
+
 void TFormCompose::ShowFileCaption() {
-  // A long path keeps its start and its name; the whole of it is the tool tip.
-  const QString full = qstring_from_text(mFileCaption);
-  mFileName->setText(mFileName->fontMetrics().elidedText(full, Qt::ElideMiddle, std::max(40, mFileName->width())));
-  mFileName->setToolTip(full);
+  // A long path loses its first folders, never the "*" or the name; the whole of it is the
+  // tool tip.
+  const QFontMetrics metrics = mFileName->fontMetrics();
+  const std::string fitted =
+      file_name_caption_fit(mShownName, mShownModified, mFileName->width(), [&metrics](std::string_view text) {
+        return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+      });
+  mFileName->setText(qstring_from_text(fitted));
+  mFileName->setToolTip(qstring_from_text(mFileCaption));
 }
 
 void TFormCompose::BuildCanvas() {

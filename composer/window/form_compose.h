@@ -165,6 +165,8 @@ public:
   QLabel* FileNameStatus() const { return mFileName; }
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
+  // The caption as the status shows it now, fitted to its width.
+  std::string ShownFileCaption() const;
   QTabBar* MainTabs() const { return mTabs; }
   QTabWidget* EditingTabs() const { return mEditingTabs; }
   QTabWidget* SceneTabs() const { return mSceneTabs; }
