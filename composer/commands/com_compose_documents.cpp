@@ -190,8 +190,8 @@ rWriteOutcome write_composition(iComposeWindow* window, const std::string& targe
                         .title = "Save Failure",
                         .text = composition_save_failure_text(target, outcome.error),
                         .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 230,
+                        .width = 440,
+                        .height = 300,
                         .owner_form = window->Form(),
                         .position = PLACE_CENTER});
   }
@@ -387,8 +387,8 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
                          .title = "Can't Open",
                          .text = composition_open_failure_text(file_name, reason),
                          .buttons = DLG_BIT_OK,
-                         .width = 400,
-                         .height = 240,
+                         .width = 440,
+                         .height = 300,
                          .owner_form = window.Form(),
                          .position = PLACE_CENTER});
     clear_composition(&window);

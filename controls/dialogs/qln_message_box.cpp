@@ -119,12 +119,18 @@ std::string open_failure_text(std::string_view head, std::string_view target, st
 
 std::string path_markup(std::string_view path) {
   std::string markup;
-  while (!path.empty()) {
-    const size_t slash = path.find('/');
-    const size_t cut = slash == std::string_view::npos ? path.size() : slash + 1;
-    markup += "~(" + zodizero_quoted(path.substr(0, cut)) + ")";
-    path.remove_prefix(cut);
-    if (!path.empty()) markup += "~($200B)";
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != ' ') continue;
+    if (i < path.size() && path[i] == '/') {
+      markup += "~(" + zodizero_quoted(path.substr(start, i + 1 - start)) + ")";
+      if (i + 1 < path.size()) markup += "~($200B)";
+    } else {
+      if (i > start) markup += "~(" + zodizero_quoted(path.substr(start, i - start)) + ")";
+      // A space stays one space (a run of them is not folded into one) and a line may break there.
+      if (i < path.size()) markup += "~(sp)";
+    }
+    start = i + 1;
   }
   return markup;
 }

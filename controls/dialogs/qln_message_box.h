@@ -81,7 +81,8 @@ const char* dlg_kind_icon(uint8_t kind);
 int32_t dlg_text_layout_width(int32_t control_width, int32_t panel_width);
 
 // A path for a box's text: quoted data, so no character of it adds mark-up, with a zero-width
-// space after each "/" so that a long path wraps there instead of running off the box.
+// space after each "/" and each space kept as a space, so that a long path wraps there
+// instead of running off the box.
 std::string path_markup(std::string_view path);
 // A failure's text followed by the system's reason on a line of its own (as quoted data);
 // the text alone when there is no reason.

@@ -1,7 +1,9 @@
 #include "controls/scenes/qln_commons_teml.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -15,6 +17,7 @@
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "platform/zef_platform_x11.h"
 
 namespace {
 
@@ -194,6 +197,34 @@ bool rFormConfig::CaptureFrom(const QWidget* window) {
   return x != before.x || y != before.y || w != before.w || h != before.h || max != before.max;
 }
 
+namespace {
+
+// Moves the window so that its frame's corner lands at (left, top). Once the window manager
+// has framed it, Qt's move places the frame. Before (a window made but not yet mapped, as in
+// its showEvent) Qt does not know the frame and move places the client: the client then goes
+// inside the frame the window manager says it will draw (asked for before mapping), else
+// inside the stored frame with its sides split evenly and the rest of its height on top.
+void move_frame_to(QWidget* window, int32_t left, int32_t top, const rFormConfig& stored) {
+  const tXWindow native = tXWindow(window->winId());
+  if (window->frameGeometry() != window->geometry()) {
+    window->move(left, top);
+    return;
+  }
+  int32_t dx = 0, dy = 0;
+  rFrameExtents extents;
+  constexpr int32_t cnFrameAnswerMs = 300;
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && x11_frame_extents(native, extents, cnFrameAnswerMs)) {
+    dx = extents.left;
+    dy = extents.top;
+  } else if (stored.cw >= 1 && stored.ch >= 1 && stored.w >= stored.cw && stored.h >= stored.ch) {
+    dx = (stored.w - stored.cw) / 2;
+    dy = std::max(0, stored.h - stored.ch - dx);
+  }
+  window->move(left + dx, top + dy);
+}
+
+}  // namespace
+
 void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
   if (!window) return;
   if (max) {
@@ -203,7 +234,7 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
                                                      window->height());
       if (place.stored) {
         window->resize(place.client_width, place.client_height);
-        window->move(place.left, place.top);
+        move_frame_to(window, place.left, place.top, *this);
       }
     }
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
@@ -223,7 +254,11 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
   }
   const rRestoredPlace place = window_restore_in(monitors_current(), stored, width, height);
   window->resize(place.client_width, place.client_height);
-  window->move(place.left, place.top);
+  if (place.stored) {
+    move_frame_to(window, place.left, place.top, *this);
+  } else {
+    window->move(place.left, place.top);
+  }
 }
 
 void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {

@@ -64,8 +64,8 @@ struct rFormConfig {
   // goes to (x, y), whole on the monitor holding most of it (window_restore_in). A record
   // unset, off every monitor or with a client below 1 pixel centres the window on the screen
   // at the size it has. Maximised: that normal place first, then maximised. Frames come
-  // from the window manager after mapping: a window placed before it is shown ends with its
-  // frame where it was and its client the size it was.
+  // from the window manager after mapping: a window placed before it is shown (its native
+  // window is made here) ends with its frame where it was and its client the size it was.
   void ApplyTo(QWidget* window, bool position_only) const;
   // indent + "~[FormConfig@" + name + "]" ("~[FormConfig]" without a name), the lines
   // "  ~<max=yes>" (or no), "  ~<x  =..>", "  ~<y  =..>", "  ~<w  =..>", "  ~<h  =..>",

@@ -83,7 +83,7 @@ void TCheckBoxScene::Render(int32_t width, int32_t height) {
       const double m = d + 5;  // the box's middle row
       const double tick[] = {3.4, m + 0.2, 5.4, m + 2.4, 8.8, m - 2.4};
       rs.SetLineColor(enabled ? kSlate : kGrey);
-      rs.SetLineWidth(1.6);
+      rs.SetLineWidth(1.8);
       rs.SetLineCap(CAP_ROUND);
       rs.SetLineJoin(JOIN_ROUND);
       rs.Polyline(tick, 3, nullptr);

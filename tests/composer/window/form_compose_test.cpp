@@ -44,7 +44,9 @@
 #include "tools/browser/com_thumb_control.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
+#include "composer/commands/com_compose_captures.h"
 #include "controls/widgets/qln_menus.h"
+#include "capture/settings/com_main_startup.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -542,6 +544,13 @@ TEST_F(ComposeWindow, StartAtLoginShowsWhatReadsBack) {
   writable = false;
   item->trigger();
   EXPECT_FALSE(item->isChecked()) << "the entry could not be written";
+}
+
+// The designer's command and tile are offered exactly when the build has the designer.
+TEST_F(ComposeWindow, TheToolsDesignerIsOfferedOnlyWhenBuilt) {
+  TFormCompose& w = Open();
+  EXPECT_EQ(w.Command("ToolsEditor1")->isEnabled(), tools_designer_built());
+  if (gStartTiles.toolsDesigner) EXPECT_EQ(gStartTiles.toolsDesigner->disabled, !tools_designer_built());
 }
 
 TEST_F(ComposeWindow, ShowLastSavedImageOpensAnExistingLastImageOnly) {

@@ -88,7 +88,8 @@ TEST(MessageBoxModel, SizesKindsAndTextWidth) {
 }
 
 TEST(MessageBoxTexts, PathsBreakAfterTheirSlashesAndReasonsFollowOnALine) {
-  EXPECT_EQ(path_markup("/a b/c~>"), "~(\"/\")~($200B)~(\"a b/\")~($200B)~(\"c~>\")");
+  EXPECT_EQ(path_markup("/a b/c~>"), "~(\"/\")~($200B)~(\"a\")~(sp)~(\"b/\")~($200B)~(\"c~>\")");
+  EXPECT_EQ(path_markup("a  b/"), "~(\"a\")~(sp)~(sp)~(\"b/\")");
   EXPECT_EQ(path_markup("name"), "~(\"name\")");
   EXPECT_EQ(path_markup(""), "");
   EXPECT_EQ(path_markup("q\"/"), "~(\"q\"\"/\")");

@@ -188,7 +188,8 @@ TEST(RichTextLayout, AZeroWidthSpaceIsALineBreakOfNoWidth) {
   ASSERT_TRUE(t.Open("~(\"/aaaa/\")~($200B)~(\"bbbb/\")~($200B)~(\"cccc\")"));
   const double whole = t.Width("/aaaa/bbbb/cccc");
   ASSERT_TRUE(t.text.Layout(0));
-  EXPECT_NEAR(t.text.TextWidth(), whole, whole / 20) << "no room taken on one line";
+  // No room taken on one line (the pieces are measured apart: no kerning across a break).
+  EXPECT_NEAR(t.text.TextWidth(), whole, 3);
   ASSERT_TRUE(t.text.Layout(whole * 0.6));
   const auto p = t.Pieces();  // "/aaaa/" sp0 "bbbb/" sp0 "cccc"
   ASSERT_EQ(p.size(), 5u);
