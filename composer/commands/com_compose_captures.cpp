@@ -323,15 +323,16 @@ bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
   if (folder != commons.path_simg) commons.path_simg = folder;
   window.ShowWait("    Saving Selected Image ... ");
   bool written = false;
+  int32_t save_error = 0;
   {
     std::lock_guard hold(gCaptureLock);
-    written = write_image_file(copy.get(), file, save_image_format(filter).output_format);
+    written = write_image_file(copy.get(), file, save_image_format(filter).output_format, {}, &save_error);
   }
   window.HideWait();
   if (!written) {
     window.MessageBox({.kind = 1,
                        .title = "Can't Save",
-                       .text = save_failure_text(file),
+                       .text = save_failure_text(file, save_error),
                        .buttons = DLG_BIT_OK,
                        .width = 400,
                        .height = 200,

@@ -828,7 +828,7 @@ private:
   // question (true for Yes) and the "Can't Save" box.
   int32_t AskOutputSteps(const char* title, const struct rOutputSteps& steps, bool& dont_show);
   bool AskOverwrite(const std::string& file);
-  void ReportSaveFailure(const std::string& file);
+  void ReportSaveFailure(const std::string& file, int32_t system_error = 0);
   struct rOutputImageFree {
     void operator()(cBitmap* image) const;
   };

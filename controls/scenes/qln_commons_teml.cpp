@@ -253,12 +253,14 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
     stored.h = height + (edges ? h - ch : 0);
   }
   const rRestoredPlace place = window_restore_in(monitors_current(), stored, width, height);
-  window->resize(place.client_width, place.client_height);
-  if (place.stored) {
-    move_frame_to(window, place.left, place.top, *this);
-  } else {
-    window->move(place.left, place.top);
+  if (!place.stored) {
+    // Nothing to go back to: the window keeps its size, centred on the screen.
+    (void)window->winId();
+    window_move_onscreen(window, -1, -1);
+    return;
   }
+  window->resize(place.client_width, place.client_height);
+  move_frame_to(window, place.left, place.top, *this);
 }
 
 void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {

@@ -238,7 +238,10 @@ void create_temporary(rFile& f, std::string_view target, mode_t create_mode, boo
   }
   bool keep_mode = false;
   if ((follow_link ? stat(replaced.c_str(), &st) : lstat(replaced.c_str(), &st)) == 0) {
-    if (S_ISDIR(st.st_mode)) raise_error(errEInOutError, "{S_ISDIR(target)}");
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // the reason a message gives, as rename would have
+      raise_error(errEInOutError, "{S_ISDIR(target)}");
+    }
     keep_mode = S_ISREG(st.st_mode);
   }
   if (exact_mode >= 0) {

@@ -289,10 +289,14 @@ TEST(FormConfig, WhatTheReaderTakesFromABlock) {
   }
 }
 
-// A window of the test, placed on the offscreen desktop.
+// A window of the test, placed on the offscreen desktop, its native window made (the
+// offscreen platform then gives it a frame, as a window manager would).
 struct Window {
   QWidget widget;
-  Window(int x, int y, int width, int height) { widget.setGeometry(x, y, width, height); }
+  Window(int x, int y, int width, int height) {
+    widget.setGeometry(x, y, width, height);
+    (void)widget.winId();
+  }
 };
 
 TEST(FormConfig, CaptureTellsWhetherTheOuterPlaceChanged) {
@@ -337,34 +341,36 @@ TEST(FormConfig, ApplyCentresAnUnsetRecordAtTheWindowsSize) {
   EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
 }
 
-// The client takes the stored client size and the frame the stored corner; the offscreen
-// windows have no frame, so the two rectangles are one.
+// The client takes the stored client size and the frame the stored corner.
 TEST(FormConfig, ApplyGivesTheClientItsSizeAndTheFrameItsPlace) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   ASSERT_GE(screen.width(), 400);
   ASSERT_GE(screen.height(), 300);
+  Window probe(7, 8, 100, 80);
+  const QSize frame = probe.widget.frameGeometry().size();
+  const QPoint centred((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
   const struct {
     const char* what;
     rFormConfig config;
     bool position_only;
-    QRect expected;
+    QPoint corner;  // the frame's
+    QSize client;
   } rows[] = {
-      {"client size and place", {false, 20, 30, 260, 180, 250, 150}, false, QRect(20, 30, 250, 150)},
-      {"position only keeps the size", {false, 20, 30, 260, 180, 250, 150}, true, QRect(20, 30, 100, 80)},
-      {"no client size: the designed size, centred", {false, 20, 30, 250, 150, -1, -1}, false,
-       QRect((screen.width() - 100) / 2, (screen.height() - 80) / 2, 100, 80)},
-      {"no wider than the monitor", {false, 0, 0, screen.width() + 60, 100, screen.width() + 50, 90}, false,
-       QRect(0, 0, screen.width() - 10, 90)},
+      {"client size and place", {false, 20, 30, 260, 180, 250, 150}, false, {20, 30}, {250, 150}},
+      {"position only keeps the size", {false, 20, 30, 260, 180, 250, 150}, true, {20, 30}, {100, 80}},
+      {"no client size: the designed size, centred", {false, 20, 30, 250, 150, -1, -1}, false, centred, {100, 80}},
+      {"no wider than the monitor", {false, 0, 0, screen.width() + 60, 100, screen.width() + 50, 90}, false, {0, 0},
+       {screen.width() - 10, 90}},
       {"kept above the monitor's bottom", {false, 20, screen.height() - 50, 250, 150, 250, 150}, false,
-       QRect(20, screen.height() - 150, 250, 150)},
-      {"off every monitor", {false, -3000, 30, 250, 150, 250, 150}, false,
-       QRect((screen.width() - 100) / 2, (screen.height() - 80) / 2, 100, 80)},
+       {20, screen.height() - 150}, {250, 150}},
+      {"off every monitor", {false, -3000, 30, 250, 150, 250, 150}, false, centred, {100, 80}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Window window(7, 8, 100, 80);
     row.config.ApplyTo(&window.widget, row.position_only);
-    EXPECT_EQ(window.widget.frameGeometry(), row.expected);
+    EXPECT_EQ(window.widget.frameGeometry().topLeft(), row.corner);
+    EXPECT_EQ(window.widget.size(), row.client);
     EXPECT_FALSE(window.widget.isMaximized());
   }
 }
@@ -388,7 +394,8 @@ TEST(FormConfig, ApplyMaximisesOverTheNormalPlace) {
   config.ApplyTo(&window.widget, false);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
   window.widget.setWindowState(Qt::WindowNoState);
-  EXPECT_EQ(window.widget.geometry(), QRect(30, 40, 250, 150));
+  EXPECT_EQ(window.widget.frameGeometry().topLeft(), QPoint(30, 40));
+  EXPECT_EQ(window.widget.size(), QSize(250, 150));
   config.ApplyTo(&window.widget, true);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
   // Captured while maximised, the normal place is kept.
