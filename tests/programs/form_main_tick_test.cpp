@@ -26,6 +26,7 @@ struct rTickLog {
   // What the user leaves in "Don't show this dialog next time": -1 as it came, 0 unticked, 1 ticked.
   int32_t consent_dont_show = -1;
   bool consent_box_came_ticked = false;
+  std::string consent_text;
   bool merge_succeeds = true;
   bool update_started = false;
   int32_t waits = 0;
@@ -68,6 +69,7 @@ protected:
     };
     calls.message_box = [this](const rMessageBoxOptions& options) {
       log.events.push_back("consent");
+      log.consent_text = options.text;
       if (options.dont_show) {
         log.consent_box_came_ticked = *options.dont_show;
         if (log.consent_dont_show >= 0) *options.dont_show = log.consent_dont_show == 1;
@@ -370,7 +372,13 @@ TEST_F(RequestTick, ConsentIsAskedOnceUnlessTheBoxIsUnticked) {
       checks += e.rfind("update ", 0) == 0;
     }
     EXPECT_EQ(asked, c.asked ? 1 : 0);
-    if (c.asked) EXPECT_TRUE(log.consent_box_came_ticked);
+    if (c.asked) {
+      EXPECT_TRUE(log.consent_box_came_ticked);
+      // The question in plain words: "new updates", "No private information".
+      EXPECT_EQ(log.consent_text.find("a new updates"), std::string::npos);
+      EXPECT_NE(log.consent_text.find("checking for new updates"), std::string::npos);
+      EXPECT_NE(log.consent_text.find("No private information is being sent"), std::string::npos);
+    }
     EXPECT_EQ(checks, c.checks ? 1 : 0);
     EXPECT_EQ(commons->check_fu, c.checks);
     EXPECT_EQ(commons->noask_fu, c.noask_after);

@@ -384,6 +384,13 @@ TEST_F(OnX11, AFirstStartAsksOnceAndLeavesNoTraceOutsideItsOwnFolders) {
     ASSERT_TRUE(wait_for([&] { return (composer = program_window(first.Pid(), is_composer)).window != 0; }, 15000));
     zef_test::desktop_settle(800);
     screen_shot_of("first_start_composer_x11.png");
+    // Its File menu, the designer's item greyed while the build has no designer.
+    ASSERT_TRUE(click_at(composer.client.x1 + 20, composer.client.y1 + 10));
+    zef_test::desktop_settle(600);
+    shot_of({composer.client.x1, composer.client.y1, composer.client.x1 + 420, composer.client.y1 + 460},
+            "first_start_file_menu_x11.png");
+    ASSERT_TRUE(tap_key(0x1B));
+    zef_test::desktop_settle(300);
     // The composer and nothing else: no help centre beside it.
     EXPECT_EQ(program_windows(first.Pid()).size(), 1u);
     ASSERT_TRUE(CloseRequest(first));
