@@ -17,6 +17,7 @@
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_record_fields.h"
 #include "platform/zef_platform_x11.h"
 
 namespace {
@@ -172,6 +173,32 @@ bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, 
       if (starts_with_ln(property->name) && tblocks_property_text(property, text)) list->push_back(text);
   });
   return true;
+}
+
+// ---- path lists ----
+
+void teml_write_paths(cWriteFlow& writer, std::string_view indent, std::string_view name, std::string_view key,
+                      const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string head(indent);
+  writer.WriteLine("");
+  writer.WriteLine(head + "~[" + std::string(name) + "]");
+  for (const std::string& path : paths)
+    writer.WriteLine(head + "  ~<" + std::string(key) + "=" + zodizero_quoted(path) + ">");
+  writer.WriteLine(head + "~]");
+}
+
+bool teml_read_paths(const rTCToken*& cursor, std::string_view name, std::string_view key,
+                     const std::function<void(const std::string&)>& append) {
+  return record_walk_block(
+      cursor, name, "", [](const cTCProperties*) {},
+      [&](const rTCToken*& token) {
+        if (token->type != TCT_PROPERTIES || !token->properties) return;
+        for (const rTCProperty* property = token->properties->First(); property; property = property->next) {
+          std::string text;
+          if (zef_fields_detail::property_is(*property, key) && tblocks_property_text(property, text)) append(text);
+        }
+      });
 }
 
 // ---- window placements ----

@@ -29,6 +29,7 @@
 #include "platform/zef_platform_keys.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/programs/zef_test_program.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -40,17 +41,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zef_test::cProgram;
+using zef_test::wait_for;
 
 constexpr const char* cnName = "Quellon-Pictavon";
-
-bool wait_for(const std::function<bool()>& done, int32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 bool tray_host_up() {
   Display* display = XOpenDisplay(nullptr);
@@ -59,6 +53,50 @@ bool tray_host_up() {
   const bool up = XGetSelectionOwner(display, selection) != 0;
   XCloseDisplay(display);
   return up;
+}
+
+// The tray's settings: the capture key Shift+Print on, captures into the composer, nothing
+// opened at start, as changed; images saved on the key go to shots. Answers the file's name.
+std::string tray_settings_written(const std::string& data, const std::string& shots,
+                                  const std::function<void(rCaptureCommons&)>& change = {}) {
+  fs::create_directories(data);
+  const std::string settings_file = data + std::string(cnCaptureConfigName);
+  rCaptureCommons settings;
+  settings.act = true;  // Shift+Print
+  settings.cap_what = 1;
+  settings.aft_captr = 0;
+  settings.sshow_ic = false;
+  settings.noask_fu = true;
+  settings.savebm.inc_dpath = shots;
+  settings.savebm.inc_bsfnm = "key";
+  if (change) change(settings);
+  zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
+  return settings_file;
+}
+
+void settings_read(const std::string& data, rCaptureCommons& stored) {
+  EXPECT_TRUE(capture_config_read(stored, zef_test::read_file(data + std::string(cnCaptureConfigName)), nullptr,
+                                  nullptr));
+}
+
+// The program up and listening for requests on its socket.
+bool started_up(cProgram& program, const std::string& runtime) {
+  return wait_for([&] { return fs::exists(runtime + "/" + cnName + ".socket") || !program.Running(); }, 15000) &&
+         program.Running();
+}
+
+// The close request of another program; true when it ended.
+bool close_request(cProgram& program, const std::string& runtime) {
+  return instance_send_message(runtime, cnName, 1123, 5000) && program.Wait(10000);
+}
+
+// The notification-area host the tray icon sits in, at the top left corner.
+std::unique_ptr<zef_test::cDesktopProgram> start_tray_host() {
+  return std::make_unique<zef_test::cDesktopProgram>(
+      "trayer",
+      std::vector<std::string>{"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "48", "--height",
+                               "24", "--SetDockType", "true"},
+      tray_host_up);
 }
 
 // The top-level windows the window manager shows for the process, with their client
@@ -148,107 +186,22 @@ bool press_keys(std::initializer_list<rKeyEvent> events) {
 }
 bool tap_key(uint8_t key) { return press_keys({{key, true}, {key, false}}); }
 
-// The program started as a user starts it; ended by its id when still running.
-class cProgram {
-public:
-  cProgram() {
-    char name[] = "Quellon-Pictavon";
-    char* argv[] = {name, nullptr};
-    if (posix_spawn(&mPid, ZEF_MAIN_PROGRAM, nullptr, nullptr, argv, environ) != 0) mPid = -1;
-  }
-  ~cProgram() {
-    if (Running()) kill(mPid, SIGTERM);
-    Wait(5000);
-  }
-  bool Running() {
-    if (mPid <= 0 || mEnded) return false;
-    int status = 0;
-    if (waitpid(mPid, &status, WNOHANG) == mPid) {
-      mEnded = true;
-      mStatus = status;
-      return false;
-    }
-    return true;
-  }
-  // Waits for the end; false when it still runs.
-  bool Wait(int32_t ms) { return wait_for([this] { return !Running(); }, ms); }
-  int ExitCode() const { return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
-  pid_t Pid() const { return mPid; }
-
-private:
-  pid_t mPid = -1;
-  bool mEnded = false;
-  int mStatus = 0;
-};
-
-class OnX11 : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!zef_test::desktop_display_usable()) GTEST_SKIP() << "no X display";
-    if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    env.SetUserFolders(dir.path().string());
-    runtime = dir / "run";
-    fs::create_directories(runtime);
-    chmod(runtime.c_str(), 0700);
-    env.Set("XDG_RUNTIME_DIR", runtime);
-    env.Set("QT_QPA_PLATFORM", "xcb");
-    shots = dir / "shots";
-    fs::create_directories(shots);
-    // A program in "bin" names its folders after the product.
-    data = dir / "share/Pictavon-Free";
-    settings_file = data + "/" + std::string(cnCaptureConfigName);
-  }
-  // The settings the program finds: quiet (no question, no composer at start) and changed.
-  void WriteSettings(const std::function<void(rCaptureCommons&)>& change = {}) {
-    fs::create_directories(data);
-    rCaptureCommons settings;
-    settings.act = true;  // Shift+Print
-    settings.cap_what = 1;
-    settings.aft_captr = 0;
-    settings.sshow_ic = false;
-    settings.noask_fu = true;
-    settings.savebm.inc_dpath = shots;
-    settings.savebm.inc_bsfnm = "key";
-    if (change) change(settings);
-    zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
-  }
-  void ReadSettings(rCaptureCommons& stored) {
-    EXPECT_TRUE(capture_config_read(stored, zef_test::read_file(settings_file), nullptr, nullptr));
-  }
-  bool Listening() { return fs::exists(runtime + "/" + cnName + ".socket"); }
-  // The program up and listening for requests.
-  bool StartedUp(cProgram& program) {
-    return wait_for([&] { return Listening() || !program.Running(); }, 15000) && program.Running();
-  }
-  // The close request of another program; true when it ended.
-  bool CloseRequest(cProgram& program) {
-    return instance_send_message(runtime, cnName, 1123, 5000) && program.Wait(10000);
-  }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  std::string runtime, shots, data, settings_file;
-};
-
-// The notification-area host the tray icon sits in, at the top left corner.
-std::unique_ptr<zef_test::cDesktopProgram> start_tray_host() {
-  return std::make_unique<zef_test::cDesktopProgram>(
-      "trayer",
-      std::vector<std::string>{"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "48", "--height",
-                               "24", "--SetDockType", "true"},
-      tray_host_up);
-}
 
 TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
-  WriteSettings();
-  const auto trayer = start_tray_host();
-  cProgram first;
+  zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                              "48", "--height", "24", "--SetDockType", "true"},
+                                   tray_host_up);
+  const std::string shots = dir / "shots";
+  fs::create_directories(shots);
+  const std::string settings_file = tray_settings_written(data, shots);
+  auto Listening = [&] { return fs::exists(runtime + "/" + cnName + ".socket"); };
+  cProgram first(ZEF_MAIN_PROGRAM);
   ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
   ASSERT_TRUE(first.Running());
 
   // A second start ends at once, and the first goes on.
   {
-    cProgram second;
+    cProgram second(ZEF_MAIN_PROGRAM);
     EXPECT_TRUE(second.Wait(10000));
     EXPECT_EQ(second.ExitCode(), 0);
   }
@@ -367,10 +320,11 @@ bool is_composer(const rProgramWindow& w) { return w.Width() >= 670 && w.Height(
 // update question with its box ticked, no help centre, and nothing named after "bin" nor an
 // autostart entry. "No" holds: the next start asks nothing.
 TEST_F(OnX11, AFirstStartAsksOnceAndLeavesNoTraceOutsideItsOwnFolders) {
+  fs::remove_all(data);  // a home that has never seen the program
   const auto trayer = start_tray_host();
   {
-    cProgram first;
-    ASSERT_TRUE(StartedUp(first));
+    cProgram first(ZEF_MAIN_PROGRAM);
+    ASSERT_TRUE(started_up(first, runtime));
     rProgramWindow question;
     ASSERT_TRUE(wait_for([&] { return (question = program_window(first.Pid(), is_consent)).window != 0; }, 15000))
         << windows_text(first.Pid());
@@ -384,7 +338,7 @@ TEST_F(OnX11, AFirstStartAsksOnceAndLeavesNoTraceOutsideItsOwnFolders) {
     ASSERT_TRUE(wait_for([&] { return (composer = program_window(first.Pid(), is_composer)).window != 0; }, 15000));
     zef_test::desktop_settle(800);
     screen_shot_of("first_start_composer_x11.png");
-    // Its File menu, the designer's item greyed while the build has no designer.
+    // Its File menu, the designer's item enabled as the build has the designer.
     ASSERT_TRUE(click_at(composer.client.x1 + 20, composer.client.y1 + 10));
     zef_test::desktop_settle(600);
     shot_of({composer.client.x1, composer.client.y1, composer.client.x1 + 420, composer.client.y1 + 460},
@@ -393,35 +347,35 @@ TEST_F(OnX11, AFirstStartAsksOnceAndLeavesNoTraceOutsideItsOwnFolders) {
     zef_test::desktop_settle(300);
     // The composer and nothing else: no help centre beside it.
     EXPECT_EQ(program_windows(first.Pid()).size(), 1u);
-    ASSERT_TRUE(CloseRequest(first));
+    ASSERT_TRUE(close_request(first, runtime));
   }
   EXPECT_FALSE(fs::exists(dir / "home/bin"));
   EXPECT_FALSE(fs::exists(dir / "share/bin"));
   EXPECT_FALSE(fs::exists(dir / "config/autostart"));
   EXPECT_TRUE(fs::is_directory(data));
   rCaptureCommons stored;
-  ReadSettings(stored);
+  settings_read(data, stored);
   EXPECT_TRUE(stored.noask_fu) << "the box came ticked";
   EXPECT_FALSE(stored.check_fu);
   EXPECT_FALSE(stored.start_ww);
   EXPECT_FALSE(stored.sshow_hc);
 
-  cProgram second;
-  ASSERT_TRUE(StartedUp(second));
+  cProgram second(ZEF_MAIN_PROGRAM);
+  ASSERT_TRUE(started_up(second, runtime));
   ASSERT_TRUE(wait_for([&] { return program_window(second.Pid(), is_composer).window != 0; }, 15000));
   zef_test::desktop_settle(500);
   EXPECT_EQ(program_window(second.Pid(), is_consent).window, 0u) << "asked once";
-  EXPECT_TRUE(CloseRequest(second));
+  EXPECT_TRUE(close_request(second, runtime));
 }
 
 // The help centre opened from the composer blocks the composer alone: the tray menu opens
 // over it and "Exit Pictavon" ends the program.
 TEST_F(OnX11, TheTrayMenuWorksOverAnOpenHelpCentre) {
-  WriteSettings([](rCaptureCommons& s) { s.sshow_ic = true; });
+  tray_settings_written(data, dir / "shots", [](rCaptureCommons& s) { s.sshow_ic = true; });
   const auto trayer = start_tray_host();
   ASSERT_TRUE(trayer->Usable()) << "no notification area";
-  cProgram program;
-  ASSERT_TRUE(StartedUp(program));
+  cProgram program(ZEF_MAIN_PROGRAM);
+  ASSERT_TRUE(started_up(program, runtime));
   rProgramWindow composer;
   ASSERT_TRUE(wait_for([&] { return (composer = program_window(program.Pid(), is_composer)).window != 0; }, 15000));
   ASSERT_TRUE(x11_activate_window(composer.window, 2000));
@@ -446,7 +400,7 @@ TEST_F(OnX11, TheTrayMenuWorksOverAnOpenHelpCentre) {
 // four restarts its client rectangle is the same; a place off every monitor opens on the
 // screen.
 TEST_F(OnX11, TheComposerKeepsItsPlaceOverRestarts) {
-  WriteSettings([](rCaptureCommons& s) { s.sshow_ic = true; });
+  tray_settings_written(data, dir / "shots", [](rCaptureCommons& s) { s.sshow_ic = true; });
   const auto trayer = start_tray_host();
   ASSERT_TRUE(trayer->Usable()) << "no notification area";
   auto composer_of = [](cProgram& program) {
@@ -465,8 +419,8 @@ TEST_F(OnX11, TheComposerKeepsItsPlaceOverRestarts) {
   };
   rRectI placed{};
   {
-    cProgram program;
-    ASSERT_TRUE(StartedUp(program));
+    cProgram program(ZEF_MAIN_PROGRAM);
+    ASSERT_TRUE(started_up(program, runtime));
     rProgramWindow composer = composer_of(program);
     ASSERT_NE(composer.window, 0u);
     // Moved and sized as a user would with the window manager.
@@ -489,43 +443,43 @@ TEST_F(OnX11, TheComposerKeepsItsPlaceOverRestarts) {
       ASSERT_NE(composer.window, 0u);
       EXPECT_TRUE(same(composer.client, placed)) << text(composer.client) << " was " << text(placed);
     }
-    ASSERT_TRUE(CloseRequest(program));
+    ASSERT_TRUE(close_request(program, runtime));
   }
   for (int32_t start = 0; start < 4; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    cProgram program;
-    ASSERT_TRUE(StartedUp(program));
+    cProgram program(ZEF_MAIN_PROGRAM);
+    ASSERT_TRUE(started_up(program, runtime));
     const rProgramWindow composer = composer_of(program);
     ASSERT_NE(composer.window, 0u);
     EXPECT_TRUE(same(composer.client, placed)) << text(composer.client) << " was " << text(placed);
     if (start == 3) screen_shot_of("composer_fourth_start_x11.png");
-    ASSERT_TRUE(CloseRequest(program));
+    ASSERT_TRUE(close_request(program, runtime));
   }
   // A place off every monitor (another desktop's layout) opens on this screen.
   rCaptureCommons stored;
-  ReadSettings(stored);
+  settings_read(data, stored);
   stored.form_comp.x = 5000;
   stored.form_comp.y = 3000;
-  zef_test::write_file(settings_file, capture_config_text(stored, nullptr, nullptr));
-  cProgram program;
-  ASSERT_TRUE(StartedUp(program));
+  zef_test::write_file(data + std::string(cnCaptureConfigName), capture_config_text(stored, nullptr, nullptr));
+  cProgram program(ZEF_MAIN_PROGRAM);
+  ASSERT_TRUE(started_up(program, runtime));
   const rProgramWindow composer = composer_of(program);
   ASSERT_NE(composer.window, 0u);
   EXPECT_GE(composer.client.x1, 0);
   EXPECT_GE(composer.client.y1, 0);
   EXPECT_LE(composer.client.x2, 1280);
   EXPECT_LE(composer.client.y2, 1024);
-  EXPECT_TRUE(CloseRequest(program));
+  EXPECT_TRUE(close_request(program, runtime));
 }
 
 // With the composer closed the program sleeps: its main thread is woken at most ten times in
 // ten seconds. The capture key, a tray click and the close request are each served after.
 TEST_F(OnX11, TheIdleProgramSleepsAndStillServesItsRequests) {
-  WriteSettings();
+  tray_settings_written(data, dir / "shots");
   const auto trayer = start_tray_host();
   ASSERT_TRUE(trayer->Usable()) << "no notification area";
-  cProgram program;
-  ASSERT_TRUE(StartedUp(program));
+  cProgram program(ZEF_MAIN_PROGRAM);
+  ASSERT_TRUE(started_up(program, runtime));
   zef_test::desktop_settle(1500);
   ASSERT_TRUE(program_windows(program.Pid()).empty());
   const int64_t before = voluntary_switches(program.Pid());
@@ -552,7 +506,7 @@ TEST_F(OnX11, TheIdleProgramSleepsAndStillServesItsRequests) {
   ASSERT_TRUE(wait_for([&] { return program_windows(program.Pid()).empty(); }, 10000));
   ASSERT_TRUE(click_at(12, 12, 1));
   EXPECT_TRUE(wait_for([&] { return program_window(program.Pid(), is_composer).window != 0; }, 15000));
-  EXPECT_TRUE(CloseRequest(program));
+  EXPECT_TRUE(close_request(program, runtime));
 }
 
 }  // namespace
