@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
