@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTimer>
@@ -123,6 +124,11 @@ std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* 
 TEditObjBase::TEditObjBase(iPageHost& host, ePageClass page_class, QWidget* parent)
     : QWidget(parent), mHost(host), mPageClass(page_class) {
   setAutoFillBackground(true);
+  // The pages place their controls at fixed points of a pane 286 pixels wide, made for an
+  // 8-point face: the application's face at that size, so that every caption fits.
+  QFont face = font();
+  face.setPointSizeF(8);
+  setFont(face);
   mDelayed = std::make_unique<cDelayedApply>([this](const cDelayedApply::tChange& change) { ChangeElement(change); });
   mDelayedTimer = new QTimer(this);
   mDelayedTimer->setInterval(cDelayedApply::cnTickMs);

@@ -72,6 +72,7 @@ TEditObjGradient::TEditObjGradient(iPageHost& host) : TEditObjBase(host, PAGE_GR
   mUseGBox = new QCheckBox("Use Gradient Box ", this);
   mUseGBox->setObjectName("useGBox");
   mUseGBox->setGeometry(16, 221, 140, 20);
+  mUseGBox->setBackgroundRole(QPalette::Window);
   mUseGBox->setAutoFillBackground(true);
   mUseGBox->raise();
   for (QCheckBox* box : {mUseAnimate, mUseGBox})
