@@ -150,10 +150,14 @@ void TEditObjGradient::DefineGradient() {
   std::unique_ptr<rGradient> working;
   {
     cToolRootLock lock(Root());
-    if (mElement->gradient)
+    if (mElement->gradient) {
       working.reset(mElement->gradient->Clone());
-    else
+    } else {
       working = rGradient::Create();
+      // As every gradient of a tool document: its picture comes from the tool file, never
+      // from a file the document names.
+      working->file_loading = false;
+    }
   }
   int32_t result = cnGradientCancelled;
   {
@@ -170,10 +174,13 @@ void TEditObjGradient::DefineGradient() {
   {
     cToolRootLock lock(Root());
     if (result == cnGradientApplied) {
-      if (mElement->gradient)
-        mElement->gradient->Take(working.get());
-      else
-        mElement->gradient.reset(working->Clone());
+      // A new record takes the copy as the existing one does, its picture with it, and
+      // loads no file either.
+      if (!mElement->gradient) {
+        mElement->gradient = rGradient::Create();
+        mElement->gradient->file_loading = false;
+      }
+      mElement->gradient->Take(working.get());
       changed = true;
     } else if (result == cnGradientDiscarded && mElement->gradient) {
       mElement->gradient->FreeParts();

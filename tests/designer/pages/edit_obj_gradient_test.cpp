@@ -149,13 +149,16 @@ TEST_F(GradientPage, TheEditorWorksOnACopyAndTheElementTakesItOnlyOnUse) {
 
   // Cancel: the editor had a default gradient; nothing changes.
   uint8_t kind_seen = 0;
+  bool loads_files = true;
   Define([&](TFormGradient& form) {
     kind_seen = form.Editor().Working()->kind;
+    loads_files = form.Editor().Caller()->file_loading;
     form.Editor().Working()->c1 = 0xFFFF0000u;
     form.move(600, 500);
     form.reject();
   });
   EXPECT_EQ(kind_seen, rGradient::Create()->kind);
+  EXPECT_FALSE(loads_files);
   EXPECT_EQ(page->Element()->gradient, nullptr);
   EXPECT_EQ(host.Calls(), "");
   // Remove on an element without a gradient changes nothing either.
@@ -175,6 +178,8 @@ TEST_F(GradientPage, TheEditorWorksOnACopyAndTheElementTakesItOnlyOnUse) {
   });
   ASSERT_NE(page->Element()->gradient, nullptr);
   EXPECT_EQ(page->Element()->gradient->c1, 0xFFFF0000u);
+  // A gradient of a tool document never loads a file the document names.
+  EXPECT_FALSE(page->Element()->gradient->file_loading);
   EXPECT_EQ(host.Calls(), "changed g");
   const zef_test::rRGBA red = PreviewAt(72, 72);
   EXPECT_GT(red.r, 200) << red;
