@@ -26,6 +26,7 @@
 #include "elements/kinds/com_skins_textobject.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "support/zef_test_env.h"
 #include "tests/elements/zef_test_canvas.h"
 #include "tests/views/zef_test_views.h"
@@ -62,7 +63,7 @@ TEST(EditTextForms, TheMemoGivesBackEveryLineTyped) {
   } cases[] = {{"a\nb", "a|b"}, {"", ""}, {"a\n\nb", "a||b"}, {"a\n", "a|"}};
   for (const rCase& c : cases) {
     std::string text;
-    TFormEditText form(nullptr, 10, 10, &text, false);
+    TFormEditText form(nullptr, 10, 10, &text, false, cStoredTextPage::System());
     form.show();
     editor_type(form.Memo(), c.typed);
     editor_key(form.Memo(), Qt::Key_F2);
@@ -71,7 +72,7 @@ TEST(EditTextForms, TheMemoGivesBackEveryLineTyped) {
   }
   // Ctrl+Return breaks the line too.
   std::string text = "x";
-  TFormEditText form(nullptr, 10, 10, &text, false);
+  TFormEditText form(nullptr, 10, 10, &text, false, cStoredTextPage::System());
   form.show();
   editor_key(form.Memo(), Qt::Key_End, Qt::ControlModifier);
   editor_key(form.Memo(), Qt::Key_Return, Qt::ControlModifier);
@@ -87,7 +88,7 @@ TEST(EditTextForms, FortyLinesComeBackAsForty) {
   const std::string forty = text_lines_join(lines);
 
   std::string text = forty;
-  TFormEditText plain(nullptr, 10, 10, &text, false);
+  TFormEditText plain(nullptr, 10, 10, &text, false, cStoredTextPage::System());
   EXPECT_EQ(plain.Memo()->document()->blockCount(), 40);
   text.clear();
   plain.ApplyClicked();
@@ -126,7 +127,7 @@ TEST(EditTextForms, TenThousandLinesOpenShowAndApply) {
 }
 
 TEST(EditTextForms, PlainEditorWithoutVariableKeepOnTopAndKeys) {
-  TFormEditText none(nullptr, 10, 10, nullptr, false);
+  TFormEditText none(nullptr, 10, 10, nullptr, false, cStoredTextPage::System());
   none.show();
   editor_type(none.Memo(), "typed");
   none.ApplyClicked();
@@ -135,7 +136,7 @@ TEST(EditTextForms, PlainEditorWithoutVariableKeepOnTopAndKeys) {
 
   for (bool on_top : {false, true}) {
     std::string text = "kept";
-    TFormEditText form(nullptr, 10, 10, &text, on_top);
+    TFormEditText form(nullptr, 10, 10, &text, on_top, cStoredTextPage::System());
     EXPECT_EQ(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), on_top);
     form.show();
     // Outside the memo Return reaches no control; Escape cancels, also from the memo.
