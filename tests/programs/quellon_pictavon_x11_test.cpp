@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -241,3 +242,179 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
 }
 
 }  // namespace
+
+namespace {
+
+// Every window below the root, depth first.
+void all_windows(Display* display, Window window, std::vector<Window>& out) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    out.push_back(children[i]);
+    all_windows(display, children[i], out);
+  }
+  if (children) XFree(children);
+}
+
+// The tray icon: a small viewable window embedded (XEmbed) below a window of the tray host
+// (Qt marks its other windows for XEmbed too).
+tXWindow tray_icon() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  const Atom xembed = XInternAtom(display, "_XEMBED_INFO", False);
+  std::vector<Window> windows;
+  all_windows(display, DefaultRootWindow(display), windows);
+  tXWindow found = 0;
+  for (Window w : windows) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, xembed, 0, 2, False, AnyPropertyType, &type, &format, &items, &left, &data) ==
+            Success &&
+        type != None) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      XWindowAttributes attributes{};
+      if (XQueryTree(display, w, &root, &parent, &children, &count) && parent != root &&
+          XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable &&
+          attributes.width <= 48 && attributes.height <= 48)
+        found = w;
+      if (children) XFree(children);
+    }
+    if (data) XFree(data);
+    if (found) break;
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+// Whether the icon's picture shows in the tray: more than a few colours in its window.
+bool icon_drawn(tXWindow icon) {
+  rRectI rect{};
+  if (!icon || !x11_window_rect(icon, rect)) return false;
+  std::unique_ptr<cBitmap, rBitmapRelease> pixels(x11_grab_rect(rect));
+  if (!pixels) return false;
+  std::vector<uint32_t> colours;
+  for (int32_t y = 0; y < pixels->Height(); ++y)
+    for (int32_t x = 0; x < pixels->Width(); ++x)
+      if (std::find(colours.begin(), colours.end(), pixels->GetPixel(x, y)) == colours.end())
+        colours.push_back(pixels->GetPixel(x, y));
+  return colours.size() > 4;
+}
+
+// The composer: a viewable top-level of the program's title, larger than any box.
+tXWindow composer_window() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  std::vector<Window> windows;
+  all_windows(display, DefaultRootWindow(display), windows);
+  XCloseDisplay(display);
+  for (Window w : windows) {
+    rRectI rect{};
+    if (x11_window_viewable(w) && x11_window_title(w).starts_with("Pictavon Free") && x11_window_rect(w, rect) &&
+        rect.x2 - rect.x1 > 600)
+      return w;
+  }
+  return 0;
+}
+
+void shot(const char* name) {
+  std::unique_ptr<cBitmap, rBitmapRelease> screen(x11_grab_rect({0, 0, 1280, 1024}));
+  if (screen) zef_test::save_screenshot(name, screen.get());
+}
+
+// A click of the pointer's button at the middle of the window.
+bool click_window(tXWindow window, unsigned int button) {
+  rRectI rect{};
+  if (!x11_window_rect(window, rect)) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XTestFakeMotionEvent(display, -1, (rect.x1 + rect.x2) / 2, (rect.y1 + rect.y2) / 2, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(display, button, True, 0);
+  XTestFakeButtonEvent(display, button, False, 30);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool keys_typed(std::initializer_list<rKeyEvent> events) {
+  const std::vector<rKeyEvent> list(events);
+  return x11_send_key_events(list);
+}
+
+
+}  // namespace
+
+// "Hide Image Composer" closes the program's windows and leaves the tray icon; a left click
+// brings the same work back, again and again. A second start shows a hidden composer and
+// ends with 0, the first going on; a peer of another user is refused.
+TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
+  zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                              "48", "--height", "24", "--SetDockType", "true"},
+                                   tray_host_up);
+  if (!trayer.Usable()) GTEST_SKIP() << "trayer is not installed";
+  cProgram first;
+  ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
+  ASSERT_TRUE(first.Running());
+  tXWindow icon = 0;
+  ASSERT_TRUE(wait_for([&] { return (icon = tray_icon()) != 0; }, 10000)) << "the icon is embedded in trayer";
+
+  ASSERT_TRUE(click_window(icon, 1));
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "a left click opens the composer";
+  for (int32_t round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    // The tray menu by the keyboard: the last item is "Exit Pictavon", the one above it
+    // "Hide Image Composer".
+    ASSERT_TRUE(click_window(tray_icon(), 3));
+    zef_test::desktop_settle(500);
+    if (round == 1) shot("tray_menu_hide_x11.png");
+    ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
+    ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000)) << "the composer is hidden";
+    ASSERT_TRUE(first.Running());
+    ASSERT_TRUE(wait_for([&] { return (icon = tray_icon()) != 0 && icon_drawn(icon); }, 3000))
+        << "the icon stays in the tray";
+    if (round == 1) shot("tray_icon_stays_x11.png");
+    ASSERT_TRUE(click_window(icon, 1));
+    ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "a left click brings it back";
+  }
+
+  // Hidden again, a second start shows it and ends with 0; the first goes on.
+  ASSERT_TRUE(click_window(tray_icon(), 3));
+  zef_test::desktop_settle(400);
+  ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
+  // A peer of another user is refused: nothing shows.
+  if (getuid() == 0) {
+    chmod(dir.path().c_str(), 0711);
+    chmod(runtime.c_str(), 0711);
+    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      _exit(instance_send_message(runtime, cnName, 1126, 3000) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused";
+    zef_test::desktop_settle(500);
+    EXPECT_EQ(composer_window(), 0u);
+    chmod(runtime.c_str(), 0700);
+  }
+  {
+    cProgram second;
+    EXPECT_TRUE(second.Wait(10000));
+    EXPECT_EQ(second.ExitCode(), 0);
+  }
+  EXPECT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "the second start showed it";
+  EXPECT_TRUE(first.Running()) << "the first copy goes on";
+  zef_test::desktop_settle(1500);
+  shot("second_start_shows_composer_x11.png");
+
+  ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
+  EXPECT_TRUE(first.Wait(10000));
+}
