@@ -62,6 +62,8 @@ int32_t hex_value(char32_t c) {
   return -1;  // lower case is no form Write makes
 }
 
+bool is_byte_mark(char32_t c) { return c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF; }
+
 void put_hex(std::string& out, char32_t value) {
   static constexpr char cnDigits[] = "0123456789ABCDEF";
   char digits[8];
@@ -112,9 +114,8 @@ bool cStoredTextPage::LoneByte(uint8_t byte) const {
 }
 
 bool cStoredTextPage::Referenced(char32_t c) const {
-  if (c == 0 || c > cnLastCharacter || CodeOf(c) >= 0) return false;
-  // The mark of an undefined byte is written as that byte.
-  return !(c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF && LoneByte(uint8_t(c - cnStoredByteMark)));
+  // The marks of bytes are written as those bytes.
+  return c != 0 && c <= cnLastCharacter && CodeOf(c) < 0 && !is_byte_mark(c);
 }
 
 std::string cStoredTextPage::Write(std::u32string_view text) const {
@@ -133,9 +134,9 @@ std::string cStoredTextPage::Write(std::u32string_view text) const {
       for (; i < text.size() && Referenced(text[i]); ++i) put_hex(out, text[i]);
       out += ')';
     } else {
-      // The mark of an undefined byte, or a character no reference can carry (U+0000 is
-      // in every page, so only values beyond U+10FFFF): the byte, or nothing.
-      if (c >= cnStoredByteMark && c <= cnStoredByteMark + 0xFF) out += char(c - cnStoredByteMark);
+      // The mark of a byte, or a character no reference can carry (U+0000 is in every
+      // page, so only values beyond U+10FFFF): the byte, or nothing.
+      if (is_byte_mark(c)) out += char(c - cnStoredByteMark);
       ++i;
     }
   }
@@ -178,13 +179,19 @@ std::u32string cStoredTextPage::Read(std::string_view stored) const {
   const uint8_t* leads = mMap.LeadMap();
   for (size_t i = 0; i < stored.size(); ++i) {
     const uint8_t byte = uint8_t(stored[i]);
-    if (leads && leads[byte] && i + 1 < stored.size()) {
-      const tTextPoint c = mMap.ToTextPoint(int32_t(byte) << 8 | uint8_t(stored[i + 1]));
+    if (leads && leads[byte] && i + 1 < stored.size() && uint8_t(stored[i + 1]) >= cnFirstTrail) {
+      // Two bytes are one unit whatever they hold, so writing what reading showed gives the
+      // same units again (a character two codes read as is written with its own code).
+      const uint8_t trail = uint8_t(stored[i + 1]);
+      const tTextPoint c = mMap.ToTextPoint(int32_t(byte) << 8 | trail);
       if (c >= 0) {
         chars += char32_t(c);
-        ++i;
-        continue;
+      } else {
+        chars += cnStoredByteMark + byte;
+        chars += cnStoredByteMark + trail;
       }
+      ++i;
+      continue;
     }
     const tTextPoint c = LoneByte(byte) ? -1 : mMap.ToTextPoint(byte);
     chars += c >= 0 ? char32_t(c) : cnStoredByteMark + byte;

@@ -14,9 +14,11 @@
 // a paragraph break). Read shows as characters only the references Write makes: one per
 // run (a reference right after another stays as written, since Write would merge the two),
 // values the page cannot write, written in the form above. Everything else stays as
-// written, so a stored text read and written again is unchanged. A byte the page leaves
-// undefined reads as U+DC00 plus the byte and is written back as that byte. Characters
-// beyond U+FFFF are written whole, never as surrogates.
+// written, so a stored text read and written again is the same text (a character two codes
+// of a page read as is written with the page's own code). A byte the page leaves undefined,
+// and both bytes of a lead and trail that make no character, read as U+DC00 plus the byte
+// and are written back as that byte. Characters beyond U+FFFF are written whole, never as
+// surrogates.
 //
 // The pages are the fourteen Windows code pages; "No Encoding", a locale without a code
 // page and one the table lacks take the system page, Windows-1252. Safe from any thread.
