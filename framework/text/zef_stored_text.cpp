@@ -56,7 +56,7 @@ std::string_view key_name(std::string_view key) {
   return key;
 }
 
-int32_t hex_value(char32_t c) {
+int32_t upper_hex_digit(char32_t c) {
   if (c >= '0' && c <= '9') return int32_t(c - '0');
   if (c >= 'A' && c <= 'F') return int32_t(c - 'A' + 10);
   return -1;  // lower case is no form Write makes
@@ -151,13 +151,13 @@ size_t cStoredTextPage::ReadReference(std::u32string_view text, size_t i, std::u
     ++at;
     char32_t value = 0;
     size_t digits = 0;
-    for (; at < text.size() && hex_value(text[at]) >= 0; ++at, ++digits) {
+    for (; at < text.size() && upper_hex_digit(text[at]) >= 0; ++at, ++digits) {
       // No leading zero and no more digits than the largest character has: Write's form.
       if ((digits == 0 && text[at] == '0') || digits == cnMostHexDigits) {
         out.resize(kept);
         return 0;
       }
-      value = value << 4 | char32_t(hex_value(text[at]));
+      value = value << 4 | char32_t(upper_hex_digit(text[at]));
     }
     if (digits == 0 || !Referenced(value)) {
       out.resize(kept);
