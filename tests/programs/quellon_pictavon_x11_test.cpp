@@ -415,6 +415,34 @@ TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
   zef_test::desktop_settle(1500);
   shot("second_start_shows_composer_x11.png");
 
+  // The composer closed, the capture key takes the active window, and Ctrl+N asks first:
+  // the capture is work.
+  ASSERT_TRUE(keys_typed({{0x12, true}, {0x73, true}, {0x73, false}, {0x12, false}}));  // Alt+F4
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
+  auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
+      .left = 300, .top = 200, .width = 260, .height = 180, .color = 0x3050A0, .title = "Kept capture"});
+  ASSERT_TRUE(target->Ready());
+  ASSERT_TRUE(x11_activate_window(target->Id(), 2000));
+  zef_test::desktop_settle(300);
+  ASSERT_TRUE(keys_typed({{0x10, true}, {0x2C, true}, {0x2C, false}, {0x10, false}}));  // Shift+Print
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "the capture opens the composer";
+  target.reset();
+  zef_test::desktop_settle(1000);
+  ASSERT_TRUE(x11_activate_window(composer_window(), 3000));
+  ASSERT_TRUE(keys_typed({{0x11, true}, {'N', true}, {'N', false}, {0x11, false}}));  // Ctrl+N
+  // The question: a box of the program's title in front of the composer.
+  EXPECT_TRUE(wait_for(
+      [] {
+        const tXWindow box = x11_foreground_window();
+        rRectI rect{};
+        return box && box != composer_window() && x11_window_title(box).starts_with("Pictavon Free") &&
+               x11_window_rect(box, rect) && rect.x2 - rect.x1 < 600;
+      },
+      10000))
+      << "the capture is not dropped unasked";
+  zef_test::desktop_settle(500);
+  shot("capture_then_new_asks_x11.png");
+
   ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
   EXPECT_TRUE(first.Wait(10000));
 }
