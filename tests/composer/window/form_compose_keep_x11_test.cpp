@@ -21,8 +21,10 @@
 #include "composer/canvas/com_text_layout.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/commands/com_compose_documents.h"
+#include "composer/scenes/com_capture_scene.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "framework/render/context/zef_renderer.h"
 #include "framework/text/zef_encoding_cjk.h"
 #include "framework/text/zef_stored_text.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
@@ -102,7 +104,10 @@ TEST(OnX11, WorkIsKeptAfterACaptureAFailedOpenAndInAnyScript) {
     e->tool_text->txt_fsize = 28;
     e->text = entry_text_page(*e).Write(typed);
     e->offs_x = 40, e->offs_y = 40;
-    layout_entry_text_alone(*e, false);
+    // Laid out with the composition scene's font, as an opened document is: the layout keeps
+    // the faces of the font it was made with.
+    cRendererSurface scratch;
+    layout_entry_text(scratch, *w.Scene()->Font(), *e, false);
   }
   w.Canvas()->RebuildScene();
   const std::string document = screen.dir / "mixed.Screenshot";
