@@ -126,125 +126,6 @@ protected:
   std::string runtime, shots, settings_file;
 };
 
-TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
-  zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
-                                              "48", "--height", "24", "--SetDockType", "true"},
-                                   tray_host_up);
-  cProgram first;
-  ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
-  ASSERT_TRUE(first.Running());
-
-  // A second start ends at once, and the first goes on.
-  {
-    cProgram second;
-    EXPECT_TRUE(second.Wait(10000));
-    EXPECT_EQ(second.ExitCode(), 0);
-  }
-  EXPECT_TRUE(first.Running());
-
-  // The capture key puts the active window on a new composer's canvas.
-  auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
-      .left = 300, .top = 200, .width = 260, .height = 180, .color = 0x30A050, .title = "Key capture target"});
-  ASSERT_TRUE(target->Ready());
-  ASSERT_TRUE(x11_activate_window(target->Id(), 2000));
-  zef_test::desktop_settle(300);
-  const rKeyEvent stroke[] = {{0x10, true}, {0x2C, true}, {0x2C, false}, {0x10, false}};
-  ASSERT_TRUE(x11_send_key_events(stroke));
-  tXWindow composer = 0;
-  ASSERT_TRUE(wait_for(
-      [&] {
-        const tXWindow active = x11_foreground_window();
-        if (active && x11_window_title(active).find("Pictavon") != std::string::npos) composer = active;
-        return composer != 0;
-      },
-      15000));
-  // The target's green on the composer's canvas, counted over the composer's frame.
-  auto green_pixels = [&] {
-    rRectI frame{};
-    if (!x11_frame_bounds(x11_window_root(composer), frame)) return -1;
-    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect(frame));
-    if (!shot) return -1;
-    int32_t count = 0;
-    for (int32_t y = 0; y < shot->Height(); ++y) {
-      for (int32_t x = 0; x < shot->Width(); ++x) {
-        const uint32_t c = shot->GetPixel(x, y);
-        const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        count += std::abs(r - 0x30) < 12 && std::abs(g - 0xA0) < 12 && std::abs(b - 0x50) < 12;
-      }
-    }
-    return count;
-  };
-  auto keys = [](std::initializer_list<rKeyEvent> events) {
-    const std::vector<rKeyEvent> list(events);
-    return x11_send_key_events(list);
-  };
-  auto tap = [&](uint8_t key) { return keys({{key, true}, {key, false}}); };
-  // Only the canvas shows the green from now on.
-  target.reset();
-  auto screen_shot = [](const char* name) {
-    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect({0, 0, 1280, 1024}));
-    if (shot) zef_test::save_screenshot(name, shot.get());
-  };
-  EXPECT_TRUE(wait_for([&] { return green_pixels() > 2000; }, 10000)) << green_pixels();
-  screen_shot("composer_capture_x11.png");
-
-  // Ctrl+S asks for a name (the composition has none) in the documents' "Compositions"
-  // folder (the program folder's name, "bin", names the documents folder) and writes it.
-  fs::create_directories(dir / "home/bin/Compositions");
-  auto dialog_up = [] {
-    return wait_for([] { return x11_window_title(x11_foreground_window()).find("Screenshot Composition") != std::string::npos; },
-                    10000);
-  };
-  ASSERT_TRUE(keys({{0x11, true}, {'S', true}, {'S', false}, {0x11, false}}));
-  ASSERT_TRUE(dialog_up());
-  zef_test::desktop_settle(500);
-  ASSERT_TRUE(tap('K'));
-  zef_test::desktop_settle(300);
-  screen_shot("composer_save_dialog_x11.png");
-  ASSERT_TRUE(tap(0x0D));
-  std::string document;
-  ASSERT_TRUE(wait_for(
-      [&] {
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-          if (entry.path().filename() == "k.Screenshot") document = entry.path().string();
-        return !document.empty();
-      },
-      10000));
-  EXPECT_FALSE(fs::exists(document + ".saving"));
-
-
-  // A peer of another user is refused, and the program goes on.
-  if (getuid() == 0) {
-    chmod(dir.path().c_str(), 0711);
-    chmod(runtime.c_str(), 0711);
-    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      _exit(instance_send_message(runtime, cnName, 1123, 3000) ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    zef_test::desktop_settle(300);
-    EXPECT_TRUE(first.Running());
-    chmod(runtime.c_str(), 0700);
-  }
-
-  // The close request: the settings are written (the last image among them) and it ends.
-  ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
-  EXPECT_TRUE(first.Wait(10000));
-  EXPECT_EQ(first.ExitCode(), 0);
-  rCaptureCommons stored;
-  ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(settings_file), nullptr, nullptr));
-  EXPECT_TRUE(stored.act);
-}
-
-}  // namespace
-
-namespace {
-
 // Every window below the root, depth first.
 void all_windows(Display* display, Window window, std::vector<Window>& out) {
   Window root = 0, parent = 0, *children = nullptr;
@@ -347,7 +228,129 @@ bool keys_typed(std::initializer_list<rKeyEvent> events) {
 }
 
 
+
+TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
+  zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                              "48", "--height", "24", "--SetDockType", "true"},
+                                   tray_host_up);
+  cProgram first;
+  ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
+  ASSERT_TRUE(first.Running());
+
+  // A second start ends at once, and the first goes on, showing its composer; closed again
+  // before the capture, so that it takes no window's place.
+  {
+    cProgram second;
+    EXPECT_TRUE(second.Wait(10000));
+    EXPECT_EQ(second.ExitCode(), 0);
+  }
+  EXPECT_TRUE(first.Running());
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 20000));
+  ASSERT_TRUE(x11_activate_window(composer_window(), 3000));
+  ASSERT_TRUE(keys_typed({{0x12, true}, {0x73, true}, {0x73, false}, {0x12, false}}));  // Alt+F4
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
+
+  // The capture key puts the active window on a new composer's canvas.
+  auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
+      .left = 300, .top = 200, .width = 260, .height = 180, .color = 0x30A050, .title = "Key capture target"});
+  ASSERT_TRUE(target->Ready());
+  ASSERT_TRUE(x11_activate_window(target->Id(), 2000));
+  zef_test::desktop_settle(300);
+  const rKeyEvent stroke[] = {{0x10, true}, {0x2C, true}, {0x2C, false}, {0x10, false}};
+  ASSERT_TRUE(x11_send_key_events(stroke));
+  tXWindow composer = 0;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        const tXWindow active = x11_foreground_window();
+        if (active && x11_window_title(active).find("Pictavon") != std::string::npos) composer = active;
+        return composer != 0;
+      },
+      15000));
+  // The target's green on the composer's canvas, counted over the composer's frame.
+  auto green_pixels = [&] {
+    rRectI frame{};
+    if (!x11_frame_bounds(x11_window_root(composer), frame)) return -1;
+    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect(frame));
+    if (!shot) return -1;
+    int32_t count = 0;
+    for (int32_t y = 0; y < shot->Height(); ++y) {
+      for (int32_t x = 0; x < shot->Width(); ++x) {
+        const uint32_t c = shot->GetPixel(x, y);
+        const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        count += std::abs(r - 0x30) < 12 && std::abs(g - 0xA0) < 12 && std::abs(b - 0x50) < 12;
+      }
+    }
+    return count;
+  };
+  auto keys = [](std::initializer_list<rKeyEvent> events) {
+    const std::vector<rKeyEvent> list(events);
+    return x11_send_key_events(list);
+  };
+  auto tap = [&](uint8_t key) { return keys({{key, true}, {key, false}}); };
+  // Only the canvas shows the green from now on.
+  target.reset();
+  auto screen_shot = [](const char* name) {
+    std::unique_ptr<cBitmap, rBitmapRelease> shot(x11_grab_rect({0, 0, 1280, 1024}));
+    if (shot) zef_test::save_screenshot(name, shot.get());
+  };
+  EXPECT_TRUE(wait_for([&] { return green_pixels() > 2000; }, 10000)) << green_pixels();
+  screen_shot("composer_capture_x11.png");
+
+  // Ctrl+S asks for a name (the composition has none) in the documents' "Compositions"
+  // folder (the program folder's name, "bin", names the documents folder) and writes it.
+  fs::create_directories(dir / "home/bin/Compositions");
+  auto dialog_up = [] {
+    return wait_for([] { return x11_window_title(x11_foreground_window()).find("Screenshot Composition") != std::string::npos; },
+                    10000);
+  };
+  ASSERT_TRUE(keys({{0x11, true}, {'S', true}, {'S', false}, {0x11, false}}));
+  ASSERT_TRUE(dialog_up());
+  zef_test::desktop_settle(500);
+  ASSERT_TRUE(tap('K'));
+  zef_test::desktop_settle(300);
+  screen_shot("composer_save_dialog_x11.png");
+  ASSERT_TRUE(tap(0x0D));
+  std::string document;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+          if (entry.path().filename() == "k.Screenshot") document = entry.path().string();
+        return !document.empty();
+      },
+      10000));
+  EXPECT_FALSE(fs::exists(document + ".saving"));
+
+
+  // A peer of another user is refused, and the program goes on.
+  if (getuid() == 0) {
+    chmod(dir.path().c_str(), 0711);
+    chmod(runtime.c_str(), 0711);
+    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      _exit(instance_send_message(runtime, cnName, 1123, 3000) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    zef_test::desktop_settle(300);
+    EXPECT_TRUE(first.Running());
+    chmod(runtime.c_str(), 0700);
+  }
+
+  // The close request: the settings are written (the last image among them) and it ends.
+  ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
+  EXPECT_TRUE(first.Wait(10000));
+  EXPECT_EQ(first.ExitCode(), 0);
+  rCaptureCommons stored;
+  ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(settings_file), nullptr, nullptr));
+  EXPECT_TRUE(stored.act);
+}
+
 }  // namespace
+
 
 // "Hide Image Composer" closes the program's windows and leaves the tray icon; a left click
 // brings the same work back, again and again. A second start shows a hidden composer and
