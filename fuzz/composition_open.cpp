@@ -55,40 +55,12 @@ std::string settings_text(const rCaptureCommons& c) {
 }
 
 // The open command's window: the progress box runs its job here; nothing else shows.
-class cQuietWindow : public iComposeWindow {
+class cQuietWindow : public cSilentComposeWindow {
 public:
   int32_t MessageBox(const rMessageBoxOptions& options) override {
     if (options.job) options.job->Start(false);
     return DLG_RESULT_OK;
   }
-  std::string AskFileName(const rFileQuestion&) override { return {}; }
-  void ShowWait(const std::string&) override {}
-  void HideWait() override {}
-  QWidget* Form() override { return nullptr; }
-  TCaptureControl* Canvas() override { return nullptr; }
-  TCaptureScene* Scene() override { return nullptr; }
-  void UpdateFileNameStatus(bool) override {}
-  void UpdateDimensionsInfo() override {}
-  void UpdateHint() override {}
-  void BuildOutputFileName() override {}
-  void BuildSendFileName() override {}
-  void UpdateNewCommand() override {}
-  void RefreshSceneSizeControls() override {}
-  void ReopenChanged() override {}
-  void ShowDirectOutputName(const std::string&) override {}
-  void SetLoading(bool) override {}
-  void SyncControls() override {}
-  void ClearRevertState() override {}
-  void SyncSceneProfile() override {}
-  void ShowCompositionTab(bool) override {}
-  void ZoomActualSize() override {}
-  void ZoomFit() override {}
-  void RefreshScene() override {}
-  void RequestBackgroundRender(int32_t, int32_t) override {}
-  void RequestWatermarkRender(int32_t) override {}
-  void PrepareBackgroundImage() override {}
-  void PrepareWatermarkImage() override {}
-  void BringToFront() override {}
 };
 
 // What a failed open must leave: the entries with their kinds and boxes, the name, the mark

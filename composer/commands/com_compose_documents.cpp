@@ -39,37 +39,12 @@ constexpr int32_t cnThumbnailSide = 160;
 constexpr uint8_t cnBoxCustom = 5;
 
 // The stand-in without a window: the program's own boxes and dialogs.
-class cDefaultComposeWindow : public iComposeWindow {
+class cDefaultComposeWindow : public cSilentComposeWindow {
 public:
   int32_t MessageBox(const rMessageBoxOptions& options) override { return message_box(options); }
   std::string AskFileName(const rFileQuestion& question) override { return ask_file_name(nullptr, question); }
   void ShowWait(const std::string& text) override { mWait = wait_window_show(text, nullptr); }
   void HideWait() override { mWait.reset(); }
-  QWidget* Form() override { return nullptr; }
-  TCaptureControl* Canvas() override { return nullptr; }
-  TCaptureScene* Scene() override { return nullptr; }
-  void UpdateFileNameStatus(bool) override {}
-  void UpdateDimensionsInfo() override {}
-  void UpdateHint() override {}
-  void BuildOutputFileName() override {}
-  void BuildSendFileName() override {}
-  void UpdateNewCommand() override {}
-  void RefreshSceneSizeControls() override {}
-  void ReopenChanged() override {}
-  void ShowDirectOutputName(const std::string&) override {}
-  void SetLoading(bool) override {}
-  void SyncControls() override {}
-  void ClearRevertState() override {}
-  void SyncSceneProfile() override {}
-  void ShowCompositionTab(bool) override {}
-  void ZoomActualSize() override {}
-  void ZoomFit() override {}
-  void RefreshScene() override {}
-  void RequestBackgroundRender(int32_t, int32_t) override {}
-  void RequestWatermarkRender(int32_t) override {}
-  void PrepareBackgroundImage() override {}
-  void PrepareWatermarkImage() override {}
-  void BringToFront() override {}
 
 private:
   std::unique_ptr<TFormWait> mWait;

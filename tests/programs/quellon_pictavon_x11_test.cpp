@@ -120,6 +120,25 @@ protected:
     zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
   }
   bool Listening() { return fs::exists(runtime + "/" + cnName + ".socket"); }
+  // A peer of another user (as root, uid 65534) sends the message: whether the running copy
+  // refused it. Without root there is no other user to be: true.
+  bool OtherUserRefused(uint32_t message) {
+    if (getuid() != 0) return true;
+    chmod(dir.path().c_str(), 0711);
+    chmod(runtime.c_str(), 0711);
+    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      _exit(instance_send_message(runtime, cnName, message, 3000) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(runtime.c_str(), 0700);
+    zef_test::desktop_settle(300);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 
   zef_test::TempDir dir;
   zef_test::ScopedEnv env;
@@ -322,23 +341,8 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
 
 
   // A peer of another user is refused, and the program goes on.
-  if (getuid() == 0) {
-    chmod(dir.path().c_str(), 0711);
-    chmod(runtime.c_str(), 0711);
-    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      _exit(instance_send_message(runtime, cnName, 1123, 3000) ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    zef_test::desktop_settle(300);
-    EXPECT_TRUE(first.Running());
-    chmod(runtime.c_str(), 0700);
-  }
+  EXPECT_TRUE(OtherUserRefused(1123));
+  EXPECT_TRUE(first.Running());
 
   // The close request: the settings are written (the last image among them) and it ends.
   ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
@@ -390,24 +394,9 @@ TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
   zef_test::desktop_settle(400);
   ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
   ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
-  // A peer of another user is refused: nothing shows.
-  if (getuid() == 0) {
-    chmod(dir.path().c_str(), 0711);
-    chmod(runtime.c_str(), 0711);
-    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      _exit(instance_send_message(runtime, cnName, 1126, 3000) ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused";
-    zef_test::desktop_settle(500);
-    EXPECT_EQ(composer_window(), 0u);
-    chmod(runtime.c_str(), 0700);
-  }
+  // A peer of another user asking the same is refused: nothing shows.
+  EXPECT_TRUE(OtherUserRefused(1126));
+  EXPECT_EQ(composer_window(), 0u);
   {
     cProgram second;
     EXPECT_TRUE(second.Wait(10000));
