@@ -1,6 +1,7 @@
 // The main program as a user runs it, on a real X display with a window manager and a
-// notification-area host: started from the build, a second start, the capture key through
-// XTest putting the active window on the composer's canvas, Ctrl+S there, the close request and a peer of another user.
+// notification-area host (the journeys' trayer and its check): started from the build, a second start, the capture key through
+// XTest putting the active window on the composer's canvas, Ctrl+S there, the close request and a peer of another user;
+// the tray icon staying while the composer is hidden and shown again, and a second start showing it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,6 +27,8 @@
 #include "platform/zef_platform_keys.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/journeys/quellon/quellon_journey.h"
+#include "tests/programs/zef_test_program.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -37,113 +40,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zef_test::cProgram;
+using zef_test::wait_for;
 
 constexpr const char* cnName = "Quellon-Pictavon";
 
-bool wait_for(const std::function<bool()>& done, int32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+// The tray's settings: the capture key Shift+Print on, captures into the composer, nothing
+// opened at start; images saved on the key go to shots. Answers the file's name.
+std::string tray_settings_written(const std::string& data, const std::string& shots) {
+  const std::string settings_file = data + std::string(cnCaptureConfigName);
+  rCaptureCommons settings;
+  quellon_journey::quiet_start_settings(settings);
+  settings.savebm.inc_dpath = shots;
+  settings.savebm.inc_bsfnm = "key";
+  zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
+  return settings_file;
 }
-
-bool tray_host_up() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-  const bool up = XGetSelectionOwner(display, selection) != 0;
-  XCloseDisplay(display);
-  return up;
-}
-
-// The program started as a user starts it; ended by its id when still running.
-class cProgram {
-public:
-  cProgram() {
-    char name[] = "Quellon-Pictavon";
-    char* argv[] = {name, nullptr};
-    if (posix_spawn(&mPid, ZEF_MAIN_PROGRAM, nullptr, nullptr, argv, environ) != 0) mPid = -1;
-  }
-  ~cProgram() {
-    if (Running()) kill(mPid, SIGTERM);
-    Wait(5000);
-  }
-  bool Running() {
-    if (mPid <= 0 || mEnded) return false;
-    int status = 0;
-    if (waitpid(mPid, &status, WNOHANG) == mPid) {
-      mEnded = true;
-      mStatus = status;
-      return false;
-    }
-    return true;
-  }
-  // Waits for the end; false when it still runs.
-  bool Wait(int32_t ms) { return wait_for([this] { return !Running(); }, ms); }
-  int ExitCode() const { return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
-
-private:
-  pid_t mPid = -1;
-  bool mEnded = false;
-  int mStatus = 0;
-};
-
-class OnX11 : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!zef_test::desktop_display_usable()) GTEST_SKIP() << "no X display";
-    if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    env.SetUserFolders(dir.path().string());
-    runtime = dir / "run";
-    fs::create_directories(runtime);
-    chmod(runtime.c_str(), 0700);
-    env.Set("XDG_RUNTIME_DIR", runtime);
-    env.Set("QT_QPA_PLATFORM", "xcb");
-    shots = dir / "shots";
-    fs::create_directories(shots);
-    // The program folder's name ("bin") names the data folder.
-    const std::string data = dir / "share/bin";
-    fs::create_directories(data);
-    settings_file = data + "/" + std::string(cnCaptureConfigName);
-    rCaptureCommons settings;
-    settings.act = true;  // Shift+Print
-    settings.cap_what = 1;
-    settings.aft_captr = 0;
-    settings.start_ww = false;
-    settings.sshow_ic = false;
-    settings.sshow_hc = false;
-    settings.noask_fu = true;
-    settings.savebm.inc_dpath = shots;
-    settings.savebm.inc_bsfnm = "key";
-    zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
-  }
-  bool Listening() { return fs::exists(runtime + "/" + cnName + ".socket"); }
-  // A peer of another user (as root, uid 65534) sends the message: whether the running copy
-  // refused it. Without root there is no other user to be: true.
-  bool OtherUserRefused(uint32_t message) {
-    if (getuid() != 0) return true;
-    chmod(dir.path().c_str(), 0711);
-    chmod(runtime.c_str(), 0711);
-    chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      _exit(instance_send_message(runtime, cnName, message, 3000) ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    chmod(runtime.c_str(), 0700);
-    zef_test::desktop_settle(300);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  std::string runtime, shots, settings_file;
-};
 
 // Every window below the root, depth first.
 void all_windows(Display* display, Window window, std::vector<Window>& out) {
@@ -248,18 +160,42 @@ bool keys_typed(std::initializer_list<rKeyEvent> events) {
 
 
 
+// A peer of another user (as root, uid 65534) sends the message to the copy listening in
+// the runtime folder: whether it was refused. Without root there is no other user to be.
+bool other_user_refused(const std::string& home, const std::string& runtime, uint32_t message) {
+  if (getuid() != 0) return true;
+  chmod(home.c_str(), 0711);
+  chmod(runtime.c_str(), 0711);
+  chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(instance_send_message(runtime, cnName, message, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(runtime.c_str(), 0700);
+  zef_test::desktop_settle(300);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
-                                   tray_host_up);
-  cProgram first;
+                                   zef_journey::tray_host_up);
+  const std::string shots = dir / "shots";
+  fs::create_directories(shots);
+  const std::string settings_file = tray_settings_written(data, shots);
+  auto Listening = [&] { return fs::exists(runtime + "/" + cnName + ".socket"); };
+  cProgram first(ZEF_MAIN_PROGRAM);
   ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
   ASSERT_TRUE(first.Running());
 
   // A second start ends at once, and the first goes on, showing its composer; closed again
   // before the capture, so that it takes no window's place.
   {
-    cProgram second;
+    cProgram second(ZEF_MAIN_PROGRAM);
     EXPECT_TRUE(second.Wait(10000));
     EXPECT_EQ(second.ExitCode(), 0);
   }
@@ -341,7 +277,7 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
 
 
   // A peer of another user is refused, and the program goes on.
-  EXPECT_TRUE(OtherUserRefused(1123));
+  EXPECT_TRUE(other_user_refused(dir.path().string(), runtime, 1123));
   EXPECT_TRUE(first.Running());
 
   // The close request: the settings are written (the last image among them) and it ends.
@@ -353,18 +289,19 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
   EXPECT_TRUE(stored.act);
 }
 
-}  // namespace
-
-
 // "Hide Image Composer" closes the program's windows and leaves the tray icon; a left click
 // brings the same work back, again and again. A second start shows a hidden composer and
 // ends with 0, the first going on; a peer of another user is refused.
 TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
-                                   tray_host_up);
+                                   zef_journey::tray_host_up);
   if (!trayer.Usable()) GTEST_SKIP() << "trayer is not installed";
-  cProgram first;
+  const std::string shots = dir / "shots";
+  std::filesystem::create_directories(shots);
+  tray_settings_written(data, shots);
+  auto Listening = [&] { return std::filesystem::exists(runtime + "/" + cnName + ".socket"); };
+  cProgram first(ZEF_MAIN_PROGRAM);
   ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
   ASSERT_TRUE(first.Running());
   tXWindow icon = 0;
@@ -395,10 +332,10 @@ TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
   ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
   ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
   // A peer of another user asking the same is refused: nothing shows.
-  EXPECT_TRUE(OtherUserRefused(1126));
+  EXPECT_TRUE(other_user_refused(dir.path().string(), runtime, 1126));
   EXPECT_EQ(composer_window(), 0u);
   {
-    cProgram second;
+    cProgram second(ZEF_MAIN_PROGRAM);
     EXPECT_TRUE(second.Wait(10000));
     EXPECT_EQ(second.ExitCode(), 0);
   }
@@ -438,3 +375,5 @@ TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
   ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
   EXPECT_TRUE(first.Wait(10000));
 }
+
+}  // namespace
