@@ -849,7 +849,10 @@ bool TCaptureControl::PerspectiveValid(const rCapEntry& e) const {
 }
 
 void TCaptureControl::keyPressEvent(QKeyEvent* event) {
-  if (!CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
+  // A letter with Ctrl, Alt or Super is a chord of the desktop or the menus (Ctrl+W, Ctrl+Q,
+  // Ctrl+D), never an edit.
+  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (chord || !CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
 }
 
 void TCaptureControl::wheelEvent(QWheelEvent* event) {

@@ -140,7 +140,7 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   bool single = false;
   {
     std::lock_guard hold(gCaptureLock);
-    if ((o.is_capture && commons.nw_afcapt) || o.clear) {
+    if ((o.is_capture && commons.nw_afcapt && !o.keep) || o.clear) {
       canvas_forget_entries(window ? window->Canvas() : nullptr);
       gCapture->Clear();
     }
@@ -182,6 +182,9 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
     if (commons.UsesWatermarkImage()) window->RequestWatermarkRender(100);
   }
   if (!o.show) return;
+  // Shown or waiting for the composer, the picture is work that New and Exit must not drop
+  // unasked.
+  gCaptureModified = true;
   if (window) {
     PresentComposition(*window);
     window->UpdateDimensionsInfo();

@@ -26,11 +26,13 @@ struct rAddImageOptions {
   int32_t x = 0, y = 0;    // the place; 0: automatic for that coordinate
   bool show = true;        // present it (or ask the shell to open the composer)
   bool clear = false;      // start a new composition with it
+  bool keep = false;       // a capture added to what is there, whatever nw_afcapt says
 };
 
 // Takes the bitmap over (the variable becomes null) and appends it as an IMAGE entry; an
-// empty variable does nothing at all. Without a window and with show on, the shell is
-// asked to open the composer at its next tick.
+// empty variable does nothing at all. With show on the composition counts as changed,
+// whether a composer is shown or not (without one the shell is asked to open the composer
+// at its next tick), so nothing captured is dropped without the unsaved-changes question.
 void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageOptions& options);
 
 // "Add Image": asks for an image file (in path_imgs, else the data folder's "Images/") and

@@ -172,6 +172,39 @@ TEST_F(TrayWindow, ComposerItemShowsOrHides) {
   EXPECT_FALSE(gOpenComposerRequest);
 }
 
+// A second start asks for the work: a closed composer is opened by the tick, an open one
+// comes to the front; the overlay's pick is left alone.
+TEST_F(TrayWindow, TheShowRequestOfASecondStartBringsTheComposer) {
+  int32_t fronted = 0;
+  calls.open_composer = [&] {
+    ++fronted;
+    return true;
+  };
+  Make();
+  struct rCase {
+    const char* name;
+    bool overlay, composer;
+    bool requested;
+    int32_t fronted;
+  } const cases[] = {
+      {"composer closed", false, false, true, 0},
+      {"composer open", false, true, false, 1},
+      {"the overlay up", true, false, false, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOverlayWindow = c.overlay ? 99 : 0;
+    composer = c.composer;
+    gOpenComposerRequest = false;
+    fronted = 0;
+    form->ShowRequest();
+    EXPECT_EQ(gOpenComposerRequest, c.requested);
+    EXPECT_EQ(fronted, c.fronted);
+  }
+  gOpenComposerRequest = false;
+  gOverlayWindow = 0;
+}
+
 TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
   Make();
   for (uint8_t what = 1; what <= 8; ++what) {
