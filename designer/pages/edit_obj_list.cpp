@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -17,8 +18,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/jobs/qln_commons_delayed.h"
 #include "controls/widgets/qln_menus.h"
 #include "platform/zef_platform_qt.h"
+#include "views/com_tool_attrs.h"
 
 // ---- the rules ----
 
@@ -325,4 +329,187 @@ void TPageEntryList::PopupInsertMenu(int32_t row, const QPoint& screen_point) {
   if (mModel.EntryCount() == 0) return;
   SelectRow(row);
   mInsMenu->popup(screen_point);
+}
+
+// ---- the page base ----
+
+TEditObjListBase::TEditObjListBase(iPageHost& host, ePageClass page_class, int32_t redraw_ticks)
+    : TEditObjBase(host, page_class), mRedraw(redraw_ticks) {
+  mRedrawTimer = new QTimer(this);
+  mRedrawTimer->setInterval(cRowRedraw::cnTickMs);
+  QObject::connect(mRedrawTimer, &QTimer::timeout, this, [this] { RedrawTick(); });
+  mRedraw.SetClock([this](bool run) {
+    if (run)
+      mRedrawTimer->start();
+    else
+      mRedrawTimer->stop();
+  });
+}
+
+TEditObjListBase::~TEditObjListBase() {
+  if (mPendingBuild) mPendingBuild->Cancel();
+  mRedraw.SetClock(nullptr);
+  mRedrawTimer->stop();
+}
+
+TPageEntryList& TEditObjListBase::MakeList(std::string_view empty_text,
+                                           const std::vector<TPageEntryList::rMenuItem>& items) {
+  mList = new TPageEntryList(this, empty_text, items);
+  mList->OnRowChanged = [this](int32_t row) { ShowRow(row); };
+  QObject::connect(mList->ToolUp(), &QToolButton::clicked, this, [this] { MoveUp(); });
+  QObject::connect(mList->ToolDown(), &QToolButton::clicked, this, [this] { MoveDown(); });
+  return *mList;
+}
+
+void TEditObjListBase::RedrawTick() {
+  if (mRedraw.Tick()) NotifyRedraw();
+}
+
+void TEditObjListBase::ScheduleListing() {
+  if (mPendingBuild) mPendingBuild->Cancel();
+  mPendingBuild = TDelayed::Create(50, [this](cBase*) { RebuildList(); }, &mPendingBuild);
+}
+
+void TEditObjListBase::EnsureListed() {
+  if (mPendingBuild) RebuildList();
+}
+
+std::vector<cPageEntryListModel::rRow> TEditObjListBase::EntryRows() {
+  std::vector<cPageEntryListModel::rRow> rows;
+  cToolRootLock lock(Root());
+  const int32_t count = EntryCountNow();
+  rows.reserve(size_t(std::max(count, 0)));
+  for (int32_t index = 1; index <= count; ++index) rows.push_back(EntryTexts(index));
+  return rows;
+}
+
+void TEditObjListBase::RepaintRow(int32_t index) {
+  if (index < 1 || index > mList->EntryCount()) return;
+  cToolRootLock lock(Root());
+  mList->SetRow(index, EntryTexts(index));
+}
+
+void TEditObjListBase::RebuildList() {
+  if (mPendingBuild) mPendingBuild->Cancel();
+  if (!HasElement()) return;
+  {
+    cToolRootLock lock(Root());
+    CurrentChanged(0);
+  }
+  mList->SetRows(EntryRows());
+  if (mList->EntryCount() > 0) {
+    mList->SelectRow(1);
+  } else {
+    cPageUpdating updating(UpdatingCount());
+    ShowCurrent();
+    mList->ApplyTools(entry_list_tools(0, 0));
+  }
+  Listed();
+}
+
+void TEditObjListBase::ShowRow(int32_t row) {
+  if (!HasElement()) return;
+  // What was typed belongs to the entry shown so far; a field hidden or refilled while the
+  // page switches to another entry applies nothing.
+  for (const auto& field : ValueFields()) field->ApplyPending();
+  cPageUpdating updating(UpdatingCount());
+  const int32_t index = row >= 1 && row <= mList->EntryCount() ? row : 0;
+  {
+    cToolRootLock lock(Root());
+    CurrentChanged(index);
+  }
+  mList->Model().SetCurrentRow(index);
+  mList->ApplyTools(entry_list_tools(index, mList->EntryCount()));
+  ShowCurrent();
+  mRedraw.Request();
+}
+
+int32_t TEditObjListBase::InsertRow(uint8_t kind, bool append) {
+  if (!HasElement()) return 0;
+  EnsureListed();
+  const int32_t index = entry_insert_position(append, mList->FocusedRow(), EntryCountNow());
+  {
+    cToolRootLock lock(Root());
+    if (!InsertEntry(index, kind)) return 0;
+  }
+  mList->SetRows(EntryRows());
+  mList->SelectRow(index);
+  Listed();
+  ListChanged();
+  NotifyChanged();
+  return index;
+}
+
+void TEditObjListBase::MoveUp() { Move(-1); }
+
+void TEditObjListBase::MoveDown() { Move(1); }
+
+void TEditObjListBase::Move(int32_t step) {
+  const int32_t row = mList->FocusedRow();
+  const int32_t other = row + step;
+  const int32_t count = mList->EntryCount();
+  if (!HasElement() || row < 1 || row > count || other < 1 || other > count) return;
+  {
+    cToolRootLock lock(Root());
+    SwapEntries(row, other);
+  }
+  RepaintRow(row);
+  RepaintRow(other);
+  mList->SelectRow(other);
+  ListChanged();
+  NotifyChanged();
+}
+
+bool TEditObjListBase::Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height) {
+  return Host().Message({.kind = 3,
+                         .title = title,
+                         .text = text,
+                         .buttons = DLG_BIT_YES | DLG_BIT_NO,
+                         .width = width,
+                         .height = height,
+                         .default_result = DLG_RESULT_NO}) == DLG_RESULT_YES;
+}
+
+void TEditObjListBase::DeleteFocusedRow(bool ask, std::string_view question) {
+  const int32_t row = mList->FocusedRow();
+  if (!HasElement() || row < 1 || row > mList->EntryCount()) return;
+  if (ask) {
+    cPageEntryListModel::rRow texts;
+    {
+      cToolRootLock lock(Root());
+      texts = EntryTexts(row);
+    }
+    if (!Confirm("Delete Entry ?",
+                 std::string(question) + "~(p)~<ct=Green>" + texts.type + " : " + texts.parameters + "~>", 380, 230))
+      return;
+  }
+  int32_t left = 0;
+  {
+    cToolRootLock lock(Root());
+    CurrentChanged(0);
+    DeleteEntryAt(row);
+    left = EntryCountNow();
+  }
+  if (left > 0) {
+    mList->SetRows(EntryRows());
+    mList->SelectRow(entry_row_after_delete(row, left));
+    Listed();
+  } else {
+    RebuildList();
+  }
+  ListChanged();
+  NotifyChanged();
+}
+
+void TEditObjListBase::ClearRows(bool ask, std::string_view question) {
+  if (!HasElement() || EntryCountNow() == 0) return;
+  if (ask && !Confirm("Clear All ?", std::string(question), 360, 210)) return;
+  {
+    cToolRootLock lock(Root());
+    CurrentChanged(0);
+    ClearEntries();
+  }
+  RebuildList();
+  ListChanged();
+  NotifyChanged();
 }

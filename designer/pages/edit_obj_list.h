@@ -5,7 +5,8 @@
 // when there are no entries, and a toolbar below it: Up, Down, Add, Delete and Clear All,
 // then the page's own items. The rules the two pages share (which tools a row allows,
 // where a new entry goes, which row follows a deleted one, when the canvas redraws) are
-// plain functions and classes here, tested without widgets.
+// plain functions and classes here, tested without widgets; the list commands both pages
+// run are their base, TEditObjListBase, over the hooks each page gives.
 //
 // Rows are counted from 1 as the entries are: row n shows entry n, and row count + 1 is
 // the blank row.
@@ -28,12 +29,16 @@
 #include <string_view>
 #include <vector>
 
+#include "designer/pages/edit_obj_base.h"
+
 class QCheckBox;
 class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QTreeView;
+class TDelayed;
 
 // ---- the rules ----
 
@@ -201,3 +206,88 @@ private:
 // A tool button of the page's toolbar: text or a standard icon, a hint, reachable by Tab.
 QToolButton* page_tool_button(QWidget* parent, std::string_view system_name, std::string_view text,
                               std::string_view hint);
+
+// ---- the page base ----
+
+// The base of the pages whose element is a list of entries (the path page's commands, the
+// matrix page's operations): the list panel, its first listing 50 ms after the page shows,
+// the selected row's entry as the current one, the canvas redraw on a selection change,
+// and the list commands over the entries by their index from 1 (insert, move, delete,
+// clear). A page gives the hooks below; every hook marked "locked" runs under the root's
+// lock, and CurrentChanged is the only place the current entry changes.
+class TEditObjListBase : public TEditObjBase {
+public:
+  TPageEntryList& EntryList() const { return *mList; }
+  // Whether the first listing still waits for its 50 ms.
+  bool BuildPending() const { return mPendingBuild != nullptr; }
+  cRowRedraw& Redraw() { return mRedraw; }
+  // One tick of the redraw's 50 ms clock: the canvas redrawn (OnRedraw) when it is due.
+  void RedrawTick();
+
+  // Lists the entries: no current entry, the list with row 1 selected, or the empty panel
+  // with only "Add" enabled.
+  void RebuildList();
+  // The current entry trades places with the one above (below); the selection follows it.
+  // Nothing at the ends or without a current entry.
+  void MoveUp();
+  void MoveDown();
+
+protected:
+  // redraw_ticks: the ticks of 50 ms from a selection change to the canvas redraw.
+  TEditObjListBase(iPageHost& host, ePageClass page_class, int32_t redraw_ticks);
+  ~TEditObjListBase() override;
+
+  // The list panel on the page, with the page's add and insert menu items.
+  TPageEntryList& MakeList(std::string_view empty_text, const std::vector<TPageEntryList::rMenuItem>& items);
+  // The first listing, 50 ms from now; at once when something needs the list before.
+  void ScheduleListing();
+  void EnsureListed();
+
+  // ---- the hooks ----
+  // Whether the page has its element (else every command does nothing).
+  virtual bool HasElement() const = 0;
+  // How many entries the element has.
+  virtual int32_t EntryCountNow() const = 0;
+  // The texts of the entry at the index (locked).
+  virtual cPageEntryListModel::rRow EntryTexts(int32_t index) = 0;
+  // The entry at the index (0: none) becomes the current one (locked).
+  virtual void CurrentChanged(int32_t index) = 0;
+  // Shows the current entry's fields, or hides them without one (the page is updating).
+  virtual void ShowCurrent() = 0;
+  // A new entry of the kind before the index (the count + 1 appends); false when none
+  // could be made (locked).
+  virtual bool InsertEntry(int32_t index, uint8_t kind) = 0;
+  // The two entries trade contents (locked).
+  virtual void SwapEntries(int32_t a, int32_t b) = 0;
+  // The entry at the index, or every entry, freed (locked).
+  virtual void DeleteEntryAt(int32_t index) = 0;
+  virtual void ClearEntries() = 0;
+  // After the list of entries changed (and before the notification): what depends on it.
+  virtual void ListChanged() = 0;
+  // After a listing; nothing.
+  virtual void Listed() {}
+
+  // The entries' texts in order (takes the lock).
+  std::vector<cPageEntryListModel::rRow> EntryRows();
+  // The row of the index repainted from its entry (takes the lock).
+  void RepaintRow(int32_t index);
+  // A new entry at the end (append) or before the focused row, selected; the index, 0
+  // when none was made.
+  int32_t InsertRow(uint8_t kind, bool append);
+  // The focused row's entry deleted; with ask, only after question (then the entry's
+  // texts) is answered Yes.
+  void DeleteFocusedRow(bool ask, std::string_view question);
+  // Every entry deleted; with ask, only after question is answered Yes.
+  void ClearRows(bool ask, std::string_view question);
+  // A Yes and No question of the page (No the default); true for Yes.
+  bool Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height);
+
+private:
+  void ShowRow(int32_t row);
+  void Move(int32_t step);
+
+  TPageEntryList* mList = nullptr;
+  TDelayed* mPendingBuild = nullptr;
+  cRowRedraw mRedraw;
+  QTimer* mRedrawTimer = nullptr;
+};

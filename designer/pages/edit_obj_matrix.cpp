@@ -3,15 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QToolButton>
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "controls/dialogs/qln_form_dlg.h"
-#include "controls/jobs/qln_commons_delayed.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_matrix.h"
 #include "views/com_tool_attrs.h"
@@ -83,7 +80,7 @@ constexpr int32_t cnArgumentPitch = 32, cnArgumentsHeight = 2 * cnArgumentPitch 
 
 }  // namespace
 
-TEditObjMatrix::TEditObjMatrix(iPageHost& host) : TEditObjBase(host, PAGE_MATRIX) {
+TEditObjMatrix::TEditObjMatrix(iPageHost& host) : TEditObjListBase(host, PAGE_MATRIX, 5) {
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjMatrix");
   resize(cnMatrixPageWidth, cnMatrixPageHeight);
@@ -93,23 +90,18 @@ TEditObjMatrix::TEditObjMatrix(iPageHost& host) : TEditObjBase(host, PAGE_MATRIX
   mName = &AddNameField(this, "mtxName");
   mName->Edit()->setGeometry(96, 8, 182, mName->Edit()->sizeHint().height());
 
-  mList = new TPageEntryList(this, "List of Transformations is currently empty ...",
-                             {{"Translate", MATRIX_TRANSLATE},
-                              {"Rotate", MATRIX_ROTATE},
-                              {"Scale", MATRIX_SCALE},
-                              {"Skew", MATRIX_SKEW}});
-  mList->OnRowChanged = [this](int32_t row) { ShowRow(row); };
-  mList->OnMenuItem = [this](int32_t id, bool append) { AddOp(uint8_t(id), append); };
-  QObject::connect(mList->ToolUp(), &QToolButton::clicked, this, [this] { MoveUp(); });
-  QObject::connect(mList->ToolDown(), &QToolButton::clicked, this, [this] { MoveDown(); });
-  QObject::connect(mList->ToolDel(), &QToolButton::clicked, this, [this] { DeleteOp(); });
-  QObject::connect(mList->ToolClear(), &QToolButton::clicked, this, [this] { ClearAll(); });
-  auto* gap = new QLabel(" ", mList->ToolBar());
-  mList->AddToolWidget(gap);
-  mCopy = page_tool_button(mList->ToolBar(), "doCopy", "Copy", "Copy");
-  mPaste = page_tool_button(mList->ToolBar(), "doPaste", "Paste", "Paste");
-  mList->AddToolWidget(mCopy);
-  mList->AddToolWidget(mPaste);
+  TPageEntryList& list = MakeList("List of Transformations is currently empty ...", {{"Translate", MATRIX_TRANSLATE},
+                                                                                      {"Rotate", MATRIX_ROTATE},
+                                                                                      {"Scale", MATRIX_SCALE},
+                                                                                      {"Skew", MATRIX_SKEW}});
+  list.OnMenuItem = [this](int32_t id, bool append) { AddOp(uint8_t(id), append); };
+  QObject::connect(list.ToolDel(), &QToolButton::clicked, this, [this] { DeleteOp(); });
+  QObject::connect(list.ToolClear(), &QToolButton::clicked, this, [this] { ClearAll(); });
+  list.AddToolWidget(new QLabel(" ", list.ToolBar()));
+  mCopy = page_tool_button(list.ToolBar(), "doCopy", "Copy", "Copy");
+  mPaste = page_tool_button(list.ToolBar(), "doPaste", "Paste", "Paste");
+  list.AddToolWidget(mCopy);
+  list.AddToolWidget(mPaste);
   QObject::connect(mCopy, &QToolButton::clicked, this, [this] { Copy(); });
   QObject::connect(mPaste, &QToolButton::clicked, this, [this] { Paste(); });
 
@@ -124,29 +116,11 @@ TEditObjMatrix::TEditObjMatrix(iPageHost& host) : TEditObjBase(host, PAGE_MATRIX
   mY->value = [this] { return ArgumentValue(true); };
   mY->OnApply = [this](TPageValueField& field) { ApplyField(field); };
   for (QLabel* caption : {mLabelX, mLabelY}) caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-  mRedrawTimer = new QTimer(this);
-  mRedrawTimer->setInterval(cRowRedraw::cnTickMs);
-  QObject::connect(mRedrawTimer, &QTimer::timeout, this, [this] { RedrawTick(); });
-  mRedraw.SetClock([this](bool run) {
-    if (run)
-      mRedrawTimer->start();
-    else
-      mRedrawTimer->stop();
-  });
   Layout();
   HideArguments();
 }
 
-TEditObjMatrix::~TEditObjMatrix() {
-  if (mPendingBuild) mPendingBuild->Cancel();
-  mRedraw.SetClock(nullptr);
-  mRedrawTimer->stop();
-}
-
-void TEditObjMatrix::RedrawTick() {
-  if (mRedraw.Tick()) NotifyRedraw();
-}
+TEditObjMatrix::~TEditObjMatrix() = default;
 
 void TEditObjMatrix::resizeEvent(QResizeEvent* event) {
   TEditObjBase::resizeEvent(event);
@@ -155,7 +129,7 @@ void TEditObjMatrix::resizeEvent(QResizeEvent* event) {
 
 void TEditObjMatrix::Layout() {
   const int32_t arguments_top = std::max(height(), cnMatrixPageHeight) - cnArgumentsHeight;
-  mList->setGeometry(0, cnMatrixListTop, width(), arguments_top - cnMatrixListTop - 2);
+  EntryList().setGeometry(0, cnMatrixListTop, width(), arguments_top - cnMatrixListTop - 2);
   mLabelX->setGeometry(8, arguments_top + 5, 52, 18);
   mX->Place(64, arguments_top + 2, 178);
   mLabelY->setGeometry(8, arguments_top + cnArgumentPitch + 5, 52, 18);
@@ -171,66 +145,49 @@ void TEditObjMatrix::FormShow() {
     mName->ShowText(entry->name);
     mPaste->setEnabled(clipboard() != nullptr);
   }
-  if (mPendingBuild) mPendingBuild->Cancel();
-  mPendingBuild = TDelayed::Create(50, [this](cBase*) { RebuildList(); }, &mPendingBuild);
+  ScheduleListing();
 }
 
-// ---- the list ----
+// ---- the list's hooks ----
 
-cPageEntryListModel::rRow TEditObjMatrix::RowText(int32_t row) {
-  const rMatrixOp* op = mElement ? mElement->Ops().ItemAt(row) : nullptr;
+int32_t TEditObjMatrix::EntryCountNow() const { return mElement ? mElement->Ops().Count() : 0; }
+
+cPageEntryListModel::rRow TEditObjMatrix::EntryTexts(int32_t index) {
+  const rMatrixOp* op = mElement ? mElement->Ops().ItemAt(index) : nullptr;
   if (!op) return {};
   return {std::string(matrix_op_caption(op->kind)), matrix_op_parameters(*op)};
 }
 
-std::vector<cPageEntryListModel::rRow> TEditObjMatrix::RowTexts() {
-  std::vector<cPageEntryListModel::rRow> rows;
-  if (!mElement) return rows;
-  cToolRootLock lock(Root());
-  const int32_t count = mElement->Ops().Count();
-  rows.reserve(size_t(count));
-  for (int32_t row = 1; row <= count; ++row) rows.push_back(RowText(row));
-  return rows;
+void TEditObjMatrix::CurrentChanged(int32_t index) {
+  mCurrent = mElement && index > 0 ? mElement->Ops().ItemAt(index) : nullptr;
 }
 
-void TEditObjMatrix::RebuildList() {
-  if (mPendingBuild) mPendingBuild->Cancel();
-  if (!mElement) return;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-  }
-  mList->SetRows(RowTexts());
-  if (mList->EntryCount() > 0) {
-    mList->SelectRow(1);
+bool TEditObjMatrix::InsertEntry(int32_t index, uint8_t kind) {
+  auto* op = static_cast<rMatrixOp*>(mElement->Ops().Insert(index, 1));
+  if (!op) return false;
+  cMatrixOps::InitItem(*op);
+  op->kind = kind;
+  // Empty expressions, written with the operation so that it reads back; a scale starts
+  // at 1.
+  const char* start = kind == MATRIX_SCALE ? "1" : "";
+  if (kind == MATRIX_ROTATE) {
+    op->box.Value(PLACE_ANGLE).SetExpression(start, Root(), List());
   } else {
-    HideArguments();
-    mList->ApplyTools(entry_list_tools(0, 0));
+    op->box.Value(PLACE_X).SetExpression(start, Root(), List());
+    op->box.Value(PLACE_Y).SetExpression(start, Root(), List());
   }
+  return true;
 }
 
-void TEditObjMatrix::EnsureListed() {
-  if (mPendingBuild) RebuildList();
+void TEditObjMatrix::SwapEntries(int32_t a, int32_t b) {
+  rMatrixOp* first = mElement->Ops().ItemAt(a);
+  rMatrixOp* second = mElement->Ops().ItemAt(b);
+  if (first && second) cMatrixOps::SwapItems(*first, *second);
 }
 
-void TEditObjMatrix::ShowRow(int32_t row) {
-  if (!mElement) return;
-  // What was typed belongs to the operation shown so far; hiding a field while it is
-  // switched to another operation applies nothing.
-  mX->ApplyPending();
-  mY->ApplyPending();
-  cPageUpdating updating(UpdatingCount());
-  rMatrixOp* op = nullptr;
-  {
-    cToolRootLock lock(Root());
-    op = row >= 1 ? mElement->Ops().ItemAt(row) : nullptr;
-    mCurrent = op;
-  }
-  mList->Model().SetCurrentRow(op ? row : 0);
-  mList->ApplyTools(entry_list_tools(op ? row : 0, mList->EntryCount()));
-  ShowArguments();
-  mRedraw.Request();
-}
+void TEditObjMatrix::DeleteEntryAt(int32_t index) { mElement->Ops().Delete(index, 1); }
+
+void TEditObjMatrix::ClearEntries() { mElement->Ops().Clear(); }
 
 rAValue* TEditObjMatrix::ArgumentValue(bool y) const {
   rMatrixOp* op = mCurrent;
@@ -255,7 +212,7 @@ void TEditObjMatrix::HideArguments() {
     widget->hide();
 }
 
-void TEditObjMatrix::ShowArguments() {
+void TEditObjMatrix::ShowCurrent() {
   cPageUpdating updating(UpdatingCount());
   if (!mCurrent) {
     HideArguments();
@@ -292,130 +249,21 @@ void TEditObjMatrix::ReparseAll() {
 }
 
 void TEditObjMatrix::RefreshCurrentRow() {
-  if (!mElement || !mCurrent) return;
   // The current operation's row: while the selection moves on, a text typed for the
   // operation before is applied to it, and its row is the one to repaint.
-  const int32_t row = mElement->Ops().IndexOf(mCurrent);
-  if (row < 1 || row > mList->EntryCount()) return;
-  cToolRootLock lock(Root());
-  mList->SetRow(row, RowText(row));
+  if (mElement && mCurrent) RepaintRow(mElement->Ops().IndexOf(mCurrent));
 }
 
-// ---- adding, moving, deleting ----
+// ---- adding and deleting ----
 
 void TEditObjMatrix::AddOp(uint8_t kind, bool append) {
-  if (!mElement || kind < MATRIX_TRANSLATE || kind > MATRIX_SKEW) return;
-  EnsureListed();
-  const int32_t position = entry_insert_position(append, mList->FocusedRow(), mElement->Ops().Count());
-  {
-    cToolRootLock lock(Root());
-    auto* op = static_cast<rMatrixOp*>(mElement->Ops().Insert(position, 1));
-    if (!op) return;
-    cMatrixOps::InitItem(*op);
-    op->kind = kind;
-    // Empty expressions, written with the operation so that it reads back; a scale starts
-    // at 1.
-    const char* start = kind == MATRIX_SCALE ? "1" : "";
-    if (kind == MATRIX_ROTATE) {
-      op->box.Value(PLACE_ANGLE).SetExpression(start, Root(), List());
-    } else {
-      op->box.Value(PLACE_X).SetExpression(start, Root(), List());
-      op->box.Value(PLACE_Y).SetExpression(start, Root(), List());
-    }
-  }
-  mList->SetRows(RowTexts());
-  mList->SelectRow(position);
-  ReparseAll();
-  NotifyChanged();
-  mX->Edit()->setFocus(Qt::OtherFocusReason);
+  if (kind < MATRIX_TRANSLATE || kind > MATRIX_SKEW) return;
+  if (InsertRow(kind, append) > 0) mX->Edit()->setFocus(Qt::OtherFocusReason);
 }
 
-void TEditObjMatrix::MoveUp() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || !mCurrent || row <= 1 || row > mList->EntryCount()) return;
-  {
-    cToolRootLock lock(Root());
-    rMatrixOp* above = mElement->Ops().ItemAt(row - 1);
-    rMatrixOp* here = mElement->Ops().ItemAt(row);
-    if (!above || !here) return;
-    cMatrixOps::SwapItems(*above, *here);
-    mList->SetRow(row - 1, RowText(row - 1));
-    mList->SetRow(row, RowText(row));
-  }
-  mList->SelectRow(row - 1);
-  ReparseAll();
-  NotifyChanged();
-}
+void TEditObjMatrix::DeleteOp() { DeleteFocusedRow(true, "Do you wish to delete the Current matrix entry ?"); }
 
-void TEditObjMatrix::MoveDown() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || !mCurrent || row < 1 || row >= mList->EntryCount()) return;
-  {
-    cToolRootLock lock(Root());
-    rMatrixOp* below = mElement->Ops().ItemAt(row + 1);
-    rMatrixOp* here = mElement->Ops().ItemAt(row);
-    if (!below || !here) return;
-    cMatrixOps::SwapItems(*here, *below);
-    mList->SetRow(row, RowText(row));
-    mList->SetRow(row + 1, RowText(row + 1));
-  }
-  mList->SelectRow(row + 1);
-  ReparseAll();
-  NotifyChanged();
-}
-
-bool TEditObjMatrix::Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height) {
-  return Host().Message({.kind = 3,
-                         .title = title,
-                         .text = text,
-                         .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                         .width = width,
-                         .height = height,
-                         .default_result = DLG_RESULT_NO}) == DLG_RESULT_YES;
-}
-
-void TEditObjMatrix::DeleteOp() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || row < 1 || row > mList->EntryCount()) return;
-  cPageEntryListModel::rRow texts;
-  {
-    cToolRootLock lock(Root());
-    texts = RowText(row);
-  }
-  if (!Confirm("Delete Entry ?",
-               "Do you wish to delete the Current matrix entry ?~(p)~<ct=Green>" + texts.type + " : " +
-                   texts.parameters + "~>",
-               380, 230))
-    return;
-  int32_t left = 0;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-    mElement->Ops().Delete(row, 1);
-    left = mElement->Ops().Count();
-  }
-  if (left > 0) {
-    mList->SetRows(RowTexts());
-    mList->SelectRow(entry_row_after_delete(row, left));
-  } else {
-    RebuildList();
-  }
-  ReparseAll();
-  NotifyChanged();
-}
-
-void TEditObjMatrix::ClearAll() {
-  if (!mElement || mElement->Ops().Count() == 0) return;
-  if (!Confirm("Clear All ?", "Do you wish to delete all matrix entries ?", 360, 210)) return;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-    mElement->Ops().Clear();
-  }
-  RebuildList();
-  ReparseAll();
-  NotifyChanged();
-}
+void TEditObjMatrix::ClearAll() { ClearRows(true, "Do you wish to delete all matrix entries ?"); }
 
 // ---- the clipboard ----
 
@@ -436,7 +284,7 @@ void TEditObjMatrix::Paste() {
   if (!mElement || !source) return;
   {
     cToolRootLock lock(Root());
-    mCurrent = nullptr;
+    CurrentChanged(0);
     mElement->Ops().CopyFrom(source);
     mElement->Reparse(Root(), List());
   }

@@ -30,13 +30,10 @@
 #include <cstdint>
 #include <string>
 
-#include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_list.h"
 
 class QLabel;
-class QTimer;
 class QToolButton;
-class TDelayed;
 class cMatrixOps;
 class rObjMatrix;
 struct rMatrixOp;
@@ -57,7 +54,7 @@ std::string matrix_op_parameters(const rMatrixOp& op);
 const cMatrixOps* matrix_page_clipboard();
 void matrix_page_clipboard_clear();
 
-class TEditObjMatrix : public TEditObjBase {
+class TEditObjMatrix : public TEditObjListBase {
 public:
   explicit TEditObjMatrix(iPageHost& host);
   ~TEditObjMatrix() override;
@@ -71,22 +68,15 @@ public:
   // Repaints the current operation's row (after the canvas changed it).
   void RefreshCurrentRow();
 
-  // ---- the page's commands ----
+  // ---- the page's commands (and RebuildList, MoveUp, MoveDown of the base) ----
 
-  // Lists the operations: no current operation, row 1 selected, or the empty panel with
-  // only "Add" enabled.
-  void RebuildList();
-  bool BuildPending() const { return mPendingBuild != nullptr; }
   // Every operation's values parsed again against the page's list, under the root's lock;
-  // the focused row repainted.
+  // the current row repainted.
   void ReparseAll();
   // A new operation of the kind (MATRIX_TRANSLATE ... MATRIX_SKEW) at the end (append) or
   // before the focused row; a scale's factors "1", the other arguments empty; selected,
   // valX1 focused.
   void AddOp(uint8_t kind, bool append);
-  // The current operation trades places with the one above (below); the selection follows.
-  void MoveUp();
-  void MoveDown();
   // Deletes the focused row's operation after "Delete Entry ?" is answered Yes.
   void DeleteOp();
   // Deletes every operation after "Clear All ?" is answered Yes.
@@ -98,7 +88,6 @@ public:
 
   // ---- controls ----
 
-  TPageEntryList& EntryList() const { return *mList; }
   TPageNameField& MtxName() const { return *mName; }
   TPageValueField& ValX1() const { return *mX; }
   TPageValueField& ValY1() const { return *mY; }
@@ -106,34 +95,32 @@ public:
   QLabel* LbY1() const { return mLabelY; }
   QToolButton* DoCopy() const { return mCopy; }
   QToolButton* DoPaste() const { return mPaste; }
-  cRowRedraw& Redraw() { return mRedraw; }
-  // One tick of the redraw's 50 ms clock: the canvas redrawn (OnRedraw) when it is due.
-  void RedrawTick();
 
 protected:
   void FormShow() override;
   void resizeEvent(QResizeEvent* event) override;
 
+  bool HasElement() const override { return mElement != nullptr; }
+  int32_t EntryCountNow() const override;
+  cPageEntryListModel::rRow EntryTexts(int32_t index) override;
+  void CurrentChanged(int32_t index) override;
+  void ShowCurrent() override;
+  bool InsertEntry(int32_t index, uint8_t kind) override;
+  void SwapEntries(int32_t a, int32_t b) override;
+  void DeleteEntryAt(int32_t index) override;
+  void ClearEntries() override;
+  void ListChanged() override { ReparseAll(); }
+
 private:
   void Layout();
-  void EnsureListed();
-  void ShowRow(int32_t row);
-  void ShowArguments();
   void HideArguments();
   void ApplyField(TPageValueField& field);
   rAValue* ArgumentValue(bool y) const;
-  std::vector<cPageEntryListModel::rRow> RowTexts();
-  cPageEntryListModel::rRow RowText(int32_t row);
-  bool Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height);
 
   rObjMatrix* mElement = nullptr;
   rMatrixOp* mCurrent = nullptr;  // changed under the root's lock only
-  TDelayed* mPendingBuild = nullptr;
-  cRowRedraw mRedraw{5};
-  QTimer* mRedrawTimer = nullptr;
 
   TPageNameField* mName = nullptr;
-  TPageEntryList* mList = nullptr;
   QToolButton* mCopy = nullptr;
   QToolButton* mPaste = nullptr;
   QLabel* mLabelX = nullptr;

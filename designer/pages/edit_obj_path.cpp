@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "controls/dialogs/qln_form_dlg.h"
-#include "controls/jobs/qln_commons_delayed.h"
 #include "controls/widgets/qln_menus.h"
 #include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
@@ -157,7 +155,7 @@ rFieldCaptions field_captions(uint8_t kind) {
 
 }  // namespace
 
-TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjBase(host, PAGE_PATH) {
+TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjListBase(host, PAGE_PATH, 1) {
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjPath");
   resize(cnPathPageWidth, cnPathPageHeight);
@@ -186,31 +184,27 @@ TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjBase(host, PAGE_PATH) {
   mLeading->setGeometry(8, 100, 274, 20);
   QObject::connect(mLeading, &QCheckBox::clicked, this, [this] { LeadingClicked(); });
 
-  mList = new TPageEntryList(this, "List of Path entries is currently empty ...",
-                             {{"Move To", PATH_MOVETO},
-                              {"Line To", PATH_LINETO},
-                              {"Arc To", PATH_ARCTO},
-                              {"QuadBezier To", PATH_QUADTO},
-                              {"CubicBezier To", PATH_CUBICTO},
-                              {"Close Segment", PATH_CLOSE},
-                              {"", -1},
-                              {"SVG Path", cnMenuSvgPath}});
-  mList->OnRowChanged = [this](int32_t row) { ShowRow(row); };
-  mList->OnMenuItem = [this](int32_t id, bool append) {
+  TPageEntryList& list = MakeList("List of Path entries is currently empty ...", {{"Move To", PATH_MOVETO},
+                                                                                   {"Line To", PATH_LINETO},
+                                                                                   {"Arc To", PATH_ARCTO},
+                                                                                   {"QuadBezier To", PATH_QUADTO},
+                                                                                   {"CubicBezier To", PATH_CUBICTO},
+                                                                                   {"Close Segment", PATH_CLOSE},
+                                                                                   {"", -1},
+                                                                                   {"SVG Path", cnMenuSvgPath}});
+  list.OnMenuItem = [this](int32_t id, bool append) {
     if (id == cnMenuSvgPath)
       AddSvgPath(append);
     else
       AddEntry(uint8_t(id), append);
   };
-  QObject::connect(mList->ToolUp(), &QToolButton::clicked, this, [this] { MoveUp(); });
-  QObject::connect(mList->ToolDown(), &QToolButton::clicked, this, [this] { MoveDown(); });
-  QObject::connect(mList->ToolDel(), &QToolButton::clicked, this, [this] { DeleteEntry(); });
-  QObject::connect(mList->ToolClear(), &QToolButton::clicked, this, [this] { ClearAll(); });
-  mAskDel = new QCheckBox("Confirms", mList->ToolBar());
+  QObject::connect(list.ToolDel(), &QToolButton::clicked, this, [this] { DeleteEntry(); });
+  QObject::connect(list.ToolClear(), &QToolButton::clicked, this, [this] { ClearAll(); });
+  mAskDel = new QCheckBox("Confirms", list.ToolBar());
   mAskDel->setObjectName("askDel");
   mAskDel->setChecked(true);
-  mList->AddToolWidget(mAskDel);
-  mMore = page_tool_button(mList->ToolBar(), "toolMore", "...", "More Functions");
+  list.AddToolWidget(mAskDel);
+  mMore = page_tool_button(list.ToolBar(), "toolMore", "...", "More Functions");
   auto* more = new QMenu(mMore);
   more->setObjectName("moreMenu");
   menu_popup_track(more);
@@ -226,7 +220,7 @@ TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjBase(host, PAGE_PATH) {
   // Opened as the add menu is, under the button, without a modal loop of its own.
   QObject::connect(mMore, &QToolButton::clicked, this,
                    [this, more] { more->popup(mMore->mapToGlobal(QPoint(0, mMore->height()))); });
-  mList->AddToolWidget(mMore);
+  list.AddToolWidget(mMore);
 
   static constexpr const char* cnNames[3][2][2] = {{{"lbX1", "valX1"}, {"lbY1", "valY1"}},
                                                    {{"lbX2", "valX2"}, {"lbY2", "valY2"}},
@@ -255,29 +249,11 @@ TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjBase(host, PAGE_PATH) {
       mFields[row - 1][y] = &field;
     }
   }
-
-  mRedrawTimer = new QTimer(this);
-  mRedrawTimer->setInterval(cRowRedraw::cnTickMs);
-  QObject::connect(mRedrawTimer, &QTimer::timeout, this, [this] { RedrawTick(); });
-  mRedraw.SetClock([this](bool run) {
-    if (run)
-      mRedrawTimer->start();
-    else
-      mRedrawTimer->stop();
-  });
   Layout();
   HideFields();
 }
 
-TEditObjPath::~TEditObjPath() {
-  if (mPendingBuild) mPendingBuild->Cancel();
-  mRedraw.SetClock(nullptr);
-  mRedrawTimer->stop();
-}
-
-void TEditObjPath::RedrawTick() {
-  if (mRedraw.Tick()) NotifyRedraw();
-}
+TEditObjPath::~TEditObjPath() = default;
 
 void TEditObjPath::resizeEvent(QResizeEvent* event) {
   TEditObjBase::resizeEvent(event);
@@ -287,7 +263,7 @@ void TEditObjPath::resizeEvent(QResizeEvent* event) {
 void TEditObjPath::Layout() {
   // The list takes what the page has beyond its fixed rows; the fields stay at the bottom.
   const int32_t fields_top = std::max(height(), cnPathPageHeight) - cnFieldsHeight;
-  mList->setGeometry(0, cnPathListTop, width(), fields_top - cnPathListTop - 2);
+  EntryList().setGeometry(0, cnPathListTop, width(), fields_top - cnPathListTop - 2);
   for (int32_t row = 1; row <= 3; ++row) {
     const int32_t y = fields_top + (row - 1) * cnFieldRowPitch + 2;
     mLabels[row - 1][0]->setGeometry(2, y + 3, 30, 18);
@@ -317,64 +293,40 @@ void TEditObjPath::FormShow() {
     mAskDel->setChecked(true);
   }
   // Listed a little later, so that the page shows before a long path fills the list.
-  if (mPendingBuild) mPendingBuild->Cancel();
-  mPendingBuild = TDelayed::Create(50, [this](cBase*) { RebuildList(); }, &mPendingBuild);
+  ScheduleListing();
 }
 
-// ---- the list ----
+// ---- the list's hooks ----
 
-cPageEntryListModel::rRow TEditObjPath::RowText(int32_t row) {
-  const rPathEntry* e = mElement ? mElement->Entries().EntryAt(row) : nullptr;
+int32_t TEditObjPath::EntryCountNow() const { return mElement ? mElement->Entries().Count() : 0; }
+
+cPageEntryListModel::rRow TEditObjPath::EntryTexts(int32_t index) {
+  const rPathEntry* e = mElement ? mElement->Entries().EntryAt(index) : nullptr;
   if (!e) return {};
   return {std::string(path_entry_caption(e->type)), path_entry_parameters(*e)};
 }
 
-std::vector<cPageEntryListModel::rRow> TEditObjPath::RowTexts() {
-  std::vector<cPageEntryListModel::rRow> rows;
-  if (!mElement) return rows;
-  cToolRootLock lock(Root());
-  const int32_t count = mElement->Entries().Count();
-  rows.reserve(size_t(count));
-  for (int32_t row = 1; row <= count; ++row) rows.push_back(RowText(row));
-  return rows;
+void TEditObjPath::CurrentChanged(int32_t index) {
+  mCurrent = mElement && index > 0 ? mElement->Entries().EntryAt(index) : nullptr;
+  if (mCurrent) make_kind_values(*mCurrent);
 }
 
-void TEditObjPath::RebuildList() {
-  if (mPendingBuild) mPendingBuild->Cancel();
-  if (!mElement) return;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-  }
-  mList->SetRows(RowTexts());
-  if (mList->EntryCount() > 0) {
-    mList->SelectRow(1);
-  } else {
-    HideFields();
-    mList->ApplyTools(entry_list_tools(0, 0));
-  }
-  UpdateConversionItems();
+bool TEditObjPath::InsertEntry(int32_t index, uint8_t kind) {
+  auto* entry = static_cast<rPathEntry*>(mElement->Entries().Insert(index, 1));
+  if (!entry) return false;
+  init_new_entry(*entry, kind, Root(), List());
+  return true;
 }
 
-void TEditObjPath::ShowRow(int32_t row) {
-  if (!mElement) return;
-  // What was typed belongs to the entry shown so far; hiding a field while it is switched
-  // to another entry applies nothing.
-  for (const auto& field : mFields)
-    for (TPageValueField* axis : field) axis->ApplyPending();
-  cPageUpdating updating(UpdatingCount());
-  rPathEntry* entry = nullptr;
-  {
-    cToolRootLock lock(Root());
-    entry = row >= 1 ? mElement->Entries().EntryAt(row) : nullptr;
-    if (entry) make_kind_values(*entry);
-    mCurrent = entry;
-  }
-  mList->Model().SetCurrentRow(entry ? row : 0);
-  mList->ApplyTools(entry_list_tools(entry ? row : 0, mList->EntryCount()));
-  ShowFields();
-  mRedraw.Request();
+void TEditObjPath::SwapEntries(int32_t a, int32_t b) {
+  rPathEntry* first = mElement->Entries().EntryAt(a);
+  rPathEntry* second = mElement->Entries().EntryAt(b);
+  if (first && second) cPathEntries::SwapEntries(*first, *second);
 }
+
+void TEditObjPath::DeleteEntryAt(int32_t index) { mElement->Entries().Delete(index, 1); }
+
+void TEditObjPath::ClearEntries() { mElement->Entries().Clear(); }
 
 rAValue* TEditObjPath::FieldValue(int32_t row, bool y) const {
   rPathEntry* e = mCurrent;
@@ -410,7 +362,7 @@ void TEditObjPath::HideFields() {
   mFlagSweep->hide();
 }
 
-void TEditObjPath::ShowFields() {
+void TEditObjPath::ShowCurrent() {
   cPageUpdating updating(UpdatingCount());
   HideFields();
   if (!mCurrent) return;
@@ -450,6 +402,8 @@ void TEditObjPath::FlagClicked(QCheckBox* box) {
   NotifyChanged();
 }
 
+// ---- for the canvas ----
+
 void TEditObjPath::DropOutlines() {
   cToolRootLock lock(Root());
   mElement->DropDrawingPath();
@@ -459,19 +413,16 @@ void TEditObjPath::DropOutlines() {
 void TEditObjPath::RefreshAfterEdit() {
   if (!mElement) return;
   DropOutlines();
-  const int32_t row = mCurrent ? mElement->Entries().IndexOf(mCurrent) : 0;
-  if (row > 0) {
-    cToolRootLock lock(Root());
-    mList->SetRow(row, RowText(row));
-  }
+  if (mCurrent) RepaintRow(mElement->Entries().IndexOf(mCurrent));
 }
 
 void TEditObjPath::RefreshCurrent() {
   if (!mElement) return;
   DropOutlines();
-  const std::vector<cPageEntryListModel::rRow> rows = RowTexts();
-  for (size_t i = 0; i < rows.size() && int32_t(i) < mList->EntryCount(); ++i) mList->SetRow(int32_t(i) + 1, rows[i]);
-  ShowFields();
+  const std::vector<cPageEntryListModel::rRow> rows = EntryRows();
+  for (size_t i = 0; i < rows.size() && int32_t(i) < EntryList().EntryCount(); ++i)
+    EntryList().SetRow(int32_t(i) + 1, rows[i]);
+  ShowCurrent();
 }
 
 void TEditObjPath::ReloadAll() {
@@ -488,50 +439,32 @@ bool TEditObjPath::SelectEntry(rPathEntry* entry) {
     cToolRootLock lock(Root());
     row = mElement->Entries().IndexOf(entry);
   }
-  if (row < 1 || row > mList->EntryCount()) return false;
-  mList->SelectRow(row);
+  if (row < 1 || row > EntryList().EntryCount()) return false;
+  EntryList().SelectRow(row);
   return true;
 }
 
 void TEditObjPath::SelectNext() {
-  const int32_t row = mList->FocusedRow();
-  if (row >= 1 && row < mList->EntryCount()) mList->SelectRow(row + 1);
+  const int32_t row = EntryList().FocusedRow();
+  if (row >= 1 && row < EntryList().EntryCount()) EntryList().SelectRow(row + 1);
 }
 
 void TEditObjPath::SelectPrevious() {
-  const int32_t row = mList->FocusedRow();
-  if (row > 1 && row <= mList->EntryCount() + 1) mList->SelectRow(row - 1);
+  const int32_t row = EntryList().FocusedRow();
+  if (row > 1 && row <= EntryList().EntryCount() + 1) EntryList().SelectRow(row - 1);
 }
 
-// ---- adding, moving, deleting ----
-
-void TEditObjPath::EnsureListed() {
-  if (mPendingBuild) RebuildList();
-}
+// ---- adding and deleting ----
 
 void TEditObjPath::AddEntry(uint8_t kind, bool append) {
-  if (!mElement || kind > PATH_CLOSE) return;
-  EnsureListed();
-  const int32_t count = mElement->Entries().Count();
-  const int32_t position = entry_insert_position(append, mList->FocusedRow(), count);
-  {
-    cToolRootLock lock(Root());
-    auto* entry = static_cast<rPathEntry*>(mElement->Entries().Insert(position, 1));
-    if (!entry) return;
-    init_new_entry(*entry, kind, Root(), List());
-  }
-  mList->SetRows(RowTexts());
-  mList->SelectRow(position);
-  UpdateConversionItems();
-  RefreshAfterEdit();
-  NotifyChanged();
-  if (kind != PATH_CLOSE) mFields[0][0]->Edit()->setFocus(Qt::OtherFocusReason);
+  if (kind > PATH_CLOSE) return;
+  if (InsertRow(kind, append) > 0 && kind != PATH_CLOSE) mFields[0][0]->Edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditObjPath::InsertEntries(const cPathEntries& entries, bool append) {
   if (!mElement || entries.Count() == 0) return;
   EnsureListed();
-  const int32_t position = entry_insert_position(append, mList->FocusedRow(), mElement->Entries().Count());
+  const int32_t position = entry_insert_position(append, EntryList().FocusedRow(), EntryCountNow());
   int32_t inserted = 0;
   {
     cToolRootLock lock(Root());
@@ -543,100 +476,16 @@ void TEditObjPath::InsertEntries(const cPathEntries& entries, bool append) {
     }
   }
   RebuildList();
-  mList->SelectRow(position + inserted);
+  EntryList().SelectRow(position + inserted);
   RefreshAfterEdit();
   NotifyChanged();
-}
-
-void TEditObjPath::MoveUp() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || !mCurrent || row <= 1 || row > mList->EntryCount()) return;
-  {
-    cToolRootLock lock(Root());
-    rPathEntry* above = mElement->Entries().EntryAt(row - 1);
-    rPathEntry* here = mElement->Entries().EntryAt(row);
-    if (!above || !here) return;
-    cPathEntries::SwapEntries(*above, *here);
-    mList->SetRow(row - 1, RowText(row - 1));
-    mList->SetRow(row, RowText(row));
-  }
-  mList->SelectRow(row - 1);
-  RefreshAfterEdit();
-  NotifyChanged();
-}
-
-void TEditObjPath::MoveDown() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || !mCurrent || row < 1 || row >= mList->EntryCount()) return;
-  {
-    cToolRootLock lock(Root());
-    rPathEntry* below = mElement->Entries().EntryAt(row + 1);
-    rPathEntry* here = mElement->Entries().EntryAt(row);
-    if (!below || !here) return;
-    cPathEntries::SwapEntries(*here, *below);
-    mList->SetRow(row, RowText(row));
-    mList->SetRow(row + 1, RowText(row + 1));
-  }
-  mList->SelectRow(row + 1);
-  RefreshAfterEdit();
-  NotifyChanged();
-}
-
-bool TEditObjPath::Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height) {
-  return Host().Message({.kind = 3,
-                         .title = title,
-                         .text = text,
-                         .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                         .width = width,
-                         .height = height,
-                         .default_result = DLG_RESULT_NO}) == DLG_RESULT_YES;
 }
 
 void TEditObjPath::DeleteEntry() {
-  const int32_t row = mList->FocusedRow();
-  if (!mElement || row < 1 || row > mList->EntryCount()) return;
-  if (mAskDel->isChecked()) {
-    cPageEntryListModel::rRow texts;
-    {
-      cToolRootLock lock(Root());
-      texts = RowText(row);
-    }
-    if (!Confirm("Delete Entry ?",
-                 "Do you wish to delete the Current path entry ?~(p)~<ct=Green>" + texts.type + " : " +
-                     texts.parameters + "~>",
-                 380, 230))
-      return;
-  }
-  int32_t left = 0;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-    mElement->Entries().Delete(row, 1);
-    left = mElement->Entries().Count();
-  }
-  if (left > 0) {
-    mList->SetRows(RowTexts());
-    mList->SelectRow(entry_row_after_delete(row, left));
-    UpdateConversionItems();
-  } else {
-    RebuildList();
-  }
-  RefreshAfterEdit();
-  NotifyChanged();
+  DeleteFocusedRow(mAskDel->isChecked(), "Do you wish to delete the Current path entry ?");
 }
 
-void TEditObjPath::ClearAll() {
-  if (!mElement || mElement->Entries().Count() == 0) return;
-  if (mAskDel->isChecked() && !Confirm("Clear All ?", "Do you wish to delete all path entries ?", 360, 210)) return;
-  {
-    cToolRootLock lock(Root());
-    mCurrent = nullptr;
-    mElement->Entries().Clear();
-  }
-  RebuildList();
-  RefreshAfterEdit();
-  NotifyChanged();
-}
+void TEditObjPath::ClearAll() { ClearRows(mAskDel->isChecked(), "Do you wish to delete all path entries ?"); }
 
 void TEditObjPath::AddSvgPath(bool append) {
   if (!mElement) return;
@@ -716,7 +565,7 @@ bool TEditObjPath::ConvertArcs(int32_t& answer, const rAffineMatrix& matrix) {
   mElement->TransformPath(matrix);
   cPathEntries converted;
   if (!built || !path_entries_append_vertices(converted, *built, nullptr, Root(), List())) return true;
-  mCurrent = nullptr;
+  CurrentChanged(0);
   cPathEntries& entries = mElement->Entries();
   entries.Clear();
   for (const rPathEntry* e = converted.FirstEntry(); e; e = e->Next())
@@ -752,7 +601,7 @@ void TEditObjPath::ApplyTransformations() {
                     .height = 180});
     return;
   }
-  QWidget* view = mList->View();
+  QWidget* view = EntryList().View();
   const QPoint place = view->mapToGlobal(QPoint(0, view->height() / 2));
   std::unique_ptr<QWidget> balloon = Host().WaitBalloon(place.x(), place.y(), "~<b>Wait please ...~>");
   {

@@ -42,16 +42,13 @@
 #include <string>
 #include <string_view>
 
-#include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_list.h"
 #include "framework/core/zef_2D.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
-class QTimer;
 class QToolButton;
-class TDelayed;
 class cPathEntries;
 class rObjPath;
 struct rPathEntry;
@@ -72,7 +69,7 @@ std::string path_entry_parameters(const rPathEntry& entry);
 // holds the root's lock (reading a value may evaluate it).
 std::optional<std::string> path_svg_text(cPathEntries& entries);
 
-class TEditObjPath : public TEditObjBase {
+class TEditObjPath : public TEditObjListBase {
 public:
   explicit TEditObjPath(iPageHost& host);
   ~TEditObjPath() override;
@@ -104,22 +101,14 @@ public:
   // The caller lists the entries again (ReloadAll) and notifies.
   bool ConvertArcs(int32_t& answer, const rAffineMatrix& matrix);
 
-  // ---- the page's commands ----
+  // ---- the page's commands (and RebuildList, MoveUp, MoveDown of the base) ----
 
-  // Lists the entries: no current entry, the list with row 1 selected, or the empty panel
-  // with only "Add" enabled; the conversion items updated.
-  void RebuildList();
-  // Whether the first listing still waits for its 50 ms.
-  bool BuildPending() const { return mPendingBuild != nullptr; }
   // A new command of the kind at the end (append) or before the focused row, selected,
   // its first field focused (none for a close).
   void AddEntry(uint8_t kind, bool append);
   // Copies of the commands at the end or before the focused row; the row after them
   // selected.
   void InsertEntries(const cPathEntries& entries, bool append);
-  // The current entry trades places with the one above (below); the selection follows it.
-  void MoveUp();
-  void MoveDown();
   // Deletes the focused row's entry, asking first while "Confirms" is on.
   void DeleteEntry();
   // Deletes every entry, asking first while "Confirms" is on.
@@ -143,7 +132,6 @@ public:
 
   // ---- controls ----
 
-  TPageEntryList& EntryList() const { return *mList; }
   TPageNameField& PathName() const { return *mName; }
   TPageReferenceCombo& PathTrans() const { return *mTrans; }
   TPageValueField& ValAn() const { return *mRotation; }
@@ -157,9 +145,6 @@ public:
   QAction* CopyAsSVG() const { return mCopyAsSVG; }
   // The label before a field ("lbX1" for "valX1"), by the field's row (1 to 3) and axis.
   QLabel* FieldLabel(int32_t row, bool y) const { return mLabels[row - 1][y ? 1 : 0]; }
-  cRowRedraw& Redraw() { return mRedraw; }
-  // One tick of the redraw's 50 ms clock: the canvas redrawn (OnRedraw) when it is due.
-  void RedrawTick();
 
   // The menus' ids of "SVG Path" (the kinds are the others).
   static constexpr int32_t cnMenuSvgPath = 100;
@@ -168,39 +153,38 @@ protected:
   void FormShow() override;
   void resizeEvent(QResizeEvent* event) override;
 
+  bool HasElement() const override { return mElement != nullptr; }
+  int32_t EntryCountNow() const override;
+  cPageEntryListModel::rRow EntryTexts(int32_t index) override;
+  void CurrentChanged(int32_t index) override;
+  void ShowCurrent() override;
+  bool InsertEntry(int32_t index, uint8_t kind) override;
+  void SwapEntries(int32_t a, int32_t b) override;
+  void DeleteEntryAt(int32_t index) override;
+  void ClearEntries() override;
+  void ListChanged() override { RefreshAfterEdit(); }
+  void Listed() override { UpdateConversionItems(); }
+
 private:
   void Layout();
-  // Lists the entries now when the first listing still waits.
-  void EnsureListed();
-  // The list's row changed: the fields of its entry, the tools, the current entry.
-  void ShowRow(int32_t row);
-  // The fields of the current entry by its kind (hidden without one).
-  void ShowFields();
   void HideFields();
   void ApplyField(TPageValueField& field);
   void FlagClicked(QCheckBox* box);
   void ApplyTransform(TPageReferenceCombo& field);
   void LeadingClicked();
-  std::vector<cPageEntryListModel::rRow> RowTexts();
-  cPageEntryListModel::rRow RowText(int32_t row);
   // The value a field edits in the current entry (by its row 1 to 3 and axis).
   rAValue* FieldValue(int32_t row, bool y) const;
   void DropOutlines();
   bool HasArcs();
-  bool Confirm(const std::string& title, const std::string& text, int32_t width, int32_t height);
 
   rObjPath* mElement = nullptr;
   rPathEntry* mCurrent = nullptr;  // changed under the root's lock only
-  TDelayed* mPendingBuild = nullptr;
-  cRowRedraw mRedraw{1};
-  QTimer* mRedrawTimer = nullptr;
 
   TPageNameField* mName = nullptr;
   TPageReferenceCombo* mTrans = nullptr;
   std::string mTransName;  // the name the transformation field last applied or showed
   TPageValueField* mRotation = nullptr;
   QCheckBox* mLeading = nullptr;
-  TPageEntryList* mList = nullptr;
   QCheckBox* mAskDel = nullptr;
   QToolButton* mMore = nullptr;
   QAction* mToolA2B = nullptr;

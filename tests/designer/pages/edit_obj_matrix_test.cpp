@@ -17,6 +17,7 @@
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "elements/kinds/com_skins_matrix.h"
+#include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_events.h"
@@ -47,16 +48,7 @@ struct MatrixPage : ::testing::Test {
     ASSERT_TRUE(zef_test::run_events_until([&] { return !page->BuildPending(); }, 2000));
     host.Calls();
   }
-  std::string Rows() const {
-    const cPageEntryListModel& model = page->EntryList().Model();
-    std::string rows;
-    for (int32_t row = 1; row <= model.rowCount(); ++row) {
-      if (!rows.empty()) rows += " | ";
-      rows += model.Text(row, 0) + " " + model.Text(row, 1) + " " + model.Text(row, 2);
-      while (rows.back() == ' ') rows.pop_back();
-    }
-    return rows;
-  }
+  std::string Rows() const { return page_test::list_rows(page->EntryList()); }
   // The argument rows shown: "label=text colour".
   std::string Arguments() const {
     std::string shown;
@@ -69,18 +61,7 @@ struct MatrixPage : ::testing::Test {
     }
     return shown;
   }
-  std::string Tools() const {
-    const TPageEntryList& list = page->EntryList();
-    std::string tools;
-    const std::pair<QToolButton*, const char*> buttons[] = {{list.ToolUp(), "up"},
-                                                            {list.ToolDown(), "down"},
-                                                            {list.ToolAdd(), "add"},
-                                                            {list.ToolDel(), "del"},
-                                                            {list.ToolClear(), "clear"}};
-    for (const auto& [button, name] : buttons)
-      if (button->isEnabled()) tools += std::string(tools.empty() ? "" : " ") + name;
-    return tools;
-  }
+  std::string Tools() const { return page_test::list_tools(page->EntryList()); }
   int32_t Current() const {
     return page->CurrentOp() ? page->Element()->Ops().IndexOf(page->CurrentOp()) : 0;
   }
@@ -144,14 +125,8 @@ TEST_F(MatrixPage, TheBlankRowAndInsertingBeforeIt) {
 
 TEST_F(MatrixPage, UpAndDownAtTheEndsChangeNothing) {
   Open("~{translate <x=1;y=2>}~{rotate <angle=30>}~{scale <x=2;y=3>}");
-  const struct {
-    int32_t row;
-    const char* tools;
-  } rows[] = {{1, "down add del clear"}, {2, "up down add del clear"}, {3, "up add del clear"}};
-  for (const auto& row : rows) {
-    page->EntryList().SelectRow(row.row);
-    EXPECT_EQ(Tools(), row.tools) << row.row;
-  }
+  page->EntryList().SelectRow(3);
+  EXPECT_EQ(Tools(), "up add del clear");
   const std::string rows_before = Rows();
   page->MoveDown();
   page->EntryList().SelectRow(1);

@@ -27,6 +27,7 @@
 #include "elements/kinds/com_skins_path.h"
 #include "framework/core/zef_base_text.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_events.h"
@@ -84,17 +85,7 @@ struct PathPage : ::testing::Test {
   }
   rObjPath& Path() const { return *page->Element(); }
   rPathEntry* EntryAt(int32_t index) const { return Path().Entries().EntryAt(index); }
-  // The list's rows: "n Type Parameters" joined by " | ".
-  std::string Rows() const {
-    const cPageEntryListModel& model = page->EntryList().Model();
-    std::string rows;
-    for (int32_t row = 1; row <= model.rowCount(); ++row) {
-      if (!rows.empty()) rows += " | ";
-      rows += model.Text(row, 0) + " " + model.Text(row, 1) + " " + model.Text(row, 2);
-      while (rows.back() == ' ') rows.pop_back();
-    }
-    return rows;
-  }
+  std::string Rows() const { return page_test::list_rows(page->EntryList()); }
   // The fields shown: "label=text colour", and the flags while shown.
   std::string Fields() const {
     std::string shown;
@@ -111,19 +102,7 @@ struct PathPage : ::testing::Test {
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     return shown;
   }
-  // The enabled tools among Up, Down, Add, Delete, Clear All.
-  std::string Tools() const {
-    const TPageEntryList& list = page->EntryList();
-    std::string tools;
-    const std::pair<QToolButton*, const char*> buttons[] = {{list.ToolUp(), "up"},
-                                                            {list.ToolDown(), "down"},
-                                                            {list.ToolAdd(), "add"},
-                                                            {list.ToolDel(), "del"},
-                                                            {list.ToolClear(), "clear"}};
-    for (const auto& [button, name] : buttons)
-      if (button->isEnabled()) tools += std::string(tools.empty() ? "" : " ") + name;
-    return tools;
-  }
+  std::string Tools() const { return page_test::list_tools(page->EntryList()); }
   int32_t Current() const { return page->CurrentEntry() ? Path().Entries().IndexOf(page->CurrentEntry()) : 0; }
   bool ListShown() const { return !page->EntryList().View()->isHidden() && page->EntryList().View()->isVisible(); }
 
