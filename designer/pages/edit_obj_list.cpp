@@ -175,6 +175,8 @@ QToolButton* page_tool_button(QWidget* parent, std::string_view system_name, std
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::StrongFocus);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // As narrow as its caption allows: the toolbar holds seven items in a pane 286 wide.
+  if (!text.empty()) button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 10);
   return button;
 }
 
@@ -183,6 +185,7 @@ namespace {
 QToolButton* arrow_button(QWidget* parent, const char* name, QStyle::StandardPixmap arrow, const char* hint) {
   QToolButton* button = page_tool_button(parent, name, "", hint);
   button->setIcon(parent->style()->standardIcon(arrow));
+  button->setIconSize(QSize(16, 16));
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   return button;
 }
@@ -252,7 +255,7 @@ TPageEntryList::TPageEntryList(QWidget* parent, std::string_view empty_text, con
   mToolBar->setObjectName("toolBar");
   mToolLayout = new QHBoxLayout(mToolBar);
   mToolLayout->setContentsMargins(0, 2, 0, 2);
-  mToolLayout->setSpacing(1);
+  mToolLayout->setSpacing(0);
   mUp = arrow_button(mToolBar, "toolUp", QStyle::SP_ArrowUp, "Move Path Entry Up");
   mDown = arrow_button(mToolBar, "toolDown", QStyle::SP_ArrowDown, "Move Path Entry Down");
   mAdd = page_tool_button(mToolBar, "toolAdd", "Add", "Add Path Entry");

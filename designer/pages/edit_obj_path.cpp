@@ -106,8 +106,8 @@ std::optional<std::string> path_svg_text(cPathEntries& entries) {
 
 namespace {
 
-constexpr int32_t cnPathPageWidth = 286, cnPathPageHeight = 393;
-constexpr int32_t cnPathListTop = 124;
+constexpr int32_t cnPathPageWidth = 286, cnPathPageHeight = 409;
+constexpr int32_t cnPathListTop = 140;
 // The three rows of fields at the bottom, 32 pixels apart.
 constexpr int32_t cnFieldRowPitch = 32, cnFieldsHeight = 3 * cnFieldRowPitch + 4;
 
@@ -161,27 +161,28 @@ TEditObjPath::TEditObjPath(iPageHost& host) : TEditObjListBase(host, PAGE_PATH, 
   resize(cnPathPageWidth, cnPathPageHeight);
 
   auto* label = new QLabel("Path Name", this);
-  label->setGeometry(8, 11, 86, 18);
+  label->setGeometry(8, 11, 94, 18);
   mName = &AddNameField(this, "pathName");
-  mName->Edit()->setGeometry(96, 8, 182, mName->Edit()->sizeHint().height());
+  mName->Edit()->setGeometry(104, 8, 174, mName->Edit()->sizeHint().height());
 
   label = new QLabel("Transformations", this);
-  label->setGeometry(8, 43, 86, 18);
+  label->setGeometry(8, 43, 94, 18);
   mTrans = &AddReferenceCombo(this, "pathTrans", "okTrans");
-  mTrans->Place(96, 40, 150);
+  mTrans->Place(104, 40, 142);
   mTrans->OnApply = [this](TPageReferenceCombo& field) { ApplyTransform(field); };
 
   label = new QLabel("Rotation", this);
-  label->setGeometry(8, 75, 86, 18);
+  label->setGeometry(8, 75, 94, 18);
   mRotation = &AddValueField(this, "valAn", "okAn");
-  mRotation->Place(96, 72, 150);
+  mRotation->Place(104, 72, 142);
   mRotation->value = [] { return nullptr; };
   mRotation->Edit()->setEnabled(false);
   mRotation->SetColor(CLR_GRAY);
 
-  mLeading = new QCheckBox("This path is Internal (for reuse in other objects)", this);
+  // The caption on two lines: on one it does not fit the pane.
+  mLeading = new QCheckBox("This path is Internal\n(for reuse in other objects)", this);
   mLeading->setObjectName("pathLeading");
-  mLeading->setGeometry(8, 100, 274, 20);
+  mLeading->setGeometry(8, 102, 274, 34);
   QObject::connect(mLeading, &QCheckBox::clicked, this, [this] { LeadingClicked(); });
 
   TPageEntryList& list = MakeList("List of Path entries is currently empty ...", {{"Move To", PATH_MOVETO},

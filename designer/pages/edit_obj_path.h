@@ -8,7 +8,7 @@
 // into the coordinates, the path copied as SVG path data; and the import of SVG path data
 // (the add and insert menus' "SVG Path", TFormSvgPathText).
 //
-// Layout (286 x 393, the list taking any extra height): "Path Name" with pathName;
+// Layout (286 x 409, the list taking any extra height): "Path Name" with pathName;
 // "Transformations" with pathTrans and okTrans; "Rotation" (valAn, okAn: the page never
 // enables it); the check box pathLeading; the list; the coordinate fields in three rows
 // (lbX1 valX1 okX1 lbY1 valY1 okY1, the same with 2 and 3) with "Large Arc" (flagLarge) and

@@ -75,7 +75,7 @@ struct PathPage : ::testing::Test {
     ASSERT_TRUE(tool);
     page = std::make_unique<TEditObjPath>(host);
     host.Attach(*page, *tool, entry_named(tool->List(), "p"));
-    page->resize(286, 393);
+    page->resize(286, 409);
     page->show();
     ASSERT_NE(page->Element(), nullptr);
     // The list fills 50 ms after the page shows.
