@@ -184,9 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last line is what is typed into each field; the rest is the tool's list.
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.rfind('\n');
-  const std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
-  // Printable ASCII, as typed: a character the pinned faces lack sends Qt's line edit to a
-  // fallback face, whose fontconfig pattern Qt keeps and never frees (a leak of Qt's).
+  // Printable ASCII, in the list and as typed: a character the pinned faces lack sends a
+  // line edit or a list that shows it to a fallback face, whose fontconfig pattern Qt keeps
+  // and never frees (a leak of Qt's). The tool readers meet every byte in their own targets.
+  std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
+  for (char& c : entries)
+    if ((uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) && c != '\t' && c != '\r' && c != '\n') c = char(0x20 + uint8_t(c) % 95);
   std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +

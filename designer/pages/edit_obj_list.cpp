@@ -368,6 +368,19 @@ void TEditObjListBase::RedrawTick() {
   if (mRedraw.Tick()) NotifyRedraw();
 }
 
+void TEditObjListBase::ForgetEntries() {
+  if (mPendingBuild) mPendingBuild->Cancel();
+  {
+    cToolRootLock lock(Root());
+    CurrentChanged(0);
+  }
+  // The rows go, not the list: the empty panel would say the new element had no entries.
+  mList->Model().SetCurrentRow(0);
+  mList->Model().SetRows({});
+  cPageUpdating updating(UpdatingCount());
+  ShowCurrent();
+}
+
 void TEditObjListBase::ScheduleListing() {
   if (mPendingBuild) mPendingBuild->Cancel();
   mPendingBuild = TDelayed::Create(50, [this](cBase*) { RebuildList(); }, &mPendingBuild);

@@ -239,6 +239,9 @@ protected:
 
   // The list panel on the page, with the page's add and insert menu items.
   TPageEntryList& MakeList(std::string_view empty_text, const std::vector<TPageEntryList::rMenuItem>& items);
+  // No current entry and no rows (the fields hidden): what a page shows of the element it
+  // was attached to before, until its new element is listed.
+  void ForgetEntries();
   // The first listing, 50 ms from now; at once when something needs the list before.
   void ScheduleListing();
   void EnsureListed();

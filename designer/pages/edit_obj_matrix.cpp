@@ -138,6 +138,8 @@ void TEditObjMatrix::Layout() {
 
 void TEditObjMatrix::FormShow() {
   rDrawEntry* entry = Entry();
+  mElement = nullptr;
+  ForgetEntries();
   mElement = entry && entry->kind == DK_MATRIX ? matrix_of_entry(entry) : nullptr;
   if (!mElement) return;
   {

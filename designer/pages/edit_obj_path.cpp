@@ -279,6 +279,8 @@ void TEditObjPath::Layout() {
 
 void TEditObjPath::FormShow() {
   rDrawEntry* entry = Entry();
+  mElement = nullptr;
+  ForgetEntries();
   mElement = entry && entry->kind == DK_PATH ? path_of_entry(entry) : nullptr;
   if (!mElement) return;
   {

@@ -545,6 +545,25 @@ TEST_F(PathPage, ASelectionChangeRedrawsOnTheNextTick) {
   EXPECT_EQ(host.Calls(), "redraw p");
 }
 
+TEST_F(PathPage, AttachedToAnotherPathItForgetsTheFirst) {
+  Open("~{moveto <x=1;y=1>}~{lineto <x=2;y=2>}", "~[draw_path <entry;name=q>]~{lineto <x=7;y=8>}~]");
+  ASSERT_EQ(Current(), 1);
+  // The page stays and takes the other path: nothing of the first is current or listed
+  // while the second waits for its listing.
+  host.Attach(*page, *tool, entry_named(tool->List(), "q"));
+  EXPECT_EQ(page->CurrentEntry(), nullptr);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(Fields(), "");
+  ASSERT_TRUE(zef_test::run_events_until([&] { return !page->BuildPending(); }, 2000));
+  EXPECT_EQ(Rows(), "1 Line To x{7}, y{8} | 2");
+  EXPECT_EQ(page->CurrentEntry(), page->Element()->FirstEntry());
+  // And to an element of another kind: inert, nothing current.
+  host.Attach(*page, *tool, entry_named(tool->List(), "w"));
+  EXPECT_EQ(page->Element(), nullptr);
+  EXPECT_EQ(page->CurrentEntry(), nullptr);
+  EXPECT_EQ(Rows(), "");
+}
+
 TEST_F(PathPage, AnElementOfAnotherKindLeavesThePageInert) {
   tool = tool_from("~<#w=2>");
   ASSERT_TRUE(tool);
