@@ -1,9 +1,5 @@
 #include "setup/com_setup_shutdown.h"
 
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,68 +22,11 @@
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_system.h"
+#include "tests/setup/com_setup_test_tray.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A stand-in for the running tray program on a thread of its own, as the program holds its
-// lock and listens on its socket: it may hold the lock, listen, and quit on the close request.
-class cTestTray {
-public:
-  struct rBehaviour {
-    bool lock = true;
-    bool listen = true;
-    bool quits = true;  // on 1123: lets the lock go and ends
-  };
-
-  explicit cTestTray(rBehaviour behaviour) : mBehaviour(behaviour) {
-    mThread.reset(QThread::create([this] { Run(); }));
-    mThread->start();
-    while (!mReady.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~cTestTray() {
-    mStop = true;
-    mThread->wait();
-  }
-  // Waits until the request was handled (or 5 s passed).
-  void AwaitRequest() const {
-    for (int i = 0; i < 5000 && mReceived.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int i = 0; i < 5000 && mBehaviour.quits && !mQuit.load(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  int32_t Received() const { return mReceived.load(); }
-
-private:
-  void Run() {
-    const std::string folder = instance_folder();
-    cInstanceLock lock;
-    if (mBehaviour.lock) lock.Acquire(folder, cnApplicationProgramName);
-    QEventLoop loop;
-    cInstanceMessages messages;
-    if (mBehaviour.listen)
-      messages.Listen(folder, cnApplicationProgramName, [&](uint32_t message) {
-        if (message != cnAppCloseMessage) return;
-        ++mReceived;
-        if (!mBehaviour.quits) return;
-        lock.Release();
-        mQuit = true;
-        loop.quit();
-      });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (mStop.load()) loop.quit();
-    });
-    poll.start(5);
-    mReady = true;
-    if (!mQuit.load()) loop.exec();
-  }
-
-  rBehaviour mBehaviour;
-  std::unique_ptr<QThread> mThread;
-  std::atomic<bool> mReady{false}, mStop{false}, mQuit{false};
-  std::atomic<int32_t> mReceived{0};
-};
 
 // What a view was asked to show, in order.
 class cRecordingView : public iShutdownView {
@@ -104,9 +43,7 @@ protected:
   SetupShutdown() : root(dir / "root") {
     env.SetUserFolders(dir.path().string());
     fs::create_directories(dir / "home");
-    fs::create_directories(dir / "runtime");
-    chmod((dir / "runtime").c_str(), 0700);
-    env.Set("XDG_RUNTIME_DIR", dir / "runtime");
+    setup_test::own_runtime_folder(env, dir / "runtime");
   }
   ~SetupShutdown() override { setup_sleep_set({}); }
 
@@ -119,7 +56,7 @@ TEST_F(SetupShutdown, TheLockAloneDecidesAndOneRequestIsSent) {
   struct Row {
     const char* name;
     bool running;  // a tray stands in
-    cTestTray::rBehaviour tray;
+    setup_test::cTestTray::rBehaviour tray;
     bool still_runs;
     std::vector<std::string> events;
     std::vector<int32_t> sleeps;
@@ -134,8 +71,8 @@ TEST_F(SetupShutdown, TheLockAloneDecidesAndOneRequestIsSent) {
       {"the lock without a socket", true, {.listen = false}, true, {"exit first:update"}, {}, 0},
   };
   for (const Row& row : rows) {
-    std::unique_ptr<cTestTray> tray;
-    if (row.running) tray = std::make_unique<cTestTray>(row.tray);
+    std::unique_ptr<setup_test::cTestTray> tray;
+    if (row.running) tray = std::make_unique<setup_test::cTestTray>(row.tray);
     std::vector<int32_t> sleeps;
     setup_sleep_set([&](int32_t ms) {
       sleeps.push_back(ms);
