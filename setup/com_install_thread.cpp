@@ -45,11 +45,10 @@ std::string running_program() {
   return error ? std::string() : self.string();
 }
 
-// The text of a failure: the exception's message, else the message of its code.
+// The message of a failure's code, for a failure logged without a text of its own.
 std::string failure_text(const std::exception& failure) {
   std::unique_ptr<cExceptionString> text;
   if (const auto* error = dynamic_cast<const exError*>(&failure)) {
-    if (!error->Message().empty()) return error->Message();
     text = error->Provider() ? error->Provider()(error->Code()) : base_error_string(error->Code());
   } else {
     text = base_error_string(exception_code(&failure));
@@ -343,7 +342,11 @@ void cInstallJob::StoreRecord() {
                   .is_power_user = !state.current_user,
                   .application = state.application});
   mRecordClosed = true;
-  if (!save_uninstall_config(state.data_folder, mRecord.Text())) fail("Finalization error (C1) ...");
+  // The data folder exists and, below the destination, is no link.
+  if (!dir_exists(state.data_folder) ||
+      !mkdir_path(state.data_folder, nullptr, {.mode = cnFolderMode, .real_below = mDestination}) ||
+      !save_uninstall_config(state.data_folder, mRecord.Text()))
+    fail("Finalization error (C1) ...");
 }
 
 void cInstallJob::CopyOldLayout() {
@@ -387,7 +390,10 @@ void cInstallJob::FailureLine(const std::exception* failure) {
     Log(LINE_FAILED, "~(p)~<b;ct=red>" + word + " failed for unknown reason.~> ", word + " failed for unknown reason.");
     return;
   }
-  const std::string text = failure_text(*failure);
+  // The text of the job's first logged error, else the message of its code.
+  std::string text;
+  GetErrorText(0, text);
+  if (text.empty()) text = failure_text(*failure);
   if (text.empty()) {
     Log(LINE_FAILED, "~(p)~<b;ct=red>" + word + " failed for unspecified reason.~> " + std::string(cnNote),
         word + " failed for unspecified reason.");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -300,61 +301,120 @@ TEST_F(InstallJob, ASystemInstallationUnderTheSystemRoot) {
 }
 
 TEST_F(InstallJob, AnUpdateKeepsTheHelpListAndCarriesTheEntriesOver) {
-  ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+  for (const bool current_user : {true, false}) {
+    SCOPED_TRACE(current_user ? "for this user" : "for every user");
+    ASSERT_TRUE(Install(SETUP_NEW, current_user, package).done);
+    const std::string dest = Destination(current_user);
+    const std::string group = applications_folder(current_user) + "Pictavon-Free/";
+    const std::string desktop = home + "/Desktop/Pictavon-Free.desktop";
+    zef_test::write_file(dest + "iData/Quellon-Pictavon.help", "the user's help list");
+    zef_test::write_file(dest + "iData/Tools/Callout.VectorCalloutTool", "old tool");
+    // Gone entries show that an update writes none.
+    fs::remove_all(group);
+    fs::remove(desktop);
+    fs::remove(uninstall_entry_file(current_user, "uninstall/Pictavon Free"));
+
+    const rRun run = Install(SETUP_UPDATE, current_user, package);
+    ASSERT_TRUE(run.done) << run.error;
+    EXPECT_EQ(zef_test::read_file(dest + "iData/Quellon-Pictavon.help"), "the user's help list");
+    EXPECT_EQ(zef_test::read_file(dest + "iData/Tools/Callout.VectorCalloutTool"), "tool") << "replaced";
+    EXPECT_FALSE(fs::exists(group));
+    EXPECT_FALSE(fs::exists(desktop));
+    EXPECT_EQ(find_uninstall_string(current_user, "Pictavon Free"), "");
+
+    std::vector<std::string> lines = {
+        "~\\application@uninstall\\",
+        "",
+        line("ext", ".capture-config"),
+        line("ext", ".help"),
+        "",
+        line("file", "uninstall"),
+        line("file", "Quellon-Pictavon"),
+        line("file", "Quellon-Pictavon.png"),
+        line("file", "iData/Quellon-Pictavon.help"),
+        line("file", "iData/Tools/Callout.VectorCalloutTool"),
+        "",
+        // The first installation's entries, as its record had them.
+        line("link", group + "Pictavon-Free.desktop"),
+        line("link", group + "Pictavon-Free.desktop"),
+        line("link", group + "Uninstall.desktop"),
+        line("link", group + "Uninstall.desktop"),
+        line("group", group),
+        line("group", group),
+    };
+    if (current_user) {
+      lines.push_back(line("link", desktop));
+      lines.push_back(line("link", desktop));
+    }
+    const std::string yes = current_user ? "yes" : "no", no = current_user ? "no" : "yes";
+    for (const std::string& last :
+         {"  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >",
+          std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
+          line("Application", dest + "Quellon-Pictavon"), "  ~<IsPowerUser = " + no + " >", std::string(),
+          std::string("~\\\\")})
+      lines.push_back(last);
+    EXPECT_EQ(record_lines(dest + "iData/"), lines);
+    const std::vector<std::string> log = plain_log(*run.log);
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0], "Checking integrity of update files ...");
+    EXPECT_EQ(log[1], "Extracting update files:");
+    EXPECT_EQ(log[5], "  " + dest + "iData/Quellon-Pictavon.help") << "listed, though kept";
+    EXPECT_EQ(log.back(), "Update successfuly completed.");
+  }
+}
+
+TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
   const std::string dest = Destination(true);
-  const std::string group = dir / "share/applications/Pictavon-Free/";
-  const std::string desktop = home + "/Desktop/Pictavon-Free.desktop";
-  zef_test::write_file(dest + "iData/Quellon-Pictavon.help", "the user's help list");
-  zef_test::write_file(dest + "iData/Tools/Callout.VectorCalloutTool", "old tool");
-  // Gone entries show that an update writes none.
-  fs::remove_all(group);
-  fs::remove(desktop);
-  fs::remove(dir / "config/Quellon-Pictavon/uninstall/Pictavon Free");
-
-  const rRun run = Install(SETUP_UPDATE, true, package);
-  ASSERT_TRUE(run.done) << run.error;
-  EXPECT_EQ(zef_test::read_file(dest + "iData/Quellon-Pictavon.help"), "the user's help list");
-  EXPECT_EQ(zef_test::read_file(dest + "iData/Tools/Callout.VectorCalloutTool"), "tool") << "replaced";
-  EXPECT_FALSE(fs::exists(group));
-  EXPECT_FALSE(fs::exists(desktop));
-  EXPECT_EQ(find_uninstall_string(true, "Pictavon Free"), "");
-
-  const std::vector<std::string> lines = {
-      "~\\application@uninstall\\",
-      "",
-      line("ext", ".capture-config"),
-      line("ext", ".help"),
-      "",
-      line("file", "uninstall"),
-      line("file", "Quellon-Pictavon"),
-      line("file", "Quellon-Pictavon.png"),
-      line("file", "iData/Quellon-Pictavon.help"),
-      line("file", "iData/Tools/Callout.VectorCalloutTool"),
-      "",
-      line("link", group + "Pictavon-Free.desktop"),
-      line("link", group + "Pictavon-Free.desktop"),
-      line("link", group + "Uninstall.desktop"),
-      line("link", group + "Uninstall.desktop"),
-      line("group", group),
-      line("group", group),
-      line("link", desktop),
-      line("link", desktop),
-      "  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >",
-      "",
-      "  ~<DesktopIcon = yes >",
-      "  ~<OnlyCurrent = yes >",
-      line("Application", dest + "Quellon-Pictavon"),
-      "  ~<IsPowerUser = no >",
-      "",
-      "~\\\\",
+  const std::string outside = dir / "outside/";
+  struct Row {
+    const char* name;
+    std::function<void()> plant;
+    std::string failure;  // empty: the installation succeeds
   };
-  EXPECT_EQ(record_lines(dest + "iData/"), lines);
-  const std::vector<std::string> log = plain_log(*run.log);
-  ASSERT_EQ(log.size(), 8u);
-  EXPECT_EQ(log[0], "Checking integrity of update files ...");
-  EXPECT_EQ(log[1], "Extracting update files:");
-  EXPECT_EQ(log[5], "  " + dest + "iData/Quellon-Pictavon.help") << "listed, though kept";
-  EXPECT_EQ(log.back(), "Update successfuly completed.");
+  const Row rows[] = {
+      {"a link in a file's place is replaced",
+       [&] {
+         fs::create_directories(dest);
+         fs::create_symlink(outside + "picture", dest + "Quellon-Pictavon.png");
+       },
+       ""},
+      {"a folder below the destination that is a link",
+       [&] {
+         fs::create_directories(dest);
+         fs::create_directory_symlink(outside, dest + "iData");
+       },
+       "Installation Failure: Cannot create directory of \"" + dest + "iData/\" ..."},
+      {"a deeper one", [&] {
+         fs::create_directories(dest + "iData");
+         fs::create_directory_symlink(outside, dest + "iData/Tools");
+       },
+       "Installation Failure: Cannot create directory of \"" + dest + "iData/Tools/\" ..."},
+      {"the destination itself is the owner's choice",
+       [&] {
+         fs::create_directories(outside + "real");
+         fs::create_directory_symlink(outside + "real", dest.substr(0, dest.size() - 1));
+       },
+       ""},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dest.substr(0, dest.size() - 1));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    zef_test::write_file(outside + "picture", "theirs");
+    row.plant();
+    const std::map<std::string, std::string> before = tree_of(outside);
+    const rRun run = Install(SETUP_NEW, true, package);
+    EXPECT_EQ(run.done, row.failure.empty()) << row.name;
+    if (!row.failure.empty()) {
+      EXPECT_EQ(run.log->Lines().back().plain, row.failure) << row.name;
+      EXPECT_EQ(tree_of(outside), before) << row.name << ": nothing written through the link";
+    } else {
+      EXPECT_EQ(zef_test::read_file(outside + "picture"), "theirs") << row.name;
+      EXPECT_FALSE(fs::is_symlink(dest + "Quellon-Pictavon.png")) << row.name;
+      EXPECT_EQ(zef_test::read_file(dest + "Quellon-Pictavon.png"), "\x89PNG picture") << row.name;
+    }
+  }
+  EXPECT_EQ(zef_test::read_file(outside + "real/Quellon-Pictavon"), program);
 }
 
 TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
