@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!control_free(value)) __builtin_trap();
     // A value that is UTF-8 is written again, and an Exec made of it names it again.
     if (!utf8_well_formed(value)) continue;
-    const rKeyFileLine lines[] = {{row.key, value}, {"X-Exec", autostart_exec_of(value)}};
+    const std::string exec = autostart_exec_of(value);
+    const rKeyFileLine lines[] = {{row.key, value}, {"X-Exec", exec}};
     std::string written;
     if (!key_file_text(row.group, lines, written)) __builtin_trap();
     std::string again;
     if (!key_file_value(written, row.group, row.key, again) || again != value) __builtin_trap();
-    if (!key_file_value(written, row.group, "X-Exec", again) || again != autostart_exec_of(value)) __builtin_trap();
+    if (!key_file_value(written, row.group, "X-Exec", again) || again != exec) __builtin_trap();
   }
   return 0;
 }
