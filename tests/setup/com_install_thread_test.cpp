@@ -363,6 +363,26 @@ TEST_F(InstallJob, AnUpdateKeepsTheHelpListAndCarriesTheEntriesOver) {
   }
 }
 
+TEST_F(InstallJob, AnUpdateOfTheOldLayoutFeedsItsDataFolder) {
+  ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+  const std::string dest = Destination(true);
+  // The older layout: the programs keep their data in "Data/" and the record beside them.
+  fs::create_directories(dest + "Data");
+  fs::rename(dest + "iData/uninstall.config", dest + "uninstall.config");
+
+  const rRun run = Install(SETUP_UPDATE, true, package);
+  ASSERT_TRUE(run.done) << run.error;
+  EXPECT_TRUE(run.state->old_layout);
+  EXPECT_EQ(run.state->data_folder, dest);
+  EXPECT_FALSE(fs::exists(dest + "iData/uninstall.config"));
+  const std::vector<std::string> lines = record_lines(dest);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "~\\\\");
+  EXPECT_EQ(zef_test::read_file(dest + "Data/Tools/Callout.VectorCalloutTool"), "tool");
+  EXPECT_EQ(zef_test::read_file(dest + "Data/Quellon-Pictavon.help"), "help list 2");
+  EXPECT_TRUE(fs::is_directory(dest + "Data/Captured"));
+}
+
 TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
   const std::string dest = Destination(true);
   const std::string outside = dir / "outside/";
