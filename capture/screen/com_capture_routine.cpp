@@ -191,7 +191,9 @@ bool encode_image_file(cBitmap* image, uint8_t format, cFlow& flow) {
   return codec->SaveFrom(&flow, &source);
 }
 
-bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer) {
+bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer,
+                      int32_t* system_error) {
+  if (system_error) *system_error = 0;
   if (!image || file.empty()) return false;
   // The naming's folder (by default "Captured/" of the documents folder) is made on the
   // first capture that goes there.
@@ -200,8 +202,9 @@ bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, c
     dir_create(file.substr(0, slash), cnDirRecursive);
   cFileFlow flow(file, cnFileModeWrite);
   const bool written = flow.RewriteTemporary() &&
-                       (writer ? writer(image, format, flow) : encode_image_file(image, format, flow));
-  return written && flow.Commit();
+                       (writer ? writer(image, format, flow) : encode_image_file(image, format, flow)) && flow.Commit();
+  if (!written && system_error) *system_error = flow.SystemError();
+  return written;
 }
 
 void DeliverCapture(cBitmap* captured, const std::string& title, QWidget* owner_form, const rCaptureCalls& calls) {

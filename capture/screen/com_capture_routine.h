@@ -129,5 +129,8 @@ bool encode_image_file(cBitmap* image, uint8_t format, cFlow& flow);
 
 // Writes the image as the naming's format through the writer (empty: encode_image_file)
 // into a temporary file beside `file` that then replaces it, making the file's folder when
-// missing; false, the old file untouched and no temporary file left, when anything fails.
-bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer = {});
+// missing; false, the old file untouched and no temporary file left, when anything fails,
+// with the system's error number of a failed call on the file in system_error when given
+// (0 when no call failed).
+bool write_image_file(cBitmap* image, const std::string& file, uint8_t format, const tImageFileWriter& writer = {},
+                      int32_t* system_error = nullptr);

@@ -629,7 +629,7 @@ void TCaptureControl::HoverStartTile(int32_t cx, int32_t cy) {
   if (!mComposer->IsForeground()) return;
   rStartTile* hovered = nullptr;
   for (rStartTile* tile = gStartEntries->FirstTile(); tile && !hovered; tile = tile->next)
-    if (region_hit(tile->hitTest, cx, cy)) hovered = tile;
+    if (!tile->disabled && region_hit(tile->hitTest, cx, cy)) hovered = tile;
   if (hovered == gStartEntries->hovered) return;
   gStartEntries->hovered = hovered;
   RenderOverlay();

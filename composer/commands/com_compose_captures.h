@@ -82,9 +82,14 @@ int32_t zoom_step(int32_t zoom, bool plus);
 // old_layer) - client div 2; the scroll itself for an empty old layer.
 int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
 
-// Starts the tools designer ("Pictavon-Tools-Designer" in the program folder, no shell);
-// "Can't Show" when it cannot be started. True when started.
+// Whether this build has the tools designer: its command and start tile stay disabled
+// without it (the build defines ZEF_TOOLS_DESIGNER once the designer's program is there).
+bool tools_designer_built();
+// Starts the tools designer ("Pictavon-Tools-Designer" in the program folder) as a
+// program, no shell and no file association; "Can't Start" with the system's reason
+// (tools_designer_failure_text) when it cannot be started. True when started.
 bool tools_editor(iComposeWindow& window);
+std::string tools_designer_failure_text(std::string_view program, int32_t error_number);
 
 // ---- display copies ----
 

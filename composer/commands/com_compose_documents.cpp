@@ -188,10 +188,10 @@ rWriteOutcome write_composition(iComposeWindow* window, const std::string& targe
   if (window && !outcome.written && !outcome.cancelled) {
     window->MessageBox({.kind = 1,
                         .title = "Save Failure",
-                        .text = "Cannot Save Screenshot Composition~<ct=green>\"" + target + "\"~>~(p)" + outcome.error,
+                        .text = composition_save_failure_text(target, outcome.error),
                         .buttons = DLG_BIT_OK,
-                        .width = 400,
-                        .height = 230,
+                        .width = 440,
+                        .height = 300,
                         .owner_form = window->Form(),
                         .position = PLACE_CENTER});
   }
@@ -207,6 +207,16 @@ bool saved_as(iComposeWindow* window, const std::string& target) {
 }
 
 }  // namespace
+
+std::string composition_open_failure_text(std::string_view file_name, std::string_view reason) {
+  return "Failed to open Screenshot Composition ~)~<ct=Blue>\"" + path_markup(file_name) + "\"~>" +
+         (reason.empty() ? std::string(" ...") : "~(p) " + std::string(reason));
+}
+
+std::string composition_save_failure_text(std::string_view file_name, std::string_view reason) {
+  return "Cannot Save Screenshot Composition ~)~<ct=green>\"" + path_markup(file_name) + "\"~>~(p) " +
+         std::string(reason);
+}
 
 std::string compositions_folder() { return subfolder_made(documents_folder(), "Compositions/"); }
 
@@ -306,6 +316,7 @@ void Open1Click(iComposeWindow& window) {
 bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
   rCaptureCommons& commons = *gCaptureCommons;
   bool opened = false, cancelled = false;
+  std::string reason;  // the load's coded message
   // A scene for the texts' font when the window has none; ended after the lock is left.
   std::unique_ptr<TCaptureScene> own_scene;
   TCaptureScene* scene = window.Scene();
@@ -318,6 +329,7 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
       window.ShowWait("    Opening Screenshot Composition ... ");
       opened = ReadTextComposition(file_name, {.complete_entries = true});
       window.HideWait();
+      if (!opened) reason = "Wrong file format or data corruption !";
     } else {
       auto job = make_worker<cLoadComposition>(file_name, rCompositionPlace{.complete_entries = true});
       const int32_t answer =
@@ -333,9 +345,13 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
       job->Abort(false);
       opened = job->State() == JOB_DONE;
       cancelled = !opened && (job->UserCancelled() || answer == DLG_RESULT_CANCEL);
+      if (!opened) job->GetErrorText(errRunTime, reason);
     }
     // An entry without what its kind needs refuses the document as a whole.
-    if (opened) opened = prepare_opened_entries(*gCapture, *scene->Font());
+    if (opened && !prepare_opened_entries(*gCapture, *scene->Font())) {
+      opened = false;
+      reason = "Wrong file format or data corruption !~)(code 6)";
+    }
   }
 
   if (opened) {
@@ -363,10 +379,10 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
     if (!cancelled)
       window.MessageBox({.kind = 1,
                          .title = "Can't Open",
-                         .text = "Failed to open Screenshot Composition ~)~<ct=Blue>\"" + file_name + "\"~> ...",
+                         .text = composition_open_failure_text(file_name, reason),
                          .buttons = DLG_BIT_OK,
-                         .width = 400,
-                         .height = 200,
+                         .width = 440,
+                         .height = 300,
                          .owner_form = window.Form(),
                          .position = PLACE_CENTER});
     clear_composition(&window);

@@ -37,6 +37,11 @@ inline constexpr std::string_view cnCompositionExtension = ".Screenshot";
 // process's current folder; the documents folder itself when it cannot be made.
 std::string compositions_folder();
 
+// The texts of "Can't Open" and "Save Failure": the document's path (wrapping after its
+// "/") and the job's coded message, which names the system's reason after a failed call.
+std::string composition_open_failure_text(std::string_view file_name, std::string_view reason);
+std::string composition_save_failure_text(std::string_view file_name, std::string_view reason);
+
 // Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case. A
 // folder question opens browse_for_folder.
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question);

@@ -165,6 +165,8 @@ public:
   QLabel* FileNameStatus() const { return mFileName; }
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
+  // The caption as the status shows it now, fitted to its width.
+  std::string ShownFileCaption() const;
   QTabBar* MainTabs() const { return mTabs; }
   QTabWidget* EditingTabs() const { return mEditingTabs; }
   QTabWidget* SceneTabs() const { return mSceneTabs; }
@@ -826,7 +828,7 @@ private:
   // question (true for Yes) and the "Can't Save" box.
   int32_t AskOutputSteps(const char* title, const struct rOutputSteps& steps, bool& dont_show);
   bool AskOverwrite(const std::string& file);
-  void ReportSaveFailure(const std::string& file);
+  void ReportSaveFailure(const std::string& file, int32_t system_error = 0);
   struct rOutputImageFree {
     void operator()(cBitmap* image) const;
   };

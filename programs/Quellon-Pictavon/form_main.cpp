@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -207,13 +209,31 @@ TForm1::TForm1(rCaptureCalls& calls, rTraySeams& seams, rKeySeams keys)
   RegisterKey();
   SyncAutostart();
 
+  // The tick runs while a request waits and sleeps when none does; raising a request wakes
+  // it, from a check's thread through the UI thread's queue.
   mTimer = new QTimer(this);
   mTimer->setInterval(cnTickMs);
-  connect(mTimer, &QTimer::timeout, this, [this] { mTick.Tick(); });
+  connect(mTimer, &QTimer::timeout, this, [this] {
+    mTick.Tick();
+    if (!mTick.Pending()) mTimer->stop();
+  });
+  request_tick_wake_set([timer = QPointer<QTimer>(mTimer)] {
+    auto start = [timer] {
+      if (timer && !timer->isActive()) timer->start();
+    };
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      start();
+    } else {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), start, Qt::QueuedConnection);
+    }
+  });
   mTimer->start();
 }
 
+bool TForm1::TickRunning() const { return mTimer && mTimer->isActive(); }
+
 TForm1::~TForm1() {
+  request_tick_wake_set(nullptr);
   if (!mClosed) CloseQuery();
   if (mTray) mTray->hide();
   UnregisterKey();
@@ -460,6 +480,7 @@ void TForm1::CloseOtherWindows(bool release_composer) {
 
 void TForm1::CloseRequest() {
   if (!mClosed) CloseQuery();
+  request_tick_wake_set(nullptr);
   if (mTimer) mTimer->stop();
   QCoreApplication::quit();
 }

@@ -77,6 +77,8 @@ public:
 
   rTrayMenu& Menu() { return mMenu; }
   cRequestTick& Tick() { return mTick; }
+  // The tick's timer runs: only while a request waits.
+  bool TickRunning() const;
   bool KeyRegistered() const { return mKeyRegistered; }
   // The capture key grabbed for the request tick (any key before it let go), answering
   // success; and let go, which cannot be refused. The form puts them into the call table

@@ -44,8 +44,9 @@ public:
 
 // The fixture of every test of a real program: skipped without a display or openbox; a user
 // of the test's own (home and XDG roots under dir, a private runtime folder) and the xcb
-// platform for the programs it starts. Programs of build/bin take "bin" for the name of
-// their data folder, data, made before the test starts.
+// platform for the programs it starts. Programs of build/bin, a shared "bin" folder, take
+// the product's "Pictavon-Free" for the name of their data folder, data, made before the
+// test starts.
 class OnX11 : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -57,7 +58,7 @@ protected:
     chmod(runtime.c_str(), 0700);
     env.Set("XDG_RUNTIME_DIR", runtime);
     env.Set("QT_QPA_PLATFORM", "xcb");
-    data = dir / "share/bin/";
+    data = dir / "share/Pictavon-Free/";
     std::filesystem::create_directories(data);
   }
 

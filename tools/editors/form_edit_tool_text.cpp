@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -48,21 +47,6 @@ void TCOScene::Render(int32_t width, int32_t height) {
   if (mEdit) mLaidOut = mEdit->RenderPreview(*Renderer(), *mFont, width, height);
 }
 
-TCOControl::TCOControl(QWidget* panel, TCOScene* scene) : TQLNCustomControl(panel) {
-  if (panel) {
-    QLayout* layout = panel->layout();
-    if (!layout) {
-      layout = new QVBoxLayout(panel);
-      layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(this);
-  }
-  SetScene(scene);
-}
-
-TCOControl::~TCOControl() { SetScene(nullptr); }
-
-void TCOControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }
 
 // ---- the tool editors ----
 

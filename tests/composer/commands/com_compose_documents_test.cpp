@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "framework/core/zef_base_memory.h"
 #include "framework/core/zef_zlib.h"
 #include "tests/composer/commands/com_fake_compose_window.h"
+#include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
 
 namespace {
@@ -228,6 +235,85 @@ TEST_F(ComposeDocuments, AFailedOrCancelledSaveKeepsTheOldDocumentAndLeavesNoSav
     EXPECT_TRUE(gCaptureModified.load()) << "nothing of the document state changes";
     EXPECT_EQ(gCaptureFileName, c.target);
   }
+}
+
+// A save that the system refuses names the system's reason and leaves the old document.
+TEST_F(ComposeDocuments, AFailedSaveNamesTheSystemsReason) {
+  AddPicture(300, 200);
+  const std::string folder = state.Path("docs/locked");
+  fs::create_directories(folder);
+  const std::string document = folder + "/kept.Screenshot";
+  ASSERT_TRUE(save_composition_file(document));
+  const std::string before = file_bytes(document);
+  AddPicture(200, 100);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<zef_test::FileSizeLimit>()> set_up;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder of read only", [&] {
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         return nullptr;
+       }, std::strerror(EACCES)},
+      {"a file size limit", [&] { return std::make_unique<zef_test::FileSizeLimit>(2000); }, std::strerror(EFBIG)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "a folder of read only" && geteuid() == 0) continue;  // root writes anyway
+    window.calls.clear();
+    window.boxes.clear();
+    gCaptureFileName = document;
+    std::string text;
+    {
+      const auto limit = c.set_up();
+      EXPECT_FALSE(SaveComposition(&window));
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_TRUE(window.Called("box Save Failure"));
+    text = window.boxes.back().text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(file_bytes(document), before) << "the old document is untouched";
+    EXPECT_FALSE(fs::exists(document + ".saving"));
+  }
+}
+
+// "Can't Open" says why: the load's coded message; the path wraps after its "/".
+TEST_F(ComposeDocuments, CantOpenNamesTheReason) {
+  AddPicture(120, 80);
+  const std::string saved = state.Path("docs/saved.Screenshot");
+  ASSERT_TRUE(save_composition_file(saved));
+  const std::string whole = file_bytes(saved);
+  std::string damaged = whole;
+  // The document chunk comes last: its compressed text no longer inflates.
+  for (size_t i = whole.size() - 400; i < whole.size() - 300; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
+  // Another kind of file: a PNG's signature and header.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(40, '\x11');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"cut", whole.substr(0, whole.size() / 2)},
+      {"damaged", damaged},
+      {"foreign", png},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = state.Path(std::string("docs/") + c.name + ".Screenshot");
+    put_file(file, c.bytes);
+    window.calls.clear();
+    window.boxes.clear();
+    EXPECT_FALSE(OpenCompositionFile(window, file));
+    ASSERT_TRUE(window.Called("box Can't Open"));
+    const std::string text = window.boxes.back().text;
+    EXPECT_NE(text.find("(code "), std::string::npos) << text;
+    EXPECT_NE(text.find("~($200B)"), std::string::npos) << "the path breaks after its folders";
+  }
+  EXPECT_EQ(composition_open_failure_text("/a/b.Screenshot", "Bad !~)(code 2)"),
+            "Failed to open Screenshot Composition ~)~<ct=Blue>\"~(\"/\")~($200B)~(\"a/\")~($200B)~(\"b.Screenshot\")"
+            "\"~>~(p) Bad !~)(code 2)");
 }
 
 TEST_F(ComposeDocuments, OpenReadsBothFormsAndAFailureLeavesAnEmptyUnnamedComposition) {

@@ -38,9 +38,11 @@ TEST_F(Journey, FirstStart) {
   EXPECT_FALSE(fs::exists(home.Home() + "/bin"));
   EXPECT_FALSE(fs::exists(home.Config() + "/autostart"));
 
-  // The answer holds: the next start asks nothing.
+  // The answer holds: the next start asks nothing. The composer comes (its "Opening Image
+  // Composer" wait window is no question) and no dialog follows it.
   ASSERT_TRUE(StartFresh());
-  EXPECT_FALSE(holds_within([&] { return Dialog() != 0; }, 3000));
+  ASSERT_TRUE(WaitComposerActive());
+  EXPECT_FALSE(holds_within([&] { return Dialog() != 0; }, 3000)) << window_title(Dialog());
 }
 
 }  // namespace quellon_journey

@@ -27,7 +27,7 @@ using namespace zef_journey;
 inline constexpr const char* cnProgram = "Quellon-Pictavon";
 // The program's folder under the data and documents roots, named after the folder it runs
 // from (build/bin).
-inline constexpr const char* cnProductFolder = "bin";
+inline constexpr const char* cnProductFolder = "Pictavon-Free";
 
 // A quiet start: no update question, no help centre, no composer at start, no autostart
 // entry, and the capture key (Shift+Print) on for the active window, into the composer.
