@@ -238,6 +238,9 @@ public:
   void ShowView(const rZoomEntry& view);
   // The view as ShowView takes it.
   rZoomEntry CurrentView() const;
+  // A click of the zoom tool at client point (x, y): one "+" step of the composer's zoom,
+  // the layer point under (x, y) kept there, the view before remembered for a zoom-back.
+  void ZoomStepAbout(double x, double y);
   // The edit dialogs of the selected placed text or callout tool at a point of the screen.
   void EditPlacedText(int32_t screen_x, int32_t screen_y);
   void EditPlacedCallout(bool number, int32_t screen_x, int32_t screen_y);
