@@ -231,6 +231,10 @@ double TCaptureControl::HandleAngle(double x, double y, double pivot_x, double p
 
 void TCaptureControl::LeftDown(const rCanvasPointer& at) {
   mReselect = false;
+  // The tick tests what lies under the pointer every 25 ms: a press that comes before it saw
+  // the pointer's new place (a fast jump, a tap) would act on the part of the old one.
+  if (mDragPart == HP_NONE && (at.cx != mHoverTestX || at.cy != mHoverTestY) && gCaptureJobRunning.load() == 0)
+    HoverAt(at.cx, at.cy, at.x, at.y, at.ctrl, at.shift);
   if (StartTileHovered()) {
     gStartEntries->pressed = gStartEntries->hovered;
     RenderOverlay();

@@ -554,6 +554,7 @@ void TCaptureControl::RenderOverlay() {
 
 void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t, int32_t, bool ctrl, bool shift) {
   const int32_t old = mHoverPart;
+  mHoverTestX = cx, mHoverTestY = cy;
   mHovered = nullptr;
   mHoverPart = HP_NONE;
   mHoverToolText = false;

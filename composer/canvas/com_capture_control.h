@@ -138,6 +138,7 @@ public:
   // ---- the tick ----
   // The hover at a content point (cx, cy) with the client point (x, y), as the tick
   // computes it with the keyboard's modifiers; every region is asked at the content point.
+  // A press at another content point than the last hover's tests there first.
   void HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
   // Posts request bits; the tick serves them delay_ms after the last request.
   void RequestUpdate(uint8_t bits, int32_t delay_ms) { mUpdates.Request(bits, delay_ms); }
@@ -326,6 +327,8 @@ private:
   int32_t mHoverPart = HP_NONE;
   bool mHoverToolText = false;
   rCapEntry* mHovered = nullptr;
+  // The content point the last hover test was made at.
+  int32_t mHoverTestX = INT32_MIN, mHoverTestY = INT32_MIN;
   rCapEntry* mShown = nullptr;
   rCapEntry* mSelected = nullptr;
   rCapEntry* mSelectedPointer = nullptr;
