@@ -200,6 +200,11 @@ public:
   int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
   bool mDrawing = false;               // the running drag was begun by DrawDown
   bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // The scene point of the last left press that no double click has taken yet: the double
+  // click of the pair acts there, where the user aimed, also when the canvas moved under the
+  // pointer between the two presses (the first one showed the editing page).
+  bool mPairPending = false;
+  double mPairX = 0, mPairY = 0;
   // Shows the view at percent of the window's size (the fitted view grown): both scene layers
   // take that size, scrolled to the top left; the composition renders only the window's part
   // above 150 percent. For the composer's zoom commands and for tests at a zoom.

@@ -32,8 +32,9 @@
 #include "framework/render/context/zef_hittest.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test_image.h"
-#include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/composer/window/com_compose_window_canvas.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "views/com_view_callout.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -41,78 +42,7 @@ namespace {
 // Columns one pixel wide, white on even x, black on odd x.
 uint32_t stripe_pixel(int32_t x, int32_t) { return x % 2 ? 0xFF000000u : 0xFFFFFFFFu; }
 
-class CanvasByHand : public ComposeWindow {
-protected:
-  void SetUp() override {
-    ComposeWindow::SetUp();
-    // The output is the scene as it is: no resize, frame, reflection or watermark.
-    rComposition& s = Scene();
-    s.df_resize = s.df_border = s.df_reflec = s.df_waterm = false;
-    SaveOutputStraightTo(dir / "out/lens.png", true);
-    Open().resize(1400, 900);
-    qln_test::pump(50);
-  }
-  void TearDown() override {
-    TFormCompose::SetDialogRunner(nullptr);
-    ComposeWindow::TearDown();
-  }
-  TCaptureControl& Canvas() { return *window->Canvas(); }
-
-  // A picture of w x h from a function of the position, as an image entry at the scene's
-  // margin, laid out.
-  rCapEntry* AddPicture(int32_t w, int32_t h, uint32_t (*pixel)(int32_t, int32_t)) {
-    rCapEntry* e = AddImage(w, h);
-    {
-      std::lock_guard hold(gCaptureLock);
-      e->cbox_r = w, e->cbox_b = h;
-      e->img_source.reset(zef_test::bitmap_of(w, h, bmf_32BGRA, pixel).release());
-    }
-    Canvas().RebuildScene();
-    // Shown 1:1, so that a pixel of the canvas is a pixel of the scene.
-    window->ZoomActualSize();
-    Settle();
-    EXPECT_TRUE(Canvas().ActualSize());
-    return e;
-  }
-  // Every scene of the canvas has drawn its latest picture.
-  void Settle() {
-    for (int32_t round = 0; round < 2; ++round) {
-      qln_test::pump(60);
-      ASSERT_TRUE(qln_test::pump_until([&] {
-        for (int32_t i = 0; i < Canvas().LayerCount(); ++i)
-          if (rCompositeLayer* layer = Canvas().LayerAt(i); layer && layer->scene && layer->scene->IsBusy()) return false;
-        return true;
-      }));
-    }
-  }
-  // The client point of a scene point, through the canvas's own mapping.
-  QPoint Client(double sx, double sy) {
-    matrix_transform_point(Canvas().SceneToContent(), sx, sy);
-    return {int(std::lround(sx)) - Canvas().GetScrollX(), int(std::lround(sy)) - Canvas().GetScrollY()};
-  }
-  // The canvas as it shows, without the selection's frame and handles.
-  QImage Shown() {
-    Canvas().Select(nullptr, nullptr);
-    Canvas().InvalidateLayers();
-    Settle();
-    return Canvas().grab().toImage();
-  }
-  // A left drag between two client points of the canvas, in steps.
-  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    QTest::mousePress(&Canvas(), Qt::LeftButton, keys, from);
-    for (int32_t i = 1; i <= 4; ++i) QTest::mouseMove(&Canvas(), from + (to - from) * i / 4);
-    QTest::mouseRelease(&Canvas(), Qt::LeftButton, keys, to);
-    qln_test::pump(20);
-  }
-  // "Save As Image" to the output file; its picture.
-  QImage Exported() {
-    std::filesystem::remove(gCaptureCommons->of_direfn);
-    window->Command("OutputImage2")->trigger();
-    const QImage image(QString::fromStdString(gCaptureCommons->of_direfn));
-    EXPECT_FALSE(image.isNull()) << "no file written";
-    return image;
-  }
-};
+using CanvasByHand = ComposeWindowCanvas;
 
 // ---- magnifier lenses ----
 
@@ -213,6 +143,94 @@ TEST_F(CanvasByHand, LensesEnlargeTheStripesOnTheCanvasInThePngAndFrozen) {
     EXPECT_NEAR(stripe_period(frozen, int(cy), int(cx) - inner / 2, int(cx) + inner / 2), c.zoom, c.zoom * 0.1)
         << "frozen";
     EXPECT_EQ(qGreen(frozen.pixel(int(cx) - 120, int(cy))), 0x80) << "the picture itself changed";
+  }
+}
+
+// ---- double clicks ----
+
+// Answers each editor that opens by its button: Apply on odd openings, Cancel on even ones.
+class cEditorAnswers {
+public:
+  cEditorAnswers() {
+    QObject::connect(&mTimer, &QTimer::timeout, [this] {
+      auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+      // A new editor may take the place in memory of the one before: it is marked instead.
+      if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      ++opened;
+      const QString caption = opened % 2 ? "Apply (F2)" : "Cancel";
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption) return QTest::mouseClick(button, Qt::LeftButton);
+      dialog->reject();
+    });
+    mTimer.start(10);
+  }
+  int32_t opened = 0;
+
+private:
+  QTimer mTimer;
+};
+
+TEST_F(CanvasByHand, EveryDoubleClickOnAPlacedTextOrCalloutOpensItsEditor) {
+  AddPicture(360, 240, [](int32_t x, int32_t y) { return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u; });
+  // A text and a callout placed by their tools, each with a click.
+  auto place = [&](int32_t mode, double x, double y) {
+    Canvas().SetMode(mode);
+    const QPoint at = Client(x, y);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    qln_test::pump(60);  // the overlay lays the preview out, which the release places
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(Canvas().Mode(), CM_EDIT);
+    return gCapture->LastEntry();
+  };
+  rCapEntry* text = place(CM_TEXT, 60, 40);
+  ASSERT_EQ(text->kind, CAP_TOOL_TEXT);
+  rCapEntry* callout = place(CM_CALLOUT, 250, 140);
+  ASSERT_EQ(callout->kind, CAP_TOOL_CALLOUT);
+  {
+    // A custom number: the badge's own editor.
+    std::lock_guard hold(gCaptureLock);
+    auto* view = dynamic_cast<cViewCallout*>(callout->tool_view.get());
+    ASSERT_NE(view, nullptr);
+    view->mCustomNumber = true;
+    view->mCustomText = "7";
+    view->mNeedsRefresh = true;
+  }
+  Canvas().InvalidateLayers();
+  Settle();
+  struct rTarget {
+    const char* name;
+    rCapEntry* entry;
+    bool badge;
+  } const targets[] = {{"placed text", text, false}, {"callout body", callout, false}, {"callout badge", callout, true}};
+  for (const rTarget& t : targets) {
+    SCOPED_TRACE(t.name);
+    cEditorAnswers answers;
+    for (int32_t i = 1; i <= 10; ++i) {
+      SCOPED_TRACE(testing::Message() << "double click " << i);
+      // Every other pair starts from nothing selected: its first click selects and shows the
+      // object page.
+      if (i % 2) ClickAside();
+      const rCapEntry& e = *t.entry;
+      const QPoint at = HitPoint(t.badge ? e.hit_number.get() : e.hit_body.get(), e.offs_x - 40, e.offs_y - 40,
+                                 e.offs_x + e.dims_dx + 40, e.offs_y + e.dims_dy + 40);
+      ASSERT_GE(at.x(), 0) << "nothing of it to click";
+      DoubleClickOnScreen(Canvas().mapToGlobal(at));
+      EXPECT_EQ(answers.opened, i);
+      Settle();
+    }
+  }
+}
+
+TEST_F(CanvasByHand, EveryDoubleClickOnAnImageTogglesItsPerspective) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t x, int32_t) { return x < 180 ? 0xFF3366CCu : 0xFFCC6633u; });
+  Canvas().SetMode(CM_EDIT);
+  for (int32_t i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(testing::Message() << "double click " << i);
+    if (i % 2) ClickAside();
+    DoubleClickOnScreen(Canvas().mapToGlobal(Client(image->offs_x + 100, image->offs_y + 100)));
+    EXPECT_EQ(image->pset, i % 2 == 1);
   }
 }
 
