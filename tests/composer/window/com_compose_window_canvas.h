@@ -67,7 +67,7 @@ protected:
   // Every scene of the canvas has drawn its latest picture.
   void Settle() {
     for (int32_t round = 0; round < 2; ++round) {
-      qln_test::pump(60);
+      qln_test::pump(20);
       ASSERT_TRUE(qln_test::pump_until([&] {
         for (int32_t i = 0; i < Canvas().LayerCount(); ++i)
           if (rCompositeLayer* layer = Canvas().LayerAt(i); layer && layer->scene && layer->scene->IsBusy()) return false;

@@ -3,7 +3,9 @@
 // zoom tool's clicks and bands; a press that comes before the canvas's tick; double clicks
 // on placed texts, callouts and images; the Object page of a placed tool; and the settings
 // kept as they stand (the output size, the zoom caption, "Crop Image", the refit).
+#include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -24,7 +26,12 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/records/com_magnifier_attr.h"
+#include "capture/records/com_shape_attr.h"
 #include "composer/canvas/com_capture_control.h"
+#include "composer/canvas/com_zoom_entries.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "controls/widgets/qln_toolbar.h"
+#include "controls/scenes/qln_canvas.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "framework/core/zef_2D.h"
@@ -231,6 +238,213 @@ TEST_F(CanvasByHand, EveryDoubleClickOnAnImageTogglesItsPerspective) {
     if (i % 2) ClickAside();
     DoubleClickOnScreen(Canvas().mapToGlobal(Client(image->offs_x + 100, image->offs_y + 100)));
     EXPECT_EQ(image->pset, i % 2 == 1);
+  }
+}
+
+// ---- the zoom tool ----
+
+// Where a client point of the canvas lies in the scene at the moment.
+struct rScenePoint {
+  double x, y;
+};
+
+class CanvasZoomByHand : public ComposeWindowCanvas {
+protected:
+  rScenePoint SceneAt(QPoint client) {
+    double x = client.x() + Canvas().GetScrollX(), y = client.y() + Canvas().GetScrollY();
+    EXPECT_TRUE(matrix_inverse_transform_point(Canvas().SceneToContent(), x, y));
+    return {x, y};
+  }
+  std::string ZoomCaption() { return window->findChild<QLabel*>("QLNLabel6")->text().toStdString(); }
+  // A picture larger than the canvas, shown fitted: "100 %".
+  void ShowFitted() {
+    AddPicture(1800, 1200, [](int32_t x, int32_t y) { return ((x / 40 + y / 40) & 1) ? 0xFF3060A0u : 0xFFE0E8F0u; });
+    window->ZoomFit();
+    Settle();
+    ASSERT_EQ(Canvas().Zoom(), 100);
+    ASSERT_FALSE(Canvas().ActualSize());
+  }
+};
+
+TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack) {
+  ShowFitted();
+  EXPECT_EQ(ZoomCaption(), "100 %") << "the fitted view";
+  window->UseCanvasMode(CM_ZOOM);
+  const QPoint clicks[] = {{180, 150}, {420, 260}, {300, 380}};
+  const int32_t zooms[] = {140, 180, 220};
+  std::vector<rZoomEntry> views{Canvas().CurrentView()};
+  for (size_t i = 0; i < std::size(clicks); ++i) {
+    SCOPED_TRACE(testing::Message() << "click " << i + 1);
+    const rScenePoint before = SceneAt(clicks[i]);
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, clicks[i]);
+    Settle();
+    EXPECT_EQ(Canvas().Zoom(), zooms[i]);
+    EXPECT_EQ(ZoomCaption(), std::to_string(zooms[i]) + " %");
+    // Still under the pointer, within one pixel of the new zoom.
+    const rScenePoint after = SceneAt(clicks[i]);
+    const double pixel = 1 / Canvas().SceneToContent().sx;
+    EXPECT_NEAR(after.x, before.x, pixel);
+    EXPECT_NEAR(after.y, before.y, pixel);
+    views.push_back(Canvas().CurrentView());
+  }
+  for (size_t i = views.size() - 1; i > 0; --i) {
+    QTest::mouseClick(&Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    Settle();
+    EXPECT_EQ(Canvas().CurrentView(), views[i - 1]) << "back to view " << i - 1;
+  }
+  // A band twice as wide as high zooms to its width.
+  const rZoomEntry fitted = Canvas().CurrentView();
+  Drag(QPoint(100, 100), QPoint(300, 200));
+  Settle();
+  EXPECT_EQ(Canvas().Zoom(), int32_t(std::nearbyint(Canvas().width() / 200.0 * 100)));
+  EXPECT_EQ(Canvas().GetScrollX(), int32_t(std::nearbyint(Canvas().width() / 200.0 * 100))) << "the band's left edge";
+  QTest::mouseClick(&Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+  EXPECT_EQ(Canvas().CurrentView(), fitted);
+}
+
+TEST_F(CanvasZoomByHand, PlusAtOneHundredGivesOneHundredFortyWithBarsWhileThePointerIsOver) {
+  ShowFitted();
+  QCursor::setPos(window->mapToGlobal(QPoint(2, 2)));
+  if (window->mapFromGlobal(QCursor::pos()) != QPoint(2, 2)) GTEST_SKIP() << "the platform does not move the cursor";
+  window->findChild<QAbstractButton*>("ZoomPlus_OLD")->click();
+  Settle();
+  EXPECT_EQ(Canvas().Zoom(), 140);
+  EXPECT_EQ(ZoomCaption(), "140 %");
+  EXPECT_TRUE(Canvas().HorizontalBar().shown && Canvas().VerticalBar().shown) << "the view is larger than the canvas";
+  // The bars show only while the pointer is over the canvas.
+  ASSERT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() == PART_OUTSIDE; }));
+  QCursor::setPos(Canvas().mapToGlobal(Canvas().rect().center()));
+  EXPECT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() != PART_OUTSIDE; }));
+}
+
+// ---- one click selects ----
+
+TEST_F(CanvasByHand, APressRightAfterThePointerJumpedSelectsWhatItHits) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFF808890u; });
+  // A shape placed with the shape tool's click.
+  Canvas().SetMode(CM_SHAPE);
+  const QPoint place = Client(image->offs_x + 220, image->offs_y + 60);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, place);
+  qln_test::pump(60);  // the overlay lays the preview out, which the release places
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, place);
+  Settle();
+  rCapEntry* shape = gCapture->LastEntry();
+  ASSERT_EQ(shape->kind, CAP_TOOL_SHAPE);
+  Canvas().SetMode(CM_EDIT);
+  const QPoint on_image = Client(image->offs_x + 60, image->offs_y + 60);
+  const QPoint on_shape = Client(shape->offs_x + shape->dims_dx / 2, shape->offs_y + shape->dims_dy / 2);
+  // The first press on an image only selects it: nothing moves with it.
+  const double x0 = image->offs_x;
+  Drag(on_image, on_image + QPoint(30, 10));
+  EXPECT_EQ(Canvas().Selected(), image);
+  EXPECT_EQ(image->offs_x, x0);
+  // The canvas's tick has seen the pointer over the image; the pointer jumps to the shape
+  // and presses at once.
+  QCursor::setPos(Canvas().mapToGlobal(on_image));
+  qln_test::pump(80);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, on_shape);
+  EXPECT_EQ(Canvas().Selected(), shape) << "selected in one click";
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, on_shape);
+  // Shift and a click on the selection let it go.
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, on_shape);
+  EXPECT_EQ(Canvas().Selected(), nullptr);
+}
+
+// ---- the Object page ----
+
+TEST_F(CanvasByHand, AfterAnImageAPlacedLineLeavesXAndYEmptyAndDisabled) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFFF0F0F0u; });
+  window->SelectPanel(PANEL_INFO);
+  Canvas().SetMode(CM_LINE);
+  Drag(Client(image->offs_x + 40, image->offs_y + 200), Client(image->offs_x + 300, image->offs_y + 200));
+  ASSERT_EQ(gCapture->LastEntry()->kind, CAP_TOOL_LINE);
+  Settle();
+  Canvas().SetMode(CM_EDIT);
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 100, image->offs_y + 60));
+  ASSERT_EQ(Canvas().Selected(), image);
+  EXPECT_TRUE(window->Field("objX")->isEnabled());
+  EXPECT_FALSE(window->Field("objX")->Edit()->text().isEmpty());
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 170, image->offs_y + 200));
+  ASSERT_EQ(Canvas().SelectedPointer(), gCapture->LastEntry()) << "the line, by its line";
+  for (const char* field : {"objX", "objY"}) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(window->Field(field)->isEnabled());
+    EXPECT_TRUE(window->Field(field)->Edit()->text().isEmpty());
+  }
+}
+
+// ---- what stays as it is ----
+
+class CanvasAsShipped : public ComposeWindow {};
+
+TEST_F(CanvasAsShipped, TheOutputIs640By480WithMarginBackgroundReflectionAndWatermark) {
+  const rComposition& s = Scene();
+  EXPECT_TRUE(s.df_resize && s.df_margin && s.df_backgr && s.df_reflec && s.df_waterm);
+  SaveOutputStraightTo(dir / "out/shipped.png", true);
+  TFormCompose& w = Open();
+  rCapEntry* e = AddImage(900, 500);
+  {
+    std::lock_guard hold(gCaptureLock);
+    e->cbox_r = 900, e->cbox_b = 500;
+    e->img_source.reset(zef_test::bitmap_of(900, 500, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF3366CCu; }).release());
+  }
+  w.Canvas()->RebuildScene();
+  EXPECT_EQ(gCapture->output_dx, 640);
+  EXPECT_EQ(gCapture->output_dy, 480);
+  w.Command("OutputImage2")->trigger();
+  const QImage written(QString::fromStdString(gCaptureCommons->of_direfn));
+  EXPECT_EQ(written.size(), QSize(640, 480));
+}
+
+TEST_F(CanvasByHand, CropImageIsOfferedOnceTheLeftEdgeWasDragged) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t x, int32_t) { return x < 180 ? 0xFF3366CCu : 0xFFCC6633u; });
+  auto crop_offered = [&] {
+    for (size_t i = 0; i < window->EditBar()->ToolbarScene().state.entries.Count(); ++i) {
+      const rToolbarEntry* entry = window->EditBar()->ToolbarScene().state.entries.Item(i);
+      if (entry->hint == "Crop Image") return entry->enabled;
+    }
+    ADD_FAILURE() << "no Crop Image entry";
+    return false;
+  };
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 100, image->offs_y + 100));
+  ASSERT_EQ(Canvas().Selected(), image);
+  Settle();
+  EXPECT_FALSE(crop_offered());
+  const QPoint edge = Client(image->offs_x, image->offs_y + 120);
+  Drag(edge, edge + QPoint(10, 0));
+  EXPECT_EQ(image->crop_l, 10);
+  EXPECT_TRUE(crop_offered());
+}
+
+TEST_F(CanvasByHand, TheViewRefitsWhenAMovedObjectGrowsTheSceneAndOnlyThen) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFF808890u; });
+  rCapEntry* shape = nullptr;
+  {
+    std::lock_guard hold(gCaptureLock);
+    shape = gCapture->AppendEntry();
+    shape->kind = CAP_SHAPE;
+    shape->offs_x = image->offs_x + 40, shape->offs_y = image->offs_y + 40, shape->dims_dx = shape->dims_dy = 60;
+    shape->cbox_r = shape->cbox_b = 60;
+    shape->tool_shape = rTShapeAttr::Create();
+  }
+  Canvas().RebuildScene();
+  Settle();
+  Canvas().SetMode(CM_EDIT);
+  struct rMove {
+    const char* name;
+    double dx, dy;
+    bool grows;
+  } const moves[] = {{"inside the scene", 100, 50, false}, {"past its right edge", 300, 0, true}};
+  for (const rMove& m : moves) {
+    SCOPED_TRACE(m.name);
+    const int32_t scene_w = Canvas().SceneWidth();
+    const rZoomEntry view = Canvas().CurrentView();
+    const QPoint from = Client(shape->offs_x + 30, shape->offs_y + 30);
+    const double scale = Canvas().SceneToContent().sx;
+    Drag(from, from + QPoint(int(m.dx * scale), int(m.dy * scale)));
+    Settle();
+    EXPECT_EQ(Canvas().SceneWidth() > scene_w, m.grows);
+    EXPECT_EQ(Canvas().CurrentView() != view, m.grows) << "refitted";
   }
 }
 
