@@ -2,7 +2,8 @@
 // it: magnifier lenses over one-pixel stripes on the canvas, in a PNG export and frozen; the
 // zoom tool's clicks and bands; a press that comes before the canvas's tick; double clicks
 // on placed texts, callouts and images; the Object page of a placed tool; and the settings
-// kept as they stand (the output size, the zoom caption, "Crop Image", the refit).
+// kept as they stand (the output size, the zoom caption, the hint, the object menu of a
+// placed tool, the new capture on top, "Crop Image", the refit).
 #include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
@@ -28,6 +29,7 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shape_attr.h"
 #include "composer/canvas/com_capture_control.h"
+#include "composer/commands/com_compose_captures.h"
 #include "composer/canvas/com_zoom_entries.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "controls/widgets/qln_toolbar.h"
@@ -446,6 +448,40 @@ TEST_F(CanvasByHand, TheViewRefitsWhenAMovedObjectGrowsTheSceneAndOnlyThen) {
     EXPECT_EQ(Canvas().SceneWidth() > scene_w, m.grows);
     EXPECT_EQ(Canvas().CurrentView() != view, m.grows) << "refitted";
   }
+}
+
+TEST_F(CanvasAsShipped, CaptionsHintMenusAndTheNewCaptureOnTop) {
+  TFormCompose& w = Open();
+  cBitmap* first = zef_test::bitmap_of(400, 300, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF3366CCu; }).release();
+  AddCapturedImage(&w, first, {.cbox_r = 400, .cbox_b = 300, .is_capture = true});
+  rCapEntry* image = gCapture->LastEntry();
+  // A placed line over the capture: the Tool tab edits the current tool, a placed tool has
+  // no property window of its own.
+  rCapEntry* line = nullptr;
+  {
+    std::lock_guard hold(gCaptureLock);
+    line = gCapture->AppendEntry();
+    line->kind = CAP_TOOL_LINE;
+  }
+  w.UpdateObjectMenu(line);
+  EXPECT_FALSE(w.Command("Properties1")->isVisible());
+  // The double click's hint on a selected image.
+  w.Canvas()->Select(image, nullptr);
+  w.UpdateHint();
+  EXPECT_EQ(w.findChild<QLabel*>("sbarHint")->text().toStdString(),
+            "Double click to edit 3D perspective, Right click for object menu ...");
+  // A new capture lands on top of the annotations.
+  cBitmap* second = zef_test::bitmap_of(200, 100, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFCC6633u; }).release();
+  AddCapturedImage(&w, second, {.cbox_r = 200, .cbox_b = 100, .is_capture = true});
+  ASSERT_EQ(gCapture->Count(), 3);
+  EXPECT_EQ(gCapture->LastEntry()->kind, CAP_IMAGE);
+  EXPECT_NE(gCapture->LastEntry(), image);
+  // The zoom field: the fitted view is "100 %", actual pixels "1 : 1".
+  auto caption = [&] { return w.findChild<QLabel*>("QLNLabel6")->text().toStdString(); };
+  w.ZoomFit();
+  EXPECT_EQ(caption(), "100 %");
+  w.ZoomActualSize();
+  EXPECT_EQ(caption(), "1 : 1");
 }
 
 }  // namespace
