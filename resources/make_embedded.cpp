@@ -8,17 +8,22 @@
 // embedded/tool_shape.png, is the built-in shape tool itself drawn 24 pixels a side, so
 // that the mode button shows the outline the tool draws. Each built-in tool document
 // tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
-// designer saves a tool (thumbnail, container, compressed document), and the same tool is
-// the library item install/iData/Tools/<Caption><extension> ("Line.VectorLineTool"). Each
-// library/<path>/<Name><extension>.txt becomes the item install/iData/Tools/<path>/<Name>
-// <extension> of the kind its extension names. A tools/<name>.svg beside a document is the
-// picture of its SVG element, carried in the container. Tools are saved with a fixed save
-// time, so an unchanged source gives the same bytes. The logos in embedded/ are sources
-// themselves. Run it after changing a source and commit what it writes; tests draw the
-// icons again and compare, and read every library item.
+// designer saves a tool (thumbnail, container, compressed document), and the same file is
+// the library item install/iData/Tools/<Kind><its kind's extension> that the package
+// installs ("Callout.VectorCalloutTool"). Each library/<path>/<Name><extension>.txt becomes
+// the item install/iData/Tools/<path>/<Name><extension> of the kind its extension names. A
+// tools/<name>.svg beside a document is the picture of its SVG element, carried in the
+// container. Tools are saved with a fixed save time, so an unchanged source gives the same
+// bytes. The logos in embedded/ are sources themselves. The setup window's pictures are
+// made from setup/sources/ (setup_pictures.h): their words become outlines, and the JPEG
+// and PNG pictures are drawn from them. Run it after changing a source and commit what it
+// writes; tests draw the icons and the setup pictures again and compare, and read every
+// library item. Words are drawn with the pinned fonts of the tests
+// (tests/fixtures/fonts/fonts.conf), so they come out the same on every machine.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +37,7 @@
 #include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/kinds/com_skins_svg.h"
+#include "framework/codecs/zef_jpeg.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_memory.h"
@@ -42,6 +48,8 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
 #include "resources/icon_raster.h"
+#include "resources/setup_pictures.h"
+#include "resources/svg_lettering.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -65,19 +73,43 @@ std::vector<char> without_time(const std::vector<char>& png) {
   return out;
 }
 
-bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
-  cImage image(bitmap->Width(), bitmap->Height(), 0);
-  if (!image.AdoptBitmap(bitmap->Share())) return false;
-  cImagePNG png;
-  cMemoryFlow flow;
-  if (!flow.Open() || !png.SaveFrom(&flow, &image)) return false;
-  std::vector<char> bytes(size_t(flow.Size()));
-  flow.Seek(0);
-  if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return false;
-  bytes = without_time(bytes);
+bool write_bytes(const std::vector<char>& bytes, const std::filesystem::path& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
+}
+
+// The bitmap as the codec writes it; empty on failure.
+std::vector<char> encoded(cBitmap* bitmap, cImage& codec) {
+  cImage image(bitmap->Width(), bitmap->Height(), 0);
+  if (!image.AdoptBitmap(bitmap->Share())) return {};
+  cMemoryFlow flow;
+  if (!flow.Open() || !codec.SaveFrom(&flow, &image)) return {};
+  std::vector<char> bytes(size_t(flow.Size()));
+  flow.Seek(0);
+  if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return {};
+  return bytes;
+}
+
+bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
+  cImagePNG png;
+  const std::vector<char> bytes = encoded(bitmap, png);
+  return !bytes.empty() && write_bytes(without_time(bytes), path);
+}
+
+// A setup picture from its source: the lettered SVG, or the picture drawn from it.
+bool write_setup_picture(const rSetupPicture& picture, const std::filesystem::path& folder) {
+  const std::string name(picture.name);
+  const std::string source = svg_with_lettering(read_text(folder / "sources" / (name + ".svg")));
+  const std::filesystem::path target = folder / (name + std::string(picture.kind));
+  if (picture.kind == ".svg") return write_bytes(std::vector<char>(source.begin(), source.end()), target);
+  auto bitmap = picture_raster(source);
+  if (!bitmap) return false;
+  if (picture.kind == ".png") return write_png(bitmap.get(), target);
+  // JPEG keeps no alpha: the sources of JPEG pictures are opaque.
+  cImageJPEG jpeg(0, cnSetupJpegQuality);
+  const std::vector<char> bytes = encoded(bitmap.get(), jpeg);
+  return !bytes.empty() && write_bytes(bytes, target);
 }
 
 // The picture file into the first SVG element without role, as the designer loads one;
@@ -155,10 +187,6 @@ const rEmbeddedTool* tool_of_extension(const std::string& name) {
   return nullptr;
 }
 
-// The library item's name of each built-in tool, in the table's order.
-constexpr const char* cnLibraryCaptions[cnEmbeddedToolCount] = {"Line",  "Ellipse", "Rectangle", "Shape",
-                                                                "Text",  "Callout", "Magnifier"};
-
 // The mode picture drawn from the built-in shape tool: its name and side.
 constexpr const char* cnShapeModePicture = "tool_shape";
 constexpr int32_t cnModeIconSide = 24;
@@ -168,10 +196,11 @@ constexpr int32_t cnModeIconSide = 24;
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "../../resources";
-  const fs::path library = folder / "install/iData/Tools";
+  // Relative to the working folder, as fontconfig would take it relative to its own.
+  setenv("FONTCONFIG_FILE", fs::absolute(folder / "../tests/fixtures/fonts/fonts.conf").c_str(), 1);
   framework_startup();
   fs::create_directories(folder / "embedded");
-  int failures = 0, icons = 0, tools = 0, items = 0;
+  int failures = 0, icons = 0, tools = 0, items = 0, pictures = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder / "icons")) {
     if (entry.path().extension() != ".svg") continue;
     auto bitmap = icon_raster(read_text(entry.path()));
@@ -184,22 +213,31 @@ int main(int argc, char** argv) {
     ++icons;
   }
   // The library is written anew: an item whose source went goes with it.
+  const fs::path library = folder / "install" / "iData" / "Tools";
   fs::remove_all(library);
-  for (int32_t i = 0; i < cnEmbeddedToolCount; ++i) {
-    const rEmbeddedTool& tool = cnEmbeddedTools[i];
+  fs::create_directories(library);
+  for (const rEmbeddedTool& tool : cnEmbeddedTools) {
     const std::string name = fs::path(std::string(tool.name).substr(3)).stem().string();
     const fs::path source = folder / "tools" / (name + ".txt");
-    const std::string item = cnLibraryCaptions[i] + tool_file_extension(tool.kind, tool.subtype);
-    // A root of its own for each file: a save lays texts out with a font of its own that
-    // goes when the save ends.
-    std::unique_ptr<rSkinSingleRoot> root = load_tool(tool, source), item_root = load_tool(tool, source);
-    if (!root || !item_root || !write_tool(tool, *root, folder / "embedded" / (name + ".tool")) ||
-        !write_tool(tool, *item_root, library / item)) {
+    const fs::path target = folder / "embedded" / (name + ".tool");
+    std::unique_ptr<rSkinSingleRoot> root = load_tool(tool, source);
+    if (!root || !write_tool(tool, *root, target)) {
       ++failures;
       continue;
     }
     ++tools;
+    // ".VectorRectangleTool" names the library item "Rectangle.VectorRectangleTool".
+    const std::string extension = tool_file_extension(tool.kind, tool.subtype);
+    const std::string kind = extension.substr(7, extension.size() - 7 - 4);
+    std::error_code failed;
+    fs::copy_file(target, library / (kind + extension), fs::copy_options::overwrite_existing, failed);
+    if (failed) {
+      std::fprintf(stderr, "%s: not copied into the library: %s\n", target.c_str(), failed.message().c_str());
+      ++failures;
+    }
     if (tool.kind == TOOL_TYPE && tool.subtype == TYPE_TOOL_SHAPE) {
+      // A root of its own: a save lays texts out with a font of its own that goes when the
+      // save ends.
       std::unique_ptr<rSkinSingleRoot> drawn = load_tool(tool, source);
       auto picture = drawn ? shape_tool_picture(*drawn, cnModeIconSide) : nullptr;
       if (!picture || !write_png(picture.get(), folder / "embedded" / (std::string(cnShapeModePicture) + ".png"))) {
@@ -220,6 +258,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no library item of a known kind\n", entry.path().c_str());
     ++failures;
   }
-  std::printf("%d icons, %d tools, %d more library items, %d failures\n", icons, tools, items, failures);
+  for (const rSetupPicture& picture : cnSetupPictures) {
+    if (write_setup_picture(picture, folder / "setup")) {
+      ++pictures;
+      continue;
+    }
+    std::fprintf(stderr, "setup/%s%s: not made\n", std::string(picture.name).c_str(), std::string(picture.kind).c_str());
+    ++failures;
+  }
+  std::printf("%d icons, %d tools, %d more library items, %d setup pictures, %d failures\n", icons, tools, items,
+              pictures, failures);
   return failures == 0 ? 0 : 1;
 }

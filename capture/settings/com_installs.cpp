@@ -72,6 +72,13 @@ std::string data_folder() {
   return folder;
 }
 
+std::string subfolder_made(const std::string& parent, std::string_view name) {
+  if (parent.empty()) return parent;  // never a folder of the current folder
+  const std::string folder = parent + std::string(name);
+  if (dir_exists(folder) || dir_create(folder, cnDirRecursive)) return folder;
+  return parent;
+}
+
 std::string documents_folder() {
   const rInstallPlaces& places = gInstallPlaces;
   if (places.portable) return places.program_folder + "Data/";

@@ -48,6 +48,9 @@ std::string data_folder();
 // The documents folder: the data folder when portable; else the documents root followed
 // by the program folder's name, made when missing and then seeded from "iDocs/".
 std::string documents_folder();
+// The folder name (ending in "/") below parent, made when missing: the default folders of
+// the file dialogs. The parent itself when it cannot be made or is empty.
+std::string subfolder_made(const std::string& parent, std::string_view name);
 // Always empty: the composer and the text editors append it to their captions.
 std::string title_suffix();
 

@@ -208,13 +208,7 @@ bool saved_as(iComposeWindow* window, const std::string& target) {
 
 }  // namespace
 
-std::string compositions_folder() {
-  const std::string folder = documents_folder() + "Compositions/";
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error) || std::filesystem::create_directories(folder, error))
-    return folder;
-  return documents_folder();
-}
+std::string compositions_folder() { return subfolder_made(documents_folder(), "Compositions/"); }
 
 std::string file_dialog_filter(std::string_view filter) {
   const size_t bar = filter.find('|');

@@ -15,6 +15,7 @@
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_record_fields.h"
 
 namespace {
 
@@ -171,6 +172,32 @@ bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, 
   return true;
 }
 
+// ---- path lists ----
+
+void teml_write_paths(cWriteFlow& writer, std::string_view indent, std::string_view name, std::string_view key,
+                      const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string head(indent);
+  writer.WriteLine("");
+  writer.WriteLine(head + "~[" + std::string(name) + "]");
+  for (const std::string& path : paths)
+    writer.WriteLine(head + "  ~<" + std::string(key) + "=" + zodizero_quoted(path) + ">");
+  writer.WriteLine(head + "~]");
+}
+
+bool teml_read_paths(const rTCToken*& cursor, std::string_view name, std::string_view key,
+                     const std::function<void(const std::string&)>& append) {
+  return record_walk_block(
+      cursor, name, "", [](const cTCProperties*) {},
+      [&](const rTCToken*& token) {
+        if (token->type != TCT_PROPERTIES || !token->properties) return;
+        for (const rTCProperty* property = token->properties->First(); property; property = property->next) {
+          std::string text;
+          if (zef_fields_detail::property_is(*property, key) && tblocks_property_text(property, text)) append(text);
+        }
+      });
+}
+
 // ---- window placements ----
 
 void rFormConfig::Init() { *this = rFormConfig(); }
@@ -197,7 +224,14 @@ void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return;
   }
-  if (!position_only) window_size_onscreen(window, w, h);
+  // Before a window is shown the frame the window manager draws around it is not known:
+  // its client takes the stored client size, which gives the stored frame once framed.
+  if (!position_only) {
+    if (!window->isVisible() && cw > 0 && ch > 0)
+      window_size_onscreen(window, cw, ch);
+    else
+      window_size_onscreen(window, w, h);
+  }
   window_move_onscreen(window, x, y);
 }
 

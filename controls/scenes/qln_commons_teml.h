@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,19 @@ void teml_write_strings(cWriteFlow& writer, std::string_view indent, const std::
 // up to the structure's end; values that are no text are passed over. The cursor is left on
 // the closing token (on the last token when the document ends first). True.
 bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, std::string_view name);
+
+// ---- path lists ----
+
+// Nothing for an empty list. Otherwise an empty line, indent + "~[" + name + "]", per path
+// indent + "  ~<" + key + "=" + the path in double quotes (quotes doubled) + ">", and
+// indent + "~]": the recently used files and folders of the settings files.
+void teml_write_paths(cWriteFlow& writer, std::string_view indent, std::string_view name, std::string_view key,
+                      const std::vector<std::string>& paths);
+// False (cursor untouched) unless cursor opens a structure of that name. Otherwise every
+// property named key with a text value inside it is handed to append, in the file's order,
+// and the cursor is left on the closing token (null when the document ends first). True.
+bool teml_read_paths(const rTCToken*& cursor, std::string_view name, std::string_view key,
+                     const std::function<void(const std::string&)>& append);
 
 // ---- window placements ----
 

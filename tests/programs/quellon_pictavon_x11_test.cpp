@@ -25,6 +25,7 @@
 #include "platform/zef_platform_keys.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/programs/zef_test_program.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -36,17 +37,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zef_test::cProgram;
+using zef_test::wait_for;
 
 constexpr const char* cnName = "Quellon-Pictavon";
-
-bool wait_for(const std::function<bool()>& done, int32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 bool tray_host_up() {
   Display* display = XOpenDisplay(nullptr);
@@ -57,85 +51,39 @@ bool tray_host_up() {
   return up;
 }
 
-// The program started as a user starts it; ended by its id when still running.
-class cProgram {
-public:
-  cProgram() {
-    char name[] = "Quellon-Pictavon";
-    char* argv[] = {name, nullptr};
-    if (posix_spawn(&mPid, ZEF_MAIN_PROGRAM, nullptr, nullptr, argv, environ) != 0) mPid = -1;
-  }
-  ~cProgram() {
-    if (Running()) kill(mPid, SIGTERM);
-    Wait(5000);
-  }
-  bool Running() {
-    if (mPid <= 0 || mEnded) return false;
-    int status = 0;
-    if (waitpid(mPid, &status, WNOHANG) == mPid) {
-      mEnded = true;
-      mStatus = status;
-      return false;
-    }
-    return true;
-  }
-  // Waits for the end; false when it still runs.
-  bool Wait(int32_t ms) { return wait_for([this] { return !Running(); }, ms); }
-  int ExitCode() const { return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
-
-private:
-  pid_t mPid = -1;
-  bool mEnded = false;
-  int mStatus = 0;
-};
-
-class OnX11 : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!zef_test::desktop_display_usable()) GTEST_SKIP() << "no X display";
-    if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    env.SetUserFolders(dir.path().string());
-    runtime = dir / "run";
-    fs::create_directories(runtime);
-    chmod(runtime.c_str(), 0700);
-    env.Set("XDG_RUNTIME_DIR", runtime);
-    env.Set("QT_QPA_PLATFORM", "xcb");
-    shots = dir / "shots";
-    fs::create_directories(shots);
-    // The program folder's name ("bin") names the data folder.
-    const std::string data = dir / "share/bin";
-    fs::create_directories(data);
-    settings_file = data + "/" + std::string(cnCaptureConfigName);
-    rCaptureCommons settings;
-    settings.act = true;  // Shift+Print
-    settings.cap_what = 1;
-    settings.aft_captr = 0;
-    settings.start_ww = false;
-    settings.sshow_ic = false;
-    settings.sshow_hc = false;
-    settings.noask_fu = true;
-    settings.savebm.inc_dpath = shots;
-    settings.savebm.inc_bsfnm = "key";
-    zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
-  }
-  bool Listening() { return fs::exists(runtime + "/" + cnName + ".socket"); }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  std::string runtime, shots, settings_file;
-};
+// The tray's settings: the capture key Shift+Print on, captures into the composer, nothing
+// opened at start; images saved on the key go to shots. Answers the file's name.
+std::string tray_settings_written(const std::string& data, const std::string& shots) {
+  const std::string settings_file = data + std::string(cnCaptureConfigName);
+  rCaptureCommons settings;
+  settings.act = true;  // Shift+Print
+  settings.cap_what = 1;
+  settings.aft_captr = 0;
+  settings.start_ww = false;
+  settings.sshow_ic = false;
+  settings.sshow_hc = false;
+  settings.noask_fu = true;
+  settings.savebm.inc_dpath = shots;
+  settings.savebm.inc_bsfnm = "key";
+  zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
+  return settings_file;
+}
 
 TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
                                    tray_host_up);
-  cProgram first;
+  const std::string shots = dir / "shots";
+  fs::create_directories(shots);
+  const std::string settings_file = tray_settings_written(data, shots);
+  auto Listening = [&] { return fs::exists(runtime + "/" + cnName + ".socket"); };
+  cProgram first(ZEF_MAIN_PROGRAM);
   ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
   ASSERT_TRUE(first.Running());
 
   // A second start ends at once, and the first goes on.
   {
-    cProgram second;
+    cProgram second(ZEF_MAIN_PROGRAM);
     EXPECT_TRUE(second.Wait(10000));
     EXPECT_EQ(second.ExitCode(), 0);
   }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_zodizero.h"
 
 namespace {
 
@@ -30,16 +30,10 @@ void put_config_file(const std::string& path, const std::string& text) {
   zef_test::write_file(path, text);
 }
 
-// The save time is the one line that changes from save to save.
-std::string masked(const std::string& text) {
-  return std::regex_replace(text, std::regex("~\\{#LastSave = \"[0-9.]+;[0-9:]+\" \\}"),
-                            "~{#LastSave = \"DD.MM.YYYY;hh:mm:ss\" }");
-}
-
 std::string in_section(const std::string& body) { return "~\\config@capture_commons\\\r\n" + body + "\r\n~\\\\\r\n"; }
 
 std::string text_of(const rCaptureCommons& commons, const tList* mru = nullptr, const tList* tlf = nullptr) {
-  return masked(capture_config_text(commons, mru, tlf));
+  return zef_test::save_line_masked(capture_config_text(commons, mru, tlf));
 }
 
 TEST(CaptureConfigSeed, TwoKeysInTheSection) {

@@ -355,6 +355,9 @@ TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
       {"not below the monitor's bottom less 35", {false, 20, screen.height() - 50, 250, 150, -1, -1}, false,
        QRect(20, screen.height() - 150 - 35, 250, 150)},
       {"not left of the desktop", {false, -300, 30, 250, 150, -1, -1}, false, QRect(1, 30, 250, 150)},
+      // Its frame is not known yet: the window takes the client size that gave the frame.
+      {"a window not yet shown takes the client size", {false, 20, 30, 250, 150, 240, 120}, false,
+       QRect(20, 30, 240, 120)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -363,6 +366,15 @@ TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
     EXPECT_EQ(window.widget.frameGeometry(), row.expected);
     EXPECT_FALSE(window.widget.isMaximized());
   }
+}
+
+// A shown window has its frame: the frame takes the stored frame size.
+TEST(FormConfig, ApplyGivesAShownWindowTheStoredFrame) {
+  Window window(7, 8, 100, 80);
+  window.widget.show();
+  const rFormConfig config{false, 20, 30, 250, 150, 240, 120};
+  config.ApplyTo(&window.widget, false);
+  EXPECT_EQ(window.widget.frameGeometry(), QRect(20, 30, 250, 150));
 }
 
 TEST(FormConfig, ApplyMaximisesAndChangesNothingElse) {
