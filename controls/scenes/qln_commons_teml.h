@@ -70,12 +70,16 @@ struct rFormConfig {
   void Init();
   void Done() {}
   bool IsUnset() const;
-  // Takes the window's frame position and size, client size and maximised state; true when
-  // x, y, w, h or max changed (the client size alone does not count). False for null.
+  // Takes the window's frame position and size, client size and maximised state (a
+  // maximised window keeps the normal place already held); true when x, y, w, h or max
+  // changed (the client size alone does not count). False for null.
   bool CaptureFrom(const QWidget* window);
-  // Maximised: the window is maximised and nothing else changes. Otherwise, unless
-  // position_only, it is sized to w x h and then moved to (x, y), kept on its monitor: -1
-  // keeps its width or height, x and y both -1 centre it on the screen.
+  // The client gets cw x ch (unless position_only: it keeps its size) and the frame's corner
+  // goes to (x, y), whole on the monitor holding most of it (window_restore_in). A record
+  // unset, off every monitor or with a client below 1 pixel centres the window on the screen
+  // at the size it has. Maximised: that normal place first, then maximised. Frames come
+  // from the window manager after mapping: a window placed before it is shown (its native
+  // window is made here) ends with its frame where it was and its client the size it was.
   void ApplyTo(QWidget* window, bool position_only) const;
   // indent + "~[FormConfig@" + name + "]" ("~[FormConfig]" without a name), the lines
   // "  ~<max=yes>" (or no), "  ~<x  =..>", "  ~<y  =..>", "  ~<w  =..>", "  ~<h  =..>",

@@ -1,9 +1,11 @@
 #include "controls/scenes/qln_control.h"
 
 #include <QColor>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/zef_base_startup.h"
@@ -98,3 +100,19 @@ void TQLNCustomControl::DrawNoScene(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(0, 0, width() - 1, height() - 1);
 }
+
+TQLNPanelControl::TQLNPanelControl(QWidget* panel, TRenderingScene* scene) : TQLNCustomControl(panel) {
+  if (panel) {
+    QLayout* layout = panel->layout();
+    if (!layout) {
+      layout = new QVBoxLayout(panel);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(this);
+  }
+  SetScene(scene);
+}
+
+TQLNPanelControl::~TQLNPanelControl() { SetScene(nullptr); }
+
+void TQLNPanelControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }

@@ -47,12 +47,16 @@ private:
 // ---- helpers ----
 
 // Runs one operation of the record: it starts without error, and a failure leaves its code
-// and tag in the record.
+// and tag in the record, and the system's error number when a system call failed (the
+// exception's way up leaves errno as the call set it).
 template <class R, class F>
 R on_record(rFile& f, R failure, F&& body) {
   f.last_error = errNone;
   f.last_tag.clear();
-  return zef_guarded_code(f.last_error, f.last_tag, std::move(failure), std::forward<F>(body));
+  errno = 0;
+  R result = zef_guarded_code(f.last_error, f.last_tag, std::move(failure), std::forward<F>(body));
+  if (f.last_error != errNone && errno != 0) f.system_error = errno;
+  return result;
 }
 
 bool blank(std::string_view text) { return trim(text).empty(); }
@@ -235,7 +239,10 @@ void create_temporary(rFile& f, std::string_view target, mode_t create_mode, boo
   }
   bool keep_mode = false;
   if ((follow_link ? stat(replaced.c_str(), &st) : lstat(replaced.c_str(), &st)) == 0) {
-    if (S_ISDIR(st.st_mode)) raise_error(errEInOutError, "{S_ISDIR(target)}");
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // the reason a message gives, as rename would have
+      raise_error(errEInOutError, "{S_ISDIR(target)}");
+    }
     keep_mode = S_ISREG(st.st_mode);
   }
   if (exact_mode >= 0) {

@@ -46,6 +46,9 @@ struct rFile {
   // Code of the last failure, 0 after success; the tag says where it happened.
   int32_t last_error = 0;
   std::string last_tag;
+  // The system's error number (errno) of the last failure that came from a system call,
+  // kept until another one: what a message gives as the reason. 0 while none failed.
+  int32_t system_error = 0;
   // Bytes moved by the last block transfer; progress of file_insert and file_delete.
   int64_t moved = 0;
 
