@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/records/com_composition_attr.h"
 #include "capture/screen/win_capture_gdi.h"
+#include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/commands/com_compose_captures.h"
@@ -32,6 +34,7 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "framework/core/zef_2D.h"
 #include "framework/render/context/zef_hittest.h"
+#include "support/zef_test_image.h"
 #include "tests/composer/panels/com_library_pane_walk.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/composer/window/com_compose_window_x11.h"

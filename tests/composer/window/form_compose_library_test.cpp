@@ -17,22 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "capture/settings/com_installs.h"
 #include "composer/canvas/com_canvas_modes.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/panels/com_library_pane.h"
 #include "composer/panels/com_library_tree.h"
+#include "elements/files/com_skins_jobs.h"
+#include "framework/codecs/zef_png.h"
+#include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_lists.h"
-#include "capture/settings/com_installs.h"
+#include "framework/render/text/zef_font.h"
+#include "support/zef_test_png.h"
 #include "tests/composer/panels/com_library_pane_walk.h"
 #include "tests/composer/window/com_compose_window_canvas.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_render.h"
-#include "elements/files/com_skins_jobs.h"
-#include "framework/codecs/zef_png.h"
-#include "support/zef_test_png.h"
-#include "framework/render/text/zef_font.h"
-#include "views/com_view_kinds.h"
 #include "tools/browser/com_thumb_control.h"
+#include "views/com_view_kinds.h"
 
 namespace {
 
