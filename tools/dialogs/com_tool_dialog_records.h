@@ -23,7 +23,7 @@
 
 #include "capture/records/com_shadow_attr.h"
 #include "tools/common/com_profile_box.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 // What the profile box compares with its entries and stores: the working copy as it stands
 // (the annotation, text and magnifier dialogs), or the stored form (the line and shape

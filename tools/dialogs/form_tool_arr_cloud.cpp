@@ -8,11 +8,11 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_shadow_group.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
 #include "tools/dialogs/com_tool_dialog_records.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_shadow_headings.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "tools/common/com_tool_preview_view.h"
-#include "tools/dialogs/com_shadow_group.h"
+#include "tools/kit/com_shadow_group.h"
 
 class QComboBox;
 class QPushButton;

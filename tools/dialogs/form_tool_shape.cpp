@@ -6,12 +6,12 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shape_spins.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
-#include "tools/dialogs/com_tool_dialog_rules.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_shape_spins.h"
+#include "tools/kit/com_tool_dialog_frame.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 namespace {
 

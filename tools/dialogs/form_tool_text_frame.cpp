@@ -13,13 +13,13 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_font_button.h"
-#include "tools/dialogs/com_numbering_pages.h"
-#include "tools/dialogs/com_shape_spins.h"
 #include "tools/dialogs/com_tool_dialog_records.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_font_button.h"
+#include "tools/kit/com_numbering_pages.h"
+#include "tools/kit/com_shape_spins.h"
 
 namespace {
 

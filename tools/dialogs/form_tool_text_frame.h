@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "capture/records/com_annot_attr.h"
-#include "tools/dialogs/com_tool_dialog_rules.h"
 #include "tools/dialogs/form_tool_dialog.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 class QComboBox;
 class TFormPanelFont;
