@@ -189,6 +189,11 @@ rToolbarEntry* add_bar_entry(TQLNToolbar* bar, const char* hint, int32_t slot, c
   return entry;
 }
 
+// A bar of 24-pixel icons at spacing 5 and row gap 3 that draws each at its own size on
+// whole pixels: columns 26 pixels wide with the icon centred, and room above and below for
+// the spacing and the row gap. A bar any smaller shrinks every icon, and blurs it.
+QSize icon_bar_size(int32_t icons) { return QSize(5 + icons * (26 + 5), 5 + 24 + 3); }
+
 }  // namespace
 
 // ---- creation ----
@@ -529,7 +534,7 @@ void TFormCompose::BuildOwnBars() {
       if (!mUpdating) UseCanvasMode(mode);
     });
   }
-  mToolsBar->setFixedSize(11 * 30 + 10, 30);
+  mToolsBar->setFixedSize(icon_bar_size(11));
 
   auto [edit_holder, edit] = own_bar("Edit Functions", "tbEdit", 5);
   mEditFunctionsBar = edit_holder;
@@ -548,7 +553,7 @@ void TFormCompose::BuildOwnBars() {
     std::unique_ptr<cImage> picture = image_load_file(row.image);
     mEditBar->AddAlternative(row.hint, picture.release(), true, row.key);
   }
-  mEditBar->setFixedSize(4 * 30 + 10, 30);
+  mEditBar->setFixedSize(icon_bar_size(4));
 
   auto [capture_holder, capture] = own_bar("Capture Now", "tbCapture", 8);
   mCaptureNowBar = capture_holder;

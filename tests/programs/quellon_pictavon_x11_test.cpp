@@ -1,5 +1,5 @@
 // The main program as a user runs it, on a real X display with a window manager and a
-// notification-area host: started from the build, a second start, the capture key through
+// notification-area host (the journeys' trayer and its check): started from the build, a second start, the capture key through
 // XTest putting the active window on the composer's canvas, Ctrl+S there, the close request and a peer of another user.
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "platform/zef_platform_keys.h"
 #include "platform/zef_platform_x11.h"
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/journeys/quellon/quellon_journey.h"
 #include "tests/programs/zef_test_program.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -42,27 +43,12 @@ using zef_test::wait_for;
 
 constexpr const char* cnName = "Quellon-Pictavon";
 
-bool tray_host_up() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-  const bool up = XGetSelectionOwner(display, selection) != 0;
-  XCloseDisplay(display);
-  return up;
-}
-
 // The tray's settings: the capture key Shift+Print on, captures into the composer, nothing
 // opened at start; images saved on the key go to shots. Answers the file's name.
 std::string tray_settings_written(const std::string& data, const std::string& shots) {
   const std::string settings_file = data + std::string(cnCaptureConfigName);
   rCaptureCommons settings;
-  settings.act = true;  // Shift+Print
-  settings.cap_what = 1;
-  settings.aft_captr = 0;
-  settings.start_ww = false;
-  settings.sshow_ic = false;
-  settings.sshow_hc = false;
-  settings.noask_fu = true;
+  quellon_journey::quiet_start_settings(settings);
   settings.savebm.inc_dpath = shots;
   settings.savebm.inc_bsfnm = "key";
   zef_test::write_file(settings_file, capture_config_text(settings, nullptr, nullptr));
@@ -72,7 +58,7 @@ std::string tray_settings_written(const std::string& data, const std::string& sh
 TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
-                                   tray_host_up);
+                                   zef_journey::tray_host_up);
   const std::string shots = dir / "shots";
   fs::create_directories(shots);
   const std::string settings_file = tray_settings_written(data, shots);

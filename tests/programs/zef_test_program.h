@@ -2,7 +2,8 @@
 // fixture they share, a fresh user on a display with a window manager; a program started
 // as a user starts it, with the test's environment, and ended by its process id when it
 // still runs as the object goes; and waiting for a condition with a time limit, as such
-// tests wait for windows, files and processes.
+// tests wait for windows, files and processes. The process and the wait are the journeys'
+// (tests/journeys/support/).
 //
 //   TEST_F(OnX11, TheDesignerRunsOnce) {
 //     zef_test::cProgram program(ZEF_DESIGNER_PROGRAM);
@@ -13,69 +14,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_wait.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 
 namespace zef_test {
 
-// True once done() answers true, asked every 20 ms; false when ms pass first.
-inline bool wait_for(const std::function<bool()>& done, int32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+// True once done() answers true, asked every 20 ms; false when ms pass first (the journeys'
+// quiet wait).
+inline bool wait_for(const std::function<bool()>& done, int32_t ms) { return zef_journey::holds_within(done, ms); }
 
-class cProgram {
+// A program file of the build started without arguments, its name as the first word, with
+// the test's environment: the journeys' process.
+class cProgram : public zef_journey::cJourneyProcess {
 public:
-  // Starts the program file without arguments, its name as the first word.
-  explicit cProgram(const std::string& path) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    char* argv[] = {name.data(), nullptr};
-    if (posix_spawn(&mPid, path.c_str(), nullptr, nullptr, argv, environ) != 0) mPid = -1;
-  }
-  ~cProgram() {
-    if (Running()) kill(mPid, SIGTERM);
-    Wait(5000);
-  }
-  cProgram(const cProgram&) = delete;
-  cProgram& operator=(const cProgram&) = delete;
-
-  bool Running() {
-    if (mPid <= 0 || mEnded) return false;
-    int status = 0;
-    if (waitpid(mPid, &status, WNOHANG) == mPid) {
-      mEnded = true;
-      mStatus = status;
-      return false;
-    }
-    return true;
-  }
-  // Waits for the end; false when it still runs.
-  bool Wait(int32_t ms) { return wait_for([this] { return !Running(); }, ms); }
-  // The exit status; -1 while it runs or when a signal ended it.
-  int ExitCode() const { return mEnded && WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1; }
-
-private:
-  pid_t mPid = -1;
-  bool mEnded = false;
-  int mStatus = 0;
+  explicit cProgram(const std::string& path) : cJourneyProcess(path, {}) {}
 };
 
 }  // namespace zef_test
