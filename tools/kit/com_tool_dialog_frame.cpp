@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_tool_dialog_rules.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 #include "framework/core/zef_platform.h"
 #include "framework/render/context/zef_graphics_state.h"

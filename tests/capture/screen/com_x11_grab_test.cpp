@@ -1,5 +1,4 @@
-#include "capture/screen/win_capture_gdi.h"
-#include "capture/screen/win_dwm.h"
+#include "capture/screen/com_x11_grab.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/screen/com_compositor_capture.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "tests/support/zef_test_image.h"
 

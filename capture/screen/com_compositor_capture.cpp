@@ -1,4 +1,4 @@
-#include "capture/screen/win_dwm.h"
+#include "capture/screen/com_compositor_capture.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_shadow_group.h"
+#include "tools/kit/com_shadow_group.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -8,9 +8,9 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_rules.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 
 #include <algorithm>
 #include <cstring>

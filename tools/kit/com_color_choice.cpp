@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 #include "controls/scenes/qln_commons_ui.h"
 #include "elements/model/com_gradient.h"

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_shadow_preview.h"
+#include "tools/kit/com_shadow_preview.h"
 
 #include <algorithm>
 #include <cmath>

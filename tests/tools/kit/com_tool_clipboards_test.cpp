@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shadow group over a record, driven offscreen: what it shows, what each control
 // stores, the enabled states of the three outline kinds and the guard.
-#include "tools/dialogs/com_shadow_group.h"
+#include "tools/kit/com_shadow_group.h"
 
 #include <QGroupBox>
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 namespace {
 

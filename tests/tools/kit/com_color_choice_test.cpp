@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 #include <gtest/gtest.h>
 

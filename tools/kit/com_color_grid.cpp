@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_color_grid.h"
+#include "tools/kit/com_color_grid.h"
 
 #include <QMouseEvent>
 #include <QPainter>

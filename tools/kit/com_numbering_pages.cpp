@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_numbering_pages.h"
+#include "tools/kit/com_numbering_pages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,11 +14,11 @@
 #include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_shape_spins.h"
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_shadow_headings.h"
+#include "tools/kit/com_shape_spins.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "tools/dialogs/com_color_popup.h"
+#include "tools/kit/com_color_popup.h"
 
 class QComboBox;
 class QGroupBox;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tools/dialogs/com_tool_dialog_rules.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 class QLabel;
 class QWidget;

@@ -1,11 +1,11 @@
-#include "tools/dialogs/com_shape_spins.h"
+#include "tools/kit/com_shape_spins.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QWidget>
 
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_guard.h"
+#include "tools/kit/com_dialog_guard.h"
 
 cShapeSpins::cShapeSpins(QWidget* parent, int32_t x, int32_t y, bool* guard) : mGuard(guard) {
   for (int32_t i = 0; i < 4; ++i) {

@@ -1,4 +1,4 @@
-#include "capture/screen/win_interfaces.h"
+#include "capture/screen/com_x11_windows.h"
 
 bool window_frame_rect(tXWindow window, rRectI& rect) {
   rRectI found{};

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 std::unique_ptr<rShadowAttr> gShadowClipboard;
 std::unique_ptr<rTNumbering> gNumberingClipboard;

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_color_popup.h"
+#include "tools/kit/com_color_popup.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_gradient.h"
-#include "tools/dialogs/com_color_grid.h"
+#include "tools/kit/com_color_grid.h"
 
 namespace {
 

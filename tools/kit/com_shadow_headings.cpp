@@ -1,8 +1,8 @@
-#include "tools/dialogs/com_shadow_headings.h"
+#include "tools/kit/com_shadow_headings.h"
 
 #include "controls/widgets/qln_heading.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_shadow_group.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 void heading_clipboard_tools(TQLNHeading* heading, const char* copy_hint, const char* paste_hint,
                              std::function<void()> on_copy, std::function<void()> on_paste, rToolItem*& copy,

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 class QAction;
 class QMenu;

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 class cColorPaletteGrid : public QWidget {
 public:

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "tools/common/com_profile_box.h"
-#include "tools/dialogs/com_dialog_guard.h"
+#include "tools/kit/com_dialog_guard.h"
 
 class QDialog;
 class QEvent;

@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 #include <QLabel>
 

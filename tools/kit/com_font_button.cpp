@@ -1,4 +1,4 @@
-#include "tools/dialogs/com_font_button.h"
+#include "tools/kit/com_font_button.h"
 
 #include <QWidget>
 

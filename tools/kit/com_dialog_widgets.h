@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "controls/widgets/qln_button.h"
-#include "tools/dialogs/com_tool_dialog_rules.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 class QLabel;
 class QWidget;
