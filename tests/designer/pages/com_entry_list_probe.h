@@ -1,5 +1,6 @@
 // What the tests of the path and matrix pages read of their entry list: its rows as text
-// and the tools it enables.
+// and the tools it enables; and the host's calls without the redraws that the pages' own
+// timers ask for whenever a test runs an event loop (a modal dialog, the display).
 #pragma once
 
 #include <QToolButton>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "designer/pages/edit_obj_list.h"
+#include "tests/designer/pages/com_recording_page_host.h"
 
 namespace page_test {
 
@@ -34,6 +36,21 @@ inline std::string list_tools(const TPageEntryList& list) {
   for (const auto& [button, name] : buttons)
     if (button->isEnabled()) tools += std::string(tools.empty() ? "" : " ") + name;
   return tools;
+}
+
+// The host's calls since the last, as Calls() joins them, without "redraw ..." lines.
+inline std::string calls_without_redraws(cRecordingPageHost& host) {
+  const std::string calls = host.Calls();
+  std::string kept;
+  size_t start = 0;
+  while (start < calls.size()) {
+    size_t end = calls.find("; ", start);
+    if (end == std::string::npos) end = calls.size();
+    const std::string call = calls.substr(start, end - start);
+    if (call.rfind("redraw", 0) != 0) kept += (kept.empty() ? "" : "; ") + call;
+    start = end + 2;
+  }
+  return kept;
 }
 
 }  // namespace page_test

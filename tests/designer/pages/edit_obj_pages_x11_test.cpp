@@ -264,21 +264,6 @@ void save_shot_with(const QWidget& window, const QWidget& popup, const std::stri
   grab_screen().copy(both).save(screenshot_path(name));
 }
 
-// The host's calls without the canvas redraws, which the pages' own timers ask for as the
-// selection moves.
-std::string changes(page_test::cRecordingPageHost& host) {
-  std::string calls = host.Calls(), kept;
-  size_t start = 0;
-  while (start <= calls.size()) {
-    size_t end = calls.find("; ", start);
-    if (end == std::string::npos) end = calls.size();
-    const std::string call = calls.substr(start, end - start);
-    if (!call.empty() && call.rfind("redraw", 0) != 0) kept += (kept.empty() ? "" : "; ") + call;
-    start = end + 2;
-  }
-  return kept;
-}
-
 // The pane shown, its first widget clicked into, the page's list built.
 template <class T>
 T& show_list_page(cX11Input& input, page_test::cRecordingPageHost& host, cPaneWindow& pane, QWidget* (*first)(T&)) {
@@ -321,7 +306,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   click_on(input, list.ToolUp());
   EXPECT_EQ(list.FocusedRow(), 3);
   EXPECT_EQ(page.CurrentEntry()->type, PATH_QUADTO);
-  EXPECT_EQ(changes(host), "changed outline");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
 
   // Its control point typed and entered.
   click_on(input, page.ValueField("valX1")->Edit());
@@ -332,7 +317,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   Press("Return");
   EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_GREEN);
   EXPECT_EQ(page.CurrentEntry()->cx->Value(), 55);
-  EXPECT_EQ(changes(host), "changed outline");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
 
   // "Add" opens its menu under the toolbar; the arrows and Enter pick "Line To".
   click_on(input, list.ToolAdd());
@@ -344,7 +329,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   EXPECT_EQ(list.EntryCount(), 6);
   EXPECT_EQ(page.Element()->Entries().EntryAt(6)->type, PATH_LINETO);
   EXPECT_EQ(QApplication::focusWidget(), page.ValueField("valX1")->Edit());
-  EXPECT_EQ(changes(host), "changed outline");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
 
   // A right click on row 2: "Insert Before This", its "Close Segment".
   click_row(input, list, 2, 3);
@@ -374,7 +359,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   EXPECT_FALSE(page.ToolA2B()->isEnabled());
   page.ApplyTransformations();
   EXPECT_EQ(page.PathTrans().Text(), "");
-  EXPECT_EQ(changes(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
                           "changed outline");
   pump(200);
   save_window_shot(pane.window, "designer_page_path_converted.png");
@@ -408,12 +393,12 @@ TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
     ASSERT_TRUE(tab_to(input, form.ApplyButton(), 3));
     Press("Return");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(changes(host), "message Can't Add");
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
     // Six numbers: the path is refused, the caret before the "x".
     click_on(input, form.Matrix());
     TypeText(",5");
     click_on(input, form.ApplyButton());
-    EXPECT_EQ(changes(host), "message Can't Add");
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
     EXPECT_EQ(form.Memo()->textCursor().blockNumber(), 1);
     EXPECT_EQ(form.Memo()->textCursor().positionInBlock(), 6);
     pump(200);
@@ -427,7 +412,7 @@ TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
   ASSERT_TRUE(answered);
   EXPECT_EQ(page_test::list_rows(page.EntryList()),
             "1 Move To x{5}, y{5} | 2 Line To x{25}, y{25} | 3 Line To x{45}, y{45} | 4");
-  EXPECT_EQ(changes(host), "changed p");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed p");
   pump(200);
   save_window_shot(pane.window, "designer_page_path_imported.png");
 
@@ -439,7 +424,7 @@ TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
   });
   page.AddSvgPath(true);
   EXPECT_EQ(page.EntryList().EntryCount(), 3);
-  EXPECT_EQ(changes(host), "");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "");
 }
 
 TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
@@ -472,7 +457,7 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   Press("Return");
   EXPECT_EQ(page.ValX1().Color(), CLR_GREEN);
   EXPECT_EQ(page_test::list_rows(list), "1 Translate x{10}, y{w * 5} | 2 Scale x{2}, y{2} | 3 Rotate angle{45} | 4");
-  EXPECT_EQ(changes(host), "changed turn; changed turn");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn; changed turn");
   save_window_shot(pane.window, "designer_page_matrix_rotate.png");
 
   // A click on the translation; Down moves nothing but the selection; Up at the top nothing.
@@ -487,7 +472,7 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   click_on(input, page.DoCopy());
   EXPECT_TRUE(page.DoPaste()->isEnabled());
   save_window_shot(pane.window, "designer_page_matrix_moved.png");
-  EXPECT_EQ(changes(host), "changed turn");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn");
 
   rDrawEntry* other = page_test::entry_named(tool->List(), "other");
   auto second = property_page_create(other, tool->List(), host);
@@ -500,7 +485,7 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   save_window_shot(pane2.window, "designer_page_matrix_empty.png");
   click_on(input, page2.DoPaste());
   EXPECT_EQ(page_test::list_rows(page2.EntryList()), page_test::list_rows(list));
-  EXPECT_EQ(changes(host), "changed other");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed other");
   pump(200);
   save_window_shot(pane2.window, "designer_page_matrix_pasted.png");
   EXPECT_EQ(tool->depth, 0);

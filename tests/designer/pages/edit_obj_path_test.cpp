@@ -452,7 +452,7 @@ TEST_F(PathPage, ImportingSvgPathText) {
   EXPECT_EQ(Rows(), "1 Move To x{1}, y{1} | 2 Move To x{10}, y{20} | 3 Line To x{30}, y{40} | 4 Line To x{2}, y{2} | 5");
   // The row after the inserted ones is selected.
   EXPECT_EQ(Current(), 4);
-  EXPECT_EQ(host.Calls(), "changed p");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed p");
   // Cancelled: nothing.
   qln_test::answer<TFormSvgPathText>([](TFormSvgPathText& form) {
     form.Memo()->setPlainText("M 1 1");
@@ -468,12 +468,12 @@ TEST_F(PathPage, ImportingSvgPathText) {
     form.CancelButton()->click();
   });
   page->AddSvgPath(true);
-  EXPECT_EQ(host.Calls(), "message Can't Add");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
   EXPECT_EQ(Path().Entries().Count(), 4);
   // An empty text closes with OK and inserts nothing.
   qln_test::answer<TFormSvgPathText>([](TFormSvgPathText& form) { form.ApplyButton()->click(); });
   page->AddSvgPath(true);
-  EXPECT_EQ(host.Calls(), "");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "");
   EXPECT_EQ(Path().Entries().Count(), 4);
 }
 
