@@ -264,17 +264,28 @@ void save_shot_with(const QWidget& window, const QWidget& popup, const std::stri
   grab_screen().copy(both).save(screenshot_path(name));
 }
 
-// The pane shown, its first widget clicked into, the page's list built.
+// The table's page for the entry of that name docked in a pane of that height (kept in
+// pane), shown, its first widget clicked into, its list built.
 template <class T>
-T& show_list_page(cX11Input& input, page_test::cRecordingPageHost& host, cPaneWindow& pane, QWidget* (*first)(T&)) {
-  auto& page = pane.Page<T>();
-  host.owner = &pane.window;
-  EXPECT_TRUE(show_for_input(input, pane.window, *first(page)));
+T& dock_list_page(cX11Input& input, page_test::cRecordingPageHost& host, page_test::cCountingTool& tool,
+                  const char* name, int32_t height, std::unique_ptr<cPaneWindow>& pane, QWidget* (*first)(T&)) {
+  rDrawEntry* entry = page_test::entry_named(tool.List(), name);
+  auto created = property_page_create(entry, tool.List(), host);
+  EXPECT_TRUE(created);
+  host.Attach(*created, tool, entry);
+  pane = std::make_unique<cPaneWindow>(std::move(created));
+  pane->window.resize(286, height);
+  auto& page = pane->Page<T>();
+  host.owner = &pane->window;
+  EXPECT_TRUE(show_for_input(input, pane->window, *first(page)));
   input.Click();
   EXPECT_TRUE(pump_until([&] { return !page.BuildPending(); }, 3000));
   pump(200);
   return page;
 }
+
+QWidget* path_name(TEditObjPath& page) { return page.PathName().Edit(); }
+QWidget* matrix_name(TEditObjMatrix& page) { return page.MtxName().Edit(); }
 
 TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   auto tool = page_test::tool_from(
@@ -282,23 +293,18 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
       "~[draw_path <entry;name=outline>]~{moveto <x=10;y=20>}~{lineto <x=\"w*40\";y=20>}"
       "~{arcto <rx=30;ry=20;large=no;sweep=yes;x=80;y=80>}~{quadto <cx=40;cy=120;x=10;y=80>}~{close}~]");
   ASSERT_TRUE(tool);
-  rDrawEntry* entry = page_test::entry_named(tool->List(), "outline");
-  auto created = property_page_create(entry, tool->List(), host);
-  ASSERT_TRUE(created);
-  host.Attach(*created, *tool, entry);
-  cPaneWindow pane(std::move(created));
-  pane.window.resize(286, 460);
-  auto& page = show_list_page<TEditObjPath>(input, host, pane, [](TEditObjPath& p) -> QWidget* { return p.PathName().Edit(); });
+  std::unique_ptr<cPaneWindow> pane;
+  auto& page = dock_list_page<TEditObjPath>(input, host, *tool, "outline", 460, pane, path_name);
   TPageEntryList& list = page.EntryList();
   ASSERT_EQ(list.EntryCount(), 5);
   EXPECT_EQ(page.CurrentEntry(), page.Element()->FirstEntry());
-  save_window_shot(pane.window, "designer_page_path_start.png");
+  save_window_shot(pane->window, "designer_page_path_start.png");
 
   // A click on the arc's row: its radii, end point and flags.
   click_row(input, list, 3);
   EXPECT_EQ(list.FocusedRow(), 3);
   EXPECT_FALSE(page.FlagLarge()->isHidden());
-  save_window_shot(pane.window, "designer_page_path_arc.png");
+  save_window_shot(pane->window, "designer_page_path_arc.png");
   // The arrow down to the curve; Up moves it above the arc, still selected.
   Press("Down");
   EXPECT_EQ(list.FocusedRow(), 4);
@@ -313,7 +319,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   page.ValueField("valX1")->Edit()->selectAll();
   TypeText("55");
   EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_ORANGE);
-  save_window_shot(pane.window, "designer_page_path_pending.png");
+  save_window_shot(pane->window, "designer_page_path_pending.png");
   Press("Return");
   EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_GREEN);
   EXPECT_EQ(page.CurrentEntry()->cx->Value(), 55);
@@ -324,7 +330,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   ASSERT_TRUE(pump_until([&] { return list.AddMenu()->isVisible(); }, 2000));
   Press("Down");
   Press("Down");
-  save_shot_with(pane.window, *list.AddMenu(), "designer_page_path_add_menu.png");
+  save_shot_with(pane->window, *list.AddMenu(), "designer_page_path_add_menu.png");
   Press("Return");
   EXPECT_EQ(list.EntryCount(), 6);
   EXPECT_EQ(page.Element()->Entries().EntryAt(6)->type, PATH_LINETO);
@@ -339,7 +345,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   Press("Right");
   QMenu* before = list.InsMenu()->actions()[0]->menu();
   ASSERT_TRUE(pump_until([&] { return before->isVisible(); }, 2000));
-  save_shot_with(pane.window, *before, "designer_page_path_insert_menu.png");
+  save_shot_with(pane->window, *before, "designer_page_path_insert_menu.png");
   Press("Escape");
   Press("Escape");
   EXPECT_FALSE(list.InsMenu()->isVisible());
@@ -353,7 +359,7 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   auto* more = qobject_cast<QMenu*>(page.ToolA2B()->parent());
   ASSERT_NE(more, nullptr);
   ASSERT_TRUE(pump_until([&] { return more->isVisible(); }, 2000));
-  save_shot_with(pane.window, *more, "designer_page_path_more_menu.png");
+  save_shot_with(pane->window, *more, "designer_page_path_more_menu.png");
   Press("Down");
   Press("Return");
   EXPECT_FALSE(page.ToolA2B()->isEnabled());
@@ -362,22 +368,17 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
                           "changed outline");
   pump(200);
-  save_window_shot(pane.window, "designer_page_path_converted.png");
+  save_window_shot(pane->window, "designer_page_path_converted.png");
   EXPECT_EQ(tool->depth, 0);
 }
 
 TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
   auto tool = page_test::tool_from("~[draw_path <entry;name=p>]~]");
   ASSERT_TRUE(tool);
-  rDrawEntry* entry = page_test::entry_named(tool->List(), "p");
-  auto created = property_page_create(entry, tool->List(), host);
-  ASSERT_TRUE(created);
-  host.Attach(*created, *tool, entry);
-  cPaneWindow pane(std::move(created));
-  pane.window.resize(286, 460);
-  auto& page = show_list_page<TEditObjPath>(input, host, pane, [](TEditObjPath& p) -> QWidget* { return p.PathName().Edit(); });
+  std::unique_ptr<cPaneWindow> pane;
+  auto& page = dock_list_page<TEditObjPath>(input, host, *tool, "p", 460, pane, path_name);
   EXPECT_TRUE(page.EntryList().EmptyPanel()->isVisible());
-  save_window_shot(pane.window, "designer_page_path_empty.png");
+  save_window_shot(pane->window, "designer_page_path_empty.png");
 
   bool answered = false;
   answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
@@ -414,7 +415,7 @@ TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
             "1 Move To x{5}, y{5} | 2 Line To x{25}, y{25} | 3 Line To x{45}, y{45} | 4");
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed p");
   pump(200);
-  save_window_shot(pane.window, "designer_page_path_imported.png");
+  save_window_shot(pane->window, "designer_page_path_imported.png");
 
   // Escape cancels and inserts nothing.
   answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
@@ -432,16 +433,11 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
       "~<#w=2>~[matrix <entry;name=turn>]~{translate <x=10;y=\"w*5\">}~{scale <x=2;y=2>}~]"
       "~[matrix <entry;name=other>]~]");
   ASSERT_TRUE(tool);
-  rDrawEntry* entry = page_test::entry_named(tool->List(), "turn");
-  auto created = property_page_create(entry, tool->List(), host);
-  ASSERT_TRUE(created);
-  host.Attach(*created, *tool, entry);
-  cPaneWindow pane(std::move(created));
-  pane.window.resize(286, 300);
-  auto& page = show_list_page<TEditObjMatrix>(input, host, pane, [](TEditObjMatrix& p) -> QWidget* { return p.MtxName().Edit(); });
+  std::unique_ptr<cPaneWindow> pane;
+  auto& page = dock_list_page<TEditObjMatrix>(input, host, *tool, "turn", 300, pane, matrix_name);
   TPageEntryList& list = page.EntryList();
   ASSERT_EQ(list.EntryCount(), 2);
-  save_window_shot(pane.window, "designer_page_matrix_start.png");
+  save_window_shot(pane->window, "designer_page_matrix_start.png");
 
   // "Add", "Rotate" by the arrows; the angle typed and entered.
   click_on(input, list.ToolAdd());
@@ -458,7 +454,7 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   EXPECT_EQ(page.ValX1().Color(), CLR_GREEN);
   EXPECT_EQ(page_test::list_rows(list), "1 Translate x{10}, y{w * 5} | 2 Scale x{2}, y{2} | 3 Rotate angle{45} | 4");
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn; changed turn");
-  save_window_shot(pane.window, "designer_page_matrix_rotate.png");
+  save_window_shot(pane->window, "designer_page_matrix_rotate.png");
 
   // A click on the translation; Down moves nothing but the selection; Up at the top nothing.
   click_row(input, list, 1);
@@ -471,23 +467,19 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   // Copy, then Paste on the other matrix's page.
   click_on(input, page.DoCopy());
   EXPECT_TRUE(page.DoPaste()->isEnabled());
-  save_window_shot(pane.window, "designer_page_matrix_moved.png");
+  save_window_shot(pane->window, "designer_page_matrix_moved.png");
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn");
 
-  rDrawEntry* other = page_test::entry_named(tool->List(), "other");
-  auto second = property_page_create(other, tool->List(), host);
-  host.Attach(*second, *tool, other);
-  cPaneWindow pane2(std::move(second));
-  pane2.window.resize(286, 300);
-  pane2.window.move(520, 150);
-  auto& page2 = show_list_page<TEditObjMatrix>(input, host, pane2, [](TEditObjMatrix& p) -> QWidget* { return p.MtxName().Edit(); });
+  std::unique_ptr<cPaneWindow> pane2;
+  auto& page2 = dock_list_page<TEditObjMatrix>(input, host, *tool, "other", 300, pane2, matrix_name);
+  pane2->window.move(520, 150);
   EXPECT_TRUE(page2.EntryList().EmptyPanel()->isVisible());
-  save_window_shot(pane2.window, "designer_page_matrix_empty.png");
+  save_window_shot(pane2->window, "designer_page_matrix_empty.png");
   click_on(input, page2.DoPaste());
   EXPECT_EQ(page_test::list_rows(page2.EntryList()), page_test::list_rows(list));
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed other");
   pump(200);
-  save_window_shot(pane2.window, "designer_page_matrix_pasted.png");
+  save_window_shot(pane2->window, "designer_page_matrix_pasted.png");
   EXPECT_EQ(tool->depth, 0);
 }
 
