@@ -23,7 +23,6 @@ class QSystemTrayIcon;
 class QTimer;
 class cCustomDraw;
 class cMenuImages;
-class QStyle;
 
 // The tray menu's items, by their system names.
 struct rTrayMenu {
@@ -105,7 +104,6 @@ private:
   cRequestTick mTick;
   std::unique_ptr<cMenuImages> mImages;
   std::unique_ptr<cCustomDraw> mPainter;
-  QStyle* mMenuStyle = nullptr;
   rTrayMenu mMenu;
   QSystemTrayIcon* mTray = nullptr;
   QTimer* mTimer = nullptr;

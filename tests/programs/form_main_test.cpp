@@ -31,6 +31,7 @@
 #include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_qt.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
+#include "tests/controls/qln_test_menus.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -186,6 +187,25 @@ TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
   commons->cap_what = 0;
   form->SyncCaptureModeMenu();
   EXPECT_TRUE(form->Menu().ckeys[7]->isChecked());
+}
+
+// The platform draws the menu: the pictures are icons, the capture-key modes show the
+// platform's check, which tells the checked mode from the others.
+TEST_F(TrayWindow, TheMenuShowsPicturesAndThePlatformsChecks) {
+  // The tick's first question while the test turns the event loop: no update checks.
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No
+  Make();
+  for (QAction* item : {form->Menu().captIWindow, form->Menu().captDesktops, form->Menu().menuImageComposer})
+    EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+  QMenu* keys = form->Menu().captKeySub;
+  keys->popup(QPoint(40, 40));
+  qln_test::pump_until([keys] { return keys->isVisible(); }, 1000);
+  for (QAction* mode : form->Menu().ckeys) {
+    SCOPED_TRACE(mode->text().toStdString());
+    EXPECT_TRUE(mode->icon().isNull()) << "the check column is the platform's";
+    EXPECT_TRUE(qln_test::check_column_shows_state(*keys, mode));
+  }
+  keys->close();
 }
 
 TEST_F(TrayWindow, TheMenuRequestsCaptures) {

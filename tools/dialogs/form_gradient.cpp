@@ -205,14 +205,13 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
 }
 
 TFormGradient::~TFormGradient() {
-  // The controls before the scenes they show, the menus before their style.
+  // The controls before the scenes they show, the menus before the painter of their pictures.
   delete mView;
   delete mTran;
   delete mRamp;
   delete mBrowser;
   delete mFolderMenu;
   delete mSizeMenu;
-  delete mMenuStyle;
 }
 
 // ---- building ----
@@ -427,15 +426,13 @@ void TFormGradient::BuildFolderMenu() {
   mImages->Add(cnGradImageOpenDir, "..\\edit_opendir.png", 0);
   mImages->Add(cnGradImageTree, "..\\edit_tree.png", 0);
   mPainter = std::make_unique<cCustomDraw>(mImages.get());
-  mMenuStyle = menu_style_create(mPainter.get());
   mFolderMenu = new QMenu(this);
-  mFolderMenu->setStyle(mMenuStyle);
   menu_popup_track(mFolderMenu);
   QAction* browse = mFolderMenu->addAction("Browse Folder");
-  menu_action_set_image(browse, cnGradImageTree);
+  menu_action_picture(browse, mPainter.get(), cnGradImageTree);
   connect(browse, &QAction::triggered, this, [this] { BrowseLibraryFolder(); });
   QAction* open = mFolderMenu->addAction("Open Library Folder");
-  menu_action_set_image(open, cnGradImageOpenDir);
+  menu_action_picture(open, mPainter.get(), cnGradImageOpenDir);
   connect(open, &QAction::triggered, this, [this] {
     const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
