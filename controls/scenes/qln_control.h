@@ -45,6 +45,10 @@ public:
   void SetScene(TRenderingScene* scene);
   TRenderingScene* Scene() const { return mScene; }
 
+  // Return or keypad Enter while the control has the focus: a button presses itself and
+  // answers true; controls that do nothing with it answer false (the window may act).
+  virtual bool ReturnKey() { return false; }
+
   int32_t SceneViewWidth() const override { return width(); }
   int32_t SceneViewHeight() const override { return height(); }
   void SceneRepaint() override { update(); }

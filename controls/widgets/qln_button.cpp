@@ -668,9 +668,14 @@ void TQLNButton::mouseReleaseEvent(QMouseEvent* event) {
 // No double clicks: the second press of a quick pair is a press.
 void TQLNButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
+bool TQLNButton::ReturnKey() {
+  mButtonScene->KeyClick();
+  return true;
+}
+
 void TQLNButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    mButtonScene->KeyClick();
+    ReturnKey();
     return;
   }
   TQLNCustomControl::keyPressEvent(event);

@@ -133,6 +133,8 @@ public:
   // answers true when either changed.
   bool TrackMouse(int32_t x, int32_t y, bool press);
   void Click();
+  // A keyboard click: the pressed look for 100 ms and OnClick (twice within it: once).
+  bool ReturnKey() override;
 
 protected:
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -286,9 +286,14 @@ void TQLNColorButton::mouseReleaseEvent(QMouseEvent* event) {
 // Two quick clicks arrive as two clicks.
 void TQLNColorButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
+bool TQLNColorButton::ReturnKey() {
+  if (mScene->enabled && OnClick) OnClick(this);
+  return true;
+}
+
 void TQLNColorButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (mScene->enabled && OnClick) OnClick(this);
+    ReturnKey();
     return;
   }
   TQLNCustomControl::keyPressEvent(event);

@@ -100,6 +100,8 @@ public:
 
   // hovered := the point is over the swatch; re-renders and answers true when it changed.
   bool UpdateHover(int32_t x, int32_t y);
+  // OnClick when enabled; Return is the button's either way.
+  bool ReturnKey() override;
 
 protected:
   void mouseMoveEvent(QMouseEvent* event) override;

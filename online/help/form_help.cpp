@@ -738,7 +738,7 @@ void TFormHelp::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A focused button takes Enter; elsewhere it is swallowed.
-      if (qobject_cast<QPushButton*>(focusWidget())) dialog_enter_pressed(*this, event, nullptr);
+      dialog_button_return(focusWidget(), event);
       return;
     default: QDialog::keyPressEvent(event);
   }
