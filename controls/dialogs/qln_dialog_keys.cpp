@@ -1,11 +1,16 @@
 #include "controls/dialogs/qln_dialog_keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "controls/scenes/qln_control.h"
 
@@ -38,4 +43,149 @@ bool dialog_enter_pressed(QWidget& window, QKeyEvent* event, QPushButton* defaul
 
 void window_show_focus_marks(QWidget* window) {
   if (window != nullptr) window->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+}
+
+// ---- Tab order ----
+
+namespace {
+
+QWidget* deepest_proxy(const QWidget* widget) {
+  QWidget* proxy = widget->focusProxy();
+  while (proxy != nullptr && proxy->focusProxy() != nullptr) proxy = proxy->focusProxy();
+  return proxy;
+}
+
+// A control Tab should stop at (now or once it can act): a focus policy with Tab, or an own
+// control that wishes to be a stop. A compound control (a spin gauge passing its focus to
+// the spin inside) is one stop as a whole; a part that passes its focus out (a spin box's
+// edit) is none.
+bool tab_candidate(const QWidget* widget) {
+  if (widget->isWindow()) return false;
+  if (QWidget* proxy = deepest_proxy(widget)) return widget->isAncestorOf(proxy) && (proxy->focusPolicy() & Qt::TabFocus);
+  if (widget->focusPolicy() & Qt::TabFocus) return true;
+  const auto* own = dynamic_cast<const TQLNCustomControl*>(widget);
+  return own != nullptr && own->TabStop();
+}
+
+struct rPlaced {
+  QWidget* widget;
+  QRect box;
+  bool leaf;
+};
+
+// Reading order by cuts through the gaps between the widgets: the widgets above a line
+// that none of them crosses come first (top-down); where no such line runs across, those
+// left of an upright line do (left to right); each part is ordered the same way. A column
+// beside a tall list thus follows the list, and a row of fields reads left to right
+// however their tops differ. Widgets that overlap with no gap between them go by their top,
+// then their left.
+void reading_order(std::vector<rPlaced>& items) {
+  if (items.size() < 2) return;
+  const auto cut = [&items](bool across) -> size_t {
+    std::stable_sort(items.begin(), items.end(), [across](const rPlaced& a, const rPlaced& b) {
+      return across ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    int reach = across ? items[0].box.bottom() : items[0].box.right();
+    for (size_t i = 1; i < items.size(); ++i) {
+      const QRect& box = items[i].box;
+      if ((across ? box.top() : box.left()) > reach) return i;
+      reach = std::max(reach, across ? box.bottom() : box.right());
+    }
+    return 0;
+  };
+  size_t at = cut(true);
+  if (at == 0) at = cut(false);
+  if (at == 0) {
+    std::stable_sort(items.begin(), items.end(), [](const rPlaced& a, const rPlaced& b) {
+      return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    return;
+  }
+  std::vector<rPlaced> first(items.begin(), items.begin() + std::ptrdiff_t(at));
+  std::vector<rPlaced> rest(items.begin() + std::ptrdiff_t(at), items.end());
+  reading_order(first);
+  reading_order(rest);
+  items = std::move(first);
+  items.insert(items.end(), rest.begin(), rest.end());
+}
+
+bool holds_candidate(const QWidget* container) {
+  for (const QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;
+    if (tab_candidate(child) || holds_candidate(child)) return true;
+  }
+  return false;
+}
+
+void collect_stops(QWidget* container, std::vector<QWidget*>& stops) {
+  std::vector<rPlaced> items;
+  for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;
+    if (tab_candidate(child)) {
+      items.push_back({child, child->geometry(), true});
+    } else if (holds_candidate(child)) {
+      items.push_back({child, child->geometry(), false});
+    }
+  }
+  reading_order(items);
+  for (const rPlaced& item : items) {
+    if (item.leaf) {
+      stops.push_back(item.widget);
+    } else {
+      collect_stops(item.widget, stops);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<QWidget*> window_tab_stops(QWidget* window) {
+  std::vector<QWidget*> stops;
+  if (window != nullptr) collect_stops(window, stops);
+  return stops;
+}
+
+void window_tab_order(QWidget* window) {
+  const std::vector<QWidget*> stops = window_tab_stops(window);
+  // QWidget::setTabOrder passes over controls without a focus policy: those that cannot act
+  // yet, and compound controls whose part takes the focus, take one for the while. A policy
+  // set on a compound control goes on to its part, whose own is put back after.
+  struct rKept {
+    QWidget* widget;
+    QWidget* part;
+    Qt::FocusPolicy part_policy;
+  };
+  std::vector<rKept> kept;
+  for (QWidget* stop : stops)
+    if (stop->focusPolicy() == Qt::NoFocus) {
+      QWidget* part = deepest_proxy(stop);
+      kept.push_back({stop, part, part ? part->focusPolicy() : Qt::NoFocus});
+      stop->setFocusPolicy(Qt::TabFocus);
+    }
+  for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+  for (const rKept& k : kept) {
+    k.widget->setFocusPolicy(Qt::NoFocus);
+    if (k.part) k.part->setFocusPolicy(k.part_policy);
+  }
+}
+
+void window_first_focus(QWidget* window, QWidget* first) {
+  if (window == nullptr || first == nullptr) return;
+  first->setFocus(Qt::OtherFocusReason);
+  // The showing may still move it (activation, a platform default button): set once more
+  // when the event loop turns, while the window is the one on top.
+  QPointer<QWidget> target(first), form(window->window());
+  QTimer::singleShot(0, first, [target, form] {
+    if (!target || !form || !target->isVisible() || !target->isEnabled()) return;
+    if (QApplication::activePopupWidget() != nullptr) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != form) return;
+    if (form->focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void window_keyboard_on_show(QWidget* window, QWidget* first) {
+  if (window == nullptr) return;
+  window_tab_order(window);
+  window_show_focus_marks(window);
+  window_first_focus(window, first);
 }

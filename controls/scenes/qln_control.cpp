@@ -77,6 +77,27 @@ void TQLNCustomControl::paintEvent(QPaintEvent*) {
   if (hasFocus() && !SceneShowsFocus()) paint_focus_frame(painter, this, rect());
 }
 
+void TQLNCustomControl::SetTabStop(bool on) {
+  mTabStop = on;
+  UpdateTabStop();
+}
+
+void TQLNCustomControl::UpdateTabStop() {
+  const bool stop = mTabStop && Usable();
+  setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+  QWidget* form = window();
+  if (stop || form == nullptr || form->focusWidget() != this) return;
+  // The next control of the window that takes the focus by Tab, else none.
+  for (QWidget* next = nextInFocusChain(); next != nullptr && next != this; next = next->nextInFocusChain()) {
+    if (next->window() == form && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(form) &&
+        next->isEnabled() && next->focusProxy() == nullptr) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  clearFocus();
+}
+
 void TQLNCustomControl::focusInEvent(QFocusEvent* event) {
   update();
   QWidget::focusInEvent(event);

@@ -181,10 +181,10 @@ void TColorButtonScene::Tick() {
 TQLNColorButton::TQLNColorButton(QWidget* parent) : TQLNCustomControl(parent) {
   resize(160, 40);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
   mScene = std::make_unique<TColorButtonScene>(this);
   SetScene(mScene.get());
   mScene->StartTimer(80);
+  SetTabStop(true);
 }
 
 TQLNColorButton::~TQLNColorButton() {
@@ -236,6 +236,7 @@ void TQLNColorButton::SetFontStyle(uint8_t style) {
 void TQLNColorButton::SetEnabled(bool on) {
   mScene->enabled = on;
   Redraw();
+  UpdateTabStop();
 }
 
 void TQLNColorButton::SetGradient(const cGradientFill* gradient) {
@@ -261,7 +262,7 @@ void TQLNColorButton::mouseMoveEvent(QMouseEvent* event) {
 void TQLNColorButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && !OnRClick) return;
   if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-  setFocus(Qt::MouseFocusReason);
+  if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
   const QPoint at = event->position().toPoint();
   UpdateHover(at.x(), at.y());
   if (mScene->hovered) {

@@ -222,7 +222,7 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
     button->SetButtonType(TButtonType(i % 5));
     button->SetButtonText(i == 5 ? "Grey" : faces[i]);
     if (i == 5) button->SetColorIndex(CLR_GRAY);
-    button->setFocusPolicy(Qt::StrongFocus);  // as the forms switch it on
+    button->SetTabStop(true);  // as the forms switch it on
     button->OnClick = [&clicks](TQLNButton*) { ++clicks; };
     order.push_back(button);
   }
