@@ -17,6 +17,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_composition_profiles.h"
 #include "composer/commands/com_compose_documents.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
@@ -206,7 +207,7 @@ void TFormOnCapture::LoadControls() {
 void TFormOnCapture::showEvent(QShowEvent* event) {
   LoadControls();
   TLibraryDialog::showEvent(event);
-  Heading()->setFocus();
+  window_first_focus(this, mSaveAsImage->isChecked() ? mSaveAsImage : mAddToComp);
   if (mAt.x() == -1 && mAt.y() == -1)
     window_place_relative(this, parentWidget(), 1);
   else

@@ -48,6 +48,7 @@
 #include "composer/options/com_option_window.h"
 #include "composer/options/com_scene_option_windows.h"
 #include "composer/options/com_scene_resize.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -663,6 +664,8 @@ void TFormCompose::BuildPanels() {
       } else {
         StyleOutputSelectors();
       }
+      // Tab follows the panels where they now stand.
+      if (mShownOnce) window_tab_order(this);
     });
   }
   BuildBrowsePanel();
@@ -868,6 +871,8 @@ void TFormCompose::FormShow() {
     if (count > 0) mCanvas->RequestUpdate(cnUpdateRebuild, 0);
   }
   for (const char* name : {"TwitterAccSettings", "SendToTwitter2"}) Command(name)->setVisible(false);
+  // The canvas starts with the keys.
+  window_keyboard_on_show(this, mCanvas);
 }
 
 void TFormCompose::FormHide() {

@@ -189,6 +189,7 @@ void TFormCompose::BuildToolPage() {
   mToolEditorPane->setObjectName("toolPane");
   mToolEditorPane->setWidgetResizable(true);
   mToolEditorPane->setFrameShape(QFrame::NoFrame);
+  mToolEditorPane->setFocusPolicy(Qt::ClickFocus);
   mToolEditorPane->setMinimumHeight(150);
   mToolGrip->addWidget(properties);
   mToolGrip->addWidget(mToolEditorPane);

@@ -55,13 +55,26 @@ QWidget* deepest_proxy(const QWidget* widget) {
   return proxy;
 }
 
+// Whether a descendant of `widget` outside `part` (and outside what passes its focus to
+// `part`) could take the focus by Tab.
+bool other_stop_inside(const QWidget* widget, const QWidget* part) {
+  for (const QWidget* child : widget->findChildren<QWidget*>()) {
+    if (child == part || part->isAncestorOf(child) || child->isWindow()) continue;
+    if (deepest_proxy(child) == part) continue;
+    if (child->focusPolicy() & Qt::TabFocus) return true;
+  }
+  return false;
+}
+
 // A control Tab should stop at (now or once it can act): a focus policy with Tab, or an own
 // control that wishes to be a stop. A compound control (a spin gauge passing its focus to
-// the spin inside) is one stop as a whole; a part that passes its focus out (a spin box's
-// edit) is none.
+// the spin inside, and holding nothing else that takes it) is one stop as a whole; a part
+// that passes its focus out (a spin box's edit) is none. A box that passes its focus to one
+// of several controls inside (a tab widget to its tabs) is no stop: its controls are.
 bool tab_candidate(const QWidget* widget) {
   if (widget->isWindow()) return false;
-  if (QWidget* proxy = deepest_proxy(widget)) return widget->isAncestorOf(proxy) && (proxy->focusPolicy() & Qt::TabFocus);
+  if (QWidget* proxy = deepest_proxy(widget))
+    return widget->isAncestorOf(proxy) && (proxy->focusPolicy() & Qt::TabFocus) && !other_stop_inside(widget, proxy);
   if (widget->focusPolicy() & Qt::TabFocus) return true;
   const auto* own = dynamic_cast<const TQLNCustomControl*>(widget);
   return own != nullptr && own->TabStop();
@@ -70,26 +83,38 @@ bool tab_candidate(const QWidget* widget) {
 struct rPlaced {
   QWidget* widget;
   QRect box;
-  bool leaf;
+  bool stop;     // Tab stops here
+  bool descend;  // and at the stops inside
 };
 
 // Reading order by cuts through the gaps between the widgets: the widgets above a line
-// that none of them crosses come first (top-down); where no such line runs across, those
-// left of an upright line do (left to right); each part is ordered the same way. A column
+// that none of them crosses (by much) come first (top-down); where no such line runs
+// across, those left of an upright line do (left to right); each part is ordered the same
+// way. A column
 // beside a tall list thus follows the list, and a row of fields reads left to right
 // however their tops differ. Widgets that overlap with no gap between them go by their top,
 // then their left.
 void reading_order(std::vector<rPlaced>& items) {
   if (items.size() < 2) return;
+  // A line counts as a gap where widgets on either side overlap it by less than half the
+  // smaller one's size: a button that starts a few pixels above the bottom of the check box
+  // to its right still reads after it.
   const auto cut = [&items](bool across) -> size_t {
     std::stable_sort(items.begin(), items.end(), [across](const rPlaced& a, const rPlaced& b) {
       return across ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
     });
-    int reach = across ? items[0].box.bottom() : items[0].box.right();
+    const auto start = [across](const QRect& r) { return across ? r.top() : r.left(); };
+    const auto end = [across](const QRect& r) { return across ? r.bottom() : r.right(); };
+    const auto size = [across](const QRect& r) { return across ? r.height() : r.width(); };
+    int reach = end(items[0].box), reach_size = size(items[0].box);
     for (size_t i = 1; i < items.size(); ++i) {
       const QRect& box = items[i].box;
-      if ((across ? box.top() : box.left()) > reach) return i;
-      reach = std::max(reach, across ? box.bottom() : box.right());
+      const int overlap = reach - start(box) + 1;
+      if (overlap * 2 < std::min(reach_size, size(box))) return i;
+      if (end(box) > reach) {
+        reach = end(box);
+        reach_size = size(box);
+      }
     }
     return 0;
   };
@@ -121,19 +146,17 @@ void collect_stops(QWidget* container, std::vector<QWidget*>& stops) {
   std::vector<rPlaced> items;
   for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow()) continue;
-    if (tab_candidate(child)) {
-      items.push_back({child, child->geometry(), true});
-    } else if (holds_candidate(child)) {
-      items.push_back({child, child->geometry(), false});
-    }
+    const bool stop = tab_candidate(child);
+    // A compound control moves as one: its parts are no stops of their own.
+    const QWidget* proxy = deepest_proxy(child);
+    const bool compound = stop && proxy != nullptr && child->isAncestorOf(proxy);
+    const bool descend = !compound && holds_candidate(child);
+    if (stop || descend) items.push_back({child, child->geometry(), stop, descend});
   }
   reading_order(items);
   for (const rPlaced& item : items) {
-    if (item.leaf) {
-      stops.push_back(item.widget);
-    } else {
-      collect_stops(item.widget, stops);
-    }
+    if (item.stop) stops.push_back(item.widget);
+    if (item.descend) collect_stops(item.widget, stops);
   }
 }
 
@@ -146,6 +169,19 @@ std::vector<QWidget*> window_tab_stops(QWidget* window) {
 }
 
 void window_tab_order(QWidget* window) {
+  if (window == nullptr) return;
+  // A box that passes its focus to one of several controls inside (a tab widget to its
+  // tabs) passes it no longer: Tab's walk takes such a box for a stop wherever it lies in
+  // the chain and jumps to the control from there, out of order (or sticks, when that
+  // control is hidden). Its controls are stops in their places instead.
+  for (QWidget* box : window->findChildren<QWidget*>()) {
+    QWidget* part = box->focusProxy();
+    if (box->window() != window || part == nullptr || !box->isAncestorOf(part) || !other_stop_inside(box, part)) continue;
+    const Qt::FocusPolicy part_policy = part->focusPolicy();
+    box->setFocusProxy(nullptr);
+    box->setFocusPolicy(Qt::NoFocus);
+    part->setFocusPolicy(part_policy);
+  }
   const std::vector<QWidget*> stops = window_tab_stops(window);
   // QWidget::setTabOrder passes over controls without a focus policy: those that cannot act
   // yet, and compound controls whose part takes the focus, take one for the while. A policy

@@ -28,10 +28,15 @@
 
 namespace qln_test {
 
-// A stop by its object name, else its kind and caption ("QPushButton Apply").
+// A stop by its object name, else its kind and caption ("QPushButton Apply", "check Use
+// Blur", "button Reset", "colour Border").
 inline std::string stop_name(const QWidget* w) {
   if (w == nullptr) return "(none)";
   if (!w->objectName().isEmpty()) return w->objectName().toStdString();
+  auto* own = const_cast<QWidget*>(w);
+  if (auto* b = dynamic_cast<TQLNCheckBox*>(own)) return "check " + b->CheckBoxScene().caption;
+  if (auto* b = dynamic_cast<TQLNButton*>(own)) return "button " + b->ButtonScene().button_text;
+  if (auto* b = dynamic_cast<TQLNColorButton*>(own)) return "colour " + b->ColorButtonScene().caption;
   std::string name = w->metaObject()->className();
   if (const auto* button = qobject_cast<const QAbstractButton*>(w)) name += " " + button->text().toStdString();
   // A spin box's parent names it (a spin gauge), else the class alone.

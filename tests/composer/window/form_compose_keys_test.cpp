@@ -1,19 +1,24 @@
-// The composer's menus from the keyboard and as the platform draws them: every menu of the
+// The composer from the keyboard. Its menus as the platform draws them: every menu of the
 // bar opens with Alt and its letter or with F10, Alt alone then Down opens "File", Right
 // moves on and Escape closes; the open menus show their short-cut keys in the key column,
 // the "&" of the help item, and a check column that tells checked from unchecked items.
+// Its Tab order: from the canvas round again over the controls that can act.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_dialogs.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/controls/qln_test_menus.h"
 
 using namespace qln_test;
@@ -174,4 +179,21 @@ TEST_F(ComposeWindow, TheCheckColumnTellsCheckedFromUnchecked) {
     menu->close();
     pump(10);
   }
+}
+
+// From the canvas round again: the output panel at the right, the status bar, then (from the
+// top) the tool bars, the scene panel at the left, the selectors, the tabs, the canvas.
+TEST_F(ComposeWindow, TabGoesRoundFromTheCanvasOverWhatCanAct) {
+  TFormCompose& w = Open();
+  const rTabRound round = tab_round(w);
+  ASSERT_FALSE(round.names.empty());
+  EXPECT_EQ(round.names.front(), "mCanvas");
+  const std::vector<std::string> in_order = {"mCanvas",   "OutIncr",       "QToolButton Canvas", "PanelTools",
+                                             "PanelEdits", "PanelCapture", "Tabs1st",            "SceneProfiles",
+                                             "qick0",      "selectBrowse", "selectSendTo",       "tabsMain"};
+  size_t at = 0;
+  for (const std::string& name : round.names)
+    if (at < in_order.size() && name == in_order[at]) ++at;
+  EXPECT_EQ(at, in_order.size()) << "stopped before " << (at < in_order.size() ? in_order[at] : "")
+                                 << " in " << joined(round.names);
 }
