@@ -43,6 +43,11 @@ bool window_dialog_key(QWidget* window, QObject* watched, QEvent* event, const s
   return false;
 }
 
+void tool_dialog_keyboard_on_show(QDialog* dialog, QWidget* first) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) button->setAutoDefault(false);
+  window_keyboard_on_show(dialog, first);
+}
+
 bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event) {
   return window_dialog_key(dialog, watched, event, [dialog] { dialog->reject(); });
 }

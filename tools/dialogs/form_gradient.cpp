@@ -18,6 +18,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/jobs/qln_worker.h"
@@ -37,6 +38,7 @@
 #include "tools/browser/com_thumb_size_menu.h"
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/dialogs/com_tool_dialog_frame.h"
 #include "tools/gradients/com_gradient_files.h"
 #include "tools/gradients/com_gradient_library.h"
 #include "tools/gradients/com_gradient_svg.h"
@@ -720,6 +722,11 @@ void TFormGradient::showEvent(QShowEvent* event) {
   UpdateTools();
   if (mSettings.placement && mSettings.placement->x >= 0 && mSettings.placement->y >= 0)
     move(mSettings.placement->x, mSettings.placement->y);
+  // The kind chosen under "Type" starts with the keys, never "Discard" or "New".
+  QWidget* first = mKinds[0];
+  for (TQLNCheckBox* kind : mKinds)
+    if (kind->Checked()) first = kind;
+  tool_dialog_keyboard_on_show(this, first);
   QTimer::singleShot(100, this, [this] { SetUpLibrary(); });
 }
 
@@ -737,8 +744,12 @@ void TFormGradient::keyPressEvent(QKeyEvent* event) {
     reject();
     return;
   }
-  // Enter presses nothing: a spin edit applies its typed value itself.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+  // Enter presses a focused button and nothing else: a spin edit applies its typed value
+  // itself.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    dialog_button_return(focusWidget(), event);
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

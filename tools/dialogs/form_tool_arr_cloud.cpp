@@ -561,12 +561,12 @@ void TFormToolArrCloud::showEvent(QShowEvent* event) {
   FillLocales();
   mShadowHeadings->ShowPasteEnabled();
   mNumbering->ShowPasteEnabled();
-  mProfiles->setFocus();
   if (mSettings->form_seta.IsUnset()) window_move_onscreen(this, mX, mY);
   else mSettings->form_seta.ApplyTo(this, true);
   tool_text_tabs_restore(mTabs, mSubTabs, gArrCloudTabIndex);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
+  tool_dialog_keyboard_on_show(this, mProfiles);
   Redraw();
 }
 

@@ -178,13 +178,13 @@ void TFormToolFigure::showEvent(QShowEvent* event) {
   dialog_profiles_fill(Profiles());
   SyncProfile();
   mShadowHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
   const rFormConfig& placement = mSettings->*mLook.placement;
   if (placement.IsUnset()) window_move_onscreen(this, mX, mY);
   else placement.ApplyTo(this, true);
   mTabs->setCurrentIndex(*mLook.remembered_tab);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
+  tool_dialog_keyboard_on_show(this, mProfiles);
   Redraw();
 }
 

@@ -369,12 +369,12 @@ void TFormToolMagn::showEvent(QShowEvent* event) {
   dialog_profiles_fill(Profiles());
   SyncProfile();
   mShadowHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
   if (mSettings->form_setm.IsUnset()) window_move_onscreen(this, mX, mY);
   else mSettings->form_setm.ApplyTo(this, true);
   mTabs->setCurrentIndex(gToolMagnTabIndex);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
+  tool_dialog_keyboard_on_show(this, mProfiles);
   Redraw();
 }
 

@@ -32,6 +32,7 @@
 #include "framework/render/context/zef_graphics_state.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/com_numbering_pages.h"
@@ -722,3 +723,9 @@ TEST_F(ArrCloudDialog, AMissingFaceDeclinedChangesNothingAndAnInstalledOneOpensT
 }
 
 }  // namespace
+
+// The keyboard in the annotation dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(ArrCloudDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return Open(); });
+}
