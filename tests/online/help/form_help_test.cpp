@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -27,6 +29,7 @@
 #include "framework/system/zef_platform_file.h"
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_test.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/online/help/help_test_site.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_https.h"
@@ -346,4 +349,34 @@ TEST_F(HelpWindow, OpenHandsBackWebLinksAndItemsOnDisk) {
   EXPECT_EQ(open.target, "https://example.org/page");
   // The views reached the status file when the window hid.
   EXPECT_NE(Read(Data() + "Quellon-Pictavon.help-stats").find("~{stat <id=2;views=1;drev=0>}"), std::string::npos);
+}
+
+// The list (or the text pane of "Welcome" and "Support") has the focus once the window shows;
+// Tab goes on over the tool bar, "Auto Check", "Show this window at program startup",
+// "Open" and "Close" to the tabs and back.
+TEST_F(HelpWindow, TheListOrPaneStartsAndTabRunsTopDown) {
+  bool show_at_start = false, auto_check = false;
+  auto window = std::make_unique<TFormHelp>(
+      nullptr, rHelpWindowOptions{.open = &open,
+                                  .settings = {.show_at_start = &show_at_start, .dont_ask = &dont_ask,
+                                               .auto_check = &auto_check, .list_id = &list_id},
+                                  .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
+                                  .status_file = Data() + "Quellon-Pictavon.help-stats",
+                                  .list_file = Data() + "Quellon-Pictavon.help",
+                                  .installed_list = site.dir / "prog/Quellon-Pictavon.help",
+                                  .site = server->Url(""),
+                                  .proxy_address = server->Url("/Quellon-Pictavon.proxy")});
+  window->show();
+  const qln_test::rTabRound round = qln_test::tab_round(*window);
+  ASSERT_GE(round.names.size(), 6u);
+  EXPECT_TRUE(round.names.front() == "vtList" || round.names.front() == "preview") << round.names.front();
+  const std::vector<std::string> tail = {"toolAutoCheck", "showStart", "helpOpen", "helpCancel", "tabsTop"};
+  std::vector<std::string> last;
+  for (const std::string& name : round.names)
+    if (std::find(tail.begin(), tail.end(), name) != tail.end()) last.push_back(name);
+  std::vector<std::string> shown;
+  for (const std::string& name : tail)
+    if (name != "helpOpen" || window->findChild<QWidget*>("helpOpen")->isVisible()) shown.push_back(name);
+  EXPECT_EQ(last, shown) << qln_test::joined(round.names);
+  EXPECT_EQ(round.names.back(), "tabsTop") << "the tabs before the list or pane";
 }
