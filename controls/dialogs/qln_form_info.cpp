@@ -354,6 +354,10 @@ void TInfoControl::resizeEvent(QResizeEvent* event) {
   TQLNCompositeCustomControl::resizeEvent(event);
 }
 
+void TInfoControl::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollKey(event)) TQLNCompositeCustomControl::keyPressEvent(event);
+}
+
 void TInfoControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPoint at = event->position().toPoint();

@@ -363,6 +363,10 @@ void TInfoPrintControl::resizeEvent(QResizeEvent* event) {
   TQLNCompositeCustomControl::resizeEvent(event);
 }
 
+void TInfoPrintControl::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollKey(event)) TQLNCompositeCustomControl::keyPressEvent(event);
+}
+
 void TInfoPrintControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPoint at = event->position().toPoint();

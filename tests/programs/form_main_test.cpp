@@ -23,6 +23,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_capture.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_canvas.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
@@ -32,6 +33,8 @@
 #include "platform/zef_platform_qt.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/controls/qln_test_menus.h"
+#include "tests/controls/qln_test_scroll.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -476,3 +479,35 @@ TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
 }
 
 }  // namespace
+
+// About and the licence are read from the keyboard too: a text longer than the window
+// scrolls with Down, Page Down, Space, End (the last line whole) and Home; one that fits
+// stays where it is.
+TEST_F(TrayWindow, AboutAndTheLicenceScrollByKeys) {
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No
+  Make();
+  for (const bool about : {true, false}) {
+    SCOPED_TRACE(about ? "About" : "Licence");
+    qln_test::answer<TFormInfo>([](TFormInfo& shown) {
+      auto* text = shown.findChild<TQLNCompositeCustomControl*>("TextView");
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(shown.focusWidget(), text) << "the text starts with the keys";
+      text->Compose();
+      if (text->ContentHeight() > text->height()) {
+        qln_test::expect_scroll_keys(*text, false);
+      } else {
+        for (int key : {int(Qt::Key_Down), int(Qt::Key_PageDown), int(Qt::Key_End)}) {
+          qln_test::key_stroke(text, key);
+          text->Compose();
+          EXPECT_EQ(text->GetScrollY(), 0) << key;
+        }
+      }
+      shown.done(1);
+    });
+    if (about) {
+      form->About1Click();
+    } else {
+      form->Licence1Click();
+    }
+  }
+}

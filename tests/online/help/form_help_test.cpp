@@ -30,6 +30,7 @@
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_test.h"
 #include "tests/controls/qln_test_focus.h"
+#include "tests/controls/qln_test_scroll.h"
 #include "tests/online/help/help_test_site.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_https.h"
@@ -379,4 +380,30 @@ TEST_F(HelpWindow, TheListOrPaneStartsAndTabRunsTopDown) {
     if (name != "helpOpen" || window->findChild<QWidget*>("helpOpen")->isVisible()) shown.push_back(name);
   EXPECT_EQ(last, shown) << qln_test::joined(round.names);
   EXPECT_EQ(round.names.back(), "tabsTop") << "the tabs before the list or pane";
+}
+
+// The "Support" pane's text is read from the keyboard: Down, Page Down, Space, End (the
+// last line whole) and Home.
+TEST_F(HelpWindow, TheSupportPaneScrollsByKeys) {
+  std::string support;
+  for (int32_t i = 1; i <= 40; ++i) support += "Support line " + std::to_string(i) + " gjpqy~(p)";
+  auto window = std::make_unique<TFormHelp>(
+      nullptr, rHelpWindowOptions{.open = &open,
+                                  .settings = {.dont_ask = &dont_ask, .list_id = &list_id},
+                                  .support_text = support,
+                                  .status_file = Data() + "Quellon-Pictavon.help-stats",
+                                  .list_file = Data() + "Quellon-Pictavon.help",
+                                  .installed_list = site.dir / "prog/Quellon-Pictavon.help",
+                                  .site = server->Url(""),
+                                  .proxy_address = server->Url("/Quellon-Pictavon.proxy")});
+  window->show();
+  zef_test::run_events(20);
+  const std::vector<std::string> tabs = TabNames(*window);
+  const auto support_tab = std::find(tabs.begin(), tabs.end(), help_tab_support());
+  ASSERT_NE(support_tab, tabs.end());
+  window->Tabs()->setCurrentIndex(int(support_tab - tabs.begin()));
+  zef_test::run_events(20);
+  ASSERT_TRUE(window->PreviewPane()->isVisible());
+  EXPECT_EQ(window->focusWidget(), window->PreviewPane());
+  qln_test::expect_scroll_keys(*window->PreviewPane(), false);
 }
