@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <string>
 
+#include "composer/canvas/com_canvas_modes.h"
+#include "composer/canvas/com_capture_control.h"
 #include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/widgets/qln_toolbar_control.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_focus.h"
@@ -196,4 +199,38 @@ TEST_F(ComposeWindow, TabGoesRoundFromTheCanvasOverWhatCanAct) {
     if (at < in_order.size() && name == in_order[at]) ++at;
   EXPECT_EQ(at, in_order.size()) << "stopped before " << (at < in_order.size() ? in_order[at] : "")
                                  << " in " << joined(round.names);
+}
+
+// The annotation tools bar from the keyboard: it starts on the tool in use, the arrows,
+// Home and End move, Space and Return set the current tool's mode once, Tab leaves.
+TEST_F(ComposeWindow, TheToolsBarTakesTheKeyboard) {
+  TFormCompose& w = Open();
+  make_active(w);
+  auto* bar = Find<TQLNToolbar>("PanelTools");
+  ASSERT_NE(bar, nullptr);
+  TCaptureControl* canvas = Find<TCaptureControl>("mCanvas");
+  ASSERT_EQ(canvas->Mode(), CM_EDIT);
+  bar->setFocus(Qt::TabFocusReason);
+  pump(10);
+  cToolbarState& s = bar->ToolbarScene().state;
+  ASSERT_NE(s.keyed, nullptr);
+  EXPECT_EQ(s.keyed->CurrentHint(), "Edit Tool") << "the tool in use";
+  const struct {
+    int key;
+    const char* keyed;
+  } moves[] = {{Qt::Key_Right, "Pan Tool"},          {Qt::Key_Right, "Zoom Tool"}, {Qt::Key_End, "Magnifier Effect Tool"},
+               {Qt::Key_Left, "Callout Tool"},       {Qt::Key_Home, "Edit Tool"},  {Qt::Key_Right, "Pan Tool"}};
+  for (const auto& m : moves) {
+    key_stroke(focus_of(w), m.key);
+    EXPECT_EQ(s.keyed->CurrentHint(), m.keyed);
+  }
+  EXPECT_EQ(canvas->Mode(), CM_EDIT) << "moving sets no mode";
+  key_stroke(focus_of(w), Qt::Key_Space);
+  EXPECT_EQ(canvas->Mode(), CM_PAN);
+  key_stroke(focus_of(w), Qt::Key_Right);
+  key_stroke(focus_of(w), Qt::Key_Return);
+  EXPECT_EQ(canvas->Mode(), CM_ZOOM);
+  EXPECT_TRUE(s.keyed->down) << "the tool pressed once, not toggled back";
+  key_stroke(focus_of(w), Qt::Key_Tab);
+  EXPECT_FALSE(bar->hasFocus()) << "Tab leaves";
 }
