@@ -5,9 +5,13 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,8 +45,58 @@ bool dialog_enter_pressed(QWidget& window, QKeyEvent* event, QPushButton* defaul
   return true;
 }
 
+namespace {
+
+// The platform's style with a plain focus mark on tabs and tool buttons: its own is a faint
+// tint in the window's highlight colour, lost where a window made that a pale selection colour.
+// They get the frame the own controls show.
+class cFocusMarkStyle : public QProxyStyle {
+public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect && widget != nullptr &&
+        (qobject_cast<const QTabBar*>(widget) || qobject_cast<const QToolButton*>(widget))) {
+      if (option->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, option->rect);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  // The platform frames a focused tab from inside its label drawing, past this style: the
+  // label is drawn without the focus and framed here.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    if (element != CE_TabBarTabLabel || tab == nullptr || !(tab->state & State_HasFocus)) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionTab label(*tab);
+    label.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(element, &label, painter, widget);
+    if (tab->state & State_KeyboardFocusChange) paint_focus_frame(*painter, widget, tab->rect.adjusted(2, 2, -2, -2));
+  }
+};
+
+QStyle* focus_mark_style() {
+  // One style for every window, kept by the application.
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new cFocusMarkStyle();
+    style->setParent(qApp);
+  }
+  return style;
+}
+
+}  // namespace
+
 void window_show_focus_marks(QWidget* window) {
-  if (window != nullptr) window->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+  if (window == nullptr) return;
+  QWidget* form = window->window();
+  form->setAttribute(Qt::WA_KeyboardFocusChange, true);
+  // Only controls in the application's style: one with a style of its own keeps it.
+  for (QWidget* w : form->findChildren<QWidget*>())
+    if ((qobject_cast<QTabBar*>(w) || qobject_cast<QToolButton*>(w)) && w->style() == QApplication::style())
+      w->setStyle(focus_mark_style());
 }
 
 // ---- Tab order ----

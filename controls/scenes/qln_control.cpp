@@ -1,5 +1,6 @@
 #include "controls/scenes/qln_control.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QPainter>
 #include <QPen>
@@ -14,8 +15,10 @@ void controls_require_startup() {
 
 void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& rect) {
   // The colour the platform marks a focused button's edge with, two pixels wide inside the
-  // rectangle; the picture itself stays as it is (a tinted fill would veil a text view).
-  QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+  // rectangle; the picture itself stays as it is (a tinted fill would veil a text view). It is
+  // the platform's own colour, not the window's: a window may turn its highlight into a pale
+  // selection colour that no longer stands out as a mark.
+  QPen pen(QApplication::palette(widget).color(QPalette::Active, QPalette::Highlight), 2);
   pen.setJoinStyle(Qt::MiterJoin);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);

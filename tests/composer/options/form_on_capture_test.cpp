@@ -356,5 +356,9 @@ TEST_F(OnCaptureWindow, TheKeyboardStartsOnTheChosenModeAndTabSkipsWhatIsOff) {
     ASSERT_FALSE(round.names.empty());
     EXPECT_EQ(round.names.front(), mode == AFTER_CAPTURE_OUTPUT ? "saveAsImage" : "addToComp");
     EXPECT_EQ(std::count(round.names.begin(), round.names.end(), "QPushButton Close"), 1) << qln_test::joined(round.names);
+    // The ways of the first mode stay reachable beside the mode that has the focus.
+    if (mode == AFTER_CAPTURE_COMPOSE)
+      EXPECT_EQ(round.names.at(1), "QRadioButton As the only image of a New Image Composition")
+          << qln_test::joined(round.names);
   }
 }

@@ -2,11 +2,16 @@
 // first focus round to it again, every stop a control that can act and shows the focus.
 // The wait window takes no focus at all.
 #include <QApplication>
+#include <QPalette>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/dialogs/qln_dialog_keys.h"
@@ -140,4 +145,42 @@ TEST(TabOrder, StopsRunInReadingOrder) {
   window.findChild<QWidget*>("box_second")->setFocus();
   key_stroke(window.focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(stop_name(window.focusWidget()), "grey") << "and stands in its place once usable";
+}
+
+// Tabs and tool buttons show the own controls' plain frame in the platform's highlight
+// colour when focused, also in a window that made its highlight a pale selection colour.
+TEST(TabOrder, TabsAndToolButtonsShowAPlainFocusFrame) {
+  QWidget window;
+  QPalette pale = window.palette();
+  pale.setColor(QPalette::Highlight, QColor(0xD3, 0xD3, 0xD3));
+  window.setPalette(pale);
+  window.resize(300, 160);
+  auto* tabs = new QTabWidget(&window);
+  tabs->setGeometry(10, 10, 200, 100);
+  tabs->addTab(new QWidget, "File");
+  tabs->addTab(new QWidget, "Format");
+  auto* tool = new QToolButton(&window);
+  tool->setText("Back");
+  tool->setAutoRaise(true);
+  tool->setFocusPolicy(Qt::TabFocus);
+  tool->setGeometry(220, 10, 60, 30);
+  window.show();
+  window_keyboard_on_show(&window, nullptr);
+  make_active(window);
+  const auto marked = [&](QWidget* w) {
+    const QRgb mark = QApplication::palette(w).color(QPalette::Active, QPalette::Highlight).rgb();
+    const QImage look = stop_look(w);
+    for (int y = 0; y < look.height(); ++y)
+      for (int x = 0; x < look.width(); ++x)
+        if (look.pixel(x, y) == mark) return true;
+    return false;
+  };
+  QTabBar* bar = tabs->tabBar();
+  for (auto [w, other] : {std::pair<QWidget*, QWidget*>{bar, tool}, {tool, bar}}) {
+    SCOPED_TRACE(stop_name(w));
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(marked(w)) << "no frame without the focus";
+    w->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(marked(w));
+  }
 }

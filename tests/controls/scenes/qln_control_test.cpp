@@ -199,10 +199,15 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
   EXPECT_TRUE(other->hasFocus());
 }
 
-// The frame is the highlight colour two pixels wide just inside the rectangle, and the
-// picture inside it stays.
+// The frame is the platform's highlight colour two pixels wide just inside the rectangle,
+// also in a window that made its highlight a pale selection colour, and the picture inside it
+// stays.
 TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
-  QWidget widget;
+  QWidget window;
+  QPalette pale = window.palette();
+  pale.setColor(QPalette::Highlight, QColor(0xD3, 0xD3, 0xD3));
+  window.setPalette(pale);
+  QWidget widget(&window);
   widget.resize(40, 30);
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -210,7 +215,8 @@ TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
     QPainter painter(&image);
     paint_focus_frame(painter, &widget, QRect(0, 0, 40, 30));
   }
-  const QRgb highlight = widget.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  ASSERT_NE(highlight, QColor(0xD3, 0xD3, 0xD3).rgb());
   for (const QPoint at : {QPoint(0, 0), QPoint(1, 15), QPoint(39, 29), QPoint(20, 28), QPoint(38, 1)})
     EXPECT_EQ(image.pixel(at), highlight) << at.x() << "," << at.y();
   for (const QPoint at : {QPoint(2, 2), QPoint(20, 15), QPoint(37, 27)})
