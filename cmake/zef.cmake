@@ -80,16 +80,19 @@ function(zef_pch target)
 endfunction()
 
 # Whether a target compiles position-independent code: Qt's targets ask it of every target
-# that links them, directly or through a library. Clang refuses a precompiled header made
-# with the other setting. Qt's imported targets are seen only in the folders that found Qt,
-# so they are known by name here.
+# that links them, directly or through a library's public links. Clang refuses a precompiled
+# header made with the other setting. Qt's imported targets are seen only in the folders that
+# found Qt, so they are known by name here. A library's private links ($<LINK_ONLY:...> in
+# its interface) are linked by its consumers, but pass no compile requirement on to them.
 function(zef_pic target out)
   set(pending ${target})
   set(seen)
   set(pic OFF)
   while(pending)
     list(POP_FRONT pending item)
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^\\$<LINK_ONLY:")
+      continue()
+    endif()
     if(item MATCHES "^Qt6::")
       set(pic ON)
     endif()
@@ -97,17 +100,19 @@ function(zef_pic target out)
       continue()
     endif()
     list(APPEND seen ${item})
-    foreach(property POSITION_INDEPENDENT_CODE INTERFACE_POSITION_INDEPENDENT_CODE)
+    set(flags INTERFACE_POSITION_INDEPENDENT_CODE)
+    set(properties INTERFACE_LINK_LIBRARIES)
+    if(item STREQUAL target)
+      # The target's own setting and all of its links, private ones too.
+      list(APPEND flags POSITION_INDEPENDENT_CODE)
+      list(APPEND properties LINK_LIBRARIES)
+    endif()
+    foreach(property ${flags})
       get_target_property(value ${item} ${property})
       if(value)
         set(pic ON)
       endif()
     endforeach()
-    get_target_property(imported ${item} IMPORTED)
-    set(properties INTERFACE_LINK_LIBRARIES)
-    if(NOT imported)
-      list(APPEND properties LINK_LIBRARIES)
-    endif()
     foreach(property ${properties})
       get_target_property(links ${item} ${property})
       if(links)

@@ -1,6 +1,7 @@
 // The user's user-dirs.dirs decides where documents go: any bytes there must give either no
-// folder or one that begins with the home or "/", without crashing or hanging. The same
-// bytes taken as a program path always make one quoted Exec argument.
+// folder or one that begins with the home or "/", without crashing or hanging, and the
+// documents root chosen from them is always a folder ending in "/", whichever folders
+// exist. The same bytes taken as a program path always make one quoted Exec argument.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (user_dirs_value(text, key, "/home/fuzz", value) && !value.starts_with("/home/fuzz") &&
         !value.starts_with('/'))
       __builtin_trap();
+  }
+  for (bool (*exists)(const std::string&) : {+[](const std::string&) { return true; },
+                                             +[](const std::string&) { return false; },
+                                             +[](const std::string& folder) { return folder.size() % 2 == 0; }}) {
+    const std::string root = documents_root_of(text, "/home/fuzz/", exists);
+    if (root.empty() || root.back() != '/' || root.front() != '/') __builtin_trap();
   }
   const std::string exec = autostart_exec_of(text);
   if (exec.size() < 2 || exec.front() != '"' || exec.back() != '"') __builtin_trap();

@@ -110,12 +110,23 @@ std::string documents_root_folder() {
   if (home.empty()) return {};
   const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config/");
   std::string text;
+  if (!file_read_whole(config + "user-dirs.dirs", text, cnSmallFileLimit)) text.clear();
+  return documents_root_of(text, home, [](const std::string& folder) { return dir_exists(folder); });
+}
+
+std::string documents_root_of(std::string_view user_dirs_text, std::string_view home,
+                              bool (*folder_exists)(const std::string& folder)) {
+  if (home.empty()) return {};
+  const std::string home_slash = path_add_slash(std::string(home));
   std::string documents;
-  if (file_read_whole(config + "user-dirs.dirs", text, cnSmallFileLimit) &&
-      user_dirs_value(text, "XDG_DOCUMENTS_DIR", path_remove_backslash(home), documents) &&
-      dir_exists(path_add_slash(documents)))
-    return path_add_slash(documents);
-  return home;
+  if (user_dirs_value(user_dirs_text, "XDG_DOCUMENTS_DIR", path_remove_backslash(home_slash), documents)) {
+    documents = path_add_slash(documents);
+    if (folder_exists(documents)) return documents;
+  }
+  // The folder most desktops make, when the user has one.
+  const std::string usual = home_slash + "Documents/";
+  if (folder_exists(usual)) return usual;
+  return home_slash;
 }
 
 bool user_dirs_value(std::string_view text, std::string_view key, std::string_view home, std::string& value) {

@@ -3,7 +3,7 @@
 //
 //   local_app_data_folder()     -> "/home/ann/.local/share/"   (made 0700 when missing)
 //   common_app_data_folder()    -> "/home/ann/.local/state/Quellon-Pictavon/"
-//   documents_root_folder()     -> "/home/ann/Documents/"      (user-dirs.dirs, else home)
+//   documents_root_folder()     -> "/home/ann/Documents/"      (user-dirs.dirs, ~/Documents, home)
 //   autostart_entry_write("Pictavon-FreeQuellon-Pictavon", autostart_exec_of(path), true);
 //
 // Every product runs under the account of the user who installed it, so the folder the
@@ -32,8 +32,14 @@ std::string local_app_data_folder();
 std::string common_app_data_folder();
 
 // The folder XDG_DOCUMENTS_DIR names in $XDG_CONFIG_HOME/user-dirs.dirs (else the home's
-// ".config/user-dirs.dirs") when it is an existing folder; else the home.
+// ".config/user-dirs.dirs") when it is an existing folder; else the home's "Documents"
+// when that exists; else the home.
 std::string documents_root_folder();
+// The same rule over the text of user-dirs.dirs (empty when there is none), the home (with
+// "/") and a test of whether a folder exists: the answer is that folder, the home's
+// "Documents/" or the home, always with "/". Empty for an empty home.
+std::string documents_root_of(std::string_view user_dirs_text, std::string_view home,
+                              bool (*folder_exists)(const std::string& folder));
 
 // The value of key in the text of a user-dirs.dirs file: the last line key="value" whose
 // value is "$HOME" or begins with "$HOME/" (the home put in its place) or with "/";

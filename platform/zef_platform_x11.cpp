@@ -524,6 +524,21 @@ bool x11_frame_bounds(tXWindow window, rRectI& rect) {
   return true;
 }
 
+bool x11_frame_extents(tXWindow window, rFrameExtents& extents, int32_t timeout_ms) {
+  cX11Call x;
+  if (!x.d || !window) return false;
+  std::vector<unsigned long> items;
+  auto read = [&] {
+    if (!property_longs(x, Window(window), "_NET_FRAME_EXTENTS", XA_CARDINAL, items) || items.size() < 4) return false;
+    extents = {int32_t(items[0]), int32_t(items[1]), int32_t(items[2]), int32_t(items[3])};
+    return true;
+  };
+  if (read()) return true;
+  if (!window_manager_runs(x)) return false;
+  send_to_window_manager(x, Window(window), "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
+  return wait_for(timeout_ms, read) && !x.Failed();
+}
+
 std::string x11_window_title(tXWindow window) {
   cX11Call x;
   if (!x.d || !window) return {};

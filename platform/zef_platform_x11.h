@@ -71,6 +71,13 @@ bool x11_client_rect(tXWindow window, rRectI& rect);
 // window manager draws (_NET_FRAME_EXTENTS) and narrowed by the shadow margins a client
 // draws itself (_GTK_FRAME_EXTENTS). Other windows: their own rectangle.
 bool x11_frame_bounds(tXWindow window, rRectI& rect);
+// The widths of the frame the window manager gives the window (_NET_FRAME_EXTENTS: left,
+// right, top, bottom); for a window not yet mapped asked for first (_NET_REQUEST_FRAME_EXTENTS)
+// and waited for up to timeout_ms. False without a window manager that answers.
+struct rFrameExtents {
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+bool x11_frame_extents(tXWindow window, rFrameExtents& extents, int32_t timeout_ms);
 // _NET_WM_NAME, else WM_NAME, as UTF-8; empty when neither is set.
 std::string x11_window_title(tXWindow window);
 // Shown and not minimised.

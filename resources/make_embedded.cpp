@@ -6,12 +6,19 @@
 // renderer at the side its width gives (icon_raster.h); each built-in tool document
 // tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
 // designer saves a tool (thumbnail, container, compressed document); a tools/<name>.svg
-// beside it is the picture of the document's SVG element, carried in the container. The logos in
-// embedded/ are sources themselves. Run it after changing a source and commit what it
-// writes; a test draws the icons again and compares.
+// beside it is the picture of the document's SVG element, carried in the container. Each
+// tool also goes into the default tool library the package installs,
+// install/iData/Tools/<Kind><its kind's extension> ("Callout.VectorCalloutTool"). The logos in
+// embedded/ are sources themselves. The setup window's pictures are made from
+// setup/sources/ (setup_pictures.h): their words become outlines, and the JPEG and PNG
+// pictures are drawn from them. Run it after changing a source and commit what it writes;
+// tests draw the icons and the setup pictures again and compare. Words are drawn with the
+// pinned fonts of the tests (tests/fixtures/fonts/fonts.conf), so they come out the same on
+// every machine.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +32,15 @@
 #include "controls/jobs/qln_worker.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/kinds/com_skins_svg.h"
+#include "framework/codecs/zef_jpeg.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_memory.h"
 #include "framework/vector/zef_svg.h"
 #include "framework/zef_base_startup.h"
 #include "resources/icon_raster.h"
+#include "resources/setup_pictures.h"
+#include "resources/svg_lettering.h"
 
 namespace {
 
@@ -53,19 +63,43 @@ std::vector<char> without_time(const std::vector<char>& png) {
   return out;
 }
 
-bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
-  cImage image(bitmap->Width(), bitmap->Height(), 0);
-  if (!image.AdoptBitmap(bitmap->Share())) return false;
-  cImagePNG png;
-  cMemoryFlow flow;
-  if (!flow.Open() || !png.SaveFrom(&flow, &image)) return false;
-  std::vector<char> bytes(size_t(flow.Size()));
-  flow.Seek(0);
-  if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return false;
-  bytes = without_time(bytes);
+bool write_bytes(const std::vector<char>& bytes, const std::filesystem::path& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
+}
+
+// The bitmap as the codec writes it; empty on failure.
+std::vector<char> encoded(cBitmap* bitmap, cImage& codec) {
+  cImage image(bitmap->Width(), bitmap->Height(), 0);
+  if (!image.AdoptBitmap(bitmap->Share())) return {};
+  cMemoryFlow flow;
+  if (!flow.Open() || !codec.SaveFrom(&flow, &image)) return {};
+  std::vector<char> bytes(size_t(flow.Size()));
+  flow.Seek(0);
+  if (!bytes.empty() && !flow.Read(bytes.data(), int32_t(bytes.size()))) return {};
+  return bytes;
+}
+
+bool write_png(cBitmap* bitmap, const std::filesystem::path& path) {
+  cImagePNG png;
+  const std::vector<char> bytes = encoded(bitmap, png);
+  return !bytes.empty() && write_bytes(without_time(bytes), path);
+}
+
+// A setup picture from its source: the lettered SVG, or the picture drawn from it.
+bool write_setup_picture(const rSetupPicture& picture, const std::filesystem::path& folder) {
+  const std::string name(picture.name);
+  const std::string source = svg_with_lettering(read_text(folder / "sources" / (name + ".svg")));
+  const std::filesystem::path target = folder / (name + std::string(picture.kind));
+  if (picture.kind == ".svg") return write_bytes(std::vector<char>(source.begin(), source.end()), target);
+  auto bitmap = picture_raster(source);
+  if (!bitmap) return false;
+  if (picture.kind == ".png") return write_png(bitmap.get(), target);
+  // JPEG keeps no alpha: the sources of JPEG pictures are opaque.
+  cImageJPEG jpeg(0, cnSetupJpegQuality);
+  const std::vector<char> bytes = encoded(bitmap.get(), jpeg);
+  return !bytes.empty() && write_bytes(bytes, target);
 }
 
 // The picture file into the first SVG element without role, as the designer loads one;
@@ -111,9 +145,11 @@ bool write_tool(const rEmbeddedTool& tool, const std::filesystem::path& source, 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "../../resources";
+  // Relative to the working folder, as fontconfig would take it relative to its own.
+  setenv("FONTCONFIG_FILE", fs::absolute(folder / "../tests/fixtures/fonts/fonts.conf").c_str(), 1);
   framework_startup();
   fs::create_directories(folder / "embedded");
-  int failures = 0, icons = 0, tools = 0;
+  int failures = 0, icons = 0, tools = 0, pictures = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder / "icons")) {
     if (entry.path().extension() != ".svg") continue;
     auto bitmap = icon_raster(read_text(entry.path()));
@@ -125,13 +161,34 @@ int main(int argc, char** argv) {
     }
     ++icons;
   }
+  const fs::path library = folder / "install" / "iData" / "Tools";
+  fs::create_directories(library);
   for (const rEmbeddedTool& tool : cnEmbeddedTools) {
     const std::string name = fs::path(std::string(tool.name).substr(3)).stem().string();
-    if (write_tool(tool, folder / "tools" / (name + ".txt"), folder / "embedded" / (name + ".tool")))
-      ++tools;
-    else
+    const fs::path target = folder / "embedded" / (name + ".tool");
+    if (!write_tool(tool, folder / "tools" / (name + ".txt"), target)) {
       ++failures;
+      continue;
+    }
+    ++tools;
+    // ".VectorRectangleTool" names the library item "Rectangle.VectorRectangleTool".
+    const std::string extension = tool_file_extension(tool.kind, tool.subtype);
+    const std::string kind = extension.substr(7, extension.size() - 7 - 4);
+    std::error_code failed;
+    fs::copy_file(target, library / (kind + extension), fs::copy_options::overwrite_existing, failed);
+    if (failed) {
+      std::fprintf(stderr, "%s: not copied into the library: %s\n", target.c_str(), failed.message().c_str());
+      ++failures;
+    }
   }
-  std::printf("%d icons, %d tools, %d failures\n", icons, tools, failures);
+  for (const rSetupPicture& picture : cnSetupPictures) {
+    if (write_setup_picture(picture, folder / "setup")) {
+      ++pictures;
+      continue;
+    }
+    std::fprintf(stderr, "setup/%s%s: not made\n", std::string(picture.name).c_str(), std::string(picture.kind).c_str());
+    ++failures;
+  }
+  std::printf("%d icons, %d tools, %d setup pictures, %d failures\n", icons, tools, pictures, failures);
   return failures == 0 ? 0 : 1;
 }

@@ -2,15 +2,15 @@
 
 #include "controls/scenes/qln_shell.h"
 
-uint8_t gCaptureRequest = CAPTURE_REQUEST_NONE;
+tTickRequest<uint8_t> gCaptureRequest{CAPTURE_REQUEST_NONE};
 bool gReopenComposer = false;
-bool gStartupPending = false;
+tTickRequest<bool> gStartupPending{false};
 uint8_t gStartupState = 2;
 bool gFirstTick = true;
 bool gHelpUpdatesPending = false;
-std::atomic<bool> gUpdateAvailable{false};
-std::atomic<bool> gHelpUpdatesAvailable{false};
-std::atomic<bool> gHelpMergeRequest{false};
+tTickRequest<bool> gUpdateAvailable{false};
+tTickRequest<bool> gHelpUpdatesAvailable{false};
+tTickRequest<bool> gHelpMergeRequest{false};
 std::atomic<int32_t> gHelpNewestListId{0};
 
 void capture_requests_reset() {

@@ -6,11 +6,14 @@
 //   gUpdateAvailable = true;                     // from the update check's thread
 //
 // Everything is read and written on the UI thread, except the flags the checks' threads
-// set, which are atomic.
+// set. Each request is a tTickRequest: raising it wakes the tick, which sleeps while
+// nothing waits.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+#include "controls/scenes/qln_shell.h"
 
 // Capture requests, also the values of the setting cap_what.
 enum eCaptureRequest : uint8_t {
@@ -25,20 +28,20 @@ enum eCaptureRequest : uint8_t {
   CAPTURE_REQUEST_ALL = 8,        // all monitors
 };
 
-extern uint8_t gCaptureRequest;
+extern tTickRequest<uint8_t> gCaptureRequest;
 // The composer was closed to make room for a capture.
 extern bool gReopenComposer;
 // A start-up step is due, and which (2, 3, 4 or 5).
-extern bool gStartupPending;
+extern tTickRequest<bool> gStartupPending;
 extern uint8_t gStartupState;
 // The tick's next run starts the start-up machine.
 extern bool gFirstTick;
 // Help-centre updates wait while no composer is open.
 extern bool gHelpUpdatesPending;
 // Set by the update check's and the help-centre check's threads, and by the help centre.
-extern std::atomic<bool> gUpdateAvailable;
-extern std::atomic<bool> gHelpUpdatesAvailable;
-extern std::atomic<bool> gHelpMergeRequest;
+extern tTickRequest<bool> gUpdateAvailable;
+extern tTickRequest<bool> gHelpUpdatesAvailable;
+extern tTickRequest<bool> gHelpMergeRequest;
 // The newest help list id the help-centre check found.
 extern std::atomic<int32_t> gHelpNewestListId;
 

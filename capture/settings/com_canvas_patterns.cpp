@@ -6,6 +6,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_scene_frame.h"
 #include "framework/core/zef_2D.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/raster/zef_colors.h"
@@ -222,4 +223,10 @@ void paint_canvas_pattern(cRendererSurface& rs, int32_t width, int32_t height, u
     case CANVAS_PATTERN_TICTAC: paint_tictac(rs, width, height); break;
     default: rs.Clear(0xFFFFFFFFu); break;
   }
+}
+
+void paint_checker_preview(cRendererSurface& rs, int32_t width, int32_t height, const tPreviewContent& content) {
+  paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
+  if (content) content(rs, width, height);
+  scene_frame_paint(rs, width, height);
 }

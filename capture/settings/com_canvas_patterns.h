@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class cRendererSurface;
 
@@ -31,3 +32,9 @@ enum eCanvasPattern : uint8_t {
 // any other code paints opaque white. Nothing for a detached context; a size of 0 draws
 // nothing outside the surface.
 void paint_canvas_pattern(cRendererSurface& rs, int32_t width, int32_t height, uint8_t pattern);
+
+// A preview as the dialogs and property pages show one: the checker pattern over
+// (0, 0)-(width, height), the content drawn on it (none: nothing), then the one-pixel black
+// frame along the edges (scene_frame_paint).
+using tPreviewContent = std::function<void(cRendererSurface& rs, int32_t width, int32_t height)>;
+void paint_checker_preview(cRendererSurface& rs, int32_t width, int32_t height, const tPreviewContent& content);

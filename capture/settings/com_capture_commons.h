@@ -102,11 +102,11 @@ struct rCaptureCommons {
   std::string update_key{cnUpdateSigningKey};
 
   // ---- start-up, help centre and composer behaviour ----
-  bool start_ww = true;     // start at login; kept in step with the autostart entry
+  bool start_ww = false;    // start at login (asked for only); kept in step with the autostart entry
   bool sshow_ug = true;     // stored and read back only
   bool sshow_ic = true;     // open the Image Composer at start
   bool sshow_ac = false;    // help-centre option
-  bool sshow_hc = true;     // open the help centre at start
+  bool sshow_hc = false;    // open the help centre at start (asked for only)
   bool donts_dw = false;    // help-centre option
   bool donts_cr = false;    // do not ask "Image Cropping" again
   bool noask_fu = false;    // do not ask "Check for Updates ?" again

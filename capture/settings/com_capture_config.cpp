@@ -234,15 +234,6 @@ void write_keys(cWriteFlow& flow, const C& commons, std::string_view first, std:
   for (const rConfigKey* row = from; row && to && row <= to; ++row) write_key(flow, commons, *row);
 }
 
-void write_path_list(cWriteFlow& flow, std::string_view name, std::string_view key,
-                     const std::vector<std::string>& entries) {
-  if (entries.empty()) return;
-  flow.WriteLine("");
-  flow.WriteLine("  ~[" + std::string(name) + "]");
-  for (const std::string& entry : entries) flow.WriteLine("    ~<" + std::string(key) + "=" + zodizero_quoted(entry) + ">");
-  flow.WriteLine("  ~]");
-}
-
 void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::string>* mru,
                   const std::vector<std::string>* tlf) {
   capture_write_header(flow, cnContent);
@@ -293,12 +284,12 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
   commons.tool_magn->Write(flow, "  ");
   commons.skin_files->Write(flow, "  ");
 
-  if (mru) write_path_list(flow, "MRU", "file", *mru);
-  if (tlf) write_path_list(flow, "TLF", "path", *tlf);
+  if (mru) teml_write_paths(flow, "  ", "MRU", "file", *mru);
+  if (tlf) teml_write_paths(flow, "  ", "TLF", "path", *tlf);
   std::vector<std::string> bookmarks;
   for (int32_t i = 1; i <= commons.BrowseBookmarks->Count(); ++i)
     bookmarks.emplace_back(cCharStringsList::Text(commons.BrowseBookmarks->At(i)));
-  write_path_list(flow, "BrowseBookmarks", "path", bookmarks);
+  teml_write_paths(flow, "  ", "BrowseBookmarks", "path", bookmarks);
   for (const auto& [label, member] : cnDestinations) (commons.*member).Write(flow, "  ", label);
   flow.WriteLine("");
   flow.WriteLine("~\\\\");
@@ -319,21 +310,6 @@ void read_key(C& commons, const rTCProperty& property) {
       commons.*row.password = std::move(plain);
     return;
   }
-}
-
-// The entries of a MRU, TLF or BrowseBookmarks block: each property of the key appends
-// its text.
-template <class Append>
-bool read_path_list(const rTCToken*& cursor, std::string_view name, std::string_view key, Append&& append) {
-  return record_walk_block(
-      cursor, name, "", [](const cTCProperties*) {},
-      [&](const rTCToken*& token) {
-        if (token->type != TCT_PROPERTIES || !token->properties) return;
-        for (const rTCProperty* property = token->properties->First(); property; property = property->next) {
-          std::string text;
-          if (zef_fields_detail::property_is(*property, key) && tblocks_property_text(property, text)) append(text);
-        }
-      });
 }
 
 // The section's pass phrase, read before anything that is enciphered under it: the
@@ -374,13 +350,13 @@ bool read_block(C& commons, const rTCToken*& cursor, std::vector<std::string>* m
     if (!commons.mail_text) commons.mail_text = std::make_unique<std::vector<std::string>>();
     return teml_read_strings(cursor, commons.mail_text.get(), "mail_text");
   }
-  return read_path_list(cursor, "BrowseBookmarks", "path",
-                        [&](const std::string& text) { commons.BrowseBookmarks->Add(text); }) ||
-         read_path_list(cursor, "MRU", "file",
-                        [&](const std::string& text) {
-                          if (mru) mru->push_back(text);
-                        }) ||
-         read_path_list(cursor, "TLF", "path", [&](const std::string& text) {
+  return teml_read_paths(cursor, "BrowseBookmarks", "path",
+                         [&](const std::string& text) { commons.BrowseBookmarks->Add(text); }) ||
+         teml_read_paths(cursor, "MRU", "file",
+                         [&](const std::string& text) {
+                           if (mru) mru->push_back(text);
+                         }) ||
+         teml_read_paths(cursor, "TLF", "path", [&](const std::string& text) {
            if (tlf) tlf->push_back(text);
          });
 }
@@ -392,10 +368,7 @@ std::string capture_config_text(const rCaptureCommons& commons, const std::vecto
   cWriteFlow flow;
   if (!flow.Rewrite()) raise_error(errEInOutError, "{cWriteFlow.Rewrite}");
   write_config(flow, commons, mru, tlf);
-  std::string text(size_t(flow.BytesWritten()), '\0');
-  if (!text.empty() && (!flow.Seek(0) || !flow.Read(text.data(), int32_t(text.size()))))
-    raise_error(errEInOutError, "{cWriteFlow.Read}");
-  return text;
+  return capture_flow_text(flow);
 }
 
 bool capture_config_read(rCaptureCommons& commons, std::string_view bytes, std::vector<std::string>* mru,
@@ -476,4 +449,11 @@ void capture_write_header(cWriteFlow& flow, std::string_view content) {
   rTime time{};
   datetime_now(date, time);
   zodizero_write_publisher_header(flow, content, date, time);
+}
+
+std::string capture_flow_text(cWriteFlow& flow) {
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  if (!text.empty() && (!flow.Seek(0) || !flow.Read(text.data(), int32_t(text.size()))))
+    raise_error(errEInOutError, "{cWriteFlow.Read}");
+  return text;
 }

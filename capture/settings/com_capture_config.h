@@ -51,6 +51,9 @@ bool capture_config_read(rCaptureCommons& commons, std::string_view bytes, std::
 // "~}", "~{#ZodiZero = 1.00 }", the content line, the program's author and web lines, the
 // save line of now, and an empty line.
 void capture_write_header(cWriteFlow& flow, std::string_view content);
+// The whole text written into the flow, for a settings writer that builds its file in
+// memory first; raises errEInOutError when it cannot be read back.
+std::string capture_flow_text(cWriteFlow& flow);
 
 // The seed file's text: start_ww says the program is registered to start at login,
 // OnlyCurr that it was installed for the current user only.

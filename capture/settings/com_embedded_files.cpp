@@ -85,9 +85,11 @@ bool embedded_file_data(std::string_view name, const void*& data, int64_t& size)
   return true;
 }
 
-int32_t embedded_files_register() {
+int32_t embedded_files_register() { return embedded_names_register(cnEmbeddedNames); }
+
+int32_t embedded_names_register(std::span<const char* const> names) {
   int32_t registered = 0;
-  for (const char* name : cnEmbeddedNames) {
+  for (const char* name : names) {
     const void* data = nullptr;
     int64_t size = 0;
     if (embedded_file_data(name, data, size) && resource_add(name, data, size)) ++registered;

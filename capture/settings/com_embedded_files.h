@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // Every name, in the order they are registered.
@@ -27,6 +28,9 @@ extern const rEmbeddedTool cnEmbeddedTools[cnEmbeddedToolCount];
 // Registers every name with its compiled-in bytes, in order; a name already registered
 // keeps what it has. The count of names registered, cnEmbeddedNameCount when all were.
 int32_t embedded_files_register();
+// The same for a list of names of one's own (the tools designer's): a name the program
+// does not carry stays unregistered. The count of names registered.
+int32_t embedded_names_register(std::span<const char* const> names);
 
 // The compiled-in bytes of a name ("..\" and the file name, exactly); false when the
 // program carries no such file.

@@ -11,6 +11,16 @@ namespace {
 rInstallPlaces gInstallPlaces;
 
 constexpr std::string_view cnProgramName = "Quellon-Pictavon";
+// The setup program's default installation folder: the name a program folder gives that
+// names no installation of its own.
+constexpr std::string_view cnDefaultInstallName = "Pictavon-Free";
+
+// Folders that hold the programs of many products (build/bin, /usr/bin, ~/.local/bin): a
+// program there names its folders after the product, not after "bin". The root and the
+// current folder name nothing either.
+bool shared_program_folder(std::string_view name) {
+  return name.empty() || name == "." || name == ".." || name == "bin" || name == "sbin";
+}
 
 // Folders a user's records and data are made in: the owner's alone.
 constexpr int32_t cnPrivateFolder = cnDirPrivate;
@@ -36,9 +46,9 @@ void installs_settle(std::string_view program_file) {
   const std::string inner = path_remove_backslash(places.program_folder);
   const size_t name_cut = inner.rfind('/');
   const std::string name = name_cut == std::string::npos ? inner : inner.substr(name_cut + 1);
-  // A program in the root or the current folder still gets a folder of its own below the
-  // roots, never the roots themselves.
-  places.program_folder_name = (name.empty() || name == "." || name == ".." ? std::string(cnProgramName) : name) + "/";
+  // A program in a shared folder still gets a folder of its own below the roots, never the
+  // roots themselves or a "bin" beside the user's own programs.
+  places.program_folder_name = (shared_program_folder(name) ? std::string(cnDefaultInstallName) : name) + "/";
   places.portable = dir_exists(places.program_folder + "Data/");
   if (!places.portable) {
     places.local_root = local_app_data_folder();
@@ -70,6 +80,13 @@ std::string data_folder() {
   const std::string seed = places.program_folder + "iData/";
   if (dir_exists(seed)) dir_copy_all(seed, folder);
   return folder;
+}
+
+std::string subfolder_made(const std::string& parent, std::string_view name) {
+  if (parent.empty()) return parent;  // never a folder of the current folder
+  const std::string folder = parent + std::string(name);
+  if (dir_exists(folder) || dir_create(folder, cnDirRecursive)) return folder;
+  return parent;
 }
 
 std::string documents_folder() {

@@ -3,7 +3,9 @@
 // Two folders: the data folder (settings, profiles, logs, help-centre content, skins) and
 // the documents folder (captured images, compositions). A program folder that holds
 // "Data/" runs portable: both are that folder and nothing is made. Otherwise the data
-// folder is the user's local data root followed by the program folder's name; the call
+// folder is the user's local data root followed by the program folder's name (the default
+// installation folder's, "Pictavon-Free", for a program in a shared folder such as
+// "build/bin", "/usr/bin" or "~/.local/bin", or in the root); the call
 // that makes it leaves a ".path" record for the uninstaller and seeds it from the program
 // folder's "iData/" (the setup program's seed settings file among it).
 //
@@ -24,7 +26,7 @@ inline constexpr std::string_view cnProductWord = "Pictavon";
 // What the unit start settles.
 struct rInstallPlaces {
   std::string program_folder;       // the running program's folder, with "/"
-  std::string program_folder_name;  // its innermost folder's name, with "/"
+  std::string program_folder_name;  // its innermost folder's name ("Pictavon-Free" for "bin"), with "/"
   bool portable = false;            // the program folder holds "Data/"
   std::string local_root;           // the user's local data root, with "/"; empty when portable
   std::string documents_root;       // the user's documents folder, with "/"; empty when portable
@@ -48,6 +50,9 @@ std::string data_folder();
 // The documents folder: the data folder when portable; else the documents root followed
 // by the program folder's name, made when missing and then seeded from "iDocs/".
 std::string documents_folder();
+// The folder name (ending in "/") below parent, made when missing: the default folders of
+// the file dialogs. The parent itself when it cannot be made or is empty.
+std::string subfolder_made(const std::string& parent, std::string_view name);
 // Always empty: the composer and the text editors append it to their captions.
 std::string title_suffix();
 

@@ -30,10 +30,7 @@ std::string profiles_file_text(const rProfilesFile& file, const cProfiles& list)
   list.Write(flow, "  ", 1);
   flow.WriteLine("");
   zodizero_write_section_end(flow);
-  std::string text(size_t(flow.BytesWritten()), '\0');
-  if (!text.empty() && (!flow.Seek(0) || !flow.Read(text.data(), int32_t(text.size()))))
-    raise_error(errEInOutError, "{cWriteFlow.Read}");
-  return text;
+  return capture_flow_text(flow);
 }
 
 bool profiles_file_save(std::string_view folder, const rProfilesFile& file, const cProfiles& list) {

@@ -68,7 +68,7 @@ void TCaptureControl::LeftDoubleClick(const rCanvasPointer& at) {
       case CAP_TEXT: {
         if (!body) return;
         std::string text = s->empty ? std::string() : s->text;
-        if (!mComposer->EditText(text, screen.x(), screen.y())) return;
+        if (!mComposer->EditText(text, entry_text_page(*s), screen.x(), screen.y())) return;
         const rPlacedGeometry before(*s);
         {
           std::lock_guard hold(gCaptureLock);

@@ -675,7 +675,7 @@ bool TCaptureControl::MovePerspective(rCapEntry& e, double dx, double dy) {
 void TCaptureControl::LeftUp(const rCanvasPointer& at) {
   if (!mDragging) {
     rStartTile* tile = gStartEntries ? gStartEntries->pressed : nullptr;
-    if (tile && tile->hitTest && tile->hitTest->HitAtF(at.cx, at.cy)) {
+    if (tile && !tile->disabled && tile->hitTest && tile->hitTest->HitAtF(at.cx, at.cy)) {
       if (tile->onClick && *tile->onClick)
         (*tile->onClick)(nullptr);
       else

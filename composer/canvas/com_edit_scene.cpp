@@ -789,6 +789,8 @@ void TEditScene::DrawStartScreen(cRendererSurface& rs) {
   for (rStartTile* t = tiles->FirstTile(); t; t = t->next) {
     if (t->kind != START_TILE_BITMAP) continue;
     if (!t->laidOut) tiles->LayoutTile(t, 6, 3);
+    // A tile of a part the build lacks is drawn faint.
+    rs.SetOpacity(t->disabled ? 0.35 : 1);
     rs.NoPen();
     rs.SetFillColor(cnEditHitInk);
     rs.RectangleXYWH(t->hitTest, t->x, t->y, t->width, t->height);
@@ -858,6 +860,7 @@ void TEditScene::DrawStartScreen(cRendererSurface& rs) {
     t->captionLayout->Render(&rs, DRAW_PLAIN, tx, ty, nullptr);
     rs.ResetTransformations(true);
   }
+  rs.SetOpacity(1);
   mFont->SetStyle(1);
   mFont->SetHeight(20);
 }

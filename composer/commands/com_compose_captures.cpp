@@ -1,7 +1,5 @@
 #include "composer/commands/com_compose_captures.h"
 
-#include <QProcess>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -23,12 +21,14 @@
 #include "composer/commands/com_image_commands.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_2D.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "platform/zef_platform_process.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   bool single = false;
   {
     std::lock_guard hold(gCaptureLock);
-    if ((o.is_capture && commons.nw_afcapt) || o.clear) {
+    if ((o.is_capture && commons.nw_afcapt && !o.keep) || o.clear) {
       canvas_forget_entries(window ? window->Canvas() : nullptr);
       gCapture->Clear();
     }
@@ -182,6 +182,9 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
     if (commons.UsesWatermarkImage()) window->RequestWatermarkRender(100);
   }
   if (!o.show) return;
+  // Shown or waiting for the composer, the picture is work that New and Exit must not drop
+  // unasked.
+  gCaptureModified = true;
   if (window) {
     PresentComposition(*window);
     window->UpdateDimensionsInfo();
@@ -323,15 +326,16 @@ bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
   if (folder != commons.path_simg) commons.path_simg = folder;
   window.ShowWait("    Saving Selected Image ... ");
   bool written = false;
+  int32_t save_error = 0;
   {
     std::lock_guard hold(gCaptureLock);
-    written = write_image_file(copy.get(), file, save_image_format(filter).output_format);
+    written = write_image_file(copy.get(), file, save_image_format(filter).output_format, {}, &save_error);
   }
   window.HideWait();
   if (!written) {
     window.MessageBox({.kind = 1,
                        .title = "Can't Save",
-                       .text = save_failure_text(file),
+                       .text = save_failure_text(file, save_error),
                        .buttons = DLG_BIT_OK,
                        .width = 400,
                        .height = 200,
@@ -404,11 +408,33 @@ int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, i
   return int32_t(std::nearbyint(double(new_layer) * centre / old_layer)) - client / 2;
 }
 
+bool tools_designer_built() {
+#ifdef ZEF_TOOLS_DESIGNER
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string tools_designer_failure_text(std::string_view program, int32_t error_number) {
+  return text_with_reason("The Pictavon Tools Designer could not be started:~(p) ~<ct=Blue>" + path_markup(program) +
+                              "~>~(p) ",
+                          error_number ? system_error_text(error_number) : std::string());
+}
+
 bool tools_editor(iComposeWindow& window) {
   const std::string program = app_folder() + "Pictavon-Tools-Designer";
-  // Started directly, never through a shell.
-  if (QProcess::startDetached(QString::fromStdString(program), {})) return true;
-  show_shell_open_failure(nullptr, program, window.Form(), PLACE_CENTER);
+  // Started as the program it is, never through a shell or a file association.
+  int32_t error = 0;
+  if (process_start_detached(program, {}, &error)) return true;
+  window.MessageBox({.kind = 1,
+                     .title = "Can't Start",
+                     .text = tools_designer_failure_text(program, error),
+                     .buttons = DLG_BIT_OK,
+                     .width = 420,
+                     .height = 230,
+                     .owner_form = window.Form(),
+                     .position = PLACE_CENTER});
   return false;
 }
 

@@ -26,11 +26,13 @@ struct rAddImageOptions {
   int32_t x = 0, y = 0;    // the place; 0: automatic for that coordinate
   bool show = true;        // present it (or ask the shell to open the composer)
   bool clear = false;      // start a new composition with it
+  bool keep = false;       // a capture added to what is there, whatever nw_afcapt says
 };
 
 // Takes the bitmap over (the variable becomes null) and appends it as an IMAGE entry; an
-// empty variable does nothing at all. Without a window and with show on, the shell is
-// asked to open the composer at its next tick.
+// empty variable does nothing at all. With show on the composition counts as changed,
+// whether a composer is shown or not (without one the shell is asked to open the composer
+// at its next tick), so nothing captured is dropped without the unsaved-changes question.
 void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageOptions& options);
 
 // "Add Image": asks for an image file (in path_imgs, else the data folder's "Images/") and
@@ -82,9 +84,14 @@ int32_t zoom_step(int32_t zoom, bool plus);
 // old_layer) - client div 2; the scroll itself for an empty old layer.
 int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
 
-// Starts the tools designer ("Pictavon-Tools-Designer" in the program folder, no shell);
-// "Can't Show" when it cannot be started. True when started.
+// Whether this build has the tools designer: its command and start tile stay disabled
+// without it (the build defines ZEF_TOOLS_DESIGNER once the designer's program is there).
+bool tools_designer_built();
+// Starts the tools designer ("Pictavon-Tools-Designer" in the program folder) as a
+// program, no shell and no file association; "Can't Start" with the system's reason
+// (tools_designer_failure_text) when it cannot be started. True when started.
 bool tools_editor(iComposeWindow& window);
+std::string tools_designer_failure_text(std::string_view program, int32_t error_number);
 
 // ---- display copies ----
 

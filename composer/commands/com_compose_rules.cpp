@@ -28,6 +28,22 @@ rFileNameCaption file_name_caption(std::string_view file_name, bool modified) {
   return {std::string(modified ? "[ *" : "[ ") + shown + " ]", modified};
 }
 
+std::string file_name_caption_fit(std::string_view file_name, bool modified, int32_t width,
+                                  const std::function<int32_t(std::string_view text)>& measure) {
+  std::string caption = file_name_caption(file_name, modified).caption;
+  if (file_name.empty() || measure(caption) <= width) return caption;
+  const std::string head = modified ? "[ *..." : "[ ...", tail = " ]";
+  // Folders go one by one from the start; the name after the last "/" always stays.
+  const size_t last = file_name.rfind('/');
+  if (last == std::string_view::npos) return caption;
+  for (size_t cut = file_name.find('/', 1); cut != std::string_view::npos && cut <= last;
+       cut = file_name.find('/', cut + 1)) {
+    caption = head + std::string(file_name.substr(cut)) + tail;
+    if (measure(caption) <= width) return caption;
+  }
+  return caption;
+}
+
 rComposeKey compose_key_route(int32_t qt_key, bool keypad, bool canvas_focused) {
   switch (qt_key) {
     case Qt::Key_Escape: return {KEY_ESCAPE, 0};

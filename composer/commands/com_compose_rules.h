@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct rFileNameCaption {
 // "[ *" + path + " ]" bold, "[ " + path + " ]", "[ *New Composition ]" bold or
 // "[ New Composition ]".
 rFileNameCaption file_name_caption(std::string_view file_name, bool modified);
+// The caption as it fits width (measure gives a text's width): whole when it fits; else the
+// path loses its folders from the start ("[ *.../folder/name.Screenshot ]"), never the "*"
+// or the file name, which stay even when they alone are wider.
+std::string file_name_caption_fit(std::string_view file_name, bool modified, int32_t width,
+                                  const std::function<int32_t(std::string_view text)>& measure);
 
 // ---- the key preview ----
 

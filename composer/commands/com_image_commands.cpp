@@ -2,9 +2,11 @@
 
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_dest_fn.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "framework/core/zef_base_translate.h"
 #include "online/send/com_send_frame.h"
+#include "platform/zef_platform_process.h"
 
 bool gRenderingShown = false;
 
@@ -65,8 +67,9 @@ std::string image_load_failure_text(std::string_view file) {
   return ui_text("Failed to load image ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~> ...";
 }
 
-std::string save_failure_text(std::string_view file) {
-  return ui_text("Failed to save Image As ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~> ...";
+std::string save_failure_text(std::string_view file, int32_t system_error) {
+  const std::string text = ui_text("Failed to save Image As ~)~<ct=Blue>") + "\"" + path_markup(file) + "\"~>";
+  return system_error ? text_with_reason(text, system_error_text(system_error)) : text + " ...";
 }
 
 std::string save_show_question_text(std::string_view file) {

@@ -76,7 +76,8 @@ std::string save_image_name(std::string_view file, int32_t filter_index);
 
 // The mark-up of the boxes; the file name shows as written, whatever it holds.
 std::string image_load_failure_text(std::string_view file);  // "Can't Load" of "Add Image" and "Replace Image"
-std::string save_failure_text(std::string_view file);          // "Can't Save"
+// "Can't Save", with the system's reason on a line of its own when there is one.
+std::string save_failure_text(std::string_view file, int32_t system_error = 0);
 std::string save_show_question_text(std::string_view file);    // "Show Image ?"
 
 // ---- the "Rendering" indicator ----

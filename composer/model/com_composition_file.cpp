@@ -13,6 +13,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "composer/model/com_capture.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons_teml.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
@@ -23,11 +24,18 @@
 #include "framework/system/zef_platform_file_flow.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "platform/zef_platform_process.h"
 #include "views/com_view_tool.h"
 
 namespace {
 
 [[noreturn]] void document_fail(std::string_view message) { raise_error(errRunTime, message); }
+
+// The same with the system's reason when a call on the file failed.
+[[noreturn]] void file_fail(std::string_view message, const cFileFlow* file) {
+  const int32_t error = file ? file->SystemError() : 0;
+  document_fail(error ? text_with_reason(message, system_error_text(error)) : std::string(message));
+}
 
 constexpr std::string_view cnDocumentSection = "image";
 constexpr std::string_view cnDocumentLabel = "composition";
@@ -224,43 +232,45 @@ void cSaveComposition::Save() {
   rCaptureCommons& commons = place_commons(mPlace);
 
   std::unique_ptr<cFileFlow> file;
+  // A step that failed names its code, and the system's reason when a call on the file
+  // failed ("Permission denied", "No space left on device", "File too large").
+  auto fail = [&file](std::string_view message) { file_fail(message, file.get()); };
   cFlow* stream = mPlace.flow;
   if (!stream) {
     file = std::make_unique<cFileFlow>(mFileName, cnFileModeReadWrite);
-    if (!file->RewriteTemporary()) document_fail("Failed to create destination file !~)(code 1)");
+    if (!file->RewriteTemporary()) fail("Failed to create destination file !~)(code 1)");
     stream = file.get();
   }
   cXFile container;
-  if (!container.OpenWrite(stream, cnCompositionSignature))
-    document_fail("Failed to create destination file !~)(code 2)");
+  if (!container.OpenWrite(stream, cnCompositionSignature)) fail("Failed to create destination file !~)(code 2)");
   if (mThumbnail && !container.AddThumbnail(mThumbnail, true, false))
-    document_fail("Failed to save thumbnail !~)(code 2.1)");
+    fail("Failed to save thumbnail !~)(code 2.1)");
 
   for (rCapEntry* entry = capture.FirstEntry(); entry; entry = capture.NextEntry(entry)) {
     entry->cref = entry->rref = entry->dref = 0;
     if (entry->img_source && !(entry->cref = container.AddImage(entry->img_source.get())))
-      document_fail("Failed to store internal image !~)(code 3)");
+      fail("Failed to store internal image !~)(code 3)");
     if ((entry->kind == CAP_MAGN || entry->kind == CAP_TOOL_MAGNIF) && entry->lock && entry->img_sample &&
         !(entry->rref = container.AddImage(entry->img_sample.get())))
-      document_fail("Failed to store magnifier image !~)(code 4)");
+      fail("Failed to store magnifier image !~)(code 4)");
     if (entry->tool_view) {
       const void* data = nullptr;
       int32_t size = 0;
-      if (!entry->tool_view->SaveToolToBlock(data, size)) document_fail("Failed to store annotation tool !~)(code 4b)");
-      if (!(entry->dref = container.AddData(data, size))) document_fail("Failed to store annotation tool !~)(code 4c)");
+      if (!entry->tool_view->SaveToolToBlock(data, size)) fail("Failed to store annotation tool !~)(code 4b)");
+      if (!(entry->dref = container.AddData(data, size))) fail("Failed to store annotation tool !~)(code 4c)");
     }
   }
   int32_t img_back = 0, img_wmrk = 0;
   if (commons.embedded_background && !(img_back = container.AddImage(commons.embedded_background.get())))
-    document_fail("Failed to store background image !~)(code 5)");
+    fail("Failed to store background image !~)(code 5)");
   if (commons.wm_image && commons.composition->wm_embedded && !(img_wmrk = container.AddImage(commons.wm_image.get())))
-    document_fail("Failed to store watermark image !~)(code 6)");
+    fail("Failed to store watermark image !~)(code 6)");
 
   cWriteFlow document;
-  if (!document.Rewrite()) document_fail("Failed to create document !~)(code 7)");
+  if (!document.Rewrite()) fail("Failed to create document !~)(code 7)");
   capture_write_header(document, cnCompositionContent);
   zodizero_write_section_start(document, cnDocumentSection, cnDocumentLabel);
-  if (!capture.Write(document, "  ")) document_fail("Failed to store document !~)(code 7a)");
+  if (!capture.Write(document, "  ")) fail("Failed to store document !~)(code 7a)");
   document.WriteLine("");
   commons.composition->Write(document, "  ");
   document.WriteLine("");
@@ -276,14 +286,14 @@ void cSaveComposition::Save() {
   if (img_wmrk > 0) document.WriteLine("  ~<img_wmrk = " + std::to_string(img_wmrk) + ">");
   document.WriteLine("");
   zodizero_write_section_end(document);
-  if (!container.AddDocument(&document, true)) document_fail("Failed to include document !~)(code 8)");
+  if (!container.AddDocument(&document, true)) fail("Failed to include document !~)(code 8)");
 
   const bool written = container.Close([&](int32_t index, int32_t count, bool& stop) {
     if (!Progress(index, count)) stop = true;
   });
   // A user's cancel ends the job without a message of its own.
   if (!written && UserCancelled()) document_fail("");
-  if (!written || (file && !file->Commit())) document_fail("Failed to finish saving file !~)(code 9)");
+  if (!written || (file && !file->Commit())) fail("Failed to finish saving file !~)(code 9)");
   for (rCapEntry* entry = capture.FirstEntry(); entry; entry = capture.NextEntry(entry))
     if (entry->tool_view) entry->tool_view->ClearBlock();
 }
@@ -339,7 +349,7 @@ void cLoadComposition::Load() {
 
   std::unique_ptr<cFileFlow> file;
   cFlow* stream = place_source(mPlace, mFileName, file);
-  if (!stream) document_fail("Failed to open source file !~)(code 1)");
+  if (!stream) file_fail("Failed to open source file !~)(code 1)", file.get());
   cXFile container;
   if (!container.OpenRead(stream, cnCompositionSignature))
     document_fail("Wrong file format or data corruption !~)(code 2)");

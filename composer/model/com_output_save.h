@@ -30,12 +30,14 @@ enum eOutputSave : uint8_t {
 };
 
 // Writes the image as format under file through the writer (empty: the format's codec);
-// on success gLastImageFile becomes the file's full name. Nothing else changes.
+// on success gLastImageFile becomes the file's full name. Nothing else changes. A failure
+// leaves the system's error number in system_error when given (write_image_file).
 eOutputSave save_output_copy(cBitmap* image, const std::string& file, uint8_t format,
-                             const tImageFileWriter& writer = {});
+                             const tImageFileWriter& writer = {}, int32_t* system_error = nullptr);
 
 // "Save As Image": the image under commons.out_fname as commons.of_format. On success the
 // last saved image is the file's full name, out_fname the last output name, and an
 // incremental naming (of_fnkind INCR) counts inc_count up by one; on failure all of them
 // stay as they were.
-eOutputSave save_as_image(rCaptureCommons& commons, cBitmap* image, const tImageFileWriter& writer = {});
+eOutputSave save_as_image(rCaptureCommons& commons, cBitmap* image, const tImageFileWriter& writer = {},
+                          int32_t* system_error = nullptr);

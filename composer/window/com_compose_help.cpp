@@ -1,5 +1,9 @@
 #include "composer/window/com_compose_help.h"
 
+#include <QPointer>
+
+#include <memory>
+
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
@@ -80,6 +84,19 @@ rHelpWindowOptions help_centre_options(rOpenParams* open, bool updates, bool ope
   return options;
 }
 
+namespace {
+
+// What the window's end asks for: the newer list, or the item chosen in it.
+void help_centre_finished(int32_t result, const rOpenParams& open, QWidget* owner, TFormCompose* composer) {
+  if (result == 3 || open.result == 3) {
+    gHelpMergeRequest = true;
+    return;
+  }
+  if (result == 1 && open.result == 1) help_centre_open_item(open, owner, composer);
+}
+
+}  // namespace
+
 void show_help_centre(const rShowHelpCentre& show) {
   if (gHelpWindow) {
     gHelpWindow->show();
@@ -87,22 +104,29 @@ void show_help_centre(const rShowHelpCentre& show) {
     gHelpWindow->activateWindow();
     return;
   }
-  rOpenParams open;
+  auto open = std::make_shared<rOpenParams>();
   if (gHelpLastTab == -1) gHelpLastTab = 1;
-  rHelpWindowOptions options = help_centre_options(&open, show.updates, show.open_on_new);
-  int32_t result = 0;
+  rHelpWindowOptions options = help_centre_options(open.get(), show.updates, show.open_on_new);
   if (compose_help_seams().run_help) {
-    result = compose_help_seams().run_help(options);
-  } else {
-    TFormHelp window(show.owner, std::move(options));
-    result = window.exec();
-  }
-  if (show.closed) show.closed();
-  if (result == 3 || open.result == 3) {
-    gHelpMergeRequest = true;
+    const int32_t result = compose_help_seams().run_help(options);
+    if (show.closed) show.closed();
+    help_centre_finished(result, *open, show.owner, show.composer);
     return;
   }
-  if (result == 1 && open.result == 1) help_centre_open_item(open, show.owner, show.composer);
+  // Modal to its owner alone: the tray menu and the rest of the program stay usable while it
+  // is open. It answers when it ends; an owner gone meanwhile takes the window with it.
+  auto* window = new TFormHelp(show.owner, std::move(options));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QWidget> owner(show.owner);
+  QPointer<TFormCompose> composer(show.composer);
+  const bool owned = show.owner != nullptr;
+  QObject::connect(window, &QDialog::finished, window,
+                   [open, owner, composer, owned, closed = show.closed](int result) {
+                     if (owned && !owner) return;
+                     if (closed) closed();
+                     help_centre_finished(result, *open, owner, composer);
+                   });
+  window->open();
 }
 
 void help_centre_open_item(const rOpenParams& params, QWidget* owner, TFormCompose* composer) {

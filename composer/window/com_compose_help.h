@@ -32,9 +32,11 @@ struct rShowHelpCentre {
   bool open_on_new = false;        // show the tab of new items first
 };
 
-// When the help centre is open it comes to the front; otherwise it is made and run modally
-// and the item chosen in it is opened (help_centre_open_item); when the user asked for the
-// newer list, gHelpMergeRequest is raised for the tray's tick.
+// When the help centre is open it comes to the front; otherwise it is made and shown modal
+// to its owner alone (the composer, or the tray's window that no one sees), and this returns
+// at once. When it ends, closed runs and the item chosen in it is opened
+// (help_centre_open_item); when the user asked for the newer list, gHelpMergeRequest is
+// raised for the tray's tick. An owner gone before the window ended hears nothing.
 void show_help_centre(const rShowHelpCentre& show);
 
 // Opens what the user chose in the help centre, as described above. A refused file or
@@ -49,8 +51,8 @@ rHelpWindowOptions help_centre_options(rOpenParams* open, bool updates, bool ope
 // is current; true when a verified update was started and the program must end.
 bool compose_check_for_update(QWidget* owner);
 
-// What tests put in place of the windows: the help centre's modal run (answers its result,
-// the choice in options.open) and the update check. Empty: the real ones.
+// What tests put in place of the windows: the help centre's run to its end (answers its
+// result, the choice in options.open) and the update check. Empty: the real ones.
 struct rComposeHelpSeams {
   std::function<int32_t(rHelpWindowOptions& options)> run_help{};
   std::function<bool(const rUpdateCheck& check)> check_for_update{};

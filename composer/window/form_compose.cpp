@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,6 +190,11 @@ rToolbarEntry* add_bar_entry(TQLNToolbar* bar, const char* hint, int32_t slot, c
   return entry;
 }
 
+// A bar of 24-pixel icons at spacing 5 and row gap 3 that draws each at its own size on
+// whole pixels: columns 26 pixels wide with the icon centred, and room above and below for
+// the spacing and the row gap. A bar any smaller shrinks every icon, and blurs it.
+QSize icon_bar_size(int32_t icons) { return QSize(5 + icons * (26 + 5), 5 + 24 + 3); }
+
 }  // namespace
 
 // ---- creation ----
@@ -333,7 +339,9 @@ void TFormCompose::BuildFileMenu(QMenu* menu) {
   twitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   addAction(twitter);
   menu->addSeparator();
-  AddCommand(menu, "ToolsEditor1", "Pictavon Tools Designer", [this] { ToolsEditor(); }, 305);
+  // Shown disabled while the build has no designer to start.
+  AddCommand(menu, "ToolsEditor1", "Pictavon Tools Designer", [this] { ToolsEditor(); }, 305)
+      ->setEnabled(tools_designer_built());
   menu->addSeparator();
   AddCommand(menu, "Close1", "Close", [this] { close(); })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   QAction* exit = AddCommand(menu, "Exit1", "Exit Pictavon", [] {
@@ -431,9 +439,11 @@ void TFormCompose::BuildConfigurationMenu(QMenu* menu) {
   AddDisabled(start, "CheckforUpdate1", "Check for Updates");
   AddDisabled(start, "ShowImageComposer1", "Show Image Composer");
   AddDisabled(start, "ShowHelpCentre1", "Show Help Centre");
-  QAction* windows = AddCommand(menu, "StartwithWindows1", "Start with Windows", [] {
+  QAction* windows = AddCommand(menu, "StartwithWindows1", "Start at Login", [this] {
     if (composer_tray_calls().start_with_windows) composer_tray_calls().start_with_windows();
-  });
+    // The mark shows what reads back, also when the entry could not be written.
+    if (gCaptureCommons) SetStartWithWindows(gCaptureCommons->start_ww);
+  }, cnMenuImageCheck);
   windows->setCheckable(true);
   windows->setChecked(gCaptureCommons && gCaptureCommons->start_ww);
   windows->setEnabled(bool(composer_tray_calls().start_with_windows));
@@ -524,7 +534,7 @@ void TFormCompose::BuildOwnBars() {
       if (!mUpdating) UseCanvasMode(mode);
     });
   }
-  mToolsBar->setFixedSize(11 * 30 + 10, 30);
+  mToolsBar->setFixedSize(icon_bar_size(11));
 
   auto [edit_holder, edit] = own_bar("Edit Functions", "tbEdit", 5);
   mEditFunctionsBar = edit_holder;
@@ -543,7 +553,7 @@ void TFormCompose::BuildOwnBars() {
     std::unique_ptr<cImage> picture = image_load_file(row.image);
     mEditBar->AddAlternative(row.hint, picture.release(), true, row.key);
   }
-  mEditBar->setFixedSize(4 * 30 + 10, 30);
+  mEditBar->setFixedSize(icon_bar_size(4));
 
   auto [capture_holder, capture] = own_bar("Capture Now", "tbCapture", 8);
   mCaptureNowBar = capture_holder;
@@ -611,7 +621,10 @@ void TFormCompose::BuildCentral() {
   mFileName = new QLabel(central);
   mFileName->setObjectName("sbarFileName");
   mFileName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  mFileName->setMinimumWidth(40);
+  // Room for the whole caption of a new composition in bold, at any window size.
+  QFont bold = mFileName->font();
+  bold.setBold(true);
+  mFileName->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")) + 8);
   mFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(mFileName, 1);
   column->addLayout(row);
@@ -629,11 +642,18 @@ void TFormCompose::BuildCentral() {
   setCentralWidget(central);
 }
 
+std::string TFormCompose::ShownFileCaption() const { return text_from_qstring(mFileName->text()); }
+
 void TFormCompose::ShowFileCaption() {
-  // A long path keeps its start and its name; the whole of it is the tool tip.
-  const QString full = qstring_from_text(mFileCaption);
-  mFileName->setText(mFileName->fontMetrics().elidedText(full, Qt::ElideMiddle, std::max(40, mFileName->width())));
-  mFileName->setToolTip(full);
+  // A long path loses its first folders, never the "*" or the name; the whole of it is the
+  // tool tip.
+  const QFontMetrics metrics = mFileName->fontMetrics();
+  const std::string fitted =
+      file_name_caption_fit(mShownName, mShownModified, mFileName->width(), [&metrics](std::string_view text) {
+        return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+      });
+  mFileName->setText(qstring_from_text(fitted));
+  mFileName->setToolTip(qstring_from_text(mFileCaption));
 }
 
 void TFormCompose::BuildCanvas() {
@@ -754,6 +774,7 @@ void TFormCompose::BindStartTiles(bool bind) {
        }},
       {gStartTiles.onCapture, [this] { OnCaptSettClick(); }},
   };
+  if (gStartTiles.toolsDesigner) gStartTiles.toolsDesigner->disabled = !tools_designer_built();
   for (const rTileAction& row : actions) {
     if (!row.tile) continue;
     delete row.tile->onClick;

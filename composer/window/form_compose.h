@@ -165,6 +165,8 @@ public:
   QLabel* FileNameStatus() const { return mFileName; }
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
+  // The caption as the status shows it now, fitted to its width.
+  std::string ShownFileCaption() const;
   QTabBar* MainTabs() const { return mTabs; }
   QTabWidget* EditingTabs() const { return mEditingTabs; }
   QTabWidget* SceneTabs() const { return mSceneTabs; }
@@ -221,7 +223,7 @@ public:
   void RunJobBehindBox(cWorker& job, const std::string& text) override;
   void AddImageAtPoint(int32_t x, int32_t y) override;
   void ZoomRequestTooLarge(int32_t percent) override;
-  bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) override;
+  bool EditText(std::string& text, const cStoredTextPage& page, int32_t screen_x, int32_t screen_y) override;
   bool EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) override;
   bool EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t screen_x,
                          int32_t screen_y) override;
@@ -825,7 +827,7 @@ private:
   // question (true for Yes) and the "Can't Save" box.
   int32_t AskOutputSteps(const char* title, const struct rOutputSteps& steps, bool& dont_show);
   bool AskOverwrite(const std::string& file);
-  void ReportSaveFailure(const std::string& file);
+  void ReportSaveFailure(const std::string& file, int32_t system_error = 0);
   struct rOutputImageFree {
     void operator()(cBitmap* image) const;
   };

@@ -127,8 +127,9 @@ void TFormCompose::SaveAsImage() {
   if (!ObtainOutputImage(cnRenderingOutput)) return;
   const std::string file = commons.out_fname;
   if (!commons.of_overex && file_exists(file) && !AskOverwrite(file)) return;
-  if (save_as_image(commons, mOutputImage.get()) != OUTPUT_SAVED) {
-    ReportSaveFailure(file);
+  int32_t error = 0;
+  if (save_as_image(commons, mOutputImage.get(), {}, &error) != OUTPUT_SAVED) {
+    ReportSaveFailure(file, error);
     return;
   }
   if (commons.of_fnkind == FILE_NAME_INCR) BuildOutputFileName();
@@ -158,8 +159,9 @@ void TFormCompose::SendToAll() {
     if (folder.empty() || folder.back() != '/') folder += '/';
     local = folder + std::filesystem::path(name).filename().string();
     if (file_exists(local) && !AskOverwrite(local)) return;
-    if (save_output_copy(mOutputImage.get(), local, sendto.of_format) != OUTPUT_SAVED) {
-      ReportSaveFailure(local);
+    int32_t error = 0;
+    if (save_output_copy(mOutputImage.get(), local, sendto.of_format, {}, &error) != OUTPUT_SAVED) {
+      ReportSaveFailure(local, error);
       return;
     }
     delivered = true;
@@ -212,11 +214,11 @@ bool TFormCompose::AskOverwrite(const std::string& file) {
                      .position = PLACE_CENTER}) == DLG_RESULT_YES;
 }
 
-void TFormCompose::ReportSaveFailure(const std::string& file) {
+void TFormCompose::ReportSaveFailure(const std::string& file, int32_t system_error) {
   // The earlier file stands; the user learns that nothing was written.
   MessageBox({.kind = 1,
               .title = "Can't Save",
-              .text = save_failure_text(file),
+              .text = save_failure_text(file, system_error),
               .buttons = DLG_BIT_OK,
               .width = 400,
               .height = 200,

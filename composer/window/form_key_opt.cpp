@@ -112,7 +112,7 @@ void TFormKeyOpt::BuildControls() {
   const cVirtualKeys& keys = virtual_keys();
   for (int32_t i = 1; i <= keys.Count(); ++i) ckeyKey->addItem(QString::fromStdString(keys.Item(i)->name));
 
-  const char* const modifiers[4] = {"Alt", "Control", "Shift", "WinKey"};
+  const char* const modifiers[4] = {"Alt", "Control", "Shift", "Super"};
   TQLNCheckBox** boxes[4] = {&ckeyKAlt, &ckeyKCtrl, &ckeyKShift, &ckeyKWin};
   for (int32_t i = 0; i < 4; ++i) {
     auto* plus = new TQLNLabel(GroupBox1);

@@ -137,7 +137,6 @@ void TFormDlg::LocalizeCaptions() {
   if (!gAppTitle.empty()) setWindowTitle(caption(gAppTitle));
 }
 
-void TFormDlg::SetOfferedFile(const std::string& file_name) { mControl->SetOfferedFile(file_name); }
 
 void TFormDlg::Arrange() {
   const int32_t w = width(), h = height();
@@ -388,15 +387,13 @@ bool missing_font_declined(QObject* owner, std::string_view face, QWidget* owner
 
 namespace {
 
-void open_failure_box(std::string_view title, const std::string& text, const std::string& offered_file,
-                      QWidget* owner_window, uint8_t position) {
+void open_failure_box(std::string_view title, const std::string& text, QWidget* owner_window, uint8_t position) {
   std::unique_ptr<TFormDlg> box;
   try {
     box = std::make_unique<TFormDlg>();
   } catch (const std::exception&) {
     return;
   }
-  box->SetOfferedFile(offered_file);
   box->Execute({.kind = 1,
                 .title = ui_text(title),
                 .text = text,
@@ -410,10 +407,10 @@ void open_failure_box(std::string_view title, const std::string& text, const std
 }  // namespace
 
 void show_shell_open_failure(QObject*, std::string_view file_name, QWidget* owner_window, uint8_t position) {
-  open_failure_box("Can't Show", shell_open_failure_text(file_name), std::string(file_name), owner_window, position);
+  open_failure_box("Can't Show", shell_open_failure_text(file_name), owner_window, position);
 }
 
 void show_web_open_failure(QObject*, std::string_view address, QWidget* owner_window, uint8_t position) {
   // The address opens again only as a web or mail address.
-  open_failure_box("Can't Open Web Page", web_open_failure_text(address), std::string(), owner_window, position);
+  open_failure_box("Can't Open Web Page", web_open_failure_text(address), owner_window, position);
 }

@@ -86,8 +86,6 @@ public:
   void SetResult(int32_t value) { mCustomResult = value; }
   // The captions of the check box and the buttons and the window caption, translated.
   void LocalizeCaptions();
-  // A local file the text's own link may open again (the box that reports it failed).
-  void SetOfferedFile(const std::string& file_name);
 
   // The job's message handler (its thread): posts the message, percentage and title by value.
   void UpdateProgress(cBase* sender);

@@ -310,7 +310,7 @@ void TInfoControl::LinkMouseUp(int32_t x, int32_t y) {
   mPressedTarget.clear();
   SetLinkCursor(hit != nullptr);
   if (changed) RedrawLinks();
-  if (!target.empty()) link_open(target, mOfferedFile);
+  if (!target.empty()) link_open(target);
 }
 
 void TInfoControl::LinkCaptureLost() {

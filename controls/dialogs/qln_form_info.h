@@ -128,9 +128,6 @@ public:
   TInfoScene* InfoScene() const { return mScene; }
   // Both scenes as layers at (10, 10), as large as the content.
   void AddContentLayers();
-  // A local file whose link this control may open (the file a failed open offers again).
-  void SetOfferedFile(const std::string& file_name) { mOfferedFile = file_name; }
-
   // The link entry under the point (client pixels): every entry of the same target takes
   // the state; nothing hit clears every state. changed: any state moved.
   rHyperLink* HitLink(uint8_t state, bool& changed, int32_t x, int32_t y);
@@ -167,7 +164,6 @@ private:
   std::string mPressedTarget;
   int32_t mIndent = 0;
   bool mFrame = true;
-  std::string mOfferedFile;
 };
 
 // A new base font, "Arial", plain, of the height. With a given font, each script the given

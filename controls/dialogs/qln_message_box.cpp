@@ -117,14 +117,35 @@ std::string open_failure_text(std::string_view head, std::string_view target, st
 
 }  // namespace
 
+std::string path_markup(std::string_view path) {
+  std::string markup;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != ' ') continue;
+    if (i < path.size() && path[i] == '/') {
+      markup += "~(" + zodizero_quoted(path.substr(start, i + 1 - start)) + ")";
+      if (i + 1 < path.size()) markup += "~($200B)";
+    } else {
+      if (i > start) markup += "~(" + zodizero_quoted(path.substr(start, i - start)) + ")";
+      // A space stays one space (a run of them is not folded into one) and a line may break there.
+      if (i < path.size()) markup += "~(sp)";
+    }
+    start = i + 1;
+  }
+  return markup;
+}
+
+std::string text_with_reason(std::string_view text, std::string_view reason) {
+  if (reason.empty()) return std::string(text);
+  return std::string(text) + "~)~<b>~(" + zodizero_quoted(reason) + ")~>";
+}
+
 std::string shell_open_failure_text(std::string_view file_name) {
-  return open_failure_text(
-      "Failed to execute system shell command.~(p) Most probably there is no application associated "
-      "with extension of file to be shown.~(p) You can test now, if this is the case.~) Click on the "
-      "file link below:~(p) ",
-      file_name,
-      "~>~(p) If nothing happened, it is the system file extension association problem.~(p) Assign in "
-      "your Windows operating system external application to work with particular file extension. ");
+  return ui_text("No application of this desktop is set to open this kind of file:~(p) ~<ct=Blue>") +
+         path_markup(file_name) +
+         ui_text("~>~(p) Choose one in the desktop's settings, or with the command ~<b>xdg-mime default~>.~(p) "
+                 "Saved images are shown only while ~<b>Show Saved Image~> is on; switch it off to stop "
+                 "showing them. ");
 }
 
 std::string web_open_failure_text(std::string_view address) {

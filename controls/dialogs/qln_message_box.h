@@ -80,8 +80,17 @@ const char* dlg_kind_icon(uint8_t kind);
 // text panel's when the control is narrower than 51 px; never below 0.
 int32_t dlg_text_layout_width(int32_t control_width, int32_t panel_width);
 
-// Texts of the ready-made boxes. The file name or address goes into the link target and into the
-// visible text as quoted data, so no character of it can add mark-up or another target.
+// A path for a box's text: quoted data, so no character of it adds mark-up, with a zero-width
+// space after each "/" and each space kept as a space, so that a long path wraps there
+// instead of running off the box.
+std::string path_markup(std::string_view path);
+// A failure's text followed by the system's reason on a line of its own (as quoted data);
+// the text alone when there is no reason.
+std::string text_with_reason(std::string_view text, std::string_view reason);
+
+// Texts of the ready-made boxes. The web address goes into the link target and into the
+// visible text as quoted data, so no character of it can add mark-up or another target; a
+// file is named as text only (links open web and mail addresses).
 std::string missing_font_text(std::string_view face);
 std::string shell_open_failure_text(std::string_view file_name);
 std::string web_open_failure_text(std::string_view address);

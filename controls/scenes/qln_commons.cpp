@@ -111,6 +111,46 @@ rScreenRect window_size_onscreen_in(const rMonitorLayout& layout, const rScreenR
   return {window.left, window.top, std::min(width, area.width - 10), std::min(height, area.height - 35)};
 }
 
+rRestoredPlace window_restore_in(const rMonitorLayout& layout, const rStoredPlace& stored, int32_t designed_width,
+                                 int32_t designed_height) {
+  // The frame around the client, as it was when the place was stored.
+  const bool sizes = stored.w >= stored.cw && stored.h >= stored.ch && stored.cw >= 1 && stored.ch >= 1;
+  const int32_t frame_dx = sizes ? std::min(stored.w - stored.cw, 200) : 0;
+  const int32_t frame_dy = sizes ? std::min(stored.h - stored.ch, 200) : 0;
+  // The monitor holding most of the stored frame.
+  const rScreenRect* monitor = nullptr;
+  int64_t best = 0;
+  if (sizes && !(stored.x == -1 && stored.y == -1)) {
+    for (const rScreenRect& m : layout.monitors) {
+      const int64_t left = std::max<int64_t>(stored.x, m.left), top = std::max<int64_t>(stored.y, m.top);
+      const int64_t right = std::min<int64_t>(int64_t(stored.x) + stored.w, int64_t(m.left) + m.width);
+      const int64_t bottom = std::min<int64_t>(int64_t(stored.y) + stored.h, int64_t(m.top) + m.height);
+      const int64_t area = right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+      if (area > best) best = area, monitor = &m;
+    }
+  }
+  rRestoredPlace place;
+  if (!monitor) {
+    place.client_width = designed_width;
+    place.client_height = designed_height;
+    const int32_t outer_width = designed_width + frame_dx, outer_height = designed_height + frame_dy;
+    place.left = std::max(0, (layout.screen_width - outer_width) / 2);
+    place.top = std::max(0, (layout.screen_height - outer_height) / 2);
+    return place;
+  }
+  place.stored = true;
+  place.client_width = std::max(1, std::min(stored.cw, monitor->width - frame_dx));
+  place.client_height = std::max(1, std::min(stored.ch, monitor->height - frame_dy));
+  const int64_t outer_width = int64_t(place.client_width) + frame_dx;
+  const int64_t outer_height = int64_t(place.client_height) + frame_dy;
+  // Whole on the monitor, the title bar first.
+  place.left = int32_t(std::max<int64_t>(std::min<int64_t>(stored.x, int64_t(monitor->left) + monitor->width - outer_width),
+                                         monitor->left));
+  place.top = int32_t(std::max<int64_t>(std::min<int64_t>(stored.y, int64_t(monitor->top) + monitor->height - outer_height),
+                                        monitor->top));
+  return place;
+}
+
 namespace {
 
 rScreenRect frame_of(const QWidget* widget) {

@@ -71,6 +71,24 @@ rScreenPoint window_move_onscreen_in(const rMonitorLayout& layout, int32_t width
 rScreenRect window_size_onscreen_in(const rMonitorLayout& layout, const rScreenRect& window, int32_t width,
                                     int32_t height);
 
+// Where a window goes back to from a stored placement: the frame's outer rectangle
+// (left, top, width, height) and its client size. The frame lands on the monitor that holds
+// most of the stored frame, whole when it fits; the client is the stored one, no larger than
+// that monitor leaves room for beside the frame. A placement unset, off every monitor or with
+// a client below 1 pixel gives the designed client size centred on the screen (stored says
+// which of the two happened).
+struct rRestoredPlace {
+  int32_t left = 0, top = 0;                   // the frame's top-left corner
+  int32_t client_width = 0, client_height = 0;  // the window's own size
+  bool stored = false;
+};
+struct rStoredPlace {
+  int32_t x = -1, y = -1, w = -1, h = -1;  // the frame
+  int32_t cw = -1, ch = -1;                // the client
+};
+rRestoredPlace window_restore_in(const rMonitorLayout& layout, const rStoredPlace& stored, int32_t designed_width,
+                                 int32_t designed_height);
+
 // The same on windows; a null window changes nothing.
 void window_place_relative(QWidget* window, QWidget* owner, int32_t mode);
 void window_move_onscreen(QWidget* window, int32_t left, int32_t top);

@@ -1,7 +1,9 @@
 #include "controls/scenes/qln_commons_teml.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -15,6 +17,8 @@
 #include "framework/core/zef_zlib.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
+#include "framework/zodizero/zef_record_fields.h"
+#include "platform/zef_platform_x11.h"
 
 namespace {
 
@@ -171,6 +175,32 @@ bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, 
   return true;
 }
 
+// ---- path lists ----
+
+void teml_write_paths(cWriteFlow& writer, std::string_view indent, std::string_view name, std::string_view key,
+                      const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::string head(indent);
+  writer.WriteLine("");
+  writer.WriteLine(head + "~[" + std::string(name) + "]");
+  for (const std::string& path : paths)
+    writer.WriteLine(head + "  ~<" + std::string(key) + "=" + zodizero_quoted(path) + ">");
+  writer.WriteLine(head + "~]");
+}
+
+bool teml_read_paths(const rTCToken*& cursor, std::string_view name, std::string_view key,
+                     const std::function<void(const std::string&)>& append) {
+  return record_walk_block(
+      cursor, name, "", [](const cTCProperties*) {},
+      [&](const rTCToken*& token) {
+        if (token->type != TCT_PROPERTIES || !token->properties) return;
+        for (const rTCProperty* property = token->properties->First(); property; property = property->next) {
+          std::string text;
+          if (zef_fields_detail::property_is(*property, key) && tblocks_property_text(property, text)) append(text);
+        }
+      });
+}
+
 // ---- window placements ----
 
 void rFormConfig::Init() { *this = rFormConfig(); }
@@ -179,26 +209,85 @@ bool rFormConfig::IsUnset() const { return x == -1 && y == -1 && w == -1 && h ==
 
 bool rFormConfig::CaptureFrom(const QWidget* window) {
   if (!window) return false;
-  const QRect frame = window->frameGeometry();
   const rFormConfig before = *this;
   max = window->isMaximized();
-  x = frame.left();
-  y = frame.top();
-  w = frame.width();
-  h = frame.height();
-  cw = window->width();
-  ch = window->height();
+  // A maximised window keeps the place it goes back to when it is restored.
+  if (!max || IsUnset()) {
+    const QRect frame = window->frameGeometry();
+    x = frame.left();
+    y = frame.top();
+    w = frame.width();
+    h = frame.height();
+    cw = window->width();
+    ch = window->height();
+  }
   return x != before.x || y != before.y || w != before.w || h != before.h || max != before.max;
 }
+
+namespace {
+
+// Moves the window so that its frame's corner lands at (left, top). Once the window manager
+// has framed it, Qt's move places the frame. Before (a window made but not yet mapped, as in
+// its showEvent) Qt does not know the frame and move places the client: the client then goes
+// inside the frame the window manager says it will draw (asked for before mapping), else
+// inside the stored frame with its sides split evenly and the rest of its height on top.
+void move_frame_to(QWidget* window, int32_t left, int32_t top, const rFormConfig& stored) {
+  const tXWindow native = tXWindow(window->winId());
+  if (window->frameGeometry() != window->geometry()) {
+    window->move(left, top);
+    return;
+  }
+  int32_t dx = 0, dy = 0;
+  rFrameExtents extents;
+  constexpr int32_t cnFrameAnswerMs = 300;
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && x11_frame_extents(native, extents, cnFrameAnswerMs)) {
+    dx = extents.left;
+    dy = extents.top;
+  } else if (stored.cw >= 1 && stored.ch >= 1 && stored.w >= stored.cw && stored.h >= stored.ch) {
+    dx = (stored.w - stored.cw) / 2;
+    dy = std::max(0, stored.h - stored.ch - dx);
+  }
+  window->move(left + dx, top + dy);
+}
+
+}  // namespace
 
 void rFormConfig::ApplyTo(QWidget* window, bool position_only) const {
   if (!window) return;
   if (max) {
+    // Restored to its last normal place, then maximised.
+    if (!IsUnset() && !position_only) {
+      const rRestoredPlace place = window_restore_in(monitors_current(), {x, y, w, h, cw, ch}, window->width(),
+                                                     window->height());
+      if (place.stored) {
+        window->resize(place.client_width, place.client_height);
+        move_frame_to(window, place.left, place.top, *this);
+      }
+    }
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return;
   }
-  if (!position_only) window_size_onscreen(window, w, h);
-  window_move_onscreen(window, x, y);
+  // The client gets the stored client size and the frame the stored position: sizing the
+  // client to the frame's outer size would grow the window by its frame at every start.
+  const int32_t width = window->width(), height = window->height();
+  rStoredPlace stored{x, y, w, h, cw, ch};
+  if (position_only) {
+    // The window keeps its size; the stored frame's edges stay around it.
+    const bool edges = cw >= 1 && ch >= 1 && w >= cw && h >= ch;
+    stored.cw = width;
+    stored.ch = height;
+    stored.w = width + (edges ? w - cw : 0);
+    stored.h = height + (edges ? h - ch : 0);
+  }
+  const rRestoredPlace place = window_restore_in(monitors_current(), stored, width, height);
+  if (!place.stored) {
+    // Nothing to go back to: the window keeps its size, centred on the screen.
+    (void)window->winId();
+    window_move_onscreen(window, -1, -1);
+    return;
+  }
+  window->resize(place.client_width, place.client_height);
+  move_frame_to(window, place.left, place.top, *this);
 }
 
 void rFormConfig::Write(cWriteFlow& writer, std::string_view indent, std::string_view name) const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,19 @@ void teml_write_strings(cWriteFlow& writer, std::string_view indent, const std::
 // the closing token (on the last token when the document ends first). True.
 bool teml_read_strings(const rTCToken*& cursor, std::vector<std::string>* list, std::string_view name);
 
+// ---- path lists ----
+
+// Nothing for an empty list. Otherwise an empty line, indent + "~[" + name + "]", per path
+// indent + "  ~<" + key + "=" + the path in double quotes (quotes doubled) + ">", and
+// indent + "~]": the recently used files and folders of the settings files.
+void teml_write_paths(cWriteFlow& writer, std::string_view indent, std::string_view name, std::string_view key,
+                      const std::vector<std::string>& paths);
+// False (cursor untouched) unless cursor opens a structure of that name. Otherwise every
+// property named key with a text value inside it is handed to append, in the file's order,
+// and the cursor is left on the closing token (null when the document ends first). True.
+bool teml_read_paths(const rTCToken*& cursor, std::string_view name, std::string_view key,
+                     const std::function<void(const std::string&)>& append);
+
 // ---- window placements ----
 
 #pragma pack(push, 1)
@@ -56,12 +70,16 @@ struct rFormConfig {
   void Init();
   void Done() {}
   bool IsUnset() const;
-  // Takes the window's frame position and size, client size and maximised state; true when
-  // x, y, w, h or max changed (the client size alone does not count). False for null.
+  // Takes the window's frame position and size, client size and maximised state (a
+  // maximised window keeps the normal place already held); true when x, y, w, h or max
+  // changed (the client size alone does not count). False for null.
   bool CaptureFrom(const QWidget* window);
-  // Maximised: the window is maximised and nothing else changes. Otherwise, unless
-  // position_only, it is sized to w x h and then moved to (x, y), kept on its monitor: -1
-  // keeps its width or height, x and y both -1 centre it on the screen.
+  // The client gets cw x ch (unless position_only: it keeps its size) and the frame's corner
+  // goes to (x, y), whole on the monitor holding most of it (window_restore_in). A record
+  // unset, off every monitor or with a client below 1 pixel centres the window on the screen
+  // at the size it has. Maximised: that normal place first, then maximised. Frames come
+  // from the window manager after mapping: a window placed before it is shown (its native
+  // window is made here) ends with its frame where it was and its client the size it was.
   void ApplyTo(QWidget* window, bool position_only) const;
   // indent + "~[FormConfig@" + name + "]" ("~[FormConfig]" without a name), the lines
   // "  ~<max=yes>" (or no), "  ~<x  =..>", "  ~<y  =..>", "  ~<w  =..>", "  ~<h  =..>",

@@ -227,16 +227,18 @@ void tile_lines(cRendererSurface& rs, int32_t count) {
 
 }  // namespace
 
-void tile_checker(cRendererSurface* context) {
+void tile_checker_of(cRendererSurface* context, uint32_t square_color) {
   if (context == nullptr) return;
   cRendererSurface& rs = *context;
   rs.FillSurface(color_to_rgba_bytes(cnWhite));
   rs.NoPen();
   rs.SetSolidFill();
-  rs.SetFillColorRGBA(230, 230, 230, 255);
+  rs.SetFillColor(square_color);
   rs.Rectangle(nullptr, 0, 0, 8, 8);
   rs.Rectangle(nullptr, 8, 8, 16, 16);
 }
+
+void tile_checker(cRendererSurface* context) { tile_checker_of(context, 0xFFE6E6E6u); }
 
 void tile_crosshatch(cRendererSurface* context) {
   if (context == nullptr) return;

@@ -63,6 +63,9 @@ void control_background_register(const QMetaObject* scroll_box_class);
 
 // ---- pattern tiles (callbacks of cRendererSurface::SetFillPattern) ----
 
+// 16 x 16: white with two 8 x 8 squares of the colour (0xAARRGGBB, blended over the white) at
+// the top left and the bottom right: the checkerboards of the controls.
+void tile_checker_of(cRendererSurface* context, uint32_t square_color);
 // 16 x 16: white with two (230, 230, 230) squares: the checkerboard behind transparency.
 void tile_checker(cRendererSurface* context);
 // 15 x 15: gUIColorBarFill crossed by thin gUIColorBarLine diagonals that join the

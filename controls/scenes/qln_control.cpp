@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include "framework/core/zef_base_error.h"
 #include "framework/zef_base_startup.h"
@@ -122,3 +124,19 @@ void TQLNCustomControl::DrawNoScene(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(0, 0, width() - 1, height() - 1);
 }
+
+TQLNPanelControl::TQLNPanelControl(QWidget* panel, TRenderingScene* scene) : TQLNCustomControl(panel) {
+  if (panel) {
+    QLayout* layout = panel->layout();
+    if (!layout) {
+      layout = new QVBoxLayout(panel);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(this);
+  }
+  SetScene(scene);
+}
+
+TQLNPanelControl::~TQLNPanelControl() { SetScene(nullptr); }
+
+void TQLNPanelControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }

@@ -88,3 +88,15 @@ private:
   TRenderingScene* mScene = nullptr;
   bool mTabStop = false;
 };
+
+// A preview's control: fills its panel (a layout of its own is made when the panel has none)
+// and shows the scene, which it never owns; a double click is no click. The previews of the
+// tools' dialogs, the text editors and the designer's pages are made of it.
+class TQLNPanelControl : public TQLNCustomControl {
+public:
+  TQLNPanelControl(QWidget* panel, TRenderingScene* scene);
+  ~TQLNPanelControl() override;
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};

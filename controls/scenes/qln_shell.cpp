@@ -4,12 +4,38 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <mutex>
+
 std::string gAppTitle;
 std::atomic<bool> gAppClosing{false};
 std::string gHelpCentreFolder;
 int32_t gShellBusy = 0;
 int32_t gMenuPopupActive = 0;
-bool gOpenComposerRequest = false;
+tTickRequest<bool> gOpenComposerRequest{false};
+
+namespace {
+
+std::mutex& wake_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::function<void()>& wake_call() {
+  static std::function<void()> call;
+  return call;
+}
+
+}  // namespace
+
+void request_tick_wake_set(std::function<void()> wake) {
+  std::lock_guard hold(wake_lock());
+  wake_call() = std::move(wake);
+}
+
+void request_tick_wake() {
+  std::lock_guard hold(wake_lock());
+  if (wake_call()) wake_call()();
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/zef_platform_x11.h"
@@ -29,6 +30,38 @@ extern std::atomic<bool> gAppClosing;
 // The help-centre folder: the data folder followed by "HelpCentre/" (file-name bytes).
 extern std::string gHelpCentreFolder;
 
+// ---- the request tick's wake-up ----
+//
+// The tray program's request tick runs only while a request waits for it; whoever raises a
+// request wakes it. The program installs the wake-up at start (it must be callable from any
+// thread: a check's thread raises its flag there); without one nothing happens.
+//
+//   request_tick_wake_set([timer] { ...start the tick's timer on the UI thread... });
+//   gOpenComposerRequest = true;   // wakes the tick
+
+void request_tick_wake_set(std::function<void()> wake);
+void request_tick_wake();
+
+// A request for the tick: read and written as the value it holds, from any thread; writing
+// anything but the empty value wakes the tick.
+template <typename T>
+class tTickRequest {
+public:
+  constexpr tTickRequest(T value = T{}) : mValue(value) {}
+  tTickRequest(const tTickRequest&) = delete;
+  tTickRequest& operator=(const tTickRequest&) = delete;
+  tTickRequest& operator=(T value) {
+    mValue.store(value);
+    if (value != T{}) request_tick_wake();
+    return *this;
+  }
+  operator T() const { return mValue.load(); }
+  T load() const { return mValue.load(); }
+
+private:
+  std::atomic<T> mValue;
+};
+
 // Raised while a start-up step runs and while a modal window of the tray is open: no
 // composer is opened meanwhile. UI thread.
 extern int32_t gShellBusy;
@@ -36,7 +69,7 @@ extern int32_t gShellBusy;
 // capture key does nothing meanwhile. UI thread.
 extern int32_t gMenuPopupActive;
 // Asks the request tick to open the Image Composer. UI thread.
-extern bool gOpenComposerRequest;
+extern tTickRequest<bool> gOpenComposerRequest;
 
 // Raises gShellBusy for its lifetime.
 class cShellBusy {

@@ -73,13 +73,25 @@ void TCheckBoxScene::Render(int32_t width, int32_t height) {
   }
 
   if (checked) {
-    rs.NoPen();
-    rs.SetFillColor(enabled ? kSlate : kGrey);
     const double e = (h - 5) / 2;
     if (is_radio) {
+      rs.NoPen();
+      rs.SetFillColor(enabled ? kSlate : kGrey);
       rs.Circle(nullptr, 6, e + 2.5, 2.5);
     } else {
-      rs.RoundedRectangleXYWH(nullptr, 3.5, e, 5, 5, 1);
+      // A tick: a filled square inside the box reads as "partly checked" on this desktop.
+      const double m = d + 5;  // the box's middle row
+      const double tick[] = {3.4, m + 0.2, 5.4, m + 2.4, 8.8, m - 2.4};
+      rs.SetLineColor(enabled ? kSlate : kGrey);
+      rs.SetLineWidth(1.8);
+      rs.SetLineCap(CAP_ROUND);
+      rs.SetLineJoin(JOIN_ROUND);
+      rs.Polyline(tick, 3, nullptr);
+      rs.SetLineCap(CAP_BUTT);
+      rs.SetLineJoin(JOIN_MITER);
+      // Left as the radio's dot leaves it: the glow below takes pen and fill back.
+      rs.NoPen();
+      rs.SetFillColor(enabled ? kSlate : kGrey);
     }
   }
 

@@ -15,16 +15,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_script_text.h"
 
-void tile_swatch_checker(cRendererSurface* context) {
-  if (context == nullptr) return;
-  cRendererSurface& rs = *context;
-  rs.FillSurface(color_to_rgba_bytes(0xFFFFFFFFu));
-  rs.NoPen();
-  rs.SetSolidFill();
-  rs.SetFillColorRGBA(192, 192, 192, 255);
-  rs.Rectangle(nullptr, 0, 0, 8, 8);
-  rs.Rectangle(nullptr, 8, 8, 16, 16);
-}
+void tile_swatch_checker(cRendererSurface* context) { tile_checker_of(context, 0xFFC0C0C0u); }
 
 namespace {
 

@@ -501,6 +501,6 @@ void cHotKeys::Describe(const rHotKey& key, const std::string& key_name, std::st
   add(key.alt != 0, "Alt");
   add(key.ctrl != 0, "Ctrl");
   add(key.shift != 0, "Shift");
-  add(key.win_key != 0, "WinKey");
+  add(key.win_key != 0, "Super");
   text += key_name;
 }

@@ -204,7 +204,7 @@ class cHotKeys {
 public:
   rHotKey* Add(const rHotKey& key);
   rHotKey* FindById(int32_t id);
-  // "Alt", "Ctrl", "Shift", "WinKey" as set, joined by "+", then "+" and the key name; the
+  // "Alt", "Ctrl", "Shift", "Super" (the logo key) as set, joined by "+", then "+" and the key name; the
   // key name alone without modifiers.
   static void Describe(const rHotKey& key, const std::string& key_name, std::string& text);
 

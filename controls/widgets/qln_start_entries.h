@@ -50,6 +50,7 @@ struct rStartTile {
   tNotifyEvent* onClick;       // owned; null for none
   rItemText target;            // what a tile without onClick opens: a web or mail address, a file or a program
   bool laidOut;                // set by LayoutTile
+  bool disabled;               // drawn faint, never hovered or clicked (a part not built)
   double marginX, marginY;
   rStartRect iconRect;
   rStartRect captionRect;

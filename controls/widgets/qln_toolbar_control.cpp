@@ -114,7 +114,11 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       if (svg != nullptr) {
         rs.DrawSVGSized(svg, nullptr, w, h, x, y);
       } else {
-        rs.SetImageFilter(3);
+        // An icon at its own size on whole pixels is copied as it is: resampled, the filter's
+        // rounding moves its colours by one.
+        const bool own_size = !layout.scaled && w == bm->Width() && h == bm->Height() && x == std::floor(x) &&
+                              y == std::floor(y);
+        rs.SetImageFilter(own_size ? IMAGE_FILTER_BILINEAR : IMAGE_FILTER_HERMITE);
         rs.DrawBitmapXYWH(bm, x, y, w, h, false, nullptr);
       }
     };

@@ -10,7 +10,6 @@
 #include "elements/model/com_skins_words.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_lists.h"
-#include "framework/vector/zef_svg.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
@@ -250,29 +249,6 @@ void rObjDigits::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest*
 
 // ---- glyph sets ----
 
-rDigitGlyphSet::rDigitGlyphSet() = default;
-rDigitGlyphSet::~rDigitGlyphSet() = default;
-
-std::unique_ptr<rDigitGlyphSet> digit_glyph_set_create(bool style) {
-  auto set = std::make_unique<rDigitGlyphSet>();
-  const std::string prefix = style ? "..\\digit_n" : "..\\digit_i";
-  for (size_t i = 0; i < set->glyphs.size(); ++i) {
-    rDigitGlyph& glyph = set->glyphs[i];
-    glyph.image = svg_load_file(prefix + (i < 10 ? std::to_string(i) : std::string("dot")) + ".svg");
-    if (!glyph.image) continue;
-    glyph.image->Bounds(glyph.bounds);
-    const double width = glyph.bounds.x2 - glyph.bounds.x1;
-    if (width > set->widest) set->widest = width;
-  }
-  for (rDigitGlyph& glyph : set->glyphs)
-    glyph.offset = glyph.image ? set->widest - (glyph.bounds.x2 - glyph.bounds.x1) : 0;
-  return set;
-}
-
-void digit_glyph_set_free(rDigitGlyphSet& set) {
-  for (rDigitGlyph& glyph : set.glyphs) glyph.image.reset();
-}
-
 // The glyph files compiled in (generated from resources/digits/ by the build).
 extern const int32_t cnDigitGlyphFileCount;
 extern const char* const cnDigitGlyphFileNames[];
@@ -280,10 +256,7 @@ extern const unsigned char* const cnDigitGlyphFileData[];
 extern const int64_t cnDigitGlyphFileSizes[];
 
 bool digit_glyph_files_register() {
-  bool all = true;
-  for (int32_t i = 0; i < cnDigitGlyphFileCount; ++i)
-    if (!resource_add(cnDigitGlyphFileNames[i], cnDigitGlyphFileData[i], cnDigitGlyphFileSizes[i])) all = false;
-  return all;
+  return resource_add_table(cnDigitGlyphFileCount, cnDigitGlyphFileNames, cnDigitGlyphFileData, cnDigitGlyphFileSizes);
 }
 
 rDigitGlyphSet* gDigitGlyphsI = nullptr;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/jobs/qln_digit_glyphs.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_text.h"
 
@@ -123,30 +124,7 @@ private:
 // The digit element of an entry, or null.
 rObjDigits* digits_of_entry(const rDrawEntry* entry);
 
-// ---- digit glyph sets ----
-
-struct rDigitGlyph {
-  std::unique_ptr<cImageSVG> image;  // null when its file did not load
-  rRectD bounds{};                    // the image's box
-  double offset = 0;                  // the widest glyph's width minus this one's; 0 without image
-};
-
-struct rDigitGlyphSet {
-  rDigitGlyphSet();
-  ~rDigitGlyphSet();
-  rDigitGlyphSet(const rDigitGlyphSet&) = delete;
-  rDigitGlyphSet& operator=(const rDigitGlyphSet&) = delete;
-
-  std::array<rDigitGlyph, 11> glyphs;  // "0" to "9", then the point
-  double widest = 0;                   // the largest glyph width of the set
-};
-
-// The "i" glyphs (style false, for IDIGIT) or the "n" glyphs (true, NDIGIT), each loaded
-// by its file name ("..\digit_i0.svg" .. "..\digit_idot.svg"), the embedded file first. A
-// file that does not load leaves a gap.
-std::unique_ptr<rDigitGlyphSet> digit_glyph_set_create(bool style);
-// Frees the images of the set; the record stays to be freed by its owner.
-void digit_glyph_set_free(rDigitGlyphSet& set);
+// ---- digit glyph sets (the sets themselves: controls/jobs/qln_digit_glyphs.h) ----
 
 // The 22 glyph files as compiled in, registered as embedded files under their names.
 // False when one could not be registered.

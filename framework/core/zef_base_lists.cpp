@@ -217,6 +217,14 @@ rResource* resource_add(std::string_view name, const void* data, int64_t size) {
   return item;
 }
 
+bool resource_add_table(int32_t count, const char* const names[], const unsigned char* const data[],
+                        const int64_t sizes[]) {
+  bool all = true;
+  for (int32_t i = 0; i < count; ++i)
+    if (!resource_add(names[i], data[i], sizes[i])) all = false;
+  return all;
+}
+
 rResource* resource_find(std::string_view name) { return gResources ? gResources->FindByName(name) : nullptr; }
 
 cResources* resource_registry() { return gResources; }

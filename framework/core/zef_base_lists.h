@@ -133,6 +133,10 @@ protected:
 // Registers an embedded file. A name already known answers its item unchanged; else the
 // registry is made on first use and a new item answered (null when that fails).
 rResource* resource_add(std::string_view name, const void* data, int64_t size);
+// Registers each file of a table as zef_embed_files writes it (count names, with their data
+// and sizes) by resource_add; false when one could not be registered.
+bool resource_add_table(int32_t count, const char* const names[], const unsigned char* const data[],
+                        const int64_t sizes[]);
 // The registered item of that name (case and trailing blanks ignored); null when none or
 // when nothing was ever registered.
 rResource* resource_find(std::string_view name);

@@ -198,6 +198,8 @@ bool text_to_bool(std::string_view text);
 // U+0020, and U+00A0, which a word may begin with and lines never break at.
 constexpr int32_t cnSpace = 0x20;
 constexpr int32_t cnNoBreakSpace = 0xA0;
+// U+200B: no ink and no width; a line of rich text may break there.
+constexpr int32_t cnZeroWidthSpace = 0x200B;
 
 // a..z or A..Z, whatever the locale.
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

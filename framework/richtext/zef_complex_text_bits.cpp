@@ -160,6 +160,15 @@ void cTextBits::AppendString(const std::string& text) {
 
 void cTextBits::AppendPoints(const std::vector<tTextPoint>& points, bool from_string) {
   if (points.empty()) return;
+  // A zero-width space is a place where the line may break: it ends the word and takes no
+  // room (a spaces piece of no spaces), so a long path can wrap after its "/".
+  const auto zero_width = std::find(points.begin(), points.end(), cnZeroWidthSpace);
+  if (zero_width != points.end()) {
+    AppendPoints(std::vector<tTextPoint>(points.begin(), zero_width), from_string);
+    if (mLast && mLast->kind != TB_SPACES && mLast->kind != TB_LINE_BREAK) NewBit(TB_SPACES).count = 0;
+    AppendPoints(std::vector<tTextPoint>(zero_width + 1, points.end()), from_string);
+    return;
+  }
   const int32_t width = unit_width_for(points);
   rTextBit* last = mLast;
   Grow(int64_t(points.size()));

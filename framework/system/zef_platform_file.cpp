@@ -1,6 +1,7 @@
 #include "framework/system/zef_platform_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,12 +47,16 @@ private:
 // ---- helpers ----
 
 // Runs one operation of the record: it starts without error, and a failure leaves its code
-// and tag in the record.
+// and tag in the record, and the system's error number when a system call failed (the
+// exception's way up leaves errno as the call set it).
 template <class R, class F>
 R on_record(rFile& f, R failure, F&& body) {
   f.last_error = errNone;
   f.last_tag.clear();
-  return zef_guarded_code(f.last_error, f.last_tag, std::move(failure), std::forward<F>(body));
+  errno = 0;
+  R result = zef_guarded_code(f.last_error, f.last_tag, std::move(failure), std::forward<F>(body));
+  if (f.last_error != errNone && errno != 0) f.system_error = errno;
+  return result;
 }
 
 bool blank(std::string_view text) { return trim(text).empty(); }
@@ -234,7 +239,10 @@ void create_temporary(rFile& f, std::string_view target, mode_t create_mode, boo
   }
   bool keep_mode = false;
   if ((follow_link ? stat(replaced.c_str(), &st) : lstat(replaced.c_str(), &st)) == 0) {
-    if (S_ISDIR(st.st_mode)) raise_error(errEInOutError, "{S_ISDIR(target)}");
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // the reason a message gives, as rename would have
+      raise_error(errEInOutError, "{S_ISDIR(target)}");
+    }
     keep_mode = S_ISREG(st.st_mode);
   }
   if (exact_mode >= 0) {
@@ -787,6 +795,45 @@ bool file_write_whole(std::string_view name, std::string_view bytes, const rTemp
     return false;
   }
   return file_commit_temporary(f);
+}
+
+// ---- read-only views ----
+
+bool cFileView::Open(std::string_view name, int64_t offset, int64_t size) {
+  Close();
+  return zef_guarded(nullptr, false, [&] {
+    if (offset < 0 || size <= 0 || blank(name)) return false;
+    const std::string path = platform_path(name);
+    const int fd = open_retry(path.c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    struct stat info {};
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    const bool fits = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && page > 0 && offset <= info.st_size &&
+                      size <= info.st_size - offset;
+    if (!fits) {
+      ::close(fd);
+      return false;
+    }
+    // The mapping starts on a page; the view starts at the offset within it.
+    const int64_t start = offset - offset % page;
+    const int64_t length = size + (offset - start);
+    void* mapping = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, off_t(start));
+    ::close(fd);  // the mapping keeps the file
+    if (mapping == MAP_FAILED) return false;
+    mMapping = mapping;
+    mMappingSize = length;
+    mData = static_cast<const char*>(mapping) + (offset - start);
+    mSize = size;
+    return true;
+  });
+}
+
+void cFileView::Close() {
+  if (mMapping) munmap(mMapping, size_t(mMappingSize));
+  mMapping = nullptr;
+  mMappingSize = 0;
+  mData = nullptr;
+  mSize = 0;
 }
 
 // ---- text files ----

@@ -46,6 +46,9 @@ struct rFile {
   // Code of the last failure, 0 after success; the tag says where it happened.
   int32_t last_error = 0;
   std::string last_tag;
+  // The system's error number (errno) of the last failure that came from a system call,
+  // kept until another one: what a message gives as the reason. 0 while none failed.
+  int32_t system_error = 0;
   // Bytes moved by the last block transfer; progress of file_insert and file_delete.
   int64_t moved = 0;
 
@@ -126,6 +129,37 @@ bool file_remove_fn(cFileName* name);
 bool file_read_whole(std::string_view name, std::string& bytes, int64_t max_size);
 // Saves bytes as the whole file through a temporary file.
 bool file_write_whole(std::string_view name, std::string_view bytes, const rTemporaryOptions& options = {});
+
+// ---- read-only views ----
+//
+//   cFileView view;
+//   if (view.Open("/proc/self/exe", offset, size)) use(view.Bytes());
+//
+// A range of a file mapped into memory read-only, for large data read in place without a
+// copy (the package the setup program carries in its own file). The bytes stay readable
+// until Close or the destructor, also when the file is renamed or removed meanwhile; a file
+// rewritten in place may show through, so a view is for files nobody writes while it lives.
+class cFileView {
+public:
+  cFileView() = default;
+  ~cFileView() { Close(); }
+  cFileView(const cFileView&) = delete;
+  cFileView& operator=(const cFileView&) = delete;
+
+  // Maps size bytes of the file from offset. False, with nothing mapped, when the file
+  // cannot be opened, the range is empty or runs past the file's end, or the mapping fails.
+  bool Open(std::string_view name, int64_t offset, int64_t size);
+  void Close();
+  bool IsOpened() const { return mData != nullptr; }
+  // The mapped range; empty while nothing is mapped.
+  std::string_view Bytes() const { return mData ? std::string_view(mData, size_t(mSize)) : std::string_view(); }
+
+private:
+  void* mMapping = nullptr;  // the page-aligned start of the mapping
+  int64_t mMappingSize = 0;
+  const char* mData = nullptr;
+  int64_t mSize = 0;
+};
 
 // ---- text files: lines written at once, each followed by the line break ----
 

@@ -82,6 +82,9 @@ public:
   bool CopyFrom(cFlow* source, int32_t size) override;
   bool CopyTo(cFlow* target, int32_t size) override;
   int32_t LastIO() override;
+  // The system's error number of the last failed system call on this flow's file (see
+  // rFile::system_error); 0 while none failed.
+  int32_t SystemError() const { return mFile.system_error; }
 
 private:
   void RequireOpen();

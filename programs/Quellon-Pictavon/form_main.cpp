@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -101,6 +103,10 @@ QAction* add_spacer(QMenu* menu) {
   menu->addAction(action);
   return action;
 }
+
+// A top-level window of Qt's own, which the program did not make: on X11 the tray icon is
+// a window of Qt's embedded in the tray host, and closing it takes the icon away.
+bool window_of_qt(const QWidget* window) { return window->inherits("QSystemTrayIconSys"); }
 
 // The program's icon for the tray: the capture heading's picture from the embedded files.
 QIcon tray_icon() {
@@ -207,13 +213,31 @@ TForm1::TForm1(rCaptureCalls& calls, rTraySeams& seams, rKeySeams keys)
   RegisterKey();
   SyncAutostart();
 
+  // The tick runs while a request waits and sleeps when none does; raising a request wakes
+  // it, from a check's thread through the UI thread's queue.
   mTimer = new QTimer(this);
   mTimer->setInterval(cnTickMs);
-  connect(mTimer, &QTimer::timeout, this, [this] { mTick.Tick(); });
+  connect(mTimer, &QTimer::timeout, this, [this] {
+    mTick.Tick();
+    if (!mTick.Pending()) mTimer->stop();
+  });
+  request_tick_wake_set([timer = QPointer<QTimer>(mTimer)] {
+    auto start = [timer] {
+      if (timer && !timer->isActive()) timer->start();
+    };
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      start();
+    } else {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), start, Qt::QueuedConnection);
+    }
+  });
   mTimer->start();
 }
 
+bool TForm1::TickRunning() const { return mTimer && mTimer->isActive(); }
+
 TForm1::~TForm1() {
+  request_tick_wake_set(nullptr);
   if (!mClosed) CloseQuery();
   if (mTray) mTray->hide();
   UnregisterKey();
@@ -447,14 +471,23 @@ void TForm1::SyncAutostart() {
 void TForm1::CloseOtherWindows(bool release_composer) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == this || window == mMenu.menu || window == mMenu.captKeySub || !window->isVisible()) continue;
-    if (qobject_cast<QMenu*>(window)) continue;
+    if (qobject_cast<QMenu*>(window) || window_of_qt(window)) continue;
     window->close();
   }
   if (release_composer && mCalls.release_composer) mCalls.release_composer();
 }
 
+void TForm1::ShowRequest() {
+  if (mCalls.composer_open && mCalls.composer_open()) {
+    if (mCalls.open_composer) mCalls.open_composer();
+    return;
+  }
+  TrayLeftClick();
+}
+
 void TForm1::CloseRequest() {
   if (!mClosed) CloseQuery();
+  request_tick_wake_set(nullptr);
   if (mTimer) mTimer->stop();
   QCoreApplication::quit();
 }

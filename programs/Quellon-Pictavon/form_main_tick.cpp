@@ -27,11 +27,11 @@ constexpr const char* cnPickHeadings[3] = {
 };
 
 std::string consent_text() {
-  return std::string("It is advised to Turn On checking for a new updates.~(p) If allowed, program will (after run) "
+  return std::string("It is advised to Turn On checking for new updates.~(p) If allowed, program will (after run) "
                      "connect to our server at ~<href=\"") +
          cnProductSite + "\">" + cnProductSite +
-         "~> to see, whether there are some new updates for you.~(p) No privacy informations are being sent and the "
-         "amount of data traffic is very small.~(p) ~<ct=green>Do you want to allow checking for a new updates ?~> ";
+         "~> to see, whether there are some new updates for you.~(p) No private information is being sent and the "
+         "amount of data traffic is very small.~(p) ~<ct=green>Do you want to allow checking for new updates ?~> ";
 }
 
 }  // namespace
@@ -77,6 +77,11 @@ void cRequestTick::CaptureActive(uint8_t code) {
       CaptureNow(CAPTURE_KIND_TRANSPARENT, 0, false);
       break;
   }
+}
+
+bool cRequestTick::Pending() const {
+  return gFirstTick || gCaptureRequest != CAPTURE_REQUEST_NONE || gOpenComposerRequest || gStartupPending ||
+         gUpdateAvailable || gHelpUpdatesAvailable || gHelpMergeRequest;
 }
 
 void cRequestTick::Tick() {
@@ -240,6 +245,8 @@ void cRequestTick::StartupStep(uint8_t state) {
 void cRequestTick::AskUpdateConsent() {
   rCaptureCommons& commons = *gCaptureCommons;
   if (commons.check_fu || commons.noask_fu) return;
+  // The box starts ticked: one answer is enough unless the user wants to be asked again.
+  commons.noask_fu = true;
   rMessageBoxOptions options{
       .kind = 3,
       .title = "Check for Updates ?",

@@ -7,7 +7,9 @@
 // Each tick serves at most one request, in a fixed order: a capture (after the composer is
 // gone: a capture never runs inside the composer's lifetime), opening the composer, the
 // next start-up step, the delayed update check, help-centre updates, merging them. The
-// start-up machine runs states 3, 4 and 5 on consecutive ticks once, then stops. UI thread.
+// start-up machine runs states 3, 4 and 5 on consecutive ticks once, then stops. The timer
+// that calls Tick runs only while Pending: an idle program is not woken 40 times a second.
+// UI thread.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,9 @@ public:
 
   // TTranslucent.Tick.
   void Tick();
+  // Whether a request waits for a tick: while none does, the tick's timer sleeps (raising a
+  // request wakes it, controls/scenes/qln_shell.h).
+  bool Pending() const;
   // TForm1.WMHotKey: the capture key by cap_what and aft_captr; ignored while a pop-up menu
   // is open.
   void HotKey(int32_t id);

@@ -21,34 +21,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
 
 namespace qln_test {
 
-cX11Input::cX11Input() : mDisplay(on_x11() ? XOpenDisplay(nullptr) : nullptr) {}
-
-cX11Input::~cX11Input() {
-  if (mDisplay != nullptr) XCloseDisplay(mDisplay);
-}
-
-bool cX11Input::Usable() {
-  int event, error, major, minor;
-  return mDisplay != nullptr && XTestQueryExtension(mDisplay, &event, &error, &major, &minor);
-}
-
-void cX11Input::MoveTo(int32_t x, int32_t y) {
-  XTestFakeMotionEvent(mDisplay, -1, x, y, CurrentTime);
-  XSync(mDisplay, False);
-}
-
-void cX11Input::Sync() { XSync(mDisplay, False); }
+bool cX11Input::Usable() { return on_x11() && cJourneyInput::Usable(); }
 
 QPoint cX11Input::Pointer() {
-  Window root = 0, child = 0;
-  int x = -1, y = -1, wx = 0, wy = 0;
-  unsigned int mask = 0;
-  XQueryPointer(mDisplay, DefaultRootWindow(mDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
-  return QPoint(x, y);
+  const zef_journey::rJourneyPoint at = cJourneyInput::Pointer();
+  return QPoint(at.x, at.y);
 }
 
 void cX11Input::MoveOver(const QWidget* widget) {
@@ -57,55 +37,21 @@ void cX11Input::MoveOver(const QWidget* widget) {
 }
 
 void cX11Input::Click() {
-  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
-  XSync(mDisplay, False);
-}
-
-void cX11Input::Press() {
-  XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-  XSync(mDisplay, False);
-}
-
-void cX11Input::Release() {
-  XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
-  XSync(mDisplay, False);
-}
-
-bool cX11Input::Key(const char* name) {
-  const KeySym symbol = XStringToKeysym(name);
-  const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;
-  if (code == 0) return false;
-  XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
-  XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
-  XSync(mDisplay, False);
-  return true;
-}
-
-bool cX11Input::Chord(std::initializer_list<const char*> names) {
-  std::vector<KeyCode> codes;
-  for (const char* name : names) {
-    const KeySym symbol = XStringToKeysym(name);
-    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(mDisplay, symbol) : 0;
-    if (code == 0) return false;
-    codes.push_back(code);
-  }
-  for (const KeyCode code : codes) XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
-  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(mDisplay, *code, False, CurrentTime);
-  XSync(mDisplay, False);
-  return true;
+  Press();
+  Release();
 }
 
 bool cX11Input::NumLockOn() {
-  const KeyCode num_lock = XKeysymToKeycode(mDisplay, XK_Num_Lock);
+  _XDisplay* display = Connection();
+  const KeyCode num_lock = XKeysymToKeycode(display, XK_Num_Lock);
   unsigned int mask = 0;
-  if (XModifierKeymap* map = XGetModifierMapping(mDisplay)) {
+  if (XModifierKeymap* map = XGetModifierMapping(display)) {
     for (int i = 0; i < 8 * map->max_keypermod; ++i)
       if (num_lock != 0 && map->modifiermap[i] == num_lock) mask = 1u << (i / map->max_keypermod);
     XFreeModifiermap(map);
   }
   XkbStateRec state{};
-  if (mask == 0 || XkbGetState(mDisplay, XkbUseCoreKbd, &state) != Success) return false;
+  if (mask == 0 || XkbGetState(display, XkbUseCoreKbd, &state) != Success) return false;
   return (state.locked_mods & mask) != 0;
 }
 

@@ -1,5 +1,6 @@
 // The X display as a user drives it: the pointer moved over a widget and clicked, keys typed
-// through XTest (by their X key names, so that keypad Enter is "KP_Enter"), and screenshots
+// through XTest (by their X key names, so that keypad Enter is "KP_Enter", with the
+// journeys' input), and screenshots
 // of a part of the screen written for a person to look at (ZEF_SCREENSHOT_DIR, else the
 // temporary folder). For the tests named OnX11.*, which ctest runs under Xvfb.
 #pragma once
@@ -21,44 +22,28 @@
 #include <string>
 
 #include "tests/controls/qln_test_windows.h"
-
-// X11's headers stay in qln_test_x11.cpp: their macros (Status, Window, Bool ...) meet the
-// names of the sources a unity batch puts beside them.
-struct _XDisplay;
+#include "tests/journeys/support/zef_journey_input.h"
 
 namespace qln_test {
 
-class cX11Input {
+// The journeys' XTest input (tests/journeys/support/) with what widget tests add: points of
+// widgets and the pointer as a QPoint. Not usable under the offscreen platform.
+class cX11Input : public zef_journey::cJourneyInput {
 public:
-  cX11Input();
-  ~cX11Input();
-  cX11Input(const cX11Input&) = delete;
-  cX11Input& operator=(const cX11Input&) = delete;
+  using cJourneyInput::Click;
+  using cJourneyInput::MoveTo;
 
   // Whether there is a display with XTest to drive.
   bool Usable();
-  void MoveTo(int32_t x, int32_t y);
+  void MoveTo(int32_t x, int32_t y) { MoveTo(zef_journey::rJourneyPoint{x, y}); }
   // To the middle of the widget.
   void MoveOver(const QWidget* widget);
+  // The left button where the pointer is.
   void Click();
-  // The left button held down and let go, for drags between moves.
-  void Press();
-  void Release();
-  // A key pressed and released, named as X names it ("Tab", "Return", "KP_Enter", "space").
-  bool Key(const char* name);
-  // Keys held down in order and let go in reverse order ("Control_L", "Alt_L", "F9"): a
-  // combination as a user presses it. False, nothing sent, when a name has no key.
-  bool Chord(std::initializer_list<const char*> names);
   // Whether NumLock is on: the modifier the keyboard maps Num_Lock to is locked.
   bool NumLockOn();
-  // Waits until the X server has handled every request sent on this connection, so that the
-  // events it made of them are on their way to the program.
-  void Sync();
   // Where the server has the pointer now.
   QPoint Pointer();
-
-private:
-  _XDisplay* mDisplay;
 };
 
 // Shows the window and waits until input sent through XTest reaches `target`: the window is

@@ -103,6 +103,13 @@ TEST_F(PlatformFolders, DocumentsRootFromUserDirsWhenThatFolderExists) {
   EXPECT_EQ(documents_root_folder(), home + "/Dokumente/");
   env.Set("XDG_CONFIG_HOME", dir / "elsewhere");
   EXPECT_EQ(documents_root_folder(), home + "/");
+  // Without a word of user-dirs.dirs the usual "Documents" counts when it is there.
+  fs::create_directories(home + "/Documents");
+  EXPECT_EQ(documents_root_folder(), home + "/Documents/");
+  put_folder_file(dir / "elsewhere/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n");
+  EXPECT_EQ(documents_root_folder(), home + "/Documents/") << "a named folder that is missing";
+  put_folder_file(dir / "elsewhere/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(documents_root_folder(), home + "/Dokumente/");
 }
 
 TEST(Autostart, ExecQuotesAndEscapes) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -41,10 +43,24 @@ TEST(ProcessStart, RefusesWhatCannotRunAndTheStarterCanBeReplaced) {
   zef_test::TempDir dir;
   const std::string plain = dir / "plain";
   ASSERT_TRUE(file_write_whole(plain, "#!/bin/sh\n"));
-  for (const std::string& program : {std::string(), dir / "missing", plain}) {
-    SCOPED_TRACE(program);
-    EXPECT_FALSE(process_start_detached(program, {}));
+  const struct {
+    std::string program;
+    int32_t error;
+  } rows[] = {{std::string(), ENOENT}, {dir / "missing", ENOENT}, {plain, EACCES}, {dir.path().string(), EACCES}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.program);
+    int32_t error = -1;
+    EXPECT_FALSE(process_start_detached(row.program, {}, &error));
+    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(system_error_text(error), std::strerror(row.error));
   }
+  // A start answers no error.
+  const std::string runs = dir / "runs";
+  ASSERT_TRUE(file_write_whole(runs, "#!/bin/sh\nexit 0\n"));
+  ASSERT_EQ(chmod(runs.c_str(), 0700), 0);
+  int32_t error = -1;
+  EXPECT_TRUE(process_start_detached(runs, {}, &error));
+  EXPECT_EQ(error, 0);
   std::vector<std::string> seen;
   tProcessStarter previous = process_starter_set([&](const std::string& program, const std::vector<std::string>& args) {
     seen.push_back(program);

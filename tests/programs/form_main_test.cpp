@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/screen/com_capture_requests.h"
@@ -37,6 +38,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_servers.h"
 
@@ -174,6 +176,39 @@ TEST_F(TrayWindow, ComposerItemShowsOrHides) {
   EXPECT_FALSE(gOpenComposerRequest);
 }
 
+// A second start asks for the work: a closed composer is opened by the tick, an open one
+// comes to the front; the overlay's pick is left alone.
+TEST_F(TrayWindow, TheShowRequestOfASecondStartBringsTheComposer) {
+  int32_t fronted = 0;
+  calls.open_composer = [&] {
+    ++fronted;
+    return true;
+  };
+  Make();
+  struct rCase {
+    const char* name;
+    bool overlay, composer;
+    bool requested;
+    int32_t fronted;
+  } const cases[] = {
+      {"composer closed", false, false, true, 0},
+      {"composer open", false, true, false, 1},
+      {"the overlay up", true, false, false, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOverlayWindow = c.overlay ? 99 : 0;
+    composer = c.composer;
+    gOpenComposerRequest = false;
+    fronted = 0;
+    form->ShowRequest();
+    EXPECT_EQ(gOpenComposerRequest, c.requested);
+    EXPECT_EQ(fronted, c.fronted);
+  }
+  gOpenComposerRequest = false;
+  gOverlayWindow = 0;
+}
+
 TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
   Make();
   for (uint8_t what = 1; what <= 8; ++what) {
@@ -292,26 +327,100 @@ TEST_F(TrayWindow, TheCallTableGrabsAndLetsGoTheTraysKey) {
   EXPECT_FALSE(calls.register_capture_key || calls.unregister_capture_key);
 }
 
-TEST_F(TrayWindow, StartWithLoginRewritesARemovedEntry) {
-  WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
-  Make();
-  const std::string path = TForm1::program_path();
-  EXPECT_TRUE(autostart_registered(path, true));
-  form.reset();
-  ASSERT_TRUE(unregister_autostart(true));
-  Make();
-  EXPECT_TRUE(autostart_registered(path, true));
-  EXPECT_TRUE(commons->start_ww);
-  // Switched off, the entry goes; a folder that cannot be written leaves it off.
-  form->StartwithWindows1Click();
-  EXPECT_FALSE(autostart_registered(path, true));
-  EXPECT_FALSE(commons->start_ww);
+// The entry exists exactly when the user asked for it (the menu item, or the setup
+// program's seed file), and the item's mark shows what reads back.
+TEST_F(TrayWindow, StartAtLoginOnlyOnRequest) {
+  const std::string entry = dir / "config/autostart/FreeQuellon-Pictavon.desktop";
+  std::vector<bool> marks;
+  calls.sync_start_with_windows = [&](bool checked) { marks.push_back(checked); };
+  auto restart = [&] {
+    form.reset();
+    composer = true;
+    Make();
+  };
+  struct rStep {
+    const char* name;
+    std::function<void()> act;
+    bool entry;
+  };
+  const rStep steps[] = {
+      {"fresh", [&] { Make(); }, false},
+      {"switched on", [&] { form->StartwithWindows1Click(); }, true},
+      {"restarted", restart, true},
+      {"removed by hand while on", [&] {
+         ASSERT_TRUE(unregister_autostart(true));
+         restart();
+       }, true},
+      {"switched off", [&] { form->StartwithWindows1Click(); }, false},
+      {"restarted off", restart, false},
+      {"seed asking for it", [&] {
+         form.reset();
+         ASSERT_TRUE(save_capture_config_seed(data_folder(), true, true));
+         Make();
+       }, true},
+  };
+  for (const rStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    marks.clear();
+    step.act();
+    EXPECT_EQ(fs::exists(entry), step.entry);
+    EXPECT_EQ(autostart_registered(TForm1::program_path(), true), step.entry);
+    EXPECT_EQ(commons->start_ww, step.entry);
+    // A click tells the open composer what reads back.
+    if (!marks.empty()) EXPECT_EQ(marks.back(), step.entry);
+  }
+  // A folder that cannot be written leaves it off.
   form.reset();
   fs::remove_all(dir / "config");
   zef_test::write_file(dir / "config", "a file where the folder should be");
   WriteSettings([](rCaptureCommons& s) { s.start_ww = true; });
   Make();
   EXPECT_FALSE(commons->start_ww);
+}
+
+// The tick runs only while a request waits: the start-up steps, then it sleeps until a
+// request of the UI thread or of a check's thread wakes it, serves it and sleeps again.
+TEST_F(TrayWindow, TheTickSleepsWhileNothingWaits) {
+  commons->noask_fu = true;
+  commons->sshow_ic = false;
+  WriteSettings([](rCaptureCommons& s) {
+    s.noask_fu = true;
+    s.sshow_ic = false;
+  });
+  int32_t opened = 0, checks = 0;
+  calls.open_composer = [&] { return ++opened, false; };
+  calls.check_for_update = [&](const std::string&, bool, const std::string&) { return ++checks, false; };
+  seams.delayed = [](int32_t, std::function<void()> call) { call(); };
+  seams.opening_wait = [](bool) {};
+  Make();
+  EXPECT_TRUE(form->TickRunning());
+  ASSERT_TRUE(zef_test::run_events_until([&] { return !form->TickRunning(); }, 3000));
+  EXPECT_FALSE(gStartupPending);
+  const int32_t ticks = form->Tick().ticks;
+  zef_test::run_events(200);
+  EXPECT_EQ(form->Tick().ticks, ticks) << "no tick while nothing waits";
+
+  struct rWake {
+    const char* name;
+    std::function<void()> raise;
+    std::function<bool()> served;
+  };
+  const rWake wakes[] = {
+      {"tray click", [&] { form->TrayLeftClick(); }, [&] { return opened == 1; }},
+      {"capture key", [&] {
+         commons->cap_what = CAPTURE_REQUEST_IWINDOW;
+         seams.interactive_pick = [](bool) {};
+         form->Tick().HotKey(cnCaptureHotkeyId);
+       }, [&] { return gCaptureRequest == CAPTURE_REQUEST_NONE; }},
+      {"update flag from a thread", [&] { std::thread([] { gUpdateAvailable = true; }).join(); },
+       [&] { return checks == 1; }},
+  };
+  for (const rWake& wake : wakes) {
+    SCOPED_TRACE(wake.name);
+    wake.raise();
+    EXPECT_TRUE(zef_test::run_events_until(wake.served, 3000));
+    EXPECT_TRUE(zef_test::run_events_until([&] { return !form->TickRunning(); }, 3000));
+  }
 }
 
 TEST_F(TrayWindow, CloseRequestWritesTheSettingsWithoutAsking) {

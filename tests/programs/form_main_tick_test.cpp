@@ -23,7 +23,10 @@ struct rTickLog {
   bool open_fails = false;
   bool pick_confirms = false;
   int32_t consent_answer = DLG_RESULT_NO;
-  bool consent_ticks_dont_show = false;
+  // What the user leaves in "Don't show this dialog next time": -1 as it came, 0 unticked, 1 ticked.
+  int32_t consent_dont_show = -1;
+  bool consent_box_came_ticked = false;
+  std::string consent_text;
   bool merge_succeeds = true;
   bool update_started = false;
   int32_t waits = 0;
@@ -66,7 +69,11 @@ protected:
     };
     calls.message_box = [this](const rMessageBoxOptions& options) {
       log.events.push_back("consent");
-      if (options.dont_show && log.consent_ticks_dont_show) *options.dont_show = true;
+      log.consent_text = options.text;
+      if (options.dont_show) {
+        log.consent_box_came_ticked = *options.dont_show;
+        if (log.consent_dont_show >= 0) *options.dont_show = log.consent_dont_show == 1;
+      }
       return log.consent_answer;
     };
     calls.start_update_check = [this](const std::string& address, const std::string& version) {
@@ -331,30 +338,33 @@ TEST_F(RequestTick, RunDelayStartsOnceAndClosesAfterAStartedUpdate) {
   EXPECT_EQ(log.events, (std::vector<std::string>{"delay 3000", "check", "close"}));
 }
 
-TEST_F(RequestTick, ConsentIsAskedOnceAndNeverAfterNoWithDontShow) {
+// The question comes with its box ticked: one answer holds unless the user unticks it.
+TEST_F(RequestTick, ConsentIsAskedOnceUnlessTheBoxIsUnticked) {
   struct rCase {
     const char* name;
     bool check_fu, noask_fu;
     int32_t answer;
-    bool ticks_dont_show;
+    int32_t dont_show;  // as the user leaves the box: -1 untouched, 0 unticked, 1 ticked
     bool asked, checks;
     bool noask_after;
   };
   const std::vector<rCase> cases = {
-      {"yes", false, false, DLG_RESULT_YES, false, true, true, false},
-      {"no", false, false, DLG_RESULT_NO, false, true, false, false},
-      {"no, not again", false, false, DLG_RESULT_NO, true, true, false, true},
-      {"allowed before", true, false, 0, false, false, true, false},
-      {"not to be asked", false, true, 0, false, false, false, true},
+      {"yes", false, false, DLG_RESULT_YES, -1, true, true, true},
+      {"no", false, false, DLG_RESULT_NO, -1, true, false, true},
+      {"no, ask again", false, false, DLG_RESULT_NO, 0, true, false, false},
+      {"closed", false, false, DLG_RESULT_CANCEL, -1, true, false, true},
+      {"allowed before", true, false, 0, -1, false, true, false},
+      {"not to be asked", false, true, 0, -1, false, false, true},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     capture_requests_reset();
     log.events.clear();
+    log.consent_box_came_ticked = false;
     commons->check_fu = c.check_fu;
     commons->noask_fu = c.noask_fu;
     log.consent_answer = c.answer;
-    log.consent_ticks_dont_show = c.ticks_dont_show;
+    log.consent_dont_show = c.dont_show;
     for (int32_t i = 0; i < 6; ++i) tick.Tick();
     int32_t asked = 0, checks = 0;
     for (const std::string& e : log.events) {
@@ -362,9 +372,21 @@ TEST_F(RequestTick, ConsentIsAskedOnceAndNeverAfterNoWithDontShow) {
       checks += e.rfind("update ", 0) == 0;
     }
     EXPECT_EQ(asked, c.asked ? 1 : 0);
+    if (c.asked) {
+      EXPECT_TRUE(log.consent_box_came_ticked);
+      // The question in plain words: "new updates", "No private information".
+      EXPECT_EQ(log.consent_text.find("a new updates"), std::string::npos);
+      EXPECT_NE(log.consent_text.find("checking for new updates"), std::string::npos);
+      EXPECT_NE(log.consent_text.find("No private information is being sent"), std::string::npos);
+    }
     EXPECT_EQ(checks, c.checks ? 1 : 0);
     EXPECT_EQ(commons->check_fu, c.checks);
     EXPECT_EQ(commons->noask_fu, c.noask_after);
+    // The next start asks again only when the box was unticked.
+    capture_requests_reset();
+    log.events.clear();
+    for (int32_t i = 0; i < 6; ++i) tick.Tick();
+    EXPECT_EQ(log.Saw("consent"), !c.noask_after && !c.checks);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <unordered_map>
 #include <vector>
 
@@ -365,5 +366,10 @@ ParsedText::ParsedText(std::string text) : mText(std::move(text)), mParser(std::
 ParsedText::~ParsedText() = default;
 
 const rTCToken* ParsedText::First() const { return mParser->First(); }
+
+std::string save_line_masked(const std::string& text) {
+  return std::regex_replace(text, std::regex("~\\{#LastSave = \"[0-9.]+;[0-9:]+\" \\}"),
+                            "~{#LastSave = \"DD.MM.YYYY;hh:mm:ss\" }");
+}
 
 }  // namespace zef_test

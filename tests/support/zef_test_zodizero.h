@@ -64,4 +64,8 @@ private:
 // with tag maps: the fast paths must not change what is read.
 void expect_zodizero_cases(const std::vector<ZodiZeroCase>& cases);
 
+// A document's text with the time of its save line written as "DD.MM.YYYY;hh:mm:ss": the
+// one line of a settings file that changes from save to save.
+std::string save_line_masked(const std::string& text);
+
 }  // namespace zef_test

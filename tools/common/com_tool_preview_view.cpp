@@ -1,7 +1,5 @@
 #include "tools/common/com_tool_preview_view.h"
 
-#include <QMouseEvent>
-#include <QVBoxLayout>
 
 #include "capture/settings/com_canvas_patterns.h"
 #include "framework/render/context/zef_renderer.h"
@@ -42,19 +40,3 @@ void TViewScene::Render(int32_t width, int32_t height) {
     paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
 }
 
-TViewControl::TViewControl(QWidget* panel, cToolPreviewSubject* dialog, TViewScene* scene)
-    : TQLNCustomControl(panel), mDialog(dialog) {
-  if (panel) {
-    QLayout* layout = panel->layout();
-    if (!layout) {
-      layout = new QVBoxLayout(panel);
-      layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(this);
-  }
-  SetScene(scene);
-}
-
-TViewControl::~TViewControl() { SetScene(nullptr); }
-
-void TViewControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }

@@ -17,7 +17,6 @@
 
 #include "controls/scenes/qln_control.h"
 
-class QMouseEvent;
 class cFontWinTT;
 struct rTAnnotAttr;
 struct rTTextAttr;
@@ -66,17 +65,13 @@ private:
   cToolPreviewSubject* mDialog;
 };
 
-// Fills the panel (a layout of its own is made when the panel has none) and shows the
-// scene; never owns it. A double click is no click.
-class TViewControl : public TQLNCustomControl {
+// Fills the panel and shows the scene (TQLNPanelControl), for the dialog.
+class TViewControl : public TQLNPanelControl {
 public:
-  TViewControl(QWidget* panel, cToolPreviewSubject* dialog, TViewScene* scene);
-  ~TViewControl() override;
+  TViewControl(QWidget* panel, cToolPreviewSubject* dialog, TViewScene* scene)
+      : TQLNPanelControl(panel, scene), mDialog(dialog) {}
 
   cToolPreviewSubject* Dialog() const { return mDialog; }
-
-protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
   cToolPreviewSubject* mDialog;

@@ -78,16 +78,22 @@ std::string gradient_form_ask(QWidget* owner, eGradientAsk ask, const std::strin
 
 }  // namespace
 
-rGradientFormSettings gradient_form_settings(rCaptureCommons& settings) {
+rGradientFormSettings gradient_form_settings(rFormConfig* placement, std::string* path_imgs, std::string* path_grad,
+                                             std::string* path_glib, uint8_t* thumb_kind, int32_t* thumb_size) {
   rGradientFormSettings s;
-  s.placement = &settings.form_grad;
-  s.path_imgs = &settings.path_imgs;
-  s.path_grad = &settings.path_grad;
-  s.path_glib = &settings.path_glib;
-  s.thumb_kind = &settings.thkn_grad;
-  s.thumb_size = &settings.thsz_grad;
+  s.placement = placement;
+  s.path_imgs = path_imgs;
+  s.path_grad = path_grad;
+  s.path_glib = path_glib;
+  s.thumb_kind = thumb_kind;
+  s.thumb_size = thumb_size;
   s.data_folder = data_folder();
   return s;
+}
+
+rGradientFormSettings gradient_form_settings(rCaptureCommons& settings) {
+  return gradient_form_settings(&settings.form_grad, &settings.path_imgs, &settings.path_grad, &settings.path_glib,
+                                &settings.thkn_grad, &settings.thsz_grad);
 }
 
 TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradientFormSettings& settings,

@@ -62,6 +62,10 @@ struct rGradientFormSettings {
   std::string data_folder;  // where "Gradients/" lies
 };
 rGradientFormSettings gradient_form_settings(rCaptureCommons& settings);
+// The same over the fields of any settings record, each may be none; the data folder is the
+// program's.
+rGradientFormSettings gradient_form_settings(rFormConfig* placement, std::string* path_imgs, std::string* path_grad,
+                                             std::string* path_glib, uint8_t* thumb_kind, int32_t* thumb_size);
 
 // What the window asks the user for through a file or folder dialog.
 enum eGradientAsk : uint8_t { GRAD_ASK_OPEN = 0, GRAD_ASK_SAVE = 1, GRAD_ASK_FOLDER = 2 };

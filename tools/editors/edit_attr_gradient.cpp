@@ -26,22 +26,14 @@ constexpr int32_t cnEditorBelowButton = 6;
 TAttrGradientScene::~TAttrGradientScene() = default;
 
 void TAttrGradientScene::Render(int32_t width, int32_t height) {
-  cRendererSurface& rs = *Renderer();
-  paint_canvas_pattern(rs, width, height, CANVAS_PATTERN_CHECKER);
-  rGradient* gradient = mEditor ? mEditor->ShownGradient() : nullptr;
-  if (gradient && width > 2 * cnPreviewInset && height > 2 * cnPreviewInset) {
+  paint_checker_preview(*Renderer(), width, height, [this](cRendererSurface& rs, int32_t w, int32_t h) {
+    rGradient* gradient = mEditor ? mEditor->ShownGradient() : nullptr;
+    if (!gradient || w <= 2 * cnPreviewInset || h <= 2 * cnPreviewInset) return;
     rs.NoPen();
     gradient->SetFill(rs);
-    rs.Rectangle(nullptr, cnPreviewInset, cnPreviewInset, width - cnPreviewInset, height - cnPreviewInset);
+    rs.Rectangle(nullptr, cnPreviewInset, cnPreviewInset, w - cnPreviewInset, h - cnPreviewInset);
     gradient->Unset(rs);
-  }
-  rs.ResetWorldMatrix(true);
-  rs.ResetTransformations(true);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetLineWidth(1);
-  rs.NoFill();
-  rs.SetLineColor(0xFF000000u);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  });
 }
 
 TAttrGradientControl::TAttrGradientControl(QWidget* parent, TAttrGradientScene* scene) : TQLNCustomControl(parent) {

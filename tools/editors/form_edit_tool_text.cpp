@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -16,6 +15,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/editors/com_placed_text_edit.h"
 
@@ -48,21 +48,6 @@ void TCOScene::Render(int32_t width, int32_t height) {
   if (mEdit) mLaidOut = mEdit->RenderPreview(*Renderer(), *mFont, width, height);
 }
 
-TCOControl::TCOControl(QWidget* panel, TCOScene* scene) : TQLNCustomControl(panel) {
-  if (panel) {
-    QLayout* layout = panel->layout();
-    if (!layout) {
-      layout = new QVBoxLayout(panel);
-      layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(this);
-  }
-  SetScene(scene);
-}
-
-TCOControl::~TCOControl() { SetScene(nullptr); }
-
-void TCOControl::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }
 
 // ---- the tool editors ----
 
@@ -143,14 +128,17 @@ void TFormEditToolText::Fill(const std::string& caption, const std::string& text
   Heading()->SetCaptionText(caption);
   const uint8_t align = mEdit->Alignment();
   ShowAlignment(align);
+  std::string language, country, variant;
+  mEdit->Locale(language, country, variant);
+  // The text is stored in the page of the element's locale as it stands.
+  const cStoredTextPage& stored_in = cStoredTextPage::ForLocale(language, country, variant);
+  SetTextPage(stored_in);
   FillMemo(text);
   mApplyChanges->setEnabled(false);
 
   mLocales = locale_box_entries();
   mLocale->clear();
   for (const rLocaleChoice& entry : mLocales) mLocale->addItem(qstring_from_text(entry.caption));
-  std::string language, country, variant;
-  mEdit->Locale(language, country, variant);
   locale_default_to_system(language, country, variant);
   const int32_t index = locale_box_index(mLocales, language, country, variant);
   mLocale->setCurrentIndex(index);
@@ -162,7 +150,10 @@ void TFormEditToolText::Fill(const std::string& caption, const std::string& text
   mSpacingLabel->setVisible(spacing);
   mSpacing->setVisible(spacing);
   if (spacing) mSpacing->setValue(mEdit->Spacing());
+  SetTextPage(cStoredTextPage::ForLocale(language, country, variant));
   mUpdating = false;
+  // The locale the box chose stores the text in its own page.
+  if (&TextPage() != &stored_in) StoreMemo();
 }
 
 void TFormEditToolText::ShowAlignment(uint8_t align) {
@@ -196,7 +187,9 @@ void TFormEditToolText::LocaleChosen(int32_t index) {
   std::string language, country, variant;
   locale_box_store(mLocales[size_t(index)], language, country, variant);
   mEdit->SetLocale(language, country, variant);
-  Rerender();
+  // What the memo shows is stored anew in the page of the locale chosen.
+  SetTextPage(cStoredTextPage::ForLocale(language, country, variant));
+  StoreMemo();
 }
 
 void TFormEditToolText::SpacingChanged(double value) {

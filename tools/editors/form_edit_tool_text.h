@@ -27,7 +27,6 @@ class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
-class QMouseEvent;
 class QPushButton;
 class cFontWinTT;
 class cPlacedToolEdit;
@@ -50,14 +49,10 @@ private:
   bool mLaidOut = false;
 };
 
-// Fills its panel and shows the scene, which it never owns; a double click is no click.
-class TCOControl : public TQLNCustomControl {
+// Fills its panel and shows the scene, which it never owns (TQLNPanelControl).
+class TCOControl : public TQLNPanelControl {
 public:
-  TCOControl(QWidget* panel, TCOScene* scene);
-  ~TCOControl() override;
-
-protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  TCOControl(QWidget* panel, TCOScene* scene) : TQLNPanelControl(panel, scene) {}
 };
 
 class TFormEditToolText : public TFormEditTextBase {

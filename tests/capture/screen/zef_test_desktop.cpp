@@ -6,9 +6,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,43 +18,16 @@
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file_flow.h"
 #include "platform/zef_platform_x11.h"
-
-extern char** environ;
+#include "tests/journeys/support/zef_journey_wait.h"
 
 namespace zef_test {
 
-namespace {
-
-bool wait_until(bool (*condition)(), int32_t ms) {
-  for (int32_t waited = 0; waited <= ms; waited += 20) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-}  // namespace
-
-cDesktopProgram::cDesktopProgram(const char* program, std::vector<std::string> arguments, bool (*ready)()) {
-  std::vector<char*> argv;
-  std::string name = program;
-  argv.push_back(name.data());
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return;
-  mPid = pid;
-  mUsable = wait_until(ready, 5000);
+cDesktopProgram::cDesktopProgram(const char* program, std::vector<std::string> arguments, bool (*ready)())
+    : mProcess(program, arguments) {
+  mUsable = mProcess.Started() && zef_journey::holds_within(ready, 5000);
   // Announcing itself is not yet serving: a manager that has just claimed the screen may
   // still be setting up.
   if (mUsable) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-
-cDesktopProgram::~cDesktopProgram() {
-  if (mPid <= 0) return;
-  kill(mPid, SIGTERM);
-  int status = 0;
-  waitpid(mPid, &status, 0);
 }
 
 bool desktop_display_usable() { return std::getenv("DISPLAY") && x11_available(); }
@@ -81,41 +51,6 @@ void save_screenshot(const char* name, cBitmap* bitmap) {
   cFileFlow flow(path, cnFileModeWrite);
   EXPECT_TRUE(flow.RewriteTemporary() && png.SaveFrom(&flow, &image) && flow.Commit()) << path;
 }
-
-bool window_manager_up() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
-                     1, False, XA_WINDOW, &type, &format, &count, &after, &data);
-  bool up = false;
-  if (data && count == 1) {
-    // A manager that ended may leave its mark on the root: the window it names must exist.
-    const Window check = *reinterpret_cast<const Window*>(data);
-    Window root = None, parent = None, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
-      for (unsigned int i = 0; i < n && !up; ++i) up = children[i] == check;
-      if (children) XFree(children);
-    }
-  }
-  if (data) XFree(data);
-  XCloseDisplay(display);
-  return up;
-}
-
-bool compositing_up() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const bool up = XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
-  XCloseDisplay(display);
-  return up;
-}
-
-bool compositing_down() { return !compositing_up(); }
 
 cTestWindow::cTestWindow(const rTestWindowOptions& options) {
   mDisplay = XOpenDisplay(nullptr);

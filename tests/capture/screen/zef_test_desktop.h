@@ -10,25 +10,24 @@
 #include <vector>
 
 #include "framework/core/zef_base_text.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_screen.h"
 
 class cBitmap;
 
 namespace zef_test {
 
 // A program of the desktop (openbox, xcompmgr) started for the test and ended by its id
-// when the object goes. Usable() is false when the program is not installed or did not come
-// up (the test then skips).
+// when the object goes (the journeys' process). Usable() is false when the program is not
+// installed or did not come up (the test then skips).
 class cDesktopProgram {
 public:
   // ready: what the program has done once it is up, asked every 20 ms for up to 5 s.
   cDesktopProgram(const char* program, std::vector<std::string> arguments, bool (*ready)());
-  ~cDesktopProgram();
-  cDesktopProgram(const cDesktopProgram&) = delete;
-  cDesktopProgram& operator=(const cDesktopProgram&) = delete;
   bool Usable() const { return mUsable; }
 
 private:
-  int mPid = -1;
+  zef_journey::cJourneyProcess mProcess;
   bool mUsable = false;
 };
 
@@ -41,11 +40,11 @@ const cDesktopProgram* desktop_openbox();
 // it), else the temporary folder.
 void save_screenshot(const char* name, cBitmap* bitmap);
 
-// A window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
-bool window_manager_up();
-// A compositing manager runs (it owns _NET_WM_CM_S0).
-bool compositing_up();
-bool compositing_down();
+// A window manager runs (_NET_SUPPORTING_WM_CHECK names a live window); a compositing
+// manager runs (it owns _NET_WM_CM_S0).
+using zef_journey::window_manager_up;
+inline bool compositing_up() { return zef_journey::compositor_up(); }
+inline bool compositing_down() { return !zef_journey::compositor_up(); }
 
 struct rTestWindowOptions {
   int32_t left = 100, top = 100, width = 200, height = 150;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_zodizero.h"
 
 namespace {
 
@@ -30,16 +30,10 @@ void put_config_file(const std::string& path, const std::string& text) {
   zef_test::write_file(path, text);
 }
 
-// The save time is the one line that changes from save to save.
-std::string masked(const std::string& text) {
-  return std::regex_replace(text, std::regex("~\\{#LastSave = \"[0-9.]+;[0-9:]+\" \\}"),
-                            "~{#LastSave = \"DD.MM.YYYY;hh:mm:ss\" }");
-}
-
 std::string in_section(const std::string& body) { return "~\\config@capture_commons\\\r\n" + body + "\r\n~\\\\\r\n"; }
 
 std::string text_of(const rCaptureCommons& commons, const tList* mru = nullptr, const tList* tlf = nullptr) {
-  return masked(capture_config_text(commons, mru, tlf));
+  return zef_test::save_line_masked(capture_config_text(commons, mru, tlf));
 }
 
 TEST(CaptureConfigSeed, TwoKeysInTheSection) {
@@ -124,12 +118,12 @@ struct ReadCase {
 };
 
 TEST(CaptureConfig, ReadingCases) {
-  const std::string seed = capture_config_seed_text(false, true);
+  const std::string seed = capture_config_seed_text(true, true);
   const ReadCase cases[] = {
-      {"seed", seed, [](const rCaptureCommons& c) { return !c.start_ww && c.sshow_ic && c.cap_what == 5; }},
-      {"key in other case", in_section("  ~<START_WW = no >"), [](const rCaptureCommons& c) { return !c.start_ww; }},
-      {"booleans", in_section("~<sshow_ac = ON>~<sshow_hc = nope>~<instr_im = 0>"),
-       [](const rCaptureCommons& c) { return c.sshow_ac && !c.sshow_hc && c.instr_im; }},
+      {"seed", seed, [](const rCaptureCommons& c) { return c.start_ww && c.sshow_ic && c.cap_what == 5; }},
+      {"key in other case", in_section("  ~<START_WW = yes >"), [](const rCaptureCommons& c) { return c.start_ww; }},
+      {"booleans", in_section("~<sshow_ac = ON>~<sshow_ic = nope>~<instr_im = 0>"),
+       [](const rCaptureCommons& c) { return c.sshow_ac && !c.sshow_ic && c.instr_im; }},
       {"names compare exactly", in_section("  ~<cap_what = dall >"),
        [](const rCaptureCommons& c) { return c.cap_what == 0; }},
       {"names", in_section("~<cap_what = DALL>~<aft_captr = x>~<of_format = y>~<thkn_grad = MEDIUM>"),
@@ -141,12 +135,12 @@ TEST(CaptureConfig, ReadingCases) {
       {"wrong kinds keep the field", in_section("~<help_tab = \"x\">~<app_skin = 5>~<df_gamma = \"y\">"),
        [](const rCaptureCommons& c) { return c.help_tab == -1 && c.app_skin == "Xito" && c.df_gamma == 1.0; }},
       {"keys outside the section",
-       "~<start_ww = no>\r\n" + in_section("~<sshow_ic = no>") + "~<sshow_hc = no>\r\n",
-       [](const rCaptureCommons& c) { return c.start_ww && !c.sshow_ic && c.sshow_hc; }},
-      {"no section", "~<start_ww = no>~\\other\\~<sshow_ic = no>~\\\\",
-       [](const rCaptureCommons& c) { return c.start_ww && c.sshow_ic; }},
-      {"section name in other case", "~\\CONFIG@Capture_Commons\\~<start_ww = no>~\\\\",
-       [](const rCaptureCommons& c) { return !c.start_ww; }},
+       "~<start_ww = yes>\r\n" + in_section("~<sshow_ic = no>") + "~<sshow_hc = yes>\r\n",
+       [](const rCaptureCommons& c) { return !c.start_ww && !c.sshow_ic && !c.sshow_hc; }},
+      {"no section", "~<start_ww = yes>~\\other\\~<sshow_ic = no>~\\\\",
+       [](const rCaptureCommons& c) { return !c.start_ww && c.sshow_ic; }},
+      {"section name in other case", "~\\CONFIG@Capture_Commons\\~<start_ww = yes>~\\\\",
+       [](const rCaptureCommons& c) { return c.start_ww; }},
       {"savess stays SSH",
        in_section("  ~{dest_fn@savess <of_format=PNG;inc_bsfnm=\"s\">}\r\n  ~{dest_fn@savebm <of_format=JPG>}"),
        [](const rCaptureCommons& c) {
@@ -176,7 +170,7 @@ TEST(CaptureConfig, ReadingCases) {
 
 TEST(CaptureConfig, TheSeedSavesAsTheWholeFile) {
   rCaptureCommons commons;
-  ASSERT_TRUE(capture_config_read(commons, capture_config_seed_text(true, false), nullptr, nullptr));
+  ASSERT_TRUE(capture_config_read(commons, capture_config_seed_text(false, false), nullptr, nullptr));
   const std::string text = text_of(commons);
   EXPECT_EQ(text, text_of(rCaptureCommons()));
   EXPECT_EQ(text.find("OnlyCurr"), std::string::npos);
@@ -310,10 +304,10 @@ TEST_F(CaptureConfigFile, ALinkInTheFilesPlaceIsReplaced) {
 TEST_F(CaptureConfigFile, AMissingOrUnparsableFileChangesNothing) {
   gCaptureCommons->BrowseBookmarks->Add("/kept");
   EXPECT_FALSE(load_capture_config(nullptr, nullptr));
-  put_config_file(file, in_section("  ~<start_ww = no>\r\n  ~[ {c} x @y]"));
+  put_config_file(file, in_section("  ~<start_ww = yes>\r\n  ~[ {c} x @y]"));
   tList mru{"m"};
   EXPECT_FALSE(load_capture_config(&mru, nullptr));
-  EXPECT_TRUE(gCaptureCommons->start_ww);
+  EXPECT_FALSE(gCaptureCommons->start_ww);
   EXPECT_EQ(gCaptureCommons->BrowseBookmarks->Count(), 1);
   EXPECT_EQ(mru, tList{"m"});
 

@@ -179,3 +179,58 @@ TEST_F(Installs, AFailedAutostartWriteAnswersFalse) {
 }
 
 }  // namespace
+
+// Where the program lies decides the name of its folders; where the user keeps documents
+// decides their root. Each row is a fresh home.
+TEST(InstallPlaces, FoldersByProgramFolderAndDocumentsRoot) {
+  struct Row {
+    const char* name;
+    const char* program;   // below the home
+    bool data_beside;      // a "Data" folder beside the program
+    const char* user_dirs; // user-dirs.dirs, or null for none
+    bool documents;        // ~/Documents exists
+    const char* data;      // expected, below the home
+    const char* docs;      // expected, below the home
+    const char* autostart; // expected entry name
+  };
+  const Row rows[] = {
+      {"build tree", "src/build/bin/Quellon-Pictavon", false, nullptr, false, ".local/share/Pictavon-Free/",
+       "Pictavon-Free/", "Pictavon-FreeQuellon-Pictavon"},
+      {"user's bin", ".local/bin/Quellon-Pictavon", false, nullptr, true, ".local/share/Pictavon-Free/",
+       "Documents/Pictavon-Free/", "Pictavon-FreeQuellon-Pictavon"},
+      {"own installation", ".local/opt/Pictavon-Free/Quellon-Pictavon", false,
+       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", true, ".local/share/Pictavon-Free/", "Dokumente/Pictavon-Free/",
+       "Pictavon-FreeQuellon-Pictavon"},
+      {"other installation folder", ".local/opt/Other/Quellon-Pictavon", false,
+       "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", true, ".local/share/Other/", "Documents/Other/",
+       "OtherQuellon-Pictavon"},
+      {"portable", "stick/Pictavon/Quellon-Pictavon", true, nullptr, true, "stick/Pictavon/Data/",
+       "stick/Pictavon/Data/", "PictavonQuellon-Pictavon"},
+  };
+  for (const Row& row : rows) {
+    zef_test::TempDir dir;
+    zef_test::ScopedEnv env;
+    const std::string home = dir / "home";
+    env.Set("HOME", home);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) env.Set(name, nullptr);
+    const std::string program = home + "/" + row.program;
+    fs::create_directories(fs::path(program).parent_path());
+    if (row.data_beside) fs::create_directories(fs::path(program).parent_path() / "Data");
+    if (row.user_dirs) put_install_file(home + "/.config/user-dirs.dirs", row.user_dirs);
+    if (row.user_dirs) fs::create_directories(home + "/Dokumente");
+    if (row.documents) fs::create_directories(home + "/Documents");
+    installs_settle(program);
+    EXPECT_EQ(data_folder(), home + "/" + row.data) << row.name;
+    EXPECT_EQ(documents_folder(), home + "/" + row.docs) << row.name;
+    EXPECT_EQ(autostart_value_name(), row.autostart) << row.name;
+    if (!row.data_beside)
+      EXPECT_EQ(path_record_folder(), home + "/.local/state/Quellon-Pictavon/" +
+                                          std::string(row.autostart).substr(0, std::string(row.autostart).find("Quellon")) + "/")
+          << row.name;
+    // No folder named after "bin" anywhere in the home, no autostart entry.
+    EXPECT_FALSE(fs::exists(home + "/bin")) << row.name;
+    EXPECT_FALSE(fs::exists(home + "/.local/share/bin")) << row.name;
+    EXPECT_FALSE(fs::exists(home + "/.config/autostart")) << row.name;
+    installs_settle("");
+  }
+}

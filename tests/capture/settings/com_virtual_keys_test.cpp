@@ -47,9 +47,9 @@ TEST(VirtualKeys, DescribesTheSettingsKeyOrReportsACodeOutsideTheTable) {
     const char* text;
   } const cases[] = {
       {120, true, true, false, false, true, "Alt+Ctrl+F9"},
-      {32, false, false, true, true, true, "Shift+WinKey+Space"},
+      {32, false, false, true, true, true, "Shift+Super+Space"},
       {44, false, false, false, false, true, "Print Screen"},
-      {108, true, true, true, true, true, "Alt+Ctrl+Shift+WinKey+Separator"},
+      {108, true, true, true, true, true, "Alt+Ctrl+Shift+Super+Separator"},
       {0, true, false, false, false, false, ""},
       {-7, false, true, false, false, false, ""},
       {255, false, true, false, false, false, ""},

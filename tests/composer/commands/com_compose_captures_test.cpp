@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -716,3 +719,51 @@ TEST_F(ComposeCanvas, EmptyingOrReplacingTheListLetsTheCanvasGoOfItsEntries) {
     gCapture->Clear();
   }
 }
+
+namespace {
+
+// The designer is offered when the build has it; it starts as the program beside this one,
+// and a start the system refuses says why.
+TEST_F(ComposeCaptures, TheToolsDesignerStartsAsAProgramOrSaysWhyNot) {
+  const std::filesystem::path sources = std::filesystem::path(ZEF_FIXTURES_DIR) / "../../programs/Pictavon-Tools-Designer";
+  EXPECT_EQ(tools_designer_built(), std::filesystem::exists(sources)) << "decided by the build";
+
+  const std::string program = app_folder() + "Pictavon-Tools-Designer";
+  const std::string started = state.Path("designer-started");
+  struct Case {
+    const char* name;
+    std::string content;  // empty: no file
+    std::filesystem::perms mode;
+    bool starts;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"missing", "", std::filesystem::perms::none, false, ENOENT},
+      {"a stand-in that runs", "#!/bin/sh\necho started > '" + started + "'\n", std::filesystem::perms::owner_all, true,
+       0},
+      {"not executable", "#!/bin/sh\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, false,
+       EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(program);
+    if (!c.content.empty()) {
+      std::ofstream(program) << c.content;
+      std::filesystem::permissions(program, c.mode);
+    }
+    window.calls.clear();
+    window.boxes.clear();
+    EXPECT_EQ(tools_editor(window), c.starts);
+    EXPECT_EQ(window.Called("box Can't Start"), !c.starts);
+    if (!c.starts) {
+      const std::string text = window.boxes.back().text;
+      EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+      EXPECT_EQ(text, tools_designer_failure_text(program, c.error));
+    } else {
+      for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i) usleep(10000);
+      EXPECT_TRUE(std::filesystem::exists(started));
+    }
+  }
+}
+
+}  // namespace

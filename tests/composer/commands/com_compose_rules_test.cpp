@@ -34,6 +34,27 @@ TEST(ComposeRules, FileNameCaptionByNameAndModifiedFlag) {
   }
 }
 
+// One unit per character: a width of n holds n characters.
+TEST(ComposeRules, FileNameCaptionLosesFoldersFirst) {
+  const auto measure = [](std::string_view text) { return int32_t(text.size()); };
+  struct rCase {
+    const char* name;
+    bool modified;
+    int32_t width;
+    const char* caption;
+  } const cases[] = {
+      {"", true, 5, "[ *New Composition ]"},
+      {"/home/u/a.Screenshot", true, 100, "[ */home/u/a.Screenshot ]"},
+      {"/home/u/a.Screenshot", true, 23, "[ *.../u/a.Screenshot ]"},
+      {"/home/u/a.Screenshot", false, 20, "[ .../a.Screenshot ]"},
+      {"/home/u/a.Screenshot", true, 3, "[ *.../a.Screenshot ]"},
+      {"a.Screenshot", true, 3, "[ *a.Screenshot ]"},
+  };
+  for (const rCase& c : cases) {
+    EXPECT_EQ(file_name_caption_fit(c.name, c.modified, c.width, measure), c.caption) << c.name << " " << c.width;
+  }
+}
+
 TEST(ComposeRules, KeysGoWhereTheirTableSends) {
   struct rCase {
     const char* name;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -79,14 +82,18 @@ TEST(ImageCommands, SaveNameTakesTheChosenFormatsExtension) {
 
 TEST(ImageCommands, BoxTextsShowTheFileNameAsWritten) {
   EXPECT_EQ(image_load_failure_text("/tmp/a.png"), "Failed to load image ~)~<ct=Blue>\"~(\"/tmp/a.png\")\"~> ...");
-  EXPECT_EQ(save_failure_text("/tmp/a.png"), "Failed to save Image As ~)~<ct=Blue>\"~(\"/tmp/a.png\")\"~> ...");
+  EXPECT_EQ(save_failure_text("/tmp/a.png"),
+            "Failed to save Image As ~)~<ct=Blue>\"~(\"/\")~($200B)~(\"tmp/\")~($200B)~(\"a.png\")\"~> ...");
+  // With the system's reason after it, instead of the dots.
+  EXPECT_EQ(save_failure_text("a.png", EFBIG),
+            "Failed to save Image As ~)~<ct=Blue>\"~(\"a.png\")\"~>~)~<b>~(\"" + std::string(std::strerror(EFBIG)) + "\")~>");
   EXPECT_EQ(save_show_question_text("/tmp/a.png"),
             "Image was saved As ~)~<ct=Blue>\"~(\"/tmp/a.png\")\"~>~(p) ~<ct=green>Do you want to show it now with "
             "system associated image viewer ?~> ");
   // Mark-up in a file name stays text inside one quoted run: it cannot close the colour or
   // start a link.
   EXPECT_EQ(save_failure_text("/tmp/~>~<href=\"x\">.png"),
-            "Failed to save Image As ~)~<ct=Blue>\"~(\"/tmp/~>~<href=\"\"x\"\">.png\")\"~> ...");
+            "Failed to save Image As ~)~<ct=Blue>\"~(\"/\")~($200B)~(\"tmp/\")~($200B)~(\"~>~<href=\"\"x\"\">.png\")\"~> ...");
 }
 
 TEST(ImageCommands, RenderingIndicatorChangesOnlyWhenTheStateDoes) {

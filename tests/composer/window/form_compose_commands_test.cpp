@@ -34,6 +34,7 @@
 #include "online/update/com_update_check.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
 
@@ -398,6 +399,23 @@ TEST_F(ComposeCommands, HelpUpdatesButtonAsksAndOnlyYesRequestsTheList) {
     EXPECT_EQ(shown, std::vector<std::string>{"Help Centre Update Available"});
     EXPECT_EQ(gHelpMergeRequest.load(), yes);
   }
+}
+
+// The help centre is modal to its owner alone: opening it returns at once, the program's
+// other windows stay usable, and its end reaches the owner.
+TEST_F(ComposeCommands, TheHelpCentreBlocksOnlyItsOwner) {
+  TFormCompose& composer = Open();
+  Trigger("menuHelp");
+  ASSERT_NE(gHelpWindow, nullptr) << "open, and the call came back";
+  TFormHelp* help = gHelpWindow;
+  EXPECT_EQ(help->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(help->parentWidget(), &composer);
+  EXPECT_TRUE(help->isVisible());
+  gCaptureCommons->sshow_hc = true;
+  help->reject();
+  zef_test::run_events_until([] { return gHelpWindow == nullptr; }, 2000);
+  EXPECT_EQ(gHelpWindow, nullptr);
+  EXPECT_TRUE(composer.Command("ShowHelpCentre1")->isChecked()) << "the end reached the composer";
 }
 
 TEST_F(ComposeCommands, HelpCentreOpenAlreadyOnlyComesToTheFront) {

@@ -104,9 +104,9 @@ TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
     qln_test::save_window_shot(help, "compose_help_centre_x11.png");
     help.reject();
   });
+  // The window is modal to the composer alone: the command comes back at once.
   w.Command("menuHelp")->trigger();
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(gHelpWindow, nullptr);
+  EXPECT_TRUE(qln_test::pump_until([&] { return shown && gHelpWindow == nullptr; }));
   screen.TearDown();
 }
 

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -395,7 +396,8 @@ TEST_F(ComposeSave, AFailedWriteSaysSoAndStopsKeepingTheEarlierFile) {
   std::ofstream(c.out_fname + "/inside", std::ios::binary) << "kept";
   SaveAsImage();
   EXPECT_EQ(steps, std::vector<std::string>{"box Can't Save"});
-  EXPECT_EQ(seen_boxes[0].text, save_failure_text(c.out_fname));
+  // With the system's reason: the file cannot replace a folder.
+  EXPECT_EQ(seen_boxes[0].text, save_failure_text(c.out_fname, EISDIR));
   EXPECT_EQ(zef_test::read_file(c.out_fname + "/inside"), "kept");
   EXPECT_EQ(c.inc_count, 7);
   EXPECT_FALSE(IsCompositionEmpty());

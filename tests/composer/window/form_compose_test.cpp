@@ -44,6 +44,9 @@
 #include "tools/browser/com_thumb_control.h"
 #include "support/zef_test.h"
 #include "support/zef_test_env.h"
+#include "composer/commands/com_compose_captures.h"
+#include "controls/widgets/qln_menus.h"
+#include "capture/settings/com_main_startup.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +152,36 @@ TEST_F(ComposeWindow, TheStatusShowsTheDocumentAndItsModifiedFlag) {
   gCaptureFileName = "/d/b.Screenshot";
   w.UpdateFileNameStatus(false);
   EXPECT_EQ(w.FileNameCaption(), "[ /d/b.Screenshot ]");
+}
+
+// The status shows a new composition's caption whole at the window's own size and at its
+// smallest; a long path gives up its first folders, never the "*" or the name.
+TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
+  gCaptureModified = true;
+  for (const QSize size : {QSize(), QSize(670, 550)}) {
+    auto* made = new TFormCompose();
+    window.reset(made);
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (size.isValid()) made->resize(size);
+    made->show();
+    QApplication::processEvents();
+    EXPECT_EQ(made->ShownFileCaption(), "[ *New Composition ]") << made->width();
+    Close();
+  }
+  std::string path;
+  while (path.size() < 130) path += "/folder" + std::to_string(path.size());
+  path += "/my drawing.Screenshot";  // about 150 characters
+  gCaptureFileName = path;
+  TFormCompose& w = Open();
+  w.resize(700, 600);
+  QApplication::processEvents();
+  const std::string shown = w.ShownFileCaption();
+  EXPECT_EQ(shown.rfind("[ *...", 0), 0u) << shown;
+  EXPECT_NE(shown.find("/my drawing.Screenshot ]"), std::string::npos) << shown;
+  const QFontMetrics metrics = w.FileNameStatus()->fontMetrics();
+  if (shown != "[ *.../my drawing.Screenshot ]")
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), w.FileNameStatus()->width());
+  EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
 }
 
 TEST_F(ComposeWindow, EscapeClearsTheSelectionFirstThenSwitchesTheTool) {
@@ -488,6 +521,37 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   TFormCompose& next = Open();
   EXPECT_TRUE(next.HelpUpdatesShown());
   EXPECT_FALSE(gHelpUpdatesPending);
+}
+
+// "Start at Login" shows what the entry reads back after the tray's command: on when it
+// could be written, off when it could not.
+TEST_F(ComposeWindow, StartAtLoginShowsWhatReadsBack) {
+  bool writable = true;
+  composer_tray_calls().start_with_windows = [&] {
+    gCaptureCommons->start_ww = !gCaptureCommons->start_ww && writable;
+  };
+  gCaptureCommons->start_ww = false;
+  TFormCompose& w = Open();
+  QAction* item = w.Command("StartwithWindows1");
+  EXPECT_EQ(item->text().toStdString(), "Start at Login");
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_EQ(menu_action_image(item), cnMenuImageCheck) << "a mark either way";
+  EXPECT_FALSE(item->isChecked());
+  item->trigger();
+  EXPECT_TRUE(item->isChecked());
+  item->trigger();
+  EXPECT_FALSE(item->isChecked());
+  writable = false;
+  item->trigger();
+  EXPECT_FALSE(item->isChecked()) << "the entry could not be written";
+}
+
+// The designer's command and tile are offered exactly when the build has the designer.
+TEST_F(ComposeWindow, TheToolsDesignerIsOfferedOnlyWhenBuilt) {
+  TFormCompose& w = Open();
+  EXPECT_EQ(w.Command("ToolsEditor1")->isEnabled(), tools_designer_built());
+  if (gStartTiles.toolsDesigner) EXPECT_EQ(gStartTiles.toolsDesigner->disabled, !tools_designer_built());
 }
 
 TEST_F(ComposeWindow, ShowLastSavedImageOpensAnExistingLastImageOnly) {

@@ -116,6 +116,14 @@ TEST_F(KeyOptions, TheStatusLineNamesTheActiveKey) {
   }
 }
 
+// The logo key goes by this desktop's name, in the box and in the status line.
+TEST_F(KeyOptions, TheLogoKeyIsCalledSuper) {
+  Store(120, false, true, false, true, true);
+  TFormKeyOpt& d = Open();
+  EXPECT_EQ(d.ckeyKWin->CheckBoxScene().caption, "Super");
+  EXPECT_EQ(d.StatusText(), kHead + "~<b;ct=blue>Ctrl+Super+F9~>");
+}
+
 TEST_F(KeyOptions, ActivateIsUsableOnlyForANewCombinationWithAModifier) {
   struct rCase {
     const char* name;

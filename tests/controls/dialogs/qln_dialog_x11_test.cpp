@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
@@ -19,14 +20,19 @@
 #include <memory>
 #include <vector>
 
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_form_info.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
 #include "controls/widgets/qln_menus.h"
 #include "framework/codecs/zef_png.h"
+#include "framework/richtext/zef_complex_text.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/controls/qln_test_x11.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_image.h"
 
@@ -129,4 +135,28 @@ TEST(OnX11, DialogWithHeadingLabelsCheckBoxesAndMenu) {
   EXPECT_NE(shot.pixel(sel.right() - 5, sel.bottom() - 3), shot.pixel(plain.right() - 5, plain.bottom() - 3));
   menu.close();
   gHelpCentreFolder = saved_folder;
+}
+
+// "Can't Show" for a file with a long path: the path wraps after its "/" inside the box and
+// is named as text (controls_cant_show_x11.png is for a person to look at).
+TEST(OnX11, CantShowWrapsALongPathInsideTheBox) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  std::string path = "/home/ann";
+  for (const char* folder : {"/Pictures and drawings of the year", "/holiday at the sea with the family",
+                             "/second week in the south of the country", "/evening"})
+    path += folder;
+  path += "/the harbour at sunset.png";  // about 150 characters
+  bool shown = false;
+  answer<TFormDlg>([&](TFormDlg& box) {
+    shown = true;
+    QApplication::processEvents();
+    box.repaint();
+    pump_until([] { return false; }, 300);
+    save_window_shot(box, "controls_cant_show_x11.png");
+    EXPECT_EQ(box.InfoScene()->Text()->FirstLink(), nullptr) << "no link";
+    EXPECT_LE(box.InfoScene()->GetContentWidth(), dlg_text_layout_width(box.InfoControl()->width(), 0));
+    box.Button(DLG_OK)->click();
+  });
+  show_shell_open_failure(nullptr, path, nullptr, 1);
+  EXPECT_TRUE(shown);
 }

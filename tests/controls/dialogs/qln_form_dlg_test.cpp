@@ -483,23 +483,24 @@ TEST(MessageBox, ReadyMadeBoxes) {
     EXPECT_EQ(missing_font_declined(nullptr, "No Such Face ~<b>Bold~>", nullptr), c.declined);
   }
 
-  // The open-failure boxes show the name literally, as one link to itself.
+  // The web box shows the address literally, as one link to itself; the file box names the
+  // file as text, and a long path wraps inside the box instead of widening it.
   struct rName {
     const char* kind;
     std::string name;
-    std::string opened;  // what clicking the link opens
   };
   const std::vector<rName> names = {
-      {"file", "/tmp/a \"b\" ~>c~<href=https://evil.test/>.png", ""},
-      {"web", "https://example.test/?q=\"x\"~>", ""},
+      {"file", "/tmp/a \"b\" ~>c~<href=https://evil.test/>.png"},
+      {"long file", [] {
+         std::string path = "/tmp";
+         for (char c = 'd'; c < 'j'; ++c) path += "/" + std::string(30, c);
+         return path + ".png";  // 195 characters
+       }()},
+      {"web", "https://example.test/?q=\"x\"~>"},
   };
   for (const rName& n : names) {
     SCOPED_TRACE(n.kind);
-    std::vector<std::string> opened;
-    tLinkOpener previous = link_opener_set([&](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
+    const bool web = std::string(n.kind) == "web";
     answer<TFormDlg>([&](TFormDlg& box) {
       cComplexText* text = box.InfoScene()->Text();
       ASSERT_NE(text, nullptr);
@@ -509,19 +510,17 @@ TEST(MessageBox, ReadyMadeBoxes) {
         ASSERT_NE(link->link, nullptr);
         EXPECT_EQ(link->link->Text(), n.name);
       }
-      EXPECT_GT(pieces, 0);
+      EXPECT_EQ(pieces > 0, web);
       EXPECT_EQ(box.width(), 470);
       EXPECT_EQ(box.height(), 420);
+      EXPECT_LE(box.InfoScene()->GetContentWidth(), dlg_text_layout_width(box.InfoControl()->width(), 0))
+          << "no sideways scrolling";
       box.Button(DLG_OK)->click();
     });
-    if (std::string(n.kind) == "file") {
-      show_shell_open_failure(nullptr, n.name, nullptr, 1);
-    } else {
+    if (web) {
       show_web_open_failure(nullptr, n.name, nullptr, 1);
+    } else {
+      show_shell_open_failure(nullptr, n.name, nullptr, 1);
     }
-    // Only the box's own file may open as a file; the address holding a quote opens nowhere.
-    EXPECT_EQ(link_open(n.name, std::string(n.kind) == "file" ? n.name : std::string()),
-              std::string(n.kind) == "file");
-    link_opener_set(std::move(previous));
   }
 }

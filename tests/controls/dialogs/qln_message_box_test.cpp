@@ -87,16 +87,36 @@ TEST(MessageBoxModel, SizesKindsAndTextWidth) {
   for (const auto& w : widths) EXPECT_EQ(dlg_text_layout_width(w[0], w[1]), w[2]);
 }
 
+TEST(MessageBoxTexts, PathsBreakAfterTheirSlashesAndReasonsFollowOnALine) {
+  EXPECT_EQ(path_markup("/a b/c~>"), "~(\"/\")~($200B)~(\"a\")~(sp)~(\"b/\")~($200B)~(\"c~>\")");
+  EXPECT_EQ(path_markup("a  b/"), "~(\"a\")~(sp)~(sp)~(\"b/\")");
+  EXPECT_EQ(path_markup("name"), "~(\"name\")");
+  EXPECT_EQ(path_markup(""), "");
+  EXPECT_EQ(path_markup("q\"/"), "~(\"q\"\"/\")");
+  EXPECT_EQ(text_with_reason("Failed !", ""), "Failed !");
+  EXPECT_EQ(text_with_reason("Failed !", "No \"room\""), "Failed !~)~<b>~(\"No \"\"room\"\"\")~>");
+}
+
 TEST(MessageBoxTexts, NamesAreShownLiterallyAndLinkToThemselvesOnly) {
   const std::string hostile = "a\"b~>~<href=\"file:///etc/passwd\">x";
-  for (const std::string& text : {shell_open_failure_text(hostile), web_open_failure_text(hostile)}) {
+  {
     zef_test::Reading reading;
-    std::string entries = reading.Read(text);
+    std::string entries = reading.Read(web_open_failure_text(hostile));
     SCOPED_TRACE(entries);
     // One link, whose target is the whole name; the name is one literal piece of text.
     EXPECT_NE(entries.find("props{href=\"a\"b~>~<href=\"file:///etc/passwd\">x\"} || "
                            "paragraph[\"a\\\"b~>~<href=\\\"file:///etc/passwd\\\">x\"] || props{href=\"\"}"),
               std::string::npos);
+  }
+  {
+    // A file is named, never linked: its pieces are literal text, broken after "/" alone.
+    zef_test::Reading reading;
+    std::string entries = reading.Read(shell_open_failure_text("/tmp/" + hostile));
+    SCOPED_TRACE(entries);
+    EXPECT_EQ(entries.find("props{href"), std::string::npos);
+    EXPECT_NE(entries.find("[\"/tmp/a\\\"b~>~<href=\\\"file:///etc/passwd\\\">x\"]"), std::string::npos);
+    EXPECT_NE(entries.find("^\"xdg-mime\"$ | ^sp 1$ | ^\"default\""), std::string::npos);
+    EXPECT_NE(entries.find("^\"Show\"$ | ^sp 1$ | ^\"Saved\"$ | ^sp 1$ | ^\"Image\""), std::string::npos);
   }
   zef_test::Reading reading;
   std::string entries = reading.Read(missing_font_text("X~>~<b>Y"));

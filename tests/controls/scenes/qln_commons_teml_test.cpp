@@ -289,10 +289,14 @@ TEST(FormConfig, WhatTheReaderTakesFromABlock) {
   }
 }
 
-// A window of the test, placed on the offscreen desktop.
+// A window of the test, placed on the offscreen desktop, its native window made (the
+// offscreen platform then gives it a frame, as a window manager would).
 struct Window {
   QWidget widget;
-  Window(int x, int y, int width, int height) { widget.setGeometry(x, y, width, height); }
+  Window(int x, int y, int width, int height) {
+    widget.setGeometry(x, y, width, height);
+    (void)widget.winId();
+  }
 };
 
 TEST(FormConfig, CaptureTellsWhetherTheOuterPlaceChanged) {
@@ -337,42 +341,70 @@ TEST(FormConfig, ApplyCentresAnUnsetRecordAtTheWindowsSize) {
   EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
 }
 
-TEST(FormConfig, ApplySizesThenMovesAndKeepsTheWindowOnItsMonitor) {
+// The client takes the stored client size and the frame the stored corner.
+TEST(FormConfig, ApplyGivesTheClientItsSizeAndTheFrameItsPlace) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   ASSERT_GE(screen.width(), 400);
   ASSERT_GE(screen.height(), 300);
+  Window probe(7, 8, 100, 80);
+  const QSize frame = probe.widget.frameGeometry().size();
+  const QPoint centred((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
   const struct {
     const char* what;
     rFormConfig config;
     bool position_only;
-    QRect expected;
+    QPoint corner;  // the frame's
+    QSize client;
   } rows[] = {
-      {"size and place", {false, 20, 30, 250, 150, -1, -1}, false, QRect(20, 30, 250, 150)},
-      {"position only keeps the size", {false, 20, 30, 250, 150, -1, -1}, true, QRect(20, 30, 100, 80)},
-      {"-1 keeps the width", {false, 20, 30, -1, 150, -1, -1}, false, QRect(20, 30, 100, 150)},
-      {"no wider than the monitor less 10", {false, 1, 1, screen.width() + 50, 100, -1, -1}, false,
-       QRect(1, 1, screen.width() - 10, 100)},
-      {"not below the monitor's bottom less 35", {false, 20, screen.height() - 50, 250, 150, -1, -1}, false,
-       QRect(20, screen.height() - 150 - 35, 250, 150)},
-      {"not left of the desktop", {false, -300, 30, 250, 150, -1, -1}, false, QRect(1, 30, 250, 150)},
+      {"client size and place", {false, 20, 30, 260, 180, 250, 150}, false, {20, 30}, {250, 150}},
+      {"position only keeps the size", {false, 20, 30, 260, 180, 250, 150}, true, {20, 30}, {100, 80}},
+      {"no client size: the designed size, centred", {false, 20, 30, 250, 150, -1, -1}, false, centred, {100, 80}},
+      {"no wider than the monitor", {false, 0, 0, screen.width() + 60, 100, screen.width() + 50, 90}, false, {0, 0},
+       {screen.width() - 10, 90}},
+      {"kept above the monitor's bottom", {false, 20, screen.height() - 50, 250, 150, 250, 150}, false,
+       {20, screen.height() - 150}, {250, 150}},
+      {"off every monitor", {false, -3000, 30, 250, 150, 250, 150}, false, centred, {100, 80}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Window window(7, 8, 100, 80);
     row.config.ApplyTo(&window.widget, row.position_only);
-    EXPECT_EQ(window.widget.frameGeometry(), row.expected);
+    EXPECT_EQ(window.widget.frameGeometry().topLeft(), row.corner);
+    EXPECT_EQ(window.widget.size(), row.client);
     EXPECT_FALSE(window.widget.isMaximized());
   }
 }
 
-TEST(FormConfig, ApplyMaximisesAndChangesNothingElse) {
+// Captured and applied again and again, the place stays where it is.
+TEST(FormConfig, CaptureThenApplyKeepsThePlace) {
+  Window window(40, 50, 300, 200);
+  rFormConfig config;
+  config.CaptureFrom(&window.widget);
+  for (int32_t round = 0; round < 4; ++round) {
+    Window next(7, 8, 100, 80);
+    config.ApplyTo(&next.widget, false);
+    EXPECT_EQ(next.widget.geometry(), QRect(40, 50, 300, 200)) << round;
+    EXPECT_FALSE(config.CaptureFrom(&next.widget)) << round;
+  }
+}
+
+TEST(FormConfig, ApplyMaximisesOverTheNormalPlace) {
   Window window(7, 8, 100, 80);
-  const rFormConfig config{true, 300, 300, 250, 150, 1, 1};
+  const rFormConfig config{true, 30, 40, 250, 150, 250, 150};
   config.ApplyTo(&window.widget, false);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
   window.widget.setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(window.widget.frameGeometry().topLeft(), QPoint(30, 40));
+  EXPECT_EQ(window.widget.size(), QSize(250, 150));
   config.ApplyTo(&window.widget, true);
   EXPECT_TRUE(window.widget.windowState() & Qt::WindowMaximized);
+  // Captured while maximised, the normal place is kept.
+  rFormConfig captured = config;
+  captured.max = false;
+  EXPECT_TRUE(captured.CaptureFrom(&window.widget));
+  EXPECT_TRUE(captured.max);
+  EXPECT_EQ(int32_t{captured.x}, 30);
+  EXPECT_EQ(int32_t{captured.cw}, 250);
   config.ApplyTo(nullptr, false);
 }
 

@@ -146,6 +146,38 @@ TEST(WindowPlacement, SizeOnscreen) {
   }
 }
 
+// A stored place comes back with its client size and its frame's corner, on the monitor
+// that holds most of it; what cannot be shown opens at the designed size in the middle.
+TEST(WindowPlacement, RestoreStoredPlace) {
+  struct rCase {
+    const char* name;
+    rStoredPlace stored;
+    int32_t left, top, width, height;
+    bool stored_used;
+  };
+  // Frames of 10 x 30 around the client; the designed client is 600 x 400.
+  const rCase cases[] = {
+      {"as stored", {100, 50, 810, 530, 800, 500}, 100, 50, 800, 500, true},
+      {"on the left monitor", {-1200, 100, 610, 430, 600, 400}, -1200, 100, 600, 400, true},
+      {"mostly on the right monitor", {1800, 100, 810, 530, 800, 500}, 1920, 100, 800, 500, true},
+      {"title bar above the screen", {100, -20, 810, 530, 800, 500}, 100, 0, 800, 500, true},
+      {"below the bottom edge", {100, 900, 810, 530, 800, 500}, 100, 550, 800, 500, true},
+      {"larger than its monitor", {1950, 0, 2010, 1230, 2000, 1200}, 1920, 0, 1270, 994, true},
+      {"off every monitor", {5000, 3000, 810, 530, 800, 500}, 655, 325, 600, 400, false},
+      {"client below 1 pixel", {100, 50, 10, 30, 0, 0}, 660, 340, 600, 400, false},
+      {"unset", {}, 660, 340, 600, 400, false},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rRestoredPlace place = window_restore_in(three_monitors(), c.stored, 600, 400);
+    EXPECT_EQ(place.left, c.left);
+    EXPECT_EQ(place.top, c.top);
+    EXPECT_EQ(place.client_width, c.width);
+    EXPECT_EQ(place.client_height, c.height);
+    EXPECT_EQ(place.stored, c.stored_used);
+  }
+}
+
 TEST(WindowPlacement, WindowsOnTheDesktop) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QWidget owner;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,7 +65,51 @@ struct rCheckFixture {
   bool pressing = false;
 };
 
+// The inside of the box (the 10 x 10 box at x 1, centred in height, less its 2-pixel
+// outline): where the mark goes.
+struct rInside {
+  int32_t left = 3, right = 9, top, bottom;
+  explicit rInside(const cBitmap* b) : top((b->Height() - 10) / 2 + 2), bottom((b->Height() - 10) / 2 + 8) {}
+  int32_t Area() const { return (right - left + 1) * (bottom - top + 1); }
+};
+
+// Whether a pixel inside the box has exactly the colour.
+bool mark_has(cBitmap* b, uint32_t rgb) {
+  const rInside in(b);
+  for (int32_t y = in.top; y <= in.bottom; ++y)
+    for (int32_t x = in.left; x <= in.right; ++x)
+      if ((pixel_at(b, x, y) & 0xFFFFFF) == rgb) return true;
+  return false;
+}
+
 }  // namespace
+
+// Ticked, the box shows a tick: its ink spreads over the inside but covers under half of
+// the box it spans, where a filled square (read as "partly checked") would cover it all.
+TEST(CheckBox, ATickedBoxShowsATick) {
+  rCheckFixture f;
+  // Pixels of the inside that the mark inks: dark when ticked, not when empty.
+  auto dark = [](uint32_t p) {
+    return std::min({int32_t(p & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p >> 16 & 0xFF)}) <= 200;
+  };
+  f.box->SetChecked(false);
+  const std::vector<uint32_t> empty = f.Picture();
+  f.box->SetChecked(true);
+  cBitmap* b = f.Render();
+  const rInside in(b);
+  int32_t inked = 0, left = 99, right = -1, top = 99, bottom = -1;
+  for (int32_t y = in.top; y <= in.bottom; ++y)
+    for (int32_t x = in.left; x <= in.right; ++x) {
+      if (!dark(pixel_at(b, x, y)) || dark(empty[size_t(y * b->Width() + x)])) continue;
+      ++inked;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GT(inked, 0);
+  EXPECT_GE(right - left + 1, 5) << "the tick reaches across the box";
+  EXPECT_GE(bottom - top + 1, 4);
+  EXPECT_LT(inked * 2, (right - left + 1) * (bottom - top + 1)) << "a tick, not a square";
+  EXPECT_LT(inked * 2, in.Area()) << "under half the inner square";
+}
 
 TEST(CheckBox, SettingCheckedFiresOnlyOnAChange) {
   struct Case {
@@ -132,7 +177,7 @@ TEST(CheckBox, DisabledIsGreyWithoutGlowTakesNoFocusButShowsThePress) {
   // The outline's left edge and the mark are grey.
   const int32_t mid = f.box->height() / 2;
   EXPECT_EQ(pixel_at(f.Render(), 1, mid) & 0xFFFFFF, 0xC0C0C0u) << "outline";
-  EXPECT_EQ(pixel_at(f.Render(), 6, mid) & 0xFFFFFF, 0xC0C0C0u) << "mark";
+  EXPECT_TRUE(mark_has(f.Render(), 0xC0C0C0u)) << "mark";
   const std::vector<uint32_t> still = f.Picture();
   f.Mouse(QEvent::MouseMove, 30, 8);
   EXPECT_TRUE(f.Scene().hover);
@@ -147,7 +192,7 @@ TEST(CheckBox, DisabledIsGreyWithoutGlowTakesNoFocusButShowsThePress) {
   // Enabled, the same hover glows, and the mark is slate.
   rCheckFixture g;
   g.box->SetChecked(true);
-  EXPECT_EQ(pixel_at(g.Render(), 6, mid) & 0xFFFFFF, 0x7E95A3u);
+  EXPECT_TRUE(mark_has(g.Render(), 0x7E95A3u));
   const std::vector<uint32_t> plain = g.Picture();
   g.Mouse(QEvent::MouseMove, 30, 8);
   EXPECT_NE(g.Picture(), plain);

@@ -249,7 +249,7 @@ TEST(KeyNames, DescribeAndFind) {
     const char* text;
   } cases[] = {
       {0, 1, 1, 0, "F9", "Ctrl+Shift+F9"}, {0, 0, 0, 0, "Space", "Space"},
-      {1, 1, 1, 1, "A", "Alt+Ctrl+Shift+WinKey+A"}, {1, 0, 0, 1, "Print", "Alt+WinKey+Print"},
+      {1, 1, 1, 1, "A", "Alt+Ctrl+Shift+Super+A"}, {1, 0, 0, 1, "Print", "Alt+Super+Print"},
   };
   for (const Case& c : cases) {
     rHotKey key;

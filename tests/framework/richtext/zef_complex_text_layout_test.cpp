@@ -182,6 +182,24 @@ TEST(RichTextLayout, ANoBreakSpaceThatBeginsAWordShows) {
   EXPECT_NEAR(t.text.TextWidth(), p[3]->x + p[3]->width, cnTolerance);
 }
 
+// A long path wraps after its "/" where a zero-width space stands, and nowhere else.
+TEST(RichTextLayout, AZeroWidthSpaceIsALineBreakOfNoWidth) {
+  Laid t;
+  ASSERT_TRUE(t.Open("~(\"/aaaa/\")~($200B)~(\"bbbb/\")~($200B)~(\"cccc\")"));
+  const double whole = t.Width("/aaaa/bbbb/cccc");
+  ASSERT_TRUE(t.text.Layout(0));
+  // No room taken on one line (the pieces are measured apart: no kerning across a break).
+  EXPECT_NEAR(t.text.TextWidth(), whole, 3);
+  ASSERT_TRUE(t.text.Layout(whole * 0.6));
+  const auto p = t.Pieces();  // "/aaaa/" sp0 "bbbb/" sp0 "cccc"
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(p[1]->kind, TB_SPACES);
+  EXPECT_EQ(p[1]->width, 0);
+  EXPECT_EQ(p[0]->x, 0);
+  EXPECT_GT(p[4]->y, p[0]->y) << "the path went on in a second line";
+  EXPECT_LE(t.text.TextWidth(), whole * 0.6);
+}
+
 TEST(RichTextLayout, TagsColumns) {
   const std::string rows = "~{tag}1.~}first row~{tag}22.~}second~]";
   struct Case {

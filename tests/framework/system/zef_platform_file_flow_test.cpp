@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -341,10 +343,22 @@ TEST_F(FileFlowTest, AFailedSaveKeepsThePreviousFile) {
     zef_test::FileSizeLimit limit(100000);
     cFileFlow flow(path, cnFileModeWrite);
     ASSERT_TRUE(flow.RewriteTemporary());
+    EXPECT_EQ(flow.SystemError(), 0);
     EXPECT_FALSE(flow.Write(big.data(), int32_t(big.size())));
     EXPECT_EQ(last_message(flow), "{file_write}");
     EXPECT_EQ(flow.LastIO(), 100000);
+    // The system's reason stays for the message, also after a later call that went well.
+    EXPECT_EQ(flow.SystemError(), EFBIG);
+    EXPECT_GE(flow.Size(), 0);
+    EXPECT_EQ(flow.SystemError(), EFBIG);
   }
+  // A failure without a failed system call has no reason.
+  cFileFlow unnamed("", cnFileModeWrite);
+  EXPECT_FALSE(unnamed.RewriteTemporary());
+  EXPECT_EQ(unnamed.SystemError(), 0);
+  cFileFlow nowhere(dir / "missing/folder/file", cnFileModeWrite);
+  EXPECT_FALSE(nowhere.RewriteTemporary());
+  EXPECT_EQ(nowhere.SystemError(), ENOENT);
   EXPECT_EQ(read_file(path), "previous");
   EXPECT_EQ(zef_test::entries(dir.path()), std::vector<std::string>{"data.bin"});
 }

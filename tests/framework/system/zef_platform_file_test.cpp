@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -652,6 +653,42 @@ TEST_F(FileTest, ThreadsOpenByNameAtOnceEachWithItsOwnAccess) {
   writer.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(read_file(path), "shared");
+}
+
+// ---- read-only views ----
+
+TEST_F(FileTest, AViewMapsExactlyARangeInsideTheFile) {
+  const std::string bytes = pattern(3 * 4096 + 100);
+  write_file(path, bytes);
+  struct Row {
+    const char* what;
+    int64_t offset, size;
+    bool mapped;
+  } rows[] = {
+      {"the whole file", 0, int64_t(bytes.size()), true},
+      {"a range off the pages' edges", 4095, 4099, true},
+      {"the last byte", int64_t(bytes.size()) - 1, 1, true},
+      {"one byte past the end", int64_t(bytes.size()) - 1, 2, false},
+      {"an offset past the end", int64_t(bytes.size()) + 1, 1, false},
+      {"an empty range", 10, 0, false},
+      {"a negative offset", -1, 5, false},
+      {"a size that wraps", 5, std::numeric_limits<int64_t>::max(), false},
+  };
+  for (const Row& row : rows) {
+    cFileView view;
+    EXPECT_EQ(view.Open(path, row.offset, row.size), row.mapped) << row.what;
+    EXPECT_EQ(view.IsOpened(), row.mapped) << row.what;
+    if (row.mapped) EXPECT_EQ(view.Bytes(), bytes.substr(size_t(row.offset), size_t(row.size))) << row.what;
+  }
+  cFileView view;
+  EXPECT_FALSE(view.Open(dir / "missing", 0, 1));
+  EXPECT_FALSE(view.Open(dir.path().string(), 0, 1));
+  ASSERT_TRUE(view.Open(path, 4096, 10));
+  // The bytes outlive the file's name.
+  ASSERT_TRUE(file_remove(path));
+  EXPECT_EQ(view.Bytes(), bytes.substr(4096, 10));
+  view.Close();
+  EXPECT_TRUE(view.Bytes().empty());
 }
 
 }  // namespace

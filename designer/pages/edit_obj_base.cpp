@@ -1,0 +1,528 @@
+#include "designer/pages/edit_obj_base.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+#include "controls/dialogs/qln_form_dlg.h"
+#include "elements/kinds/com_skins_animation.h"
+#include "elements/kinds/com_skins_svg.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_variable.h"
+#include "framework/core/zef_2D.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/text/zef_font.h"
+#include "online/send/com_send_frame.h"
+#include "platform/zef_platform_qt.h"
+#include "views/com_tool_attrs.h"
+#include "views/com_view_tool.h"
+
+// ---- the rules ----
+
+namespace {
+
+bool name_start_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool name_char(char c) { return name_start_char(c) || (c >= '0' && c <= '9'); }
+
+bool prefix_is(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool names_kind(const rDrawEntry& entry, ePageNames which) {
+  switch (which) {
+    case PAGE_NAMES_PATHS: return entry.kind == DK_PATH;
+    case PAGE_NAMES_GRADIENTS: return entry.kind == DK_GRADIENT;
+    case PAGE_NAMES_MATRICES: return entry.kind == DK_MATRIX;
+    case PAGE_NAMES_VALUE_VARIABLES: {
+      const rObjVariable* variable = variable_of_entry(&entry);
+      return variable && variable->HoldsConstant();
+    }
+    case PAGE_NAMES_SVG_RESOURCES: {
+      const rObjSVG* svg = entry.kind == DK_SVG ? svg_of_entry(&entry) : nullptr;
+      return svg && !svg->use_resource;
+    }
+  }
+  return false;
+}
+
+// The mark-up of a message that shows a name exactly as typed.
+std::string shown_name(std::string_view name) { return send_markup_literal(name); }
+
+}  // namespace
+
+bool reference_name_allowed(std::string_view name) {
+  if (name.empty()) return true;
+  if (!name_start_char(name.front())) return false;
+  for (char c : name.substr(1))
+    if (!name_char(c)) return false;
+  return true;
+}
+
+bool element_name_taken(const cDrawEntries* list, const rDrawEntry* self, std::string_view name) {
+  if (!list || name.empty()) return false;
+  const std::string wanted = upper_trimmed(name);
+  for (const rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next())
+    if (entry != self && upper_trimmed(entry->name) == wanted) return true;
+  return false;
+}
+
+void name_prefix_flags_apply(rDrawEntry& entry) {
+  if (prefix_is(entry.name, "hidden_"))
+    entry.hidden = 1;
+  else if (prefix_is(entry.name, "iftrue_"))
+    entry.conditional = 1;
+  else
+    entry.hidden = 0;
+}
+
+double value_number_clamped(double number, double minimum, double maximum) {
+  if (float_equal(minimum, -1) || float_equal(maximum, -1)) return number;
+  if (number > maximum) number = maximum;
+  if (number < minimum) number = minimum;
+  return number;
+}
+
+std::string value_number_text(double number) { return float_to_text(4, 0x80, 0, number); }
+
+TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation) {
+  if (!value.valid) return CLR_RED;
+  return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
+}
+
+std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* self, ePageNames which,
+                                    std::string_view except) {
+  std::vector<std::string> names;
+  if (!list) return names;
+  for (const rDrawEntry* entry = list->FirstEntry(); entry && entry != self; entry = entry->Next()) {
+    if (!entry->Element() || entry->name.empty() || !names_kind(*entry, which)) continue;
+    if (!except.empty() && entry->name == except) continue;
+    names.push_back(entry->name);
+  }
+  return names;
+}
+
+// ---- the page ----
+
+TEditObjBase::TEditObjBase(iPageHost& host, ePageClass page_class, QWidget* parent)
+    : QWidget(parent), mHost(host), mPageClass(page_class) {
+  setAutoFillBackground(true);
+  // The pages place their controls at fixed points of a pane 286 pixels wide, made for an
+  // 8-point face: the application's face at that size, so that every caption fits.
+  QFont face = font();
+  face.setPointSizeF(8);
+  setFont(face);
+  mDelayed = std::make_unique<cDelayedApply>([this](const cDelayedApply::tChange& change) { ChangeElement(change); });
+  mDelayedTimer = new QTimer(this);
+  mDelayedTimer->setInterval(cDelayedApply::cnTickMs);
+  QObject::connect(mDelayedTimer, &QTimer::timeout, this, [this] { mDelayed->Tick(); });
+  mDelayed->SetClock([this](bool run) {
+    if (run)
+      mDelayedTimer->start();
+    else
+      mDelayedTimer->stop();
+  });
+}
+
+TEditObjBase::~TEditObjBase() {
+  mDelayedTimer->stop();
+  mDelayed->SetClock(nullptr);
+}
+
+void TEditObjBase::Attach(const void* node, rSkinObject* root, cDrawEntries* list, rDrawEntry* entry,
+                          tElementEvent on_element_changed, tElementEvent on_redraw) {
+  // What was typed for the element before belongs to it; the designer flushes before it
+  // frees anything, so whatever is left here is still alive.
+  if (mRoot) FlushPending();
+  mNode = node;
+  mRoot = root;
+  mList = list;
+  mEntry = entry;
+  mOnElementChanged = std::move(on_element_changed);
+  mOnRedraw = std::move(on_redraw);
+  mFillDue = true;
+  if (isVisible()) {
+    mFillDue = false;
+    FormShow();
+  }
+}
+
+bool TEditObjBase::OutlineOffset(double& dx, double& dy) const {
+  dx = 0;
+  dy = 0;
+  return false;
+}
+
+void TEditObjBase::DrawOutline(cRendererSurface&, cFontWinTT&, cDrawEntries*, rDrawEntry*) {}
+
+TPageValueField* TEditObjBase::ValueField(std::string_view name) const {
+  for (const auto& field : mValueFields)
+    if (field->Name() == name) return field.get();
+  return nullptr;
+}
+
+void TEditObjBase::FlushPending() {
+  if (mNameField) mNameField->ApplyPending();
+  for (const auto& field : mValueFields) field->ApplyPending();
+  for (const auto& combo : mReferenceCombos) combo->ApplyPending();
+  mDelayed->Flush();
+}
+
+bool TEditObjBase::HasPending() const {
+  if (mNameField && mNameField->Pending()) return true;
+  for (const auto& field : mValueFields)
+    if (field->Pending()) return true;
+  for (const auto& combo : mReferenceCombos)
+    if (combo->Pending()) return true;
+  return mDelayed->Pending();
+}
+
+// ---- the value-field protocol ----
+
+void TEditObjBase::ApplyValueEdit(TPageValueField& field, rAValue& value, const std::function<void()>& after_apply,
+                                  cAnimation* animation) {
+  std::string old_text;
+  value.AsText(old_text);
+  {
+    cToolRootLock lock(mRoot);
+    value.SetExpression(field.Text(), mRoot, mList);
+    std::string text;
+    value.AsText(text);
+    field.ShowText(text);
+    field.SetColor(value_indicator_color(value, field.animatable, animation));
+  }
+  if (field.Text() == old_text) return;
+  if (after_apply) after_apply();
+  NotifyChanged();
+}
+
+void TEditObjBase::ApplyOptionalValueEdit(TPageValueField& field, std::unique_ptr<rAValue>& value,
+                                          const std::function<void()>& after_apply) {
+  std::string old_text;
+  if (value) value->AsText(old_text);
+  {
+    cToolRootLock lock(mRoot);
+    const std::string typed = field.Text();
+    if (typed.empty()) {
+      value.reset();
+      field.ShowText("");
+      field.SetColor(CLR_GRAY);
+    } else {
+      if (!value) value = std::make_unique<rAValue>();
+      value->SetExpression(typed, mRoot, mList);
+      std::string text;
+      value->AsText(text);
+      field.ShowText(text);
+      field.SetColor(value->valid ? CLR_GREEN : CLR_RED);
+    }
+  }
+  if (field.Text() == old_text) return;
+  if (after_apply) after_apply();
+  NotifyChanged();
+}
+
+bool TEditObjBase::SetValueFromNumber(TPageValueField& field, rAValue& value, double number, double minimum,
+                                      double maximum, cAnimation* animation) {
+  if (!std::isfinite(number)) return false;
+  std::string old_text;
+  value.AsText(old_text);
+  {
+    cToolRootLock lock(mRoot);
+    value.SetExpression(value_number_text(value_number_clamped(number, minimum, maximum)), mRoot, mList);
+    std::string text;
+    value.AsText(text);
+    field.ShowText(text);
+    field.SetColor(value_indicator_color(value, field.animatable, animation));
+  }
+  return field.Text() != old_text;
+}
+
+bool TEditObjBase::SetValueFromNumber(TPageValueField& field, double number, double minimum, double maximum) {
+  rAValue* value = field.value ? field.value() : nullptr;
+  if (!value) return false;
+  return SetValueFromNumber(field, *value, number, minimum, maximum, field.animation ? field.animation(false) : nullptr);
+}
+
+void TEditObjBase::ShowValue(TPageValueField& field) {
+  cToolRootLock lock(mRoot);
+  rAValue* value = field.value ? field.value() : nullptr;
+  if (!value) {
+    field.ShowText("");
+    field.SetColor(CLR_GRAY);
+    return;
+  }
+  std::string text;
+  value->AsText(text);
+  field.ShowText(text);
+  field.SetColor(value_indicator_color(*value, field.animatable, field.animation ? field.animation(false) : nullptr));
+}
+
+// ---- names and references ----
+
+void TEditObjBase::Message(uint8_t kind, const std::string& title, const std::string& text, int32_t width,
+                           int32_t height) {
+  mHost.Message({.kind = kind, .title = title, .text = text, .buttons = DLG_BIT_OK, .width = width, .height = height});
+}
+
+bool TEditObjBase::CheckReferenceName(std::string_view name) {
+  if (reference_name_allowed(name)) return true;
+  Message(1, "Can't Use Reference Name",
+          "The reference name ~<ct=green;b>" + shown_name(name) +
+              "~> contains characters not allowed in names.~(p) You can use characters \"A\"..\"Z\", "
+              "\"a\"..\"z\", \"0\"..\"9\" ,\"_\" and name cannot start with a number.~(p)Please, define the name "
+              "only with allowed characters.",
+          430, 280);
+  return false;
+}
+
+void TEditObjBase::ApplyElementName(TPageNameField& field, bool with_prefix_flags) {
+  const std::string typed = field.Text();
+  if (!CheckReferenceName(typed) || !mList || !mEntry) return;
+  const std::string name = trim_right(typed);
+  bool taken = false;
+  {
+    cToolRootLock lock(mRoot);
+    taken = element_name_taken(mList, mEntry, name);
+  }
+  if (taken) {
+    Message(1, "Can't change",
+            "The name ~<ct=green;b>" + shown_name(name) +
+                "~> is already used in the current scope.~(p) Please, pick a different name.",
+            380, 230);
+    field.ShowText(mEntry->name);
+    return;
+  }
+  bool changed = false;
+  {
+    cToolRootLock lock(mRoot);
+    changed = mEntry->name != name;
+    mEntry->name = name;
+    if (changed && with_prefix_flags) name_prefix_flags_apply(*mEntry);
+  }
+  if (changed) NotifyChanged();
+}
+
+void TEditObjBase::ApplyNamePrefixFlags() {
+  if (!mEntry) return;
+  cToolRootLock lock(mRoot);
+  name_prefix_flags_apply(*mEntry);
+}
+
+void TEditObjBase::ShowReference(const rObjRefByName* reference, TPageReferenceCombo& field) {
+  cPageUpdating updating(mUpdating);
+  if (!reference) {
+    field.ShowText("");
+    field.SetColor(CLR_GRAY);
+    return;
+  }
+  cToolRootLock lock(mRoot);
+  if (const rDrawEntry* target = reference->Target()) {
+    field.ShowText(target->name);
+    field.SetColor(CLR_GREEN);
+  } else {
+    field.ShowText(reference->name);
+    field.SetColor(CLR_RED);
+  }
+}
+
+int32_t TEditObjBase::SelectReference(const rObjRefByName* reference, QComboBox* combo) {
+  cPageUpdating updating(mUpdating);
+  int32_t index = -1;
+  if (reference) {
+    const QString name = qstring_from_text(reference->CurrentName());
+    for (int32_t i = 0; i < combo->count(); ++i)
+      if (combo->itemText(i) == name) {
+        index = i;
+        break;
+      }
+  }
+  combo->setCurrentIndex(index);
+  return index;
+}
+
+void TEditObjBase::FillNames(QComboBox* combo, const cDrawEntries* list, ePageNames which, std::string_view except) {
+  cPageUpdating updating(mUpdating);
+  combo->clear();
+  if (!mList) return;
+  std::vector<std::string> names;
+  {
+    cToolRootLock lock(mRoot);
+    names = page_names(list, mEntry, which, except);
+  }
+  for (const std::string& name : names) combo->addItem(qstring_from_text(name));
+}
+
+void TEditObjBase::FillPathNames(QComboBox* combo, std::string_view except_name) {
+  FillNames(combo, mList, PAGE_NAMES_PATHS, except_name);
+}
+
+void TEditObjBase::FillGradientNames(QComboBox* combo, std::string_view except_name) {
+  FillNames(combo, mList, PAGE_NAMES_GRADIENTS, except_name);
+}
+
+void TEditObjBase::FillMatrixNames(QComboBox* combo) { FillNames(combo, mList, PAGE_NAMES_MATRICES, {}); }
+
+void TEditObjBase::FillValueVariableNames(QComboBox* combo) {
+  FillNames(combo, mList, PAGE_NAMES_VALUE_VARIABLES, {});
+}
+
+void TEditObjBase::FillSvgResourceNames(QComboBox* combo) {
+  // The resources are the root's list "0"; the tool roots have none.
+  FillNames(combo, mRoot && mList ? mRoot->ListById('0') : nullptr, PAGE_NAMES_SVG_RESOURCES, {});
+}
+
+std::vector<std::string> TEditObjBase::PathNames() {
+  if (!mList) return {};
+  cToolRootLock lock(mRoot);
+  return page_names(mList, mEntry, PAGE_NAMES_PATHS);
+}
+
+// ---- changes ----
+
+void TEditObjBase::ChangeElement(const std::function<bool()>& change) {
+  bool changed = false;
+  {
+    cToolRootLock lock(mRoot);
+    changed = change();
+  }
+  if (changed) NotifyChanged();
+}
+
+void TEditObjBase::NotifyChanged() {
+  if (mOnElementChanged) mOnElementChanged(mRoot, mList, mEntry);
+}
+
+void TEditObjBase::NotifyRedraw() {
+  if (mOnRedraw) mOnRedraw(mRoot, mList, mEntry);
+}
+
+void TEditObjBase::RunAnimationDialog(TPageValueField& field) {
+  if (!gPageAnimationDialog || !field.animation) return;
+  cAnimation working;
+  {
+    cToolRootLock lock(mRoot);
+    cAnimation* animation = field.animation(true);
+    if (!animation) return;
+    working.Assign(*animation);
+  }
+  rAnimationDialogArgs args;
+  args.owner = mHost.DialogOwner();
+  args.animation = &working;
+  args.path_names = PathNames();
+  const QPoint corner = field.Button()->mapToGlobal(QPoint(0, 0));
+  args.x = corner.x() - 90;
+  args.y = corner.y() - 250;
+  if (!gPageAnimationDialog(args)) return;
+  {
+    cToolRootLock lock(mRoot);
+    cAnimation* animation = field.animation(true);
+    if (!animation) return;
+    animation->Assign(working);
+    animation->ResolvePath(mList);
+    if (rAValue* value = field.value ? field.value() : nullptr)
+      field.SetColor(value_indicator_color(*value, field.animatable, animation));
+  }
+  NotifyChanged();
+}
+
+// ---- fields ----
+
+TPageValueField& TEditObjBase::AddValueField(QWidget* parent, std::string_view edit_name,
+                                             std::string_view button_name) {
+  auto field = std::make_unique<TPageValueField>(parent, edit_name, button_name);
+  field->OnApply = [this](TPageValueField& f) {
+    rAValue* value = f.value ? f.value() : nullptr;
+    if (value) ApplyValueEdit(f, *value, {}, f.animation ? f.animation(false) : nullptr);
+  };
+  field->OnButton = [this](TPageValueField& f) {
+    if (f.animatable) RunAnimationDialog(f);
+  };
+  mValueFields.push_back(std::move(field));
+  return *mValueFields.back();
+}
+
+TPageValueField& TEditObjBase::AddOptionalValueField(QWidget* parent, std::string_view edit_name,
+                                                     std::string_view button_name,
+                                                     std::function<std::unique_ptr<rAValue>*()> slot) {
+  TPageValueField& field = AddValueField(parent, edit_name, button_name);
+  field.value = [slot] {
+    std::unique_ptr<rAValue>* held = slot ? slot() : nullptr;
+    return held ? held->get() : nullptr;
+  };
+  field.OnApply = [this, slot](TPageValueField& f) {
+    if (std::unique_ptr<rAValue>* held = slot ? slot() : nullptr) ApplyOptionalValueEdit(f, *held);
+  };
+  return field;
+}
+
+TPageNameField& TEditObjBase::AddNameField(QWidget* parent, std::string_view edit_name, bool with_prefix_flags) {
+  mNameField = std::make_unique<TPageNameField>(parent, edit_name);
+  mNameField->OnApply = [this, with_prefix_flags](TPageNameField& f) { ApplyElementName(f, with_prefix_flags); };
+  return *mNameField;
+}
+
+TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::string_view combo_name,
+                                                     std::string_view button_name) {
+  mReferenceCombos.push_back(std::make_unique<TPageReferenceCombo>(parent, combo_name, button_name));
+  return *mReferenceCombos.back();
+}
+
+void TEditObjBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!mFillDue) return;
+  mFillDue = false;
+  FormShow();
+}
+
+void TEditObjBase::closeEvent(QCloseEvent* event) {
+  FlushPending();
+  event->accept();
+}
+
+// ---- the outline ----
+
+std::unique_ptr<cPath> build_outline_path(TEditObjBase& page, rDrawEntry* entry, cDrawEntries* list) {
+  if (!page.CanOutline()) return nullptr;
+  auto path = std::make_unique<cPath>();
+  cBitmap bitmap(10, 10, bmf_32BGRA);
+  if (!bitmap.Allocate(10, 10)) return path;
+  cSurfaceBitmap surface;
+  if (!surface.Bind(&bitmap, true)) return path;
+  cRendererSurface renderer;
+  if (!renderer.Attach(&surface)) return path;
+  cFontWinTT font;
+  renderer.SetFont(&font);
+  cPathGroup group;
+  {
+    cViewRecording recording(&renderer, &group);
+    page.DrawOutline(renderer, font, list, entry);
+  }
+  renderer.Detach();
+  // Reading every path through the transformations it was drawn with puts it where the
+  // element stands, moved by the page's offset when it gives one.
+  double dx = 0, dy = 0;
+  rAffineMatrix move;
+  matrix_identity(move);
+  if (page.OutlineOffset(dx, dy)) matrix_translate(move, dx, dy);
+  group.Transform(move);
+  for (int32_t i = 1; i <= group.Count(); ++i)
+    if (std::unique_ptr<cPath> part = group.GetPath(i)) path->Append(part.get());
+  return path;
+}

@@ -1,0 +1,156 @@
+// The designer's property pages meet whatever a tool file holds: any bytes are read as the
+// list of a callout tool, and every element with a page (groups searched too) gets it,
+// shown over a page host of this target, then every field's own text applied back, a text
+// of the input applied to each field, every switch and option clicked, and the page closed,
+// which applies what is left pending. Nothing crashes or hangs, the root's lock is released
+// at the end of each step, and showing a page writes only what the pages may write on show:
+// a gradient's box values left empty become "0" while its box is on; every other element
+// reads back as it was.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/dialogs/qln_form_dlg.h"
+#include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_base.h"
+#include "designer/pages/property_pages.h"
+#include "elements/files/com_skins_root.h"
+#include "elements/kinds/com_skins_gradient.h"
+#include "elements/model/com_skins.h"
+#include "framework/core/zef_base_flow.h"
+#include "fuzz/fuzz_startup.h"
+#include "platform/zef_platform_print.h"
+
+namespace {
+
+[[noreturn]] void fault() { __builtin_trap(); }
+
+// Answers every question with OK and shows nothing.
+class cQuietHost : public iPageHost {
+public:
+  void InsertElement(cDrawEntries*, uint8_t, uint8_t) override {}
+  QWidget* DialogOwner() override { return nullptr; }
+  rAppCommons& Settings() override { return settings; }
+  std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view) override { return nullptr; }
+  int32_t Message(const rMessageBoxOptions&) override { return DLG_RESULT_OK; }
+  rAppCommons settings;
+};
+
+// A callout tool whose lock counts how deep it is held.
+class cFuzzTool : public rSkinToolText {
+public:
+  void Lock() override {
+    rSkinToolText::Lock();
+    ++depth;
+  }
+  void Unlock() override {
+    --depth;
+    rSkinToolText::Unlock();
+  }
+  int32_t depth = 0;
+};
+
+constexpr int32_t cnMostPages = 48;
+
+std::string element_text(const rDrawEntry& entry) {
+  rElementRoutines* element = entry.Element();
+  if (!element) return {};
+  cWriteFlow flow;
+  flow.Rewrite();
+  element->Write(flow, entry, "");
+  std::string text(size_t(flow.BytesWritten()), '\0');
+  if (!text.empty() && flow.Seek(0)) flow.Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
+// What showing the page may write: the empty values of a gradient's box, while it is on,
+// become the expression "0".
+void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
+  rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
+  if (!gradient || !gradient->gbox) return;
+  for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
+    std::string text;
+    gradient->box.Value(place).AsText(text);
+    if (text.empty()) gradient->box.Set(place, "0", root, list);
+  }
+}
+
+void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost& host, const std::string& typed,
+              int32_t& pages) {
+  std::unique_ptr<TEditObjBase> page = property_page_create(&entry, list, host);
+  if (!page) return;
+  ++pages;
+  page->Attach(&entry, &tool, list, &entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {},
+               [](rSkinObject*, cDrawEntries*, rDrawEntry*) {});
+  allowed_show_writes(&tool, list, entry);
+  const std::string before = element_text(entry);
+  const std::string name = entry.name;
+  page->show();
+  if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
+
+  for (const auto& field : page->ValueFields()) {
+    field->MarkPending();
+    page->FlushPending();
+    field->Edit()->setText(QString::fromLatin1(typed.data(), int(typed.size())));
+    field->MarkPending();
+  }
+  page->FlushPending();
+  if (TPageNameField* name_field = page->NameField()) page->ApplyElementName(*name_field, false);
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+    if (button->isVisible() && button->isEnabled()) button->click();
+  if (tool.depth != 0) fault();
+  property_page_close(page);
+  if (tool.depth != 0) fault();
+}
+
+void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::string& typed, int32_t& pages,
+              int32_t depth) {
+  if (!list || depth > cnMaxGroupDepth) return;
+  for (rDrawEntry* entry = list->FirstEntry(); entry && pages < cnMostPages; entry = entry->Next()) {
+    use_page(tool, list, *entry, host, typed, pages);
+    use_list(tool, entry->Group(), host, typed, pages, depth + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static QApplication* application = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    zef_fuzz::start_with_test_fonts();
+    static int argc = 1;
+    static char name[] = "designer_pages";
+    static char* argv[] = {name, nullptr};
+    auto* made = new QApplication(argc, argv);
+    platform_ui_startup();
+    return made;
+  }();
+  (void)application;
+  if (size > 65536) return 0;
+  // The last line is what is typed into each field; the rest is the tool's list.
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t cut = input.rfind('\n');
+  const std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
+  // Printable ASCII, as typed: a character the pinned faces lack sends Qt's line edit to a
+  // fallback face, whose fontconfig pattern Qt keeps and never frees (a leak of Qt's).
+  std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+  for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
+  const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
+                           entries + "~]\r\n~\\\\\r\n";
+  cFuzzTool tool;
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!flow.Open() || !tool.LoadFromFlow(&flow)) return 0;
+  cQuietHost host;
+  int32_t pages = 0;
+  use_list(tool, tool.List(), host, typed, pages, 0);
+  return 0;
+}

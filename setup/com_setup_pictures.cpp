@@ -1,0 +1,16 @@
+#include "setup/com_setup_pictures.h"
+
+#include <cstdint>
+
+#include "framework/core/zef_base_lists.h"
+
+// The pictures compiled in (generated from resources/setup/ by the build).
+extern const int32_t cnSetupPictureFileCount;
+extern const char* const cnSetupPictureFileNames[];
+extern const unsigned char* const cnSetupPictureFileData[];
+extern const int64_t cnSetupPictureFileSizes[];
+
+bool setup_pictures_register() {
+  return resource_add_table(cnSetupPictureFileCount, cnSetupPictureFileNames, cnSetupPictureFileData,
+                            cnSetupPictureFileSizes);
+}

@@ -1,0 +1,55 @@
+// Damaged file: Ctrl+O on a copy of a document with flipped bytes, and on an empty file,
+// says "Can't Open" with its reason; after Return the composition on the canvas is the one
+// before, and exports as before, pixel for pixel.
+#include "tests/journeys/quellon/quellon_journey.h"
+
+#include <filesystem>
+
+#include "tests/support/zef_test_file.h"
+
+namespace quellon_journey {
+
+namespace fs = std::filesystem;
+
+TEST_F(Journey, DamagedFile) {
+  ASSERT_TRUE(Start());
+  const auto target = PatternWindow(480, 320);
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(CaptureActiveWindow());
+  ASSERT_TRUE(target->Hide());
+  const rJourneyImage before = ExportPng();
+  ASSERT_FALSE(before.Empty());
+
+  const std::string document = Output() + "/kept.Screenshot";
+  ASSERT_TRUE(SaveAs(document));
+
+  // A copy with bytes flipped all through its second half, where its picture lies, and an
+  // empty file.
+  std::string bytes = zef_test::read_file(document);
+  ASSERT_GT(bytes.size(), 4000u) << document;
+  for (const size_t tenth : {5, 6, 7, 8, 9}) {
+    const size_t at = bytes.size() * tenth / 10;
+    for (size_t i = at; i < at + 3; ++i) bytes[i] = char(~bytes[i]);
+  }
+  const std::string flipped = Output() + "/flipped.Screenshot", empty = Output() + "/empty.Screenshot";
+  zef_test::write_file(flipped, bytes);
+  zef_test::write_file(empty, "");
+
+  for (const std::string& file : {flipped, empty}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(Open(file));
+    tJourneyWindow refusal = 0;
+    ASSERT_TRUE(wait_for("\"Can't Open\"", [&] {
+      refusal = Dialog();
+      return refusal && active_window() == refusal;
+    }));
+    save_screenshot("damaged-file-cant-open-" + fs::path(file).stem().string() + ".png", window_frame(refusal));
+    ASSERT_TRUE(input.Key("Return"));
+    ASSERT_TRUE(WaitNoDialog());
+    EXPECT_TRUE(wait_for("the composition still on the canvas", [&] { return PatternInComposer(); }));
+    const rJourneyImage after = ExportPng();
+    EXPECT_TRUE(same_pixels(after, before)) << after.width << " x " << after.height;
+  }
+}
+
+}  // namespace quellon_journey
