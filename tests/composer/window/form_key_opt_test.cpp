@@ -347,9 +347,9 @@ TEST_F(KeyOptions, TheKeyboardStartsOnTheKeyListAndPassesOverGreyButtons) {
     std::vector<std::string> round;
   } cases[] = {
       {"no modifier: both grey", false,
-       {"QComboBox", "check Alt", "check Control", "check Shift", "check WinKey", "button Close"}},
+       {"QComboBox", "check Alt", "check Control", "check Shift", "check Super", "button Close"}},
       {"a modifier: Activate usable", true,
-       {"QComboBox", "check Alt", "check Control", "check Shift", "check WinKey", "button Activate", "button Close"}},
+       {"QComboBox", "check Alt", "check Control", "check Shift", "check Super", "button Activate", "button Close"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
