@@ -27,24 +27,12 @@
 #include "composer/options/form_watermark.h"
 #include "controls/widgets/qln_button.h"
 #include "platform/zef_platform_spin_gauge.h"
+#include "tests/composer/options/com_quiet_composer.h"
 #include "tests/controls/qln_test_focus.h"
 
 using namespace qln_test;
 
 namespace {
-
-class cQuietComposer : public iSceneRequests, public iOutputSizeCalls, public iWatermarkRequests {
-public:
-  void RequestRender(uint32_t, bool, int32_t) override {}
-  void RequestRelayout(bool, int32_t) override {}
-  void RequestBackgroundRender(uint32_t, bool, int32_t) override {}
-  void SyncSceneProfile(bool) override {}
-  void RequestRefit(bool, int32_t) override {}
-  void UpdateOutputSize() override {}
-  bool OutputView() const override { return false; }
-  void RequestWatermarkRender(bool, int32_t) override {}
-  void RequestWatermarkRefit(bool, int32_t) override {}
-};
 
 struct OptionWindowKeys : ::testing::Test {
   void SetUp() override { commons.composition = rComposition::Create(); }

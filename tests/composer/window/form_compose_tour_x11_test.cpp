@@ -24,28 +24,12 @@
 #include "composer/options/form_resize.h"
 #include "composer/options/form_watermark.h"
 #include "composer/window/form_key_opt.h"
+#include "tests/composer/options/com_quiet_composer.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_menus.h"
 #include "tests/controls/qln_test_x11.h"
 
 using namespace qln_test;
-
-namespace {
-
-class cQuietComposer : public iSceneRequests, public iOutputSizeCalls, public iWatermarkRequests {
-public:
-  void RequestRender(uint32_t, bool, int32_t) override {}
-  void RequestRelayout(bool, int32_t) override {}
-  void RequestBackgroundRender(uint32_t, bool, int32_t) override {}
-  void SyncSceneProfile(bool) override {}
-  void RequestRefit(bool, int32_t) override {}
-  void UpdateOutputSize() override {}
-  bool OutputView() const override { return false; }
-  void RequestWatermarkRender(bool, int32_t) override {}
-  void RequestWatermarkRefit(bool, int32_t) override {}
-};
-
-}  // namespace
 
 TEST(OnX11, TheComposersWindowsTouredByKeyboardAndPointer) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";

@@ -44,7 +44,8 @@ TEST(ScrollKeys, AFortyLineMessageBoxAndInfoWindowScroll) {
     auto* text = shown.findChild<TQLNCompositeCustomControl*>("TextView");
     EXPECT_NE(text, nullptr);
     if (text) {
-      EXPECT_TRUE(text->hasFocus()) << "the text starts with the keys";
+      // The window's focus (it has the keyboard once the platform activated the window).
+      EXPECT_EQ(shown.focusWidget(), text) << "the text starts with the keys";
       expect_scroll_keys(*text, false);
       // Return stays the window's: it closes.
       key_stroke(text, Qt::Key_Return);

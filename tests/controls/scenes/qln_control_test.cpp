@@ -74,6 +74,13 @@ struct rFocusWindow {
   }
 };
 
+// An own button that is a Tab stop, as a window's buttons are.
+TQLNButton* stop_button(QWidget* parent) {
+  auto* b = new TQLNButton(parent);
+  b->SetTabStop(true);
+  return b;
+}
+
 }  // namespace
 
 // Shut-down runs in a fresh child process (the suite keeps its framework): there, each
@@ -119,17 +126,11 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
     bool focusable;
   };
   const std::vector<rCase> cases = {
-      {"button",
-       [](QWidget* p) {
-         auto* b = new TQLNButton(p);
-         b->SetTabStop(true);
-         return b;
-       },
+      {"button", [](QWidget* p) { return stop_button(p); },
        true},
       {"grey button",
        [](QWidget* p) {
-         auto* b = new TQLNButton(p);
-         b->SetTabStop(true);
+         TQLNButton* b = stop_button(p);
          b->SetColorIndex(CLR_GRAY);
          return b;
        },
@@ -233,12 +234,7 @@ TEST(FocusMarks, AControlThatCannotActGivesUpTheFocusAndTheTabStop) {
     std::function<void(TQLNCustomControl*, bool usable)> set;
   };
   const std::vector<rCase> cases = {
-      {"button",
-       [](QWidget* p) {
-         auto* b = new TQLNButton(p);
-         b->SetTabStop(true);
-         return b;
-       },
+      {"button", [](QWidget* p) { return stop_button(p); },
        [](TQLNCustomControl* c, bool on) { static_cast<TQLNButton*>(c)->SetColorIndex(on ? CLR_BLUE : CLR_GRAY); }},
       {"check box", [](QWidget* p) { return new TQLNCheckBox(p); },
        [](TQLNCustomControl* c, bool on) { static_cast<TQLNCheckBox*>(c)->SetEnabled(on); }},

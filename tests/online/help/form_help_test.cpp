@@ -87,11 +87,17 @@ protected:
     Page("/docs/pack.zip", std::string(4000, 'z'));
     Page("/prev/shot-p.png", noisy_png());
   }
-  std::unique_ptr<TFormHelp> Window(bool open_on_new = false) {
+  // With boxes, "Show this window at program startup" and "Auto Check" show too.
+  std::unique_ptr<TFormHelp> Window(bool open_on_new = false, bool boxes = false) {
+    rHelpSettings settings{.dont_ask = &dont_ask, .list_id = &list_id};
+    if (boxes) {
+      settings.show_at_start = &show_at_start;
+      settings.auto_check = &auto_check;
+    }
     auto window = std::make_unique<TFormHelp>(
         nullptr, rHelpWindowOptions{.open_on_new = open_on_new,
                                     .open = &open,
-                                    .settings = {.dont_ask = &dont_ask, .list_id = &list_id},
+                                    .settings = settings,
                                     .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
                                     .status_file = Data() + "Quellon-Pictavon.help-stats",
                                     .list_file = Data() + "Quellon-Pictavon.help",
@@ -148,6 +154,7 @@ protected:
   zef_test::TrustedHttps server;
   rOpenParams open;
   bool dont_ask = true;
+  bool show_at_start = false, auto_check = false;
   int32_t list_id = 0;
 
 private:
@@ -356,18 +363,7 @@ TEST_F(HelpWindow, OpenHandsBackWebLinksAndItemsOnDisk) {
 // Tab goes on over the tool bar, "Auto Check", "Show this window at program startup",
 // "Open" and "Close" to the tabs and back.
 TEST_F(HelpWindow, TheListOrPaneStartsAndTabRunsTopDown) {
-  bool show_at_start = false, auto_check = false;
-  auto window = std::make_unique<TFormHelp>(
-      nullptr, rHelpWindowOptions{.open = &open,
-                                  .settings = {.show_at_start = &show_at_start, .dont_ask = &dont_ask,
-                                               .auto_check = &auto_check, .list_id = &list_id},
-                                  .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
-                                  .status_file = Data() + "Quellon-Pictavon.help-stats",
-                                  .list_file = Data() + "Quellon-Pictavon.help",
-                                  .installed_list = site.dir / "prog/Quellon-Pictavon.help",
-                                  .site = server->Url(""),
-                                  .proxy_address = server->Url("/Quellon-Pictavon.proxy")});
-  window->show();
+  auto window = Window(false, true);
   const qln_test::rTabRound round = qln_test::tab_round(*window);
   ASSERT_GE(round.names.size(), 6u);
   EXPECT_TRUE(round.names.front() == "vtList" || round.names.front() == "preview") << round.names.front();

@@ -54,6 +54,17 @@ void move_over_check(qln_test::cX11Input& input, const QCheckBox* box) {
   input.MoveTo(at.x(), at.y());
 }
 
+// Settings with Ann's mail account in use.
+std::unique_ptr<rCaptureCommons> with_mail_account() {
+  auto settings = rCaptureCommons::Create();
+  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
+                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
+  settings->smtp_serv = "mail.example.org";
+  settings->smtp_user = "ann";
+  settings->smtp_from = "ann@example.org";
+  return settings;
+}
+
 bool is_white(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
 
 }  // namespace
@@ -286,12 +297,7 @@ TEST(OnX11, MailWindowsTakeTheMouseAndKeys) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
   embedded_files_register();
   gAppTitle = "Quellon-Pictavon";
-  auto settings = rCaptureCommons::Create();
-  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
-                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
-  settings->smtp_serv = "mail.example.org";
-  settings->smtp_user = "ann";
-  settings->smtp_from = "ann@example.org";
+  auto settings = with_mail_account();
   settings->mail_to = "bob@example.org";
   settings->mail_subj = "The screenshot";
   settings->mail_text = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"Hello Bob,", "", "here it is."});
@@ -380,12 +386,7 @@ TEST(OnX11, TheSettingsWindowsTouredByKeyboardAndPointer) {
   if (!input.Usable()) GTEST_SKIP() << "no XTest";
   embedded_files_register();
   gAppTitle = "Quellon-Pictavon";
-  auto settings = rCaptureCommons::Create();
-  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
-                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
-  settings->smtp_serv = "mail.example.org";
-  settings->smtp_user = "ann";
-  settings->smtp_from = "ann@example.org";
+  auto settings = with_mail_account();
   *settings->uplogin->Add() = rFtpAccount{"files.example.org/shots", 21, "ann", "secret", "https://files.example.org/shots"};
   settings->up_server = "files.example.org/shots";
   settings->up_usernm = "ann";
