@@ -88,7 +88,8 @@ protected:
     Page("/prev/shot-p.png", noisy_png());
   }
   // With boxes, "Show this window at program startup" and "Auto Check" show too.
-  std::unique_ptr<TFormHelp> Window(bool open_on_new = false, bool boxes = false) {
+  std::unique_ptr<TFormHelp> Window(bool open_on_new = false, bool boxes = false,
+                                    std::string support = "Ask ~<href=\"https://example.org/support\">us~>.") {
     rHelpSettings settings{.dont_ask = &dont_ask, .list_id = &list_id};
     if (boxes) {
       settings.show_at_start = &show_at_start;
@@ -98,7 +99,7 @@ protected:
         nullptr, rHelpWindowOptions{.open_on_new = open_on_new,
                                     .open = &open,
                                     .settings = settings,
-                                    .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
+                                    .support_text = std::move(support),
                                     .status_file = Data() + "Quellon-Pictavon.help-stats",
                                     .list_file = Data() + "Quellon-Pictavon.help",
                                     .installed_list = site.dir / "prog/Quellon-Pictavon.help",
@@ -383,17 +384,7 @@ TEST_F(HelpWindow, TheListOrPaneStartsAndTabRunsTopDown) {
 TEST_F(HelpWindow, TheSupportPaneScrollsByKeys) {
   std::string support;
   for (int32_t i = 1; i <= 40; ++i) support += "Support line " + std::to_string(i) + " gjpqy~(p)";
-  auto window = std::make_unique<TFormHelp>(
-      nullptr, rHelpWindowOptions{.open = &open,
-                                  .settings = {.dont_ask = &dont_ask, .list_id = &list_id},
-                                  .support_text = support,
-                                  .status_file = Data() + "Quellon-Pictavon.help-stats",
-                                  .list_file = Data() + "Quellon-Pictavon.help",
-                                  .installed_list = site.dir / "prog/Quellon-Pictavon.help",
-                                  .site = server->Url(""),
-                                  .proxy_address = server->Url("/Quellon-Pictavon.proxy")});
-  window->show();
-  zef_test::run_events(20);
+  auto window = Window(false, false, support);
   const std::vector<std::string> tabs = TabNames(*window);
   const auto support_tab = std::find(tabs.begin(), tabs.end(), help_tab_support());
   ASSERT_NE(support_tab, tabs.end());
