@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -183,12 +184,16 @@ bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const
   input.MoveTo(frame.left() - 5 > 0 ? frame.left() - 5 : frame.right() + 5, frame.top() + 5);
   // What Return opens (a box, the printer's dialog) runs a loop of its own: it is saved as the
   // step's picture and closed from a timer, so the tour goes on.
+  // A window that deletes itself on closing may go with Return or Escape: it is watched
+  // through a guard.
+  const QPointer<QWidget> alive(&window);
+  const QWidget* form = window.window();
   QTimer closer;
   bool opened = false;
   closer.setInterval(150);
   QObject::connect(&closer, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == &window || modal == window.window()) return;
+    if (modal == nullptr || modal == form) return;
     if (!opened) tour_shot(modal->frameGeometry().united(frame), name, cnTourSteps[4]);
     opened = true;
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
@@ -199,14 +204,15 @@ bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const
   zef_test::run_events(300);
   if (!opened) tour_shot(frame, name, cnTourSteps[4]);
   closer.stop();
-  return window.isVisible();
+  return alive && alive->isVisible();
 }
 
 bool window_tour_escape(cX11Input& input, QWidget& window, const std::string& name) {
   settled_active(window);
   const QRect frame = window.frameGeometry();
+  const QPointer<QWidget> alive(&window);
   input.Key("Escape");
-  const bool gone = zef_test::run_events_until([&] { return !window.isVisible(); }, 2000);
+  const bool gone = zef_test::run_events_until([&] { return !alive || !alive->isVisible(); }, 2000);
   tour_shot(frame, name, cnTourSteps[5]);
   return gone;
 }
