@@ -20,7 +20,7 @@
 #include "tests/controls/qln_test_windows.h"
 #include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_shadow_group.h"
+#include "tools/kit/com_shadow_group.h"
 
 namespace {
 
