@@ -1,9 +1,12 @@
 #include "designer/pages/edit_obj_kit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "controls/dialogs/qln_form_dlg.h"
@@ -54,6 +57,21 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
     TQLNButton::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) OnClick(this);
+  }
+};
+
+// An editable combo box hands Return, which its line edit leaves to the window, back to the
+// line edit, which then finishes its edit a second time: a refused name would show its
+// message twice. The combo box keeps the key once its line edit has had it.
+class cComboReturnFilter : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
   }
 };
 
@@ -155,6 +173,7 @@ TPageReferenceCombo::TPageReferenceCombo(QWidget* parent, std::string_view combo
   // The names are the page's own list: Enter never adds the text to it.
   mCombo->setInsertPolicy(QComboBox::NoInsert);
   mCombo->setMaxVisibleItems(15);
+  mCombo->installEventFilter(new cComboReturnFilter(mCombo));
   QLineEdit* edit = mCombo->lineEdit();
   mConnections.push_back(QObject::connect(edit, &QLineEdit::textEdited, [this] {
     mPicked = false;
@@ -204,6 +223,44 @@ void TPageReferenceCombo::SetColor(TColorIndex color) {
 }
 
 TColorIndex TPageReferenceCombo::Color() const { return mButton->ButtonScene().color_index; }
+
+// ---- layout ----
+
+QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  // Beside an edit placed at the same y, as the pages place their captions.
+  label->setGeometry(x, y + 3, width, 18);
+  label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  return label;
+}
+
+void cPageAnchors::Add(QWidget* widget, bool stretch) {
+  if (!widget || !widget->parentWidget()) return;
+  mAnchors.push_back({widget, widget->geometry(), widget->parentWidget()->width(), stretch});
+}
+
+void cPageAnchors::Stretch(QWidget* widget) { Add(widget, true); }
+void cPageAnchors::Keep(QWidget* widget) { Add(widget, false); }
+
+void cPageAnchors::Stretch(TPageValueField& field) {
+  Stretch(field.Edit());
+  Keep(field.Button());
+}
+
+void cPageAnchors::Stretch(TPageReferenceCombo& field) {
+  Stretch(field.Combo());
+  Keep(field.Button());
+}
+
+void cPageAnchors::Apply() const {
+  for (const rAnchor& anchor : mAnchors) {
+    const int32_t wider = std::max(0, anchor.widget->parentWidget()->width() - anchor.parent_width);
+    if (anchor.stretch)
+      anchor.widget->setGeometry(anchor.made.adjusted(0, 0, wider, 0));
+    else
+      anchor.widget->move(anchor.made.topLeft() + QPoint(wider, 0));
+  }
+}
 
 // ---- previews ----
 

@@ -185,6 +185,26 @@ TEST(PageFields, IndicatorsAreSmallNamedAndOutOfTheTabOrder) {
   EXPECT_EQ(field.Color(), CLR_ORANGE);
 }
 
+TEST(PageFields, EnterInAReferenceFieldAppliesItOnce) {
+  QWidget parent;
+  TPageReferenceCombo field(&parent, "cbPath", "okPath");
+  field.Combo()->addItems({"p1", "p2"});
+  int32_t applied = 0;
+  field.OnApply = [&](TPageReferenceCombo&) { ++applied; };
+  // A name of no item (a refused one shows its message at each apply), then an item's.
+  const struct {
+    const char* typed;
+    bool picked;
+  } rows[] = {{"a-b", false}, {"p2", true}};
+  for (const auto& row : rows) {
+    applied = 0;
+    page_test::type_text(field.Combo()->lineEdit(), row.typed);
+    page_test::press_key(field.Combo()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(applied, 1) << row.typed;
+    EXPECT_EQ(field.Picked(), row.picked) << row.typed;
+  }
+}
+
 // ---- previews ----
 
 TEST(PagePreview, CheckerThenContentThenTheFrame) {
@@ -254,7 +274,7 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
     EXPECT_EQ(property_page_class(row.kind, row.role), row.page) << int(row.kind) << "/" << int(row.role);
 
   cRecordingPageHost host;
-  auto tool = tool_from("~[gradient <name=g>]~]~<#v=1>~{draw_rectangle <entry;name=r;x=1;y=1;dx=2;dy=2>}");
+  auto tool = tool_from("~[gradient <name=g>]~]~<#v=1>~{draw_polygon <entry;name=q;closed=yes;points=[0,0,5,5]>}");
   ASSERT_TRUE(tool);
   const cDrawEntries* list = tool->List();
   auto gradient = property_page_create(entry_named(list, "g"), list, host);
@@ -266,7 +286,7 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
   auto variable = property_page_create(entry_named(list, "v"), list, host);
   ASSERT_TRUE(variable);
   EXPECT_NE(dynamic_cast<TEditObjVar*>(variable.get()), nullptr);
-  EXPECT_EQ(property_page_create(entry_named(list, "r"), list, host), nullptr);
+  EXPECT_EQ(property_page_create(entry_named(list, "q"), list, host), nullptr);
   // The group page of the branches is not built yet.
   EXPECT_EQ(property_branch_page_class(), PAGE_NONE);
   EXPECT_EQ(property_page_create(nullptr, list, host), nullptr);

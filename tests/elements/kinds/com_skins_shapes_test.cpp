@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <agg_path_storage.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -246,8 +244,8 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   EXPECT_EQ(drawn2.Pixels(), expected2.Pixels());
 }
 
-// What a drawing recorded: each path's commands (m move, l line, c curve, z close) and the
-// bounds of them all.
+// What a drawing recorded: each path's commands (path_command_runs, each ended by "|") and
+// the bounds of them all.
 struct rRecorded {
   std::string commands;
   rRectD bounds{};
@@ -262,19 +260,7 @@ rRecorded record_drawing(const std::function<void(cRendererSurface&)>& draw) {
   recorded.bounds = group.Bounds();
   for (int32_t i = 1; i <= group.Count(); ++i) {
     std::unique_ptr<cPath> path = group.GetPath(i);
-    agg::path_storage& vertices = path->Vertices();
-    for (unsigned v = 0; v < vertices.total_vertices(); ++v) {
-      double x = 0, y = 0;
-      const unsigned command = vertices.vertex(v, &x, &y);
-      const unsigned kind = command & agg::path_cmd_mask;
-      const char letter = kind == agg::path_cmd_move_to    ? 'm'
-                          : kind == agg::path_cmd_line_to  ? 'l'
-                          : kind == agg::path_cmd_curve4   ? 'c'
-                          : agg::is_end_poly(command)      ? 'z'
-                                                           : '?';
-      // One letter per run of the same command.
-      if (recorded.commands.empty() || recorded.commands.back() != letter) recorded.commands += letter;
-    }
+    recorded.commands += zef_test::path_command_runs(*path);
     recorded.commands += '|';
   }
   return recorded;
