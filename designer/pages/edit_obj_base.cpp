@@ -105,6 +105,8 @@ double value_number_clamped(double number, double minimum, double maximum) {
 std::string value_number_text(double number) { return float_to_text(4, 0x80, 0, number); }
 
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation) {
+  // Never set: the document gave no such key and it reads as 0, which is no fault.
+  if (value.kind == VALUE_NONE) return CLR_GRAY;
   if (!value.valid) return CLR_RED;
   return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
 }
@@ -495,7 +497,7 @@ TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::strin
 
 TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
                                            std::function<rPlaceBox*()> box) {
-  page_label(parent, row.label, label_x, row.y, row.x - label_x - 4);
+  page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
   TPageValueField& field = AddValueField(parent, row.edit, row.button);
   field.Place(row.x, row.y, row.width);
   field.value = [box = std::move(box), place = ePlace(row.place)]() -> rAValue* {

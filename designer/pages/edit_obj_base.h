@@ -97,8 +97,9 @@ void name_prefix_flags_apply(rDrawEntry& entry);
 double value_number_clamped(double number, double minimum, double maximum);
 // A number as a value field shows it: the decimals it needs, at most 4.
 std::string value_number_text(double number);
-// The indicator colour of an applied value: CLR_RED when it is not valid; CLR_BLUE when
-// the field is animatable and an animation that is on drives it; else CLR_GREEN.
+// The indicator colour of a value: CLR_GRAY while it was never set (the document gave no
+// such key; it reads as 0); CLR_RED when it is not valid; CLR_BLUE when the field is
+// animatable and an animation that is on drives it; else CLR_GREEN.
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation);
 
 // What the name lists of reference fields offer: entries before self in the list (its own
@@ -254,7 +255,8 @@ protected:
   // A reference field; its OnApply is the page's.
   TPageReferenceCombo& AddReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name);
   // A value field of the element's placement box (box(): null while there is no element)
-  // with its caption from label_x up to the edit (rPageBoxField), anchored at the right.
+  // with its caption from label_x up to 2 pixels before the edit (rPageBoxField), anchored
+  // at the right.
   TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
                                std::function<rPlaceBox*()> box);
 

@@ -41,7 +41,7 @@ TEditObjCircle::TEditObjCircle(iPageHost& host) : TEditObjBase(host, PAGE_CIRCLE
   setObjectName("EditObjCircle");
   resize(286, 312);
   for (const rPageBoxField& row : cnCircleRows) {
-    TPageValueField& field = AddBoxField(this, row, 4, [this] { return mElement ? &mElement->box : nullptr; });
+    TPageValueField& field = AddBoxField(this, row, 2, [this] { return mElement ? &mElement->box : nullptr; });
     if (row.place == PLACE_WIDTH) mR = &field;
   }
   mIsEll = circle_switch_box(this, "Ellipse (height radius)", "isEll", 8, 136, 200);
@@ -83,12 +83,8 @@ TEditObjCircle::TEditObjCircle(iPageHost& host) : TEditObjBase(host, PAGE_CIRCLE
   QObject::connect(mUsePartial, &QCheckBox::clicked, this, [this] { PartialClicked(); });
   // clicked, not toggled: the kind already chosen clicked again still tells the designer.
   QObject::connect(mPartKinds, &QButtonGroup::idClicked, this, [this](int id) { PartKindClicked(uint8_t(id)); });
-
-  // Tab runs down the page as the controls stand, the switch before the group it opens.
-  setTabOrder(ValueField("valR")->Edit(), mIsEll);
-  setTabOrder(mIsEll, mRH->Edit());
-  setTabOrder(mRH->Edit(), mUsePartial);
-  setTabOrder(mUsePartial, PartOption(0));
+  // Tab runs down the page in the order the controls were made: the switch before the
+  // group it opens.
 }
 
 TEditObjCircle::~TEditObjCircle() = default;
@@ -118,7 +114,7 @@ void TEditObjCircle::ShowHeightRadiusState() {
   cToolRootLock lock(Root());
   const bool ellipse = mElement->ellipse != 0;
   mRH->Edit()->setEnabled(ellipse);
-  mRH->SetColor(!ellipse ? CLR_GRAY : mElement->box.Value(PLACE_HEIGHT).valid ? CLR_GREEN : CLR_RED);
+  mRH->SetColor(ellipse ? value_indicator_color(mElement->box.Value(PLACE_HEIGHT), false, nullptr) : CLR_GRAY);
 }
 
 void TEditObjCircle::CheckPartKind() {

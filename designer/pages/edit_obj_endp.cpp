@@ -44,7 +44,7 @@ TEditObjEndP::TEditObjEndP(iPageHost& host) : TEditObjBase(host, PAGE_ENDPOINT) 
   for (const rPageBoxField& row : cnEndPValueRows) {
     // Shown from the box; set through the element, which clears its computed flag. The
     // field writes only through set, so the box is read here and never written.
-    TPageValueField& field = AddBoxField(this, row, 4, [this] {
+    TPageValueField& field = AddBoxField(this, row, 2, [this] {
       return mElement ? const_cast<rPlaceBox*>(&mElement->Box()) : nullptr;
     });
     field.set = [this, place = ePlace(row.place)](std::string_view text) {
@@ -54,7 +54,7 @@ TEditObjEndP::TEditObjEndP(iPageHost& host) : TEditObjBase(host, PAGE_ENDPOINT) 
   int32_t y = 8 + cnEndPRowStep * int32_t(std::size(cnEndPValueRows));
   for (int32_t which = 0; which < 2; ++which) {
     const rEndPResultRow& row = cnEndPResultRows[which];
-    page_label(this, row.label, 4, y, cnEndPFieldX - 8);
+    page_label(this, row.label, 2, y, cnEndPFieldX - 4);
     TPageReferenceCombo& field = AddReferenceCombo(this, row.combo, row.button);
     field.Place(cnEndPFieldX, y, cnEndPFieldWidth);
     field.OnApply = [this, which](TPageReferenceCombo&) { ApplyResult(which); };

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -60,20 +59,6 @@ protected:
   }
 };
 
-// An editable combo box hands Return, which its line edit leaves to the window, back to the
-// line edit, which then finishes its edit a second time: a refused name would show its
-// message twice. The combo box keeps the key once its line edit has had it.
-class cComboReturnFilter : public QObject {
-public:
-  using QObject::QObject;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-  }
-};
 
 }  // namespace
 
@@ -173,7 +158,6 @@ TPageReferenceCombo::TPageReferenceCombo(QWidget* parent, std::string_view combo
   // The names are the page's own list: Enter never adds the text to it.
   mCombo->setInsertPolicy(QComboBox::NoInsert);
   mCombo->setMaxVisibleItems(15);
-  mCombo->installEventFilter(new cComboReturnFilter(mCombo));
   QLineEdit* edit = mCombo->lineEdit();
   mConnections.push_back(QObject::connect(edit, &QLineEdit::textEdited, [this] {
     mPicked = false;

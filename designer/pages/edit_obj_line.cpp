@@ -31,7 +31,7 @@ TEditObjLine::TEditObjLine(iPageHost& host) : TEditObjBase(host, PAGE_LINE) {
   for (int32_t i = 0; i < int32_t(std::size(cnLineRows)); ++i) {
     const rLineRow& row = cnLineRows[i];
     const int32_t y = 8 + 32 * i;
-    page_label(this, row.label, 4, y, 16);
+    page_label(this, row.label, 2, y, 20);
     TPageValueField& field = AddValueField(this, row.edit, row.button);
     field.Place(24, y, 223);
     field.value = [this, i] { return mElement ? &mElement->Coordinate(i) : nullptr; };

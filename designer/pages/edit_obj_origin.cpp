@@ -28,6 +28,14 @@ TEditObjOrigin::TEditObjOrigin(iPageHost& host) : TEditObjBase(host, PAGE_ORIGIN
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjOrigin");
   resize(286, 168);
+  // Made in the order Tab runs: the options, then the fields of the group "Custom" opens.
+  mKinds = new QButtonGroup(this);
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    auto* option = new QRadioButton(QString::fromLatin1(cnOriginKindRows[kind].caption), this);
+    option->setObjectName(cnOriginKindRows[kind].name);
+    option->setGeometry(19, 8 + 24 * kind, 80, 20);
+    mKinds->addButton(option, kind);
+  }
   mPanelCustom = new QGroupBox(this);
   mPanelCustom->setObjectName("panelCustom");
   mPanelCustom->setGeometry(8, 64, 270, 97);
@@ -37,23 +45,12 @@ TEditObjOrigin::TEditObjOrigin(iPageHost& host) : TEditObjBase(host, PAGE_ORIGIN
                                   {PLACE_Y, "y", "valY1", "okY1", 28, 60, 201}};
   for (const rPageBoxField& row : fields)
     AddBoxField(mPanelCustom, row, 12, [this] { return mElement ? &mElement->box : nullptr; });
-
-  mKinds = new QButtonGroup(this);
-  for (int32_t kind = 0; kind < 3; ++kind) {
-    auto* option = new QRadioButton(QString::fromLatin1(cnOriginKindRows[kind].caption), this);
-    option->setObjectName(cnOriginKindRows[kind].name);
-    option->setGeometry(19, 8 + 24 * kind, 80, 20);
-    mKinds->addButton(option, kind);
-  }
   // "Custom" sits on the group's top edge, where its caption would be, over the frame.
   QRadioButton* custom = Option(ORIGIN_CUSTOM);
   custom->setBackgroundRole(QPalette::Window);
   custom->setAutoFillBackground(true);
   custom->raise();
   QObject::connect(mKinds, &QButtonGroup::idClicked, this, [this](int id) { KindClicked(uint8_t(id)); });
-  // Tab runs the options, then the fields of the group "Custom" opens.
-  setTabOrder(custom, ValueField("valX1")->Edit());
-  setTabOrder(ValueField("valX1")->Edit(), ValueField("valY1")->Edit());
 }
 
 TEditObjOrigin::~TEditObjOrigin() = default;

@@ -42,11 +42,12 @@ TEditObjRect::TEditObjRect(iPageHost& host) : TEditObjBase(host, PAGE_RECTANGLE)
   setObjectName("EditObjRect");
   resize(286, 473);
   for (const rPageBoxField& row : cnRectBoxRows)
-    AddBoxField(this, row, 4, [this] { return mElement ? &mElement->box : nullptr; });
-  mLbCR = page_label(this, "corner rounding", 4, 168, 80);
+    AddBoxField(this, row, 2, [this] { return mElement ? &mElement->box : nullptr; });
+  // The caption takes 8 pixels more than the form's 86: at 8 points it would lose its "g".
+  mLbCR = page_label(this, "corner rounding", 2, 168, 92);
   mLbCR->setObjectName("lbCR");
   mCR = &AddValueField(this, "valCR", "okCR");
-  mCR->Place(88, 168, 159);
+  mCR->Place(96, 168, 151);
   mCR->value = [this] { return mElement ? &mElement->CRValue() : nullptr; };
   Anchors().Stretch(*mCR);
 
@@ -95,7 +96,7 @@ void TEditObjRect::ShowCornerState() {
     mCR->Edit()->setEnabled(true);
     {
       cToolRootLock lock(Root());
-      mCR->SetColor(mElement->CRValue().valid ? CLR_GREEN : CLR_RED);
+      mCR->SetColor(value_indicator_color(mElement->CRValue(), false, nullptr));
     }
     mIndPanel->hide();
     return;

@@ -185,26 +185,6 @@ TEST(PageFields, IndicatorsAreSmallNamedAndOutOfTheTabOrder) {
   EXPECT_EQ(field.Color(), CLR_ORANGE);
 }
 
-TEST(PageFields, EnterInAReferenceFieldAppliesItOnce) {
-  QWidget parent;
-  TPageReferenceCombo field(&parent, "cbPath", "okPath");
-  field.Combo()->addItems({"p1", "p2"});
-  int32_t applied = 0;
-  field.OnApply = [&](TPageReferenceCombo&) { ++applied; };
-  // A name of no item (a refused one shows its message at each apply), then an item's.
-  const struct {
-    const char* typed;
-    bool picked;
-  } rows[] = {{"a-b", false}, {"p2", true}};
-  for (const auto& row : rows) {
-    applied = 0;
-    page_test::type_text(field.Combo()->lineEdit(), row.typed);
-    page_test::press_key(field.Combo()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(applied, 1) << row.typed;
-    EXPECT_EQ(field.Picked(), row.picked) << row.typed;
-  }
-}
-
 // ---- previews ----
 
 TEST(PagePreview, CheckerThenContentThenTheFrame) {

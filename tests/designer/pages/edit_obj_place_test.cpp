@@ -141,7 +141,8 @@ TEST_F(PlacePages, TheEndPointsResultsTakeOnlyValueVariables) {
     if (row.typed) {
       type_text(rx.Combo()->lineEdit(), row.typed);
       EXPECT_EQ(rx.Color(), CLR_ORANGE) << row.name;
-      press_key(rx.Combo()->lineEdit(), Qt::Key_Return);
+      // The combo box has the focus; it hands the key on to its line edit.
+      press_key(rx.Combo(), Qt::Key_Return);
     } else {
       rx.Pick(row.picked);
       EXPECT_TRUE(rx.Picked()) << row.name;
@@ -154,7 +155,7 @@ TEST_F(PlacePages, TheEndPointsResultsTakeOnlyValueVariables) {
   }
   // A name against the character rule is refused with its message; nothing changes.
   type_text(rx.Combo()->lineEdit(), "a-b");
-  press_key(rx.Combo()->lineEdit(), Qt::Key_Return);
+  press_key(rx.Combo(), Qt::Key_Return);
   EXPECT_EQ(host.Calls(), "message Can't Use Reference Name");
   EXPECT_EQ(endp.Element()->ResultX()->Target()->name, "px");
 }
