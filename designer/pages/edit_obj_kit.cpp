@@ -13,8 +13,6 @@
 #include "controls/scenes/qln_commons.h"
 #include "platform/zef_platform_qt.h"
 
-tAnimationDialog gPageAnimationDialog;
-
 // ---- the page host ----
 
 std::unique_ptr<QWidget> iPageHost::WaitBalloon(int32_t, int32_t, std::string_view text) {

@@ -397,7 +397,8 @@ struct rAnimationDialogArgs {
   std::vector<std::string> path_names;
   int32_t x = 0, y = 0;
 };
-// The dialog, installed by the unit that has it: true when it ended with OK, the settings
-// in the working copy. Empty: the animation buttons do nothing.
+// The dialog, installed by the unit that has it (form_anim_def: "Value Animation"): true
+// when it ended with OK, the settings in the working copy. Empty: the animation buttons do
+// nothing.
 using tAnimationDialog = std::function<bool(rAnimationDialogArgs& args)>;
 extern tAnimationDialog gPageAnimationDialog;
