@@ -1,11 +1,11 @@
 // The designer's property pages meet whatever a tool file holds: any bytes are read as the
 // list of a callout tool, and every element with a page (groups searched too) gets it,
 // shown over a page host of this target, then every field's own text applied back, a text
-// of the input applied to each field, every switch and option clicked, and the page closed,
-// which applies what is left pending. Nothing crashes or hangs, the root's lock is released
-// at the end of each step, and showing a page writes only what the pages may write on show:
-// a gradient's box values left empty become "0" while its box is on; every other element
-// reads back as it was.
+// of the input applied to each field, every switch and option clicked, the outline drawn
+// for the conversion to curves, and the page closed, which applies what is left pending.
+// Nothing crashes or hangs, the root's lock is released and its circle flag off at the end
+// of each step, and showing a page writes only what the pages may write on show (the
+// defaults of allowed_show_writes); every other element reads back as it was.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,8 +25,10 @@
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/render/geometry/zef_path.h"
 #include "fuzz/fuzz_startup.h"
 #include "platform/zef_platform_print.h"
 
@@ -73,8 +75,17 @@ std::string element_text(const rDrawEntry& entry) {
 }
 
 // What showing the page may write: the empty values of a gradient's box, while it is on,
-// become the expression "0".
+// become the expression "0"; a partial circle's missing start and sweep become "0" and
+// "90"; a rectangle's missing corner values, while its corners are individual, "0".
 void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
+  if (rObjCircle* circle = circle_of_entry(&entry); circle && circle->partial) {
+    if (!circle->HasStart()) circle->SetStart("0", root, list);
+    if (!circle->HasSweep()) circle->SetSweep("90", root, list);
+  }
+  if (rObjRectangle* rectangle = rectangle_of_entry(&entry); rectangle && rectangle->indc) {
+    for (uint8_t corner = 0; corner < 8; ++corner)
+      if (!rectangle->HasCorner(corner)) rectangle->SetCorner(corner, "0", root, list);
+  }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
   for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
@@ -108,6 +119,8 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled()) button->click();
   if (tool.depth != 0) fault();
+  build_outline_path(*page, &entry, list);
+  if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
   property_page_close(page);
   if (tool.depth != 0) fault();
 }
