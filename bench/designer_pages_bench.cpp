@@ -30,6 +30,7 @@
 #include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
@@ -45,16 +46,6 @@ public:
   rAppCommons& Settings() override { return settings; }
   rAppCommons settings;
 };
-
-std::string read_whole(const std::string& name) {
-  std::string text;
-  if (FILE* file = std::fopen(name.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-  }
-  return text;
-}
 
 // The design of a tool as the canvas draws it, at the tool's own size.
 struct rDesignCanvas {
@@ -130,7 +121,8 @@ struct rPagesModel {
   }
 
   void StartCircle() {
-    const std::string text = read_whole(ZEF_SOURCE_DIR "/resources/tools/embed_callout1.txt");
+    std::string text;
+    if (!file_read_whole(ZEF_SOURCE_DIR "/resources/tools/embed_callout1.txt", text, 1 << 20)) std::abort();
     callout = std::make_unique<rSkinToolText>();
     cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
     if (!flow.Open() || !callout->LoadFromFlow(&flow)) std::abort();
