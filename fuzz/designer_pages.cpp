@@ -152,9 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last line is what is typed into each field; the rest is the tool's list.
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.rfind('\n');
-  const std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
-  // Printable ASCII, as typed: a character the pinned faces lack sends Qt's line edit to a
-  // fallback face, whose fontconfig pattern Qt keeps and never frees (a leak of Qt's).
+  // A character the pinned faces lack sends Qt's line edit to a fallback face, whose
+  // fontconfig pattern Qt keeps and never frees (a leak of Qt's). Typed texts are printable
+  // ASCII; the pages show the tool's own texts too (a value's text that does not parse, a
+  // name), so the tool's control characters and the code page's five unused bytes, which
+  // no face draws, become "?". The tool reader meets every byte in its own target.
+  std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
+  for (char& c : entries) {
+    const uint8_t b = uint8_t(c);
+    const bool drawn = (b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) ||
+                       b == '\t' || b == '\r' || b == '\n';
+    if (!drawn) c = '?';
+  }
   std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
