@@ -121,9 +121,9 @@ TEST_F(PathPage, EachKindsRowAndFields) {
       {"~{lineto <x=\"w+1\";y=\"w$\">}", "1 Line To x{w + 1}, y{w$}", "x=w + 1 green y=w$ red"},
       {"~{arcto <rx=5;ry=6;large=yes;sweep=no;x=1;y=2>}", "1 Arc To rx{5}, ry{6}, x{1}, y{2}, large{yes}, sweep{no}",
        "rx=5 green ry=6 green x=1 green y=2 green large=on sweep=off"},
-      // An arc read without its radii: empty, red, and the document unchanged.
+      // An arc read without its radii: empty and gray (never set), the document unchanged.
       {"~{arcto <large=no;sweep=yes;x=1;y=2>}", "1 Arc To rx{}, ry{}, x{1}, y{2}, large{no}, sweep{yes}",
-       "rx= red ry= red x=1 green y=2 green large=off sweep=on"},
+       "rx= gray ry= gray x=1 green y=2 green large=off sweep=on"},
       {"~{quadto <cx=3;cy=4;x=5;y=6>}", "1 QuadBezier To cx{3}, cy{4}, x{5}, y{6}",
        "cx=3 green cy=4 green x=5 green y=6 green"},
       {"~{cubicto <cx1=1;cy1=2;cx2=3;cy2=4;x=5;y=6>}", "1 CubicBezier To cx1{1}, cy1{2}, cx2{3}, cy2{4}, x{5}, y{6}",
