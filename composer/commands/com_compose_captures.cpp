@@ -395,19 +395,6 @@ rCapEntry* SelectedEntry(const TCaptureControl* canvas, int32_t& how) {
   return nullptr;
 }
 
-int32_t zoom_step(int32_t zoom, bool plus) {
-  constexpr int32_t cnLowest = 20, cnHighest = 900000;
-  if (plus ? zoom >= cnHighest : zoom <= cnLowest) return zoom;
-  const int32_t step = zoom < 100 ? 5 : zoom < 600 ? 40 : zoom < 2000 ? 100 : 500;
-  return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
-}
-
-int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer) {
-  if (old_layer <= 0) return scroll;
-  const double centre = double(scroll) + client / 2;
-  return int32_t(std::nearbyint(double(new_layer) * centre / old_layer)) - client / 2;
-}
-
 bool tools_designer_built() {
 #ifdef ZEF_TOOLS_DESIGNER
   return true;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -565,3 +566,30 @@ TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beside the program lies the installation's data tree as the sources hold it: the same
+// files, byte for byte, and nothing more.
+TEST(InstallTree, TheBuildMirrorsTheSourcesBesideTheProgram) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(ZEF_FIXTURES_DIR) / "../../resources/install";
+  const fs::path built = fs::path(ZEF_MAIN_PROGRAM).parent_path();
+  auto files = [](const fs::path& root, const fs::path& below) {
+    std::vector<std::string> names;
+    if (!fs::exists(root / below)) return names;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / below))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shipped = files(source, "iData");
+  ASSERT_FALSE(shipped.empty());
+  EXPECT_NE(std::find(shipped.begin(), shipped.end(), "iData/Tools/Arrows/Arrow Red.VectorLineTool"), shipped.end());
+  EXPECT_EQ(files(built, "iData"), shipped);
+  for (const std::string& name : shipped)
+    EXPECT_EQ(zef_test::read_file((built / name).string()), zef_test::read_file((source / name).string())) << name;
+}
+
+}  // namespace
+

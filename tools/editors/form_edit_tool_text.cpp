@@ -204,6 +204,10 @@ void TFormEditToolText::MemoLeft() { StoreMemo(); }
 
 void TFormEditToolText::ApplyClicked() {
   StoreMemo();
+  // Apply carries the preview's layout into the placed tool: an Apply that comes before the
+  // preview was drawn (F2 at once) lays the copy out first, or the placed tool would take
+  // an empty layout and vanish from the canvas.
+  mScene->GetBitmap();
   bool applied = false;
   const auto write = [&] { applied = mEdit->Apply(); };
   if (ApplyGuard)
