@@ -67,6 +67,8 @@ TQLNButton* button(QWidget* parent, const char* name, const char* caption, TButt
   made->SetFontSize(size);
   made->SetButtonText(caption);
   made->setGeometry(place);
+  // A stop while it can act: a grey one is none (TQLNButton::Usable).
+  made->SetTabStop(true);
   return made;
 }
 
@@ -181,23 +183,13 @@ TFormInstall::~TFormInstall() {
 // ---- buttons, pages, the page text ----
 
 void TFormInstall::SetButtonColor(TQLNButton* target, uint8_t color) {
-  if (!target) return;
-  target->SetColorIndex(TColorIndex(color));
-  target->setFocusPolicy(color == CLR_GRAY ? Qt::NoFocus : Qt::StrongFocus);
+  if (target) target->SetColorIndex(TColorIndex(color));
 }
 
 bool TFormInstall::ButtonActive(TQLNButton* target) const {
   return target && target->isVisible() && target->ButtonScene().color_index != CLR_GRAY;
 }
 
-void TFormInstall::SetTabOrder(std::initializer_list<QWidget*> chain) {
-  QWidget* previous = nullptr;
-  for (QWidget* next : chain) {
-    if (!next) continue;
-    if (previous) QWidget::setTabOrder(previous, next);
-    previous = next;
-  }
-}
 
 void TFormInstall::ShowPageText(const std::string& text) {
   mPageText = text;
@@ -257,7 +249,7 @@ void TFormInstall::ShowWelcome() {
   mPrevious->hide();
   SetButtonColor(mContinue, CLR_BLUE);
   SetPage(PAGE_WELCOME, 0, cnWelcomeMessage);
-  SetTabOrder({mPageControl, mAnimate, mContinue});
+  window_tab_order(this);
   ShowRenameNotice();
 }
 
@@ -271,7 +263,7 @@ void TFormInstall::ShowLicence() {
   CreateAgreementControls();
   mPrint->show();
   SetPage(PAGE_LICENCE, 12, cnAgreeMessage);
-  SetTabOrder({mPageControl, mAgreement, mPrint, mAnimate, mPrevious, mContinue});
+  window_tab_order(this);
 }
 
 void TFormInstall::ShowDestination() {
@@ -285,7 +277,7 @@ void TFormInstall::ShowDestination() {
   SetButtonColor(mContinue, CLR_GREEN);
   mContinue->SetButtonText("Install");
   SetPage(PAGE_DESTINATION, 50, cnDestinationMessage);
-  SetTabOrder({mPageControl, mEdit, mBrowse, mAnimate, mDesktopBox, mPrevious, mContinue});
+  window_tab_order(this);
 }
 
 void TFormInstall::QLNButton3Click(QObject* sender) {
@@ -355,7 +347,6 @@ void TFormInstall::AgreementClick() {
     mCard->SetProgress(12);
     mCard->SetMessage(std::string(cnAgreeMessage));
   }
-  SetTabOrder({mPageControl, mAgreement, mPrint, mAnimate, mPrevious, mContinue});
 }
 
 // ---- the destination page ----
@@ -428,7 +419,7 @@ void TFormInstall::showEvent(QShowEvent* event) {
   if (mShown) return;
   mShown = true;
   window_place_relative(this, nullptr, PLACE_CENTER);
-  window_show_focus_marks(this);
+  window_keyboard_on_show(this, mPageControl);
   // The questions come once the window shows, from the event loop rather than from here.
   QPointer<TFormInstall> self(this);
   QTimer::singleShot(0, this, [self] {
@@ -503,7 +494,7 @@ void TFormInstall::StartInstallation() {
   SetButtonColor(mPrint, CLR_GRAY);
   mPage = PAGE_INSTALLING;
   mPageControl->setFocus(Qt::OtherFocusReason);
-  SetTabOrder({mPageControl, mAnimate});
+  window_tab_order(this);
   mInstalling = true;
 
   mLogTimer = new QTimer(this);
@@ -562,7 +553,7 @@ void TFormInstall::InstallDone() {
   SetButtonColor(mPrint, CLR_BLUE);
   mPage = PAGE_FINISHED;
   mPageControl->setFocus(Qt::OtherFocusReason);
-  SetTabOrder({mPageControl, mAutostartBox, mPrint, mAnimate, mStartNowBox, mFinish});
+  window_tab_order(this);
   update_autostart(*mState, {.box_shown = mAutostartBox != nullptr, .ticked = false});
   if (!mAutostartBox) return;
   const int32_t answer = message_box({.kind = 3,

@@ -153,9 +153,7 @@ private:
   void FreeDestinationControls();
   void CreateFinishControls();
   void SetPage(int32_t page, int32_t progress, std::string_view message);
-  // The Tab chain, in order, of the controls given that exist.
-  void SetTabOrder(std::initializer_list<QWidget*> chain);
-  // A button's colour, and whether Tab stops on it: a grey one is no stop.
+  // A button's colour, and with it whether Tab stops on it: a grey one is no stop.
   void SetButtonColor(TQLNButton* button, uint8_t color);
   bool ButtonActive(TQLNButton* button) const;
   int32_t Message(const rSetupMessage& message);
