@@ -256,6 +256,9 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   }
   const int32_t result = exec();
   ReleaseJob();
+  // A box its job closed may go before the window manager showed it, holding on to the
+  // activation of the window below.
+  focus_follow_server();
   cButton::FreeChain(mChain);
   mChain = nullptr;
   return result;

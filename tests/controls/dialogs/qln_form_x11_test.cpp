@@ -1,9 +1,13 @@
 // The wait window over another window, and a message box following a job, on the screen. The
 // screenshots (controls_wait_x11.png and controls_message_box_x11.png in ZEF_SCREENSHOT_DIR,
 // else the temporary folder) are for a person to look at; the tests check that the pieces show.
+// Under a window manager: the window below a job's box takes keys again after the box.
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +30,12 @@
 #include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
+#include "platform/zef_platform_x11.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_screen.h"
 
 using namespace qln_test;
 
@@ -56,7 +64,99 @@ public:
   std::atomic<bool> finish{false};
 };
 
+// A job that is done as soon as it starts.
+class cQuickJob : public cWorker {
+public:
+  cQuickJob() { SetState(JOB_READY); }
+  void Run(TWorkerThread*) override {
+    RunGuarded([] {});
+  }
+};
+
+// Holds a process stopped (SIGSTOP) for its lifetime, as a busy machine holds a program that
+// gets no time; it goes on (SIGCONT) when the object goes.
+class cHeldProcess {
+public:
+  explicit cHeldProcess(int32_t pid) : mPid(pid) { kill(mPid, SIGSTOP); }
+  ~cHeldProcess() { kill(mPid, SIGCONT); }
+  cHeldProcess(const cHeldProcess&) = delete;
+  cHeldProcess& operator=(const cHeldProcess&) = delete;
+
+private:
+  int32_t mPid;
+};
+
 }  // namespace
+
+// After a dialog the window manager gives the focus back to the window below, and the
+// program takes that notice while the box of a quick job is already up: Qt passes it on to
+// the box, which the job closes before the window manager (held here) has shown it. The
+// window below must still become the active one and take its command keys, without a click.
+TEST(OnX11, WindowManagerHeldTheWindowBelowAQuickJobsBoxTakesKeysAgain) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
+  zef_journey::cJourneyProcess openbox("openbox", {"--sm-disable"});
+  ASSERT_TRUE(openbox.Started()) << "openbox (scripts/install-deps installs it)";
+  ASSERT_TRUE(pump_until([] { return zef_journey::window_manager_up(); }));
+
+  // Its command keys are those of a menu: they act in the active window only.
+  QWidget below;
+  below.setWindowTitle(QStringLiteral("The window below"));
+  int32_t commands = 0;
+  auto* command = new QAction(QStringLiteral("New"), &below);
+  command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  QObject::connect(command, &QAction::triggered, [&] { ++commands; });
+  below.addAction(command);
+  below.setGeometry(200, 200, 500, 300);
+  // A window mapped while the window manager is still starting may never be shown: shown
+  // again until it is the active one.
+  bool active = false;
+  for (int32_t attempt = 0; attempt < 3 && !active; ++attempt) {
+    below.hide();
+    below.show();
+    below.activateWindow();
+    active = pump_until([&] { return below.isActiveWindow(); }, 2000);
+  }
+  ASSERT_TRUE(active);
+
+  // A dialog over it, answered once it is active; it is gone when the box comes, as a file
+  // question is.
+  {
+    QDialog question(&below);
+    question.setWindowTitle(QStringLiteral("A question"));
+    question.resize(300, 120);
+    QTimer::singleShot(0, &question, [&] {
+      pump_until([&] { return question.isActiveWindow(); }, 3000);
+      question.accept();
+    });
+    question.exec();
+  }
+  // The window manager hands the focus back; the program has not yet taken that notice.
+  const tXWindow below_id = tXWindow(below.winId());
+  for (int32_t waited = 0; x11_input_focus() != below_id && waited < 3000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(x11_input_focus(), below_id) << "the window manager did not give the focus back";
+
+  auto job = make_worker<cQuickJob>();
+  {
+    const cHeldProcess held(openbox.Pid());
+    message_box({.kind = 4,
+                 .title = "Wait please ...",
+                 .text = "Opening Screenshot Composition ...",
+                 .buttons = DLG_BIT_CANCEL,
+                 .width = 390,
+                 .height = 200,
+                 .owner_form = &below,
+                 .position = 1,
+                 .job = job.get()});
+    job->Abort(false);
+    EXPECT_TRUE(pump_until([&] { return below.isActiveWindow(); }, 2000))
+        << "the window below is not the active one after the box";
+    input.Chord({"Control_L", "n"});
+    EXPECT_TRUE(pump_until([&] { return commands > 0; }, 2000)) << "Ctrl+N did not reach the window below";
+  }
+}
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
