@@ -308,24 +308,23 @@ bool cQuellonJourney::CaptureActiveWindow() {
 
 bool cQuellonJourney::PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done,
                                  const std::string& what) {
-  if (!WaitComposerActive()) return false;
-  for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      // A click on the title bar first, as a user gives a window the focus.
-      const rJourneyRect frame = window_frame(Composer());
-      input.Click({frame.x + frame.width / 2, frame.y + 6});
-      if (!WaitComposerActive()) return false;
-    }
-    if (!input.Chord(chord)) return false;
-    if (holds_within(done, 1500)) return true;
-  }
-  return wait_for(what, done);
+  return WaitComposerActive() && input.Chord(chord) && wait_for(what, done);
+}
+
+bool cQuellonJourney::AnswerFileQuestion(const std::string& path) {
+  if (!input.Type(path)) return false;
+  // The name box lists what completes the typed path in a pop-up, which takes the keys while
+  // it shows. Typed fast, the keys after the one that ends the list are still sent to it and
+  // the program drops them: Return comes once the list is gone, as a user's would. A list
+  // still shown (the name of a file there) takes Return as the box does.
+  holds_within([&] { return popup_windows(cnProgram).empty(); }, 1000);
+  return input.Key("Return");
 }
 
 bool cQuellonJourney::SaveAs(const std::string& document) {
   tJourneyWindow dialog = 0;
   if (!PressUntil({"Control_L", "s"}, [&] { return Dialog("Save Screenshot Composition") != 0; }, "the save question") ||
-      !WaitDialog("Save Screenshot Composition", dialog) || !input.Type(document) || !input.Key("Return"))
+      !WaitDialog("Save Screenshot Composition", dialog) || !AnswerFileQuestion(document))
     return false;
   return wait_for("the document " + document + " written whole",
                   [&] { return fs::exists(document) && !fs::exists(document + ".saving"); }) &&
@@ -335,7 +334,7 @@ bool cQuellonJourney::SaveAs(const std::string& document) {
 bool cQuellonJourney::Open(const std::string& document) {
   tJourneyWindow dialog = 0;
   return PressUntil({"Control_L", "o"}, [&] { return Dialog("Open Screenshot Composition") != 0; }, "the open question") &&
-         WaitDialog("Open Screenshot Composition", dialog) && input.Type(document) && input.Key("Return") &&
+         WaitDialog("Open Screenshot Composition", dialog) && AnswerFileQuestion(document) &&
          wait_for("the file question gone", [&] { return Dialog("Open Screenshot Composition") == 0; });
 }
 

@@ -104,12 +104,11 @@ protected:
   // Shift+Print over the active window, and the composer mapped and active within 3 s.
   bool CaptureActiveWindow();
 
-  // A chord for the composer, pressed again (twice at most) when `done` does not hold soon:
-  // a key that comes while the window manager has activated the composer but the program
-  // has not yet taken the focus back (after a dialog or a wait window) is lost, as a user's
-  // would be, and the user clicks the title bar and presses it again. A failure naming
-  // `what` when it never holds.
+  // A chord for the composer once it is active, and a wait until `done` holds; a failure
+  // naming `what` when it never does. Pressed once: an active composer takes every key.
   bool PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done, const std::string& what);
+  // The path typed into the file question that has the focus, and Return.
+  bool AnswerFileQuestion(const std::string& path);
 
   // Ctrl+S on a composition without a name, the document's path typed into the file
   // question; true once the document is written whole and no dialog is left.
