@@ -11,6 +11,7 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"
+#include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/dialogs/com_dialog_guard.h"
@@ -126,7 +127,7 @@ cNumberingPages::cNumberingPages(QWidget* type_page, QWidget* shape_page, bool* 
   };
   QObject::connect(mCustomText, &QLineEdit::textChanged, mCustomText, [this](const QString& text) {
     if (!Idle()) return;
-    mNumbering->num_cust = numbering_custom_text(text_from_qstring(text));
+    mNumbering->num_cust = numbering_custom_text(stored_from_qstring(text, Page()));
     Changed();
   });
   mFont->OnClick = [this](TQLNButton* button) {
@@ -198,6 +199,12 @@ void cNumberingPages::Bind(rTNumbering* numbering, bool* only_numbering) {
   Load();
 }
 
+const cStoredTextPage& cNumberingPages::Page() const { return TextPage ? TextPage() : cStoredTextPage::System(); }
+
+void cNumberingPages::StoreCustomText() {
+  if (mNumbering) mNumbering->num_cust = numbering_custom_text(stored_from_qstring(mCustomText->text(), Page()));
+}
+
 void cNumberingPages::Load() {
   if (!mNumbering) return;
   cDialogGuard hold(mGuard);
@@ -205,7 +212,7 @@ void cNumberingPages::Load() {
   mUse->SetChecked(mNumbering->num_using);
   mOnly->SetChecked(mOnlyNumbering && *mOnlyNumbering);
   ShowMode();
-  mCustomText->setText(QString::fromStdString(mNumbering->num_cust));
+  mCustomText->setText(qstring_from_stored(mNumbering->num_cust, Page()));
   mUseShape->SetChecked(mNumbering->num_shuse);
   ShowPosition();
   for (int32_t i = 0; i < 3; ++i) color_button_show(ColorBinding(i));

@@ -32,6 +32,7 @@ class TQLNColorButton;
 class TQLNHeading;
 class TSpinEditGauge;
 class cShapeSpins;
+class cStoredTextPage;
 struct rTNumbering;
 struct rToolItem;
 
@@ -49,6 +50,10 @@ public:
 
   std::function<void()> OnChanged;
   std::function<void(QWidget* button)> OnFontClick;
+  // The page the custom text is stored in: the tool's locale's (unset: the system page).
+  std::function<const cStoredTextPage&()> TextPage;
+  // The custom text as shown, stored anew (after the tool's locale changed).
+  void StoreCustomText();
   // After "Paste Numbering" loaded the pages (before OnChanged).
   std::function<void()> OnPasted;
 
@@ -86,6 +91,7 @@ public:
   rColorButton ColorBinding(int32_t index) const;
 
 private:
+  const cStoredTextPage& Page() const;
   bool Idle() const { return mNumbering && !*mGuard; }
   void Changed();
   void ShowEnabled();

@@ -29,6 +29,7 @@
 #include "tools/dialogs/com_dialog_guard.h"
 #include "tools/dialogs/com_dialog_widgets.h"
 #include "tools/dialogs/com_font_button.h"
+#include "framework/text/zef_stored_text.h"
 #include "tools/dialogs/com_numbering_pages.h"
 #include "tools/dialogs/com_shadow_group.h"
 #include "tools/dialogs/com_shadow_headings.h"
@@ -226,6 +227,9 @@ void TFormToolArrCloud::BuildFrame() {
   mNumbering = std::make_unique<cNumberingPages>(mPages[ARRCLOUD_NUMBERING_TYPE], mPages[ARRCLOUD_NUMBERING_SHAPE], &mGuard,
                                                  mColorPopup.get());
   mNumbering->AddHeadingTools(mHeadings[ARRCLOUD_NUMBERING_TYPE]);
+  mNumbering->TextPage = [this]() -> const cStoredTextPage& {
+    return cStoredTextPage::ForLocale(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
+  };
 
   mAlsoCurrent = dialog_check(this, "Set also as The Current Tool", 12, 428, 260);
   mApply = new QPushButton("Apply", this);
@@ -517,7 +521,11 @@ void TFormToolArrCloud::UpdateLineEnabled() {
 
 void TFormToolArrCloud::FillLocales() { mLocaleBox->Fill(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt, &mGuard); }
 
-void TFormToolArrCloud::StoreLocale() { mLocaleBox->Store(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt); }
+void TFormToolArrCloud::StoreLocale() {
+  mLocaleBox->Store(mWorking->loc_lang, mWorking->loc_cntr, mWorking->loc_vrnt);
+  // The custom number is stored in the page of the locale chosen.
+  mNumbering->StoreCustomText();
+}
 
 rToolTextControls TFormToolArrCloud::TextControls() const {
   return {mTextFont, mTextPadding, mTextAlign, mTextSpacing, mLocales, mTextShiftX, mTextShiftY, mTextSingle,
