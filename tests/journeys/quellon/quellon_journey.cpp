@@ -312,12 +312,13 @@ bool cQuellonJourney::PressUntil(std::initializer_list<const char*> chord, const
 }
 
 bool cQuellonJourney::AnswerFileQuestion(const std::string& path) {
-  if (!input.Type(path)) return false;
-  // The name box lists what completes the typed path in a pop-up, which takes the keys while
-  // it shows. Typed fast, the keys after the one that ends the list are still sent to it and
-  // the program drops them: Return comes once the list is gone, as a user's would. A list
-  // still shown (the name of a file there) takes Return as the box does.
-  holds_within([&] { return popup_windows(cnProgram).empty(); }, 1000);
+  // The question opens in the compositions folder (or where the last document was): a
+  // document there is named by its name alone, as a user names it. A path typed whole passes
+  // the name box's completion list of each folder on the way, a pop-up that takes the keys
+  // while it shows. Typed fast, Qt may give the focus to the list after it closed; the box
+  // then keeps a folder it selected on the way, and Return opens that folder instead.
+  const fs::path file(path);
+  if (!input.Type(file.parent_path() == fs::path(Documents()) ? file.filename().string() : path)) return false;
   return input.Key("Return");
 }
 

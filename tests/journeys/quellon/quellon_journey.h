@@ -107,11 +107,13 @@ protected:
   // A chord for the composer once it is active, and a wait until `done` holds; a failure
   // naming `what` when it never does. Pressed once: an active composer takes every key.
   bool PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done, const std::string& what);
-  // The path typed into the file question that has the focus, and Return.
+  // The path typed into the file question that has the focus (the name alone for a
+  // document in Documents()), and Return.
   bool AnswerFileQuestion(const std::string& path);
 
   // Ctrl+S on a composition without a name, the document's path typed into the file
-  // question; true once the document is written whole and no dialog is left.
+  // question; true once the document is written whole and no dialog is left. Documents kept
+  // in Documents() are named reliably (AnswerFileQuestion).
   bool SaveAs(const std::string& document);
   // Ctrl+O and the document's path typed into the file question; true once the question
   // is gone (the document may still be loading, or refused).
