@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,76 +87,137 @@ private:
   int32_t mPid;
 };
 
-}  // namespace
+// Whether a window it watches was ever on the screen.
+class cExposedWatch : public QObject {
+public:
+  bool once = false;
 
-// After a dialog the window manager gives the focus back to the window below, and the
-// program takes that notice while the box of a quick job is already up: Qt passes it on to
-// the box, which the job closes before the window manager (held here) has shown it. The
-// window below must still become the active one and take its command keys, without a click.
-TEST(OnX11, WindowManagerHeldTheWindowBelowAQuickJobsBoxTakesKeysAgain) {
-  if (!on_x11()) GTEST_SKIP() << "needs an X display";
-  cX11Input input;
-  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
-  zef_journey::cJourneyProcess openbox("openbox", {"--sm-disable"});
-  ASSERT_TRUE(openbox.Started()) << "openbox (scripts/install-deps installs it)";
-  ASSERT_TRUE(pump_until([] { return zef_journey::window_manager_up(); }));
-
-  // Its command keys are those of a menu: they act in the active window only.
-  QWidget below;
-  below.setWindowTitle(QStringLiteral("The window below"));
-  int32_t commands = 0;
-  auto* command = new QAction(QStringLiteral("New"), &below);
-  command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  QObject::connect(command, &QAction::triggered, [&] { ++commands; });
-  below.addAction(command);
-  below.setGeometry(200, 200, 500, 300);
-  // A window mapped while the window manager is still starting may never be shown: shown
-  // again until it is the active one.
-  bool active = false;
-  for (int32_t attempt = 0; attempt < 3 && !active; ++attempt) {
-    below.hide();
-    below.show();
-    below.activateWindow();
-    active = pump_until([&] { return below.isActiveWindow(); }, 2000);
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) once = true;
+    return false;
   }
-  ASSERT_TRUE(active);
+};
 
-  // A dialog over it, answered once it is active; it is gone when the box comes, as a file
-  // question is.
-  {
-    QDialog question(&below);
-    question.setWindowTitle(QStringLiteral("A question"));
-    question.resize(300, 120);
-    QTimer::singleShot(0, &question, [&] {
-      pump_until([&] { return question.isActiveWindow(); }, 3000);
-      question.accept();
-    });
-    question.exec();
+// openbox on the display and a window under it, active, whose command key (Ctrl+N, as a
+// menu's: it acts in the active window only) counts in `commands`. After Ready(), a
+// dialog was shown over the window and answered, and the window manager has given the focus
+// back to the window: the program has not yet taken that notice, as when a file question
+// closed and the box of a job comes next.
+class cWindowBelow {
+public:
+  cWindowBelow() : openbox("openbox", {"--sm-disable"}) {
+    window.setWindowTitle(QStringLiteral("The window below"));
+    window.setGeometry(200, 200, 500, 300);
+    auto* command = new QAction(QStringLiteral("New"), &window);
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QObject::connect(command, &QAction::triggered, [this] { ++commands; });
+    window.addAction(command);
   }
-  // The window manager hands the focus back; the program has not yet taken that notice.
-  const tXWindow below_id = tXWindow(below.winId());
-  for (int32_t waited = 0; x11_input_focus() != below_id && waited < 3000; waited += 10)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(x11_input_focus(), below_id) << "the window manager did not give the focus back";
 
-  auto job = make_worker<cQuickJob>();
-  {
-    const cHeldProcess held(openbox.Pid());
+  bool Ready() {
+    if (!openbox.Started() || !pump_until([] { return zef_journey::window_manager_up(); })) {
+      ADD_FAILURE() << "openbox did not start (scripts/install-deps installs it)";
+      return false;
+    }
+    // A window mapped while the window manager is still starting may never be shown: shown
+    // again until it is the active one.
+    bool active = false;
+    for (int32_t attempt = 0; attempt < 3 && !active; ++attempt) {
+      window.hide();
+      window.show();
+      window.activateWindow();
+      active = pump_until([&] { return window.isActiveWindow(); }, 2000);
+    }
+    if (!active) {
+      ADD_FAILURE() << "the window never became the active one";
+      return false;
+    }
+    {
+      QDialog question(&window);
+      question.setWindowTitle(QStringLiteral("A question"));
+      question.resize(300, 120);
+      QTimer::singleShot(0, &question, [&] {
+        pump_until([&] { return question.isActiveWindow(); }, 3000);
+        question.accept();
+      });
+      question.exec();
+    }
+    // Asked of the server without handling the program's events.
+    const tXWindow id = tXWindow(window.winId());
+    for (int32_t waited = 0; x11_input_focus() != id && waited < 3000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (x11_input_focus() != id) {
+      ADD_FAILURE() << "the window manager did not give the focus back";
+      return false;
+    }
+    return true;
+  }
+
+  // The box of a quick job over the window, as a document opens.
+  void QuickJobBox() {
+    auto job = make_worker<cQuickJob>();
     message_box({.kind = 4,
                  .title = "Wait please ...",
                  .text = "Opening Screenshot Composition ...",
                  .buttons = DLG_BIT_CANCEL,
                  .width = 390,
                  .height = 200,
-                 .owner_form = &below,
+                 .owner_form = &window,
                  .position = 1,
                  .job = job.get()});
     job->Abort(false);
-    EXPECT_TRUE(pump_until([&] { return below.isActiveWindow(); }, 2000))
+  }
+
+  // The window is the active one and Ctrl+N reaches it.
+  void ExpectTakesCommandKeys(cX11Input& input) {
+    EXPECT_TRUE(pump_until([&] { return window.isActiveWindow(); }, 3000))
         << "the window below is not the active one after the box";
     input.Chord({"Control_L", "n"});
-    EXPECT_TRUE(pump_until([&] { return commands > 0; }, 2000)) << "Ctrl+N did not reach the window below";
+    EXPECT_TRUE(pump_until([&] { return commands > 0; }, 3000)) << "Ctrl+N did not reach the window below";
   }
+
+  zef_journey::cJourneyProcess openbox;
+  QWidget window;
+  int32_t commands = 0;
+};
+
+}  // namespace
+
+// The window manager is slow to show the box of a quick job (held here for a moment): the
+// box goes only once it is on the screen. Closed before, the manager would show it all the
+// same when it catches up, over the window below and with the focus for a moment.
+TEST(OnX11, WindowManagerSlowAQuickJobsBoxGoesOnceItIsShown) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
+  cWindowBelow below;
+  ASSERT_TRUE(below.Ready());
+  auto held = std::make_unique<cHeldProcess>(below.openbox.Pid());
+  QTimer::singleShot(300, qApp, [&] { held.reset(); });
+  cExposedWatch exposed;
+  answer<TFormDlg>([&](TFormDlg& box) {
+    if (box.windowHandle()) box.windowHandle()->installEventFilter(&exposed);
+  });
+  below.QuickJobBox();
+  held.reset();
+  EXPECT_TRUE(exposed.once) << "the box went before the window manager showed it";
+  below.ExpectTakesCommandKeys(input);
+}
+
+// The window manager does not show the box of a quick job at all while it runs (held
+// here): Qt has passed the notice that the window below has the focus again on to the box,
+// which never takes it. The window below must still become the active one and take its
+// command keys, without a click.
+TEST(OnX11, WindowManagerHeldTheWindowBelowAQuickJobsBoxTakesKeysAgain) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
+  cWindowBelow below;
+  ASSERT_TRUE(below.Ready());
+  const cHeldProcess held(below.openbox.Pid());
+  below.QuickJobBox();
+  below.ExpectTakesCommandKeys(input);
 }
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
