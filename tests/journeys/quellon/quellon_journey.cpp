@@ -121,10 +121,14 @@ tJourneyWindow cQuellonJourney::Composer() {
 }
 
 bool cQuellonJourney::WaitComposerActive(int32_t ms) {
+  // Active for the window manager and with the keyboard focus on the server: a manager
+  // behind on a busy machine still names the composer active a moment after a dialog over it
+  // went and the focus with it, and takes its own keys (Alt+F4) for no window then.
   return wait_for("the composer viewable and active",
                   [&] {
                     const tJourneyWindow composer = Composer();
-                    return composer && window_viewable(composer) && active_window() == composer;
+                    return composer && window_viewable(composer) && active_window() == composer &&
+                           input_focus() == composer;
                   },
                   ms);
 }
