@@ -11,13 +11,13 @@
 #include <cmath>
 
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_dest_fn.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
-#include "capture/settings/com_dest_fn.h"
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 QString output_shown_name(const std::string& name) {
   return QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
@@ -46,6 +46,8 @@ QPlainTextEdit* output_memo(QWidget* parent, const char* name, int32_t y) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setObjectName(name);
   memo->setReadOnly(true);
+  // A preview of names: nothing to do there for the keyboard.
+  memo->setFocusPolicy(Qt::NoFocus);
   memo->setWordWrapMode(QTextOption::WrapAnywhere);
   memo->setGeometry(8, y, cnOutputFieldWidth, 66);
   return memo;
@@ -61,6 +63,8 @@ QWidget* output_page(QTabWidget* tabs, const char* name, const char* caption, in
   auto* scroll = new QScrollArea();
   scroll->setObjectName(name);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The page is no Tab stop of its own (Tab goes to its controls; the wheel scrolls it).
+  scroll->setFocusPolicy(Qt::ClickFocus);
   auto* body = new QWidget();
   body->setMinimumSize(width, height);
   body->setAutoFillBackground(true);

@@ -11,6 +11,7 @@
 #include "capture/settings/com_virtual_keys.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -20,7 +21,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
 #include "framework/render/context/zef_graphics_state.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 int32_t gKeyOptOpen = 0;
 
@@ -283,6 +284,7 @@ void TFormKeyOpt::showEvent(QShowEvent* event) {
   ShowState();
   Place();
   QDialog::showEvent(event);
+  window_keyboard_on_show(this, ckeyKey);
 }
 
 void TFormKeyOpt::hideEvent(QHideEvent* event) {

@@ -20,8 +20,8 @@
 #include "platform/zef_platform_print.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "programs/Quellon-Pictavon/form_main.h"
-#include "tools/dialogs/com_color_choice.h"
 #include "tools/dialogs/form_gradient.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

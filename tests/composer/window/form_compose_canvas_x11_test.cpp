@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "capture/records/com_composition_attr.h"
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/canvas/com_capture_control.h"

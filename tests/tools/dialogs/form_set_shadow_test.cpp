@@ -20,19 +20,20 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"
+#include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test_image.h"
-#include "tests/support/zef_test.h"
 #include "support/zef_test_render.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
-#include "platform/zef_platform_spin_gauge.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_shadow_group.h"
+#include "tools/kit/com_shadow_headings.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 namespace {
 
@@ -377,3 +378,9 @@ TEST(ShadowPreview, TheKeptPictureDrawsAsARescaledOneAndIsMadeAgainOnlyOnChange)
 }
 
 }  // namespace
+
+// The keyboard in the shadow dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(ShadowDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return OpenImage(); });
+}
