@@ -72,7 +72,8 @@ protected:
   // The composer: the program's largest normal window, 0 when it has none.
   tJourneyWindow Composer();
   bool ComposerViewable() { return window_viewable(Composer()); }
-  // Waits until the composer is viewable and active, so that keys reach it.
+  // Waits until the composer is viewable, active for the window manager and has the
+  // server's keyboard focus, so that keys reach it.
   bool WaitComposerActive(int32_t ms = 5000);
   // Where the composer shows the client area of a captured pattern_picture of the width
   // and height, found by the colours of its ramp's top corners; empty when it shows none.
