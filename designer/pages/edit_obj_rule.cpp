@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "designer/pages/property_pages.h"
@@ -33,9 +35,17 @@ struct rOptionPlace {
   const char* name;
   int32_t x, y, width;
 };
-constexpr rOptionPlace cnOptionPlaces[5] = {
-    {"optA", 16, 24, 92}, {"optB", 16, 48, 92}, {"optC", 16, 72, 92}, {"optD", 112, 48, 155}, {"optE", 112, 72, 155}};
-
+// Options A to E and lbGrad in their group. Beside the mode, the placement's captions do not
+// fit the pane's 286 pixels; for the text mode they stand below it, in a taller group.
+constexpr rOptionPlace cnOptionPlaces[6] = {
+    {"optA", 16, 24, 92}, {"optB", 16, 48, 92}, {"optC", 16, 72, 92},
+    {"optD", 112, 48, 155}, {"optE", 112, 72, 155}, {"lbGrad", 112, 24, 155}};
+constexpr rOptionPlace cnStackedPlaces[6] = {
+    {"optA", 16, 24, 240}, {"optB", 16, 48, 240}, {"optC", 16, 72, 240},
+    {"optD", 28, 100, 235}, {"optE", 28, 124, 235}, {"lbGrad", 16, 78, 240}};
+constexpr int32_t cnRuleWidth = 286, cnGroupHeight = 105, cnStackedGroupHeight = 152;
+// The preview 11 pixels below the group.
+constexpr int32_t cnPreviewGap = 11;
 
 void draw_star_and_rings(cRendererSurface& rs, uint8_t rule) {
   cPath path;
@@ -145,7 +155,7 @@ TEditObjRule::TEditObjRule(iPageHost& host)
     : TEditObjBase(host, PAGE_STYLE_CHOICE), mFont(std::make_unique<cFontWinTT>()) {
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjRule");
-  resize(286, 312);
+  resize(cnRuleWidth, 40 + cnStackedGroupHeight + cnPreviewGap + cnPagePreviewSide + 11);
   page_label(this, "Name", 8, 8, 76, true);
   mName = &AddNameField(this, "embName");
   mName->Edit()->setGeometry(88, 8, 191, mName->Edit()->sizeHint().height());
@@ -153,19 +163,14 @@ TEditObjRule::TEditObjRule(iPageHost& host)
 
   mOptions = new QGroupBox(this);
   mOptions->setObjectName("options");
-  mOptions->setGeometry(8, 40, 271, 105);
-  Anchors().Stretch(mOptions);
   mLbGrad = new QLabel("Gradient rendering", mOptions);
   mLbGrad->setObjectName("lbGrad");
-  mLbGrad->setGeometry(112, 24, 155, 18);
   // Two groups of their own: the arrows move within the mode and within the placement.
   mFirst = new QButtonGroup(this);
   mSecond = new QButtonGroup(this);
   for (int32_t index = 0; index < 5; ++index) {
-    const rOptionPlace& place = cnOptionPlaces[index];
     auto* option = new QRadioButton(mOptions);
-    option->setObjectName(place.name);
-    option->setGeometry(place.x, place.y, place.width, 20);
+    option->setObjectName(cnOptionPlaces[index].name);
     if (index < 3)
       mFirst->addButton(option, index);
     else
@@ -177,9 +182,9 @@ TEditObjRule::TEditObjRule(iPageHost& host)
   // The font of the text mode's preview.
   mFont->Select("Arial", TEXT_BOLD, 90);
   mPreview = std::make_unique<TPagePreview>(
-      this, QRect(131, 156, cnPagePreviewSide, cnPagePreviewSide),
+      this, QRect(131, 40 + cnGroupHeight + cnPreviewGap, cnPagePreviewSide, cnPagePreviewSide),
       [this](cRendererSurface& rs, int32_t width, int32_t height) { DrawPreview(rs, width, height); });
-  Anchors().Keep(mPreview->Panel());
+  Arrange();
 }
 
 TEditObjRule::~TEditObjRule() = default;
@@ -204,8 +209,27 @@ void TEditObjRule::FormShow() {
     if (caption) Option(index)->setText(QString::fromLatin1(caption));
   }
   mLbGrad->setVisible(layout->options[3] != nullptr);
+  Arrange();
   ShowChecks();
   mPreview->Invalidate();
+}
+
+void TEditObjRule::Arrange() {
+  const bool stacked = mKind == DK_TEXT_MODE;
+  const rOptionPlace* places = stacked ? cnStackedPlaces : cnOptionPlaces;
+  // Wider than made, the group grows and the preview keeps to the right edge.
+  const int32_t wider = std::max(0, width() - cnRuleWidth);
+  const int32_t group_height = stacked ? cnStackedGroupHeight : cnGroupHeight;
+  mOptions->setGeometry(8, 40, 271 + wider, group_height);
+  for (int32_t index = 0; index < 5; ++index)
+    Option(index)->setGeometry(places[index].x, places[index].y, places[index].width, 20);
+  mLbGrad->setGeometry(places[5].x, places[5].y, places[5].width, 18);
+  mPreview->Panel()->move(131 + wider, 40 + group_height + cnPreviewGap);
+}
+
+void TEditObjRule::resizeEvent(QResizeEvent* event) {
+  TEditObjBase::resizeEvent(event);
+  Arrange();
 }
 
 void TEditObjRule::ShowChecks() {

@@ -5,9 +5,10 @@
 // already ticked too. A value outside the kind's table shows the option the table falls back
 // to, and nothing is written until a click.
 //
-// Layout (286 x 312): "Name" with embName; the group "options" with optA, optB, optC and, for
+// Layout (286 x 359): "Name" with embName; the group "options" with optA, optB, optC and, for
 // the text mode, "Gradient rendering" (lbGrad) over optD and optE; the 145 x 145 preview at
-// the right edge below it.
+// the right edge below it. The placement's captions do not fit beside the mode in the pane's
+// width, so for the text mode they stand below it in a taller group, and the preview lower.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +71,11 @@ public:
 
 protected:
   void FormShow() override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // The group, its options and the preview placed for the kind shown and the page's width.
+  void Arrange();
   // The options ticked and D and E enabled from the value.
   void ShowChecks();
   // A click on an option of the first choice (0 to 2) or of the placement (0, 1).

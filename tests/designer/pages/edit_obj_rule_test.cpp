@@ -129,6 +129,30 @@ TEST_F(RulePage, ThePlacementIsOfferedOnlyForTheFullMode) {
   EXPECT_EQ(host.Calls(), "changed me");
 }
 
+TEST_F(RulePage, TheTextModesPlacementStandsBelowItsModeWhole) {
+  auto& page = OpenKind<TEditObjRule>("~<textmode=[FULL,GROUP];name=me>", DK_TEXT_MODE);
+  const QRect group = page.Options()->geometry();
+  EXPECT_EQ(group, QRect(8, 40, 271, 152));
+  for (int32_t i : {3, 4}) {
+    QRadioButton* option = page.Option(i);
+    EXPECT_GT(option->y(), page.Option(1)->geometry().bottom()) << i;
+    EXPECT_LE(option->geometry().right(), group.width()) << i;
+    // The caption has the room it needs.
+    EXPECT_GE(option->width(), option->sizeHint().width()) << i;
+  }
+  EXPECT_EQ(page.Preview().Panel()->geometry(), QRect(131, 203, 145, 145));
+  EXPECT_LE(page.Preview().Panel()->geometry().bottom(), page.height());
+  // The same page on a fill rule puts them back.
+  page.Attach(entry, tool.get(), tool->List(), entry, host.Changed(), host.Redraw());
+  auto& rule = OpenKind<TEditObjRule>("~<fillrule=NONZERO;name=me>", DK_FILL_RULE);
+  EXPECT_EQ(rule.Options()->geometry(), QRect(8, 40, 271, 105));
+  EXPECT_EQ(rule.Preview().Panel()->geometry(), QRect(131, 156, 145, 145));
+  // A wider pane widens the group and keeps the preview at the right edge.
+  rule.resize(400, rule.height());
+  EXPECT_EQ(rule.Options()->width(), 385);
+  EXPECT_EQ(rule.Preview().Panel()->x(), 245);
+}
+
 TEST_F(RulePage, ThePreviewFollowsAClick) {
   auto& page = OpenKind<TEditObjRule>("~<fillrule=EVENODD;name=me>", DK_FILL_RULE);
   EXPECT_EQ(page.Preview().Panel()->geometry(), QRect(131, 156, 145, 145));
