@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -467,6 +468,8 @@ TEST_F(OnX11, TheColourPageWithATranslucentColour) {
   save_window_shot(holder.pane->window, "designer_page_color_picked.png");
   // Tab reaches "Color Mixer"; Enter opens the colour window and Escape closes it unchanged.
   ASSERT_TRUE(tab_to(input, page.MixerButton()));
+  pump(100);
+  save_window_shot(holder.pane->window, "designer_page_color_mixer_focus.png");
   bool answered = false;
   answer<TFormColor>([&](TFormColor& form) {
     pump(400);
@@ -503,6 +506,23 @@ TEST_F(OnX11, TheTextModePageInFullMode) {
   EXPECT_EQ(host.Calls(), "changed tm");
   pump(200);
   save_window_shot(holder.pane->window, "designer_page_textmode_full.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheJoinPageByTheMouse) {
+  auto tool = page_test::tool_from("~<penjoin=MITER;name=pj>");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjRule>(holder, *tool, "pj", [](TEditObjRule& p) -> QWidget* { return p.EmbName().Edit(); });
+  EXPECT_FALSE(page.LbGrad()->isVisible());
+  QRadioButton* round = page.Option(1);
+  ASSERT_TRUE(point_at(input, *round, round->mapToGlobal(QPoint(8, round->height() / 2))));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return page.Element()[0] == 1; }));
+  EXPECT_TRUE(round->isChecked());
+  EXPECT_EQ(host.Calls(), "changed pj");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_join_round.png");
   EXPECT_EQ(tool->depth, 0);
 }
 
