@@ -111,6 +111,12 @@ TColorIndex value_indicator_color(const rAValue& value, bool animatable, const c
   return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
 }
 
+rReferenceState reference_state(const rObjRefByName* reference) {
+  if (!reference) return {};
+  if (reference->entry) return {true, reference->entry, {}};
+  return {true, nullptr, reference->name};
+}
+
 std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* self, ePageNames which,
                                     std::string_view except) {
   std::vector<std::string> names;

@@ -102,6 +102,16 @@ std::string value_number_text(double number);
 // animatable and an animation that is on drives it; else CLR_GREEN.
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation);
 
+// A reference as it is kept, for telling whether an apply changed it: none; the entry it
+// resolves to (itself, not followed further); or, while it does not resolve, the kept name.
+struct rReferenceState {
+  bool exists = false;
+  const rDrawEntry* entry = nullptr;
+  std::string name;
+  bool operator==(const rReferenceState&) const = default;
+};
+rReferenceState reference_state(const rObjRefByName* reference);
+
 // What the name lists of reference fields offer: entries before self in the list (its own
 // entry ends the walk), with their element and a name, of the list's kind, not named except
 // (nothing excluded when except is empty).

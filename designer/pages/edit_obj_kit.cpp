@@ -252,6 +252,20 @@ TPageViewScene::~TPageViewScene() = default;
 
 void TPageViewScene::Render(int32_t width, int32_t height) { paint_checker_preview(*Renderer(), width, height, mContent); }
 
+TPagePreview::TPagePreview(QWidget* parent, const QRect& place, tPreviewContent content)
+    : mPanel(new QWidget(parent)), mScene(std::make_unique<TPageViewScene>(std::move(content))) {
+  mPanel->setObjectName("Panel1");
+  mPanel->setGeometry(place);
+  mView = new TPageViewControl(mPanel, mScene.get());
+}
+
+TPagePreview::~TPagePreview() {
+  delete mView;
+  mView = nullptr;
+}
+
+void TPagePreview::Invalidate() { mScene->Invalidate(true, 0, 0); }
+
 
 // ---- delayed apply ----
 

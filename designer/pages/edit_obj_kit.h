@@ -317,6 +317,36 @@ public:
   TPageViewControl(QWidget* panel, TPageViewScene* scene) : TQLNPanelControl(panel, scene) {}
 };
 
+// The side of the square previews of the pages.
+inline constexpr int32_t cnPagePreviewSide = 145;
+
+// A page's preview as the forms place one: the panel ("Panel1") at its place on the page,
+// the scene that draws the content on the checker with its frame, and the control that
+// fills the panel. The control lets go of the scene before the scene goes.
+//
+//   mPreview = std::make_unique<TPagePreview>(this, QRect(131, 40, 145, 145),
+//       [this](cRendererSurface& rs, int32_t width, int32_t height) { DrawPreview(rs, width, height); });
+//   Anchors().Keep(mPreview->Panel());   // anchored top-right
+//   mPreview->Invalidate();              // after every change it shows
+class TPagePreview {
+public:
+  TPagePreview(QWidget* parent, const QRect& place, tPreviewContent content);
+  ~TPagePreview();
+  TPagePreview(const TPagePreview&) = delete;
+  TPagePreview& operator=(const TPagePreview&) = delete;
+
+  QWidget* Panel() const { return mPanel; }
+  TPageViewScene& Scene() const { return *mScene; }
+  TPageViewControl* Control() const { return mView; }
+  // Renders again when the control next paints.
+  void Invalidate();
+
+private:
+  QWidget* mPanel;
+  std::unique_ptr<TPageViewScene> mScene;
+  TPageViewControl* mView;
+};
+
 // ---- delayed apply ----
 
 // A change of the element a page applies once the control has been still for a while: a

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +77,22 @@ inline void press_key(QWidget* widget, int key) {
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &release);
 }
+// A reference field used as the user does: the text typed (an empty one cleared) and entered
+// in the combo box, which hands the key on to its line edit; or, with typed null, the item
+// at picked chosen from the list. False when the field was not orange while typed, or when
+// a pick did not count as one.
+inline bool enter_reference(TPageReferenceCombo& field, const char* typed, int32_t picked) {
+  if (!typed) {
+    field.Pick(picked);
+    return field.Picked();
+  }
+  type_text(field.Combo()->lineEdit(), typed);
+  if (!*typed) press_key(field.Combo()->lineEdit(), Qt::Key_Backspace);
+  const bool pending = field.Color() == CLR_ORANGE;
+  press_key(field.Combo(), Qt::Key_Return);
+  return pending;
+}
+
 // The focus leaves the widget, as a Tab to the next control takes it.
 inline void leave(QWidget* widget) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
