@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "composer/commands/com_compose_documents.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/scenes/qln_commons.h"
@@ -25,6 +26,8 @@ int32_t iPageHost::Message(const rMessageBoxOptions& options) {
   placed.position = PLACE_CENTER;
   return message_box(placed);
 }
+
+std::string iPageHost::AskFileName(const rFileQuestion& question) { return ask_file_name(DialogOwner(), question); }
 
 // ---- fields ----
 

@@ -41,6 +41,7 @@ class cDrawEntries;
 class cRendererSurface;
 struct rAValue;
 struct rAppCommons;
+struct rFileQuestion;
 struct rMessageBoxOptions;
 
 // ---- page classes ----
@@ -110,6 +111,9 @@ public:
   // A message of a page (refused names, failures): message_box over DialogOwner, centred on
   // it; the box's result.
   virtual int32_t Message(const rMessageBoxOptions& options);
+  // A file chosen by the user (the pages' "Load"): ask_file_name over DialogOwner; the
+  // full name, empty when the user cancelled.
+  virtual std::string AskFileName(const rFileQuestion& question);
 };
 
 // ---- the updating guard ----

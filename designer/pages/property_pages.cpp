@@ -41,7 +41,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Path"
     {PAGE_PATH, kind_bit(DK_PATH), 0, nullptr},
     // "Draw String"
-    {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
+    {PAGE_STRING, kind_bit(DK_STRING), 0, edit_obj_text_create},
     // "Draw Image"
     {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
     // "Draw SVG"
