@@ -505,8 +505,9 @@ TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::strin
 }
 
 TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                                           std::function<rPlaceBox*()> box) {
-  page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+                                           std::function<rPlaceBox*()> box, QLabel** label) {
+  QLabel* caption = page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+  if (label) *label = caption;
   TPageValueField& field = AddValueField(parent, row.edit, row.button);
   field.Place(row.x, row.y, row.width);
   field.value = [box = std::move(box), place = ePlace(row.place)]() -> rAValue* {

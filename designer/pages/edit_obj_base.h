@@ -63,6 +63,7 @@
 
 class QCloseEvent;
 class QComboBox;
+class QLabel;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
@@ -261,9 +262,9 @@ protected:
   TPageReferenceCombo& AddReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name);
   // A value field of the element's placement box (box(): null while there is no element)
   // with its caption from label_x up to 2 pixels before the edit (rPageBoxField), anchored
-  // at the right.
+  // at the right; the caption into label when given (a page that disables the row).
   TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                               std::function<rPlaceBox*()> box);
+                               std::function<rPlaceBox*()> box, QLabel** label = nullptr);
 
   // The right-hand anchors of the page's controls, applied at every resize of the page.
   cPageAnchors& Anchors() { return mAnchors; }

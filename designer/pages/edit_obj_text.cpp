@@ -131,14 +131,11 @@ TEditObjText::TEditObjText(iPageHost& host) : TEditObjBase(host, PAGE_STRING), m
   Anchors().Stretch(mLocale);
 
   for (const rPageBoxField& row : cnStringBoxRows) {
-    // As AddBoxField places a box row, keeping the caption, which the path state disables.
-    mPlacementLabels.push_back(page_label(this, row.label, 2, row.y, row.x - 4));
-    TPageValueField& field = AddValueField(this, row.edit, row.button);
-    field.Place(row.x, row.y, row.width);
-    field.value = [this, place = ePlace(row.place)]() -> rAValue* {
-      return mElement ? &mElement->box.Value(place) : nullptr;
-    };
-    Anchors().Stretch(field);
+    // The caption is kept: the path state disables it.
+    QLabel* label = nullptr;
+    TPageValueField& field =
+        AddBoxField(this, row, 2, [this] { return mElement ? &mElement->box : nullptr; }, &label);
+    mPlacementLabels.push_back(label);
     field.animation = [this, place = row.place](bool make) -> cAnimation* {
       std::unique_ptr<cAnimation>* slot = mElement ? string_animation_slot(*mElement, place) : nullptr;
       return slot ? held_animation(*slot, make) : nullptr;
