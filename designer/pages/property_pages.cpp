@@ -45,7 +45,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Image"
     {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
     // "Draw SVG"
-    {PAGE_SVG, kind_bit(DK_SVG), 0, nullptr},
+    {PAGE_SVG, kind_bit(DK_SVG), 0, edit_obj_svg_create},
     // the colours: pen, fill, shadow, text, SVG
     {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, nullptr},
     // "Pen Gradient", "Fill Gradient"
