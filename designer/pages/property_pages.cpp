@@ -43,7 +43,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw String"
     {PAGE_STRING, kind_bit(DK_STRING), 0, edit_obj_text_create},
     // "Draw Image"
-    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
+    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, edit_obj_image_create},
     // "Draw SVG"
     {PAGE_SVG, kind_bit(DK_SVG), 0, edit_obj_svg_create},
     // the colours: pen, fill, shadow, text, SVG
