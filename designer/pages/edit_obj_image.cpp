@@ -74,9 +74,9 @@ TEditObjImage::TEditObjImage(iPageHost& host) : TEditObjBase(host, PAGE_IMAGE) {
   setObjectName("EditObjImage");
   resize(286, 433);
 
-  page_label(this, "Image Name", 2, 8, 60);
+  page_label(this, "Image Name", 2, 8, 70);
   mName = &AddNameField(this, "imgName", true);
-  mName->Edit()->setGeometry(64, 8, 140, mName->Edit()->sizeHint().height());
+  mName->Edit()->setGeometry(76, 8, 128, mName->Edit()->sizeHint().height());
   Anchors().Stretch(mName->Edit());
   mDiscard = image_button(this, "Discard", "imgDiscard", 210, 7, 69);
   Anchors().Keep(mDiscard);
@@ -90,10 +90,10 @@ TEditObjImage::TEditObjImage(iPageHost& host) : TEditObjBase(host, PAGE_IMAGE) {
 
   page_label(this, "clip to", 2, 194, 60);
   mClip = &AddReferenceCombo(this, "clipTo", "okClip");
-  mClip->Place(64, 194, 140);
+  mClip->Place(64, 194, 122);
   mClip->OnApply = [this](TPageReferenceCombo&) { ApplyClip(); };
   Anchors().Stretch(*mClip);
-  mAlign = image_button(this, "Align", "btnAlign", 240, 196, 39);
+  mAlign = image_button(this, "Align", "btnAlign", 219, 193, 60);
   Anchors().Keep(mAlign);
   mAlign->OnClick = [this](TQLNButton*) { AlignClicked(); };
 
