@@ -23,6 +23,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"
+#include "designer/pages/edit_obj_kit.h"
 #include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/model/com_skins_object.h"
@@ -387,14 +388,9 @@ TFormEditCrop::TFormEditCrop(QWidget* owner, bool hide_crop_size, TEditObjBase& 
       mElement(image_of_entry(page.Entry())),
       mRoot(page.Root()),
       mHideCropSize(hide_crop_size) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
-  setObjectName("FormEditCrop");
+  page_dialog_frame(*this, "FormEditCrop");
   resize(cnCropDialogWidth, cnCropDialogHeight);
   setMinimumSize(410, 220);
-  QFont face = font();
-  face.setPointSizeF(8);
-  setFont(face);
   mPreviewFont.SetFaceName("Arial");
   mPreviewFont.SetStyle(0);
   mPreviewFont.SetSizePt(10);
@@ -402,16 +398,9 @@ TFormEditCrop::TFormEditCrop(QWidget* owner, bool hide_crop_size, TEditObjBase& 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  mHeading = new TQLNHeading(this);
+  mHeading = page_dialog_heading(this, "Image Crop");
   mHeading->setObjectName("QLNHeading1");
   mHeading->setFixedHeight(cnCropHeadingHeight);
-  mHeading->SetCaptionText("Image Crop");
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(11);
-  mHeading->SetFontStyle(1);
-  mHeading->SetColorHeading(CT_YELLOW);
-  mHeading->SetColorButton(CLR_ORANGE);
-  mHeading->SetFullHeight(true);
   mHeading->SetIcon("..\\menu_snedit1.png");
   column->addWidget(mHeading);
 

@@ -12,6 +12,7 @@
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
+#include "designer/pages/edit_obj_kit.h"
 #include "platform/zef_platform_qt.h"
 
 namespace {
@@ -23,24 +24,11 @@ constexpr int32_t cnHRefHeadingHeight = 30, cnHRefBottomHeight = 39;
 
 TFormHRefDef::TFormHRefDef(QWidget* owner, int32_t x, int32_t y, std::string& href, uint8_t& use_href)
     : QDialog(owner), mX(x), mY(y), mTarget(href), mUse(use_href) {
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
-  setObjectName("FormHRefDef");
+  page_dialog_frame(*this, "FormHRefDef");
   setFixedSize(cnHRefWidth, cnHRefHeight);
-  // Made for an 8-point face, as the property pages are.
-  QFont face = font();
-  face.setPointSizeF(8);
-  setFont(face);
 
-  mHeading = new TQLNHeading(this);
+  mHeading = page_dialog_heading(this, "Text Hyperlink");
   mHeading->setGeometry(0, 0, cnHRefWidth, cnHRefHeadingHeight);
-  mHeading->SetCaptionText("Text Hyperlink");
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(11);
-  mHeading->SetFontStyle(1);
-  mHeading->SetColorHeading(CT_YELLOW);
-  mHeading->SetColorButton(CLR_ORANGE);
-  mHeading->SetFullHeight(true);
 
   mBody = new QWidget(this);
   mBody->setObjectName("panelBody");
