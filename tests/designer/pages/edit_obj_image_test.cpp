@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QImage>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -330,6 +332,37 @@ TEST_F(CropDialog, KeypadPlusOnTheCornerAndEscape) {
   EXPECT_EQ(crop.result(), QDialog::Rejected);
   EXPECT_EQ(image_margins(Image()), (rCropMargins{0, 0, 90, 290}));
   EXPECT_EQ(host.Calls(), "");
+}
+
+// A drag whose grab is lost (a focus-out, an ungrab) ends where the press found the frame.
+TEST_F(CropDialog, ALostGrabDropsTheDrag) {
+  OpenImage("x=0;y=0;width=100;height=100;angle=0");
+  Give(200, 100, {10, 20, 30, 40});
+  TFormEditCrop crop(nullptr, false, *page);
+  crop.show();
+  (void)crop.grab();  // the scene drawn: its handles placed
+  TCropControl* control = crop.CropControl();
+  for (QEvent::Type loss : {QEvent::UngrabMouse, QEvent::FocusOut}) {
+    const QPointF from = crop.CropScene().HandlePoint(CROP_RIGHT);
+    QMouseEvent press(QEvent::MouseButtonPress, from, control->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    ASSERT_TRUE(control->Dragging());
+    const QPointF to = from - QPointF(30, 0);
+    QMouseEvent move(QEvent::MouseMove, to, control->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &move);
+    EXPECT_LT(crop.CropScene().Frame().x2, 170);
+    if (loss == QEvent::FocusOut) {
+      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(control, &out);
+    } else {
+      QEvent ungrab(loss);
+      QApplication::sendEvent(control, &ungrab);
+    }
+    EXPECT_FALSE(control->Dragging());
+    EXPECT_EQ(crop.CropScene().Frame(), (rCropFrame{10, 20, 170, 60}));
+    EXPECT_EQ(crop.CropScene().ActiveHandle(), CROP_RIGHT);
+  }
 }
 
 TEST_F(CropDialog, CropCutsThePictureOrRemovesIt) {
