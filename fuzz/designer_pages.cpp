@@ -12,6 +12,7 @@
 // bytes, so that their pages meet codes past their tables (the file reader never makes
 // them): showing keeps those bytes, and a composition past the list stays as it was through
 // the close.
+// An image's crop dialog is drawn, dragged and applied.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,12 +32,14 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/pages/form_edit_crop.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
-#include "elements/kinds/com_skins_pen.h"
+#include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
@@ -113,6 +116,26 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     gradient->box.Value(place).AsText(text);
     if (text.empty()) gradient->box.Set(place, "0", root, list);
   }
+}
+
+// The crop dialog of an image meets its margins and box as the file has them: both scenes
+// drawn, the frame dragged by the typed bytes and applied with the size.
+void use_crop(TEditObjBase& page, cFuzzTool& tool, const std::string& typed) {
+  TFormEditCrop dialog(nullptr, false, page);
+  dialog.resize(300, 200);
+  (void)dialog.grab();
+  TCropScene& scene = dialog.CropScene();
+  for (size_t i = 0; i + 2 < typed.size() && i < 12; i += 3) {
+    const rCropFrame frame = scene.Frame();
+    scene.SetFrame(crop_drag(uint8_t(typed[i] % 5), frame, scene.SourceWidth(), scene.SourceHeight(),
+                             crop_aspect(frame), (typed[i + 1] - 80) * 7.5, (typed[i + 2] - 80) * 7.5));
+    scene.SetFrame(crop_step(uint8_t(typed[i] % 5), scene.Frame(), scene.SourceWidth(), scene.SourceHeight(), 1));
+  }
+  (void)dialog.grab();
+  if (tool.depth != 0) fault();
+  dialog.CropSize()->setChecked(true);
+  dialog.ApplyClicked();
+  if (tool.depth != 0) fault();
 }
 
 // The commands of a page over a list of entries, row by row (a few rows), then the path's
@@ -196,6 +219,7 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (tool.depth != 0) fault();
   build_outline_path(*page, &entry, list);
   if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
+  if (image_of_entry(&entry)) use_crop(*page, tool, typed);
   property_page_close(page);
   if (tool.depth != 0) fault();
   // The list is never stepped here, so a mode it could not select is never written.

@@ -1,6 +1,7 @@
 #include "designer/pages/edit_obj_kit.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -8,9 +9,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "composer/commands/com_compose_documents.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/scenes/qln_commons.h"
+#include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_qt.h"
 
 // ---- the page host ----
@@ -25,6 +29,8 @@ int32_t iPageHost::Message(const rMessageBoxOptions& options) {
   placed.position = PLACE_CENTER;
   return message_box(placed);
 }
+
+std::string iPageHost::AskFileName(const rFileQuestion& question) { return ask_file_name(DialogOwner(), question); }
 
 // ---- fields ----
 
@@ -214,6 +220,28 @@ QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int3
   label->setGeometry(x, y + 3, width, 18);
   label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   return label;
+}
+
+void page_dialog_frame(QDialog& dialog, const char* name) {
+  dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(qstring_from_text(gAppTitle));
+  dialog.setObjectName(name);
+  // Made for an 8-point face, as the property pages are.
+  QFont face = dialog.font();
+  face.setPointSizeF(8);
+  dialog.setFont(face);
+}
+
+TQLNHeading* page_dialog_heading(QWidget* parent, const char* caption) {
+  auto* heading = new TQLNHeading(parent);
+  heading->SetCaptionText(caption);
+  heading->SetFontFace("Verdana");
+  heading->SetFontSize(11);
+  heading->SetFontStyle(1);
+  heading->SetColorHeading(CT_YELLOW);
+  heading->SetColorButton(CLR_ORANGE);
+  heading->SetFullHeight(true);
+  return heading;
 }
 
 void cPageAnchors::Add(QWidget* widget, bool stretch) {

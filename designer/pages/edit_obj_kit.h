@@ -34,13 +34,16 @@
 #include "controls/widgets/qln_button.h"
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
+class TQLNHeading;
 class cAnimation;
 class cDrawEntries;
 class cRendererSurface;
 struct rAValue;
 struct rAppCommons;
+struct rFileQuestion;
 struct rMessageBoxOptions;
 
 // ---- page classes ----
@@ -110,6 +113,9 @@ public:
   // A message of a page (refused names, failures): message_box over DialogOwner, centred on
   // it; the box's result.
   virtual int32_t Message(const rMessageBoxOptions& options);
+  // A file chosen by the user (the pages' "Load"): ask_file_name over DialogOwner; the
+  // full name, empty when the user cancelled.
+  virtual std::string AskFileName(const rFileQuestion& question);
 };
 
 // ---- the updating guard ----
@@ -268,6 +274,13 @@ private:
 // The caption of a field whose edit stands at y: at (x, y + 3), width wide, 18 high;
 // right-aligned where the form right-aligns it ("Starting Angle").
 QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right = false);
+
+// The frame of the pages' dialogs: a tool window with only a close button, captioned with
+// the program's title and named name, its controls in the pages' 8-point face.
+void page_dialog_frame(QDialog& dialog, const char* name);
+// The heading of the pages' dialogs: the caption in bold Verdana 11 on the yellow heading
+// with the orange button, filling its height.
+TQLNHeading* page_dialog_heading(QWidget* parent, const char* caption);
 
 // The right-hand anchors of a page's controls: while the page is wider than it was made (a
 // wider pane), edits and group boxes anchored left and right grow with it and indicator

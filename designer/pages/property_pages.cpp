@@ -41,11 +41,11 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Path"
     {PAGE_PATH, kind_bit(DK_PATH), 0, edit_obj_path_create},
     // "Draw String"
-    {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
+    {PAGE_STRING, kind_bit(DK_STRING), 0, edit_obj_text_create},
     // "Draw Image"
-    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
+    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, edit_obj_image_create},
     // "Draw SVG"
-    {PAGE_SVG, kind_bit(DK_SVG), 0, nullptr},
+    {PAGE_SVG, kind_bit(DK_SVG), 0, edit_obj_svg_create},
     // the colours: pen, fill, shadow, text, SVG
     {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, edit_obj_color_create},
     // "Pen Gradient", "Fill Gradient"

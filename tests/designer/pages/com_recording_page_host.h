@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"
@@ -101,7 +102,8 @@ inline void leave(QWidget* widget) {
 
 // Records, one line each in order: "changed <entry name>" and "redraw <entry name>" (with
 // " locked" when the root's lock was held then), "message <title>", "insert <kind> <role>",
-// "balloon <text>"; the dialogs' owner and the settings are answered without a line.
+// "balloon <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
+// owner and the settings are answered without a line.
 class cRecordingPageHost : public iPageHost {
 public:
   void InsertElement(cDrawEntries*, uint8_t kind, uint8_t role) override {
@@ -117,6 +119,11 @@ public:
     Add("message " + options.title);
     messages.push_back(options.text);
     return message_result;
+  }
+  std::string AskFileName(const rFileQuestion& question) override {
+    Add("ask " + question.title);
+    questions.push_back(question);
+    return chosen_file;
   }
 
   // The routines a page is attached with.
@@ -149,6 +156,8 @@ public:
   rAppCommons settings;
   int32_t message_result = DLG_RESULT_OK;
   std::vector<std::string> messages;
+  std::string chosen_file;
+  std::vector<rFileQuestion> questions;
 
 private:
   void Add(std::string line) { mLines.push_back(std::move(line)); }

@@ -5,16 +5,20 @@
 // the "Value Animation" dialog in path mode; the path page, its "SVG Path" dialog and the
 // matrix page with the mouse too: rows clicked and walked with the arrows, the toolbar's
 // buttons and menus, a right click for "Insert Before This", and the dialog filled, refused
-// and accepted; and the style commands' pages: a palette colour clicked and the colour
+// and accepted; the style commands' pages: a palette colour clicked and the colour
 // window opened, options and lists stepped with the arrows, a gradient name typed and
-// picked, a dash pattern typed. The screenshots (designer_page_*.png, designer_anim_def_*.png
-// and designer_svg_path_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
+// picked, a dash pattern typed; the string page with its locale and link, the SVG and image
+// pages by mouse and keyboard, and the crop dialog's handles dragged. The screenshots
+// (designer_page_*.png, designer_anim_def_*.png, designer_svg_path_*.png,
+// designer_href_def_*.png and designer_crop_*.png in ZEF_SCREENSHOT_DIR) are for a person to
+// look at.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,28 +49,37 @@
 #include "designer/pages/edit_obj_endp.h"
 #include "designer/pages/edit_obj_gradient.h"
 #include "designer/pages/edit_obj_gref.h"
+#include "designer/pages/edit_obj_image.h"
 #include "designer/pages/edit_obj_maco.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_origin.h"
 #include "designer/pages/edit_obj_path.h"
 #include "designer/pages/edit_obj_rect.h"
 #include "designer/pages/edit_obj_rule.h"
+#include "designer/pages/edit_obj_svg.h"
 #include "designer/pages/edit_obj_tal.h"
+#include "designer/pages/edit_obj_text.h"
 #include "designer/pages/edit_obj_var.h"
 #include "designer/pages/form_anim_def.h"
+#include "designer/pages/form_edit_crop.h"
+#include "designer/pages/form_href_def.h"
 #include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_place.h"
 #include "elements/kinds/com_skins_shapes.h"
+#include "elements/kinds/com_skins_string.h"
+#include "elements/kinds/com_skins_svg.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins_variable.h"
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
 #include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
@@ -688,6 +702,204 @@ TEST_F(OnX11, TheCompositionPageSteppedWithTheArrows) {
   pump(400);
   EXPECT_EQ(host.Calls(), "changed mc");
   save_window_shot(pane.window, "designer_page_maco_multiply.png");
+// ---- the string, SVG and image pages, the link and crop dialogs ----
+
+// The global point of a control point of the widget.
+zef_journey::rJourneyPoint global_point(const QWidget* widget, QPointF at) {
+  const QPoint global = widget->mapToGlobal(at.toPoint());
+  return {global.x(), global.y()};
+}
+
+TEST_F(OnX11, TheStringPageWithLocaleAndLink) {
+  auto tool = page_test::tool_from("~[draw_string <entry;name=me;x=10;y=20;angle=0;text=\"Hello\">]~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjText>(holder, *tool, "me", [](TEditObjText& p) { return p.ValText().Edit(); });
+  // Typed over the whole text and entered: stored and told.
+  input.Chord({"Control_L", "a"});
+  input.Type("Hallo");
+  input.Sync();
+  pump(150);
+  EXPECT_EQ(page.ValText().Color(), CLR_ORANGE);
+  Press("Return");
+  EXPECT_EQ(string_of_entry(page_test::entry_named(tool->List(), "me"))->text, "Hallo");
+  EXPECT_EQ(host.Calls(), "changed me");
+  // Tab to the locale list (leaving the text tells again); the arrow down picks the next
+  // item ("No Encoding").
+  ASSERT_TRUE(tab_to(input, page.TextLocale()));
+  Press("Down");
+  EXPECT_EQ(page.TextLocale()->currentIndex(), 1);
+  EXPECT_EQ(host.Calls(), "changed me; changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_string_locale.png");
+
+  // The text's button opens "Text Hyperlink": the switch by Space, the target typed, Tab to
+  // "Apply" and Enter on it.
+  bool answered = false;
+  answer<TFormHRefDef>([&](TFormHRefDef& dialog) {
+    pump_until([&] { return dialog.isActiveWindow(); });
+    pump(300);
+    save_window_shot(dialog, "designer_href_def_open.png");
+    if (QApplication::focusWidget() != dialog.UseHRef()) tab_to(input, dialog.UseHRef());
+    Press("space");
+    tab_to(input, dialog.HRef());
+    input.Type("https://example.org/");
+    input.Sync();
+    pump(150);
+    // Enter in the edit does not close the dialog.
+    Press("Return");
+    EXPECT_TRUE(dialog.isVisible());
+    tab_to(input, dialog.BtnApply());
+    pump(200);
+    save_window_shot(dialog, "designer_href_def_filled.png");
+    Press("Return");
+    answered = true;
+  });
+  ASSERT_TRUE(point_at(input, *page.ValText().Button()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return answered && !QApplication::activeModalWidget(); }, 10000));
+  rObjString* string = string_of_entry(page_test::entry_named(tool->List(), "me"));
+  EXPECT_EQ(string->use_href, 1);
+  EXPECT_EQ(string->href, "https://example.org/");
+  EXPECT_EQ(page.ValText().Color(), CLR_BLUE);
+  EXPECT_EQ(host.Calls(), "changed -");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_string_linked.png");
+
+  // Escape in the dialog keeps the link.
+  answered = false;
+  answer<TFormHRefDef>([&](TFormHRefDef& dialog) {
+    pump_until([&] { return dialog.isActiveWindow(); });
+    Press("Escape");
+    answered = true;
+  });
+  ASSERT_TRUE(point_at(input, *page.ValText().Button()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return answered && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_EQ(string->href, "https://example.org/");
+  EXPECT_EQ(host.Calls(), "");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheSvgPageLoadsAndPlacesByAMatrix) {
+  auto tool = page_test::tool_from(
+      "~[matrix <entry;name=\"turn\">]~{rotate <angle=45>}~]"
+      "~[draw_svg <entry;name=me;x=10;y=10;width=50;height=10;angle=0;usetransf=no>]~]");
+  ASSERT_TRUE(tool);
+  host.chosen_file = dir / "wide.svg";
+  std::ofstream(host.chosen_file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                                     "<rect width=\"200\" height=\"100\" fill=\"#3060c0\"/></svg>";
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjSVG>(holder, *tool, "me", [](TEditObjSVG& p) { return p.SvgName().Edit(); });
+  rObjSVG* svg = svg_of_entry(page_test::entry_named(tool->List(), "me"));
+  save_window_shot(holder.pane->window, "designer_page_svg_start.png");
+  // "Load" and "Proportional" by the mouse.
+  ASSERT_TRUE(point_at(input, *page.BtnLoad()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return svg->Image() != nullptr; }));
+  ASSERT_TRUE(point_at(input, *page.BtnProportional()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return svg->Height() == 25; }));
+  EXPECT_EQ(host.Calls(), "ask Load SVG; balloon     Loading SVG ... ; changed me; changed me");
+  // "Use Transformations " by Tab and Space: the matrix list shows.
+  ASSERT_TRUE(tab_to(input, page.IndCR(), 12));
+  Press("space");
+  EXPECT_TRUE(page.IndPanel()->isVisible());
+  EXPECT_EQ(host.Calls(), "changed me");
+  ASSERT_TRUE(tab_to(input, page.MtxTrans().Combo()));
+  Type("turn");
+  Press("Return");
+  EXPECT_NE(svg->Transform(), nullptr);
+  EXPECT_EQ(page.MtxTrans().Color(), CLR_GREEN);
+  EXPECT_EQ(host.Calls(), "changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_svg_matrix.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheImagePageAndItsCropDialog) {
+  auto tool = page_test::tool_from("~{draw_image <entry;name=me;x=0;y=0;width=100;height=100;angle=0>}");
+  ASSERT_TRUE(tool);
+  QImage png(200, 100, QImage::Format_ARGB32);
+  png.fill(QColor(40, 120, 200));
+  for (int32_t x = 0; x < 200; x += 20)
+    for (int32_t y = 0; y < 100; ++y) png.setPixelColor(x, y, QColor(250, 200, 40));
+  host.chosen_file = dir / "shot.png";
+  ASSERT_TRUE(png.save(QString::fromStdString(host.chosen_file), "PNG"));
+  std::filesystem::permissions(host.chosen_file, std::filesystem::perms::owner_read);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjImage>(holder, *tool, "me", [](TEditObjImage& p) { return p.ImgName().Edit(); });
+  rObjImage* image = image_of_entry(page_test::entry_named(tool->List(), "me"));
+  ASSERT_TRUE(point_at(input, *page.BtnLoad()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return image->Bitmap() != nullptr; }));
+  ASSERT_TRUE(point_at(input, *page.BtnAutoFit()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return image->cx1 == 50; }));
+  EXPECT_EQ(host.Calls(), "ask Load Image; balloon     Loading Image ... ; changed me; changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_image.png");
+
+  // The crop dialog: the right edge dragged out stops at the picture, the body dragged
+  // keeps its size, keypad plus on the corner, then Tab to "Apply" and Enter.
+  bool answered = false;
+  rCropFrame applied;
+  answer<TFormEditCrop>([&](TFormEditCrop& dialog) {
+    pump_until([&] { return dialog.isActiveWindow(); });
+    pump(300);
+    TCropScene& scene = dialog.CropScene();
+    TCropControl* control = dialog.CropControl();
+    EXPECT_EQ(scene.Frame(), (rCropFrame{50, 0, 150, 100}));
+    save_window_shot(dialog, "designer_crop_open.png");
+    input.Drag(global_point(control, scene.HandlePoint(CROP_RIGHT)),
+               global_point(control, scene.HandlePoint(CROP_RIGHT) + QPointF(400, 0)));
+    pump_until([&] { return !control->Dragging(); });
+    pump(150);
+    EXPECT_EQ(scene.Frame(), (rCropFrame{50, 0, 200, 100}));
+    EXPECT_EQ(scene.ActiveHandle(), CROP_RIGHT);
+    input.Drag(global_point(control, scene.HandlePoint(CROP_BOTTOM)),
+               global_point(control, scene.HandlePoint(CROP_BOTTOM) - QPointF(0, 40)));
+    pump(150);
+    const rCropFrame dragged = scene.Frame();
+    EXPECT_EQ(dragged.x2 - dragged.x1, 150);
+    EXPECT_LT(dragged.y2, 100);
+    // The body to the far left and down: its size kept.
+    input.Drag(global_point(control, scene.HandlePoint(CROP_BODY)),
+               global_point(control, scene.HandlePoint(CROP_BODY) + QPointF(-300, 300)));
+    pump(150);
+    const rCropFrame moved = scene.Frame();
+    EXPECT_EQ(moved.x1, 0);
+    EXPECT_EQ(moved.y2, 100);
+    EXPECT_EQ(moved.x2 - moved.x1, dragged.x2 - dragged.x1);
+    EXPECT_EQ(moved.y2 - moved.y1, dragged.y2 - dragged.y1);
+    save_window_shot(dialog, "designer_crop_dragged.png");
+    // The corner by the mouse, then a keypad step: one pixel wider.
+    input.Drag(global_point(control, scene.HandlePoint(CROP_CORNER)),
+               global_point(control, scene.HandlePoint(CROP_CORNER) - QPointF(30, 0)));
+    pump(150);
+    EXPECT_EQ(scene.ActiveHandle(), CROP_CORNER);
+    const rCropFrame before_step = scene.Frame();
+    Press("KP_Add");
+    EXPECT_EQ(scene.Frame().x2, before_step.x2 + 1);
+    pump(200);
+    save_window_shot(dialog, "designer_crop_corner.png");
+    if (!tab_to(input, dialog.CropSize(), 8)) ADD_FAILURE() << "Tab does not reach Set Crop Size";
+    Press("space");
+    tab_to(input, dialog.DoApply(), 8);
+    pump(200);
+    save_window_shot(dialog, "designer_crop_apply_focus.png");
+    applied = scene.Frame();
+    Press("Return");
+    answered = true;
+  });
+  ASSERT_TRUE(point_at(input, *page.BtnCrop()));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return answered && !QApplication::activeModalWidget(); }, 15000));
+  EXPECT_EQ(applied.x1, 0);
+  EXPECT_EQ(image_margins(*image), crop_margins_of(applied, 200, 100));
+  EXPECT_DOUBLE_EQ(image->Width(), applied.x2 - applied.x1);
+  EXPECT_DOUBLE_EQ(image->Height(), applied.y2 - applied.y1);
+  EXPECT_EQ(host.Calls(), "changed me");
   EXPECT_EQ(tool->depth, 0);
 }
 
