@@ -19,6 +19,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/vector/zef_svg.h"
+#include "platform/zef_platform_qt.h"
 #include "tools/kit/com_dialog_widgets.h"
 #include "views/com_tool_attrs.h"
 

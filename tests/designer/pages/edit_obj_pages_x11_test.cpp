@@ -702,6 +702,8 @@ TEST_F(OnX11, TheCompositionPageSteppedWithTheArrows) {
   pump(400);
   EXPECT_EQ(host.Calls(), "changed mc");
   save_window_shot(pane.window, "designer_page_maco_multiply.png");
+}
+
 // ---- the string, SVG and image pages, the link and crop dialogs ----
 
 // The global point of a control point of the widget.
