@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -642,6 +643,55 @@ TEST(RendererTextDrawing, ScriptTextInkLiesInItsBox) {
   d.rs.DrawScriptText(&raw, nullptr, 20, 50);
   d.rs.DrawScriptText(nullptr, nullptr, 20, 50);
   EXPECT_FALSE(ink_of(*d.bitmap).any);
+}
+
+// The faces of rTextCanvas on a font of its own.
+std::unique_ptr<cFontWinTT> script_font() {
+  auto font = std::make_unique<cFontWinTT>();
+  font->Select("DejaVu Sans", 0, 16);
+  font->AddScriptFace("Latn", "DejaVu Sans");
+  font->AddScriptFace("Arab", "DejaVu Sans");
+  font->AddScriptFace("Hani", "Droid Sans Fallback");
+  font->AddScriptFace("Xxxx", "DejaVu Sans");
+  return font;
+}
+
+TEST(RendererTextDrawing, ALayoutDrawsInItsFacesAfterTheFontThatMadeIt) {
+  const std::u32string words = U"Abc \u0633\u0644\u0627\u0645 \u4e2d\u6587";
+  enum eAfter { CLEARED, GONE };
+  for (const bool paragraph : {false, true}) {
+    // Drawn by the context's font, which laid it out.
+    rTextCanvas reference(16, 240, 60);
+    const auto draw = [&](rTextCanvas& c, cScriptParagraph& text) {
+      if (paragraph)
+        c.rs.DrawParagraph(&text, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10, 10);
+      else
+        c.rs.DrawScriptText(&text, nullptr, 10, 40);
+    };
+    const auto lay_out = [&](cScriptParagraph& text, cFont* font) {
+      ASSERT_TRUE(set_points(text, words));
+      ASSERT_TRUE(paragraph ? text.Layout(font, 0) : text.cScriptText::Layout(font));
+    };
+    cScriptParagraph own;
+    lay_out(own, &reference.font);
+    draw(reference, own);
+    ASSERT_TRUE(ink_of(*reference.bitmap).any);
+    // Laid out by another font, which then clears its faces or goes, and drawn by the
+    // context's, as a scene draws what the window laid out.
+    for (const eAfter after : {CLEARED, GONE}) {
+      SCOPED_TRACE(testing::Message() << (paragraph ? "paragraph " : "line ") << (after == GONE ? "gone" : "cleared"));
+      std::unique_ptr<cFontWinTT> font = script_font();
+      cScriptParagraph text;
+      lay_out(text, font.get());
+      if (after == CLEARED)
+        font->ClearFaces();
+      else
+        font.reset();
+      rTextCanvas c(16, 240, 60);
+      draw(c, text);
+      EXPECT_EQ(pixels_of(*c.bitmap), pixels_of(*reference.bitmap));
+    }
+  }
 }
 
 // The right end of the ink in a band of rows.
