@@ -224,6 +224,20 @@ void cFont::SetFaceResources(std::shared_ptr<const void> resources) {
   mFaces = std::make_shared<cScriptFaces>(std::move(resources));
 }
 
+rScriptFace* cFont::InstalledFaceFor(int32_t character) {
+  std::string face;
+  FaceName(face);
+  if (face.empty() || character <= 0) return nullptr;
+  const std::string family =
+      font_family_with_character(face, (Style() & TEXT_BOLD) != 0, (Style() & TEXT_ITALIC) != 0, uint32_t(character));
+  if (family.empty()) return nullptr;
+  rScriptFace* entry = mFaces->Ensure(family, Height() == 0 ? DefaultHeight() : Height(), Style());
+  int32_t status = LE_NO_ERROR;
+  if (!entry->instance) CreateFaceInstance(*entry, status);
+  // The family's file at this style may differ from the one whose character set was asked.
+  return entry->instance && entry->instance->GlyphOf(uint32_t(character)) != 0 ? entry : nullptr;
+}
+
 void cFont::FaceForScript(std::string_view script, std::string& face) const {
   face.clear();
   for (const rFontScript* serving : mServing) {

@@ -17,6 +17,10 @@
 // Script faces follow the font: Select, SetHeight and SetStyle move every script's face
 // to the new height and style (re-homing), keeping each script's face name.
 //
+// A character that no face of the font has is drawn in an installed face that has it
+// (InstalledFaceFor, which the text layout asks): the font's own faces go first wherever
+// they have the glyph.
+//
 // The face entries, with the face files their instances draw from, are shared: a laid-out
 // text keeps the entries it refers to (SharedFaces), so it can be drawn after the font's
 // faces were cleared or the font itself is gone, by any font, in the faces it was laid out
@@ -218,6 +222,12 @@ public:
   int32_t MaxAscent(std::string_view filter = {});
   int32_t MaxDescent(std::string_view filter = {});
   int32_t MaxLeading(std::string_view filter = {});
+
+  // A face of the installed fonts with a glyph for the character, for text that no face of
+  // the font has one for: the family font_family_with_character finds for the font's face
+  // and style, at the font's height and style, its instance made. Null when no installed
+  // face has the glyph (the text then shows its face's missing-glyph box).
+  rScriptFace* InstalledFaceFor(int32_t character);
 
   const cScriptFaces& Faces() const { return *mFaces; }
   // The face entries, for a layout that refers to them to keep.

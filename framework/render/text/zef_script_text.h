@@ -20,7 +20,8 @@
 //
 // A layout keeps the font's face entries it refers to (rScriptFace, with what their
 // instances draw from): it is drawn, measured and hit in the faces it was laid out with, by
-// any font, after the font's faces were cleared and after the font itself is gone.
+// any font, after the font's faces were cleared and after the font itself is gone. A text
+// that no face of the font has a glyph for is laid out in an installed face that has it.
 #pragma once
 
 #include <cstdint>
