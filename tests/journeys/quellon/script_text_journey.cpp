@@ -18,11 +18,7 @@ TEST_F(Journey, ScriptText) {
 
   // The text tool places its text where the drag ends; a double click on it edits it.
   const rJourneyPoint from{40, 60}, to{80, 100}, body{to.x + 12, to.y + 8};
-  auto on_screen = [&](rJourneyPoint p) {
-    const rJourneyRect shown = PatternOnCanvas(cnWidth, cnHeight);
-    const double scale = double(shown.width) / cnWidth;
-    return rJourneyPoint{shown.x + int32_t(p.x * scale + 0.5), shown.y + int32_t(p.y * scale + 0.5)};
-  };
+  auto on_screen = [&](rJourneyPoint p) { return OnCanvas(p, cnWidth, cnHeight); };
   ASSERT_TRUE(DrawWithTool("tool_text.png", "C_ADD_TEXT.png", [&] { return std::make_pair(on_screen(from), on_screen(to)); }));
   auto edit_text = [&] {
     tJourneyWindow editor = 0;

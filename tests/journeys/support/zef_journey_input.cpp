@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/journeys/support/zef_journey_wait.h"
+
 namespace zef_journey {
 
 namespace {
@@ -100,7 +102,7 @@ void cJourneyInput::DoubleClick(rJourneyPoint point) {
   XSync(mDisplay, False);
 }
 
-void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
+void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, const std::function<bool()>& shown, int32_t steps) {
   MoveTo(from);
   Press();
   for (int32_t i = 1; i <= steps; ++i) {
@@ -110,6 +112,7 @@ void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
     MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  if (shown) holds_within(shown, 1500);
   Release();
 }
 

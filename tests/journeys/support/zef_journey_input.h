@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -33,8 +34,11 @@ public:
   void Release(int32_t button = 1);
   void Click(rJourneyPoint point, int32_t button = 1);
   void DoubleClick(rJourneyPoint point);
-  // Pressed at `from`, moved in steps to `to`, let go there.
-  void Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps = 8);
+  // Pressed at `from`, moved in steps to `to`, let go there. A program that shows what the
+  // drag will make while the button is down (a preview) and makes it only once shown is
+  // given that time, as a hand that sees it before letting go: with `shown`, the button goes
+  // up once it holds, or after a second and a half (scaled) when it never does.
+  void Drag(rJourneyPoint from, rJourneyPoint to, const std::function<bool()>& shown = {}, int32_t steps = 8);
   // A key pressed and released; false when the name has no key.
   bool Key(const char* name);
   // Keys held down in order and let go in reverse order; false, nothing sent, when a name
