@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -88,9 +89,14 @@ void cJourneyInput::Release(int32_t button) {
 void cJourneyInput::Sync() { XSync(mDisplay, False); }
 
 void cJourneyInput::Click(rJourneyPoint point, int32_t button) {
+  // Qt's double-click time is 400 ms and its distance 5 pixels.
+  constexpr auto cnDoubleClickTime = std::chrono::milliseconds(500);
+  if (button == mClickButton && std::abs(point.x - mClickAt.x) <= 5 && std::abs(point.y - mClickAt.y) <= 5)
+    std::this_thread::sleep_until(mClickTime + cnDoubleClickTime);
   MoveTo(point);
   Press(button);
   Release(button);
+  mClickButton = button, mClickAt = point, mClickTime = std::chrono::steady_clock::now();
 }
 
 void cJourneyInput::DoubleClick(rJourneyPoint point) {
@@ -100,6 +106,7 @@ void cJourneyInput::DoubleClick(rJourneyPoint point) {
     XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   }
   XSync(mDisplay, False);
+  mClickButton = 1, mClickAt = point, mClickTime = std::chrono::steady_clock::now();
 }
 
 void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, const std::function<bool()>& shown, int32_t steps) {

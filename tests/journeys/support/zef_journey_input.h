@@ -6,6 +6,7 @@
 // spare codes are given back when the object goes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -32,6 +33,9 @@ public:
   // Button 1 left, 3 right, where the pointer is.
   void Press(int32_t button = 1);
   void Release(int32_t button = 1);
+  // A click of its own: one at the place of the click before, within the double-click time
+  // of programs (with a margin), would be taken as the second half of a double click, so it
+  // waits until that time has passed, as a hand's separate clicks are apart.
   void Click(rJourneyPoint point, int32_t button = 1);
   void DoubleClick(rJourneyPoint point);
   // Pressed at `from`, moved in steps to `to`, let go there. A program that shows what the
@@ -58,6 +62,10 @@ private:
   bool TypeCharacter(uint32_t code_point);
 
   _XDisplay* mDisplay = nullptr;
+  // The last click: its button, place and time.
+  int32_t mClickButton = 0;
+  rJourneyPoint mClickAt{};
+  std::chrono::steady_clock::time_point mClickTime{};
   std::vector<int32_t> mSpares;             // key codes with no keysym
   std::map<unsigned long, int32_t> mMapped;  // characters the keyboard lacks, on spare codes
 };
