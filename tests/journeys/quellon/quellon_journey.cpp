@@ -1,6 +1,11 @@
 #include "tests/journeys/quellon/quellon_journey.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -9,6 +14,7 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_config.h"
 #include "framework/zef_base_startup.h"
+#include "platform/zef_platform_instance.h"
 
 namespace quellon_journey {
 
@@ -97,9 +103,8 @@ bool cQuellonJourney::StartFresh() {
     return false;
   }
   // Its socket comes last, once the tray window is made and the capture key taken.
-  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
   return wait_for("the program's tray icon embedded in trayer's panel and its socket",
-                  [&] { return (mProgram->TrayIcon() != 0 && fs::exists(socket)) || !mProgram->Running(); }) &&
+                  [&] { return (mProgram->TrayIcon() != 0 && fs::exists(Socket())) || !mProgram->Running(); }) &&
          mProgram->Running();
 }
 
@@ -264,6 +269,32 @@ bool cQuellonJourney::OpenTrayMenu() {
   }
   input.Click(window_client(icon).Center(), 3);
   return wait_for("the tray menu open", [&] { return !popup_windows(cnProgram).empty(); });
+}
+
+bool cQuellonJourney::SendRequest(uint32_t message) {
+  return instance_send_message(home.Runtime(), cnProgram, message, scaled(5000));
+}
+
+bool cQuellonJourney::OtherUserRefused(uint32_t message) {
+  if (getuid() != 0) {
+    std::printf("not run as root: no other user sends %u\n", message);
+    return true;
+  }
+  // The other user reaches the socket through the folders above it; they are the user's
+  // own again afterwards.
+  chmod(home.Root().c_str(), 0711);
+  chmod(home.Runtime().c_str(), 0711);
+  chmod(Socket().c_str(), 0777);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(instance_send_message(home.Runtime(), cnProgram, message, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  chmod(home.Runtime().c_str(), 0700);
+  chmod(home.Root().c_str(), 0700);
+  return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool cQuellonJourney::ExitFromTray() {

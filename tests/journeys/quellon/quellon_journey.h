@@ -29,6 +29,10 @@ inline constexpr const char* cnProgram = "Quellon-Pictavon";
 // The program's folder under the data and documents roots, named after the folder it runs
 // from (build/bin).
 inline constexpr const char* cnProductFolder = "Pictavon-Free";
+// What the program's peers send over its socket: the setup program's close request and a
+// second start's show request.
+inline constexpr uint32_t cnCloseRequest = 1123;
+inline constexpr uint32_t cnShowRequest = 1126;
 
 // A quiet start: no update question, no help centre, no composer at start, no autostart
 // entry, and the capture key (Shift+Print) on for the active window, into the composer.
@@ -59,6 +63,8 @@ protected:
   std::string SettingsFile() const;
   std::string Output() const { return home.Root() + "/out"; }
   std::string Documents() const { return home.Home() + "/" + cnProductFolder + "/Compositions"; }
+  // The socket the running program listens on for its peers.
+  std::string Socket() const { return home.Runtime() + "/" + cnProgram + ".socket"; }
 
   // Starts the program; true once its tray icon is embedded (else a failure).
   bool Start();
@@ -71,6 +77,12 @@ protected:
   bool ExitFromTray();
   // The tray menu opened by a right click on the icon; false when it did not open.
   bool OpenTrayMenu();
+  // The message sent to the program's socket as a peer of the same user sends it; true once
+  // it was taken.
+  bool SendRequest(uint32_t message);
+  // The same sent by a peer of another user (uid 65534; the journeys run as root, and say
+  // so when they do not: there is no other user then): true when the program refused it.
+  bool OtherUserRefused(uint32_t message);
   cJourneyProgram& Program() { return *mProgram; }
 
   // The composer: the program's largest normal window, 0 when it has none.
