@@ -1,11 +1,11 @@
 // The designer's property pages meet whatever a tool file holds: any bytes are read as the
 // list of a callout tool, and every element with a page (groups searched too) gets it,
 // shown over a page host of this target, then every field's own text applied back, a text
-// of the input applied to each field, every switch and option clicked, and the page closed,
-// which applies what is left pending. Nothing crashes or hangs, the root's lock is released
-// at the end of each step, and showing a page writes only what the pages may write on show:
-// a gradient's box values left empty become "0" while its box is on; every other element
-// reads back as it was.
+// of the input applied to each field, every switch and option clicked, the outline drawn
+// for the conversion to curves, and the page closed, which applies what is left pending.
+// Nothing crashes or hangs, the root's lock is released and its circle flag off at the end
+// of each step, and showing a page writes only what the pages may write on show (the
+// defaults of allowed_show_writes); every other element reads back as it was.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,8 +25,10 @@
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/render/geometry/zef_path.h"
 #include "fuzz/fuzz_startup.h"
 #include "platform/zef_platform_print.h"
 
@@ -73,8 +75,17 @@ std::string element_text(const rDrawEntry& entry) {
 }
 
 // What showing the page may write: the empty values of a gradient's box, while it is on,
-// become the expression "0".
+// become the expression "0"; a partial circle's missing start and sweep become "0" and
+// "90"; a rectangle's missing corner values, while its corners are individual, "0".
 void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
+  if (rObjCircle* circle = circle_of_entry(&entry); circle && circle->partial) {
+    if (!circle->HasStart()) circle->SetStart("0", root, list);
+    if (!circle->HasSweep()) circle->SetSweep("90", root, list);
+  }
+  if (rObjRectangle* rectangle = rectangle_of_entry(&entry); rectangle && rectangle->indc) {
+    for (uint8_t corner = 0; corner < 8; ++corner)
+      if (!rectangle->HasCorner(corner)) rectangle->SetCorner(corner, "0", root, list);
+  }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
   for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
@@ -108,6 +119,8 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled()) button->click();
   if (tool.depth != 0) fault();
+  build_outline_path(*page, &entry, list);
+  if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
   property_page_close(page);
   if (tool.depth != 0) fault();
 }
@@ -139,9 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last line is what is typed into each field; the rest is the tool's list.
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.rfind('\n');
-  const std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
-  // Printable ASCII, as typed: a character the pinned faces lack sends Qt's line edit to a
-  // fallback face, whose fontconfig pattern Qt keeps and never frees (a leak of Qt's).
+  // A character the pinned faces lack sends Qt's line edit to a fallback face, whose
+  // fontconfig pattern Qt keeps and never frees (a leak of Qt's). Typed texts are printable
+  // ASCII; the pages show the tool's own texts too (a value's text that does not parse, a
+  // name), so the tool's control characters and the code page's five unused bytes, which
+  // no face draws, become "?". The tool reader meets every byte in its own target.
+  std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
+  for (char& c : entries) {
+    const uint8_t b = uint8_t(c);
+    const bool drawn = (b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) ||
+                       b == '\t' || b == '\r' || b == '\n';
+    if (!drawn) c = '?';
+  }
   std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +

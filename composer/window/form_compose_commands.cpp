@@ -109,7 +109,7 @@ void TFormCompose::BuildImageCommands() {
   for (const rStartOption& option : cnStartOptions) {
     QAction* item = Command(option.item);
     item->setCheckable(true);
-    menu_action_set_image(item, cnMenuImageCheck);
+    menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
     item->setChecked(gCaptureCommons && gCaptureCommons->*option.setting);
   }
   connect(mHelpUpdates, &QToolButton::clicked, this, [this] {
@@ -143,7 +143,7 @@ void TFormCompose::FillSkinMenu() {
     QAction* item = mSkinMenu->addAction(qstring_from_text(skin->name));
     item->setObjectName(QStringLiteral("skin%1").arg(i));
     item->setCheckable(true);
-    menu_action_set_image(item, cnMenuImageCheck);
+    menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
     item->setChecked(same_skin_name(skin->name, current));
     connect(item, &QAction::triggered, this, [this, i] {
       if (!mUpdating) SkinChange(i);

@@ -357,6 +357,11 @@ public:
   uint8_t ask_before_download = 1;
   uint8_t download_allowed = 0;
 
+  // While set, a circle that is neither an ellipse nor partial draws as a path of two
+  // half-circle arcs instead of the renderer's circle, so that a recording surface receives
+  // a path: the designer's conversion to curves (cCirclesAsPaths sets it for a drawing).
+  uint8_t circles_as_paths = 0;
+
 private:
   // The reset step a placement begins with, when a transform is in place.
   void BeginPlacement(rTransformSteps& steps) const;

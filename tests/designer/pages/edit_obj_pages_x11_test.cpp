@@ -1,12 +1,16 @@
-// The variable and gradient pages on a real display under openbox, each docked in a pane
-// 286 pixels wide as the designer docks it, used with the keyboard as a user does: Tab from
-// field to field, typing (the button turns orange), Escape (nothing is lost), Enter (applied,
-// green), Space on a switch, Enter on "Define Gradient" and Escape in the editor. The
-// screenshots (designer_page_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
+// The property pages on a real display under openbox, each docked in a pane 286 pixels wide
+// as the designer docks it, used with the keyboard as a user does: Tab from field to field,
+// typing (the button turns orange), Escape (nothing is lost), Enter (applied, green), Space
+// on a switch, the arrows on options, Enter on "Define Gradient" and Escape in the editor;
+// and the "Value Animation" dialog in path mode. The screenshots (designer_page_*.png and
+// designer_anim_def_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -14,15 +18,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "capture/settings/com_installs.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "designer/pages/edit_obj_circle.h"
+#include "designer/pages/edit_obj_endp.h"
 #include "designer/pages/edit_obj_gradient.h"
+#include "designer/pages/edit_obj_origin.h"
+#include "designer/pages/edit_obj_rect.h"
 #include "designer/pages/edit_obj_var.h"
+#include "designer/pages/form_anim_def.h"
 #include "designer/pages/property_pages.h"
+#include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_place.h"
+#include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins_variable.h"
 #include "tests/controls/qln_test_scenes.h"
@@ -70,6 +83,11 @@ public:
   QScrollArea* pane = nullptr;
 };
 
+// Holds a docked page's window for a test.
+struct cPageWindowHolder {
+  std::unique_ptr<cPaneWindow> pane;
+};
+
 // Tab until the widget has the focus; false when it does not within tries.
 bool tab_to(cX11Input& input, const QWidget* widget, int32_t tries = 6) {
   for (int32_t i = 0; i < tries; ++i) {
@@ -99,6 +117,33 @@ struct OnX11 : ::testing::Test {
     input.Key(key);
     input.Sync();
     pump(150);
+  }
+
+  // Tab visits each widget in turn (from the one that has the focus); false at the first
+  // that the focus does not reach next.
+  bool TabThrough(std::initializer_list<const QWidget*> widgets) {
+    for (const QWidget* widget : widgets)
+      if (!tab_to(input, widget, 1)) return false;
+    return true;
+  }
+  // The page the table makes for the entry of that name, docked and shown, its first field
+  // clicked into.
+  template <class T>
+  T& Dock(cPageWindowHolder& holder, page_test::cCountingTool& tool, const char* name,
+         const std::function<QWidget*(T&)>& first) {
+    rDrawEntry* entry = page_test::entry_named(tool.List(), name);
+    auto created = property_page_create(entry, tool.List(), host);
+    EXPECT_TRUE(created);
+    host.Attach(*created, tool, entry);
+    holder.pane = std::make_unique<cPaneWindow>(std::move(created));
+    auto& page = holder.pane->Page<T>();
+    host.owner = &holder.pane->window;
+    QWidget* target = first(page);
+    EXPECT_TRUE(show_for_input(input, holder.pane->window, *target));
+    input.Click();
+    EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == target; }));
+    pump(200);
+    return page;
   }
 
   zef_test::TempDir dir;
@@ -211,6 +256,174 @@ TEST_F(OnX11, TheGradientPageByTheKeyboard) {
   pump(200);
   save_window_shot(pane.window, "designer_page_gradient_box.png");
   EXPECT_EQ(tool->depth, 0);
+}
+
+// A page's first field, where Dock clicks into it.
+QWidget* first_field(TEditObjBase& page) { return page.ValueFields().front()->Edit(); }
+
+TEST_F(OnX11, TheCirclePageWithItsPartialPanel) {
+  auto tool = page_test::tool_from("~<#w=40>~{draw_circle <entry;name=c;x=125;y=100;r=40>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjCircle>(holder, *tool, "c", first_field);
+  rObjCircle& circle = *page.Element();
+  // Tab runs the fields and switches as they stand; the radius typed and entered.
+  ASSERT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valCR")->Edit(),
+                          page.ValueField("valR")->Edit()}));
+  Type("50");
+  EXPECT_EQ(page.ValueField("valR")->Color(), CLR_ORANGE);
+  Press("Return");
+  EXPECT_EQ(circle.R(), 50);
+  EXPECT_EQ(host.Calls(), "changed c");
+  // Space on the ellipse switch: rh takes the radius, selected and focused for typing.
+  ASSERT_TRUE(TabThrough({page.IsEll()}));
+  Press("space");
+  ASSERT_TRUE(page.IsEll()->isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), page.ValueField("valRH")->Edit());
+  EXPECT_EQ(page.ValueField("valRH")->Text(), "50");
+  Type("30");
+  Press("Return");
+  EXPECT_EQ(circle.RY(), 30);
+  EXPECT_EQ(host.Calls(), "changed c; changed c");
+  // Space on the partial switch opens the group with 0 and 90; the arrow picks "Pie".
+  ASSERT_TRUE(TabThrough({page.UsePartial()}));
+  Press("space");
+  ASSERT_FALSE(page.PartPanel()->isHidden());
+  EXPECT_EQ(page.ValueField("valStart")->Text(), "0");
+  EXPECT_EQ(page.ValueField("valSweep")->Text(), "90");
+  ASSERT_TRUE(TabThrough({page.PartOption(0)}));
+  Press("Right");
+  EXPECT_TRUE(page.PartOption(1)->isChecked());
+  EXPECT_EQ(circle.partial_kind, 1);
+  ASSERT_TRUE(TabThrough({page.ValueField("valStart")->Edit(), page.ValueField("valSweep")->Edit()}));
+  Type("270");
+  Press("Return");
+  EXPECT_EQ(circle.Sweep(), 270);
+  EXPECT_EQ(host.Calls(), "changed c; changed c; changed c");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_circle_partial.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheRectanglePageWithIndividualCorners) {
+  auto tool = page_test::tool_from("~{draw_rectangle <entry;name=r;x=10;y=20;dx=80;dy=40;cr=5>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjRect>(holder, *tool, "r", first_field);
+  ASSERT_TRUE(TabThrough({page.ValueField("valY1")->Edit(), page.ValueField("valX2")->Edit(),
+                          page.ValueField("valY2")->Edit(), page.ValueField("valAn")->Edit(),
+                          page.ValueField("valCR")->Edit(), page.IndCR()}));
+  Press("space");
+  ASSERT_FALSE(page.IndPanel()->isHidden());
+  EXPECT_FALSE(page.ValueField("valCR")->Edit()->isEnabled());
+  EXPECT_EQ(host.Calls(), "changed r");
+  // Tab runs the eight corners; the last one typed and entered.
+  for (uint8_t corner = 0; corner < 8; ++corner) ASSERT_TRUE(TabThrough({page.Corner(corner).Edit()})) << int(corner);
+  Type("6");
+  Press("Return");
+  EXPECT_EQ(page.Element()->Corner(CORNER_YBR), 6);
+  EXPECT_EQ(host.Calls(), "changed r");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_rect_corners.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheOriginPageMadeCustom) {
+  auto tool = page_test::tool_from("~{origin <name=o;kind=DEFAULT>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjOrigin>(holder, *tool, "o", [](TEditObjOrigin& page) -> QWidget* { return page.Option(ORIGIN_DEFAULT); });
+  // The arrows move through the kinds; "Custom" shows its point.
+  Press("Down");
+  Press("Down");
+  ASSERT_TRUE(page.Option(ORIGIN_CUSTOM)->isChecked());
+  EXPECT_FALSE(page.PanelCustom()->isHidden());
+  EXPECT_EQ(page.Element()->kind, ORIGIN_CUSTOM);
+  EXPECT_EQ(host.Calls(), "changed o; changed o");
+  ASSERT_TRUE(TabThrough({page.ValueField("valX1")->Edit()}));
+  Type("15");
+  Press("Return");
+  ASSERT_TRUE(TabThrough({page.ValueField("valY1")->Edit()}));
+  Type("25");
+  Press("Return");
+  EXPECT_EQ(page.Element()->box.Get(PLACE_X), 15);
+  EXPECT_EQ(page.Element()->box.Get(PLACE_Y), 25);
+  EXPECT_EQ(host.Calls(), "changed o; changed o");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_origin_custom.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheEndPointPageByTheKeyboard) {
+  auto tool = page_test::tool_from("~<#px=0>~<#py=0>~<#t:text=\"a\">~{endpoint <name=ep;x=10;y=20;angle=30;dist=50>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjEndP>(holder, *tool, "ep", first_field);
+  ASSERT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valAngle")->Edit()}));
+  Type("90");
+  Press("Return");
+  EXPECT_FALSE(page.Element()->Computed());
+  EXPECT_EQ(host.Calls(), "changed ep");
+  ASSERT_TRUE(TabThrough({page.ValueField("valDist")->Edit(), page.ValRX().Combo()}));
+  // A text variable is no result: the field ends empty and gray.
+  Type("t");
+  EXPECT_EQ(page.ValRX().Color(), CLR_ORANGE);
+  Press("Return");
+  EXPECT_EQ(page.ValRX().Text(), "");
+  EXPECT_EQ(page.ValRX().Color(), CLR_GRAY);
+  EXPECT_EQ(host.Calls(), "");
+  Type("px");
+  Press("Return");
+  EXPECT_EQ(page.ValRX().Color(), CLR_GREEN);
+  ASSERT_TRUE(TabThrough({page.ValRY().Combo()}));
+  Type("py");
+  Press("Return");
+  EXPECT_EQ(page.ValRY().Color(), CLR_GREEN);
+  EXPECT_EQ(host.Calls(), "changed ep; changed ep");
+  ASSERT_TRUE(page.Element()->Compute());
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_endpoint.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheAnimationDialogInPathMode) {
+  cAnimation animation;
+  animation.used = 1;
+  animation.kind = ANIM_PATH;
+  animation.path = "wave ";
+  QWidget owner;
+  owner.setWindowTitle("Owner");
+  owner.resize(300, 200);
+  owner.move(100, 100);
+  owner.show();
+  TFormAnimDef dialog(&owner, 400, 120, &animation, {"Path_1", "WAVE"});
+  // Shown, the dialog's first control has the focus: the use switch, on.
+  ASSERT_TRUE(show_for_input(input, dialog, *dialog.UseAnim()));
+  ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == dialog.UseAnim(); }));
+  ASSERT_TRUE(dialog.UseAnim()->isChecked());
+  EXPECT_EQ(dialog.ValPath()->currentIndex(), 1);
+  EXPECT_FALSE(dialog.ValMin()->isEnabled());
+  // Tab runs the path rows and the common options (entering each group of options at its
+  // first, as Qt does); Enter in the speed commits it only.
+  ASSERT_TRUE(TabThrough({dialog.OptLinear(), dialog.ValPath(), dialog.OptX(), dialog.ValSpeed()}));
+  input.Type("2.5");
+  input.Sync();
+  pump(150);
+  Press("Return");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_DOUBLE_EQ(dialog.Working().koef, 2.5);
+  ASSERT_TRUE(TabThrough({dialog.OptLoop(), dialog.OptForth(), dialog.BtnApply()}));
+  pump(200);
+  save_window_shot(dialog, "designer_anim_def_path.png");
+  // The frame keeps 10 and 35 pixels inside the screen's right and bottom edges.
+  const QRect frame = dialog.frameGeometry();
+  const QRect screen = dialog.screen()->geometry();
+  EXPECT_LE(frame.right() + 1, screen.right() + 1 - 10);
+  EXPECT_LE(frame.bottom() + 1, screen.bottom() + 1 - 35);
+  // Escape: nothing of it reaches the animation.
+  Press("Escape");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(animation.koef, 1.0);
 }
 
 }  // namespace
