@@ -27,12 +27,25 @@ TEST_F(Journey, ScriptText) {
   };
   tJourneyWindow editor = edit_text();
   ASSERT_NE(editor, 0u);
-  const rJourneyImage untouched = grab_rect(window_frame(editor));
+  // The editor's preview, in its lower half, draws the text large in red: "Text" at first,
+  // about five times as wide once what is typed is in, and then no longer growing.
+  auto preview_width = [&] {
+    const rJourneyRect client = window_client(editor);
+    const rJourneyImage lower = grab_rect({client.x, client.y + client.height / 2, client.width, client.height / 2});
+    return lower
+        .InkBox([](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90; })
+        .width;
+  };
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(wait_for("the editor's preview of \"Text\"", [&] { return (first = preview_width()) > 0; }));
   ASSERT_TRUE(input.Chord({"Control_L", "a"}));
   ASSERT_TRUE(input.Type(typed));
-  EXPECT_TRUE(wait_for("the typed text in the editor", [&] {
-    return !same_pixels(grab_rect(window_frame(editor)), untouched);
-  }));
+  EXPECT_TRUE(wait_for("the typed text in the editor's preview", [&] {
+    const int32_t now = preview_width();
+    const bool settled = now > 4 * first && now == last;
+    last = now;
+    return settled;
+  })) << last << " pixels wide, \"Text\" " << first;
   save_screenshot("script-text-typed.png", window_frame(editor));
   ASSERT_TRUE(input.Key("F2"));
   ASSERT_TRUE(WaitNoDialog());
