@@ -30,7 +30,7 @@ TEST_F(Journey, Quit) {
   save_screenshot("quit-new-question.png", window_frame(question));
   ASSERT_TRUE(input.Key("Escape"));
   ASSERT_TRUE(WaitNoDialog());
-  EXPECT_TRUE(PatternInComposer());
+  EXPECT_TRUE(wait_for("the capture still on the canvas", [&] { return PatternInComposer(); }));
 
   ASSERT_TRUE(ExitFromTray());
   ASSERT_TRUE(WaitDialog("", question));

@@ -27,8 +27,10 @@ TEST_F(Journey, ScriptText) {
   };
   tJourneyWindow editor = edit_text();
   ASSERT_NE(editor, 0u);
-  // The editor's preview, in its lower half, draws the text large in red: "Text" at first,
-  // about five times as wide once what is typed is in, and then no longer growing.
+  // The editor's preview, in its lower half, draws the text large in red: "Text" about 50
+  // pixels wide at first, what is typed about 230 (the composer behind shows its own red
+  // "Text" there until the editor has drawn itself). The typed text is in once the preview
+  // is wider than 150 pixels and no longer growing.
   auto preview_width = [&] {
     const rJourneyRect client = window_client(editor);
     const rJourneyImage lower = grab_rect({client.x, client.y + client.height / 2, client.width, client.height / 2});
@@ -36,16 +38,15 @@ TEST_F(Journey, ScriptText) {
         .InkBox([](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90; })
         .width;
   };
-  int32_t first = 0, last = 0;
-  ASSERT_TRUE(wait_for("the editor's preview of \"Text\"", [&] { return (first = preview_width()) > 0; }));
   ASSERT_TRUE(input.Chord({"Control_L", "a"}));
   ASSERT_TRUE(input.Type(typed));
+  int32_t last = 0;
   EXPECT_TRUE(wait_for("the typed text in the editor's preview", [&] {
     const int32_t now = preview_width();
-    const bool settled = now > 4 * first && now == last;
+    const bool settled = now > 150 && now == last;
     last = now;
     return settled;
-  })) << last << " pixels wide, \"Text\" " << first;
+  })) << last << " pixels wide";
   save_screenshot("script-text-typed.png", window_frame(editor));
   ASSERT_TRUE(input.Key("F2"));
   ASSERT_TRUE(WaitNoDialog());
