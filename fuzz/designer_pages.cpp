@@ -1,17 +1,20 @@
 // The designer's property pages meet whatever a tool file holds: any bytes are read as the
 // list of a callout tool, and every element with a page (groups searched too) gets it,
-// shown over a page host of this target, then every field's own text applied back, a text
-// of the input applied to each field, every switch and option clicked, the outline drawn
-// for the conversion to curves, and the page closed, which applies what is left pending.
-// Nothing crashes or hangs, the root's lock is released and its circle flag off at the end
-// of each step, and showing a page writes only what the pages may write on show (the
-// defaults of allowed_show_writes); every other element reads back as it was.
+// shown (and listed, for the pages over a list of entries) over a page host of this target
+// that answers every question Yes, then every field's own text applied back, a text of the
+// input applied to each field, every switch and option clicked, the list pages' commands
+// run over their rows (moves, the path's conversions and copy, new entries of each kind),
+// the outline drawn for the conversion to curves, and the page closed, which applies what
+// is left pending. Nothing crashes or hangs, the root's lock is released and its circle
+// flag off at the end of each step, and showing a page writes only what the pages may write
+// on show (the defaults of allowed_show_writes); every other element reads back as it was.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +25,13 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"
+#include "designer/pages/edit_obj_matrix.h"
+#include "designer/pages/edit_obj_path.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
@@ -36,14 +43,16 @@ namespace {
 
 [[noreturn]] void fault() { __builtin_trap(); }
 
-// Answers every question with OK and shows nothing.
+// Answers every question Yes (else OK) and shows nothing.
 class cQuietHost : public iPageHost {
 public:
   void InsertElement(cDrawEntries*, uint8_t, uint8_t) override {}
   QWidget* DialogOwner() override { return nullptr; }
   rAppCommons& Settings() override { return settings; }
   std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view) override { return nullptr; }
-  int32_t Message(const rMessageBoxOptions&) override { return DLG_RESULT_OK; }
+  int32_t Message(const rMessageBoxOptions& options) override {
+    return (options.buttons & DLG_BIT_YES) != 0 ? DLG_RESULT_YES : DLG_RESULT_OK;
+  }
   rAppCommons settings;
 };
 
@@ -95,6 +104,37 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
   }
 }
 
+// The commands of a page over a list of entries, row by row (a few rows), then the path's
+// conversions, its copy and a new entry of each kind.
+void use_list_page(TEditObjListBase& page) {
+  page.RebuildList();
+  TPageEntryList& list = page.EntryList();
+  for (int32_t row = 1; row <= std::min(list.EntryCount() + 1, 6); ++row) {
+    list.SelectRow(row);
+    page.MoveDown();
+    page.MoveUp();
+    page.RedrawTick();
+  }
+  if (auto* path = dynamic_cast<TEditObjPath*>(&page)) {
+    path->ApplyTransformations();
+    int32_t answer = 0;
+    path->ConvertArcs(answer, affine_identity());
+    path->ReloadAll();
+    path->CopyAsSvg();
+    path->SelectNext();
+    path->RefreshCurrent();
+    for (uint8_t kind = PATH_MOVETO; kind <= PATH_CLOSE; ++kind) path->AddEntry(kind, kind % 2 == 0);
+    path->ApplyTransformations();
+    path->DeleteEntry();
+  }
+  if (auto* matrix = dynamic_cast<TEditObjMatrix*>(&page)) {
+    matrix->Copy();
+    for (uint8_t kind = MATRIX_TRANSLATE; kind <= MATRIX_SKEW; ++kind) matrix->AddOp(kind, kind % 2 == 0);
+    matrix->Paste();
+    matrix->DeleteOp();
+  }
+}
+
 void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost& host, const std::string& typed,
               int32_t& pages) {
   std::unique_ptr<TEditObjBase> page = property_page_create(&entry, list, host);
@@ -106,6 +146,9 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   const std::string before = element_text(entry);
   const std::string name = entry.name;
   page->show();
+  // The first listing of a list page, which its timer runs 50 ms later.
+  auto* listed = dynamic_cast<TEditObjListBase*>(page.get());
+  if (listed) listed->RebuildList();
   if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
 
   for (const auto& field : page->ValueFields()) {
@@ -118,6 +161,8 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (TPageNameField* name_field = page->NameField()) page->ApplyElementName(*name_field, false);
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled()) button->click();
+  if (tool.depth != 0) fault();
+  if (listed) use_list_page(*listed);
   if (tool.depth != 0) fault();
   build_outline_path(*page, &entry, list);
   if (tool.depth != 0 || tool.circles_as_paths != 0) fault();

@@ -39,7 +39,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Rectangle"
     {PAGE_RECTANGLE, kind_bit(DK_RECTANGLE), 0, edit_obj_rect_create},
     // "Draw Path"
-    {PAGE_PATH, kind_bit(DK_PATH), 0, nullptr},
+    {PAGE_PATH, kind_bit(DK_PATH), 0, edit_obj_path_create},
     // "Draw String"
     {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
     // "Draw Image"
@@ -71,7 +71,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Gradient"
     {PAGE_GRADIENT, kind_bit(DK_GRADIENT), 0, edit_obj_gradient_create},
     // "Matrix"
-    {PAGE_MATRIX, kind_bit(DK_MATRIX), 0, nullptr},
+    {PAGE_MATRIX, kind_bit(DK_MATRIX), 0, edit_obj_matrix_create},
     // "Variable"
     {PAGE_VARIABLE, kind_bit(DK_VARIABLE), 0, edit_obj_var_create},
     // "Compute Endpoint"

@@ -192,6 +192,9 @@ public:
   virtual double ValueOffset() const { return 0; }
   // 55: what constants of position and size values are multiplied by (blen); 1.
   virtual double ValueScale() const { return 1; }
+  // The size the document is designed at, which imported outlines may be fitted into; 0
+  // (no tool root has one).
+  virtual double DesignSize() const { return 0; }
 
   // ---- clocks and buttons ----
 

@@ -2,17 +2,25 @@
 // as the designer docks it, used with the keyboard as a user does: Tab from field to field,
 // typing (the button turns orange), Escape (nothing is lost), Enter (applied, green), Space
 // on a switch, the arrows on options, Enter on "Define Gradient" and Escape in the editor;
-// and the "Value Animation" dialog in path mode. The screenshots (designer_page_*.png and
-// designer_anim_def_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
+// the "Value Animation" dialog in path mode; and the path page, its "SVG Path" dialog and
+// the matrix page with the mouse too: rows clicked and walked with the arrows, the toolbar's
+// buttons and menus, a right click for "Insert Before This", and the dialog filled, refused
+// and accepted. The screenshots (designer_page_*.png, designer_anim_def_*.png and
+// designer_svg_path_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -23,23 +31,30 @@
 #include <string>
 
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "designer/pages/edit_obj_circle.h"
 #include "designer/pages/edit_obj_endp.h"
 #include "designer/pages/edit_obj_gradient.h"
+#include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_origin.h"
+#include "designer/pages/edit_obj_path.h"
 #include "designer/pages/edit_obj_rect.h"
 #include "designer/pages/edit_obj_var.h"
 #include "designer/pages/form_anim_def.h"
+#include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_place.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins_variable.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -107,7 +122,6 @@ struct OnX11 : ::testing::Test {
     std::filesystem::create_directories(dir / "inst/Free");
     installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
   }
-  void TearDown() override { installs_settle(""); }
   void Type(const char* keys) {
     for (const char* key = keys; *key; ++key) input.Key(std::string(1, *key).c_str());
     input.Sync();
@@ -117,6 +131,16 @@ struct OnX11 : ::testing::Test {
     input.Key(key);
     input.Sync();
     pump(150);
+  }
+  // Any text, character by character.
+  void TypeText(const std::string& text) {
+    input.Type(text);
+    input.Sync();
+    pump(150);
+  }
+  void TearDown() override {
+    installs_settle("");
+    matrix_page_clipboard_clear();
   }
 
   // Tab visits each widget in turn (from the one that has the focus); false at the first
@@ -142,6 +166,17 @@ struct OnX11 : ::testing::Test {
     EXPECT_TRUE(show_for_input(input, holder.pane->window, *target));
     input.Click();
     EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == target; }));
+    pump(200);
+    return page;
+  }
+  // The same for a page over a list of entries, in a pane of that height, once its list is
+  // built.
+  template <class T>
+  T& DockList(cPageWindowHolder& holder, page_test::cCountingTool& tool, const char* name, int32_t height,
+              const std::function<QWidget*(T&)>& first) {
+    T& page = Dock<T>(holder, tool, name, first);
+    holder.pane->window.resize(286, height);
+    EXPECT_TRUE(pump_until([&] { return !page.BuildPending(); }, 3000));
     pump(200);
     return page;
   }
@@ -424,6 +459,236 @@ TEST_F(OnX11, TheAnimationDialogInPathMode) {
   Press("Escape");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(animation.koef, 1.0);
+}
+
+
+
+// ---- the pages over a list of entries ----
+
+// The pointer over the middle of the row's "Type" cell, clicked with the button.
+void click_row(cX11Input& input, TPageEntryList& list, int32_t row, int32_t button = 1) {
+  QTreeView* view = list.View();
+  const QPoint middle = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row - 1, 1)).center());
+  ASSERT_TRUE(point_at(input, *view->viewport(), middle));
+  input.Click(zef_journey::rJourneyPoint{middle.x(), middle.y()}, button);
+  input.Sync();
+  pump(200);
+}
+
+void click_on(cX11Input& input, QWidget* widget) {
+  ASSERT_TRUE(point_at(input, *widget));
+  input.Click();
+  input.Sync();
+  pump(200);
+}
+
+// The window with a pop-up menu of it, saved under the name.
+void save_shot_with(const QWidget& window, const QWidget& popup, const std::string& name) {
+  const QRect both = window.frameGeometry().united(popup.frameGeometry()).adjusted(-10, -10, 10, 10);
+  grab_screen().copy(both).save(screenshot_path(name));
+}
+
+QWidget* path_name(TEditObjPath& page) { return page.PathName().Edit(); }
+QWidget* matrix_name(TEditObjMatrix& page) { return page.MtxName().Edit(); }
+
+TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
+  auto tool = page_test::tool_from(
+      "~<#w=2>~[matrix <entry;name=turn>]~{rotate <angle=90>}~]"
+      "~[draw_path <entry;name=outline>]~{moveto <x=10;y=20>}~{lineto <x=\"w*40\";y=20>}"
+      "~{arcto <rx=30;ry=20;large=no;sweep=yes;x=80;y=80>}~{quadto <cx=40;cy=120;x=10;y=80>}~{close}~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjPath>(holder, *tool, "outline", 460, path_name);
+  cPaneWindow* pane = holder.pane.get();
+  TPageEntryList& list = page.EntryList();
+  ASSERT_EQ(list.EntryCount(), 5);
+  EXPECT_EQ(page.CurrentEntry(), page.Element()->FirstEntry());
+  save_window_shot(pane->window, "designer_page_path_start.png");
+
+  // A click on the arc's row: its radii, end point and flags.
+  click_row(input, list, 3);
+  EXPECT_EQ(list.FocusedRow(), 3);
+  EXPECT_FALSE(page.FlagLarge()->isHidden());
+  save_window_shot(pane->window, "designer_page_path_arc.png");
+  // The arrow down to the curve; Up moves it above the arc, still selected.
+  Press("Down");
+  EXPECT_EQ(list.FocusedRow(), 4);
+  EXPECT_EQ(page.CurrentEntry()->type, PATH_QUADTO);
+  click_on(input, list.ToolUp());
+  EXPECT_EQ(list.FocusedRow(), 3);
+  EXPECT_EQ(page.CurrentEntry()->type, PATH_QUADTO);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // Its control point typed and entered.
+  click_on(input, page.ValueField("valX1")->Edit());
+  page.ValueField("valX1")->Edit()->selectAll();
+  TypeText("55");
+  EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_ORANGE);
+  save_window_shot(pane->window, "designer_page_path_pending.png");
+  Press("Return");
+  EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_GREEN);
+  EXPECT_EQ(page.CurrentEntry()->cx->Value(), 55);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // "Add" opens its menu under the toolbar; the arrows and Enter pick "Line To".
+  click_on(input, list.ToolAdd());
+  ASSERT_TRUE(pump_until([&] { return list.AddMenu()->isVisible(); }, 2000));
+  Press("Down");
+  Press("Down");
+  save_shot_with(pane->window, *list.AddMenu(), "designer_page_path_add_menu.png");
+  Press("Return");
+  EXPECT_EQ(list.EntryCount(), 6);
+  EXPECT_EQ(page.Element()->Entries().EntryAt(6)->type, PATH_LINETO);
+  EXPECT_EQ(QApplication::focusWidget(), page.ValueField("valX1")->Edit());
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // A right click on row 2: "Insert Before This", its "Close Segment".
+  click_row(input, list, 2, 3);
+  ASSERT_TRUE(pump_until([&] { return list.InsMenu()->isVisible(); }, 2000));
+  EXPECT_EQ(list.FocusedRow(), 2);
+  Press("Down");
+  Press("Right");
+  QMenu* before = list.InsMenu()->actions()[0]->menu();
+  ASSERT_TRUE(pump_until([&] { return before->isVisible(); }, 2000));
+  save_shot_with(pane->window, *before, "designer_page_path_insert_menu.png");
+  Press("Escape");
+  Press("Escape");
+  EXPECT_FALSE(list.InsMenu()->isVisible());
+  EXPECT_EQ(list.EntryCount(), 6);
+
+  // The transformation picked from its list, then baked in after the arcs are converted.
+  page.PathTrans().Pick(0);
+  EXPECT_TRUE(page.ApplyT()->isEnabled());
+  host.message_result = DLG_RESULT_YES;
+  click_on(input, page.MoreTools());
+  auto* more = qobject_cast<QMenu*>(page.ToolA2B()->parent());
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(pump_until([&] { return more->isVisible(); }, 2000));
+  save_shot_with(pane->window, *more, "designer_page_path_more_menu.png");
+  Press("Down");
+  Press("Return");
+  EXPECT_FALSE(page.ToolA2B()->isEnabled());
+  page.ApplyTransformations();
+  EXPECT_EQ(page.PathTrans().Text(), "");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
+                          "changed outline");
+  pump(200);
+  save_window_shot(pane->window, "designer_page_path_converted.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
+  auto tool = page_test::tool_from("~[draw_path <entry;name=p>]~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjPath>(holder, *tool, "p", 460, path_name);
+  cPaneWindow* pane = holder.pane.get();
+  EXPECT_TRUE(page.EntryList().EmptyPanel()->isVisible());
+  save_window_shot(pane->window, "designer_page_path_empty.png");
+
+  bool answered = false;
+  answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
+    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow() && form.Memo()->hasFocus(); }, 3000));
+    // Two lines, a fault on the second; five numbers in the matrix.
+    TypeText("M 10 20 30 40");
+    Press("Return");
+    TypeText("L 50 6x0");
+    Press("Tab");
+    EXPECT_EQ(QApplication::focusWidget(), form.Matrix());
+    TypeText("1,0,0,1,5");
+    save_window_shot(form, "designer_svg_path_typed.png");
+    ASSERT_TRUE(tab_to(input, form.ApplyButton(), 3));
+    Press("Return");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
+    // Six numbers: the path is refused, the caret before the "x".
+    click_on(input, form.Matrix());
+    TypeText(",5");
+    click_on(input, form.ApplyButton());
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
+    EXPECT_EQ(form.Memo()->textCursor().blockNumber(), 1);
+    EXPECT_EQ(form.Memo()->textCursor().positionInBlock(), 6);
+    pump(200);
+    save_window_shot(form, "designer_svg_path_refused.png");
+    // The "x" deleted; Add by the mouse.
+    Press("Delete");
+    click_on(input, form.ApplyButton());
+    answered = true;
+  });
+  page.AddSvgPath(true);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(page_test::list_rows(page.EntryList()),
+            "1 Move To x{5}, y{5} | 2 Line To x{25}, y{25} | 3 Line To x{45}, y{45} | 4");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed p");
+  pump(200);
+  save_window_shot(pane->window, "designer_page_path_imported.png");
+
+  // Escape cancels and inserts nothing.
+  answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
+    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }, 3000));
+    TypeText("M 1 1");
+    Press("Escape");
+  });
+  page.AddSvgPath(true);
+  EXPECT_EQ(page.EntryList().EntryCount(), 3);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "");
+}
+
+TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
+  auto tool = page_test::tool_from(
+      "~<#w=2>~[matrix <entry;name=turn>]~{translate <x=10;y=\"w*5\">}~{scale <x=2;y=2>}~]"
+      "~[matrix <entry;name=other>]~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjMatrix>(holder, *tool, "turn", 300, matrix_name);
+  cPaneWindow* pane = holder.pane.get();
+  TPageEntryList& list = page.EntryList();
+  ASSERT_EQ(list.EntryCount(), 2);
+  save_window_shot(pane->window, "designer_page_matrix_start.png");
+
+  // "Add", "Rotate" by the arrows; the angle typed and entered.
+  click_on(input, list.ToolAdd());
+  ASSERT_TRUE(pump_until([&] { return list.AddMenu()->isVisible(); }, 2000));
+  Press("Down");
+  Press("Down");
+  Press("Return");
+  ASSERT_EQ(list.EntryCount(), 3);
+  EXPECT_EQ(page.CurrentOp()->kind, MATRIX_ROTATE);
+  EXPECT_EQ(QApplication::focusWidget(), page.ValX1().Edit());
+  EXPECT_EQ(page.ValX1().Color(), CLR_RED);
+  TypeText("45");
+  Press("Return");
+  EXPECT_EQ(page.ValX1().Color(), CLR_GREEN);
+  EXPECT_EQ(page_test::list_rows(list), "1 Translate x{10}, y{w * 5} | 2 Scale x{2}, y{2} | 3 Rotate angle{45} | 4");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn; changed turn");
+  save_window_shot(pane->window, "designer_page_matrix_rotate.png");
+
+  // A click on the translation; Down moves nothing but the selection; Up at the top nothing.
+  click_row(input, list, 1);
+  EXPECT_EQ(page.CurrentOp()->kind, MATRIX_TRANSLATE);
+  click_on(input, list.ToolUp());
+  EXPECT_FALSE(list.ToolUp()->isEnabled());
+  click_on(input, list.ToolDown());
+  EXPECT_EQ(page_test::list_rows(list), "1 Scale x{2}, y{2} | 2 Translate x{10}, y{w * 5} | 3 Rotate angle{45} | 4");
+  EXPECT_EQ(list.FocusedRow(), 2);
+  // Copy, then Paste on the other matrix's page.
+  click_on(input, page.DoCopy());
+  EXPECT_TRUE(page.DoPaste()->isEnabled());
+  save_window_shot(pane->window, "designer_page_matrix_moved.png");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn");
+
+  cPageWindowHolder holder2;
+  auto& page2 = DockList<TEditObjMatrix>(holder2, *tool, "other", 300, matrix_name);
+  cPaneWindow* pane2 = holder2.pane.get();
+  pane2->window.move(520, 150);
+  EXPECT_TRUE(page2.EntryList().EmptyPanel()->isVisible());
+  save_window_shot(pane2->window, "designer_page_matrix_empty.png");
+  click_on(input, page2.DoPaste());
+  EXPECT_EQ(page_test::list_rows(page2.EntryList()), page_test::list_rows(list));
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed other");
+  pump(200);
+  save_window_shot(pane2->window, "designer_page_matrix_pasted.png");
+  EXPECT_EQ(tool->depth, 0);
 }
 
 }  // namespace
