@@ -120,8 +120,17 @@ TEST_F(Journey, Annotate) {
     return thumbnail.x >= 0;
   }));
   input.DoubleClick(thumbnail);
+  rJourneyRect arrow_shown;
+  rJourneyImage arrow_before;
   ASSERT_TRUE(DragInMode("C_DRAW_LINE.png", [&] {
+    const rJourneyPoint a = OnCanvas({arrow_cell.x, arrow_cell.y}, cnWidth, cnHeight);
+    const rJourneyPoint b = OnCanvas({arrow_cell.x + arrow_cell.width, arrow_cell.y + arrow_cell.height}, cnWidth, cnHeight);
+    arrow_shown = {a.x, a.y, b.x - a.x, b.y - a.y};
+    arrow_before = grab_rect(arrow_shown);
     return std::make_pair(OnCanvas(arrow_from, cnWidth, cnHeight), OnCanvas(arrow_to, cnWidth, cnHeight));
+  }));
+  EXPECT_TRUE(wait_for("the arrow in its cell on the canvas", [&] {
+    return changed_pixels(grab_rect(arrow_shown), arrow_before) > 80;
   }));
   save_screenshot("annotate-composer.png", window_frame(Composer()));
 
