@@ -51,7 +51,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Pen Gradient", "Fill Gradient"
     {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, nullptr},
     // "Pen Width", "Text Spacing", "Master Alpha"
-    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, nullptr},
+    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, edit_obj_dval_create},
     // "Pen Join", "Pen Cap", "Fill Rule", "Text Mode"
     {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, nullptr},
     // "Pen Dash"
