@@ -63,7 +63,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Master Composition"
     {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, nullptr},
     // "Font"
-    {PAGE_FONT, kind_bit(DK_FONT), 0, nullptr},
+    {PAGE_FONT, kind_bit(DK_FONT), 0, edit_obj_font_create},
     // "Shadow"
     {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, nullptr},
     // "Coordinates Origin"
