@@ -65,7 +65,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Font"
     {PAGE_FONT, kind_bit(DK_FONT), 0, edit_obj_font_create},
     // "Shadow"
-    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, nullptr},
+    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, edit_obj_shadow_create},
     // "Coordinates Origin"
     {PAGE_ORIGIN, kind_bit(DK_ORIGIN), 0, edit_obj_origin_create},
     // "Gradient"
