@@ -58,8 +58,8 @@ double page_number_shown(const rPageNumberKind& kind, double stored) {
   return at_decimals(page_number_held(number, kind.minimum, kind.maximum), kind.decimals);
 }
 
-int32_t page_slider_position(double shown, int32_t slider_maximum) {
-  return int32_t(page_number_held(round_even(shown), 0, double(slider_maximum)));
+int32_t page_slider_position(const rPageNumberKind& kind, double shown) {
+  return int32_t(page_number_held(round_even(shown), kind.minimum, double(kind.slider_maximum)));
 }
 
 double page_number_to_store(const rPageNumberKind& kind, double stored, double typed) {
@@ -106,7 +106,7 @@ void TPageNumberRow::SetKind(const rPageNumberKind& kind) {
   spin->setSingleStep(kind.step);
   spin->setSuffix(QString::fromLatin1(kind.suffix));
   if (!mSlider) return;
-  mSlider->setRange(0, kind.slider_maximum);
+  mSlider->setRange(int(kind.minimum), kind.slider_maximum);
   mSlider->setTickInterval(kind.tick);
   mSlider->setSingleStep(1);
   mSlider->setPageStep(std::max(1, kind.tick));
@@ -126,7 +126,7 @@ void TPageNumberRow::ShowNumber(double shown) {
   {
     cPageUpdating updating(mUpdating);
     mSpin->setValue(shown);
-    if (mSlider) mSlider->setValue(page_slider_position(shown, mKind.slider_maximum));
+    if (mSlider) mSlider->setValue(page_slider_position(mKind, shown));
   }
   if (OnMoved) OnMoved();
 }
@@ -141,7 +141,7 @@ void TPageNumberRow::SpinChanged(double value) {
   if (mUpdating > 0) return;
   {
     cPageUpdating updating(mUpdating);
-    if (mSlider) mSlider->setValue(page_slider_position(value, mKind.slider_maximum));
+    if (mSlider) mSlider->setValue(page_slider_position(mKind, value));
   }
   if (OnMoved) OnMoved();
   mDelayed.Changed(mSlot);

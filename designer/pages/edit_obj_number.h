@@ -32,7 +32,7 @@ class cDelayedApply;
 enum ePageWhole : uint8_t { WHOLE_KEEP = 0, WHOLE_ROUND = 1, WHOLE_TRUNC = 2 };
 
 // One kind of number: the spin edit's range, step and decimals, the slider's maximum (0: no
-// slider) and tick, the suffix, how a typed number is made whole, and the scale between the
+// slider; it starts at the minimum) and tick, the suffix, how a typed number is made whole, and the scale between the
 // stored and the shown number (the alpha's 255).
 struct rPageNumberKind {
   double minimum = 0;
@@ -57,8 +57,9 @@ double page_number_typed(const rPageNumberKind& kind, double typed);
 // even for WHOLE_ROUND and WHOLE_TRUNC alike: a stored number is shown, not truncated), held
 // to the range, and at the spin edit's decimals.
 double page_number_shown(const rPageNumberKind& kind, double stored);
-// The slider's position for a shown number: rounded half to even, held to [0, maximum].
-int32_t page_slider_position(double shown, int32_t slider_maximum);
+// The slider's position for a shown number: rounded half to even, held to the slider's
+// range, from the kind's minimum to its slider maximum.
+int32_t page_slider_position(const rPageNumberKind& kind, double shown);
 // What applying a typed number stores: the stored number itself when the typed one is what
 // it shows (nothing changes), else the typed number made whole, divided by the scale.
 double page_number_to_store(const rPageNumberKind& kind, double stored, double typed);

@@ -57,7 +57,7 @@ constexpr rPageRow cnPageRows[] = {
     // "Pen Dash"
     {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, nullptr},
     // "Pen Arrows"
-    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, nullptr},
+    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, edit_obj_arrows_create},
     // "Text Align"
     {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, nullptr},
     // "Master Composition"

@@ -173,10 +173,13 @@ TEST_F(NumberPage, EachKindHasItsRange) {
 }
 
 TEST(NumberRules, HalvesRoundToEven) {
-  EXPECT_EQ(page_slider_position(2.5, 99), 2);
-  EXPECT_EQ(page_slider_position(3.5, 99), 4);
-  EXPECT_EQ(page_slider_position(std::nan(""), 99), 0);
-  EXPECT_EQ(page_slider_position(1e308, 99), 99);
+  const rPageNumberKind width{.maximum = 999, .slider_maximum = 99};
+  EXPECT_EQ(page_slider_position(width, 2.5), 2);
+  EXPECT_EQ(page_slider_position(width, 3.5), 4);
+  EXPECT_EQ(page_slider_position(width, std::nan("")), 0);
+  EXPECT_EQ(page_slider_position(width, 1e308), 99);
+  const rPageNumberKind arrow{.minimum = 10, .maximum = 999, .slider_maximum = 999};
+  EXPECT_EQ(page_slider_position(arrow, 0), 10);
   const rPageNumberKind trunc{.maximum = 2000, .whole = WHOLE_TRUNC};
   EXPECT_EQ(page_number_to_store(trunc, 100, 150.7), 150);
   EXPECT_EQ(page_number_shown(trunc, std::nan("")), 0);
