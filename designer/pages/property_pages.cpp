@@ -97,7 +97,7 @@ constexpr rPageRow cnPageRows[] = {
     // "SVG Digits"
     {PAGE_SVG_DIGITS, kind_bit(DK_SVG_DIGITS), 0, nullptr},
     // "Merge Shape", "Magnifier Lenses"
-    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, nullptr},
+    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, edit_obj_shapemerge_create},
 };
 
 // Objects of roles without a row (a button's background or icon) have no page: the object
