@@ -49,8 +49,13 @@ TEditObjFont::TEditObjFont(iPageHost& host) : TEditObjBase(host, PAGE_FONT) {
     read();
   };
   mBar = font_style_bar(this, mBold, mItalics);
-  mBar->setGeometry(230, 88, 56, 30);
-  mBar->setIconSize(QSize(12, 12));
+  // The corner has room for a letter each, as a word processor shows them; the tips and the
+  // items' names keep the words.
+  mBold->setIconText("B");
+  mItalics->setIconText("I");
+  mBold->setToolTip("Bold (Ctrl+B)");
+  mItalics->setToolTip("Italic (Ctrl+I)");
+  mBar->setGeometry(230, 88, 54, 30);
 
   QObject::connect(mFace, &QComboBox::currentIndexChanged, this, [this](int row) { FaceChanged(row); });
   QObject::connect(mBold, &QAction::triggered, this, [this] { ToggleStyle(TEXT_BOLD, mBold); });

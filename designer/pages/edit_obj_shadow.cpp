@@ -30,14 +30,14 @@ struct rShadowOptionRow {
   uint8_t value;
   const char* caption;
   const char* name;
-  int32_t x, y;
+  int32_t x, y, width;
 };
-constexpr rShadowOptionRow cnKindRows[] = {{SHADOW_DROP, "Drop", "kindDrop", 16, 24},
-                                     {SHADOW_ZOOM, "Zoom", "kindZoom", 16, 48}};
-constexpr rShadowOptionRow cnTrackRows[] = {{SHADOW_NW, "NW", "trackNW", 16, 24},
-                                      {SHADOW_NE, "NE", "trackNE", 64, 24},
-                                      {SHADOW_SW, "SW", "trackSW", 16, 48},
-                                      {SHADOW_SE, "SE", "trackSE", 64, 48}};
+constexpr rShadowOptionRow cnKindRows[] = {{SHADOW_DROP, "Drop", "kindDrop", 16, 24, 80},
+                                           {SHADOW_ZOOM, "Zoom", "kindZoom", 16, 48, 80}};
+constexpr rShadowOptionRow cnTrackRows[] = {{SHADOW_NW, "NW", "trackNW", 16, 24, 46},
+                                            {SHADOW_NE, "NE", "trackNE", 64, 24, 46},
+                                            {SHADOW_SW, "SW", "trackSW", 16, 48, 46},
+                                            {SHADOW_SE, "SE", "trackSE", 64, 48, 46}};
 
 QButtonGroup* shadow_option_group(QWidget* page, const char* caption, QRect place, std::span<const rShadowOptionRow> rows) {
   auto* box = new QGroupBox(QString::fromLatin1(caption), page);
@@ -46,7 +46,7 @@ QButtonGroup* shadow_option_group(QWidget* page, const char* caption, QRect plac
   for (const rShadowOptionRow& row : rows) {
     auto* option = new QRadioButton(QString::fromLatin1(row.caption), box);
     option->setObjectName(QString::fromLatin1(row.name));
-    option->setGeometry(row.x, row.y, 44, 20);
+    option->setGeometry(row.x, row.y, row.width, 20);
     group->addButton(option, row.value);
   }
   return group;
