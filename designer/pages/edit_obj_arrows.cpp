@@ -54,10 +54,6 @@ TEditObjArrows::TEditObjArrows(iPageHost& host) : TEditObjBase(host, PAGE_ARROWS
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjArrows");
   resize(286, 320);
-  auto lock = [this](const std::function<void()>& read) {
-    cToolRootLock hold(Root());
-    read();
-  };
   // (switch, caption, top) for the starting and the ending head.
   auto head = [&](const char* switch_name, const char* caption, int32_t top, const char* spin, const char* slider,
                   QCheckBox*& use, TPageNumberRow*& row) {
@@ -74,7 +70,7 @@ TEditObjArrows::TEditObjArrows(iPageHost& host) : TEditObjBase(host, PAGE_ARROWS
     row = new TPageNumberRow(panel, Delayed(), UpdatingCount(), cnArrowSize, spin, slider);
     row->Place(24, 17, 73, 104, 17, 161);
     Anchors().Stretch(row->Slider());
-    row->lock = lock;
+    row->root = [this] { return Root(); };
     row->OnMoved = [this] { Repaint(); };
   };
   head("useBegin", "Use Starting Arrow", 8, "valBegin", "trackBegin", mUseBegin, mBegin);

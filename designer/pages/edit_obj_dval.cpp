@@ -45,10 +45,7 @@ TEditObjDVal::TEditObjDVal(iPageHost& host) : TEditObjBase(host, PAGE_STYLE_NUMB
   mRow->store = [this](double number) {
     if (mValue) *mValue = number;
   };
-  mRow->lock = [this](const std::function<void()>& read) {
-    cToolRootLock lock(Root());
-    read();
-  };
+  mRow->root = [this] { return Root(); };
 }
 
 TEditObjDVal::~TEditObjDVal() = default;

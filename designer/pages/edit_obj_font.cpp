@@ -44,10 +44,7 @@ TEditObjFont::TEditObjFont(iPageHost& host) : TEditObjBase(host, PAGE_FONT) {
   mSize->store = [this](double size) {
     if (mElement) mElement->size = size;
   };
-  mSize->lock = [this](const std::function<void()>& read) {
-    cToolRootLock lock(Root());
-    read();
-  };
+  mSize->root = [this] { return Root(); };
   mBar = font_style_bar(this, mBold, mItalics);
   // The corner has room for a letter each, as a word processor shows them; the tips and the
   // items' names keep the words.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "designer/pages/edit_obj_kit.h"
+#include "views/com_tool_attrs.h"
 
 namespace {
 
@@ -115,10 +116,10 @@ void TPageNumberRow::SetKind(const rPageNumberKind& kind) {
 void TPageNumberRow::Show() {
   if (!stored) return;
   double number = 0;
-  if (lock)
-    lock([&] { number = stored(); });
-  else
+  {
+    cToolRootLock lock(root ? root() : nullptr);
     number = stored();
+  }
   ShowNumber(page_number_shown(mKind, number));
 }
 

@@ -6,6 +6,7 @@
 //   mWidth = new TPageNumberRow(this, Delayed(), UpdatingCount(), cnPenWidth, "valEdit", "valSlider");
 //   mWidth->stored = [this] { return *mValue; };
 //   mWidth->store = [this](double number) { *mValue = number; };
+//   mWidth->root = [this] { return Root(); };
 //   mWidth->Show();        // with the page's updating guard: nothing pending
 //
 // What the page shows for the stored number (rPageNumberKind::shown) is what applying that
@@ -26,6 +27,7 @@ class QDoubleSpinBox;
 class QSlider;
 class QWidget;
 class cDelayedApply;
+class rSkinObject;
 
 // How a typed number becomes whole: kept (a number with decimals), rounded half to even, or
 // truncated toward zero.
@@ -82,11 +84,11 @@ public:
   const rPageNumberKind& Kind() const { return mKind; }
 
   // The element's number, asked under the root's lock (the page's apply holds it; Show
-  // takes it through lock): read and write.
+  // takes it through root): read and write.
   std::function<double()> stored;
   std::function<void(double number)> store;
-  // Takes the root's lock around a read for Show; empty: none.
-  std::function<void(const std::function<void()>& read)> lock;
+  // The root whose lock Show takes around its read; empty or null: none.
+  std::function<rSkinObject*()> root;
   // After every move of either control and after an apply: the preview follows.
   std::function<void()> OnMoved;
 

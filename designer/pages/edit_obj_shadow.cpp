@@ -62,10 +62,6 @@ TEditObjShadow::TEditObjShadow(iPageHost& host) : TEditObjBase(host, PAGE_SHADOW
   cPageUpdating updating(UpdatingCount());
   setObjectName("EditObjShadow");
   resize(286, 256);
-  auto lock = [this](const std::function<void()>& read) {
-    cToolRootLock hold(Root());
-    read();
-  };
   page_label(this, "Name", 8, 9, 38);
   mName = &AddNameField(this, "valName");
   mName->Edit()->setGeometry(48, 8, 231, mName->Edit()->sizeHint().height());
@@ -82,7 +78,7 @@ TEditObjShadow::TEditObjShadow(iPageHost& host) : TEditObjBase(host, PAGE_SHADOW
   mOffset->store = [this](double number) {
     if (mElement) mElement->distance = number;
   };
-  mOffset->lock = lock;
+  mOffset->root = [this] { return Root(); };
 
   mFromFill = new QCheckBox("Generate Shadow From Fill", this);
   mFromFill->setObjectName("shFF");
@@ -108,7 +104,7 @@ TEditObjShadow::TEditObjShadow(iPageHost& host) : TEditObjBase(host, PAGE_SHADOW
   mBlur->store = [this](double number) {
     if (mElement) mElement->blur = number;
   };
-  mBlur->lock = lock;
+  mBlur->root = [this] { return Root(); };
 
   // clicked, not toggled: a choice clicked again is the user's too.
   QObject::connect(mKinds, &QButtonGroup::idClicked, this, [this](int id) { KindClicked(uint8_t(id)); });

@@ -69,10 +69,7 @@ TEditObjShapeMerge::TEditObjShapeMerge(iPageHost& host) : TEditObjBase(host, PAG
   mZoom->store = [this](double zoom) {
     if (mElement) mElement->dzoom = int32_t(zoom);
   };
-  mZoom->lock = [this](const std::function<void()>& read) {
-    cToolRootLock lock(Root());
-    read();
-  };
+  mZoom->root = [this] { return Root(); };
   mAllowOnly = merge_switch(this, "Allow only proportional scaling", "allowOnly", 24, 80);
   mFitZoom = merge_switch(this, "Fit Shape to the Zoom Ratio", "fitZoom", 24, 104);
   QObject::connect(mAllowOnly, &QCheckBox::clicked, this, [this] {
