@@ -272,7 +272,10 @@ void TQLNCompositeCustomControl::ScrollBy(int32_t dx, int32_t dy) {
 }
 
 void TQLNCompositeCustomControl::ScrollToBottom() {
-  SetScroll(mScrollX, MaxScrollY());
+  // The layers as they are now: one added since the last composition counts already.
+  int32_t content = 0;
+  for (const auto& layer : mLayers) content = std::max(content, layer->y + layer->height);
+  SetScroll(mScrollX, std::max(content - std::max(height(), 1), 0));
   RenewDirectViews();
 }
 

@@ -104,6 +104,7 @@ public:
   void SetScroll(int32_t x, int32_t y);
   // Adds, clamped to 0 .. content less the window.
   void ScrollBy(int32_t dx, int32_t dy);
+  // To the end of the layers as they stand, composed or not yet.
   void ScrollToBottom();
   // Starts a drag-to-pan from a point inside the window.
   void BeginPan(int32_t x, int32_t y);
