@@ -20,8 +20,6 @@ namespace {
 
 constexpr rPageNumberKind cnArrowSize{
     .minimum = 10, .maximum = 999, .step = 1, .slider_maximum = 999, .tick = 50, .suffix = " %", .whole = WHOLE_ROUND};
-constexpr int32_t cnArrowsPreviewSide = 145;
-constexpr int32_t cnArrowsRightMargin = 10;
 
 rObjPenArrows* arrows_of_entry(const rDrawEntry* entry) {
   return entry && entry->kind == DK_PEN_ARROWS ? dynamic_cast<rObjPenArrows*>(entry->Element()) : nullptr;
@@ -84,12 +82,11 @@ TEditObjArrows::TEditObjArrows(iPageHost& host) : TEditObjBase(host, PAGE_ARROWS
     if (mElement) mElement->final_size = int32_t(size);
   };
 
-  mPanel = new QWidget(this);
-  mPanel->setObjectName("Panel1");
-  mPanel->setGeometry(131, 164, cnArrowsPreviewSide, cnArrowsPreviewSide);
-  mScene = std::make_unique<TPageViewScene>(
+  mPreview = std::make_unique<TPagePreview>(
+      this, QRect(131, 164, cnPagePreviewSide, cnPagePreviewSide),
       [this](cRendererSurface& rs, int32_t width, int32_t height) { DrawPreview(rs, width, height); });
-  mView = new TPageViewControl(mPanel, mScene.get());
+  // Anchored top-right: a wider pane keeps it at the right edge.
+  Anchors().Keep(mPreview->Panel());
 
   QObject::connect(mUseBegin, &QCheckBox::clicked, this, [this] { SwitchClicked(true); });
   QObject::connect(mUseFinal, &QCheckBox::clicked, this, [this] { SwitchClicked(false); });
@@ -101,11 +98,7 @@ TEditObjArrows::TEditObjArrows(iPageHost& host) : TEditObjBase(host, PAGE_ARROWS
   setTabOrder(mFinal->Spin(), mFinal->Slider());
 }
 
-TEditObjArrows::~TEditObjArrows() {
-  // The control goes before the scene it shows.
-  delete mView;
-  mView = nullptr;
-}
+TEditObjArrows::~TEditObjArrows() = default;
 
 void TEditObjArrows::FormShow() {
   mElement = arrows_of_entry(Entry());
@@ -159,10 +152,4 @@ void TEditObjArrows::DrawPreview(cRendererSurface& rs, int32_t width, int32_t he
   arrows_preview_draw(rs, shown, width, height);
 }
 
-void TEditObjArrows::Repaint() { mScene->Invalidate(true, 0, 0); }
-
-void TEditObjArrows::resizeEvent(QResizeEvent* event) {
-  TEditObjBase::resizeEvent(event);
-  // The preview stays at the right edge, as the pane is wider or narrower.
-  mPanel->move(width() - cnArrowsRightMargin - cnArrowsPreviewSide, mPanel->y());
-}
+void TEditObjArrows::Repaint() { mPreview->Invalidate(); }

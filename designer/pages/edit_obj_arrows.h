@@ -15,7 +15,6 @@
 #include "elements/kinds/com_skins_lines.h"
 
 class QCheckBox;
-class QWidget;
 class TPageNumberRow;
 class rObjPenArrows;
 
@@ -44,7 +43,7 @@ public:
   QCheckBox* UseFinal() const { return mUseFinal; }
   TPageNumberRow& Begin() const { return *mBegin; }
   TPageNumberRow& Final() const { return *mFinal; }
-  TPageViewScene& PreviewScene() const { return *mScene; }
+  TPageViewScene& PreviewScene() const { return mPreview->Scene(); }
   // What the preview draws: the element's switches with the sizes the sliders show, applied
   // or not yet.
   rArrowHeads Shown() const;
@@ -53,7 +52,6 @@ public:
 
 protected:
   void FormShow() override;
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // The switches checked from the element, each size's controls enabled by its switch.
@@ -66,7 +64,5 @@ private:
   QCheckBox* mUseFinal = nullptr;
   TPageNumberRow* mBegin = nullptr;
   TPageNumberRow* mFinal = nullptr;
-  QWidget* mPanel = nullptr;
-  std::unique_ptr<TPageViewScene> mScene;
-  TPageViewControl* mView = nullptr;
+  std::unique_ptr<TPagePreview> mPreview;
 };
