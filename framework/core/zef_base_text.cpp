@@ -234,6 +234,11 @@ std::string path_remove_backslash(std::string_view text) {
   return std::string(text);
 }
 
+std::string path_folder(std::string_view path) {
+  const size_t cut = path.rfind('/');
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
 std::string slashes_to_backslashes(std::string_view text) { return std::string(text); }
 
 std::string backslashes_to_slashes(std::string_view text) {
