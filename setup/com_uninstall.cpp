@@ -544,3 +544,42 @@ bool uninstall_self_delete(const rUninstallPlaces& places) {
   const std::string folder = path_remove_backslash(places.installation_folder);
   return !folder.empty() && (rmdir(folder.c_str()) == 0 || errno == ENOENT);
 }
+
+namespace {
+
+class cUninstallPrinter : public iUninstallView {
+public:
+  explicit cUninstallPrinter(std::FILE* out) : mOut(out) {}
+  void WaitShow() override { Line(trim(cnWorkMessage)); }
+  void WaitHide() override {}
+  void Failure(std::string_view text) override {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find(cnCrLf, start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string line = trim_right(text.substr(start, end - start));
+      if (!line.empty()) Line(line);
+      start = end + cnCrLf.size();
+    }
+  }
+  bool Survey() override { return false; }
+
+private:
+  void Line(std::string_view line) {
+    std::fprintf(mOut, "%.*s\n", int(line.size()), line.data());
+    std::fflush(mOut);
+  }
+  std::FILE* mOut;
+};
+
+}  // namespace
+
+int uninstall_command_yes(const rUninstallPlaces& places, std::FILE* err) {
+  cUninstallPrinter view(err);
+  if (uninstall_run(places, view, {.survey = false}) != UNINSTALL_DONE) return 1;
+  if (!uninstall_self_delete(places)) {
+    const std::string line = "The folder \"" + places.installation_folder + "\" stays: it is not empty.";
+    std::fprintf(err, "%s\n", line.c_str());
+  }
+  return 0;
+}

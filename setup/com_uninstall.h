@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ inline constexpr std::string_view cnUninstallerVersion = "3.10";
 inline constexpr std::string_view cnSurveyPath = "/uninstall.htm?product=Quellon_Orvanta&ver=";
 inline constexpr std::string_view cnSurveyTitle = "Quellon Pictavon Uninstallation Survey";
 inline constexpr std::string_view cnPathRecordType = ".path";
+inline constexpr std::string_view cnWorkMessage = "   Wait please, performing uninstallation ...   ";
+// What root is told instead of the window.
+inline constexpr std::string_view cnUninstallRootLine =
+    "The uninstaller's window removes your own installation and needs no rights: start it as that user. "
+    "To remove an installation for every user, run it as root with --yes.";
 
 // ---- places ----
 
@@ -220,3 +226,8 @@ eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view
 // when it is empty. A running program's file can be removed, so nothing waits or loops;
 // a folder that still holds a file stays. True when the folder is gone.
 bool uninstall_self_delete(const rUninstallPlaces& places);
+
+// "uninstall --yes": the sequence without a window or question, its messages (and the wait)
+// printed as lines to the stream, then the self-deletion. The exit status: 0 once the
+// self-deletion is reached, else 1.
+int uninstall_command_yes(const rUninstallPlaces& places, std::FILE* err);
