@@ -1,6 +1,7 @@
 #include "setup/form_uninstall.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,12 +46,14 @@ void bevel(QWidget* parent, const QRect& place) {
   line->setFrameShadow(QFrame::Raised);
 }
 
-// The boxes break lines where the texts hold CR LF.
+// The boxes break lines where the texts hold CR LF, and never before a question mark.
 QString box_text(std::string_view text) {
   std::string lines(text);
   size_t at = 0;
   while ((at = lines.find("\r\n", at)) != std::string::npos) lines.replace(at, 2, "\n");
-  return qstring_from_text(lines);
+  QString shown = qstring_from_text(lines);
+  shown.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
+  return shown;
 }
 
 }  // namespace
@@ -148,6 +151,14 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (mRunning) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::Button1Click() {

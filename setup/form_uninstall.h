@@ -25,6 +25,7 @@
 
 #include "setup/com_uninstall.h"
 
+class QCloseEvent;
 class QKeyEvent;
 class QPushButton;
 class QShowEvent;
@@ -66,6 +67,8 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Not while the sequence runs: its boxes belong to the window.
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   class cView;

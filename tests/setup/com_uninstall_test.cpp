@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QKeyEvent>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/jobs/qln_worker.h"
 #include "platform/zef_platform_cipher.h"
 #include "platform/zef_platform_folders.h"
@@ -22,6 +27,7 @@
 #include "setup/com_package_contents.h"
 #include "setup/com_setup_shutdown.h"
 #include "setup/com_setup_state.h"
+#include "setup/form_uninstall.h"
 #include "tests/setup/com_setup_package_test.h"
 #include "tests/setup/com_setup_test_tray.h"
 #include "tests/support/zef_test.h"
@@ -529,6 +535,65 @@ TEST(UninstallPlan, LinksGroupsAndEntriesItMayName) {
       planned.push_back(step.path);
   EXPECT_EQ(planned, (std::vector<std::string>{"/h/apps/P/P.desktop", "/h/Desktop/P.desktop", "/h/apps/P/",
                                                "/h/config/Q/uninstall/Pictavon Free"}));
+}
+
+}  // namespace uninstall_test
+
+namespace uninstall_test {
+
+// The window, offscreen: its keys, and the sequence's ends as the user meets them.
+TEST_F(Uninstall, TheWindow) {
+  Install();
+  std::vector<std::string> shown;
+  int surveys = 0;
+  uninstaller::TForm1 window(places, {.survey =
+                                          [&] {
+                                            ++surveys;
+                                            return false;
+                                          },
+                                      .failure = [&](std::string_view text) { shown.emplace_back(text); }});
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(window_tab_stops(&window),
+            (std::vector<QWidget*>{window.UninstallButton(), window.CancelButton()}));
+  EXPECT_EQ(QApplication::focusWidget(), window.UninstallButton());
+
+  // A program that stays: the box, and the window stays for another try.
+  {
+    setup_test::cTestTray tray({.lock = true, .listen = true, .quits = false});
+    window.UninstallButton()->click();
+  }
+  EXPECT_EQ(window.LastEnd(), UNINSTALL_RUNNING);
+  EXPECT_EQ(shown, std::vector<std::string>{uninstall_running_text()});
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(exists(application));
+
+  // Then it all goes, the survey is asked, the uninstaller deletes itself and the window closes.
+  window.UninstallButton()->click();
+  EXPECT_EQ(window.LastEnd(), UNINSTALL_DONE);
+  EXPECT_EQ(surveys, 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(exists(dest));
+}
+
+TEST_F(Uninstall, TheWindowClosesAfterAFailureAndOnEscape) {
+  Install();
+  fs::remove(dest + "iData/uninstall.config");
+  std::vector<std::string> shown;
+  uninstaller::TForm1 window(places, {.survey = [] { return true; },
+                                      .failure = [&](std::string_view text) { shown.emplace_back(text); }});
+  window.show();
+  window.UninstallButton()->click();
+  EXPECT_EQ(shown, std::vector<std::string>{uninstall_database_text(dest)});
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(exists(application)) << "nothing deleted";
+
+  uninstaller::TForm1 again(places);
+  again.show();
+  QApplication::processEvents();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&again, &escape);
+  EXPECT_FALSE(again.isVisible());
 }
 
 }  // namespace uninstall_test

@@ -6,7 +6,9 @@
 //                      error; exit status 0 once it reaches the self-deletion, 1 when it
 //                      stopped, 2 for a command line it cannot read
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_setup_pictures.h"
+#include "setup/com_setup_shutdown.h"
 #include "setup/com_uninstall.h"
 #include "setup/form_uninstall.h"
 
@@ -55,6 +58,12 @@ int main(int argc, char** argv) {
       box.exec();
       status = 1;
     } else {
+      // The sequence runs on the UI thread: its waits keep the windows painted.
+      setup_sleep_set([](int32_t ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+      });
       uninstaller::TForm1 window(places);
       window.show();
       status = application.exec();
