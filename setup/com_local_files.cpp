@@ -98,15 +98,7 @@ bool relative_name_usable(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.back() == '/') return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    const std::string_view part = name.substr(start, end - start);
-    if (part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  return !path_has_dot_component(name);
 }
 
 rLocalFile* cLocalFiles::Find(uint8_t kind, std::string_view name) const {

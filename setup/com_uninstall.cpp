@@ -44,18 +44,6 @@ std::string relative_to(std::string_view folder, std::string_view name) {
   return std::string(name.substr(folder.size()));
 }
 
-bool has_dot_component(std::string_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view part = path.substr(start, end - start);
-    if (part == "." || part == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 bool has_control(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return true;
@@ -64,7 +52,7 @@ bool has_control(std::string_view text) {
 
 // A ".desktop" file directly in one of the folders.
 bool link_allowed(std::string_view link, const std::vector<std::string>& folders) {
-  if (!link.starts_with('/') || has_dot_component(link) || has_control(link)) return false;
+  if (!link.starts_with('/') || path_has_dot_component(link) || has_control(link)) return false;
   const std::string_view name = last_name(link);
   if (link.ends_with('/') || !plain_file_name(name) || name.size() <= cnDesktopType.size() ||
       !name.ends_with(cnDesktopType))
@@ -205,7 +193,7 @@ bool cUninstallDisk::Record(const std::string& file, std::string& bytes, bool& t
 
 bool path_inside(std::string_view path, std::string_view folder) {
   return !folder.empty() && folder.ends_with('/') && folder.starts_with('/') && path.starts_with(folder) &&
-         !has_dot_component(path);
+         !path_has_dot_component(path);
 }
 
 namespace {
@@ -301,7 +289,7 @@ private:
 
   bool DataFolderAccepted(std::string_view line) const {
     const std::string& data = mPlan.places.user_data_folder;
-    if (data.empty() || line.empty() || line.front() != '/' || has_dot_component(line)) return false;
+    if (data.empty() || line.empty() || line.front() != '/' || path_has_dot_component(line)) return false;
     return path_add_slash(line) == data && mDisk.OwnFolder(data);
   }
 

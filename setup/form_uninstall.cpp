@@ -17,24 +17,17 @@
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_setup_banner.h"
+#include "setup/com_setup_pictures.h"
 
 namespace uninstaller {
 
 namespace {
 
-constexpr uint32_t kWindowColor = 0xFFD7D7D7u;  // rgb(215, 215, 215)
-constexpr uint32_t kBarColor = 0xFFB5CCDEu;     // rgb(181, 204, 222)
-
-QFont arial_pixels(int32_t pixels) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(pixels);
-  return font;
-}
 
 QLabel* label(QWidget* parent, std::string_view text, const QRect& place, int32_t pixels) {
   auto* made = new QLabel(qstring_from_text(text), parent);
   made->setGeometry(place);
-  made->setFont(arial_pixels(pixels));
+  made->setFont(setup_arial_pixels(pixels));
   return made;
 }
 
@@ -98,7 +91,7 @@ TForm1::TForm1(rUninstallPlaces places, rUninstallWindowOptions options)
       mOptions(std::move(options)) {
   setWindowTitle(qstring_from_text(cnCaption));
   setFixedSize(cnClientWidth, cnClientHeight);
-  widget_set_background(this, kWindowColor);
+  widget_set_background(this, cnSetupWindowColor);
 
   mBanner = std::make_unique<TQuellonBanner>();
   mBanner->SetBackgroundRect(0, 0, cnClientWidth, 67);
@@ -121,7 +114,7 @@ TForm1::TForm1(rUninstallPlaces places, rUninstallWindowOptions options)
   auto* bar = new QFrame(this);
   bar->setObjectName(QStringLiteral("Panel3"));
   bar->setGeometry(0, 183, cnClientWidth, 54);
-  widget_set_background(bar, kBarColor);
+  widget_set_background(bar, cnSetupBarColor);
   mButton1 = new QPushButton(QStringLiteral("Uninstall"), bar);
   mButton1->setObjectName(QStringLiteral("Button1"));
   mButton1->setGeometry(263, 16, 75, 25);

@@ -123,6 +123,13 @@ public:
     places = uninstall_places(dest + "uninstall");
   }
 
+  // Another user of the test's own, in the folder, and an installation of theirs.
+  void InstallFor(const zef_test::TempDir& folder) {
+    env.SetUserFolders(folder.path().string());
+    fs::create_directories(folder / "home/Documents");
+    Install();
+  }
+
   // Plans with the real disk and executes; the box's text.
   std::string Run(const rUninstallRights& rights = {.administrator = false}) {
     rUninstallPlan plan;
@@ -234,9 +241,7 @@ TEST_F(Uninstall, EdgeCasesOfTheSequence) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     zef_test::TempDir fresh;
-    env.SetUserFolders(fresh.path().string());
-    fs::create_directories(fresh / "home/Documents");
-    Install();
+    InstallFor(fresh);
     c.prepare(*this);
     EXPECT_EQ(Run(), c.message(*this));
     EXPECT_TRUE(exists(dest + "uninstall")) << "the uninstaller's own file is never listed";
@@ -261,8 +266,7 @@ TEST_F(Uninstall, TheCloseRequestAndTheOneWait) {
   // A program that stays: the box, the window stays, nothing is deleted.
   waits.clear();
   zef_test::TempDir fresh;
-  env.SetUserFolders(fresh.path().string());
-  Install();
+  InstallFor(fresh);
   const auto before = tree_of({dest, data});
   setup_test::cTestTray tray({.lock = true, .listen = true, .quits = false});
   cView view;
@@ -347,9 +351,7 @@ TEST_F(Uninstall, BadEntriesDeleteNothingOutside) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     zef_test::TempDir fresh;
-    env.SetUserFolders(fresh.path().string());
-    fs::create_directories(fresh / "home/Documents");
-    Install();
+    InstallFor(fresh);
     const std::string victims = fresh / "victims/";
     put(victims + "passwd", "root:x:0:0");
     put(victims + "app.desktop", "[Desktop Entry]");
@@ -422,8 +424,7 @@ TEST_F(Uninstall, AnUntrustedRecordDeletesNothing) {
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
     zef_test::TempDir fresh;
-    env.SetUserFolders(fresh.path().string());
-    Install();
+    InstallFor(fresh);
     c.spoil(*this);
     const auto before = tree_of({fresh.path().string()});
     EXPECT_EQ(Run(), uninstall_database_text(dest));
@@ -440,8 +441,7 @@ TEST_F(Uninstall, SelfDeletion) {
 
   // A folder that still holds a file stays with it; nothing waits for it.
   zef_test::TempDir fresh;
-  env.SetUserFolders(fresh.path().string());
-  Install();
+  InstallFor(fresh);
   ASSERT_EQ(Run(), "");
   put(dest + "later.txt", "x");
   EXPECT_FALSE(uninstall_self_delete(places));
