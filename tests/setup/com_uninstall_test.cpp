@@ -43,7 +43,9 @@ namespace fs = std::filesystem;
 std::string package_of_build_types() {
   std::vector<rPackageItem> items;
   for (std::string_view type : cnPackageTypes) items.push_back({.kind = INST_EXTENSION, .name = std::string(type)});
-  for (const rPackageItem& item : setup_test::items_with(setup_test::kElf + "program"))
+  // The items refer to the program's bytes: they must outlive the items.
+  static const std::string program = setup_test::kElf + "program";
+  for (const rPackageItem& item : setup_test::items_with(program))
     if (item.kind != INST_EXTENSION) items.push_back(item);
   std::string package;
   EXPECT_TRUE(package_write(items, 6, package));
