@@ -159,6 +159,13 @@ tJourneyWindow active_window() {
   return active.empty() ? 0 : active[0];
 }
 
+tJourneyWindow input_focus() {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display(), &focus, &revert);
+  return focus == PointerRoot || focus == root() ? 0 : focus;
+}
+
 void activate_window(tJourneyWindow window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -168,6 +175,12 @@ void activate_window(tJourneyWindow window) {
   event.xclient.data.l[0] = 2;  // from a pager: the user asked
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display(), root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display(), False);
+}
+
+void move_resize_window(tJourneyWindow window, rJourneyRect client) {
+  if (!display()) return;
+  XMoveResizeWindow(display(), window, client.x, client.y, unsigned(client.width), unsigned(client.height));
   XSync(display(), False);
 }
 

@@ -42,8 +42,15 @@ rJourneyRect window_client(tJourneyWindow window);
 rJourneyRect window_frame(tJourneyWindow window);
 // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
 tJourneyWindow active_window();
+// The window that has the keyboard focus on the server, 0 when none (PointerRoot, the
+// root). A busy window manager may still name a window active for a moment after the
+// focus left it.
+tJourneyWindow input_focus();
 // Asks the window manager to activate the window, as a pager does.
 void activate_window(tJourneyWindow window);
+// Asks for the window's client at the place and size (a configure request, which the window
+// manager handles as the user's own move and resize).
+void move_resize_window(tJourneyWindow window, rJourneyRect client);
 
 // Viewable override-redirect windows of the class on the root: menus and pop-ups.
 std::vector<tJourneyWindow> popup_windows(std::string_view wm_class);
