@@ -181,7 +181,7 @@ TEST(EmbeddedFiles, IconsAreTheirSourcesDrawn) {
     EXPECT_EQ(differ, 0);
     ++checked;
   }
-  EXPECT_EQ(checked, 139);
+  EXPECT_EQ(checked, 170);
 }
 
 TEST(MainStartup, TilesLogoAndPaths) {
