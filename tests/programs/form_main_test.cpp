@@ -24,6 +24,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_capture.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
@@ -31,6 +32,7 @@
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_qt.h"
+#include "platform/zef_platform_versions.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -459,7 +461,7 @@ TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {
 }
 
 TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
-  const std::vector<std::string> versions = about_library_versions();
+  const std::vector<std::string> versions = library_versions();
   const std::string text = about_window_text();
   for (const char* name : {"Qt ", "zlib ", "expat ", "ICU ", "HarfBuzz ", "FreeType ", "libcurl ", "Nettle "}) {
     SCOPED_TRACE(name);
