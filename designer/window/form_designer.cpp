@@ -51,13 +51,14 @@ TFormDesigner::~TFormDesigner() {
   // window's handlers any more.
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (mReopenDelay) mReopenDelay->Cancel();
-  // A window destroyed while shown hides here: the base class's hide would not reach us.
+  // A window destroyed while shown keeps its layout and hides here: the base class's hide
+  // would not reach us.
   if (mShownOnce) {
+    SaveLayout();
     mShownOnce = false;
     FormHide();
   }
   BindStartTiles(false);
-  SaveLayout();
   mRequests.reset();
   // The controls go before their scenes.
   delete mLibThumbs;
@@ -78,7 +79,8 @@ void TFormDesigner::FormCreate() {
   QApplication::setApplicationDisplayName(qstring_from_text(gAppTitle));
   setWindowTitle(qstring_from_text(gAppTitle));
   setMinimumSize(cnDesignerMinWidth, cnDesignerMinHeight);
-  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  // A pane dropped docks where the pointer was let go (no gap opening while it moves).
+  setDockOptions(QMainWindow::AllowTabbedDocks);
 
   // The pictures of the menus, tool bars and headings by command id.
   RegisterMenuImages();
@@ -206,6 +208,8 @@ void TFormDesigner::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The layout while the panes still show: a floating pane hides with the window.
+  SaveLayout();
   QMainWindow::closeEvent(event);
 }
 
@@ -213,6 +217,11 @@ void TFormDesigner::FormShow() {
   mCloseConfirmed = false;
   mRenderingInfo->clear();
   LoadLayout();
+  // A floating pane restored before this window mapped would stay below it.
+  QTimer::singleShot(0, this, [this] {
+    for (QDockWidget* pane : {mPanelBrowse, mPanelEditor})
+      if (pane->isFloating() && pane->isVisible()) pane->raise();
+  });
   ApplySkinColors(false);
   SelectEditTool(false);
   mUpdating = true;

@@ -14,7 +14,7 @@
 // and library folders it stores, so that every later save writes them back. It writes the
 // settings in its close query and again when it hides (after taking its placement, canvas
 // size and panel heights), and the tool-bar and pane layout ("Pictavon-Tools-Designer.ini")
-// when it is destroyed; a save that fails keeps the old file. It closes only when the
+// when it closes (or is destroyed while shown); a save that fails keeps the old file. It closes only when the
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
@@ -287,6 +287,7 @@ private:
   void BuildStatusBar();
   void BuildPopups();
   void FillReopenMenu();
+  void UpdateReopenMenu();
   QAction* RunMenu(QMenu& menu, const QPoint& at);
   std::string AskFileName(const rFileQuestion& question);
   void ShowInfo(int32_t image, const std::string& caption, const std::string& text);

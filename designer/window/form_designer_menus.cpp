@@ -270,6 +270,13 @@ void TFormDesigner::FillReopenMenu() {
   UpdateRevertItems();
 }
 
+void TFormDesigner::UpdateReopenMenu() {
+  // An empty "Reopen" is not offered: it would open a menu of nothing.
+  bool any = false;
+  for (QAction* item : mReopenMenu->actions()) any = any || (item->isVisible() && !item->isSeparator());
+  mReopenMenu->menuAction()->setEnabled(any);
+}
+
 void TFormDesigner::SyncConfigurationMenu() {
   const bool was = mUpdating;
   mUpdating = true;
@@ -293,6 +300,7 @@ void TFormDesigner::ToggleStartOption(const char* item) {
 void TFormDesigner::BuildToolBars() {
   QMenu* bars_menu = findChild<QMenu*>("menuToolbars");
   for (int32_t i = 0; i < BAR_COUNT; ++i) {
+    if (i == BAR_ROTATE) addToolBarBreak();
     QToolBar* bar = addToolBar(qtext(cnBars[i].title));
     bar->setObjectName(QString::fromLatin1(cnBars[i].name));
     mBars[size_t(i)] = bar;
@@ -323,7 +331,9 @@ void TFormDesigner::BuildToolBars() {
     if (entry) (void)picture.release();
     mToolEntries[size_t(i)] = entry;
   }
-  mToolsBar->setFixedSize(101, 32);
+  // Three columns of 26 pixels at spacing 5, the row gap 3: the 24-pixel pictures drawn on
+  // whole pixels, as they are (a wider bar blurs them).
+  mToolsBar->setFixedSize(5 + 3 * (26 + 5), 5 + 24 + 3);
   tools->addWidget(mToolsBar);
 
   // The zoom: its handlers come with the zoom commands.
@@ -365,12 +375,15 @@ void TFormDesigner::BuildToolBars() {
   pixels->setRange(0, 4096);
   pixels->setValue(380);
   zoom_row->addWidget(pixels);
-  zoom_button("btSzPix", "Pixels");
+  // The pixel size is not offered.
+  zoom_button("btSzPix", "Pixels")->hide();
+  pixels->hide();
+  zoom_panel->setFixedWidth(494);
   for (QWidget* control : zoom_panel->findChildren<QWidget*>())
     if (control != mZoomLabel && !qobject_cast<QLabel*>(control)) control->setEnabled(false);
   zoom->addWidget(zoom_panel);
 
-  // The rotation: its handlers come with the design canvas.
+  // The rotation: its handlers come with the design canvas. It starts a row of its own.
   QToolBar* rotate = mBars[BAR_ROTATE];
   rotate->addWidget(new QLabel(qtext("Viewing Angle ")));
   for (const auto& [name, caption] : {std::pair{"RotateTo0", "0\xB0"}, std::pair{"RotatePlus90", "-90\xB0"},

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -361,6 +362,7 @@ void TFormDesigner::UpdateRevertItems() {
   QAction* revert = Command("actionRevert");
   revert->setVisible(offered);
   SetCommandEnabled("actionRevert", offered);
+  UpdateReopenMenu();
 }
 
 void TFormDesigner::ClearPropertyPage() {
@@ -449,9 +451,10 @@ bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* widget = qobject_cast<QWidget*>(watched);
     // Only keys meant for this window, once: the application hands each key to the focus
-    // widget and then to its parents.
+    // widget and then to its parents. The menu bar keeps its own keys while it has the
+    // focus (Escape leaves it).
     if (widget && widget == QApplication::focusWidget() && widget->window() == this &&
-        PreviewKey(static_cast<QKeyEvent*>(event)))
+        !qobject_cast<QMenuBar*>(widget) && PreviewKey(static_cast<QKeyEvent*>(event)))
       return true;
   }
   return QMainWindow::eventFilter(watched, event);

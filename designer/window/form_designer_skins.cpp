@@ -3,6 +3,8 @@
 #include "designer/window/form_designer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
 #include <QMenu>
 #include <QSignalBlocker>
 
@@ -60,6 +62,8 @@ void TFormDesigner::ApplySkinColors(bool redraw) {
     // The zoom label shares the tool bar's gradient, the other way round.
     if (mZoomLabel) mZoomLabel->SetGradientColors(true, gUIColorBarLine, gUIColorBarFill, true);
     if (mZoomLabel) mZoomLabel->SetFrame(1, 0xFFA9A9A9u, true, 1);
+    // The menus are the platform's, in its colours.
+    menuBar()->setPalette(QApplication::palette(menuBar()));
     if (mMenuDraw) mMenuDraw->ResetColors();
     // The canvas scene is drawn again once the canvas is there.
     (void)redraw;

@@ -32,7 +32,7 @@
 #include "tests/support/zef_test_env.h"
 #include "tools/dialogs/form_gradient.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
-#include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/designer/designer_x11.h"
 
 namespace {
 
@@ -79,33 +79,6 @@ bool tab_to(cX11Input& input, const QWidget* widget, int32_t tries = 6) {
   }
   return QApplication::focusWidget() == widget;
 }
-
-struct OnX11 : ::testing::Test {
-  void SetUp() override {
-    if (!on_x11()) GTEST_SKIP() << "needs an X display";
-    if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    if (!input.Usable()) GTEST_SKIP() << "no XTest";
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-  }
-  void TearDown() override { installs_settle(""); }
-  void Type(const char* keys) {
-    for (const char* key = keys; *key; ++key) input.Key(std::string(1, *key).c_str());
-    input.Sync();
-    pump(150);
-  }
-  void Press(const char* key) {
-    input.Key(key);
-    input.Sync();
-    pump(150);
-  }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  cX11Input input;
-  page_test::cRecordingPageHost host;
-};
 
 TEST_F(OnX11, TheVariablePageByTheKeyboard) {
   auto tool = page_test::tool_from("~<#w=2>~<#v=\"w+1\">");

@@ -752,6 +752,23 @@ TEST_F(DesignerWindow, TheLayoutComesBackAndABrokenFileLeavesTheDesignedOne) {
     form.answer = eAnswer::No;
     form.close();
   }
+  // A floating pane comes back floating and shown.
+  {
+    TFakeDesigner form;
+    form.show();
+    form.PanelBrowse()->setFloating(true);
+    EXPECT_TRUE(form.PanelBrowse()->isVisible());
+    form.answer = eAnswer::No;
+    form.close();
+  }
+  {
+    TFakeDesigner form;
+    form.show();
+    EXPECT_TRUE(form.PanelBrowse()->isFloating());
+    EXPECT_TRUE(form.PanelBrowse()->isVisible());
+    form.answer = eAnswer::No;
+    form.close();
+  }
   zef_test::write_file(TFormDesigner::LayoutFileName(), "not a layout");
   TFakeDesigner form;
   form.show();
