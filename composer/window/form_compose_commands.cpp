@@ -218,11 +218,7 @@ void TFormCompose::LoadSkinClick() {
 }
 
 void TFormCompose::SkinChange(int32_t index) {
-  const rSkin* skin = skin_list().At(index);
-  if (!skin) return;
-  skin_set_current(*skin);
-  skin_menu_check(*mSkinMenu, index);
-  ApplySkinColors(true);
+  if (skin_menu_choose(*mSkinMenu, index)) ApplySkinColors(true);
 }
 
 void TFormCompose::ApplySkinColors(bool rerender) {

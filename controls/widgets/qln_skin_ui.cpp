@@ -116,3 +116,11 @@ void skin_menu_check(QMenu& menu, int32_t index) {
     }
   }
 }
+
+bool skin_menu_choose(QMenu& menu, int32_t index) {
+  const rSkin* skin = skin_list().At(index);
+  if (!skin) return false;
+  skin_set_current(*skin);
+  skin_menu_check(menu, index);
+  return true;
+}

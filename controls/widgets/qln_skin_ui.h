@@ -41,3 +41,6 @@ void window_apply_skin_colors(QWidget& window, const rSkinRecolor& what);
 void skin_menu_fill(QMenu& menu, QAction* load, const std::function<void(int32_t index)>& choose);
 // Checks the item of that index alone.
 void skin_menu_check(QMenu& menu, int32_t index);
+// A skin of the list chosen: made current and its item checked alone; false (nothing
+// changed) for an index outside the list. The window then applies its colours.
+bool skin_menu_choose(QMenu& menu, int32_t index);

@@ -56,22 +56,10 @@ bool cDesignerJourney::CloseByKeyboard() {
 
 tJourneyWindow cDesignerJourney::Main() { return mProgram ? mProgram->Window(cnCaption) : 0; }
 
-tJourneyWindow cDesignerJourney::Dialog(const std::string& title) {
-  const tJourneyWindow main = Main();
-  for (tJourneyWindow window : client_windows())
-    if (window != main && window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() &&
-        window_viewable(window) && window_title(window).find(title) != std::string::npos)
-      return window;
-  return 0;
-}
+tJourneyWindow cDesignerJourney::Dialog(const std::string& title) { return mProgram->OtherWindow(Main(), title); }
 
 bool cDesignerJourney::WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms) {
-  return wait_for("a window \"" + title + "\" viewable and active",
-                  [&] {
-                    dialog = Dialog(title);
-                    return dialog && active_window() == dialog;
-                  },
-                  ms);
+  return mProgram->WaitOtherWindow(Main(), title, dialog, ms);
 }
 
 bool cDesignerJourney::WaitNoDialog(int32_t ms) {
