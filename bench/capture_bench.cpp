@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "platform/zef_platform_x11.h"
 

@@ -1,4 +1,5 @@
-// One keystroke in the text editors of placed tools: the memo's text stored into the copy,
+// One keystroke in the text editors of placed tools: the memo's text put in its stored form
+// (the text's code page with character references, as the editors store it) and into the copy,
 // the copy laid out and its preview drawn at 400 x 300 (the canvas pattern, the tool scaled
 // into the area, the frame), for the program's built-in callout and for a text tool, with
 // texts of 30 lines and of 10,000 lines. Held against a 16 ms frame, and beside Pango (with
@@ -20,6 +21,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "framework/zef_base_startup.h"
 #include "tools/editors/com_placed_text_edit.h"
 #include "views/com_view_callout.h"
@@ -84,10 +86,11 @@ struct rSurface {
 // Each keystroke adds a letter to the last line or takes it away again.
 void keystrokes(benchmark::State& state, cPlacedToolEdit& edit, const std::string& text) {
   rSurface s;
-  const std::string typed = text + "x";
+  const std::u32string shown(text.begin(), text.end()), typed = shown + U"x";
+  const cStoredTextPage& page = cStoredTextPage::System();
   bool odd = false;
   for (auto _ : state) {
-    edit.StoreText(odd ? typed : text);
+    edit.StoreText(page.Write(odd ? typed : shown));
     odd = !odd;
     if (!edit.RenderPreview(s.rs, s.font, cnWidth, cnHeight)) state.SkipWithError("layout failed");
   }

@@ -39,7 +39,7 @@
 #include "platform/zef_platform_print.h"
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_validate_edit.h"
-#include "tools/dialogs/com_shadow_preview.h"
+#include "tools/kit/com_shadow_preview.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include "capture/records/com_profiles.h"
 #include "capture/records/com_shape_attr.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
-#include "framework/core/zef_base_text.h"
 #include "framework/zef_base_startup.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_shadow_preview.h"
+#include "tools/kit/com_shadow_preview.h"
 
 namespace {
 

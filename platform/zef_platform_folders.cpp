@@ -9,6 +9,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
+#include "platform/zef_platform_keyfile.h"
 
 namespace {
 
@@ -36,41 +37,13 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-// A desktop file's string value written: "\" doubled (the only escape a value without
-// control characters needs).
-std::string desktop_string(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// The escapes of a desktop file's string value undone: \s \n \t \r \\.
-std::string desktop_unescape(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    switch (next) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      default: out += next; break;
-    }
-  }
-  return out;
-}
-
 bool plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          !has_control_character(name);
 }
+
+// The system root; set on the main thread before any other thread asks.
+std::string gSystemRoot = "/";
 
 std::string entry_path(std::string_view name, bool current_user) {
   const std::string folder = autostart_folder(current_user);
@@ -90,6 +63,19 @@ std::string home_folder() {
       found->pw_dir[0] == '/')
     return path_add_slash(found->pw_dir);
   return {};
+}
+
+std::string config_home_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config/"); }
+
+std::string user_dirs_folder(std::string_view key) {
+  const std::string home = home_folder();
+  const std::string config = config_home_folder();
+  std::string text;
+  std::string folder;
+  if (home.empty() || config.empty() || !file_read_whole(config + "user-dirs.dirs", text, cnSmallFileLimit) ||
+      !user_dirs_value(text, key, path_remove_backslash(home), folder))
+    return {};
+  return path_add_slash(folder);
 }
 
 std::string local_app_data_folder() {
@@ -177,8 +163,14 @@ std::string user_login_name() {
 
 // ---- autostart ----
 
+std::string system_root_folder() { return gSystemRoot; }
+
+void setup_system_root_set(std::string_view root) {
+  gSystemRoot = root.empty() ? std::string("/") : path_add_slash(root);
+}
+
 std::string autostart_folder(bool current_user) {
-  if (!current_user) return "/etc/xdg/autostart/";
+  if (!current_user) return gSystemRoot + "etc/xdg/autostart/";
   const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config/");
   return config.empty() ? std::string() : config + "autostart/";
 }
@@ -197,44 +189,17 @@ std::string autostart_exec_of(std::string_view program_path) {
 bool autostart_entry_read(std::string_view name, bool current_user, std::string& exec) {
   exec.clear();
   if (!plain_file_name(name)) return false;
-  const std::string path = entry_path(name, current_user);
-  std::string text;
-  if (path.empty() || !file_read_whole(path, text, cnSmallFileLimit)) return false;
-  bool in_entry = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line = std::string_view(text).substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with('[')) {
-      in_entry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!in_entry || !line.starts_with("Exec")) continue;
-    std::string_view rest = line.substr(4);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    if (!rest.starts_with('=')) continue;
-    rest.remove_prefix(1);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    exec = desktop_unescape(rest);
-    return true;
-  }
-  return false;
+  return key_file_read(entry_path(name, current_user), "Desktop Entry", "Exec", exec);
 }
 
 bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user) {
-  if (!plain_file_name(name) || has_control_character(exec)) return false;
+  if (!plain_file_name(name)) return false;
   const std::string folder = autostart_folder(current_user);
   if (folder.empty()) return false;
   if (!dir_exists(folder) && !(current_user && dir_create(folder, cnDirRecursive | cnDirPrivate))) return false;
-  std::string text = "[Desktop Entry]\nType=Application\nName=";
-  text += desktop_string(name);
-  text += "\nExec=";
-  text += desktop_string(exec);
-  text += "\nX-GNOME-Autostart-enabled=true\n";
-  return file_write_whole(entry_path(name, current_user), text, {.mode = 0644, .follow_link = false});
+  const rKeyFileLine lines[] = {
+      {"Type", "Application"}, {"Name", name}, {"Exec", exec}, {"X-GNOME-Autostart-enabled", "true"}};
+  return key_file_save(entry_path(name, current_user), "Desktop Entry", lines, 0644);
 }
 
 bool autostart_entry_remove(std::string_view name, bool current_user) {

@@ -23,6 +23,9 @@ inline constexpr std::string_view cnProductStateFolder = "Quellon-Pictavon";
 // The user's home: $HOME when absolute, else the password database's; with "/".
 std::string home_folder();
 
+// $XDG_CONFIG_HOME, else the home's ".config/"; with "/". Nothing is made here.
+std::string config_home_folder();
+
 // $XDG_DATA_HOME, else the home's ".local/share/"; made with its missing parents for the
 // owner alone (0700) when missing. Empty when it cannot be told or made.
 std::string local_app_data_folder();
@@ -46,15 +49,30 @@ std::string documents_root_of(std::string_view user_dirs_text, std::string_view 
 // backslash escapes are undone. False when no line gives one. Lines are read one by one,
 // so the work grows with the text's length alone.
 bool user_dirs_value(std::string_view text, std::string_view key, std::string_view home, std::string& value);
+// The folder that key names in the user's user-dirs.dirs, with "/", whether it exists or
+// not; empty when the file gives none.
+std::string user_dirs_folder(std::string_view key);
 
 // The login name of the user the process runs as; empty when the system cannot tell.
 std::string user_login_name();
+
+// ---- the system's folders ----
+//
+// Folders shared by every user ("/etc/xdg/autostart/", "/opt/") lie below the system root,
+// "/". Tests, which run as root, move it into a folder of their own so that nothing they
+// do reaches the real system folders.
+
+// The system root, with "/".
+std::string system_root_folder();
+// Sets the system root (an absolute folder); an empty text gives back "/".
+void setup_system_root_set(std::string_view root);
 
 // ---- autostart ----
 //
 // An entry is the desktop file "<name>.desktop" in the autostart folder: for the current
 // user $XDG_CONFIG_HOME/autostart/ (else the home's ".config/autostart/"), for every user
-// "/etc/xdg/autostart/". Names are matched exactly, case included.
+// "etc/xdg/autostart/" of the system root. Names are matched exactly, case included. The
+// entries are key files (platform/zef_platform_keyfile.h).
 
 std::string autostart_folder(bool current_user);
 
@@ -68,7 +86,7 @@ bool autostart_entry_read(std::string_view name, bool current_user, std::string&
 
 // Writes the entry (the current user's folder is made for the owner when missing) through
 // a temporary file renamed over the old entry. False when it cannot be written, or when
-// the name is no plain file name or the name or Exec value holds a control character.
+// the name is no plain file name or the key file refuses the name or Exec value.
 bool autostart_entry_write(std::string_view name, std::string_view exec, bool current_user);
 
 // Removes the entry: true when the folder exists and no entry of that name is left.

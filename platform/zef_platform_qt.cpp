@@ -1,6 +1,7 @@
 #include "platform/zef_platform_qt.h"
 
 #include "framework/text/zef_encoding_windows.h"
+#include "framework/text/zef_stored_text.h"
 
 QString qstring_from_text(std::string_view text) {
   const cCodePageMap& page = codepage_map<cnCodePage1252>();
@@ -22,4 +23,35 @@ std::string text_from_qstring(const QString& text) {
     result.push_back(code < 0 ? '?' : static_cast<char>(code));
   }
   return result;
+}
+
+QString qstring_from_stored(std::string_view stored, const cStoredTextPage& page) {
+  const std::u32string characters = page.Read(stored);
+  QString result;
+  result.reserve(static_cast<qsizetype>(characters.size()));
+  for (const char32_t c : characters) {
+    if (c > 0xFFFF) {
+      result.append(QChar(QChar::highSurrogate(c)));
+      result.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+      // Lone surrogates too: QString::fromUcs4 would replace them.
+      result.append(QChar(static_cast<char16_t>(c)));
+    }
+  }
+  return result;
+}
+
+std::string stored_from_qstring(const QString& text, const cStoredTextPage& page) {
+  std::u32string characters;
+  characters.reserve(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      characters += static_cast<char32_t>(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+      ++i;
+    } else {
+      characters += static_cast<char32_t>(unit);
+    }
+  }
+  return page.Write(characters);
 }

@@ -12,8 +12,17 @@
 #include <string>
 #include <string_view>
 
+class cStoredTextPage;
+
 // Bytes the code page leaves undefined become U+FFFD.
 QString qstring_from_text(std::string_view text);
 // Characters the code page lacks become "?", as the system's own conversions of names
 // answer them.
 std::string text_from_qstring(const QString& text);
+
+// Typed text of placed objects in its stored form (framework/text/zef_stored_text.h): the
+// page's codes and character references, shown as the characters they stand for. The
+// marks of undefined bytes cross as lone surrogates, so a text that is not edited is
+// written back as it was.
+QString qstring_from_stored(std::string_view stored, const cStoredTextPage& page);
+std::string stored_from_qstring(const QString& text, const cStoredTextPage& page);

@@ -1,20 +1,25 @@
-// Writes the files the main program carries (resources/embedded/) from their sources:
+// Writes the files the main program carries (resources/embedded/) and the tools library
+// its installation carries (resources/install/iData/Tools/) from their sources:
 //
 //   build/resources/make_embedded [RESOURCES_FOLDER]
 //
 // Each icon source icons/<name>.svg becomes embedded/<name>.png, drawn by the framework's
-// renderer at the side its width gives (icon_raster.h); each built-in tool document
+// renderer at the side its width gives (icon_raster.h); the shape mode's picture,
+// embedded/tool_shape.png, is the built-in shape tool itself drawn 24 pixels a side, so
+// that the mode button shows the outline the tool draws. Each built-in tool document
 // tools/<name>.txt becomes embedded/<name>.tool through the tools' save job, as the tools
-// designer saves a tool (thumbnail, container, compressed document); a tools/<name>.svg
-// beside it is the picture of the document's SVG element, carried in the container. Each
-// tool also goes into the default tool library the package installs,
-// install/iData/Tools/<Kind><its kind's extension> ("Callout.VectorCalloutTool"). The logos in
-// embedded/ are sources themselves. The setup window's pictures are made from
-// setup/sources/ (setup_pictures.h): their words become outlines, and the JPEG and PNG
-// pictures are drawn from them. Run it after changing a source and commit what it writes;
-// tests draw the icons and the setup pictures again and compare. Words are drawn with the
-// pinned fonts of the tests (tests/fixtures/fonts/fonts.conf), so they come out the same on
-// every machine.
+// designer saves a tool (thumbnail, container, compressed document), and the same file is
+// the library item install/iData/Tools/<Kind><its kind's extension> that the package
+// installs ("Callout.VectorCalloutTool"). Each library/<path>/<Name><extension>.txt becomes
+// the item install/iData/Tools/<path>/<Name><extension> of the kind its extension names. A
+// tools/<name>.svg beside a document is the picture of its SVG element, carried in the
+// container. Tools are saved with a fixed save time, so an unchanged source gives the same
+// bytes. The logos in embedded/ are sources themselves. The setup window's pictures are
+// made from setup/sources/ (setup_pictures.h): their words become outlines, and the JPEG
+// and PNG pictures are drawn from them. Run it after changing a source and commit what it
+// writes; tests draw the icons and the setup pictures again and compare, and read every
+// library item. Words are drawn with the pinned fonts of the tests
+// (tests/fixtures/fonts/fonts.conf), so they come out the same on every machine.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -36,11 +41,16 @@
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_platform.h"
 #include "framework/vector/zef_svg.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/zef_base_startup.h"
 #include "resources/icon_raster.h"
 #include "resources/setup_pictures.h"
 #include "resources/svg_lettering.h"
+#include "views/com_view_kinds.h"
 
 namespace {
 
@@ -117,20 +127,30 @@ bool attach_picture(rSkinSingleRoot& root, const std::filesystem::path& picture)
   return svg->SetImage(std::move(image), block, true, int32_t(text.size()));
 }
 
-bool write_tool(const rEmbeddedTool& tool, const std::filesystem::path& source, const std::filesystem::path& target) {
+// The save time every tool the build carries names.
+constexpr rDateTime cnSavedAt{.date = {.day = 1, .month = 1, .year = 2000}, .time = {}};
+
+// The tool document read into a root of its kind, its picture attached; null when either
+// fails.
+std::unique_ptr<rSkinSingleRoot> load_tool(const rEmbeddedTool& tool, const std::filesystem::path& source) {
   const std::string text = read_text(source);
   std::unique_ptr<rSkinSingleRoot> root = tool_root_create(tool.kind, tool.subtype);
   cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
   if (!root || text.empty() || !flow.Open() || !root->LoadFromFlow(&flow)) {
     std::fprintf(stderr, "%s: %s\n", source.c_str(), root ? root->LogText(0).c_str() : "no root");
-    return false;
+    return nullptr;
   }
   if (!attach_picture(*root, std::filesystem::path(source).replace_extension(".svg"))) {
     std::fprintf(stderr, "%s: the picture does not load into an SVG element\n", source.c_str());
-    return false;
+    return nullptr;
   }
-  auto job = make_worker<cSaveSkin>(root.get(), target.string(), tool_file_header(tool.kind, tool.subtype),
-                                    rSaveSkinOptions{.kind = tool.kind});
+  return root;
+}
+
+bool write_tool(const rEmbeddedTool& tool, rSkinSingleRoot& root, const std::filesystem::path& target) {
+  std::filesystem::create_directories(target.parent_path());
+  auto job = make_worker<cSaveSkin>(&root, target.string(), tool_file_header(tool.kind, tool.subtype),
+                                    rSaveSkinOptions{.kind = tool.kind, .saved_at = &cnSavedAt});
   if (!job->Start(false) || job->State() != JOB_DONE) {
     std::string error;
     job->GetErrorText(errRunTime, error);
@@ -139,6 +159,37 @@ bool write_tool(const rEmbeddedTool& tool, const std::filesystem::path& source, 
   }
   return true;
 }
+
+// A shape tool drawn over a square of side pixels in its own colours, as its mode picture;
+// null when it lays out to nothing.
+std::unique_ptr<cBitmap, rBitmapRelease> shape_tool_picture(rSkinSingleRoot& root, int32_t side) {
+  cViewShape view(&root);
+  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(side, side, bmf_32BGRA));
+  cSurfaceBitmap target;
+  cRendererSurface rs;
+  cFontWinTT font;
+  if (!view.Layout() || !bitmap->Allocate(side, side) || !target.Bind(bitmap.get(), true) || !rs.Attach(&target))
+    return {};
+  rs.Clear(0);
+  view.Draw(&rs, &font, 0, 0, side, side, {.own_colours = true});
+  target.Demultiply();
+  rs.Detach();
+  return bitmap;
+}
+
+// The built-in tool whose file extension the name ends with; null for none.
+const rEmbeddedTool* tool_of_extension(const std::string& name) {
+  for (const rEmbeddedTool& tool : cnEmbeddedTools) {
+    const std::string extension = tool_file_extension(tool.kind, tool.subtype);
+    if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      return &tool;
+  }
+  return nullptr;
+}
+
+// The mode picture drawn from the built-in shape tool: its name and side.
+constexpr const char* cnShapeModePicture = "tool_shape";
+constexpr int32_t cnModeIconSide = 24;
 
 }  // namespace
 
@@ -149,7 +200,7 @@ int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", fs::absolute(folder / "../tests/fixtures/fonts/fonts.conf").c_str(), 1);
   framework_startup();
   fs::create_directories(folder / "embedded");
-  int failures = 0, icons = 0, tools = 0, pictures = 0;
+  int failures = 0, icons = 0, tools = 0, items = 0, pictures = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder / "icons")) {
     if (entry.path().extension() != ".svg") continue;
     auto bitmap = icon_raster(read_text(entry.path()));
@@ -161,12 +212,16 @@ int main(int argc, char** argv) {
     }
     ++icons;
   }
+  // The library is written anew: an item whose source went goes with it.
   const fs::path library = folder / "install" / "iData" / "Tools";
+  fs::remove_all(library);
   fs::create_directories(library);
   for (const rEmbeddedTool& tool : cnEmbeddedTools) {
     const std::string name = fs::path(std::string(tool.name).substr(3)).stem().string();
+    const fs::path source = folder / "tools" / (name + ".txt");
     const fs::path target = folder / "embedded" / (name + ".tool");
-    if (!write_tool(tool, folder / "tools" / (name + ".txt"), target)) {
+    std::unique_ptr<rSkinSingleRoot> root = load_tool(tool, source);
+    if (!root || !write_tool(tool, *root, target)) {
       ++failures;
       continue;
     }
@@ -180,6 +235,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not copied into the library: %s\n", target.c_str(), failed.message().c_str());
       ++failures;
     }
+    if (tool.kind == TOOL_TYPE && tool.subtype == TYPE_TOOL_SHAPE) {
+      // A root of its own: a save lays texts out with a font of its own that goes when the
+      // save ends.
+      std::unique_ptr<rSkinSingleRoot> drawn = load_tool(tool, source);
+      auto picture = drawn ? shape_tool_picture(*drawn, cnModeIconSide) : nullptr;
+      if (!picture || !write_png(picture.get(), folder / "embedded" / (std::string(cnShapeModePicture) + ".png"))) {
+        std::fprintf(stderr, "%s: the shape tool draws no mode picture\n", source.c_str());
+        ++failures;
+      }
+    }
+  }
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "library")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    const fs::path relative = fs::relative(entry.path(), folder / "library").replace_extension();
+    const rEmbeddedTool* tool = tool_of_extension(relative.filename().string());
+    std::unique_ptr<rSkinSingleRoot> root = tool ? load_tool(*tool, entry.path()) : nullptr;
+    if (root && write_tool(*tool, *root, library / relative)) {
+      ++items;
+      continue;
+    }
+    std::fprintf(stderr, "%s: no library item of a known kind\n", entry.path().c_str());
+    ++failures;
   }
   for (const rSetupPicture& picture : cnSetupPictures) {
     if (write_setup_picture(picture, folder / "setup")) {
@@ -189,6 +266,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "setup/%s%s: not made\n", std::string(picture.name).c_str(), std::string(picture.kind).c_str());
     ++failures;
   }
-  std::printf("%d icons, %d tools, %d setup pictures, %d failures\n", icons, tools, pictures, failures);
+  std::printf("%d icons, %d tools, %d more library items, %d setup pictures, %d failures\n", icons, tools, items,
+              pictures, failures);
   return failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "framework/zodizero/zef_parser_zodizero_walk.h"
 #include "platform/zef_platform_cipher.h"
+#include "platform/zef_platform_setup.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ void read_line(const rTCToken* token, cLocalFiles& list, rUninstallOptions& opti
     tblocks_property_text(property, text);
     rLocalFile* item = list.Append(LOCAL_REGISTRY, text);
     tblocks_property_text(hive, text);
-    // Anything but the machine's word exactly, "local" too, is the current user's entry.
-    if (item) item->current_user = text != cnHiveMachine;
+    if (item) item->current_user = hive_is_current_user(text);
     return;
   }
   for (const rOptionLine& line : cnOptionLines) {
@@ -135,7 +135,7 @@ void cUninstallRecord::Entry(eRecordKey key, std::string_view value) {
 void cUninstallRecord::Registry(std::string_view key_path, bool current_user) {
   zodizero_write_setting(mFlow, cnRegistryWord,
                          zodizero_quoted(key_path) + ";" + std::string(cnHiveWord) + "=" +
-                             std::string(current_user ? cnHiveCurrentUser : cnHiveMachine));
+                             std::string(hive_word(current_user)));
 }
 
 void cUninstallRecord::Item(const rLocalFile& item) {

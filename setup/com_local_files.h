@@ -34,9 +34,6 @@ inline constexpr std::string_view cnRecordFileName = "uninstall.config";
 inline constexpr std::string_view cnRecordPassPhrase("\x4c\x71\x0f\x2b\x63\x1e\x55", 7);
 // A record larger than this is not read: it is no record the setup program wrote.
 inline constexpr int64_t cnRecordMaxBytes = int64_t(16) << 20;
-// The hive words of a registry line: an entry of the current user, and the machine-wide one.
-inline constexpr std::string_view cnHiveCurrentUser = "CURRENT";
-inline constexpr std::string_view cnHiveMachine = "LOCAL";
 
 // ---- the list ----
 

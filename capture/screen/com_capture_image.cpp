@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "capture/screen/win_capture_gdi.h"
-#include "capture/screen/win_dwm.h"
+#include "capture/screen/com_compositor_capture.h"
+#include "capture/screen/com_x11_grab.h"
 #include "framework/raster/zef_bitmaps.h"
 
 namespace {

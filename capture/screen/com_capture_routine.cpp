@@ -103,7 +103,7 @@ void deliver_direct(rCaptureCommons& commons, const rCaptureCalls& calls, tRouti
   tRoutineImage rendered;
   cBitmap* handed = image->Share();
   const rCapturePlacement placement{0, 0, output->Width(), output->Height()};
-  if (calls.AddCapturedImage) calls.AddCapturedImage(handed, placement, true, false, title);
+  if (calls.AddCapturedImage) calls.AddCapturedImage(handed, placement, CAPTURE_INTO_NEW, false, title);
   if (handed) handed->Release();
   if (calls.clear_document) calls.clear_document();
   int32_t outputs = 0;
@@ -216,10 +216,19 @@ void DeliverCapture(cBitmap* captured, const std::string& title, QWidget* owner_
   }
   rCaptureCommons* commons = gCaptureCommons;
   const bool composer_open = calls.composer_open && calls.composer_open();
-  if (!commons || commons->aft_captr != 1 || composer_open) {
+  bool direct = commons && commons->aft_captr == 1 && !composer_open;
+  eCaptureInto into = CAPTURE_INTO_SETTING;
+  // A new composition from the capture would drop unsaved work: asked first, and on Cancel
+  // the capture joins that work in the composer.
+  if (commons && (direct || commons->nw_afcapt) && calls.confirm_save_changes &&
+      calls.confirm_save_changes(nullptr, cnNewFromCaptureAction)) {
+    direct = false;
+    into = CAPTURE_INTO_EXISTING;
+  }
+  if (!direct) {
     cBitmap* handed = image.release();
     const rCapturePlacement placement{0, 0, handed->Width(), handed->Height()};
-    if (calls.AddCapturedImage) calls.AddCapturedImage(handed, placement, false, true, title);
+    if (calls.AddCapturedImage) calls.AddCapturedImage(handed, placement, into, true, title);
     if (handed) handed->Release();  // not taken over
     return;
   }

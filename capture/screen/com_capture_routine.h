@@ -33,6 +33,16 @@ struct rMessageBoxOptions;
 // The file the last direct capture wrote as an image; empty until then.
 extern std::string gLastImageFile;
 
+// What a capture does to the composition it goes into.
+enum eCaptureInto : uint8_t {
+  CAPTURE_INTO_SETTING = 0,   // added; the composition starts anew first when nw_afcapt is on
+  CAPTURE_INTO_NEW = 1,       // the composition starts anew with the capture alone
+  CAPTURE_INTO_EXISTING = 2,  // added to what is there, whatever nw_afcapt says
+};
+
+// The action the unsaved-changes question names before a capture starts a new composition.
+inline constexpr const char* cnNewFromCaptureAction = "a New Composition from the Capture";
+
 // Where the composer puts the image: always (0, 0) and the image's size.
 struct rCapturePlacement {
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -42,9 +52,9 @@ struct rCapturePlacement {
 // the program fills them, tests give fakes. Each output answers whether it succeeded.
 struct rCaptureCalls {
   // TFormCompose.AddCapturedImage: takes the image over (and clears the reference); with the
-  // composer open or none, clear_first starting a new composition, show bringing the
-  // composer up (or asking the tick to open one).
-  std::function<void(cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
+  // composer open or none, into telling what happens to the composition there, show
+  // bringing the composer up (or asking the tick to open one).
+  std::function<void(cBitmap*& image, const rCapturePlacement& placement, eCaptureInto into, bool show,
                      const std::string& title)>
       AddCapturedImage;
   // Whether the composer window is open.
@@ -115,7 +125,9 @@ struct rCaptureRequest {
 bool DoCapture(const rCaptureRequest& request, const rCaptureCalls& calls);
 bool capture_running();
 // The delivery half on its own: takes the image over (null: the "No Source" message) and
-// delivers it with the window's title.
+// delivers it with the window's title. A capture that would start a new composition (the
+// direct output, or nw_afcapt) first asks confirm_save_changes about unsaved work; on
+// Cancel the capture is added to that work through the composer instead.
 void DeliverCapture(cBitmap* image, const std::string& title, QWidget* owner_form, const rCaptureCalls& calls);
 
 // The overwrite question's text for a file that exists: kind "Screenshot" or "image".

@@ -10,8 +10,8 @@
 #include <QWindow>
 
 #include "capture/hook/borvath.h"
-#include "capture/screen/win_capture_gdi.h"
-#include "capture/screen/win_interfaces.h"
+#include "capture/screen/com_x11_grab.h"
+#include "capture/screen/com_x11_windows.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 class cViewCallout;
+class cStoredTextPage;
 class cViewText;
 class cWorker;
 struct rCapEntry;
@@ -126,9 +127,10 @@ public:
   virtual void ZoomRequestTooLarge(int32_t percent) = 0;
   // The "Fit" zoom command (it clears the canvas's zoom history).
   virtual void ZoomFit() = 0;
-  // The text editor of a placed annotation or text object at a point of the screen: true
-  // after Apply, the edited text in text; false leaves text alone.
-  virtual bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) = 0;
+  // The text editor of a placed annotation or text object at a point of the screen, its text
+  // stored in the page given: true after Apply, the edited text in text; false leaves text
+  // alone.
+  virtual bool EditText(std::string& text, const cStoredTextPage& page, int32_t screen_x, int32_t screen_y) = 0;
   // The editors of a placed text tool and of a placed callout's text (number off) or custom
   // number (on), over the placed view: true after Apply, which changed the view.
   virtual bool EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) = 0;

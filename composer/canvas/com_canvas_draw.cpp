@@ -14,6 +14,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_canvas_composer.h"
+#include "composer/canvas/com_canvas_view.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_edit_scene.h"
 #include "composer/canvas/com_text_layout.h"
@@ -29,6 +30,8 @@ namespace {
 
 // No side of a zoomed layer may pass this many pixels.
 constexpr double cnLargestLayerSide = 9000000;
+// A zoom band narrower than this many pixels is a click: one "+" step about its point.
+constexpr double cnClickBand = 3;
 
 // The cursors of the pan drag and the zoom-back (the cursor table's numbers).
 constexpr int32_t cnCursorPanDrag = 2;
@@ -105,6 +108,24 @@ void TCaptureControl::ShowView(const rZoomEntry& view) {
   if (mEditScene) SetLayerSize(mEditScene, mLayerWidth, mLayerHeight, true, true);
   EndUpdate();
   mComposer->SetUpdating(false);
+}
+
+void TCaptureControl::ZoomStepAbout(double x, double y) {
+  const int32_t next = zoom_step(mZoom, true);
+  if (next == mZoom) return;
+  // The layers at the step's percent of the window, as the composer's "+" sizes them.
+  const double layer_w = std::nearbyint(width() / 100.0 * next), layer_h = std::nearbyint(height() / 100.0 * next);
+  if (!(layer_w <= cnLargestLayerSide) || !(layer_h <= cnLargestLayerSide)) {
+    mComposer->ZoomRequestTooLarge(next);
+    return;
+  }
+  mZoomEntries.Push(CurrentView());
+  const int32_t ax = int32_t(std::nearbyint(x)), ay = int32_t(std::nearbyint(y));
+  ShowView({.scroll_x = zoom_anchored_scroll(GetScrollX(), ax, mLayerWidth, int32_t(layer_w)),
+            .scroll_y = zoom_anchored_scroll(GetScrollY(), ay, mLayerHeight, int32_t(layer_h)),
+            .layer_width = int32_t(layer_w),
+            .layer_height = int32_t(layer_h),
+            .zoom = next});
 }
 
 // ---- the press ----
@@ -234,7 +255,8 @@ void TCaptureControl::DrawUp(const rCanvasPointer& at) {
     const double top = std::min(start_y, mBandY2), bottom = std::max(start_y, mBandY2);
     const double band_w = right - left, band_h = bottom - top;
     Repaint();
-    if (!(band_w > 0) || width() <= 0 || height() <= 0) return;
+    if (width() <= 0 || height() <= 0) return;
+    if (!(band_w >= cnClickBand)) return ZoomStepAbout((left + right) / 2, (top + bottom) / 2);
     const double fx = width() / band_w;
     const double fy = band_h > 0 ? height() / band_h : std::numeric_limits<double>::infinity();
     const double f = std::min(fx, fy);

@@ -50,10 +50,19 @@ struct rPlacedGeometry {
 // ---- double-click ----
 
 void TCaptureControl::LeftDoubleClick(const rCanvasPointer& at) {
+  // A drag the pair's first press began ends as a lost grab ends it: nothing moved stays.
+  if (mDragging) CaptureChanged(true);
   rCapEntry* s = mSelected;
   if (!s) return;
   const QPoint screen = mapToGlobal(QPoint(at.x, at.y));
-  const bool body = hit(s->hit_body, at.cx, at.cy);
+  // The composition's render records the hit areas under the lock: a pass still running
+  // (the first click re-laid the view out) has them whole only once it ends.
+  bool body = false, number = false;
+  {
+    std::lock_guard hold(gCaptureLock);
+    body = hit(s->hit_body, at.cx, at.cy);
+    number = hit(s->hit_number, at.cx, at.cy);
+  }
   auto toggle_perspective = [&] {
     {
       std::lock_guard hold(gCaptureLock);
@@ -68,7 +77,7 @@ void TCaptureControl::LeftDoubleClick(const rCanvasPointer& at) {
       case CAP_TEXT: {
         if (!body) return;
         std::string text = s->empty ? std::string() : s->text;
-        if (!mComposer->EditText(text, screen.x(), screen.y())) return;
+        if (!mComposer->EditText(text, entry_text_page(*s), screen.x(), screen.y())) return;
         const rPlacedGeometry before(*s);
         {
           std::lock_guard hold(gCaptureLock);
@@ -98,7 +107,7 @@ void TCaptureControl::LeftDoubleClick(const rCanvasPointer& at) {
         return;
       case CAP_TOOL_CALLOUT:
         if (!s->tool_root || !s->tool_view) return;
-        if (hit(s->hit_number, at.cx, at.cy))
+        if (number)
           EditPlacedCallout(true, screen.x(), screen.y());
         else if (body)
           EditPlacedCallout(false, screen.x(), screen.y());

@@ -231,6 +231,10 @@ double TCaptureControl::HandleAngle(double x, double y, double pivot_x, double p
 
 void TCaptureControl::LeftDown(const rCanvasPointer& at) {
   mReselect = false;
+  // The tick tests what lies under the pointer every 25 ms: a press that comes before it saw
+  // the pointer's new place (a fast jump, a tap) would act on the part of the old one.
+  if (mDragPart == HP_NONE && (at.cx != mHoverTestX || at.cy != mHoverTestY) && gCaptureJobRunning.load() == 0)
+    HoverAt(at.cx, at.cy, at.x, at.y, at.ctrl, at.shift);
   if (StartTileHovered()) {
     gStartEntries->pressed = gStartEntries->hovered;
     RenderOverlay();
@@ -835,7 +839,10 @@ void TCaptureControl::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   // A press the scroll bars took is theirs alone.
   if (MouseDown(p.x(), p.y()) == 0) return;
-  LeftDown(pointer_of(*this, event));
+  const rCanvasPointer at = pointer_of(*this, event);
+  mPairPending = true;
+  mPairX = at.sx, mPairY = at.sy;
+  LeftDown(at);
 }
 
 void TCaptureControl::mouseMoveEvent(QMouseEvent* event) {
@@ -854,8 +861,20 @@ void TCaptureControl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TCaptureControl::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) return LeftDoubleClick(pointer_of(*this, event));
-  TQLNCompositeCustomControl::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return TQLNCompositeCustomControl::mouseDoubleClickEvent(event);
+  // Qt turns the pair's second press into this event: no press comes for it, and the modal
+  // editor it may open takes the last release.
+  rCanvasPointer at = pointer_of(*this, event);
+  if (mPairPending) {
+    double cx = mPairX, cy = mPairY;
+    matrix_transform_point(SceneToContent(), cx, cy);
+    if (std::isfinite(cx) && std::isfinite(cy) && std::fabs(cx) < INT32_MAX && std::fabs(cy) < INT32_MAX) {
+      at.cx = int32_t(std::lround(cx)), at.cy = int32_t(std::lround(cy));
+      at.sx = mPairX, at.sy = mPairY;
+    }
+  }
+  mPairPending = false;
+  LeftDoubleClick(at);
 }
 
 bool TCaptureControl::event(QEvent* event) {

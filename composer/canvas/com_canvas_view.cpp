@@ -26,6 +26,23 @@ rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, 
   return choice;
 }
 
+int32_t zoom_step(int32_t zoom, bool plus) {
+  constexpr int32_t cnLowest = 20, cnHighest = 900000;
+  if (plus ? zoom >= cnHighest : zoom <= cnLowest) return zoom;
+  const int32_t step = zoom < 100 ? 5 : zoom < 600 ? 40 : zoom < 2000 ? 100 : 500;
+  return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
+}
+
+int32_t zoom_anchored_scroll(int32_t scroll, int32_t anchor, int32_t old_layer, int32_t new_layer) {
+  if (old_layer <= 0) return scroll;
+  const double kept = double(scroll) + anchor;
+  return int32_t(std::nearbyint(double(new_layer) * kept / old_layer)) - anchor;
+}
+
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer) {
+  return zoom_anchored_scroll(scroll, client / 2, old_layer, new_layer);
+}
+
 rViewPlace tool_preview_place(double box_w, double box_h, double scene_w, double scene_h) {
   rViewPlace place;
   if (!(box_w > 0) || !(box_h > 0) || !std::isfinite(box_w) || !std::isfinite(box_h)) return place;

@@ -29,6 +29,17 @@ struct rViewChoice {
 // client size; else 1:1, the zoom being the extent's width in percent of the client's.
 rViewChoice canvas_view_choose(const rViewExtent& extent, int32_t client_width, int32_t client_height);
 
+// The zoom after "+" (plus) or "-" from zoom percent: steps of 5 below 100, 40 to 599, 100
+// to 1999, 500 from 2000, within 20 to 900000; the zoom itself when already at the bound.
+int32_t zoom_step(int32_t zoom, bool plus);
+
+// The scroll position along one axis that keeps the layer pixel under the client point
+// anchor in place when the layer goes from old_layer to new_layer pixels: round(new_layer x
+// (scroll + anchor) / old_layer) - anchor; the scroll itself for an empty old layer.
+int32_t zoom_anchored_scroll(int32_t scroll, int32_t anchor, int32_t old_layer, int32_t new_layer);
+// The same about the view's centre: the anchor client div 2.
+int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
+
 // The tool preview's placing of a box of box_w x box_h (the tool's extent widened by 10, or
 // its preview rectangle): at its own size centred in the scene when it fits, else the whole
 // scene (mapped with the aspect kept and centred). Not mapped for a box that is empty or

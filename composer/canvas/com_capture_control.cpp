@@ -409,8 +409,9 @@ void TCaptureControl::UpdateCanCrop() {
 void TCaptureControl::SetZoom(int32_t percent, int32_t view_width, int32_t view_height, bool fit) {
   if (percent != 0) mZoom = percent;
   mComposer->SetZoomLabel(std::to_string(mZoom) + " %");
-  if (view_width != 0) mViewWidth = view_width;
-  if (view_height != 0) mViewHeight = view_height;
+  // The layers always take the view's size: the zoom band and the zoom history read it here.
+  if (view_width != 0) mViewWidth = mLayerWidth = view_width;
+  if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = false;
   mActualMargin = 0;
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
@@ -424,8 +425,8 @@ void TCaptureControl::SetZoomActualSize(int32_t percent, int32_t view_width, int
                                         bool fit) {
   if (percent != 0) mZoom = percent;
   mComposer->SetZoomLabel("1 : 1");
-  if (view_width != 0) mViewWidth = view_width;
-  if (view_height != 0) mViewHeight = view_height;
+  if (view_width != 0) mViewWidth = mLayerWidth = view_width;
+  if (view_height != 0) mViewHeight = mLayerHeight = view_height;
   mActualSize = true;
   mActualMargin = margin;
   if (gCaptureCommons) gCaptureCommons->auto_fit = fit;
@@ -553,6 +554,7 @@ void TCaptureControl::RenderOverlay() {
 
 void TCaptureControl::HoverAt(int32_t cx, int32_t cy, int32_t, int32_t, bool ctrl, bool shift) {
   const int32_t old = mHoverPart;
+  mHoverTestX = cx, mHoverTestY = cy;
   mHovered = nullptr;
   mHoverPart = HP_NONE;
   mHoverToolText = false;
@@ -849,7 +851,10 @@ bool TCaptureControl::PerspectiveValid(const rCapEntry& e) const {
 }
 
 void TCaptureControl::keyPressEvent(QKeyEvent* event) {
-  if (!CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
+  // A letter with Ctrl, Alt or Super is a chord of the desktop or the menus (Ctrl+W, Ctrl+Q,
+  // Ctrl+D), never an edit.
+  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (chord || !CanvasKeyDown(event->key())) TQLNCompositeCustomControl::keyPressEvent(event);
 }
 
 void TCaptureControl::wheelEvent(QWheelEvent* event) {

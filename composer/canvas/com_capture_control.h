@@ -138,6 +138,7 @@ public:
   // ---- the tick ----
   // The hover at a content point (cx, cy) with the client point (x, y), as the tick
   // computes it with the keyboard's modifiers; every region is asked at the content point.
+  // A press at another content point than the last hover's tests there first.
   void HoverAt(int32_t cx, int32_t cy, int32_t x, int32_t y, bool ctrl, bool shift);
   // Posts request bits; the tick serves them delay_ms after the last request.
   void RequestUpdate(uint8_t bits, int32_t delay_ms) { mUpdates.Request(bits, delay_ms); }
@@ -199,6 +200,11 @@ public:
   int32_t mCropLimit[2] = {};          // the upper limits of the dragged crop margins
   bool mDrawing = false;               // the running drag was begun by DrawDown
   bool mReselect = false;              // once the grab ends, the release selects the entry again
+  // The scene point of the last left press that no double click has taken yet: the double
+  // click of the pair acts there, where the user aimed, also when the canvas moved under the
+  // pointer between the two presses (the first one showed the editing page).
+  bool mPairPending = false;
+  double mPairX = 0, mPairY = 0;
   // Shows the view at percent of the window's size (the fitted view grown): both scene layers
   // take that size, scrolled to the top left; the composition renders only the window's part
   // above 150 percent. For the composer's zoom commands and for tests at a zoom.
@@ -238,6 +244,9 @@ public:
   void ShowView(const rZoomEntry& view);
   // The view as ShowView takes it.
   rZoomEntry CurrentView() const;
+  // A click of the zoom tool at client point (x, y): one "+" step of the composer's zoom,
+  // the layer point under (x, y) kept there, the view before remembered for a zoom-back.
+  void ZoomStepAbout(double x, double y);
   // The edit dialogs of the selected placed text or callout tool at a point of the screen.
   void EditPlacedText(int32_t screen_x, int32_t screen_y);
   void EditPlacedCallout(bool number, int32_t screen_x, int32_t screen_y);
@@ -323,6 +332,8 @@ private:
   int32_t mHoverPart = HP_NONE;
   bool mHoverToolText = false;
   rCapEntry* mHovered = nullptr;
+  // The content point the last hover test was made at.
+  int32_t mHoverTestX = INT32_MIN, mHoverTestY = INT32_MIN;
   rCapEntry* mShown = nullptr;
   rCapEntry* mSelected = nullptr;
   rCapEntry* mSelectedPointer = nullptr;

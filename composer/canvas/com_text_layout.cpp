@@ -8,6 +8,7 @@
 #include "capture/records/com_annot_attr.h"
 #include "capture/records/com_numbering_attr.h"
 #include "composer/model/com_capture.h"
+#include "framework/text/zef_stored_text.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
@@ -103,6 +104,12 @@ void layout_entry_text(cRendererSurface& rs, cFont& font, rCapEntry& e, bool rec
     e.dims_dx = e.dims_dy = cnNoLayoutSide;
   }
   if (recentre) recentre_on_pointer(e);
+}
+
+const cStoredTextPage& entry_text_page(const rCapEntry& entry) {
+  rTextAttrView a;
+  if (!text_attrs(entry, a)) return cStoredTextPage::System();
+  return cStoredTextPage::ForLocale(*a.loc_lang, *a.loc_cntr, *a.loc_vrnt);
 }
 
 int32_t renumber_entries(cCapture& capture) {

@@ -16,6 +16,7 @@
 class cCapture;
 class cFont;
 class cRendererSurface;
+class cStoredTextPage;
 struct rCapEntry;
 
 // What an entry marked empty shows until text is entered.
@@ -38,6 +39,10 @@ int32_t renumber_entries(cCapture& capture);
 // Lays out the badge text of an ANNOT or TEXT entry and sizes the badge; a number-only entry
 // becomes a square of the badge's width.
 void layout_number_text(cRendererSurface& scratch, cFont& font, rCapEntry& entry, bool recentre);
+
+// The code page an ANNOT's or TEXT's text and custom number are stored in: its locale's
+// (framework/text/zef_stored_text.h); the system page for other kinds.
+const cStoredTextPage& entry_text_page(const rCapEntry& entry);
 
 // num_x, num_y of a numbered entry, in its unrotated frame.
 void place_number_badge(rCapEntry& entry);

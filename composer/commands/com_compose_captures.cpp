@@ -140,7 +140,7 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
   bool single = false;
   {
     std::lock_guard hold(gCaptureLock);
-    if ((o.is_capture && commons.nw_afcapt) || o.clear) {
+    if ((o.is_capture && commons.nw_afcapt && !o.keep) || o.clear) {
       canvas_forget_entries(window ? window->Canvas() : nullptr);
       gCapture->Clear();
     }
@@ -182,6 +182,9 @@ void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageO
     if (commons.UsesWatermarkImage()) window->RequestWatermarkRender(100);
   }
   if (!o.show) return;
+  // Shown or waiting for the composer, the picture is work that New and Exit must not drop
+  // unasked.
+  gCaptureModified = true;
   if (window) {
     PresentComposition(*window);
     window->UpdateDimensionsInfo();
@@ -390,19 +393,6 @@ rCapEntry* SelectedEntry(const TCaptureControl* canvas, int32_t& how) {
     return entry;
   }
   return nullptr;
-}
-
-int32_t zoom_step(int32_t zoom, bool plus) {
-  constexpr int32_t cnLowest = 20, cnHighest = 900000;
-  if (plus ? zoom >= cnHighest : zoom <= cnLowest) return zoom;
-  const int32_t step = zoom < 100 ? 5 : zoom < 600 ? 40 : zoom < 2000 ? 100 : 500;
-  return plus ? std::min(zoom + step, cnHighest) : std::max(zoom - step, cnLowest);
-}
-
-int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer) {
-  if (old_layer <= 0) return scroll;
-  const double centre = double(scroll) + client / 2;
-  return int32_t(std::nearbyint(double(new_layer) * centre / old_layer)) - client / 2;
 }
 
 bool tools_designer_built() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "composer/canvas/com_canvas_view.h"
 #include "composer/model/com_capture.h"
 
 class TCaptureControl;
@@ -26,11 +27,13 @@ struct rAddImageOptions {
   int32_t x = 0, y = 0;    // the place; 0: automatic for that coordinate
   bool show = true;        // present it (or ask the shell to open the composer)
   bool clear = false;      // start a new composition with it
+  bool keep = false;       // a capture added to what is there, whatever nw_afcapt says
 };
 
 // Takes the bitmap over (the variable becomes null) and appends it as an IMAGE entry; an
-// empty variable does nothing at all. Without a window and with show on, the shell is
-// asked to open the composer at its next tick.
+// empty variable does nothing at all. With show on the composition counts as changed,
+// whether a composer is shown or not (without one the shell is asked to open the composer
+// at its next tick), so nothing captured is dropped without the unsaved-changes question.
 void AddCapturedImage(iComposeWindow* window, cBitmap*& bitmap, const rAddImageOptions& options);
 
 // "Add Image": asks for an image file (in path_imgs, else the data folder's "Images/") and
@@ -73,14 +76,8 @@ void PresentComposition(iComposeWindow& window);
 // selected through its pointer or line (how 2), else null (how 0).
 rCapEntry* SelectedEntry(const TCaptureControl* canvas, int32_t& how);
 
-// The zoom after "+" (plus) or "-" from zoom percent: steps of 5 below 100, 40 to 599, 100
-// to 1999, 500 from 2000, within 20 to 900000; the zoom itself when already at the bound.
-int32_t zoom_step(int32_t zoom, bool plus);
-
-// The scroll position along one axis that keeps the view's centre in place when the layer
-// goes from old_layer to new_layer pixels: round(new_layer x (scroll + client div 2) /
-// old_layer) - client div 2; the scroll itself for an empty old layer.
-int32_t zoom_centred_scroll(int32_t scroll, int32_t client, int32_t old_layer, int32_t new_layer);
+// zoom_step and zoom_centred_scroll, which the zoom commands use, are the canvas's
+// (com_canvas_view.h): its zoom tool steps the same way.
 
 // Whether this build has the tools designer: its command and start tile stay disabled
 // without it (the build defines ZEF_TOOLS_DESIGNER once the designer's program is there).

@@ -39,37 +39,12 @@ constexpr int32_t cnThumbnailSide = 160;
 constexpr uint8_t cnBoxCustom = 5;
 
 // The stand-in without a window: the program's own boxes and dialogs.
-class cDefaultComposeWindow : public iComposeWindow {
+class cDefaultComposeWindow : public cSilentComposeWindow {
 public:
   int32_t MessageBox(const rMessageBoxOptions& options) override { return message_box(options); }
   std::string AskFileName(const rFileQuestion& question) override { return ask_file_name(nullptr, question); }
   void ShowWait(const std::string& text) override { mWait = wait_window_show(text, nullptr); }
   void HideWait() override { mWait.reset(); }
-  QWidget* Form() override { return nullptr; }
-  TCaptureControl* Canvas() override { return nullptr; }
-  TCaptureScene* Scene() override { return nullptr; }
-  void UpdateFileNameStatus(bool) override {}
-  void UpdateDimensionsInfo() override {}
-  void UpdateHint() override {}
-  void BuildOutputFileName() override {}
-  void BuildSendFileName() override {}
-  void UpdateNewCommand() override {}
-  void RefreshSceneSizeControls() override {}
-  void ReopenChanged() override {}
-  void ShowDirectOutputName(const std::string&) override {}
-  void SetLoading(bool) override {}
-  void SyncControls() override {}
-  void ClearRevertState() override {}
-  void SyncSceneProfile() override {}
-  void ShowCompositionTab(bool) override {}
-  void ZoomActualSize() override {}
-  void ZoomFit() override {}
-  void RefreshScene() override {}
-  void RequestBackgroundRender(int32_t, int32_t) override {}
-  void RequestWatermarkRender(int32_t) override {}
-  void PrepareBackgroundImage() override {}
-  void PrepareWatermarkImage() override {}
-  void BringToFront() override {}
 
 private:
   std::unique_ptr<TFormWait> mWait;
@@ -96,20 +71,21 @@ std::string with_composition_extension(const std::string& name) {
   return path.string();
 }
 
-// The display copies and the text layouts of a list just read; false when an entry lacks
-// what its kind needs (the document is then refused as a whole).
-bool prepare_opened_entries(cCapture& capture, cFont& font) {
+// The display copies and the text layouts of a list just read. The read refused a list
+// with an entry that lacks what its kind needs (complete_entries) before putting anything
+// in place, so nothing here can fail after the swap.
+void prepare_opened_entries(cCapture& capture, cFont& font) {
   renumber_entries(capture);
   cRendererSurface scratch;
   for (rCapEntry* e = capture.FirstEntry(); e; e = capture.NextEntry(e)) {
     switch (e->kind) {
       case CAP_IMAGE:
-        if (!e->img_source) return false;
+        if (!e->img_source) break;
         MakeFramedImage(e->img_source.get(), e->img_display, e->img_reduced, false, 0, 0, e->iscapt);
         break;
       case CAP_ANNOT:
       case CAP_TEXT:
-        if (e->kind == CAP_ANNOT ? !e->tool_annot : !e->tool_text) return false;
+        if (e->kind == CAP_ANNOT ? !e->tool_annot : !e->tool_text) break;
         layout_entry_text(scratch, font, *e, false);
         layout_number_text(scratch, font, *e, false);
         place_number_badge(*e);
@@ -119,17 +95,10 @@ bool prepare_opened_entries(cCapture& capture, cFont& font) {
         e->cbox_r = int32_t(std::nearbyint(e->dims_dx)), e->cbox_b = int32_t(std::nearbyint(e->dims_dy));
         e->rbox_l = e->bbox_l, e->rbox_t = e->bbox_t, e->rbox_r = e->bbox_r, e->rbox_b = e->bbox_b;
         break;
-      case CAP_SHAPE:
-        if (!e->tool_shape) return false;
-        break;
-      case CAP_LINE:
-        if (!e->tool_line) return false;
-        break;
       default:
         break;
     }
   }
-  return true;
 }
 
 struct rWriteOutcome {
@@ -347,11 +316,7 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
       cancelled = !opened && (job->UserCancelled() || answer == DLG_RESULT_CANCEL);
       if (!opened) job->GetErrorText(errRunTime, reason);
     }
-    // An entry without what its kind needs refuses the document as a whole.
-    if (opened && !prepare_opened_entries(*gCapture, *scene->Font())) {
-      opened = false;
-      reason = "Wrong file format or data corruption !~)(code 6)";
-    }
+    if (opened) prepare_opened_entries(*gCapture, *scene->Font());
   }
 
   if (opened) {
@@ -373,22 +338,21 @@ bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name) {
     if (window.Scene()) window.Scene()->Invalidate(true, 0, 0);
     if (canvas) canvas->SetModified(true);
     gCaptureFileName = file_name;
+    gCaptureModified = false;
     reopen_add(file_name);
     window.ReopenChanged();
-  } else {
-    if (!cancelled)
-      window.MessageBox({.kind = 1,
-                         .title = "Can't Open",
-                         .text = composition_open_failure_text(file_name, reason),
-                         .buttons = DLG_BIT_OK,
-                         .width = 440,
-                         .height = 300,
-                         .owner_form = window.Form(),
-                         .position = PLACE_CENTER});
-    clear_composition(&window);
-    gCaptureFileName.clear();
+  } else if (!cancelled) {
+    // The read put nothing in place: the composition on the canvas, its name and its
+    // changed mark are the work the user had, and stay.
+    window.MessageBox({.kind = 1,
+                       .title = "Can't Open",
+                       .text = composition_open_failure_text(file_name, reason),
+                       .buttons = DLG_BIT_OK,
+                       .width = 440,
+                       .height = 300,
+                       .owner_form = window.Form(),
+                       .position = PLACE_CENTER});
   }
-  gCaptureModified = false;
   window.UpdateFileNameStatus(true);
   return opened;
 }

@@ -71,8 +71,10 @@ bool confirm_save_changes(iComposeWindow* window, std::string_view action);
 void Open1Click(iComposeWindow& window);
 // Opens the document into the composition (text form or container, chosen by the first 18
 // bytes). On success the composition, the settings and the window show it; it is named and
-// unmodified and heads the "Reopen" list. On failure "Can't Open" (not after a user's
-// cancel), an empty unnamed composition. Either way unmodified. True on success.
+// unmodified and heads the "Reopen" list. The document is read into staged copies, its
+// entries checked, and put in place only when whole: on failure "Can't Open" (not after a
+// user's cancel), and the composition, its name, its changed mark and the scene settings
+// stay as they were. True on success.
 bool OpenCompositionFile(iComposeWindow& window, const std::string& file_name);
 
 // ---- saving ----

@@ -81,3 +81,38 @@ public:
   // The window to the foreground (restored when minimised).
   virtual void BringToFront() = 0;
 };
+
+// A window that shows nothing: every call does nothing and answers nothing (0, empty, null).
+// The window-less stand-in and the fuzz targets derive from it and answer what they need.
+class cSilentComposeWindow : public iComposeWindow {
+public:
+  int32_t MessageBox(const rMessageBoxOptions&) override { return 0; }
+  std::string AskFileName(const rFileQuestion&) override { return {}; }
+  void ShowWait(const std::string&) override {}
+  void HideWait() override {}
+  QWidget* Form() override { return nullptr; }
+  TCaptureControl* Canvas() override { return nullptr; }
+  TCaptureScene* Scene() override { return nullptr; }
+  void UpdateFileNameStatus(bool) override {}
+  void UpdateDimensionsInfo() override {}
+  void UpdateHint() override {}
+  void BuildOutputFileName() override {}
+  void BuildSendFileName() override {}
+  void UpdateNewCommand() override {}
+  void RefreshSceneSizeControls() override {}
+  void ReopenChanged() override {}
+  void ShowDirectOutputName(const std::string&) override {}
+  void SetLoading(bool) override {}
+  void SyncControls() override {}
+  void ClearRevertState() override {}
+  void SyncSceneProfile() override {}
+  void ShowCompositionTab(bool) override {}
+  void ZoomActualSize() override {}
+  void ZoomFit() override {}
+  void RefreshScene() override {}
+  void RequestBackgroundRender(int32_t, int32_t) override {}
+  void RequestWatermarkRender(int32_t) override {}
+  void PrepareBackgroundImage() override {}
+  void PrepareWatermarkImage() override {}
+  void BringToFront() override {}
+};

@@ -95,6 +95,12 @@ rGeometryPage geometry_page(const rCapEntry* e, int32_t how) {
   const bool pointer = e->kind == CAP_ANNOT;  // only its pointer is selected (how 2)
   if (e->kind != CAP_LINE && !pointer) {
     p.keep_others = true;
+    // The placed tools but the magnifier show no position here: X and Y would otherwise
+    // keep, editable, those of the object shown before.
+    if (e->kind >= CAP_TOOL_LINE && e->kind <= CAP_TOOL_CALLOUT) {
+      p.position_enabled = false;
+      p.empty_position = true;
+    }
     return p;
   }
   p.width_caption = pointer ? "Ending Shift X" : "Ending X";

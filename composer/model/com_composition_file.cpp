@@ -9,7 +9,7 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_capture_config.h"
 #include "composer/model/com_capture.h"

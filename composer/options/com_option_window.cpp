@@ -17,7 +17,7 @@
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

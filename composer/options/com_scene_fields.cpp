@@ -14,7 +14,7 @@
 #include "elements/model/com_gradient.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/render/paint/zef_renderer_files.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

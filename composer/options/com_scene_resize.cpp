@@ -6,7 +6,7 @@
 #include "controls/jobs/qln_commons_names.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_graphics_state.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

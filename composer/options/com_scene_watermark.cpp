@@ -9,10 +9,10 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
-#include "framework/core/zef_base_text.h"
 #include "elements/model/com_gradient.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/render/paint/zef_renderer_files.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

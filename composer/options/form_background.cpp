@@ -15,8 +15,8 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_label.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

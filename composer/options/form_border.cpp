@@ -7,8 +7,8 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_label.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 TFormBorder::TFormBorder(int32_t left, int32_t top, const rSceneEdit& edit)
     : TOptionWindow(OPTION_BORDER, 221, 219, left, top, edit), ChooseColor(option_color_dialog) {

@@ -8,8 +8,8 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/common/com_validate_edit.h"
 #include "tools/common/com_validate_rules.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 TFormMargin::TFormMargin(int32_t left, int32_t top, const rSceneEdit& edit)
     : TOptionWindow(OPTION_MARGIN, 331, 303, left, top, edit) {

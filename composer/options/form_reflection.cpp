@@ -4,8 +4,8 @@
 
 #include "capture/records/com_composition_attr.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 TFormReflection::TFormReflection(int32_t left, int32_t top, const rSceneEdit& edit)
     : TOptionWindow(OPTION_REFLECTION, 221, 219, left, top, edit) {

@@ -23,8 +23,8 @@
 #include "framework/render/text/zef_font.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <cmath>
 
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_dest_fn.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
-#include "capture/settings/com_dest_fn.h"
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 QString output_shown_name(const std::string& name) {
   return QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));

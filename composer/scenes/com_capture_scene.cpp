@@ -64,7 +64,7 @@ TCaptureScene::~TCaptureScene() {
   }
 }
 
-rObjectDrawing TCaptureScene::ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom) const {
+rObjectDrawing TCaptureScene::ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom) {
   return {.rs = &rs,
           .canvas = canvas,
           .zoom = zoom,
@@ -72,7 +72,8 @@ rObjectDrawing TCaptureScene::ObjectDrawing(cRendererSurface& rs, bool canvas, d
           .font = mFont.get(),
           .pair_surface = mSurfaces[2].get(),
           .pair_renderer = mRenderers[2].get(),
-          .place_filter = canvas ? uint8_t(IMAGE_FILTER_BICUBIC) : uint8_t(0xFF)};
+          .place_filter = canvas ? uint8_t(IMAGE_FILTER_BICUBIC) : uint8_t(0xFF),
+          .samples = this};
 }
 
 void TCaptureScene::SetOutputImage(cBitmap* output) {

@@ -153,7 +153,8 @@ public:
   cFontWinTT* Font() const { return mFont.get(); }
   // How a rendering on rs draws the objects (capture_draw_entry): with the scene font and
   // the scene's third drawing pair; canvas: the canvas build at that zoom (percent).
-  rObjectDrawing ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom) const;
+  // Magnifiers without a sample take theirs from this scene's sampling surface.
+  rObjectDrawing ObjectDrawing(cRendererSurface& rs, bool canvas, double zoom);
 
   cBitmap* Band() const { return mBand.get(); }
 

@@ -1,6 +1,6 @@
 #include "composer/scenes/com_scene_bitmaps.h"
 
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 

@@ -11,7 +11,7 @@
 #include "online/help/form_help.h"
 
 void compose_fill_calls(rCaptureCalls& calls) {
-  calls.AddCapturedImage = [](cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
+  calls.AddCapturedImage = [](cBitmap*& image, const rCapturePlacement& placement, eCaptureInto into, bool show,
                               const std::string& title) {
     AddCapturedImage(gComposer, image,
                      {.cbox_l = placement.x,
@@ -21,7 +21,8 @@ void compose_fill_calls(rCaptureCalls& calls) {
                       .title = title,
                       .is_capture = true,
                       .show = show,
-                      .clear = clear_first});
+                      .clear = into == CAPTURE_INTO_NEW,
+                      .keep = into == CAPTURE_INTO_EXISTING});
   };
   calls.composer_open = [] { return gComposer != nullptr; };
   calls.clear_document = [] {

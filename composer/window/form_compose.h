@@ -223,7 +223,7 @@ public:
   void RunJobBehindBox(cWorker& job, const std::string& text) override;
   void AddImageAtPoint(int32_t x, int32_t y) override;
   void ZoomRequestTooLarge(int32_t percent) override;
-  bool EditText(std::string& text, int32_t screen_x, int32_t screen_y) override;
+  bool EditText(std::string& text, const cStoredTextPage& page, int32_t screen_x, int32_t screen_y) override;
   bool EditPlacedText(cViewText& view, const std::string& text, int32_t screen_x, int32_t screen_y) override;
   bool EditPlacedCallout(cViewCallout& view, const std::string& text, bool number, int32_t screen_x,
                          int32_t screen_y) override;

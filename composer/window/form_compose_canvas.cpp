@@ -256,9 +256,9 @@ void TFormCompose::AddImageAtPoint(int32_t x, int32_t y) { ::AddImageAtPoint(*th
 
 void TFormCompose::ZoomRequestTooLarge(int32_t percent) { zoom_request_too_large(this, percent); }
 
-bool TFormCompose::EditText(std::string& text, int32_t screen_x, int32_t screen_y) {
+bool TFormCompose::EditText(std::string& text, const cStoredTextPage& page, int32_t screen_x, int32_t screen_y) {
   std::string edited = text;
-  TFormEditText editor(this, screen_x, screen_y, &edited, false);
+  TFormEditText editor(this, screen_x, screen_y, &edited, false, page);
   if (editor.exec() != 1) return false;
   text = edited;
   return true;

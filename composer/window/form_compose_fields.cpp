@@ -269,6 +269,10 @@ void TFormCompose::UpdateGeometryPanel() {
   if (p.empty_values) {
     for (TSpinEditGauge* s : {f.objX, f.objY, f.objW, f.objH, f.objSX, f.objSY}) show_empty(s);
   }
+  if (p.empty_position) {
+    show_empty(f.objX);
+    show_empty(f.objY);
+  }
   if (p.fill_position) {
     show_value(f.objX, p.x);
     show_value(f.objY, p.y);

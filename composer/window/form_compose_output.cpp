@@ -23,7 +23,7 @@
 #include "framework/core/zef_base_text.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 struct TFormCompose::rOutputPanel {
   // "File"

@@ -19,9 +19,9 @@
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
-#include "tools/dialogs/com_color_popup.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

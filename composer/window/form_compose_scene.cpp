@@ -32,11 +32,11 @@
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_resize_preview.h"
 #include "composer/canvas/com_capture_control.h"
-#include "composer/model/com_capture.h"
-#include "composer/model/com_composition_profiles.h"
 #include "composer/commands/com_compose_captures.h"
 #include "composer/commands/com_compose_status.h"
 #include "composer/commands/com_image_commands.h"
+#include "composer/model/com_capture.h"
+#include "composer/model/com_composition_profiles.h"
 #include "composer/options/com_option_window.h"
 #include "composer/options/com_scene_panel_rules.h"
 #include "composer/options/com_scene_resize.h"
@@ -56,10 +56,10 @@
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_validate_edit.h"
 #include "tools/common/com_validate_rules.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
 #include "tools/dialogs/form_tool_magn.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "framework/core/zef_base_text.h"
 #include "online/send/form_send_log.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 namespace {
 

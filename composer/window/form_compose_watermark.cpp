@@ -19,8 +19,8 @@
 #include "capture/settings/com_installs.h"
 #include "composer/commands/com_compose_window.h"
 #include "composer/options/com_scene_watermark.h"
-#include "composer/window/form_compose.h"
 #include "composer/options/form_watermark.h"
+#include "composer/window/form_compose.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/widgets/qln_button.h"
@@ -30,10 +30,10 @@
 #include "controls/widgets/qln_label.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_spin_gauge.h"
-#include "tools/dialogs/com_color_choice.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_color_choice.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
 #include "framework/render/context/zef_graphics_state.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 
 int32_t gKeyOptOpen = 0;
 

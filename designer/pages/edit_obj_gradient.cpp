@@ -12,7 +12,7 @@
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_renderer.h"
-#include "tools/dialogs/com_dialog_widgets.h"
+#include "tools/kit/com_dialog_widgets.h"
 #include "tools/dialogs/form_gradient.h"
 #include "views/com_tool_attrs.h"
 

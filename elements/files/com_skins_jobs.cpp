@@ -116,7 +116,8 @@ cSaveSkin::cSaveSkin(rSkinSingleRoot* root, std::string_view file_name, std::str
       mIsElements(options.is_elements),
       mKind(options.kind),
       mForceThumbnail(options.force_thumbnail),
-      mNoThumbnail(options.no_thumbnail) {
+      mNoThumbnail(options.no_thumbnail),
+      mSavedAt(options.saved_at) {
   SetState(JOB_READY);
 }
 
@@ -272,7 +273,10 @@ void cSaveSkin::Save() {
   if (!document.Rewrite()) fail("Failed to create document !~)(code 7)");
   rDate date{};
   rTime time{};
-  datetime_now(date, time);
+  if (mSavedAt)
+    date = mSavedAt->date, time = mSavedAt->time;
+  else
+    datetime_now(date, time);
   document.WriteLine("~}");
   document.WriteLine("~{#ZodiZero = 1.00 }");
   document.WriteLine("~{#Content  = \"Tarnquill\" }");

@@ -35,6 +35,7 @@
 
 class cFlow;
 class cXFile;
+struct rDateTime;
 
 // The thumbnail is rendered at this size; a box smaller than the document enlarges the
 // rendering so that the box keeps this size, up to cnThumbnailMaxSide pixels a side: a box
@@ -74,6 +75,9 @@ struct rSaveSkinOptions {
   bool no_thumbnail = false;     // no thumbnail is written
   cFlow* flow = nullptr;         // the container goes into it, and the file name is not used
   cBitmap* thumbnail = nullptr;  // stored in place of the rendered one
+  // The save time the document names, in place of now: files the build carries are the
+  // same bytes when they are saved again unchanged.
+  const rDateTime* saved_at = nullptr;
 };
 
 class cSaveSkin : public cWorker {
@@ -109,6 +113,7 @@ private:
   uint8_t mKind;
   bool mForceThumbnail;
   bool mNoThumbnail;
+  const rDateTime* mSavedAt;
   int32_t mLastBlock = 0;
   std::atomic<int32_t> mProgress{0};
   std::atomic<bool> mUserCancel{false};

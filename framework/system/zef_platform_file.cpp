@@ -754,6 +754,14 @@ bool file_move(std::string_view source, std::string_view target, int32_t flags) 
   });
 }
 
+bool file_same(std::string_view a, std::string_view b) {
+  const auto usable = [](std::string_view name) { return !name.empty() && name.find('\0') == std::string_view::npos; };
+  if (!usable(a) || !usable(b)) return false;
+  rIdentity x, y;
+  return identity_of(std::string(a), x) && identity_of(std::string(b), y) && x.device == y.device &&
+         x.inode == y.inode;
+}
+
 bool file_remove(std::string_view name) {
   return zef_guarded(nullptr, false, [&] {
     if (blank(name)) return false;

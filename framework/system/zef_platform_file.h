@@ -122,6 +122,9 @@ bool file_copy_fn(const cFileName* source, cFileName* target, int32_t flags);
 // same step as the move; with cnFileMoveCopy a move to another file system copies and
 // removes the source once the copy is safely written.
 bool file_move(std::string_view source, std::string_view target, int32_t flags);
+// Whether two names lead to the same file or folder, links followed: decided by the
+// file's identity, not by comparing names. False when either is missing.
+bool file_same(std::string_view a, std::string_view b);
 // Removes a file (a symbolic link itself, never what it points to).
 bool file_remove(std::string_view name);
 bool file_remove_fn(cFileName* name);

@@ -334,6 +334,87 @@ bool dir_set_current(std::string_view directory) {
   return chdir(std::string(directory).c_str()) == 0;
 }
 
+namespace {
+
+// The levels of an absolute folder, each ending with "/": "/a/", "/a/b/"; empty components
+// and "." are passed over. False for a relative folder, a NUL or a ".." component, which
+// would name a level by another one.
+bool path_levels(std::string_view folder, std::vector<std::string>& levels) {
+  levels.clear();
+  if (folder.empty() || folder.front() != '/' || has_zero(folder)) return false;
+  std::string level = "/";
+  size_t start = 1;
+  while (start < folder.size()) {
+    size_t end = folder.find('/', start);
+    if (end == std::string_view::npos) end = folder.size();
+    const std::string_view part = folder.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return false;
+    level += part;
+    level += '/';
+    levels.push_back(level);
+  }
+  return true;
+}
+
+// The last component of a level ("/a/b/" gives "b").
+std::string level_name(const std::string& level) {
+  const size_t end = level.size() - 1;
+  const size_t cut = level.rfind('/', end - 1);
+  return level.substr(cut + 1, end - cut - 1);
+}
+
+}  // namespace
+
+bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const rMakePathOptions& options) {
+  std::vector<std::string> levels;
+  if (!path_levels(folder, levels)) return false;
+  const mode_t mode = mode_t(options.mode) & 07777;
+  // The first level that must be real.
+  size_t checked = levels.size();
+  std::vector<std::string> base;
+  if (!options.real_below.empty() && path_levels(options.real_below, base) && base.size() <= levels.size() &&
+      (base.empty() || levels[base.size() - 1] == base.back()))
+    checked = base.size();
+
+  for (size_t i = 0; i < checked; ++i) {
+    if (dir_exists(levels[i])) continue;
+    if (mkdir(levels[i].c_str(), mode) != 0) {
+      if (errno == EEXIST && dir_exists(levels[i])) continue;
+      return false;
+    }
+    if (chmod(levels[i].c_str(), mode) != 0) return false;
+    if (made) made->push_back(levels[i]);
+  }
+  // Below the trusted part every level is entered through the one above it, never through
+  // a link, so what is checked is what is made and later written into.
+  int fd = open(checked == 0 ? "/" : levels[checked - 1].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (size_t i = checked; i < levels.size(); ++i) {
+    const std::string name = level_name(levels[i]);
+    constexpr int cnEnter = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int sub = openat(fd, name.c_str(), cnEnter);
+    if (sub < 0 && errno == ENOENT) {
+      const bool created = mkdirat(fd, name.c_str(), mode) == 0;
+      if (created || errno == EEXIST) sub = openat(fd, name.c_str(), cnEnter);
+      if (sub >= 0 && created) {
+        if (fchmod(sub, mode) != 0) {
+          close(sub);
+          sub = -1;
+        }
+        if (made) made->push_back(levels[i]);
+      }
+    }
+    close(fd);
+    // ELOOP or ENOTDIR: a link or a file stands where a folder must be.
+    if (sub < 0) return false;
+    fd = sub;
+  }
+  close(fd);
+  return true;
+}
+
 bool dir_temporary(cFileName* name) {
   if (!name) return false;
   const char* folder = std::getenv("TMPDIR");

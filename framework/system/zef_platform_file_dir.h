@@ -67,6 +67,26 @@ bool rm_dir_all(cFileName* name);
 // source is refused.
 int32_t dir_copy_all(std::string_view source, std::string_view target);
 bool dir_set_current(std::string_view directory);
+
+// Makes every missing level of an absolute folder, outermost first, each with exactly the
+// options' permissions (the umask aside), and appends the full name of each level it made,
+// ending with "/", to made (may be null):
+//
+//   std::vector<std::string> made;
+//   mkdir_path("/opt/P/iData/Tools/", &made, {.real_below = "/opt/P/"});
+//   // made: "/opt/P/iData/", "/opt/P/iData/Tools/" when only "/opt/P/" was there
+//
+// Levels at or above real_below are taken as the system resolves them (a link there is the
+// owner's choice); every level below it must be a real folder, existing or made here, and is
+// entered without following a link, so nothing is made or written through a symbolic link
+// planted below it. A link or anything but a folder there refuses, as does a level that
+// cannot be made; the answer is then false, with the levels made so far kept and listed.
+// An empty real_below, or one that is no ancestor of the folder, checks no level.
+struct rMakePathOptions {
+  int32_t mode = 0755;
+  std::string_view real_below{};
+};
+bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const rMakePathOptions& options = {});
 // The process's temporary folder ($TMPDIR when it is a folder, else /tmp), with a final "/".
 bool dir_temporary(cFileName* name);
 std::unique_ptr<cFileName> dir_temporary_name();

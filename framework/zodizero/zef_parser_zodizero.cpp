@@ -208,6 +208,10 @@ void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_
   flow.WriteLine(line);
 }
 
+std::string zodizero_literal(std::string_view text) {
+  return text.empty() ? std::string() : "~(" + zodizero_quoted(text) + ")";
+}
+
 std::string zodizero_quoted(std::string_view text) {
   // A quoted part holds no control character: each is written as a code between parts.
   static constexpr char cnHex[] = "0123456789ABCDEF";

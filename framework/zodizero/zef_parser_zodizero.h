@@ -501,6 +501,9 @@ void zodizero_write_setting(cWriteFlow& flow, std::string_view key, std::string_
 // 32), which a quoted part cannot hold, is written as a code joined to the parts around it
 // ("a"+$09+"b").
 std::string zodizero_quoted(std::string_view text);
+// Rich-text mark-up that shows the text exactly as it is: a quoted data sequence "~(...)"
+// (empty for an empty text), for names and messages set into a message of mark-up.
+std::string zodizero_literal(std::string_view text);
 // The text bare when it reads back as a word (a letter or "_", then letters, digits and
 // "_"), else zodizero_quoted: for names that documents write bare where they can.
 std::string zodizero_word_or_quoted(std::string_view text);

@@ -8,9 +8,7 @@
 #include "online/jobs/com_output_jobs.h"
 #include "online/send/com_send_log.h"
 
-std::string send_markup_literal(std::string_view text) {
-  return text.empty() ? std::string() : "~(" + zodizero_quoted(text) + ")";
-}
+std::string send_markup_literal(std::string_view text) { return zodizero_literal(text); }
 
 std::string send_progress_text(std::string_view first_line, std::string_view output_name,
                                const std::vector<std::pair<std::string, std::string>>& details) {

@@ -95,6 +95,10 @@ QAction* add_spacer(QMenu* menu) {
   return action;
 }
 
+// A top-level window of Qt's own, which the program did not make: on X11 the tray icon is
+// a window of Qt's embedded in the tray host, and closing it takes the icon away.
+bool window_of_qt(const QWidget* window) { return window->inherits("QSystemTrayIconSys"); }
+
 // The program's icon for the tray: the capture heading's picture from the embedded files.
 QIcon tray_icon() {
   if (const rResource* resource = resource_find("..\\head_shot.png")) {
@@ -424,10 +428,18 @@ void TForm1::SyncAutostart() {
 void TForm1::CloseOtherWindows(bool release_composer) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == this || window == mMenu.menu || window == mMenu.captKeySub || !window->isVisible()) continue;
-    if (qobject_cast<QMenu*>(window)) continue;
+    if (qobject_cast<QMenu*>(window) || window_of_qt(window)) continue;
     window->close();
   }
   if (release_composer && mCalls.release_composer) mCalls.release_composer();
+}
+
+void TForm1::ShowRequest() {
+  if (mCalls.composer_open && mCalls.composer_open()) {
+    if (mCalls.open_composer) mCalls.open_composer();
+    return;
+  }
+  TrayLeftClick();
 }
 
 void TForm1::CloseRequest() {

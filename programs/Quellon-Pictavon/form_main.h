@@ -25,6 +25,12 @@ class cCustomDraw;
 class cMenuImages;
 class QStyle;
 
+// The messages other programs send the running copy over its instance socket: close
+// without questions (the setup program, the uninstaller), and show the Image Composer (a
+// second start of the program, which then ends).
+inline constexpr uint32_t cnAppCloseMessage = 1123;
+inline constexpr uint32_t cnAppShowMessage = 1126;
+
 // The tray menu's items, by their system names.
 struct rTrayMenu {
   QMenu* menu = nullptr;
@@ -72,7 +78,11 @@ public:
   void SyncAutostart();
   // Ends the program without asking (the close request of another program).
   void CloseRequest();
-  // Closes the windows of the program but this one; the composer too when asked.
+  // A second start asks for the work: an open composer comes to the front, else the tick
+  // opens it as a left click on the tray icon asks.
+  void ShowRequest();
+  // Closes the windows the program made but this one (the tray icon's window is Qt's and
+  // stays); the composer too when asked.
   void CloseOtherWindows(bool release_composer);
 
   rTrayMenu& Menu() { return mMenu; }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -172,6 +173,39 @@ TEST_F(TrayWindow, ComposerItemShowsOrHides) {
   form->menuImageComposerClick();
   EXPECT_EQ(released, 1);
   EXPECT_FALSE(gOpenComposerRequest);
+}
+
+// A second start asks for the work: a closed composer is opened by the tick, an open one
+// comes to the front; the overlay's pick is left alone.
+TEST_F(TrayWindow, TheShowRequestOfASecondStartBringsTheComposer) {
+  int32_t fronted = 0;
+  calls.open_composer = [&] {
+    ++fronted;
+    return true;
+  };
+  Make();
+  struct rCase {
+    const char* name;
+    bool overlay, composer;
+    bool requested;
+    int32_t fronted;
+  } const cases[] = {
+      {"composer closed", false, false, true, 0},
+      {"composer open", false, true, false, 1},
+      {"the overlay up", true, false, false, 0},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gOverlayWindow = c.overlay ? 99 : 0;
+    composer = c.composer;
+    gOpenComposerRequest = false;
+    fronted = 0;
+    form->ShowRequest();
+    EXPECT_EQ(gOpenComposerRequest, c.requested);
+    EXPECT_EQ(fronted, c.fronted);
+  }
+  gOpenComposerRequest = false;
+  gOverlayWindow = 0;
 }
 
 TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
@@ -534,3 +568,30 @@ TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beside the program lies the installation's data tree as the sources hold it: the same
+// files, byte for byte, and nothing more.
+TEST(InstallTree, TheBuildMirrorsTheSourcesBesideTheProgram) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(ZEF_FIXTURES_DIR) / "../../resources/install";
+  const fs::path built = fs::path(ZEF_MAIN_PROGRAM).parent_path();
+  auto files = [](const fs::path& root, const fs::path& below) {
+    std::vector<std::string> names;
+    if (!fs::exists(root / below)) return names;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / below))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shipped = files(source, "iData");
+  ASSERT_FALSE(shipped.empty());
+  EXPECT_NE(std::find(shipped.begin(), shipped.end(), "iData/Tools/Arrows/Arrow Red.VectorLineTool"), shipped.end());
+  EXPECT_EQ(files(built, "iData"), shipped);
+  for (const std::string& name : shipped)
+    EXPECT_EQ(zef_test::read_file((built / name).string()), zef_test::read_file((source / name).string())) << name;
+}
+
+}  // namespace
+

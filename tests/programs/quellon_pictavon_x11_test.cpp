@@ -1,8 +1,9 @@
 // The main program as a user runs it, on a real X display with a window manager and a
 // notification-area host (the journeys' trayer and its check): started from the build, a second start, the capture key through
 // XTest putting the active window on the composer's canvas, Ctrl+S there, the close request
-// and a peer of another user; a first start in a fresh home, the tray menu over an open help
-// centre, the composer's place over restarts, and the idle program asleep.
+// and a peer of another user; the tray icon staying while the composer is hidden and shown
+// again, a second start showing it; a first start in a fresh home, the tray menu over an open
+// help centre, the composer's place over restarts, and the idle program asleep.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +177,127 @@ bool press_keys(std::initializer_list<rKeyEvent> events) {
 bool tap_key(uint8_t key) { return press_keys({{key, true}, {key, false}}); }
 
 
+// Every window below the root, depth first.
+void all_windows(Display* display, Window window, std::vector<Window>& out) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    out.push_back(children[i]);
+    all_windows(display, children[i], out);
+  }
+  if (children) XFree(children);
+}
+
+// The tray icon: a small viewable window embedded (XEmbed) below a window of the tray host
+// (Qt marks its other windows for XEmbed too).
+tXWindow tray_icon() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  const Atom xembed = XInternAtom(display, "_XEMBED_INFO", False);
+  std::vector<Window> windows;
+  all_windows(display, DefaultRootWindow(display), windows);
+  tXWindow found = 0;
+  for (Window w : windows) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, xembed, 0, 2, False, AnyPropertyType, &type, &format, &items, &left, &data) ==
+            Success &&
+        type != None) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      XWindowAttributes attributes{};
+      if (XQueryTree(display, w, &root, &parent, &children, &count) && parent != root &&
+          XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable &&
+          attributes.width <= 48 && attributes.height <= 48)
+        found = w;
+      if (children) XFree(children);
+    }
+    if (data) XFree(data);
+    if (found) break;
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+// Whether the icon's picture shows in the tray: more than a few colours in its window.
+bool icon_drawn(tXWindow icon) {
+  rRectI rect{};
+  if (!icon || !x11_window_rect(icon, rect)) return false;
+  std::unique_ptr<cBitmap, rBitmapRelease> pixels(x11_grab_rect(rect));
+  if (!pixels) return false;
+  std::vector<uint32_t> colours;
+  for (int32_t y = 0; y < pixels->Height(); ++y)
+    for (int32_t x = 0; x < pixels->Width(); ++x)
+      if (std::find(colours.begin(), colours.end(), pixels->GetPixel(x, y)) == colours.end())
+        colours.push_back(pixels->GetPixel(x, y));
+  return colours.size() > 4;
+}
+
+// The composer: a viewable top-level of the program's title, larger than any box.
+tXWindow composer_window() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  std::vector<Window> windows;
+  all_windows(display, DefaultRootWindow(display), windows);
+  XCloseDisplay(display);
+  for (Window w : windows) {
+    rRectI rect{};
+    if (x11_window_viewable(w) && x11_window_title(w).starts_with("Pictavon Free") && x11_window_rect(w, rect) &&
+        rect.x2 - rect.x1 > 600)
+      return w;
+  }
+  return 0;
+}
+
+void shot(const char* name) {
+  std::unique_ptr<cBitmap, rBitmapRelease> screen(x11_grab_rect({0, 0, 1280, 1024}));
+  if (screen) zef_test::save_screenshot(name, screen.get());
+}
+
+// A click of the pointer's button at the middle of the window.
+bool click_window(tXWindow window, unsigned int button) {
+  rRectI rect{};
+  if (!x11_window_rect(window, rect)) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XTestFakeMotionEvent(display, -1, (rect.x1 + rect.x2) / 2, (rect.y1 + rect.y2) / 2, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(display, button, True, 0);
+  XTestFakeButtonEvent(display, button, False, 30);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
+bool keys_typed(std::initializer_list<rKeyEvent> events) {
+  const std::vector<rKeyEvent> list(events);
+  return x11_send_key_events(list);
+}
+
+// A peer of another user (as root, uid 65534) sends the message to the copy listening in
+// the runtime folder: whether it was refused. Without root there is no other user to be.
+bool other_user_refused(const std::string& home, const std::string& runtime, uint32_t message) {
+  if (getuid() != 0) return true;
+  chmod(home.c_str(), 0711);
+  chmod(runtime.c_str(), 0711);
+  chmod((runtime + "/" + cnName + ".socket").c_str(), 0777);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(instance_send_message(runtime, cnName, message, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(runtime.c_str(), 0700);
+  zef_test::desktop_settle(300);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnRequest) {
   zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
                                               "48", "--height", "24", "--SetDockType", "true"},
@@ -187,13 +310,18 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
   ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
   ASSERT_TRUE(first.Running());
 
-  // A second start ends at once, and the first goes on.
+  // A second start ends at once, and the first goes on, showing its composer; closed again
+  // before the capture, so that it takes no window's place.
   {
     cProgram second(ZEF_MAIN_PROGRAM);
     EXPECT_TRUE(second.Wait(10000));
     EXPECT_EQ(second.ExitCode(), 0);
   }
   EXPECT_TRUE(first.Running());
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 20000));
+  ASSERT_TRUE(x11_activate_window(composer_window(), 3000));
+  ASSERT_TRUE(keys_typed({{0x12, true}, {0x73, true}, {0x73, false}, {0x12, false}}));  // Alt+F4
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
 
   // The capture key puts the active window on a new composer's canvas.
   auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
@@ -301,6 +429,93 @@ namespace {
 constexpr uint8_t cnKeyReturn = 0x0D, cnKeyUp = 0x26, cnKeyAlt = 0x12, cnKeyF4 = 0x73, cnKeyF1 = 0x70;
 
 // The update question: 520 x 340, as wide again as its buttons and box need.
+// "Hide Image Composer" closes the program's windows and leaves the tray icon; a left click
+// brings the same work back, again and again. A second start shows a hidden composer and
+// ends with 0, the first going on; a peer of another user is refused.
+TEST_F(OnX11, TheTrayIconStaysAndASecondStartBringsTheComposerBack) {
+  zef_test::cDesktopProgram trayer("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                              "48", "--height", "24", "--SetDockType", "true"},
+                                   zef_journey::tray_host_up);
+  if (!trayer.Usable()) GTEST_SKIP() << "trayer is not installed";
+  const std::string shots = dir / "shots";
+  std::filesystem::create_directories(shots);
+  tray_settings_written(data, shots);
+  auto Listening = [&] { return std::filesystem::exists(runtime + "/" + cnName + ".socket"); };
+  cProgram first(ZEF_MAIN_PROGRAM);
+  ASSERT_TRUE(wait_for([&] { return Listening() || !first.Running(); }, 10000));
+  ASSERT_TRUE(first.Running());
+  tXWindow icon = 0;
+  ASSERT_TRUE(wait_for([&] { return (icon = tray_icon()) != 0; }, 10000)) << "the icon is embedded in trayer";
+
+  ASSERT_TRUE(click_window(icon, 1));
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "a left click opens the composer";
+  for (int32_t round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    // The tray menu by the keyboard: the last item is "Exit Pictavon", the one above it
+    // "Hide Image Composer".
+    ASSERT_TRUE(click_window(tray_icon(), 3));
+    zef_test::desktop_settle(500);
+    if (round == 1) shot("tray_menu_hide_x11.png");
+    ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
+    ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000)) << "the composer is hidden";
+    ASSERT_TRUE(first.Running());
+    ASSERT_TRUE(wait_for([&] { return (icon = tray_icon()) != 0 && icon_drawn(icon); }, 3000))
+        << "the icon stays in the tray";
+    if (round == 1) shot("tray_icon_stays_x11.png");
+    ASSERT_TRUE(click_window(icon, 1));
+    ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "a left click brings it back";
+  }
+
+  // Hidden again, a second start shows it and ends with 0; the first goes on.
+  ASSERT_TRUE(click_window(tray_icon(), 3));
+  zef_test::desktop_settle(400);
+  ASSERT_TRUE(keys_typed({{0x26, true}, {0x26, false}, {0x26, true}, {0x26, false}, {0x0D, true}, {0x0D, false}}));
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
+  // A peer of another user asking the same is refused: nothing shows.
+  EXPECT_TRUE(other_user_refused(dir.path().string(), runtime, 1126));
+  EXPECT_EQ(composer_window(), 0u);
+  {
+    cProgram second(ZEF_MAIN_PROGRAM);
+    EXPECT_TRUE(second.Wait(10000));
+    EXPECT_EQ(second.ExitCode(), 0);
+  }
+  EXPECT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "the second start showed it";
+  EXPECT_TRUE(first.Running()) << "the first copy goes on";
+  zef_test::desktop_settle(1500);
+  shot("second_start_shows_composer_x11.png");
+
+  // The composer closed, the capture key takes the active window, and Ctrl+N asks first:
+  // the capture is work.
+  ASSERT_TRUE(keys_typed({{0x12, true}, {0x73, true}, {0x73, false}, {0x12, false}}));  // Alt+F4
+  ASSERT_TRUE(wait_for([] { return composer_window() == 0; }, 10000));
+  auto target = std::make_unique<zef_test::cTestWindow>(zef_test::rTestWindowOptions{
+      .left = 300, .top = 200, .width = 260, .height = 180, .color = 0x3050A0, .title = "Kept capture"});
+  ASSERT_TRUE(target->Ready());
+  ASSERT_TRUE(x11_activate_window(target->Id(), 2000));
+  zef_test::desktop_settle(300);
+  ASSERT_TRUE(keys_typed({{0x10, true}, {0x2C, true}, {0x2C, false}, {0x10, false}}));  // Shift+Print
+  ASSERT_TRUE(wait_for([] { return composer_window() != 0; }, 15000)) << "the capture opens the composer";
+  target.reset();
+  zef_test::desktop_settle(1000);
+  ASSERT_TRUE(x11_activate_window(composer_window(), 3000));
+  ASSERT_TRUE(keys_typed({{0x11, true}, {'N', true}, {'N', false}, {0x11, false}}));  // Ctrl+N
+  // The question: a box of the program's title in front of the composer.
+  EXPECT_TRUE(wait_for(
+      [] {
+        const tXWindow box = x11_foreground_window();
+        rRectI rect{};
+        return box && box != composer_window() && x11_window_title(box).starts_with("Pictavon Free") &&
+               x11_window_rect(box, rect) && rect.x2 - rect.x1 < 600;
+      },
+      10000))
+      << "the capture is not dropped unasked";
+  zef_test::desktop_settle(500);
+  shot("capture_then_new_asks_x11.png");
+
+  ASSERT_TRUE(instance_send_message(runtime, cnName, 1123, 5000));
+  EXPECT_TRUE(first.Wait(10000));
+}
+
 bool is_consent(const rProgramWindow& w) { return w.Width() >= 520 && w.Width() < 640 && w.Height() == 340; }
 bool is_composer(const rProgramWindow& w) { return w.Width() >= 670 && w.Height() >= 500; }
 

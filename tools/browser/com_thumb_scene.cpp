@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "capture/screen/win_capture_gdi.h"
+#include "capture/screen/com_x11_grab.h"
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "framework/render/context/zef_renderer.h"

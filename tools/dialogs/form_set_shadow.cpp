@@ -24,12 +24,12 @@
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_shadow_group.h"
+#include "tools/kit/com_shadow_headings.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 

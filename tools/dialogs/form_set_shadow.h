@@ -19,7 +19,7 @@
 #include <string>
 
 #include "controls/scenes/qln_control.h"
-#include "tools/dialogs/com_shadow_preview.h"
+#include "tools/kit/com_shadow_preview.h"
 
 class QComboBox;
 class QPushButton;

@@ -1,200 +1,132 @@
 #include "tools/dialogs/form_tool_figure.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <type_traits>
 
 #include "capture/records/com_shadow_attr.h"
-#include "controls/scenes/qln_commons.h"
-#include "controls/scenes/qln_commons_teml.h"
-#include "controls/scenes/qln_commons_ui.h"
-#include "controls/scenes/qln_shell.h"
-#include "controls/widgets/qln_checkbox.h"
-#include "controls/widgets/qln_color_button.h"
-#include "controls/widgets/qln_heading.h"
 #include "tools/common/com_profile_box.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/common/com_tool_profiles.h"
+#include "tools/dialogs/com_tool_dialog_records.h"
 
 namespace {
 
-constexpr int32_t cnFigureHeading = 32, cnFigurePageHeading = 28, cnFigureGap = 6, cnFigureBottom = 44;
+// What the two kinds' dialogs differ in.
+struct rToolFigureKind {
+  int32_t width, height;                  // the client area
+  int32_t preview_width, preview_height;  // the preview panel
+  const char* icon;                       // the top heading's, an embedded image
+  const char* help_file;                  // the top heading's "?"
+  const char* captions[2];                // the top heading for an object, for the current tool
+  rToolDialogPage pages[FIGURE_PAGES];    // the own page, then "Shadow"
+  rToolDialogShadow shadow[1];            // the shadow page's group
+  rFormConfig rCaptureCommons::*placement;  // the stored placement of the window
+};
+
+// The line's, then the shape's.
+const rToolFigureKind cnToolFigureKinds[2] = {
+    {620, 390, 222, 217, "..\\tool_set_line.png", "quellon-pictavon-doc-tool-arrow-line.chm",
+     {"Line Object Properties", "The Current Line Tool Properties"},
+     {{0, "Line", "Line Options", "quellon-pictavon-doc-tab-arrow-line.chm"},
+      {0, "Shadow", "Line Shadow", "quellon-pictavon-doc-tab-line-shadow.chm"}},
+     {{FIGURE_SHADOW_PAGE, "Use Line Shadow ", SHADOW_OUTLINE_NONE, true, true}}, &rCaptureCommons::form_setl},
+    {680, 450, 280, 280, "..\\tool_set_shape.png", "quellon-pictavon-doc-tool-shape.chm",
+     {"Shape Object Properties", "The Current Shape Tool Properties"},
+     {{0, "Form", "Shape Form", "quellon-pictavon-doc-tab-shape-form.chm"},
+      {0, "Shadow", "Shape Form Shadow", "quellon-pictavon-doc-tab-shadow.chm"}},
+     {{FIGURE_SHADOW_PAGE, "Use Shape Shadow ", SHADOW_OUTLINE_WITH_USE}}, &rCaptureCommons::form_stsh},
+};
+// The tab shown when the last dialog of the kind closed, for the run.
+int32_t gToolFigureTabIndex[2] = {};
+
+template <class R>
+constexpr int32_t cnFigureKind = std::is_same_v<R, rTShapeAttr> ? 1 : 0;
+
+template <class R>
+cProfileBox figure_profiles() {
+  if constexpr (cnFigureKind<R> == 0) return cProfileBox::Of<R>(gLineProfiles.get(), save_line_profiles);
+  else return cProfileBox::Of<R>(gShapeProfiles.get(), save_shape_profiles);
+}
+
+template <class R>
+constexpr tShadowSlot<R> cnFigureSlot[] = {[](R& record) -> auto& { return record.shadow; }};
+
+constexpr int32_t cnFigureTop = 36, cnFigureGap = 6, cnFigureBottom = 44;
 // The right tabs: wide enough for the shared shadow group.
 constexpr int32_t cnFigureRightWidth = 352;
 
+// The profile box with "+" and "-" on one row above the preview, centred in the left tab.
+template <class R>
+rToolDialogLook figure_look() {
+  const rToolFigureKind& kind = cnToolFigureKinds[cnFigureKind<R>];
+  const int32_t w = kind.width, tabs_height = kind.height - cnFigureTop - cnFigureBottom;
+  const int32_t left_width = w - 3 * cnFigureGap - cnFigureRightWidth;
+  const int32_t inner = left_width - 14;  // the page's width inside the tab frame
+  const int32_t x = (inner - kind.preview_width) / 2, pw = kind.preview_width;
+  return {.width = w,
+          .height = kind.height,
+          .icon = kind.icon,
+          .help_file = kind.help_file,
+          .left = {cnFigureGap, cnFigureTop, left_width, tabs_height},
+          .right = {w - cnFigureGap - cnFigureRightWidth, cnFigureTop, cnFigureRightWidth, tabs_height},
+          .profiles = {x, 8, pw - 2 * 40, 26},
+          .add = {x + pw - 2 * 40 + 4, 8, 36, 26},
+          .remove = {x + pw - 36, 8, 36, 26},
+          .preview = {x, 42, pw, kind.preview_height},
+          .bold_profile_buttons = true,
+          .tabs = {},
+          .pages = kind.pages,
+          .shadows = kind.shadow,
+          .shadow_area = {cnFigureRightWidth - 6, tabs_height - 28 - 30},
+          .placement = kind.placement,
+          .remembered = &gToolFigureTabIndex[cnFigureKind<R>]};
+}
+
 }  // namespace
 
-TFormToolFigure::TFormToolFigure(const rToolFigureOptions& options, const rToolFigureLook& look,
-                                 std::unique_ptr<cProfileBox> box)
-    : QDialog(options.owner, Qt::Tool | Qt::WindowStaysOnTopHint),
-      mLook(look),
-      mCaption(options.caption),
-      mX(options.x),
-      mY(options.y),
-      mWithCurrentTool(options.with_current_tool),
-      mSettings(options.settings ? options.settings : gCaptureCommons),
-      mProfileBox(std::move(box)) {
-  if (!mSettings) {
-    mOwnSettings = std::make_unique<rCaptureCommons>();
-    mSettings = mOwnSettings.get();
-  }
-  setModal(true);
-  setWindowTitle(QString::fromStdString(gAppTitle));
-  mColorPopup = std::make_unique<cColorPopup>(this, mSettings, options.web_safe);
-  BuildFrame();
-  mScene = std::make_unique<TViewScene>(this);
-  mView = new TViewControl(mPreviewPanel, this, mScene.get());
-  BindFrame();
+template <class R>
+tToolFigureOptions<R> figure_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, R* object,
+                                        R* current_tool, const cColorsPool* web_safe) {
+  const char* caption = cnToolFigureKinds[cnFigureKind<R>].captions[0];
+  return {tool_dialog_below_dock(owner, dock_left, dock_top, caption, web_safe), object, current_tool};
 }
 
-TFormToolFigure::~TFormToolFigure() {
-  qApp->removeEventFilter(this);
-  delete mView;
-  mView = nullptr;
+template <class R>
+tToolFigureOptions<R> figure_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, R* tool,
+                                              const cColorsPool* web_safe) {
+  tToolFigureOptions<R> options = figure_for_object<R>(owner, dock_left, dock_top, tool, nullptr, web_safe);
+  options.frame.caption = cnToolFigureKinds[cnFigureKind<R>].captions[1];
+  return options;
 }
 
-void TFormToolFigure::BuildFrame() {
-  const int32_t w = mLook.width, h = mLook.height;
-  setFixedSize(w, h);
-  widget_set_background(this, gUIColorPanel);
-  mTopHeading = new TQLNHeading(this);
-  mTopHeading->setGeometry(0, 0, w, cnFigureHeading);
-  mTopHeading->SetFullHeight(true);
-  mTopHeading->SetIcon(mLook.icon);
-  mTopHeading->SetButtonTipType(BTT_WINDOW);
-  mTopHeading->ButtonTip = "Get Help about this Window";
-  mTopHeading->SetAHelpFile(mLook.help_file);
-
-  const int32_t top = cnFigureHeading + 4, tabs_height = h - top - cnFigureBottom;
-  const int32_t left_width = w - 3 * cnFigureGap - cnFigureRightWidth;
-  auto* left = new QTabWidget(this);
-  left->setGeometry(cnFigureGap, top, left_width, tabs_height);
-  auto* profiles_page = new QWidget;
-  widget_set_background(profiles_page, gUIColorPanel);
-  left->addTab(profiles_page, "Profiles && Preview");
-  const int32_t inner = left_width - 14;  // the page's width inside the tab frame
-  const int32_t preview_left = (inner - mLook.preview_width) / 2;
-  mProfiles = new QComboBox(profiles_page);
-  mProfiles->setMaxVisibleItems(20);
-  mProfiles->setGeometry(preview_left, 8, mLook.preview_width - 2 * 40, 26);
-  QFont bold = font();
-  bold.setBold(true);
-  mAddProfile = new QPushButton("+", profiles_page);
-  mAddProfile->setFont(bold);
-  mAddProfile->setGeometry(preview_left + mLook.preview_width - 2 * 40 + 4, 8, 36, 26);
-  mDeleteProfile = new QPushButton("-", profiles_page);
-  mDeleteProfile->setFont(bold);
-  mDeleteProfile->setGeometry(preview_left + mLook.preview_width - 36, 8, 36, 26);
-  mPreviewPanel = new QWidget(profiles_page);
-  mPreviewPanel->setGeometry(preview_left, 42, mLook.preview_width, mLook.preview_height);
-
-  mTabs = new QTabWidget(this);
-  mTabs->setGeometry(w - cnFigureGap - cnFigureRightWidth, top, cnFigureRightWidth, tabs_height);
-  for (int32_t p = 0; p < FIGURE_PAGES; ++p) {
-    auto* page = new QWidget;
-    widget_set_background(page, gUIColorPanel);
-    mTabs->addTab(page, mLook.tabs[p]);
-    mPages[p] = page;
-    auto* heading = new TQLNHeading(page);
-    heading->setFixedHeight(cnFigurePageHeading);
-    heading->SetFullHeight(true);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading);
-    column->addStretch(1);
-    heading->SetCaptionText(mLook.headings[p]);
-    heading->SetFontSize(10);
-    heading->SetButtonTipType(BTT_TAB);
-    heading->ButtonTip = "Get Help about this Tab";
-    heading->SetAHelpFile(mLook.tab_help[p]);
-    mHeadings[p] = heading;
-  }
-  auto* holder = new QWidget(mPages[FIGURE_SHADOW_PAGE]);
-  holder->setGeometry(0, cnFigurePageHeading, cnFigureRightWidth - 6, tabs_height - cnFigurePageHeading - 30);
-  mShadow = std::make_unique<cShadowGroup>(holder, mLook.shadow_use, mLook.shadow_outline, &mGuard);
-  mShadow->SetZoomAndOutlineVisible(mLook.zoom_shown);
-  mShadowHeadings = std::make_unique<cShadowHeadings>();
-  mShadowHeadings->Add(mHeadings[FIGURE_SHADOW_PAGE], mShadow.get(), mLook.paste_as_drop);
-
-  mAlsoCurrent = dialog_check(this, "Set also as The Current Tool", 12, h - 34, 260);
-  mApply = new QPushButton("Apply", this);
-  mApply->setGeometry(w - 186, h - 36, 84, 28);
-  mCancel = new QPushButton("Cancel", this);
-  mCancel->setGeometry(w - 94, h - 36, 84, 28);
+template <class R>
+TFormToolFigureOf<R>::TFormToolFigureOf(const tToolFigureOptions<R>& options)
+    : TFormToolFigure(options.frame, figure_look<R>(),
+                      std::make_unique<tToolDialogRecords<R>>(options.record, options.current_tool,
+                                                              figure_profiles<R>(), cnFigureSlot<R>,
+                                                              PROFILE_FORM_STORED)),
+      mWorking(working_of<R>(Records())) {
+  BuildShadows();
+  FinishFrame();
 }
 
-void TFormToolFigure::BindFrame() {
-  mApply->setAutoDefault(false);
-  mCancel->setAutoDefault(false);
-  connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  mColorPopup->OnChanged = [this] { Changed(); };
-  cShadowGroup& group = *mShadow;
-  group.OnChanged = [this] { Changed(); };
-  const auto binding = [&group](TQLNColorButton* button) {
-    return rColorButton{button, {group.Shadow() ? &group.Shadow()->shd_shclr : nullptr, nullptr}};
-  };
-  group.OnColorClick = [this, binding](TQLNColorButton* button) { mColorPopup->Open(binding(button)); };
-  group.OnColorRClick = [this, binding](TQLNColorButton* button) { mColorPopup->Mixer(binding(button)); };
-  mShadowHeadings->OnChanged = [this] { Changed(); };
+template <class R>
+const rTLineAttr* TFormToolFigureOf<R>::PreviewLine() const {
+  if constexpr (std::is_same_v<R, rTLineAttr>) return mWorking;
+  else return nullptr;
 }
 
-void TFormToolFigure::Changed() {
-  SyncProfile();
-  Redraw();
+template <class R>
+const rTShapeAttr* TFormToolFigureOf<R>::PreviewShape() const {
+  if constexpr (std::is_same_v<R, rTShapeAttr>) return mWorking;
+  else return nullptr;
 }
 
-void TFormToolFigure::Redraw() {
-  if (mScene) mScene->Invalidate(false, 0, 0);
-}
-
-rDialogProfiles TFormToolFigure::Profiles() {
-  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
-}
-
-void TFormToolFigure::ShowShadow(rShadowAttr* shadow) { mShadow->Bind(shadow); }
-
-void TFormToolFigure::Apply() {
-  if (!mApply->isEnabled()) return;
-  StoreRecord(mWithCurrentTool && mAlsoCurrent->Checked());
-  accept();
-}
-
-void TFormToolFigure::showEvent(QShowEvent* event) {
-  mTopHeading->SetCaptionText(mCaption);
-  mTopHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  for (TQLNHeading* heading : mHeadings) heading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  {
-    cDialogGuard hold(&mGuard);
-    LoadControls();
-  }
-  mAlsoCurrent->setVisible(mWithCurrentTool);
-  mAlsoCurrent->SetChecked(false);
-  dialog_profiles_fill(Profiles());
-  SyncProfile();
-  mShadowHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
-  const rFormConfig& placement = mSettings->*mLook.placement;
-  if (placement.IsUnset()) window_move_onscreen(this, mX, mY);
-  else placement.ApplyTo(this, true);
-  mTabs->setCurrentIndex(*mLook.remembered_tab);
-  qApp->installEventFilter(this);
-  QDialog::showEvent(event);
-  Redraw();
-}
-
-void TFormToolFigure::hideEvent(QHideEvent* event) {
-  qApp->removeEventFilter(this);
-  (mSettings->*mLook.placement).CaptureFrom(this);
-  *mLook.remembered_tab = mTabs->currentIndex();
-  QDialog::hideEvent(event);
-}
-
-bool TFormToolFigure::eventFilter(QObject* watched, QEvent* event) {
-  return tool_dialog_key(this, watched, event) || QDialog::eventFilter(watched, event);
-}
+template class TFormToolFigureOf<rTLineAttr>;
+template class TFormToolFigureOf<rTShapeAttr>;
+template tToolFigureOptions<rTLineAttr> figure_for_object(QWidget*, int32_t, int32_t, rTLineAttr*, rTLineAttr*,
+                                                          const cColorsPool*);
+template tToolFigureOptions<rTShapeAttr> figure_for_object(QWidget*, int32_t, int32_t, rTShapeAttr*, rTShapeAttr*,
+                                                           const cColorsPool*);
+template tToolFigureOptions<rTLineAttr> figure_for_current_tool(QWidget*, int32_t, int32_t, rTLineAttr*,
+                                                                const cColorsPool*);
+template tToolFigureOptions<rTShapeAttr> figure_for_current_tool(QWidget*, int32_t, int32_t, rTShapeAttr*,
+                                                                 const cColorsPool*);

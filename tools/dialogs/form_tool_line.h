@@ -11,36 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "capture/records/com_shape_attr.h"
 #include "tools/dialogs/form_tool_figure.h"
 
-class TSpinEditGauge;
-struct rColorButton;
-
-struct rToolLineOptions {
-  rToolFigureOptions frame;
-  rTLineAttr* record = nullptr;        // receives the working record on Apply
-  rTLineAttr* current_tool = nullptr;  // also receives it with "Set also as The Current Tool"
-};
-
-// The composer's two ways to open the dialog, 2 pixels below the top-left corner of its left
-// dock: for the selected line object (the current tool offered as a second target), or for
-// the current tool itself.
-rToolLineOptions line_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, rTLineAttr* object,
-                                 rTLineAttr* current_tool, const cColorsPool* web_safe);
-rToolLineOptions line_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, rTLineAttr* tool,
-                                       const cColorsPool* web_safe);
-
-class TFormToolLine : public TFormToolFigure {
+class TFormToolLine : public TFormToolFigureOf<rTLineAttr> {
 public:
   explicit TFormToolLine(const rToolLineOptions& options);
-  ~TFormToolLine() override;
-
-  const rTLineAttr* PreviewLine() const override { return mWorking.get(); }
-  rTLineAttr& Working() { return *mWorking; }
-  void SyncProfile() override;
 
   // The controls of the "Line" tab, for tests.
   TSpinEditGauge* LineWidth() const { return mWidth; }
@@ -52,19 +29,12 @@ public:
   rColorButton LineBinding() const;
 
 protected:
-  void LoadControls() override;
-  void StoreRecord(bool also_current) override;
+  void ShowRecord() override;
 
 private:
   void BuildLinePage(QWidget* page);
   void BindHandlers();
-  void EnsureShadow();
-  const rTLineAttr& StoredForm() { return figure_stored_form(*mWorking, mStored); }
 
-  rTLineAttr* mRecord;
-  rTLineAttr* mCurrentTool;
-  std::unique_ptr<rTLineAttr> mWorking;
-  std::unique_ptr<rTLineAttr> mStored;  // figure_stored_form's
   TSpinEditGauge* mWidth = nullptr;
   TQLNColorButton* mColor = nullptr;
   TQLNCheckBox* mStartArrow = nullptr;

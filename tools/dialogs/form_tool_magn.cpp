@@ -1,34 +1,23 @@
 #include "tools/dialogs/form_tool_magn.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "capture/records/com_capture_names.h"
 #include "capture/records/com_profiles.h"
-#include "capture/settings/com_capture_commons.h"
-#include "controls/scenes/qln_commons.h"
-#include "controls/scenes/qln_commons_teml.h"
-#include "controls/scenes/qln_commons_ui.h"
-#include "controls/scenes/qln_shell.h"
+#include "capture/records/com_shadow_attr.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
-#include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tools/common/com_profile_box.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_dialog_guard.h"
-#include "tools/dialogs/com_dialog_widgets.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_tool_dialog_frame.h"
+#include "tools/dialogs/com_tool_dialog_records.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_dialog_guard.h"
+#include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 
@@ -50,7 +39,31 @@ const rSpinForm cnMagnRoundingSpin{"", true, 0, 1, 1, 999};
 // The dilation of a lens glass; a deep glass starts higher.
 constexpr double cnLensDilationMin = 0.01, cnDeepDilationMin = 0.96, cnDilationMax = 7;
 
-constexpr int32_t cnMagnWidth = 700, cnMagnHeight = 430, cnMagnHeading = 32, cnMagnPageHeading = 28;
+constexpr rToolDialogPage cnMagnPages[TOOLMAGN_PAGES] = {
+    {0, "Effect", "Magnifier Effect", "quellon-pictavon-doc-tab-magnifier-effect.chm"},
+    {0, "Shadow", "Magnifier Shadow", "quellon-pictavon-doc-tab-shadow.chm"},
+};
+constexpr rToolDialogShadow cnMagnShadow[] = {
+    {TOOLMAGN_SHADOW, "Use Magnifier Shape Shadow ", SHADOW_OUTLINE_WITH_USE}};
+constexpr tShadowSlot<rTMagnAttr> cnMagnSlots[] = {[](rTMagnAttr& r) -> auto& { return r.shadow; }};
+
+const rToolDialogLook cnMagnLook{.width = 700,
+                                 .height = 430,
+                                 .icon = "..\\tool_set_magn.png",
+                                 .help_file = "quellon-pictavon-doc-tool-magnifier.chm",
+                                 .left = {6, 36, 322, 348},
+                                 .right = {334, 36, 360, 348},
+                                 .profiles = {8, 8, 200, 26},
+                                 .add = {214, 8, 40, 26},
+                                 .remove = {260, 8, 40, 26},
+                                 .preview = {8, 44, 300, 250},
+                                 .bold_profile_buttons = false,
+                                 .tabs = {},
+                                 .pages = cnMagnPages,
+                                 .shadows = cnMagnShadow,
+                                 .shadow_area = {354, 290},
+                                 .placement = &rCaptureCommons::form_setm,
+                                 .remembered = &gToolMagnTabIndex};
 
 }  // namespace
 
@@ -70,125 +83,31 @@ const char* magnifier_filter_caption(int32_t index) {
 
 rToolMagnOptions magnifier_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, cBitmap* image,
                                       rTMagnAttr* object, rTMagnAttr* current_tool, const cColorsPool* web_safe) {
-  return {.owner = owner,
-          .x = dock_left,
-          .y = dock_top + 2,
-          .sample = image,
-          .record = object,
-          .current_tool = current_tool,
-          .caption = "Magnifier Effect Object Properties",
-          .web_safe = web_safe};
+  return {tool_dialog_below_dock(owner, dock_left, dock_top, "Magnifier Effect Object Properties", web_safe), image,
+          object, current_tool};
 }
 
 rToolMagnOptions magnifier_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, rTMagnAttr* tool,
                                             const cColorsPool* web_safe) {
-  return {.owner = owner,
-          .x = dock_left,
-          .y = dock_top + 2,
-          .sample = nullptr,
-          .record = tool,
-          .current_tool = nullptr,
-          .caption = "The Current Magnifier Effect Tool Properties",
-          .web_safe = web_safe};
+  return {tool_dialog_below_dock(owner, dock_left, dock_top, "The Current Magnifier Effect Tool Properties", web_safe),
+          nullptr, tool, nullptr};
 }
 
 TFormToolMagn::TFormToolMagn(const rToolMagnOptions& options)
-    : QDialog(options.owner, Qt::Tool | Qt::WindowStaysOnTopHint),
-      mCaption(options.caption),
-      mX(options.x),
-      mY(options.y),
+    : TFormToolDialog(options, cnMagnLook,
+                      std::make_unique<tToolDialogRecords<rTMagnAttr>>(
+                          options.record, options.current_tool,
+                          cProfileBox::Of<rTMagnAttr>(gMagnifierProfiles.get(), save_magnifier_profiles), cnMagnSlots,
+                          PROFILE_FORM_WORKING)),
       mSample(options.sample),
-      mCurrentTool(options.current_tool),
-      mRecord(options.record),
-      mWorking(rTMagnAttr::Create()),
-      mSettings(options.settings ? options.settings : gCaptureCommons) {
-  if (!mSettings) {
-    mOwnSettings = std::make_unique<rCaptureCommons>();
-    mSettings = mOwnSettings.get();
-  }
-  mWorking->Assign(mRecord);
-  EnsureShadow();
-  setModal(true);
-  setWindowTitle(QString::fromStdString(gAppTitle));
-  mProfileBox =
-      std::make_unique<cProfileBox>(cProfileBox::Of<rTMagnAttr>(gMagnifierProfiles.get(), save_magnifier_profiles));
-  mColorPopup = std::make_unique<cColorPopup>(this, mSettings, options.web_safe);
-  BuildFrame();
-  mScene = std::make_unique<TViewScene>(this);
-  mView = new TViewControl(mPreviewPanel, this, mScene.get());
+      mWorking(working_of<rTMagnAttr>(Records())) {
+  BuildEffectPage(Page(TOOLMAGN_EFFECT));
+  BuildShadows();
+  FinishFrame();
   BindHandlers();
 }
 
-TFormToolMagn::~TFormToolMagn() {
-  qApp->removeEventFilter(this);
-  delete mView;
-  mView = nullptr;
-}
-
-// ---- building ----
-
-void TFormToolMagn::BuildFrame() {
-  setFixedSize(cnMagnWidth, cnMagnHeight);
-  widget_set_background(this, gUIColorPanel);
-  mTopHeading = new TQLNHeading(this);
-  mTopHeading->setGeometry(0, 0, cnMagnWidth, cnMagnHeading);
-  mTopHeading->SetFullHeight(true);
-  mTopHeading->SetIcon("..\\tool_set_magn.png");
-  mTopHeading->SetButtonTipType(BTT_WINDOW);
-  mTopHeading->ButtonTip = "Get Help about this Window";
-  mTopHeading->SetAHelpFile("quellon-pictavon-doc-tool-magnifier.chm");
-
-  auto* left = new QTabWidget(this);
-  left->setGeometry(6, cnMagnHeading + 4, 322, 348);
-  auto* profiles_page = new QWidget;
-  left->addTab(profiles_page, "Profiles && Preview");
-  mProfiles = new QComboBox(profiles_page);
-  mProfiles->setMaxVisibleItems(20);
-  mProfiles->setGeometry(8, 8, 200, 26);
-  mAddProfile = new QPushButton("+", profiles_page);
-  mAddProfile->setGeometry(214, 8, 40, 26);
-  mDeleteProfile = new QPushButton("-", profiles_page);
-  mDeleteProfile->setGeometry(260, 8, 40, 26);
-  mPreviewPanel = new QWidget(profiles_page);
-  mPreviewPanel->setGeometry(8, 44, 300, 250);
-
-  mTabs = new QTabWidget(this);
-  mTabs->setGeometry(334, cnMagnHeading + 4, 360, 348);
-  const char* captions[TOOLMAGN_PAGES][3] = {
-      {"Effect", "Magnifier Effect", "quellon-pictavon-doc-tab-magnifier-effect.chm"},
-      {"Shadow", "Magnifier Shadow", "quellon-pictavon-doc-tab-shadow.chm"}};
-  for (int32_t p = 0; p < TOOLMAGN_PAGES; ++p) {
-    auto* page = new QWidget;
-    widget_set_background(page, gUIColorPanel);
-    mTabs->addTab(page, captions[p][0]);
-    mPages[p] = page;
-    auto* heading = new TQLNHeading(page);
-    heading->setFixedHeight(cnMagnPageHeading);
-    heading->SetFullHeight(true);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(heading);
-    column->addStretch(1);
-    heading->SetCaptionText(captions[p][1]);
-    heading->SetFontSize(10);
-    heading->SetButtonTipType(BTT_TAB);
-    heading->ButtonTip = "Get Help about this Tab";
-    heading->SetAHelpFile(captions[p][2]);
-    mHeadings[p] = heading;
-  }
-  BuildEffectPage(mPages[TOOLMAGN_EFFECT]);
-  auto* holder = new QWidget(mPages[TOOLMAGN_SHADOW]);
-  holder->setGeometry(0, cnMagnPageHeading, 354, 290);
-  mShadow = std::make_unique<cShadowGroup>(holder, "Use Magnifier Shape Shadow ", SHADOW_OUTLINE_WITH_USE, &mGuard);
-  mShadowHeadings = std::make_unique<cShadowHeadings>();
-  mShadowHeadings->Add(mHeadings[TOOLMAGN_SHADOW], mShadow.get(), false);
-
-  mAlsoCurrent = dialog_check(this, "Set also as The Current Tool", 12, cnMagnHeight - 34, 260);
-  mApply = new QPushButton("Apply", this);
-  mApply->setGeometry(cnMagnWidth - 186, cnMagnHeight - 36, 84, 28);
-  mCancel = new QPushButton("Cancel", this);
-  mCancel->setGeometry(cnMagnWidth - 94, cnMagnHeight - 36, 84, 28);
-}
+TFormToolMagn::~TFormToolMagn() = default;
 
 void TFormToolMagn::BuildEffectPage(QWidget* page) {
   dialog_label(page, "Magnification (x)", 12, 36, 160);
@@ -215,35 +134,8 @@ rColorButton TFormToolMagn::BorderBinding() const {
   return {mBorderColor, {&mWorking->mag_boclr, &mWorking->mag_bogrd}};
 }
 
-// ---- handlers ----
-
 void TFormToolMagn::BindHandlers() {
-  mApply->setAutoDefault(false);
-  mCancel->setAutoDefault(false);
-  connect(mApply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(mCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-  dialog_profiles_bind(Profiles(), mWorking.get(), [this] {
-    EnsureShadow();
-    LoadControls();
-    Redraw();
-  });
-
-  mColorPopup->OnChanged = [this] { Changed(); };
-  mBorderColor->OnClick = [this](TQLNColorButton*) {
-    if (Idle()) mColorPopup->Open(BorderBinding());
-  };
-  mBorderColor->OnRClick = [this](TQLNColorButton*) {
-    if (Idle()) mColorPopup->RightClick(BorderBinding());
-  };
-  cShadowGroup& group = *mShadow;
-  group.OnChanged = [this] { Changed(); };
-  const auto binding = [&group](TQLNColorButton* button) {
-    return rColorButton{button, {group.Shadow() ? &group.Shadow()->shd_shclr : nullptr, nullptr}};
-  };
-  group.OnColorClick = [this, binding](TQLNColorButton* button) { mColorPopup->Open(binding(button)); };
-  group.OnColorRClick = [this, binding](TQLNColorButton* button) { mColorPopup->Mixer(binding(button)); };
-  mShadowHeadings->OnChanged = [this] { Changed(); };
-
+  BindColorButton(mBorderColor, [this] { return BorderBinding(); });
   const auto spin = [this](TSpinEditGauge* edit, double rTMagnAttr::*field) {
     edit->OnChange = [this, field](TSpinEditGauge* sender) {
       if (!Idle() || !sender->isEnabled()) return;
@@ -284,31 +176,8 @@ void TFormToolMagn::BindHandlers() {
   });
 }
 
-void TFormToolMagn::Changed() {
-  SyncProfile();
-  Redraw();
-}
-
-void TFormToolMagn::Redraw() {
-  if (mScene) mScene->Invalidate(false, 0, 0);
-}
-
-void TFormToolMagn::SyncProfile() { dialog_profiles_sync(Profiles(), *mWorking); }
-
-rDialogProfiles TFormToolMagn::Profiles() {
-  return {this, mProfileBox.get(), mProfiles, mAddProfile, mDeleteProfile, &mGuard};
-}
-
-// ---- records ----
-
-void TFormToolMagn::EnsureShadow() {
-  if (!mWorking->shadow) mWorking->shadow = rShadowAttr::Create();
-}
-
-void TFormToolMagn::LoadControls() {
-  cDialogGuard hold(&mGuard);
-  EnsureShadow();
-  rTMagnAttr& w = *mWorking;
+void TFormToolMagn::ShowRecord() {
+  const rTMagnAttr& w = *mWorking;
   mFactor->SetValue(w.mag_factr);
   mUseBorder->SetChecked(w.mag_usebo);
   mBorder->SetValue(w.mag_borsz);
@@ -320,7 +189,6 @@ void TFormToolMagn::LoadControls() {
   UpdateDilationRange();
   // A code the box does not list shows "None" and stays stored until the box is changed.
   mFilter->setCurrentIndex(magnifier_filter_index(w.mag_filtr));
-  mShadow->Bind(w.shadow.get());
 }
 
 void TFormToolMagn::ShowRounding() { mRounding->setEnabled(mWorking->mag_shape == LENS_RRECT); }
@@ -341,50 +209,4 @@ void TFormToolMagn::UpdateDilationRange() {
   const double value = mWorking->mag_efdil;
   mWorking->mag_efdil = std::isnan(value) ? low : std::clamp(value, low, cnDilationMax);
   mDilation->SetValue(mWorking->mag_efdil);
-}
-
-// ---- ending ----
-
-void TFormToolMagn::Apply() {
-  if (!mApply->isEnabled() || !mRecord) return;
-  if (mWorking->shadow && !mWorking->shadow->shd_using) mWorking->shadow.reset();
-  mRecord->Assign(mWorking.get());
-  if (mCurrentTool && mAlsoCurrent->Checked()) mCurrentTool->Assign(mWorking.get());
-  EnsureShadow();
-  mShadow->Bind(mWorking->shadow.get());
-  accept();
-}
-
-void TFormToolMagn::Cancel() { reject(); }
-
-void TFormToolMagn::ShowPage(eToolMagnPage page) { mTabs->setCurrentIndex(page); }
-
-void TFormToolMagn::showEvent(QShowEvent* event) {
-  mTopHeading->SetCaptionText(mCaption);
-  mTopHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  for (TQLNHeading* heading : mHeadings) heading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
-  LoadControls();
-  mAlsoCurrent->setVisible(mCurrentTool != nullptr);
-  mAlsoCurrent->SetChecked(false);
-  dialog_profiles_fill(Profiles());
-  SyncProfile();
-  mShadowHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
-  if (mSettings->form_setm.IsUnset()) window_move_onscreen(this, mX, mY);
-  else mSettings->form_setm.ApplyTo(this, true);
-  mTabs->setCurrentIndex(gToolMagnTabIndex);
-  qApp->installEventFilter(this);
-  QDialog::showEvent(event);
-  Redraw();
-}
-
-void TFormToolMagn::hideEvent(QHideEvent* event) {
-  qApp->removeEventFilter(this);
-  mSettings->form_setm.CaptureFrom(this);
-  gToolMagnTabIndex = mTabs->currentIndex();
-  QDialog::hideEvent(event);
-}
-
-bool TFormToolMagn::eventFilter(QObject* watched, QEvent* event) {
-  return tool_dialog_key(this, watched, event) || QDialog::eventFilter(watched, event);
 }

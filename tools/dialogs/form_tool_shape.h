@@ -17,29 +17,12 @@
 #include "capture/records/com_shape_attr.h"
 #include "tools/dialogs/form_tool_figure.h"
 
-class TSpinEditGauge;
 class cShapeSpins;
-struct rColorButton;
 
-struct rToolShapeOptions {
-  rToolFigureOptions frame;
-  rTShapeAttr* record = nullptr;        // receives the working record on Apply
-  rTShapeAttr* current_tool = nullptr;  // also receives it with "Set also as The Current Tool"
-};
-
-rToolShapeOptions shape_for_object(QWidget* owner, int32_t dock_left, int32_t dock_top, rTShapeAttr* object,
-                                   rTShapeAttr* current_tool, const cColorsPool* web_safe);
-rToolShapeOptions shape_for_current_tool(QWidget* owner, int32_t dock_left, int32_t dock_top, rTShapeAttr* tool,
-                                         const cColorsPool* web_safe);
-
-class TFormToolShape : public TFormToolFigure {
+class TFormToolShape : public TFormToolFigureOf<rTShapeAttr> {
 public:
   explicit TFormToolShape(const rToolShapeOptions& options);
   ~TFormToolShape() override;
-
-  const rTShapeAttr* PreviewShape() const override { return mWorking.get(); }
-  rTShapeAttr& Working() { return *mWorking; }
-  void SyncProfile() override;
 
   // The controls of the "Form" tab, for tests.
   QComboBox* ShapeList() const { return mShape; }
@@ -52,20 +35,13 @@ public:
   rColorButton BorderBinding() const;
 
 protected:
-  void LoadControls() override;
-  void StoreRecord(bool also_current) override;
+  void ShowRecord() override;
 
 private:
   void BuildFormPage(QWidget* page);
   void BindHandlers();
-  void EnsureShadow();
-  const rTShapeAttr& StoredForm() { return figure_stored_form(*mWorking, mStored); }
   void ShowParams();
 
-  rTShapeAttr* mRecord;
-  rTShapeAttr* mCurrentTool;
-  std::unique_ptr<rTShapeAttr> mWorking;
-  std::unique_ptr<rTShapeAttr> mStored;  // figure_stored_form's
   QComboBox* mShape = nullptr;
   std::unique_ptr<cShapeSpins> mSpins;
   TQLNColorButton* mBackground = nullptr;

@@ -11,8 +11,8 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_menus.h"
 #include "elements/model/com_skins.h"
-#include "tools/dialogs/com_color_grid.h"
-#include "tools/dialogs/com_color_popup.h"
+#include "tools/kit/com_color_grid.h"
+#include "tools/kit/com_color_popup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "framework/render/context/zef_renderer.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_platform.h"
 #include "framework/system/zef_i18n.h"
+#include "framework/text/zef_stored_text.h"
+#include "platform/zef_platform_qt.h"
 
 namespace {
 
@@ -147,13 +149,22 @@ void TEditAttrText::ShowAlign(uint8_t align) {
   (align == 1 ? mAlignLeft : align == 2 ? mAlignRight : mAlignCenter)->setChecked(true);
 }
 
+const cStoredTextPage& TEditAttrText::TextPage() const {
+  std::string lang, cntr, vrnt;
+  uint8_t align = 0;
+  return Codes(lang, cntr, vrnt, align) ? cStoredTextPage::ForLocale(lang, cntr, vrnt) : cStoredTextPage::System();
+}
+
 void TEditAttrText::Load() {
   std::string lang, cntr, vrnt;
   uint8_t align = 0;
   if (!Codes(lang, cntr, vrnt, align)) return;
   mUpdating = true;
   ShowAlign(align);
-  mMemo->setPlainText(QString::fromStdString(StoredText()).replace('|', '\n'));
+  // Read in the page it was stored in; split after reading, as a "|" byte may be the trail
+  // of a double-byte character.
+  const cStoredTextPage& stored_in = TextPage();
+  mMemo->setPlainText(qstring_from_stored(StoredText(), stored_in).replace('|', '\n'));
   mMemo->moveCursor(QTextCursor::Start);
   mApply->setEnabled(false);
   if (lang.empty()) {
@@ -162,6 +173,9 @@ void TEditAttrText::Load() {
     vrnt.clear();
   }
   FillLocales(lang, cntr, vrnt);
+  // The locale the list shows may store the text in another page: written so, unannounced,
+  // as the list's own choice is.
+  if (&TextPage() != &stored_in) WriteText();
   mUpdating = false;
 }
 
@@ -198,21 +212,26 @@ void TEditAttrText::SetLocale(const std::string& lang, const std::string& cntr, 
   if (t.object) t.object->SetLocale(lang, cntr, vrnt);
 }
 
+bool TEditAttrText::WriteText() {
+  const rTextTarget t = text_target(mAttr);
+  if (!t.string && !t.object) return false;
+  const std::string text = stored_from_qstring(mMemo->toPlainText().replace('\n', '|'), TextPage());
+  if (text == StoredText()) return false;
+  cToolRootLock hold(mRoot);
+  if (t.string)
+    t.string->SetText(text);
+  else if (mAttr->mKind == ATTR_CO_TEXT)
+    t.object->mask = text;
+  else
+    mAttr->mText = text;
+  return true;
+}
+
 void TEditAttrText::StoreText() {
   if (mUpdating) return;
   const rTextTarget t = text_target(mAttr);
   if (!t.string && !t.object) return;
-  const std::string text = mMemo->toPlainText().replace('\n', '|').toStdString();
-  const bool changed = text != StoredText();
-  if (changed) {
-    cToolRootLock hold(mRoot);
-    if (t.string)
-      t.string->SetText(text);
-    else if (mAttr->mKind == ATTR_CO_TEXT)
-      t.object->mask = text;
-    else
-      mAttr->mText = text;
-  }
+  const bool changed = WriteText();
   mApply->setEnabled(false);
   if (changed) NotifyChange();
 }
@@ -222,6 +241,8 @@ void TEditAttrText::LocaleChange(int row) {
   const rLocaleEntry* e = row ? mLocales[size_t(row - 1)] : nullptr;
   if (!with_codes(text_target(mAttr), [](auto&&...) {})) return;
   SetLocale(e ? e->language : cnNoLocale, e ? e->country : cnNoLocale, e && e->variant ? e->variant : "");
+  // What the memo shows is stored anew in the page of the locale chosen.
+  WriteText();
   NotifyChange();
 }
 

@@ -1,6 +1,8 @@
 // TEditAttrText: the page of the composer's tool pane that edits the text of the text tool,
 // the callout's text or the callout's own numbering text, with its locale and alignment. A
-// stored text keeps its lines apart with "|"; the memo shows one line each. Every keystroke
+// stored text keeps its lines apart with "|"; the memo shows one line each, as characters:
+// the text is stored in the code page of its locale, with character references for what
+// the page lacks (zef_stored_text.h), and stored anew when another locale is chosen. Every keystroke
 // is stored at once; Shift+Enter stores without a new line. Writes are made under the tool
 // root's lock and reported to the handler bound with the attribute.
 //
@@ -23,6 +25,7 @@ class QAction;
 class QComboBox;
 class QPlainTextEdit;
 class TDelayed;
+class cStoredTextPage;
 struct rLocaleEntry;
 
 class TEditAttrText : public QWidget, public TEditAttrBase {
@@ -64,6 +67,10 @@ private:
   void FillLocales(const std::string& lang, const std::string& cntr, const std::string& vrnt);
   // Gives the element the codes through its setter (its shaped text is dropped).
   void SetLocale(const std::string& lang, const std::string& cntr, const std::string& vrnt);
+  // The page of the element's locale (the system page without an element).
+  const cStoredTextPage& TextPage() const;
+  // The memo's text in its stored form, written into the attribute; true when it changed.
+  bool WriteText();
 
   bool mUpdating = true;
   QAction* mNewText = nullptr;

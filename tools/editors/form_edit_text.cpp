@@ -15,8 +15,8 @@
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
+#include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
-#include "tools/editors/com_placed_text_edit.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string edit_text_caption() {
 }
 
 TFormEditTextBase::TFormEditTextBase(QWidget* owner, int32_t x, int32_t y, bool centred, bool keep_on_top)
-    : QDialog(owner), mX(x), mY(y), mCentred(centred) {
+    : QDialog(owner), mX(x), mY(y), mCentred(centred), mPage(&cStoredTextPage::System()) {
   Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   if (keep_on_top) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
@@ -90,15 +90,13 @@ void TFormEditTextBase::Build() {
 }
 
 std::string TFormEditTextBase::MemoText() const {
-  std::vector<std::string> lines;
-  for (const QString& line : mMemo->toPlainText().split(QLatin1Char('\n'))) lines.push_back(text_from_qstring(line));
-  return text_lines_join(lines);
+  // Joined before it is stored: a run of characters the page lacks may not be cut at a line.
+  return stored_from_qstring(mMemo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|')), *mPage);
 }
 
 void TFormEditTextBase::FillMemo(const std::string& text) {
-  QStringList lines;
-  for (const std::string& line : text_lines_split(text)) lines.push_back(qstring_from_text(line));
-  mMemo->setPlainText(lines.join(QLatin1Char('\n')));
+  // Split after reading: a "|" byte may be the trail of a double-byte character.
+  mMemo->setPlainText(qstring_from_stored(text, *mPage).replace(QLatin1Char('|'), QLatin1Char('\n')));
   mMemo->moveCursor(QTextCursor::Start);
 }
 
@@ -159,8 +157,10 @@ bool TFormEditTextBase::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the plain editor ----
 
-TFormEditText::TFormEditText(QWidget* owner, int32_t x, int32_t y, std::string* text, bool keep_on_top)
+TFormEditText::TFormEditText(QWidget* owner, int32_t x, int32_t y, std::string* text, bool keep_on_top,
+                             const cStoredTextPage& page)
     : TFormEditTextBase(owner, x, y, false, keep_on_top), mText(text), mInitial(text ? *text : std::string()) {
+  SetTextPage(page);
   Build();
   resize(cnPlainWidth, cnPlainHeight);
   FillMemo(mInitial);

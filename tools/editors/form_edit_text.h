@@ -1,10 +1,12 @@
 // The text editor of a placed plain annotation or text object, and the base of the text
 // editors of placed tools (form_edit_tool_text.h): a heading, a memo that holds the
 // single-line text as one line per "|"-separated part (every line, however many), and
-// "Apply (F2)" and "Cancel".
+// "Apply (F2)" and "Cancel". Texts come and go in their stored form, in the code page of
+// their locale with character references for what it lacks (zef_stored_text.h); the memo
+// shows the characters.
 //
 //   std::string text = object.text;
-//   TFormEditText editor(canvas, x, y, &text, false);   // the caller owns the editor
+//   TFormEditText editor(canvas, x, y, &text, false, cStoredTextPage::ForLocale("ru", "RU", ""));
 //   if (editor.exec() == 1) object.text = text;          // 1 after Apply, 2 otherwise
 //
 // Keys (the window sees them before its controls): Escape cancels, also from the memo; F2
@@ -26,6 +28,7 @@ class QPushButton;
 class QTextEdit;
 class QVBoxLayout;
 class TQLNHeading;
+class cStoredTextPage;
 
 class TFormEditTextBase : public QDialog {
 public:
@@ -36,10 +39,13 @@ public:
   QPushButton* ApplyButton() const { return mApply; }
   QPushButton* CancelButton() const { return mCancel; }
 
-  // The memo's lines joined with "|".
+  // The memo's lines joined with "|", in the stored form of the text page.
   std::string MemoText() const;
-  // The memo filled with the text's lines, the cursor at its start.
+  // The memo filled with the lines of a stored text, the cursor at its start.
   void FillMemo(const std::string& text);
+  // The page texts are stored in (the text's locale's); the system page until set.
+  const cStoredTextPage& TextPage() const { return *mPage; }
+  void SetTextPage(const cStoredTextPage& page) { mPage = &page; }
   // Apply (F2): what the editor does, then the result 1 when it carried something over.
   virtual void ApplyClicked() = 0;
   // Closing, Escape and Cancel answer 2.
@@ -75,13 +81,16 @@ private:
   QTextEdit* mMemo = nullptr;
   QPushButton* mApply = nullptr;
   QPushButton* mCancel = nullptr;
+  const cStoredTextPage* mPage;
 };
 
 class TFormEditText : public TFormEditTextBase {
 public:
   // The window's top-left goes to (x, y), kept on its monitor; the variable (or none) stays
-  // the caller's, and with keep_on_top the window stays above other windows.
-  TFormEditText(QWidget* owner, int32_t x, int32_t y, std::string* text, bool keep_on_top);
+  // the caller's, and with keep_on_top the window stays above other windows. The text is
+  // stored in the page given (the object's locale's).
+  TFormEditText(QWidget* owner, int32_t x, int32_t y, std::string* text, bool keep_on_top,
+                const cStoredTextPage& page);
   ~TFormEditText() override;
 
   // Fills the variable with the memo's text and answers 1; without a variable nothing.

@@ -15,6 +15,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/editors/com_placed_text_edit.h"
 
@@ -127,14 +128,17 @@ void TFormEditToolText::Fill(const std::string& caption, const std::string& text
   Heading()->SetCaptionText(caption);
   const uint8_t align = mEdit->Alignment();
   ShowAlignment(align);
+  std::string language, country, variant;
+  mEdit->Locale(language, country, variant);
+  // The text is stored in the page of the element's locale as it stands.
+  const cStoredTextPage& stored_in = cStoredTextPage::ForLocale(language, country, variant);
+  SetTextPage(stored_in);
   FillMemo(text);
   mApplyChanges->setEnabled(false);
 
   mLocales = locale_box_entries();
   mLocale->clear();
   for (const rLocaleChoice& entry : mLocales) mLocale->addItem(qstring_from_text(entry.caption));
-  std::string language, country, variant;
-  mEdit->Locale(language, country, variant);
   locale_default_to_system(language, country, variant);
   const int32_t index = locale_box_index(mLocales, language, country, variant);
   mLocale->setCurrentIndex(index);
@@ -146,7 +150,10 @@ void TFormEditToolText::Fill(const std::string& caption, const std::string& text
   mSpacingLabel->setVisible(spacing);
   mSpacing->setVisible(spacing);
   if (spacing) mSpacing->setValue(mEdit->Spacing());
+  SetTextPage(cStoredTextPage::ForLocale(language, country, variant));
   mUpdating = false;
+  // The locale the box chose stores the text in its own page.
+  if (&TextPage() != &stored_in) StoreMemo();
 }
 
 void TFormEditToolText::ShowAlignment(uint8_t align) {
@@ -180,7 +187,9 @@ void TFormEditToolText::LocaleChosen(int32_t index) {
   std::string language, country, variant;
   locale_box_store(mLocales[size_t(index)], language, country, variant);
   mEdit->SetLocale(language, country, variant);
-  Rerender();
+  // What the memo shows is stored anew in the page of the locale chosen.
+  SetTextPage(cStoredTextPage::ForLocale(language, country, variant));
+  StoreMemo();
 }
 
 void TFormEditToolText::SpacingChanged(double value) {
@@ -195,6 +204,10 @@ void TFormEditToolText::MemoLeft() { StoreMemo(); }
 
 void TFormEditToolText::ApplyClicked() {
   StoreMemo();
+  // Apply carries the preview's layout into the placed tool: an Apply that comes before the
+  // preview was drawn (F2 at once) lays the copy out first, or the placed tool would take
+  // an empty layout and vanish from the canvas.
+  mScene->GetBitmap();
   bool applied = false;
   const auto write = [&] { applied = mEdit->Apply(); };
   if (ApplyGuard)

@@ -20,8 +20,8 @@
 
 #include "controls/scenes/qln_control.h"
 #include "controls/scenes/qln_scene.h"
-#include "tools/dialogs/com_tool_dialog_rules.h"
 #include "tools/editors/form_edit_text.h"
+#include "tools/kit/com_tool_dialog_rules.h"
 
 class QAction;
 class QComboBox;

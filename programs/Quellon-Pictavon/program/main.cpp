@@ -1,5 +1,6 @@
-// Quellon-Pictavon: the tray program. One copy runs per user; a second start ends at once,
-// leaving the first untouched.
+// Quellon-Pictavon: the tray program. One copy runs per user; a second start asks the first
+// to show its Image Composer (the way back to the work on a desktop without a tray) and
+// ends at once.
 #include <QApplication>
 
 #include <cstdio>
@@ -19,14 +20,13 @@
 #include "platform/zef_platform_print.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "programs/Quellon-Pictavon/form_main.h"
-#include "tools/dialogs/com_color_choice.h"
 #include "tools/dialogs/form_gradient.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 
 constexpr const char* cnInstanceName = "Quellon-Pictavon";
-// The close request of the setup program and the uninstaller.
-constexpr uint32_t cnAppCloseMessage = 1123;
+constexpr int32_t cnShowRequestWaitMs = 2000;
 
 }  // namespace
 
@@ -38,7 +38,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Quellon-Pictavon: no private runtime folder (XDG_RUNTIME_DIR, or the temporary folder)\n");
     return 1;
   }
-  if (!lock.Acquire(places, cnInstanceName)) return 0;
+  if (!lock.Acquire(places, cnInstanceName)) {
+    // The running copy answers for the user: whether it took the request changes nothing here.
+    instance_send_message(places, cnInstanceName, cnAppShowMessage, cnShowRequestWaitMs);
+    return 0;
+  }
 
   framework_startup();
   capture_commons_unit_start();
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     cInstanceMessages messages;
     messages.Listen(places, cnInstanceName, [&form](uint32_t message) {
       if (message == cnAppCloseMessage) form->CloseRequest();
+      if (message == cnAppShowMessage) form->ShowRequest();
     });
     status = application.exec();
     messages.Close();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,8 @@ namespace {
 // What the fakes of the composer, the outputs and the sends saw.
 struct rRoutineLog {
   int32_t added = 0;
-  bool clear_first = false, show = false;
+  eCaptureInto into = CAPTURE_INTO_SETTING;
+  bool show = false;
   std::string title;
   rCapturePlacement placement;
   int32_t cleared = 0;
@@ -47,11 +49,11 @@ cBitmap* routine_image(int32_t width = 40, int32_t height = 30) {
 
 rCaptureCalls fakes(rRoutineLog& log, bool save_succeeds = true, int32_t answer = DLG_RESULT_YES) {
   rCaptureCalls calls;
-  calls.AddCapturedImage = [&log](cBitmap*& image, const rCapturePlacement& placement, bool clear_first, bool show,
+  calls.AddCapturedImage = [&log](cBitmap*& image, const rCapturePlacement& placement, eCaptureInto into, bool show,
                                   const std::string& title) {
     ++log.added;
     log.placement = placement;
-    log.clear_first = clear_first;
+    log.into = into;
     log.show = show;
     log.title = title;
     log.composition.push_back(image);
@@ -118,7 +120,7 @@ TEST_F(CaptureRoutine, ComposerPath) {
     calls.composer_open = [composer_open] { return composer_open; };
     DeliverCapture(routine_image(), "Notes", nullptr, calls);
     EXPECT_EQ(log.added, 1);
-    EXPECT_FALSE(log.clear_first);
+    EXPECT_EQ(log.into, CAPTURE_INTO_SETTING);
     EXPECT_TRUE(log.show);
     EXPECT_EQ(log.title, "Notes");
     EXPECT_EQ(log.placement.x, 0);
@@ -170,7 +172,7 @@ TEST_F(CaptureRoutine, DirectPathCountsOutputs) {
     rRoutineLog log;
     DeliverCapture(routine_image(), "Notes", nullptr, fakes(log, c.save_succeeds));
     EXPECT_EQ(log.added, 1) << c.name;
-    EXPECT_TRUE(log.clear_first) << c.name;
+    EXPECT_EQ(log.into, CAPTURE_INTO_NEW) << c.name;
     EXPECT_FALSE(log.show) << c.name;
     EXPECT_EQ(log.cleared, 1) << c.name;
     EXPECT_EQ(commons->savess.inc_count, c.savess_count) << c.name;
@@ -181,6 +183,52 @@ TEST_F(CaptureRoutine, DirectPathCountsOutputs) {
     if (c.savess && c.save_succeeds) {
       EXPECT_EQ(log.document, log.saved.at(0)) << c.name;
     }
+    TearDown();
+  }
+}
+
+// A capture that starts a new composition (the direct output, or nw_afcapt into the
+// composer) asks about unsaved work first; Cancel adds it to that work in the composer.
+TEST_F(CaptureRoutine, ANewCompositionFromACaptureAsksAboutUnsavedWork) {
+  enum eAnswer { NONE, YES, NO, CANCEL };
+  struct rCase {
+    const char* name;
+    bool direct;      // aft_captr 1, else nw_afcapt into the composer
+    bool unsaved;
+    eAnswer answer;   // what the question answers (a Yes whose save fails answers as Cancel)
+    bool asked;
+    eCaptureInto into;
+    bool show;        // the composer path (else the direct outputs ran)
+  } const cases[] = {
+      {"direct, saved work", true, false, NONE, false, CAPTURE_INTO_NEW, false},
+      {"direct, unsaved, Yes", true, true, YES, true, CAPTURE_INTO_NEW, false},
+      {"direct, unsaved, No", true, true, NO, true, CAPTURE_INTO_NEW, false},
+      {"direct, unsaved, Cancel", true, true, CANCEL, true, CAPTURE_INTO_EXISTING, true},
+      {"nw_afcapt, saved work", false, false, NONE, false, CAPTURE_INTO_SETTING, true},
+      {"nw_afcapt, unsaved, Yes", false, true, YES, true, CAPTURE_INTO_SETTING, true},
+      {"nw_afcapt, unsaved, No", false, true, NO, true, CAPTURE_INTO_SETTING, true},
+      {"nw_afcapt, unsaved, Cancel", false, true, CANCEL, true, CAPTURE_INTO_EXISTING, true},
+  };
+  for (const rCase& c : cases) {
+    SetUp();
+    commons->aft_captr = c.direct ? 1 : 0;
+    commons->nw_afcapt = !c.direct;
+    rRoutineLog log;
+    rCaptureCalls calls = fakes(log);
+    std::vector<std::string> asked;
+    calls.confirm_save_changes = [&](QWidget*, const std::string& action) {
+      if (!c.unsaved) return false;
+      asked.push_back(action);
+      return c.answer == CANCEL;
+    };
+    DeliverCapture(routine_image(), "Notes", nullptr, calls);
+    EXPECT_EQ(asked, c.asked ? std::vector<std::string>{"a New Composition from the Capture"} : std::vector<std::string>{})
+        << c.name;
+    EXPECT_EQ(log.added, 1) << c.name;
+    EXPECT_EQ(log.into, c.into) << c.name;
+    EXPECT_EQ(log.show, c.show) << c.name;
+    EXPECT_EQ(log.cleared, c.show ? 0 : 1) << c.name << ": the direct path names no document";
+    EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), "Not Saved ..."), c.show ? 0 : 1) << c.name;
     TearDown();
   }
 }

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "capture/screen/com_capture_image.h"
-#include "capture/screen/win_capture_gdi.h"
-#include "capture/screen/win_dwm.h"
-#include "capture/screen/win_interfaces.h"
+#include "capture/screen/com_compositor_capture.h"
+#include "capture/screen/com_x11_grab.h"
+#include "capture/screen/com_x11_windows.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_bitmaps.h"

@@ -1,18 +1,25 @@
 // The files the program carries and what the start-up makes of them: every name registered
 // once and in order, each one a picture that decodes or a tool that loads, names matched
-// exactly; the committed icons in step with their sources; the tiles, the logo paths and
-// the logo, and the tiles made all the same when the logo does not load.
+// exactly; the committed icons and the installation's library items in step with their
+// sources; the tiles, the logo paths and the logo, and the tiles made all the same when the
+// logo does not load.
 #include "capture/settings/com_embedded_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/settings/com_main_startup.h"
 #include "elements/files/com_skins_jobs.h"
 #include "framework/codecs/zef_png.h"
+#include "elements/kinds/com_skins_svg.h"
+#include "framework/container/com_xfile.h"
+#include "framework/core/zef_base_memory.h"
+#include "framework/core/zef_platform.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/render/geometry/zef_path.h"
@@ -151,7 +158,8 @@ TEST(EmbeddedFiles, NamesMatchExactlyOrFindNothing) {
 
 TEST(EmbeddedFiles, IconsAreTheirSourcesDrawn) {
   // Every icon source drawn again matches the committed picture the program carries, so a
-  // changed source without a run of resources/make_embedded fails here.
+  // changed source without a run of resources/make_embedded fails here. The shape mode's
+  // picture has no source of its own: it is the shape tool drawn (the composer's tests).
   int32_t checked = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(cnResources / "icons")) {
     if (entry.path().extension() != ".svg") continue;
@@ -181,7 +189,85 @@ TEST(EmbeddedFiles, IconsAreTheirSourcesDrawn) {
     EXPECT_EQ(differ, 0);
     ++checked;
   }
-  EXPECT_EQ(checked, 170);
+  EXPECT_EQ(checked, 169);
+}
+
+// The document a tool file holds; empty when it does not read.
+std::string tool_document(const std::string& bytes, const std::string& header) {
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
+  cXFile file;
+  if (!flow.Open() || !file.OpenRead(&flow, header)) return {};
+  cWriteFlow* document = file.ReadDocument(false);
+  if (!document) return {};
+  std::string text(size_t(document->Size()), '\0');
+  document->Seek(0);
+  if (!text.empty()) document->Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
+TEST(InstallationLibrary, EachItemIsItsSourceSavedAndLoadsAsItsKind) {
+  // Every item of the installation's tools library is what resources/make_embedded makes of
+  // its source today: a built-in tool under its caption, or a document of library/.
+  struct rItem {
+    std::string item, source;
+  };
+  std::vector<rItem> items = {
+      {"Line.VectorLineTool", "tools/embed_line1.txt"},       {"Ellipse.VectorEllipseTool", "tools/embed_ellipse1.txt"},
+      {"Rectangle.VectorRectangleTool", "tools/embed_rect1.txt"}, {"Shape.VectorShapeTool", "tools/embed_shape1.txt"},
+      {"Text.VectorTextTool", "tools/embed_text1.txt"},       {"Callout.VectorCalloutTool", "tools/embed_callout1.txt"},
+      {"Magnifier.VectorMagnifierTool", "tools/embed_magn1.txt"},
+  };
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(cnResources / "library"))
+    if (e.is_regular_file())
+      items.push_back({fs::relative(e.path(), cnResources / "library").replace_extension().string(),
+                       fs::relative(e.path(), cnResources).string()});
+  ASSERT_EQ(items.size(), 10u) << "the built-in tools and three arrows";
+  std::vector<std::string> shipped;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(cnResources / "install/iData/Tools"))
+    if (e.is_regular_file()) shipped.push_back(fs::relative(e.path(), cnResources / "install/iData/Tools").string());
+  EXPECT_EQ(shipped.size(), items.size()) << "no item without a source";
+  for (const rItem& c : items) {
+    SCOPED_TRACE(c.item);
+    const rEmbeddedTool* tool = nullptr;
+    for (const rEmbeddedTool& t : cnEmbeddedTools)
+      if (ends_with(c.item, tool_file_extension(t.kind, t.subtype))) tool = &t;
+    ASSERT_NE(tool, nullptr);
+    const std::string header = tool_file_header(tool->kind, tool->subtype);
+    const std::string bytes = zef_test::read_file((cnResources / "install/iData/Tools" / c.item).string());
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(bytes.data(), int64_t(bytes.size()));
+    ASSERT_TRUE(flow.Open());
+    cLoadSkin load(c.item, header, tool->kind, tool->subtype, &flow);
+    ASSERT_TRUE(load.Start(false)) << "the item loads as its kind";
+    // The source saved again names the same document (the save time is the fixed one).
+    const std::string text = zef_test::read_file((cnResources / c.source).string());
+    std::unique_ptr<rSkinSingleRoot> root = tool_root_create(tool->kind, tool->subtype);
+    cMemoryFlow source = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+    ASSERT_TRUE(source.Open() && root->LoadFromFlow(&source));
+    // A picture beside the source is its SVG element's, carried in the file.
+    const fs::path picture = (cnResources / c.source).replace_extension(".svg");
+    if (fs::exists(picture)) {
+      const std::string svg_text = zef_test::read_file(picture.string());
+      rObjSVG* svg = svg_of_entry(entry_find_deep(root->FirstList(), DK_SVG, ROLE_NONE, false));
+      ASSERT_NE(svg, nullptr);
+      auto image = std::make_unique<cImageSVG>();
+      cMemoryFlow svg_flow = cMemoryFlow::CreateOnMemory(svg_text.data(), int64_t(svg_text.size()));
+      void* block = nullptr;
+      ASSERT_TRUE(svg_flow.Open() && image->Open(&svg_flow) && mem_alloc(block, int64_t(svg_text.size())));
+      std::memcpy(block, svg_text.data(), svg_text.size());
+      ASSERT_TRUE(svg->SetImage(std::move(image), block, true, int32_t(svg_text.size())));
+    }
+    cMemoryFlow saved;
+    ASSERT_TRUE(saved.Open());
+    const rDateTime fixed{.date = {.day = 1, .month = 1, .year = 2000}, .time = {}};
+    cSaveSkin save(root.get(), "", header, {.kind = tool->kind, .no_thumbnail = true, .flow = &saved, .saved_at = &fixed});
+    ASSERT_TRUE(save.Start(false));
+    std::string again(size_t(saved.Size()), '\0');
+    saved.Seek(0);
+    saved.Read(again.data(), int32_t(again.size()));
+    const std::string document = tool_document(again, header);
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(tool_document(bytes, header), document) << "run resources/make_embedded";
+  }
 }
 
 TEST(MainStartup, TilesLogoAndPaths) {

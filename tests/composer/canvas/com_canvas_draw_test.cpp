@@ -1,12 +1,13 @@
 // Drawing new objects on the canvas: which drags and clicks make which entry where, the
 // square and lens rules under Shift and Ctrl, the tool mode kept or left, a lost grab; the
 // zoom band (by width, by height, scrolled meanwhile, too large, empty) with its history
-// and zoom-backs; adding an image at a point.
+// and zoom-backs, a click of the zoom tool; adding an image at a point.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <string>
 
 #include "composer/canvas/com_capture_control.h"
@@ -391,12 +392,61 @@ TEST_F(CanvasZoomBand, ALayerOverNineMillionPixelsIsRefused) {
   EXPECT_EQ(h.control->mZoomEntries.Count(), 1);
 }
 
-TEST_F(CanvasZoomBand, ABandOfNoWidthDoesNothing) {
+TEST_F(CanvasZoomBand, ABandUnderThreePixelsWideIsAClickThatStepsAboutItsPoint) {
+  struct rCase {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    rZoomEntry want;
+  };
+  // 100 % to 140 %: the layer 560 pixels a side, the band's middle kept where it is.
+  const rCase cases[] = {
+      {"a click", 100, 100, 100, 100, {40, 40, 560, 560, 140}},
+      {"no width", 100, 100, 100, 300, {40, 80, 560, 560, 140}},
+      {"two pixels wide", 100, 100, 102, 300, {40, 80, 560, 560, 140}},
+      {"three pixels wide: a band, the height decides", 100, 100, 103, 300, {3, 200, 800, 800, 200}},
+  };
   const rZoomEntry fitted = h.control->CurrentView();
-  band(100, 100, 100, 300);
-  EXPECT_EQ(h.control->CurrentView(), fitted);
+  ASSERT_EQ(fitted, (rZoomEntry{0, 0, 400, 400, 100}));
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.control->mZoomEntries.Clear();
+    h.control->ShowView(fitted);
+    band(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(h.control->CurrentView(), c.want);
+    ASSERT_EQ(h.control->mZoomEntries.Count(), 1);
+    EXPECT_EQ(h.control->mZoomEntries.At(1), fitted);
+    EXPECT_FALSE(h.control->mDragging);
+  }
+}
+
+TEST_F(CanvasZoomBand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack) {
+  // Where a client point lies in the scene at the moment.
+  auto scene_at = [&](int32_t x, int32_t y) {
+    double sx = x + h.control->GetScrollX(), sy = y + h.control->GetScrollY();
+    EXPECT_TRUE(matrix_inverse_transform_point(h.control->SceneToContent(), sx, sy));
+    return std::pair{sx, sy};
+  };
+  const std::pair<int32_t, int32_t> clicks[] = {{100, 120}, {300, 200}, {220, 330}};
+  const int32_t zooms[] = {140, 180, 220};
+  std::vector<rZoomEntry> views{h.control->CurrentView()};
+  for (size_t i = 0; i < std::size(clicks); ++i) {
+    const auto [x, y] = clicks[i];
+    SCOPED_TRACE(testing::Message() << "click " << i + 1 << " at " << x << ", " << y);
+    const auto before = scene_at(x, y);
+    band(x, y, x, y);
+    EXPECT_EQ(h.control->Zoom(), zooms[i]);
+    const auto after = scene_at(x, y);
+    // Within a pixel of the new zoom: the scroll is whole pixels.
+    const double pixel = 1 / h.control->SceneToContent().sx;
+    EXPECT_NEAR(after.first, before.first, pixel);
+    EXPECT_NEAR(after.second, before.second, pixel);
+    views.push_back(h.control->CurrentView());
+  }
+  for (size_t i = views.size() - 1; i > 0; --i) {
+    zoom_back();
+    EXPECT_EQ(h.control->CurrentView(), views[i - 1]) << "back to view " << i - 1;
+  }
   EXPECT_EQ(h.control->mZoomEntries.Count(), 0);
-  EXPECT_FALSE(h.control->mDragging);
 }
 
 TEST(ZoomEntries, PushAndPopInOrder) {

@@ -267,6 +267,42 @@ TEST_F(CanvasPointer, SelectionByPress) {
   EXPECT_TRUE(composer.Called("scene page"));
 }
 
+// The tick looks under the pointer every 25 ms; a press that comes before it saw the
+// pointer's new place (a fast jump, a tap) looks at its own point first.
+TEST_F(CanvasPointer, APressBeforeTheTickLooksAtItsOwnPoint) {
+  FixSceneSize(800, 600);  // the release's layout moves nothing
+  rCapEntry* image = add(CAP_IMAGE, 10, 20, 100, 50);
+  rCapEntry* shape = add(CAP_SHAPE, 300, 200, 60, 60);
+  struct rStep {
+    const char* name;
+    double hover_x, hover_y;  // where the tick last looked
+    double press_x, press_y;
+    bool shift;
+    rCapEntry* selected;
+    bool dragging;
+  };
+  const rStep steps[] = {
+      {"the first press on an image only selects it", 500, 400, 50, 40, false, image, false},
+      {"from the selected image straight to the shape: one press", 50, 40, 330, 230, false, shape, true},
+      {"Shift on the selection lets it go", 50, 40, 330, 230, true, nullptr, false},
+      {"the image again: selected, not moved", 330, 230, 60, 45, false, image, false},
+  };
+  for (const rStep& c : steps) {
+    SCOPED_TRACE(c.name);
+    control->HoverAt(int32_t(c.hover_x), int32_t(c.hover_y), int32_t(c.hover_x), int32_t(c.hover_y), false, false);
+    const double x0 = image->offs_x;
+    control->LeftDown(at(c.press_x, c.press_y, c.shift));
+    EXPECT_EQ(control->Selected(), c.selected);
+    EXPECT_EQ(control->mDragging, c.dragging);
+    EXPECT_EQ(control->HoverPart(), c.selected || c.shift ? int32_t(HP_BODY) : int32_t(HP_NONE));
+    control->PointerMove(at(c.press_x + 15, c.press_y + 5));
+    control->LeftUp(at(c.press_x + 15, c.press_y + 5));
+    control->CaptureChanged(false);
+    EXPECT_EQ(image->offs_x, x0) << "the image stays";
+  }
+  EXPECT_EQ(shape->offs_x, 300 + 15) << "the shape moved with its one press";
+}
+
 TEST_F(CanvasPointer, DeleteOverTheCircle) {
   rCapEntry* shape = add(CAP_SHAPE, 10, 20, 100, 50);
   control->Select(shape, nullptr);

@@ -108,7 +108,7 @@ public:
   std::function<bool(std::string&)> edit_text;
   std::function<bool(cViewText&, const std::string&)> edit_placed_text;
   std::function<bool(cViewCallout&, const std::string&, bool)> edit_placed_callout;
-  bool EditText(std::string& text, int32_t, int32_t) override {
+  bool EditText(std::string& text, const cStoredTextPage&, int32_t, int32_t) override {
     calls.push_back("edit text \"" + text + "\"");
     return edit_text && edit_text(text);
   }

@@ -25,6 +25,8 @@
 #include "composer/model/com_capture.h"
 #include "composer/model/com_composition_file.h"
 #include "composer/commands/com_compose_captures.h"
+#include "controls/scenes/qln_shell.h"
+#include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base64.h"
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_memory.h"
@@ -163,6 +165,64 @@ TEST_F(ComposeDocuments, UnsavedChangesQuestionLetsTheCallerGoOnOnlyAfterASave) 
     EXPECT_EQ(gCaptureModified.load(), c.modified && !c.saved);
     if (c.saved) EXPECT_EQ(gCaptureFileName, target);
     asked.boxes.clear();
+  }
+}
+
+// A capture is work: with the composer shown or not, the commands that would drop it ask
+// first; No drops it, Cancel keeps it, and after a save nothing asks.
+TEST_F(ComposeDocuments, ACaptureIsWorkTheQuestionGuards) {
+  struct Case {
+    const char* name;
+    bool shown;             // the capture went into a shown composer
+    const char* command;    // "New", "Open" or "Exit"
+    int32_t answer;
+    bool saved_first;       // the composition was saved after the capture
+    bool asked;
+    bool goes_on;           // the command goes on (drops the work)
+  };
+  const Case cases[] = {
+      {"closed composer, New, No", false, "New", DLG_RESULT_NO, false, true, true},
+      {"closed composer, Open, Cancel", false, "Open", DLG_RESULT_CANCEL, false, true, false},
+      {"closed composer, Exit, Cancel", false, "Exit", DLG_RESULT_CANCEL, false, true, false},
+      {"shown composer, New, Cancel", true, "New", DLG_RESULT_CANCEL, false, true, false},
+      {"shown composer, Open, No", true, "Open", DLG_RESULT_NO, false, true, true},
+      {"shown composer, Exit, No", true, "Exit", DLG_RESULT_NO, false, true, true},
+      {"capture, Save, New", false, "New", DLG_RESULT_CANCEL, true, false, true},
+      {"capture, Save, Exit", true, "Exit", DLG_RESULT_CANCEL, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(gCaptureLock);
+      gCapture->Clear();
+    }
+    gCaptureFileName.clear();
+    gCaptureModified = false;
+    cBitmap* picture = zef_test::bitmap_of(40, 30, bmf_32BGRA, zef_test::smooth).release();
+    AddCapturedImage(c.shown ? &window : nullptr, picture, {.cbox_r = 40, .cbox_b = 30, .is_capture = true, .show = true});
+    EXPECT_TRUE(gCaptureModified.load()) << "a capture counts as a change";
+    gOpenComposerRequest = false;
+    if (c.saved_first) {
+      gCaptureFileName = state.Path("docs/kept.Screenshot");
+      put_file(gCaptureFileName, "old");
+      ASSERT_TRUE(SaveComposition(&window));
+      EXPECT_FALSE(gCaptureModified.load());
+    }
+    const bool tray = std::string(c.command) == "Exit";
+    cFakeComposeWindow& asked = tray ? state.no_window : window;
+    asked.calls.clear();
+    asked.answers["Save Changes ?"] = c.answer;
+    window.files.clear();  // Open's file dialog: cancelled
+    bool went_on = false;
+    if (std::string(c.command) == "Open") {
+      Open1Click(window);
+      went_on = window.Called("ask Open Screenshot Composition");
+    } else {
+      went_on = !confirm_save_changes(tray ? nullptr : &window, tray ? "the Exit of the Application" : "the New Composition");
+    }
+    EXPECT_EQ(asked.Called("box Save Changes ?"), c.asked);
+    EXPECT_EQ(went_on, c.goes_on);
+    EXPECT_EQ(Count(), 1) << "asking drops nothing";
   }
 }
 
@@ -316,26 +376,70 @@ TEST_F(ComposeDocuments, CantOpenNamesTheReason) {
             "\"~>~(p) Bad !~)(code 2)");
 }
 
-TEST_F(ComposeDocuments, OpenReadsBothFormsAndAFailureLeavesAnEmptyUnnamedComposition) {
-  AddPicture();
+// What a failed open must leave as it was: the entries (kind and boxes), the name, the
+// changed mark, the scene settings, and the output as rendered.
+struct rOpenWitness {
+  std::vector<std::string> entries;
+  std::string name;
+  bool modified = false;
+  int32_t margin = 0;
+  std::vector<uint8_t> output;
+
+  static rOpenWitness Take() {
+    rOpenWitness w;
+    {
+      std::lock_guard hold(gCaptureLock);
+      for (const rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e))
+        w.entries.push_back(std::to_string(e->kind) + " " + std::to_string(e->offs_x) + "," +
+                            std::to_string(e->offs_y) + " " + std::to_string(e->bbox_r) + "," +
+                            std::to_string(e->bbox_b));
+    }
+    w.name = gCaptureFileName;
+    w.modified = gCaptureModified;
+    w.margin = gCaptureCommons->composition->mg_margdx;
+    std::unique_ptr<cBitmap, rBitmapRelease> output(render_output_image());
+    if (output)
+      for (int32_t y = 0; y < output->Height(); ++y)
+        w.output.insert(w.output.end(), output->ScanLine(y), output->ScanLine(y) + output->Width() * 4);
+    return w;
+  }
+  bool operator==(const rOpenWitness&) const = default;
+};
+
+TEST_F(ComposeDocuments, OpenReadsBothFormsAndAFailureLeavesTheWorkAsItWas) {
+  // A document whose picture lies far inside it (from 12000 bytes on): noise at its top
+  // makes the picture's chunk large while the thumbnail before it stays small.
+  cBitmap* picture = zef_test::bitmap_of(800, 600, bmf_32BGRA, [](int32_t x, int32_t y) {
+                       return x < 160 && y < 120 ? zef_test::noisy(x, y) : 0xFF000000u | zef_test::smooth(x, y);
+                     }).release();
+  AddCapturedImage(nullptr, picture, {.cbox_r = 800, .cbox_b = 600, .is_capture = true, .show = false});
   const std::string saved = state.Path("docs/saved.Screenshot");
   ASSERT_TRUE(save_composition_file(saved));
-  {
-    std::lock_guard hold(gCaptureLock);
-    gCapture->Clear();
-  }
-  auto text_file = [&](const std::string& name, const rTextDocument& doc) {
+  const std::string bytes = file_bytes(saved);
+  ASSERT_GT(bytes.size(), 18001u);
+  auto file = [&](const std::string& name, const std::string& content) {
     const std::string path = state.Path("docs/" + name);
-    put_file(path, doc.Text());
+    put_file(path, content);
     return path;
   };
+  std::string flipped = bytes;
+  for (size_t at : {12000, 12001, 12002, 14000, 15000, 16000, 17000, 18000}) flipped[at] = char(~flipped[at]);
+  std::string random(20000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  std::string png;
+  {
+    cImagePNG codec;
+    const std::vector<uint8_t> written =
+        zef_test::saved_bytes(codec, *zef_test::image_of(8, 8, bmf_32BGRA, zef_test::smooth));
+    png.assign(written.begin(), written.end());
+  }
   rTextDocument no_picture;
   no_picture.entries = "  ~[cap_entries]\r\n    ~[cap_entry]\r\n      ~<kind = IMAGE>\r\n    ~]\r\n  ~]\r\n";
   rTextDocument damaged;
   damaged.more = "  " + picture_entry("embedd_back", 3, 3, 0xFF00FF00u, true);
   rTextDocument no_section;
   no_section.section = false;
-  put_file(state.Path("docs/garbage.Screenshot"), "this is not a composition at all");
 
   struct Case {
     const char* name;
@@ -343,40 +447,48 @@ TEST_F(ComposeDocuments, OpenReadsBothFormsAndAFailureLeavesAnEmptyUnnamedCompos
     bool cancel;
     bool opened;
     int32_t entries;
-    int32_t margin;  // mg_margdx after
+    int32_t margin;  // mg_margdx after an open
     bool cant_open;
   };
   const Case cases[] = {
       {"a saved document", saved, false, true, 1, 20, false},
-      {"the text form, whatever the extension", text_file("text.Screenshot", {}), false, true, 1, 33, false},
-      {"the text form without its section", text_file("bare.Screenshot", no_section), false, true, 0, 20, false},
-      {"not a composition", state.Path("docs/garbage.Screenshot"), false, false, 0, 20, true},
-      {"a missing file", state.Path("docs/missing.Screenshot"), false, false, 0, 20, true},
-      {"an IMAGE without its picture", text_file("nopic.Screenshot", no_picture), false, false, 0, 20, true},
-      {"a damaged picture entry", text_file("damaged.Screenshot", damaged), false, false, 0, 20, true},
-      {"cancelled by the user", saved, true, false, 0, 20, false},
+      {"the text form, whatever the extension", file("text.Screenshot", rTextDocument{}.Text()), false, true, 1, 33,
+       false},
+      {"the text form without its section", file("bare.Screenshot", no_section.Text()), false, true, 0, 20, false},
+      {"an empty file", file("empty.Screenshot", ""), false, false, 0, 0, true},
+      {"a copy cut after 9000 bytes", file("cut.Screenshot", bytes.substr(0, 9000)), false, false, 0, 0, true},
+      {"a copy with bytes flipped", file("flipped.Screenshot", flipped), false, false, 0, 0, true},
+      {"a PNG renamed", file("picture.Screenshot", png), false, false, 0, 0, true},
+      {"random bytes", file("random.Screenshot", random), false, false, 0, 0, true},
+      {"a missing file", state.Path("docs/missing.Screenshot"), false, false, 0, 0, true},
+      {"an unreadable text form", file("damaged.Screenshot", damaged.Text()), false, false, 0, 0, true},
+      {"an IMAGE without its picture", file("nopic.Screenshot", no_picture.Text()), false, false, 0, 0, true},
+      {"cancelled in the progress box", saved, true, false, 0, 0, false},
   };
   gCaptureCommons->of_fnkind = FILE_NAME_DIRECT;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Unsaved();
     gCaptureCommons->composition->mg_margdx = 20;
+    const rOpenWitness before = rOpenWitness::Take();
     window.calls.clear();
     window.cancel_jobs = c.cancel;
     EXPECT_EQ(OpenCompositionFile(window, c.file), c.opened);
-    EXPECT_EQ(Count(), c.entries);
-    EXPECT_EQ(gCaptureCommons->composition->mg_margdx, c.margin) << "a failed read changes no setting";
     EXPECT_EQ(window.Called("box Can't Open"), c.cant_open);
-    EXPECT_EQ(gCaptureFileName, c.opened ? c.file : "");
-    EXPECT_FALSE(gCaptureModified.load());
     EXPECT_TRUE(window.Called("status forced"));
     EXPECT_EQ(window.Called("reopen"), c.opened);
     EXPECT_EQ(window.Called("direct " + gCaptureCommons->of_direfn), c.opened);
-    if (c.opened) {
-      EXPECT_EQ(reopen_list().front(), c.file);
-      std::lock_guard hold(gCaptureLock);
-      for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) EXPECT_TRUE(e->img_display);
+    if (!c.opened) {
+      EXPECT_TRUE(rOpenWitness::Take() == before) << "the work on the canvas stays, named and marked as it was";
+      continue;
     }
+    EXPECT_EQ(Count(), c.entries);
+    EXPECT_EQ(gCaptureCommons->composition->mg_margdx, c.margin);
+    EXPECT_EQ(gCaptureFileName, c.file);
+    EXPECT_FALSE(gCaptureModified.load());
+    EXPECT_EQ(reopen_list().front(), c.file);
+    std::lock_guard hold(gCaptureLock);
+    for (rCapEntry* e = gCapture->FirstEntry(); e; e = gCapture->NextEntry(e)) EXPECT_TRUE(e->img_display);
   }
 }
 

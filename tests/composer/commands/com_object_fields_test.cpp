@@ -30,6 +30,7 @@ TEST(ObjectFields, GeometryPagePerKindAndSelection) {
     const char* width_caption;
     bool size_enabled, scale_enabled, rotation_enabled, keep_others;
     double size_minimum, x, width;
+    bool position = true;  // X and Y enabled; else disabled and emptied
   };
   const rCase cases[] = {
       {"image", CAP_IMAGE, 1, "Width", false, true, true, false, 1, 11, 100},
@@ -39,7 +40,11 @@ TEST(ObjectFields, GeometryPagePerKindAndSelection) {
       {"magnifier tool", CAP_TOOL_MAGNIF, 1, "Width", true, true, true, false, 1, 11, 100},
       {"line", CAP_LINE, 2, "Ending X", true, false, false, false, -9999, 21, 31},
       {"annotation by its pointer", CAP_ANNOT, 2, "Ending Shift X", true, false, false, false, -9999, 21, -5},
-      {"placed text tool", CAP_TOOL_TEXT, 1, "Width", false, false, false, true, 1, 0, 0},
+      // The placed tools but the magnifier show no position of their own.
+      {"placed text tool", CAP_TOOL_TEXT, 1, "Width", false, false, false, true, 1, 0, 0, false},
+      {"placed line tool", CAP_TOOL_LINE, 1, "Width", false, false, false, true, 1, 0, 0, false},
+      {"placed callout tool", CAP_TOOL_CALLOUT, 1, "Width", false, false, false, true, 1, 0, 0, false},
+      {"no kind", CAP_NONE, 1, "Width", false, false, false, true, 1, 0, 0, true},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +60,8 @@ TEST(ObjectFields, GeometryPagePerKindAndSelection) {
     e.tool_annot->cll_toshx = -5;
     const rGeometryPage p = geometry_page(&e, c.how);
     EXPECT_TRUE(p.has_object);
-    EXPECT_TRUE(p.position_enabled);
+    EXPECT_EQ(p.position_enabled, c.position);
+    EXPECT_EQ(p.empty_position, !c.position);
     EXPECT_EQ(p.width_caption, c.width_caption);
     EXPECT_EQ(p.size_enabled, c.size_enabled);
     EXPECT_EQ(p.scale_enabled, c.scale_enabled);

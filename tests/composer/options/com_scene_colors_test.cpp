@@ -16,7 +16,7 @@
 #include "composer/options/com_scene_fields.h"
 #include "elements/model/com_gradient.h"
 #include "framework/raster/zef_bitmaps.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

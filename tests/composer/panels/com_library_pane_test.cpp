@@ -32,6 +32,7 @@
 #include "framework/core/zef_base_lists.h"
 #include "support/zef_test_events.h"
 #include "tests/composer/commands/com_fake_compose_window.h"
+#include "tests/composer/panels/com_library_pane_walk.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/browser/com_thumb_scene.h"
 #include "tools/browser/com_thumb_size_menu.h"
@@ -92,52 +93,10 @@ protected:
     return *pane;
   }
 
-  // Every node below the roots, the tree opened all the way: "Lines/Arrows/Red".
-  std::vector<std::string> Tree() {
-    std::vector<std::string> out;
-    cLibraryTreeModel& model = *pane->Model();
-    std::function<void(const QModelIndex&, const std::string&)> walk = [&](const QModelIndex& parent,
-                                                                           const std::string& path) {
-      if (model.canFetchMore(parent)) model.fetchMore(parent);
-      for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex child = model.index(row, 0, parent);
-        const std::string name = path + model.data(child).toString().toStdString();
-        if (parent.isValid()) out.push_back(name);
-        walk(child, name + "/");
-      }
-    };
-    walk(QModelIndex(), "");
-    return out;
-  }
-  // Selects the node of a path such as "Lines/Arrows".
-  void Select(const std::string& path) {
-    cLibraryTreeModel& model = *pane->Model();
-    QModelIndex at;
-    size_t from = 0;
-    while (from <= path.size()) {
-      const size_t slash = path.find('/', from);
-      const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-      if (model.canFetchMore(at)) model.fetchMore(at);
-      QModelIndex found;
-      for (int row = 0; row < model.rowCount(at); ++row)
-        if (model.data(model.index(row, 0, at)).toString().toStdString() == part) found = model.index(row, 0, at);
-      ASSERT_TRUE(found.isValid()) << path;
-      at = found;
-      if (slash == std::string::npos) break;
-      from = slash + 1;
-    }
-    pane->Tree()->setCurrentIndex(at);
-  }
-  std::vector<std::string> Listed() {
-    std::vector<std::string> captions;
-    cThumbList& items = pane->Thumbs()->Browser().Items();
-    for (int32_t i = 1; i <= items.Count(); ++i) captions.push_back(items.Item(i)->caption);
-    return captions;
-  }
-  std::string Current() {
-    rThumbItem* current = pane->Thumbs()->Current();
-    return current ? current->caption : "(none)";
-  }
+  std::vector<std::string> Tree() { return library_walk::tree_paths(*pane); }
+  void Select(const std::string& path) { library_walk::select(*pane, path); }
+  std::vector<std::string> Listed() { return library_walk::listed(*pane); }
+  std::string Current() { return library_walk::current(*pane); }
 
   cComposeTestState state;
   cFakeComposeWindow window;

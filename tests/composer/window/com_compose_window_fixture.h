@@ -18,6 +18,7 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_capture_commons.h"
+#include "capture/settings/com_dest_fn.h"
 #include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_capture.h"
@@ -93,6 +94,17 @@ protected:
     QApplication::sendEvent(target, &press);
   }
   rComposition& Scene() { return *gCaptureCommons->composition; }
+  // "Save As Image" writes the output straight to file as PNG: no step list, no clipboard,
+  // nothing shown or cleared afterwards; an existing file replaced only with overwrite.
+  static void SaveOutputStraightTo(const std::string& file, bool overwrite) {
+    rCaptureCommons& c = *gCaptureCommons;
+    c.dont_onf = true;
+    c.df_clipcp = c.df_doshow = c.nw_afoutp = c.cl_afoutp = false;
+    c.of_overex = overwrite;
+    c.of_fnkind = FILE_NAME_DIRECT;
+    c.of_format = OUTPUT_PNG;
+    c.of_direfn = file;
+  }
   // A control of the window by its name; a missing one fails the test.
   template <class T>
   T* Find(const char* name) {

@@ -19,11 +19,11 @@
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
-#include "tools/dialogs/com_color_popup.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test_render.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tools/kit/com_color_popup.h"
 
 namespace {
 

@@ -98,13 +98,7 @@ protected:
     watch->start(5);
     gLastImageFile.clear();
     gLastOutputName.clear();
-    rCaptureCommons& c = Commons();
-    c.dont_onf = true;
-    c.df_clipcp = c.df_doshow = c.nw_afoutp = c.cl_afoutp = false;
-    c.of_overex = false;
-    c.of_fnkind = FILE_NAME_DIRECT;
-    c.of_format = OUTPUT_PNG;
-    c.of_direfn = dir / "out/shot.png";
+    SaveOutputStraightTo(dir / "out/shot.png", false);
     Open();
     AddPicture(120, 80);
   }

@@ -33,8 +33,8 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tools/common/com_validate_edit.h"
-#include "tools/dialogs/com_color_choice.h"
-#include "tools/dialogs/com_color_popup.h"
+#include "tools/kit/com_color_choice.h"
+#include "tools/kit/com_color_popup.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "controls/widgets/qln_color_button.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
 #include "tests/controls/qln_test_windows.h"
-#include "tools/dialogs/com_color_popup.h"
+#include "tools/kit/com_color_popup.h"
 
 namespace {
 

@@ -114,6 +114,83 @@ TEST_F(DirTest, RelativeLevelsAreMadeInTheCurrentFolder) {
   EXPECT_FALSE(dir_set_current(root + "missing"));
 }
 
+// ---- every level of a path, listed ----
+
+TEST_F(DirTest, MakePathListsTheLevelsItMadeOutermostFirst) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> before;  // folders there first, below the test's folder
+    std::string folder;
+    std::vector<std::string> made;
+  };
+  const Row rows[] = {
+      {"all missing", {}, "a/b/c/", {"a/", "a/b/", "a/b/c/"}},
+      {"the inner ones", {"a", "a/b"}, "a/b/c/d/", {"a/b/c/", "a/b/c/d/"}},
+      {"without its slash", {}, "a/b", {"a/", "a/b/"}},
+      {"doubled slashes and dots", {"a"}, "a//./b/", {"a/b/"}},
+      {"all there", {"a", "a/b"}, "a/b/", {}},
+  };
+  for (const Row& row : rows) {
+    const zef_test::TempDir here;
+    const std::string base = here.path().string() + "/";
+    for (const std::string& folder : row.before) fs::create_directory(base + folder);
+    std::vector<std::string> made;
+    EXPECT_TRUE(mkdir_path(base + row.folder, &made, {.mode = 0750})) << row.name;
+    std::vector<std::string> expected;
+    for (const std::string& level : row.made) expected.push_back(base + level);
+    EXPECT_EQ(made, expected) << row.name;
+    // Exactly the mode asked for, whatever the umask; what was there keeps its own.
+    for (const std::string& level : made) EXPECT_EQ(zef_test::file_mode(level), 0750u) << row.name << " " << level;
+  }
+}
+
+TEST_F(DirTest, MakePathEntersNoLinkBelowTheTrustedFolder) {
+  const std::string dest = root + "dest/";
+  fs::create_directories(root + "elsewhere/inside");
+  fs::create_directory_symlink(root + "elsewhere", root + "link-to-dest");
+  fs::create_directories(dest + "iData");
+  fs::create_directory_symlink(root + "elsewhere", dest + "iData/Tools");
+  write_file(dest + "file", "x");
+  struct Row {
+    const char* name;
+    std::string folder;
+    std::string trusted;
+    bool done;
+    std::vector<std::string> made;
+  };
+  const Row rows[] = {
+      {"a link below refuses", dest + "iData/Tools/new/", dest, false, {}},
+      {"a link as the last level refuses", dest + "iData/Tools/", dest, false, {}},
+      {"a file where a folder must be", dest + "file/new/", dest, false, {}},
+      {"missing levels below are made", dest + "x/y/", dest, true, {dest + "x/", dest + "x/y/"}},
+      {"a missing trusted folder is made too", root + "t/u/", root + "t/", true, {root + "t/", root + "t/u/"}},
+      {"a link at the trusted folder is the owner's", root + "link-to-dest/n/", root + "link-to-dest/", true,
+       {root + "link-to-dest/n/"}},
+      {"a link above the trusted folder too", root + "link-to-dest/inside/m/", root + "link-to-dest/inside/", true,
+       {root + "link-to-dest/inside/m/"}},
+      {"no trusted folder: the system resolves", dest + "iData/Tools/free/", "", true, {dest + "iData/Tools/free/"}},
+      {"a relative folder", "rel/a/", "", false, {}},
+      {"a dot-dot level", dest + "../up/", dest, false, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> made;
+    EXPECT_EQ(mkdir_path(row.folder, &made, {.real_below = row.trusted}), row.done) << row.name;
+    EXPECT_EQ(made, row.made) << row.name;
+  }
+  EXPECT_FALSE(fs::exists(root + "elsewhere/new")) << "nothing was made through the link";
+  EXPECT_TRUE(fs::exists(root + "elsewhere/free")) << "unless nothing was to be checked";
+}
+
+TEST_F(DirTest, SameFileIsDecidedByIdentity) {
+  fs::create_directories(root + "a/b");
+  fs::create_directory_symlink(root + "a", root + "link");
+  EXPECT_TRUE(file_same(root + "a/b/", root + "link/b"));
+  EXPECT_TRUE(file_same(root + "a/./b", root + "a/b/"));
+  EXPECT_FALSE(file_same(root + "a/", root + "a/b/"));
+  EXPECT_FALSE(file_same(root + "missing/", root + "missing/"));
+  EXPECT_FALSE(file_same("", ""));
+}
+
 // ---- removal ----
 
 TEST_F(DirTest, RemoveTakesAnEmptyFolderOrTheWholeTree) {

@@ -21,9 +21,9 @@
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
 #include "tools/dialogs/form_tool_line.h"
 #include "tools/dialogs/form_tool_shape.h"
+#include "tools/kit/com_color_popup.h"
 
 using namespace qln_test;
 

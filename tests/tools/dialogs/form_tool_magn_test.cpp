@@ -19,7 +19,7 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_shadow_group.h"
+#include "tools/kit/com_shadow_group.h"
 
 namespace {
 

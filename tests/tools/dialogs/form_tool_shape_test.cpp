@@ -21,11 +21,11 @@
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tools/common/com_tool_profiles.h"
-#include "tools/dialogs/com_color_popup.h"
-#include "tools/dialogs/com_shadow_group.h"
-#include "tools/dialogs/com_shadow_headings.h"
-#include "tools/dialogs/com_shape_spins.h"
-#include "tools/dialogs/com_tool_clipboards.h"
+#include "tools/kit/com_color_popup.h"
+#include "tools/kit/com_shadow_group.h"
+#include "tools/kit/com_shadow_headings.h"
+#include "tools/kit/com_shape_spins.h"
+#include "tools/kit/com_tool_clipboards.h"
 
 namespace {
 

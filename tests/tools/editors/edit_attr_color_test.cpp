@@ -11,7 +11,7 @@
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/widgets/qln_color_button.h"
 #include "elements/model/com_skins.h"
-#include "tools/dialogs/com_color_grid.h"
+#include "tools/kit/com_color_grid.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/support/zef_test_image.h"
 #include "tests/tools/editors/zef_test_attr_pages.h"
 #include "tests/views/zef_test_views.h"
-#include "tools/dialogs/com_color_choice.h"
+#include "tools/kit/com_color_choice.h"
 
 namespace {
 

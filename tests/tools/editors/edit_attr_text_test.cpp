@@ -16,6 +16,7 @@
 
 #include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_textobject.h"
+#include "framework/text/zef_stored_text.h"
 #include "tests/views/zef_test_views.h"
 
 namespace {
@@ -225,3 +226,38 @@ TEST_F(TextPage, EnterBreaksTheLineItselfShiftEnterStoresAndNewTextClears) {
 }
 
 }  // namespace
+
+// Text in any script is stored in the element's locale's page, with references for the rest,
+// stored anew when another locale is chosen, and shown as typed when the page loads again.
+TEST_F(TextPage, TextInAnyScriptIsStoredInTheLocalesPage) {
+  ASSERT_TRUE(callout && text_tool);
+  struct rCase {
+    uint8_t kind;
+    const char* locale;  // the list's caption ends with it
+    const char* typed;   // UTF-8
+    std::string stored;
+  } const cases[] = {
+      {ATTR_TEXT, " ru-RU", "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+      {ATTR_CO_TEXT, " en-US", "Привет", "~($41F$440$438$432$435$442)"},
+      {ATTR_CO_CUSTNUMB, " en-US", "漢字 ✓", "~($6F22$5B57) ~($2713)"},
+      {ATTR_TEXT, " ja-JP", "漢字 ✓", "\x8A\xBF\x8E\x9A ~($2713)"},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.locale);
+    rToolAttr* attr = Attr(c.kind);
+    ASSERT_NE(attr, nullptr);
+    auto page = Open(attr);
+    const int row = page->Locales()->findText(QString::fromUtf8(c.locale), Qt::MatchEndsWith);
+    ASSERT_GT(row, 0);
+    page->Locales()->setCurrentIndex(row);
+    page->LocaleChange(row);
+    page->Memo()->setPlainText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(page->StoredText(), c.stored);
+    auto again = Open(attr);
+    EXPECT_EQ(again->Memo()->toPlainText(), QString::fromUtf8(c.typed));
+    // Another locale: what the memo shows is stored in its page.
+    const int latin = again->Locales()->findText(" en-US", Qt::MatchEndsWith);
+    again->LocaleChange(latin);
+    EXPECT_EQ(cStoredTextPage::System().Read(again->StoredText()), QString::fromUtf8(c.typed).toStdU32String());
+  }
+}

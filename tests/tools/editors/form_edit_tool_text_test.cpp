@@ -26,6 +26,7 @@
 #include "elements/kinds/com_skins_textobject.h"
 #include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "support/zef_test_env.h"
 #include "tests/elements/zef_test_canvas.h"
 #include "tests/views/zef_test_views.h"
@@ -62,7 +63,7 @@ TEST(EditTextForms, TheMemoGivesBackEveryLineTyped) {
   } cases[] = {{"a\nb", "a|b"}, {"", ""}, {"a\n\nb", "a||b"}, {"a\n", "a|"}};
   for (const rCase& c : cases) {
     std::string text;
-    TFormEditText form(nullptr, 10, 10, &text, false);
+    TFormEditText form(nullptr, 10, 10, &text, false, cStoredTextPage::System());
     form.show();
     editor_type(form.Memo(), c.typed);
     editor_key(form.Memo(), Qt::Key_F2);
@@ -71,7 +72,7 @@ TEST(EditTextForms, TheMemoGivesBackEveryLineTyped) {
   }
   // Ctrl+Return breaks the line too.
   std::string text = "x";
-  TFormEditText form(nullptr, 10, 10, &text, false);
+  TFormEditText form(nullptr, 10, 10, &text, false, cStoredTextPage::System());
   form.show();
   editor_key(form.Memo(), Qt::Key_End, Qt::ControlModifier);
   editor_key(form.Memo(), Qt::Key_Return, Qt::ControlModifier);
@@ -87,7 +88,7 @@ TEST(EditTextForms, FortyLinesComeBackAsForty) {
   const std::string forty = text_lines_join(lines);
 
   std::string text = forty;
-  TFormEditText plain(nullptr, 10, 10, &text, false);
+  TFormEditText plain(nullptr, 10, 10, &text, false, cStoredTextPage::System());
   EXPECT_EQ(plain.Memo()->document()->blockCount(), 40);
   text.clear();
   plain.ApplyClicked();
@@ -126,7 +127,7 @@ TEST(EditTextForms, TenThousandLinesOpenShowAndApply) {
 }
 
 TEST(EditTextForms, PlainEditorWithoutVariableKeepOnTopAndKeys) {
-  TFormEditText none(nullptr, 10, 10, nullptr, false);
+  TFormEditText none(nullptr, 10, 10, nullptr, false, cStoredTextPage::System());
   none.show();
   editor_type(none.Memo(), "typed");
   none.ApplyClicked();
@@ -135,7 +136,7 @@ TEST(EditTextForms, PlainEditorWithoutVariableKeepOnTopAndKeys) {
 
   for (bool on_top : {false, true}) {
     std::string text = "kept";
-    TFormEditText form(nullptr, 10, 10, &text, on_top);
+    TFormEditText form(nullptr, 10, 10, &text, on_top, cStoredTextPage::System());
     EXPECT_EQ(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), on_top);
     form.show();
     // Outside the memo Return reaches no control; Escape cancels, also from the memo.
@@ -313,3 +314,108 @@ TEST(EditTextForms, TextToolEditorShowsAndAppliesItsString) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types every character of the text as the keyboard does; "\n" is Return.
+void editor_type_text(QWidget* widget, const QString& text) {
+  for (const char32_t c : text.toUcs4()) {
+    if (c == '\n')
+      editor_key(widget, Qt::Key_Return);
+    else
+      editor_key(widget, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
+  }
+}
+
+struct rScriptCase {
+  const char* name;
+  const char* language;
+  const char* country;
+  QString typed;
+  std::string stored;
+};
+
+std::vector<rScriptCase> script_cases() {
+  QString thirty;
+  std::string thirty_stored;
+  for (int32_t i = 1; i <= 30; ++i) {
+    thirty += QString("line %1").arg(i) + (i < 30 ? "\n" : "");
+    thirty_stored += "line " + std::to_string(i) + (i < 30 ? "|" : "");
+  }
+  return {
+      {"café €5", "en", "US", QString::fromUtf8("café €5"), "caf\xE9 \x80" "5"},
+      {"Привет in ru-RU", "ru", "RU", QString::fromUtf8("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2"},
+      {"Привет in en-US", "en", "US", QString::fromUtf8("Привет"), "~($41F$440$438$432$435$442)"},
+      {"漢字 ✓", "en", "US", QString::fromUtf8("漢字 ✓"), "~($6F22$5B57) ~($2713)"},
+      {"😀", "en", "US", QString::fromUtf8("😀"), "~($1F600)"},
+      {"a~b", "en", "US", QStringLiteral("a~b"), "a~b"},
+      {"thirty lines", "en", "US", thirty, thirty_stored},
+  };
+}
+
+// The tool editors' locale box set to the case's locale, as a user picks it.
+void pick_locale(TFormEditToolText& form, const rScriptCase& c) {
+  const int32_t index = locale_box_index(locale_box_entries(), c.language, c.country, "");
+  ASSERT_GT(index, 0) << c.language << "-" << c.country;
+  form.LocaleBox()->setCurrentIndex(index);
+}
+
+}  // namespace
+
+// Text in any script, typed into each editor, is stored in its locale's page with references
+// for the rest, and the next editor over the stored text shows what was typed.
+TEST(EditTextForms, TextInAnyScriptIsStoredInItsLocaleAndComesBackAsTyped) {
+  for (const rScriptCase& c : script_cases()) {
+    SCOPED_TRACE(c.name);
+    const cStoredTextPage& page = cStoredTextPage::ForLocale(c.language, c.country, "");
+    {
+      std::string text;
+      TFormEditText typed(nullptr, 10, 10, &text, false, page);
+      typed.show();
+      editor_type_text(typed.Memo(), c.typed);
+      typed.ApplyClicked();
+      EXPECT_EQ(text, c.stored) << "plain editor";
+      TFormEditText reopened(nullptr, 10, 10, &text, false, page);
+      EXPECT_EQ(reopened.Memo()->toPlainText(), c.typed) << "plain editor";
+    }
+    auto callout = tool_from_text(zef_test::read_file(zef_test::views_fixture("callout_full.txt")), TOOL_TEXT);
+    cViewCallout placed_callout(callout.get());
+    auto tool = tool_from_text(zef_test::read_file(zef_test::views_fixture("text_tool.txt")), TOOL_TYPE, TYPE_TOOL_TEXT);
+    cViewText placed_text(tool.get());
+    const auto placed_text_of = [&](bool is_callout) {
+      return is_callout ? object_of_entry(find_tool_entry(callout.get(), DK_OBJECT, ROLE_TEXTBOX, false))->mask
+                        : string_of_entry(find_tool_entry(tool.get(), DK_STRING, ROLE_NONE, false))->text;
+    };
+    for (const bool is_callout : {true, false}) {
+      SCOPED_TRACE(is_callout ? "callout editor" : "text tool editor");
+      auto make = [&](const std::string& text) -> std::unique_ptr<TFormEditToolText> {
+        if (is_callout)
+          return std::make_unique<TFormEditCallout>(nullptr, 300, 300, &placed_callout, PLACED_EDIT_ANNOTATION, text);
+        return std::make_unique<TFormEditTText>(nullptr, 300, 300, &placed_text, text);
+      };
+      auto typed = make("");
+      typed->show();
+      pick_locale(*typed, c);
+      editor_type_text(typed->Memo(), c.typed);
+      EXPECT_EQ(typed->Edit()->EditedText(), c.stored) << "the preview's copy";
+      typed->ApplyClicked();
+      EXPECT_EQ(placed_text_of(is_callout), c.stored);
+      auto reopened = make(placed_text_of(is_callout));
+      EXPECT_EQ(reopened->Memo()->toPlainText(), c.typed);
+    }
+  }
+}
+
+// Choosing another locale stores what the memo shows in that locale's page.
+TEST(EditTextForms, AnotherLocaleStoresTheShownTextInItsPage) {
+  auto tool = tool_from_text(zef_test::read_file(zef_test::views_fixture("text_tool.txt")), TOOL_TYPE, TYPE_TOOL_TEXT);
+  cViewText placed(tool.get());
+  TFormEditTText form(nullptr, 300, 300, &placed, "");
+  form.show();
+  pick_locale(form, {"", "ru", "RU", {}, {}});
+  editor_type_text(form.Memo(), QString::fromUtf8("Привет"));
+  EXPECT_EQ(form.Edit()->EditedText(), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  pick_locale(form, {"", "en", "US", {}, {}});
+  EXPECT_EQ(form.Edit()->EditedText(), "~($41F$440$438$432$435$442)");
+  EXPECT_EQ(form.Memo()->toPlainText(), QString::fromUtf8("Привет"));
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "elements/model/com_skins.h"
+#include "elements/model/com_skins_object.h"
 
 namespace zef_test {
 

@@ -1,0 +1,225 @@
+#include "capture/screen/com_x11_grab.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "framework/raster/zef_bitmaps.h"
+
+std::atomic<int32_t> gCaptureSerial{0};
+
+namespace {
+
+cBitmap* stamped(cBitmap* bitmap) {
+  if (bitmap) bitmap->SetSerial(gCaptureSerial.fetch_add(1) + 1);
+  return bitmap;
+}
+
+bool rect_empty(const rRectI& rect) { return rect.x1 >= rect.x2 || rect.y1 >= rect.y2; }
+
+rRectI screen_rect(const rMonitorLayout& layout) {
+  const rScreenRect primary = layout.monitors.empty() ? rScreenRect{} : layout.monitors.front();
+  return {.y1 = primary.top, .x1 = primary.left, .x2 = primary.left + layout.screen_width,
+          .y2 = primary.top + layout.screen_height};
+}
+
+}  // namespace
+
+rMonitorLayout capture_monitors() {
+  rMonitorLayout layout;
+  std::vector<rRectI> monitors;
+  if (!x11_monitors(monitors)) return layout;
+  for (const rRectI& m : monitors) layout.monitors.push_back({m.x1, m.y1, m.x2 - m.x1, m.y2 - m.y1});
+  layout.screen_width = layout.monitors.front().width;
+  layout.screen_height = layout.monitors.front().height;
+  return layout;
+}
+
+cBitmap* capture_window(tXWindow window, bool client_area, const rRectI* rect, int32_t width_limit,
+                        int32_t height_limit) {
+  rRectI area{};
+  if (!client_area) {
+    if (rect) {
+      area = *rect;
+    } else if (!x11_window_rect(window, area)) {
+      return nullptr;
+    }
+  } else {
+    rRectI client{};
+    if (!x11_client_rect(window, client)) return nullptr;
+    area = client;
+    if (rect) {
+      area = {.y1 = client.y1 + rect->y1, .x1 = client.x1 + rect->x1, .x2 = client.x1 + rect->x2,
+              .y2 = client.y1 + rect->y2};
+    }
+  }
+  const rMonitorLayout layout = capture_monitors();
+  const rRectI screen = screen_rect(layout);
+  const int32_t width = width_limit > 0 ? width_limit : screen.x2 - screen.x1;
+  const int32_t height = height_limit > 0 ? height_limit : screen.y2 - screen.y1;
+  const rRectI clipped{.y1 = std::max(area.y1, screen.y1), .x1 = std::max(area.x1, screen.x1),
+                       .x2 = std::min(area.x2, screen.x1 + width), .y2 = std::min(area.y2, screen.y1 + height)};
+  if (rect_empty(clipped)) return nullptr;
+  return stamped(x11_grab_rect(clipped));
+}
+
+cBitmap* capture_desktop() { return capture_window(x11_root_window(), true, nullptr, 0, 0); }
+
+cBitmap* capture_rect(const rRectI& rect) {
+  if (rect_empty(rect)) return nullptr;
+  return stamped(x11_grab_rect(rect));
+}
+
+rRectI monitors_box(const rMonitorLayout& layout) {
+  if (layout.monitors.empty()) return {};
+  rRectI box{.y1 = INT32_MAX, .x1 = INT32_MAX, .x2 = INT32_MIN, .y2 = INT32_MIN};
+  for (const rScreenRect& m : layout.monitors) {
+    box.x1 = std::min(box.x1, m.left);
+    box.y1 = std::min(box.y1, m.top);
+    box.x2 = std::max(box.x2, m.left + m.width);
+    box.y2 = std::max(box.y2, m.top + m.height);
+  }
+  return box;
+}
+
+void monitors_alpha(cBitmap* bitmap, const rRectI& box, const rMonitorLayout& layout) {
+  if (!bitmap || !bitmap->Is32Bit() || !bitmap->Order()) return;
+  const int32_t alpha = bitmap->Order()[3];
+  const int32_t width = bitmap->Width(), height = bitmap->Height();
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < width; ++x) row[int64_t(x) * 4 + alpha] = 0;
+  }
+  for (const rScreenRect& m : layout.monitors) {
+    // The box's corner is the bitmap's (0, 0), on whichever side of the root's origin it lies.
+    const int64_t left = std::max<int64_t>(int64_t(m.left) - box.x1, 0);
+    const int64_t top = std::max<int64_t>(int64_t(m.top) - box.y1, 0);
+    const int64_t right = std::min<int64_t>(int64_t(m.left) + m.width - box.x1, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(m.top) + m.height - box.y1, height);
+    for (int64_t y = top; y < bottom; ++y) {
+      uint8_t* row = bitmap->ScanLine(int32_t(y));
+      for (int64_t x = left; x < right; ++x) row[x * 4 + alpha] = 255;
+    }
+  }
+}
+
+cBitmap* capture_all_monitors() {
+  const rMonitorLayout layout = capture_monitors();
+  const rRectI box = monitors_box(layout);
+  if (rect_empty(box)) return nullptr;
+  cBitmap* bitmap = x11_grab_rect(box);
+  monitors_alpha(bitmap, box, layout);
+  return stamped(bitmap);
+}
+
+bool monitor_rect_at(const rMonitorLayout& layout, int32_t x, int32_t y, rRectI& rect) {
+  rScreenPoint point{x, y};
+  rScreenRect area;
+  if (!monitor_at_point_in(layout, point, area)) return false;
+  rect = {.y1 = area.top, .x1 = area.left, .x2 = area.left + area.width, .y2 = area.top + area.height};
+  return true;
+}
+
+cBitmap* capture_monitor_at_cursor() {
+  int32_t x = 0, y = 0;
+  rRectI monitor{};
+  if (!x11_pointer(x, y) || !monitor_rect_at(capture_monitors(), x, y, monitor)) return nullptr;
+  return capture_rect(monitor);
+}
+
+namespace {
+
+// px32BGRA's channel offsets as constants, so the pass over the common format needs no
+// lookups.
+struct rOrderBGRA {
+  constexpr int32_t operator[](int32_t channel) const { return channel == 0 ? 2 : channel == 2 ? 0 : channel; }
+};
+
+// One pixel of a pair that does not read the same over both backdrops.
+template <class tBlackOrder, class tWhiteOrder>
+void alpha_pixel(const uint8_t* b, tBlackOrder bo, uint8_t* w, tWhiteOrder wo) {
+  const int32_t rb = b[bo[0]], gb = b[bo[1]], bb = b[bo[2]];
+  const int32_t rw = w[wo[0]], gw = w[wo[1]], bw = w[wo[2]];
+  if (rb == rw && gb == gw && bb == bw) return;
+  const int32_t dr = rw - rb, dg = gw - gb, db = bw - bb;
+  if (dr != dg || dg != db) return;
+  w[wo[3]] = uint8_t(std::clamp(255 - dr, 0, 255));
+  if (rw == gw && gw == bw) {
+    w[wo[0]] = uint8_t(rb);
+    w[wo[1]] = uint8_t(gb);
+    w[wo[2]] = uint8_t(bb);
+  }
+}
+
+// One row of pixels in one channel order: eight pixels at a time while they all read the
+// same, which most pixels of a capture do.
+template <class tOrder>
+void alpha_row(const uint8_t* b, uint8_t* w, int32_t width, tOrder order, uint64_t pair_mask) {
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t bq[4], wq[4];
+    std::memcpy(bq, b + int64_t(x) * 4, sizeof bq);
+    std::memcpy(wq, w + int64_t(x) * 4, sizeof wq);
+    const uint64_t differ = ((bq[0] ^ wq[0]) | (bq[1] ^ wq[1]) | (bq[2] ^ wq[2]) | (bq[3] ^ wq[3])) & pair_mask;
+    if (differ == 0) continue;
+    for (int32_t i = x; i < x + 8; ++i) alpha_pixel(b + int64_t(i) * 4, order, w + int64_t(i) * 4, order);
+  }
+  for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, order, w + int64_t(x) * 4, order);
+}
+
+}  // namespace
+
+cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
+  if (!black || !white || !black->Is32Bit() || !white->Is32Bit() || !black->Order() || !white->Order() ||
+      black->Width() != white->Width() || black->Height() != white->Height())
+    return nullptr;
+  const uint8_t* bo = black->Order();
+  const uint8_t* wo = white->Order();
+  const int32_t width = white->Width(), height = white->Height();
+  const bool same_order = std::equal(bo, bo + 4, wo);
+  const bool bgra = same_order && bo[0] == 2 && bo[1] == 1 && bo[2] == 0 && bo[3] == 3;
+  uint32_t colour_mask = 0;
+  for (int i = 0; i < 3; ++i) colour_mask |= 0xFFu << (8 * wo[i]);
+  const uint64_t pair_mask = uint64_t(colour_mask) << 32 | colour_mask;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* b = black->ScanLine(y);
+    uint8_t* w = white->ScanLine(y);
+    if (bgra) {
+      alpha_row(b, w, width, rOrderBGRA{}, pair_mask);
+    } else if (same_order) {
+      alpha_row(b, w, width, wo, pair_mask);
+    } else {
+      for (int32_t x = 0; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, bo, w + int64_t(x) * 4, wo);
+    }
+  }
+  cBitmap* result = white;
+  white = nullptr;
+  return result;
+}
+
+void trim_transparent_borders(cBitmap*& bitmap) {
+  if (!bitmap || !bitmap->Is32Bit() || !bitmap->Order()) return;
+  const int32_t alpha = bitmap->Order()[3];
+  const int32_t width = bitmap->Width(), height = bitmap->Height();
+  int32_t first_row = -1, last_row = -1, left = width, right = width;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = bitmap->ScanLine(y);
+    int32_t lead = 0;
+    while (lead < width && row[int64_t(lead) * 4 + alpha] == 0) ++lead;
+    if (lead == width) continue;
+    int32_t trail = 0;
+    while (row[int64_t(width - 1 - trail) * 4 + alpha] == 0) ++trail;
+    if (first_row < 0) first_row = y;
+    last_row = y;
+    left = std::min(left, lead);
+    right = std::min(right, trail);
+  }
+  if (first_row < 0) return;
+  const int32_t top = first_row, bottom = height - 1 - last_row;
+  if (top == 0 && bottom == 0 && left == 0 && right == 0) return;
+  const int32_t new_width = width - left - right, new_height = height - top - bottom;
+  if (!bitmap->Resize(new_width, new_height, bm_crop | bm_keep_serial, left, top, new_width, new_height)) {
+    bitmap->Release();
+    bitmap = nullptr;
+  }
+}

@@ -1,0 +1,220 @@
+#include "capture/screen/com_x11_grab.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/screen/com_compositor_capture.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "tests/support/zef_test_image.h"
+
+namespace {
+
+using tGdiBitmap = std::unique_ptr<cBitmap, rBitmapRelease>;
+
+// A 32-bit bitmap of one colour (0xAARRGGBB), or of alpha given by a picture of rows:
+// '#' opaque, '.' transparent.
+cBitmap* gdi_bitmap(int32_t width, int32_t height, uint32_t color, int32_t selector = bmf_32BGRA) {
+  auto* bitmap = new cBitmap(width, height, selector);
+  EXPECT_TRUE(bitmap->Allocate(width, height));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      bitmap->SetPixel(x, y, color);
+      bitmap->SetAlpha(x, y, uint8_t(color >> 24));
+    }
+  }
+  return bitmap;
+}
+
+cBitmap* alpha_picture(const std::vector<std::string>& rows) {
+  auto* bitmap = gdi_bitmap(int32_t(rows[0].size()), int32_t(rows.size()), 0xFF336699);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) bitmap->SetAlpha(int32_t(x), int32_t(y), rows[y][x] == '#' ? 255 : 0);
+  }
+  return bitmap;
+}
+
+std::vector<std::string> alpha_rows(cBitmap* bitmap) {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    std::string row;
+    for (int32_t x = 0; x < bitmap->Width(); ++x) row += bitmap->GetAlpha(x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// One pixel read over black and over white, and what the pair becomes.
+TEST(CaptureGdi, AlphaFromBackdropsByPixel) {
+  struct rCase {
+    const char* name;
+    uint32_t black, white;  // 0xRRGGBB, opaque
+    uint32_t color;         // 0xRRGGBB of the result
+    uint8_t alpha;
+  } const cases[] = {
+      {"same over both stays opaque", 0x3366CC, 0x3366CC, 0x3366CC, 255},
+      {"black over black, white over white: transparent", 0x000000, 0xFFFFFF, 0x000000, 0},
+      {"half black shadow takes the black capture", 0x000000, 0x808080, 0x000000, 127},
+      {"grey shadow takes the black capture", 0x202020, 0xA0A0A0, 0x202020, 127},
+      {"half blue glass keeps the white capture", 0x000080, 0x7F7FFF, 0x7F7FFF, 128},
+      {"unequal differences stay as they are", 0x000000, 0x10FF20, 0x10FF20, 255},
+      {"darker over white: alpha clamped to 255", 0x808080, 0x707070, 0x808080, 255},
+  };
+  for (const rCase& c : cases) {
+    cBitmap* black = gdi_bitmap(2, 1, 0xFF000000 | c.black);
+    cBitmap* white = gdi_bitmap(2, 1, 0xFF000000 | c.white);
+    cBitmap* result = alpha_from_backdrops(black, white);
+    ASSERT_NE(result, nullptr) << c.name;
+    EXPECT_EQ(white, nullptr) << c.name << ": the reference is handed over";
+    EXPECT_EQ(result->GetPixel(1, 0) & 0xFFFFFF, c.color) << c.name;
+    EXPECT_EQ(result->GetAlpha(1, 0), c.alpha) << c.name;
+    result->Release();
+    black->Release();
+  }
+}
+
+TEST(CaptureGdi, AlphaFromBackdropsRefusesMismatches) {
+  struct rCase {
+    const char* name;
+    int32_t black_width, white_width;
+    int32_t black_selector, white_selector;
+  } const cases[] = {
+      {"sizes differ", 3, 4, bmf_32BGRA, bmf_32BGRA},
+      {"black is 24-bit", 3, 3, bmf_24BGR, bmf_32BGRA},
+      {"white is 24-bit", 3, 3, bmf_32BGRA, bmf_24BGR},
+  };
+  for (const rCase& c : cases) {
+    cBitmap* black = gdi_bitmap(c.black_width, 2, 0xFF000000, c.black_selector);
+    cBitmap* white = gdi_bitmap(c.white_width, 2, 0xFFFFFFFF, c.white_selector);
+    cBitmap* kept = white;
+    EXPECT_EQ(alpha_from_backdrops(black, white), nullptr) << c.name;
+    EXPECT_EQ(white, kept) << c.name << ": both stay the caller's";
+    white->Release();
+    black->Release();
+  }
+  cBitmap* none = nullptr;
+  cBitmap* white = gdi_bitmap(1, 1, 0xFFFFFFFF);
+  EXPECT_EQ(alpha_from_backdrops(none, white), nullptr);
+  EXPECT_NE(white, nullptr);
+  white->Release();
+}
+
+TEST(CaptureGdi, AlphaFromBackdropsInAnotherChannelOrder) {
+  cBitmap* black = gdi_bitmap(1, 1, 0xFF000000, bmf_32RGBA);
+  cBitmap* white = gdi_bitmap(1, 1, 0xFF404040, bmf_32RGBA);
+  tGdiBitmap result(alpha_from_backdrops(black, white));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->GetAlpha(0, 0), 255 - 0x40);
+  EXPECT_EQ(result->GetPixel(0, 0) & 0xFFFFFF, 0u);
+  black->Release();
+}
+
+TEST(CaptureGdi, TrimTransparentBorders) {
+  struct rCase {
+    const char* name;
+    std::vector<std::string> picture, trimmed;
+  } const cases[] = {
+      {"margins on every side", {".....", "..#..", ".###.", "....."}, {".#.", "###"}},
+      {"ragged rows keep the widest run", {"#...", ".#..", "..#."}, {"#..", ".#.", "..#"}},
+      {"a transparent row inside stays", {"##", "..", "##"}, {"##", "..", "##"}},
+      {"nothing to trim", {"#.", ".#"}, {"#.", ".#"}},
+      {"fully transparent is left untrimmed", {"...", "..."}, {"...", "..."}},
+  };
+  for (const rCase& c : cases) {
+    cBitmap* bitmap = alpha_picture(c.picture);
+    trim_transparent_borders(bitmap);
+    ASSERT_NE(bitmap, nullptr) << c.name;
+    EXPECT_EQ(alpha_rows(bitmap), c.trimmed) << c.name;
+    EXPECT_EQ(bitmap->GetPixel(0, 0) & 0xFFFFFF, 0x336699u) << c.name << ": colours travel with the crop";
+    bitmap->Release();
+  }
+  cBitmap* grey = gdi_bitmap(3, 3, 0xFF808080, bmf_24BGR);
+  cBitmap* kept = grey;
+  trim_transparent_borders(grey);
+  EXPECT_EQ(grey, kept) << "24-bit bitmaps are left alone";
+  grey->Release();
+}
+
+// Monitors as rectangles (left, top, width, height); the box's pixels that a monitor covers
+// are opaque, counted from the box's corner.
+TEST(CaptureGdi, MonitorAlphaAreas) {
+  struct rProbe {
+    int32_t x, y;  // in the box's bitmap
+    uint8_t alpha;
+  };
+  struct rCase {
+    const char* name;
+    std::vector<rScreenRect> monitors;
+    rRectI box;
+    std::vector<rProbe> probes;
+  } const cases[] = {
+      {"L-shaped: the gap is transparent",
+       {{0, 0, 100, 50}, {0, 50, 50, 50}},
+       {.y1 = 0, .x1 = 0, .x2 = 100, .y2 = 100},
+       {{10, 10, 255}, {99, 49, 255}, {49, 99, 255}, {50, 50, 0}, {99, 99, 0}}},
+      {"a monitor left of the primary starts the box",
+       {{0, 0, 100, 80}, {-60, 20, 60, 40}},
+       {.y1 = 0, .x1 = -60, .x2 = 100, .y2 = 80},
+       {{0, 20, 255}, {59, 59, 255}, {0, 19, 0}, {0, 60, 0}, {60, 0, 255}, {159, 79, 255}}},
+      {"monitors away from the origin count from the box's corner",
+       {{200, 100, 50, 50}, {250, 120, 50, 30}},
+       {.y1 = 100, .x1 = 200, .x2 = 300, .y2 = 150},
+       {{0, 0, 255}, {49, 49, 255}, {50, 0, 0}, {50, 19, 0}, {50, 20, 255}, {99, 49, 255}}},
+  };
+  for (const rCase& c : cases) {
+    rMonitorLayout layout{.monitors = c.monitors, .screen_width = c.monitors[0].width,
+                          .screen_height = c.monitors[0].height};
+    const rRectI box = monitors_box(layout);
+    EXPECT_EQ(box.x1, c.box.x1) << c.name;
+    EXPECT_EQ(box.y1, c.box.y1) << c.name;
+    EXPECT_EQ(box.x2, c.box.x2) << c.name;
+    EXPECT_EQ(box.y2, c.box.y2) << c.name;
+    tGdiBitmap bitmap(gdi_bitmap(box.x2 - box.x1, box.y2 - box.y1, 0xFF102030));
+    monitors_alpha(bitmap.get(), box, layout);
+    for (const rProbe& p : c.probes) {
+      EXPECT_EQ(bitmap->GetAlpha(p.x, p.y), p.alpha) << c.name << " at " << p.x << "," << p.y;
+    }
+  }
+  const rRectI empty = monitors_box({});
+  EXPECT_GE(empty.x1, empty.x2);
+}
+
+TEST(CaptureGdi, MonitorUnderTheCursor) {
+  const rMonitorLayout layout{.monitors = {{0, 0, 100, 80}, {100, 0, 120, 90}}, .screen_width = 100,
+                              .screen_height = 80};
+  struct rCase {
+    int32_t x, y;
+    int32_t left;  // of the monitor found; -1: none
+  } const cases[] = {
+      {99, 10, 0},     // the last column is this monitor's
+      {100, 10, 100},  // on the right edge: the next monitor's
+      {219, 89, 100},
+      {220, 10, -1},   // the right edge of the last monitor is outside
+      {50, 80, -1},    // the bottom edge likewise
+  };
+  for (const auto& c : cases) {
+    rRectI rect{};
+    const bool found = monitor_rect_at(layout, c.x, c.y, rect);
+    EXPECT_EQ(found, c.left >= 0) << c.x << "," << c.y;
+    if (found) {
+      EXPECT_EQ(rect.x1, c.left) << c.x << "," << c.y;
+    }
+  }
+}
+
+TEST(CaptureDwm, ThumbnailsNeedCompositing) {
+  rThumbCapture none;
+  EXPECT_FALSE(thumbnail_unregister(none)) << "no thumbnail: nothing to call";
+  EXPECT_FALSE(thumbnail_update(none));
+  EXPECT_EQ(thumbnail_capture(none, 0xFFFFFF), nullptr);
+  // Unbound (no acquisition), compositing counts as off: nothing is registered.
+  if (dwm_use_count() == 0) {
+    rThumbCapture thumb{.source_window = 1};
+    EXPECT_FALSE(thumbnail_register(thumb));
+    EXPECT_EQ(thumb.thumbnail, 0u);
+  }
+}

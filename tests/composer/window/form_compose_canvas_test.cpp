@@ -1,0 +1,487 @@
+// The composer's canvas offscreen, used through Qt's test input as a user's mouse would use
+// it: magnifier lenses over one-pixel stripes on the canvas, in a PNG export and frozen; the
+// zoom tool's clicks and bands; a press that comes before the canvas's tick; double clicks
+// on placed texts, callouts and images; the Object page of a placed tool; and the settings
+// kept as they stand (the output size, the zoom caption, the hint, the object menu of a
+// placed tool, the new capture on top, "Crop Image", the refit).
+#include <QAbstractButton>
+#include <QAction>
+#include <QCursor>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/records/com_composition_attr.h"
+#include "capture/records/com_magnifier_attr.h"
+#include "capture/records/com_shape_attr.h"
+#include "composer/canvas/com_capture_control.h"
+#include "composer/commands/com_compose_captures.h"
+#include "composer/canvas/com_zoom_entries.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "controls/widgets/qln_toolbar.h"
+#include "controls/scenes/qln_canvas.h"
+#include "composer/model/com_capture.h"
+#include "composer/scenes/com_capture_scene.h"
+#include "framework/core/zef_2D.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_hittest.h"
+#include "platform/zef_platform_spin_gauge.h"
+#include "support/zef_test_image.h"
+#include "tests/composer/window/com_compose_window_canvas.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "views/com_view_callout.h"
+#include "views/com_view_kinds.h"
+
+namespace {
+
+// Columns one pixel wide, white on even x, black on odd x.
+uint32_t stripe_pixel(int32_t x, int32_t) { return x % 2 ? 0xFF000000u : 0xFFFFFFFFu; }
+
+using CanvasByHand = ComposeWindowCanvas;
+
+// ---- magnifier lenses ----
+
+// The mean length of the runs of light and dark pixels along a row between x1 and x2.
+double stripe_period(const QImage& image, int32_t y, int32_t x1, int32_t x2) {
+  int32_t changes = 0;
+  bool light = qGreen(image.pixel(x1, y)) > 127;
+  for (int32_t x = x1 + 1; x < x2; ++x) {
+    const bool now = qGreen(image.pixel(x, y)) > 127;
+    changes += now != light ? 1 : 0;
+    light = now;
+  }
+  return changes ? double(x2 - x1) / changes : 1e9;
+}
+
+struct rLensCase {
+  const char* name;
+  uint8_t kind;        // CAP_TOOL_MAGNIF drawn with the tool, or CAP_MAGN
+  double zoom;         // the placed lens's zoom, or the factor
+  uint8_t shape;       // LENS_CIRC or LENS_RECT for CAP_MAGN
+};
+
+TEST_F(CanvasByHand, LensesEnlargeTheStripesOnTheCanvasInThePngAndFrozen) {
+  const rLensCase cases[] = {
+      {"placed lens at 100 %", CAP_TOOL_MAGNIF, 1, LENS_CIRC},
+      {"placed lens at 200 %", CAP_TOOL_MAGNIF, 2, LENS_CIRC},
+      {"placed lens at 500 %", CAP_TOOL_MAGNIF, 5, LENS_CIRC},
+      {"round lens, factor 2", CAP_MAGN, 2, LENS_CIRC},
+      {"square lens, factor 2", CAP_MAGN, 2, LENS_RECT},
+      {"round lens, factor 10", CAP_MAGN, 10, LENS_CIRC},
+      {"square lens, factor 10", CAP_MAGN, 10, LENS_RECT},
+  };
+  for (const rLensCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(gCaptureLock);
+      while (gCapture->FirstEntry()) gCapture->RemoveEntry(gCapture->FirstEntry());
+    }
+    rCapEntry* picture = AddPicture(360, 240, stripe_pixel);
+    const double px = picture->offs_x, py = picture->offs_y;
+    // The lens: 100 x 100 scene units over the picture's middle.
+    const double cx = px + 180, cy = py + 120, side = 100;
+    rCapEntry* lens = nullptr;
+    if (c.kind == CAP_TOOL_MAGNIF) {
+      Canvas().SetMode(CM_MAGNIFIER);
+      Drag(Client(cx, cy), Client(cx + side / 2, cy + side / 2));
+      ASSERT_EQ(gCapture->Count(), 2);
+      lens = gCapture->LastEntry();
+      ASSERT_EQ(lens->kind, CAP_TOOL_MAGNIF);
+      auto* view = dynamic_cast<cViewMagnifier*>(lens->tool_view.get());
+      ASSERT_NE(view, nullptr);
+      std::lock_guard hold(gCaptureLock);
+      view->ChangeZoom(c.zoom - view->Zoom());
+      ASSERT_NEAR(view->Zoom(), c.zoom, 1e-9);
+      lens->img_sample.reset();
+    } else {
+      std::lock_guard hold(gCaptureLock);
+      lens = gCapture->AppendEntry();
+      lens->kind = CAP_MAGN;
+      lens->offs_x = cx - side / 2, lens->offs_y = cy - side / 2, lens->dims_dx = lens->dims_dy = side;
+      lens->cbox_r = lens->cbox_b = int32_t(side);
+      lens->tool_magn = rTMagnAttr::Create();
+      rTMagnAttr& a = *lens->tool_magn;
+      a.mag_shape = c.shape, a.mag_factr = c.zoom, a.mag_filtr = 0;
+      a.mag_gleff = GLASS_NONE, a.mag_usebo = false;
+      a.shadow.reset();
+    }
+    window->Scene()->RefreshSamplingSurface(true, true);
+    // The lens's middle third, away from its rim, against the picture beside it.
+    const int32_t inner = int32_t(side / 3);
+    auto expect_enlarged = [&](const QImage& image, QPoint middle, const char* where) {
+      SCOPED_TRACE(where);
+      const int32_t y = middle.y();
+      EXPECT_NEAR(stripe_period(image, y, middle.x() - 150, middle.x() - 80), 1, 0.05) << "outside";
+      const double inside = stripe_period(image, y, middle.x() - inner / 2, middle.x() + inner / 2);
+      EXPECT_NEAR(inside, c.zoom, c.zoom * 0.1) << "inside";
+      if (c.zoom == 1)
+        for (int32_t x = middle.x() - inner / 2; x < middle.x() + inner / 2; ++x)
+          EXPECT_NEAR(qGreen(image.pixel(x, y)), qGreen(image.pixel(x - 100, y)), 40) << "unchanged at " << x;
+    };
+    expect_enlarged(Shown(), Client(cx, cy), "canvas");
+    expect_enlarged(Exported(), QPoint(int(cx), int(cy)), "png");
+
+    // Frozen: the lens keeps what it showed when the picture under it changes.
+    Canvas().Select(lens, nullptr);
+    window->Command("SaveImageAs1")->trigger();
+    ASSERT_TRUE(lens->lock);
+    {
+      std::lock_guard hold(gCaptureLock);
+      picture->img_source.reset(
+          zef_test::bitmap_of(360, 240, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF808080u; }).release());
+      picture->img_display.reset();  // the prepared copies are made again
+      picture->img_reduced.reset();
+    }
+    Canvas().RebuildScene();
+    window->Scene()->RefreshSamplingSurface(true, true);
+    const QImage frozen = Exported();
+    EXPECT_NEAR(stripe_period(frozen, int(cy), int(cx) - inner / 2, int(cx) + inner / 2), c.zoom, c.zoom * 0.1)
+        << "frozen";
+    EXPECT_EQ(qGreen(frozen.pixel(int(cx) - 120, int(cy))), 0x80) << "the picture itself changed";
+  }
+}
+
+// ---- double clicks ----
+
+// Answers each editor that opens by its button: Apply on odd openings, Cancel on even ones.
+class cEditorAnswers {
+public:
+  cEditorAnswers() {
+    QObject::connect(&mTimer, &QTimer::timeout, [this] {
+      auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+      // A new editor may take the place in memory of the one before: it is marked instead.
+      if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      ++opened;
+      const QString caption = opened % 2 ? "Apply (F2)" : "Cancel";
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption) return QTest::mouseClick(button, Qt::LeftButton);
+      dialog->reject();
+    });
+    mTimer.start(10);
+  }
+  int32_t opened = 0;
+
+private:
+  QTimer mTimer;
+};
+
+TEST_F(CanvasByHand, EveryDoubleClickOnAPlacedTextOrCalloutOpensItsEditor) {
+  AddPicture(360, 240, [](int32_t x, int32_t y) { return ((x / 20 + y / 20) & 1) ? 0xFFB8D0E8u : 0xFFE8F0F8u; });
+  // A text and a callout placed by their tools, each with a click.
+  auto place = [&](int32_t mode, double x, double y) {
+    Canvas().SetMode(mode);
+    const QPoint at = Client(x, y);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    qln_test::pump(60);  // the overlay lays the preview out, which the release places
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(Canvas().Mode(), CM_EDIT);
+    return gCapture->LastEntry();
+  };
+  rCapEntry* text = place(CM_TEXT, 60, 40);
+  ASSERT_EQ(text->kind, CAP_TOOL_TEXT);
+  rCapEntry* callout = place(CM_CALLOUT, 250, 140);
+  ASSERT_EQ(callout->kind, CAP_TOOL_CALLOUT);
+  {
+    // A custom number: the badge's own editor.
+    std::lock_guard hold(gCaptureLock);
+    auto* view = dynamic_cast<cViewCallout*>(callout->tool_view.get());
+    ASSERT_NE(view, nullptr);
+    view->mCustomNumber = true;
+    view->mCustomText = "7";
+    view->mNeedsRefresh = true;
+  }
+  Canvas().InvalidateLayers();
+  Settle();
+  struct rTarget {
+    const char* name;
+    rCapEntry* entry;
+    bool badge;
+  } const targets[] = {{"placed text", text, false}, {"callout body", callout, false}, {"callout badge", callout, true}};
+  for (const rTarget& t : targets) {
+    SCOPED_TRACE(t.name);
+    cEditorAnswers answers;
+    for (int32_t i = 1; i <= 10; ++i) {
+      SCOPED_TRACE(testing::Message() << "double click " << i);
+      // Every other pair starts from nothing selected: its first click selects and shows the
+      // object page.
+      if (i % 2) ClickAside();
+      const rCapEntry& e = *t.entry;
+      const QPoint at = HitPoint(t.badge ? e.hit_number.get() : e.hit_body.get(), e.offs_x - 40, e.offs_y - 40,
+                                 e.offs_x + e.dims_dx + 40, e.offs_y + e.dims_dy + 40);
+      ASSERT_GE(at.x(), 0) << "nothing of it to click";
+      DoubleClickOnScreen(Canvas().mapToGlobal(at));
+      EXPECT_EQ(answers.opened, i);
+      Settle();
+    }
+  }
+}
+
+TEST_F(CanvasByHand, EveryDoubleClickOnAnImageTogglesItsPerspective) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t x, int32_t) { return x < 180 ? 0xFF3366CCu : 0xFFCC6633u; });
+  Canvas().SetMode(CM_EDIT);
+  for (int32_t i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(testing::Message() << "double click " << i);
+    if (i % 2) ClickAside();
+    DoubleClickOnScreen(Canvas().mapToGlobal(Client(image->offs_x + 100, image->offs_y + 100)));
+    EXPECT_EQ(image->pset, i % 2 == 1);
+  }
+}
+
+// ---- the zoom tool ----
+
+// Where a client point of the canvas lies in the scene at the moment.
+struct rScenePoint {
+  double x, y;
+};
+
+class CanvasZoomByHand : public ComposeWindowCanvas {
+protected:
+  rScenePoint SceneAt(QPoint client) {
+    double x = client.x() + Canvas().GetScrollX(), y = client.y() + Canvas().GetScrollY();
+    EXPECT_TRUE(matrix_inverse_transform_point(Canvas().SceneToContent(), x, y));
+    return {x, y};
+  }
+  std::string ZoomCaption() { return window->findChild<QLabel*>("QLNLabel6")->text().toStdString(); }
+  // A picture larger than the canvas, shown fitted: "100 %".
+  void ShowFitted() {
+    AddPicture(1800, 1200, [](int32_t x, int32_t y) { return ((x / 40 + y / 40) & 1) ? 0xFF3060A0u : 0xFFE0E8F0u; });
+    window->ZoomFit();
+    Settle();
+    ASSERT_EQ(Canvas().Zoom(), 100);
+    ASSERT_FALSE(Canvas().ActualSize());
+  }
+};
+
+TEST_F(CanvasZoomByHand, ClicksStepTheZoomUnderThePointerAndRightClicksComeBack) {
+  ShowFitted();
+  EXPECT_EQ(ZoomCaption(), "100 %") << "the fitted view";
+  window->UseCanvasMode(CM_ZOOM);
+  const QPoint clicks[] = {{180, 150}, {420, 260}, {300, 380}};
+  const int32_t zooms[] = {140, 180, 220};
+  std::vector<rZoomEntry> views{Canvas().CurrentView()};
+  for (size_t i = 0; i < std::size(clicks); ++i) {
+    SCOPED_TRACE(testing::Message() << "click " << i + 1);
+    const rScenePoint before = SceneAt(clicks[i]);
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, clicks[i]);
+    Settle();
+    EXPECT_EQ(Canvas().Zoom(), zooms[i]);
+    EXPECT_EQ(ZoomCaption(), std::to_string(zooms[i]) + " %");
+    // Still under the pointer, within one pixel of the new zoom.
+    const rScenePoint after = SceneAt(clicks[i]);
+    const double pixel = 1 / Canvas().SceneToContent().sx;
+    EXPECT_NEAR(after.x, before.x, pixel);
+    EXPECT_NEAR(after.y, before.y, pixel);
+    views.push_back(Canvas().CurrentView());
+  }
+  for (size_t i = views.size() - 1; i > 0; --i) {
+    QTest::mouseClick(&Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    Settle();
+    EXPECT_EQ(Canvas().CurrentView(), views[i - 1]) << "back to view " << i - 1;
+  }
+  // A band twice as wide as high zooms to its width.
+  const rZoomEntry fitted = Canvas().CurrentView();
+  Drag(QPoint(100, 100), QPoint(300, 200));
+  Settle();
+  EXPECT_EQ(Canvas().Zoom(), int32_t(std::nearbyint(Canvas().width() / 200.0 * 100)));
+  EXPECT_EQ(Canvas().GetScrollX(), int32_t(std::nearbyint(Canvas().width() / 200.0 * 100))) << "the band's left edge";
+  QTest::mouseClick(&Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+  EXPECT_EQ(Canvas().CurrentView(), fitted);
+}
+
+TEST_F(CanvasZoomByHand, PlusAtOneHundredGivesOneHundredFortyWithBarsWhileThePointerIsOver) {
+  ShowFitted();
+  QCursor::setPos(window->mapToGlobal(QPoint(2, 2)));
+  if (window->mapFromGlobal(QCursor::pos()) != QPoint(2, 2)) GTEST_SKIP() << "the platform does not move the cursor";
+  window->findChild<QAbstractButton*>("ZoomPlus_OLD")->click();
+  Settle();
+  EXPECT_EQ(Canvas().Zoom(), 140);
+  EXPECT_EQ(ZoomCaption(), "140 %");
+  EXPECT_TRUE(Canvas().HorizontalBar().shown && Canvas().VerticalBar().shown) << "the view is larger than the canvas";
+  // The bars show only while the pointer is over the canvas.
+  ASSERT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() == PART_OUTSIDE; }));
+  QCursor::setPos(Canvas().mapToGlobal(Canvas().rect().center()));
+  EXPECT_TRUE(qln_test::pump_until([&] { return Canvas().HoveredPart() != PART_OUTSIDE; }));
+}
+
+// ---- one click selects ----
+
+TEST_F(CanvasByHand, APressRightAfterThePointerJumpedSelectsWhatItHits) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFF808890u; });
+  // A shape placed with the shape tool's click.
+  Canvas().SetMode(CM_SHAPE);
+  const QPoint place = Client(image->offs_x + 220, image->offs_y + 60);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, place);
+  qln_test::pump(60);  // the overlay lays the preview out, which the release places
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, place);
+  Settle();
+  rCapEntry* shape = gCapture->LastEntry();
+  ASSERT_EQ(shape->kind, CAP_TOOL_SHAPE);
+  Canvas().SetMode(CM_EDIT);
+  const QPoint on_image = Client(image->offs_x + 60, image->offs_y + 60);
+  const QPoint on_shape = Client(shape->offs_x + shape->dims_dx / 2, shape->offs_y + shape->dims_dy / 2);
+  // The first press on an image only selects it: nothing moves with it.
+  const double x0 = image->offs_x;
+  Drag(on_image, on_image + QPoint(30, 10));
+  EXPECT_EQ(Canvas().Selected(), image);
+  EXPECT_EQ(image->offs_x, x0);
+  // The canvas's tick has seen the pointer over the image; the pointer jumps to the shape
+  // and presses at once.
+  QCursor::setPos(Canvas().mapToGlobal(on_image));
+  qln_test::pump(80);
+  QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, on_shape);
+  EXPECT_EQ(Canvas().Selected(), shape) << "selected in one click";
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, on_shape);
+  // Shift and a click on the selection let it go.
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, on_shape);
+  EXPECT_EQ(Canvas().Selected(), nullptr);
+}
+
+// ---- the Object page ----
+
+TEST_F(CanvasByHand, AfterAnImageAPlacedLineLeavesXAndYEmptyAndDisabled) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFFF0F0F0u; });
+  window->SelectPanel(PANEL_INFO);
+  Canvas().SetMode(CM_LINE);
+  Drag(Client(image->offs_x + 40, image->offs_y + 200), Client(image->offs_x + 300, image->offs_y + 200));
+  ASSERT_EQ(gCapture->LastEntry()->kind, CAP_TOOL_LINE);
+  Settle();
+  Canvas().SetMode(CM_EDIT);
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 100, image->offs_y + 60));
+  ASSERT_EQ(Canvas().Selected(), image);
+  EXPECT_TRUE(window->Field("objX")->isEnabled());
+  EXPECT_FALSE(window->Field("objX")->Edit()->text().isEmpty());
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 170, image->offs_y + 200));
+  ASSERT_EQ(Canvas().SelectedPointer(), gCapture->LastEntry()) << "the line, by its line";
+  for (const char* field : {"objX", "objY"}) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(window->Field(field)->isEnabled());
+    EXPECT_TRUE(window->Field(field)->Edit()->text().isEmpty());
+  }
+}
+
+// ---- what stays as it is ----
+
+class CanvasAsShipped : public ComposeWindow {};
+
+TEST_F(CanvasAsShipped, TheOutputIs640By480WithMarginBackgroundReflectionAndWatermark) {
+  const rComposition& s = Scene();
+  EXPECT_TRUE(s.df_resize && s.df_margin && s.df_backgr && s.df_reflec && s.df_waterm);
+  SaveOutputStraightTo(dir / "out/shipped.png", true);
+  TFormCompose& w = Open();
+  rCapEntry* e = AddImage(900, 500);
+  {
+    std::lock_guard hold(gCaptureLock);
+    e->cbox_r = 900, e->cbox_b = 500;
+    e->img_source.reset(zef_test::bitmap_of(900, 500, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF3366CCu; }).release());
+  }
+  w.Canvas()->RebuildScene();
+  EXPECT_EQ(gCapture->output_dx, 640);
+  EXPECT_EQ(gCapture->output_dy, 480);
+  w.Command("OutputImage2")->trigger();
+  const QImage written(QString::fromStdString(gCaptureCommons->of_direfn));
+  EXPECT_EQ(written.size(), QSize(640, 480));
+}
+
+TEST_F(CanvasByHand, CropImageIsOfferedOnceTheLeftEdgeWasDragged) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t x, int32_t) { return x < 180 ? 0xFF3366CCu : 0xFFCC6633u; });
+  auto crop_offered = [&] {
+    for (size_t i = 0; i < window->EditBar()->ToolbarScene().state.entries.Count(); ++i) {
+      const rToolbarEntry* entry = window->EditBar()->ToolbarScene().state.entries.Item(i);
+      if (entry->hint == "Crop Image") return entry->enabled;
+    }
+    ADD_FAILURE() << "no Crop Image entry";
+    return false;
+  };
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 100, image->offs_y + 100));
+  ASSERT_EQ(Canvas().Selected(), image);
+  Settle();
+  EXPECT_FALSE(crop_offered());
+  const QPoint edge = Client(image->offs_x, image->offs_y + 120);
+  Drag(edge, edge + QPoint(10, 0));
+  EXPECT_EQ(image->crop_l, 10);
+  EXPECT_TRUE(crop_offered());
+}
+
+TEST_F(CanvasByHand, TheViewRefitsWhenAMovedObjectGrowsTheSceneAndOnlyThen) {
+  rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFF808890u; });
+  rCapEntry* shape = nullptr;
+  {
+    std::lock_guard hold(gCaptureLock);
+    shape = gCapture->AppendEntry();
+    shape->kind = CAP_SHAPE;
+    shape->offs_x = image->offs_x + 40, shape->offs_y = image->offs_y + 40, shape->dims_dx = shape->dims_dy = 60;
+    shape->cbox_r = shape->cbox_b = 60;
+    shape->tool_shape = rTShapeAttr::Create();
+  }
+  Canvas().RebuildScene();
+  Settle();
+  Canvas().SetMode(CM_EDIT);
+  struct rMove {
+    const char* name;
+    double dx, dy;
+    bool grows;
+  } const moves[] = {{"inside the scene", 100, 50, false}, {"past its right edge", 300, 0, true}};
+  for (const rMove& m : moves) {
+    SCOPED_TRACE(m.name);
+    const int32_t scene_w = Canvas().SceneWidth();
+    const rZoomEntry view = Canvas().CurrentView();
+    const QPoint from = Client(shape->offs_x + 30, shape->offs_y + 30);
+    const double scale = Canvas().SceneToContent().sx;
+    Drag(from, from + QPoint(int(m.dx * scale), int(m.dy * scale)));
+    Settle();
+    EXPECT_EQ(Canvas().SceneWidth() > scene_w, m.grows);
+    EXPECT_EQ(Canvas().CurrentView() != view, m.grows) << "refitted";
+  }
+}
+
+TEST_F(CanvasAsShipped, CaptionsHintMenusAndTheNewCaptureOnTop) {
+  TFormCompose& w = Open();
+  cBitmap* first = zef_test::bitmap_of(400, 300, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF3366CCu; }).release();
+  AddCapturedImage(&w, first, {.cbox_r = 400, .cbox_b = 300, .is_capture = true});
+  rCapEntry* image = gCapture->LastEntry();
+  // A placed line over the capture: the Tool tab edits the current tool, a placed tool has
+  // no property window of its own.
+  rCapEntry* line = nullptr;
+  {
+    std::lock_guard hold(gCaptureLock);
+    line = gCapture->AppendEntry();
+    line->kind = CAP_TOOL_LINE;
+  }
+  w.UpdateObjectMenu(line);
+  EXPECT_FALSE(w.Command("Properties1")->isVisible());
+  // The double click's hint on a selected image.
+  w.Canvas()->Select(image, nullptr);
+  w.UpdateHint();
+  EXPECT_EQ(w.findChild<QLabel*>("sbarHint")->text().toStdString(),
+            "Double click to edit 3D perspective, Right click for object menu ...");
+  // A new capture lands on top of the annotations.
+  cBitmap* second = zef_test::bitmap_of(200, 100, bmf_32BGRA, [](int32_t, int32_t) { return 0xFFCC6633u; }).release();
+  AddCapturedImage(&w, second, {.cbox_r = 200, .cbox_b = 100, .is_capture = true});
+  ASSERT_EQ(gCapture->Count(), 3);
+  EXPECT_EQ(gCapture->LastEntry()->kind, CAP_IMAGE);
+  EXPECT_NE(gCapture->LastEntry(), image);
+  // The zoom field: the fitted view is "100 %", actual pixels "1 : 1".
+  auto caption = [&] { return w.findChild<QLabel*>("QLNLabel6")->text().toStdString(); };
+  w.ZoomFit();
+  EXPECT_EQ(caption(), "100 %");
+  w.ZoomActualSize();
+  EXPECT_EQ(caption(), "1 : 1");
+}
+
+}  // namespace

@@ -1,0 +1,587 @@
+#include "setup/com_install_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/zef_base_codes.h"
+#include "platform/zef_platform_cipher.h"
+#include "platform/zef_platform_keyfile.h"
+#include "platform/zef_platform_setup.h"
+#include "setup/com_install_package.h"
+#include "setup/com_setup_state.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_env.h"
+#include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kElf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, 'e');
+
+// The package of most tests: two file types, the uninstaller first, the application, the
+// icon, the help list and a tool below the destination, two folder records.
+std::vector<rPackageItem> items_with(std::string_view program) {
+  static const std::string kUninstaller = kElf + "uninstall";
+  return {
+      {.kind = INST_EXTENSION, .name = ".capture-config"},
+      {.kind = INST_EXTENSION, .name = ".help"},
+      {.kind = INST_FILE, .name = "uninstall", .data = kUninstaller},
+      {.kind = INST_FILE, .name = "Quellon-Pictavon", .application = true, .data = program},
+      {.kind = INST_FILE, .name = "Quellon-Pictavon.png", .data = "\x89PNG picture"},
+      {.kind = INST_FILE, .name = "Quellon-Pictavon.help", .path = "iData\\", .data = "help list 2"},
+      {.kind = INST_FILE, .name = "Callout.VectorCalloutTool", .path = "iData\\Tools\\", .data = "tool"},
+      {.kind = INST_FOLDER, .path = "iData\\"},
+      {.kind = INST_FOLDER, .path = "iDocs\\Captured\\"},
+  };
+}
+
+std::string package_with(std::string_view program) {
+  std::string package;
+  EXPECT_TRUE(package_write(items_with(program), 6, package));
+  return package;
+}
+
+// Everything below a folder, links not followed: each entry's kind, mode and content.
+std::map<std::string, std::string> tree_of(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(folder)) return tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    const std::string mode = std::to_string(zef_test::file_mode(path));
+    if (entry.is_symlink()) {
+      tree[path] = "link " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[path] = "folder " + mode;
+    } else {
+      tree[path] = "file " + mode + " " + zef_test::read_file(path);
+    }
+  }
+  return tree;
+}
+
+// The record's lines from its section on, deciphered.
+std::vector<std::string> record_lines(const std::string& data_folder) {
+  std::string text = zef_test::read_file(data_folder + "uninstall.config");
+  EXPECT_TRUE(decrypt_block(text.data(), int64_t(text.size()), cnRecordPassPhrase));
+  std::vector<std::string> lines;
+  bool section = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    section = section || line == "~\\application@uninstall\\";
+    if (section) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string line(std::string_view key, std::string_view value) {
+  return "  ~<" + std::string(key) + " = \"" + std::string(value) + "\" >";
+}
+
+std::vector<std::string> plain_log(const cInstallLogList& log) {
+  std::vector<std::string> lines;
+  for (const rInstallLine& entry : log.Lines()) lines.push_back(entry.plain);
+  return lines;
+}
+
+// A user of the test's own and a system root of its own.
+class InstallJob : public ::testing::Test {
+protected:
+  InstallJob() : root(dir / "root") {
+    env.SetUserFolders(dir.path().string());
+    fs::create_directories(home);
+  }
+
+  struct rRun {
+    std::shared_ptr<rSetupState> state;
+    std::shared_ptr<cInstallLogList> log;
+    bool done = false;
+    std::string error;  // the job's run-time error
+  };
+  rRun Install(eSetupMode mode, bool current_user, std::string_view package, const std::string& setup_program = {}) {
+    rRun run;
+    run.state = std::make_shared<rSetupState>();
+    run.state->mode = mode;
+    run.state->current_user = current_user;
+    run.state->destination = Destination(current_user);
+    run.log = std::make_shared<cInstallLogList>();
+    auto job = make_worker<cInstallJob>(
+        run.state, run.log,
+        rInstallJobOptions{.package = package,
+                           .setup_program = setup_program.empty() ? dir / "downloads/Installer" : setup_program});
+    run.done = job->Start(false);
+    EXPECT_EQ(job->State(), run.done ? JOB_DONE : JOB_FAILED);
+    job->GetErrorText(errRunTime, run.error);
+    return run;
+  }
+  std::string Destination(bool current_user) {
+    return program_files_folder(current_user) + std::string(cnDefaultFolderName) + "/";
+  }
+
+  zef_test::TempDir dir;
+  zef_test::ScopedEnv env;
+  zef_test::ScopedSystemRoot root;
+  std::string home = dir / "home";
+  std::string program = kElf + "program";
+  std::string package = package_with(program);
+};
+
+TEST_F(InstallJob, ANewInstallationForThisUser) {
+  const rRun run = Install(SETUP_NEW, true, package);
+  ASSERT_TRUE(run.done) << run.error;
+  const std::string dest = Destination(true);
+  EXPECT_EQ(dest, home + "/.local/opt/Pictavon-Free/");
+  EXPECT_TRUE(run.state->success);
+  EXPECT_EQ(run.state->application, dest + "Quellon-Pictavon");
+  EXPECT_EQ(run.state->data_folder, dest + "iData/");
+
+  // Files and their modes: programs executable, data not, folders 0755.
+  const std::map<std::string, std::string> expected = {
+      {dest + "uninstall", "file 493 " + kElf + "uninstall"},
+      {dest + "Quellon-Pictavon", "file 493 " + program},
+      {dest + "Quellon-Pictavon.png", "file 420 \x89PNG picture"},
+      {dest + "iData", "folder 493"},
+      {dest + "iData/Quellon-Pictavon.help", "file 420 help list 2"},
+      {dest + "iData/Tools", "folder 493"},
+      {dest + "iData/Tools/Callout.VectorCalloutTool", "file 420 tool"},
+      {dest + "iDocs", "folder 493"},
+      {dest + "iDocs/Captured", "folder 493"},
+  };
+  std::map<std::string, std::string> tree = tree_of(dest);
+  ASSERT_TRUE(tree.count(dest + "iData/uninstall.config"));
+  EXPECT_EQ(zef_test::file_mode(dest + "iData/uninstall.config"), 0644u);
+  tree.erase(dest + "iData/uninstall.config");
+  EXPECT_EQ(tree, expected);
+  EXPECT_EQ(zef_test::file_mode(dest), 0755u);
+
+  // The entries.
+  const std::string group = dir / "share/applications/Pictavon-Free/";
+  const std::string desktop = home + "/Desktop/Pictavon-Free.desktop";
+  struct Entry {
+    std::string file;
+    std::string name;
+    std::string exec;
+  };
+  for (const Entry& entry : {Entry{group + "Pictavon-Free.desktop", "Pictavon Free", dest + "Quellon-Pictavon"},
+                             Entry{group + "Uninstall.desktop", "Uninstall Pictavon Free", dest + "uninstall"},
+                             Entry{desktop, "Pictavon Free", dest + "Quellon-Pictavon"}}) {
+    std::string value;
+    EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Name", value)) << entry.file;
+    EXPECT_EQ(value, entry.name);
+    EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Exec", value));
+    EXPECT_EQ(value, "\"" + entry.exec + "\"");
+    EXPECT_TRUE(key_file_read(entry.file, "Desktop Entry", "Icon", value));
+    EXPECT_EQ(value, dest + "Quellon-Pictavon.png") << "the packed icon, by its absolute path";
+    if (const std::optional<std::string> said = zef_test::desktop_file_check(entry.file)) EXPECT_EQ(*said, "");
+  }
+  EXPECT_EQ(find_uninstall_string(true, "Pictavon Free"), dest + "uninstall");
+  EXPECT_TRUE(fs::is_directory(dir / "state/Quellon-Pictavon/Pictavon-Free"));
+  EXPECT_EQ(zef_test::file_mode(dir / "state/Quellon-Pictavon/Pictavon-Free"), 0700u) << "the .path records' folder";
+
+  // The record, line by line in its order.
+  const std::vector<std::string> lines = {
+      "~\\application@uninstall\\",
+      "",
+      line("ext", ".capture-config"),
+      line("ext", ".help"),
+      "",
+      line("file", "uninstall"),
+      line("path", dest),
+      line("file", "Quellon-Pictavon"),
+      line("file", "Quellon-Pictavon.png"),
+      line("file", "iData/Quellon-Pictavon.help"),
+      line("path", dest + "iData/"),
+      line("file", "iData/Tools/Callout.VectorCalloutTool"),
+      line("path", dest + "iData/Tools/"),
+      line("path", dest + "iDocs/"),
+      line("path", dest + "iDocs/Captured/"),
+      "",
+      "",
+      line("link", group + "Pictavon-Free.desktop"),
+      line("link", group + "Pictavon-Free.desktop"),
+      line("link", group + "Uninstall.desktop"),
+      line("link", group + "Uninstall.desktop"),
+      line("group", group),
+      line("group", group),
+      line("link", desktop),
+      line("link", desktop),
+      "",
+      "  ~<reg = \"uninstall/Pictavon Free\";hk=CURRENT >",
+      "",
+      "  ~<DesktopIcon = yes >",
+      "  ~<OnlyCurrent = yes >",
+      line("Application", dest + "Quellon-Pictavon"),
+      "  ~<IsPowerUser = no >",
+      "",
+      "~\\\\",
+  };
+  EXPECT_EQ(record_lines(dest + "iData/"), lines);
+
+  const std::vector<std::string> log = {
+      "Checking integrity of installation files ...",
+      "Extracting installation files:",
+      "  " + dest + "uninstall",
+      "  " + dest + "Quellon-Pictavon",
+      "  " + dest + "Quellon-Pictavon.png",
+      "  " + dest + "iData/Quellon-Pictavon.help",
+      "  " + dest + "iData/Tools/Callout.VectorCalloutTool",
+      "Creating Programs Group Folder ...",
+      "Creating Desktop Icon ...",
+      "Registering Uninstallation ...",
+      "Installation successfuly completed.",
+  };
+  EXPECT_EQ(plain_log(*run.log), log);
+  const std::vector<rInstallLine> shown = run.log->Lines();
+  EXPECT_EQ(shown[2].markup, "~<fs:pt=\"-3\">~(\"" + dest + "uninstall\")~>~)");
+  EXPECT_EQ(shown.back().kind, LINE_DONE);
+}
+
+TEST_F(InstallJob, ASystemInstallationUnderTheSystemRoot) {
+  const std::string dest = Destination(false);
+  ASSERT_EQ(dest, dir / "root/opt/Pictavon-Free/");
+  // Run from inside the destination, the setup program lists itself.
+  const rRun run = Install(SETUP_NEW, false, package, dest + "Quellon_Pictavon_Installer");
+  ASSERT_TRUE(run.done) << run.error;
+  EXPECT_EQ(zef_test::file_mode(dest + "Quellon-Pictavon"), 0755u);
+  const std::string group = dir / "root/usr/local/share/applications/Pictavon-Free/";
+  EXPECT_EQ(zef_test::file_mode(group), 0755u);
+  EXPECT_EQ(zef_test::file_mode(group + "Pictavon-Free.desktop"), 0644u);
+  EXPECT_EQ(find_uninstall_string(false, "Pictavon Free"), dest + "uninstall");
+  EXPECT_TRUE(fs::exists(dir / "root/etc/xdg/Quellon-Pictavon/uninstall/Pictavon Free"));
+  // Nothing of the user's: no desktop icon (asked for, but no desktop is shared), no
+  // records folder, no entries.
+  EXPECT_TRUE(run.state->desktop_icon);
+  EXPECT_FALSE(fs::exists(home + "/Desktop"));
+  EXPECT_FALSE(fs::exists(dir / "share/applications"));
+  EXPECT_FALSE(fs::exists(dir / "state"));
+  EXPECT_FALSE(fs::exists(dir / "config"));
+
+  // The record's end, from the last folder made on.
+  const std::vector<std::string> lines = record_lines(dest + "iData/");
+  const std::vector<std::string> expected = {
+      line("path", dest + "iDocs/Captured/"),
+      line("file", "Quellon_Pictavon_Installer"),
+      "",
+      "",
+      line("link", group + "Pictavon-Free.desktop"),
+      line("link", group + "Pictavon-Free.desktop"),
+      line("link", group + "Uninstall.desktop"),
+      line("link", group + "Uninstall.desktop"),
+      line("group", group),
+      line("group", group),
+      "",
+      "  ~<reg = \"uninstall/Pictavon Free\";hk=LOCAL >",
+      "",
+      "  ~<DesktopIcon = no >",
+      "  ~<OnlyCurrent = no >",
+      line("Application", dest + "Quellon-Pictavon"),
+      "  ~<IsPowerUser = yes >",
+  };
+  ASSERT_GE(lines.size(), 19u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 19, lines.end() - 2), expected);
+  EXPECT_EQ(plain_log(*run.log).size(), 10u) << "no desktop icon line";
+}
+
+TEST_F(InstallJob, AnUpdateKeepsTheHelpListAndCarriesTheEntriesOver) {
+  for (const bool current_user : {true, false}) {
+    SCOPED_TRACE(current_user ? "for this user" : "for every user");
+    ASSERT_TRUE(Install(SETUP_NEW, current_user, package).done);
+    const std::string dest = Destination(current_user);
+    const std::string group = applications_folder(current_user) + "Pictavon-Free/";
+    const std::string desktop = home + "/Desktop/Pictavon-Free.desktop";
+    zef_test::write_file(dest + "iData/Quellon-Pictavon.help", "the user's help list");
+    zef_test::write_file(dest + "iData/Tools/Callout.VectorCalloutTool", "old tool");
+    // Gone entries show that an update writes none.
+    fs::remove_all(group);
+    fs::remove(desktop);
+    fs::remove(uninstall_entry_file(current_user, "uninstall/Pictavon Free"));
+
+    const rRun run = Install(SETUP_UPDATE, current_user, package);
+    ASSERT_TRUE(run.done) << run.error;
+    EXPECT_EQ(zef_test::read_file(dest + "iData/Quellon-Pictavon.help"), "the user's help list");
+    EXPECT_EQ(zef_test::read_file(dest + "iData/Tools/Callout.VectorCalloutTool"), "tool") << "replaced";
+    EXPECT_FALSE(fs::exists(group));
+    EXPECT_FALSE(fs::exists(desktop));
+    EXPECT_EQ(find_uninstall_string(current_user, "Pictavon Free"), "");
+
+    std::vector<std::string> lines = {
+        "~\\application@uninstall\\",
+        "",
+        line("ext", ".capture-config"),
+        line("ext", ".help"),
+        "",
+        line("file", "uninstall"),
+        line("file", "Quellon-Pictavon"),
+        line("file", "Quellon-Pictavon.png"),
+        line("file", "iData/Quellon-Pictavon.help"),
+        line("file", "iData/Tools/Callout.VectorCalloutTool"),
+        "",
+        // The first installation's entries, as its record had them.
+        line("link", group + "Pictavon-Free.desktop"),
+        line("link", group + "Pictavon-Free.desktop"),
+        line("link", group + "Uninstall.desktop"),
+        line("link", group + "Uninstall.desktop"),
+        line("group", group),
+        line("group", group),
+    };
+    if (current_user) {
+      lines.push_back(line("link", desktop));
+      lines.push_back(line("link", desktop));
+    }
+    const std::string yes = current_user ? "yes" : "no", no = current_user ? "no" : "yes";
+    for (const std::string& last :
+         {"  ~<reg = \"uninstall/Pictavon Free\";hk=" + std::string(current_user ? "CURRENT" : "LOCAL") + " >",
+          std::string(), "  ~<DesktopIcon = " + yes + " >", "  ~<OnlyCurrent = " + yes + " >",
+          line("Application", dest + "Quellon-Pictavon"), "  ~<IsPowerUser = " + no + " >", std::string(),
+          std::string("~\\\\")})
+      lines.push_back(last);
+    EXPECT_EQ(record_lines(dest + "iData/"), lines);
+    const std::vector<std::string> log = plain_log(*run.log);
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0], "Checking integrity of update files ...");
+    EXPECT_EQ(log[1], "Extracting update files:");
+    EXPECT_EQ(log[5], "  " + dest + "iData/Quellon-Pictavon.help") << "listed, though kept";
+    EXPECT_EQ(log.back(), "Update successfuly completed.");
+  }
+}
+
+TEST_F(InstallJob, AnUpdateOfTheOldLayoutFeedsItsDataFolder) {
+  ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+  const std::string dest = Destination(true);
+  // The older layout: the programs keep their data in "Data/" and the record beside them.
+  fs::create_directories(dest + "Data");
+  fs::rename(dest + "iData/uninstall.config", dest + "uninstall.config");
+
+  const rRun run = Install(SETUP_UPDATE, true, package);
+  ASSERT_TRUE(run.done) << run.error;
+  EXPECT_TRUE(run.state->old_layout);
+  EXPECT_EQ(run.state->data_folder, dest);
+  EXPECT_FALSE(fs::exists(dest + "iData/uninstall.config"));
+  const std::vector<std::string> lines = record_lines(dest);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "~\\\\");
+  EXPECT_EQ(zef_test::read_file(dest + "Data/Tools/Callout.VectorCalloutTool"), "tool");
+  EXPECT_EQ(zef_test::read_file(dest + "Data/Quellon-Pictavon.help"), "help list 2");
+  EXPECT_TRUE(fs::is_directory(dest + "Data/Captured"));
+}
+
+TEST_F(InstallJob, LinksInTheDestinationAreNeverFollowed) {
+  const std::string dest = Destination(true);
+  const std::string outside = dir / "outside/";
+  struct Row {
+    const char* name;
+    std::function<void()> plant;
+    std::string failure;  // empty: the installation succeeds
+  };
+  const Row rows[] = {
+      {"a link in a file's place is replaced",
+       [&] {
+         fs::create_directories(dest);
+         fs::create_symlink(outside + "picture", dest + "Quellon-Pictavon.png");
+       },
+       ""},
+      {"a folder below the destination that is a link",
+       [&] {
+         fs::create_directories(dest);
+         fs::create_directory_symlink(outside, dest + "iData");
+       },
+       "Installation Failure: Cannot create directory of \"" + dest + "iData/\" ..."},
+      {"a deeper one", [&] {
+         fs::create_directories(dest + "iData");
+         fs::create_directory_symlink(outside, dest + "iData/Tools");
+       },
+       "Installation Failure: Cannot create directory of \"" + dest + "iData/Tools/\" ..."},
+      {"the destination itself is the owner's choice",
+       [&] {
+         fs::create_directories(outside + "real");
+         fs::create_directory_symlink(outside + "real", dest.substr(0, dest.size() - 1));
+       },
+       ""},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dest.substr(0, dest.size() - 1));
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    zef_test::write_file(outside + "picture", "theirs");
+    row.plant();
+    const std::map<std::string, std::string> before = tree_of(outside);
+    const rRun run = Install(SETUP_NEW, true, package);
+    EXPECT_EQ(run.done, row.failure.empty()) << row.name;
+    if (!row.failure.empty()) {
+      EXPECT_EQ(run.log->Lines().back().plain, row.failure) << row.name;
+      EXPECT_EQ(tree_of(outside), before) << row.name << ": nothing written through the link";
+    } else {
+      EXPECT_EQ(zef_test::read_file(outside + "picture"), "theirs") << row.name;
+      EXPECT_FALSE(fs::is_symlink(dest + "Quellon-Pictavon.png")) << row.name;
+      EXPECT_EQ(zef_test::read_file(dest + "Quellon-Pictavon.png"), "\x89PNG picture") << row.name;
+    }
+  }
+  EXPECT_EQ(zef_test::read_file(outside + "real/Quellon-Pictavon"), program);
+}
+
+TEST_F(InstallJob, NothingChangesWithoutARecordOrWithADamagedPackage) {
+  // A damaged stream in the last file: the integrity pass stops before anything is written.
+  std::string damaged = package;
+  const size_t name = damaged.find("Callout.VectorCalloutTool");
+  ASSERT_NE(name, std::string::npos);
+  const size_t stream = name + 25 + 2 + 12 + 21;
+  damaged[stream + 3] = char(damaged[stream + 3] ^ 0x55);
+
+  struct Row {
+    const char* name;
+    bool installed_first;
+    bool record_removed;
+    eSetupMode mode;
+    std::string_view package;
+    std::string failure;
+  };
+  const Row rows[] = {
+      {"an update without its record", true, true, SETUP_UPDATE, package,
+       "Update Failure: Cannot update or upgrade (G2). Reinstallation is required."},
+      {"an update of nothing", false, false, SETUP_UPDATE, package,
+       "Update Failure: Cannot update or upgrade (G2). Reinstallation is required."},
+      {"a new installation, damaged", false, false, SETUP_NEW, damaged,
+       "Installation Failure: Installation file is corrupted (E) ..."},
+      {"an update, damaged", true, false, SETUP_UPDATE, damaged,
+       "Update Failure: Installation file is corrupted (E) ..."},
+      {"no package at all", false, false, SETUP_NEW, std::string_view(),
+       "Installation Failure: Installation file is corrupted (C) ..."},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dir / "home");
+    fs::remove_all(dir / "share");
+    fs::remove_all(dir / "state");
+    fs::remove_all(dir / "config");
+    // The user's data folder and program files, which every account has once the setup
+    // asks for them.
+    fs::create_directories(dir / "share");
+    const std::string dest = Destination(true);
+    if (row.installed_first) ASSERT_TRUE(Install(SETUP_NEW, true, package).done) << row.name;
+    if (row.record_removed) fs::remove(dest + "iData/uninstall.config");
+    const std::map<std::string, std::string> before = tree_of(dir.path());
+    const rRun run = Install(row.mode, true, row.package);
+    EXPECT_FALSE(run.done) << row.name;
+    EXPECT_FALSE(run.state->success) << row.name;
+    EXPECT_EQ(tree_of(dir.path()), before) << row.name;
+    const std::vector<rInstallLine> lines = run.log->Lines();
+    ASSERT_FALSE(lines.empty()) << row.name;
+    EXPECT_EQ(lines.back().kind, LINE_FAILED) << row.name;
+    EXPECT_EQ(lines.back().plain, row.failure) << row.name;
+    EXPECT_NE(lines.back().markup.find("~<b;ct=red>"), std::string::npos) << row.name;
+  }
+}
+
+TEST_F(InstallJob, AFailureHalfwayStillLeavesARecord) {
+  const std::string dest = Destination(true);
+  const std::string blocked = dest + "iData/Tools/Callout.VectorCalloutTool";
+  struct Row {
+    const char* name;
+    bool update;
+    std::vector<std::string> kept_links;  // entries carried over from the first installation
+  };
+  const std::string group = dir / "share/applications/Pictavon-Free/";
+  const Row rows[] = {
+      {"a new installation", false, {}},
+      {"an update", true, {group + "Pictavon-Free.desktop", group + "Uninstall.desktop"}},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dest);
+    fs::remove_all(dir / "share");
+    if (row.update) ASSERT_TRUE(Install(SETUP_NEW, true, package).done);
+    // A folder stands where a file of the package goes.
+    fs::remove(blocked);
+    fs::create_directories(blocked);
+    const rRun run = Install(row.update ? SETUP_UPDATE : SETUP_NEW, true, package);
+    EXPECT_FALSE(run.done) << row.name;
+    const std::string message = "Error creating \"" + blocked + "\" ...";
+    EXPECT_EQ(run.error, message) << row.name;
+    EXPECT_EQ(run.log->Lines().back().plain, std::string(row.update ? "Update" : "Installation") + " Failure: " + message);
+    // The files before it are there and the record, which the uninstaller reads, lists them.
+    EXPECT_EQ(zef_test::read_file(dest + "Quellon-Pictavon"), program) << row.name;
+    cLocalFiles items;
+    rUninstallOptions options;
+    ASSERT_EQ(load_uninstall_config(items, dest + "iData/", options), RECORD_LOADED) << row.name;
+    std::vector<std::string> files, links;
+    bool registry = false;
+    for (int32_t i = 1; i <= items.Count(); ++i) {
+      const rLocalFile& item = *items.At(i);
+      if (item.kind == LOCAL_FILE) files.push_back(item.name);
+      if (item.kind == LOCAL_SHORTCUT && std::find(links.begin(), links.end(), item.name) == links.end())
+        links.push_back(item.name);
+      registry = registry || item.kind == LOCAL_REGISTRY;
+    }
+    const std::vector<std::string> expected_files = {"uninstall", "Quellon-Pictavon", "Quellon-Pictavon.png",
+                                                     "iData/Quellon-Pictavon.help",
+                                                     "iData/Tools/Callout.VectorCalloutTool"};
+    EXPECT_EQ(files, expected_files) << row.name;
+    std::vector<std::string> expected_links = row.kept_links;
+    if (row.update) expected_links.push_back(home + "/Desktop/Pictavon-Free.desktop");
+    EXPECT_EQ(links, expected_links) << row.name;
+    EXPECT_EQ(registry, row.update) << row.name;
+    EXPECT_EQ(options.application, dest + "Quellon-Pictavon") << row.name;
+  }
+}
+
+TEST_F(InstallJob, ARunningProgramsFileIsReplaced) {
+  const std::string dest = Destination(true);
+  fs::create_directories(dest);
+  fs::copy_file("/bin/sleep", dest + "Quellon-Pictavon");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl((dest + "Quellon-Pictavon").c_str(), "Quellon-Pictavon", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once it runs, its file cannot be opened for writing.
+  bool busy = false;
+  for (int i = 0; i < 2000 && !busy; ++i) {
+    const int fd = open((dest + "Quellon-Pictavon").c_str(), O_WRONLY);
+    busy = fd < 0 && errno == ETXTBSY;
+    if (fd >= 0) close(fd);
+    if (!busy) usleep(1000);
+  }
+  EXPECT_TRUE(busy);
+
+  const rRun run = Install(SETUP_NEW, true, package);
+  EXPECT_TRUE(run.done) << run.error;
+  EXPECT_EQ(zef_test::read_file(dest + "Quellon-Pictavon"), program);
+  EXPECT_EQ(kill(child, 0), 0) << "it runs on from its old file";
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+TEST_F(InstallJob, TheBuildsPackageInstalls) {
+  const std::string bytes = zef_test::read_file(ZEF_INSTALL_PACKAGE);
+  ASSERT_FALSE(bytes.empty());
+  const rRun run = Install(SETUP_NEW, true, bytes);
+  ASSERT_TRUE(run.done) << run.error;
+  const std::string dest = Destination(true);
+  EXPECT_EQ(run.state->application, dest + ZEF_APPLICATION_NAME);
+  EXPECT_EQ(zef_test::file_mode(run.state->application), 0755u);
+  EXPECT_EQ(zef_test::file_mode(dest + ZEF_HOOK_LIBRARY_NAME), 0755u);
+  EXPECT_EQ(zef_test::file_mode(dest + "Quellon-Pictavon.png"), 0644u);
+  EXPECT_TRUE(fs::is_directory(dest + "iData/VectorLib"));
+  cLocalFiles items;
+  rUninstallOptions options;
+  EXPECT_EQ(load_uninstall_config(items, dest + "iData/", options), RECORD_LOADED);
+}
+
+}  // namespace
