@@ -186,7 +186,9 @@ TEST_F(DesignerWindow, AFailedSaveKeepsTheOldFileAndTheWindowCloses) {
   }
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(zef_test::read_file(app_commons_file()), old);
-  EXPECT_EQ(zef_test::entries(data_folder()), std::vector<std::string>{std::string(cnAppCommonsFileName)});
+  // No temporary file is left beside them (the small layout file is written at the close).
+  EXPECT_EQ(zef_test::entries(data_folder()),
+            (std::vector<std::string>{cnDesignerLayoutFile, std::string(cnAppCommonsFileName)}));
 }
 
 // ---- a window whose later parts are stand-ins ----
