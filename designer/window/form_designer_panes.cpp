@@ -176,7 +176,6 @@ void TFormDesigner::BuildCentral() {
   // The canvas's panel, which the canvas fills.
   mPanel1 = new QWidget(central);
   mPanel1->setObjectName("Panel1");
-  mPanel1->setFocusPolicy(Qt::StrongFocus);
   auto* fill = new QVBoxLayout(mPanel1);
   fill->setContentsMargins(0, 0, 0, 0);
   column->addWidget(mPanel1, 1);
@@ -465,8 +464,10 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
   // Enter never presses a default button or closes anything, but applies a spin edit.
   if (key == Qt::Key_Return || key == Qt::Key_Enter)
     return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
-  const rDesignerKey route =
-      designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, mPanel1->hasFocus());
+  // The canvas, when it has the focus, is the panel's child.
+  QWidget* focus = QApplication::focusWidget();
+  const bool canvas_focused = focus && mPanel1->isAncestorOf(focus);
+  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, canvas_focused);
   switch (route.action) {
     case DKEY_ESCAPE:
       SelectTool(escape_tool(mTool, mEscapeTool), false);

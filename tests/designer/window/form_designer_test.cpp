@@ -48,6 +48,7 @@
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
+#include "tools/browser/com_thumb_control.h"
 
 namespace {
 
@@ -415,6 +416,16 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
   EXPECT_TRUE(form.PreviewKey(&enter));
   QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   EXPECT_FALSE(form.PreviewKey(&page));
+  // A thumbnail view with the focus takes the view keys.
+  form.activateWindow();
+  form.FileThumbs()->setFocus();
+  ASSERT_TRUE(zef_test::run_events_until([&] { return form.FileThumbs()->hasFocus(); }, 2000));
+  for (int key : {Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Space, Qt::Key_Left}) {
+    QKeyEvent pressed(QEvent::KeyPress, key, Qt::NoModifier);
+    EXPECT_TRUE(form.PreviewKey(&pressed)) << key;
+  }
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  EXPECT_FALSE(form.PreviewKey(&letter));
   form.answer = eAnswer::No;
   form.close();
 }
