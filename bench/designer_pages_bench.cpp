@@ -1,11 +1,15 @@
-// One value field of a property page applied as the user's Enter applies it: the gradient
-// page over a callout tool of 40 elements, its box on, the box's width typed anew each time
-// (two numbers in turn, so every apply is a change); the apply takes the root's lock, sets
-// the expression, shows and colours the field, and notifies a host that re-renders the
-// page's 145 x 145 preview (the radial gradient on the checker) the way the designer's
-// element-changed routine asks for a picture. Against a 16 ms frame: no peer does this
-// work. field/bare is the same apply without the preview, to tell the two parts apart.
-// Qt runs offscreen.
+// One value field of a property page applied as the user's Enter applies it, against a
+// 16 ms frame: no peer does this work. Qt runs offscreen.
+//  - field/applied: the gradient page over a callout tool of 40 elements, its box on, the
+//    box's width typed anew each time (two numbers in turn, so every apply is a change);
+//    the apply takes the root's lock, sets the expression, shows and colours the field, and
+//    notifies a host that re-renders the page's 145 x 145 preview (the radial gradient on
+//    the checker) the way the designer's element-changed routine asks for a picture.
+//    field/bare is the same apply without the preview, to tell the two parts apart.
+//  - circle/applied: the circle page over the numbering circle of the program's built-in
+//    callout tool, its radius typed anew each time; the host re-renders the whole design
+//    (250 x 200, the tool's own drawing under its lock) as the designer's canvas does after
+//    a change. circle/bare is the apply alone.
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
@@ -17,12 +21,19 @@
 #include "bench/bench_offscreen.h"
 #include "controls/scenes/qln_scene.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_circle.h"
 #include "designer/pages/edit_obj_gradient.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
+#include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/system/zef_platform_file.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/context/zef_surface.h"
+#include "framework/render/text/zef_font.h"
 
 namespace {
 
@@ -36,11 +47,41 @@ public:
   rAppCommons settings;
 };
 
+// The design of a tool as the canvas draws it, at the tool's own size.
+struct rDesignCanvas {
+  explicit rDesignCanvas(rSkinSingleRoot& tool)
+      : root(tool), bitmap(int32_t(tool.Width()), int32_t(tool.Height()), bmf_32BGRA) {
+    if (!bitmap.Allocate(int32_t(tool.Width()), int32_t(tool.Height())) || !target.Bind(&bitmap, true) ||
+        !rs.Attach(&target))
+      std::abort();
+  }
+  void Render() {
+    rs.Clear(0xFFFFFFFFu);
+    root.PrepareToolDrawing(&rs, &font, nullptr, nullptr, 0, 0, true, 0);
+    root.Draw(true, false);
+    benchmark::DoNotOptimize(bitmap.ScanLine(0));
+  }
+  bool Drawn() {
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+      for (int32_t x = 0; x < bitmap.Width(); ++x)
+        if (get_le32(bitmap.ScanLine(y) + size_t(x) * 4) != 0xFFFFFFFFu) return true;
+    return false;
+  }
+  rSkinSingleRoot& root;
+  cBitmap bitmap;
+  cSurfaceBitmap target;
+  cRendererSurface rs;
+  cFontWinTT font;
+};
+
 struct rPagesModel {
   std::unique_ptr<rSkinToolText> tool;
   std::unique_ptr<cBenchHost> host;
   std::unique_ptr<TEditObjGradient> page;
   bool render = true;
+  std::unique_ptr<rSkinToolText> callout;
+  std::unique_ptr<rDesignCanvas> design;
+  std::unique_ptr<TEditObjCircle> circle;
 
   void Start() {
     std::string entries;
@@ -76,6 +117,52 @@ struct rPagesModel {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("field/bare", [this](benchmark::State& state) { Apply(state, false); })
         ->Unit(benchmark::kMillisecond);
+    StartCircle();
+  }
+
+  void StartCircle() {
+    std::string text;
+    if (!file_read_whole(ZEF_SOURCE_DIR "/resources/tools/embed_callout1.txt", text, 1 << 20)) std::abort();
+    callout = std::make_unique<rSkinToolText>();
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+    if (!flow.Open() || !callout->LoadFromFlow(&flow)) std::abort();
+    // The numbering circle stands in a group of the tool's list.
+    cDrawEntries* list = nullptr;
+    rDrawEntry* entry = nullptr;
+    for (rDrawEntry* e = callout->List()->FirstEntry(); e && !entry; e = e->Next())
+      for (rDrawEntry* inner = e->Group() ? e->Group()->FirstEntry() : nullptr; inner; inner = inner->Next())
+        if (inner->kind == DK_CIRCLE) {
+          list = e->Group();
+          entry = inner;
+          break;
+        }
+    if (!entry) std::abort();
+    design = std::make_unique<rDesignCanvas>(*callout);
+    // The design draws: a bench of a blank picture would measure nothing.
+    design->Render();
+    if (!design->Drawn()) std::abort();
+    circle = std::make_unique<TEditObjCircle>(*host);
+    circle->Attach(entry, callout.get(), list, entry,
+                   [this](rSkinObject*, cDrawEntries*, rDrawEntry*) {
+                     if (render) design->Render();
+                   },
+                   nullptr);
+    circle->show();
+    benchmark::RegisterBenchmark("circle/applied", [this](benchmark::State& state) { ApplyRadius(state, true); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("circle/bare", [this](benchmark::State& state) { ApplyRadius(state, false); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  void ApplyRadius(benchmark::State& state, bool with_design) {
+    render = with_design;
+    TPageValueField* radius = circle->ValueField("valR");
+    int32_t turn = 0;
+    for (auto _ : state) {
+      radius->Edit()->setText(++turn % 2 ? "20" : "18");
+      radius->MarkPending();
+      circle->FlushPending();
+    }
   }
 
   void Apply(benchmark::State& state, bool with_preview) {
@@ -90,6 +177,9 @@ struct rPagesModel {
   }
 
   void End() {
+    circle.reset();
+    design.reset();
+    callout.reset();
     page.reset();
     host.reset();
     tool.reset();
@@ -105,6 +195,11 @@ int main(int argc, char** argv) {
     std::printf("one field applied, the preview re-rendered: %.3f ms of a %.0f ms frame (%s); without the "
                 "preview %.3f ms\n",
                 applied, cnFrameMs, applied <= cnFrameMs ? "within" : "over", bare);
+    const double circle = reporter.MeanTime("circle/applied"), circle_bare = reporter.MeanTime("circle/bare");
+    std::printf("the circle's radius applied, the built-in callout's design re-rendered: %.3f ms of a %.0f ms "
+                "frame (%s); the apply alone %.3f ms\n",
+                circle, cnFrameMs, circle <= cnFrameMs ? "within" : "over", circle_bare);
     std::printf("ratio frame/field_applied %.1f\n", applied > 0 ? cnFrameMs / applied : 0.0);
+    std::printf("ratio frame/circle_applied %.1f\n", circle > 0 ? cnFrameMs / circle : 0.0);
   });
 }

@@ -1,17 +1,20 @@
 // The designer's property pages meet whatever a tool file holds: any bytes are read as the
 // list of a callout tool, and every element with a page (groups searched too) gets it,
-// shown over a page host of this target, then every field's own text applied back, a text
-// of the input applied to each field, every switch and option clicked, and the page closed,
-// which applies what is left pending. Nothing crashes or hangs, the root's lock is released
-// at the end of each step, and showing a page writes only what the pages may write on show:
-// a gradient's box values left empty become "0" while its box is on; every other element
-// reads back as it was.
+// shown (and listed, for the pages over a list of entries) over a page host of this target
+// that answers every question Yes, then every field's own text applied back, a text of the
+// input applied to each field, every switch and option clicked, the list pages' commands
+// run over their rows (moves, the path's conversions and copy, new entries of each kind),
+// the outline drawn for the conversion to curves, and the page closed, which applies what
+// is left pending. Nothing crashes or hangs, the root's lock is released and its circle
+// flag off at the end of each step, and showing a page writes only what the pages may write
+// on show (the defaults of allowed_show_writes); every other element reads back as it was.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,11 +25,17 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"
+#include "designer/pages/edit_obj_matrix.h"
+#include "designer/pages/edit_obj_path.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
+#include "framework/render/geometry/zef_path.h"
 #include "fuzz/fuzz_startup.h"
 #include "platform/zef_platform_print.h"
 
@@ -34,14 +43,16 @@ namespace {
 
 [[noreturn]] void fault() { __builtin_trap(); }
 
-// Answers every question with OK and shows nothing.
+// Answers every question Yes (else OK) and shows nothing.
 class cQuietHost : public iPageHost {
 public:
   void InsertElement(cDrawEntries*, uint8_t, uint8_t) override {}
   QWidget* DialogOwner() override { return nullptr; }
   rAppCommons& Settings() override { return settings; }
   std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view) override { return nullptr; }
-  int32_t Message(const rMessageBoxOptions&) override { return DLG_RESULT_OK; }
+  int32_t Message(const rMessageBoxOptions& options) override {
+    return (options.buttons & DLG_BIT_YES) != 0 ? DLG_RESULT_YES : DLG_RESULT_OK;
+  }
   rAppCommons settings;
 };
 
@@ -73,14 +84,54 @@ std::string element_text(const rDrawEntry& entry) {
 }
 
 // What showing the page may write: the empty values of a gradient's box, while it is on,
-// become the expression "0".
+// become the expression "0"; a partial circle's missing start and sweep become "0" and
+// "90"; a rectangle's missing corner values, while its corners are individual, "0".
 void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
+  if (rObjCircle* circle = circle_of_entry(&entry); circle && circle->partial) {
+    if (!circle->HasStart()) circle->SetStart("0", root, list);
+    if (!circle->HasSweep()) circle->SetSweep("90", root, list);
+  }
+  if (rObjRectangle* rectangle = rectangle_of_entry(&entry); rectangle && rectangle->indc) {
+    for (uint8_t corner = 0; corner < 8; ++corner)
+      if (!rectangle->HasCorner(corner)) rectangle->SetCorner(corner, "0", root, list);
+  }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
   for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
     std::string text;
     gradient->box.Value(place).AsText(text);
     if (text.empty()) gradient->box.Set(place, "0", root, list);
+  }
+}
+
+// The commands of a page over a list of entries, row by row (a few rows), then the path's
+// conversions, its copy and a new entry of each kind.
+void use_list_page(TEditObjListBase& page) {
+  page.RebuildList();
+  TPageEntryList& list = page.EntryList();
+  for (int32_t row = 1; row <= std::min(list.EntryCount() + 1, 6); ++row) {
+    list.SelectRow(row);
+    page.MoveDown();
+    page.MoveUp();
+    page.RedrawTick();
+  }
+  if (auto* path = dynamic_cast<TEditObjPath*>(&page)) {
+    path->ApplyTransformations();
+    int32_t answer = 0;
+    path->ConvertArcs(answer, affine_identity());
+    path->ReloadAll();
+    path->CopyAsSvg();
+    path->SelectNext();
+    path->RefreshCurrent();
+    for (uint8_t kind = PATH_MOVETO; kind <= PATH_CLOSE; ++kind) path->AddEntry(kind, kind % 2 == 0);
+    path->ApplyTransformations();
+    path->DeleteEntry();
+  }
+  if (auto* matrix = dynamic_cast<TEditObjMatrix*>(&page)) {
+    matrix->Copy();
+    for (uint8_t kind = MATRIX_TRANSLATE; kind <= MATRIX_SKEW; ++kind) matrix->AddOp(kind, kind % 2 == 0);
+    matrix->Paste();
+    matrix->DeleteOp();
   }
 }
 
@@ -95,6 +146,9 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   const std::string before = element_text(entry);
   const std::string name = entry.name;
   page->show();
+  // The first listing of a list page, which its timer runs 50 ms later.
+  auto* listed = dynamic_cast<TEditObjListBase*>(page.get());
+  if (listed) listed->RebuildList();
   if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
 
   for (const auto& field : page->ValueFields()) {
@@ -108,6 +162,10 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled()) button->click();
   if (tool.depth != 0) fault();
+  if (listed) use_list_page(*listed);
+  if (tool.depth != 0) fault();
+  build_outline_path(*page, &entry, list);
+  if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
   property_page_close(page);
   if (tool.depth != 0) fault();
 }
@@ -139,9 +197,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last line is what is typed into each field; the rest is the tool's list.
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.rfind('\n');
-  const std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
-  // Printable ASCII, as typed: a character the pinned faces lack sends Qt's line edit to a
-  // fallback face, whose fontconfig pattern Qt keeps and never frees (a leak of Qt's).
+  // A character the pinned faces lack sends Qt's line edit to a fallback face, whose
+  // fontconfig pattern Qt keeps and never frees (a leak of Qt's). Typed texts are printable
+  // ASCII; the pages show the tool's own texts too (a value's text that does not parse, a
+  // name), so the tool's control characters and the code page's five unused bytes, which
+  // no face draws, become "?". The tool reader meets every byte in its own target.
+  std::string entries = cut == std::string::npos ? input : input.substr(0, cut);
+  for (char& c : entries) {
+    const uint8_t b = uint8_t(c);
+    const bool drawn = (b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) ||
+                       b == '\t' || b == '\r' || b == '\n';
+    if (!drawn) c = '?';
+  }
   std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +

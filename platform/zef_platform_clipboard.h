@@ -9,3 +9,7 @@
 // the clipboard as it was, without an application object, off the UI thread, or when the
 // file does not read as a BMP picture.
 bool clipboard_set_image_file(std::string_view path);
+// Places the text (bytes in the system code page) on the clipboard as plain text. False,
+// leaving the clipboard as it was, for an empty text, without an application object or
+// off the UI thread.
+bool clipboard_set_text(std::string_view text);

@@ -93,13 +93,8 @@ std::string uninstall_entry_store(bool current_user) {
 }
 
 int64_t disk_free_bytes(std::string_view path) {
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return -1;
-  std::string folder = path_add_slash(path);
-  while (!dir_exists(folder)) {
-    if (folder == "/") return -1;
-    folder.pop_back();
-    folder.erase(folder.rfind('/') + 1);
-  }
+  const std::string folder = dir_nearest_existing(path);
+  if (folder.empty()) return -1;
   struct statvfs info {};
   if (statvfs(folder.c_str(), &info) != 0) return -1;
   return int64_t(info.f_bavail) * int64_t(info.f_frsize);

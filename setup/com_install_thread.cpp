@@ -1,11 +1,10 @@
 #include "setup/com_install_thread.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_text.h"
+#include "framework/core/zef_platform.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/system/zef_platform_file_dir.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view cnDataFolder = "iData/";
 constexpr std::string_view cnOldDataFolder = "Data/";
 constexpr std::string_view cnDocumentsFolder = "iDocs/";
 constexpr std::string_view cnKeptType = ".HELP";  // an update keeps the user's help list
@@ -40,9 +38,9 @@ std::string folder_of(std::string_view file) {
 }
 
 std::string running_program() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.string();
+  std::string file;
+  param_string(0, file);
+  return file;
 }
 
 // The message of a failure's code, for a failure logged without a text of its own.
@@ -111,7 +109,8 @@ public:
     const bool update = mJob.mState->mode == SETUP_UPDATE;
     const std::string folder = mJob.mDestination + entry.path;
     const std::string name = folder + entry.name;
-    mJob.Log(LINE_FILE, "~<fs:pt=\"-3\">" + zodizero_literal(name) + "~>~)", "  " + name);
+    // A long path wraps at its "/" rather than run past the log's edge.
+    mJob.Log(LINE_FILE, "~<fs:pt=\"-3\">" + path_markup(name) + "~>~)", "  " + name);
     const std::string relative = entry.path + entry.name;
     mJob.mRecord.Entry(RECORD_FILE, relative);
     if (update)

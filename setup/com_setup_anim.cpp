@@ -23,6 +23,11 @@ constexpr uint32_t cnCheckerSquare = 0xC0C0C0FF;
 constexpr double cnSwingStep = std::numbers::pi / 12;
 constexpr double cnSwingLimit = 50;
 constexpr double cnTurnStep = 0.5;
+// The status text's size, the height it may take above the picture's parcel (three lines at
+// that size) and the smallest size it is set in to fit there.
+constexpr double cnStatusSize = 32;
+constexpr double cnStatusRoom = 160;
+constexpr double cnStatusSmallest = 22;
 
 }  // namespace
 
@@ -32,7 +37,7 @@ TAnimScene::TAnimScene()
       mClock(std::make_unique<rClockCommons>()),
       mStatus(std::make_unique<cComplexText>()),
       mPicture(bitmap_load_file("..\\tran_inst.png")) {
-  mStatusFont->Select("Arial", 0, 32);
+  mStatusFont->Select("Arial", 0, cnStatusSize);
   mLabelFont->Select("Tahoma", 0, 17);
   // The two settings the setup program gives its clock.
   mClock->settings.flags2[4] = 1;
@@ -103,11 +108,22 @@ void TAnimScene::DrawCard(int32_t width) {
   rs.SetFont(mStatusFont.get());
   rs.SetTextColor(cnStatusColor);
   if (!mStatusFormatted) {
-    // Tried once per message: one that does not read stays unshown until the next.
+    // Tried once per message: one that does not read stays unshown until the next. A
+    // message of more lines than the room above the picture's parcel is set smaller, so
+    // that it does not run over it.
     mStatusFormatted = true;
-    if (!mStatus->OpenText(mMessage) || !mStatus->Format(&rs, mStatusFont.get(), ALIGN_CENTER, ALIGN_BOTTOM, 15.0, true) ||
-        !mStatus->Layout(cnCardStatusWidth))
-      mStatus->ClearLayout();
+    for (double size = cnStatusSize;; size -= 2) {
+      mStatusFont->SetHeight(size);
+      if (!mStatus->OpenText(mMessage) ||
+          !mStatus->Format(&rs, mStatusFont.get(), ALIGN_CENTER, ALIGN_BOTTOM, 15.0, true) ||
+          !mStatus->Layout(cnCardStatusWidth)) {
+        mStatus->ClearLayout();
+        break;
+      }
+      mStatusHeight = mStatus->TextHeight();
+      mStatusSize = size;
+      if (mStatusHeight <= cnStatusRoom || size <= cnStatusSmallest) break;
+    }
   }
   if (!mMessage.empty() && mStatus->HasLayout())
     mStatus->Render(&rs, DRAW_PLAIN, (card.x1 + card.x2 - cnCardStatusWidth) / 2, 55, nullptr);

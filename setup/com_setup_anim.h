@@ -89,6 +89,11 @@ public:
   void Tick() override;
 
   const std::string& Message() const { return mMessage; }
+  // The status text's height and font size at the last render, in the card's coordinates
+  // (0 before one): a message longer than three lines at the card's size is set smaller,
+  // to stay above the picture's parcel.
+  double StatusHeight() const { return mStatusHeight; }
+  double StatusSize() const { return mStatusSize; }
   int32_t Progress() const { return mProgress; }
   bool Animate() const { return mAnimate; }
   eInstallMode Mode() const { return mMode; }
@@ -123,6 +128,8 @@ private:
   bool mAnimate = false;
   eInstallMode mMode = INSTALL_NEW;
   std::string mMessage;
+  double mStatusHeight = 0;
+  double mStatusSize = 0;
   tClockSource mClockSource;
   std::function<void()> mStartHook;
   std::atomic<bool> mStartTrigger{false};

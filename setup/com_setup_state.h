@@ -11,8 +11,8 @@
 //
 // Threads: the wizard writes the plain fields before the job starts and leaves them alone
 // while it runs; the job writes its own fields, which the wizard reads only once the job has
-// ended (its end is posted to the UI thread). The flags that cross threads while the job or
-// the animation tick runs are atomic.
+// ended (its end is posted to the UI thread); success, which it raises last, is atomic. The
+// silent update's start is the progress card's (TAnimScene::TriggerStart).
 #pragma once
 
 #include <atomic>
@@ -33,6 +33,9 @@ inline constexpr std::string_view cnPackedIconName = "Quellon-Pictavon.png";
 // category, not by group folder.
 inline constexpr std::string_view cnUninstallShortcutName = "Uninstall";
 inline constexpr std::string_view cnUninstallCaption = "Uninstall Pictavon Free";
+// The installation's data folder, where its record lies (the old layout kept it beside the
+// programs).
+inline constexpr std::string_view cnDataFolder = "iData/";
 
 enum eSetupMode : uint8_t {
   SETUP_NEW = 0,
@@ -51,8 +54,6 @@ struct rSetupState {
   bool skip_settings = false;   // write no seed settings file at the end (an update)
   int64_t required_bytes = 0;   // the free space the wizard asks for
   std::string application_name;  // the file name of the package's application record
-  // Lets the animation tick start a silent update. Any thread.
-  std::atomic<bool> start_trigger{false};
 
   // ---- left by the job ----
   std::string application;   // full path of the installed main program

@@ -66,7 +66,8 @@ void TLibraryDialog::showEvent(QShowEvent* event) {
   widget_set_background(mBody, gUIColorPanel);
   mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, true);
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  // The first field is each dialog's own, given after this.
+  window_keyboard_on_show(this, nullptr);
 }
 
 void TLibraryDialog::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/settings/com_capture_commons.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_color.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -97,6 +98,8 @@ TOptionWindow::TOptionWindow(eOptionWindow kind, int32_t width, int32_t height, 
   mScroll->setGeometry(0, cnOptionHeading, width, height - cnOptionHeading - cnOptionFootnote);
   mScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mScroll->setFrameShape(QFrame::NoFrame);
+  // The body fits: the box itself is no Tab stop.
+  mScroll->setFocusPolicy(Qt::NoFocus);
   // A plain frame: the owned controls on it take its colour as their background.
   mBody = new QFrame;
   mBody->resize(width - 2, height - cnOptionHeading - cnOptionFootnote);
@@ -136,7 +139,7 @@ void TOptionWindow::showEvent(QShowEvent* event) {
   }
   widget_set_background(mBody, cnOptionBodyColor);
   UpdateControls();
-  if (QWidget* first = FirstFocus()) first->setFocus(Qt::OtherFocusReason);
+  window_keyboard_on_show(this, FirstFocus());
   window_move_onscreen(this, mLeft, mTop);
 }
 

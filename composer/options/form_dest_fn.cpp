@@ -16,6 +16,7 @@
 #include <climits>
 
 #include "capture/settings/com_dest_fn.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
@@ -243,7 +244,10 @@ void TFormDestFN::showEvent(QShowEvent* event) {
   Heading()->SetCaptionText(mHeadingText);
   LoadControls();
   TLibraryDialog::showEvent(event);
-  Heading()->setFocus();
+  QWidget* first = mKinds[0];
+  for (QRadioButton* kind : mKinds)
+    if (kind->isChecked()) first = kind;
+  window_first_focus(this, first);
   window_move_onscreen(this, mAt.x(), mAt.y());
 }
 

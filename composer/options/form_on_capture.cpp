@@ -1,5 +1,6 @@
 #include "composer/options/form_on_capture.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_composition_profiles.h"
 #include "composer/commands/com_compose_documents.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
@@ -88,6 +90,16 @@ void TFormOnCapture::Build() {
   mSaveAsImage = new QRadioButton("Save To Disk, Copy To Clipboard or Send To  (Automation Mode)", body);
   mSaveAsImage->setObjectName("saveAsImage");
   layout->addWidget(mSaveAsImage);
+  // The two modes and the two ways of the first, each pair in a group of its own: the
+  // platform takes the radios of a box and of the boxes inside it for one group when it
+  // chooses which of them Tab stops at, and dropped the inner pair from the Tab order once
+  // a mode took the focus.
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(mAddToComp);
+  modes->addButton(mSaveAsImage);
+  auto* ways = new QButtonGroup(this);
+  ways->addButton(mAsNewComp);
+  ways->addButton(mAddExComp);
   auto* automatic_panel = new QFrame(body);
   auto* automatic = new QVBoxLayout(automatic_panel);
   automatic->setContentsMargins(cnOnCaptureIndent, 0, 0, 0);
@@ -206,7 +218,7 @@ void TFormOnCapture::LoadControls() {
 void TFormOnCapture::showEvent(QShowEvent* event) {
   LoadControls();
   TLibraryDialog::showEvent(event);
-  Heading()->setFocus();
+  window_first_focus(this, mSaveAsImage->isChecked() ? mSaveAsImage : mAddToComp);
   if (mAt.x() == -1 && mAt.y() == -1)
     window_place_relative(this, parentWidget(), 1);
   else

@@ -46,6 +46,8 @@ QPlainTextEdit* output_memo(QWidget* parent, const char* name, int32_t y) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setObjectName(name);
   memo->setReadOnly(true);
+  // A preview of names: nothing to do there for the keyboard.
+  memo->setFocusPolicy(Qt::NoFocus);
   memo->setWordWrapMode(QTextOption::WrapAnywhere);
   memo->setGeometry(8, y, cnOutputFieldWidth, 66);
   return memo;
@@ -61,6 +63,8 @@ QWidget* output_page(QTabWidget* tabs, const char* name, const char* caption, in
   auto* scroll = new QScrollArea();
   scroll->setObjectName(name);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The page is no Tab stop of its own (Tab goes to its controls; the wheel scrolls it).
+  scroll->setFocusPolicy(Qt::ClickFocus);
   auto* body = new QWidget();
   body->setMinimumSize(width, height);
   body->setAutoFillBackground(true);

@@ -18,7 +18,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -50,6 +49,7 @@
 #include "composer/options/com_option_window.h"
 #include "composer/options/com_scene_option_windows.h"
 #include "composer/options/com_scene_resize.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -211,7 +211,6 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   mMenuImages = std::make_unique<cMenuImages>();
   for (const rMenuImageRow& row : cnComposeMenuImages) mMenuImages->Add(row.id, row.file, 0);
   mMenuDraw = std::make_unique<cCustomDraw>(mMenuImages.get());
-  mMenuStyle = menu_style_create(mMenuDraw.get());
   mWebColors = std::make_unique<cPoolWebSafe>();
   mPresetSizes = std::make_unique<cPredSz>();
   resize_fill_presets(*mPresetSizes);
@@ -274,9 +273,6 @@ TFormCompose::~TFormCompose() {
   mCheckerScene.reset();
   mCaptureScene.reset();
   mEditScene.reset();
-  // The menus use the style: they go first.
-  for (QMenu* menu : findChildren<QMenu*>()) menu->setStyle(nullptr);
-  delete mMenuStyle;
 }
 
 QAction* TFormCompose::Command(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
@@ -291,7 +287,7 @@ QAction* TFormCompose::AddCommand(QMenu* menu, const char* name, const char* cap
         if (!mUpdating) handler();
       });
   }
-  if (image >= 0) menu_action_set_image(action, image);
+  if (image >= 0) menu_action_picture(action, mMenuDraw.get(), image);
   if (menu) menu->addAction(action);
   return action;
 }
@@ -304,16 +300,18 @@ QAction* TFormCompose::AddDisabled(QMenu* menu, const char* name, const char* ca
 
 void TFormCompose::BuildMenus() {
   QMenuBar* bar = menuBar();
-  auto menu = [&](const char* caption) {
+  // The bar's mnemonics: the captions themselves stay as the program names them.
+  auto menu = [&](const char* caption, const char* name) {
     QMenu* m = bar->addMenu(qtext(caption));
-    m->setStyle(mMenuStyle);
+    m->setObjectName(name);
     menu_popup_track(m);
     return m;
   };
-  BuildFileMenu(menu("File"));
+  BuildFileMenu(menu("&File", "menuFile"));
   BuildCaptureMenus();
-  BuildConfigurationMenu(menu("Configuration"));
-  BuildHelpMenu(menu("Help"));
+  BuildConfigurationMenu(menu("&Configuration", "menuConfiguration"));
+  BuildHelpMenu(menu("&Help", "menuHelpMain"));
+  menu_bar_keys(bar);
 }
 
 void TFormCompose::BuildFileMenu(QMenu* menu) {
@@ -326,7 +324,6 @@ void TFormCompose::BuildFileMenu(QMenu* menu) {
   AddCommand(menu, "SaveAs1", "Save As ...", [this] { SaveCompositionAs(this); });
   mReopenMenu = menu->addMenu(qtext("Reopen"));
   mReopenMenu->setObjectName("menuReopen");
-  mReopenMenu->setStyle(mMenuStyle);
   menu->addSeparator();
   AddDisabled(menu, "OutputImage2", "Save As Image")->setShortcut(QKeySequence(Qt::Key_F2));
   AddCommand(menu, "ShowLastOutput1", "Show Last Saved Image", [this] { ShowLastSavedImage(); })->setEnabled(false);
@@ -361,8 +358,8 @@ void TFormCompose::BuildCaptureMenus() {
       if (composer_tray_calls().capture) composer_tray_calls().capture(request);
     };
   };
-  QMenu* now = new QMenu(qtext("Capture Now"), this);
-  now->setStyle(mMenuStyle);
+  QMenu* now = new QMenu(qtext("Capture &Now"), this);
+  now->setObjectName("menuCaptureNow");
   menu_popup_track(now);
   bar->addMenu(now);
   now->addSection(qtext("Interactive Capture of"));
@@ -376,8 +373,8 @@ void TFormCompose::BuildCaptureMenus() {
   for (const char* name : {"captIWindow", "captIObject", "captITransp", "captCDesktop", "caprDesktops"})
     Command(name)->setEnabled(bool(tray.capture));
 
-  QMenu* keys = new QMenu(qtext("Capture Key"), this);
-  keys->setStyle(mMenuStyle);
+  QMenu* keys = new QMenu(qtext("Capture &Key"), this);
+  keys->setObjectName("menuCaptureKey");
   menu_popup_track(keys);
   bar->addMenu(keys);
   for (int32_t i = 0; i < 8; ++i) {
@@ -430,7 +427,6 @@ void TFormCompose::BuildConfigurationMenu(QMenu* menu) {
   menu->addSeparator();
   QMenu* scene = menu->addMenu(qtext("Scene Option Windows"));
   scene->setObjectName("menuSceneOptions");
-  scene->setStyle(mMenuStyle);
   for (eOptionWindow kind : cSceneOptionWindows::Kinds()) {
     QAction* item = scene->addAction(qtext(option_window_heading(kind)));
     item->setObjectName(QString("optionWindow%1").arg(int(kind)));
@@ -440,7 +436,6 @@ void TFormCompose::BuildConfigurationMenu(QMenu* menu) {
   }
   menu->addSeparator();
   QMenu* start = menu->addMenu(qtext("After application start"));
-  start->setStyle(mMenuStyle);
   AddDisabled(start, "CheckforUpdate1", "Check for Updates");
   AddDisabled(start, "ShowImageComposer1", "Show Image Composer");
   AddDisabled(start, "ShowHelpCentre1", "Show Help Centre");
@@ -689,6 +684,8 @@ void TFormCompose::BuildPanels() {
       } else {
         StyleOutputSelectors();
       }
+      // Tab follows the panels where they now stand.
+      if (mShownOnce) window_tab_order(this);
     });
   }
   BuildBrowsePanel();
@@ -738,7 +735,6 @@ void TFormCompose::BuildStatusBar() {
     button->setAutoRaise(true);
     auto* menu = new QMenu(button);
     menu->setObjectName(name);
-    menu->setStyle(mMenuStyle);
     menu_popup_track(menu);
     button->setMenu(menu);
     bar->addPermanentWidget(button);
@@ -896,6 +892,8 @@ void TFormCompose::FormShow() {
     if (count > 0) mCanvas->RequestUpdate(cnUpdateRebuild, 0);
   }
   for (const char* name : {"TwitterAccSettings", "SendToTwitter2"}) Command(name)->setVisible(false);
+  // The canvas starts with the keys.
+  window_keyboard_on_show(this, mCanvas);
 }
 
 void TFormCompose::FormHide() {

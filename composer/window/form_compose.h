@@ -655,7 +655,6 @@ private:
 
   std::unique_ptr<cMenuImages> mMenuImages;
   std::unique_ptr<cCustomDraw> mMenuDraw;
-  QStyle* mMenuStyle = nullptr;
   std::unique_ptr<cPoolWebSafe> mWebColors;
   std::unique_ptr<cPredSz> mPresetSizes;
   std::unique_ptr<cSceneOptionWindows> mOptionWindows;

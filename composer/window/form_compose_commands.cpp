@@ -106,7 +106,7 @@ void TFormCompose::BuildImageCommands() {
   for (const rStartOption& option : cnStartOptions) {
     QAction* item = Command(option.item);
     item->setCheckable(true);
-    menu_action_set_image(item, cnMenuImageCheck);
+    menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
     item->setChecked(gCaptureCommons && gCaptureCommons->*option.setting);
   }
   connect(mHelpUpdates, &QToolButton::clicked, this, [this] {
@@ -137,9 +137,8 @@ void TFormCompose::FillSkinMenu() {
   skin_menu_fill(*mSkinMenu, load, [this](int32_t index) {
     if (!mUpdating) SkinChange(index);
   });
-  // The owner-drawn menus show a check by the check mark's picture.
   for (QAction* item : mSkinMenu->actions())
-    if (item->isCheckable()) menu_action_set_image(item, cnMenuImageCheck);
+    if (item->isCheckable()) menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
   mUpdating = was;
 }
 

@@ -47,12 +47,11 @@ void TFormCompose::BuildLibraryPane() {
 void TFormCompose::BuildLibraryFolderMenu() {
   mLibFolderMenu = mLibPane->FolderMenu();
   for (QMenu* menu : {mLibFolderMenu, mLibPane->RecentMenu()}) {
-    menu->setStyle(mMenuStyle);
     menu_popup_track(menu);
   }
   // The folder image of the window's menu images.
   for (const char* name : {"vlibBrowse", "SpTBXItem18"})
-    if (QAction* item = mLibFolderMenu->findChild<QAction*>(name)) menu_action_set_image(item, 303);
+    if (QAction* item = mLibFolderMenu->findChild<QAction*>(name)) menu_action_picture(item, mMenuDraw.get(), 303);
 }
 
 void TFormCompose::ReloadLibrary() {

@@ -134,7 +134,6 @@ double TFormCompose::SceneAngle() const {
 void TFormCompose::BuildObjectMenu() {
   mObjectMenu = new QMenu(this);
   mObjectMenu->setObjectName("PopupMenu1");
-  mObjectMenu->setStyle(mMenuStyle);
   menu_popup_track(mObjectMenu);
   const std::pair<const char*, void (TFormCompose::*)()> handlers[] = {
       {"Properties1", &TFormCompose::Properties1Click},
@@ -214,11 +213,11 @@ void TFormCompose::UpdateObjectMenu(rCapEntry* entry) {
   for (const auto& [name, state] : items) apply_item(item(name), *state);
   if (QAction* save = item("SaveImageAs1")) {
     save->setText(qstring_from_text(m.save_image_caption));
-    menu_action_set_image(save, m.save_image_index);
+    menu_action_picture(save, mMenuDraw.get(), m.save_image_index);
   }
   if (QAction* properties = item("Properties1")) {
     if (!m.properties_caption.empty()) properties->setText(qstring_from_text(m.properties_caption));
-    menu_action_set_image(properties, m.properties_index);
+    menu_action_picture(properties, mMenuDraw.get(), m.properties_index);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "composer/commands/com_compose_captures.h"
 #include "composer/commands/com_compose_rules.h"
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "platform/zef_platform_qt.h"
 #include "tools/browser/com_thumb_control.h"
 
@@ -40,9 +41,10 @@ bool TFormCompose::eventFilter(QObject* watched, QEvent* event) {
 bool TFormCompose::PreviewKey(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    // Enter never closes or activates anything but applies a spin box's value or the
-    // browse panel's path.
+    // Enter presses a focused button and otherwise never closes or activates anything but
+    // applies a spin box's value or the browse panel's path.
     QWidget* focus = QApplication::focusWidget();
+    if (dialog_button_return(focus, event)) return true;
     if (qobject_cast<QAbstractSpinBox*>(focus)) return false;
     return !(mBrowse && focus && (focus == mBrowse->PathBox() || focus->parentWidget() == mBrowse->PathBox()));
   }

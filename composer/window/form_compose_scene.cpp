@@ -782,7 +782,6 @@ void TFormCompose::BuildScenePopup() {
   p.popup = std::make_unique<cColorPopup>(this, gCaptureCommons, mWebColors.get());
   mColorMenu = p.popup->Menu();
   mColorMenu->setObjectName("PopupColor");
-  mColorMenu->setStyle(mMenuStyle);
   // The border and background buttons request only on a change (com_scene_fields.h).
   auto edit = [this] { return rSceneEdit{*gCaptureCommons, *this}; };
   p.popup->Store.mixed = [edit](const rColorButton& b, uint32_t color) {

@@ -189,6 +189,7 @@ void TFormCompose::BuildToolPage() {
   mToolEditorPane->setObjectName("toolPane");
   mToolEditorPane->setWidgetResizable(true);
   mToolEditorPane->setFrameShape(QFrame::NoFrame);
+  mToolEditorPane->setFocusPolicy(Qt::ClickFocus);
   mToolEditorPane->setMinimumHeight(150);
   mToolGrip->addWidget(properties);
   mToolGrip->addWidget(mToolEditorPane);
@@ -555,7 +556,6 @@ void TFormCompose::UseMagnifierTool() { UseCanvasMode(CM_MAGNIFIER); }
 void TFormCompose::BuildToolMenu() {
   mToolMenu = new QMenu(this);
   mToolMenu->setObjectName("PopupTBX");
-  mToolMenu->setStyle(mMenuStyle);
   menu_popup_track(mToolMenu);
   mToolHint = new TToolHint(this, 200, 200, 30);
   auto choice = [this](QMenu* menu, const char* name, const char* caption, const char* code, int32_t image) {
@@ -569,11 +569,9 @@ void TFormCompose::BuildToolMenu() {
   AddDisabled(mToolMenu, "menuPredefined", "Predefined", 91);
   AddDisabled(mToolMenu, "menuCustomProfiles", "Custom Profiles", 92);
   QMenu* colors = mToolMenu->addMenu(qstring_from_text("Color Variations"));
-  colors->setStyle(mMenuStyle);
   for (const rToolPalette& row : cnToolPalettes) {
     QMenu* sub = colors->addMenu(qstring_from_text(row.caption));
-    sub->setStyle(mMenuStyle);
-    menu_action_set_image(sub->menuAction(), row.image);
+    menu_action_picture(sub->menuAction(), mMenuDraw.get(), row.image);
     auto* holder = new QWidgetAction(sub);
     auto* grid = new cColorPaletteGrid(sub);
     holder->setDefaultWidget(grid);
@@ -599,7 +597,6 @@ void TFormCompose::BuildToolMenu() {
   }
   RefillToolPalettes();
   QMenu* shapes = mToolMenu->addMenu(qstring_from_text("Shape Variations"));
-  shapes->setStyle(mMenuStyle);
   struct rShapeItem {
     const char* name;
     const char* caption;

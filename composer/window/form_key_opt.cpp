@@ -11,6 +11,7 @@
 #include "capture/settings/com_virtual_keys.h"
 #include "composer/model/com_capture.h"
 #include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -283,6 +284,7 @@ void TFormKeyOpt::showEvent(QShowEvent* event) {
   ShowState();
   Place();
   QDialog::showEvent(event);
+  window_keyboard_on_show(this, ckeyKey);
 }
 
 void TFormKeyOpt::hideEvent(QHideEvent* event) {

@@ -325,8 +325,7 @@ void TFormColor::showEvent(QShowEvent* event) {
   mHeading->SetToolMarked(mCopyTool, false);
   mHeading->SetToolEnabled(mPasteTool, color_clipboard_has());
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
-  mEdits[0]->Edit()->setFocus(Qt::OtherFocusReason);
+  window_keyboard_on_show(this, mEdits[0]->Edit());
 }
 
 void TFormColor::hideEvent(QHideEvent* event) {

@@ -116,6 +116,7 @@ TFormDlg::TFormDlg(QWidget* parent) : QDialog(parent) {
   mScene = std::make_unique<TInfoScene>(nullptr, 15);
   mOverlay = std::make_unique<TInfoSceneHRefs>(mScene.get(), nullptr);
   mControl = new TInfoControl(mTextPanel);
+  mControl->setObjectName(QStringLiteral("TextView"));
   mControl->SetLayout(false, 0);
   mControl->SetBackgroundColor(gUIColorPanel);
   mControl->SetScrollBarColor(color_darker(gUIColorHeading2, 0.2f));
@@ -188,10 +189,10 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   for (uint8_t id = 0; id < 4; ++id) {
     mButtons[id]->setText(qstring_from_text(layout.caption[id]));
   }
-  // The default button has the focus; without a button the window's first control takes it
-  // (the heading takes none).
+  // The default button has the focus; without a button the text does (the heading takes
+  // none).
   mDefault = layout.focus >= 0 ? mButtons[layout.focus] : nullptr;
-  mFocus = mDefault;
+  mFocus = mDefault ? static_cast<QWidget*>(mDefault) : static_cast<QWidget*>(mControl);
 
   mDontShowBox->setVisible(mDontShow != nullptr);
   if (mDontShow) {
@@ -350,10 +351,9 @@ void TFormDlg::showEvent(QShowEvent* event) {
   mControl->SetBackgroundColor(gUIColorPanel);
   if (!mWindowCaption.empty()) setWindowTitle(qstring_from_text(mWindowCaption));
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
   // A job Start refuses is marked failed: the timer closes the box with 1 at its next tick.
   if (mJob) dlg_start_job(mJob, true);
-  if (mFocus) mFocus->setFocus(Qt::OtherFocusReason);
+  window_keyboard_on_show(this, mFocus);
   if (mTaskbar) force_foreground_window(this);
 }
 

@@ -354,6 +354,10 @@ void TInfoControl::resizeEvent(QResizeEvent* event) {
   TQLNCompositeCustomControl::resizeEvent(event);
 }
 
+void TInfoControl::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollKey(event)) TQLNCompositeCustomControl::keyPressEvent(event);
+}
+
 void TInfoControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPoint at = event->position().toPoint();
@@ -423,6 +427,7 @@ TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent) {
   mScene = std::make_unique<TInfoScene>(nullptr, 16);
   mOverlay = std::make_unique<TInfoSceneHRefs>(mScene.get(), nullptr);
   mControl = new TInfoControl(mPanel);
+  mControl->setObjectName(QStringLiteral("TextView"));
   panel_layout->addWidget(mControl);
   mControl->SetScenes(mScene.get(), mOverlay.get());
   mControl->SetBackgroundColor(gUIColorPanel);
@@ -492,9 +497,8 @@ void TFormInfo::showEvent(QShowEvent* event) {
   mHeading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, false);
   widget_set_background(this, gUIColorPanel);
   mControl->SetBackgroundColor(gUIColorPanel);
-  mControl->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  window_keyboard_on_show(this, mControl);
 }
 
 void TFormInfo::hideEvent(QHideEvent* event) {

@@ -146,6 +146,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The scrolling keys (ScrollKey): a long text is read from the keyboard too.
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

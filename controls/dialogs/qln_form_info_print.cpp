@@ -363,6 +363,10 @@ void TInfoPrintControl::resizeEvent(QResizeEvent* event) {
   TQLNCompositeCustomControl::resizeEvent(event);
 }
 
+void TInfoPrintControl::keyPressEvent(QKeyEvent* event) {
+  if (!ScrollKey(event)) TQLNCompositeCustomControl::keyPressEvent(event);
+}
+
 void TInfoPrintControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPoint at = event->position().toPoint();
@@ -385,6 +389,7 @@ TFormInfoPrint::TFormInfoPrint(QWidget* parent) : QDialog(parent) {
 
   mScene = std::make_unique<TInfoPrintScene>();
   mControl = new TInfoPrintControl(mPanel);
+  mControl->setObjectName(QStringLiteral("Preview"));
   panel_layout->addWidget(mControl);
   mControl->SetScene(mScene.get());
 
@@ -501,9 +506,8 @@ void TFormInfoPrint::showEvent(QShowEvent* event) {
     mMarginEdit->setValue(int32_t(mMargin));
   }
   mUpdating = false;
-  mPrint->setFocus(Qt::OtherFocusReason);
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  window_keyboard_on_show(this, mPrint);
 }
 
 void TFormInfoPrint::hideEvent(QHideEvent* event) {

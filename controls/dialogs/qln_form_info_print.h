@@ -134,6 +134,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The scrolling keys (ScrollKey): the pages are leafed through from the keyboard too.
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:

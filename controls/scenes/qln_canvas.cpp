@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -271,8 +272,43 @@ void TQLNCompositeCustomControl::ScrollBy(int32_t dx, int32_t dy) {
 }
 
 void TQLNCompositeCustomControl::ScrollToBottom() {
-  SetScroll(mScrollX, MaxScrollY());
+  // The layers as they are now: one added since the last composition counts already.
+  int32_t content = 0;
+  for (const auto& layer : mLayers) content = std::max(content, layer->y + layer->height);
+  SetScroll(mScrollX, std::max(content - std::max(height(), 1), 0));
   RenewDirectViews();
+}
+
+bool TQLNCompositeCustomControl::ScrollKey(const QKeyEvent* event) {
+  const int32_t step = std::max(mScrollStep, 1);
+  // The window's size, also before the first composition made the picture of it.
+  const int32_t view_height = mComposeBitmap ? mComposeBitmap->Height() : height();
+  const int32_t view_width = mComposeBitmap ? mComposeBitmap->Width() : width();
+  const bool across = mContentHeight <= view_height && mContentWidth > view_width;
+  const int32_t view = across ? view_width : view_height;
+  const int32_t page = std::max(view - step, step);
+  const int32_t far = across ? mContentWidth : mContentHeight;
+  int32_t along = 0;  // down (or right) positive
+  bool sideways = false;
+  switch (event->key()) {
+    case Qt::Key_Up: along = -step; break;
+    case Qt::Key_Down: along = step; break;
+    case Qt::Key_PageUp: along = -page; break;
+    case Qt::Key_PageDown: along = page; break;
+    case Qt::Key_Space: along = event->modifiers() & Qt::ShiftModifier ? -page : page; break;
+    case Qt::Key_Home: along = -far; break;
+    case Qt::Key_End: along = far; break;
+    case Qt::Key_Left: along = -step, sideways = true; break;
+    case Qt::Key_Right: along = step, sideways = true; break;
+    default: return false;
+  }
+  if (sideways || across) {
+    ScrollBy(along, 0);
+  } else {
+    ScrollBy(0, along);
+  }
+  RenewDirectViews();
+  return true;
 }
 
 void TQLNCompositeCustomControl::BeginPan(int32_t x, int32_t y) {

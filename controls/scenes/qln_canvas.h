@@ -29,6 +29,7 @@
 #include "controls/scenes/qln_scene.h"
 #include "framework/render/context/zef_hittest.h"
 
+class QKeyEvent;
 class QTimer;
 class cRendererSurface;
 
@@ -103,6 +104,7 @@ public:
   void SetScroll(int32_t x, int32_t y);
   // Adds, clamped to 0 .. content less the window.
   void ScrollBy(int32_t dx, int32_t dy);
+  // To the end of the layers as they stand, composed or not yet.
   void ScrollToBottom();
   // Starts a drag-to-pan from a point inside the window.
   void BeginPan(int32_t x, int32_t y);
@@ -188,6 +190,13 @@ protected:
   // The views of layers without a render thread, renewed: their scenes render again
   // where the view changed.
   void RenewDirectViews();
+  // The scrolling keys of a control that shows a long text or a row of pages (the canvas
+  // keeps keys of its own): Up and Down one scroll step, Page Up and Page Down, Space and
+  // Shift+Space a view less one step, Home and End (with Ctrl too) to the ends, Left and
+  // Right one step across. A control that scrolls only across (its content no taller than
+  // its view) takes the up-and-down keys across. True when the key was one of them; the
+  // text is never laid out again for it.
+  bool ScrollKey(const QKeyEvent* event);
 
   uint8_t mBarFlags = BAR_HORIZONTAL | BAR_VERTICAL;
   uint32_t mBackgroundColor = 0xFFFFFFFFu;

@@ -1,5 +1,6 @@
 #include "controls/scenes/qln_control.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +17,10 @@ void controls_require_startup() {
 
 void paint_focus_frame(QPainter& painter, const QWidget* widget, const QRect& rect) {
   // The colour the platform marks a focused button's edge with, two pixels wide inside the
-  // rectangle; the picture itself stays as it is (a tinted fill would veil a text view).
-  QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), 2);
+  // rectangle; the picture itself stays as it is (a tinted fill would veil a text view). It is
+  // the platform's own colour, not the window's: a window may turn its highlight into a pale
+  // selection colour that no longer stands out as a mark.
+  QPen pen(QApplication::palette(widget).color(QPalette::Active, QPalette::Highlight), 2);
   pen.setJoinStyle(Qt::MiterJoin);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -77,6 +80,27 @@ void TQLNCustomControl::paintEvent(QPaintEvent*) {
   }
   if (!shown) mScene->Invalidate(true, 0, 0);
   if (hasFocus() && !SceneShowsFocus()) paint_focus_frame(painter, this, rect());
+}
+
+void TQLNCustomControl::SetTabStop(bool on) {
+  mTabStop = on;
+  UpdateTabStop();
+}
+
+void TQLNCustomControl::UpdateTabStop() {
+  const bool stop = mTabStop && Usable();
+  setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+  QWidget* form = window();
+  if (stop || form == nullptr || form->focusWidget() != this) return;
+  // The next control of the window that takes the focus by Tab, else none.
+  for (QWidget* next = nextInFocusChain(); next != nullptr && next != this; next = next->nextInFocusChain()) {
+    if (next->window() == form && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(form) &&
+        next->isEnabled() && next->focusProxy() == nullptr) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  clearFocus();
 }
 
 void TQLNCustomControl::focusInEvent(QFocusEvent* event) {

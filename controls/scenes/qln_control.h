@@ -18,6 +18,10 @@
 // glow, a check box's blue box) where its scene has one (SceneShowsFocus), else with a
 // focus frame (paint_focus_frame) drawn over the picture. Controls that take no input take
 // no focus.
+//
+// Tab stops. A control is a Tab stop (and takes the focus by a click) while its TabStop is
+// on and it can act (Usable): a disabled check box or colour button and a grey button are
+// passed over, and give a focus they hold to the next stop when they stop being usable.
 #pragma once
 
 #include <QWidget>
@@ -45,6 +49,14 @@ public:
   void SetScene(TRenderingScene* scene);
   TRenderingScene* Scene() const { return mScene; }
 
+  // Return or keypad Enter while the control has the focus: a button presses itself and
+  // answers true; controls that do nothing with it answer false (the window may act).
+  virtual bool ReturnKey() { return false; }
+
+  // The control's wish to be a Tab stop; it takes the focus only while Usable too.
+  void SetTabStop(bool on);
+  bool TabStop() const { return mTabStop; }
+
   int32_t SceneViewWidth() const override { return width(); }
   int32_t SceneViewHeight() const override { return height(); }
   void SceneRepaint() override { update(); }
@@ -66,9 +78,15 @@ protected:
   virtual double DisabledFade() const { return 0.0; }
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Whether the control can act now; a control whose answer changes calls UpdateTabStop.
+  virtual bool Usable() const { return true; }
+  // The focus policy from TabStop and Usable; a focus the control holds while it may not
+  // moves on to the next stop of its window.
+  void UpdateTabStop();
 
 private:
   TRenderingScene* mScene = nullptr;
+  bool mTabStop = false;
 };
 
 // A preview's control: fills its panel (a layout of its own is made when the panel has none)

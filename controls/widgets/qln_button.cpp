@@ -562,10 +562,10 @@ void TButtonScene::KeyClick() {
 TQLNButton::TQLNButton(QWidget* parent) : TQLNCustomControl(parent) {
   resize(160, 40);
   setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);  // TabStop off until a form switches it on
   mButtonScene = std::make_unique<TButtonScene>(this);
   SetScene(mButtonScene.get());
   mButtonScene->StartTimer(80);
+  SetTabStop(false);  // until a form switches it on
 }
 
 TQLNButton::~TQLNButton() {
@@ -602,7 +602,10 @@ void TQLNButton::SetFontStyle(uint8_t style) {
   mButtonScene->Invalidate(true, 0, 0);
 }
 void TQLNButton::SetFontColor(uint32_t color) { mButtonScene->Store(mButtonScene->font_color, color); }
-void TQLNButton::SetColorIndex(TColorIndex index) { mButtonScene->Store(mButtonScene->color_index, index); }
+void TQLNButton::SetColorIndex(TColorIndex index) {
+  mButtonScene->Store(mButtonScene->color_index, index);
+  UpdateTabStop();
+}
 void TQLNButton::SetAnisotropic(bool on) { mButtonScene->Store(mButtonScene->anisotropic, on); }
 void TQLNButton::SetAnimate(bool on) { mButtonScene->Store(mButtonScene->animate, on); }
 void TQLNButton::SetAlwaysActive(bool on) { mButtonScene->always_active = on; }
@@ -668,9 +671,14 @@ void TQLNButton::mouseReleaseEvent(QMouseEvent* event) {
 // No double clicks: the second press of a quick pair is a press.
 void TQLNButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
+bool TQLNButton::ReturnKey() {
+  mButtonScene->KeyClick();
+  return true;
+}
+
 void TQLNButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    mButtonScene->KeyClick();
+    ReturnKey();
     return;
   }
   TQLNCustomControl::keyPressEvent(event);
@@ -689,6 +697,7 @@ void TQLNButton::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TQLNButton::SceneShowsFocus() const { return mButtonScene->color_index != CLR_GRAY; }
+bool TQLNButton::Usable() const { return mButtonScene->color_index != CLR_GRAY; }
 
 bool TQLNButton::event(QEvent* event) {
   // The grab ended some other way than a release (another window took it): the pressed

@@ -133,6 +133,8 @@ public:
   // answers true when either changed.
   bool TrackMouse(int32_t x, int32_t y, bool press);
   void Click();
+  // A keyboard click: the pressed look for 100 ms and OnClick (twice within it: once).
+  bool ReturnKey() override;
 
 protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -145,6 +147,8 @@ protected:
   bool event(QEvent* event) override;
   // The glow, except on a grey face, which has none: the platform's frame shows it there.
   bool SceneShowsFocus() const override;
+  // The grey face says "not usable": no Tab stop meanwhile.
+  bool Usable() const override;
   // The faces have no disabled look of their own: a disabled button is drawn faded, so that
   // it does not look as if it answered the mouse.
   double DisabledFade() const override { return 0.6; }

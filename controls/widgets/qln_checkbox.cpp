@@ -130,10 +130,10 @@ void TCheckBoxScene::Tick() {
 TQLNCheckBox::TQLNCheckBox(QWidget* parent) : TQLNCustomControl(parent) {
   resize(97, 17);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
   mScene = std::make_unique<TCheckBoxScene>(this);
   SetScene(mScene.get());
   mScene->StartTimer(100);
+  SetTabStop(true);
 }
 
 TQLNCheckBox::~TQLNCheckBox() {
@@ -165,7 +165,10 @@ void TQLNCheckBox::SetChecked(bool on) {
 }
 bool TQLNCheckBox::Checked() const { return mScene->checked; }
 void TQLNCheckBox::SetIsRadio(bool on) { mScene->Store(mScene->is_radio, on); }
-void TQLNCheckBox::SetEnabled(bool on) { mScene->Store(mScene->enabled, on); }
+void TQLNCheckBox::SetEnabled(bool on) {
+  mScene->Store(mScene->enabled, on);
+  UpdateTabStop();
+}
 bool TQLNCheckBox::Enabled() const { return mScene->enabled; }
 
 bool TQLNCheckBox::TrackMouse(int32_t x, int32_t y) {
@@ -202,7 +205,7 @@ void TQLNCheckBox::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   TrackMouse(at.x(), at.y());
   if (!mScene->hover) return;
-  setFocus(Qt::MouseFocusReason);
+  if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
   mScene->pressed = true;
   mScene->Invalidate(true, 0, 0);
   // Qt's implicit grab sends every move and the release here.
@@ -239,6 +242,7 @@ void TQLNCheckBox::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TQLNCheckBox::SceneShowsFocus() const { return mScene->enabled; }
+bool TQLNCheckBox::Usable() const { return mScene->enabled; }
 
 bool TQLNCheckBox::event(QEvent* event) {
   // The grab ended some other way than a release (another window took it).

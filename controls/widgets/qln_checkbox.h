@@ -66,8 +66,8 @@ public:
   void SetChecked(bool on);
   bool Checked() const;
   void SetIsRadio(bool on);
-  // The box's own enabled state: a disabled box is grey, shows no glow and does not toggle,
-  // but stays focusable.
+  // The box's own enabled state: a disabled box is grey, shows no glow and does not toggle;
+  // it is no Tab stop meanwhile (a focus it holds moves on), though it still shows pressed.
   void SetEnabled(bool on);
   bool Enabled() const;
   TCheckBoxScene& CheckBoxScene() { return *mScene; }
@@ -87,6 +87,7 @@ protected:
   bool event(QEvent* event) override;
   // The blue box while enabled; a disabled box keeps its grey and gets the platform's frame.
   bool SceneShowsFocus() const override;
+  bool Usable() const override;
 
 private:
   friend class TCheckBoxScene;

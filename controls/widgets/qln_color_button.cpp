@@ -172,10 +172,10 @@ void TColorButtonScene::Tick() {
 TQLNColorButton::TQLNColorButton(QWidget* parent) : TQLNCustomControl(parent) {
   resize(160, 40);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
   mScene = std::make_unique<TColorButtonScene>(this);
   SetScene(mScene.get());
   mScene->StartTimer(80);
+  SetTabStop(true);
 }
 
 TQLNColorButton::~TQLNColorButton() {
@@ -227,6 +227,7 @@ void TQLNColorButton::SetFontStyle(uint8_t style) {
 void TQLNColorButton::SetEnabled(bool on) {
   mScene->enabled = on;
   Redraw();
+  UpdateTabStop();
 }
 
 void TQLNColorButton::SetGradient(const cGradientFill* gradient) {
@@ -252,7 +253,7 @@ void TQLNColorButton::mouseMoveEvent(QMouseEvent* event) {
 void TQLNColorButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && !OnRClick) return;
   if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-  setFocus(Qt::MouseFocusReason);
+  if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
   const QPoint at = event->position().toPoint();
   UpdateHover(at.x(), at.y());
   if (mScene->hovered) {
@@ -277,9 +278,14 @@ void TQLNColorButton::mouseReleaseEvent(QMouseEvent* event) {
 // Two quick clicks arrive as two clicks.
 void TQLNColorButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
+bool TQLNColorButton::ReturnKey() {
+  if (mScene->enabled && OnClick) OnClick(this);
+  return true;
+}
+
 void TQLNColorButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (mScene->enabled && OnClick) OnClick(this);
+    ReturnKey();
     return;
   }
   TQLNCustomControl::keyPressEvent(event);

@@ -90,7 +90,7 @@ public:
   void SetFontFace(const std::string& face);
   void SetFontSize(double points);
   void SetFontStyle(uint8_t style);
-  // The scene's enabled state (look, clicks and Enter), not the widget's.
+  // The scene's enabled state (look, clicks, Enter and Tab stop), not the widget's.
   void SetEnabled(bool on);
   bool Enabled() const { return mScene->enabled; }
   // Shows a copy of the gradient, or with null the colour again; the colour is unchanged.
@@ -100,6 +100,8 @@ public:
 
   // hovered := the point is over the swatch; re-renders and answers true when it changed.
   bool UpdateHover(int32_t x, int32_t y);
+  // OnClick when enabled; Return is the button's either way.
+  bool ReturnKey() override;
 
 protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -112,6 +114,8 @@ protected:
   bool event(QEvent* event) override;
   // The halo while enabled; a disabled button gets the platform's frame.
   bool SceneShowsFocus() const override;
+  // Enabled: a disabled button is no Tab stop.
+  bool Usable() const override { return mScene->enabled; }
 
 private:
   // The capture ended: the pressed look goes.

@@ -1,12 +1,17 @@
 #include "controls/widgets/qln_menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QShortcut>
+#include <QStyleOptionButton>
 #include <QStyleOptionMenuItem>
 #include <QVariant>
 #include <algorithm>
@@ -260,7 +265,7 @@ constexpr const char* kImageProperty = "zefMenuImage";
 // default flag.
 rMenuItemInfo item_of(const QStyleOptionMenuItem& option, const QWidget* widget) {
   rMenuItemInfo item;
-  item.caption = option.text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString();
+  item.caption = menu_caption_shown(option.text.section(QLatin1Char('\t'), 0, 0).toStdString());
   item.checked = option.checked;
   item.enabled = (option.state & QStyle::State_Enabled) != 0;
   if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
@@ -333,17 +338,22 @@ private:
   cCustomDraw* mPainter;
 };
 
+// Pictures of menu items, tool buttons and panes. A checkable menu item keeps its picture, so
+// that the platform's style only frames it while checked: with marks on, a checked one
+// shows the platform's check mark over the picture's lower right.
 class cMenuIconEngine : public QIconEngine {
 public:
-  cMenuIconEngine(cCustomDraw* painter, int32_t index) : mPainter(painter), mIndex(index) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+  cMenuIconEngine(cCustomDraw* painter, int32_t index, bool marks) : mPainter(painter), mIndex(index), mMarks(marks) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     cBitmap* b = mPainter->DrawImage(mIndex, mode == QIcon::Disabled, rect.width(), rect.height());
-    if (b == nullptr) return;
-    const QImage image(b->Data(), b->Width(), b->Height(), qsizetype(b->Stride()),
-                       QImage::Format_ARGB32_Premultiplied);
-    painter->drawImage(rect.topLeft(), image);
+    if (b != nullptr) {
+      const QImage image(b->Data(), b->Width(), b->Height(), qsizetype(b->Stride()),
+                         QImage::Format_ARGB32_Premultiplied);
+      painter->drawImage(rect.topLeft(), image);
+    }
+    if (mMarks && state == QIcon::On) PaintCheck(painter, rect, mode);
   }
-  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex); }
+  QIconEngine* clone() const override { return new cMenuIconEngine(mPainter, mIndex, mMarks); }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -354,8 +364,29 @@ public:
   }
 
 private:
+  static void PaintCheck(QPainter* painter, const QRect& rect, QIcon::Mode mode) {
+    const int side = std::max(7, rect.width() * 2 / 3);
+    QStyleOptionButton box;
+    box.rect = QRect(rect.right() + 1 - side, rect.bottom() + 1 - side, side, side);
+    box.state = QStyle::State_On | (mode == QIcon::Disabled ? QStyle::State_None : QStyle::State_Enabled);
+    box.palette = QApplication::palette();
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, nullptr);
+  }
+
   cCustomDraw* mPainter;
   int32_t mIndex;
+  bool mMarks;
+};
+
+// The menu bar of a window in the application's style, except that Alt pressed and released
+// alone highlights it, as a desktop user expects of a menu bar.
+class cMenuBarStyle : public QProxyStyle {
+public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
 };
 }  // namespace
 
@@ -385,7 +416,56 @@ void menu_popup_track(QMenu* menu) {
   });
 }
 
-QIcon menu_icon(cCustomDraw* painter, int32_t image_index) { return QIcon(new cMenuIconEngine(painter, image_index)); }
+QIcon menu_icon(cCustomDraw* painter, int32_t image_index) {
+  return QIcon(new cMenuIconEngine(painter, image_index, false));
+}
+
+void menu_action_picture(QAction* action, cCustomDraw* painter, int32_t image_index) {
+  if (action == nullptr) return;
+  menu_action_set_image(action, image_index);
+  if (image_index >= 0 && image_number(image_index) == cnMenuImageCheck) {
+    action->setCheckable(true);
+    action->setIcon(QIcon());
+  } else if (image_index >= 0 && painter != nullptr) {
+    action->setIcon(QIcon(new cMenuIconEngine(painter, image_index, true)));
+  } else {
+    action->setIcon(QIcon());
+  }
+}
+
+void menu_bar_keys(QMenuBar* bar) {
+  if (bar == nullptr) return;
+  // One style for every bar, kept by the application.
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new cMenuBarStyle();
+    style->setParent(qApp);
+  }
+  bar->setStyle(style);
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+  f10->setObjectName(QStringLiteral("menuBarF10"));
+  QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+    for (QAction* action : bar->actions())
+      if (action->isVisible() && action->isEnabled() && action->menu() != nullptr) {
+        bar->setActiveAction(action);
+        return;
+      }
+  });
+}
+
+std::string menu_caption_shown(const std::string& caption) {
+  std::string shown;
+  shown.reserve(caption.size());
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      shown += '&';
+      ++i;
+    }
+  }
+  return shown;
+}
 
 // ---- key names ----
 

@@ -1,10 +1,11 @@
 // Menu images, the painter of owner-drawn menu items and icons, and key-name lists.
 //
 // A window keeps a cMenuImages list (command images by number, loaded on first use) and a
-// cCustomDraw painter made for it. The painter measures and draws whole pop-up menu items
-// and draws the icons of actions and tool buttons with the framework renderer, into one
-// buffer bitmap per item size that it keeps, with gradients made once and images loaded
-// once. An image that is missing or broken leaves the item without a picture.
+// cCustomDraw painter made for it. The painter draws the pictures of menu items, actions and
+// tool buttons with the framework renderer (the platform draws the rest of a menu), and can
+// measure and draw whole pop-up menu items, into one buffer bitmap per item size that it
+// keeps, with gradients made once and images loaded once. An image that is missing or
+// broken leaves the item without a picture.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class cSurfaceTBitmap;
 class QAction;
 class QIcon;
 class QMenu;
+class QMenuBar;
 class QPainter;
 class QRect;
 class QStyle;
@@ -131,17 +133,38 @@ private:
 };
 
 // ---- Qt menus and icons ----
+//
+// The programs' menus are the platform's: it draws the items (caption with its mnemonic,
+// short-cut key, check mark, selection) and the painter only their pictures:
+//
+//   QMenu* file = menuBar()->addMenu("&File");
+//   menu_action_picture(file->addAction("&Save"), painter, 15);    // a picture
+//   menu_action_picture(item, painter, cnMenuImageCheck);          // the platform's check
+//   menu_bar_keys(menuBar());                                      // Alt alone and F10
+//
+// The painter must outlive the pictures it draws.
+
+// The picture of an action: the painter's image of that number as its icon, greyed when the
+// action is disabled; while a checkable one is checked the platform's check mark shows over
+// it. Image number 0, the check mark, makes the action checkable instead and leaves it
+// without an icon, so that the platform draws the check; -1 takes the picture away.
+void menu_action_picture(QAction* action, cCustomDraw* painter, int32_t image_index);
+// The keys of a window's menu bar beside its mnemonics: Alt pressed and released alone
+// highlights the bar, F10 opens its first menu (a shortcut of the bar's window).
+void menu_bar_keys(QMenuBar* bar);
+// What a caption shows: one "&" marks the mnemonic and is not shown, "&&" shows an "&".
+std::string menu_caption_shown(const std::string& caption);
 
 // The image index of an action's item (-1: none), kept on the action.
 void menu_action_set_image(QAction* action, int32_t image_index);
 int32_t menu_action_image(const QAction* action);
 // A style over base (null: the application's) whose pop-up menu items are measured and
-// drawn by the painter; a menu's default action is its default item. Separators and
+// drawn by the painter (no program menu uses it: their items are the platform's); a menu's default action is its default item. Separators and
 // everything else are the base style's. The painter must outlive the style; the caller owns
 // the style, and the style owns base.
 QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
-// An icon that the painter draws from image index (greyed when disabled); the painter must
-// outlive the icon.
+// An icon that the painter draws from image index (greyed when disabled), for tool buttons and
+// panes; the painter must outlive the icon.
 QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
 
 // Keeps gMenuPopupActive raised while the menu (or one of its submenus) is shown: every

@@ -186,8 +186,12 @@ void cToolbarState::EndUpdate() {
 }
 
 void cToolbarState::ReleaseOver() {
-  rToolbarEntry* entry = pressed;
-  if (entry == nullptr || entry != hovered) return;
+  if (pressed == nullptr || pressed != hovered) return;
+  Click(pressed);
+}
+
+void cToolbarState::Click(rToolbarEntry* entry) {
+  if (!entries.Contains(entry) || !entry->enabled) return;
   if (entry->group > 0) {
     entry->down = !entry->down;
     entries.ReleaseGroup(entry->group, entry);
@@ -196,14 +200,56 @@ void cToolbarState::ReleaseOver() {
   if (entry->on_click) entry->on_click(entry);
 }
 
-std::string cToolbarState::HintText() const {
-  if (hovered == nullptr) return {};
-  std::string text = hovered->CurrentHint();
-  if (!hovered->enabled)
+std::string cToolbarState::HintOf(const rToolbarEntry* entry) const {
+  if (entry == nullptr) return {};
+  std::string text = entry->CurrentHint();
+  if (!entry->enabled)
     text += "\r\n(Not available now)";
-  else if (hovered->on_menu)
+  else if (entry->on_menu)
     text += "\r\n(Click triangle or Right Click for menu)";
   return text;
+}
+
+std::vector<rToolbarEntry*> cToolbarState::KeyEntries() const {
+  std::vector<rToolbarEntry*> reachable;
+  for (size_t i = 0; i < entries.Count(); ++i) {
+    rToolbarEntry* e = entries.Item(i);
+    if (e->placed && e->enabled) reachable.push_back(e);
+  }
+  // List order stacks a column top-down: keep it inside a column.
+  std::stable_sort(reachable.begin(), reachable.end(),
+                   [](const rToolbarEntry* a, const rToolbarEntry* b) { return a->column < b->column; });
+  return reachable;
+}
+
+void cToolbarState::KeyStart() {
+  const std::vector<rToolbarEntry*> reachable = KeyEntries();
+  keyed = reachable.empty() ? nullptr : reachable.front();
+  for (rToolbarEntry* e : reachable)
+    if (e->down) {
+      keyed = e;
+      break;
+    }
+}
+
+bool cToolbarState::KeyMove(int32_t steps) {
+  const std::vector<rToolbarEntry*> reachable = KeyEntries();
+  if (reachable.empty()) return false;
+  const auto at = std::find(reachable.begin(), reachable.end(), keyed);
+  // An entry that went out of reach (disabled meanwhile) starts from the first.
+  const int64_t from = at == reachable.end() ? 0 : at - reachable.begin();
+  const int64_t to = std::clamp<int64_t>(at == reachable.end() ? 0 : from + steps, 0, int64_t(reachable.size()) - 1);
+  rToolbarEntry* was = keyed;
+  keyed = reachable[size_t(to)];
+  return keyed != was;
+}
+
+bool cToolbarState::KeyEnd(bool last) {
+  const std::vector<rToolbarEntry*> reachable = KeyEntries();
+  if (reachable.empty()) return false;
+  rToolbarEntry* was = keyed;
+  keyed = last ? reachable.back() : reachable.front();
+  return keyed != was;
 }
 
 void cToolbarState::StepGlow() {

@@ -115,6 +115,9 @@ public:
   cAlternatives alternatives;
   rToolbarEntry* hovered = nullptr;
   rToolbarEntry* pressed = nullptr;
+  // The keyboard's current entry while the bar has the focus (null without), shown in the
+  // hover look.
+  rToolbarEntry* keyed = nullptr;
   int32_t glow_phase = 0;
   int32_t glow_step = 10;
 
@@ -138,8 +141,22 @@ public:
   // entry toggles and releases the rest of its group, then on click fires. Released
   // elsewhere, nothing happens.
   void ReleaseOver();
+  // A click released on the entry (the keyboard's Space and Return): as ReleaseOver.
+  void Click(rToolbarEntry* entry);
   // The hint the control shows for the hovered entry (empty for none).
-  std::string HintText() const;
+  std::string HintText() const { return HintOf(hovered); }
+  std::string HintOf(const rToolbarEntry* entry) const;
+
+  // ---- the keyboard ----
+  // The entries the keyboard moves over, placed and enabled, column by column from the left
+  // and top-down inside a column.
+  std::vector<rToolbarEntry*> KeyEntries() const;
+  // keyed := the down entry the keyboard can reach, else the first one (none without).
+  void KeyStart();
+  // keyed moves by steps over KeyEntries (held at the ends); KeyEnd(false) goes to the
+  // first, KeyEnd(true) to the last. True when keyed changed.
+  bool KeyMove(int32_t steps);
+  bool KeyEnd(bool last);
   // One glow step; the phase swings between -110 and 160.
   void StepGlow();
 

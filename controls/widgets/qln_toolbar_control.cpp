@@ -1,6 +1,8 @@
 #include "controls/widgets/qln_toolbar_control.h"
 
 #include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -121,7 +123,9 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
       }
     };
     if (svg != nullptr || bm != nullptr) {
-      const bool glow = e->enabled && ((e->hovered && state.pressed == nullptr) || state.pressed == e);
+      // The keyboard's current entry looks hovered.
+      const bool hover_look = e->hovered || e == state.keyed;
+      const bool glow = e->enabled && ((hover_look && state.pressed == nullptr) || state.pressed == e);
       if (!e->enabled) {
         // Stays on for the icon below.
         rs.SetEffect(
@@ -132,7 +136,7 @@ void TToolbarScene::Render(int32_t width, int32_t height) {
             },
             10);
       } else if (glow || e->down) {
-        const rToolbarEntry* active = state.pressed != nullptr ? state.pressed : state.hovered;
+        const rToolbarEntry* active = state.pressed != nullptr ? state.pressed : e;
         const bool green = glow ? active != nullptr && active->down : true;
         const int32_t phase = glow ? state.glow_phase : 60;
         rs.SetEffect(
@@ -187,7 +191,8 @@ void TToolbarScene::Tick() {
   }
   state.StepGlow();
   // One request per tick: a hover that changed has asked already.
-  if (!redrawn && (state.hovered != nullptr || state.pressed != nullptr)) Invalidate(true, 0, 0);
+  if (!redrawn && (state.hovered != nullptr || state.pressed != nullptr || state.keyed != nullptr))
+    Invalidate(true, 0, 0);
 }
 
 TQLNToolbar::TQLNToolbar(QWidget* parent, int32_t spacing, int32_t row_gap)
@@ -298,6 +303,77 @@ void TQLNToolbar::EndPress() {
   if (mScene->state.pressed == nullptr) return;
   mScene->state.pressed = nullptr;
   mScene->Invalidate(true, 0, 0);
+}
+
+// ---- the keyboard ----
+
+void TQLNToolbar::ShowKeyedHint() {
+  const rToolbarEntry* e = mScene->state.keyed;
+  if (e == nullptr || !hasFocus()) {
+    QToolTip::hideText();
+    return;
+  }
+  const QPoint below = mapToGlobal(QPoint(int(e->x), int(e->y + e->height) + 2));
+  QToolTip::showText(below, QString::fromStdString(mScene->state.HintOf(e)), this);
+}
+
+void TQLNToolbar::KeyChanged() {
+  mScene->Invalidate(true, 0, 0);
+  ShowKeyedHint();
+}
+
+bool TQLNToolbar::ReturnKey() {
+  mScene->state.Click(mScene->state.keyed);
+  return true;
+}
+
+void TQLNToolbar::keyPressEvent(QKeyEvent* event) {
+  cToolbarState& s = mScene->state;
+  const int key = event->key();
+  // Focused by the mouse, the bar shows no current entry until a key asks for one.
+  if (s.keyed == nullptr && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+    s.KeyStart();
+    KeyChanged();
+  }
+  const bool menu_key = key == Qt::Key_Menu || (key == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      if (s.KeyMove(-1)) KeyChanged();
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      if (s.KeyMove(1)) KeyChanged();
+      return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (s.KeyEnd(key == Qt::Key_End)) KeyChanged();
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      ReturnKey();
+      return;
+    default:
+      break;
+  }
+  if (menu_key) {
+    if (s.keyed != nullptr && s.keyed->enabled && s.keyed->on_menu) s.keyed->on_menu(s.keyed);
+    return;
+  }
+  TQLNCustomControl::keyPressEvent(event);
+}
+
+void TQLNToolbar::focusInEvent(QFocusEvent* event) {
+  if (event->reason() != Qt::MouseFocusReason) mScene->state.KeyStart();
+  TQLNCustomControl::focusInEvent(event);
+  KeyChanged();
+}
+
+void TQLNToolbar::focusOutEvent(QFocusEvent* event) {
+  mScene->state.keyed = nullptr;
+  TQLNCustomControl::focusOutEvent(event);
+  KeyChanged();
 }
 
 void TQLNToolbar::resizeEvent(QResizeEvent* event) {

@@ -77,7 +77,16 @@ public:
   // change, answering true then.
   bool UpdateHover(int32_t x, int32_t y);
 
+  // The keyboard. The bar is one Tab stop whose current entry (the down one when it gets the
+  // focus, else the first) looks hovered and shows its hint: Left and Right, Up and Down
+  // move over the placed enabled entries, Home and End to the first and last; Space and
+  // Return act as a click released on it; Shift+F10 or the Menu key call its menu handler.
+  bool ReturnKey() override;
+
 protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -87,6 +96,9 @@ protected:
 
 private:
   void EndPress();
+  // The current entry drawn anew and its hint shown beside it.
+  void KeyChanged();
+  void ShowKeyedHint();
   int32_t mSpacing;
   int32_t mRowGap;
   std::unique_ptr<TToolbarScene> mScene;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "elements/kinds/com_skins_svg.h"
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_object.h"
+#include "elements/model/com_skins_placebox.h"
 #include "elements/model/com_skins_variable.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
@@ -103,6 +105,8 @@ double value_number_clamped(double number, double minimum, double maximum) {
 std::string value_number_text(double number) { return float_to_text(4, 0x80, 0, number); }
 
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation) {
+  // Never set: the document gave no such key and it reads as 0, which is no fault.
+  if (value.kind == VALUE_NONE) return CLR_GRAY;
   if (!value.valid) return CLR_RED;
   return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
 }
@@ -202,7 +206,7 @@ void TEditObjBase::ApplyValueEdit(TPageValueField& field, rAValue& value, const 
   value.AsText(old_text);
   {
     cToolRootLock lock(mRoot);
-    value.SetExpression(field.Text(), mRoot, mList);
+    SetFieldText(field, value, field.Text());
     std::string text;
     value.AsText(text);
     field.ShowText(text);
@@ -245,7 +249,7 @@ bool TEditObjBase::SetValueFromNumber(TPageValueField& field, rAValue& value, do
   value.AsText(old_text);
   {
     cToolRootLock lock(mRoot);
-    value.SetExpression(value_number_text(value_number_clamped(number, minimum, maximum)), mRoot, mList);
+    SetFieldText(field, value, value_number_text(value_number_clamped(number, minimum, maximum)));
     std::string text;
     value.AsText(text);
     field.ShowText(text);
@@ -258,6 +262,13 @@ bool TEditObjBase::SetValueFromNumber(TPageValueField& field, double number, dou
   rAValue* value = field.value ? field.value() : nullptr;
   if (!value) return false;
   return SetValueFromNumber(field, *value, number, minimum, maximum, field.animation ? field.animation(false) : nullptr);
+}
+
+void TEditObjBase::SetFieldText(TPageValueField& field, rAValue& value, const std::string& text) {
+  if (field.set)
+    field.set(text);
+  else
+    value.SetExpression(text, mRoot, mList);
 }
 
 void TEditObjBase::ShowValue(TPageValueField& field) {
@@ -484,6 +495,24 @@ TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::strin
   return *mReferenceCombos.back();
 }
 
+TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
+                                           std::function<rPlaceBox*()> box) {
+  page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+  TPageValueField& field = AddValueField(parent, row.edit, row.button);
+  field.Place(row.x, row.y, row.width);
+  field.value = [box = std::move(box), place = ePlace(row.place)]() -> rAValue* {
+    rPlaceBox* held = box();
+    return held ? &held->Value(place) : nullptr;
+  };
+  mAnchors.Stretch(field);
+  return field;
+}
+
+void TEditObjBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  mAnchors.Apply();
+}
+
 void TEditObjBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!mFillDue) return;
@@ -497,6 +526,55 @@ void TEditObjBase::closeEvent(QCloseEvent* event) {
 }
 
 // ---- the outline ----
+
+namespace {
+
+// The root's drawing set-up as an outline needs it while it lives: the recording surface
+// and font, and the document's own places (no canvas translation, rotation or perspective).
+class cOutlineDrawing {
+public:
+  cOutlineDrawing(rSkinObject& root, cRendererSurface& surface, cFontWinTT& font)
+      : mRoot(root),
+        mDrawing(&root, &surface, &font),
+        mRotation(root.rotation),
+        mTranslationX(root.translation_x),
+        mTranslationY(root.translation_y),
+        mState(root.transform_state),
+        mPerspective(root.perspective_valid) {
+    root.rotation = 0;
+    root.translation_x = root.translation_y = 0;
+    root.transform_state = 0;
+    root.perspective_valid = 0;
+  }
+  ~cOutlineDrawing() {
+    mRoot.rotation = mRotation;
+    mRoot.translation_x = mTranslationX;
+    mRoot.translation_y = mTranslationY;
+    mRoot.transform_state = mState;
+    mRoot.perspective_valid = mPerspective;
+  }
+  cOutlineDrawing(const cOutlineDrawing&) = delete;
+  cOutlineDrawing& operator=(const cOutlineDrawing&) = delete;
+
+private:
+  rSkinObject& mRoot;
+  cViewDrawingScope mDrawing;
+  double mRotation, mTranslationX, mTranslationY;
+  uint8_t mState, mPerspective;
+};
+
+}  // namespace
+
+void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font) {
+  if (!element) return;
+  if (!mRoot) {
+    element->Draw(&surface, nullptr);
+    return;
+  }
+  cToolRootLock lock(mRoot);
+  cOutlineDrawing drawing(*mRoot, surface, font);
+  element->Draw(&surface, mRoot);
+}
 
 std::unique_ptr<cPath> build_outline_path(TEditObjBase& page, rDrawEntry* entry, cDrawEntries* list) {
   if (!page.CanOutline()) return nullptr;

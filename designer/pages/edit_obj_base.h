@@ -63,6 +63,7 @@
 
 class QCloseEvent;
 class QComboBox;
+class QResizeEvent;
 class QShowEvent;
 class QTimer;
 class cAnimation;
@@ -74,6 +75,8 @@ class rSkinObject;
 struct rAValue;
 struct rDrawEntry;
 struct rObjRefByName;
+class rElementRoutines;
+class rPlaceBox;
 
 // ---- the rules, without widgets ----
 
@@ -94,8 +97,9 @@ void name_prefix_flags_apply(rDrawEntry& entry);
 double value_number_clamped(double number, double minimum, double maximum);
 // A number as a value field shows it: the decimals it needs, at most 4.
 std::string value_number_text(double number);
-// The indicator colour of an applied value: CLR_RED when it is not valid; CLR_BLUE when
-// the field is animatable and an animation that is on drives it; else CLR_GREEN.
+// The indicator colour of a value: CLR_GRAY while it was never set (the document gave no
+// such key; it reads as 0); CLR_RED when it is not valid; CLR_BLUE when the field is
+// animatable and an animation that is on drives it; else CLR_GREEN.
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation);
 
 // What the name lists of reference fields offer: entries before self in the list (its own
@@ -112,6 +116,17 @@ std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* 
                                     std::string_view except = {});
 
 // ---- the page ----
+
+// One value field of an element's placement box (rPlaceBox) as a page places it: the box's
+// field (ePlace), the caption, the system names of the edit and its button, and the edit's
+// place (x, y, width); the caption stands left of the edit.
+struct rPageBoxField {
+  uint8_t place = 0;
+  const char* label = "";
+  const char* edit = "";
+  const char* button = "";
+  int32_t x = 0, y = 0, width = 0;
+};
 
 class TEditObjBase : public QWidget {
 public:
@@ -239,6 +254,21 @@ protected:
   TPageNameField& AddNameField(QWidget* parent, std::string_view edit_name, bool with_prefix_flags = false);
   // A reference field; its OnApply is the page's.
   TPageReferenceCombo& AddReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name);
+  // A value field of the element's placement box (box(): null while there is no element)
+  // with its caption from label_x up to 2 pixels before the edit (rPageBoxField), anchored
+  // at the right.
+  TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
+                               std::function<rPlaceBox*()> box);
+
+  // The right-hand anchors of the page's controls, applied at every resize of the page.
+  cPageAnchors& Anchors() { return mAnchors; }
+
+  // Draws the element onto a recording surface as the document places it, for DrawOutline:
+  // under the root's lock, the root drawing onto that surface and font with none of the
+  // canvas's translation, rotation and perspective (an element's own turn is recorded with
+  // its path), all given back afterwards, also when the drawing raises. Nothing without an
+  // element.
+  void DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font);
 
   // The count the updating guard (cPageUpdating) raises; the page's change handlers return
   // at once while Updating().
@@ -246,11 +276,14 @@ protected:
   bool Updating() const { return mUpdating > 0; }
 
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Applies what is pending (FlushPending) before the page goes.
   void closeEvent(QCloseEvent* event) override;
 
 private:
   void Message(uint8_t kind, const std::string& title, const std::string& text, int32_t width, int32_t height);
+  // The text into the value: through the field's own set when it has one.
+  void SetFieldText(TPageValueField& field, rAValue& value, const std::string& text);
   void FillNames(QComboBox* combo, const cDrawEntries* list, ePageNames which, std::string_view except);
 
   iPageHost& mHost;
@@ -268,6 +301,7 @@ private:
   std::vector<std::unique_ptr<TPageReferenceCombo>> mReferenceCombos;
   std::unique_ptr<cDelayedApply> mDelayed;
   QTimer* mDelayedTimer = nullptr;
+  cPageAnchors mAnchors;
 };
 
 // The element's outline for "Convert To Curves (Path)": null when the page cannot outline

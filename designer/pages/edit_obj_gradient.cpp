@@ -26,17 +26,11 @@ constexpr int32_t cnPreviewSide = 145;
 // The preview and its button keep this far from the page's right edge.
 constexpr int32_t cnRightMargin = 10;
 
-struct rBoxRow {
-  ePlace place;
-  const char* label;
-  const char* edit;
-  const char* button;
-};
-constexpr rBoxRow cnBoxRows[] = {
-    {PLACE_X, "x", "valX1", "okX1"},
-    {PLACE_Y, "y", "valY1", "okY1"},
-    {PLACE_WIDTH, "width", "valX2", "okX2"},
-    {PLACE_HEIGHT, "height", "valY2", "okY2"},
+constexpr rPageBoxField cnBoxRows[] = {
+    {PLACE_X, "x", "valX1", "okX1", 64, 20, 156},
+    {PLACE_Y, "y", "valY1", "okY1", 64, 51, 156},
+    {PLACE_WIDTH, "width", "valX2", "okX2", 64, 82, 156},
+    {PLACE_HEIGHT, "height", "valY2", "okY2", 64, 113, 156},
 };
 
 }  // namespace
@@ -78,16 +72,8 @@ TEditObjGradient::TEditObjGradient(iPageHost& host) : TEditObjBase(host, PAGE_GR
   for (QCheckBox* box : {mUseAnimate, mUseGBox})
     QObject::connect(box, &QCheckBox::clicked, this, [this, box] { FlagClicked(box); });
 
-  for (size_t i = 0; i < std::size(cnBoxRows); ++i) {
-    const rBoxRow& row = cnBoxRows[i];
-    const int32_t y = 20 + int32_t(i) * 31;
-    auto* caption = new QLabel(row.label, mPanelGBox);
-    caption->setGeometry(12, y + 3, 48, 18);
-    TPageValueField& field = AddValueField(mPanelGBox, row.edit, row.button);
-    field.Place(64, y, 156);
-    field.value = [this, place = row.place] { return mElement ? &mElement->box.Value(place) : nullptr; };
-    mBox[i] = &field;
-  }
+  for (size_t i = 0; i < std::size(cnBoxRows); ++i)
+    mBox[i] = &AddBoxField(mPanelGBox, cnBoxRows[i], 12, [this] { return mElement ? &mElement->box : nullptr; });
 }
 
 TEditObjGradient::~TEditObjGradient() {
@@ -119,7 +105,7 @@ void TEditObjGradient::ShowBox() {
   }
   mPanelGBox->show();
   for (size_t i = 0; i < std::size(cnBoxRows); ++i) {
-    const ePlace place = cnBoxRows[i].place;
+    const ePlace place = ePlace(cnBoxRows[i].place);
     {
       cToolRootLock lock(Root());
       std::string text;

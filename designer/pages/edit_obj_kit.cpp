@@ -1,17 +1,17 @@
 #include "designer/pages/edit_obj_kit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/scenes/qln_commons.h"
 #include "platform/zef_platform_qt.h"
-
-tAnimationDialog gPageAnimationDialog;
 
 // ---- the page host ----
 
@@ -56,6 +56,7 @@ protected:
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) OnClick(this);
   }
 };
+
 
 }  // namespace
 
@@ -204,6 +205,44 @@ void TPageReferenceCombo::SetColor(TColorIndex color) {
 }
 
 TColorIndex TPageReferenceCombo::Color() const { return mButton->ButtonScene().color_index; }
+
+// ---- layout ----
+
+QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  // Beside an edit placed at the same y, as the pages place their captions.
+  label->setGeometry(x, y + 3, width, 18);
+  label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  return label;
+}
+
+void cPageAnchors::Add(QWidget* widget, bool stretch) {
+  if (!widget || !widget->parentWidget()) return;
+  mAnchors.push_back({widget, widget->geometry(), widget->parentWidget()->width(), stretch});
+}
+
+void cPageAnchors::Stretch(QWidget* widget) { Add(widget, true); }
+void cPageAnchors::Keep(QWidget* widget) { Add(widget, false); }
+
+void cPageAnchors::Stretch(TPageValueField& field) {
+  Stretch(field.Edit());
+  Keep(field.Button());
+}
+
+void cPageAnchors::Stretch(TPageReferenceCombo& field) {
+  Stretch(field.Combo());
+  Keep(field.Button());
+}
+
+void cPageAnchors::Apply() const {
+  for (const rAnchor& anchor : mAnchors) {
+    const int32_t wider = std::max(0, anchor.widget->parentWidget()->width() - anchor.parent_width);
+    if (anchor.stretch)
+      anchor.widget->setGeometry(anchor.made.adjusted(0, 0, wider, 0));
+    else
+      anchor.widget->move(anchor.made.topLeft() + QPoint(wider, 0));
+  }
+}
 
 // ---- previews ----
 

@@ -34,6 +34,7 @@
 #include "controls/widgets/qln_button.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class cAnimation;
 class cDrawEntries;
@@ -170,6 +171,10 @@ public:
   // Whether the element takes a typed text now; empty: always. While it answers false,
   // typing marks nothing and the field is not pending (a variable that refers to another).
   std::function<bool()> takes_text;
+  // How an applied text (a typed one, or a number's) reaches the element, under the root's
+  // lock; empty: the value's own SetExpression. A kind whose setter does more gives it (an
+  // end point's setters clear its computed flag); value then serves only to read.
+  std::function<void(std::string_view text)> set;
 
   // Wired by the page base: applying the typed text, and the button's click.
   std::function<void(TPageValueField& field)> OnApply;
@@ -256,6 +261,38 @@ private:
   bool mPending = false;
   bool mPicked = false;
   std::vector<QMetaObject::Connection> mConnections;
+};
+
+// ---- layout ----
+
+// The caption of a field whose edit stands at y: at (x, y + 3), width wide, 18 high;
+// right-aligned where the form right-aligns it ("Starting Angle").
+QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right = false);
+
+// The right-hand anchors of a page's controls: while the page is wider than it was made (a
+// wider pane), edits and group boxes anchored left and right grow with it and indicator
+// buttons anchored right move with it; narrower, everything stays as made (the pane
+// scrolls). Each widget's geometry and its parent's width when it is added are the made
+// ones, so a page adds them once placed, parents before their children, and calls Apply
+// from its resizeEvent.
+class cPageAnchors {
+public:
+  void Stretch(QWidget* widget);
+  void Keep(QWidget* widget);
+  // The field's edit stretches and its button moves.
+  void Stretch(TPageValueField& field);
+  void Stretch(TPageReferenceCombo& field);
+  void Apply() const;
+
+private:
+  struct rAnchor {
+    QWidget* widget;
+    QRect made;
+    int32_t parent_width;
+    bool stretch;
+  };
+  void Add(QWidget* widget, bool stretch);
+  std::vector<rAnchor> mAnchors;
 };
 
 // ---- previews ----
@@ -360,7 +397,8 @@ struct rAnimationDialogArgs {
   std::vector<std::string> path_names;
   int32_t x = 0, y = 0;
 };
-// The dialog, installed by the unit that has it: true when it ended with OK, the settings
-// in the working copy. Empty: the animation buttons do nothing.
+// The dialog, installed by the unit that has it (form_anim_def: "Value Animation"): true
+// when it ended with OK, the settings in the working copy. Empty: the animation buttons do
+// nothing.
 using tAnimationDialog = std::function<bool(rAnimationDialogArgs& args)>;
 extern tAnimationDialog gPageAnimationDialog;

@@ -33,13 +33,13 @@ constexpr sDrawRoles roles_from_to(uint8_t first, uint8_t last) {
 // so that the pages joining it change lines apart from each other.
 constexpr rPageRow cnPageRows[] = {
     // "Draw Line"
-    {PAGE_LINE, kind_bit(DK_LINE), 0, nullptr},
+    {PAGE_LINE, kind_bit(DK_LINE), 0, edit_obj_line_create},
     // "Draw Circle"
-    {PAGE_CIRCLE, kind_bit(DK_CIRCLE), 0, nullptr},
+    {PAGE_CIRCLE, kind_bit(DK_CIRCLE), 0, edit_obj_circle_create},
     // "Draw Rectangle"
-    {PAGE_RECTANGLE, kind_bit(DK_RECTANGLE), 0, nullptr},
+    {PAGE_RECTANGLE, kind_bit(DK_RECTANGLE), 0, edit_obj_rect_create},
     // "Draw Path"
-    {PAGE_PATH, kind_bit(DK_PATH), 0, nullptr},
+    {PAGE_PATH, kind_bit(DK_PATH), 0, edit_obj_path_create},
     // "Draw String"
     {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
     // "Draw Image"
@@ -67,15 +67,15 @@ constexpr rPageRow cnPageRows[] = {
     // "Shadow"
     {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, nullptr},
     // "Coordinates Origin"
-    {PAGE_ORIGIN, kind_bit(DK_ORIGIN), 0, nullptr},
+    {PAGE_ORIGIN, kind_bit(DK_ORIGIN), 0, edit_obj_origin_create},
     // "Gradient"
     {PAGE_GRADIENT, kind_bit(DK_GRADIENT), 0, edit_obj_gradient_create},
     // "Matrix"
-    {PAGE_MATRIX, kind_bit(DK_MATRIX), 0, nullptr},
+    {PAGE_MATRIX, kind_bit(DK_MATRIX), 0, edit_obj_matrix_create},
     // "Variable"
     {PAGE_VARIABLE, kind_bit(DK_VARIABLE), 0, edit_obj_var_create},
     // "Compute Endpoint"
-    {PAGE_ENDPOINT, kind_bit(DK_ENDPOINT), 0, nullptr},
+    {PAGE_ENDPOINT, kind_bit(DK_ENDPOINT), 0, edit_obj_endp_create},
     // the dial sections: rotated hours, upright hours, rotated minutes
     {PAGE_GROUP_INEX, kind_bit(DK_GROUP), roles_of({4, 5, 6}), nullptr},
     // every other group, and the branches

@@ -24,6 +24,11 @@ bool rObjLine::SetNumber(int32_t index, rSkinObject* root, double number) {
   return Coordinate(index).SetConstant(root, number);
 }
 
+rObjLine* line_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_LINE) return nullptr;
+  return static_cast<rObjLine*>(entry->value.element);
+}
+
 namespace {
 
 constexpr std::string_view cnLineNames[4] = {"x1", "y1", "x2", "y2"};

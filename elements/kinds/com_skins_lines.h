@@ -61,6 +61,9 @@ private:
   std::array<rAValue, 4> mValues;
 };
 
+// The element of a line entry; null for an entry of another kind and for none.
+rObjLine* line_of_entry(const rDrawEntry* entry);
+
 // Reads the properties x1, y1, x2 and y2 of a draw_line entry into the line; raises
 // "PE1" to "PE8" for a failing setter and "PE9" when not all four were given.
 void line_read_properties(rObjLine& line, const rTCToken* token, rSkinObject* root, const cDrawEntries* list);

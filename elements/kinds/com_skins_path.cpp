@@ -3,6 +3,9 @@
 // a ~[draw_path] structure.
 #include "elements/kinds/com_skins_path.h"
 
+#include <agg_path_storage.h>
+
+#include <cmath>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -14,6 +17,7 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_vertex_source.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
@@ -546,6 +550,74 @@ bool rSkinObject::ReadPathText(const rTCToken*& cursor, rDrawEntry& entry, cDraw
       }
     }
   }
+}
+
+// ---- commands from an outline ----
+
+namespace {
+
+// The point mapped and set into the pair; false when it is not finite.
+bool set_point(rAValue& vx, rAValue& vy, double x, double y, const rAffineMatrix* matrix, rSkinObject* root,
+               const cDrawEntries* list) {
+  if (matrix) matrix_transform_point(*matrix, x, y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  vx.SetExpression(float_to_text(4, NUM_CHOOSE_DECIMALS, 0, x), root, list);
+  vy.SetExpression(float_to_text(4, NUM_CHOOSE_DECIMALS, 0, y), root, list);
+  return true;
+}
+
+}  // namespace
+
+bool path_entries_append_vertices(cPathEntries& entries, const cPath& path, const rAffineMatrix* matrix,
+                                  rSkinObject* root, const cDrawEntries* list) {
+  agg::path_storage& vertices = path.Vertices();
+  const unsigned total = vertices.total_vertices();
+  double x[3] = {}, y[3] = {};
+  for (unsigned i = 0; i < total;) {
+    const unsigned command = vertices.vertex(i, &x[0], &y[0]);
+    const unsigned kind = command & PATH_CMD_MASK;
+    // A curve is its control points and its end, each stored with the curve's command.
+    unsigned points = 1;
+    if (kind == PATH_CMD_CURVE3) points = 2;
+    if (kind == PATH_CMD_CURVE4) points = 3;
+    for (unsigned k = 1; k < points; ++k)
+      if (i + k >= total || (vertices.vertex(i + k, &x[k], &y[k]) & PATH_CMD_MASK) != kind) return false;
+    i += points;
+    if (kind == PATH_CMD_END_POLY) {
+      if ((command & PATH_FLAG_CLOSE) == 0) continue;
+      rPathEntry* entry = entries.AppendEntry();
+      if (!entry) return false;
+      entry->type = PATH_CLOSE;
+      continue;
+    }
+    if (!path_cmd_is_vertex(command)) continue;
+    rPathEntry* entry = entries.AppendEntry();
+    if (!entry) return false;
+    switch (kind) {
+      case PATH_CMD_MOVE_TO:
+      case PATH_CMD_LINE_TO:
+        entry->type = kind == PATH_CMD_MOVE_TO ? PATH_MOVETO : PATH_LINETO;
+        if (!set_point(entry->x, entry->y, x[0], y[0], matrix, root, list)) return false;
+        break;
+      case PATH_CMD_CURVE3:
+        entry->type = PATH_QUADTO;
+        if (!set_point(optional_value(entry->cx), optional_value(entry->cy), x[0], y[0], matrix, root, list) ||
+            !set_point(entry->x, entry->y, x[1], y[1], matrix, root, list))
+          return false;
+        break;
+      case PATH_CMD_CURVE4:
+        entry->type = PATH_CUBICTO;
+        if (!set_point(optional_value(entry->cx), optional_value(entry->cy), x[0], y[0], matrix, root, list) ||
+            !set_point(optional_value(entry->rx), optional_value(entry->ry), x[1], y[1], matrix, root, list) ||
+            !set_point(entry->x, entry->y, x[2], y[2], matrix, root, list))
+          return false;
+        break;
+      default:
+        // A command a cPath never stores.
+        return false;
+    }
+  }
+  return true;
 }
 
 rObjPath* path_of_reference(const std::unique_ptr<rObjRefByName>& reference) {

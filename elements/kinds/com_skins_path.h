@@ -203,6 +203,18 @@ private:
   std::unique_ptr<cPath> mPlain;
 };
 
+// Appends one command per segment of the outline's vertices, each point mapped by the
+// matrix (null: as stored) and set as the text of its number with at most 4 decimals (an
+// expression over the root, resolved against the list): a move gives MOVETO, a line
+// LINETO, a quadratic curve (control, end) QUADTO, a cubic curve (control 1, control 2,
+// end) CUBICTO, and a closing end of polygon CLOSE; an end of polygon without the close
+// flag gives nothing. The outline holds no arcs (cPath stores them as cubic curves), so
+// neither do the commands. False when a curve lacks the vertices that end it, for a command
+// a cPath never stores, or when a point maps to a number that is not finite; what was
+// appended before stays.
+bool path_entries_append_vertices(cPathEntries& entries, const cPath& path, const rAffineMatrix* matrix,
+                                  rSkinObject* root, const cDrawEntries* list);
+
 // The path element of an entry of kind 5; null for any other entry.
 rObjPath* path_of_entry(const rDrawEntry* entry);
 // The path element a reference names, or null when it names none or something else.

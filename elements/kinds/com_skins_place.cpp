@@ -46,6 +46,16 @@ bool rObjEndpoint::SetResult(std::unique_ptr<rObjRefByName>& result, std::string
 bool rObjEndpoint::SetEX(std::string_view name, const cDrawEntries* list) { return SetResult(mResultX, name, list); }
 bool rObjEndpoint::SetEY(std::string_view name, const cDrawEntries* list) { return SetResult(mResultY, name, list); }
 
+rObjEndpoint* endpoint_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_ENDPOINT) return nullptr;
+  return static_cast<rObjEndpoint*>(entry->value.element);
+}
+
+rObjOrigin* origin_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_ORIGIN) return nullptr;
+  return static_cast<rObjOrigin*>(entry->value.element);
+}
+
 bool rObjEndpoint::Compute() {
   if (mComputed) return true;
   rObjVariable* vx = mResultX ? variable_of_entry(mResultX->entry) : nullptr;

@@ -88,6 +88,10 @@ public:
   rPlaceBox box{cnOriginKeys};
 };
 
+// The element of an end-point (origin) entry; null for an entry of another kind and for none.
+rObjEndpoint* endpoint_of_entry(const rDrawEntry* entry);
+rObjOrigin* origin_of_entry(const rDrawEntry* entry);
+
 // Read the properties of an endpoint (origin) entry with their tags and end checks.
 void endpoint_read_properties(rObjEndpoint& endpoint, const rTCToken* token, rSkinObject* root,
                               const cDrawEntries* list);

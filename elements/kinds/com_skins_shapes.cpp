@@ -12,6 +12,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/geometry/zef_path.h"
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
@@ -32,6 +33,9 @@ constexpr std::string_view cnCornerNames[8] = {"xtl", "ytl", "xtr", "ytr", "xbl"
 }  // namespace
 
 // ---- circles ----
+
+rObjCircle::rObjCircle() = default;
+rObjCircle::~rObjCircle() = default;
 
 bool rObjCircle::SetStart(std::string_view text, rSkinObject* root, const cDrawEntries* list) {
   return StartValue().SetExpression(text, root, list);
@@ -77,7 +81,43 @@ void rObjCircle::DrawHit(cRendererSurface* surface, rSkinObject* root, cHitTest*
   if (!surface) return;
   const double cx = X(), cy = Y();
   cTurn turn(root, Angle(), cx, cy);
-  Shape(*surface, hit, cx, cy, R(), RY(), Start(), Sweep());
+  if (root && root->circles_as_paths && !ellipse && !partial)
+    surface->DrawPathAt(&CirclePath(cx, cy, R()), hit, 0, 0);
+  else
+    Shape(*surface, hit, cx, cy, R(), RY(), Start(), Sweep());
+}
+
+cPath& rObjCircle::CirclePath(double x, double y, double r) {
+  if (mPath && mPathX == x && mPathY == y && mPathR == r) return *mPath;
+  mPath = std::make_unique<cPath>();
+  mPath->MoveTo(x - r, y);
+  mPath->ArcTo(r, r, 0, true, true, x + r, y);
+  mPath->ArcTo(r, r, 0, true, true, x - r, y);
+  mPath->ClosePolygon();
+  mPathX = x;
+  mPathY = y;
+  mPathR = r;
+  return *mPath;
+}
+
+cCirclesAsPaths::cCirclesAsPaths(rSkinObject* root) : mRoot(root) {
+  if (!mRoot) return;
+  mKept = mRoot->circles_as_paths;
+  mRoot->circles_as_paths = 1;
+}
+
+cCirclesAsPaths::~cCirclesAsPaths() {
+  if (mRoot) mRoot->circles_as_paths = mKept;
+}
+
+rObjCircle* circle_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_CIRCLE) return nullptr;
+  return static_cast<rObjCircle*>(entry->value.element);
+}
+
+rObjRectangle* rectangle_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_RECTANGLE) return nullptr;
+  return static_cast<rObjRectangle*>(entry->value.element);
 }
 
 void rObjCircle::DrawPreview(cRendererSurface* surface, rSkinObject*, double dx, double dy, double dw, double dh,

@@ -16,6 +16,7 @@
 #include "elements/model/com_skins_placebox.h"
 
 class cHitTest;
+class cPath;
 class cRendererSurface;
 struct rTCToken;
 
@@ -33,7 +34,8 @@ inline constexpr rPlaceKey cnCircleKeys[] = {
 
 class rObjCircle : public rElementRoutines {
 public:
-  rObjCircle() = default;
+  rObjCircle();
+  ~rObjCircle() override;
 
   // Start and sweep: a text makes an expression (always true), a number a constant size.
   bool SetStart(std::string_view text, rSkinObject* root, const cDrawEntries* list);
@@ -67,6 +69,11 @@ public:
   void ResetExpressions() override;
   void Reparse(rSkinObject* root, const cDrawEntries* list) override;
 
+  // The full circle as the root's circles_as_paths draws it: a move to (x - r, y), an arc
+  // of radius r with the large-arc and sweep flags on to (x + r, y), the same arc back,
+  // closed. Kept, and built again when x, y or r changed.
+  cPath& CirclePath(double x, double y, double r);
+
   rPlaceBox box{cnCircleKeys};
   uint8_t ellipse = 0;
   uint8_t partial = 0;
@@ -77,6 +84,23 @@ private:
              double a2) const;
 
   std::unique_ptr<rAValue> start, sweep;
+  std::unique_ptr<cPath> mPath;
+  double mPathX = 0, mPathY = 0, mPathR = 0;
+};
+
+// Sets the root's circles_as_paths while it lives and gives back what it held, also when
+// the drawing inside raises. The caller holds the root's lock, so that the canvas's render
+// threads, which draw under it, never see the flag. Nothing without a root.
+class cCirclesAsPaths {
+public:
+  explicit cCirclesAsPaths(rSkinObject* root);
+  ~cCirclesAsPaths();
+  cCirclesAsPaths(const cCirclesAsPaths&) = delete;
+  cCirclesAsPaths& operator=(const cCirclesAsPaths&) = delete;
+
+private:
+  rSkinObject* mRoot;
+  uint8_t mKept = 0;
 };
 
 // ---- rectangles ----
@@ -161,6 +185,10 @@ private:
   rAValue cr;
   std::array<std::unique_ptr<rAValue>, 8> corners;
 };
+
+// The element of a circle (rectangle) entry; null for an entry of another kind and for none.
+rObjCircle* circle_of_entry(const rDrawEntry* entry);
+rObjRectangle* rectangle_of_entry(const rDrawEntry* entry);
 
 // Read the properties of a draw_circle (draw_rectangle) entry into the element, with the
 // defaults and end checks; raise the element's tags.

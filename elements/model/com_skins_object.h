@@ -192,6 +192,9 @@ public:
   virtual double ValueOffset() const { return 0; }
   // 55: what constants of position and size values are multiplied by (blen); 1.
   virtual double ValueScale() const { return 1; }
+  // The size the document is designed at, which imported outlines may be fitted into; 0
+  // (no tool root has one).
+  virtual double DesignSize() const { return 0; }
 
   // ---- clocks and buttons ----
 
@@ -356,6 +359,11 @@ public:
   // Kept for the designer: whether to ask before fetching linked images, and whether it may.
   uint8_t ask_before_download = 1;
   uint8_t download_allowed = 0;
+
+  // While set, a circle that is neither an ellipse nor partial draws as a path of two
+  // half-circle arcs instead of the renderer's circle, so that a recording surface receives
+  // a path: the designer's conversion to curves (cCirclesAsPaths sets it for a drawing).
+  uint8_t circles_as_paths = 0;
 
 private:
   // The reset step a placement begins with, when a transform is in place.

@@ -114,18 +114,9 @@ bool next_drive(rDirScan& scan) {
 }
 
 tDirScan drive_scan() {
-  FILE* mounts = setmntent("/proc/self/mounts", "r");
-  if (!mounts) return nullptr;
   auto scan = std::make_unique<rDirScan>();
   scan->drive_list = true;
-  mntent entry{};
-  char buffer[4096];
-  while (getmntent_r(mounts, &entry, buffer, sizeof buffer)) {
-    std::string point = path_add_backslash(entry.mnt_dir);
-    if (std::find(scan->drives.begin(), scan->drives.end(), point) == scan->drives.end())
-      scan->drives.push_back(std::move(point));
-  }
-  endmntent(mounts);
+  scan->drives = mount_points();
   if (!next_drive(*scan)) return nullptr;
   return scan;
 }
@@ -196,6 +187,47 @@ bool inside(const std::string& folder, const std::string& other) {
 }
 
 }  // namespace
+
+// ---- mount points ----
+
+std::vector<std::string> mount_points() {
+  std::vector<std::string> points;
+  FILE* mounts = setmntent("/proc/self/mounts", "r");
+  if (!mounts) return points;
+  mntent entry{};
+  char buffer[4096];
+  // getmntent_r undoes the table's octal escapes (a blank is written "\040" there).
+  while (getmntent_r(mounts, &entry, buffer, sizeof buffer)) {
+    std::string point = path_add_backslash(entry.mnt_dir);
+    if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(std::move(point));
+  }
+  endmntent(mounts);
+  return points;
+}
+
+std::string dir_nearest_existing(std::string_view path) {
+  if (path.empty() || path.front() != '/' || has_zero(path)) return {};
+  std::string folder = path_add_backslash(path);
+  while (!dir_exists(folder)) {
+    if (folder == "/") return {};
+    folder.pop_back();
+    folder.erase(folder.rfind('/') + 1);
+  }
+  return folder;
+}
+
+std::string mount_point_of(std::string_view path) {
+  const std::string folder = dir_nearest_existing(path);
+  if (folder.empty()) return {};
+  char* real = realpath(folder.c_str(), nullptr);
+  if (!real) return {};
+  const std::string resolved = path_add_backslash(real);
+  std::free(real);
+  std::string best;
+  for (const std::string& point : mount_points())
+    if (resolved.starts_with(point) && point.size() > best.size()) best = point;
+  return best;
+}
 
 // ---- directories ----
 

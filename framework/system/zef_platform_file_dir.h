@@ -91,6 +91,16 @@ bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const r
 bool dir_temporary(cFileName* name);
 std::unique_ptr<cFileName> dir_temporary_name();
 
+// The mount points of this process's view of the file system, each once, with "/" ("/",
+// "/proc/", "/home/"), in the system's order.
+std::vector<std::string> mount_points();
+// The path itself when it is an existing folder, else its nearest existing parent, with
+// "/"; empty for a relative path.
+std::string dir_nearest_existing(std::string_view path);
+// The mount point that holds a path's nearest existing folder, resolved through links; empty
+// for a relative path or when none can be told.
+std::string mount_point_of(std::string_view path);
+
 // The first entry matching the pattern ("/data/*.png"; "*.*" and "*" match every name;
 // case is ignored), or null when none does. An empty pattern lists the mount points
 // ("/", "/home/", ...). "." and ".." never appear.

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -325,6 +326,8 @@ TFormHelp::TFormHelp(QWidget* owner, rHelpWindowOptions options)
   mAutoCheck = new QCheckBox(q(ui_text("Auto Check")), mToolbar);
   mAutoCheck->setObjectName(QStringLiteral("toolAutoCheck"));
   mToolbar->addWidget(mAutoCheck);
+  // The tool bar's commands are Tab stops too: the keyboard reaches every one.
+  for (QToolButton* button : mToolbar->findChildren<QToolButton*>()) button->setFocusPolicy(Qt::TabFocus);
   root->addWidget(mToolbar);
 
   auto* bottom = new QWidget(this);
@@ -448,7 +451,9 @@ void TFormHelp::showEvent(QShowEvent* event) {
   UpdateRefreshHint();
   if (mOptions.placement && !mOptions.placement->IsUnset()) mOptions.placement->ApplyTo(this, false);
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  // The list or the pane the tab shows: given the focus once the window shows, which took
+  // a focus given before.
+  window_keyboard_on_show(this, mView->isHidden() ? static_cast<QWidget*>(mPane) : mView);
   if (mOptions.settings.auto_check && *mOptions.settings.auto_check && gHelpAutoChecked == 0) {
     gHelpAutoChecked = 1;
     mQuiet = true;
@@ -738,7 +743,7 @@ void TFormHelp::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A focused button takes Enter; elsewhere it is swallowed.
-      if (qobject_cast<QPushButton*>(focusWidget())) dialog_enter_pressed(*this, event, nullptr);
+      dialog_button_return(focusWidget(), event);
       return;
     default: QDialog::keyPressEvent(event);
   }

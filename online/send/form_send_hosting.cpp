@@ -143,7 +143,7 @@ void TFormTwitter::showEvent(QShowEvent* event) {
   if (mMemo->isEnabled()) {
     mMemo->setFocus(Qt::OtherFocusReason);
   } else {
-    Heading()->setFocus(Qt::OtherFocusReason);
+    AccountCombo()->setFocus(Qt::OtherFocusReason);
   }
 }
 

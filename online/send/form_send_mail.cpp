@@ -192,7 +192,6 @@ TFormEmailShow::TFormEmailShow(QWidget* owner_form, int32_t left, int32_t top, r
   setMinimumSize(500, 370);
   resize(500, 400);
   const rInfoWindowFrame frame = BuildFrame(kMailIcon, "Email Settings", CT_BLUE);
-  Heading()->setFocusPolicy(Qt::StrongFocus);
 
   auto* form = new QFormLayout();
   form->setContentsMargins(0, 0, 0, 0);
@@ -254,10 +253,7 @@ void TFormEmailShow::Fill() {
   mFilling = false;
 }
 
-void TFormEmailShow::showEvent(QShowEvent* event) {
-  TFormSendSettings::showEvent(event);
-  Heading()->setFocus(Qt::OtherFocusReason);
-}
+QWidget* TFormEmailShow::FirstFocus() { return mFrom; }
 
 void TFormEmailShow::hideEvent(QHideEvent* event) {
   mSettings.mail_text = std::make_unique<std::vector<std::string>>(mail_memo_lines(*mText));

@@ -90,7 +90,8 @@ public:
 
 protected:
   void Fill() override;
-  void showEvent(QShowEvent* event) override;
+  // "From": the window starts on it (the heading takes no focus).
+  QWidget* FirstFocus() override;
   void hideEvent(QHideEvent* event) override;
 
 private:

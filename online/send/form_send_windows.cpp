@@ -192,7 +192,8 @@ void TFormSendBase::showEvent(QShowEvent* event) {
   if (mLook.placement && !mLook.placement->IsUnset()) mLook.placement->ApplyTo(this, mLook.position_only);
   FillAccounts();
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  // Each send window gives its first field the focus after this.
+  window_keyboard_on_show(this, nullptr);
   send_window_present(this, mOwnerForm);
 }
 
@@ -232,7 +233,7 @@ void TFormSendSettings::showEvent(QShowEvent* event) {
     window_move_onscreen(this, mLeft, mTop);
   }
   QDialog::showEvent(event);
-  window_show_focus_marks(this);
+  window_keyboard_on_show(this, FirstFocus());
   if (mTaskbar) send_window_present(this, mOwnerForm);
 }
 

@@ -158,6 +158,8 @@ protected:
   void SetMemo(QWidget* memo) { mMemo = memo; }
   // The fields from the settings, writing nothing.
   virtual void Fill() = 0;
+  // The field that starts with the keys when the window shows (never the heading).
+  virtual QWidget* FirstFocus() { return nullptr; }
 
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -208,6 +210,7 @@ public:
   QPushButton* RemoveButton() { return mRemove; }
   QPushButton* CloseButton() { return mClose; }
   QWidget* FirstField() const { return mFirstField; }
+  QWidget* FirstFocus() override { return mFirstField; }
 
 protected:
   void Fill() override { Refresh(); }

@@ -195,16 +195,13 @@ TForm1::~TForm1() {
   if (mTray) mTray->hide();
   UnregisterKey();
   if (mOwnKeyCalls) mCalls.register_capture_key = nullptr, mCalls.unregister_capture_key = nullptr;
-  // The menus use the style: they go first.
+  // The menu's pictures are the painter's: the menu goes first.
   delete mMenu.menu;
-  delete mMenuStyle;
   if (main_window() == this) main_window_set(nullptr);
 }
 
 void TForm1::BuildMenu() {
-  mMenuStyle = menu_style_create(mPainter.get());
   QMenu* menu = new QMenu();
-  menu->setStyle(mMenuStyle);
   menu_popup_track(menu);
   mMenu.menu = menu;
   auto other = [this](QAction* action) {
@@ -213,7 +210,7 @@ void TForm1::BuildMenu() {
   };
   auto item = [&](const char* caption, int32_t image, std::function<void()> click) {
     QAction* action = menu->addAction(qtext(caption));
-    if (image >= 0) menu_action_set_image(action, image);
+    if (image >= 0) menu_action_picture(action, mPainter.get(), image);
     QObject::connect(action, &QAction::triggered, this, std::move(click));
     return other(action);
   };
@@ -236,16 +233,14 @@ void TForm1::BuildMenu() {
   other(menu->addSeparator());
 
   QMenu* keys = new QMenu(qtext("Capture Key"), menu);
-  keys->setStyle(mMenuStyle);
   mMenu.captKeySub = keys;
   for (int32_t i = 0; i < 8; ++i) {
     if (i == 0) add_heading(keys, "Capture of Active");
     if (i == 3) add_heading(keys, "Interactive Capture of");
     if (i == 6) add_heading(keys, "Capture Desktop on");
     QAction* action = keys->addAction(qtext(cnKeyCaptions[i]));
-    action->setCheckable(true);
-    // The painter draws the check mark as image 0 (a ring while unchecked).
-    menu_action_set_image(action, cnMenuImageCheck);
+    // Image 0, the check mark: the platform's check.
+    menu_action_picture(action, mPainter.get(), cnMenuImageCheck);
     const uint8_t what = uint8_t(i + 1);
     QObject::connect(action, &QAction::triggered, this, [this, what] { ckeyClick(what); });
     mMenu.ckeys[i] = action;
@@ -253,14 +248,14 @@ void TForm1::BuildMenu() {
   }
   keys->addSeparator();
   mMenu.keySettings = keys->addAction(qtext("Capture Key Settings"));
-  menu_action_set_image(mMenu.keySettings, 23);
+  menu_action_picture(mMenu.keySettings, mPainter.get(), 23);
   QObject::connect(mMenu.keySettings, &QAction::triggered, this, [this] { SpTBXItem1Click(); });
   mMenu.captKeySubAction = other(menu->addMenu(keys));
-  menu_action_set_image(mMenu.captKeySubAction, 23);
+  menu_action_picture(mMenu.captKeySubAction, mPainter.get(), 23);
 
   other(menu->addSeparator());
   mMenu.menuImageComposer = menu->addAction(qtext("Image Composer"));
-  menu_action_set_image(mMenu.menuImageComposer, 115);
+  menu_action_picture(mMenu.menuImageComposer, mPainter.get(), 115);
   QObject::connect(mMenu.menuImageComposer, &QAction::triggered, this, [this] { menuImageComposerClick(); });
   other(menu->addSeparator());
   mMenu.menuExit = item("Exit Pictavon", -1, [this] { menuExitClick(); });

@@ -23,7 +23,6 @@ class QSystemTrayIcon;
 class QTimer;
 class cCustomDraw;
 class cMenuImages;
-class QStyle;
 
 // The messages other programs send the running copy over its instance socket: close
 // without questions (the setup program, the uninstaller), and show the Image Composer (a
@@ -117,7 +116,6 @@ private:
   cRequestTick mTick;
   std::unique_ptr<cMenuImages> mImages;
   std::unique_ptr<cCustomDraw> mPainter;
-  QStyle* mMenuStyle = nullptr;
   rTrayMenu mMenu;
   QSystemTrayIcon* mTray = nullptr;
   QTimer* mTimer = nullptr;

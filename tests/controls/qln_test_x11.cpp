@@ -3,12 +3,20 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWindow>
 
+#include "controls/widgets/qln_button.h"
 #include "support/zef_test_events.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -128,6 +136,114 @@ bool show_for_input(cX11Input& input, QWidget& window, QWidget& target, int32_t 
   if (!zef_test::run_events_until([&] { return !target.underMouse(); }, ms)) return false;
   return point_at(input, target, area.center(), ms) &&
          zef_test::run_events_until([&] { return target.underMouse(); }, ms);
+}
+
+namespace {
+
+const char* const cnTourSteps[6] = {"1_shown", "2_tab", "3_tab_tab", "4_hover", "5_return", "6_escape"};
+
+// The window's frame on the screen with a margin, also once the window went (where it was).
+// Says beside the picture which control has the focus, for the person who looks at it.
+void tour_shot(const QRect& frame, const std::string& name, const char* step) {
+  pump_shot(frame.adjusted(-10, -10, 10, 10), name + "_" + step + ".png");
+  const QWidget* focus = QApplication::focusWidget();
+  std::printf("  focus: %s %s\n", focus ? focus->metaObject()->className() : "none",
+              focus ? focus->objectName().toLocal8Bit().constData() : "");
+}
+
+bool settled_active(QWidget& window) {
+  window.activateWindow();
+  window.raise();
+  return zef_test::run_events_until(
+      [&] {
+        const QWindow* handle = window.windowHandle();
+        return handle && handle->isExposed() && window.isActiveWindow();
+      },
+      3000);
+}
+
+}  // namespace
+
+void pump_shot(const QRect& area, const std::string& file) {
+  zef_test::run_events(200);
+  const QString path = screenshot_path(file);
+  grab_screen().copy(area).save(path);
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+}
+
+bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name) {
+  settled_active(window);
+  tour_shot(window.frameGeometry(), name, cnTourSteps[0]);
+  input.Key("Tab");
+  tour_shot(window.frameGeometry(), name, cnTourSteps[1]);
+  input.Key("Tab");
+  tour_shot(window.frameGeometry(), name, cnTourSteps[2]);
+  if (first_button != nullptr) point_at(input, *first_button);
+  tour_shot(window.frameGeometry(), name, cnTourSteps[3]);
+  const QRect frame = window.frameGeometry();
+  input.MoveTo(frame.left() - 5 > 0 ? frame.left() - 5 : frame.right() + 5, frame.top() + 5);
+  // What Return opens (a box, the printer's dialog) runs a loop of its own: it is saved as the
+  // step's picture and closed from a timer, so the tour goes on.
+  // A window that deletes itself on closing may go with Return or Escape: it is watched
+  // through a guard.
+  const QPointer<QWidget> alive(&window);
+  const QWidget* form = window.window();
+  QTimer closer;
+  bool opened = false;
+  closer.setInterval(150);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == form) return;
+    if (!opened) tour_shot(modal->frameGeometry().united(frame), name, cnTourSteps[4]);
+    opened = true;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+  });
+  closer.start();
+  input.Key("Return");
+  zef_test::run_events(300);
+  if (!opened) tour_shot(frame, name, cnTourSteps[4]);
+  closer.stop();
+  return alive && alive->isVisible();
+}
+
+bool window_tour_escape(cX11Input& input, QWidget& window, const std::string& name) {
+  settled_active(window);
+  const QRect frame = window.frameGeometry();
+  const QPointer<QWidget> alive(&window);
+  input.Key("Escape");
+  const bool gone = zef_test::run_events_until([&] { return !alive || !alive->isVisible(); }, 2000);
+  tour_shot(frame, name, cnTourSteps[5]);
+  return gone;
+}
+
+QWidget* leftmost_button(QWidget& window) {
+  QWidget* found = nullptr;
+  // The own buttons have no meta-object of their own: found as widgets, then cast.
+  for (QWidget* b : window.findChildren<QWidget*>()) {
+    if (!qobject_cast<QPushButton*>(b) && dynamic_cast<TQLNButton*>(b) == nullptr) continue;
+    if (b->isVisible() && (!found || b->mapToGlobal(QPoint()).x() < found->mapToGlobal(QPoint()).x())) found = b;
+  }
+  return found;
+}
+
+void window_tour_sheet(const std::string& name) {
+  std::vector<QImage> shots;
+  int32_t width = 0, height = 0;
+  for (const char* step : cnTourSteps) {
+    QImage shot(screenshot_path(name + "_" + step + ".png"));
+    width = std::max(width, shot.width());
+    height = std::max(height, shot.height());
+    shots.push_back(shot);
+  }
+  if (width == 0 || height == 0) return;
+  QImage sheet(width * 3 + 20, height * 2 + 10, QImage::Format_RGB32);
+  sheet.fill(Qt::darkGray);
+  QPainter painter(&sheet);
+  for (size_t i = 0; i < shots.size(); ++i)
+    painter.drawImage(QPoint(int(i % 3) * (width + 10), int(i / 3) * (height + 10)), shots[i]);
+  painter.end();
+  sheet.save(screenshot_path(name + "_sheet.png"));
 }
 
 }  // namespace qln_test

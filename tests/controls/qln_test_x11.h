@@ -10,12 +10,14 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -71,6 +73,53 @@ inline QImage save_window_shot(const QWidget& window, const std::string& name) {
   screen.copy(window.frameGeometry().adjusted(-10, -10, 10, 10)).save(path);
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
   return screen;
+}
+
+// Waits 200 ms for the screen to settle and saves that part of it under the file name.
+void pump_shot(const QRect& area, const std::string& file);
+
+// ---- a window toured as a user meets it ----
+//
+// The looks a user goes through with a window, saved for a person to look at as
+// <name>_1_shown.png, _2_tab.png, _3_tab_tab.png, _4_hover.png (the pointer over its first
+// button) and _5_return.png (Return pressed on what then has the focus), and after the
+// window was opened again, _6_escape.png (Escape pressed); window_tour_sheet puts the six
+// side by side in <name>_sheet.png. A modal window is toured from inside its run (answer).
+// Answers whether the window was still shown after Return.
+bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name);
+// Escape on the window opened again; answers whether it went.
+bool window_tour_escape(cX11Input& input, QWidget& window, const std::string& name);
+void window_tour_sheet(const std::string& name);
+// The leftmost push or own button the window shows (its first button), or null.
+QWidget* leftmost_button(QWidget& window);
+
+// Tours the next modal window of type T that run opens, then opens it again for Escape and
+// puts the sheet together.
+template <class T>
+void tour_modal(cX11Input& input, const std::string& name, const std::function<void()>& run,
+                const std::function<QWidget*(T&)>& first_button) {
+  answer<T>([&](T& shown) {
+    if (window_tour(input, shown, first_button(shown), name)) shown.done(2);
+  });
+  run();
+  answer<T>([&](T& shown) {
+    if (!window_tour_escape(input, shown, name)) shown.done(2);
+  });
+  run();
+  window_tour_sheet(name);
+}
+
+// The same for a window that shows without a loop of its own: open makes and shows it.
+template <class T>
+void tour_modeless(cX11Input& input, const std::string& name, const std::function<T*()>& open,
+                   const std::function<QWidget*(T&)>& first_button) {
+  {
+    QPointer<T> window = open();
+    if (window && window_tour(input, *window, first_button(*window), name) && window) window->close();
+  }
+  QPointer<T> again = open();
+  if (again && !window_tour_escape(input, *again, name) && again) again->close();
+  window_tour_sheet(name);
 }
 
 }  // namespace qln_test

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <agg_path_storage.h>
 #include <gtest/gtest.h>
 
 #include "elements/model/com_skins.h"
@@ -181,6 +182,25 @@ inline std::string line_of(const rDrawEntry& entry) {
   std::string line = text_of(entry);
   if (line.ends_with("\r\n")) line.resize(line.size() - 2);
   return line;
+}
+
+// A path's commands, one letter per run of the same command: m move, l line, c cubic
+// curve, z close ("mcz": a closed path of curves).
+inline std::string path_command_runs(cPath& path) {
+  std::string commands;
+  agg::path_storage& vertices = path.Vertices();
+  for (unsigned i = 0; i < vertices.total_vertices(); ++i) {
+    double x = 0, y = 0;
+    const unsigned command = vertices.vertex(i, &x, &y);
+    const unsigned kind = command & agg::path_cmd_mask;
+    const char letter = kind == agg::path_cmd_move_to   ? 'm'
+                        : kind == agg::path_cmd_line_to ? 'l'
+                        : kind == agg::path_cmd_curve4  ? 'c'
+                        : agg::is_end_poly(command)     ? 'z'
+                                                        : '?';
+    if (commands.empty() || commands.back() != letter) commands += letter;
+  }
+  return commands;
 }
 
 // What a list writes as a group block: its head, the entries one step deeper, its close.

@@ -25,6 +25,7 @@
 #include "capture/settings/com_installs.h"
 #include "composer/model/com_capture.h"
 #include "controls/dialogs/qln_form_info.h"
+#include "controls/scenes/qln_canvas.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
@@ -35,6 +36,9 @@
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_versions.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
+#include "tests/controls/qln_test_menus.h"
+#include "tests/controls/qln_test_scroll.h"
+#include "tests/controls/qln_test_windows.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -224,6 +228,25 @@ TEST_F(TrayWindow, TheSubmenuChecksTheKeysMode) {
   commons->cap_what = 0;
   form->SyncCaptureModeMenu();
   EXPECT_TRUE(form->Menu().ckeys[7]->isChecked());
+}
+
+// The platform draws the menu: the pictures are icons, the capture-key modes show the
+// platform's check, which tells the checked mode from the others.
+TEST_F(TrayWindow, TheMenuShowsPicturesAndThePlatformsChecks) {
+  // The tick's first question while the test turns the event loop: no update checks.
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No
+  Make();
+  for (QAction* item : {form->Menu().captIWindow, form->Menu().captDesktops, form->Menu().menuImageComposer})
+    EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+  QMenu* keys = form->Menu().captKeySub;
+  keys->popup(QPoint(40, 40));
+  qln_test::pump_until([keys] { return keys->isVisible(); }, 1000);
+  for (QAction* mode : form->Menu().ckeys) {
+    SCOPED_TRACE(mode->text().toStdString());
+    EXPECT_TRUE(mode->icon().isNull()) << "the check column is the platform's";
+    EXPECT_TRUE(qln_test::check_column_shows_state(*keys, mode));
+  }
+  keys->close();
 }
 
 TEST_F(TrayWindow, TheMenuRequestsCaptures) {
@@ -568,6 +591,38 @@ TEST(DesktopEntry, TheBuildsEntryValidatesAndStartsTheProgram) {
 }
 
 }  // namespace
+
+// About and the licence are read from the keyboard too: a text longer than the window
+// scrolls with Down, Page Down, Space, End (the last line whole) and Home; one that fits
+// stays where it is.
+TEST_F(TrayWindow, AboutAndTheLicenceScrollByKeys) {
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No
+  Make();
+  for (const bool about : {true, false}) {
+    SCOPED_TRACE(about ? "About" : "Licence");
+    qln_test::answer<TFormInfo>([](TFormInfo& shown) {
+      auto* text = shown.findChild<TQLNCompositeCustomControl*>("TextView");
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(shown.focusWidget(), text) << "the text starts with the keys";
+      text->Compose();
+      if (text->ContentHeight() > text->height()) {
+        qln_test::expect_scroll_keys(*text, false);
+      } else {
+        for (int key : {int(Qt::Key_Down), int(Qt::Key_PageDown), int(Qt::Key_End)}) {
+          qln_test::key_stroke(text, key);
+          text->Compose();
+          EXPECT_EQ(text->GetScrollY(), 0) << key;
+        }
+      }
+      shown.done(1);
+    });
+    if (about) {
+      form->About1Click();
+    } else {
+      form->Licence1Click();
+    }
+  }
+}
 
 namespace {
 

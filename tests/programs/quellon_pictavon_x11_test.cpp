@@ -426,7 +426,8 @@ TEST_F(OnX11, TheProgramRunsOnceCapturesOnTheKeyIntoTheComposerAndClosesOnReques
 
 namespace {
 
-constexpr uint8_t cnKeyReturn = 0x0D, cnKeyUp = 0x26, cnKeyAlt = 0x12, cnKeyF4 = 0x73, cnKeyF1 = 0x70;
+constexpr uint8_t cnKeyReturn = 0x0D, cnKeyUp = 0x26, cnKeyDown = 0x28, cnKeyLeft = 0x25, cnKeyRight = 0x27, cnKeyAlt = 0x12,
+                  cnKeyF4 = 0x73, cnKeyF1 = 0x70;
 
 // The update question: 520 x 340, as wide again as its buttons and box need.
 // "Hide Image Composer" closes the program's windows and leaves the tray icon; a left click
@@ -572,7 +573,8 @@ TEST_F(OnX11, AFirstStartAsksOnceAndLeavesNoTraceOutsideItsOwnFolders) {
 }
 
 // The help centre opened from the composer blocks the composer alone: the tray menu opens
-// over it and "Exit Pictavon" ends the program.
+// over it, its "Capture Key" modes open from the keyboard, and "Exit Pictavon" ends the
+// program.
 TEST_F(OnX11, TheTrayMenuWorksOverAnOpenHelpCentre) {
   tray_settings_written(data, dir / "shots", [](rCaptureCommons& s) { s.sshow_ic = true; });
   const auto trayer = start_tray_host();
@@ -594,6 +596,17 @@ TEST_F(OnX11, TheTrayMenuWorksOverAnOpenHelpCentre) {
   ASSERT_TRUE(tap_key(cnKeyUp));
   zef_test::desktop_settle(200);
   screen_shot_of("tray_menu_exit_chosen_x11.png");
+  // Up twice to "Capture Key", Right opens its modes with the one in use checked; Left
+  // closes them again and Down twice comes back to "Exit Pictavon".
+  ASSERT_TRUE(tap_key(cnKeyUp));
+  ASSERT_TRUE(tap_key(cnKeyUp));
+  ASSERT_TRUE(tap_key(cnKeyRight));
+  zef_test::desktop_settle(800);
+  screen_shot_of("tray_menu_capture_key_x11.png");
+  ASSERT_TRUE(tap_key(cnKeyLeft));
+  ASSERT_TRUE(tap_key(cnKeyDown));
+  ASSERT_TRUE(tap_key(cnKeyDown));
+  zef_test::desktop_settle(200);
   ASSERT_TRUE(tap_key(cnKeyReturn));
   EXPECT_TRUE(program.Wait(10000)) << "Exit ended the program";
   EXPECT_EQ(program.ExitCode(), 0);

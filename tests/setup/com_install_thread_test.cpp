@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/dialogs/qln_message_box.h"
 #include "framework/core/zef_base_codes.h"
 #include "platform/zef_platform_cipher.h"
 #include "platform/zef_platform_keyfile.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_install_package.h"
 #include "setup/com_setup_state.h"
+#include "tests/setup/com_setup_package_test.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
@@ -31,30 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kElf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, 'e');
-
-// The package of most tests: two file types, the uninstaller first, the application, the
-// icon, the help list and a tool below the destination, two folder records.
-std::vector<rPackageItem> items_with(std::string_view program) {
-  static const std::string kUninstaller = kElf + "uninstall";
-  return {
-      {.kind = INST_EXTENSION, .name = ".capture-config"},
-      {.kind = INST_EXTENSION, .name = ".help"},
-      {.kind = INST_FILE, .name = "uninstall", .data = kUninstaller},
-      {.kind = INST_FILE, .name = "Quellon-Pictavon", .application = true, .data = program},
-      {.kind = INST_FILE, .name = "Quellon-Pictavon.png", .data = "\x89PNG picture"},
-      {.kind = INST_FILE, .name = "Quellon-Pictavon.help", .path = "iData\\", .data = "help list 2"},
-      {.kind = INST_FILE, .name = "Callout.VectorCalloutTool", .path = "iData\\Tools\\", .data = "tool"},
-      {.kind = INST_FOLDER, .path = "iData\\"},
-      {.kind = INST_FOLDER, .path = "iDocs\\Captured\\"},
-  };
-}
-
-std::string package_with(std::string_view program) {
-  std::string package;
-  EXPECT_TRUE(package_write(items_with(program), 6, package));
-  return package;
-}
+using setup_test::items_with;
+using setup_test::kElf;
+using setup_test::package_with;
 
 // Everything below a folder, links not followed: each entry's kind, mode and content.
 std::map<std::string, std::string> tree_of(const fs::path& folder) {
@@ -250,7 +231,7 @@ TEST_F(InstallJob, ANewInstallationForThisUser) {
   };
   EXPECT_EQ(plain_log(*run.log), log);
   const std::vector<rInstallLine> shown = run.log->Lines();
-  EXPECT_EQ(shown[2].markup, "~<fs:pt=\"-3\">~(\"" + dest + "uninstall\")~>~)");
+  EXPECT_EQ(shown[2].markup, "~<fs:pt=\"-3\">" + path_markup(dest + "uninstall") + "~>~)") << "wraps at its \"/\"";
   EXPECT_EQ(shown.back().kind, LINE_DONE);
 }
 

@@ -195,6 +195,25 @@ TEST(SetupCard, TheStartHookRunsOnceAtTheFirstTickAfterTheTrigger) {
   EXPECT_EQ(starts, 2);
 }
 
+TEST(SetupCard, ALongMessageIsSetSmallerAboveThePicture) {
+  rCardFixture f;
+  struct Row {
+    const char* message;
+    bool smaller;
+  };
+  for (const Row& row : {Row{"Welcome to the Pictavon Free 3.20 Installer.", false},
+                         Row{"You must agree with License conditions to proceed further.", true},
+                         Row{"Now, choose the destination directory for installation files ...", true},
+                         Row{"Wait please, performing Update ...", false}}) {
+    SCOPED_TRACE(row.message);
+    f.card->SetMessage(row.message);
+    f.Render();
+    EXPECT_GT(f.card->StatusHeight(), 0);
+    EXPECT_LE(f.card->StatusHeight(), 160) << "three lines at the card's size";
+    EXPECT_EQ(f.card->StatusSize() < 32, row.smaller);
+  }
+}
+
 TEST(SetupCard, TheCardIsTheFaceOfItsClock) {
   rCardFixture f;
   const rClockCommons& clock = f.card->Clock();

@@ -28,14 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a view was asked to show, in order.
-class cRecordingView : public iShutdownView {
-public:
-  void WaitShow(std::string_view message) override { events.push_back("wait:" + std::string(message)); }
-  void WaitHide() override { events.push_back("hide"); }
-  void ExitFirst(std::string_view word) override { events.push_back("exit first:" + std::string(word)); }
-  std::vector<std::string> events;
-};
+using setup_test::cRecordingView;
 
 // A user of the test's own, with a runtime folder of its own for the lock and socket.
 class SetupShutdown : public ::testing::Test {

@@ -2,6 +2,7 @@
 // wait window while the request is pending, then "Exit Application First" over the setup
 // window when the program stays, closed with Enter. ctest runs it under Xvfb (setup.x11).
 #include <QApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>

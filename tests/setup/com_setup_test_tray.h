@@ -1,5 +1,6 @@
-// A stand-in for the running tray program in the setup's tests, and the runtime folder its
-// lock and socket lie in.
+// A stand-in for the running tray program in the setup's tests, the runtime folder its lock
+// and socket lie in, and a view that records what the user was shown while it was asked to
+// close.
 #pragma once
 
 #include <QEventLoop>
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/zef_platform_instance.h"
 #include "setup/com_setup_shutdown.h"
@@ -30,6 +33,15 @@ inline void own_runtime_folder(zef_test::ScopedEnv& env, const std::string& fold
   chmod(folder.c_str(), 0700);
   env.Set("XDG_RUNTIME_DIR", folder);
 }
+
+// What a view was asked to show, in order.
+class cRecordingView : public iShutdownView {
+public:
+  void WaitShow(std::string_view message) override { events.push_back("wait:" + std::string(message)); }
+  void WaitHide() override { events.push_back("hide"); }
+  void ExitFirst(std::string_view word) override { events.push_back("exit first:" + std::string(word)); }
+  std::vector<std::string> events;
+};
 
 // A stand-in for the running tray program on a thread of its own, as the program holds its
 // lock and listens on its socket: it may hold the lock, listen, and quit on the close request.

@@ -18,6 +18,7 @@
 
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/jobs/qln_worker.h"
@@ -41,6 +42,7 @@
 #include "tools/gradients/com_gradient_views.h"
 #include "tools/kit/com_dialog_guard.h"
 #include "tools/kit/com_dialog_widgets.h"
+#include "tools/kit/com_tool_dialog_frame.h"
 
 namespace {
 
@@ -211,14 +213,13 @@ TFormGradient::TFormGradient(QWidget* owner, rGradient* gradient, const rGradien
 }
 
 TFormGradient::~TFormGradient() {
-  // The controls before the scenes they show, the menus before their style.
+  // The controls before the scenes they show, the menus before the painter of their pictures.
   delete mView;
   delete mTran;
   delete mRamp;
   delete mBrowser;
   delete mFolderMenu;
   delete mSizeMenu;
-  delete mMenuStyle;
 }
 
 // ---- building ----
@@ -433,15 +434,13 @@ void TFormGradient::BuildFolderMenu() {
   mImages->Add(cnGradImageOpenDir, "..\\edit_opendir.png", 0);
   mImages->Add(cnGradImageTree, "..\\edit_tree.png", 0);
   mPainter = std::make_unique<cCustomDraw>(mImages.get());
-  mMenuStyle = menu_style_create(mPainter.get());
   mFolderMenu = new QMenu(this);
-  mFolderMenu->setStyle(mMenuStyle);
   menu_popup_track(mFolderMenu);
   QAction* browse = mFolderMenu->addAction("Browse Folder");
-  menu_action_set_image(browse, cnGradImageTree);
+  menu_action_picture(browse, mPainter.get(), cnGradImageTree);
   connect(browse, &QAction::triggered, this, [this] { BrowseLibraryFolder(); });
   QAction* open = mFolderMenu->addAction("Open Library Folder");
-  menu_action_set_image(open, cnGradImageOpenDir);
+  menu_action_picture(open, mPainter.get(), cnGradImageOpenDir);
   connect(open, &QAction::triggered, this, [this] {
     const std::string folder = mSettings.path_glib && !mSettings.path_glib->empty() ? *mSettings.path_glib : ".";
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));  // a failure is ignored
@@ -729,6 +728,11 @@ void TFormGradient::showEvent(QShowEvent* event) {
   UpdateTools();
   if (mSettings.placement && mSettings.placement->x >= 0 && mSettings.placement->y >= 0)
     move(mSettings.placement->x, mSettings.placement->y);
+  // The kind chosen under "Type" starts with the keys, never "Discard" or "New".
+  QWidget* first = mKinds[0];
+  for (TQLNCheckBox* kind : mKinds)
+    if (kind->Checked()) first = kind;
+  tool_dialog_keyboard_on_show(this, first);
   QTimer::singleShot(100, this, [this] { SetUpLibrary(); });
 }
 
@@ -746,8 +750,12 @@ void TFormGradient::keyPressEvent(QKeyEvent* event) {
     reject();
     return;
   }
-  // Enter presses nothing: a spin edit applies its typed value itself.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+  // Enter presses a focused button and nothing else: a spin edit applies its typed value
+  // itself.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    dialog_button_return(focusWidget(), event);
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

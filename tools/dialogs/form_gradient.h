@@ -27,7 +27,6 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStyle;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -195,7 +194,6 @@ private:
   rToolItem* mLoadTool = nullptr;
   std::unique_ptr<cMenuImages> mImages;
   std::unique_ptr<cCustomDraw> mPainter;
-  QStyle* mMenuStyle = nullptr;  // owned; freed after the menus that use it
   QMenu* mFolderMenu = nullptr;
   QMenu* mSizeMenu = nullptr;
   int32_t mLibrarySwitches = 0;

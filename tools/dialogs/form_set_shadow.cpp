@@ -251,13 +251,13 @@ void TFormSetShadow::showEvent(QShowEvent* event) {
   dialog_profiles_fill(Profiles());
   SyncProfile();
   mHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
   if (mSettings->form_sets.IsUnset())
     window_move_onscreen(this, mX, mY);
   else
     mSettings->form_sets.ApplyTo(this, true);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
+  tool_dialog_keyboard_on_show(this, mProfiles);
   Redraw();
 }
 

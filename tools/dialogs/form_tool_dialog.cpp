@@ -238,7 +238,6 @@ void TFormToolDialog::showEvent(QShowEvent* event) {
   SyncProfile();
   ShowExtras();
   mShadowHeadings->ShowPasteEnabled();
-  mProfiles->setFocus();
   const rFormConfig& placement = mSettings->*mLook.placement;
   if (placement.IsUnset()) window_move_onscreen(this, mX, mY);
   else placement.ApplyTo(this, true);
@@ -246,6 +245,7 @@ void TFormToolDialog::showEvent(QShowEvent* event) {
   for (size_t t = 0; t < mSubTabs.size(); ++t) mSubTabs[t]->setCurrentIndex(mLook.remembered[t + 1]);
   qApp->installEventFilter(this);
   QDialog::showEvent(event);
+  tool_dialog_keyboard_on_show(this, mProfiles);
   Redraw();
 }
 

@@ -123,6 +123,7 @@ bool TFormEditTextBase::HandleKey(QObject* watched, QKeyEvent* key) {
       done(2);
       return true;
     case Qt::Key_F2:
+      if (!mApplyOnF2) return false;
       ApplyClicked();
       return true;
     case Qt::Key_Return:

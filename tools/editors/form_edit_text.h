@@ -70,6 +70,8 @@ protected:
 
   int32_t mX, mY;
   bool mCentred;
+  // F2 applies, as "Apply (F2)" says; a window whose button says otherwise turns it off.
+  bool mApplyOnF2 = true;
 
 private:
   bool HandleKey(QObject* watched, QKeyEvent* key);

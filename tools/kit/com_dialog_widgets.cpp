@@ -11,7 +11,7 @@ TQLNButton* dialog_button(QWidget* parent, const char* caption, int32_t x, int32
   button->SetButtonText(caption);
   button->SetButtonType(type);
   button->setGeometry(x, y, width, height);
-  button->setFocusPolicy(Qt::StrongFocus);
+  button->SetTabStop(true);
   return button;
 }
 

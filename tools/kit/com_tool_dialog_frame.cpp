@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_color_button.h"
@@ -34,10 +35,17 @@ bool window_dialog_key(QWidget* window, QObject* watched, QEvent* event, const s
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // A focused button presses; a spin takes the number typed; elsewhere nothing.
+    if (dialog_button_return(widget, static_cast<QKeyEvent*>(event))) return true;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) spin->interpretText();
     return true;
   }
   return false;
+}
+
+void tool_dialog_keyboard_on_show(QDialog* dialog, QWidget* first) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) button->setAutoDefault(false);
+  window_keyboard_on_show(dialog, first);
 }
 
 bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event) {

@@ -32,9 +32,15 @@ double dialog_spin_clamped(const TSpinEditGauge* spin);
 // A 150 x 28 colour button at (x, y) with its caption.
 TQLNColorButton* dialog_color_button(QWidget* parent, const char* caption, int32_t x, int32_t y);
 
+// What a tool dialog does when it shows, for the keyboard: its Tab order, its focus marks and
+// the focus on its first field (window_keyboard_on_show), and no button drawn as the
+// platform's default one (it would look focused; Return is the key preview's).
+void tool_dialog_keyboard_on_show(QDialog* dialog, QWidget* first);
+
 // The key preview of a modal tool dialog, given every key press of the application:
-// Escape in any of its controls rejects the dialog; Enter presses nothing (a number typed
-// into a spin still takes effect). True when the key was taken.
+// Escape in any of its controls rejects the dialog; Enter presses a focused button (OK,
+// Apply, Cancel or an own button) and nothing else (a number typed into a spin still takes
+// effect, an edit keeps it to itself). True when the key was taken.
 bool tool_dialog_key(QDialog* dialog, QObject* watched, QEvent* event);
 // The same for any window: Escape runs on_escape (a modeless window closes).
 bool window_dialog_key(QWidget* window, QObject* watched, QEvent* event, const std::function<void()>& on_escape);

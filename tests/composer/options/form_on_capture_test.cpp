@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "controls/widgets/qln_start_entries.h"
 #include "tests/composer/window/com_compose_window_env.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_focus.h"
 
 namespace {
 
@@ -341,3 +344,21 @@ TEST_F(ComposeWindow, OnCaptureSettingsAndItsStartTileOpenTheWindow) {
 }
 
 }  // namespace
+
+// The window starts on the mode chosen, never on its heading, and Tab goes round the
+// controls that can act: the other mode's controls are passed over while switched off.
+TEST_F(OnCaptureWindow, TheKeyboardStartsOnTheChosenModeAndTabSkipsWhatIsOff) {
+  for (const uint8_t mode : {uint8_t(AFTER_CAPTURE_COMPOSE), uint8_t(AFTER_CAPTURE_OUTPUT)}) {
+    SCOPED_TRACE(int(mode));
+    c().aft_captr = mode;
+    auto form = Open();
+    const qln_test::rTabRound round = qln_test::tab_round(*form);
+    ASSERT_FALSE(round.names.empty());
+    EXPECT_EQ(round.names.front(), mode == AFTER_CAPTURE_OUTPUT ? "saveAsImage" : "addToComp");
+    EXPECT_EQ(std::count(round.names.begin(), round.names.end(), "QPushButton Close"), 1) << qln_test::joined(round.names);
+    // The ways of the first mode stay reachable beside the mode that has the focus.
+    if (mode == AFTER_CAPTURE_COMPOSE)
+      EXPECT_EQ(round.names.at(1), "QRadioButton As the only image of a New Image Composition")
+          << qln_test::joined(round.names);
+  }
+}

@@ -25,6 +25,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/text/zef_encoding_cjk.h"
 #include "framework/text/zef_stored_text.h"
 #include "tests/composer/window/com_compose_window_fixture.h"

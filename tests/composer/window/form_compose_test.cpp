@@ -293,7 +293,8 @@ TEST_F(ComposeWindow, ACloseDuringADocumentJobWaitsForItsEnd) {
 }
 
 // The program's buttons are pressed by the mouse only when they take the focus: one made
-// without it on a panel is dead to the user.
+// without TabStop on a panel is dead to the user (a grey one takes the focus again once it
+// can act).
 TEST_F(ComposeWindow, EveryProgramButtonOnThePanelsTakesTheFocusTheMouseNeeds) {
   TFormCompose& w = Open();
   int32_t buttons = 0;
@@ -302,7 +303,7 @@ TEST_F(ComposeWindow, EveryProgramButtonOnThePanelsTakesTheFocusTheMouseNeeds) {
     auto* button = dynamic_cast<TQLNButton*>(child);
     if (!button) continue;
     ++buttons;
-    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+    EXPECT_TRUE(button->TabStop()) << button->objectName().toStdString();
   }
   EXPECT_GE(buttons, 10);
 }

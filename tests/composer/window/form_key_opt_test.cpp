@@ -19,6 +19,8 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
+#include "tests/controls/qln_test_focus.h"
+#include "tests/controls/qln_test_windows.h"
 
 namespace {
 
@@ -334,3 +336,42 @@ TEST_F(KeyOptionsOverComposer, IsTransientForTheComposer) {
 }
 
 }  // namespace
+
+// With no key active the dialog starts on the key list; Tab passes over the grey
+// "Deactivate" (and "Activate" while there is no modifier); Return on a focused button
+// presses it, and keypad Enter alike.
+TEST_F(KeyOptions, TheKeyboardStartsOnTheKeyListAndPassesOverGreyButtons) {
+  const struct {
+    const char* what;
+    bool modifier;
+    std::vector<std::string> round;
+  } cases[] = {
+      {"no modifier: both grey", false,
+       {"QComboBox", "check Alt", "check Control", "check Shift", "check Super", "button Close"}},
+      {"a modifier: Activate usable", true,
+       {"QComboBox", "check Alt", "check Control", "check Shift", "check Super", "button Activate", "button Close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(120, false, c.modifier, false, false, false);
+    TFormKeyOpt& d = Open();
+    std::vector<std::string> round;
+    qln_test::answer<TFormKeyOpt>([&](TFormKeyOpt& shown) {
+      round = qln_test::tab_round(shown).names;
+      shown.done(2);
+    });
+    d.exec();
+    EXPECT_EQ(round, c.round) << qln_test::joined(round);
+  }
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    Store(120, false, true, false, false, false);
+    TFormKeyOpt& d = Open();
+    qln_test::answer<TFormKeyOpt>([&](TFormKeyOpt& shown) {
+      qln_test::make_active(shown);
+      shown.ckeyClose->setFocus();
+      qln_test::key_stroke(shown.ckeyClose, key);
+    });
+    EXPECT_EQ(d.exec(), QDialog::Rejected) << "Close pressed";
+    EXPECT_FALSE(d.isVisible());
+  }
+}

@@ -154,7 +154,8 @@ TEST(FocusMarks, EveryControlOfTheColourDialogShowsTheFocus) {
 }
 
 // A panel of the own controls: buttons of each face and a grey one, check boxes (one
-// disabled, radio ones), colour buttons (one disabled), a tool bar, labels and a heading.
+// disabled, radio ones), colour buttons (one disabled), a tool bar, labels and a heading;
+// the controls that cannot act take no focus.
 TEST(FocusMarks, EveryOwnControlOfAPanelShowsTheFocus) {
   QWidget panel;
   panel.resize(560, 330);
@@ -166,7 +167,7 @@ TEST(FocusMarks, EveryOwnControlOfAPanelShowsTheFocus) {
     button->SetButtonType(TButtonType(i % 5));
     button->SetButtonText("Button");
     if (i == 5) button->SetColorIndex(CLR_GRAY);
-    button->setFocusPolicy(Qt::StrongFocus);  // as the forms switch it on
+    button->SetTabStop(true);  // as the forms switch it on
   }
   for (int32_t i = 0; i < 4; ++i) {
     auto* box = new TQLNCheckBox(&panel);
@@ -185,7 +186,8 @@ TEST(FocusMarks, EveryOwnControlOfAPanelShowsTheFocus) {
   label->setGeometry(320, 145, 230, 60);
   panel.show();
   const std::vector<std::string> names = check_focus_marks(panel);
-  EXPECT_EQ(names.size(), 13u) << "six buttons, four check boxes, two colour buttons and the tool bar";
+  // The grey button, the disabled check box and the disabled colour button are passed over.
+  EXPECT_EQ(names.size(), 10u) << "five buttons, three check boxes, one colour button and the tool bar";
 }
 
 // Each window that takes the shared heading colours: its title against every pixel of its

@@ -200,8 +200,9 @@ TEST(OnX11, TheColourDialogByKeyboardAndMouse) {
   EXPECT_EQ(dialog.GetColor(), 0x80FF8000u);
 }
 
-// A panel of own controls: Tab reaches each one that takes the focus (never the heading or
-// the labels) and its mark shows on the screen; Return clicks a button, Space toggles a box.
+// A panel of own controls: Tab reaches each one that takes the focus (never the heading, the
+// labels, the grey button or the disabled box and colour button) and its mark shows on the
+// screen; Return clicks a button, Space toggles a box.
 TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   cX11Input input;
@@ -222,9 +223,9 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
     button->SetButtonType(TButtonType(i % 5));
     button->SetButtonText(i == 5 ? "Grey" : faces[i]);
     if (i == 5) button->SetColorIndex(CLR_GRAY);
-    button->setFocusPolicy(Qt::StrongFocus);  // as the forms switch it on
+    button->SetTabStop(true);  // as the forms switch it on
     button->OnClick = [&clicks](TQLNButton*) { ++clicks; };
-    order.push_back(button);
+    if (i != 5) order.push_back(button);
   }
   std::vector<TQLNCheckBox*> boxes;
   const char* const captions[] = {"Check box", "Disabled box", "Radio one", "Radio two"};
@@ -236,7 +237,7 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
     box->SetIsRadio(i >= 2);
     box->SetChecked(i == 2);
     boxes.push_back(box);
-    order.push_back(box);
+    if (i != 1) order.push_back(box);
   }
   auto* label = new TQLNLabel(&panel);
   label->setGeometry(320, 145, 230, 50);
@@ -246,7 +247,7 @@ TEST(OnX11, APanelOfOwnControlsByKeyboardAndMouse) {
     color->setGeometry(10 + i * 160, 200, 150, 40);
     color->SetButtonText(i == 0 ? "Colour" : "Disabled");
     color->SetEnabled(i == 0);
-    order.push_back(color);
+    if (i == 0) order.push_back(color);
   }
   auto* bar = new TQLNToolbar(&panel, 3, 5);
   bar->setGeometry(10, 250, 300, 40);

@@ -251,7 +251,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
     int32_t default_result;
     bool font_chain;
     int32_t width, height;
-    int32_t focus;  // eDlgButtonId, -1 none: the heading takes no focus
+    int32_t focus;  // eDlgButtonId, -1 none: the text takes it (the heading takes none)
   };
   const std::vector<rCase> cases = {
       {"no buttons", 0, 0, false, 0, 0, -1},
@@ -269,7 +269,7 @@ TEST(MessageBox, ButtonsFocusSizesAndPlacement) {
       EXPECT_EQ(box.width(), w);
       EXPECT_EQ(box.height(), h);
       QWidget* expected = c.focus < 0 ? nullptr : box.Button(uint8_t(c.focus));
-      EXPECT_EQ(box.FocusControl(), expected);
+      EXPECT_EQ(box.FocusControl(), c.focus < 0 ? box.findChild<QWidget*>("TextView") : expected);
       EXPECT_FALSE(box.Heading()->hasFocus());
       EXPECT_EQ(box.Heading()->focusPolicy(), Qt::NoFocus);
       // The focused button is the default one, which Return presses when the focus is on no

@@ -222,6 +222,19 @@ constexpr int32_t cnLeftX = 15, cnLeftY = 85, cnRightX = 165, cnRightY = 85;
 
 }  // namespace
 
+TEST(Canvas, ToTheBottomOfLayersNotYetComposed) {
+  cCanvas canvas{200, 100};
+  std::unique_ptr<cDirectScene> scene = direct_scene(cnGreen);
+  canvas.AddLayer(0, 0, 1000, 300, scene.get(), false, false);
+  canvas.Recompose();
+  // A log grows: its layer is laid out anew and the view follows it before any paint.
+  canvas.ClearLayers(true);
+  canvas.AddLayer(10, 10, 1000, 690, scene.get(), false, false);
+  canvas.ScrollToBottom();
+  EXPECT_EQ(canvas.GetScrollY(), 600);
+  canvas.ClearLayers(false);
+}
+
 TEST(Canvas, AHeldArrowScrollsOnPressAndOnEveryTick) {
   struct rCase {
     const char* name;

@@ -30,6 +30,7 @@
 #include "framework/core/zef_base_error.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/zef_base_startup.h"
+#include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 
 using namespace qln_test;
@@ -73,6 +74,13 @@ struct rFocusWindow {
   }
 };
 
+// An own button that is a Tab stop, as a window's buttons are.
+TQLNButton* stop_button(QWidget* parent) {
+  auto* b = new TQLNButton(parent);
+  b->SetTabStop(true);
+  return b;
+}
+
 }  // namespace
 
 // Shut-down runs in a fresh child process (the suite keeps its framework): there, each
@@ -108,9 +116,9 @@ TEST(ControlStartup, AfterStartUpEveryControlIsMade) {
 }
 
 // Each control that can hold the focus looks different with it: a button's glow, a check
-// box's blue box, a colour button's halo, or the focus frame where the scene shows none (a
-// grey button, a disabled check box or colour button, the tool bar, a canvas). Headings and
-// labels take no focus at all.
+// box's blue box, a colour button's halo, or the focus frame where the scene shows none (the
+// tool bar, a canvas). Headings and labels take no focus at all, nor do controls that cannot
+// act: a grey button, a disabled check box or colour button.
 TEST(FocusMarks, EachOwnControlShowsItsFocus) {
   struct rCase {
     const char* name;
@@ -118,21 +126,15 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
     bool focusable;
   };
   const std::vector<rCase> cases = {
-      {"button",
-       [](QWidget* p) {
-         auto* b = new TQLNButton(p);
-         b->setFocusPolicy(Qt::StrongFocus);
-         return b;
-       },
+      {"button", [](QWidget* p) { return stop_button(p); },
        true},
       {"grey button",
        [](QWidget* p) {
-         auto* b = new TQLNButton(p);
-         b->setFocusPolicy(Qt::StrongFocus);
+         TQLNButton* b = stop_button(p);
          b->SetColorIndex(CLR_GRAY);
          return b;
        },
-       true},
+       false},
       {"check box", [](QWidget* p) { return new TQLNCheckBox(p); }, true},
       {"disabled check box",
        [](QWidget* p) {
@@ -140,7 +142,7 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
          b->SetEnabled(false);
          return b;
        },
-       true},
+       false},
       {"colour button", [](QWidget* p) { return new TQLNColorButton(p); }, true},
       {"disabled colour button",
        [](QWidget* p) {
@@ -148,7 +150,7 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
          b->SetEnabled(false);
          return b;
        },
-       true},
+       false},
       {"tool bar", [](QWidget* p) { return new TQLNToolbar(p); }, true},
       {"canvas", [](QWidget* p) { return new TQLNCompositeCustomControl(p); }, true},
       {"heading", [](QWidget* p) { return new TQLNHeading(p); }, false},
@@ -198,10 +200,15 @@ TEST(FocusMarks, EachOwnControlShowsItsFocus) {
   EXPECT_TRUE(other->hasFocus());
 }
 
-// The frame is the highlight colour two pixels wide just inside the rectangle, and the
-// picture inside it stays.
+// The frame is the platform's highlight colour two pixels wide just inside the rectangle,
+// also in a window that made its highlight a pale selection colour, and the picture inside it
+// stays.
 TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
-  QWidget widget;
+  QWidget window;
+  QPalette pale = window.palette();
+  pale.setColor(QPalette::Highlight, QColor(0xD3, 0xD3, 0xD3));
+  window.setPalette(pale);
+  QWidget widget(&window);
   widget.resize(40, 30);
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -209,9 +216,65 @@ TEST(FocusMarks, TheFocusFrameEdgesTheControl) {
     QPainter painter(&image);
     paint_focus_frame(painter, &widget, QRect(0, 0, 40, 30));
   }
-  const QRgb highlight = widget.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  ASSERT_NE(highlight, QColor(0xD3, 0xD3, 0xD3).rgb());
   for (const QPoint at : {QPoint(0, 0), QPoint(1, 15), QPoint(39, 29), QPoint(20, 28), QPoint(38, 1)})
     EXPECT_EQ(image.pixel(at), highlight) << at.x() << "," << at.y();
   for (const QPoint at : {QPoint(2, 2), QPoint(20, 15), QPoint(37, 27)})
     EXPECT_EQ(image.pixel(at), QColor(Qt::white).rgb()) << at.x() << "," << at.y();
+}
+
+// A control that stops being able to act gives the focus it holds to the next stop of its
+// window and is passed over by Tab; once it can act again it is a stop again. A click on it
+// meanwhile leaves the focus where it is.
+TEST(FocusMarks, AControlThatCannotActGivesUpTheFocusAndTheTabStop) {
+  struct rCase {
+    const char* name;
+    std::function<TQLNCustomControl*(QWidget* parent)> make;
+    std::function<void(TQLNCustomControl*, bool usable)> set;
+  };
+  const std::vector<rCase> cases = {
+      {"button", [](QWidget* p) { return stop_button(p); },
+       [](TQLNCustomControl* c, bool on) { static_cast<TQLNButton*>(c)->SetColorIndex(on ? CLR_BLUE : CLR_GRAY); }},
+      {"check box", [](QWidget* p) { return new TQLNCheckBox(p); },
+       [](TQLNCustomControl* c, bool on) { static_cast<TQLNCheckBox*>(c)->SetEnabled(on); }},
+      {"colour button", [](QWidget* p) { return new TQLNColorButton(p); },
+       [](TQLNCustomControl* c, bool on) { static_cast<TQLNColorButton*>(c)->SetEnabled(on); }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rFocusWindow f;
+    auto* before = new QWidget(&f.window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    before->setGeometry(10, 10, 20, 20);
+    TQLNCustomControl* control = c.make(&f.window);
+    control->setGeometry(40, 10, 160, 40);
+    auto* after = new QWidget(&f.window);
+    after->setFocusPolicy(Qt::StrongFocus);
+    after->setGeometry(220, 10, 20, 20);
+    for (QWidget* w : {before, static_cast<QWidget*>(control), after}) w->show();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return control->hasFocus(); }, 500));
+    c.set(control, false);
+    pump(10);
+    EXPECT_TRUE(after->hasFocus()) << "the focus moves on";
+    EXPECT_EQ(control->focusPolicy(), Qt::NoFocus);
+    key_stroke(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    pump(10);
+    EXPECT_TRUE(before->hasFocus()) << "Shift+Tab passes over it";
+    const QPointF middle(control->width() / 2.0, control->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, control->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, control->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &release);
+    pump(10);
+    EXPECT_TRUE(before->hasFocus()) << "a click does not focus it";
+    c.set(control, true);
+    EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus);
+    key_stroke(before, Qt::Key_Tab);
+    pump(10);
+    EXPECT_TRUE(control->hasFocus()) << "a stop again";
+  }
 }

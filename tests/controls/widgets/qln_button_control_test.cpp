@@ -25,7 +25,7 @@ struct rButtonFixture {
   rButtonFixture() : button(new TQLNButton(&window)) {
     window.resize(300, 100);
     button->SetAlwaysActive(true);
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->SetTabStop(true);
     button->SetAnimate(false);
     button->OnClick = [this](TQLNButton* sender) {
       EXPECT_EQ(sender, button);
@@ -145,7 +145,7 @@ TEST(ButtonControl, ADisabledButtonIsDrawnFaded) {
 
 TEST(ButtonControl, WithoutTabStopTheMouseNeverClicks) {
   rButtonFixture f;
-  f.button->setFocusPolicy(Qt::NoFocus);
+  f.button->SetTabStop(false);
   f.Move(80, 20);
   EXPECT_TRUE(f.Scene().hover) << "hover still shows";
   f.Press(80, 20);

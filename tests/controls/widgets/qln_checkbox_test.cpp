@@ -169,7 +169,7 @@ TEST(CheckBox, MouseAndSpace) {
   }
 }
 
-TEST(CheckBox, DisabledIsGreyWithoutGlowButTakesTheFocusAndShowsThePress) {
+TEST(CheckBox, DisabledIsGreyWithoutGlowTakesNoFocusButShowsThePress) {
   rCheckFixture f;
   f.box->SetChecked(true);
   f.box->SetEnabled(false);
@@ -184,8 +184,8 @@ TEST(CheckBox, DisabledIsGreyWithoutGlowButTakesTheFocusAndShowsThePress) {
   EXPECT_EQ(f.Picture(), still) << "no glow while disabled";
   f.Mouse(QEvent::MouseButtonPress, 30, 8);
   EXPECT_TRUE(f.Scene().pressed);
-  EXPECT_TRUE(f.box->hasFocus());
-  EXPECT_TRUE(f.Scene().focused);
+  EXPECT_FALSE(f.box->hasFocus()) << "no Tab stop and no click focus while it cannot act";
+  EXPECT_FALSE(f.Scene().focused);
   f.Mouse(QEvent::MouseButtonRelease, 30, 8);
   EXPECT_TRUE(f.box->Checked());
 

@@ -1,10 +1,16 @@
 // Menu images, the painter of owner-drawn menu items and icons, and key names.
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,6 +23,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/raster/zef_colors.h"
+#include "tests/controls/qln_test_dialogs.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_image.h"
@@ -380,3 +387,106 @@ TEST(MenuPopupTrack, RaisedWhileShown) {
 }
 
 }  // namespace
+
+// ---- the programs' menus: the platform's items with the painter's pictures ----
+
+TEST(MenuCaption, OneAmpersandMarksTheMnemonicTwoShowOne) {
+  const struct {
+    const char* caption;
+    const char* shown;
+  } cases[] = {
+      {"&File", "File"},
+      {"Capture &Now", "Capture Now"},
+      {"Help, Samples && Support Centre", "Help, Samples & Support Centre"},
+      {"A &&& B", "A & B"},
+      {"end&", "end"},
+      {"&&", "&"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menu_caption_shown(c.caption), c.shown) << c.caption;
+}
+
+// The owner-drawn items measure the caption as it shows: "&&" as one "&", as wide as an
+// item written with one "&" that the painter is given directly.
+TEST(MenuStyle, MeasuresADoubledAmpersandAsOne) {
+  cCustomDraw painter(nullptr);
+  std::unique_ptr<QStyle> style(menu_style_create(&painter));
+  QMenu menu;
+  menu.setStyle(style.get());
+  QAction* item = menu.addAction(QStringLiteral("Samples && Support"));
+  menu.ensurePolished();
+  menu.adjustSize();
+  int32_t with = 0, h = 0, without = 0;
+  painter.MeasureMenuItem({"Samples & Support"}, with, h);
+  painter.MeasureMenuItem({"Samples  Support"}, without, h);
+  ASSERT_NE(with, without);
+  EXPECT_EQ(style->sizeFromContents(QStyle::CT_MenuItem, nullptr, QSize(), &menu).width(), -1)
+      << "no option: the base style's answer";
+  QStyleOptionMenuItem option;
+  option.initFrom(&menu);
+  option.text = item->text();
+  option.menuItemType = QStyleOptionMenuItem::Normal;
+  EXPECT_EQ(style->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(10, 10), &menu).width(), with);
+}
+
+TEST(MenuPictures, APictureIsTheIconAndTheCheckMarkThePlatformsCheck) {
+  rImagesFixture f;
+  cCustomDraw painter(&f.images);
+  QMenu menu;
+  QAction* open = menu.addAction(QStringLiteral("Open"));
+  QAction* grid = menu.addAction(QStringLiteral("Grid"));
+  QAction* lock = menu.addAction(QStringLiteral("Lock"));
+  menu_action_picture(open, &painter, 5);
+  menu_action_picture(grid, &painter, cnMenuImageCheck);
+  lock->setCheckable(true);
+  menu_action_picture(lock, &painter, 5);
+  EXPECT_EQ(menu_action_image(open), 5);
+  EXPECT_FALSE(open->icon().isNull());
+  EXPECT_EQ(open->icon().pixmap(16, 16).toImage().pixel(8, 8) & 0xFFFFFF, 0x0000FFu) << "the painter's picture";
+  EXPECT_TRUE(grid->isCheckable()) << "picture 0 makes the item checkable";
+  EXPECT_TRUE(grid->icon().isNull()) << "and the platform draws its check";
+  // A checkable item keeps its picture and shows a check over it while checked.
+  const QImage off = lock->icon().pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off).toImage();
+  const QImage on = lock->icon().pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
+  EXPECT_EQ(off.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_NE(on, off);
+  EXPECT_EQ(on.pixel(2, 2), off.pixel(2, 2)) << "the mark covers the lower right only";
+  menu_action_picture(open, &painter, -1);
+  EXPECT_TRUE(open->icon().isNull());
+}
+
+TEST(MenuBarKeys, AltAloneHighlightsTheBarAndF10OpensItsFirstMenu) {
+  QMainWindow window;
+  auto* edit = new QLineEdit(&window);
+  window.setCentralWidget(edit);
+  QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("&Open"));
+  QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("&About"));
+  menu_bar_keys(window.menuBar());
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  qln_test::pump_until([&] { return edit->hasFocus(); }, 1000);
+
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QApplication::sendEvent(edit, &alt);
+  QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::sendEvent(edit, &alt_up);
+  qln_test::pump(10);
+  EXPECT_EQ(QApplication::focusWidget(), window.menuBar());
+  EXPECT_EQ(window.menuBar()->activeAction(), file->menuAction()) << "the first menu highlighted";
+  qln_test::key_stroke(window.menuBar(), Qt::Key_Escape);
+  qln_test::pump(10);
+
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  qln_test::pump(10);
+  qln_test::key_stroke(edit, Qt::Key_F10);
+  qln_test::pump_until([&] { return file->isVisible(); }, 1000);
+  EXPECT_TRUE(file->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), file);
+  file->close();
+}

@@ -2,9 +2,11 @@
 // clicks on grouped entries, presses released elsewhere, hints and the menu triangle.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <QCursor>
@@ -12,6 +14,7 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "support/zef_test_svg.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/controls/qln_test_scenes.h"
 
 namespace {
@@ -226,3 +229,75 @@ TEST(ToolbarControl, EndUpdateDrawsOnceForEverythingChanged) {
 }
 
 }  // namespace
+
+// The bar from the keyboard: one Tab stop that starts on its down entry, moves over the
+// placed enabled entries with the arrows, Home and End, clicks the current one with Space
+// and Return (a tool's mode set once), calls its menu with Shift+F10 or the Menu key, shows
+// its hint, and lets Tab go on.
+TEST(ToolbarControl, TheKeyboardMovesClicksAndLeaves) {
+  QWidget window;
+  window.resize(400, 100);
+  auto* before = new QWidget(&window);
+  before->setFocusPolicy(Qt::StrongFocus);
+  before->setGeometry(0, 0, 10, 10);
+  auto* bar = new TQLNToolbar(&window);
+  bar->setGeometry(20, 0, 250, 40);
+  auto* after = new QWidget(&window);
+  after->setFocusPolicy(Qt::StrongFocus);
+  after->setGeometry(300, 0, 10, 10);
+  std::vector<int32_t> clicks, menus;
+  std::vector<rToolbarEntry*> e;
+  for (int32_t i = 1; i <= 5; ++i)
+    e.push_back(bar->AddEntry("Tool " + std::to_string(i), i, solid_icon(20, 20), true,
+                              [&clicks, i](rToolbarEntry*) { clicks.push_back(i); }, 1, false));
+  bar->SetEntryDown(e[2], true);
+  bar->SetEntryEnabled(e[3], false);
+  e[0]->on_menu = [&menus](rToolbarEntry*) { menus.push_back(1); };
+  window.show();
+  qln_test::make_active(window);
+  before->setFocus();
+  bar->ToolbarScene().GetBitmap();  // the layout places the entries
+  qln_test::key_stroke(before, Qt::Key_Tab);
+  ASSERT_TRUE(bar->hasFocus());
+  cToolbarState& s = bar->ToolbarScene().state;
+  EXPECT_EQ(s.keyed, e[2]) << "the down entry first";
+  EXPECT_NE(bar->ToolbarScene().GetBitmap(), nullptr);
+
+  const struct {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int32_t keyed;  // 1-based entry after the key
+  } moves[] = {
+      {"Right passes over the disabled 4", Qt::Key_Right, Qt::NoModifier, 5},
+      {"Right at the end stays", Qt::Key_Right, Qt::NoModifier, 5},
+      {"Home", Qt::Key_Home, Qt::NoModifier, 1},
+      {"Left at the start stays", Qt::Key_Left, Qt::NoModifier, 1},
+      {"Down as Right", Qt::Key_Down, Qt::NoModifier, 2},
+      {"End", Qt::Key_End, Qt::NoModifier, 5},
+      {"Up as Left", Qt::Key_Up, Qt::NoModifier, 3},
+  };
+  for (const auto& m : moves) {
+    qln_test::key_stroke(bar, m.key, m.modifiers);
+    EXPECT_EQ(s.keyed, e[size_t(m.keyed - 1)]) << m.what;
+  }
+  EXPECT_TRUE(clicks.empty()) << "moving clicks nothing";
+  EXPECT_EQ(bar->toolTip().toStdString() + QToolTip::text().toStdString(), "Tool 3") << "the hint shows";
+
+  qln_test::key_stroke(bar, Qt::Key_Home);
+  qln_test::key_stroke(bar, Qt::Key_Space);
+  EXPECT_EQ(clicks, (std::vector<int32_t>{1}));
+  EXPECT_TRUE(e[0]->down) << "the tool's mode once";
+  EXPECT_FALSE(e[2]->down) << "the group's other entry released";
+  qln_test::key_stroke(bar, Qt::Key_Right);
+  qln_test::key_stroke(bar, Qt::Key_Return);
+  qln_test::key_stroke(bar, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(clicks, (std::vector<int32_t>{1, 2, 2}));
+  qln_test::key_stroke(bar, Qt::Key_Home);
+  qln_test::key_stroke(bar, Qt::Key_F10, Qt::ShiftModifier);
+  qln_test::key_stroke(bar, Qt::Key_Menu);
+  EXPECT_EQ(menus, (std::vector<int32_t>{1, 1}));
+  qln_test::key_stroke(bar, Qt::Key_Tab);
+  EXPECT_TRUE(after->hasFocus()) << "Tab leaves";
+  EXPECT_EQ(s.keyed, nullptr);
+}

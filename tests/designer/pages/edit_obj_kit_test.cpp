@@ -254,7 +254,7 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
     EXPECT_EQ(property_page_class(row.kind, row.role), row.page) << int(row.kind) << "/" << int(row.role);
 
   cRecordingPageHost host;
-  auto tool = tool_from("~[gradient <name=g>]~]~<#v=1>~{draw_rectangle <entry;name=r;x=1;y=1;dx=2;dy=2>}");
+  auto tool = tool_from("~[gradient <name=g>]~]~<#v=1>~{draw_polygon <entry;name=q;closed=yes;points=[0,0,5,5]>}");
   ASSERT_TRUE(tool);
   const cDrawEntries* list = tool->List();
   auto gradient = property_page_create(entry_named(list, "g"), list, host);
@@ -266,7 +266,7 @@ TEST(PageTable, TheBuiltPagesServeTheirKindsAndNothingElse) {
   auto variable = property_page_create(entry_named(list, "v"), list, host);
   ASSERT_TRUE(variable);
   EXPECT_NE(dynamic_cast<TEditObjVar*>(variable.get()), nullptr);
-  EXPECT_EQ(property_page_create(entry_named(list, "r"), list, host), nullptr);
+  EXPECT_EQ(property_page_create(entry_named(list, "q"), list, host), nullptr);
   // The group page of the branches is not built yet.
   EXPECT_EQ(property_branch_page_class(), PAGE_NONE);
   EXPECT_EQ(property_page_create(nullptr, list, host), nullptr);

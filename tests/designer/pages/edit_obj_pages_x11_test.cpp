@@ -1,32 +1,60 @@
-// The variable and gradient pages on a real display under openbox, each docked in a pane
-// 286 pixels wide as the designer docks it, used with the keyboard as a user does: Tab from
-// field to field, typing (the button turns orange), Escape (nothing is lost), Enter (applied,
-// green), Space on a switch, Enter on "Define Gradient" and Escape in the editor. The
-// screenshots (designer_page_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
+// The property pages on a real display under openbox, each docked in a pane 286 pixels wide
+// as the designer docks it, used with the keyboard as a user does: Tab from field to field,
+// typing (the button turns orange), Escape (nothing is lost), Enter (applied, green), Space
+// on a switch, the arrows on options, Enter on "Define Gradient" and Escape in the editor;
+// the "Value Animation" dialog in path mode; and the path page, its "SVG Path" dialog and
+// the matrix page with the mouse too: rows clicked and walked with the arrows, the toolbar's
+// buttons and menus, a right click for "Insert Before This", and the dialog filled, refused
+// and accepted. The screenshots (designer_page_*.png, designer_anim_def_*.png and
+// designer_svg_path_*.png in ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "designer/pages/edit_obj_circle.h"
+#include "designer/pages/edit_obj_endp.h"
 #include "designer/pages/edit_obj_gradient.h"
+#include "designer/pages/edit_obj_matrix.h"
+#include "designer/pages/edit_obj_origin.h"
+#include "designer/pages/edit_obj_path.h"
+#include "designer/pages/edit_obj_rect.h"
 #include "designer/pages/edit_obj_var.h"
+#include "designer/pages/form_anim_def.h"
+#include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
+#include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_place.h"
+#include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins_variable.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/designer/pages/com_entry_list_probe.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
@@ -37,48 +65,6 @@
 namespace {
 
 using namespace qln_test;
-
-// A window with the edit pane: the page docked in a scroll area 286 pixels wide, coloured
-// as the designer colours its pages.
-class cPaneWindow {
-public:
-  explicit cPaneWindow(std::unique_ptr<TEditObjBase> page) {
-    window.setWindowTitle("Property Page");
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    pane = new QScrollArea(&window);
-    pane->setFrameShape(QFrame::NoFrame);
-    pane->setWidgetResizable(true);
-    pane->setFixedWidth(286);
-    widget_set_background(page.get(), gUIColorPanel);
-    page->setMinimumHeight(page->height());
-    pane->setWidget(page.release());
-    column->addWidget(pane);
-    window.resize(286, pane->widget()->minimumHeight() + 10);
-    window.move(200, 150);
-  }
-  ~cPaneWindow() {
-    std::unique_ptr<TEditObjBase> page(static_cast<TEditObjBase*>(pane->takeWidget()));
-    property_page_close(page);
-  }
-  template <class T>
-  T& Page() const {
-    return *static_cast<T*>(pane->widget());
-  }
-
-  QWidget window;
-  QScrollArea* pane = nullptr;
-};
-
-// Tab until the widget has the focus; false when it does not within tries.
-bool tab_to(cX11Input& input, const QWidget* widget, int32_t tries = 6) {
-  for (int32_t i = 0; i < tries; ++i) {
-    if (QApplication::focusWidget() == widget) return true;
-    input.Key("Tab");
-    pump_until([&] { return QApplication::focusWidget() == widget; }, 300);
-  }
-  return QApplication::focusWidget() == widget;
-}
 
 TEST_F(OnX11, TheVariablePageByTheKeyboard) {
   auto tool = page_test::tool_from("~<#w=2>~<#v=\"w+1\">");
@@ -183,6 +169,404 @@ TEST_F(OnX11, TheGradientPageByTheKeyboard) {
   EXPECT_EQ(host.Calls(), "changed sky");
   pump(200);
   save_window_shot(pane.window, "designer_page_gradient_box.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+// A page's first field, where Dock clicks into it.
+QWidget* first_field(TEditObjBase& page) { return page.ValueFields().front()->Edit(); }
+
+TEST_F(OnX11, TheCirclePageWithItsPartialPanel) {
+  auto tool = page_test::tool_from("~<#w=40>~{draw_circle <entry;name=c;x=125;y=100;r=40>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjCircle>(holder, *tool, "c", first_field);
+  rObjCircle& circle = *page.Element();
+  // Tab runs the fields and switches as they stand; the radius typed and entered.
+  ASSERT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valCR")->Edit(),
+                          page.ValueField("valR")->Edit()}));
+  Type("50");
+  EXPECT_EQ(page.ValueField("valR")->Color(), CLR_ORANGE);
+  Press("Return");
+  EXPECT_EQ(circle.R(), 50);
+  EXPECT_EQ(host.Calls(), "changed c");
+  // Space on the ellipse switch: rh takes the radius, selected and focused for typing.
+  ASSERT_TRUE(TabThrough({page.IsEll()}));
+  Press("space");
+  ASSERT_TRUE(page.IsEll()->isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), page.ValueField("valRH")->Edit());
+  EXPECT_EQ(page.ValueField("valRH")->Text(), "50");
+  Type("30");
+  Press("Return");
+  EXPECT_EQ(circle.RY(), 30);
+  EXPECT_EQ(host.Calls(), "changed c; changed c");
+  // Space on the partial switch opens the group with 0 and 90; the arrow picks "Pie".
+  ASSERT_TRUE(TabThrough({page.UsePartial()}));
+  Press("space");
+  ASSERT_FALSE(page.PartPanel()->isHidden());
+  EXPECT_EQ(page.ValueField("valStart")->Text(), "0");
+  EXPECT_EQ(page.ValueField("valSweep")->Text(), "90");
+  ASSERT_TRUE(TabThrough({page.PartOption(0)}));
+  Press("Right");
+  EXPECT_TRUE(page.PartOption(1)->isChecked());
+  EXPECT_EQ(circle.partial_kind, 1);
+  ASSERT_TRUE(TabThrough({page.ValueField("valStart")->Edit(), page.ValueField("valSweep")->Edit()}));
+  Type("270");
+  Press("Return");
+  EXPECT_EQ(circle.Sweep(), 270);
+  EXPECT_EQ(host.Calls(), "changed c; changed c; changed c");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_circle_partial.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheRectanglePageWithIndividualCorners) {
+  auto tool = page_test::tool_from("~{draw_rectangle <entry;name=r;x=10;y=20;dx=80;dy=40;cr=5>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjRect>(holder, *tool, "r", first_field);
+  ASSERT_TRUE(TabThrough({page.ValueField("valY1")->Edit(), page.ValueField("valX2")->Edit(),
+                          page.ValueField("valY2")->Edit(), page.ValueField("valAn")->Edit(),
+                          page.ValueField("valCR")->Edit(), page.IndCR()}));
+  Press("space");
+  ASSERT_FALSE(page.IndPanel()->isHidden());
+  EXPECT_FALSE(page.ValueField("valCR")->Edit()->isEnabled());
+  EXPECT_EQ(host.Calls(), "changed r");
+  // Tab runs the eight corners; the last one typed and entered.
+  for (uint8_t corner = 0; corner < 8; ++corner) ASSERT_TRUE(TabThrough({page.Corner(corner).Edit()})) << int(corner);
+  Type("6");
+  Press("Return");
+  EXPECT_EQ(page.Element()->Corner(CORNER_YBR), 6);
+  EXPECT_EQ(host.Calls(), "changed r");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_rect_corners.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheOriginPageMadeCustom) {
+  auto tool = page_test::tool_from("~{origin <name=o;kind=DEFAULT>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjOrigin>(holder, *tool, "o", [](TEditObjOrigin& page) -> QWidget* { return page.Option(ORIGIN_DEFAULT); });
+  // The arrows move through the kinds; "Custom" shows its point.
+  Press("Down");
+  Press("Down");
+  ASSERT_TRUE(page.Option(ORIGIN_CUSTOM)->isChecked());
+  EXPECT_FALSE(page.PanelCustom()->isHidden());
+  EXPECT_EQ(page.Element()->kind, ORIGIN_CUSTOM);
+  EXPECT_EQ(host.Calls(), "changed o; changed o");
+  ASSERT_TRUE(TabThrough({page.ValueField("valX1")->Edit()}));
+  Type("15");
+  Press("Return");
+  ASSERT_TRUE(TabThrough({page.ValueField("valY1")->Edit()}));
+  Type("25");
+  Press("Return");
+  EXPECT_EQ(page.Element()->box.Get(PLACE_X), 15);
+  EXPECT_EQ(page.Element()->box.Get(PLACE_Y), 25);
+  EXPECT_EQ(host.Calls(), "changed o; changed o");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_origin_custom.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheEndPointPageByTheKeyboard) {
+  auto tool = page_test::tool_from("~<#px=0>~<#py=0>~<#t:text=\"a\">~{endpoint <name=ep;x=10;y=20;angle=30;dist=50>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjEndP>(holder, *tool, "ep", first_field);
+  ASSERT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valAngle")->Edit()}));
+  Type("90");
+  Press("Return");
+  EXPECT_FALSE(page.Element()->Computed());
+  EXPECT_EQ(host.Calls(), "changed ep");
+  ASSERT_TRUE(TabThrough({page.ValueField("valDist")->Edit(), page.ValRX().Combo()}));
+  // A text variable is no result: the field ends empty and gray.
+  Type("t");
+  EXPECT_EQ(page.ValRX().Color(), CLR_ORANGE);
+  Press("Return");
+  EXPECT_EQ(page.ValRX().Text(), "");
+  EXPECT_EQ(page.ValRX().Color(), CLR_GRAY);
+  EXPECT_EQ(host.Calls(), "");
+  Type("px");
+  Press("Return");
+  EXPECT_EQ(page.ValRX().Color(), CLR_GREEN);
+  ASSERT_TRUE(TabThrough({page.ValRY().Combo()}));
+  Type("py");
+  Press("Return");
+  EXPECT_EQ(page.ValRY().Color(), CLR_GREEN);
+  EXPECT_EQ(host.Calls(), "changed ep; changed ep");
+  ASSERT_TRUE(page.Element()->Compute());
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_endpoint.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheAnimationDialogInPathMode) {
+  cAnimation animation;
+  animation.used = 1;
+  animation.kind = ANIM_PATH;
+  animation.path = "wave ";
+  QWidget owner;
+  owner.setWindowTitle("Owner");
+  owner.resize(300, 200);
+  owner.move(100, 100);
+  owner.show();
+  TFormAnimDef dialog(&owner, 400, 120, &animation, {"Path_1", "WAVE"});
+  // Shown, the dialog's first control has the focus: the use switch, on.
+  ASSERT_TRUE(show_for_input(input, dialog, *dialog.UseAnim()));
+  ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == dialog.UseAnim(); }));
+  ASSERT_TRUE(dialog.UseAnim()->isChecked());
+  EXPECT_EQ(dialog.ValPath()->currentIndex(), 1);
+  EXPECT_FALSE(dialog.ValMin()->isEnabled());
+  // Tab runs the path rows and the common options (entering each group of options at its
+  // first, as Qt does); Enter in the speed commits it only.
+  ASSERT_TRUE(TabThrough({dialog.OptLinear(), dialog.ValPath(), dialog.OptX(), dialog.ValSpeed()}));
+  input.Type("2.5");
+  input.Sync();
+  pump(150);
+  Press("Return");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_DOUBLE_EQ(dialog.Working().koef, 2.5);
+  ASSERT_TRUE(TabThrough({dialog.OptLoop(), dialog.OptForth(), dialog.BtnApply()}));
+  pump(200);
+  save_window_shot(dialog, "designer_anim_def_path.png");
+  // The frame keeps 10 and 35 pixels inside the screen's right and bottom edges.
+  const QRect frame = dialog.frameGeometry();
+  const QRect screen = dialog.screen()->geometry();
+  EXPECT_LE(frame.right() + 1, screen.right() + 1 - 10);
+  EXPECT_LE(frame.bottom() + 1, screen.bottom() + 1 - 35);
+  // Escape: nothing of it reaches the animation.
+  Press("Escape");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(animation.koef, 1.0);
+}
+
+
+
+// ---- the pages over a list of entries ----
+
+// The pointer over the middle of the row's "Type" cell, clicked with the button.
+void click_row(cX11Input& input, TPageEntryList& list, int32_t row, int32_t button = 1) {
+  QTreeView* view = list.View();
+  const QPoint middle = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row - 1, 1)).center());
+  ASSERT_TRUE(point_at(input, *view->viewport(), middle));
+  input.Click(zef_journey::rJourneyPoint{middle.x(), middle.y()}, button);
+  input.Sync();
+  pump(200);
+}
+
+void click_on(cX11Input& input, QWidget* widget) {
+  ASSERT_TRUE(point_at(input, *widget));
+  input.Click();
+  input.Sync();
+  pump(200);
+}
+
+// The window with a pop-up menu of it, saved under the name.
+void save_shot_with(const QWidget& window, const QWidget& popup, const std::string& name) {
+  const QRect both = window.frameGeometry().united(popup.frameGeometry()).adjusted(-10, -10, 10, 10);
+  grab_screen().copy(both).save(screenshot_path(name));
+}
+
+QWidget* path_name(TEditObjPath& page) { return page.PathName().Edit(); }
+QWidget* matrix_name(TEditObjMatrix& page) { return page.MtxName().Edit(); }
+
+TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
+  auto tool = page_test::tool_from(
+      "~<#w=2>~[matrix <entry;name=turn>]~{rotate <angle=90>}~]"
+      "~[draw_path <entry;name=outline>]~{moveto <x=10;y=20>}~{lineto <x=\"w*40\";y=20>}"
+      "~{arcto <rx=30;ry=20;large=no;sweep=yes;x=80;y=80>}~{quadto <cx=40;cy=120;x=10;y=80>}~{close}~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjPath>(holder, *tool, "outline", 460, path_name);
+  cPaneWindow* pane = holder.pane.get();
+  TPageEntryList& list = page.EntryList();
+  ASSERT_EQ(list.EntryCount(), 5);
+  EXPECT_EQ(page.CurrentEntry(), page.Element()->FirstEntry());
+  save_window_shot(pane->window, "designer_page_path_start.png");
+
+  // A click on the arc's row: its radii, end point and flags.
+  click_row(input, list, 3);
+  EXPECT_EQ(list.FocusedRow(), 3);
+  EXPECT_FALSE(page.FlagLarge()->isHidden());
+  save_window_shot(pane->window, "designer_page_path_arc.png");
+  // The arrow down to the curve; Up moves it above the arc, still selected.
+  Press("Down");
+  EXPECT_EQ(list.FocusedRow(), 4);
+  EXPECT_EQ(page.CurrentEntry()->type, PATH_QUADTO);
+  click_on(input, list.ToolUp());
+  EXPECT_EQ(list.FocusedRow(), 3);
+  EXPECT_EQ(page.CurrentEntry()->type, PATH_QUADTO);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // Its control point typed and entered.
+  click_on(input, page.ValueField("valX1")->Edit());
+  page.ValueField("valX1")->Edit()->selectAll();
+  TypeText("55");
+  EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_ORANGE);
+  save_window_shot(pane->window, "designer_page_path_pending.png");
+  Press("Return");
+  EXPECT_EQ(page.ValueField("valX1")->Color(), CLR_GREEN);
+  EXPECT_EQ(page.CurrentEntry()->cx->Value(), 55);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // "Add" opens its menu under the toolbar; the arrows and Enter pick "Line To".
+  click_on(input, list.ToolAdd());
+  ASSERT_TRUE(pump_until([&] { return list.AddMenu()->isVisible(); }, 2000));
+  Press("Down");
+  Press("Down");
+  save_shot_with(pane->window, *list.AddMenu(), "designer_page_path_add_menu.png");
+  Press("Return");
+  EXPECT_EQ(list.EntryCount(), 6);
+  EXPECT_EQ(page.Element()->Entries().EntryAt(6)->type, PATH_LINETO);
+  EXPECT_EQ(QApplication::focusWidget(), page.ValueField("valX1")->Edit());
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline");
+
+  // A right click on row 2: "Insert Before This", its "Close Segment".
+  click_row(input, list, 2, 3);
+  ASSERT_TRUE(pump_until([&] { return list.InsMenu()->isVisible(); }, 2000));
+  EXPECT_EQ(list.FocusedRow(), 2);
+  Press("Down");
+  Press("Right");
+  QMenu* before = list.InsMenu()->actions()[0]->menu();
+  ASSERT_TRUE(pump_until([&] { return before->isVisible(); }, 2000));
+  save_shot_with(pane->window, *before, "designer_page_path_insert_menu.png");
+  Press("Escape");
+  Press("Escape");
+  EXPECT_FALSE(list.InsMenu()->isVisible());
+  EXPECT_EQ(list.EntryCount(), 6);
+
+  // The transformation picked from its list, then baked in after the arcs are converted.
+  page.PathTrans().Pick(0);
+  EXPECT_TRUE(page.ApplyT()->isEnabled());
+  host.message_result = DLG_RESULT_YES;
+  click_on(input, page.MoreTools());
+  auto* more = qobject_cast<QMenu*>(page.ToolA2B()->parent());
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(pump_until([&] { return more->isVisible(); }, 2000));
+  save_shot_with(pane->window, *more, "designer_page_path_more_menu.png");
+  Press("Down");
+  Press("Return");
+  EXPECT_FALSE(page.ToolA2B()->isEnabled());
+  page.ApplyTransformations();
+  EXPECT_EQ(page.PathTrans().Text(), "");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
+                          "changed outline");
+  pump(200);
+  save_window_shot(pane->window, "designer_page_path_converted.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheSvgPathDialogByTheKeyboard) {
+  auto tool = page_test::tool_from("~[draw_path <entry;name=p>]~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjPath>(holder, *tool, "p", 460, path_name);
+  cPaneWindow* pane = holder.pane.get();
+  EXPECT_TRUE(page.EntryList().EmptyPanel()->isVisible());
+  save_window_shot(pane->window, "designer_page_path_empty.png");
+
+  bool answered = false;
+  answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
+    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow() && form.Memo()->hasFocus(); }, 3000));
+    // Two lines, a fault on the second; five numbers in the matrix.
+    TypeText("M 10 20 30 40");
+    Press("Return");
+    TypeText("L 50 6x0");
+    Press("Tab");
+    EXPECT_EQ(QApplication::focusWidget(), form.Matrix());
+    TypeText("1,0,0,1,5");
+    save_window_shot(form, "designer_svg_path_typed.png");
+    ASSERT_TRUE(tab_to(input, form.ApplyButton(), 3));
+    Press("Return");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
+    // Six numbers: the path is refused, the caret before the "x".
+    click_on(input, form.Matrix());
+    TypeText(",5");
+    click_on(input, form.ApplyButton());
+    EXPECT_EQ(page_test::calls_without_redraws(host), "message Can't Add");
+    EXPECT_EQ(form.Memo()->textCursor().blockNumber(), 1);
+    EXPECT_EQ(form.Memo()->textCursor().positionInBlock(), 6);
+    pump(200);
+    save_window_shot(form, "designer_svg_path_refused.png");
+    // The "x" deleted; Add by the mouse.
+    Press("Delete");
+    click_on(input, form.ApplyButton());
+    answered = true;
+  });
+  page.AddSvgPath(true);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(page_test::list_rows(page.EntryList()),
+            "1 Move To x{5}, y{5} | 2 Line To x{25}, y{25} | 3 Line To x{45}, y{45} | 4");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed p");
+  pump(200);
+  save_window_shot(pane->window, "designer_page_path_imported.png");
+
+  // Escape cancels and inserts nothing.
+  answer<TFormSvgPathText>([&](TFormSvgPathText& form) {
+    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }, 3000));
+    TypeText("M 1 1");
+    Press("Escape");
+  });
+  page.AddSvgPath(true);
+  EXPECT_EQ(page.EntryList().EntryCount(), 3);
+  EXPECT_EQ(page_test::calls_without_redraws(host), "");
+}
+
+TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
+  auto tool = page_test::tool_from(
+      "~<#w=2>~[matrix <entry;name=turn>]~{translate <x=10;y=\"w*5\">}~{scale <x=2;y=2>}~]"
+      "~[matrix <entry;name=other>]~]");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = DockList<TEditObjMatrix>(holder, *tool, "turn", 300, matrix_name);
+  cPaneWindow* pane = holder.pane.get();
+  TPageEntryList& list = page.EntryList();
+  ASSERT_EQ(list.EntryCount(), 2);
+  save_window_shot(pane->window, "designer_page_matrix_start.png");
+
+  // "Add", "Rotate" by the arrows; the angle typed and entered.
+  click_on(input, list.ToolAdd());
+  ASSERT_TRUE(pump_until([&] { return list.AddMenu()->isVisible(); }, 2000));
+  Press("Down");
+  Press("Down");
+  Press("Return");
+  ASSERT_EQ(list.EntryCount(), 3);
+  EXPECT_EQ(page.CurrentOp()->kind, MATRIX_ROTATE);
+  EXPECT_EQ(QApplication::focusWidget(), page.ValX1().Edit());
+  EXPECT_EQ(page.ValX1().Color(), CLR_RED);
+  TypeText("45");
+  Press("Return");
+  EXPECT_EQ(page.ValX1().Color(), CLR_GREEN);
+  EXPECT_EQ(page_test::list_rows(list), "1 Translate x{10}, y{w * 5} | 2 Scale x{2}, y{2} | 3 Rotate angle{45} | 4");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn; changed turn");
+  save_window_shot(pane->window, "designer_page_matrix_rotate.png");
+
+  // A click on the translation; Down moves nothing but the selection; Up at the top nothing.
+  click_row(input, list, 1);
+  EXPECT_EQ(page.CurrentOp()->kind, MATRIX_TRANSLATE);
+  click_on(input, list.ToolUp());
+  EXPECT_FALSE(list.ToolUp()->isEnabled());
+  click_on(input, list.ToolDown());
+  EXPECT_EQ(page_test::list_rows(list), "1 Scale x{2}, y{2} | 2 Translate x{10}, y{w * 5} | 3 Rotate angle{45} | 4");
+  EXPECT_EQ(list.FocusedRow(), 2);
+  // Copy, then Paste on the other matrix's page.
+  click_on(input, page.DoCopy());
+  EXPECT_TRUE(page.DoPaste()->isEnabled());
+  save_window_shot(pane->window, "designer_page_matrix_moved.png");
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed turn");
+
+  cPageWindowHolder holder2;
+  auto& page2 = DockList<TEditObjMatrix>(holder2, *tool, "other", 300, matrix_name);
+  cPaneWindow* pane2 = holder2.pane.get();
+  pane2->window.move(520, 150);
+  EXPECT_TRUE(page2.EntryList().EmptyPanel()->isVisible());
+  save_window_shot(pane2->window, "designer_page_matrix_empty.png");
+  click_on(input, page2.DoPaste());
+  EXPECT_EQ(page_test::list_rows(page2.EntryList()), page_test::list_rows(list));
+  EXPECT_EQ(page_test::calls_without_redraws(host), "changed other");
+  pump(200);
+  save_window_shot(pane2->window, "designer_page_matrix_pasted.png");
   EXPECT_EQ(tool->depth, 0);
 }
 

@@ -2,6 +2,7 @@
 // transformed by its matrix), its drawing, and the designer's editing support.
 #include "elements/kinds/com_skins_path.h"
 
+#include <agg_path_storage.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_vertex_source.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
@@ -330,6 +332,47 @@ TEST(PathEditing, RebindTransformFollowsAMatrixOfTheWantedName) {
   EXPECT_EQ(path->Transform()->entry, document.list.FirstEntry());
   entry_rebind_transform(&copy, document.list.EntryAt(2), same);
   EXPECT_EQ(path->Transform()->entry, same);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathEditing, CommandsFromAnOutline) {
+  TestRoot root;
+  cDrawEntries list(nullptr, '5', ROLE_NONE);
+  // Every kind of segment, mapped by the matrix, numbers of at most 4 decimals; an end of
+  // polygon that does not close gives nothing.
+  cPath outline;
+  outline.MoveTo(0, 0);
+  outline.LineTo(10, 0);
+  outline.Vertices().end_poly(0);
+  outline.Curve3To(15, 5, 10, 10);
+  outline.Curve4To(5, 12, 1, 12, 1.123456, 10);
+  outline.ClosePolygon();
+  rAffineMatrix move = affine_identity();
+  matrix_translate(move, 1, 2);
+  rObjPath path;
+  ASSERT_TRUE(path_entries_append_vertices(path.Entries(), outline, &move, &root, &list));
+  EXPECT_EQ(commands(path), "M 1,2 L 11,2 Q 16,7 11,12 C 6,14 2,14 2.1235,12 Z");
+  // An arc is stored as cubic curves: none comes back as an arc.
+  cPath arc;
+  arc.MoveTo(0, 0);
+  arc.ArcTo(10, 10, 0, false, true, 20, 0);
+  rObjPath curves;
+  ASSERT_TRUE(path_entries_append_vertices(curves.Entries(), arc, nullptr, &root, &list));
+  EXPECT_EQ(commands(curves).find('A'), std::string::npos);
+  // A curve cut short, or a point that maps to no number, fails.
+  cPath cut;
+  cut.MoveTo(0, 0);
+  cut.Vertices().curve3(5, 5, 10, 0);
+  cut.Vertices().modify_command(cut.Vertices().total_vertices() - 1, PATH_CMD_LINE_TO);
+  rObjPath failed;
+  EXPECT_FALSE(path_entries_append_vertices(failed.Entries(), cut, nullptr, &root, &list));
+  rAffineMatrix huge = affine_identity();
+  matrix_scale(huge, 1e308, 1e308);
+  matrix_scale(huge, 1e308, 1e308);
+  EXPECT_FALSE(path_entries_append_vertices(failed.Entries(), outline, &huge, &root, &list));
 }
 
 }  // namespace

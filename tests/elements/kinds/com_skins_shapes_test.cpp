@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "elements/model/com_skins.h"
 #include "elements/model/com_skins_words.h"
+#include "framework/render/geometry/zef_path.h"
+#include "framework/render/geometry/zef_path_group.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
@@ -239,6 +242,101 @@ TEST(ShapeDrawing, PreviewsAddTheirDeltasUnturned) {
   rectangle.DrawPreview(&drawn2.rs, &root, nullptr, {}, 6, 1, 2, -10, -5);
   expected2.rs.RoundedRectangleXYWH(nullptr, 11, 22, 70, 35, 6);
   EXPECT_EQ(drawn2.Pixels(), expected2.Pixels());
+}
+
+// What a drawing recorded: each path's commands (path_command_runs, each ended by "|") and
+// the bounds of them all.
+struct rRecorded {
+  std::string commands;
+  rRectD bounds{};
+};
+rRecorded record_drawing(const std::function<void(cRendererSurface&)>& draw) {
+  rTestCanvas canvas;
+  cPathGroup group;
+  canvas.rs.BeginRecording(&group, true, true);
+  draw(canvas.rs);
+  canvas.rs.EndRecording();
+  rRecorded recorded;
+  recorded.bounds = group.Bounds();
+  for (int32_t i = 1; i <= group.Count(); ++i) {
+    std::unique_ptr<cPath> path = group.GetPath(i);
+    recorded.commands += zef_test::path_command_runs(*path);
+    recorded.commands += '|';
+  }
+  return recorded;
+}
+
+TEST(ShapeDrawing, WithCirclesAsPathsOnlyAWholeCircleIsATwoArcPath) {
+  struct Row {
+    const char* name;
+    std::string entry;
+    bool as_paths;
+    const char* commands;
+  } rows[] = {
+      {"a whole circle", "~{draw_circle <entry;x=50;y=40;r=20>}", true, "mcz|"},
+      {"a whole circle without the flag", "~{draw_circle <entry;x=50;y=40;r=20>}", false, "mlz|"},
+      {"an ellipse", "~{draw_circle <entry;x=50;y=40;r=20;ellipse=yes;rh=10>}", true, "mlz|"},
+      {"a partial circle", "~{draw_circle <entry;x=50;y=40;r=20;partial=PIE;start=0;sweep=90>}", true, "mlz|"},
+  };
+  for (const Row& row : rows) {
+    TestRoot root;
+    cDrawEntries list(nullptr, 1, ROLE_NONE);
+    ASSERT_TRUE(read_tree(root, list, body(row.entry)).answer) << row.name;
+    rObjCircle* circle = circle_of_entry(list.FirstEntry());
+    ASSERT_NE(circle, nullptr) << row.name;
+    root.circles_as_paths = row.as_paths ? 1 : 0;
+    const rRecorded recorded = record_drawing([&](cRendererSurface& rs) { circle->Draw(&rs, &root); });
+    EXPECT_EQ(recorded.commands, row.commands) << row.name;
+    if (row.as_paths && !circle->ellipse && !circle->partial) {
+      // The two half circles from (30, 40) over (70, 40) and back.
+      EXPECT_NEAR(recorded.bounds.x1, 30, 1e-9) << row.name;
+      EXPECT_NEAR(recorded.bounds.y1, 20, 1e-9) << row.name;
+      EXPECT_NEAR(recorded.bounds.x2, 70, 1e-9) << row.name;
+      EXPECT_NEAR(recorded.bounds.y2, 60, 1e-9) << row.name;
+    }
+    // The same pixels either way, within the flattening of the curves.
+    rTestCanvas as_path, plain;
+    circle->Draw(&as_path.rs, &root);
+    root.circles_as_paths = 0;
+    circle->Draw(&plain.rs, &root);
+    EXPECT_TRUE(as_path.Same(plain, 48)) << row.name;
+  }
+}
+
+TEST(ShapeDrawing, TheCirclePathIsKeptUntilItsCentreOrRadiusChanges) {
+  rObjCircle circle;
+  cPath& first = circle.CirclePath(50, 40, 20);
+  const unsigned vertices = first.Vertices().total_vertices();
+  EXPECT_EQ(&circle.CirclePath(50, 40, 20), &first);
+  EXPECT_EQ(first.Vertices().total_vertices(), vertices);
+  const struct {
+    double x, y, r, x1, y1;
+  } moves[] = {{60, 40, 20, 40, 20}, {60, 45, 20, 40, 25}, {60, 45, 10, 50, 35}};
+  for (const auto& move : moves) {
+    const rRectD& box = circle.CirclePath(move.x, move.y, move.r).Bounds();
+    EXPECT_NEAR(box.x1, move.x1, 1e-9) << move.x << " " << move.y << " " << move.r;
+    EXPECT_NEAR(box.y1, move.y1, 1e-9) << move.x << " " << move.y << " " << move.r;
+  }
+}
+
+TEST(ShapeDrawing, TheCirclesAsPathsGuardGivesTheFlagBackWhenTheDrawingRaises) {
+  TestRoot root;
+  EXPECT_THROW(
+      {
+        cCirclesAsPaths guard(&root);
+        EXPECT_EQ(root.circles_as_paths, 1);
+        throw std::runtime_error("drawing failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(root.circles_as_paths, 0);
+  // Nested, each gives back what it found.
+  {
+    cCirclesAsPaths outer(&root);
+    { cCirclesAsPaths inner(&root); }
+    EXPECT_EQ(root.circles_as_paths, 1);
+  }
+  EXPECT_EQ(root.circles_as_paths, 0);
+  cCirclesAsPaths none(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/core/zef_base_error.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "support/zef_test.h"
 #include "support/zef_test_file.h"
@@ -360,6 +361,29 @@ TEST_F(DirTest, AnEmptyPatternListsTheMountPoints) {
   }
   EXPECT_EQ(found.count("/"), 1u);
   EXPECT_TRUE(dir_scan_first_fn(nullptr));
+}
+
+TEST_F(DirTest, TheMountPointThatHoldsAPath) {
+  const std::vector<std::string> points = mount_points();
+  ASSERT_FALSE(points.empty());
+  EXPECT_NE(std::find(points.begin(), points.end(), "/"), points.end());
+  EXPECT_NE(std::find(points.begin(), points.end(), "/proc/"), points.end());
+  // The longest mount point that holds the nearest existing folder, through links.
+  fs::create_directories(root + "a");
+  fs::create_symlink("/proc/self", root + "to-proc");
+  const std::string here = mount_point_of(root);
+  ASSERT_FALSE(here.empty());
+  EXPECT_TRUE(fs::canonical(root).string().starts_with(path_remove_backslash(here)));
+  struct Row {
+    std::string path;
+    std::string point;
+  };
+  for (const Row& row : {Row{root + "a/not/yet", here}, Row{"/proc/self/fd", "/proc/"}, Row{root + "to-proc", "/proc/"},
+                         Row{"/", "/"}, Row{"relative/x", ""}, Row{"", ""}})
+    EXPECT_EQ(mount_point_of(row.path), row.point) << row.path;
+  EXPECT_EQ(dir_nearest_existing(root + "a/not/yet"), root + "a/");
+  EXPECT_EQ(dir_nearest_existing(root + "a"), root + "a/");
+  EXPECT_EQ(dir_nearest_existing("x/y"), "");
 }
 
 // ---- the temporary folder ----

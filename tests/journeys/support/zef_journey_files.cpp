@@ -163,7 +163,8 @@ bool write_png(const std::string& path, const rJourneyImage& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> row(size_t(image.width) * 4);
-  bool written = false;
+  // Set between setjmp and a longjmp that libpng may take: volatile keeps it in memory.
+  volatile bool written = false;
   if (info && !setjmp(png_jmpbuf(png))) {
     png_init_io(png, file);
     png_set_IHDR(png, info, uint32_t(image.width), uint32_t(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
@@ -182,10 +183,10 @@ bool write_png(const std::string& path, const rJourneyImage& image) {
     written = true;
   }
   png_destroy_write_struct(&png, &info);
-  written = std::fclose(file) == 0 && written;
-  if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) std::remove(temporary.c_str());
-  return written;
+  bool done = std::fclose(file) == 0 && written;
+  if (done) done = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!done) std::remove(temporary.c_str());
+  return done;
 }
 
 }  // namespace zef_journey

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -27,6 +29,8 @@
 #include "framework/system/zef_platform_file.h"
 #include "online/help/com_help_view.h"
 #include "online/send/com_send_test.h"
+#include "tests/controls/qln_test_focus.h"
+#include "tests/controls/qln_test_scroll.h"
 #include "tests/online/help/help_test_site.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_https.h"
@@ -83,12 +87,19 @@ protected:
     Page("/docs/pack.zip", std::string(4000, 'z'));
     Page("/prev/shot-p.png", noisy_png());
   }
-  std::unique_ptr<TFormHelp> Window(bool open_on_new = false) {
+  // With boxes, "Show this window at program startup" and "Auto Check" show too.
+  std::unique_ptr<TFormHelp> Window(bool open_on_new = false, bool boxes = false,
+                                    std::string support = "Ask ~<href=\"https://example.org/support\">us~>.") {
+    rHelpSettings settings{.dont_ask = &dont_ask, .list_id = &list_id};
+    if (boxes) {
+      settings.show_at_start = &show_at_start;
+      settings.auto_check = &auto_check;
+    }
     auto window = std::make_unique<TFormHelp>(
         nullptr, rHelpWindowOptions{.open_on_new = open_on_new,
                                     .open = &open,
-                                    .settings = {.dont_ask = &dont_ask, .list_id = &list_id},
-                                    .support_text = "Ask ~<href=\"https://example.org/support\">us~>.",
+                                    .settings = settings,
+                                    .support_text = std::move(support),
                                     .status_file = Data() + "Quellon-Pictavon.help-stats",
                                     .list_file = Data() + "Quellon-Pictavon.help",
                                     .installed_list = site.dir / "prog/Quellon-Pictavon.help",
@@ -144,6 +155,7 @@ protected:
   zef_test::TrustedHttps server;
   rOpenParams open;
   bool dont_ask = true;
+  bool show_at_start = false, auto_check = false;
   int32_t list_id = 0;
 
 private:
@@ -346,4 +358,39 @@ TEST_F(HelpWindow, OpenHandsBackWebLinksAndItemsOnDisk) {
   EXPECT_EQ(open.target, "https://example.org/page");
   // The views reached the status file when the window hid.
   EXPECT_NE(Read(Data() + "Quellon-Pictavon.help-stats").find("~{stat <id=2;views=1;drev=0>}"), std::string::npos);
+}
+
+// The list (or the text pane of "Welcome" and "Support") has the focus once the window shows;
+// Tab goes on over the tool bar, "Auto Check", "Show this window at program startup",
+// "Open" and "Close" to the tabs and back.
+TEST_F(HelpWindow, TheListOrPaneStartsAndTabRunsTopDown) {
+  auto window = Window(false, true);
+  const qln_test::rTabRound round = qln_test::tab_round(*window);
+  ASSERT_GE(round.names.size(), 6u);
+  EXPECT_TRUE(round.names.front() == "vtList" || round.names.front() == "preview") << round.names.front();
+  const std::vector<std::string> tail = {"toolAutoCheck", "showStart", "helpOpen", "helpCancel", "tabsTop"};
+  std::vector<std::string> last;
+  for (const std::string& name : round.names)
+    if (std::find(tail.begin(), tail.end(), name) != tail.end()) last.push_back(name);
+  std::vector<std::string> shown;
+  for (const std::string& name : tail)
+    if (name != "helpOpen" || window->findChild<QWidget*>("helpOpen")->isVisible()) shown.push_back(name);
+  EXPECT_EQ(last, shown) << qln_test::joined(round.names);
+  EXPECT_EQ(round.names.back(), "tabsTop") << "the tabs before the list or pane";
+}
+
+// The "Support" pane's text is read from the keyboard: Down, Page Down, Space, End (the
+// last line whole) and Home.
+TEST_F(HelpWindow, TheSupportPaneScrollsByKeys) {
+  std::string support;
+  for (int32_t i = 1; i <= 40; ++i) support += "Support line " + std::to_string(i) + " gjpqy~(p)";
+  auto window = Window(false, false, support);
+  const std::vector<std::string> tabs = TabNames(*window);
+  const auto support_tab = std::find(tabs.begin(), tabs.end(), help_tab_support());
+  ASSERT_NE(support_tab, tabs.end());
+  window->Tabs()->setCurrentIndex(int(support_tab - tabs.begin()));
+  zef_test::run_events(20);
+  ASSERT_TRUE(window->PreviewPane()->isVisible());
+  EXPECT_EQ(window->focusWidget(), window->PreviewPane());
+  qln_test::expect_scroll_keys(*window->PreviewPane(), false);
 }

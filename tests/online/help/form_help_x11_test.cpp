@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "capture/settings/com_embedded_files.h"
@@ -83,6 +84,27 @@ void click_tab(qln_test::cX11Input& input, QTabBar* tabs, int index) {
   zef_test::run_events(150);
 }
 
+// The window over the local site with every setting, as the program opens it.
+struct rScreenHelp {
+  rOpenParams open;
+  bool show_at_start = true, auto_check = false, dont_ask = false;
+  int32_t list_id = 0;
+
+  std::unique_ptr<TFormHelp> Make(const help_test::LocalSite& site) {
+    return std::make_unique<TFormHelp>(
+        nullptr, rHelpWindowOptions{.open = &open,
+                                    .settings = {.show_at_start = &show_at_start,
+                                                 .dont_ask = &dont_ask,
+                                                 .auto_check = &auto_check,
+                                                 .list_id = &list_id},
+                                    .support_text = "~<b>Support~>~(p) ~<href=\"https://example.org/support.htm\">A: "
+                                                    "Request Help~>~) ~<ct=green>Requests of a new Help topic.~>~(p) ",
+                                    .status_file = site.StatusFile(),
+                                    .list_file = site.ListFile(),
+                                    .site = "https://example.org"});
+  }
+};
+
 }  // namespace
 
 TEST(OnX11, HelpWindowWelcomeListAndSupport) {
@@ -91,19 +113,9 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
   gAppTitle = "Quellon-Pictavon";
   const help_test::LocalSite site(screen_site());
   ASSERT_TRUE(site.Written());
-  rOpenParams open;
-  bool show_at_start = true, auto_check = false, dont_ask = false;
-  int32_t list_id = 0;
-  TFormHelp window(nullptr, {.open = &open,
-                             .settings = {.show_at_start = &show_at_start,
-                                          .dont_ask = &dont_ask,
-                                          .auto_check = &auto_check,
-                                          .list_id = &list_id},
-                             .support_text = "~<b>Support~>~(p) ~<href=\"https://example.org/support.htm\">A: Request "
-                                             "Help~>~) ~<ct=green>Requests of a new Help topic.~>~(p) ",
-                             .status_file = site.StatusFile(),
-                             .list_file = site.ListFile(),
-                             .site = "https://example.org"});
+  rScreenHelp help;
+  const std::unique_ptr<TFormHelp> made = help.Make(site);
+  TFormHelp& window = *made;
   ASSERT_TRUE(help_shown_on_screen(window));
   EXPECT_EQ(window.Tabs()->tabText(0).toStdString(), "Welcome");
   EXPECT_TRUE(window.PreviewPane()->isVisible());
@@ -140,4 +152,28 @@ TEST(OnX11, HelpWindowWelcomeListAndSupport) {
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
   EXPECT_EQ(window.result(), QDialog::Rejected);
   EXPECT_EQ(gHelpLastTab, window.Tabs()->count() - 1);
+}
+
+// The help centre toured as a user meets it, for a person to look at (online_tour_help_*.png
+// and _sheet.png): at first show, after Tab and Tab Tab, with the pointer over its first
+// button, after Return and, opened again, after Escape.
+TEST(OnX11, TheHelpWindowTouredByKeyboardAndPointer) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  qln_test::cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "no XTest";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  const help_test::LocalSite site(screen_site());
+  ASSERT_TRUE(site.Written());
+  rScreenHelp help;
+  std::unique_ptr<TFormHelp> window;
+  qln_test::tour_modeless<TFormHelp>(
+      input, "online_tour_help",
+      [&] {
+        window = help.Make(site);
+        window->move(60, 40);
+        help_shown_on_screen(*window);
+        return window.get();
+      },
+      [](TFormHelp& shown) { return qln_test::leftmost_button(shown); });
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "online/send/com_send_log.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_qt.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/online/send/com_send_test.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
@@ -229,3 +232,14 @@ TEST_F(SendByFtp, TheAccountWindowTheSendWindowAndTheLog) {
 }
 
 }  // namespace
+
+// "FTP Settings" starts on its first field, never on the heading.
+TEST(FtpAccountWindow, TheKeyboardStartsOnTheFirstField) {
+  std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
+  TFormFTP window(nullptr, false, -1, -1, *settings);
+  window.Refresh();
+  window.show();
+  const qln_test::rTabRound round = qln_test::tab_round(window);
+  ASSERT_FALSE(round.stops.empty());
+  EXPECT_EQ(round.stops.front(), window.FirstField()) << qln_test::joined(round.names);
+}

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "online/send/com_send_mail.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_qt.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/online/send/com_send_test.h"
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_image.h"
@@ -292,3 +295,23 @@ TEST_F(SendByEmail, TheAccountWindowTheComposeWindowAndTheLog) {
 }
 
 }  // namespace
+
+// "Email Settings" and "SMTP Server Settings" start on their first field, never on the
+// heading, and Tab goes round over what can act (the memo passes Tab on).
+TEST(MailSettingsWindows, TheKeyboardStartsOnTheFirstField) {
+  std::unique_ptr<rCaptureCommons> settings = mail_settings();
+  {
+    TFormEmailShow window(nullptr, -1, -1, *settings);
+    window.show();
+    const qln_test::rTabRound round = qln_test::tab_round(window);
+    ASSERT_FALSE(round.names.empty());
+    EXPECT_EQ(round.names.front(), "mailFrom") << qln_test::joined(round.names);
+    EXPECT_EQ(std::count(round.stops.begin(), round.stops.end(), window.MessageMemo()), 1);
+  }
+  TFormSMTP window(nullptr, false, -1, -1, *settings);
+  window.Refresh();
+  window.show();
+  const qln_test::rTabRound round = qln_test::tab_round(window);
+  ASSERT_FALSE(round.stops.empty());
+  EXPECT_EQ(round.stops.front(), window.FirstField()) << qln_test::joined(round.names);
+}

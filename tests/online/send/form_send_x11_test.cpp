@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,17 @@ bool shown_on_screen(QWidget& window) {
 void move_over_check(qln_test::cX11Input& input, const QCheckBox* box) {
   const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
   input.MoveTo(at.x(), at.y());
+}
+
+// Settings with Ann's mail account in use.
+std::unique_ptr<rCaptureCommons> with_mail_account() {
+  auto settings = rCaptureCommons::Create();
+  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
+                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
+  settings->smtp_serv = "mail.example.org";
+  settings->smtp_user = "ann";
+  settings->smtp_from = "ann@example.org";
+  return settings;
 }
 
 bool is_white(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
@@ -208,6 +220,11 @@ TEST(OnX11, FtpWindowsTakeTheMouseAndKeys) {
   input.Key("Tab");
   zef_test::run_events(100);
   EXPECT_FALSE(plain->hasFocus());
+  // Return in a field presses nothing (on a focused button it would press it).
+  auto* server = window.findChild<QLineEdit*>(QStringLiteral("ftpServer"));
+  ASSERT_TRUE(server);
+  server->setFocus();
+  zef_test::run_events_until([&] { return server->hasFocus(); }, 2000);
   input.Key("Return");
   zef_test::run_events(100);
   EXPECT_TRUE(window.isVisible());
@@ -265,12 +282,12 @@ TEST(OnX11, TwitterWindowsTakeTheMouseAndKeys) {
   input.Key("End");
   input.Key("x");
   EXPECT_TRUE(zef_test::run_events_until([&] { return settings->tw_psswrd == "secretx"; }, 2000));
+  input.Key("Return");
+  zef_test::run_events(100);
+  EXPECT_TRUE(window.isVisible()) << "Return in a field presses nothing";
   input.Key("Tab");
   zef_test::run_events(100);
   EXPECT_FALSE(password->hasFocus());
-  input.Key("Return");
-  zef_test::run_events(100);
-  EXPECT_TRUE(window.isVisible());
   qln_test::save_window_shot(window, "online_twitter_account_x11.png");
   input.Key("Escape");
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
@@ -280,12 +297,7 @@ TEST(OnX11, MailWindowsTakeTheMouseAndKeys) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
   embedded_files_register();
   gAppTitle = "Quellon-Pictavon";
-  auto settings = rCaptureCommons::Create();
-  *settings->emlogin->Add() = rSmtpAccount{.server = "mail.example.org", .use_port = true, .port = 587,
-                                           .user = "ann", .password = "secret", .sender = "ann@example.org"};
-  settings->smtp_serv = "mail.example.org";
-  settings->smtp_user = "ann";
-  settings->smtp_from = "ann@example.org";
+  auto settings = with_mail_account();
   settings->mail_to = "bob@example.org";
   settings->mail_subj = "The screenshot";
   settings->mail_text = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"Hello Bob,", "", "here it is."});
@@ -362,4 +374,50 @@ TEST(OnX11, MailWindowsTakeTheMouseAndKeys) {
   EXPECT_TRUE(zef_test::run_events_until([&] { return !window.isVisible(); }, 2000));
   ASSERT_TRUE(settings->mail_text);
   EXPECT_EQ(*settings->mail_text, std::vector<std::string>{"changed"});
+}
+
+// "Email Settings", the mail account window and the FTP account window toured as a user
+// meets them, for a person to look at (online_tour_<window>_*.png and _sheet.png): at first
+// show, after Tab and Tab Tab, with the pointer over the first button, after Return and,
+// opened again, after Escape.
+TEST(OnX11, TheSettingsWindowsTouredByKeyboardAndPointer) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "no X display";
+  qln_test::cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "no XTest";
+  embedded_files_register();
+  gAppTitle = "Quellon-Pictavon";
+  auto settings = with_mail_account();
+  *settings->uplogin->Add() = rFtpAccount{"files.example.org/shots", 21, "ann", "secret", "https://files.example.org/shots"};
+  settings->up_server = "files.example.org/shots";
+  settings->up_usernm = "ann";
+  std::unique_ptr<QWidget> window;
+  const auto show = [&](QWidget* made) {
+    window.reset(made);
+    made->show();
+    force_foreground_window(made);
+    return made;
+  };
+  const struct {
+    const char* name;
+    std::function<QWidget*()> open;
+  } windows[] = {
+      {"online_tour_email_settings", [&] { return show(new TFormEmailShow(nullptr, 60, 40, *settings)); }},
+      {"online_tour_smtp",
+       [&] {
+         auto* w = new TFormSMTP(nullptr, false, 60, 40, *settings);
+         w->Refresh();
+         return show(w);
+       }},
+      {"online_tour_ftp",
+       [&] {
+         auto* w = new TFormFTP(nullptr, false, 60, 40, *settings);
+         w->Refresh();
+         return show(w);
+       }},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.name);
+    qln_test::tour_modeless<QWidget>(input, w.name, w.open,
+                                     [](QWidget& shown) { return qln_test::leftmost_button(shown); });
+  }
 }

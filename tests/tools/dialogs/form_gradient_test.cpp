@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include "framework/render/context/zef_gradient.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "support/zef_test.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/browser/com_thumb_browser.h"
 #include "tools/browser/com_thumb_control.h"
 #include "tools/gradients/com_gradient_files.h"
@@ -534,3 +536,27 @@ TEST(GradientForm, HeadingToolsMenusAndTheFirstLibrarySwitch) {
 }
 
 }  // namespace
+
+// The editor starts on the kind checked under "Type" (never "Discard" or "New"); Tab goes
+// round over what can act; Return on a focused button presses it (Apply ends the editor),
+// in a spin it presses nothing.
+TEST(GradientEditor, TheKeyboardStartsOnTheCheckedKind) {
+  auto caller = form_test_gradient();
+  TFormGradient form(nullptr, caller.get(), {}, std::mt19937(5));
+  form.show();
+  const qln_test::rTabRound round = qln_test::tab_round(form);
+  ASSERT_FALSE(round.stops.empty());
+  auto* first = dynamic_cast<TQLNCheckBox*>(round.stops.front());
+  ASSERT_NE(first, nullptr) << round.names.front();
+  EXPECT_TRUE(first->Checked()) << round.names.front();
+  EXPECT_NE(round.names.front(), "QPushButton Discard");
+  form.Spin(GRAD_CTL_D2)->Edit()->setFocus();
+  qln_test::key_stroke(form.Spin(GRAD_CTL_D2)->Edit(), Qt::Key_Return);
+  EXPECT_TRUE(form.isVisible()) << "a spin presses nothing";
+  QPushButton* apply = tool_dialog_test::button_of(form, "Apply");
+  ASSERT_NE(apply, nullptr);
+  apply->setFocus();
+  qln_test::key_stroke(apply, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), 1);
+}

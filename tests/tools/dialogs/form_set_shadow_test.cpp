@@ -27,6 +27,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_kept_layer.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/kit/com_color_popup.h"
@@ -377,3 +378,9 @@ TEST(ShadowPreview, TheKeptPictureDrawsAsARescaledOneAndIsMadeAgainOnlyOnChange)
 }
 
 }  // namespace
+
+// The keyboard in the shadow dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(ShadowDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return OpenImage(); });
+}

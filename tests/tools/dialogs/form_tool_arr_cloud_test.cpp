@@ -32,6 +32,7 @@
 #include "framework/render/context/zef_graphics_state.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/kit/com_color_popup.h"
 #include "tools/kit/com_numbering_pages.h"
@@ -187,20 +188,37 @@ TEST_F(ArrCloudDialog, EveryWayToCancelLeavesTheTargetWhileLastHoldsTheEdits) {
   }
 }
 
-TEST_F(ArrCloudDialog, EnterPressesNothingButATypedNumberTakesEffect) {
-  TFormToolArrCloud& d = Open();
-  QLineEdit* line = d.TextPadding()->Edit()->findChild<QLineEdit*>();
-  ASSERT_TRUE(line);
-  line->setText("42");
-  Key(d.TextPadding()->Edit(), Qt::Key_Return);
-  EXPECT_DOUBLE_EQ(d.Working().txt_padng, 42);
-  for (QWidget* target : {static_cast<QWidget*>(d.ApplyButton()), static_cast<QWidget*>(d.CancelButton()),
-                          static_cast<QWidget*>(d.ProfileBox())}) {
-    Key(target, Qt::Key_Return);
-    Key(target, Qt::Key_Enter);
+// Return and keypad Enter press the focused button; in a spin edit the typed number takes
+// effect, in the profile box nothing happens.
+TEST_F(ArrCloudDialog, ReturnPressesTheFocusedButtonOnlyAndATypedNumberTakesEffect) {
+  const struct {
+    const char* what;
+    int key;
+    std::function<QWidget*(TFormToolArrCloud&)> target;
+    bool open;
+    double stored;  // the object's padding afterwards
+  } cases[] = {
+      {"Return in the spin", Qt::Key_Return, [](TFormToolArrCloud& d) { return d.TextPadding()->Edit(); }, true, 10},
+      {"Enter in the box", Qt::Key_Enter, [](TFormToolArrCloud& d) { return d.ProfileBox(); }, true, 10},
+      {"Return in the box", Qt::Key_Return, [](TFormToolArrCloud& d) { return d.ProfileBox(); }, true, 10},
+      {"Return on Cancel", Qt::Key_Return, [](TFormToolArrCloud& d) { return d.CancelButton(); }, false, 10},
+      {"Return on Apply", Qt::Key_Return, [](TFormToolArrCloud& d) { return d.ApplyButton(); }, false, 42},
+      {"keypad Enter on Apply", Qt::Key_Enter, [](TFormToolArrCloud& d) { return d.ApplyButton(); }, false, 42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    object->txt_padng = 10;
+    TFormToolArrCloud& d = Open();
+    QLineEdit* line = d.TextPadding()->Edit()->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    line->setText("42");
+    Key(d.TextPadding()->Edit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(d.Working().txt_padng, 42);
+    Key(c.target(d), c.key);
+    EXPECT_EQ(d.isVisible(), c.open);
+    EXPECT_DOUBLE_EQ(object->txt_padng, c.stored);
+    d.close();
   }
-  EXPECT_TRUE(d.isVisible());
-  EXPECT_DOUBLE_EQ(object->txt_padng, 10.0);
 }
 
 TEST_F(ArrCloudDialog, PlacementAndTabsReturnInTheNextDialog) {
@@ -705,3 +723,9 @@ TEST_F(ArrCloudDialog, AMissingFaceDeclinedChangesNothingAndAnInstalledOneOpensT
 }
 
 }  // namespace
+
+// The keyboard in the annotation dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(ArrCloudDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return Open(); });
+}

@@ -83,13 +83,13 @@ TEST(OnX11, ArrowCloudDialogPagesAndColourPopup) {
     pump(100);
     EXPECT_TRUE(dialog.isVisible());
 
-    // Tab moves the focus; Enter presses nothing; Escape cancels.
+    // Tab moves the focus; Enter in the profile box presses nothing; Escape cancels.
     dialog.ProfileBox()->setFocus();
     for (int32_t i = 0; i < 3; ++i) input.Key("Tab");
     pump(150);
     EXPECT_NE(dialog.focusWidget(), dialog.ProfileBox());
     save_window_shot(dialog, "tools_arrcloud_focus_x11.png");
-    dialog.ApplyButton()->setFocus();
+    dialog.ProfileBox()->setFocus();
     pump(50);
     input.Key("Return");
     pump(200);

@@ -18,6 +18,7 @@
 #include "controls/widgets/qln_checkbox.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/kit/com_shadow_group.h"
 
@@ -166,3 +167,9 @@ TEST_F(MagnifierDialog, ProfileRuleAddAndDeleteOnTheMagnifierKind) {
 }
 
 }  // namespace
+
+// The keyboard in the magnifier dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(MagnifierDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return Open(); });
+}

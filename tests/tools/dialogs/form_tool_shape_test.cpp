@@ -20,6 +20,7 @@
 #include "elements/model/com_gradient.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/kit/com_color_popup.h"
 #include "tools/kit/com_shadow_group.h"
@@ -257,3 +258,9 @@ TEST_F(ShapeDialog, ARightClickOpensTheEditorOfAGradientInUseElseTheMixer) {
 }
 
 }  // namespace
+
+// The keyboard in the shape dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(ShapeDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return Open(); });
+}

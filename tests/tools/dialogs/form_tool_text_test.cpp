@@ -21,6 +21,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_spin_gauge.h"
 #include "tests/controls/qln_test_windows.h"
+#include "tests/tools/dialogs/com_tool_dialog_keys.h"
 #include "tools/common/com_tool_profiles.h"
 #include "tools/dialogs/form_tool_arr_cloud.h"
 #include "tools/kit/com_shadow_group.h"
@@ -264,3 +265,9 @@ TEST_F(TextToolDialog, StoredValuesOutsideTheTablesShowTheirFallbacks) {
 }
 
 }  // namespace
+
+// The keyboard in the text dialog: the profile box first, Tab over what can act, Return on a
+// focused Apply or Cancel presses it.
+TEST_F(TextToolDialog, TheKeyboardStartsOnTheProfileBoxAndReturnPressesTheFocusedButton) {
+  tool_dialog_test::expect_dialog_keyboard([this]() -> QDialog& { return Open(); });
+}

@@ -1,0 +1,233 @@
+// Two costs of using the program from the keyboard that a user meets inside one frame
+// (16 ms), offscreen.
+//
+// file_menu/*: opening the composer's "File" menu and drawing it once, as F10 or Alt+F do:
+// the first opening of a fresh window (the menu's items measured and their pictures drawn
+// for the first time) and a later one. Ours: the composer's menu, the platform's items with
+// the painter's pictures. Peer: a plain QMenu a Qt program would make, with the same
+// captions, short-cut keys and pictures given as ready QIcons of the same pixels.
+//
+// page_down/*: one Page Down in a 5,000-line text and the frame it shows. Ours: the info
+// control (message box, info window, help centre), which only moves its view over the text
+// laid out once. Peer: QTextBrowser, the text view a user would otherwise take, with the same
+// lines, one Page Down and the viewport painted.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBrowser>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_compose_window.h"
+#include "bench/bench_offscreen.h"
+#include "composer/window/form_compose.h"
+#include "controls/dialogs/qln_form_info.h"
+
+namespace {
+
+constexpr double cnFrameMs = 16;
+constexpr int32_t cnLines = 5000;
+
+QMenu* file_menu(TFormCompose& window) { return window.findChild<QMenu*>("menuFile"); }
+
+// A fresh window's scenes render on their threads for a while: the menu is opened once they
+// are done, as a user's first key comes after the window showed.
+void settle() {
+  const QDeadlineTimer end(300);
+  while (!end.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Opens the menu (it lays itself out) and draws it as its first paint does.
+void open_and_draw(QMenu* menu) {
+  menu->popup(QPoint(20, 20));
+  QPixmap frame = menu->grab();
+  benchmark::DoNotOptimize(frame);
+}
+
+void close_menu(QMenu* menu) {
+  menu->close();
+  QApplication::processEvents();
+}
+
+// The menu opened and drawn each iteration, closed untimed.
+void open_each_time(benchmark::State& state, QMenu* menu) {
+  for (auto _ : state) {
+    open_and_draw(menu);
+    state.PauseTiming();
+    close_menu(menu);
+    state.ResumeTiming();
+  }
+}
+
+void BM_file_first_ours(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    zef_bench::cComposeWindowBench bench;
+    TFormCompose& window = bench.Open();
+    QMenu* menu = file_menu(window);
+    settle();
+    state.ResumeTiming();
+    open_and_draw(menu);
+    state.PauseTiming();
+    close_menu(menu);
+    bench.Close();
+    state.ResumeTiming();
+  }
+}
+
+void BM_file_later_ours(benchmark::State& state) {
+  zef_bench::cComposeWindowBench bench;
+  QMenu* menu = file_menu(bench.Open());
+  open_and_draw(menu);
+  close_menu(menu);
+  open_each_time(state, menu);
+  bench.Close();
+}
+
+// The peer's menu: the composer's File items as a Qt program writes them, each picture the
+// pixels the composer's icon gives at the menu's size.
+std::unique_ptr<QMenu> peer_menu(QMenu* pattern) {
+  auto menu = std::make_unique<QMenu>();
+  const int side = menu->style()->pixelMetric(QStyle::PM_SmallIconSize);
+  for (QAction* a : pattern->actions()) {
+    if (a->isSeparator()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* copy = menu->addAction(a->text());
+    if (!a->icon().isNull()) copy->setIcon(QIcon(a->icon().pixmap(side, side)));
+    copy->setShortcut(a->shortcut());
+    copy->setEnabled(a->isEnabled());
+    copy->setVisible(a->isVisible());
+  }
+  return menu;
+}
+
+void BM_file_first_peer(benchmark::State& state) {
+  zef_bench::cComposeWindowBench bench;
+  QMenu* pattern = file_menu(bench.Open());
+  settle();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<QMenu> menu = peer_menu(pattern);
+    state.ResumeTiming();
+    open_and_draw(menu.get());
+    state.PauseTiming();
+    close_menu(menu.get());
+    menu.reset();
+    state.ResumeTiming();
+  }
+  bench.Close();
+}
+
+void BM_file_later_peer(benchmark::State& state) {
+  zef_bench::cComposeWindowBench bench;
+  std::unique_ptr<QMenu> menu = peer_menu(file_menu(bench.Open()));
+  open_and_draw(menu.get());
+  close_menu(menu.get());
+  open_each_time(state, menu.get());
+  menu.reset();
+  bench.Close();
+}
+
+std::string lines_markup() {
+  std::string text;
+  for (int32_t i = 1; i <= cnLines; ++i) text += "Line " + std::to_string(i) + " of a long licence text.~(p)";
+  return text;
+}
+
+QString lines_html() {
+  QString text;
+  for (int32_t i = 1; i <= cnLines; ++i) text += QStringLiteral("<p>Line %1 of a long licence text.</p>").arg(i);
+  return text;
+}
+
+void press(QWidget* target, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &down);
+}
+
+void BM_page_down_ours(benchmark::State& state) {
+  TFormInfo info;
+  info.resize(550, 412);
+  info.SetContent(nullptr, "Licence Agreement", lines_markup(), false);
+  info.show();
+  QApplication::processEvents();
+  auto* text = info.findChild<TQLNCompositeCustomControl*>("TextView");
+  text->grab();
+  for (auto _ : state) {
+    // Back to the top before the end, untimed.
+    if (text->GetScrollY() + 2 * text->height() > text->ContentHeight()) {
+      state.PauseTiming();
+      press(text, Qt::Key_Home);
+      text->grab();
+      state.ResumeTiming();
+    }
+    press(text, Qt::Key_PageDown);
+    QPixmap frame = text->grab();
+    benchmark::DoNotOptimize(frame);
+  }
+  info.hide();
+}
+
+void BM_page_down_peer(benchmark::State& state) {
+  QTextBrowser view;
+  view.resize(550 - 22, 313);
+  view.setHtml(lines_html());
+  view.show();
+  QApplication::processEvents();
+  view.viewport()->grab();
+  QScrollBar* bar = view.verticalScrollBar();
+  for (auto _ : state) {
+    if (bar->value() + 2 * bar->pageStep() > bar->maximum()) {
+      state.PauseTiming();
+      press(&view, Qt::Key_Home);
+      bar->setValue(0);
+      view.viewport()->grab();
+      state.ResumeTiming();
+    }
+    press(&view, Qt::Key_PageDown);
+    QPixmap frame = view.viewport()->grab();
+    benchmark::DoNotOptimize(frame);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zef_bench::run_offscreen(
+      argc, argv,
+      {.start =
+           [] {
+             benchmark::RegisterBenchmark("file_menu/first/ours", BM_file_first_ours)
+                 ->Unit(benchmark::kMillisecond)
+                 ->Iterations(5);
+             benchmark::RegisterBenchmark("file_menu/first/peer", BM_file_first_peer)
+                 ->Unit(benchmark::kMillisecond)
+                 ->Iterations(5);
+             benchmark::RegisterBenchmark("file_menu/later/ours", BM_file_later_ours)->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("file_menu/later/peer", BM_file_later_peer)->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("page_down/ours", BM_page_down_ours)->Unit(benchmark::kMillisecond);
+             benchmark::RegisterBenchmark("page_down/peer", BM_page_down_peer)->Unit(benchmark::kMillisecond);
+           },
+       .summary =
+           [](const zef_bench::MeanReporter& reporter) {
+             std::printf("Against a frame of %.0f ms:\n", cnFrameMs);
+             for (const char* what : {"file_menu/first", "file_menu/later", "page_down"}) {
+               const double ours = reporter.MeanTime(std::string(what) + "/ours");
+               zef_bench::print_time_ratio(reporter, what, std::string(what) + "/ours", std::string(what) + "/peer",
+                                           "qt", "ms", ours <= cnFrameMs ? " (within the frame)" : " (over the frame)");
+             }
+           }});
+}
