@@ -21,12 +21,14 @@
 #include "capture/settings/com_installs.h"
 #include "composer/commands/com_compose_rules.h"
 #include "composer/commands/com_image_commands.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/jobs/qln_commons_delayed.h"
 #include "controls/scenes/qln_scene.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_label.h"
 #include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_start_entries.h"
+#include "controls/widgets/qln_toolbar_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
 #include "platform/zef_platform_instance.h"
@@ -67,9 +69,6 @@ TFormDesigner::~TFormDesigner() {
   mFileThumbs = nullptr;
   mLibThumbScene.reset();
   mFileThumbScene.reset();
-  // The menu bar uses the style: it goes first.
-  if (menuBar()) menuBar()->setStyle(nullptr);
-  delete mBarStyle;
 }
 
 void TFormDesigner::FormCreate() {
@@ -194,6 +193,9 @@ void TFormDesigner::showEvent(QShowEvent* event) {
   if (event->spontaneous() || mShownOnce) return;
   mShownOnce = true;
   FormShow();
+  // The keyboard starts on the canvas tools (the canvas takes it once it is there).
+  window_keyboard_on_show(this, mToolsBar);
+  OrderFloatingPanes();
 }
 
 void TFormDesigner::hideEvent(QHideEvent* event) {

@@ -53,7 +53,6 @@ class QMenu;
 class QPoint;
 class QShowEvent;
 class QSplitter;
-class QStyle;
 class QTabBar;
 class QTabWidget;
 class QTimer;
@@ -213,6 +212,9 @@ public:
   void SelectBrowsePane();
   // The switch item of the shown pane bold and coloured.
   void MarkPaneSwitch();
+  // The Tab order again once a pane moved, showed or floats (from the first show on).
+  void OrderTabStops();
+  void OrderFloatingPanes();
 
   // ---- keys ----
   // The key preview (before the focused control): true when the key was used up.
@@ -337,7 +339,6 @@ private:
   std::unique_ptr<cInstanceMessages> mRequests;
   std::unique_ptr<cMenuImages> mMenuImages;
   std::unique_ptr<cCustomDraw> mMenuDraw;
-  QStyle* mBarStyle = nullptr;
 
   QDockWidget* mPanelBrowse = nullptr;
   QDockWidget* mPanelEditor = nullptr;

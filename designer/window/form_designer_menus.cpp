@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
-#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -92,17 +90,6 @@ constexpr rToolRow cnToolRows[3] = {
     {"Zoom Tool", "..\\tool_zoom.png", DESIGN_TOOL_ZOOM},
 };
 
-// Alt pressed and released alone puts the menu bar into keyboard mode (the platform style
-// leaves it off); everything else is the application's style.
-class cMenuBarKeysStyle : public QProxyStyle {
-public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* answer) const override {
-    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, answer);
-  }
-};
-
 std::function<void(TFormInfo&)>& info_runner() {
   static std::function<void(TFormInfo&)> runner;
   return runner;
@@ -161,7 +148,7 @@ QAction* TFormDesigner::AddCommand(QMenu* menu, const char* name, const char* ca
       const rCommandState& state = mCommands[key];
       if (state.handler) state.handler();
     });
-    if (image >= 0) action->setIcon(menu_icon(mMenuDraw.get(), image));
+    if (image >= 0) menu_action_picture(action, mMenuDraw.get(), image);
     ApplyCommandState(action);
   }
   if (menu) menu->addAction(action);
@@ -192,20 +179,13 @@ void TFormDesigner::SetCommandEnabled(const char* name, bool on) {
 
 void TFormDesigner::BuildMenus() {
   QMenuBar* bar = menuBar();
-  mBarStyle = new cMenuBarKeysStyle();
-  bar->setStyle(mBarStyle);
+  menu_bar_keys(bar);
   auto menu = [&](const char* caption, const char* name) {
     QMenu* m = bar->addMenu(qtext(caption));
     m->setObjectName(QString::fromLatin1(name));
     menu_popup_track(m);
     return m;
   };
-  // F10 opens "File", as Alt and Down do.
-  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-  connect(f10, &QShortcut::activated, this, [this] {
-    const QList<QAction*> menus = menuBar()->actions();
-    if (!menus.isEmpty()) menuBar()->setActiveAction(menus.first());
-  });
 
   QMenu* file = menu("&File", "menuFile");
   AddCommand(file, "actionNew", "New", nullptr, 301)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -487,7 +467,8 @@ void TFormDesigner::ShowNewTypeToolMenu() {
   mPopupAddLib->clear();
   for (size_t i = 0; i < std::size(cnTypeToolChoices); ++i) {
     const rTypeToolChoice& choice = cnTypeToolChoices[i];
-    QAction* item = mPopupAddLib->addAction(menu_icon(mMenuDraw.get(), cnTypeToolImage + int32_t(i)), qtext(choice.caption));
+    QAction* item = mPopupAddLib->addAction(qtext(choice.caption));
+    menu_action_picture(item, mMenuDraw.get(), cnTypeToolImage + int32_t(i));
     item->setData(int(choice.subtype));
   }
   // At the cursor: the start page tells where its tile is once it draws.

@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,12 +22,14 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/model/com_app_commons.h"
@@ -82,6 +86,34 @@ private:
 };
 
 TPanelSplitter* panel_splitter(QSplitter* splitter) { return static_cast<TPanelSplitter*>(splitter); }
+
+// A pane's tree: a Tab stop only while it lists something (an empty tree has no current item
+// to show the focus on), whichever model it is given later.
+class TPaneTree : public QTreeView {
+public:
+  explicit TPaneTree(const char* name) {
+    setObjectName(QString::fromLatin1(name));
+    setHeaderHidden(true);
+    UpdateTabStop();
+  }
+  void setModel(QAbstractItemModel* model) override {
+    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+    QTreeView::setModel(model);
+    if (model) {
+      for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, changed, this, [this] { UpdateTabStop(); });
+      connect(model, &QAbstractItemModel::modelReset, this, [this] { UpdateTabStop(); });
+      connect(model, &QAbstractItemModel::layoutChanged, this, [this] { UpdateTabStop(); });
+    }
+    UpdateTabStop();
+  }
+
+private:
+  void UpdateTabStop() {
+    const bool rows = model() && model()->rowCount(rootIndex()) > 0;
+    setFocusPolicy(rows ? Qt::StrongFocus : Qt::NoFocus);
+  }
+};
 
 // A column of widgets without margins.
 QWidget* column_of(std::initializer_list<std::pair<QWidget*, int>> parts) {
@@ -195,11 +227,22 @@ void TFormDesigner::BuildPanes() {
     item->setObjectName(QString::fromLatin1(item_name));
     item->setText(qstring_from_text(item_caption));
     panels->addAction(item);
-    connect(pane, &QDockWidget::visibilityChanged, this, [this](bool) { MarkPaneSwitch(); });
+    connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool shown) {
+      // A pane whose tab is not chosen stays shown outside the window: its content hides,
+      // so that Tab does not reach it and the switch tells which pane shows.
+      if (pane->widget()) pane->widget()->setVisible(shown);
+      MarkPaneSwitch();
+      OrderTabStops();
+    });
+    // Tab follows a pane where it now stands, and inside it while it floats.
+    connect(pane, &QDockWidget::topLevelChanged, this, [this](bool) { OrderTabStops(); });
+    connect(pane, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea) { OrderTabStops(); });
     return pane;
   };
   mPanelBrowse = dock("PanelBrowse", " Browse Tools ", "menuPanelBrowse", "Browse Tools", BuildBrowsePane());
-  mPanelEditor = dock("PanelEditor", " Tools Editor ", "menuPanelEditor", "Tools Editor", BuildEditorPane());
+  // The editor's tabs in a holder: the tabs hide without a document, the holder while the
+  // pane's tab is not chosen.
+  mPanelEditor = dock("PanelEditor", " Tools Editor ", "menuPanelEditor", "Tools Editor", column_of({{BuildEditorPane(), 1}}));
   // The two panes take turns at the left.
   tabifyDockWidget(mPanelBrowse, mPanelEditor);
   BuildHeadingTools();
@@ -212,9 +255,7 @@ QWidget* TFormDesigner::BuildBrowsePane() {
   path->setInsertPolicy(QComboBox::NoInsert);
   path->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   path->setMinimumContentsLength(8);
-  auto* tree = new QTreeView();
-  tree->setObjectName("shellTree");
-  tree->setHeaderHidden(true);
+  auto* tree = new TPaneTree("shellTree");
   mFileThumbScene = std::make_unique<TThumbScene>();
   mFileThumbs = new TThumbControl(nullptr, mFileThumbScene.get());
   mFileThumbs->setObjectName("viewFiles");
@@ -235,9 +276,7 @@ QWidget* TFormDesigner::BuildEditorPane() {
   mEditorTabs->setObjectName("tabsEditor");
 
   // "Library": the library folders, and the thumbnails of the chosen one.
-  auto* library_tree = new QTreeView();
-  library_tree->setObjectName("vtLib");
-  library_tree->setHeaderHidden(true);
+  auto* library_tree = new TPaneTree("vtLib");
   mLibThumbScene = std::make_unique<TThumbScene>();
   mLibThumbs = new TThumbControl(nullptr, mLibThumbScene.get());
   mLibThumbs->setObjectName("viewLib");
@@ -252,13 +291,13 @@ QWidget* TFormDesigner::BuildEditorPane() {
   mEditorTabs->addTab(library, qstring_from_text("Library"));
 
   // "Tree": the element tree, and the property page of its selected element.
-  auto* elements = new QTreeView();
-  elements->setObjectName("vtList");
-  elements->setHeaderHidden(true);
+  auto* elements = new TPaneTree("vtList");
   auto* page_box = new QScrollArea();
   page_box->setObjectName("editPane");
   page_box->setWidgetResizable(true);
   page_box->setFrameShape(QFrame::NoFrame);
+  // The page's fields take the focus; the box scrolls to them.
+  page_box->setFocusPolicy(Qt::NoFocus);
   mEditPane = page_box;
   auto* page_panel = column_of({{make_heading("headItem", "Properties"), 0}, {page_box, 1}});
   page_panel->setObjectName("SpTBXPanel1");
@@ -421,11 +460,14 @@ void TFormDesigner::SelectBrowsePane() {
 
 void TFormDesigner::MarkPaneSwitch() {
   for (auto [button, pane] : {std::pair{mSelectBrowse, mPanelBrowse}, std::pair{mSelectEditor, mPanelEditor}}) {
-    const bool shown = pane->isVisible();
+    const bool shown = pane->isVisible() && pane->widget() && !pane->widget()->isHidden();
     QFont font = button->font();
     font.setBold(shown);
     button->setFont(font);
-    button->setStyleSheet(shown ? QStringLiteral("color: #1d4f9e;") : QString());
+    // By the palette, not a style sheet: the button keeps the style that draws its focus mark.
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::ButtonText, shown ? QColor(0x1d, 0x4f, 0x9e) : palette().color(QPalette::ButtonText));
+    button->setPalette(colours);
   }
 }
 
@@ -459,11 +501,32 @@ bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void TFormDesigner::OrderTabStops() {
+  if (!mShownOnce) return;
+  // The tabs of the panes taking turns are no stops: the panes' switch is, and with one pane
+  // shown the platform parks their bar outside the window, where the focus would not show.
+  for (QTabBar* tabs : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) tabs->setFocusPolicy(Qt::NoFocus);
+  window_tab_order(this);
+  OrderFloatingPanes();
+}
+
+void TFormDesigner::OrderFloatingPanes() {
+  // A floating pane is a window of its own: Tab goes round inside it.
+  for (QDockWidget* pane : {mPanelBrowse, mPanelEditor})
+    if (pane && pane->isFloating()) {
+      window_tab_order(pane);
+      window_show_focus_marks(pane);
+    }
+}
+
 bool TFormDesigner::PreviewKey(QKeyEvent* event) {
   const int key = event->key();
-  // Enter never presses a default button or closes anything, but applies a spin edit.
-  if (key == Qt::Key_Return || key == Qt::Key_Enter)
+  // Enter presses a focused button; otherwise it never presses a default button or closes
+  // anything, but applies a spin edit.
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (dialog_button_return(QApplication::focusWidget(), event)) return true;
     return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+  }
   // The canvas, when it has the focus, is the panel's child.
   QWidget* focus = QApplication::focusWidget();
   const bool canvas_focused = focus && mPanel1->isAncestorOf(focus);

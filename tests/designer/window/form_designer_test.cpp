@@ -44,6 +44,7 @@
 #include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_versions.h"
+#include "tests/controls/qln_test_focus.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -411,13 +412,19 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
   EXPECT_EQ(form.LastTool(), DESIGN_TOOL_ZOOM);
   form.SelectEditTool(true);
   EXPECT_EQ(form.Tool(), DESIGN_TOOL_EDIT);
-  // Enter presses nothing; keys no view takes go on.
+  // The first focus given (the tools bar), the path box takes it: Enter there is swallowed
+  // and presses nothing; keys no view takes go on.
+  form.activateWindow();
+  zef_test::run_events(50);
+  auto* path = form.findChild<QWidget*>("shellPath");
+  path->setFocus();
+  ASSERT_TRUE(zef_test::run_events_until([&] { return path->hasFocus(); }, 2000));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   EXPECT_TRUE(form.PreviewKey(&enter));
+  EXPECT_EQ(form.Tool(), DESIGN_TOOL_EDIT);
   QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   EXPECT_FALSE(form.PreviewKey(&page));
   // A thumbnail view with the focus takes the view keys.
-  form.activateWindow();
   form.FileThumbs()->setFocus();
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.FileThumbs()->hasFocus(); }, 2000));
   for (int key : {Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Space, Qt::Key_Left}) {
@@ -426,6 +433,42 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
   }
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
   EXPECT_FALSE(form.PreviewKey(&letter));
+  form.answer = eAnswer::No;
+  form.close();
+}
+
+// From the canvas tools round again, over what can act and shows the focus only: the pane at
+// the left, the panes' switch, the document tab, the status bar's menus. Neither the tabs of
+// the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
+// chosen (the platform keeps it shown outside the window), nor an empty tree or page box.
+TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
+  TFakeDesigner form;
+  form.show();
+  const std::vector<std::string> browse = {"PanelTools", "shellPath",   "viewFiles",   "selectBrowse",
+                                           "tabsDoc",    "buttonSkins", "buttonCanvas"};
+  EXPECT_EQ(qln_test::tab_round(form).names, browse);
+
+  // A document shows the editor pane; chosen by its switch, it takes the browse pane's turn.
+  form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(tool_root_create('5', 0)));
+  form.Document().FreeRetired();
+  form.UpdateDocumentState(false);
+  form.ShowElementTree();
+  form.SelectEditorClick();
+  ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->widget()->isHidden(); }, 2000));
+  const std::vector<std::string> editor = {"PanelTools", "qt_tabwidget_tabbar", "selectBrowse", "selectEditor",
+                                           "tabsDoc",    "buttonSkins",         "buttonCanvas"};
+  EXPECT_EQ(qln_test::tab_round(form).names, editor);
+  EXPECT_TRUE(form.findChild<QWidget*>("selectEditor")->font().bold());
+  EXPECT_FALSE(form.findChild<QWidget*>("selectBrowse")->font().bold());
+
+  // Return on the focused switch button chooses its pane.
+  QWidget* back = form.findChild<QWidget*>("selectBrowse");
+  back->setFocus(Qt::TabFocusReason);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_TRUE(form.PreviewKey(&enter));
+  ASSERT_TRUE(zef_test::run_events_until([&] { return !form.PanelBrowse()->widget()->isHidden(); }, 2000));
+  EXPECT_TRUE(form.PanelEditor()->widget()->isHidden());
+  EXPECT_TRUE(back->font().bold());
   form.answer = eAnswer::No;
   form.close();
 }
