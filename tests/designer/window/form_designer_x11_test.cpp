@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,68 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
                                                   "Shape or Clipart Tool", "Text Tool"}));
     EXPECT_EQ(shown.topLeft(), pointer) << "left-aligned at the pointer";
     EXPECT_EQ(form.news, std::vector<std::string>{"73"});
+    form.close();
+  }
+  designer_startup_release();
+  app_commons_unit_end();
+}
+
+// The window by the keyboard under openbox, as a user meets it: the first focus on the canvas
+// tools with its mark, Tab round every stop and back, the arrows and Space choosing a tool,
+// Escape twice; Alt alone to the menu bar and Escape out, F10 opening File. The screenshots
+// (designer_window_keys_*.png) are for a person to look at.
+TEST_F(OnX11, TheWindowByTheKeyboard) {
+  app_commons_unit_start();
+  designer_startup_prepare();
+  {
+    TMenuDesigner form;
+    form.move(120, 80);
+    form.show();
+    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
+    ASSERT_TRUE(pump_until([&] { return focused() == "PanelTools"; }));
+    pump(300);
+    save_window_shot(form, "designer_window_keys_first.png");
+
+    const std::vector<std::string> round = {"shellPath", "viewFiles", "selectBrowse", "tabsDoc",
+                                            "buttonSkins", "buttonCanvas", "PanelTools"};
+    for (const std::string& stop : round) {
+      Press("Tab");
+      EXPECT_TRUE(pump_until([&] { return focused() == stop; }, 1000)) << "Tab to " << stop << ", at " << focused();
+      if (stop == "selectBrowse" || stop == "buttonSkins") save_window_shot(form, "designer_window_keys_" + stop + ".png");
+    }
+
+    // The arrows move along the tools, Space takes one; Escape twice gives it back.
+    Press("Right");
+    Press("space");
+    EXPECT_EQ(form.Tool(), DESIGN_TOOL_PAN);
+    Press("Escape");
+    EXPECT_EQ(form.Tool(), DESIGN_TOOL_NONE);
+    Press("Escape");
+    EXPECT_EQ(form.Tool(), DESIGN_TOOL_PAN);
+
+    // Alt alone highlights the bar's first menu; Escape leaves the bar.
+    QMenuBar* bar = form.menuBar();
+    Press("Alt_L");
+    EXPECT_TRUE(pump_until([&] { return bar->activeAction() != nullptr; }, 1000)) << "the bar by Alt";
+    pump(200);
+    save_window_shot(form, "designer_window_keys_alt.png");
+    Press("Escape");
+    EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
+
+    // F10 opens File; Escape closes it, a second leaves the bar.
+    Press("F10");
+    EXPECT_TRUE(pump_until([&] {
+      auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return open && open->objectName() == "menuFile";
+    }, 1000)) << "File by F10";
+    pump(200);
+    save_window_shot(form, "designer_window_keys_f10.png");
+    Press("Escape");
+    EXPECT_TRUE(pump_until([&] { return QApplication::activePopupWidget() == nullptr; }, 1000));
+    pump(200);
+    Press("Escape");
+    EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
     form.close();
   }
   designer_startup_release();
