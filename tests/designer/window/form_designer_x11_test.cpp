@@ -31,14 +31,28 @@ public:
   std::vector<std::string> news;
 };
 
+// The designer's settings and start page for a test, the window shown at the same place.
+struct cDesignerUnits {
+  cDesignerUnits() {
+    app_commons_unit_start();
+    designer_startup_prepare();
+  }
+  ~cDesignerUnits() {
+    designer_startup_release();
+    app_commons_unit_end();
+  }
+};
+bool show_designer(TFormDesigner& form) {
+  form.move(120, 80);
+  form.show();
+  return pump_until([&] { return form.isActiveWindow(); });
+}
+
 TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
-  app_commons_unit_start();
-  designer_startup_prepare();
+  cDesignerUnits units;
   {
     TMenuDesigner form;
-    form.move(120, 80);
-    form.show();
-    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+    ASSERT_TRUE(show_designer(form));
     pump(300);
     save_window_shot(form, "designer_window_first.png");
 
@@ -72,8 +86,6 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
     EXPECT_EQ(form.news, std::vector<std::string>{"73"});
     form.close();
   }
-  designer_startup_release();
-  app_commons_unit_end();
 }
 
 // The window by the keyboard under openbox, as a user meets it: the first focus on the canvas
@@ -81,13 +93,10 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
 // Escape twice; Alt alone to the menu bar and Escape out, F10 opening File. The screenshots
 // (designer_window_keys_*.png) are for a person to look at.
 TEST_F(OnX11, TheWindowByTheKeyboard) {
-  app_commons_unit_start();
-  designer_startup_prepare();
+  cDesignerUnits units;
   {
     TMenuDesigner form;
-    form.move(120, 80);
-    form.show();
-    ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+    ASSERT_TRUE(show_designer(form));
     auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
     ASSERT_TRUE(pump_until([&] { return focused() == "PanelTools"; }));
     pump(300);
@@ -134,8 +143,6 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
     form.close();
   }
-  designer_startup_release();
-  app_commons_unit_end();
 }
 
 }  // namespace
