@@ -469,6 +469,12 @@ TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   ASSERT_TRUE(zef_test::run_events_until([&] { return !form.PanelBrowse()->widget()->isHidden(); }, 2000));
   EXPECT_TRUE(form.PanelEditor()->widget()->isHidden());
   EXPECT_TRUE(back->font().bold());
+
+  // A floating pane is a window of its own: Tab goes round its stops.
+  form.PanelBrowse()->setFloating(true);
+  ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->isWindow() && form.PanelBrowse()->isVisible(); }, 2000));
+  form.findChild<QWidget*>("shellPath")->setFocus();
+  EXPECT_EQ(qln_test::tab_round(*form.PanelBrowse()).names, (std::vector<std::string>{"shellPath", "viewFiles"}));
   form.answer = eAnswer::No;
   form.close();
 }
