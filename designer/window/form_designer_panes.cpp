@@ -3,6 +3,8 @@
 // tools and the key preview.
 #include "designer/window/form_designer.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QColor>
@@ -22,8 +24,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QAbstractItemModel>
-#include <QAbstractSpinBox>
 
 #include <algorithm>
 #include <filesystem>
