@@ -8,6 +8,11 @@
 // is left pending. Nothing crashes or hangs, the root's lock is released and its circle
 // flag off at the end of each step, and showing a page writes only what the pages may write
 // on show (the defaults of allowed_show_writes); every other element reads back as it was.
+// The style commands that keep their bytes inline first take the typed line's first two raw
+// bytes, so that their pages meet codes past their tables (the file reader never makes
+// them): showing keeps those bytes, and a composition past the list stays as it was through
+// the close.
+// An image's crop dialog is drawn, dragged and applied.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +32,14 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/pages/form_edit_crop.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
@@ -85,7 +93,8 @@ std::string element_text(const rDrawEntry& entry) {
 
 // What showing the page may write: the empty values of a gradient's box, while it is on,
 // become the expression "0"; a partial circle's missing start and sweep become "0" and
-// "90"; a rectangle's missing corner values, while its corners are individual, "0".
+// "90"; a rectangle's missing corner values, while its corners are individual, "0"; a
+// dash's missing start "0".
 void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
   if (rObjCircle* circle = circle_of_entry(&entry); circle && circle->partial) {
     if (!circle->HasStart()) circle->SetStart("0", root, list);
@@ -95,6 +104,11 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     for (uint8_t corner = 0; corner < 8; ++corner)
       if (!rectangle->HasCorner(corner)) rectangle->SetCorner(corner, "0", root, list);
   }
+  if (rObjPenDash* dash = pen_dash_of_entry(&entry)) {
+    std::string start;
+    dash->StartValue().AsText(start);
+    if (start.empty()) dash->SetStart("0", root, list);
+  }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
   for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
@@ -102,6 +116,26 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     gradient->box.Value(place).AsText(text);
     if (text.empty()) gradient->box.Set(place, "0", root, list);
   }
+}
+
+// The crop dialog of an image meets its margins and box as the file has them: both scenes
+// drawn, the frame dragged by the typed bytes and applied with the size.
+void use_crop(TEditObjBase& page, cFuzzTool& tool, const std::string& typed) {
+  TFormEditCrop dialog(nullptr, false, page);
+  dialog.resize(300, 200);
+  (void)dialog.grab();
+  TCropScene& scene = dialog.CropScene();
+  for (size_t i = 0; i + 2 < typed.size() && i < 12; i += 3) {
+    const rCropFrame frame = scene.Frame();
+    scene.SetFrame(crop_drag(uint8_t(typed[i] % 5), frame, scene.SourceWidth(), scene.SourceHeight(),
+                             crop_aspect(frame), (typed[i + 1] - 80) * 7.5, (typed[i + 2] - 80) * 7.5));
+    scene.SetFrame(crop_step(uint8_t(typed[i] % 5), scene.Frame(), scene.SourceWidth(), scene.SourceHeight(), 1));
+  }
+  (void)dialog.grab();
+  if (tool.depth != 0) fault();
+  dialog.CropSize()->setChecked(true);
+  dialog.ApplyClicked();
+  if (tool.depth != 0) fault();
 }
 
 // The commands of a page over a list of entries, row by row (a few rows), then the path's
@@ -135,11 +169,29 @@ void use_list_page(TEditObjListBase& page) {
   }
 }
 
+bool keeps_inline_bytes(uint8_t kind) {
+  switch (kind) {
+    case DK_PEN_JOIN:
+    case DK_PEN_CAP:
+    case DK_FILL_RULE:
+    case DK_TEXT_ALIGN:
+    case DK_TEXT_MODE:
+    case DK_MASTER_COMPOSITION:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost& host, const std::string& typed,
-              int32_t& pages) {
+              const std::string& raw, int32_t& pages) {
   std::unique_ptr<TEditObjBase> page = property_page_create(&entry, list, host);
   if (!page) return;
   ++pages;
+  const bool inline_bytes = keeps_inline_bytes(entry.kind);
+  if (inline_bytes)
+    for (size_t i = 0; i < 2 && i < raw.size(); ++i) entry.value.keywords[i] = uint8_t(raw[i]);
+  const uint8_t bytes[2] = {entry.value.keywords[0], entry.value.keywords[1]};
   page->Attach(&entry, &tool, list, &entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {},
                [](rSkinObject*, cDrawEntries*, rDrawEntry*) {});
   allowed_show_writes(&tool, list, entry);
@@ -150,6 +202,7 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   auto* listed = dynamic_cast<TEditObjListBase*>(page.get());
   if (listed) listed->RebuildList();
   if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
+  if (inline_bytes && (entry.value.keywords[0] != bytes[0] || entry.value.keywords[1] != bytes[1])) fault();
 
   for (const auto& field : page->ValueFields()) {
     field->MarkPending();
@@ -166,16 +219,19 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (tool.depth != 0) fault();
   build_outline_path(*page, &entry, list);
   if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
+  if (image_of_entry(&entry)) use_crop(*page, tool, typed);
   property_page_close(page);
   if (tool.depth != 0) fault();
+  // The list is never stepped here, so a mode it could not select is never written.
+  if (entry.kind == DK_MASTER_COMPOSITION && bytes[0] > 28 && entry.value.keywords[0] != bytes[0]) fault();
 }
 
-void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::string& typed, int32_t& pages,
-              int32_t depth) {
+void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::string& typed,
+              const std::string& raw, int32_t& pages, int32_t depth) {
   if (!list || depth > cnMaxGroupDepth) return;
   for (rDrawEntry* entry = list->FirstEntry(); entry && pages < cnMostPages; entry = entry->Next()) {
-    use_page(tool, list, *entry, host, typed, pages);
-    use_list(tool, entry->Group(), host, typed, pages, depth + 1);
+    use_page(tool, list, *entry, host, typed, raw, pages);
+    use_list(tool, entry->Group(), host, typed, raw, pages, depth + 1);
   }
 }
 
@@ -209,7 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        b == '\t' || b == '\r' || b == '\n';
     if (!drawn) c = '?';
   }
-  std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+  const std::string raw = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+  std::string typed = raw;
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
                            entries + "~]\r\n~\\\\\r\n";
@@ -218,6 +275,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!flow.Open() || !tool.LoadFromFlow(&flow)) return 0;
   cQuietHost host;
   int32_t pages = 0;
-  use_list(tool, tool.List(), host, typed, pages, 0);
+  use_list(tool, tool.List(), host, typed, raw, pages, 0);
   return 0;
 }

@@ -619,6 +619,29 @@ bool x11_activate_window(tXWindow window, int32_t timeout_ms) {
   return focus == window;
 }
 
+tXWindow x11_input_focus() {
+  cX11Call x;
+  if (!x.d) return 0;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x.d, &focus, &revert);
+  if (x.Failed() || focus == PointerRoot || focus == x.Root()) return 0;
+  return tXWindow(focus);
+}
+
+bool x11_send_focus_in(tXWindow window) {
+  cX11Call x;
+  if (!x.d || !window) return false;
+  XEvent event{};
+  event.xfocus.type = FocusIn;
+  event.xfocus.display = x.d;
+  event.xfocus.window = window;
+  event.xfocus.mode = NotifyNormal;
+  event.xfocus.detail = NotifyNonlinear;
+  XSendEvent(x.d, window, False, FocusChangeMask, &event);
+  return !x.Failed();
+}
+
 bool x11_compositing() {
   cX11Call x;
   if (!x.d) return false;

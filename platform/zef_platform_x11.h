@@ -95,6 +95,15 @@ bool x11_set_window_above(tXWindow window, bool above);
 // Without a window manager: mapped, raised and given the input focus.
 bool x11_activate_window(tXWindow window, int32_t timeout_ms);
 
+// The window that has the keyboard focus on the server (what keys go to), which may differ
+// from what the window manager calls active; 0 when the focus is on none, on PointerRoot or
+// on the root window.
+tXWindow x11_input_focus();
+// Sends the window's client a FocusIn event for the window (detail Nonlinear, mode Normal), as
+// the server sends when the focus comes to it: for a client of ours whose record of the focus
+// missed the server's own event. Nothing changes on the server.
+bool x11_send_focus_in(tXWindow window);
+
 // ---- compositing ----
 
 // A compositing manager runs on the screen (it owns _NET_WM_CM_S<screen>).

@@ -35,6 +35,8 @@ constexpr int32_t kTextLeft = 43;
 constexpr int32_t kRightMargin = 15;
 constexpr int32_t kBarHeight = 17;
 constexpr int32_t kTitleHeight = 13;
+// How long a box whose job ended waits for the window manager to show it.
+constexpr int32_t kShowWaitMs = 1000;
 
 const char* const kButtonNames[4] = {"BtYes", "BtNo", "BtOK", "BtCancel"};
 const char* const kButtonCaptions[4] = {"Yes", "No", "OK", "Cancel"};
@@ -257,6 +259,9 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   }
   const int32_t result = exec();
   ReleaseJob();
+  // A box its job closed may go before the window manager showed it, holding on to the
+  // activation of the window below.
+  focus_follow_server();
   cButton::FreeChain(mChain);
   mChain = nullptr;
   return result;
@@ -298,7 +303,14 @@ void TFormDlg::ReleaseJob() {
 void TFormDlg::TimerTick() {
   if (!mJob) return;
   const uint8_t state = mJob->State();
-  if (state == JOB_DONE || state == JOB_FAILED) done(DLG_RESULT_OK);
+  if (state != JOB_DONE && state != JOB_FAILED) return;
+  // A box closed before the window manager mapped it is mapped by the manager all the same
+  // when it catches up (on a busy machine), and takes the focus and a key of the window below
+  // for a moment: it goes once it is on the screen, or after a moment without a manager that
+  // shows it.
+  const QWindow* handle = windowHandle();
+  if (handle && !handle->isExposed() && mShownFor.isValid() && mShownFor.elapsed() < kShowWaitMs) return;
+  done(DLG_RESULT_OK);
 }
 
 void TFormDlg::ButtonClick(uint8_t id) {
@@ -351,6 +363,7 @@ void TFormDlg::showEvent(QShowEvent* event) {
   mControl->SetBackgroundColor(gUIColorPanel);
   if (!mWindowCaption.empty()) setWindowTitle(qstring_from_text(mWindowCaption));
   QDialog::showEvent(event);
+  mShownFor.start();
   // A job Start refuses is marked failed: the timer closes the box with 1 at its next tick.
   if (mJob) dlg_start_job(mJob, true);
   window_keyboard_on_show(this, mFocus);

@@ -11,7 +11,8 @@
 //                            .position = PLACE_CENTER, .default_result = DLG_RESULT_YES});
 //
 // A job given to the box is started when the box shows; its messages and progress are posted
-// by value to the UI thread, and the box closes with 1 when the job ends, or with 2 after
+// by value to the UI thread, and the box closes with 1 when the job ends (once the window
+// manager has shown it, a moment at most after the end), or with 2 after
 // Cancel (which aborts it with user cancel). Escape closes with 2 without touching the job,
 // which the caller then stops as it would any other. Whichever way the box closes, the job's
 // callbacks are cleared first, and a value already posted finds the box gone.
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <cstdint>
 #include <memory>
@@ -132,6 +134,7 @@ private:
   QProgressBar* mProgress = nullptr;
   QLabel* mProgressTitle = nullptr;
   QTimer* mTimer = nullptr;
+  QElapsedTimer mShownFor;
   std::unique_ptr<TInfoScene> mScene;
   std::unique_ptr<TInfoSceneHRefs> mOverlay;
   TInfoControl* mControl = nullptr;

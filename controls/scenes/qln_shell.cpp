@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <mutex>
 
@@ -67,6 +68,16 @@ bool force_foreground_window(QWidget* window) {
   }
   window->activateWindow();
   return window->isActiveWindow();
+}
+
+bool focus_follow_server() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || QGuiApplication::focusWindow()) return false;
+  const tXWindow focus = x11_input_focus();
+  if (!focus) return false;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->handle() && window->isVisible() && tXWindow(window->winId()) == focus) return x11_send_focus_in(focus);
+  }
+  return false;
 }
 
 bool force_foreground_window(tXWindow window) {

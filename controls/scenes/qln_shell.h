@@ -91,3 +91,10 @@ QWidget* main_window();
 bool force_foreground_window(QWidget* window);
 // The same for a window of any program by its X window id.
 bool force_foreground_window(tXWindow window);
+// After a modal window ends: when Qt has no window with the focus while the server has the
+// keyboard focus on a shown window of the program, that window is told so again, and takes
+// keys. Qt hands a window's focus, when it comes while a modal window blocks it, on to the
+// modal window; one the program closes before the window manager showed it (a job's box
+// after a quick job) never takes it, and the server sends no second notice. True when a
+// window was told.
+bool focus_follow_server();

@@ -111,6 +111,12 @@ TColorIndex value_indicator_color(const rAValue& value, bool animatable, const c
   return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
 }
 
+rReferenceState reference_state(const rObjRefByName* reference) {
+  if (!reference) return {};
+  if (reference->entry) return {true, reference->entry, {}};
+  return {true, nullptr, reference->name};
+}
+
 std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* self, ePageNames which,
                                     std::string_view except) {
   std::vector<std::string> names;
@@ -425,32 +431,41 @@ void TEditObjBase::NotifyRedraw() {
 }
 
 void TEditObjBase::RunAnimationDialog(TPageValueField& field) {
-  if (!gPageAnimationDialog || !field.animation) return;
+  if (!field.animation) return;
+  RunAnimationDialog(field.Button(), field.animation, [&field](cAnimation& animation) {
+    if (rAValue* value = field.value ? field.value() : nullptr)
+      field.SetColor(value_indicator_color(*value, field.animatable, &animation));
+  });
+}
+
+bool TEditObjBase::RunAnimationDialog(QWidget* button, const std::function<cAnimation*(bool make)>& animation,
+                                      const std::function<void(cAnimation& animation)>& shown) {
+  if (!gPageAnimationDialog || !animation) return false;
   cAnimation working;
   {
     cToolRootLock lock(mRoot);
-    cAnimation* animation = field.animation(true);
-    if (!animation) return;
-    working.Assign(*animation);
+    cAnimation* held = animation(true);
+    if (!held) return false;
+    working.Assign(*held);
   }
   rAnimationDialogArgs args;
   args.owner = mHost.DialogOwner();
   args.animation = &working;
   args.path_names = PathNames();
-  const QPoint corner = field.Button()->mapToGlobal(QPoint(0, 0));
+  const QPoint corner = button ? button->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   args.x = corner.x() - 90;
   args.y = corner.y() - 250;
-  if (!gPageAnimationDialog(args)) return;
+  if (!gPageAnimationDialog(args)) return false;
   {
     cToolRootLock lock(mRoot);
-    cAnimation* animation = field.animation(true);
-    if (!animation) return;
-    animation->Assign(working);
-    animation->ResolvePath(mList);
-    if (rAValue* value = field.value ? field.value() : nullptr)
-      field.SetColor(value_indicator_color(*value, field.animatable, animation));
+    cAnimation* held = animation(true);
+    if (!held) return false;
+    held->Assign(working);
+    held->ResolvePath(mList);
+    if (shown) shown(*held);
   }
   NotifyChanged();
+  return true;
 }
 
 // ---- fields ----
@@ -496,8 +511,9 @@ TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::strin
 }
 
 TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                                           std::function<rPlaceBox*()> box) {
-  page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+                                           std::function<rPlaceBox*()> box, QLabel** label) {
+  QLabel* caption = page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+  if (label) *label = caption;
   TPageValueField& field = AddValueField(parent, row.edit, row.button);
   field.Place(row.x, row.y, row.width);
   field.value = [box = std::move(box), place = ePlace(row.place)]() -> rAValue* {
@@ -566,6 +582,11 @@ private:
 }  // namespace
 
 void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font) {
+  DrawElementOutline(element, surface, font, {});
+}
+
+void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font,
+                                      const std::function<void()>& prepare) {
   if (!element) return;
   if (!mRoot) {
     element->Draw(&surface, nullptr);
@@ -573,6 +594,7 @@ void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurfac
   }
   cToolRootLock lock(mRoot);
   cOutlineDrawing drawing(*mRoot, surface, font);
+  if (prepare) prepare();
   element->Draw(&surface, mRoot);
 }
 

@@ -63,6 +63,7 @@
 
 class QCloseEvent;
 class QComboBox;
+class QLabel;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
@@ -101,6 +102,16 @@ std::string value_number_text(double number);
 // such key; it reads as 0); CLR_RED when it is not valid; CLR_BLUE when the field is
 // animatable and an animation that is on drives it; else CLR_GREEN.
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation);
+
+// A reference as it is kept, for telling whether an apply changed it: none; the entry it
+// resolves to (itself, not followed further); or, while it does not resolve, the kept name.
+struct rReferenceState {
+  bool exists = false;
+  const rDrawEntry* entry = nullptr;
+  std::string name;
+  bool operator==(const rReferenceState&) const = default;
+};
+rReferenceState reference_state(const rObjRefByName* reference);
 
 // What the name lists of reference fields offer: entries before self in the list (its own
 // entry ends the walk), with their element and a name, of the list's kind, not named except
@@ -238,6 +249,11 @@ public:
   // there is none, the dialog on a working copy; OK copies its settings, resolves the
   // path, colours the button and notifies. Nothing without a dialog or an animation slot.
   void RunAnimationDialog(TPageValueField& field);
+  // The same for an animation slot of another control (a spin edit's), placed at its
+  // button: after OK, shown runs under the root's lock with the animation (to colour the
+  // button), then the notification. False when the dialog did not end with OK.
+  bool RunAnimationDialog(QWidget* button, const std::function<cAnimation*(bool make)>& animation,
+                          const std::function<void(cAnimation& animation)>& shown);
 
 protected:
   // The page's show handler: called once after each Attach, when the page is first shown,
@@ -256,9 +272,9 @@ protected:
   TPageReferenceCombo& AddReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name);
   // A value field of the element's placement box (box(): null while there is no element)
   // with its caption from label_x up to 2 pixels before the edit (rPageBoxField), anchored
-  // at the right.
+  // at the right; the caption into label when given (a page that disables the row).
   TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                               std::function<rPlaceBox*()> box);
+                               std::function<rPlaceBox*()> box, QLabel** label = nullptr);
 
   // The right-hand anchors of the page's controls, applied at every resize of the page.
   cPageAnchors& Anchors() { return mAnchors; }
@@ -269,6 +285,10 @@ protected:
   // its path), all given back afterwards, also when the drawing raises. Nothing without an
   // element.
   void DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font);
+  // The same, with prepare run first inside that set-up (the root then draws onto the
+  // recording surface and font), for the state commands the element follows.
+  void DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font,
+                          const std::function<void()>& prepare);
 
   // The count the updating guard (cPageUpdating) raises; the page's change handlers return
   // at once while Updating().

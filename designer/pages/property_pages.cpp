@@ -41,27 +41,27 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Path"
     {PAGE_PATH, kind_bit(DK_PATH), 0, edit_obj_path_create},
     // "Draw String"
-    {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
+    {PAGE_STRING, kind_bit(DK_STRING), 0, edit_obj_text_create},
     // "Draw Image"
-    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
+    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, edit_obj_image_create},
     // "Draw SVG"
-    {PAGE_SVG, kind_bit(DK_SVG), 0, nullptr},
+    {PAGE_SVG, kind_bit(DK_SVG), 0, edit_obj_svg_create},
     // the colours: pen, fill, shadow, text, SVG
-    {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, nullptr},
+    {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, edit_obj_color_create},
     // "Pen Gradient", "Fill Gradient"
-    {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, nullptr},
+    {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, edit_obj_gref_create},
     // "Pen Width", "Text Spacing", "Master Alpha"
     {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, nullptr},
     // "Pen Join", "Pen Cap", "Fill Rule", "Text Mode"
-    {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, nullptr},
+    {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, edit_obj_rule_create},
     // "Pen Dash"
-    {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, nullptr},
+    {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, edit_obj_dash_create},
     // "Pen Arrows"
     {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, nullptr},
     // "Text Align"
-    {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, nullptr},
+    {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, edit_obj_tal_create},
     // "Master Composition"
-    {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, nullptr},
+    {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, edit_obj_maco_create},
     // "Font"
     {PAGE_FONT, kind_bit(DK_FONT), 0, nullptr},
     // "Shadow"

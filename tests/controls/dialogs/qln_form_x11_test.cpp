@@ -1,9 +1,13 @@
 // The wait window over another window, and a message box following a job, on the screen. The
 // screenshots (controls_wait_x11.png and controls_message_box_x11.png in ZEF_SCREENSHOT_DIR,
 // else the temporary folder) are for a person to look at; the tests check that the pieces show.
+// Under a window manager: the window below a job's box takes keys again after the box.
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -11,9 +15,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +31,12 @@
 #include "controls/jobs/qln_worker.h"
 #include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_heading.h"
+#include "platform/zef_platform_x11.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_screen.h"
 
 using namespace qln_test;
 
@@ -56,7 +65,160 @@ public:
   std::atomic<bool> finish{false};
 };
 
+// A job that is done as soon as it starts.
+class cQuickJob : public cWorker {
+public:
+  cQuickJob() { SetState(JOB_READY); }
+  void Run(TWorkerThread*) override {
+    RunGuarded([] {});
+  }
+};
+
+// Holds a process stopped (SIGSTOP) for its lifetime, as a busy machine holds a program that
+// gets no time; it goes on (SIGCONT) when the object goes.
+class cHeldProcess {
+public:
+  explicit cHeldProcess(int32_t pid) : mPid(pid) { kill(mPid, SIGSTOP); }
+  ~cHeldProcess() { kill(mPid, SIGCONT); }
+  cHeldProcess(const cHeldProcess&) = delete;
+  cHeldProcess& operator=(const cHeldProcess&) = delete;
+
+private:
+  int32_t mPid;
+};
+
+// Whether a window it watches was ever on the screen.
+class cExposedWatch : public QObject {
+public:
+  bool once = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) once = true;
+    return false;
+  }
+};
+
+// openbox on the display and a window under it, active, whose command key (Ctrl+N, as a
+// menu's: it acts in the active window only) counts in `commands`. After Ready(), a
+// dialog was shown over the window and answered, and the window manager has given the focus
+// back to the window: the program has not yet taken that notice, as when a file question
+// closed and the box of a job comes next.
+class cWindowBelow {
+public:
+  cWindowBelow() : openbox("openbox", {"--sm-disable"}) {
+    window.setWindowTitle(QStringLiteral("The window below"));
+    window.setGeometry(200, 200, 500, 300);
+    auto* command = new QAction(QStringLiteral("New"), &window);
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QObject::connect(command, &QAction::triggered, [this] { ++commands; });
+    window.addAction(command);
+  }
+
+  bool Ready() {
+    if (!openbox.Started() || !pump_until([] { return zef_journey::window_manager_up(); })) {
+      ADD_FAILURE() << "openbox did not start (scripts/install-deps installs it)";
+      return false;
+    }
+    // A window mapped while the window manager is still starting may never be shown: shown
+    // again until it is the active one.
+    bool active = false;
+    for (int32_t attempt = 0; attempt < 3 && !active; ++attempt) {
+      window.hide();
+      window.show();
+      window.activateWindow();
+      active = pump_until([&] { return window.isActiveWindow(); }, 2000);
+    }
+    if (!active) {
+      ADD_FAILURE() << "the window never became the active one";
+      return false;
+    }
+    {
+      QDialog question(&window);
+      question.setWindowTitle(QStringLiteral("A question"));
+      question.resize(300, 120);
+      QTimer::singleShot(0, &question, [&] {
+        pump_until([&] { return question.isActiveWindow(); }, 3000);
+        question.accept();
+      });
+      question.exec();
+    }
+    // Asked of the server without handling the program's events.
+    const tXWindow id = tXWindow(window.winId());
+    for (int32_t waited = 0; x11_input_focus() != id && waited < 3000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (x11_input_focus() != id) {
+      ADD_FAILURE() << "the window manager did not give the focus back";
+      return false;
+    }
+    return true;
+  }
+
+  // The box of a quick job over the window, as a document opens.
+  void QuickJobBox() {
+    auto job = make_worker<cQuickJob>();
+    message_box({.kind = 4,
+                 .title = "Wait please ...",
+                 .text = "Opening Screenshot Composition ...",
+                 .buttons = DLG_BIT_CANCEL,
+                 .width = 390,
+                 .height = 200,
+                 .owner_form = &window,
+                 .position = 1,
+                 .job = job.get()});
+    job->Abort(false);
+  }
+
+  // The window is the active one and Ctrl+N reaches it.
+  void ExpectTakesCommandKeys(cX11Input& input) {
+    EXPECT_TRUE(pump_until([&] { return window.isActiveWindow(); }, 3000))
+        << "the window below is not the active one after the box";
+    input.Chord({"Control_L", "n"});
+    EXPECT_TRUE(pump_until([&] { return commands > 0; }, 3000)) << "Ctrl+N did not reach the window below";
+  }
+
+  zef_journey::cJourneyProcess openbox;
+  QWidget window;
+  int32_t commands = 0;
+};
+
 }  // namespace
+
+// The window manager is slow to show the box of a quick job (held here for a moment): the
+// box goes only once it is on the screen. Closed before, the manager would show it all the
+// same when it catches up, over the window below and with the focus for a moment.
+TEST(OnX11, WindowManagerSlowAQuickJobsBoxGoesOnceItIsShown) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
+  cWindowBelow below;
+  ASSERT_TRUE(below.Ready());
+  auto held = std::make_unique<cHeldProcess>(below.openbox.Pid());
+  QTimer::singleShot(300, qApp, [&] { held.reset(); });
+  cExposedWatch exposed;
+  answer<TFormDlg>([&](TFormDlg& box) {
+    if (box.windowHandle()) box.windowHandle()->installEventFilter(&exposed);
+  });
+  below.QuickJobBox();
+  held.reset();
+  EXPECT_TRUE(exposed.once) << "the box went before the window manager showed it";
+  below.ExpectTakesCommandKeys(input);
+}
+
+// The window manager does not show the box of a quick job at all while it runs (held
+// here): Qt has passed the notice that the window below has the focus again on to the box,
+// which never takes it. The window below must still become the active one and take its
+// command keys, without a click.
+TEST(OnX11, WindowManagerHeldTheWindowBelowAQuickJobsBoxTakesKeysAgain) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  cX11Input input;
+  if (!input.Usable()) GTEST_SKIP() << "the X server has no XTest";
+  cWindowBelow below;
+  ASSERT_TRUE(below.Ready());
+  const cHeldProcess held(below.openbox.Pid());
+  below.QuickJobBox();
+  below.ExpectTakesCommandKeys(input);
+}
 
 TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";

@@ -121,10 +121,14 @@ tJourneyWindow cQuellonJourney::Composer() {
 }
 
 bool cQuellonJourney::WaitComposerActive(int32_t ms) {
+  // Active for the window manager and with the keyboard focus on the server: a manager
+  // behind on a busy machine still names the composer active a moment after a dialog over it
+  // went and the focus with it, and takes its own keys (Alt+F4) for no window then.
   return wait_for("the composer viewable and active",
                   [&] {
                     const tJourneyWindow composer = Composer();
-                    return composer && window_viewable(composer) && active_window() == composer;
+                    return composer && window_viewable(composer) && active_window() == composer &&
+                           input_focus() == composer;
                   },
                   ms);
 }
@@ -296,24 +300,24 @@ bool cQuellonJourney::CaptureActiveWindow() {
 
 bool cQuellonJourney::PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done,
                                  const std::string& what) {
-  if (!WaitComposerActive()) return false;
-  for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      // A click on the title bar first, as a user gives a window the focus.
-      const rJourneyRect frame = window_frame(Composer());
-      input.Click({frame.x + frame.width / 2, frame.y + 6});
-      if (!WaitComposerActive()) return false;
-    }
-    if (!input.Chord(chord)) return false;
-    if (holds_within(done, 1500)) return true;
-  }
-  return wait_for(what, done);
+  return WaitComposerActive() && input.Chord(chord) && wait_for(what, done);
+}
+
+bool cQuellonJourney::AnswerFileQuestion(const std::string& path) {
+  // The question opens in the compositions folder (or where the last document was): a
+  // document there is named by its name alone, as a user names it. A path typed whole passes
+  // the name box's completion list of each folder on the way, a pop-up that takes the keys
+  // while it shows. Typed fast, Qt may give the focus to the list after it closed; the box
+  // then keeps a folder it selected on the way, and Return opens that folder instead.
+  const fs::path file(path);
+  if (!input.Type(file.parent_path() == fs::path(Documents()) ? file.filename().string() : path)) return false;
+  return input.Key("Return");
 }
 
 bool cQuellonJourney::SaveAs(const std::string& document) {
   tJourneyWindow dialog = 0;
   if (!PressUntil({"Control_L", "s"}, [&] { return Dialog("Save Screenshot Composition") != 0; }, "the save question") ||
-      !WaitDialog("Save Screenshot Composition", dialog) || !input.Type(document) || !input.Key("Return"))
+      !WaitDialog("Save Screenshot Composition", dialog) || !AnswerFileQuestion(document))
     return false;
   return wait_for("the document " + document + " written whole",
                   [&] { return fs::exists(document) && !fs::exists(document + ".saving"); }) &&
@@ -323,7 +327,7 @@ bool cQuellonJourney::SaveAs(const std::string& document) {
 bool cQuellonJourney::Open(const std::string& document) {
   tJourneyWindow dialog = 0;
   return PressUntil({"Control_L", "o"}, [&] { return Dialog("Open Screenshot Composition") != 0; }, "the open question") &&
-         WaitDialog("Open Screenshot Composition", dialog) && input.Type(document) && input.Key("Return") &&
+         WaitDialog("Open Screenshot Composition", dialog) && AnswerFileQuestion(document) &&
          wait_for("the file question gone", [&] { return Dialog("Open Screenshot Composition") == 0; });
 }
 

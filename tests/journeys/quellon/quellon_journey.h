@@ -72,7 +72,8 @@ protected:
   // The composer: the program's largest normal window, 0 when it has none.
   tJourneyWindow Composer();
   bool ComposerViewable() { return window_viewable(Composer()); }
-  // Waits until the composer is viewable and active, so that keys reach it.
+  // Waits until the composer is viewable, active for the window manager and has the
+  // server's keyboard focus, so that keys reach it.
   bool WaitComposerActive(int32_t ms = 5000);
   // Where the composer shows the client area of a captured pattern_picture of the width
   // and height, found by the colours of its ramp's top corners; empty when it shows none.
@@ -104,15 +105,16 @@ protected:
   // Shift+Print over the active window, and the composer mapped and active within 3 s.
   bool CaptureActiveWindow();
 
-  // A chord for the composer, pressed again (twice at most) when `done` does not hold soon:
-  // a key that comes while the window manager has activated the composer but the program
-  // has not yet taken the focus back (after a dialog or a wait window) is lost, as a user's
-  // would be, and the user clicks the title bar and presses it again. A failure naming
-  // `what` when it never holds.
+  // A chord for the composer once it is active, and a wait until `done` holds; a failure
+  // naming `what` when it never does. Pressed once: an active composer takes every key.
   bool PressUntil(std::initializer_list<const char*> chord, const std::function<bool()>& done, const std::string& what);
+  // The path typed into the file question that has the focus (the name alone for a
+  // document in Documents()), and Return.
+  bool AnswerFileQuestion(const std::string& path);
 
   // Ctrl+S on a composition without a name, the document's path typed into the file
-  // question; true once the document is written whole and no dialog is left.
+  // question; true once the document is written whole and no dialog is left. Documents kept
+  // in Documents() are named reliably (AnswerFileQuestion).
   bool SaveAs(const std::string& document);
   // Ctrl+O and the document's path typed into the file question; true once the question
   // is gone (the document may still be loading, or refused).

@@ -13,8 +13,9 @@ TEST_F(Journey, SaveAndReopen) {
   const rJourneyImage before = ExportPng();
   ASSERT_FALSE(before.Empty());
 
-  // Ctrl+S asks for a name: the composition has none.
-  const std::string document = Output() + "/kept.Screenshot";
+  // Ctrl+S asks for a name: the composition has none. It is kept in the compositions folder
+  // the question opens in.
+  const std::string document = Documents() + "/kept.Screenshot";
   ASSERT_TRUE(SaveAs(document));
 
   // Closed, and back from the tray icon.

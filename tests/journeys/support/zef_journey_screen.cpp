@@ -159,6 +159,13 @@ tJourneyWindow active_window() {
   return active.empty() ? 0 : active[0];
 }
 
+tJourneyWindow input_focus() {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display(), &focus, &revert);
+  return focus == PointerRoot || focus == root() ? 0 : focus;
+}
+
 void activate_window(tJourneyWindow window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -42,6 +42,10 @@ rJourneyRect window_client(tJourneyWindow window);
 rJourneyRect window_frame(tJourneyWindow window);
 // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
 tJourneyWindow active_window();
+// The window that has the keyboard focus on the server, 0 when none (PointerRoot, the
+// root). A busy window manager may still name a window active for a moment after the
+// focus left it.
+tJourneyWindow input_focus();
 // Asks the window manager to activate the window, as a pager does.
 void activate_window(tJourneyWindow window);
 
