@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -404,6 +405,38 @@ TEST(SkinJobs, TheThumbnailTakesItsBoxAndBackground) {
       EXPECT_TRUE(near(bitmap->GetPixel(2, 2), 0xFF0000u)) << std::hex << bitmap->GetPixel(2, 2);
     }
   }
+}
+
+// The pixels of the thumbnail a saved flow holds; empty when it has none.
+std::vector<uint32_t> thumbnail_pixels(cFlow& flow) {
+  flow.Seek(0);
+  cXFile file;
+  if (!file.OpenRead(&flow, cnTextHeader)) return {};
+  bool alternate = false;
+  cBitmap* bitmap = file.ReadThumbnail(false, alternate);
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; bitmap && y < bitmap->Height(); ++y)
+    for (int32_t x = 0; x < bitmap->Width(); ++x) pixels.push_back(bitmap->GetPixel(x, y));
+  return pixels;
+}
+
+TEST(SkinJobs, ARootSavedTwiceDrawsItsTextAgain) {
+  // The first save's thumbnail lays the text out with a font of the job's own, gone when
+  // the job ends; the second save draws the same root, and its kept layout, again.
+  std::unique_ptr<rSkinToolText> tool =
+      tool_from("~{font <face=\"Arial\";size=40>}~<fillcolor=[0,0,0,255]>"
+                "~{draw_string <entry;x=10;y=60;text=\"Abc\">}");
+  cWriteFlow first, second;
+  first.Rewrite();
+  second.Rewrite();
+  ASSERT_EQ(run(save_job(tool.get(), &first), false), JOB_DONE);
+  ASSERT_EQ(run(save_job(tool.get(), &second), true), JOB_DONE);
+  EXPECT_EQ(document_of(second, cnTextHeader), document_of(first, cnTextHeader));
+  const std::vector<uint32_t> pixels = thumbnail_pixels(first);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) > 128; }))
+      << "the text has ink";
+  EXPECT_EQ(thumbnail_pixels(second), pixels);
 }
 
 TEST(SkinJobs, AThumbnailBoxObjectOfTheDocument) {

@@ -38,10 +38,12 @@ TEST_F(Journey, DamagedFile) {
   for (const std::string& file : {flipped, empty}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(Open(file));
+    // The load's "Wait please" box may come and go first: "Can't Open" is the box with the
+    // red heading of an error, painted, active.
     tJourneyWindow refusal = 0;
-    ASSERT_TRUE(wait_for("\"Can't Open\"", [&] {
+    ASSERT_TRUE(wait_for("\"Can't Open\" shown and active", [&] {
       refusal = Dialog();
-      return refusal && active_window() == refusal;
+      return refusal && active_window() == refusal && grab_rect(window_client(refusal)).Count(0xA61E1E, 8) > 2000;
     }));
     save_screenshot("damaged-file-cant-open-" + fs::path(file).stem().string() + ".png", window_frame(refusal));
     ASSERT_TRUE(input.Key("Return"));
