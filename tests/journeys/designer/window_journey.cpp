@@ -145,7 +145,7 @@ TEST_F(Journey, DesignerWindow) {
       if (dark(screen.At(x, y))) title_y = y;
   ASSERT_GE(title_y, 0) << "the Browse pane's title";
   // Dropped at the window's right edge, where the pane docks.
-  input.Drag({client.x + 60, title_y + 4}, {client.x + client.width - 12, client.y + client.height / 2}, 30);
+  input.Drag({client.x + 60, title_y + 4}, {client.x + client.width - 12, client.y + client.height / 2}, {}, 30);
   ASSERT_TRUE(wait_for("the Browse pane at the right", [&] {
     const rJourneyPoint files = files_view(client);
     return files.x > client.x + client.width / 2;
