@@ -1144,7 +1144,7 @@ TEST_F(OnX11, TheArrowsPageAfterADrag) {
   auto& page = Dock<TEditObjArrows>(holder, *tool, "p", [](TEditObjArrows& page) -> QWidget* { return page.Begin().Spin(); });
   QSlider* slider = page.Begin().Slider();
   const QPoint from = slider_handle(*slider);
-  input.Drag({from.x(), from.y()}, {from.x() + 40, from.y()}, 10);
+  input.Drag({from.x(), from.y()}, {from.x() + 40, from.y()}, {}, 10);
   input.Sync();
   pump(100);
   // The spin edit followed at once; the element waits for the pause.
