@@ -189,6 +189,7 @@ TPageValueField* TEditObjBase::ValueField(std::string_view name) const {
 }
 
 void TEditObjBase::FlushPending() {
+  FlushPagePending();
   if (mNameField) mNameField->ApplyPending();
   for (const auto& field : mValueFields) field->ApplyPending();
   for (const auto& combo : mReferenceCombos) combo->ApplyPending();
@@ -196,6 +197,7 @@ void TEditObjBase::FlushPending() {
 }
 
 bool TEditObjBase::HasPending() const {
+  if (PagePending()) return true;
   if (mNameField && mNameField->Pending()) return true;
   for (const auto& field : mValueFields)
     if (field->Pending()) return true;

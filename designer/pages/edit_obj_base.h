@@ -259,6 +259,10 @@ protected:
   // The page's show handler: called once after each Attach, when the page is first shown,
   // with the entry possibly missing or of another kind (the page then stays inert).
   virtual void FormShow() {}
+  // An edit of the page's own controls (a memo) that FlushPending applies first, and whether
+  // one is pending.
+  virtual void FlushPagePending() {}
+  virtual bool PagePending() const { return false; }
 
   // Fields on the parent (the page or one of its panels), owned by the page. A value field
   // applies through ApplyValueEdit (ApplyOptionalValueEdit with optional, given the

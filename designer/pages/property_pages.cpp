@@ -87,7 +87,7 @@ constexpr rPageRow cnPageRows[] = {
     // objects: time digits
     {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), nullptr},
     // objects: the section shape, text, numbering and thumbnail boxes
-    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), nullptr},
+    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), edit_object_bbox_create},
     // objects: content router, routing from - to
     {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), nullptr},
     // "Embedded File"
