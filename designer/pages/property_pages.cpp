@@ -89,7 +89,7 @@ constexpr rPageRow cnPageRows[] = {
     // objects: the section shape, text, numbering and thumbnail boxes
     {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), edit_object_bbox_create},
     // objects: content router, routing from - to
-    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), nullptr},
+    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), edit_object_router_create},
     // "Embedded File"
     {PAGE_EMBEDDED, kind_bit(DK_EMBEDDED), 0, nullptr},
     // "Clock Event"
