@@ -83,7 +83,7 @@ constexpr rPageRow cnPageRows[] = {
     // objects: hour number, AM and PM fields, circular alarm text, the buttons
     {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), nullptr},
     // objects: date field, time zone field
-    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), nullptr},
+    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), edit_object_text_create},
     // objects: time digits
     {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), nullptr},
     // objects: the section shape, text, numbering and thumbnail boxes
