@@ -85,7 +85,7 @@ constexpr rPageRow cnPageRows[] = {
     // objects: date field, time zone field
     {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), edit_object_text_create},
     // objects: time digits
-    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), nullptr},
+    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), edit_object_digits_create},
     // objects: the section shape, text, numbering and thumbnail boxes
     {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), edit_object_bbox_create},
     // objects: content router, routing from - to
