@@ -136,11 +136,11 @@ void TEditObjectPage::ZeroEmptyBoxValues(std::initializer_list<uint8_t> places) 
   }
 }
 
-void TEditObjectPage::AddLocaleList(QWidget* parent, int32_t label_x, int32_t x, int32_t y, int32_t width,
+QLabel* TEditObjectPage::AddLocaleList(QWidget* parent, int32_t label_x, int32_t x, int32_t y, int32_t width,
                                     bool autodetect) {
   mAutodetect = autodetect;
   mLocaleItems = object_locale_items(autodetect);
-  page_label(parent, "Locale", label_x, y, x - label_x - 2);
+  QLabel* label = page_label(parent, "Locale", label_x, y, x - label_x - 2);
   mLocale = new QComboBox(parent);
   mLocale->setObjectName("textLocale");
   mLocale->setMaxVisibleItems(15);
@@ -148,6 +148,7 @@ void TEditObjectPage::AddLocaleList(QWidget* parent, int32_t label_x, int32_t x,
   mLocale->setGeometry(x, y, width, mLocale->sizeHint().height());
   Anchors().Stretch(mLocale);
   QObject::connect(mLocale, &QComboBox::currentIndexChanged, this, [this](int index) { LocaleChosen(index); });
+  return label;
 }
 
 void TEditObjectPage::ShowLocale() {

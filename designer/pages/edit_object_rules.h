@@ -101,8 +101,8 @@ protected:
   // Under the root's lock: each of the places whose text is empty becomes "0". Unreported.
   void ZeroEmptyBoxValues(std::initializer_list<uint8_t> places);
 
-  // The locale list at (x, y), width wide, with its caption from label_x.
-  void AddLocaleList(QWidget* parent, int32_t label_x, int32_t x, int32_t y, int32_t width, bool autodetect);
+  // The locale list at (x, y), width wide, with its caption from label_x; the caption.
+  QLabel* AddLocaleList(QWidget* parent, int32_t label_x, int32_t x, int32_t y, int32_t width, bool autodetect);
   // Selects the item of the element's codes (object_locale_index); writes nothing.
   void ShowLocale();
 

@@ -81,7 +81,7 @@ constexpr rPageRow cnPageRows[] = {
     // every other group, and the branches
     {PAGE_GROUP, kind_bit(DK_GROUP), 0, nullptr, true},
     // objects: hour number, AM and PM fields, circular alarm text, the buttons
-    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), nullptr},
+    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), edit_object_xymask_create},
     // objects: date field, time zone field
     {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), edit_object_text_create},
     // objects: time digits
