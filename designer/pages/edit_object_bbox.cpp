@@ -8,7 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QToolBar>
+#include <QHBoxLayout>
+#include <QToolButton>
 
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_textobject.h"
@@ -62,33 +63,47 @@ TEditObjectBBox::TEditObjectBBox(iPageHost& host)
   mPanelText->setObjectName("panelText");
   mPanelText->setGeometry(8, cnTextTop, 271, 106);
   Anchors().Stretch(mPanelText);
-  mToolBar = new QToolBar(mPanelText);
+  // The tool bar: the label and one flat button per item, all shown (a row of buttons
+  // rather than a QToolBar, whose overflow menu would hide the last items in the pane).
+  mToolBar = new QWidget(mPanelText);
+  mToolBar->setObjectName("toolBar");
   mToolBar->setGeometry(0, 0, 271, 26);
-  mToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* row = new QHBoxLayout(mToolBar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
   mLbText = new QLabel("Default Text           ", mToolBar);
   mLbText->setObjectName("lbText");
-  mToolBar->addWidget(mLbText);
+  row->addWidget(mLbText);
   const char* align_names[3] = {"alignLeft", "alignCenter", "alignRight"};
   const char* align_captions[3] = {"Left", "Center", "Right"};
   const char* align_hints[3] = {"Align Left", "Align Center", "Align Right"};
+  auto add_item = [this, row](const char* caption, const char* name, const char* hint) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(name);
+    action->setToolTip(QString::fromLatin1(hint));
+    auto* button = new QToolButton(mToolBar);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Tab reaches the items; each as narrow as its caption allows.
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + 10);
+    row->addWidget(button);
+    mItemButtons.push_back(button);
+    return action;
+  };
   for (int32_t i = 0; i < 3; ++i) {
-    mAlign[i] = mToolBar->addAction(QString::fromLatin1(align_captions[i]));
-    mAlign[i]->setObjectName(align_names[i]);
-    mAlign[i]->setToolTip(QString::fromLatin1(align_hints[i]));
+    mAlign[i] = add_item(align_captions[i], align_names[i], align_hints[i]);
     mAlign[i]->setCheckable(true);
     QObject::connect(mAlign[i], &QAction::triggered, this, [this, i] { ChooseAlign(cnAligns[i]); });
   }
-  mApply = mToolBar->addAction("Apply");
-  mApply->setObjectName("textApply");
-  mApply->setToolTip("Apply changes (Shift+ENTER)");
+  mApply = add_item("Apply", "textApply", "Apply changes (Shift+ENTER)");
   mApply->setEnabled(false);
   QObject::connect(mApply, &QAction::triggered, this, [this] { ApplyMemo(); });
-  mFit = mToolBar->addAction("Fit");
-  mFit->setObjectName("SpTBXItem1");
+  mFit = add_item("Fit", "SpTBXItem1", "Fit");
   QObject::connect(mFit, &QAction::triggered, this, [this] { FitToText(); });
-  // The tool bar's buttons take the focus too, so that Tab reaches them.
-  for (QAction* action : mToolBar->actions())
-    if (QWidget* button = mToolBar->widgetForAction(action)) button->setFocusPolicy(Qt::StrongFocus);
+  row->addStretch(1);
+  SizeTextLabel();
 
   mMemo = new QPlainTextEdit(mPanelText);
   mMemo->setObjectName("memoText");
@@ -116,6 +131,12 @@ TEditObjectBBox::TEditObjectBBox(iPageHost& host)
 }
 
 TEditObjectBBox::~TEditObjectBBox() = default;
+
+QToolButton* TEditObjectBBox::ItemButton(const QAction* action) const {
+  for (QToolButton* button : mItemButtons)
+    if (button->defaultAction() == action) return button;
+  return nullptr;
+}
 
 QAction* TEditObjectBBox::AlignAction(uint8_t align) const {
   for (int32_t i = 0; i < 3; ++i)
@@ -154,6 +175,7 @@ void TEditObjectBBox::FormShow() {
   if (!text) return;
 
   mLbText->setText(role == ROLE_TEXTBOX ? "Default Text           " : "Numbering Mask      ");
+  SizeTextLabel();
   ShowAlign();
   std::string mask;
   {
@@ -165,6 +187,12 @@ void TEditObjectBBox::FormShow() {
   mApply->setEnabled(false);
   ShowLocale();
   ShowScales();
+}
+
+void TEditObjectBBox::SizeTextLabel() {
+  // The caption's trailing blanks only push the items right: the label takes the width of
+  // its words and the items follow it.
+  mLbText->setFixedWidth(mLbText->fontMetrics().horizontalAdvance(mLbText->text().trimmed()) + 8);
 }
 
 void TEditObjectBBox::ShowAlign() {
@@ -202,7 +230,7 @@ void TEditObjectBBox::ChooseAlign(uint8_t align) {
 void TEditObjectBBox::ApplyMemo() {
   if (Updating() || !Element()) return;
   const std::string mask = object_mask_text(text_from_qstring(mMemo->toPlainText()));
-  ChangeElement([&] { return Element()->SetMask(mask, false); });
+  ChangeElement([&] { return Element()->mask != mask && Element()->SetMask(mask, false); });
   mApply->setEnabled(false);
 }
 

@@ -18,7 +18,7 @@
 
 class QAction;
 class QPlainTextEdit;
-class QToolBar;
+class QToolButton;
 
 class TEditObjectBBox : public TEditObjectPage {
 public:
@@ -31,6 +31,8 @@ public:
   QAction* AlignAction(uint8_t align) const;
   QAction* TextApply() const { return mApply; }
   QAction* Fit() const { return mFit; }
+  // The tool bar's button of an item.
+  QToolButton* ItemButton(const QAction* action) const;
   QCheckBox* OnlyProp() const { return mOnlyProp; }
   QCheckBox* UseSolid() const { return mUseSolid; }
   QCheckBox* NoThumb() const { return mNoThumb; }
@@ -50,10 +52,12 @@ protected:
 
 private:
   void ShowAlign();
+  void SizeTextLabel();
   void SwitchClicked(QCheckBox* box);
 
   QWidget* mPanelText = nullptr;
-  QToolBar* mToolBar = nullptr;
+  QWidget* mToolBar = nullptr;
+  std::vector<QToolButton*> mItemButtons;
   QLabel* mLbText = nullptr;
   QAction* mAlign[3] = {};  // left, centre, right
   QAction* mApply = nullptr;

@@ -30,17 +30,18 @@ TEditObjectDigits::TEditObjectDigits(iPageHost& host)
   LbText()->setText("Time Display Mask");
   DateMask() = false;
 
-  page_label(this, "Digits Style", 8, 213, 58);
+  page_label(this, "Digits Style", 8, 213, 70);
   mStyle = new QComboBox(this);
   mStyle->setObjectName("useStyle");
   for (const char* name : cnDigitStyles) mStyle->addItem(QString::fromLatin1(name));
-  mStyle->setGeometry(67, 212, 180, mStyle->sizeHint().height());
+  mStyle->setGeometry(80, 212, 199, mStyle->sizeHint().height());
+  Anchors().Stretch(mStyle);
   QObject::connect(mStyle, &QComboBox::currentIndexChanged, this, [this](int index) { StyleChosen(index); });
 
-  mLbTrans = page_label(this, "Transformations", 8, 242, 86);
+  mLbTrans = page_label(this, "Transformations", 8, 242, 94);
   mLbTrans->setObjectName("lbTrans");
   mTrans = &AddReferenceCombo(this, "pathTrans", "okTrans");
-  mTrans->Place(96, 242, 151);
+  mTrans->Place(104, 242, 143);
   Anchors().Stretch(*mTrans);
   mTrans->OnApply = [this](TPageReferenceCombo&) { ApplyTransform(); };
   mLbTrans->hide();

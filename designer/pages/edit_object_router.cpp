@@ -22,12 +22,12 @@ std::unique_ptr<TEditObjBase> edit_object_router_create(iPageHost& host) {
 namespace {
 
 constexpr rPageBoxField cnRouterBoxRows[] = {
-    {PLACE_X, "pointer x", "valX1", "okX1", 104, 8, 143},
-    {PLACE_Y, "pointer y", "valY1", "okY1", 104, 40, 143},
-    {PLACE_WIDTH, "shape x", "valX2", "okX2", 104, 72, 143},
-    {PLACE_HEIGHT, "shape y", "valY2", "okY2", 104, 104, 143},
+    {PLACE_X, "pointer x", "valX1", "okX1", 114, 8, 133},
+    {PLACE_Y, "pointer y", "valY1", "okY1", 114, 40, 133},
+    {PLACE_WIDTH, "shape x", "valX2", "okX2", 114, 72, 133},
+    {PLACE_HEIGHT, "shape y", "valY2", "okY2", 114, 104, 133},
 };
-constexpr rPageBoxField cnCurveRow = {PLACE_ANGLE, "router curving +/-", "valCurve", "okCurve", 104, 200, 143};
+constexpr rPageBoxField cnCurveRow = {PLACE_ANGLE, "router curving +/-", "valCurve", "okCurve", 114, 200, 133};
 
 double midpoint_held(double midpoint) { return std::isfinite(midpoint) ? std::clamp(midpoint, 0.0, 1.0) : 0.0; }
 
@@ -44,9 +44,9 @@ TEditObjectRouter::TEditObjectRouter(iPageHost& host)
   const char* names[2][3] = {{"left widening", "valLeft", "okLeft"}, {"right widening", "valRight", "okRight"}};
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t y = 136 + 32 * i;
-    label = page_label(this, names[i][0], 2, y, 100);
+    label = page_label(this, names[i][0], 2, y, 110);
     TPageValueField& field = AddValueField(this, names[i][1], names[i][2]);
-    field.Place(104, y, 143);
+    field.Place(114, y, 133);
     Anchors().Stretch(field);
     const bool left = i == 0;
     field.value = [this, left]() -> rAValue* {

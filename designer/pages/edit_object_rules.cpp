@@ -260,14 +260,16 @@ void TEditObjectPage::ShowMask() {
 void TEditObjectPage::ApplyMask() {
   if (Updating() || !mElement) return;
   const std::string typed = mText->Text();
-  bool empty = true;
+  bool empty = true, changed = false;
   {
     cToolRootLock lock(Root());
-    mElement->SetMask(typed, mDateMask);
+    changed = mElement->mask != typed;
+    if (changed) mElement->SetMask(typed, mDateMask);
     empty = mElement->mask.empty();
   }
   mText->SetColor(empty ? CLR_GRAY : CLR_GREEN);
-  NotifyChanged();
+  // Leaving the field unchanged (the edit reports its first exit too) tells nobody.
+  if (changed) NotifyChanged();
 }
 
 void TEditObjectPage::AddPathPanel(QWidget* parent, QPoint switch_at, QRect panel) {

@@ -178,6 +178,7 @@ void TEditObjectXYMask::ApplyRadius(TPageValueField& field) {
   // The image is an entry name the element looks up; it is stored as typed.
   const std::string image = field.Text();
   ChangeElement([&] {
+    if (Element()->lang == image) return false;
     Element()->lang = image;
     // The image found for the old name is looked up again.
     Element()->button_image = nullptr;
