@@ -142,30 +142,16 @@ TEditObjText::TEditObjText(iPageHost& host) : TEditObjBase(host, PAGE_STRING), m
   mSc11->setGeometry(cnScaleX + cnScaleWidth + 40, cnScaleTop, 279 - (cnScaleX + cnScaleWidth + 40), 54);
   mSc11->OnClick = [this](TQLNButton*) { ScaleOneToOne(); };
 
-  mPathPanel = new QGroupBox(this);
-  mPathPanel->setObjectName("pathPanel");
-  mPathPanel->setGeometry(8, 268, 270, 156);
-  mPathPanel->hide();
-  Anchors().Stretch(mPathPanel);
-  // The switch sits on the group's top edge, where its caption would be, over the frame.
-  mOnPath = object_switch(this, "Text on Path", "useOnPath", 16, 261, 100);
-  mOnPath->setBackgroundRole(QPalette::Window);
-  mOnPath->setAutoFillBackground(true);
-  mOnPath->raise();
-
-  page_label(mPathPanel, "Path", 4, 18, 50);
-  mPath = &AddReferenceCombo(mPathPanel, "pathRef1", "okPath1");
-  mPath->Place(56, 18, 174);
+  const rTextPathPanel path = AddTextPathPanel(this, QPoint(16, 261), QRect(8, 268, 270, 156),
+                                               [this] { return mElement ? &mElement->length : nullptr; });
+  mOnPath = path.on_path;
+  mPathPanel = path.panel;
+  mPath = path.path;
   mPath->OnApply = [this](TPageReferenceCombo&) { ApplyPath(); };
-  Anchors().Stretch(*mPath);
-  mXScale = object_switch(mPathPanel, "Use Proportional Widths of Letters", "isXScale", 12, 52, 250);
-  mLCut = object_switch(mPathPanel, "Cut Text at Base Length", "isLCut", 12, 74, 250);
-  mFixed = object_switch(mPathPanel, "Adjust text to Base Length", "isFixed", 12, 96, 250);
-  page_label(mPathPanel, "Base Length", 4, 122, 70);
-  mMaxL = &AddOptionalValueField(mPathPanel, "valMaxL", "okMaxL",
-                                 [this] { return mElement ? &mElement->length : nullptr; });
-  mMaxL->Place(76, 122, 154);
-  Anchors().Stretch(*mMaxL);
+  mXScale = path.xscale;
+  mLCut = path.lcut;
+  mFixed = path.fixed;
+  mMaxL = path.length;
 
   QObject::connect(mLocale, &QComboBox::currentIndexChanged, this, [this](int index) { LocaleChosen(index); });
   QObject::connect(mOnPath, &QCheckBox::clicked, this, [this] { OnPathClicked(); });

@@ -53,9 +53,9 @@ TEditObjectBBox::TEditObjectBBox(iPageHost& host)
     if (row.place == PLACE_HEIGHT) mDY = &field;
   }
 
-  mOnlyProp = object_switch(this, "Allow only proportional scaling", "onlyProp", 12, cnTextTop + 4, 260);
-  mUseSolid = object_switch(this, "Use Solid Listing Background", "useSolid", 12, cnTextTop + 28, 260);
-  mNoThumb = object_switch(this, "Don't save Thumbnail", "noThumb", 12, cnTextTop + 52, 260);
+  mOnlyProp = page_switch(this, "Allow only proportional scaling", "onlyProp", 12, cnTextTop + 4, 260);
+  mUseSolid = page_switch(this, "Use Solid Listing Background", "useSolid", 12, cnTextTop + 28, 260);
+  mNoThumb = page_switch(this, "Don't save Thumbnail", "noThumb", 12, cnTextTop + 52, 260);
   for (QCheckBox* box : {mOnlyProp, mUseSolid, mNoThumb})
     QObject::connect(box, &QCheckBox::clicked, this, [this, box] { SwitchClicked(box); });
 

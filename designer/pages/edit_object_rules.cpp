@@ -89,13 +89,6 @@ double object_scale_shown(double scale) {
   return std::clamp(scale, -cnObjectScaleLimit, cnObjectScaleLimit);
 }
 
-QCheckBox* object_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width) {
-  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-  box->setObjectName(name);
-  box->setGeometry(x, y, width, 20);
-  return box;
-}
-
 // ---- the base page ----
 
 TEditObjectPage::TEditObjectPage(iPageHost& host, ePageClass page_class, std::initializer_list<uint8_t> roles)
@@ -273,30 +266,16 @@ void TEditObjectPage::ApplyMask() {
 }
 
 void TEditObjectPage::AddPathPanel(QWidget* parent, QPoint switch_at, QRect panel) {
-  mPathPanel = new QGroupBox(parent);
-  mPathPanel->setObjectName("pathPanel");
-  mPathPanel->setGeometry(panel);
-  mPathPanel->hide();
-  Anchors().Stretch(mPathPanel);
-  // The switch sits on the group's top edge, where its caption would be, over the frame.
-  mOnPath = object_switch(parent, "Text on Path", "useOnPath", switch_at.x(), switch_at.y(), 100);
-  mOnPath->setBackgroundRole(QPalette::Window);
-  mOnPath->setAutoFillBackground(true);
-  mOnPath->raise();
-
-  page_label(mPathPanel, "Path", 4, 18, 50);
-  mPath = &AddReferenceCombo(mPathPanel, "pathRef1", "okPath1");
-  mPath->Place(56, 18, 174);
+  const rTextPathPanel path =
+      AddTextPathPanel(parent, switch_at, panel, [this] { return mElement ? &mElement->length : nullptr; });
+  mOnPath = path.on_path;
+  mPathPanel = path.panel;
+  mPath = path.path;
   mPath->OnApply = [this](TPageReferenceCombo&) { ApplyPath(); };
-  Anchors().Stretch(*mPath);
-  mXScale = object_switch(mPathPanel, "Use Proportional Widths of Letters", "isXScale", 12, 52, 250);
-  mLCut = object_switch(mPathPanel, "Cut Text at Base Length", "isLCut", 12, 74, 250);
-  mFixed = object_switch(mPathPanel, "Adjust text to Base Length", "isFixed", 12, 96, 250);
-  page_label(mPathPanel, "Base Length", 4, 122, 70);
-  mMaxL = &AddOptionalValueField(mPathPanel, "valMaxL", "okMaxL",
-                                 [this] { return mElement ? &mElement->length : nullptr; });
-  mMaxL->Place(76, 122, 154);
-  Anchors().Stretch(*mMaxL);
+  mXScale = path.xscale;
+  mLCut = path.lcut;
+  mFixed = path.fixed;
+  mMaxL = path.length;
 
   QObject::connect(mOnPath, &QCheckBox::clicked, this, [this] { OnPathClicked(); });
   for (QCheckBox* box : {mXScale, mLCut, mFixed})

@@ -155,6 +155,3 @@ private:
   std::vector<QWidget*> mPlacement;
   std::vector<TPageValueField*> mPlacementFields;
 };
-
-// A check box of an object page.
-QCheckBox* object_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width);

@@ -82,7 +82,7 @@ TEditObjectXYMask::TEditObjectXYMask(iPageHost& host)
   mOkScY->move(148, 140 + (spin->height() - mOkScY->height()) / 2);
   mRows.push_back({"valScY", label, {spin}});
   mRows.push_back({"buttons", nullptr, {mOkScX, mOkScY, one}});
-  mBackward = object_switch(this, "Backwards", "useBackward", cnBackwardX, cnBackwardY, 130);
+  mBackward = page_switch(this, "Backwards", "useBackward", cnBackwardX, cnBackwardY, 130);
   mBackward->hide();
   QObject::connect(mBackward, &QCheckBox::clicked, this, [this] { BackwardClicked(); });
 
