@@ -128,6 +128,22 @@ TEST_F(Journey, SetupUninstall) {
   ASSERT_TRUE(wait_for("the program's data folder", [&] { return there(home.Data() + "/Pictavon-Free"); }));
   expect_installed(places);
 
+  // Its first start asks the update question, then shows the composer: the question is
+  // answered and the composer awaited before the uninstaller starts, so that neither comes up
+  // over the uninstaller's window and takes its keys.
+  const auto active_of_program = [&] {
+    const tJourneyWindow active = active_window();
+    return active != 0 && window_pid(active) == program ? active : tJourneyWindow(0);
+  };
+  tJourneyWindow question = 0;
+  ASSERT_TRUE(wait_for("the program's update question active", [&] { return (question = active_of_program()) != 0; },
+                       15000));
+  ASSERT_TRUE(input.Key("Return"));
+  ASSERT_TRUE(wait_for("the program's composer active", [&] {
+    const tJourneyWindow active = active_of_program();
+    return active != 0 && active != question;
+  }, 15000));
+
   // The menu's uninstaller: its window, Uninstall clicked, the survey answered No.
   ASSERT_TRUE(StartFile(Destination() + "uninstall"));
   tJourneyWindow window = 0;
