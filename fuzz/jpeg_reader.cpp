@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a JPEG file. The progress callback is set, so the library's
 // progress monitor runs as well; the input's size picks the DCT method. A picture that
 // opens is read back pixel by pixel.
+// Seeds reach: cJPEGReader::Decode
 #include <cstddef>
 #include <cstdint>
 

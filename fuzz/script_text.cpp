@@ -12,6 +12,7 @@
 //
 // One input asks for bounded work, so that the target runs many: at most cnMaxPoints code
 // points are laid out, and the first cnMaxDrawn of them (and of the bytes) are drawn.
+// Seeds reach: cScriptShaper::Shape cRendererSurface::DrawParagraph
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

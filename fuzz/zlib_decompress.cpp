@@ -1,6 +1,7 @@
 // Inflates arbitrary bytes as the container file does with its document chunk: bounded, and
 // a success must answer a block of the reported size. Inflating into a buffer of exactly that
 // size gives the same bytes; one byte less fails.
+// Seeds reach: zlib_decompress_into
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
