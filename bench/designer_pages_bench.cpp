@@ -10,6 +10,10 @@
 //    callout tool, its radius typed anew each time; the host re-renders the whole design
 //    (250 x 200, the tool's own drawing under its lock) as the designer's canvas does after
 //    a change. circle/bare is the apply alone.
+//  - arrows/1000_moves: the pen arrows page, its starting head's slider dragged through 1,000
+//    positions; at each the spin edit follows and the 145 x 145 preview (checker, line and
+//    heads as the element draws them) is rendered before the next move, then the pause's five
+//    ticks write the last size once. Held per move against the frame.
 //  - preview/*: the style commands' pages, one change as a user makes it (a palette colour,
 //    an option, a gradient picked from the list, a dash pattern entered, a composition mode
 //    stepped to) and the 145 x 145 preview rendered again as its control paints it (the
@@ -19,6 +23,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
+#include <QSlider>
 #include <QRadioButton>
 
 #include <cstdio>
@@ -30,10 +36,12 @@
 #include "bench/bench_offscreen.h"
 #include "controls/scenes/qln_scene.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_arrows.h"
 #include "designer/pages/edit_obj_circle.h"
 #include "designer/pages/edit_obj_color.h"
 #include "designer/pages/edit_obj_dash.h"
 #include "designer/pages/edit_obj_gradient.h"
+#include "designer/pages/edit_obj_number.h"
 #include "designer/pages/edit_obj_gref.h"
 #include "designer/pages/edit_obj_maco.h"
 #include "designer/pages/edit_obj_rule.h"
@@ -189,6 +197,10 @@ struct rPagesModel {
   std::unique_ptr<rSkinToolText> callout;
   std::unique_ptr<rDesignCanvas> design;
   std::unique_ptr<TEditObjCircle> circle;
+  std::unique_ptr<rSkinToolText> arrows_tool;
+  std::unique_ptr<TEditObjArrows> arrows;
+  int32_t arrows_writes = 0;
+  int32_t arrows_turn = 0;
   rStylePreviews styles;
 
   void Start() {
@@ -223,6 +235,41 @@ struct rPagesModel {
         ->Unit(benchmark::kMillisecond);
     StartCircle();
     styles.Start(*host);
+    StartArrows();
+  }
+
+  void StartArrows() {
+    const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]"
+                             "~{penarrows <usebeg=yes;usefin=yes;begin=100;final=200>}~]\r\n~\\\\\r\n";
+    arrows_tool = std::make_unique<rSkinToolText>();
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+    if (!flow.Open() || !arrows_tool->LoadFromFlow(&flow)) std::abort();
+    rDrawEntry* entry = arrows_tool->List()->FirstEntry();
+    arrows = std::make_unique<TEditObjArrows>(*host);
+    arrows->Attach(entry, arrows_tool.get(), arrows_tool->List(), entry,
+                   [this](rSkinObject*, cDrawEntries*, rDrawEntry*) { ++arrows_writes; }, nullptr);
+    arrows->show();
+    benchmark::RegisterBenchmark("arrows/1000_moves", [this](benchmark::State& state) { DragArrows(state); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  void DragArrows(benchmark::State& state) {
+    QSlider* slider = arrows->Begin().Slider();
+    TPageViewScene& scene = arrows->PreviewScene();
+    for (auto _ : state) {
+      arrows_writes = 0;
+      // Each turn ends on another size than the one before: every turn writes once.
+      const int32_t turn = ++arrows_turn;
+      for (int32_t move = 0; move < 1000; ++move) {
+        slider->setValue(10 + (move * 7 + turn) % 900);
+        // The preview in step: rendered before the next move.
+        scene.Invalidate(true, 0, 0);
+        tScenePicture picture(&scene);
+        benchmark::DoNotOptimize(picture.Bitmap());
+      }
+      for (int32_t tick = 0; tick < cDelayedApply::cnTicksToApply; ++tick) arrows->Delayed().Tick();
+      if (arrows_writes != 1 || arrows->Begin().Spin()->value() != slider->value()) std::abort();
+    }
   }
 
   void StartCircle() {
@@ -282,6 +329,8 @@ struct rPagesModel {
   }
 
   void End() {
+    arrows.reset();
+    arrows_tool.reset();
     styles.End();
     circle.reset();
     design.reset();
@@ -305,6 +354,11 @@ int main(int argc, char** argv) {
     std::printf("the circle's radius applied, the built-in callout's design re-rendered: %.3f ms of a %.0f ms "
                 "frame (%s); the apply alone %.3f ms\n",
                 circle, cnFrameMs, circle <= cnFrameMs ? "within" : "over", circle_bare);
+    const double moves = reporter.MeanTime("arrows/1000_moves") / 1000;
+    std::printf("one slider move of the arrows page, spin edit and preview in step: %.3f ms of a %.0f ms frame "
+                "(%s)\n",
+                moves, cnFrameMs, moves <= cnFrameMs ? "within" : "over");
+    std::printf("ratio frame/arrows_move %.1f\n", moves > 0 ? cnFrameMs / moves : 0.0);
     const std::vector<std::string> previews = {"colour",    "join",     "cap",  "fill_rule",
                                                "text_mode", "gradient", "dash", "composition"};
     for (const std::string& name : previews) {

@@ -5,9 +5,11 @@
 // input applied to each field, every switch and option clicked, the list pages' commands
 // run over their rows (moves, the path's conversions and copy, new entries of each kind),
 // the outline drawn for the conversion to curves, and the page closed, which applies what
-// is left pending. Nothing crashes or hangs, the root's lock is released and its circle
-// flag off at the end of each step, and showing a page writes only what the pages may write
-// on show (the defaults of allowed_show_writes); every other element reads back as it was.
+// is left pending. The number pages' spin edits are set to their ends and between, each
+// written, after which the numbers written lie in their ranges. Nothing crashes or hangs,
+// the root's lock is released and its circle flag off at the end of each step, and showing
+// a page writes only what the pages may write on show (the defaults of
+// allowed_show_writes); every other element reads back as it was.
 // The style commands that keep their bytes inline first take the typed line's first two raw
 // bytes, so that their pages meet codes past their tables (the file reader never makes
 // them): showing keeps those bytes, and a composition past the list stays as it was through
@@ -19,10 +21,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,11 +42,14 @@
 #include "designer/pages/form_edit_crop.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/kinds/com_skins_font.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_merge.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_pen.h"
+#include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
@@ -173,6 +180,44 @@ void use_list_page(TEditObjListBase& page) {
   }
 }
 
+bool within(double number, double minimum, double maximum) { return number >= minimum && number <= maximum; }
+
+// The numbers the number pages write, each in its spin edit's range (a switch that kept a
+// size's controls off leaves that size as it was).
+bool numbers_within(const rDrawEntry& entry) {
+  switch (entry.kind) {
+    case DK_PEN_WIDTH: return within(entry.value.number, 0, 999);
+    case DK_TEXT_SPACING: return within(entry.value.number, 0, 99);
+    case DK_MASTER_ALPHA: return within(entry.value.number, 0, 1);
+    default: break;
+  }
+  const rElementRoutines* element = entry.Element();
+  if (const auto* font = dynamic_cast<const rObjFont*>(element)) return within(font->size, 0, 999);
+  if (const auto* shadow = dynamic_cast<const rObjShadow*>(element))
+    return within(shadow->distance, 0, 999) && (shadow->effect != 1 || within(shadow->blur, 0, 99));
+  if (const auto* arrows = dynamic_cast<const rObjPenArrows*>(element))
+    return (!arrows->use_begin || within(arrows->begin_size, 10, 999)) &&
+           (!arrows->use_final || within(arrows->final_size, 10, 999));
+  if (const auto* merge = dynamic_cast<const rObjShapeMerge*>(element))
+    return merge->kind != MERGE_MAGNLENS || within(merge->dzoom, 100, 2000);
+  return true;
+}
+
+// Every spin edit the user can reach set to its maximum, its minimum and between, each
+// written; false when a number written left its range.
+bool use_number_spins(TEditObjBase& page, const rDrawEntry& entry) {
+  bool moved = false;
+  for (QDoubleSpinBox* spin : page.findChildren<QDoubleSpinBox*>()) {
+    if (!spin->isVisible() || !spin->isEnabled()) continue;
+    moved = true;
+    for (double number : {spin->maximum(), spin->minimum(), (spin->minimum() * 2 + spin->maximum()) / 3}) {
+      spin->setValue(number);
+      page.FlushPending();
+    }
+  }
+  return !moved || numbers_within(entry);
+}
+
 bool keeps_inline_bytes(uint8_t kind) {
   switch (kind) {
     case DK_PEN_JOIN:
@@ -208,6 +253,7 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
   if (inline_bytes && (entry.value.keywords[0] != bytes[0] || entry.value.keywords[1] != bytes[1])) fault();
 
+  if (!use_number_spins(*page, entry) || tool.depth != 0) fault();
   for (const auto& field : page->ValueFields()) {
     field->MarkPending();
     page->FlushPending();

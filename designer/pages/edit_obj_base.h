@@ -240,8 +240,9 @@ public:
   // Locks the root, runs the change, unlocks (also when it raises, which goes on to the
   // caller), then notifies when the change answered true.
   void ChangeElement(const std::function<bool()>& change);
-  // OnElementChanged with Root, List and Entry, when assigned.
-  void NotifyChanged();
+  // OnElementChanged with Root, List and Entry, when assigned. A page whose changes the
+  // designer takes without an element (nothing of the element's to rebuild) overrides it.
+  virtual void NotifyChanged();
   // OnRedraw with Root, List and Entry, when assigned.
   void NotifyRedraw();
 

@@ -51,21 +51,21 @@ constexpr rPageRow cnPageRows[] = {
     // "Pen Gradient", "Fill Gradient"
     {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, edit_obj_gref_create},
     // "Pen Width", "Text Spacing", "Master Alpha"
-    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, nullptr},
+    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, edit_obj_dval_create},
     // "Pen Join", "Pen Cap", "Fill Rule", "Text Mode"
     {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, edit_obj_rule_create},
     // "Pen Dash"
     {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, edit_obj_dash_create},
     // "Pen Arrows"
-    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, nullptr},
+    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, edit_obj_arrows_create},
     // "Text Align"
     {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, edit_obj_tal_create},
     // "Master Composition"
     {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, edit_obj_maco_create},
     // "Font"
-    {PAGE_FONT, kind_bit(DK_FONT), 0, nullptr},
+    {PAGE_FONT, kind_bit(DK_FONT), 0, edit_obj_font_create},
     // "Shadow"
-    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, nullptr},
+    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, edit_obj_shadow_create},
     // "Coordinates Origin"
     {PAGE_ORIGIN, kind_bit(DK_ORIGIN), 0, edit_obj_origin_create},
     // "Gradient"
@@ -97,7 +97,7 @@ constexpr rPageRow cnPageRows[] = {
     // "SVG Digits"
     {PAGE_SVG_DIGITS, kind_bit(DK_SVG_DIGITS), 0, nullptr},
     // "Merge Shape", "Magnifier Lenses"
-    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, nullptr},
+    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, edit_obj_shapemerge_create},
 };
 
 // Objects of roles without a row (a button's background or icon) have no page: the object

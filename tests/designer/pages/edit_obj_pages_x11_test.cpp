@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -43,19 +45,25 @@
 #include "controls/dialogs/qln_form_color.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "designer/pages/edit_obj_arrows.h"
 #include "designer/pages/edit_obj_circle.h"
 #include "designer/pages/edit_obj_color.h"
 #include "designer/pages/edit_obj_dash.h"
+#include "designer/pages/edit_obj_dval.h"
 #include "designer/pages/edit_obj_endp.h"
+#include "designer/pages/edit_obj_font.h"
 #include "designer/pages/edit_obj_gradient.h"
 #include "designer/pages/edit_obj_gref.h"
 #include "designer/pages/edit_obj_image.h"
 #include "designer/pages/edit_obj_maco.h"
 #include "designer/pages/edit_obj_matrix.h"
+#include "designer/pages/edit_obj_number.h"
 #include "designer/pages/edit_obj_origin.h"
 #include "designer/pages/edit_obj_path.h"
 #include "designer/pages/edit_obj_rect.h"
 #include "designer/pages/edit_obj_rule.h"
+#include "designer/pages/edit_obj_shadow.h"
+#include "designer/pages/edit_obj_shapemerge.h"
 #include "designer/pages/edit_obj_svg.h"
 #include "designer/pages/edit_obj_tal.h"
 #include "designer/pages/edit_obj_text.h"
@@ -66,11 +74,15 @@
 #include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_animation.h"
+#include "elements/kinds/com_skins_font.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_merge.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_place.h"
+#include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_svg.h"
@@ -78,6 +90,7 @@
 #include "elements/model/com_skins_variable.h"
 #include "framework/render/context/zef_composition.h"
 #include "framework/render/context/zef_graphics_state.h"
+#include "framework/render/text/zef_font.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
 #include "tests/controls/qln_test_x11.h"
@@ -89,132 +102,11 @@
 #include "tools/dialogs/form_gradient.h"
 #include "tools/kit/com_color_grid.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
-#include "tests/capture/screen/zef_test_desktop.h"
+#include "tests/designer/designer_x11.h"
 
 namespace {
 
 using namespace qln_test;
-
-// A window with the edit pane: the page docked in a scroll area 286 pixels wide, coloured
-// as the designer colours its pages.
-class cPaneWindow {
-public:
-  explicit cPaneWindow(std::unique_ptr<TEditObjBase> page) {
-    window.setWindowTitle("Property Page");
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    pane = new QScrollArea(&window);
-    pane->setFrameShape(QFrame::NoFrame);
-    pane->setWidgetResizable(true);
-    pane->setFixedWidth(286);
-    widget_set_background(page.get(), gUIColorPanel);
-    page->setMinimumHeight(page->height());
-    pane->setWidget(page.release());
-    column->addWidget(pane);
-    window.resize(286, pane->widget()->minimumHeight() + 10);
-    window.move(200, 150);
-  }
-  ~cPaneWindow() {
-    std::unique_ptr<TEditObjBase> page(static_cast<TEditObjBase*>(pane->takeWidget()));
-    property_page_close(page);
-  }
-  template <class T>
-  T& Page() const {
-    return *static_cast<T*>(pane->widget());
-  }
-
-  QWidget window;
-  QScrollArea* pane = nullptr;
-};
-
-// Holds a docked page's window for a test.
-struct cPageWindowHolder {
-  std::unique_ptr<cPaneWindow> pane;
-};
-
-// Tab until the widget has the focus; false when it does not within tries.
-bool tab_to(cX11Input& input, const QWidget* widget, int32_t tries = 6) {
-  for (int32_t i = 0; i < tries; ++i) {
-    if (QApplication::focusWidget() == widget) return true;
-    input.Key("Tab");
-    pump_until([&] { return QApplication::focusWidget() == widget; }, 300);
-  }
-  return QApplication::focusWidget() == widget;
-}
-
-struct OnX11 : ::testing::Test {
-  void SetUp() override {
-    if (!on_x11()) GTEST_SKIP() << "needs an X display";
-    if (!zef_test::desktop_openbox()->Usable()) GTEST_SKIP() << "openbox is not installed";
-    if (!input.Usable()) GTEST_SKIP() << "no XTest";
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-  }
-  void Type(const char* keys) {
-    for (const char* key = keys; *key; ++key) input.Key(std::string(1, *key).c_str());
-    input.Sync();
-    pump(150);
-  }
-  void Press(const char* key) {
-    input.Key(key);
-    input.Sync();
-    pump(150);
-  }
-  // Any text, character by character.
-  void TypeText(const std::string& text) {
-    input.Type(text);
-    input.Sync();
-    pump(150);
-  }
-  void TearDown() override {
-    installs_settle("");
-    matrix_page_clipboard_clear();
-  }
-
-  // Tab visits each widget in turn (from the one that has the focus); false at the first
-  // that the focus does not reach next.
-  bool TabThrough(std::initializer_list<const QWidget*> widgets) {
-    for (const QWidget* widget : widgets)
-      if (!tab_to(input, widget, 1)) return false;
-    return true;
-  }
-  // The page the table makes for the entry of that name, docked and shown, its first field
-  // clicked into.
-  template <class T>
-  T& Dock(cPageWindowHolder& holder, page_test::cCountingTool& tool, const char* name,
-         const std::function<QWidget*(T&)>& first) {
-    rDrawEntry* entry = page_test::entry_named(tool.List(), name);
-    auto created = property_page_create(entry, tool.List(), host);
-    EXPECT_TRUE(created);
-    host.Attach(*created, tool, entry);
-    holder.pane = std::make_unique<cPaneWindow>(std::move(created));
-    auto& page = holder.pane->Page<T>();
-    host.owner = &holder.pane->window;
-    QWidget* target = first(page);
-    EXPECT_TRUE(show_for_input(input, holder.pane->window, *target));
-    input.Click();
-    EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == target; }));
-    pump(200);
-    return page;
-  }
-  // The same for a page over a list of entries, in a pane of that height, once its list is
-  // built.
-  template <class T>
-  T& DockList(cPageWindowHolder& holder, page_test::cCountingTool& tool, const char* name, int32_t height,
-              const std::function<QWidget*(T&)>& first) {
-    T& page = Dock<T>(holder, tool, name, first);
-    holder.pane->window.resize(286, height);
-    EXPECT_TRUE(pump_until([&] { return !page.BuildPending(); }, 3000));
-    pump(200);
-    return page;
-  }
-
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-  cX11Input input;
-  page_test::cRecordingPageHost host;
-};
 
 TEST_F(OnX11, TheVariablePageByTheKeyboard) {
   auto tool = page_test::tool_from("~<#w=2>~<#v=\"w+1\">");
@@ -1134,3 +1026,153 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
 }
 
 }  // namespace
+
+// ---- the number pages ----
+
+// Keys held together (modifiers first), as a user presses Ctrl+B.
+void press_chord(cX11Input& input, std::initializer_list<const char*> keys) {
+  ASSERT_TRUE(input.Chord(keys));
+  input.Sync();
+  pump(150);
+}
+
+// The middle of a slider's handle on the screen.
+QPoint slider_handle(const QSlider& slider) {
+  const int32_t length = slider.style()->pixelMetric(QStyle::PM_SliderLength, nullptr, &slider);
+  const int32_t x = QStyle::sliderPositionFromValue(slider.minimum(), slider.maximum(), slider.value(),
+                                                    slider.width() - length) + length / 2;
+  return slider.mapToGlobal(QPoint(x, slider.height() / 2));
+}
+
+TEST_F(OnX11, TheAlphaPageByKeyboardAndSlider) {
+  auto tool = page_test::tool_from("~<masteralpha=0.4;name=a>");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjDVal>(holder, *tool, "a", [](TEditObjDVal& page) -> QWidget* { return page.Row().Spin(); });
+  EXPECT_EQ(page.Row().Spin()->value(), 102);
+  // Typed and Enter: written at once.
+  press_chord(input, {"Control_L", "a"});
+  Type("128");
+  Press("Return");
+  EXPECT_DOUBLE_EQ(*page.Value(), 128.0 / 255);
+  EXPECT_EQ(host.Calls(), "changed a");
+  // The slider from the keyboard: the spin edit follows at once, the element after a pause.
+  ASSERT_TRUE(TabThrough({page.Row().Slider()}));
+  Press("Right");
+  Press("Right");
+  EXPECT_EQ(page.Row().Spin()->value(), 130);
+  EXPECT_TRUE(pump_until([&] { return host.ChangedCount() == 1; }, 2000));
+  EXPECT_DOUBLE_EQ(*page.Value(), 130.0 / 255);
+  EXPECT_EQ(host.Calls(), "changed a");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_alpha.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheFontPageWithItsListOpenAndCtrlB) {
+  auto tool = page_test::tool_from("~{font <face=\"Arial\";size=10.5;name=f>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjFont>(holder, *tool, "f", [](TEditObjFont& page) -> QWidget* { return page.ValName().Edit(); });
+  EXPECT_EQ(page.FontFace()->currentText().toStdString(), "Liberation Sans");
+  // Ctrl+B with the focus in the name field toggles bold.
+  press_chord(input, {"Control_L", "b"});
+  EXPECT_EQ(page.Element()->attr, TEXT_BOLD);
+  EXPECT_TRUE(page.FontBold()->isChecked());
+  EXPECT_EQ(host.Calls(), "changed f");
+  // The face list opened from the keyboard, a face picked with the arrows and Enter.
+  ASSERT_TRUE(TabThrough({page.FontFace()}));
+  press_chord(input, {"Alt_L", "Down"});
+  EXPECT_TRUE(pump_until([&] { return page.FontFace()->view()->isVisible(); }, 2000));
+  pump(300);
+  const QImage screen = grab_screen();
+  const QRect area = holder.pane->window.frameGeometry().united(page.FontFace()->view()->window()->frameGeometry());
+  screen.copy(area.adjusted(-10, -10, 10, 10)).save(screenshot_path("designer_page_font_list.png"));
+  Press("Down");
+  Press("Return");
+  EXPECT_TRUE(pump_until([&] { return !page.FontFace()->view()->isVisible(); }, 2000));
+  EXPECT_NE(page.Element()->face, "Arial");
+  EXPECT_EQ(host.Calls(), "changed f");
+  // The size shows 10 and stays 10.5 until another is typed.
+  ASSERT_TRUE(TabThrough({page.FontSize().Spin()}));
+  EXPECT_EQ(page.Element()->size, 10.5);
+  press_chord(input, {"Control_L", "a"});
+  Type("14");
+  Press("Return");
+  EXPECT_EQ(page.Element()->size, 14);
+  press_chord(input, {"Control_L", "i"});
+  EXPECT_EQ(page.Element()->attr, TEXT_BOLD | TEXT_ITALIC);
+  EXPECT_EQ(host.Calls(), "changed f; changed f");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_font.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheShadowPageWithBlurSwitchedOn) {
+  auto tool = page_test::tool_from("~{shadow <drop=2;effect=SOLID;blur=3;track=SE;fromfill=no;name=s>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjShadow>(holder, *tool, "s", [](TEditObjShadow& page) -> QWidget* { return page.ValName().Edit(); });
+  EXPECT_TRUE(page.PanelBlur()->isHidden());
+  // Space on "Blur" shows the radius the element kept.
+  ASSERT_TRUE(tab_to(input, page.UseBlur(), 12));
+  Press("space");
+  EXPECT_FALSE(page.PanelBlur()->isHidden());
+  EXPECT_EQ(page.Element()->effect, 1);
+  EXPECT_EQ(page.Blur().Spin()->value(), 3);
+  // "Zoom" by the mouse.
+  ASSERT_TRUE(point_at(input, *page.Kind(3)));
+  input.Click();
+  pump(150);
+  EXPECT_EQ(page.Element()->mode, 3);
+  EXPECT_EQ(host.Calls(), "changed s; changed s");
+  // The radius typed, then Tab: it is written after the pause.
+  ASSERT_TRUE(tab_to(input, page.Blur().Spin(), 8));
+  press_chord(input, {"Control_L", "a"});
+  TypeText("5.5");
+  EXPECT_TRUE(pump_until([&] { return page.Element()->blur == 5.5; }, 2000));
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_shadow_blur.png");
+  EXPECT_EQ(host.Calls(), "changed s");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheArrowsPageAfterADrag) {
+  auto tool = page_test::tool_from("~{penarrows <usebeg=yes;usefin=yes;begin=100;final=200;name=p>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjArrows>(holder, *tool, "p", [](TEditObjArrows& page) -> QWidget* { return page.Begin().Spin(); });
+  QSlider* slider = page.Begin().Slider();
+  const QPoint from = slider_handle(*slider);
+  input.Drag({from.x(), from.y()}, {from.x() + 40, from.y()}, {}, 10);
+  input.Sync();
+  pump(100);
+  // The spin edit followed at once; the element waits for the pause.
+  EXPECT_GT(page.Begin().Spin()->value(), 150);
+  EXPECT_EQ(page.Begin().Spin()->value(), slider->value());
+  const int32_t dragged = slider->value();
+  EXPECT_TRUE(pump_until([&] { return page.Element()->begin_size == dragged; }, 2000));
+  EXPECT_EQ(host.Calls(), "changed p");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_arrows_dragged.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheLensPage) {
+  auto tool = page_test::tool_from("~{shapemerge <kind=MAGNLENS;dzoom=200;onlyp=no;fzoom=yes;parts=[NONE];name=l>}");
+  ASSERT_TRUE(tool);
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjShapeMerge>(holder, *tool, "l", [](TEditObjShapeMerge& page) -> QWidget* { return page.Zoom().Spin(); });
+  press_chord(input, {"Control_L", "a"});
+  Type("150");
+  Press("Return");
+  EXPECT_EQ(page.Element()->dzoom, 150);
+  EXPECT_EQ(page.Zoom().Slider()->value(), 150);
+  ASSERT_TRUE(tab_to(input, page.AllowOnly(), 4));
+  Press("space");
+  EXPECT_EQ(page.Element()->onlyp, 1);
+  EXPECT_EQ(host.Calls(), "changed -; changed -");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_lens.png");
+  EXPECT_EQ(tool->depth, 0);
+}

@@ -2,6 +2,7 @@
 // the thumbnail plan and background, what write-all leaves out, the coded failures, the
 // read-only paths and the progress messages.
 #include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_tool_kinds.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -718,7 +719,9 @@ TEST(SkinJobs, FileHeadersAndExtensions) {
       {TOOL_TYPE, 1, "~{ZodiZero <format=\"Vector Type Tool - Line\";version=1.0>}", ".VectorLineTool"},
       {TOOL_TYPE, 5, "~{ZodiZero <format=\"Vector Type Tool - Text\";version=1.0>}", ".VectorTextTool"},
       {TOOL_TYPE, 6, "", ""},
-      {'8', 0, "", ""},
+      {TOOL_IMAGE, 0, "~{ZodiZero <format=\"Vector Image Tool\";version=1.0>}", ".VectorImageTool"},
+      {TOOL_STICKY_NOTE, 3, "~{ZodiZero <format=\"Vector Sticky Note\";version=1.0>}", ".VectorStickyNote"},
+      {'4', 0, "", ""},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(tool_file_header(row.kind, row.subtype), row.header);

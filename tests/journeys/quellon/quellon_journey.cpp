@@ -317,22 +317,10 @@ bool cQuellonJourney::PatternInComposer() {
   return grab_rect(window_client(composer)).Count(pink, 8) > 20;
 }
 
-tJourneyWindow cQuellonJourney::Dialog(const std::string& title) {
-  const tJourneyWindow composer = Composer();
-  for (tJourneyWindow window : client_windows())
-    if (window != composer && window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() &&
-        window_viewable(window) && window_title(window).find(title) != std::string::npos)
-      return window;
-  return 0;
-}
+tJourneyWindow cQuellonJourney::Dialog(const std::string& title) { return mProgram->OtherWindow(Composer(), title); }
 
 bool cQuellonJourney::WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms) {
-  return wait_for("a dialog \"" + title + "\" viewable and active",
-                  [&] {
-                    dialog = Dialog(title);
-                    return dialog && active_window() == dialog;
-                  },
-                  ms);
+  return mProgram->WaitOtherWindow(Composer(), title, dialog, ms);
 }
 
 bool cQuellonJourney::WaitNoDialog(int32_t ms) {
