@@ -19,6 +19,9 @@
 //    stepped to) and the 145 x 145 preview rendered again as its control paints it (the
 //    composition's is 145 x 242). No peer draws these previews; the drawing is the
 //    renderer's, whose own benches hold it against cairo.
+//  - alarm/shown: the positioned-object page of a circular alarm text made, attached, shown
+//    (its locale list of the table's entries filled and selected) and closed, as a user's
+//    selection of the element does. No peer builds this page.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -45,6 +48,7 @@
 #include "designer/pages/edit_obj_gref.h"
 #include "designer/pages/edit_obj_maco.h"
 #include "designer/pages/edit_obj_rule.h"
+#include "designer/pages/edit_object_xymask.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
@@ -202,6 +206,7 @@ struct rPagesModel {
   int32_t arrows_writes = 0;
   int32_t arrows_turn = 0;
   rStylePreviews styles;
+  std::unique_ptr<rSkinToolText> alarm;
 
   void Start() {
     std::string entries;
@@ -236,6 +241,10 @@ struct rPagesModel {
     StartCircle();
     styles.Start(*host);
     StartArrows();
+    alarm = callout_tool("~{object <entry;name=alarm;type=ALARM;x=100;y=100;mask=\"Wake up\";lang=\"de\";"
+                         "cntr=\"DE\";space=40>}");
+    benchmark::RegisterBenchmark("alarm/shown", [this](benchmark::State& state) { ShowAlarm(state); })
+        ->Unit(benchmark::kMillisecond);
   }
 
   void StartArrows() {
@@ -270,6 +279,19 @@ struct rPagesModel {
       for (int32_t tick = 0; tick < cDelayedApply::cnTicksToApply; ++tick) arrows->Delayed().Tick();
       if (arrows_writes != 1 || arrows->Begin().Spin()->value() != slider->value()) std::abort();
     }
+  }
+
+  void ShowAlarm(benchmark::State& state) {
+    rDrawEntry* entry = alarm->List()->FirstEntry();
+    int32_t rows = 0;
+    for (auto _ : state) {
+      std::unique_ptr<TEditObjBase> shown = property_page_create(entry, alarm->List(), *host);
+      shown->Attach(entry, alarm.get(), alarm->List(), entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {}, nullptr);
+      shown->show();
+      rows = static_cast<TEditObjectXYMask&>(*shown).TextLocale()->count();
+      property_page_close(shown);
+    }
+    state.counters["locale_rows"] = rows;
   }
 
   void StartCircle() {
@@ -329,6 +351,7 @@ struct rPagesModel {
   }
 
   void End() {
+    alarm.reset();
     arrows.reset();
     arrows_tool.reset();
     styles.End();
@@ -366,11 +389,15 @@ int main(int argc, char** argv) {
       std::printf("preview/%s: a change and the preview rendered %.3f ms of a %.0f ms frame (%s)\n", name.c_str(),
                   took, cnFrameMs, took <= cnFrameMs ? "within" : "over");
     }
+    const double alarm = reporter.MeanTime("alarm/shown");
+    std::printf("the alarm's page made, shown with its locale list and closed: %.3f ms of a %.0f ms frame (%s)\n",
+                alarm, cnFrameMs, alarm <= cnFrameMs ? "within" : "over");
     std::printf("ratio frame/field_applied %.1f\n", applied > 0 ? cnFrameMs / applied : 0.0);
     std::printf("ratio frame/circle_applied %.1f\n", circle > 0 ? cnFrameMs / circle : 0.0);
     for (const std::string& name : previews) {
       const double took = reporter.MeanTime("preview/" + name);
       std::printf("ratio frame/preview_%s %.1f\n", name.c_str(), took > 0 ? cnFrameMs / took : 0.0);
     }
+    std::printf("ratio frame/alarm_shown %.1f\n", alarm > 0 ? cnFrameMs / alarm : 0.0);
   });
 }

@@ -15,6 +15,8 @@
 // them): showing keeps those bytes, and a composition past the list stays as it was through
 // the close.
 // An image's crop dialog is drawn, dragged and applied.
+// The masked-text objects first take bytes of the typed line as their alignment, digit style
+// and first scale (NaN, or a midpoint out of its range), and the box's memo is typed too.
 // Seeds reach: TEditObjText::TEditObjText TEditObjPath::TEditObjPath
 #include <sys/stat.h>
 
@@ -24,6 +26,9 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <QPlainTextEdit>
+#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +44,8 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/pages/edit_object_bbox.h"
+#include "designer/pages/edit_object_router.h"
 #include "designer/pages/form_edit_crop.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
@@ -51,6 +58,7 @@
 #include "elements/kinds/com_skins_pen.h"
 #include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
+#include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/render/geometry/zef_path.h"
@@ -119,6 +127,35 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     std::string start;
     dash->StartValue().AsText(start);
     if (start.empty()) dash->SetStart("0", root, list);
+  }
+  if (rObject* object = entry.kind == DK_OBJECT ? object_of_entry(&entry) : nullptr) {
+    // The object pages make an empty position "0"; the box, the router and the alarm their
+    // other values; the time digits take the system's locale (told, so kept by the document).
+    std::vector<ePlace> places = {PLACE_X, PLACE_Y, PLACE_ANGLE};
+    if (entry.role == ROLE_ROUTER || entry.role == ROLE_ROUTING) places = {PLACE_WIDTH, PLACE_HEIGHT};
+    if (entry.role == ROLE_ROUTER) places.push_back(PLACE_ANGLE);
+    if (entry.role == ROLE_SHAPEBOX || entry.role == ROLE_TEXTBOX || entry.role == ROLE_NUMBBOX ||
+        entry.role == ROLE_THUMBBOX)
+      places = {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT, PLACE_ANGLE};
+    for (ePlace place : places) {
+      std::string text;
+      object->box.Value(place).AsText(text);
+      if (text.empty()) object->box.Set(place, "0", root, list);
+    }
+    if (entry.role == ROLE_ROUTER) {
+      if (!object->length) object->SetLength("0", root, list);
+      if (!object->space) object->SetSpace("0", root, list);
+    }
+    if (entry.role == ROLE_ALARM) {
+      std::string text;
+      if (object->space) object->space->AsText(text);
+      if (text.empty()) object->SetSpace("0", root, list);
+    }
+    if (entry.role == ROLE_DIGITS && object->lang.empty()) {
+      std::string language, country, variant;
+      locale_default_to_system(language, country, variant);
+      object->SetLocale(language, country, variant);
+    }
   }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
@@ -241,6 +278,11 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (inline_bytes)
     for (size_t i = 0; i < 2 && i < raw.size(); ++i) entry.value.keywords[i] = uint8_t(raw[i]);
   const uint8_t bytes[2] = {entry.value.keywords[0], entry.value.keywords[1]};
+  if (rObject* object = entry.kind == DK_OBJECT ? object_of_entry(&entry) : nullptr; object && raw.size() >= 3) {
+    object->align = uint8_t(raw[0]);
+    object->style = uint8_t(raw[1]);
+    object->scx = (raw[2] & 1) != 0 ? NAN : int8_t(raw[2]) / 10.0;
+  }
   page->Attach(&entry, &tool, list, &entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {},
                [](rSkinObject*, cDrawEntries*, rDrawEntry*) {});
   allowed_show_writes(&tool, list, entry);
@@ -266,6 +308,16 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
     if (button->isVisible() && button->isEnabled()) button->click();
   if (tool.depth != 0) fault();
   if (listed) use_list_page(*listed);
+  if (tool.depth != 0) fault();
+  if (auto* box = dynamic_cast<TEditObjectBBox*>(page.get())) {
+    box->MemoText()->setPlainText(QString::fromLatin1(typed.data(), int(typed.size())).replace('|', '\n'));
+    box->ApplyMemo();
+    box->FitToText();
+  }
+  if (auto* router = dynamic_cast<TEditObjectRouter*>(page.get())) {
+    router->TrackMP()->setValue(raw.empty() ? -3 : int8_t(raw[0]));
+    router->Delayed().Tick();
+  }
   if (tool.depth != 0) fault();
   build_outline_path(*page, &entry, list);
   if (tool.depth != 0 || tool.circles_as_paths != 0) fault();

@@ -1,8 +1,10 @@
 #include "designer/pages/edit_obj_base.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -189,6 +191,7 @@ TPageValueField* TEditObjBase::ValueField(std::string_view name) const {
 }
 
 void TEditObjBase::FlushPending() {
+  FlushPagePending();
   if (mNameField) mNameField->ApplyPending();
   for (const auto& field : mValueFields) field->ApplyPending();
   for (const auto& combo : mReferenceCombos) combo->ApplyPending();
@@ -196,6 +199,7 @@ void TEditObjBase::FlushPending() {
 }
 
 bool TEditObjBase::HasPending() const {
+  if (PagePending()) return true;
   if (mNameField && mNameField->Pending()) return true;
   for (const auto& field : mValueFields)
     if (field->Pending()) return true;
@@ -522,6 +526,34 @@ TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField&
   };
   mAnchors.Stretch(field);
   return field;
+}
+
+TEditObjBase::rTextPathPanel TEditObjBase::AddTextPathPanel(QWidget* parent, QPoint switch_at, QRect panel,
+                                                         std::function<std::unique_ptr<rAValue>*()> length_slot) {
+  rTextPathPanel made;
+  made.panel = new QGroupBox(parent);
+  made.panel->setObjectName("pathPanel");
+  made.panel->setGeometry(panel);
+  made.panel->hide();
+  mAnchors.Stretch(made.panel);
+  // The switch sits on the group's top edge, where its caption would be, over the frame.
+  made.on_path = page_switch(parent, "Text on Path", "useOnPath", switch_at.x(), switch_at.y(), 100);
+  made.on_path->setBackgroundRole(QPalette::Window);
+  made.on_path->setAutoFillBackground(true);
+  made.on_path->raise();
+
+  page_label(made.panel, "Path", 4, 18, 50);
+  made.path = &AddReferenceCombo(made.panel, "pathRef1", "okPath1");
+  made.path->Place(56, 18, 174);
+  mAnchors.Stretch(*made.path);
+  made.xscale = page_switch(made.panel, "Use Proportional Widths of Letters", "isXScale", 12, 52, 250);
+  made.lcut = page_switch(made.panel, "Cut Text at Base Length", "isLCut", 12, 74, 250);
+  made.fixed = page_switch(made.panel, "Adjust text to Base Length", "isFixed", 12, 96, 250);
+  page_label(made.panel, "Base Length", 4, 122, 70);
+  made.length = &AddOptionalValueField(made.panel, "valMaxL", "okMaxL", std::move(length_slot));
+  made.length->Place(76, 122, 154);
+  mAnchors.Stretch(*made.length);
+  return made;
 }
 
 void TEditObjBase::resizeEvent(QResizeEvent* event) {

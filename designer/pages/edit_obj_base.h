@@ -61,8 +61,10 @@
 #include "controls/widgets/qln_button.h"
 #include "designer/pages/edit_obj_kit.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QResizeEvent;
 class QShowEvent;
@@ -260,6 +262,10 @@ protected:
   // The page's show handler: called once after each Attach, when the page is first shown,
   // with the entry possibly missing or of another kind (the page then stays inert).
   virtual void FormShow() {}
+  // An edit of the page's own controls (a memo) that FlushPending applies first, and whether
+  // one is pending.
+  virtual void FlushPagePending() {}
+  virtual bool PagePending() const { return false; }
 
   // Fields on the parent (the page or one of its panels), owned by the page. A value field
   // applies through ApplyValueEdit (ApplyOptionalValueEdit with optional, given the
@@ -276,6 +282,20 @@ protected:
   // at the right; the caption into label when given (a page that disables the row).
   TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
                                std::function<rPlaceBox*()> box, QLabel** label = nullptr);
+
+  // The text-on-path panel of the string and object pages: the switch "Text on Path"
+  // (useOnPath) at switch_at over the frame of the group box pathPanel (hidden) at panel,
+  // which holds "Path" pathRef1 with okPath1, the switches isXScale, isLCut and isFixed, and
+  // "Base Length" valMaxL with okMaxL over the optional length. The page wires the rest.
+  struct rTextPathPanel {
+    QCheckBox* on_path = nullptr;
+    QGroupBox* panel = nullptr;
+    TPageReferenceCombo* path = nullptr;
+    QCheckBox *xscale = nullptr, *lcut = nullptr, *fixed = nullptr;
+    TPageValueField* length = nullptr;
+  };
+  rTextPathPanel AddTextPathPanel(QWidget* parent, QPoint switch_at, QRect panel,
+                                  std::function<std::unique_ptr<rAValue>*()> length_slot);
 
   // The right-hand anchors of the page's controls, applied at every resize of the page.
   cPageAnchors& Anchors() { return mAnchors; }

@@ -1,5 +1,6 @@
 #include "designer/pages/edit_obj_kit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -213,6 +214,13 @@ void TPageReferenceCombo::SetColor(TColorIndex color) {
 TColorIndex TPageReferenceCombo::Color() const { return mButton->ButtonScene().color_index; }
 
 // ---- layout ----
+
+QCheckBox* page_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width) {
+  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+  box->setObjectName(name);
+  box->setGeometry(x, y, width, 20);
+  return box;
+}
 
 QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);

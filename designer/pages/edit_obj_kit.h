@@ -33,6 +33,7 @@
 #include "controls/scenes/qln_scene.h"
 #include "controls/widgets/qln_button.h"
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -274,6 +275,9 @@ private:
 // The caption of a field whose edit stands at y: at (x, y + 3), width wide, 18 high;
 // right-aligned where the form right-aligns it ("Starting Angle").
 QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right = false);
+
+// A check box of a page: the caption at (x, y), width wide, 20 high.
+QCheckBox* page_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width);
 
 // The frame of the pages' dialogs: a tool window with only a close button, captioned with
 // the program's title and named name, its controls in the pages' 8-point face.

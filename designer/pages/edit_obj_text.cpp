@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "designer/pages/edit_object_rules.h"
 #include "designer/pages/form_href_def.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_animation.h"
@@ -26,40 +27,16 @@ std::unique_ptr<TEditObjBase> edit_obj_text_create(iPageHost& host) { return std
 
 // ---- the locale list ----
 
-namespace {
-
-constexpr int32_t cnAutodetect = 0, cnNoEncoding = 1;
-constexpr const char* cnNoLocale = "xxx";
-
-}  // namespace
-
-std::vector<rLocaleChoice> string_locale_items() {
-  // The tool dialogs' list starts with "No Encoding" and then the table.
-  std::vector<rLocaleChoice> items = locale_box_entries();
-  items.insert(items.begin(), rLocaleChoice{"Autodetect Locale", nullptr});
-  return items;
-}
+std::vector<rLocaleChoice> string_locale_items() { return object_locale_items(true); }
 
 int32_t string_locale_index(const std::vector<rLocaleChoice>& items, const std::string& language,
                             const std::string& country, const std::string& variant) {
-  if (language == cnNoLocale && country == cnNoLocale && variant.empty()) return cnNoEncoding;
-  for (int32_t index = cnNoEncoding + 1; index < int32_t(items.size()); ++index) {
-    const rLocaleEntry* locale = items[size_t(index)].locale;
-    if (locale && language == locale->language && country == locale->country && variant == locale->variant)
-      return index;
-  }
-  return cnAutodetect;
+  return object_locale_index(items, true, language, country, variant);
 }
 
 void string_locale_codes(const std::vector<rLocaleChoice>& items, int32_t index, std::string& language,
                          std::string& country, std::string& variant) {
-  if (index == cnAutodetect || index < 0 || index >= int32_t(items.size())) {
-    language.clear();
-    country.clear();
-    variant.clear();
-    return;
-  }
-  locale_box_store(items[size_t(index)], language, country, variant);
+  object_locale_codes(items, true, index, language, country, variant);
 }
 
 const cStoredTextPage& string_text_page(const rObjString& string) {
@@ -79,13 +56,6 @@ constexpr rPageBoxField cnStringBoxRows[] = {
 };
 constexpr int32_t cnScaleX = 64, cnScaleWidth = 120, cnScaleTop = 196, cnScaleStep = 30;
 constexpr double cnScaleLimit = 100000;
-
-QCheckBox* text_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width) {
-  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-  box->setObjectName(name);
-  box->setGeometry(x, y, width, 20);
-  return box;
-}
 
 // The animations of x, y and the angle, by the box's field.
 std::unique_ptr<cAnimation>* string_animation_slot(rObjString& string, uint8_t place) {
@@ -172,30 +142,16 @@ TEditObjText::TEditObjText(iPageHost& host) : TEditObjBase(host, PAGE_STRING), m
   mSc11->setGeometry(cnScaleX + cnScaleWidth + 40, cnScaleTop, 279 - (cnScaleX + cnScaleWidth + 40), 54);
   mSc11->OnClick = [this](TQLNButton*) { ScaleOneToOne(); };
 
-  mPathPanel = new QGroupBox(this);
-  mPathPanel->setObjectName("pathPanel");
-  mPathPanel->setGeometry(8, 268, 270, 156);
-  mPathPanel->hide();
-  Anchors().Stretch(mPathPanel);
-  // The switch sits on the group's top edge, where its caption would be, over the frame.
-  mOnPath = text_switch(this, "Text on Path", "useOnPath", 16, 261, 100);
-  mOnPath->setBackgroundRole(QPalette::Window);
-  mOnPath->setAutoFillBackground(true);
-  mOnPath->raise();
-
-  page_label(mPathPanel, "Path", 4, 18, 50);
-  mPath = &AddReferenceCombo(mPathPanel, "pathRef1", "okPath1");
-  mPath->Place(56, 18, 174);
+  const rTextPathPanel path = AddTextPathPanel(this, QPoint(16, 261), QRect(8, 268, 270, 156),
+                                               [this] { return mElement ? &mElement->length : nullptr; });
+  mOnPath = path.on_path;
+  mPathPanel = path.panel;
+  mPath = path.path;
   mPath->OnApply = [this](TPageReferenceCombo&) { ApplyPath(); };
-  Anchors().Stretch(*mPath);
-  mXScale = text_switch(mPathPanel, "Use Proportional Widths of Letters", "isXScale", 12, 52, 250);
-  mLCut = text_switch(mPathPanel, "Cut Text at Base Length", "isLCut", 12, 74, 250);
-  mFixed = text_switch(mPathPanel, "Adjust text to Base Length", "isFixed", 12, 96, 250);
-  page_label(mPathPanel, "Base Length", 4, 122, 70);
-  mMaxL = &AddOptionalValueField(mPathPanel, "valMaxL", "okMaxL",
-                                 [this] { return mElement ? &mElement->length : nullptr; });
-  mMaxL->Place(76, 122, 154);
-  Anchors().Stretch(*mMaxL);
+  mXScale = path.xscale;
+  mLCut = path.lcut;
+  mFixed = path.fixed;
+  mMaxL = path.length;
 
   QObject::connect(mLocale, &QComboBox::currentIndexChanged, this, [this](int index) { LocaleChosen(index); });
   QObject::connect(mOnPath, &QCheckBox::clicked, this, [this] { OnPathClicked(); });

@@ -81,15 +81,15 @@ constexpr rPageRow cnPageRows[] = {
     // every other group, and the branches
     {PAGE_GROUP, kind_bit(DK_GROUP), 0, nullptr, true},
     // objects: hour number, AM and PM fields, circular alarm text, the buttons
-    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), nullptr},
+    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), edit_object_xymask_create},
     // objects: date field, time zone field
-    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), nullptr},
+    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), edit_object_text_create},
     // objects: time digits
-    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), nullptr},
+    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), edit_object_digits_create},
     // objects: the section shape, text, numbering and thumbnail boxes
-    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), nullptr},
+    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), edit_object_bbox_create},
     // objects: content router, routing from - to
-    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), nullptr},
+    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), edit_object_router_create},
     // "Embedded File"
     {PAGE_EMBEDDED, kind_bit(DK_EMBEDDED), 0, nullptr},
     // "Clock Event"

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/settings/com_installs.h"
@@ -22,6 +23,7 @@
 #include "controls/jobs/qln_worker.h"
 #include "platform/zef_platform_cipher.h"
 #include "platform/zef_platform_folders.h"
+#include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_setup.h"
 #include "setup/com_install_thread.h"
 #include "setup/com_package_contents.h"
@@ -100,7 +102,14 @@ public:
     env.SetUserFolders(dir.path().string());
     setup_test::own_runtime_folder(env, dir / "runtime");
     fs::create_directories(home + "/Documents");
-    previous_sleep = setup_sleep_set([this](int32_t ms) { waits.push_back(ms); });
+    // The wait is recorded, not slept; a program asked to close gets up to half a second of it
+    // to let its lock go, as the real wait gives it time (its receipt comes before it quits).
+    previous_sleep = setup_sleep_set([this](int32_t ms) {
+      waits.push_back(ms);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(ms, 500));
+      while (instance_running(instance_folder(), cnApplicationProgramName) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
   }
   ~Uninstall() override { setup_sleep_set(previous_sleep); }
 

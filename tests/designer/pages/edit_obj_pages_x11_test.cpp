@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -68,6 +69,11 @@
 #include "designer/pages/edit_obj_tal.h"
 #include "designer/pages/edit_obj_text.h"
 #include "designer/pages/edit_obj_var.h"
+#include "designer/pages/edit_object_bbox.h"
+#include "designer/pages/edit_object_digits.h"
+#include "designer/pages/edit_object_router.h"
+#include "designer/pages/edit_object_text.h"
+#include "designer/pages/edit_object_xymask.h"
 #include "designer/pages/form_anim_def.h"
 #include "designer/pages/form_edit_crop.h"
 #include "designer/pages/form_href_def.h"
@@ -86,6 +92,7 @@
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/kinds/com_skins_string.h"
 #include "elements/kinds/com_skins_svg.h"
+#include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins_variable.h"
 #include "framework/render/context/zef_composition.h"
@@ -1025,7 +1032,160 @@ TEST_F(OnX11, TheMatrixPageByMouseAndKeyboard) {
   EXPECT_EQ(tool->depth, 0);
 }
 
-}  // namespace
+// ---- the object pages ----
+
+TEST_F(OnX11, TheTextBoxMemoAlignmentAndFit) {
+  auto tool = page_test::tool_from("~{object <entry;name=me;type=TEXTBOX;x=10;y=10;dx=120;dy=40;mask=\"A\">}");
+  ASSERT_TRUE(tool);
+  rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjectBBox>(holder, *tool, "me", [](TEditObjectBBox& p) { return p.MemoText(); });
+  // Enter adds a line; Shift+Enter applies.
+  input.Chord({"Control_L", "a"});
+  TypeText("Title");
+  Press("Return");
+  TypeText("Sub");
+  EXPECT_EQ(object->mask, "A");
+  EXPECT_TRUE(page.TextApply()->isEnabled());
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_textbox_typed.png");
+  input.Chord({"Shift_L", "Return"});
+  input.Sync();
+  pump(150);
+  EXPECT_EQ(object->mask, "Title|Sub");
+  EXPECT_EQ(host.Calls(), "changed me");
+  // "Align Right" by the mouse.
+  ASSERT_TRUE(point_at(input, *page.ItemButton(page.AlignAction(2))));
+  input.Click();
+  ASSERT_TRUE(pump_until([&] { return object->align == 2; }));
+  EXPECT_EQ(host.Calls(), "changed me");
+  // Tab walks on from the memo to the locale list, the rotation and the scales.
+  ASSERT_TRUE(point_at(input, *page.MemoText()));
+  input.Click();
+  pump(150);
+  ASSERT_TRUE(tab_to(input, page.TextLocale(), 4));
+  ASSERT_TRUE(tab_to(input, page.ValueField("valAn")->Edit(), 3));
+  EXPECT_EQ(host.Calls(), "");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_textbox_rotation.png");
+  // Every item of the tool bar shows; "Fit" before the box was drawn does nothing.
+  for (QAction* action : {page.AlignAction(1), page.AlignAction(3), page.AlignAction(2), page.TextApply(), page.Fit()}) {
+    QToolButton* button = page.ItemButton(action);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_LE(button->mapTo(&page, QPoint(button->width(), 0)).x(), 286) << action->text().toStdString();
+  }
+  ASSERT_TRUE(point_at(input, *page.ItemButton(page.Fit())));
+  input.Click();
+  pump(200);
+  EXPECT_EQ(page.ValueField("valDX")->Text(), "120");
+  EXPECT_EQ(host.Calls(), "");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheDatePageWithTextOnPath) {
+  auto tool = page_test::tool_from(
+      "~[draw_path <entry;name=arc>]~{moveto <x=0;y=0>}~{lineto <x=90;y=0>}~]"
+      "~{object <entry;name=me;type=DATE;x=20;y=30;mask=\"DD.MM.YYYY\";lang=\"xxx\";cntr=\"xxx\">}");
+  ASSERT_TRUE(tool);
+  rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjectText>(holder, *tool, "me", [](TEditObjectText& p) { return p.ValText()->Edit(); });
+  EXPECT_TRUE(TabThrough({page.TextLocale(), page.ValueField("valX")->Edit(), page.ValueField("valY")->Edit(),
+                          page.ValueField("valAn")->Edit()}));
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_date_plain.png");
+  ASSERT_TRUE(tab_to(input, page.UseOnPath(), 8));
+  Press("space");
+  EXPECT_EQ(object->onpath, 1);
+  EXPECT_TRUE(page.PathPanel()->isVisible());
+  EXPECT_FALSE(page.ValueField("valX")->Edit()->isEnabled());
+  ASSERT_TRUE(tab_to(input, page.PathRef1()->Combo(), 4));
+  TypeText("arc");
+  Press("Return");
+  EXPECT_NE(object->path, nullptr);
+  EXPECT_EQ(page.PathRef1()->Color(), CLR_GREEN);
+  EXPECT_EQ(host.Calls(), "changed me; changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_date_on_path.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheTimeDigitsInADigitalStyle) {
+  auto tool = page_test::tool_from(
+      "~[matrix <entry;name=slant>]~{skew <x=10;y=0>}~]"
+      "~{object <entry;name=me;type=DIGITS;x=20;y=30;mask=\"HH:MM\";style=FONT;lang=\"xxx\";cntr=\"xxx\">}");
+  ASSERT_TRUE(tool);
+  rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjectDigits>(holder, *tool, "me", [](TEditObjectDigits& p) { return p.ValText()->Edit(); });
+  ASSERT_TRUE(tab_to(input, page.UseStyle(), 10));
+  EXPECT_EQ(host.Calls(), "");
+  Press("Down");
+  Press("Down");
+  EXPECT_EQ(object->style, DIGIT_NDIGIT);
+  EXPECT_EQ(host.Calls(), "changed me; changed me");
+  EXPECT_FALSE(page.UseOnPath()->isVisible());
+  EXPECT_TRUE(page.PathTrans()->Combo()->isVisible());
+  ASSERT_TRUE(tab_to(input, page.PathTrans()->Combo(), 4));
+  TypeText("slant");
+  Press("Return");
+  EXPECT_NE(object->transform, nullptr);
+  EXPECT_EQ(host.Calls(), "changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_digits_digital.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheAlarmPageByTheKeyboard) {
+  auto tool = page_test::tool_from(
+      "~{object <entry;name=me;type=ALARM;x=100;y=100;mask=\"Wake up\";onpath=yes;lang=\"xxx\";cntr=\"xxx\">}");
+  ASSERT_TRUE(tool);
+  rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  cPageWindowHolder holder;
+  auto& page =
+      Dock<TEditObjectXYMask>(holder, *tool, "me", [](TEditObjectXYMask& p) { return p.ValueField("valX")->Edit(); });
+  EXPECT_EQ(host.Calls(), "");
+  EXPECT_TRUE(page.UseBackward()->isChecked());
+  EXPECT_TRUE(TabThrough({page.ValueField("valY")->Edit(), page.ValueField("valAn")->Edit()}));
+  ASSERT_TRUE(tab_to(input, page.UseBackward(), 4));
+  EXPECT_EQ(host.Calls(), "");
+  Press("space");
+  EXPECT_EQ(object->onpath, 0);
+  EXPECT_EQ(host.Calls(), "changed me");
+  ASSERT_TRUE(tab_to(input, page.ValueField("valRadius")->Edit(), 6));
+  Type("40");
+  Press("Return");
+  ASSERT_NE(object->space, nullptr);
+  EXPECT_EQ(object->space->Value(), 40);
+  EXPECT_EQ(host.Calls(), "changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_alarm.png");
+  EXPECT_EQ(tool->depth, 0);
+}
+
+TEST_F(OnX11, TheRouterMidpointSlid) {
+  auto tool = page_test::tool_from("~{object <entry;name=me;type=ROUTER;x=10;y=10;dx=80;dy=60;scx=0.5>}");
+  ASSERT_TRUE(tool);
+  rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  cPageWindowHolder holder;
+  auto& page = Dock<TEditObjectRouter>(holder, *tool, "me",
+                                       [](TEditObjectRouter& p) { return p.ValueField("valX1")->Edit(); });
+  EXPECT_TRUE(TabThrough({page.ValueField("valY1")->Edit(), page.ValueField("valX2")->Edit(),
+                          page.ValueField("valY2")->Edit(), page.ValueField("valLeft")->Edit(),
+                          page.ValueField("valRight")->Edit(), page.ValueField("valCurve")->Edit()}));
+  ASSERT_TRUE(tab_to(input, page.TrackMP(), 4));
+  Press("Right");
+  Press("Right");
+  EXPECT_EQ(page.TrackMP()->value(), 52);
+  EXPECT_EQ(page.ValMP()->text().toStdString(), "0.520");
+  ASSERT_TRUE(pump_until([&] { return object->scx > 0.515; }, 2000));
+  EXPECT_DOUBLE_EQ(object->scx, 0.52);
+  EXPECT_EQ(host.Calls(), "changed me");
+  pump(200);
+  save_window_shot(holder.pane->window, "designer_page_router.png");
+  EXPECT_EQ(tool->depth, 0);
+}
 
 // ---- the number pages ----
 
@@ -1176,3 +1336,5 @@ TEST_F(OnX11, TheLensPage) {
   save_window_shot(holder.pane->window, "designer_page_lens.png");
   EXPECT_EQ(tool->depth, 0);
 }
+
+}  // namespace
