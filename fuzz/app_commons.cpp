@@ -2,6 +2,7 @@
 // have written it: any bytes read into a fresh settings record must neither crash nor hang,
 // and what the record then holds saves as a file that reads back into a record which saves
 // the same bytes (the save time aside).
+// Seeds reach: rFormConfig::Write
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -8,6 +8,7 @@
 // back into one that equals it and writes the same bytes again. The lists alike: what one
 // read writes reads back into a list that writes the same bytes. A password that does not
 // decipher reads as some text, never as a failed block.
+// Seeds reach: cProfiles::Write rGradient::Write
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 // bytes read into a fresh settings record must neither crash nor hang, and what the record
 // then holds saves again as a file that reads back into a record which saves the same
 // bytes (the save time aside).
+// Seeds reach: capture_config_text
 #include <cstddef>
 #include <cstdint>
 #include <string>

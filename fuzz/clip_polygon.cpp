@@ -10,6 +10,7 @@
 // the inputs' box, the areas consistent (union = a + b - intersection, and so on), and a
 // combination of the group exactly the clipper's result. Raw doubles may be refused:
 // Combine then answers null, CombineAll raises errPreCondition.
+// Seeds reach: cPathGroup::CombineAll
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as the decompressed block of a colour-name table. The size field
 // and both check values are made to match, so the input reaches the offsets and indexes
 // of the families; a loaded table is then walked every way it can be searched.
+// Seeds reach: cColorNamesList::Search
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

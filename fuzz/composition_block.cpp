@@ -2,6 +2,7 @@
 // then as the block must give a list or nothing, without crashing, hanging or leaking. No
 // entry may keep a view of another kind than its own, and a list that was read writes a
 // block that reads back to the same text.
+// Seeds reach: cCapture::Write
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

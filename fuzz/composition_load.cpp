@@ -2,6 +2,7 @@
 // job run on the calling thread over a memory flow, must end the job done or failed without
 // crashing, hanging or leaking. A failed load changes nothing; a done one names no file
 // beyond a bare name in the folders it may use, and its gradients load no picture from disk.
+// Seeds reach: cLoadComposition::Load cPNG_IDAT::DecodeRows
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

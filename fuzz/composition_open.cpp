@@ -7,6 +7,7 @@
 // the open command itself: a failed open leaves the program's composition (its entries,
 // their kinds and boxes), gCaptureFileName, gCaptureModified and the scene settings as
 // they were.
+// Seeds reach: OpenCompositionFile cPNG_IDAT::DecodeRows
 #include <unistd.h>
 
 #include <cstddef>

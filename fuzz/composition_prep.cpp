@@ -6,6 +6,7 @@
 // The scene size is the block's fixed size; sizes within the limit but above 4M pixels
 // (and tiles or watermarks scaled past that) are brought down first, since each would only
 // cost a large allocation per input.
+// Seeds reach: cRendererSurface::PaintImage
 #include <cstddef>
 #include <cstdint>
 #include <mutex>

@@ -2,6 +2,7 @@
 // written it: any bytes read as that file must give "<Default>" and the profiles it holds,
 // or a refusal, without crashing, hanging or leaking; a list that was read saves again and
 // reads back to the same names.
+// Seeds reach: profiles_file_text cProfiles::Write
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

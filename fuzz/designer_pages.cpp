@@ -17,6 +17,9 @@
 // An image's crop dialog is drawn, dragged and applied.
 // The masked-text objects first take bytes of the typed line as their alignment, digit style
 // and first scale (NaN, or a midpoint out of its range), and the box's memo is typed too.
+// Seeds reach: TEditObjText::TEditObjText TEditObjPath::TEditObjPath
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -60,6 +63,7 @@
 #include "framework/core/zef_base_flow.h"
 #include "framework/render/geometry/zef_path.h"
 #include "fuzz/fuzz_startup.h"
+#include "fuzz/fuzz_temporary.h"
 #include "platform/zef_platform_print.h"
 
 namespace {
@@ -338,6 +342,12 @@ void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QApplication* application = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a runtime folder Qt makes one in the temporary folder and leaves it there.
+    if (!getenv("XDG_RUNTIME_DIR")) {
+      const std::string runtime = zef_fuzz::temporary_folder("designer_pages_fuzz_") + "runtime";
+      mkdir(runtime.c_str(), 0700);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     zef_fuzz::start_with_test_fonts();
     static int argc = 1;
     static char name[] = "designer_pages";

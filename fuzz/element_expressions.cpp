@@ -2,6 +2,7 @@
 // text must parse or fail quickly, and what the canonical text of a parsed expression says
 // must parse again to itself. Evaluating, copying and re-binding must not crash or hang,
 // whatever loops the variables of the list form.
+// Seeds reach: cMathsOps::Run
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

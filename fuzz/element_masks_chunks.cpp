@@ -8,6 +8,7 @@
 // countdown values, the alarm state and the numbers come from the input's last 16 bytes,
 // read as zef_fuzz::rByteReader reads them. The text is also read as a digit element's mask
 // and as the settings text of a digit group.
+// Seeds reach: cStringChunks::Parse numbering_mask_parse
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 // read as a shorter one), writing what was read gives the same text. Every element read
 // is drawn on a small surface, with both line-end markers on and a hit test, and every style
 // command read is applied to that surface where it stands.
+// Seeds reach: cDrawEntries::WriteAt
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Texts in a double-byte code page reach the encodings as arbitrary bytes: the character
 // cursor must count, walk forward and back, jump and feed a session alike, and edits of an
 // own copy must leave whole characters that a fresh reading counts the same.
+// Seeds reach: cEncodingMBCS::StepBack
 #include <cstddef>
 #include <cstdint>
 #include <memory>

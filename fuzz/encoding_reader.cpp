@@ -1,6 +1,7 @@
 // Documents and settings reach the encodings as arbitrary bytes: the insertable reader must
 // expand character references in them without crashing or looping, deliver only Unicode
 // code points before its end, and agree with an encoding that adopts the same bytes.
+// Seeds reach: teml_insertable_parse
 #include <cstddef>
 #include <cstdint>
 #include <memory>

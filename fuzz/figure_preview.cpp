@@ -5,6 +5,7 @@
 // tool_shape block are read into fresh records. Both previews draw without crashing,
 // hanging or leaking, however large, small or absent their values, and leave no gradient
 // or line end behind on the context.
+// Seeds reach: cRendererSurface::ShadowPass
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

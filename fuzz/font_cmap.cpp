@@ -2,6 +2,7 @@
 // table, and the map it makes is asked for code points in every plane and for every word
 // the table holds. The table is exactly the input's bytes, so a read outside it is a
 // finding.
+// Seeds reach: cCharMapFormat4::UnicodeToGlyph cCharMapFormat12::UnicodeToGlyph
 #include <cstddef>
 #include <cstdint>
 #include <memory>

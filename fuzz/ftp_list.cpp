@@ -2,6 +2,7 @@
 // and what it gives must be safe to compare and to name a file with: no empty name, no
 // "/" or control character (CR and LF among them), no "." or "..", and at most one entry
 // a line.
+// Seeds reach: ftp_list_parse
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // one never crashes or hangs, and a document above the size bound is refused before it is
 // parsed. Whatever was read writes a document that reads back; written with its values
 // rounded so, a record reads back into one that equals it and writes the same block again.
+// Seeds reach: gradient_document_text
 #include <cstddef>
 #include <cstdint>
 #include <memory>

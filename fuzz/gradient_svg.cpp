@@ -1,6 +1,7 @@
 // SVG files whose colour stops the gradient editor imports come from anywhere. The import
 // never crashes or hangs on any bytes; it changes the gradient only when it answers true,
 // and then only its colours and stops.
+// Seeds reach: gradient_svg_stop_color
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 // the ramp, each step rendered again. Nothing crashes, hangs, divides by zero or overflows
 // the zoom-out step, the world the view shows stays finite, and a step through a
 // transformation without an inverse changes nothing.
+// Seeds reach: TGradTranScene::Render TGradRampScene::Render
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

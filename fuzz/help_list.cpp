@@ -1,5 +1,6 @@
 // The help list comes from the web: any bytes read as a list must neither crash nor hang,
 // and what a read gave, written and read again, gives the same list (the save time aside).
+// Seeds reach: rHelpFile::Text
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // and an alternative address. Against a folder holding links out of it, a FIFO, folders and
 // files of the wrong content, help_open_check never answers a path outside "HelpCentre/",
 // an address that is not http or https, or anything for EXE.
+// Seeds reach: help_file_kind_matches file_inside_folder
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_temporary.h"
 #include "online/help/com_help_open.h"
 
 namespace {
@@ -25,10 +27,7 @@ namespace fs = std::filesystem;
 // a file outside.
 const std::string& data_folder_fixture() {
   static const std::string data = [] {
-    char pattern[] = "/tmp/help_open_fuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) fault();
-    const std::string root = std::string(made) + "/Data/";
+    const std::string root = zef_fuzz::temporary_folder("help_open_fuzz_") + "Data/";
     const std::string centre = root + "HelpCentre/";
     fs::create_directories(centre + "sub");
     fs::create_directories(centre + "folder.pdf");

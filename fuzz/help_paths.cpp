@@ -1,5 +1,6 @@
 // dpath, dlink, plink and links come from the downloaded list: whatever they hold, an item
 // path stays below "HelpCentre/" of the data folder and an address stays on the site.
+// Seeds reach: help_item_local_path help_item_address
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The status file lies in the data folder and the proxy document comes from the web: any
 // bytes read as either must neither crash nor hang. A status read only fills views and
 // downloaded revisions of the entries there are.
+// Seeds reach: rHelpFile::BuildTabs
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The image-hosting service's reply is outside input: any bytes read as a reply must neither
 // crash nor hang, and the answer is a link or one of the reader's own failure texts, or the
 // service's message from its "err" element, never empty.
+// Seeds reach: hosting_reply_read
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // bounded by the input (a file inflates into at most what its stream can give). What the
 // passes hand on keeps inside the destination, and a package the check passes is one the
 // extraction walks the same way.
+// Seeds reach: package_extract
 #include <cstddef>
 #include <cstdint>
 #include <string>

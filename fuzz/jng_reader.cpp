@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a JNG stream: no crash, no hang, and memory bounded by the
 // pixel limit. A picture that reads is written again and must read back at the same size
 // and format with the same alpha (the colour goes through JPEG again, so it may move).
+// Seeds reach: cImageJNG::ReadRun cJPEGReader::Decode
 #include <cstddef>
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 //
 // Input: from, to, subject, file name, lines (separated by 0x01) and the attachment's bytes,
 // the first five each ended by a 0x00.
+// Seeds reach: mail_compose mail_recipients
 #include <cstddef>
 #include <cstdint>
 #include <string>

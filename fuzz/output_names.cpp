@@ -3,6 +3,7 @@
 // a name stays in its folder (a title gives no "/" and no dot), has a name before its
 // extension, carries the extension of what is written, and is bounded in length (the
 // counter padded to cnCounterDigitsMax digits at most).
+// Seeds reach: build_output_name build_send_names
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

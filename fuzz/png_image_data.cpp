@@ -4,6 +4,7 @@
 // cannot take goes), the same pixels or the same records in the log.
 //   byte 0: width 1..64; byte 1: height 1..64; byte 2: colour type and depth (a table),
 //   bit 7 Adam7; byte 3: IDAT chunk size (0: one chunk); the rest: the zlib stream.
+// Seeds reach: cPNG_IDAT::DecodeRows
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

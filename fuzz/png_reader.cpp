@@ -2,6 +2,7 @@
 // stream can hold. A picture that reads is written again and must read back the same. The
 // same bytes read with the image data inflated in pieces and the plain processor code must
 // give what the one-call inflate and the processor's own code give.
+// Seeds reach: cPNG_IDAT::DecodeRows cPNG_bKGD::Color
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -5,6 +5,7 @@
 // filter, attach and detach) on a small surface must neither crash, hang, allocate without bound nor convert a double to an
 // integer it does not fit. A clip rectangle placed only by whole-number translations must
 // keep the drawing inside it.
+// Seeds reach: cRendererSurface::PaintImage
 #include <agg_path_storage.h>
 
 #include <cmath>

@@ -3,6 +3,7 @@
 // any pattern, colour count or composition mode), the gradient functions, the colour
 // tables, the distortions, the coverage gammas and the image spans with a background must
 // neither crash nor make an undefined conversion, overflow or division.
+// Seeds reach: cGradientColorRamp::BuildTable
 #include <agg_rasterizer_scanline_aa.h>
 
 #include <cmath>

@@ -3,6 +3,7 @@
 // taking its bounds, sampling it and mapping the samples through any transformation list
 // both ways must neither crash, hang nor convert a double to an integer it does not fit.
 // The hit test that maps mouse points through the same list is driven too.
+// Seeds reach: cPath::Bounds cTransformationsStack::InverseTransform
 #include <agg_path_storage.h>
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 // hang, allocate without bound nor convert a double to an integer it does not fit. The
 // same holds for gradients with their distortions, shadows of every kind, hairlines and
 // path groups drawn again.
+// Seeds reach: cRendererSurface::RenderShape cRendererSurface::PaintHairline
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 // paginated at a small height and drawn whole and page by page into a small bitmap. Every
 // failure must come back as a logged failure of the rich-text object, never as a crash, a
 // hang or a huge allocation, and the font must be as it was after every pass.
+// Seeds reach: cBoxTags::Layout cBoxComplex::Layout
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -12,10 +12,12 @@
 //
 // One input asks for bounded work, so that the target runs many: at most cnMaxPoints code
 // points are laid out, and the first cnMaxDrawn of them (and of the bytes) are drawn.
+// Seeds reach: cScriptShaper::Shape cRendererSurface::DrawParagraph
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
@@ -113,11 +115,19 @@ void walk_lines(cScriptParagraph& paragraph) {
 }
 
 // Measures and draws the laid-out text with the settings the byte chooses.
+// One bitmap and drawing context for every input, attached anew each time, as a window's
+// scene keeps its own: making them is the same work whatever the input.
 void draw(cScriptParagraph& text, cFont& font, uint8_t settings, const uint8_t* data, size_t size) {
-  cBitmap bitmap(48, 32, bmf_32BGRA);
-  cSurfaceBitmap surface;
-  cRendererSurface rs;
-  if (!bitmap.Allocate(0, 0) || !surface.Bind(&bitmap, true) || !rs.Attach(&surface)) std::abort();
+  static cBitmap* bitmap = [] {
+    auto* made = new cBitmap(48, 32, bmf_32BGRA);
+    if (!made->Allocate(0, 0)) std::abort();
+    return made;
+  }();
+  static cSurfaceBitmap* surface = new cSurfaceBitmap();
+  static cRendererSurface* context = new cRendererSurface();
+  cRendererSurface& rs = *context;
+  std::memset(bitmap->Data(), 0, size_t(bitmap->DataSize()));
+  if (!surface->Bind(bitmap, true) || !rs.Attach(surface)) std::abort();
   rs.SetFont(&font);
   rs.SetTextAlign(eAlign(settings % 4), eAlign(3 + (settings >> 2) % 3));
   rs.SetUnderline(eTextDecoration((settings >> 4) % 3), (settings & 0x40) != 0);

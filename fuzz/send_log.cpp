@@ -2,16 +2,15 @@
 // as a log must neither crash nor hang, and what a rewrite of the list keeps must read back
 // as the same list. The rewrite's size stays within a small multiple of the input: the
 // shortest entry ("~{log}", 6 bytes) is written as a line of about 80.
+// Seeds reach: send_log_read_entry send_log_line
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "framework/system/zef_platform_file.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_temporary.h"
 #include "online/send/com_send_log.h"
 
 namespace {
@@ -22,10 +21,7 @@ std::string gLogName;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   framework_startup();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("send_log_fuzz." + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  gLogName = (folder / "send.log").string();
+  gLogName = zef_fuzz::temporary_folder("send_log_fuzz.") + "send.log";
   return 0;
 }
 

@@ -1,18 +1,26 @@
 // A skin file is whatever the user picks: the reader ends on any bytes, a skin it answers
 // names a skin of its own (not "Default", not blank), holds only plain colours or unset,
 // and writes a document that reads back to the same skin.
+// Seeds reach: skin_file_text cSkinList::Add
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "controls/scenes/qln_skin_file.h"
+#include "framework/zef_base_startup.h"
 
 namespace {
 
 [[noreturn]] void fault() { __builtin_trap(); }
 
 }  // namespace
+
+// The reader opens the document through the encoding registry, which start-up fills.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  framework_startup();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

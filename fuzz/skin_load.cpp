@@ -2,6 +2,7 @@
 // compositions): the load job must read any bytes into a root or fail with its coded
 // message, without crashing, hanging or leaking. A root it loads is drawn by its tool (with
 // and without hit recording) and saved again into memory, which must succeed.
+// Seeds reach: cSaveSkin::Save
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // under a transformation, with a hit test, aliased with a master alpha, and measured. The
 // first bytes also place a small bitmap (source part, destination, filter, pixel zoom) the
 // way a document would, drawn before the image is read.
+// Seeds reach: cRendererSurface::DrawSVG
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -3,6 +3,7 @@
 // as six finite numbers or fails; the path either becomes entries with finite coordinates
 // and no arc, or reading stops at a line and column inside the text (or just after its
 // last character).
+// Seeds reach: svg_path_text_read path_entries_append_vertices
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as an SVG image; a read image is then walked the way the drawing
 // walks it: every record's path, its gradients with their stops and references, the bounds.
+// Seeds reach: cSVGParser::EndElement cSVGPathReader::ParsePathData
 #include <agg_path_storage.h>
 
 #include <cstddef>

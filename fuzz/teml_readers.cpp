@@ -3,6 +3,7 @@
 // and every entry to the picture reader. None may crash or hang; a block reader must leave
 // its cursor on the block's end (or the document's last token), and the picture reader must
 // answer a picture of the size it claimed.
+// Seeds reach: rFormConfig::Write teml_bitmap_decode
 #include <cstddef>
 #include <cstdint>
 #include <string>

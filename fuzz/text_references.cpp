@@ -3,6 +3,7 @@
 // bytes each, any Unicode scalar value but "~"), written and read back is the same text;
 // read as a stored text, what reading shows is written in a form that reads the same and is
 // written again unchanged.
+// Seeds reach: cStoredTextPage::ReadReference
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // The raw thumbnail header that library files may begin with is outside input: any bytes
 // must give a bitmap or none, without crashing, hanging or taking memory the header only
 // claims. A bitmap it gives matches the header's claims.
+// Seeds reach: thumb_header_parse cBitmap::AllocateBuffer
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

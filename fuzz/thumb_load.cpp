@@ -2,6 +2,7 @@
 // thumbnail chunk, else through the raw thumbnail header: any file must give a bitmap or
 // none, without crashing or hanging. Inputs that begin with the signature test the
 // container's path first.
+// Seeds reach: cXFile::ReadDirectory cPNG_IDAT::DecodeRows
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

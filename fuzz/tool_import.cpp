@@ -4,6 +4,7 @@
 // finite and lie inside the scene limit (else it fails, as "Import Failure" says), adds
 // nothing when it fails, and a loaded tool's gradients take their pictures from its own file
 // only, never from a file the document names.
+// Seeds reach: cViewCallout::Layout cViewText::Layout
 #include <unistd.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "elements/model/com_skins.h"
 #include "framework/zef_base_startup.h"
 #include "fuzz/fuzz_startup.h"
+#include "fuzz/fuzz_temporary.h"
 
 namespace {
 
@@ -53,11 +55,7 @@ void check_entry(const rCapEntry& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zef_fuzz::start_with_test_fonts();
-  static const std::string folder = [] {
-    const auto path = std::filesystem::temp_directory_path() / ("tool_import_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-  }();
+  static const std::string folder = zef_fuzz::temporary_folder("tool_import_fuzz_");
   if (size == 0) return 0;
   const int32_t kind = 1 + data[0] % cnCanvasToolCount;
   const std::string file = folder + "item" + canvas_tool_extension(gCanvasTools[kind - 1]);

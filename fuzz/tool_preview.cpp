@@ -6,6 +6,7 @@
 // view by bit 1); otherwise bit 0 picks the text or the annotation preview. Each draws at
 // 96 x 96 without crashing, hanging or leaking, however large, small or absent its values,
 // and leaves no recording, gradient or line end behind on the context.
+// Seeds reach: draw_text_preview draw_annotation_preview draw_magnifier_preview
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // "<Default>"; what the list holds writes, and reads back into a list of the same names.
 // Every shadow read is drawn by the shadow dialog's preview at 96 x 96, over a picture and
 // over the shape tool's rectangle, whatever radius, offset or outline width it holds.
+// Seeds reach: cProfiles::Write
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // or be refused with nothing applied, without crashing, hanging or leaking. The list holds
 // an attribute of every kind. A file that was applied saves again, and every gradient it
 // gave a picture key carries the picture (a key beyond the container's images fails).
+// Seeds reach: cToolAttrs::WriteDocument
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // The installation record is read by the uninstaller, and the file may have been changed by
 // anyone who could write it: any bytes read as the record's deciphered text and as the file
 // itself must neither crash nor hang, and only lines inside the record's section give items.
+// Seeds reach: cLocalFiles::Append
 #include <cstddef>
 #include <cstdint>
 #include <string>

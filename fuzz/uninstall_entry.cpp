@@ -3,6 +3,7 @@
 // either must neither crash nor hang, no value may come back with a control character (which
 // would put a line of its own into what is written from it), and a value read back is
 // written and read again unchanged.
+// Seeds reach: key_file_value autostart_exec_of
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -6,12 +6,14 @@
 // folders, which the listing holds too) may be touched.
 //
 // The input: the record's text, then a NUL, then the ".path" lines (one record each).
+// Seeds reach: relative_name_usable
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/zef_base_startup.h"
 #include "platform/zef_platform_cipher.h"
 #include "setup/com_uninstall.h"
 
@@ -69,6 +71,12 @@ bool allowed(std::string_view path) {
 }
 
 }  // namespace
+
+// The record is read through the encoding registry, which start-up fills.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  framework_startup();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 64 * 1024) return 0;

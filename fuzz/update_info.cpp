@@ -1,11 +1,13 @@
 // The update information document and the setup program's address come from the web site:
 // whatever they hold, the reader ends, and the name the download is stored under is one
 // plain name of the "Updates/" folder.
+// Seeds reach: update_text_property
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "framework/zef_base_startup.h"
 #include "online/update/com_update_check.h"
 
 namespace {
@@ -19,6 +21,12 @@ void check_name(const std::string& name) {
 }
 
 }  // namespace
+
+// The reader opens the document through the encoding registry, which start-up fills.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  framework_startup();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,7 @@
 // The trust check of update downloads: any file, signature and key. Only a valid signature
 // may pass: under a key the target knows the private half of, a passing signature must be
 // the one the target makes itself, and the target's own signature of a changed file fails.
+// Seeds reach: verify_trust_bytes
 #include <nettle/eddsa.h>
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // folder or one that begins with the home or "/", without crashing or hanging, and the
 // documents root chosen from them is always a folder ending in "/", whichever folders
 // exist. The same bytes taken as a program path always make one quoted Exec argument.
+// Seeds reach: user_dirs_value documents_root_of
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // the filter ends within three scans (each linear in the length), and the readers answer
 // a finite number. The text's bytes taken in pairs as UTF-16 units (the edit's own form,
 // surrogates alone or paired) filter as the same units taken one by one as code points.
+// Seeds reach: validate_chars validate_read_hex
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -3,6 +3,7 @@
 // takes, or nothing, without crashing, hanging or leaking. The first byte picks the kind
 // (its header, kind byte and subtype, and its view); the rest is the block. A root the view
 // took is its tool, and saves into a block again.
+// Seeds reach: cSaveSkin::Save rObjString::Write
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

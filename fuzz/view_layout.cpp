@@ -8,6 +8,7 @@
 // placement values (a mode byte each, then the value: small integers, raw doubles with every
 // NaN and infinity, or the special doubles), and the block. The view prepares, lays out,
 // builds the lens's source outline and zooms, and draws on 64 x 64 twice.
+// Seeds reach: cViewCallout::Draw cViewCallout::Resize
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

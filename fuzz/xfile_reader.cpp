@@ -2,6 +2,7 @@
 // no hang, and memory bounded by what the bytes can hold. What reads is written into a new
 // container, which must read back the same. For inputs of odd length the stored CRCs are
 // made to fit first, so that changed payloads reach the document, data and picture readers.
+// Seeds reach: cXFile::WritePicture cImageJNG::ReadStream
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,6 @@
 // The text parsers read values from documents, settings and downloaded lists: none may
 // read out of bounds, and what the formatters write must read back.
+// Seeds reach: text_to_float url_split
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

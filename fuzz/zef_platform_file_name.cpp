@@ -1,5 +1,6 @@
 // File names come from documents, tool files and settings: splitting one must never read
 // out of bounds, and the parts must always add up to the name they came from.
+// Seeds reach: cFileName::scan_buffer cFileName::PathPart
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // must read alike with its look-ahead loops (over bytes for single-byte pages) and one
 // TextPoint per step; the query helpers must answer every property it makes without
 // raising.
+// Seeds reach: cZodiZeroParse::Metadata cZodiZeroParse::DataSequence
 #include <cstddef>
 #include <cstdint>
 #include <string>

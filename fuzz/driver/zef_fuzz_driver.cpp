@@ -2,6 +2,8 @@
 // started through (build-asan/fuzz/png_reader runs png_reader), so that every target shares
 // one program and one link. Each target's own entry points were renamed at compile time to
 // zef_fuzz_one_<name> and, where it has one, zef_fuzz_init_<name>.
+// With ZEF_FUZZ_NO_START=1 in its environment a target runs without its start-up: the probe
+// of scripts/fuzz --self-test must then find that its seeds no longer reach its reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::fprintf(stderr, "\n");
     std::exit(2);
   }
+  const char* no_start = std::getenv("ZEF_FUZZ_NO_START");
+  if (no_start && std::strcmp(no_start, "1") == 0) return 0;
   return gFuzzTarget->init ? gFuzzTarget->init(argc, argv) : 0;
 }
 
