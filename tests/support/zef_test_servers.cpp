@@ -155,7 +155,7 @@ bool FtpServer::Saw(const std::string& command_word) const {
 }
 
 SmtpSink::SmtpSink(const SmtpSinkOptions& options) {
-  static const char* const modes[] = {"starttls", "implicit", "plain"};
+  static const char* const modes[] = {"starttls", "implicit", "plain", "refusetls"};
   std::filesystem::create_directory(mDir.path() / "out");
   std::vector<std::string> args = {"smtp",   "--mode", modes[static_cast<int>(options.mode)],
                                    "--out",  mDir / "out",

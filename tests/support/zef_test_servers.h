@@ -91,10 +91,11 @@ enum class eSmtpMode : uint8_t {
   StartTls,  // STARTTLS offered and required before anything but EHLO, HELO, NOOP and QUIT
   Implicit,  // TLS from the first byte
   Plain,     // no TLS at all
+  RefuseTls, // STARTTLS offered but answered 454; AUTH offered in the clear
 };
 
 struct SmtpSinkOptions {
-  const TestCa* tls = nullptr;  // needed by StartTls and Implicit
+  const TestCa* tls = nullptr;  // needed by StartTls, Implicit and RefuseTls
   eSmtpMode mode = eSmtpMode::StartTls;
   std::string user = "tester";  // AUTH PLAIN and LOGIN accept these only
   std::string password = "pass word";

@@ -158,7 +158,9 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
   zef_test::SmtpSink plain({.mode = zef_test::eSmtpMode::Plain});
   zef_test::SmtpSink stranger({.tls = &other});
   zef_test::SmtpSink implicit({.tls = &Ca(), .mode = zef_test::eSmtpMode::Implicit, .port = 465});
+  zef_test::SmtpSink refused({.tls = &Ca(), .mode = zef_test::eSmtpMode::RefuseTls});
   ASSERT_NE(starttls.Port(), 0);
+  ASSERT_NE(refused.Port(), 0);
   ASSERT_NE(plain.Port(), 0);
   ASSERT_NE(stranger.Port(), 0);
   struct Case {
@@ -175,6 +177,9 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
       {"STARTTLS, switch on", &starttls, true, true, true},
       {"another CA", &stranger, false, false, false},
       {"implicit TLS on 465", &implicit, false, true, true},
+      // The switch allows servers without TLS, not a downgrade by one that offers it.
+      {"STARTTLS offered then refused, switch off", &refused, false, false, false},
+      {"STARTTLS offered then refused, switch on", &refused, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
