@@ -8,8 +8,8 @@
 //
 // The key is the 32 bytes of an Ed25519 public key as Base64 (44 characters) or as 64
 // hexadecimal digits; the signature file holds the 64 signature bytes, raw (a file of
-// exactly 64 bytes) or as Base64 (88 characters). Blanks and line ends around the key and
-// the Base64 text are ignored.
+// exactly 64 bytes) or as Base64 (88 characters). Blanks and line ends around and inside
+// the key and the Base64 text are ignored (the base64 tool wraps its output at 76 columns).
 //
 // Keeps no state; may run on any thread.
 #pragma once
