@@ -61,7 +61,6 @@ constexpr rConfigKey name_key(std::string_view literal, std::string_view end = "
 constexpr rConfigKey cnConfigKeys[] = {
     // Ours: written right after the section line, and only when not at their defaults.
     text_key<&C::pass_phrase>("pass_phrase = "),
-    text_key<&C::update_key>("update_key = "),
     // Start-up.
     flag_key<&C::start_ww>("start_ww = "),
     flag_key<&C::sshow_ug>("sshow_ug = "),
@@ -239,7 +238,6 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
   capture_write_header(flow, cnContent);
   flow.WriteLine("~\\config@capture_commons\\");
   if (commons.pass_phrase != cnDefaultPassPhrase) write_key(flow, commons, *config_key("pass_phrase"));
-  if (commons.update_key != cnUpdateSigningKey) write_key(flow, commons, *config_key("update_key"));
   flow.WriteLine("");
 
   write_keys(flow, commons, "start_ww", "keeptool");

@@ -29,6 +29,9 @@ namespace {
 
 constexpr const char* cnCorrupted = "Downloaded data are corrupted ! Try again later.";
 constexpr const char* cnApplyFailed = "Failed to apply downloaded updates !";
+constexpr const char* cnNoKey =
+    "No key: updates are off.~(p) This copy of the program was built without the key that its updates are signed "
+    "with, so it cannot check them. ";
 constexpr const char* cnNotNewer = "The downloaded update is not newer than the running version: it was not started.";
 
 // A quoted text property of an entry's list; empty when missing or not a text.
@@ -155,7 +158,7 @@ cUpdatesCheck::cUpdatesCheck(std::string_view address, std::string_view version,
 void cUpdatesCheck::Run(TWorkerThread*) {
   RunGuarded([this] {
     rUpdateInfo info;
-    if (update_info_fetch(mAddress, mKey, info) && !info.setup_address.empty() && !info.version.empty() &&
+    if (!mKey.empty() && update_info_fetch(mAddress, mKey, info) && !info.setup_address.empty() && !info.version.empty() &&
         update_version_newer(mVersion, info.version))
       gUpdateAvailable = true;
   });
@@ -222,7 +225,13 @@ void TFormUpdates::OpenHistory() {
   if (!link_open(mAddress)) show_web_open_failure(nullptr, mAddress, mOwner, PLACE_CENTER);
 }
 
-std::string program_update_key() { return gCaptureCommons ? gCaptureCommons->update_key : std::string(); }
+std::string program_update_key() {
+#ifdef ZEF_UPDATE_KEY_TEXT
+  return ZEF_UPDATE_KEY_TEXT;
+#else
+  return {};
+#endif
+}
 
 rUpdateCheck program_update_check(QWidget* owner, bool taskbar) {
   return {.owner = owner,
@@ -234,6 +243,11 @@ rUpdateCheck program_update_check(QWidget* owner, bool taskbar) {
 }
 
 bool check_for_update(const rUpdateCheck& check) {
+  // Without the key nothing the site sends could be trusted: say so instead of asking it.
+  if (check.key.empty()) {
+    if (!check.quiet) box_alone(2, "Update Check Status", ui_text(cnNoKey), 380, 200, check);
+    return false;
+  }
   std::unique_ptr<TFormWait> wait;
   if (check.wait_window) wait = wait_window_show("    Checking for a new update ... ", check.owner);
   rUpdateInfo info;

@@ -2,8 +2,8 @@
 // at start, the interactive check with its questions, and the download of the new setup
 // program, which runs only when the project signed it.
 //
-//   auto check = update_check_start(address, "3.20");      // keep it; sets gUpdateAvailable
-//   if (check_for_update({.owner = main, .address = address, .version = "3.20", .site = site}))
+//   auto check = update_check_start(address, "3.20", program_update_key());  // keep it
+//   if (check_for_update(program_update_check(main, false)))
 //     ... close: the setup program continues with "-update"
 //
 // Nothing the site sends is used before its signature verified: the update information
@@ -13,7 +13,7 @@
 // setup program comes over https into a new file of the owner's alone in the folder
 // "Updates/" of the data folder (itself the owner's alone), named by the plain last part of
 // its address (else "setup"); its signature comes beside it as "<file>.sig". Only a file
-// whose signature verifies under the key, and whose own release stamp (cnReleaseStamp)
+// whose signature verifies under the key (the build's), and whose own release stamp (cnReleaseStamp)
 // names a version newer than the running one, is made executable and started, with the
 // one argument "-update": an older release, validly signed, never runs again whatever the
 // document says. Without a key nothing is updated, and a failed check or start deletes
@@ -135,7 +135,9 @@ struct rUpdateCheck {
   std::string key;           // the public key the document and program are checked against
 };
 
-// The public key the program's updates are checked against.
+// The public key the program's updates are checked against: the product's, given to the
+// build (ZEF_UPDATE_KEY) and compiled in, never read from a user's settings; empty when the
+// build had none, and then updates are off.
 std::string program_update_key();
 
 // The check of this program: its update information address, version and web site, and
@@ -143,5 +145,6 @@ std::string program_update_key();
 rUpdateCheck program_update_check(QWidget* owner, bool taskbar);
 
 // check_for_update: true once the verified setup program was started with "-update"; the
-// caller then ends the program.
+// caller then ends the program. Without a key it asks nothing and says, unless quiet, that
+// updates are off.
 bool check_for_update(const rUpdateCheck& check);

@@ -65,7 +65,6 @@ TEST(CaptureConfig, AFreshRecordWritesTheGoldenFile) {
 TEST(CaptureConfig, EveryPartReadsBack) {
   rCaptureCommons commons;
   commons.pass_phrase = "another phrase";
-  commons.update_key = "key";
   commons.start_ww = false;
   commons.cap_what = 8;
   commons.app_skin = "Sk\"in";
@@ -94,7 +93,7 @@ TEST(CaptureConfig, EveryPartReadsBack) {
   const tList tlf{"/lib"};
   const std::string text = text_of(commons, &mru, &tlf);
   EXPECT_NE(text.find("~\\config@capture_commons\\\r\n  ~<pass_phrase = \"another phrase\">\r\n"
-                      "  ~<update_key = \"key\">\r\n\r\n  ~<start_ww = no >"),
+                      "\r\n  ~<start_ww = no >"),
             std::string::npos);
   EXPECT_EQ(text.find("smtp secret"), std::string::npos) << "passwords are enciphered";
 
@@ -108,6 +107,15 @@ TEST(CaptureConfig, EveryPartReadsBack) {
   EXPECT_EQ(mru_back, (tList{"kept", "/a.Screenshot", "/b.Screenshot"}));
   EXPECT_EQ(tlf_back, tlf);
   EXPECT_EQ(text_of(back, &mru, &tlf), text);
+}
+
+TEST(CaptureConfig, AnUpdateKeyInAnOldFileIsNeitherTrustedNorKept) {
+  // The update key is the build's; a key a settings file holds is a stranger's.
+  rCaptureCommons back;
+  ASSERT_TRUE(capture_config_read(back, in_section("  ~<update_key = \"c3RyYW5nZXI=\">\r\n  ~<start_ww = yes >"), nullptr,
+                                  nullptr));
+  EXPECT_TRUE(back.start_ww);
+  EXPECT_EQ(text_of(back).find("update_key"), std::string::npos);
 }
 
 // Mark-up read into a fresh record: what a case changes, checked on the record.

@@ -388,6 +388,27 @@ TEST_F(UpdateSite, ASetupAddressWithAQueryIsReadWithItsSignatureBeforeTheQuery) 
   EXPECT_EQ(started[0].program, Updates() + "Setup.run");
 }
 
+TEST_F(UpdateSite, ABuildWithoutAKeySaysUpdatesAreOff) {
+  // The test programs are built without a key, as a build without -DZEF_UPDATE_KEY is.
+  EXPECT_EQ(program_update_key(), "");
+  EXPECT_EQ(program_update_check(nullptr, false).key, "");
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    rUpdateCheck check = Check();
+    check.key = "";
+    check.quiet = quiet;
+    send_test::BoxWatch watch;
+    EXPECT_FALSE(check_for_update(check));
+    // Nothing asked of the site: no wait window, no question, only the status.
+    EXPECT_EQ(watch.seen, quiet ? std::vector<std::string>{} : std::vector<std::string>{"Update Check Status"});
+  }
+  gUpdateAvailable = false;
+  auto job = update_check_start(Check().address, "3.20", "");
+  for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(gUpdateAvailable.load());
+  EXPECT_TRUE(started.empty());
+}
+
 TEST(UpdateRelease, TheStampIsReadFromTheProgramsBytes) {
   struct Case {
     std::string bytes;
