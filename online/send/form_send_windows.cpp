@@ -25,6 +25,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "online/jobs/com_output_jobs.h"
 #include "platform/zef_platform_qt.h"
+#include "platform/zef_platform_secrets.h"
 
 namespace {
 
@@ -287,6 +288,12 @@ QLineEdit* TFormAccountBase::AddTextField(const std::string& caption, std::funct
   });
   mFillers.push_back([edit, get] { edit->setText(qstring_from_text(get())); });
   if (!mFirstField) mFirstField = edit;
+  // Where no Secret Service runs, the password goes into the settings file: the user is told.
+  if (password && !secret_service_available()) {
+    AddNote(ui_text("No Secret Service runs: the password is stored in the settings file\n"
+                    "(enciphered, readable by you alone)."))
+        ->setObjectName(QStringLiteral("passwordInFile"));
+  }
   return edit;
 }
 
