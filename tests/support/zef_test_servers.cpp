@@ -260,7 +260,15 @@ void WebServer::Answer(const HttpRequest& request, HttpConnection& connection) {
     const std::string code = path.substr(8, path.find('/', 8) == std::string::npos ? std::string::npos
                                                                                  : path.find('/', 8) - 8);
     if (!code.empty() && code.size() <= 3 && std::all_of(code.begin(), code.end(), ::isdigit)) {
-      reply(std::stoi(code), "text/plain", "status " + code);
+      // A file of the root at the rest of the path is the body: an error that reads well.
+      const std::string rest = path.substr(std::min(path.size(), 8 + code.size()));
+      const std::filesystem::path file = Root() + rest;
+      std::error_code failed;
+      if (!rest.empty() && rest.find("..") == std::string::npos && std::filesystem::is_regular_file(file, failed)) {
+        reply(std::stoi(code), "text/plain", read_file(file.string()));
+      } else {
+        reply(std::stoi(code), "text/plain", "status " + code);
+      }
       return;
     }
   }

@@ -152,7 +152,7 @@ struct WebRequest {
 };
 
 // An HTTP(S) server. GET, HEAD and POST are answered alike:
-//   /status/NNN[/...] status NNN, body "status NNN"
+//   /status/NNN[/...] status NNN, body "status NNN", or the file "..." of Root() when there is one
 //   /redirect?to=URL  302 to URL
 //   /stall            200 announcing 1000000 bytes, 100 sent, then nothing
 //   /silent[/...]     never answers
