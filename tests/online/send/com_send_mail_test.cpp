@@ -82,6 +82,28 @@ TEST(MailServerAddress, ThePortOnlyWhenUsedAndImplicitTlsOn465) {
 
 // What no typed text may do to the message: end a header line, or make a line longer than
 // mail allows; and what the charset follows.
+TEST(MailCompose, DisplayNamesAreQuotedOrEncodedAsMailHasThem) {
+  struct Case {
+    const char* typed;
+    const char* header;  // the To line as written
+  };
+  const Case cases[] = {
+      {"Ann <ann@example.test>", "To: Ann <ann@example.test>\r\n"},
+      {"\"Smith, Ann\" <ann@example.test>", "To: \"Smith, Ann\" <ann@example.test>\r\n"},
+      {"Ann \"The Boss\" <ann@example.test>", "To: \"Ann \\\"The Boss\\\"\" <ann@example.test>\r\n"},
+      {"Ann B. Smith <ann@example.test>", "To: \"Ann B. Smith\" <ann@example.test>\r\n"},
+      {"\"a \\\" b\" <ann@example.test>", "To: \"a \\\" b\" <ann@example.test>\r\n"},
+      {"J\xFCrgen <j@example.test>", "To: =?windows-1252?Q?J=FCrgen?=\r\n <j@example.test>\r\n"},
+      {"\"M\xFCller, J\" <j@example.test>", "To: =?windows-1252?Q?M=FCller=2C_J?=\r\n <j@example.test>\r\n"},
+      {"ann@example.test", "To: ann@example.test\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string message = mail_compose({.from = "a@x", .to = c.typed, .subject = "s"});
+    EXPECT_NE(message.find(c.header), std::string::npos) << message.substr(0, 300);
+  }
+}
+
 TEST(MailCompose, TypedTextsStayInsideTheirHeaderAndTheCharsetFollowsTheBytes) {
   const std::vector<std::string> ascii{"Hello,", "", "see the picture."};
   const std::vector<std::string> eight{"Gr\xFC\xDF" "e", std::string(300, '=')};
