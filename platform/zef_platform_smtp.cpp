@@ -146,11 +146,12 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   rSmtpUpload upload{&mStop, message};
   const std::string from = "<" + std::string(sender) + ">";
   // STARTTLS Required fails before AUTH and MAIL when the server offers none.
+  rCurlConnect connect{.connect_ms = mLimits.connect_ms};
   curl_session_options(c, "smtp,smtps",
                        mTarget.implicit_tls  ? eCurlTls::Implicit
                        : mTarget.allow_plain ? eCurlTls::IfOffered
                                              : eCurlTls::Required,
-                       mLimits.connect_ms, mLimits.reply_s, mLimits.idle_s);
+                       connect, mLimits.reply_s, mLimits.idle_s);
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   if (!mTarget.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, mTarget.user.c_str());
@@ -188,6 +189,7 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: return eSmtpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eSmtpResult::TimedOut;
+    case CURLE_COULDNT_CONNECT: return connect.timed_out ? eSmtpResult::TimedOut : eSmtpResult::Failed;
     case CURLE_URL_MALFORMAT: return eSmtpResult::BadAddress;
     default: return eSmtpResult::Failed;
   }

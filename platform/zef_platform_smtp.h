@@ -31,7 +31,7 @@ struct rSmtpTarget {
 };
 
 struct rSmtpLimits {
-  int32_t connect_ms = 30000;  // to open the connection
+  int32_t connect_ms = 30000;  // to open the connection (the log-in has no limit of its own)
   int32_t reply_s = 300;       // the server's longest time to answer a command
   int32_t idle_s = 300;        // the longest stretch without a byte moving
 };

@@ -163,6 +163,7 @@ SmtpSink::SmtpSink(const SmtpSinkOptions& options) {
                                    "--password", options.password};
   for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
   if (options.port > 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
+  if (options.delay_ms > 0) args.insert(args.end(), {"--delay", std::to_string(options.delay_ms)});
   Start(std::move(args), options.mode == eSmtpMode::Plain ? nullptr : options.tls);
 }
 

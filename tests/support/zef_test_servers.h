@@ -101,6 +101,7 @@ struct SmtpSinkOptions {
   std::string password = "pass word";
   std::vector<std::string> refuse{};  // recipients answered with 550
   int port = 0;  // the port to listen on; 0: a free one (Port() is 0 when it cannot be had)
+  int delay_ms = 0;  // every reply waits this long (the greeting too)
 };
 
 // One message as the sink received it.

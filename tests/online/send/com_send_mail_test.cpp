@@ -241,6 +241,21 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
   EXPECT_EQ(implicit_free.Messages()[0].auth_user, "tester");
 }
 
+TEST_F(MailJob, AServerSlowOnEachReplyWithinItsLimitIsServed) {
+  // About twenty replies to the log-in, each 80 ms late: the log-in takes well over the
+  // connect limit, and no reply takes over its own.
+  zef_test::SmtpSink slow({.tls = &Ca(), .delay_ms = 80});
+  ASSERT_NE(slow.Port(), 0);
+  cSmtpSend send({.host = "127.0.0.1", .port = slow.Port(), .user = "tester", .password = "pass word"},
+                 {.connect_ms = 500, .reply_s = 2, .idle_s = 5});
+  EXPECT_EQ(send.Send("a@x", {"b@y"}, "Subject: s\r\n\r\nbody\r\n"), eSmtpResult::Ok) << send.ErrorText();
+  ASSERT_EQ(slow.Messages().size(), 1u);
+  EXPECT_TRUE(slow.Messages()[0].tls);
+  // Nothing listens: refused at once, not a time-out.
+  cSmtpSend nowhere({.host = "127.0.0.1", .port = 1}, {.connect_ms = 500});
+  EXPECT_EQ(nowhere.Send("a@x", {"b@y"}, "Subject: s\r\n\r\nbody\r\n"), eSmtpResult::Failed);
+}
+
 TEST_F(MailJob, RecipientsAsTypedReachTheServerOrFailBeforeIt) {
   zef_test::SmtpSink sink({.tls = &Ca(), .refuse = {"no@example.test"}});
   ASSERT_NE(sink.Port(), 0);
