@@ -12,7 +12,6 @@
 namespace {
 
 // Attachments above this are refused: the message is built in memory.
-constexpr int64_t cnMailMaxAttachment = int64_t(256) << 20;
 
 bool mail_blank(unsigned char c) { return c <= ' ' || c == 127; }
 
@@ -457,6 +456,10 @@ void cWorkerMail::Run(TWorkerThread*) {
                          .lines = mMessage.lines};
     std::string bytes;
     if (file_exists(path)) {
+      if (file_size_by_name(path) > cnMailMaxAttachment) {
+        LogReason("the image file is larger than an attachment may be");
+        raise_error(errRunTime, cnMailTooLarge);
+      }
       if (!file_read_whole(path, bytes, cnMailMaxAttachment)) {
         LogReason("the image file cannot be read whole");
         raise_error(errRunTime, cnMailNoSourceFile);

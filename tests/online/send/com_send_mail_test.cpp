@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -254,6 +256,19 @@ TEST_F(MailJob, AServerSlowOnEachReplyWithinItsLimitIsServed) {
   // Nothing listens: refused at once, not a time-out.
   cSmtpSend nowhere({.host = "127.0.0.1", .port = 1}, {.connect_ms = 500});
   EXPECT_EQ(nowhere.Send("a@x", {"b@y"}, "Subject: s\r\n\r\nbody\r\n"), eSmtpResult::Failed);
+}
+
+TEST_F(MailJob, AnAttachmentAboveTheLimitIsRefusedInWordsThatNameTheLimit) {
+  zef_test::SmtpSink sink({.tls = &Ca()});
+  ASSERT_NE(sink.Port(), 0);
+  // Sparse: 300 MiB on record, no disk taken.
+  const std::string source = Data() + "huge.png";
+  ASSERT_TRUE(file_write_whole(source, "x"));
+  std::filesystem::resize_file(source, std::uintmax_t(300) << 20);
+  const rRun run = RunJob(TargetOf(sink), MessageTo("bob@example.test"), "/home/ann/huge.png", OUTPUT_PNG, source);
+  EXPECT_EQ(run.failure, cnMailTooLarge);
+  EXPECT_NE(run.failure.find("256 MiB"), std::string::npos);
+  EXPECT_TRUE(sink.Commands().empty()) << "refused before the server is asked";
 }
 
 TEST_F(MailJob, RecipientsAsTypedReachTheServerOrFailBeforeIt) {
