@@ -13,7 +13,7 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-int hex_value(char c) {
+int link_hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -25,8 +25,8 @@ std::string field_name(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
-    if (c == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
-      c = char(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]));
+    if (c == '%' && i + 2 < name.size() && link_hex_value(name[i + 1]) >= 0 && link_hex_value(name[i + 2]) >= 0) {
+      c = char(link_hex_value(name[i + 1]) * 16 + link_hex_value(name[i + 2]));
       i += 2;
     }
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
