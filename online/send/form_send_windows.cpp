@@ -264,7 +264,9 @@ TFormAccountBase::TFormAccountBase(QWidget* owner_form, bool taskbar, int32_t le
   frame.panel_layout->addLayout(mForm);
   frame.panel_layout->addStretch(1);
 
-  auto* note = new QLabel(send_caption(cnAccountNote), this);
+  // Where the password goes: the desktop's Secret Service, or the settings file without one.
+  auto* note = new QLabel(send_caption(secret_service_available() ? cnAccountNoteSecrets : cnAccountNote), this);
+  note->setObjectName(QStringLiteral("passwordNote"));
   note->setWordWrap(true);
   mClose = send_button(this, "Close", "closeButton");
   frame.bottom->addWidget(note, 1);
@@ -288,12 +290,6 @@ QLineEdit* TFormAccountBase::AddTextField(const std::string& caption, std::funct
   });
   mFillers.push_back([edit, get] { edit->setText(qstring_from_text(get())); });
   if (!mFirstField) mFirstField = edit;
-  // Where no Secret Service runs, the password goes into the settings file: the user is told.
-  if (password && !secret_service_available()) {
-    AddNote(ui_text("No Secret Service runs: the password is stored in the settings file\n"
-                    "(enciphered, readable by you alone)."))
-        ->setObjectName(QStringLiteral("passwordInFile"));
-  }
   return edit;
 }
 

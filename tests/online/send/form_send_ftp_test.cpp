@@ -130,9 +130,10 @@ TEST(AccountWindows, SayWhenThePasswordGoesIntoTheSettingsFile) {
     TFormFTP ftp(nullptr, false, -1, -1, *settings);
     TFormSMTP smtp(nullptr, false, -1, -1, *settings);
     for (QDialog* window : {static_cast<QDialog*>(&ftp), static_cast<QDialog*>(&smtp)}) {
-      auto* note = window->findChild<QLabel*>(QStringLiteral("passwordInFile"));
-      EXPECT_EQ(note != nullptr, !service);
-      if (note) EXPECT_TRUE(note->text().contains(QStringLiteral("stored in the settings file")));
+      auto* note = window->findChild<QLabel*>(QStringLiteral("passwordNote"));
+      ASSERT_TRUE(note);
+      EXPECT_EQ(note->text().contains(QStringLiteral("stored enciphered in your settings file")), !service);
+      EXPECT_EQ(note->text().contains(QStringLiteral("Secret Service")), service);
     }
   }
 }
