@@ -1,7 +1,7 @@
 // Stored-password tests: a Secret Service of the test's own, and stores that stand in for it.
 // Header only: its programs link platform/.
 //
-//   if (!zef_test::secret_service_start()) GTEST_SKIP() << "no dbus-daemon or gnome-keyring-daemon";
+//   if (!zef_test::secret_service_start()) GTEST_SKIP() << "no Secret Service could be started here (dbus-daemon, gnome-keyring-daemon)";
 //   secret_store("ftp:a", "pw");            // goes to the test's own keyring
 //   { zef_test::NoSessionBus none; ... }    // as on a desktop without a Secret Service
 //
@@ -86,7 +86,13 @@ struct rSecretSession {
     // The login keyring is made and unlocked with the password on standard input.
     if (!run_quiet("printf test | " + env + "gnome-keyring-daemon --unlock --components=secrets --daemonize")) return;
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    ok = secret_service_available();
+    // The daemon answers before its login keyring is the default collection: ready once
+    // a password can be stored there (within a few seconds on a loaded machine).
+    for (int tries = 0; tries < 100 && !ok; ++tries) {
+      ok = secret_store("zef-test:probe", "probe") == eSecretResult::Ok;
+      if (!ok) usleep(100 * 1000);
+    }
+    if (ok) secret_clear("zef-test:probe");
   }
   ~rSecretSession() {
     if (bus_pid > 0) kill(bus_pid, SIGTERM);
