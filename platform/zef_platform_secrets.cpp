@@ -13,10 +13,11 @@ namespace {
 
 // Our items: one attribute, the key, under a schema of our own name.
 const SecretSchema* password_schema() {
-  static const SecretSchema schema = {"org.pictavon.Password",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {
+      "org.pictavon.Password",
+      SECRET_SCHEMA_NONE,
+      {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &schema;
 }
 
@@ -59,8 +60,7 @@ eSecretResult secret_result_of(GError* error) {
 bool desktop_available() {
   if (!bus_ready()) return false;
   GError* error = nullptr;
-  SecretService* service =
-      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (service) g_object_unref(service);
   if (error) {
     g_error_free(error);

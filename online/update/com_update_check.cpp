@@ -158,7 +158,8 @@ cUpdatesCheck::cUpdatesCheck(std::string_view address, std::string_view version,
 void cUpdatesCheck::Run(TWorkerThread*) {
   RunGuarded([this] {
     rUpdateInfo info;
-    if (!mKey.empty() && update_info_fetch(mAddress, mKey, info) && !info.setup_address.empty() && !info.version.empty() &&
+    if (!mKey.empty() && update_info_fetch(mAddress, mKey, info) && !info.setup_address.empty() &&
+        !info.version.empty() &&
         update_version_newer(mVersion, info.version))
       gUpdateAvailable = true;
   });

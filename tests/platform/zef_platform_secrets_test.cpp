@@ -9,7 +9,8 @@
 namespace {
 
 TEST(Secrets, KeptInTheDesktopsSecretServiceUnderTheirKeys) {
-  if (!zef_test::secret_service_start()) GTEST_SKIP() << "no Secret Service could be started here (dbus-daemon, gnome-keyring-daemon)";
+  if (!zef_test::secret_service_start())
+    GTEST_SKIP() << "no Secret Service could be started here (dbus-daemon, gnome-keyring-daemon)";
   ASSERT_TRUE(secret_service_available());
   struct Case {
     const char* key;

@@ -1,7 +1,7 @@
 // Stored-password tests: a Secret Service of the test's own, and stores that stand in for it.
 // Header only: its programs link platform/.
 //
-//   if (!zef_test::secret_service_start()) GTEST_SKIP() << "no Secret Service could be started here (dbus-daemon, gnome-keyring-daemon)";
+//   if (!zef_test::secret_service_start()) GTEST_SKIP() << "no Secret Service here";
 //   secret_store("ftp:a", "pw");            // goes to the test's own keyring
 //   { zef_test::NoSessionBus none; ... }    // as on a desktop without a Secret Service
 //

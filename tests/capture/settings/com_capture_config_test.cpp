@@ -113,8 +113,8 @@ TEST(CaptureConfig, EveryPartReadsBack) {
 TEST(CaptureConfig, AnUpdateKeyInAnOldFileIsNeitherTrustedNorKept) {
   // The update key is the build's; a key a settings file holds is a stranger's.
   rCaptureCommons back;
-  ASSERT_TRUE(capture_config_read(back, in_section("  ~<update_key = \"c3RyYW5nZXI=\">\r\n  ~<start_ww = yes >"), nullptr,
-                                  nullptr));
+  const std::string old_file = in_section("  ~<update_key = \"c3RyYW5nZXI=\">\r\n  ~<start_ww = yes >");
+  ASSERT_TRUE(capture_config_read(back, old_file, nullptr, nullptr));
   EXPECT_TRUE(back.start_ww);
   EXPECT_EQ(text_of(back).find("update_key"), std::string::npos);
 }

@@ -306,8 +306,8 @@ TEST_F(HostingJob, FileNamesAreQuotedAndLineBreaksRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output_name);
     const size_t before = mWeb.Requests().size();
-    auto job = make_worker<cWorkerTwitter>(mImage.get(), c.output_name, mSource, OUTPUT_PNG,
-                                           rHostingJobTarget{.user = "ann", .password = kPassword, .just_upload = true});
+    const rHostingJobTarget target{.user = "ann", .password = kPassword, .just_upload = true};
+    auto job = make_worker<cWorkerTwitter>(mImage.get(), c.output_name, mSource, OUTPUT_PNG, target);
     job->Start(false);
     std::string failure;
     job->GetErrorText(errRunTime, failure);

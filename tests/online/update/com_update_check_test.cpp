@@ -357,7 +357,8 @@ TEST_F(UpdateSite, TheDocumentIsReadOnlyWhenSignedByTheKey) {
     EXPECT_EQ(info.version, row.read ? "3.30" : "");
     send_test::BoxWatch watch;  // "Not Now"
     EXPECT_FALSE(check_for_update(Check()));
-    EXPECT_EQ(watch.seen, std::vector<std::string>{row.read ? "Application Update Available" : "Update Check Unsuccessful"});
+    const std::string asked = row.read ? "Application Update Available" : "Update Check Unsuccessful";
+    EXPECT_EQ(watch.seen, std::vector<std::string>{asked});
     gUpdateAvailable = false;
     auto job = update_check_start(Check().address, "3.20", signer.KeyBase64());
     for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i)
@@ -404,7 +405,8 @@ TEST_F(UpdateSite, ABuildWithoutAKeySaysUpdatesAreOff) {
   }
   gUpdateAvailable = false;
   auto job = update_check_start(Check().address, "3.20", "");
-  for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(gUpdateAvailable.load());
   EXPECT_TRUE(started.empty());
 }
