@@ -196,14 +196,20 @@ bool decrypt_block(void* buffer, int64_t size, std::string_view pass_phrase) {
   return cipher_block(buffer, size, pass_phrase, false);
 }
 
-std::string password_check_make(std::string_view pass_phrase) {
-  uint8_t salt[cnSaltBytes];
+bool random_fill(void* buffer, size_t size) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
   size_t filled = 0;
-  while (filled < sizeof salt) {
-    const ssize_t got = getrandom(salt + filled, sizeof salt - filled, 0);
-    if (got <= 0) return {};
+  while (filled < size) {
+    const ssize_t got = getrandom(bytes + filled, size - filled, 0);
+    if (got <= 0) return false;
     filled += size_t(got);
   }
+  return true;
+}
+
+std::string password_check_make(std::string_view pass_phrase) {
+  uint8_t salt[cnSaltBytes];
+  if (!random_fill(salt, sizeof salt)) return {};
   const std::vector<uint8_t> value = check_value(pass_phrase, salt, sizeof salt, cnPasswordCheckIterations);
   return std::string(cnCheckScheme) + ":" + std::to_string(cnPasswordCheckIterations) + ":" +
          base64_encode(salt, sizeof salt) + ":" + base64_encode(value.data(), int64_t(value.size()));

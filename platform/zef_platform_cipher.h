@@ -36,6 +36,10 @@ bool decrypt_text(std::string_view coded, std::string_view pass_phrase, std::str
 bool encrypt_block(void* buffer, int64_t size, std::string_view pass_phrase);
 bool decrypt_block(void* buffer, int64_t size, std::string_view pass_phrase);
 
+// The buffer filled from the kernel's random source, fit for secrets and for values others
+// must not guess; false when the source fails.
+bool random_fill(void* buffer, size_t size);
+
 // A check value of the pass phrase, to be stored beside data enciphered with it: a random
 // salt and the PBKDF2-HMAC-SHA-256 of the pass phrase under it, as one text
 // ("pbkdf2-sha256:" iterations ":" salt ":" value, both in Base64). Empty when no random

@@ -2,9 +2,49 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <mutex>
 
 namespace {
+
+// Opens the session's socket and connects it within the connect limit, so libcurl's own
+// connect limit, which would also run over the log-in, need not bound it.
+curl_socket_t session_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* connect_state = static_cast<rCurlConnect*>(user);
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  if (::connect(fd, &address->addr, address->addrlen) == 0) return fd;
+  if (errno == EINPROGRESS) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connect_state->connect_ms);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        connect_state->timed_out = true;
+        break;
+      }
+      pollfd wait{fd, POLLOUT, 0};
+      const int ready = ::poll(&wait, 1, int(std::min<long long>(left, INT_MAX)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) return fd;
+      break;
+    }
+  }
+  ::close(fd);
+  return CURL_SOCKET_BAD;
+}
+
+int session_socket_options(void*, curl_socket_t, curlsocktype) { return CURL_SOCKOPT_ALREADY_CONNECTED; }
 
 std::mutex& ca_lock() {
   static std::mutex lock;
@@ -43,7 +83,7 @@ void curl_use_tls_checks(void* curl_handle) {
   if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
 }
 
-void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, int32_t connect_ms,
+void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, rCurlConnect& connect,
                           int32_t reply_s, int32_t idle_s) {
   CURL* c = static_cast<CURL*>(curl_handle);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -52,7 +92,11 @@ void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls
   if (tls != eCurlTls::Implicit)
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls == eCurlTls::IfOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_use_tls_checks(c);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connect_ms));
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, session_open_socket);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &connect);
+  curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, session_socket_options);
+  // The connections' own limit is above; the log-in's replies each have theirs.
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(INT_MAX));
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(reply_s));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(idle_s));

@@ -22,12 +22,21 @@ void curl_use_tls_checks(void* curl_handle);
 // or from the first byte (Implicit: the address's scheme says so, no upgrade is asked).
 enum class eCurlTls : uint8_t { Required, IfOffered, Implicit };
 
+// A command session's connections: the time each may take to open (the TCP connection
+// alone), and whether one ran out of it. Lives as long as the handle it was given to.
+struct rCurlConnect {
+  int32_t connect_ms = 30000;
+  bool timed_out = false;
+};
+
 // Sets on a handle (a CURL*) what the command sessions share: no signals (they run on
 // threads of their own), only the given protocols ("ftp", "smtp,smtps"), TLS as asked
-// with the checks above, the times (to connect in milliseconds; for each reply and the
-// longest stretch without a byte moving in seconds), and no proxy from the environment:
-// the account names the server.
-void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, int32_t connect_ms,
+// with the checks above, the times, and no proxy from the environment: the account names
+// the server. Each connection has connect.connect_ms to open, each reply reply_s seconds
+// and no stretch without a byte moving more than idle_s seconds; the log-in as a whole
+// (greeting, TLS, EHLO or USER and PASS) has no limit beyond those, so a server slow on
+// each line but within its limit is served (libcurl's connect limit would count them all).
+void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, rCurlConnect& connect,
                           int32_t reply_s, int32_t idle_s);
 
 // A host name or address only: not empty, no user part, no blanks, no control characters,

@@ -78,6 +78,7 @@ struct rUrlRelease {
 
 struct cFtpSession::rHandle {
   CURL* curl = nullptr;
+  rCurlConnect connect;  // the handle's connections' limit, read by its socket callback
   ~rHandle() {
     if (curl) curl_easy_cleanup(curl);  // sends QUIT on a live connection
   }
@@ -127,8 +128,9 @@ eFtpResult cFtpSession::Perform(const std::string& address, rFtpTransfer& transf
       mErrorText = "libcurl cannot start a transfer";
       return eFtpResult::Failed;
     }
+    mHandle->connect = {.connect_ms = mLimits.connect_ms};
     curl_session_options(c, "ftp", mAccount.allow_plain ? eCurlTls::IfOffered : eCurlTls::Required,
-                         mLimits.connect_ms, mLimits.reply_s, mLimits.idle_s);
+                         mHandle->connect, mLimits.reply_s, mLimits.idle_s);
     curl_easy_setopt(c, CURLOPT_USERNAME, mAccount.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, mAccount.password.c_str());
     // Passive only, and the data connection goes to the control connection's host: a
@@ -158,6 +160,7 @@ eFtpResult cFtpSession::Perform(const std::string& address, rFtpTransfer& transf
   switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: return eFtpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eFtpResult::TimedOut;
+    case CURLE_COULDNT_CONNECT: return mHandle->connect.timed_out ? eFtpResult::TimedOut : eFtpResult::Failed;
     case CURLE_URL_MALFORMAT: return eFtpResult::BadAddress;
     default: return eFtpResult::Failed;
   }

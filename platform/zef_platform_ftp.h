@@ -33,7 +33,7 @@ struct rFtpTarget {
 };
 
 struct rFtpLimits {
-  int32_t connect_ms = 30000;            // to open the control connection
+  int32_t connect_ms = 30000;            // to open each connection (the log-in has no limit of its own)
   int32_t reply_s = 300;                 // the server's longest time to answer a command
   int32_t idle_s = 300;                  // the longest stretch without a byte moving
   int64_t max_listing = 8 * 1024 * 1024;  // bytes of one listing

@@ -29,6 +29,42 @@ int smtp_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<rSmtpUpload*>(user)->stop->load() ? 1 : 0;
 }
 
+// Watches the server's replies when plain SMTP is allowed. libcurl then goes on in the clear,
+// and logs in, when a server lists STARTTLS and answers it with anything but 220; a server
+// that offers TLS and fails it is a downgrade, not a server without TLS, so the exchange is
+// ended before the next command. The reply lines arrive here before libcurl acts on them.
+struct rStartTlsWatch {
+  bool offered = false;   // the EHLO reply listed STARTTLS
+  bool awaiting = false;  // the next reply answers STARTTLS
+  bool upgraded = false;
+  bool refused = false;
+};
+
+size_t smtp_reply_line(char* data, size_t size, size_t count, void* user) {
+  auto* watch = static_cast<rStartTlsWatch*>(user);
+  const size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (watch->upgraded || line.size() < 3) return bytes;
+  const bool last = line.size() == 3 || line[3] == ' ';
+  const std::string_view code = line.substr(0, 3);
+  if (watch->awaiting) {
+    if (!last) return bytes;
+    if (code == "220") {
+      watch->upgraded = true;
+      watch->awaiting = false;
+      return bytes;
+    }
+    watch->refused = true;
+    return 0;  // ends the transfer before libcurl sends its next command
+  }
+  std::string_view keyword = line.substr(std::min<size_t>(4, line.size()));
+  while (!keyword.empty() && keyword.back() == ' ') keyword.remove_suffix(1);
+  if (code == "250" && keyword.size() == 8 && curl_strnequal(keyword.data(), "STARTTLS", 8)) watch->offered = true;
+  if (last && watch->offered) watch->awaiting = true;
+  return bytes;
+}
+
 struct rSmtpHandleRelease {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -110,11 +146,12 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   rSmtpUpload upload{&mStop, message};
   const std::string from = "<" + std::string(sender) + ">";
   // STARTTLS Required fails before AUTH and MAIL when the server offers none.
+  rCurlConnect connect{.connect_ms = mLimits.connect_ms};
   curl_session_options(c, "smtp,smtps",
                        mTarget.implicit_tls  ? eCurlTls::Implicit
                        : mTarget.allow_plain ? eCurlTls::IfOffered
                                              : eCurlTls::Required,
-                       mLimits.connect_ms, mLimits.reply_s, mLimits.idle_s);
+                       connect, mLimits.reply_s, mLimits.idle_s);
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   if (!mTarget.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, mTarget.user.c_str());
@@ -131,10 +168,19 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, smtp_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  rStartTlsWatch watch;
+  if (!mTarget.implicit_tls && mTarget.allow_plain) {
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, smtp_reply_line);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &watch);
+  }
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   const CURLcode code = curl_easy_perform(c);
   if (code == CURLE_OK) return eSmtpResult::Ok;
+  if (watch.refused) {
+    mErrorText = "the server offered STARTTLS and then refused it; nothing was sent in the clear";
+    return eSmtpResult::Failed;
+  }
   mErrorText = error[0] ? error : curl_easy_strerror(code);
   long reply = 0;
   if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply > 0) {
@@ -143,6 +189,7 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
   switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: return eSmtpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eSmtpResult::TimedOut;
+    case CURLE_COULDNT_CONNECT: return connect.timed_out ? eSmtpResult::TimedOut : eSmtpResult::Failed;
     case CURLE_URL_MALFORMAT: return eSmtpResult::BadAddress;
     default: return eSmtpResult::Failed;
   }

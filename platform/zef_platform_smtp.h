@@ -3,7 +3,8 @@
 // protocols. TLS is required and the server's certificate and host name verified:
 // implicit TLS (smtps) when the target says so, else STARTTLS; a server that offers no
 // STARTTLS fails before AUTH or MAIL is sent, unless the account allows plain SMTP (then
-// STARTTLS is still used, and verified, whenever offered). User name and password never
+// STARTTLS is still used, and verified, whenever offered; a server that offers STARTTLS
+// and then refuses or fails it is refused whatever the switch says). User name and password never
 // appear in the address or in error texts.
 //
 //   cSmtpSend mail({.host = "mail.example.test", .port = 587, .user = "me", .password = secret});
@@ -30,7 +31,7 @@ struct rSmtpTarget {
 };
 
 struct rSmtpLimits {
-  int32_t connect_ms = 30000;  // to open the connection
+  int32_t connect_ms = 30000;  // to open the connection (the log-in has no limit of its own)
   int32_t reply_s = 300;       // the server's longest time to answer a command
   int32_t idle_s = 300;        // the longest stretch without a byte moving
 };

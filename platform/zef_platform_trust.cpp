@@ -43,10 +43,17 @@ std::optional<std::array<uint8_t, N>> decoded_bytes(std::string_view text, bool 
     }
     if (all_hex) return bytes;
   }
+  // Base64 as the usual tools write it: wrapped into lines (76 columns), so line ends and
+  // blanks inside the text are dropped before it is decoded.
+  std::string joined;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') joined += c;
+  }
+  if (joined.size() > 4 * N) return std::nullopt;
   // One byte of room more than needed, so a longer text fails instead of being cut.
   uint8_t buffer[N + 1];
   int64_t size = 0;
-  if (!base64_decode(text, buffer, int64_t(sizeof buffer), size) || size != int64_t(N)) return std::nullopt;
+  if (!base64_decode(joined, buffer, int64_t(sizeof buffer), size) || size != int64_t(N)) return std::nullopt;
   std::copy(buffer, buffer + N, bytes.begin());
   return bytes;
 }

@@ -1,15 +1,15 @@
 // The trust check of a downloaded update: a detached Ed25519 signature of the whole file,
-// kept beside it as "<file>.sig", checked against the public key the settings hold. The
+// kept beside it as "<file>.sig", checked against the product's public key. The
 // check fails closed: anything short of a valid signature of exactly these bytes under
 // exactly this key answers a non-zero code, and the update must not run.
 //
-//   if (verify_trust("/home/ann/.local/share/Pictavon/Setup.run", gCaptureCommons->update_key) != 0)
+//   if (verify_trust("/home/ann/.local/share/Pictavon/Setup.run", program_update_key()) != 0)
 //     ...  // "Downloaded data are corrupted ! Try again later."
 //
 // The key is the 32 bytes of an Ed25519 public key as Base64 (44 characters) or as 64
 // hexadecimal digits; the signature file holds the 64 signature bytes, raw (a file of
-// exactly 64 bytes) or as Base64 (88 characters). Blanks and line ends around the key and
-// the Base64 text are ignored.
+// exactly 64 bytes) or as Base64 (88 characters). Blanks and line ends around and inside
+// the key and the Base64 text are ignored (the base64 tool wraps its output at 76 columns).
 //
 // Keeps no state; may run on any thread.
 #pragma once

@@ -4,6 +4,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/zodizero/zef_record_fields.h"
 #include "platform/zef_platform_cipher.h"
+#include "platform/zef_platform_secrets.h"
 
 namespace {
 
@@ -39,22 +40,52 @@ struct tAccountForm;
 template <>
 struct tAccountForm<rSmtpAccount> {
   static constexpr std::string_view cnBlock = "emlogin";
+  static constexpr std::string_view cnLabel = "smtp";
   static constexpr tRecordFields<rSmtpAccount> cnFields = cnSmtpAccountFields;
 };
 template <>
 struct tAccountForm<rFtpAccount> {
   static constexpr std::string_view cnBlock = "uplogin";
+  static constexpr std::string_view cnLabel = "ftp";
   static constexpr tRecordFields<rFtpAccount> cnFields = cnFtpAccountFields;
 };
 template <>
 struct tAccountForm<rTwitterAccount> {
   static constexpr std::string_view cnBlock = "twlogin";
+  static constexpr std::string_view cnLabel = "twitter";
   static constexpr tRecordFields<rTwitterAccount> cnFields = cnTwitterAccountFields;
 };
 
 constexpr std::string_view cnAccountEntry = "login";
 
+// The key an account's password is kept under in the Secret Service.
+template <class A>
+std::string account_secret_key(const A& account) {
+  return std::string(tAccountForm<A>::cnLabel) + ":" + account.Identity();
+}
+
 }  // namespace
+
+std::string password_for_file(std::string_view key, std::string_view password, std::string_view pass_phrase) {
+  if (password.empty()) {
+    secret_clear(key);
+  } else if (secret_store(key, password) == eSecretResult::Ok) {
+    return std::string(cnSecretMarker);
+  }
+  std::string coded;
+  encrypt_text(password, pass_phrase, coded);
+  return coded;
+}
+
+std::string password_from_file(std::string_view key, std::string_view stored, std::string_view pass_phrase) {
+  std::string plain;
+  if (stored == cnSecretMarker) {
+    if (secret_lookup(key, plain) != eSecretResult::Ok) plain.clear();
+    return plain;
+  }
+  decrypt_text(stored, pass_phrase, plain);
+  return plain;
+}
 
 template <class A>
 A* tAccountList<A>::Find(std::string_view key) const {
@@ -73,7 +104,7 @@ void tAccountList<A>::Write(cWriteFlow& flow, std::string_view indentation, std:
   flow.WriteLine(head + "]");
   for (const A* account = this->FirstRecord(); account; account = this->NextRecord(account)) {
     A stored = *account;
-    encrypt_text(account->password, pass_phrase, stored.password);
+    stored.password = password_for_file(account_secret_key(*account), account->password, pass_phrase);
     record_write_entry(stored, tAccountForm<A>::cnFields, flow, inner, cnAccountEntry);
   }
   flow.WriteLine(std::string(indentation) + "~]");
@@ -87,9 +118,7 @@ bool tAccountList<A>::Read(const rTCToken*& cursor, std::string_view label, std:
         A account;
         if (!record_read_entry(account, tAccountForm<A>::cnFields, token, cnAccountEntry)) return;
         // Text that is no Base64 deciphers to nothing: the account stays, without a password.
-        std::string plain;
-        decrypt_text(account.password, pass_phrase, plain);
-        account.password = std::move(plain);
+        account.password = password_from_file(account_secret_key(account), account.password, pass_phrase);
         if (A* item = this->Add()) *item = std::move(account);
       });
 }

@@ -8,10 +8,14 @@
 //   ~[uplogin@ftp]  ~{login <server=...;port=...;usernm=...;psswrd=...;prefix=...[;plain=yes]>}  ~]
 //   ~[twlogin@twitter]  ~{login <usernm=...;psswrd=...>}  ~]
 //
-// Passwords are plain in memory. No pass phrase is held here: Write and Read take it from
-// their caller (the settings keep it), and encipher with platform/zef_platform_cipher.h. A
-// password that does not decipher (another phrase, a damaged text) reads as some text,
-// never as a failure of the block.
+// Passwords are plain in memory. Where the desktop runs a Secret Service they are kept
+// there (platform/zef_platform_secrets.h), each under "<class>:<identity>", and the file
+// holds only cnSecretMarker in their place; where none runs the file keeps them enciphered
+// with platform/zef_platform_cipher.h under the pass phrase Write and Read take from their
+// caller (the settings keep it; the file is the user's alone). An enciphered password of
+// an older file is still read, and goes to the Secret Service at the next save. A password
+// that does not decipher (another phrase, a damaged text) reads as some text, never as a
+// failure of the block.
 //
 //   if (rSmtpAccount* same = accounts.Find(current.Identity())) *same = current;
 //   accounts.Write(flow, "  ", "smtp", phrase);
@@ -59,6 +63,17 @@ struct rTwitterAccount {
 
   std::string Identity() const { return user; }
 };
+
+// What a password field of the settings file holds in place of a password kept in the
+// Secret Service.
+inline constexpr std::string_view cnSecretMarker = "(kept in the Secret Service)";
+// The text the file keeps for the password stored under the key: the marker once the
+// Secret Service took it, else the password enciphered under the phrase. An empty password
+// also clears what the service kept under the key.
+std::string password_for_file(std::string_view key, std::string_view password, std::string_view pass_phrase);
+// The password a file's text stands for: the Secret Service's under the key for the marker
+// (empty when it has none), else the text deciphered under the phrase.
+std::string password_from_file(std::string_view key, std::string_view stored, std::string_view pass_phrase);
 
 // The operations the three lists share, over an account record A.
 template <class A>

@@ -43,9 +43,6 @@ struct rTTextAttr;
 
 // The pass phrase stored passwords are enciphered under unless the settings name another.
 inline constexpr std::string_view cnDefaultPassPhrase = "Qp7#vL2x!";
-// The public key an update download's signature is checked against; empty until the
-// project has a signing key, and without one no update runs.
-inline constexpr std::string_view cnUpdateSigningKey = "";
 // The SMTP port of "Port" when nothing else was set; the SMTP window writes it too when it
 // clears its fields.
 inline constexpr int32_t cnSmtpDefaultPort = 25;
@@ -99,7 +96,6 @@ using tStringList = std::unique_ptr<std::vector<std::string>>;
 struct rCaptureCommons {
   // ---- our own: written right after the section line when not at their defaults ----
   std::string pass_phrase{cnDefaultPassPhrase};
-  std::string update_key{cnUpdateSigningKey};
 
   // ---- start-up, help centre and composer behaviour ----
   bool start_ww = false;    // start at login (asked for only); kept in step with the autostart entry

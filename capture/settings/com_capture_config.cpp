@@ -23,7 +23,6 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 #include "framework/zodizero/zef_record_fields.h"
-#include "platform/zef_platform_cipher.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ constexpr rConfigKey name_key(std::string_view literal, std::string_view end = "
 constexpr rConfigKey cnConfigKeys[] = {
     // Ours: written right after the section line, and only when not at their defaults.
     text_key<&C::pass_phrase>("pass_phrase = "),
-    text_key<&C::update_key>("update_key = "),
     // Start-up.
     flag_key<&C::start_ww>("start_ww = "),
     flag_key<&C::sshow_ug>("sshow_ug = "),
@@ -210,6 +208,12 @@ const rConfigKey* config_key(std::string_view key) {
   return nullptr;
 }
 
+// The key a password of the settings' own is kept under in the Secret Service.
+std::string settings_secret_key(const rConfigKey& row) {
+  std::string_view key = row.field.key;
+  return "settings:" + std::string(key);
+}
+
 // ---- writing ----
 
 void write_key(cWriteFlow& flow, const C& commons, const rConfigKey& row) {
@@ -217,9 +221,7 @@ void write_key(cWriteFlow& flow, const C& commons, const rConfigKey& row) {
   std::string line = "  ~<";
   line += row.field.literal;
   if (row.password) {
-    std::string coded;
-    encrypt_text(commons.*row.password, commons.pass_phrase, coded);
-    line += zodizero_quoted(coded);
+    line += zodizero_quoted(password_for_file(settings_secret_key(row), commons.*row.password, commons.pass_phrase));
   } else {
     row.field.write(commons, line);
   }
@@ -239,7 +241,6 @@ void write_config(cWriteFlow& flow, const C& commons, const std::vector<std::str
   capture_write_header(flow, cnContent);
   flow.WriteLine("~\\config@capture_commons\\");
   if (commons.pass_phrase != cnDefaultPassPhrase) write_key(flow, commons, *config_key("pass_phrase"));
-  if (commons.update_key != cnUpdateSigningKey) write_key(flow, commons, *config_key("update_key"));
   flow.WriteLine("");
 
   write_keys(flow, commons, "start_ww", "keeptool");
@@ -305,9 +306,9 @@ void read_key(C& commons, const rTCProperty& property) {
       row.field.read(commons, property);
       return;
     }
-    std::string coded, plain;
-    if (tblocks_property_text(&property, coded) && decrypt_text(coded, commons.pass_phrase, plain))
-      commons.*row.password = std::move(plain);
+    std::string coded;
+    if (tblocks_property_text(&property, coded))
+      commons.*row.password = password_from_file(settings_secret_key(row), coded, commons.pass_phrase);
     return;
   }
 }

@@ -37,5 +37,5 @@ bool link_open(std::string_view target, std::string_view offered_file) {
     return open_url(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
   }
   if (!link_target_allowed(target)) return false;
-  return open_url(QUrl(qstring_from_text(target), QUrl::StrictMode));
+  return open_url(QUrl(qstring_from_text(link_target_opened(target)), QUrl::StrictMode));
 }

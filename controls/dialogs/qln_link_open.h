@@ -1,6 +1,7 @@
 // Opening the targets of links in texts the programs show. Texts come from documents, help
 // pages and messages, so a target opens only when link_target_allowed
-// (framework/core/zef_link_target.h) accepts it: http, https and mailto. The one exception is
+// (framework/core/zef_link_target.h) accepts it: http, https and mailto (a mail link with its
+// to, cc, subject and body fields alone, link_target_opened). The one exception is
 // a local file that a window itself names as the link it offers again (the box that reports a
 // failed open of that file).
 //

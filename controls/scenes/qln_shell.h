@@ -18,7 +18,12 @@ extern std::string gAppTitle;
 
 // The program's version and the one web site of ours: the update check, the help centre
 // and the consent text all point there.
-inline constexpr const char* cnProgramVersion = "3.20";
+#define ZEF_PROGRAM_VERSION "3.20"
+inline constexpr const char* cnProgramVersion = ZEF_PROGRAM_VERSION;
+// The release stamp: every setup program carries it in its bytes, and the update check reads
+// the version of a downloaded setup program from it (the signed bytes say which release
+// they are, whatever the update information claims).
+inline constexpr char cnReleaseStamp[] = "\x01ZEF-RELEASE:" ZEF_PROGRAM_VERSION "\x01";
 inline constexpr const char* cnProductSite = "https://pictavon.example.org";
 // The news page the help centre's support text links to.
 inline constexpr const char* cnProductNewsPage = "https://news.example.org/pictavon";

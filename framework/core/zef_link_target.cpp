@@ -13,7 +13,49 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+int link_hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A field name with its %XX escapes undone and ASCII letters in lower case.
+std::string field_name(std::string_view name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '%' && i + 2 < name.size() && link_hex_value(name[i + 1]) >= 0 && link_hex_value(name[i + 2]) >= 0) {
+      c = char(link_hex_value(name[i + 1]) * 16 + link_hex_value(name[i + 2]));
+      i += 2;
+    }
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string link_target_opened(std::string_view target) {
+  if (!starts_with_nocase(target, "mailto:")) return std::string(target);
+  const size_t mark = target.find('?');
+  std::string out(target.substr(0, mark));
+  if (mark == std::string_view::npos) return out;
+  char separator = '?';
+  for (size_t begin = mark + 1; begin <= target.size();) {
+    const size_t end = std::min(target.find('&', begin), target.size());
+    const std::string_view field = target.substr(begin, end - begin);
+    const std::string name = field_name(field.substr(0, field.find('=')));
+    if (name == "to" || name == "cc" || name == "subject" || name == "body") {
+      out += separator;
+      out += field;
+      separator = '&';
+    }
+    begin = end + 1;
+  }
+  return out;
+}
 
 bool link_target_allowed(std::string_view target) {
   for (const char c : target) {

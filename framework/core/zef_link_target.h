@@ -7,6 +7,13 @@
 //   if (link_target_allowed(target)) ... hand it to the platform's open call ...
 #pragma once
 
+#include <string>
 #include <string_view>
 
 bool link_target_allowed(std::string_view target);
+
+// The allowed target as it is handed to the desktop: a mail link keeps only its "to", "cc",
+// "subject" and "body" fields ("?attach=/etc/passwd" would have the mail program attach a
+// local file; other fields, whatever their case or escapes, are dropped); web links as they
+// are.
+std::string link_target_opened(std::string_view target);

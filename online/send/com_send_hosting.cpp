@@ -13,6 +13,7 @@
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/vector/zef_xml_bounded.h"
+#include "platform/zef_platform_cipher.h"
 #include "platform/zef_platform_http.h"
 
 namespace {
@@ -35,7 +36,9 @@ rHostingEndpoints& endpoints_value() {
 std::string body_head(const rHostingForm& form) {
   std::string head;
   head.append("--").append(form.boundary).append(kCrLf);
-  head.append("Content-Disposition: Form-Data; Name=\"media\"; filename=\"").append(form.file_name).append("\"");
+  head.append("Content-Disposition: Form-Data; Name=\"media\"; filename=\"")
+      .append(hosting_quoted_file_name(form.file_name))
+      .append("\"");
   head.append(kCrLf);
   head.append("Content-Type: Application/octet-string").append(kCrLf).append(kCrLf);
   return head;
@@ -184,6 +187,32 @@ void hosting_endpoints_set(const rHostingEndpoints& endpoints) {
 }
 
 std::string hosting_boundary(int32_t number) { return int_to_hex(NUM_ZERO_PAD, 8, number) + "_Pictavon_Bounds"; }
+
+std::string hosting_random_boundary() {
+  uint8_t bytes[16];
+  if (!random_fill(bytes, sizeof bytes)) return {};
+  static constexpr char cnHex[] = "0123456789ABCDEF";
+  std::string boundary;
+  for (uint8_t byte : bytes) boundary.append({cnHex[byte >> 4], cnHex[byte & 15]});
+  return boundary + "_Pictavon_Bounds";
+}
+
+bool hosting_file_name_sendable(std::string_view name) {
+  return name.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::string hosting_quoted_file_name(std::string_view name) {
+  // As forms send them: the quote percent-encoded, everything else (UTF-8 included) as it is.
+  std::string out;
+  for (char c : name) {
+    if (c == '"') {
+      out += "%22";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string hosting_content_type(std::string_view boundary) {
   return "multipart/form-data, boundary=" + std::string(boundary);
@@ -344,8 +373,12 @@ void cWorkerTwitter::PostStatus() {
 }
 
 void cWorkerTwitter::Upload(const std::string& path) {
-  const std::string boundary = hosting_boundary(random_next());
   const std::string name = SendName();
+  // A line break would end the part's head and let the name write the form.
+  if (!hosting_file_name_sendable(name)) raise_error(errRunTime, cnHostBadFileName);
+  // Unguessable, so no image or text in the form can hold it and end its part early.
+  const std::string boundary = hosting_random_boundary();
+  if (boundary.empty()) raise_error(errRunTime, cnHostPostFailed);
   std::string body;
   if (!hosting_upload_body_from_file({.boundary = boundary,
                                       .file_name = name,
@@ -364,6 +397,8 @@ void cWorkerTwitter::Upload(const std::string& path) {
   std::vector<uint8_t> reply;
   Send(client, base + std::string(hosting_upload_path(mTarget.just_upload)), {.body = body, .content_type = type},
        reply);
+  // An error reply is a failure whatever its body says.
+  if (client.Status() < 200 || client.Status() > 299) raise_error(errRunTime, cnHostPostFailed);
   const rHostingReply read = hosting_reply_read(std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()));
   if (!read.ok) raise_error(errRunTime, read.failure);
   mMediaUrl = read.media_url;

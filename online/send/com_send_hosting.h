@@ -30,6 +30,7 @@ struct rHttpPost;
 inline constexpr std::string_view cnHostNoSourceFile = "Source image file not available for sending to Twitter.";
 inline constexpr std::string_view cnHostPostFailed = "HTTP POST send failure.";
 inline constexpr std::string_view cnHostTerminated = "Terminated by User.";
+inline constexpr std::string_view cnHostBadFileName = "The image's file name holds a line break and cannot be sent.";
 inline constexpr std::string_view cnHostParseFailed = "Error parsing Twitter response.";
 inline constexpr std::string_view cnHostNoRsp = "Missing \"rsp\" in Twitter response.";
 inline constexpr std::string_view cnHostStatusNotOk = "Status is not \"ok\" in Twitter response.";
@@ -50,16 +51,23 @@ struct rHostingEndpoints {
 rHostingEndpoints hosting_endpoints();
 void hosting_endpoints_set(const rHostingEndpoints& endpoints);
 
-// The boundary of an upload: the number as eight upper-case hexadecimal digits, then
-// "_Pictavon_Bounds".
+// A boundary: the number as eight upper-case hexadecimal digits, then "_Pictavon_Bounds".
 std::string hosting_boundary(int32_t number);
+// The boundary of an upload: 16 random bytes as 32 upper-case hexadecimal digits, then
+// "_Pictavon_Bounds", another for every request; empty when no random bytes can be had.
+std::string hosting_random_boundary();
+// Whether a file name may stand in the form: no CR or LF.
+bool hosting_file_name_sendable(std::string_view name);
+// The name as the part's head quotes it: '"' as "%22" (as forms send names), the rest,
+// UTF-8 included, as it is.
+std::string hosting_quoted_file_name(std::string_view name);
 // "multipart/form-data, boundary=" and the boundary (a comma, as the service reads it).
 std::string hosting_content_type(std::string_view boundary);
 
 // What an upload's form holds besides the image.
 struct rHostingForm {
   std::string_view boundary{};
-  std::string_view file_name{};  // the name the image is sent under
+  std::string_view file_name{};  // the name the image is sent under (sendable; quoted here)
   std::string_view user{}, password{};
   const std::vector<std::string>* message = nullptr;  // the per-send lines, or none
   bool just_upload = false;                            // no "message" part, whatever the lines

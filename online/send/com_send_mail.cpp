@@ -12,7 +12,6 @@
 namespace {
 
 // Attachments above this are refused: the message is built in memory.
-constexpr int64_t cnMailMaxAttachment = int64_t(256) << 20;
 
 bool mail_blank(unsigned char c) { return c <= ' ' || c == 127; }
 
@@ -93,8 +92,37 @@ size_t mail_angle_open(std::string_view item) {
   return at;
 }
 
-// From and To: one item a part, a display name with bytes above 127 as encoded words; the
-// line folded between items.
+// A display name as typed, without the quotes around it (and their backslash escapes undone).
+std::string mail_phrase_unquoted(std::string_view phrase) {
+  if (phrase.size() < 2 || phrase.front() != '"' || phrase.back() != '"') return std::string(phrase);
+  std::string out;
+  for (size_t i = 1; i + 1 < phrase.size(); ++i) {
+    if (phrase[i] == '\\' && i + 2 < phrase.size()) ++i;
+    out += phrase[i];
+  }
+  return out;
+}
+
+// A display name of plain ASCII as RFC 5322 has it: as it is when made of words of atoms
+// alone, else a quoted string with '"' and '\' escaped.
+std::string mail_phrase_written(std::string_view name) {
+  bool atoms = !name.empty();
+  for (unsigned char c : name) {
+    const bool atext = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       std::string_view("!#$%&'*+-/=?^_`{|}~ ").find(char(c)) != std::string_view::npos;
+    atoms = atoms && atext;
+  }
+  if (atoms) return std::string(name);
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// From and To: one item a part, a display name with bytes above 127 as encoded words and
+// one with specials ('"', ',', '.', '@' ...) quoted; the line folded between items.
 std::string mail_address_header(std::string_view name, std::string_view text) {
   std::string out(name);
   out += ": ";
@@ -103,16 +131,19 @@ std::string mail_address_header(std::string_view name, std::string_view text) {
   for (const std::string& item : mail_list_items(mail_header_safe(text))) {
     if (item.empty()) continue;
     const size_t open = mail_angle_open(item);
-    const bool phrase_encoded = mail_has_8bit(item) && open != std::string_view::npos && open > 0;
-    std::string written = phrase_encoded ? item.substr(open) : item;
+    const bool has_phrase = open != std::string_view::npos && open > 0;
+    const std::string phrase =
+        has_phrase ? mail_phrase_unquoted(mail_trimmed(std::string_view(item).substr(0, open))) : std::string();
+    const bool phrase_encoded = has_phrase && mail_has_8bit(phrase);
+    std::string written = has_phrase ? item.substr(open) : item;
     // No item makes a line longer than mail allows; no address is this long anyway.
     for (size_t cut = 900; cut < written.size(); cut += 903) written.insert(cut, "\r\n ");
     if (phrase_encoded) {
-      std::string_view phrase = mail_trimmed(std::string_view(item).substr(0, open));
-      if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') phrase = phrase.substr(1, phrase.size() - 2);
       std::string words;
       for (const std::string& word : mail_encoded_words(phrase)) words += word + "\r\n ";
       written = words + written;
+    } else if (has_phrase && !phrase.empty()) {
+      written = mail_phrase_written(phrase) + " " + written;
     }
     if (!first) {
       out += ',';
@@ -425,6 +456,10 @@ void cWorkerMail::Run(TWorkerThread*) {
                          .lines = mMessage.lines};
     std::string bytes;
     if (file_exists(path)) {
+      if (file_size_by_name(path) > cnMailMaxAttachment) {
+        LogReason("the image file is larger than an attachment may be");
+        raise_error(errRunTime, cnMailTooLarge);
+      }
       if (!file_read_whole(path, bytes, cnMailMaxAttachment)) {
         LogReason("the image file cannot be read whole");
         raise_error(errRunTime, cnMailNoSourceFile);

@@ -30,6 +30,10 @@ struct rSmtpTarget;
 
 inline constexpr std::string_view cnMailNoSourceFile = "Source image file not available for sending by EMail.";
 inline constexpr std::string_view cnMailTerminated = "Terminated by User.";
+// The largest image file sent as an attachment, and the words when one is larger.
+inline constexpr int64_t cnMailMaxAttachment = int64_t(256) << 20;
+inline constexpr std::string_view cnMailTooLarge =
+    "The image file is too large to send by EMail: attachments are limited to 256 MiB.";
 inline constexpr std::string_view cnMailSendFailed = "SMTP server sendmail failure.";
 
 // The SMTP port used when the account's port is not, and the port of implicit TLS.

@@ -25,6 +25,7 @@
 #include "framework/render/context/zef_renderer.h"
 #include "online/jobs/com_output_jobs.h"
 #include "platform/zef_platform_qt.h"
+#include "platform/zef_platform_secrets.h"
 
 namespace {
 
@@ -263,7 +264,9 @@ TFormAccountBase::TFormAccountBase(QWidget* owner_form, bool taskbar, int32_t le
   frame.panel_layout->addLayout(mForm);
   frame.panel_layout->addStretch(1);
 
-  auto* note = new QLabel(send_caption(cnAccountNote), this);
+  // Where the password goes: the desktop's Secret Service, or the settings file without one.
+  auto* note = new QLabel(send_caption(secret_service_available() ? cnAccountNoteSecrets : cnAccountNote), this);
+  note->setObjectName(QStringLiteral("passwordNote"));
   note->setWordWrap(true);
   mClose = send_button(this, "Close", "closeButton");
   frame.bottom->addWidget(note, 1);

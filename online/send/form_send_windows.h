@@ -174,6 +174,7 @@ private:
 
 // The account window's footer note.
 inline constexpr const char* cnAccountNote = "Note: Password is stored enciphered in your settings file.";
+inline constexpr const char* cnAccountNoteSecrets = "Note: Password is kept in the desktop's Secret Service.";
 
 class TFormAccountBase : public TFormSendSettings {
 public:

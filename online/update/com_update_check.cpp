@@ -29,6 +29,10 @@ namespace {
 
 constexpr const char* cnCorrupted = "Downloaded data are corrupted ! Try again later.";
 constexpr const char* cnApplyFailed = "Failed to apply downloaded updates !";
+constexpr const char* cnNoKey =
+    "No key: updates are off.~(p) This copy of the program was built without the key that its updates are signed "
+    "with, so it cannot check them. ";
+constexpr const char* cnNotNewer = "The downloaded update is not newer than the running version: it was not started.";
 
 // A quoted text property of an entry's list; empty when missing or not a text.
 std::string update_text_property(const rTCToken* token, std::string_view name) {
@@ -81,10 +85,31 @@ bool update_info_read(std::string_view bytes, rUpdateInfo& info) {
   });
 }
 
-bool update_info_fetch(std::string_view address, rUpdateInfo& info) {
+bool update_info_fetch(std::string_view address, std::string_view key, rUpdateInfo& info) {
   info = {};
-  std::string bytes;
-  return fetch_document(address, bytes) && update_info_read(bytes, info);
+  std::string bytes, signature;
+  if (!fetch_document(address, bytes) || !fetch_document(update_signature_address(address), signature)) return false;
+  if (signature.size() > cnUpdateSignatureMaxBytes || verify_trust_bytes(bytes, signature, key) != TRUST_VALID)
+    return false;
+  return update_info_read(bytes, info);
+}
+
+std::string update_signature_address(std::string_view address) {
+  address = address.substr(0, address.find('#'));
+  const size_t query = std::min(address.find('?'), address.size());
+  return std::string(address.substr(0, query)) + ".sig" + std::string(address.substr(query));
+}
+
+std::string update_release_of(std::string_view program_bytes) {
+  // The stamp's opening, without its version: the stamp itself ends in its version.
+  const std::string_view stamp(cnReleaseStamp);
+  const std::string_view opening = stamp.substr(0, stamp.find(':') + 1);
+  const size_t at = program_bytes.find(opening);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = program_bytes.substr(at + opening.size(), 32);
+  const size_t end = rest.find('\x01');
+  if (end == std::string_view::npos) return {};
+  return std::string(rest.substr(0, end));
 }
 
 bool update_version_newer(std::string_view running, std::string_view published) {
@@ -125,29 +150,33 @@ bool update_user_privileged() {
 
 // ---- the silent check ----
 
-cUpdatesCheck::cUpdatesCheck(std::string_view address, std::string_view version) : mAddress(address), mVersion(version) {
+cUpdatesCheck::cUpdatesCheck(std::string_view address, std::string_view version, std::string_view key)
+    : mAddress(address), mVersion(version), mKey(key) {
   SetState(JOB_READY);
 }
 
 void cUpdatesCheck::Run(TWorkerThread*) {
   RunGuarded([this] {
     rUpdateInfo info;
-    if (update_info_fetch(mAddress, info) && !info.setup_address.empty() && !info.version.empty() &&
+    if (!mKey.empty() && update_info_fetch(mAddress, mKey, info) && !info.setup_address.empty() &&
+        !info.version.empty() &&
         update_version_newer(mVersion, info.version))
       gUpdateAvailable = true;
   });
 }
 
-std::shared_ptr<cUpdatesCheck> update_check_start(std::string_view address, std::string_view version) {
-  auto job = make_worker<cUpdatesCheck>(address, version);
+std::shared_ptr<cUpdatesCheck> update_check_start(std::string_view address, std::string_view version,
+                                                  std::string_view key) {
+  auto job = make_worker<cUpdatesCheck>(address, version, key);
   job->Start(true);
   return job;
 }
 
 // ---- the download ----
 
-cDownloadUpdate::cDownloadUpdate(std::string_view setup_address, std::string_view destination, std::string_view key)
-    : mSetupAddress(setup_address), mDestination(destination), mKey(key) {
+cDownloadUpdate::cDownloadUpdate(std::string_view setup_address, std::string_view destination, std::string_view key,
+                                 std::string_view running)
+    : mSetupAddress(setup_address), mDestination(destination), mKey(key), mRunning(running) {
   SetState(JOB_READY);
 }
 
@@ -174,11 +203,17 @@ void cDownloadUpdate::Run(TWorkerThread*) {
       case DOWNLOAD_WRITE_FAILED: raise_error(errRunTime, "Failed to write downloaded data to disk ! (code 4)");
     }
     // The signature comes from beside the program on the site, into the file verify_trust reads.
-    if (Download(mSetupAddress + ".sig", mDestination + ".sig",
+    if (Download(update_signature_address(mSetupAddress), mDestination + ".sig",
                  {.min_bytes = 1, .max_bytes = cnUpdateSignatureMaxBytes}) != DOWNLOAD_OK)
       FailAndDelete(cnCorrupted);
     SetMessage("Verifying downloaded data ...");
     if (!gTrustAvailable || verify_trust(mDestination, mKey) != TRUST_VALID) FailAndDelete(cnCorrupted);
+    // The signature says the project made it, not that it is newer: an old release, validly
+    // signed, is refused by the version its own bytes carry.
+    std::string program;
+    if (!file_read_whole(mDestination, program, cnFileMaxBytes)) FailAndDelete(cnCorrupted);
+    const std::string release = update_release_of(program);
+    if (release.empty() || !update_version_newer(mRunning, release)) FailAndDelete(cnNotNewer);
     // Executable only now that it is known to be ours.
     if (chmod(mDestination.c_str(), 0700) != 0) FailAndDelete(cnApplyFailed);
     if (!process_start_detached(mDestination, {"-update"})) FailAndDelete(cnApplyFailed);
@@ -191,20 +226,33 @@ void TFormUpdates::OpenHistory() {
   if (!link_open(mAddress)) show_web_open_failure(nullptr, mAddress, mOwner, PLACE_CENTER);
 }
 
+std::string program_update_key() {
+#ifdef ZEF_UPDATE_KEY_TEXT
+  return ZEF_UPDATE_KEY_TEXT;
+#else
+  return {};
+#endif
+}
+
 rUpdateCheck program_update_check(QWidget* owner, bool taskbar) {
   return {.owner = owner,
           .address = update_information_address(),
           .taskbar = taskbar,
           .version = cnProgramVersion,
           .site = cnProductSite,
-          .key = gCaptureCommons ? gCaptureCommons->update_key : std::string()};
+          .key = program_update_key()};
 }
 
 bool check_for_update(const rUpdateCheck& check) {
+  // Without the key nothing the site sends could be trusted: say so instead of asking it.
+  if (check.key.empty()) {
+    if (!check.quiet) box_alone(2, "Update Check Status", ui_text(cnNoKey), 380, 200, check);
+    return false;
+  }
   std::unique_ptr<TFormWait> wait;
   if (check.wait_window) wait = wait_window_show("    Checking for a new update ... ", check.owner);
   rUpdateInfo info;
-  const bool fetched = update_info_fetch(check.address, info);
+  const bool fetched = update_info_fetch(check.address, check.key, info);
   wait.reset();
   if (!fetched) {
     if (!check.quiet)
@@ -274,7 +322,7 @@ bool check_for_update(const rUpdateCheck& check) {
   }
 
   auto job = make_worker<cDownloadUpdate>(info.setup_address, update_folder() + update_file_name(info.setup_address),
-                                          check.key);
+                                          check.key, check.version);
   message_box({.kind = 4,
                .title = ui_text("Wait please ..."),
                .text = ui_text("Wait please, downloading updates for version ~<ct=green>") +

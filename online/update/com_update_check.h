@@ -2,16 +2,22 @@
 // at start, the interactive check with its questions, and the download of the new setup
 // program, which runs only when the project signed it.
 //
-//   auto check = update_check_start(address, "3.20");      // keep it; sets gUpdateAvailable
-//   if (check_for_update({.owner = main, .address = address, .version = "3.20", .site = site}))
+//   auto check = update_check_start(address, "3.20", program_update_key());  // keep it
+//   if (check_for_update(program_update_check(main, false)))
 //     ... close: the setup program continues with "-update"
 //
-// The setup program comes over https into a new file of the owner's alone in the folder
+// Nothing the site sends is used before its signature verified: the update information
+// document comes with a detached Ed25519 signature beside it ("<address>.sig", the ".sig"
+// before any query), checked over the whole document before a byte of it is read, so a
+// cut or altered document, or one signed by another key, counts as not retrievable. The
+// setup program comes over https into a new file of the owner's alone in the folder
 // "Updates/" of the data folder (itself the owner's alone), named by the plain last part of
-// its address (else "setup"); its signature "<address>.sig" comes beside it as "<file>.sig".
-// Only a file whose signature verifies under the key of the settings (update_key) is made
-// executable and started, with the one argument "-update"; without a key nothing is
-// updated, and a failed check or start deletes both files.
+// its address (else "setup"); its signature comes beside it as "<file>.sig". Only a file
+// whose signature verifies under the key (the build's), and whose own release stamp (cnReleaseStamp)
+// names a version newer than the running one, is made executable and started, with the
+// one argument "-update": an older release, validly signed, never runs again whatever the
+// document says. Without a key nothing is updated, and a failed check or start deletes
+// both files.
 #pragma once
 
 #include <atomic>
@@ -40,8 +46,18 @@ struct rUpdateInfo {
 // Reads the document's section "updates" of the class "history": the entries "current"
 // (url, version) and "history" (url). False when the bytes do not parse.
 bool update_info_read(std::string_view bytes, rUpdateInfo& info);
-// The document at the address (https, a 2xx reply); false when it cannot be had or read.
-bool update_info_fetch(std::string_view address, rUpdateInfo& info);
+// The document at the address (https, a 2xx reply) with its signature beside it; false when
+// either cannot be had, the signature does not verify under the key, or the document
+// cannot be read.
+bool update_info_fetch(std::string_view address, std::string_view key, rUpdateInfo& info);
+
+// Where the detached signature of the file at an address lies: ".sig" added to the path,
+// before any query; a fragment is dropped ("https://s/a.run?x=1" -> "https://s/a.run.sig?x=1").
+std::string update_signature_address(std::string_view address);
+
+// The version a setup program's bytes carry in their release stamp; empty when there is
+// none.
+std::string update_release_of(std::string_view program_bytes);
 
 // Whether the published version is newer than the running one: both read as decimal
 // numbers (3.3 is newer than 3.20, 3.100 is not).
@@ -63,23 +79,26 @@ class cUpdatesCheck : public cWorker {
   ZEF_KIND(cUpdatesCheck, cWorker)
 
 public:
-  cUpdatesCheck(std::string_view address, std::string_view version);
+  cUpdatesCheck(std::string_view address, std::string_view version, std::string_view key);
   void Run(TWorkerThread* thread) override;
 
 private:
-  std::string mAddress, mVersion;
+  std::string mAddress, mVersion, mKey;
 };
 
 // The silent check on its own thread; the caller keeps the job until the program ends.
-std::shared_ptr<cUpdatesCheck> update_check_start(std::string_view address, std::string_view version);
+std::shared_ptr<cUpdatesCheck> update_check_start(std::string_view address, std::string_view version,
+                                                  std::string_view key);
 
 // The download, check and start of the setup program.
 class cDownloadUpdate : public cDownloadJob {
   ZEF_KIND(cDownloadUpdate, cDownloadJob)
 
 public:
-  // destination: the file in update_folder(); key: the settings' update_key.
-  cDownloadUpdate(std::string_view setup_address, std::string_view destination, std::string_view key);
+  // destination: the file in update_folder(); running: the running version, which the
+  // program's release stamp must be newer than.
+  cDownloadUpdate(std::string_view setup_address, std::string_view destination, std::string_view key,
+                  std::string_view running);
   void Run(TWorkerThread* thread) override;
 
 protected:
@@ -89,7 +108,7 @@ private:
   // Deletes the setup program and its signature, then fails with the text.
   [[noreturn]] void FailAndDelete(std::string_view text);
 
-  std::string mSetupAddress, mDestination, mKey;
+  std::string mSetupAddress, mDestination, mKey, mRunning;
 };
 
 // The holder of the release-history address behind "Release Version History".
@@ -113,13 +132,19 @@ struct rUpdateCheck {
   bool quiet = false;        // no "Update Check Status", "Insufficient privileges", "Update Check Unsuccessful"
   std::string version;       // the running version
   std::string site;          // the web site the texts link to
-  std::string key;           // the settings' update_key
+  std::string key;           // the public key the document and program are checked against
 };
 
-// The check of this program: its update information address, version and web site, and the
-// settings' update_key (none without settings).
+// The public key the program's updates are checked against: the product's, given to the
+// build (ZEF_UPDATE_KEY) and compiled in, never read from a user's settings; empty when the
+// build had none, and then updates are off.
+std::string program_update_key();
+
+// The check of this program: its update information address, version and web site, and
+// program_update_key().
 rUpdateCheck program_update_check(QWidget* owner, bool taskbar);
 
 // check_for_update: true once the verified setup program was started with "-update"; the
-// caller then ends the program.
+// caller then ends the program. Without a key it asks nothing and says, unless quiet, that
+// updates are off.
 bool check_for_update(const rUpdateCheck& check);

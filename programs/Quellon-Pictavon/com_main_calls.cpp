@@ -51,7 +51,7 @@ rCaptureCalls main_program_calls() {
   // that still runs go, as every job is let go.
   auto checks = std::make_shared<std::vector<std::shared_ptr<cWorker>>>();
   calls.start_update_check = [checks](const std::string& address, const std::string& version) {
-    checks->push_back(update_check_start(address, version));
+    checks->push_back(update_check_start(address, version, program_update_key()));
   };
   calls.start_help_check = [checks](const std::string& address, int32_t list_id) {
     checks->push_back(help_updates_check_start(address, list_id));

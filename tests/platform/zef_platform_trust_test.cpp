@@ -37,6 +37,9 @@ TEST(Trust, SignedFilesPassAndEverythingElseFails) {
       {"signed, hex key with a line end", data, signer.Sign(data), signer.KeyHex() + "\n", TRUST_VALID},
       {"signature as Base64 text", data, base64_encode(signer.Sign(data).data(), 64) + "\r\n", signer.KeyBase64(),
        TRUST_VALID},
+      // As `base64` writes it: 76 columns, then the rest on a line of its own.
+      {"signature as wrapped Base64 text", data,
+       base64_encode(signer.Sign(data).data(), 64).insert(76, "\n") + "\n", signer.KeyBase64(), TRUST_VALID},
       {"one byte changed", "T" + data.substr(1), signer.Sign(data), signer.KeyBase64(), TRUST_BAD_SIGNATURE},
       {"one byte more", data + "!", signer.Sign(data), signer.KeyBase64(), TRUST_BAD_SIGNATURE},
       {"another key", data, signer.Sign(data), stranger.KeyBase64(), TRUST_BAD_SIGNATURE},

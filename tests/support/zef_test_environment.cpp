@@ -19,6 +19,9 @@ public:
     // Text is drawn with the pinned fonts of the tests' own fontconfig configuration, so
     // that faces and metrics do not depend on what else the machine has installed.
     setenv("FONTCONFIG_FILE", zef_test::fixture("fonts/fonts.conf").c_str(), 1);
+    // Settings saved by tests must never reach the Secret Service of the desktop the tests
+    // run on: the stored-password tests start a bus of their own (zef_test_secrets.h).
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     framework_startup();
   }
   void TearDown() override { framework_shutdown(); }

@@ -155,7 +155,7 @@ bool FtpServer::Saw(const std::string& command_word) const {
 }
 
 SmtpSink::SmtpSink(const SmtpSinkOptions& options) {
-  static const char* const modes[] = {"starttls", "implicit", "plain"};
+  static const char* const modes[] = {"starttls", "implicit", "plain", "refusetls"};
   std::filesystem::create_directory(mDir.path() / "out");
   std::vector<std::string> args = {"smtp",   "--mode", modes[static_cast<int>(options.mode)],
                                    "--out",  mDir / "out",
@@ -163,6 +163,7 @@ SmtpSink::SmtpSink(const SmtpSinkOptions& options) {
                                    "--password", options.password};
   for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
   if (options.port > 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
+  if (options.delay_ms > 0) args.insert(args.end(), {"--delay", std::to_string(options.delay_ms)});
   Start(std::move(args), options.mode == eSmtpMode::Plain ? nullptr : options.tls);
 }
 
@@ -260,7 +261,15 @@ void WebServer::Answer(const HttpRequest& request, HttpConnection& connection) {
     const std::string code = path.substr(8, path.find('/', 8) == std::string::npos ? std::string::npos
                                                                                  : path.find('/', 8) - 8);
     if (!code.empty() && code.size() <= 3 && std::all_of(code.begin(), code.end(), ::isdigit)) {
-      reply(std::stoi(code), "text/plain", "status " + code);
+      // A file of the root at the rest of the path is the body: an error that reads well.
+      const std::string rest = path.substr(std::min(path.size(), 8 + code.size()));
+      const std::filesystem::path file = Root() + rest;
+      std::error_code failed;
+      if (!rest.empty() && rest.find("..") == std::string::npos && std::filesystem::is_regular_file(file, failed)) {
+        reply(std::stoi(code), "text/plain", read_file(file.string()));
+      } else {
+        reply(std::stoi(code), "text/plain", "status " + code);
+      }
       return;
     }
   }

@@ -91,15 +91,17 @@ enum class eSmtpMode : uint8_t {
   StartTls,  // STARTTLS offered and required before anything but EHLO, HELO, NOOP and QUIT
   Implicit,  // TLS from the first byte
   Plain,     // no TLS at all
+  RefuseTls, // STARTTLS offered but answered 454; AUTH offered in the clear
 };
 
 struct SmtpSinkOptions {
-  const TestCa* tls = nullptr;  // needed by StartTls and Implicit
+  const TestCa* tls = nullptr;  // needed by StartTls, Implicit and RefuseTls
   eSmtpMode mode = eSmtpMode::StartTls;
   std::string user = "tester";  // AUTH PLAIN and LOGIN accept these only
   std::string password = "pass word";
   std::vector<std::string> refuse{};  // recipients answered with 550
   int port = 0;  // the port to listen on; 0: a free one (Port() is 0 when it cannot be had)
+  int delay_ms = 0;  // every reply waits this long (the greeting too)
 };
 
 // One message as the sink received it.
@@ -151,7 +153,7 @@ struct WebRequest {
 };
 
 // An HTTP(S) server. GET, HEAD and POST are answered alike:
-//   /status/NNN[/...] status NNN, body "status NNN"
+//   /status/NNN[/...] status NNN, body "status NNN", or the file "..." of Root() when there is one
 //   /redirect?to=URL  302 to URL
 //   /stall            200 announcing 1000000 bytes, 100 sent, then nothing
 //   /silent[/...]     never answers

@@ -3,8 +3,8 @@
 
     zef_test_servers.py ftp --root DIR --user U --password P --log FILE
                             [--cert PEM --key PEM] [--throttle BYTES_PER_SECOND]
-    zef_test_servers.py smtp --mode starttls|implicit|plain --out DIR --user U --password P
-                             [--cert PEM --key PEM] [--refuse ADDRESS]...
+    zef_test_servers.py smtp --mode starttls|implicit|plain|refusetls --out DIR --user U --password P
+                             [--cert PEM --key PEM] [--refuse ADDRESS]... [--delay MS]
 
 Each prints "port N" on a line of its own once it listens on a free port, then serves until
 it is stopped by its process id.
@@ -14,9 +14,11 @@ without them it speaks plain FTP and offers no TLS. Every command the server rec
 written to the log file, one line each ("USER name", "PASS" without its argument).
 
 smtp: a sink that delivers nowhere. starttls: STARTTLS offered and required before anything
-but EHLO, HELO, NOOP and QUIT; implicit: TLS from the first byte; plain: no TLS. AUTH (PLAIN,
-LOGIN) is offered after TLS, and in plain and implicit mode at once. Recipients given with
---refuse are refused (550). It writes to the out folder:
+but EHLO, HELO, NOOP and QUIT; implicit: TLS from the first byte; plain: no TLS; refusetls:
+STARTTLS offered but answered 454, AUTH offered in the clear. AUTH (PLAIN, LOGIN) is offered
+after TLS, and in plain, implicit and refusetls mode at once. Recipients given with
+--refuse are refused (550). With --delay every reply waits that many milliseconds. It writes
+to the out folder:
   commands.log      every command line, "tls " or "plain " before it; AUTH keeps only its
                     mechanism
   N/envelope        the Nth message (from 1): "from A", a "to A" line per recipient,
@@ -149,6 +151,17 @@ def smtp(args):
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     class Recording(SMTP):
+        async def push(self, status):
+            if args.delay:
+                await asyncio.sleep(args.delay / 1000.0)
+            await super().push(status)
+
+        async def smtp_STARTTLS(self, arg):
+            if args.mode == "refusetls":
+                await self.push("454 4.7.0 TLS not available due to temporary reason")
+                return
+            await super().smtp_STARTTLS(arg)
+
         def connection_made(self, transport):
             first = self.transport is None
             super().connection_made(transport)
@@ -171,7 +184,7 @@ def smtp(args):
             self._reader.readuntil = logged
 
     def factory():
-        return Recording(Sink(), hostname="localhost", tls_context=tls if args.mode == "starttls" else None,
+        return Recording(Sink(), hostname="localhost", tls_context=tls if args.mode in ("starttls", "refusetls") else None,
                          require_starttls=args.mode == "starttls", auth_require_tls=args.mode == "starttls",
                          authenticator=authenticator, loop=loop)
 
@@ -210,7 +223,7 @@ def main():
     f.add_argument("--key")
     f.add_argument("--throttle", type=int, default=0)
     m = kinds.add_parser("smtp")
-    m.add_argument("--mode", choices=["starttls", "implicit", "plain"], required=True)
+    m.add_argument("--mode", choices=["starttls", "implicit", "plain", "refusetls"], required=True)
     m.add_argument("--out", required=True)
     m.add_argument("--user", required=True)
     m.add_argument("--password", required=True)
@@ -218,6 +231,7 @@ def main():
     m.add_argument("--key")
     m.add_argument("--refuse", action="append", default=[])
     m.add_argument("--port", type=int, default=0)
+    m.add_argument("--delay", type=int, default=0)
     args = parser.parse_args()
     import logging
     logging.basicConfig(level=logging.CRITICAL)

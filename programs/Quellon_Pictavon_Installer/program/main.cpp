@@ -14,6 +14,7 @@
 
 #include "capture/settings/com_embedded_files.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_shell.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_platform.h"
 #include "framework/system/zef_platform_file_dir.h"
@@ -25,6 +26,10 @@
 #include "setup/com_setup_pictures.h"
 #include "setup/com_setup_state.h"
 #include "setup/form_install.h"
+
+// The version this setup program installs, where the update check of a running copy finds
+// it in the downloaded bytes.
+[[gnu::used]] const char* const gReleaseStamp = cnReleaseStamp;
 
 namespace {
 

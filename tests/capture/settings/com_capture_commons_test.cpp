@@ -20,7 +20,6 @@ TEST(CaptureCommons, DefaultsAndTheUnit) {
   EXPECT_EQ(c.smtp_port, 25) << "the SMTP port, not TFTP's 69";
   EXPECT_EQ(c.up_port, 21);
   EXPECT_EQ(c.pass_phrase.size(), 9u);
-  EXPECT_TRUE(c.update_key.empty());
   EXPECT_TRUE(c.form_grad.IsUnset() && !c.form_grad.max);
   EXPECT_TRUE(c.uplogin && c.emlogin && c.twlogin && c.skin_files && c.BrowseBookmarks && c.composition);
   EXPECT_FALSE(c.mail_text || c.MRU || c.TLF || c.send_text);

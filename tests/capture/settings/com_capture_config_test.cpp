@@ -18,6 +18,7 @@
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_secrets.h"
 #include "tests/support/zef_test_zodizero.h"
 
 namespace {
@@ -65,7 +66,6 @@ TEST(CaptureConfig, AFreshRecordWritesTheGoldenFile) {
 TEST(CaptureConfig, EveryPartReadsBack) {
   rCaptureCommons commons;
   commons.pass_phrase = "another phrase";
-  commons.update_key = "key";
   commons.start_ww = false;
   commons.cap_what = 8;
   commons.app_skin = "Sk\"in";
@@ -94,7 +94,7 @@ TEST(CaptureConfig, EveryPartReadsBack) {
   const tList tlf{"/lib"};
   const std::string text = text_of(commons, &mru, &tlf);
   EXPECT_NE(text.find("~\\config@capture_commons\\\r\n  ~<pass_phrase = \"another phrase\">\r\n"
-                      "  ~<update_key = \"key\">\r\n\r\n  ~<start_ww = no >"),
+                      "\r\n  ~<start_ww = no >"),
             std::string::npos);
   EXPECT_EQ(text.find("smtp secret"), std::string::npos) << "passwords are enciphered";
 
@@ -108,6 +108,96 @@ TEST(CaptureConfig, EveryPartReadsBack) {
   EXPECT_EQ(mru_back, (tList{"kept", "/a.Screenshot", "/b.Screenshot"}));
   EXPECT_EQ(tlf_back, tlf);
   EXPECT_EQ(text_of(back, &mru, &tlf), text);
+}
+
+TEST(CaptureConfig, AnUpdateKeyInAnOldFileIsNeitherTrustedNorKept) {
+  // The update key is the build's; a key a settings file holds is a stranger's.
+  rCaptureCommons back;
+  const std::string old_file = in_section("  ~<update_key = \"c3RyYW5nZXI=\">\r\n  ~<start_ww = yes >");
+  ASSERT_TRUE(capture_config_read(back, old_file, nullptr, nullptr));
+  EXPECT_TRUE(back.start_ww);
+  EXPECT_EQ(text_of(back).find("update_key"), std::string::npos);
+}
+
+TEST(CaptureConfig, PasswordsLiveInTheSecretServiceWhereOneRuns) {
+  const auto fill = [](rCaptureCommons& commons) {
+    commons.up_psswrd = "ftp secret";
+    commons.smtp_pssw = "smtp secret";
+    rSmtpAccount* account = commons.emlogin->Add();
+    account->server = "mail.example.org";
+    account->user = "bob";
+    account->password = "account secret";
+    commons.uplogin->Add()->server = "ftp.example.org";  // no password
+  };
+  struct Case {
+    const char* name;
+    bool service;
+  };
+  for (const Case& c : {Case{"a Secret Service runs", true}, Case{"none runs", false}}) {
+    SCOPED_TRACE(c.name);
+    zef_test::MemorySecrets secrets(c.service);
+    rCaptureCommons commons;
+    fill(commons);
+    const std::string text = capture_config_text(commons, nullptr, nullptr);
+    // The file never holds a password as it is typed.
+    for (const char* secret : {"ftp secret", "smtp secret", "account secret"})
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    const size_t markers = [&] {
+      size_t n = 0;
+      for (size_t at = text.find(cnSecretMarker); at != std::string::npos; at = text.find(cnSecretMarker, at + 1)) ++n;
+      return n;
+    }();
+    // With the service: the markers alone stand for the three, and nothing enciphered is
+    // left that a reader of the file could decipher.
+    EXPECT_EQ(markers, c.service ? 3u : 0u);
+    if (c.service) {
+      EXPECT_EQ(secrets.items, (std::map<std::string, std::string>{{"settings:smtp_pssw", "smtp secret"},
+                                                                   {"settings:up_psswrd", "ftp secret"},
+                                                                   {"smtp:mail.example.org|bob", "account secret"}}));
+      rCaptureCommons no_secret;
+      no_secret.up_psswrd = "ftp secret";
+      zef_test::MemorySecrets none(false);
+      const std::string enciphered = capture_config_text(no_secret, nullptr, nullptr);
+      const size_t at = enciphered.find("up_psswrd = \"") + 13;
+      const std::string coded = enciphered.substr(at, enciphered.find('"', at) - at);
+      EXPECT_EQ(text.find(coded), std::string::npos) << "the enciphered form is not in the file";
+    }
+    rCaptureCommons back;
+    ASSERT_TRUE(capture_config_read(back, text, nullptr, nullptr));
+    EXPECT_EQ(back.up_psswrd, "ftp secret");
+    EXPECT_EQ(back.smtp_pssw, "smtp secret");
+    ASSERT_EQ(back.emlogin->Count(), 1);
+    EXPECT_EQ(back.emlogin->FirstRecord()->password, "account secret");
+    EXPECT_EQ(back.uplogin->FirstRecord()->password, "");
+  }
+
+  // An old file, its passwords enciphered, read where a Secret Service runs: read as they
+  // were, and moved to the service at the next save.
+  std::string old_text;
+  {
+    zef_test::MemorySecrets none(false);
+    rCaptureCommons commons;
+    fill(commons);
+    old_text = capture_config_text(commons, nullptr, nullptr);
+  }
+  zef_test::MemorySecrets secrets;
+  rCaptureCommons back;
+  ASSERT_TRUE(capture_config_read(back, old_text, nullptr, nullptr));
+  EXPECT_EQ(back.smtp_pssw, "smtp secret");
+  EXPECT_EQ(back.emlogin->FirstRecord()->password, "account secret");
+  EXPECT_TRUE(secrets.items.empty()) << "reading stores nothing";
+  const std::string saved = capture_config_text(back, nullptr, nullptr);
+  EXPECT_NE(saved.find(cnSecretMarker), std::string::npos);
+  EXPECT_EQ(secrets.items.size(), 3u);
+  // A password cleared: the service forgets it too.
+  back.smtp_pssw.clear();
+  capture_config_text(back, nullptr, nullptr);
+  EXPECT_EQ(secrets.items.count("settings:smtp_pssw"), 0u);
+  // A marker whose secret is gone reads as no password.
+  secrets.items.clear();
+  rCaptureCommons lost;
+  ASSERT_TRUE(capture_config_read(lost, saved, nullptr, nullptr));
+  EXPECT_EQ(lost.up_psswrd, "");
 }
 
 // Mark-up read into a fresh record: what a case changes, checked on the record.

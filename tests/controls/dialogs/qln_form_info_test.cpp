@@ -268,6 +268,12 @@ TEST(LinkOpen, TheOfferedFileOpensAsAFileAndNothingElseDoes) {
   EXPECT_EQ(opener.opened, std::vector<std::string>{"file:///tmp/shot%20one.png"});
 }
 
+TEST(LinkOpen, AMailLinkReachesTheMailProgramWithItsAddressFieldsAlone) {
+  cRecordingOpener opener;
+  EXPECT_TRUE(link_open("mailto:ann@example.test?subject=Shot&attach=/etc/passwd&to=bob@example.test"));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:ann@example.test?subject=Shot&to=bob@example.test"});
+}
+
 TEST(InfoWindow, ContentCaptionFontAndResults) {
   TFormInfo window;
   cFontWinTT font;

@@ -37,3 +37,21 @@ TEST(LinkTarget, OnlyAbsoluteWebAndMailAddressesOpen) {
   for (const auto& c : cases) EXPECT_EQ(link_target_allowed(c.target), c.allowed) << c.target;
   EXPECT_FALSE(link_target_allowed(std::string("https://x.test\0/a", 17)));
 }
+
+TEST(LinkTarget, MailLinksKeepOnlyTheirAddressFields) {
+  const struct {
+    const char* target;
+    const char* opened;
+  } cases[] = {
+      {"mailto:a@b.test", "mailto:a@b.test"},
+      {"mailto:a@b.test?attach=/etc/passwd", "mailto:a@b.test"},
+      {"mailto:a@b.test?subject=Hi%20there&attach=/etc/passwd&body=x", "mailto:a@b.test?subject=Hi%20there&body=x"},
+      {"mailto:?to=a@b.test&cc=c@d.test", "mailto:?to=a@b.test&cc=c@d.test"},
+      {"MAILTO:a@b.test?Attachment=%2Fetc%2Fpasswd&SUBJECT=s", "MAILTO:a@b.test?SUBJECT=s"},
+      {"mailto:a@b.test?%61ttach=/etc/passwd&%73ubject=s", "mailto:a@b.test?%73ubject=s"},
+      {"mailto:a@b.test?bcc=x@y.test&to=c@d.test", "mailto:a@b.test?to=c@d.test"},
+      {"mailto:a@b.test?", "mailto:a@b.test"},
+      {"https://x.test/a?attach=1", "https://x.test/a?attach=1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(link_target_opened(c.target), c.opened) << c.target;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +198,7 @@ protected:
 TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
   const std::vector<std::string> lines = {"Hello there", "#2"};
   const std::string http = "http://127.0.0.1:" + std::to_string(mWeb.Port());
+  std::set<std::string> boundaries;
   struct Case {
     const char* what;
     rHostingEndpoints endpoints;
@@ -214,8 +216,11 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
        "POST /status/401/statuses/update.xml?status=Hello%20there%0D%0A%232 HTTP/1.0"},
       {"status post, server fault: 500", {"", mWeb.Url("/status/500")}, true, false, false, "HTTP POST send failure.",
        "POST /status/500/statuses/update.xml?status=Hello%20there%0D%0A%232 HTTP/1.0"},
-      {"upload to an error page", {mWeb.Url("/status/500"), ""}, false, false, false,
-       "Error parsing Twitter response.", "POST /status/500/api/uploadAndPost HTTP/1.0"},
+      {"upload to an error page", {mWeb.Url("/status/500"), ""}, false, false, false, "HTTP POST send failure.",
+       "POST /status/500/api/uploadAndPost HTTP/1.0"},
+      // A server fault whose body says "ok" is still a fault.
+      {"upload answered 500 with \"ok\"", {mWeb.Url("/status/500/up"), ""}, false, false, false,
+       "HTTP POST send failure.", "POST /status/500/up/api/uploadAndPost HTTP/1.0"},
       {"upload over http", {http + "/up", ""}, false, false, false, "HTTP POST send failure.", nullptr},
       {"status over http", {"", http + "/tw"}, true, false, false, "HTTP POST send failure.", nullptr},
       {"upload, another CA", {mWeb.Url("/up"), ""}, false, false, true, "HTTP POST send failure.", nullptr},
@@ -223,7 +228,7 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
       {"no upload service", {"", mWeb.Url("/tw")}, false, false, false, "HTTP POST send failure.", nullptr},
       {"no status service", {mWeb.Url("/up"), ""}, true, false, false, "HTTP POST send failure.", nullptr},
       {"upload redirected", {mWeb.Url("/redirect?to=") + mWeb.Url("/up"), ""}, false, true, false,
-       "Error parsing Twitter response.", nullptr},
+       "HTTP POST send failure.", nullptr},
       {"status redirected", {"", mWeb.Url("/redirect?to=") + mWeb.Url("/tw")}, true, false, false,
        "HTTP POST send failure.", nullptr},
   };
@@ -267,8 +272,13 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
       continue;
     }
     EXPECT_EQ(got.Header("Authorization"), "");
-    const std::string boundary = "00000029_Pictavon_Bounds";
-    EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data, boundary=" + boundary);
+    const std::string type = got.Header("Content-Type");
+    ASSERT_EQ(type.rfind("multipart/form-data, boundary=", 0), 0u) << type;
+    const std::string boundary = type.substr(30);
+    EXPECT_EQ(boundary.size(), 32u + 16u) << boundary;
+    EXPECT_EQ(boundary.find_first_not_of("0123456789ABCDEF"), 32u) << boundary;
+    EXPECT_EQ(boundaries.count(boundary), 0u) << "a boundary of its own for each request";
+    boundaries.insert(boundary);
     EXPECT_EQ(got.body, hosting_upload_body({.boundary = boundary,
                                              .file_name = "shot 1.png",
                                              .user = "ann",
@@ -277,6 +287,44 @@ TEST_F(HostingJob, RequestsArriveAsBuiltAndGoNowhereElse) {
                                              .just_upload = c.just_upload},
                                             kImage));
   }
+}
+
+TEST_F(HostingJob, FileNamesAreQuotedAndLineBreaksRefused) {
+  hosting_endpoints_set({mWeb.Url("/up"), ""});
+  struct Case {
+    const char* output_name;
+    const char* failure;    // empty: sent
+    const char* head_name;  // the filename parameter as it arrives
+  };
+  const Case cases[] = {
+      {"/home/ann/a \"b\".png", "", "a %22b%22.png"},
+      {"/home/ann/Größe 1.png", "", "Größe 1.png"},
+      {"/home/ann/a\r\nX-Injected: yes.png", "The image's file name holds a line break and cannot be sent.",
+       nullptr},
+      {"/home/ann/a\nb.png", "The image's file name holds a line break and cannot be sent.", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_name);
+    const size_t before = mWeb.Requests().size();
+    const rHostingJobTarget target{.user = "ann", .password = kPassword, .just_upload = true};
+    auto job = make_worker<cWorkerTwitter>(mImage.get(), c.output_name, mSource, OUTPUT_PNG, target);
+    job->Start(false);
+    std::string failure;
+    job->GetErrorText(errRunTime, failure);
+    EXPECT_EQ(failure, c.failure);
+    const std::vector<zef_test::WebRequest> requests = mWeb.Requests();
+    if (!c.head_name) {
+      EXPECT_EQ(requests.size(), before) << "nothing sent";
+      continue;
+    }
+    ASSERT_EQ(requests.size(), before + 1);
+    const std::string& body = requests.back().body;
+    const std::string expected = std::string("filename=\"") + c.head_name + "\"\r\n";
+    EXPECT_NE(body.find(expected), std::string::npos) << body.substr(0, 200);
+  }
+  EXPECT_EQ(hosting_quoted_file_name("x\"y\"z"), "x%22y%22z");
+  EXPECT_TRUE(hosting_file_name_sendable("a b\t.png"));
+  EXPECT_FALSE(hosting_file_name_sendable("a\rb"));
 }
 
 // A user's cancel ends a request the server never answers, as "Terminated by User.", and

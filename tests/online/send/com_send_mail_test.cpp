@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -82,6 +84,28 @@ TEST(MailServerAddress, ThePortOnlyWhenUsedAndImplicitTlsOn465) {
 
 // What no typed text may do to the message: end a header line, or make a line longer than
 // mail allows; and what the charset follows.
+TEST(MailCompose, DisplayNamesAreQuotedOrEncodedAsMailHasThem) {
+  struct Case {
+    const char* typed;
+    const char* header;  // the To line as written
+  };
+  const Case cases[] = {
+      {"Ann <ann@example.test>", "To: Ann <ann@example.test>\r\n"},
+      {"\"Smith, Ann\" <ann@example.test>", "To: \"Smith, Ann\" <ann@example.test>\r\n"},
+      {"Ann \"The Boss\" <ann@example.test>", "To: \"Ann \\\"The Boss\\\"\" <ann@example.test>\r\n"},
+      {"Ann B. Smith <ann@example.test>", "To: \"Ann B. Smith\" <ann@example.test>\r\n"},
+      {"\"a \\\" b\" <ann@example.test>", "To: \"a \\\" b\" <ann@example.test>\r\n"},
+      {"J\xFCrgen <j@example.test>", "To: =?windows-1252?Q?J=FCrgen?=\r\n <j@example.test>\r\n"},
+      {"\"M\xFCller, J\" <j@example.test>", "To: =?windows-1252?Q?M=FCller=2C_J?=\r\n <j@example.test>\r\n"},
+      {"ann@example.test", "To: ann@example.test\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string message = mail_compose({.from = "a@x", .to = c.typed, .subject = "s"});
+    EXPECT_NE(message.find(c.header), std::string::npos) << message.substr(0, 300);
+  }
+}
+
 TEST(MailCompose, TypedTextsStayInsideTheirHeaderAndTheCharsetFollowsTheBytes) {
   const std::vector<std::string> ascii{"Hello,", "", "see the picture."};
   const std::vector<std::string> eight{"Gr\xFC\xDF" "e", std::string(300, '=')};
@@ -158,7 +182,9 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
   zef_test::SmtpSink plain({.mode = zef_test::eSmtpMode::Plain});
   zef_test::SmtpSink stranger({.tls = &other});
   zef_test::SmtpSink implicit({.tls = &Ca(), .mode = zef_test::eSmtpMode::Implicit, .port = 465});
+  zef_test::SmtpSink refused({.tls = &Ca(), .mode = zef_test::eSmtpMode::RefuseTls});
   ASSERT_NE(starttls.Port(), 0);
+  ASSERT_NE(refused.Port(), 0);
   ASSERT_NE(plain.Port(), 0);
   ASSERT_NE(stranger.Port(), 0);
   struct Case {
@@ -175,6 +201,9 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
       {"STARTTLS, switch on", &starttls, true, true, true},
       {"another CA", &stranger, false, false, false},
       {"implicit TLS on 465", &implicit, false, true, true},
+      // The switch allows servers without TLS, not a downgrade by one that offers it.
+      {"STARTTLS offered then refused, switch off", &refused, false, false, false},
+      {"STARTTLS offered then refused, switch on", &refused, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,6 +241,34 @@ TEST_F(MailJob, TlsIsRequiredUnlessAllowedAndTheLogInFollowsIt) {
   ASSERT_EQ(implicit_free.Messages().size(), 1u);
   EXPECT_TRUE(implicit_free.Messages()[0].tls);
   EXPECT_EQ(implicit_free.Messages()[0].auth_user, "tester");
+}
+
+TEST_F(MailJob, AServerSlowOnEachReplyWithinItsLimitIsServed) {
+  // About twenty replies to the log-in, each 80 ms late: the log-in takes well over the
+  // connect limit, and no reply takes over its own.
+  zef_test::SmtpSink slow({.tls = &Ca(), .delay_ms = 80});
+  ASSERT_NE(slow.Port(), 0);
+  cSmtpSend send({.host = "127.0.0.1", .port = slow.Port(), .user = "tester", .password = "pass word"},
+                 {.connect_ms = 500, .reply_s = 2, .idle_s = 5});
+  EXPECT_EQ(send.Send("a@x", {"b@y"}, "Subject: s\r\n\r\nbody\r\n"), eSmtpResult::Ok) << send.ErrorText();
+  ASSERT_EQ(slow.Messages().size(), 1u);
+  EXPECT_TRUE(slow.Messages()[0].tls);
+  // Nothing listens: refused at once, not a time-out.
+  cSmtpSend nowhere({.host = "127.0.0.1", .port = 1}, {.connect_ms = 500});
+  EXPECT_EQ(nowhere.Send("a@x", {"b@y"}, "Subject: s\r\n\r\nbody\r\n"), eSmtpResult::Failed);
+}
+
+TEST_F(MailJob, AnAttachmentAboveTheLimitIsRefusedInWordsThatNameTheLimit) {
+  zef_test::SmtpSink sink({.tls = &Ca()});
+  ASSERT_NE(sink.Port(), 0);
+  // Sparse: 300 MiB on record, no disk taken.
+  const std::string source = Data() + "huge.png";
+  ASSERT_TRUE(file_write_whole(source, "x"));
+  std::filesystem::resize_file(source, std::uintmax_t(300) << 20);
+  const rRun run = RunJob(TargetOf(sink), MessageTo("bob@example.test"), "/home/ann/huge.png", OUTPUT_PNG, source);
+  EXPECT_EQ(run.failure, cnMailTooLarge);
+  EXPECT_NE(run.failure.find("256 MiB"), std::string::npos);
+  EXPECT_TRUE(sink.Commands().empty()) << "refused before the server is asked";
 }
 
 TEST_F(MailJob, RecipientsAsTypedReachTheServerOrFailBeforeIt) {

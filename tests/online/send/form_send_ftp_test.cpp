@@ -23,6 +23,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "online/send/com_send_log.h"
+#include "online/send/form_send_mail.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_qt.h"
 #include "tests/controls/qln_test_focus.h"
@@ -30,6 +31,7 @@
 #include "tests/support/zef_test_events.h"
 #include "tests/support/zef_test_file.h"
 #include "tests/support/zef_test_image.h"
+#include "tests/support/zef_test_secrets.h"
 #include "tests/support/zef_test_servers.h"
 
 namespace {
@@ -118,6 +120,22 @@ TEST(FtpAccountWindow, ThePlainSwitchWarnsAndGoesWithTheAccount) {
   plain->click();
   window.AddAccount();
   EXPECT_TRUE(settings->uplogin->Find("tls.example.test")->plain);
+}
+
+TEST(AccountWindows, SayWhenThePasswordGoesIntoTheSettingsFile) {
+  for (bool service : {true, false}) {
+    SCOPED_TRACE(service ? "a Secret Service runs" : "none runs");
+    zef_test::MemorySecrets secrets(service);
+    std::unique_ptr<rCaptureCommons> settings = rCaptureCommons::Create();
+    TFormFTP ftp(nullptr, false, -1, -1, *settings);
+    TFormSMTP smtp(nullptr, false, -1, -1, *settings);
+    for (QDialog* window : {static_cast<QDialog*>(&ftp), static_cast<QDialog*>(&smtp)}) {
+      auto* note = window->findChild<QLabel*>(QStringLiteral("passwordNote"));
+      ASSERT_TRUE(note);
+      EXPECT_EQ(note->text().contains(QStringLiteral("stored enciphered in your settings file")), !service);
+      EXPECT_EQ(note->text().contains(QStringLiteral("Secret Service")), service);
+    }
+  }
 }
 
 TEST(FtpChannel, UnsetOnlyWithoutServerAndUser) {

@@ -16,6 +16,8 @@
 
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_installs.h"
+#include "controls/scenes/qln_shell.h"
+#include "framework/core/zef_base64.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "framework/system/zef_platform_file.h"
 #include "online/send/com_send_test.h"
@@ -118,14 +120,21 @@ protected:
     std::lock_guard lock(mLock);
     mPages[path] = {status, body};
   }
-  // The document naming the setup program at path, and the program with its signature.
+  // The document naming the setup program at path, signed, and the program with its signature.
   void Offer(const std::string& path, const std::string& bytes, bool signed_file, const std::string& version = "3.30",
              bool history = false) {
-    Page("/Quellon-Pictavon.update", 200,
-         "~\\updates@history\\\r\n~{current <url=\"" + server->Url(path) + "\";version=\"" + version + "\">}\r\n" +
-             (history ? "~{history <url=\"https://history.example/notes.html\">}\r\n" : "") + "~\\\\\r\n");
+    const std::string document =
+        "~\\updates@history\\\r\n~{current <url=\"" + server->Url(path) + "\";version=\"" + version + "\">}\r\n" +
+        (history ? "~{history <url=\"https://history.example/notes.html\">}\r\n" : "") + "~\\\\\r\n";
+    Page("/Quellon-Pictavon.update", 200, document);
+    Page("/Quellon-Pictavon.update.sig", 200, signer.Sign(document));
     Page(path, 200, bytes);
-    if (signed_file) Page(path + ".sig", 200, signer.Sign(bytes));
+    if (signed_file) Page(update_signature_address(path), 200, signer.Sign(bytes));
+  }
+  // A setup program of that size whose release stamp names the version ("": no stamp).
+  static std::string Program(size_t size, const std::string& release) {
+    const std::string stamp = release.empty() ? std::string() : "\x01ZEF-RELEASE:" + release + "\x01";
+    return "#!/bin/sh\n" + stamp + std::string(size - 10 - stamp.size(), '#');
   }
   rUpdateCheck Check() {
     return {.address = server->Url("/Quellon-Pictavon.update"),
@@ -146,7 +155,7 @@ protected:
   zef_test::TempDir dir;
   zef_test::TrustedHttps server;
   const zef_test::rTestSigner signer{3};
-  const std::string setup = "#!/bin/sh\n" + std::string(12000, '#') + "\n";
+  const std::string setup = Program(12000, "3.30");
   std::vector<rStarted> started;
 
 private:
@@ -186,21 +195,31 @@ TEST_F(UpdateSite, WhatIsNotSignedByTheKeyNeverRuns) {
     std::string failure;    // empty: started
   };
   const std::string corrupted = "Downloaded data are corrupted ! Try again later.";
+  const std::string not_newer = "The downloaded update is not newer than the running version: it was not started.";
   const std::vector<Case> cases = {
       {"another key's signature", stranger.Sign(setup), signer.KeyBase64(), setup, corrupted},
       {"no signature", "", signer.KeyBase64(), setup, corrupted},
       {"no key", signer.Sign(setup), "", setup, corrupted},
       {"changed bytes", signer.Sign(setup), signer.KeyBase64(), setup + "x", corrupted},
-      {"9999 bytes", signer.Sign(std::string(9999, 's')), signer.KeyBase64(), std::string(9999, 's'),
+      {"9999 bytes", signer.Sign(Program(9999, "3.30")), signer.KeyBase64(), Program(9999, "3.30"),
        "Updates not found on server ! (code 2)"},
-      {"10000 bytes", signer.Sign(std::string(10000, 's')), signer.KeyBase64(), std::string(10000, 's'), ""},
+      {"10000 bytes", signer.Sign(Program(10000, "3.30")), signer.KeyBase64(), Program(10000, "3.30"), ""},
+      // Signed by the project, but an older release: never run again, whatever the document says.
+      {"an older release", signer.Sign(Program(12000, "3.10")), signer.KeyBase64(), Program(12000, "3.10"), not_newer},
+      {"the running release", signer.Sign(Program(12000, "3.20")), signer.KeyBase64(), Program(12000, "3.20"),
+       not_newer},
+      {"3.100 reads as older", signer.Sign(Program(12000, "3.100")), signer.KeyBase64(), Program(12000, "3.100"),
+       not_newer},
+      {"no release stamp", signer.Sign(Program(12000, "")), signer.KeyBase64(), Program(12000, ""), not_newer},
+      {"a wrapped Base64 signature", base64_encode(signer.Sign(setup).data(), 64).insert(76, "\n") + "\n",
+       signer.KeyBase64(), setup, ""},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     started.clear();
     Page("/dl/Setup.run", 200, row.bytes);
     Page("/dl/Setup.run.sig", row.signature.empty() ? 404 : 200, row.signature);
-    auto job = make_worker<cDownloadUpdate>(server->Url("/dl/Setup.run"), Updates() + "Setup.run", row.key);
+    auto job = make_worker<cDownloadUpdate>(server->Url("/dl/Setup.run"), Updates() + "Setup.run", row.key, "3.20");
     EXPECT_EQ(job->Start(false), row.failure.empty());
     std::string failure;
     job->GetErrorText(errRunTime, failure);
@@ -228,7 +247,8 @@ TEST_F(UpdateSite, ErrorPagesAndNamesFromTheAddress) {
     EXPECT_EQ(watch.seen.back(), "Updates Download Failure");
     EXPECT_TRUE(UpdateFiles().empty());
   }
-  auto job = make_worker<cDownloadUpdate>(server->Url("/dl/missing.run"), Updates() + "missing.run", signer.KeyBase64());
+  auto job = make_worker<cDownloadUpdate>(server->Url("/dl/missing.run"), Updates() + "missing.run", signer.KeyBase64(),
+                                          "3.20");
   EXPECT_FALSE(job->Start(false));
   std::string failure;
   job->GetErrorText(errRunTime, failure);
@@ -309,6 +329,103 @@ TEST_F(UpdateSite, ReleaseHistoryOpensAndKeepsTheQuestionOpen) {
   EXPECT_TRUE(started.empty());
 }
 
+TEST_F(UpdateSite, TheDocumentIsReadOnlyWhenSignedByTheKey) {
+  const zef_test::rTestSigner stranger(9);
+  const std::string document = "~\\updates@history\\\r\n~{current <url=\"" + server->Url("/dl/Setup.run") +
+                               "\";version=\"3.30\">}\r\n~\\\\\r\n";
+  struct Case {
+    const char* name;
+    std::string served;     // the document on the site
+    std::string signature;  // beside it; empty: none
+    bool read;              // the question is asked
+  };
+  const std::vector<Case> cases = {
+      {"signed", document, signer.Sign(document), true},
+      {"signed, the signature wrapped as base64 writes it", document,
+       base64_encode(signer.Sign(document).data(), 64).insert(76, "\n") + "\n", true},
+      {"truncated", document.substr(0, document.size() - 5), signer.Sign(document), false},
+      {"cut before its version", document.substr(0, document.find("version")), signer.Sign(document), false},
+      {"re-signed by another key", document, stranger.Sign(document), false},
+      {"unsigned", document, "", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Page("/Quellon-Pictavon.update", 200, row.served);
+    Page("/Quellon-Pictavon.update.sig", row.signature.empty() ? 404 : 200, row.signature);
+    rUpdateInfo info;
+    EXPECT_EQ(update_info_fetch(Check().address, signer.KeyBase64(), info), row.read);
+    EXPECT_EQ(info.version, row.read ? "3.30" : "");
+    send_test::BoxWatch watch;  // "Not Now"
+    EXPECT_FALSE(check_for_update(Check()));
+    const std::string asked = row.read ? "Application Update Available" : "Update Check Unsuccessful";
+    EXPECT_EQ(watch.seen, std::vector<std::string>{asked});
+    gUpdateAvailable = false;
+    auto job = update_check_start(Check().address, "3.20", signer.KeyBase64());
+    for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(gUpdateAvailable.load(), row.read);
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(UpdateSite, AnOlderReleaseNeverRunsWhateverTheDocumentSays) {
+  // The document, signed, says 3.30; the program, signed too, is 3.10.
+  Offer("/dl/Setup.run", Program(12000, "3.10"), true, "3.30");
+  send_test::BoxWatch watch(update_now_acts());
+  EXPECT_FALSE(check_for_update(Check()));
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(UpdateFiles().empty());
+  ASSERT_FALSE(watch.seen.empty());
+  EXPECT_EQ(watch.seen.back(), "Updates Download Failure");
+}
+
+TEST_F(UpdateSite, ASetupAddressWithAQueryIsReadWithItsSignatureBeforeTheQuery) {
+  EXPECT_EQ(update_signature_address("https://s/dl/Setup.run?v=3.30#top"), "https://s/dl/Setup.run.sig?v=3.30");
+  EXPECT_EQ(update_signature_address("https://s/Quellon-Pictavon.update"), "https://s/Quellon-Pictavon.update.sig");
+  Offer("/dl/Setup.run?v=3.30", setup, true);
+  send_test::BoxWatch watch(update_now_acts());
+  EXPECT_TRUE(check_for_update(Check()));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program, Updates() + "Setup.run");
+}
+
+TEST_F(UpdateSite, ABuildWithoutAKeySaysUpdatesAreOff) {
+  // The test programs are built without a key, as a build without -DZEF_UPDATE_KEY is.
+  EXPECT_EQ(program_update_key(), "");
+  EXPECT_EQ(program_update_check(nullptr, false).key, "");
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    rUpdateCheck check = Check();
+    check.key = "";
+    check.quiet = quiet;
+    send_test::BoxWatch watch;
+    EXPECT_FALSE(check_for_update(check));
+    // Nothing asked of the site: no wait window, no question, only the status.
+    EXPECT_EQ(watch.seen, quiet ? std::vector<std::string>{} : std::vector<std::string>{"Update Check Status"});
+  }
+  gUpdateAvailable = false;
+  auto job = update_check_start(Check().address, "3.20", "");
+  for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(gUpdateAvailable.load());
+  EXPECT_TRUE(started.empty());
+}
+
+TEST(UpdateRelease, TheStampIsReadFromTheProgramsBytes) {
+  struct Case {
+    std::string bytes;
+    const char* release;
+  };
+  const std::vector<Case> cases = {
+      {std::string("ELF\0\0", 5) + "\x01ZEF-RELEASE:3.30\x01" + std::string(100, '\0'), "3.30"},
+      {cnReleaseStamp, cnProgramVersion},
+      {"no stamp at all", ""},
+      {"\x01ZEF-RELEASE:3.30", ""},  // cut before its end
+      {"\x01ZEF-RELEASE:" + std::string(40, '9') + "\x01", ""},
+  };
+  for (const Case& row : cases) EXPECT_EQ(update_release_of(row.bytes), row.release) << row.bytes;
+}
+
 TEST_F(UpdateSite, SilentCheckSetsTheFlag) {
   struct Case {
     std::string version;
@@ -317,7 +434,7 @@ TEST_F(UpdateSite, SilentCheckSetsTheFlag) {
   for (const Case& row : std::vector<Case>{{"3.30", true}, {"3.20", false}, {"3.100", false}}) {
     Offer("/dl/Setup.run", setup, true, row.version);
     gUpdateAvailable = false;
-    auto job = update_check_start(server->Url("/Quellon-Pictavon.update"), "3.20");
+    auto job = update_check_start(server->Url("/Quellon-Pictavon.update"), "3.20", signer.KeyBase64());
     for (int i = 0; i < 1000 && job->State() == JOB_RUNNING; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(job->State(), JOB_DONE);
