@@ -1,5 +1,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -374,7 +376,10 @@ int32_t message_box(const rMessageBoxOptions& options) {
   std::unique_ptr<TFormDlg> box;
   try {
     box = std::make_unique<TFormDlg>();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // No box can show (before start-up, say): the caller gets -1, the person running it the
+    // reason, since a question that never showed must not pass unnoticed.
+    std::fprintf(stderr, "message_box: no box for \"%s\": %s\n", options.title.c_str(), e.what());
     cButton::FreeChain(options.chain);
     return -1;
   }
