@@ -272,6 +272,8 @@ void TCaptureControl::SetMode(int32_t mode) {
     mHovered = nullptr;
     mHoverPart = HP_NONE;
     mHoverToolText = false;
+    // Every end of a mode, a placement that falls back to editing too, changes the hint.
+    mComposer->UpdateHint();
   }
   mComposer->PressModeEntry(mode >= CM_EDIT && mode <= CM_MAGNIFIER ? mode : 0);
   if (was_dragging != mDragging) Repaint();
