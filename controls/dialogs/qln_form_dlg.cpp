@@ -233,6 +233,9 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
 
   if (options.position == 6) {
     window_move_onscreen(this, options.left, options.top);
+  } else if (options.position < PLACE_CENTER || options.position > PLACE_TOP_RIGHT) {
+    // A caller that names no place: over its window when that shows, else where the user looks.
+    window_place_default(this, options.owner_form);
   } else {
     window_place_relative(this, options.owner_form, options.position);
     window_move_onscreen(this, x(), y());

@@ -83,6 +83,19 @@ rScreenPoint window_place_relative_in(const rMonitorLayout& layout, const rScree
   }
 }
 
+rScreenPoint window_place_default_in(const rMonitorLayout& layout, const rScreenRect& window,
+                                     const rScreenRect* visible_owner, rScreenPoint pointer) {
+  if (visible_owner && visible_owner->width > window.width && visible_owner->height > window.height) {
+    const rScreenPoint place = window_place_relative_in(layout, window, visible_owner, PLACE_CENTER);
+    return window_move_onscreen_in(layout, window.width, window.height, place.x, place.y);
+  }
+  // Centred on a monitor is on it (its top-left corner kept where the window is larger), also
+  // on a monitor left of or above the primary.
+  rScreenRect area;
+  monitor_at_point_in(layout, pointer, area);
+  return {area.left + std::max((area.width - window.width) / 2, 0), area.top + std::max((area.height - window.height) / 2, 0)};
+}
+
 rScreenPoint window_move_onscreen_in(const rMonitorLayout& layout, int32_t width, int32_t height, int32_t left,
                                      int32_t top) {
   rScreenRect area;
@@ -169,6 +182,17 @@ void window_place_relative(QWidget* window, QWidget* owner, int32_t mode) {
   const rScreenRect owner_rect = owner ? frame_of(owner) : rScreenRect{};
   const rScreenPoint place =
       window_place_relative_in(monitors_current(), frame_of(window), owner ? &owner_rect : nullptr, mode);
+  window->move(place.x, place.y);
+}
+
+void window_place_default(QWidget* window, QWidget* owner) {
+  if (!window) return;
+  QWidget* owner_window = owner ? owner->window() : nullptr;
+  const bool shown = owner_window && owner_window != window && owner_window->isVisible() && !owner_window->isMinimized();
+  const rScreenRect owner_rect = shown ? frame_of(owner_window) : rScreenRect{};
+  const QPoint cursor = QCursor::pos();
+  const rScreenPoint place = window_place_default_in(monitors_current(), frame_of(window), shown ? &owner_rect : nullptr,
+                                                     {cursor.x(), cursor.y()});
   window->move(place.x, place.y);
 }
 

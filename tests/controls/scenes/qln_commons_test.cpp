@@ -124,6 +124,35 @@ TEST(WindowPlacement, PlaceRelative) {
   }
 }
 
+// A window that names no place: over a shown owner larger than it, else in the middle of the
+// monitor under the pointer; never at the screen's corner.
+TEST(WindowPlacement, DefaultPlaceOverTheOwnerOrWhereThePointerIs) {
+  const rScreenRect box{0, 0, 400, 200};
+  struct rCase {
+    const char* name;
+    bool with_owner;
+    rScreenRect owner;
+    rScreenPoint pointer;
+    int32_t x, y;
+  };
+  const rCase cases[] = {
+      {"no owner, pointer on the primary", false, {}, {100, 100}, 760, 440},
+      {"no owner, pointer on the right monitor", false, {}, {2500, 900}, 1920 + 440, 412},
+      {"no owner, pointer on the left monitor", false, {}, {-5, 3}, -1280 + 440, 412},
+      {"no owner, pointer off every monitor: the screen", false, {}, {5000, 5000}, 760, 440},
+      {"the invisible 10 x 10 owner: the pointer's monitor", true, {0, 0, 10, 10}, {2500, 900}, 1920 + 440, 412},
+      {"an owner as wide but lower than the box: the pointer's monitor", true, {100, 100, 400, 600}, {50, 50}, 760, 440},
+      {"a shown owner larger than the box", true, {100, 100, 800, 600}, {2500, 900}, 300, 300},
+      {"an owner near the right edge: kept on the monitor", true, {1500, 100, 500, 300}, {0, 0}, 1510, 150},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rScreenPoint place = window_place_default_in(three_monitors(), box, c.with_owner ? &c.owner : nullptr, c.pointer);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+  }
+}
+
 TEST(WindowPlacement, SizeOnscreen) {
   struct rCase {
     const char* name;
