@@ -602,6 +602,10 @@ void TFormCompose::BuildCentral() {
   mTabs->addTab(qtext("Final Output Image"));
   mTabs->setDrawBase(false);
   mTabs->setExpanding(false);
+  // Short of room the tab captions give way (the output tab's size part first), not the
+  // file-name status beside them.
+  mTabs->setElideMode(Qt::ElideRight);
+  mTabs->setUsesScrollButtons(false);
   // The shown tab's caption bold, the other regular.
   mTabs->setStyleSheet("QTabBar::tab:selected { font-weight: bold; }");
   connect(mTabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -654,6 +658,15 @@ void TFormCompose::ShowFileCaption() {
       });
   mFileName->setText(qstring_from_text(fitted));
   mFileName->setToolTip(qstring_from_text(mFileCaption));
+  // Never narrower than the least the caption shortens to: the mark and the name in brackets.
+  const std::string least = file_name_caption_fit(mShownName, mShownModified, 0, [&metrics](std::string_view text) {
+    return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+  });
+  QFont bold = mFileName->font();
+  bold.setBold(true);
+  const int32_t least_width = std::max(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")),
+                                       metrics.horizontalAdvance(qstring_from_text(least)));
+  if (mFileName->minimumWidth() != least_width + 8) mFileName->setMinimumWidth(least_width + 8);
 }
 
 void TFormCompose::BuildCanvas() {
@@ -966,13 +979,24 @@ void TFormCompose::MarkModified() {
   UpdateFileNameStatus(false);
 }
 
+bool TFormCompose::CompositionEmpty() const {
+  std::lock_guard hold(gCaptureLock);
+  return !gCapture || !gCapture->FirstEntry();
+}
+
+void TFormCompose::UpdateOutputCommands() {
+  if (!mOutputBound) return;
+  // An empty composition has no output image: nothing to save, copy or send.
+  const bool empty = CompositionEmpty();
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "SendbyEmail2", "UploadtoFTP2"})
+    if (QAction* command = Command(name)) command->setEnabled(!empty);
+  UpdateSendToAll();
+}
+
 void TFormCompose::UpdateNewCommand() {
-  bool empty = true;
-  {
-    std::lock_guard hold(gCaptureLock);
-    empty = !gCapture || !gCapture->FirstEntry();
-  }
+  const bool empty = CompositionEmpty();
   for (QAction* action : mNewCommands) action->setEnabled(!empty);
+  UpdateOutputCommands();
   if (empty) {
     gCaptureModified = false;
     UpdateFileNameStatus(false);

@@ -443,6 +443,11 @@ public:
   // "Send To All" (the command and the Send To panel's button) enabled exactly when FTP,
   // e-mail or Twitter is on (df_ftpuse, df_bymail, tw_sendto).
   void UpdateSendToAll();
+  // "Save As Image", the clipboard copy and the sends, once bound: disabled while the
+  // composition is empty, as "New" is.
+  void UpdateOutputCommands();
+  bool CompositionEmpty() const;
+  bool mOutputBound = false;
   // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
   // it fails. True when copied.
   bool CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image);

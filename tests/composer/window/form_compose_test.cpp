@@ -169,8 +169,8 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
     Close();
   }
   std::string path;
-  while (path.size() < 130) path += "/folder" + std::to_string(path.size());
-  path += "/my drawing.Screenshot";  // about 150 characters
+  while (path.size() < 180) path += "/folder" + std::to_string(path.size());
+  path += "/my drawing.Screenshot";  // about 200 characters
   gCaptureFileName = path;
   TFormCompose& w = Open();
   w.resize(700, 600);
@@ -179,8 +179,13 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
   EXPECT_EQ(shown.rfind("[ *...", 0), 0u) << shown;
   EXPECT_NE(shown.find("/my drawing.Screenshot ]"), std::string::npos) << shown;
   const QFontMetrics metrics = w.FileNameStatus()->fontMetrics();
-  if (shown != "[ *.../my drawing.Screenshot ]")
-    EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), w.FileNameStatus()->width());
+  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), w.FileNameStatus()->width());
+  // At the window's least width the tabs give way: the name in brackets stays whole.
+  w.resize(w.minimumSizeHint().width(), 600);
+  QApplication::processEvents();
+  const std::string least = w.ShownFileCaption();
+  EXPECT_NE(least.find("/my drawing.Screenshot ]"), std::string::npos) << least;
+  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(least)), w.FileNameStatus()->width()) << least;
   EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
 }
 
@@ -478,6 +483,7 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   tray.about = [&] { ran.push_back("about"); };
   tray.licence = [&] { ran.push_back("licence"); };
   tray.exit = [&] { ran.push_back("exit"); };
+  AddImage(40, 30);  // something to output
   TFormCompose& w = Open();
   for (const char* name : {"captIWindow", "caprDesktops", "SpTBXItem9", "SpTBXItem10", "Exit1"}) w.Command(name)->trigger();
   EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));
