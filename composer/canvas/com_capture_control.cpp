@@ -368,6 +368,7 @@ void TCaptureControl::Select(rCapEntry* entry, rCapEntry* pointer_entry) {
     if (shown) {
       const uint8_t kind = shown->kind;
       state.shadow_key = shadow_key(kind);
+      state.shadow_enabled = state.shadow_key != 0;
       if (kind == CAP_IMAGE) {
         UpdateCanCrop();
         state.crop_enabled = mCanCrop;

@@ -355,9 +355,9 @@ TEST_F(CaptureControl, SelectShowsTheKindsToolbarEntries) {
       {"shape", CAP_SHAPE, false, false, {1, true, 0, true, 0, false}},
       {"line: no perspective", CAP_LINE, true, false, {4, false, 0, true, 0, false}},
       {"magnifier", CAP_MAGN, false, false, {5, true, 0, true, 0, false}},
-      {"placed line tool", CAP_TOOL_LINE, false, false, {0, false, 0, true, 0, false}},
-      {"placed text tool", CAP_TOOL_TEXT, true, true, {0, true, 101, true, 102, false}},
-      {"placed magnifier", CAP_TOOL_MAGNIF, false, false, {0, false, 0, true, 0, false}},
+      {"placed line tool: no window", CAP_TOOL_LINE, false, false, {0, false, 0, true, 0, false, false}},
+      {"placed text tool", CAP_TOOL_TEXT, true, true, {0, true, 101, true, 102, false, false}},
+      {"placed magnifier", CAP_TOOL_MAGNIF, false, false, {0, false, 0, true, 0, false, false}},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
