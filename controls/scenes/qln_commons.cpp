@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "controls/scenes/qln_shell.h"
 #include "platform/zef_platform_qt.h"
@@ -214,6 +216,27 @@ void window_size_onscreen(QWidget* window, int32_t width, int32_t height) {
 
 // ---- folder dialog ----
 
+std::string file_dialog_start_folder(std::string_view folder) {
+  std::filesystem::path path{std::string(folder)};
+  std::error_code error;
+  if (path.is_absolute()) {
+    for (;;) {
+      if (std::filesystem::is_directory(path, error)) return path.string();
+      const std::filesystem::path parent = path.parent_path();
+      if (parent == path || parent.empty()) break;
+      path = parent;
+    }
+  }
+  return QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+std::string file_dialog_start_file(std::string_view file) {
+  const std::filesystem::path path{std::string(file)};
+  std::error_code error;
+  if (!path.has_filename() || std::filesystem::is_directory(path, error)) return file_dialog_start_folder(file);
+  return (std::filesystem::path(file_dialog_start_folder(path.parent_path().string())) / path.filename()).string();
+}
+
 void browse_for_folder(std::string_view title, std::string_view initial_folder, bool new_folder_button,
                        std::string& folder) {
   folder.clear();
@@ -225,9 +248,8 @@ void browse_for_folder(std::string_view title, std::string_view initial_folder, 
   QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
   if (!new_folder_button) options |= QFileDialog::ReadOnly;
   dialog.setOptions(options);
-  if (!initial_folder.empty()) {
-    dialog.setDirectory(QFile::decodeName(QByteArray(initial_folder.data(), qsizetype(initial_folder.size()))));
-  }
+  const std::string start = file_dialog_start_folder(initial_folder);
+  dialog.setDirectory(QFile::decodeName(QByteArray(start.data(), qsizetype(start.size()))));
   QPointer<QFileDialog> alive(&dialog);
   gFolderDialogWindow = &dialog;
   const int result = dialog.exec();

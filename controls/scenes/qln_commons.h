@@ -105,6 +105,13 @@ void window_size_onscreen(QWidget* window, int32_t width, int32_t height);
 
 inline bool is_assigned(const void* pointer) { return pointer != nullptr; }
 
+// Where a file or folder dialog starts: the folder when it exists, else its nearest existing
+// parent, else (empty, relative or nothing left) the home folder; never the working folder,
+// which is the program's. A start of a save dialog that names a file keeps its name:
+// file_dialog_start_file.
+std::string file_dialog_start_folder(std::string_view folder);
+std::string file_dialog_start_file(std::string_view file);
+
 // The folder dialog (owned by the main window when there is one) with the title (system
 // code page), starting on initial_folder when given; the new-folder button only when
 // asked. folder becomes the chosen folder, empty when cancelled. Folders are file-name

@@ -335,3 +335,30 @@ TEST(Shell, ForegroundAndMainWindow) {
   EXPECT_EQ(main_window(), nullptr) << "gone with the window";
   force_foreground_window(nullptr);
 }
+
+// A file dialog never starts in the working folder (the program's): a missing start folder
+// gives way to its nearest existing parent, nothing usable to the home folder.
+TEST(FileDialogStart, TheNearestExistingFolderNeverTheWorkingOne) {
+  zef_test::TempDir dir;
+  const std::string root = dir.path().string();
+  std::filesystem::create_directories(dir.path() / "data");
+  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  struct rCase {
+    const char* name;
+    std::string start, want;
+  };
+  const rCase cases[] = {
+      {"an existing folder", root + "/data", root + "/data"},
+      {"a fresh data folder without its Images", root + "/data/Images/", root + "/data"},
+      {"several levels missing", root + "/data/a/b/c", root + "/data"},
+      {"empty", "", home},
+      {"relative, which would be the working folder", "Images/", home},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_dialog_start_folder(c.start), c.want);
+  }
+  // A save's proposed name stays, in the nearest existing folder.
+  EXPECT_EQ(file_dialog_start_file(root + "/data/missing/out.grd"), root + "/data/out.grd");
+  EXPECT_EQ(file_dialog_start_file(root + "/data/out.grd"), root + "/data/out.grd");
+}
