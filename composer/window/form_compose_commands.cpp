@@ -311,6 +311,8 @@ void TFormCompose::RecolorWidgets() {
   }
   // The forms docked in the tool pane (their buttons were redrawn above).
   if (mToolPane) widget_set_background(mToolPane, gUIColorPanel);
+  // The menus' selection: the skin's highlight, dark enough to be seen and read on them.
+  menu_apply_selection(this);
 }
 
 // ---- the canvas pattern ----
