@@ -242,14 +242,23 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   // The size a first start opens at (a saved placement replaces it when shown): room for the
   // panels at their designed widths beside the canvas, within the screen.
-  QSize size(cnComposeWidth, cnComposeHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(minimumSize());
-  resize(size);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  resize(FirstSize(screen ? screen->availableGeometry().size() : QSize(cnComposeWidth, cnComposeHeight)));
   // The docks take their designed widths only once the window has its size: the scene panel
   // and the "Save As Image" pages (232 px) without a sideways scroll bar.
   resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {270, 256}, Qt::Horizontal);
   mUpdating = false;
+}
+
+QSize TFormCompose::FirstSize(QSize available) const {
+  QSize size(cnComposeWidth, cnComposeHeight);
+  // Wide enough for each row of tool bars whole, in the fonts in use.
+  int32_t row = 0;
+  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar, mZoomBar})
+    if (bar) row += bar->sizeHint().width();
+  if (mFileBar) row = std::max(row, mFileBar->sizeHint().width());
+  size.setWidth(std::max(size.width(), row + 8));
+  return size.boundedTo(available * 9 / 10).expandedTo(minimumSize());
 }
 
 TFormCompose::~TFormCompose() {
@@ -569,6 +578,9 @@ void TFormCompose::BuildOwnBars() {
     if (entry && !composer_tray_calls().capture) mCaptureBar->SetEntryEnabled(entry, false);
   }
   mCaptureBar->setFixedSize(5 * 34 + 16, 30);
+  // At first start the zoom bar closes the second row: beside the file bar it overflowed the
+  // first one at the window's first size. A layout the user saved is restored over this.
+  addToolBar(Qt::TopToolBarArea, mZoomBar);
 }
 
 void TFormCompose::BuildCentral() {

@@ -163,6 +163,10 @@ public:
   QDockWidget* Panel(eComposePanel panel) const { return mPanels[panel]; }
   QToolButton* Selector(eComposePanel panel) const { return mSelectors[panel]; }
   QLabel* FileNameStatus() const { return mFileName; }
+  // The size a first start opens at on a screen with that available area: room for the
+  // panels at their designed widths beside the canvas and for each row of tool bars whole,
+  // nine tenths of the area at most.
+  QSize FirstSize(QSize available) const;
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
   // The caption as the status shows it now, fitted to its width.

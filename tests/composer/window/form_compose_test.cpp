@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -187,6 +188,27 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
   EXPECT_NE(least.find("/my drawing.Screenshot ]"), std::string::npos) << least;
   EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(least)), w.FileNameStatus()->width()) << least;
   EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
+}
+
+// At its first size on a 1600 x 1000 screen every tool bar shows whole: none hides entries
+// behind its extension (the offscreen screen is smaller: the window takes that size itself).
+TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {
+  auto* made = new TFormCompose();
+  window.reset(made);
+  made->setAttribute(Qt::WA_DeleteOnClose, false);
+  made->resize(made->FirstSize(QSize(1600, 1000 - 40)));
+  made->show();
+  QApplication::processEvents();
+  QToolBar* zoom = made->findChild<QToolBar*>("tbZoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(made->toolBarArea(zoom), Qt::TopToolBarArea);
+  EXPECT_GT(zoom->geometry().top(), made->findChild<QToolBar*>("tbFile")->geometry().top()) << "on the second row";
+  for (QToolBar* bar : made->findChildren<QToolBar*>()) {
+    if (!bar->isVisible()) continue;
+    SCOPED_TRACE(bar->objectName().toStdString());
+    for (QWidget* extension : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+      EXPECT_FALSE(extension->isVisible()) << "entries hidden at " << made->width() << " px";
+  }
 }
 
 TEST_F(ComposeWindow, EscapeClearsTheSelectionFirstThenSwitchesTheTool) {
