@@ -618,8 +618,12 @@ void TFormCompose::BuildCentral() {
   // file-name status beside them.
   mTabs->setElideMode(Qt::ElideRight);
   mTabs->setUsesScrollButtons(false);
-  // The shown tab's caption bold, the other regular.
-  mTabs->setStyleSheet("QTabBar::tab:selected { font-weight: bold; }");
+  // The shown tab's caption bold, the other regular. The bar's own font is the bold one:
+  // captions are shortened by its measure, so a bold one is never wider than its tab.
+  QFont tabs_font = mTabs->font();
+  tabs_font.setBold(true);
+  mTabs->setFont(tabs_font);
+  mTabs->setStyleSheet("QTabBar::tab:!selected { font-weight: normal; }");
   connect(mTabs, &QTabBar::currentChanged, this, [this](int index) {
     if (mUpdating || mShowingTab) return;
     ShowTab(index);
