@@ -10,19 +10,46 @@
 //    callout tool, its radius typed anew each time; the host re-renders the whole design
 //    (250 x 200, the tool's own drawing under its lock) as the designer's canvas does after
 //    a change. circle/bare is the apply alone.
+//  - arrows/1000_moves: the pen arrows page, its starting head's slider dragged through 1,000
+//    positions; at each the spin edit follows and the 145 x 145 preview (checker, line and
+//    heads as the element draws them) is rendered before the next move, then the pause's five
+//    ticks write the last size once. Held per move against the frame.
+//  - preview/*: the style commands' pages, one change as a user makes it (a palette colour,
+//    an option, a gradient picked from the list, a dash pattern entered, a composition mode
+//    stepped to) and the 145 x 145 preview rendered again as its control paints it (the
+//    composition's is 145 x 242). No peer draws these previews; the drawing is the
+//    renderer's, whose own benches hold it against cairo.
+//  - alarm/shown: the positioned-object page of a circular alarm text made, attached, shown
+//    (its locale list of the table's entries filled and selected) and closed, as a user's
+//    selection of the element does. No peer builds this page.
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QRadioButton>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_offscreen.h"
 #include "controls/scenes/qln_scene.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_arrows.h"
 #include "designer/pages/edit_obj_circle.h"
+#include "designer/pages/edit_obj_color.h"
+#include "designer/pages/edit_obj_dash.h"
 #include "designer/pages/edit_obj_gradient.h"
+#include "designer/pages/edit_obj_number.h"
+#include "designer/pages/edit_obj_gref.h"
+#include "designer/pages/edit_obj_maco.h"
+#include "designer/pages/edit_obj_rule.h"
+#include "designer/pages/edit_object_xymask.h"
+#include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
@@ -30,6 +57,7 @@
 #include "framework/core/zef_base_bytes.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_composition.h"
 #include "framework/system/zef_platform_file.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
@@ -74,6 +102,97 @@ struct rDesignCanvas {
   cFontWinTT font;
 };
 
+// A callout tool of 250 x 350 whose list is the entries.
+std::unique_ptr<rSkinToolText> callout_tool(const std::string& entries) {
+  const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
+                           entries + "~]\r\n~\\\\\r\n";
+  auto tool = std::make_unique<rSkinToolText>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!flow.Open() || !tool->LoadFromFlow(&flow)) std::abort();
+  return tool;
+}
+
+// The style commands' pages over one tool, each with the change a step of the bench makes.
+struct rStylePreviews {
+  struct rOne {
+    const char* name;
+    std::unique_ptr<TEditObjBase> page;
+    TPagePreview* preview;
+    std::function<void(int32_t turn)> change;
+  };
+  std::unique_ptr<rSkinToolText> tool;
+  std::vector<rOne> pages;
+
+  rDrawEntry* Entry(uint8_t kind) const {
+    for (rDrawEntry* e = tool->List()->FirstEntry(); e; e = e->Next())
+      if (e->kind == kind) return e;
+    std::abort();
+  }
+  template <class T>
+  T& Open(iPageHost& host, uint8_t kind) {
+    rDrawEntry* entry = Entry(kind);
+    std::unique_ptr<TEditObjBase> page = property_page_create(entry, tool->List(), host);
+    auto* typed = dynamic_cast<T*>(page.get());
+    if (!typed) std::abort();
+    page->Attach(entry, tool.get(), tool->List(), entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {}, nullptr);
+    page->show();
+    pages.push_back({nullptr, std::move(page), &typed->Preview(), nullptr});
+    return *typed;
+  }
+  template <class T>
+  void Rule(iPageHost& host, uint8_t kind, const char* name) {
+    T& page = Open<T>(host, kind);
+    pages.back().name = name;
+    pages.back().change = [&page](int32_t turn) { page.Option(turn % 2)->click(); };
+  }
+
+  void Start(iPageHost& host) {
+    const std::string entries =
+        "~[gradient <name=sky;kind=RADIAL>]~]~[gradient <name=sea>]~]~<fillgradient=\"sky\">"
+        "~<fillcolor=[0,0,255,128]>~<penjoin=MITER>~<pencap=BUTT>~<fillrule=NONZERO>~<textmode=[FULL,GROUP]>"
+        "~{pendash <name=d;dash=\"6-3\">}~<mastercomposition=XOR>";
+    tool = callout_tool(entries);
+    TEditObjColor& color = Open<TEditObjColor>(host, DK_FILL_COLOR);
+    pages.back().name = "preview/colour";
+    pages.back().change = [&color](int32_t turn) { color.PaletteClick(turn % 2 ? 0xFFFF0000u : 0xFF0000FFu); };
+    Rule<TEditObjRule>(host, DK_PEN_JOIN, "preview/join");
+    Rule<TEditObjRule>(host, DK_PEN_CAP, "preview/cap");
+    Rule<TEditObjRule>(host, DK_FILL_RULE, "preview/fill_rule");
+    Rule<TEditObjRule>(host, DK_TEXT_MODE, "preview/text_mode");
+    TEditObjGRef& reference = Open<TEditObjGRef>(host, DK_FILL_GRADIENT);
+    pages.back().name = "preview/gradient";
+    pages.back().change = [&reference](int32_t turn) { reference.EditRef().Pick(turn % 2); };
+    TEditObjDash& dash = Open<TEditObjDash>(host, DK_PEN_DASH);
+    pages.back().name = "preview/dash";
+    pages.back().change = [&dash](int32_t turn) {
+      dash.ValX1().Edit()->setText(turn % 2 ? "8-4-2-4" : "6-3");
+      dash.ValX1().MarkPending();
+      dash.FlushPending();
+    };
+    TEditObjMaCo& composition = Open<TEditObjMaCo>(host, DK_MASTER_COMPOSITION);
+    pages.back().name = "preview/composition";
+    pages.back().change = [&composition](int32_t turn) {
+      composition.BlendMode()->setCurrentIndex(turn % 2 ? COMPOSITION_MULTIPLY : COMPOSITION_XOR);
+    };
+    for (rOne& one : pages)
+      benchmark::RegisterBenchmark(one.name, [&one](benchmark::State& state) {
+        int32_t turn = 0;
+        for (auto _ : state) {
+          one.change(++turn);
+          one.preview->Invalidate();
+          tScenePicture picture(&one.preview->Scene());
+          benchmark::DoNotOptimize(picture.Bitmap());
+        }
+      })->Unit(benchmark::kMillisecond);
+  }
+
+  void End() {
+    for (rOne& one : pages) property_page_close(one.page);
+    pages.clear();
+    tool.reset();
+  }
+};
+
 struct rPagesModel {
   std::unique_ptr<rSkinToolText> tool;
   std::unique_ptr<cBenchHost> host;
@@ -82,6 +201,12 @@ struct rPagesModel {
   std::unique_ptr<rSkinToolText> callout;
   std::unique_ptr<rDesignCanvas> design;
   std::unique_ptr<TEditObjCircle> circle;
+  std::unique_ptr<rSkinToolText> arrows_tool;
+  std::unique_ptr<TEditObjArrows> arrows;
+  int32_t arrows_writes = 0;
+  int32_t arrows_turn = 0;
+  rStylePreviews styles;
+  std::unique_ptr<rSkinToolText> alarm;
 
   void Start() {
     std::string entries;
@@ -90,11 +215,7 @@ struct rPagesModel {
                  "~{draw_rectangle <entry;x=\"v" + std::to_string(i) + "\";y=10;dx=40;dy=30>}";
     entries += "~<#w=120>~[gradient <name=sky;kind=RADIAL;gbox=yes;x=10;y=10;dx=\"w\";dy=80>]~]";
     entries += "~{draw_rectangle <entry;x=1;y=1;dx=2;dy=2>}";
-    const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
-                             entries + "~]\r\n~\\\\\r\n";
-    tool = std::make_unique<rSkinToolText>();
-    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
-    if (!flow.Open() || !tool->LoadFromFlow(&flow)) std::abort();
+    tool = callout_tool(entries);
     rDrawEntry* entry = nullptr;
     for (rDrawEntry* e = tool->List()->FirstEntry(); e; e = e->Next())
       if (e->name == "sky") entry = e;
@@ -118,6 +239,59 @@ struct rPagesModel {
     benchmark::RegisterBenchmark("field/bare", [this](benchmark::State& state) { Apply(state, false); })
         ->Unit(benchmark::kMillisecond);
     StartCircle();
+    styles.Start(*host);
+    StartArrows();
+    alarm = callout_tool("~{object <entry;name=alarm;type=ALARM;x=100;y=100;mask=\"Wake up\";lang=\"de\";"
+                         "cntr=\"DE\";space=40>}");
+    benchmark::RegisterBenchmark("alarm/shown", [this](benchmark::State& state) { ShowAlarm(state); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  void StartArrows() {
+    const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]"
+                             "~{penarrows <usebeg=yes;usefin=yes;begin=100;final=200>}~]\r\n~\\\\\r\n";
+    arrows_tool = std::make_unique<rSkinToolText>();
+    cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+    if (!flow.Open() || !arrows_tool->LoadFromFlow(&flow)) std::abort();
+    rDrawEntry* entry = arrows_tool->List()->FirstEntry();
+    arrows = std::make_unique<TEditObjArrows>(*host);
+    arrows->Attach(entry, arrows_tool.get(), arrows_tool->List(), entry,
+                   [this](rSkinObject*, cDrawEntries*, rDrawEntry*) { ++arrows_writes; }, nullptr);
+    arrows->show();
+    benchmark::RegisterBenchmark("arrows/1000_moves", [this](benchmark::State& state) { DragArrows(state); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  void DragArrows(benchmark::State& state) {
+    QSlider* slider = arrows->Begin().Slider();
+    TPageViewScene& scene = arrows->PreviewScene();
+    for (auto _ : state) {
+      arrows_writes = 0;
+      // Each turn ends on another size than the one before: every turn writes once.
+      const int32_t turn = ++arrows_turn;
+      for (int32_t move = 0; move < 1000; ++move) {
+        slider->setValue(10 + (move * 7 + turn) % 900);
+        // The preview in step: rendered before the next move.
+        scene.Invalidate(true, 0, 0);
+        tScenePicture picture(&scene);
+        benchmark::DoNotOptimize(picture.Bitmap());
+      }
+      for (int32_t tick = 0; tick < cDelayedApply::cnTicksToApply; ++tick) arrows->Delayed().Tick();
+      if (arrows_writes != 1 || arrows->Begin().Spin()->value() != slider->value()) std::abort();
+    }
+  }
+
+  void ShowAlarm(benchmark::State& state) {
+    rDrawEntry* entry = alarm->List()->FirstEntry();
+    int32_t rows = 0;
+    for (auto _ : state) {
+      std::unique_ptr<TEditObjBase> shown = property_page_create(entry, alarm->List(), *host);
+      shown->Attach(entry, alarm.get(), alarm->List(), entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {}, nullptr);
+      shown->show();
+      rows = static_cast<TEditObjectXYMask&>(*shown).TextLocale()->count();
+      property_page_close(shown);
+    }
+    state.counters["locale_rows"] = rows;
   }
 
   void StartCircle() {
@@ -177,6 +351,10 @@ struct rPagesModel {
   }
 
   void End() {
+    alarm.reset();
+    arrows.reset();
+    arrows_tool.reset();
+    styles.End();
     circle.reset();
     design.reset();
     callout.reset();
@@ -199,7 +377,27 @@ int main(int argc, char** argv) {
     std::printf("the circle's radius applied, the built-in callout's design re-rendered: %.3f ms of a %.0f ms "
                 "frame (%s); the apply alone %.3f ms\n",
                 circle, cnFrameMs, circle <= cnFrameMs ? "within" : "over", circle_bare);
+    const double moves = reporter.MeanTime("arrows/1000_moves") / 1000;
+    std::printf("one slider move of the arrows page, spin edit and preview in step: %.3f ms of a %.0f ms frame "
+                "(%s)\n",
+                moves, cnFrameMs, moves <= cnFrameMs ? "within" : "over");
+    std::printf("ratio frame/arrows_move %.1f\n", moves > 0 ? cnFrameMs / moves : 0.0);
+    const std::vector<std::string> previews = {"colour",    "join",     "cap",  "fill_rule",
+                                               "text_mode", "gradient", "dash", "composition"};
+    for (const std::string& name : previews) {
+      const double took = reporter.MeanTime("preview/" + name);
+      std::printf("preview/%s: a change and the preview rendered %.3f ms of a %.0f ms frame (%s)\n", name.c_str(),
+                  took, cnFrameMs, took <= cnFrameMs ? "within" : "over");
+    }
+    const double alarm = reporter.MeanTime("alarm/shown");
+    std::printf("the alarm's page made, shown with its locale list and closed: %.3f ms of a %.0f ms frame (%s)\n",
+                alarm, cnFrameMs, alarm <= cnFrameMs ? "within" : "over");
     std::printf("ratio frame/field_applied %.1f\n", applied > 0 ? cnFrameMs / applied : 0.0);
     std::printf("ratio frame/circle_applied %.1f\n", circle > 0 ? cnFrameMs / circle : 0.0);
+    for (const std::string& name : previews) {
+      const double took = reporter.MeanTime("preview/" + name);
+      std::printf("ratio frame/preview_%s %.1f\n", name.c_str(), took > 0 ? cnFrameMs / took : 0.0);
+    }
+    std::printf("ratio frame/alarm_shown %.1f\n", alarm > 0 ? cnFrameMs / alarm : 0.0);
   });
 }

@@ -5,6 +5,11 @@
 // image surface of the same size). Both find their faces through the pinned test fonts
 // (tests/fixtures/fonts/fonts.conf): DejaVu Sans for Latin and Arabic, Droid Sans Fallback
 // for Han, at 16 pixels, without hinting.
+//
+// Two more layouts with a font of one face, DejaVu Sans, for every script, as Pango is given
+// one: the same mixed text, whose Han our layout then finds in an installed face through
+// fontconfig as Pango does (layout-fallback), and a Latin text of as many words, which the
+// face holds whole, so no fallback is looked for (layout-latin, against Pango on that text).
 #include <pango/pangocairo.h>
 
 #include <cstdio>
@@ -38,9 +43,9 @@ const char32_t* const cnArabic[] = {U"\u0633\u0644\u0627\u0645",
 const char32_t* const cnHan[] = {U"\u6F22\u5B57", U"\u6587\u5B57\u5217", U"\u65E5\u672C\u8A9E", U"\u4E2D\u6587",
                                  U"\u753B\u50CF", U"\u7DE8\u96C6\u3002"};
 
-// The same text every run: 60 % Latin, 25 % Arabic, 15 % Han words, blank-separated, a
-// comma or full stop now and then.
-std::u32string make_text() {
+// The same text every run: 60 % Latin, 25 % Arabic, 15 % Han words (or only Latin ones),
+// blank-separated, a comma or full stop now and then.
+std::u32string make_text(bool latin_only = false) {
   std::u32string text;
   uint32_t state = 12345;
   const auto next = [&] {
@@ -49,7 +54,7 @@ std::u32string make_text() {
   };
   for (int i = 0; i < cnWords; ++i) {
     if (i > 0) text += U' ';
-    const uint32_t pick = next() % 100;
+    const uint32_t pick = latin_only ? 0 : next() % 100;
     if (pick < 60) {
       text += cnLatin[next() % std::size(cnLatin)];
     } else if (pick < 85) {
@@ -89,15 +94,21 @@ struct rText {
   std::string utf8;
 };
 
+rText text_of(const std::u32string& points) {
+  rText made;
+  made.points.assign(points.begin(), points.end());
+  made.points.push_back(0);
+  made.utf8 = utf8_of(points);
+  return made;
+}
+
 const rText& the_text() {
-  static const rText text = [] {
-    rText made;
-    const std::u32string points = make_text();
-    made.points.assign(points.begin(), points.end());
-    made.points.push_back(0);
-    made.utf8 = utf8_of(points);
-    return made;
-  }();
+  static const rText text = text_of(make_text());
+  return text;
+}
+
+const rText& latin_text() {
+  static const rText text = text_of(make_text(true));
   return text;
 }
 
@@ -114,11 +125,20 @@ cFontWinTT& our_font() {
   return *font;
 }
 
+// DejaVu Sans for every script, nothing else.
+cFontWinTT& one_face_font() {
+  static cFontWinTT* font = [] {
+    auto* made = new cFontWinTT();
+    made->Select("DejaVu Sans", 0, cnPixels);
+    made->AddScriptFace("Xxxx", "DejaVu Sans");
+    return made;
+  }();
+  return *font;
+}
+
 PangoContext* pango_context() { return bench_pango_context(cnPixels); }
 
-void BM_layout_framework(benchmark::State& state) {
-  const rText& text = the_text();
-  cFontWinTT& font = our_font();
+void layout_framework(benchmark::State& state, const rText& text, cFontWinTT& font) {
   int32_t lines = 0;
   for (auto _ : state) {
     cEncoding encoding;
@@ -135,8 +155,11 @@ void BM_layout_framework(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
 }
 
-void BM_layout_pango(benchmark::State& state) {
-  const rText& text = the_text();
+void BM_layout_framework(benchmark::State& state) { layout_framework(state, the_text(), our_font()); }
+void BM_layout_fallback_framework(benchmark::State& state) { layout_framework(state, the_text(), one_face_font()); }
+void BM_layout_latin_framework(benchmark::State& state) { layout_framework(state, latin_text(), one_face_font()); }
+
+void layout_pango(benchmark::State& state, const rText& text) {
   PangoContext* context = pango_context();
   int lines = 0;
   for (auto _ : state) {
@@ -153,6 +176,9 @@ void BM_layout_pango(benchmark::State& state) {
   state.counters["lines"] = lines;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.utf8.size()));
 }
+
+void BM_layout_pango(benchmark::State& state) { layout_pango(state, the_text()); }
+void BM_layout_latin_pango(benchmark::State& state) { layout_pango(state, latin_text()); }
 
 // The drawing surface: as wide as the lines, as high as the paragraph (both sides the same).
 constexpr int32_t cnDrawHeight = 16000;
@@ -218,14 +244,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RegisterBenchmark("layout/framework", BM_layout_framework)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("layout/pango", BM_layout_pango)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout-fallback/framework", BM_layout_fallback_framework)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout-latin/framework", BM_layout_latin_framework)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout-latin/pango", BM_layout_latin_pango)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("draw/framework", BM_draw_framework)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("draw/pango", BM_draw_pango)->Unit(benchmark::kMillisecond);
   // Fonts, faces and caches are made before timing starts, on both sides.
   the_text();
-  {
+  latin_text();
+  for (cFontWinTT* font : {&our_font(), &one_face_font()}) {
     cScriptParagraph warm;
     warm.SetTextString("warm");
-    warm.Layout(&our_font(), cnWidth);
+    warm.Layout(font, cnWidth);
   }
   zef_bench::MeanReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -234,6 +265,10 @@ int main(int argc, char** argv) {
               the_text().utf8.size(), cnWidth, reporter.Counter("layout/framework", "lines"),
               reporter.Counter("layout/pango", "lines"));
   zef_bench::print_time_ratio(reporter, "layout", "layout/framework", "layout/pango", "pango", "ms");
+  zef_bench::print_time_ratio(reporter, "layout, one face and fallback", "layout-fallback/framework", "layout/pango",
+                              "pango", "ms");
+  zef_bench::print_time_ratio(reporter, "layout, Latin in one face, no fallback", "layout-latin/framework",
+                              "layout-latin/pango", "pango", "ms");
   zef_bench::print_time_ratio(reporter, "draw", "draw/framework", "draw/pango", "pango", "ms");
   const double ours = reporter.MeanTime("layout/framework") + reporter.MeanTime("draw/framework");
   const double theirs = reporter.MeanTime("layout/pango") + reporter.MeanTime("draw/pango");

@@ -5,16 +5,30 @@
 // input applied to each field, every switch and option clicked, the list pages' commands
 // run over their rows (moves, the path's conversions and copy, new entries of each kind),
 // the outline drawn for the conversion to curves, and the page closed, which applies what
-// is left pending. Nothing crashes or hangs, the root's lock is released and its circle
-// flag off at the end of each step, and showing a page writes only what the pages may write
-// on show (the defaults of allowed_show_writes); every other element reads back as it was.
+// is left pending. The number pages' spin edits are set to their ends and between, each
+// written, after which the numbers written lie in their ranges. Nothing crashes or hangs,
+// the root's lock is released and its circle flag off at the end of each step, and showing
+// a page writes only what the pages may write on show (the defaults of
+// allowed_show_writes); every other element reads back as it was.
+// The style commands that keep their bytes inline first take the typed line's first two raw
+// bytes, so that their pages meet codes past their tables (the file reader never makes
+// them): showing keeps those bytes, and a composition past the list stays as it was through
+// the close.
+// An image's crop dialog is drawn, dragged and applied.
+// The masked-text objects first take bytes of the typed line as their alignment, digit style
+// and first scale (NaN, or a midpoint out of its range), and the box's memo is typed too.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <QPlainTextEdit>
+#include <QSlider>
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,12 +41,21 @@
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/edit_obj_matrix.h"
 #include "designer/pages/edit_obj_path.h"
+#include "designer/pages/edit_object_bbox.h"
+#include "designer/pages/edit_object_router.h"
+#include "designer/pages/form_edit_crop.h"
 #include "designer/pages/property_pages.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/kinds/com_skins_font.h"
 #include "elements/kinds/com_skins_gradient.h"
+#include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_matrix.h"
+#include "elements/kinds/com_skins_merge.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/kinds/com_skins_pen.h"
+#include "elements/kinds/com_skins_shadow.h"
 #include "elements/kinds/com_skins_shapes.h"
+#include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/render/geometry/zef_path.h"
@@ -85,7 +108,8 @@ std::string element_text(const rDrawEntry& entry) {
 
 // What showing the page may write: the empty values of a gradient's box, while it is on,
 // become the expression "0"; a partial circle's missing start and sweep become "0" and
-// "90"; a rectangle's missing corner values, while its corners are individual, "0".
+// "90"; a rectangle's missing corner values, while its corners are individual, "0"; a
+// dash's missing start "0".
 void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entry) {
   if (rObjCircle* circle = circle_of_entry(&entry); circle && circle->partial) {
     if (!circle->HasStart()) circle->SetStart("0", root, list);
@@ -95,6 +119,40 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     for (uint8_t corner = 0; corner < 8; ++corner)
       if (!rectangle->HasCorner(corner)) rectangle->SetCorner(corner, "0", root, list);
   }
+  if (rObjPenDash* dash = pen_dash_of_entry(&entry)) {
+    std::string start;
+    dash->StartValue().AsText(start);
+    if (start.empty()) dash->SetStart("0", root, list);
+  }
+  if (rObject* object = entry.kind == DK_OBJECT ? object_of_entry(&entry) : nullptr) {
+    // The object pages make an empty position "0"; the box, the router and the alarm their
+    // other values; the time digits take the system's locale (told, so kept by the document).
+    std::vector<ePlace> places = {PLACE_X, PLACE_Y, PLACE_ANGLE};
+    if (entry.role == ROLE_ROUTER || entry.role == ROLE_ROUTING) places = {PLACE_WIDTH, PLACE_HEIGHT};
+    if (entry.role == ROLE_ROUTER) places.push_back(PLACE_ANGLE);
+    if (entry.role == ROLE_SHAPEBOX || entry.role == ROLE_TEXTBOX || entry.role == ROLE_NUMBBOX ||
+        entry.role == ROLE_THUMBBOX)
+      places = {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT, PLACE_ANGLE};
+    for (ePlace place : places) {
+      std::string text;
+      object->box.Value(place).AsText(text);
+      if (text.empty()) object->box.Set(place, "0", root, list);
+    }
+    if (entry.role == ROLE_ROUTER) {
+      if (!object->length) object->SetLength("0", root, list);
+      if (!object->space) object->SetSpace("0", root, list);
+    }
+    if (entry.role == ROLE_ALARM) {
+      std::string text;
+      if (object->space) object->space->AsText(text);
+      if (text.empty()) object->SetSpace("0", root, list);
+    }
+    if (entry.role == ROLE_DIGITS && object->lang.empty()) {
+      std::string language, country, variant;
+      locale_default_to_system(language, country, variant);
+      object->SetLocale(language, country, variant);
+    }
+  }
   rObjGradient* gradient = entry.kind == DK_GRADIENT ? gradient_of_entry(&entry) : nullptr;
   if (!gradient || !gradient->gbox) return;
   for (ePlace place : {PLACE_X, PLACE_Y, PLACE_WIDTH, PLACE_HEIGHT}) {
@@ -102,6 +160,26 @@ void allowed_show_writes(rSkinObject* root, cDrawEntries* list, rDrawEntry& entr
     gradient->box.Value(place).AsText(text);
     if (text.empty()) gradient->box.Set(place, "0", root, list);
   }
+}
+
+// The crop dialog of an image meets its margins and box as the file has them: both scenes
+// drawn, the frame dragged by the typed bytes and applied with the size.
+void use_crop(TEditObjBase& page, cFuzzTool& tool, const std::string& typed) {
+  TFormEditCrop dialog(nullptr, false, page);
+  dialog.resize(300, 200);
+  (void)dialog.grab();
+  TCropScene& scene = dialog.CropScene();
+  for (size_t i = 0; i + 2 < typed.size() && i < 12; i += 3) {
+    const rCropFrame frame = scene.Frame();
+    scene.SetFrame(crop_drag(uint8_t(typed[i] % 5), frame, scene.SourceWidth(), scene.SourceHeight(),
+                             crop_aspect(frame), (typed[i + 1] - 80) * 7.5, (typed[i + 2] - 80) * 7.5));
+    scene.SetFrame(crop_step(uint8_t(typed[i] % 5), scene.Frame(), scene.SourceWidth(), scene.SourceHeight(), 1));
+  }
+  (void)dialog.grab();
+  if (tool.depth != 0) fault();
+  dialog.CropSize()->setChecked(true);
+  dialog.ApplyClicked();
+  if (tool.depth != 0) fault();
 }
 
 // The commands of a page over a list of entries, row by row (a few rows), then the path's
@@ -135,11 +213,72 @@ void use_list_page(TEditObjListBase& page) {
   }
 }
 
+bool within(double number, double minimum, double maximum) { return number >= minimum && number <= maximum; }
+
+// The numbers the number pages write, each in its spin edit's range (a switch that kept a
+// size's controls off leaves that size as it was).
+bool numbers_within(const rDrawEntry& entry) {
+  switch (entry.kind) {
+    case DK_PEN_WIDTH: return within(entry.value.number, 0, 999);
+    case DK_TEXT_SPACING: return within(entry.value.number, 0, 99);
+    case DK_MASTER_ALPHA: return within(entry.value.number, 0, 1);
+    default: break;
+  }
+  const rElementRoutines* element = entry.Element();
+  if (const auto* font = dynamic_cast<const rObjFont*>(element)) return within(font->size, 0, 999);
+  if (const auto* shadow = dynamic_cast<const rObjShadow*>(element))
+    return within(shadow->distance, 0, 999) && (shadow->effect != 1 || within(shadow->blur, 0, 99));
+  if (const auto* arrows = dynamic_cast<const rObjPenArrows*>(element))
+    return (!arrows->use_begin || within(arrows->begin_size, 10, 999)) &&
+           (!arrows->use_final || within(arrows->final_size, 10, 999));
+  if (const auto* merge = dynamic_cast<const rObjShapeMerge*>(element))
+    return merge->kind != MERGE_MAGNLENS || within(merge->dzoom, 100, 2000);
+  return true;
+}
+
+// Every spin edit the user can reach set to its maximum, its minimum and between, each
+// written; false when a number written left its range.
+bool use_number_spins(TEditObjBase& page, const rDrawEntry& entry) {
+  bool moved = false;
+  for (QDoubleSpinBox* spin : page.findChildren<QDoubleSpinBox*>()) {
+    if (!spin->isVisible() || !spin->isEnabled()) continue;
+    moved = true;
+    for (double number : {spin->maximum(), spin->minimum(), (spin->minimum() * 2 + spin->maximum()) / 3}) {
+      spin->setValue(number);
+      page.FlushPending();
+    }
+  }
+  return !moved || numbers_within(entry);
+}
+
+bool keeps_inline_bytes(uint8_t kind) {
+  switch (kind) {
+    case DK_PEN_JOIN:
+    case DK_PEN_CAP:
+    case DK_FILL_RULE:
+    case DK_TEXT_ALIGN:
+    case DK_TEXT_MODE:
+    case DK_MASTER_COMPOSITION:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost& host, const std::string& typed,
-              int32_t& pages) {
+              const std::string& raw, int32_t& pages) {
   std::unique_ptr<TEditObjBase> page = property_page_create(&entry, list, host);
   if (!page) return;
   ++pages;
+  const bool inline_bytes = keeps_inline_bytes(entry.kind);
+  if (inline_bytes)
+    for (size_t i = 0; i < 2 && i < raw.size(); ++i) entry.value.keywords[i] = uint8_t(raw[i]);
+  const uint8_t bytes[2] = {entry.value.keywords[0], entry.value.keywords[1]};
+  if (rObject* object = entry.kind == DK_OBJECT ? object_of_entry(&entry) : nullptr; object && raw.size() >= 3) {
+    object->align = uint8_t(raw[0]);
+    object->style = uint8_t(raw[1]);
+    object->scx = (raw[2] & 1) != 0 ? NAN : int8_t(raw[2]) / 10.0;
+  }
   page->Attach(&entry, &tool, list, &entry, [](rSkinObject*, cDrawEntries*, rDrawEntry*) {},
                [](rSkinObject*, cDrawEntries*, rDrawEntry*) {});
   allowed_show_writes(&tool, list, entry);
@@ -150,7 +289,9 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   auto* listed = dynamic_cast<TEditObjListBase*>(page.get());
   if (listed) listed->RebuildList();
   if (element_text(entry) != before || entry.name != name || tool.depth != 0) fault();
+  if (inline_bytes && (entry.value.keywords[0] != bytes[0] || entry.value.keywords[1] != bytes[1])) fault();
 
+  if (!use_number_spins(*page, entry) || tool.depth != 0) fault();
   for (const auto& field : page->ValueFields()) {
     field->MarkPending();
     page->FlushPending();
@@ -164,18 +305,31 @@ void use_page(cFuzzTool& tool, cDrawEntries* list, rDrawEntry& entry, cQuietHost
   if (tool.depth != 0) fault();
   if (listed) use_list_page(*listed);
   if (tool.depth != 0) fault();
+  if (auto* box = dynamic_cast<TEditObjectBBox*>(page.get())) {
+    box->MemoText()->setPlainText(QString::fromLatin1(typed.data(), int(typed.size())).replace('|', '\n'));
+    box->ApplyMemo();
+    box->FitToText();
+  }
+  if (auto* router = dynamic_cast<TEditObjectRouter*>(page.get())) {
+    router->TrackMP()->setValue(raw.empty() ? -3 : int8_t(raw[0]));
+    router->Delayed().Tick();
+  }
+  if (tool.depth != 0) fault();
   build_outline_path(*page, &entry, list);
   if (tool.depth != 0 || tool.circles_as_paths != 0) fault();
+  if (image_of_entry(&entry)) use_crop(*page, tool, typed);
   property_page_close(page);
   if (tool.depth != 0) fault();
+  // The list is never stepped here, so a mode it could not select is never written.
+  if (entry.kind == DK_MASTER_COMPOSITION && bytes[0] > 28 && entry.value.keywords[0] != bytes[0]) fault();
 }
 
-void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::string& typed, int32_t& pages,
-              int32_t depth) {
+void use_list(cFuzzTool& tool, cDrawEntries* list, cQuietHost& host, const std::string& typed,
+              const std::string& raw, int32_t& pages, int32_t depth) {
   if (!list || depth > cnMaxGroupDepth) return;
   for (rDrawEntry* entry = list->FirstEntry(); entry && pages < cnMostPages; entry = entry->Next()) {
-    use_page(tool, list, *entry, host, typed, pages);
-    use_list(tool, entry->Group(), host, typed, pages, depth + 1);
+    use_page(tool, list, *entry, host, typed, raw, pages);
+    use_list(tool, entry->Group(), host, typed, raw, pages, depth + 1);
   }
 }
 
@@ -209,7 +363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        b == '\t' || b == '\r' || b == '\n';
     if (!drawn) c = '?';
   }
-  std::string typed = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+  const std::string raw = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+  std::string typed = raw;
   for (char& c : typed) c = char(0x20 + uint8_t(c) % 95);
   const std::string text = "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~[tooltext<group>]" +
                            entries + "~]\r\n~\\\\\r\n";
@@ -218,6 +373,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!flow.Open() || !tool.LoadFromFlow(&flow)) return 0;
   cQuietHost host;
   int32_t pages = 0;
-  use_list(tool, tool.List(), host, typed, pages, 0);
+  use_list(tool, tool.List(), host, typed, raw, pages, 0);
   return 0;
 }

@@ -20,12 +20,7 @@ constexpr std::string_view cnDesktopGroup = "Desktop Entry";
 
 int32_t hive_folder_mode(bool current_user) { return current_user ? 0700 : 0755; }
 
-bool plain_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c == '/' || c < 0x20 || c == 0x7F) return false;
-  return true;
-}
+bool plain_name(std::string_view name) { return plain_file_name(name); }
 
 // A text the Part sets only when something is left once trailing blanks and NULs go.
 bool given(std::string_view text) { return !trim_right(text).empty(); }
@@ -157,11 +152,14 @@ bool create_program_group_icon(bool current_user, std::string_view group, std::s
 // ---- the uninstall entry ----
 
 std::string uninstall_entry_file(bool current_user, std::string_view key_path) {
+  return uninstall_entry_file_in(uninstall_entry_store(current_user), key_path);
+}
+
+std::string uninstall_entry_file_in(std::string_view store, std::string_view key_path) {
   if (!key_path.starts_with(cnUninstallKeyFolder)) return {};
   const std::string_view name = key_path.substr(cnUninstallKeyFolder.size());
-  const std::string store = uninstall_entry_store(current_user);
   if (!plain_name(name) || store.empty()) return {};
-  return store + std::string(key_path);
+  return std::string(store) + std::string(key_path);
 }
 
 bool register_uninstall_entry(bool current_user, std::string_view name, std::string_view command,
@@ -184,4 +182,11 @@ std::string find_uninstall_string(bool current_user, std::string_view name) {
   key_file_read(uninstall_entry_file(current_user, std::string(cnUninstallKeyFolder) + std::string(name)),
                 cnUninstallGroup, "UninstallString", command);
   return command;
+}
+
+bool plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c == '/' || c < 0x20 || c == 0x7F) return false;
+  return true;
 }

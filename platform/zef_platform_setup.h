@@ -90,6 +90,10 @@ struct rShellLinkFiles {
   std::string saved;
 };
 
+// Whether a name is one plain file name: not empty, ".", or "..", and without "/" or a
+// control character.
+bool plain_file_name(std::string_view name);
+
 // The entry file's name of a shortcut name: blanks become "-", then ".desktop". Empty for a
 // name that is no plain file name ("", ".", "..", "/", control characters).
 std::string shortcut_file_name(std::string_view name);
@@ -128,3 +132,5 @@ std::string find_uninstall_string(bool current_user, std::string_view name);
 // The file of a key path in the hive's store; empty for a key path that is not
 // "uninstall/<plain name>".
 std::string uninstall_entry_file(bool current_user, std::string_view key_path);
+// The same below a given entry store (with "/"): nothing is looked up.
+std::string uninstall_entry_file_in(std::string_view store, std::string_view key_path);

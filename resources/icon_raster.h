@@ -1,8 +1,8 @@
 // The one rasterisation of a picture source, shared by the generator (make_embedded.cpp) and
 // the tests that keep the committed pictures in step with their sources: the SVG drawn by
 // the framework's renderer on a transparent bitmap of the size its width and height
-// attributes give (an icon: a square of the side its width gives), the viewBox mapped onto
-// the whole bitmap, straight alpha.
+// attributes give (an icon without a height: a square of the side its width gives), the
+// viewBox mapped onto the whole bitmap, straight alpha.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +58,12 @@ inline std::unique_ptr<cBitmap, rBitmapRelease> svg_raster(std::string_view svg_
   return bitmap;
 }
 
-// The icon as a 32-bit bitmap; null when the source does not read or the side is 0.
+// The icon as a 32-bit bitmap (a start page's background is a picture of its own size);
+// null when the source does not read or the width is 0.
 inline std::unique_ptr<cBitmap, rBitmapRelease> icon_raster(std::string_view svg_text) {
   const int32_t side = icon_side(svg_text);
-  return svg_raster(svg_text, side, side);
+  const int32_t height = svg_size_attribute(svg_text, " height");
+  return svg_raster(svg_text, side, height > 0 ? height : side);
 }
 
 // A picture source as a 32-bit bitmap of the size its width and height attributes give.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::string_view cnOldDataFolder = "Data/";
 constexpr std::string_view cnDocumentsFolder = "iDocs/";
 constexpr std::string_view cnKeptType = ".HELP";  // an update keeps the user's help list
 constexpr std::string_view cnElfMagic("\x7f" "ELF", 4);
@@ -26,16 +25,6 @@ std::string in_quotes(std::string_view name) { return "\"" + std::string(name) +
 
 // Programs and libraries are executable; everything else is data.
 int32_t file_mode_of(std::string_view bytes) { return bytes.starts_with(cnElfMagic) ? 0755 : 0644; }
-
-std::string_view extension_of(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
-std::string folder_of(std::string_view file) {
-  const size_t cut = file.rfind('/');
-  return cut == std::string_view::npos ? std::string() : std::string(file.substr(0, cut + 1));
-}
 
 std::string running_program() {
   std::string file;
@@ -117,7 +106,7 @@ public:
       if (rLocalFile* item = mJob.mPrevious.Find(LOCAL_FILE, relative)) item->found = true;
     if (entry.application) mJob.mState->application = name;
     if (!Made(folder)) return false;
-    if (update && upper_trimmed(extension_of(entry.name)) == cnKeptType) return true;
+    if (update && upper_trimmed(string_extension(entry.name)) == cnKeptType) return true;
     rFile file;
     if (!file_create_temporary(file, name, {.mode = file_mode_of(bytes), .follow_link = false})) {
       failure = "Error creating " + in_quotes(name) + " ...";
@@ -267,7 +256,7 @@ void cInstallJob::Extract() {
 
 void cInstallJob::ListSetupProgram() {
   const std::string program = mOptions.setup_program.empty() ? running_program() : mOptions.setup_program;
-  const std::string folder = folder_of(program);
+  const std::string folder = path_folder(program);
   if (!folder.empty() &&
       (file_same(folder, mDestination) || (!mLocalFolder.empty() && file_same(folder, mLocalFolder)))) {
     const std::string name = program.substr(folder.size());
@@ -303,8 +292,8 @@ void cInstallJob::MakeEntries() {
                                       .caption = cnUninstallCaption},
                                      remover),
            "Cannot create program group Uninstallation Icon ...", remover.asked, remover.saved);
-  mRecord.Entry(RECORD_GROUP, folder_of(program.asked));
-  mRecord.Entry(RECORD_GROUP, folder_of(program.saved));
+  mRecord.Entry(RECORD_GROUP, path_folder(program.asked));
+  mRecord.Entry(RECORD_GROUP, path_folder(program.saved));
   // Every user shares no desktop: a system installation makes no icon.
   if (state.desktop_icon && state.current_user) {
     Log(LINE_STEP, "Creating Desktop Icon ...~) ", "Creating Desktop Icon ...");

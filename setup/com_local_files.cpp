@@ -94,11 +94,19 @@ rLocalFile* cLocalFiles::Append(uint8_t kind, std::string_view name) {
   return item;
 }
 
+bool relative_name_usable(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F) return false;
+  return !path_has_dot_component(name);
+}
+
 rLocalFile* cLocalFiles::Find(uint8_t kind, std::string_view name) const {
+  if (mMatch == MATCH_RELATIVE_NAME && !relative_name_usable(name)) return nullptr;
   for (int32_t i = 1; i <= Count(); ++i) {
     rLocalFile* item = At(i);
     if (!item->active || item->failed || item->kind != kind) continue;
-    if (same_key(mMatch == MATCH_RELATIVE_NAME ? item->relative_name : item->name, name)) return item;
+    if (mMatch == MATCH_RELATIVE_NAME ? item->relative_name == name : same_key(item->name, name)) return item;
   }
   return nullptr;
 }

@@ -61,12 +61,19 @@ struct rLocalFile {
   bool found = false;         // the setup program: this installation made the item again
 };
 
-// Which of an item's names Find compares: the setup program's list compares names, the
-// uninstaller's list of what it found on disk compares relative names.
+// Which of an item's names Find compares: the setup program's list compares names (by
+// upper_trimmed keys), the uninstaller's list of what it found on disk compares relative
+// names exactly, since the file systems tell case apart; there an unusable name
+// (relative_name_usable) finds nothing.
 enum eLocalMatch : uint8_t {
   MATCH_NAME,
   MATCH_RELATIVE_NAME,
 };
+
+// Whether a record's relative file name may meet a found file: not empty, not absolute, no
+// "." or ".." component, no control character. Every file outside the installation folder
+// has the empty relative name, so the empty name must never match.
+bool relative_name_usable(std::string_view name);
 
 // Items never move while others are added or removed, so a found item may be kept.
 class cLocalFiles : public tArray<rLocalFile> {

@@ -1,5 +1,7 @@
 #include "setup/com_setup_pictures.h"
 
+#include <QFont>
+
 #include <cstdint>
 
 #include "framework/core/zef_base_lists.h"
@@ -13,4 +15,11 @@ extern const int64_t cnSetupPictureFileSizes[];
 bool setup_pictures_register() {
   return resource_add_table(cnSetupPictureFileCount, cnSetupPictureFileNames, cnSetupPictureFileData,
                             cnSetupPictureFileSizes);
+}
+
+QFont setup_arial_pixels(int32_t pixels, bool bold) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
 }

@@ -89,16 +89,24 @@ void setup_sleep(int32_t ms) {
 
 // ---- closing the running program ----
 
-bool ensure_application_closed(iShutdownView& view, std::string_view word) {
+bool ensure_application_closed(iShutdownView& view, std::string_view word, const rCloseOptions& options) {
   const std::string folder = instance_folder();
   bool requested = false;
-  while (instance_running(folder, cnApplicationProgramName)) {
+  if (options.requested) *options.requested = false;
+  const auto running = [&] {
+    // A lock that cannot be had although nobody holds it (no usable folder) stops nothing.
+    if (options.hold) return !options.hold->Acquire(folder, cnApplicationProgramName) &&
+                             instance_running(folder, cnApplicationProgramName);
+    return instance_running(folder, cnApplicationProgramName);
+  };
+  while (running()) {
     if (requested ||
         !instance_send_message(folder, cnApplicationProgramName, cnAppCloseMessage, cnCloseWaitMs)) {
       view.ExitFirst(word);
       return true;
     }
     requested = true;
+    if (options.requested) *options.requested = true;
     view.WaitShow(cnExitingMessage);
     setup_sleep(cnCloseWaitMs);
     view.WaitHide();

@@ -28,6 +28,7 @@
 
 class QWidget;
 class TFormWait;
+class cInstanceLock;
 struct rSetupState;
 
 // The close request the tray program answers by closing without questions.
@@ -90,7 +91,15 @@ void setup_sleep(int32_t ms);
 // at once. Otherwise one close request (waiting up to cnCloseWaitMs for its receipt); when it
 // was received, the wait window shows for cnCloseWaitMs and the lock is asked again. When
 // the program still runs, or no request could be sent: "Exit Application First" and true.
-bool ensure_application_closed(iShutdownView& view, std::string_view word);
+//
+// With hold, the program counts as running while its lock cannot be taken, and the lock is
+// taken and kept in hold once it can: a copy started afterwards ends at once. requested
+// tells whether a request went out.
+struct rCloseOptions {
+  cInstanceLock* hold = nullptr;
+  bool* requested = nullptr;
+};
+bool ensure_application_closed(iShutdownView& view, std::string_view word, const rCloseOptions& options = {});
 
 // ---- autostart and the seed settings ----
 

@@ -36,6 +36,8 @@ inline constexpr std::string_view cnUninstallCaption = "Uninstall Pictavon Free"
 // The installation's data folder, where its record lies (the old layout kept it beside the
 // programs).
 inline constexpr std::string_view cnDataFolder = "iData/";
+// The old layout's data folder beside the programs; its record lies in the destination.
+inline constexpr std::string_view cnOldDataFolder = "Data/";
 
 enum eSetupMode : uint8_t {
   SETUP_NEW = 0,

@@ -28,14 +28,13 @@
 #include "platform/zef_platform_qt.h"
 #include "setup/com_setup_anim.h"
 #include "setup/com_setup_banner.h"
+#include "setup/com_setup_pictures.h"
 #include "setup/com_setup_shutdown.h"
 #include "setup/com_setup_state.h"
 #include "setup/com_work_entries.h"
 
 namespace {
 
-constexpr uint32_t kWindowColor = 0xFFD7D7D7u;     // rgb(215, 215, 215)
-constexpr uint32_t kBarColor = 0xFFB5CCDEu;        // rgb(181, 204, 222)
 constexpr uint32_t kScrollBarColor = 0xFF6C8AC2u;  // rgb(108, 138, 194)
 constexpr int32_t kLogTickMs = 1000;
 
@@ -93,13 +92,6 @@ void free_control(T*& control) {
   control = nullptr;
 }
 
-QFont arial_pixels(int32_t pixels, bool bold) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
 std::string running_setup_program() {
   std::string file;
   param_string(0, file);
@@ -118,7 +110,7 @@ TFormInstall::TFormInstall(std::shared_ptr<rSetupState> state, rInstallWindowOpt
   gAppTitle = std::string(cnInstallerTitle);
   setWindowTitle(qstring_from_text(cnInstallerTitle));
   setFixedSize(cnClientWidth, cnClientHeight);
-  widget_set_background(this, kWindowColor);
+  widget_set_background(this, cnSetupWindowColor);
 
   mBanner = std::make_unique<TQuellonBanner>();
   mBanner->SetFrame(true);
@@ -129,14 +121,14 @@ TFormInstall::TFormInstall(std::shared_ptr<rSetupState> state, rInstallWindowOpt
   mBannerControl->setGeometry(kBanner);
   mBannerControl->SetScene(mBanner.get());
 
-  mPanel1 = panel(this, "Panel1", kPanel1, kWindowColor);
+  mPanel1 = panel(this, "Panel1", kPanel1, cnSetupWindowColor);
   mCard = std::make_unique<TAnimScene>();
   mCard->SetStartHook([this] { StartFromCard(); });
   mCardControl = new TAnimControl(mPanel1);
   mCardControl->setGeometry(0, 0, kPanel1.width(), kPanel1.height());
   mCardControl->SetScene(mCard.get());
 
-  mPanel2 = panel(this, "Panel2", kPanel2, kWindowColor);
+  mPanel2 = panel(this, "Panel2", kPanel2, cnSetupWindowColor);
   mScene = std::make_unique<TInfoScene>(nullptr, 16);
   mOverlay = std::make_unique<TInfoSceneHRefs>(mScene.get(), nullptr);
   mPageControl = new TInfoControl(mPanel2);
@@ -153,7 +145,7 @@ TFormInstall::TFormInstall(std::shared_ptr<rSetupState> state, rInstallWindowOpt
   mPrint = button(this, "Print", "Print", BTN_GLASS, 7.5, kPrint);
   mPrint->OnClick = [this](TQLNButton*) { QLNButton4Click(); };
 
-  mPanel3 = panel(this, "Panel3", kPanel3, kBarColor);
+  mPanel3 = panel(this, "Panel3", kPanel3, cnSetupBarColor);
   mPrevious = button(mPanel3, "Previous", "Previous", BTN_ROUND, 9, kPrevious);
   mPrevious->OnClick = [this](TQLNButton* sender) { QLNButton3Click(sender); };
   mContinue = button(mPanel3, "Continue", "Continue", BTN_ROUND, 9, kContinue);
@@ -358,7 +350,7 @@ void TFormInstall::CreateDestinationControls() {
   const int32_t below = kPanel2.bottom() + 1;
   mDestinationLabel = new QLabel(QStringLiteral("Destination Installation Folder:"), this);
   mDestinationLabel->setObjectName(QStringLiteral("DestinationLabel"));
-  mDestinationLabel->setFont(arial_pixels(14, true));
+  mDestinationLabel->setFont(setup_arial_pixels(14, true));
   mDestinationLabel->adjustSize();
   mDestinationLabel->move(kPanel2.left(), below + 12);
   mDestinationLabel->show();
@@ -371,7 +363,7 @@ void TFormInstall::CreateDestinationControls() {
 
   mEdit = new QLineEdit(this);
   mEdit->setObjectName(QStringLiteral("Destination"));
-  mEdit->setFont(arial_pixels(14, false));
+  mEdit->setFont(setup_arial_pixels(14, false));
   mEdit->setGeometry(kPanel2.left(), below + 32, width() - 260, 22);
   mEdit->setText(QFile::decodeName(QByteArray::fromStdString(path_remove_backslash(mState->destination))));
   mEdit->show();

@@ -1,7 +1,10 @@
 #include "composer/commands/com_image_commands.h"
 
+#include <filesystem>
+
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_dest_fn.h"
+#include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "framework/core/zef_base_translate.h"
@@ -35,6 +38,18 @@ rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path) 
   load.current = skins.Find(name);
   if (load.current < 0 && read) load.current = skins.Find(skin.name);
   return load;
+}
+
+rSkinLoad skin_load_chosen(std::string& path_skin, cSkinFiles& files, const std::string& default_folder,
+                           const std::function<std::string(const rFileQuestion&)>& ask) {
+  std::error_code error;
+  const bool remembered = !path_skin.empty() && std::filesystem::is_directory(path_skin, error);
+  const std::string file =
+      ask ? ask({.title = cnLoadSkinTitle, .filter = cnLoadSkinFilter, .folder = remembered ? path_skin : default_folder})
+          : std::string();
+  if (file.empty()) return {};
+  path_skin = std::filesystem::path(file).parent_path().string() + "/";
+  return skin_load(skin_list(), files, file);
 }
 
 int32_t skin_list_restore(cSkinList& skins, const cSkinFiles& files, std::string_view current) {

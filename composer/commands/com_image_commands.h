@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 class cSkinFiles;
 class cSkinList;
+struct rFileQuestion;
 
 // ---- the "Canvas" menu of the status bar ----
 
@@ -50,6 +52,13 @@ struct rSkinLoad {
 // only makes the loaded skin of its name current, looked up by the file's name and then by
 // the name inside it.
 rSkinLoad skin_load(cSkinList& skins, cSkinFiles& files, std::string_view path);
+
+// "Load Skin" as a window runs it: asks ask for a ".skn" file, starting in path_skin when that
+// is a folder, else in default_folder; a chosen file's folder becomes path_skin (with "/")
+// and the file is loaded into skin_list() (skin_load). Nothing chosen: current -1, nothing
+// added.
+rSkinLoad skin_load_chosen(std::string& path_skin, cSkinFiles& files, const std::string& default_folder,
+                           const std::function<std::string(const rFileQuestion&)>& ask);
 
 // Loads every skin file the settings list into the skins (a file that does not read is
 // passed over) and answers the index of the skin named current, -1 when none is listed.

@@ -746,7 +746,6 @@ private:
   void BuildSkinMenu(QMenu* menu);
   void FillSkinMenu();
   void BuildCanvasMenu(QMenu* menu);
-  void RecolorWidgets();
   QMenu* mSkinMenu = nullptr;
   QMenu* mCanvasMenu = nullptr;
   QTimer* mRenderingTimer = nullptr;

@@ -37,6 +37,7 @@
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
 #include "controls/widgets/qln_menus.h"
+#include "controls/widgets/qln_skin_ui.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "online/help/com_help_jobs.h"
 #include "platform/zef_platform_qt.h"
@@ -64,8 +65,6 @@ constexpr const char* cnPanelLabels[] = {"infoDims", "IncFN", "SeeFN", "IncSendF
 // The tree lists of the library and the tool properties.
 constexpr const char* cnTreeLists[] = {"vtLib", "vtTool"};
 
-QColor qcolor(uint32_t argb) { return QColor::fromRgba(argb | 0xFF000000u); }
-
 // Skins are loaded from the settings' list once per run, when the first window offers them.
 bool gSkinsRestored = false;
 
@@ -78,8 +77,6 @@ void restore_skins() {
     ui_colors_from_skin();
   }
 }
-
-bool same_skin_name(const std::string& a, const std::string& b) { return skin_list().Find(a) == skin_list().Find(b); }
 
 }  // namespace
 
@@ -136,21 +133,12 @@ void TFormCompose::BuildSkinMenu(QMenu* menu) {
 void TFormCompose::FillSkinMenu() {
   const bool was = mUpdating;
   mUpdating = true;
-  mSkinMenu->clear();
-  const std::string& current = skin_current().name;
-  for (int32_t i = 0; i < skin_list().Count(); ++i) {
-    const rSkin* skin = skin_list().At(i);
-    QAction* item = mSkinMenu->addAction(qstring_from_text(skin->name));
-    item->setObjectName(QStringLiteral("skin%1").arg(i));
-    item->setCheckable(true);
-    menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
-    item->setChecked(same_skin_name(skin->name, current));
-    connect(item, &QAction::triggered, this, [this, i] {
-      if (!mUpdating) SkinChange(i);
-    });
-  }
-  mSkinMenu->addSeparator();
-  AddCommand(mSkinMenu, "SpTBXItem1", "Load Skin", [this] { LoadSkinClick(); });
+  QAction* load = AddCommand(nullptr, "SpTBXItem1", "Load Skin", [this] { LoadSkinClick(); });
+  skin_menu_fill(*mSkinMenu, load, [this](int32_t index) {
+    if (!mUpdating) SkinChange(index);
+  });
+  for (QAction* item : mSkinMenu->actions())
+    if (item->isCheckable()) menu_action_picture(item, mMenuDraw.get(), cnMenuImageCheck);
   mUpdating = was;
 }
 
@@ -222,34 +210,26 @@ void TFormCompose::CheckforUpdateNow1Click() {
 void TFormCompose::LoadSkinClick() {
   if (!gCaptureCommons) return;
   rCaptureCommons& commons = *gCaptureCommons;
-  std::error_code error;
-  const bool remembered = !commons.path_skin.empty() && std::filesystem::is_directory(commons.path_skin, error);
-  const std::string file = AskFileName(
-      {.title = cnLoadSkinTitle, .filter = cnLoadSkinFilter, .folder = remembered ? commons.path_skin : data_folder() + "Skins/"});
-  if (file.empty()) return;
-  commons.path_skin = std::filesystem::path(file).parent_path().string() + "/";
-  const rSkinLoad load = skin_load(skin_list(), *commons.skin_files, file);
+  const rSkinLoad load = skin_load_chosen(commons.path_skin, *commons.skin_files, data_folder() + "Skins/",
+                                          [this](const rFileQuestion& question) { return AskFileName(question); });
   if (load.added) FillSkinMenu();
   if (load.current >= 0) SkinChange(load.current);
 }
 
 void TFormCompose::SkinChange(int32_t index) {
-  const rSkin* skin = skin_list().At(index);
-  if (!skin) return;
-  skin_set_current(*skin);
-  const bool was = mUpdating;
-  mUpdating = true;
-  for (int32_t i = 0; i < skin_list().Count(); ++i)
-    if (QAction* item = mSkinMenu->findChild<QAction*>(QStringLiteral("skin%1").arg(i))) item->setChecked(i == index);
-  mUpdating = was;
-  ApplySkinColors(true);
+  if (skin_menu_choose(*mSkinMenu, index)) ApplySkinColors(true);
 }
 
 void TFormCompose::ApplySkinColors(bool rerender) {
   // A step that fails leaves the colours partly applied; the window goes on.
   try {
-    ui_colors_from_skin();
-    RecolorWidgets();
+    rSkinRecolor what{.tool_bars = {mToolsBar, mEditBar, mCaptureBar},
+                      .bar_labels = {mZoomLabel},
+                      .panels = {mToolPane}};
+    what.bar_line_widgets.assign(std::begin(cnBarLineWidgets), std::end(cnBarLineWidgets));
+    what.panel_labels.assign(std::begin(cnPanelLabels), std::end(cnPanelLabels));
+    what.tree_lists.assign(std::begin(cnTreeLists), std::end(cnTreeLists));
+    window_apply_skin_colors(*this, what);
     if (mMenuDraw) mMenuDraw->ResetColors();
     if (rerender) {
       if (mCheckerScene) mCheckerScene->Invalidate(true, 0, 0);
@@ -257,62 +237,6 @@ void TFormCompose::ApplySkinColors(bool rerender) {
     }
   } catch (...) {
   }
-}
-
-void TFormCompose::RecolorWidgets() {
-  // The Qt widgets take the shared colours through the window's palette.
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, qcolor(gUIColorPanel));
-  palette.setColor(QPalette::Button, qcolor(gUIColorBarFill));
-  // The selection colour is a light one: the selected text is drawn black on it, as the
-  // library dialogs draw theirs.
-  palette.setColor(QPalette::Highlight, qcolor(gUIColorSelection));
-  palette.setColor(QPalette::HighlightedText, Qt::black);
-  setPalette(palette);
-
-  for (const char* name : cnBarLineWidgets)
-    if (QWidget* widget = findChild<QWidget*>(QString::fromLatin1(name))) widget_set_background(widget, gUIColorBarLine);
-  for (TQLNToolbar* bar : {mToolsBar, mEditBar, mCaptureBar})
-    if (bar) bar->SetGradientColors(true, gUIColorBarFill, gUIColorBarLine, true);
-  if (mZoomLabel) {
-    QPalette zoom = mZoomLabel->palette();
-    zoom.setColor(QPalette::Window, qcolor(gUIColorBarFill));
-    mZoomLabel->setAutoFillBackground(true);
-    mZoomLabel->setPalette(zoom);
-  }
-  for (const char* name : cnPanelLabels) {
-    // The own controls have no meta-object of their own: found as widgets, then cast.
-    QWidget* widget = findChild<QWidget*>(QString::fromLatin1(name));
-    if (auto* label = dynamic_cast<TQLNLabel*>(widget)) {
-      label->SetGradientColors(true, gUIColorPanel, gUIColorPanel, true);
-    } else if (widget) {
-      widget_set_background(widget, gUIColorPanel);
-    }
-  }
-  for (const char* name : cnTreeLists) {
-    if (auto* tree = findChild<QTreeView*>(QString::fromLatin1(name))) {
-      QPalette colours = tree->palette();
-      colours.setColor(QPalette::Base, qcolor(gUIColorPanel));
-      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::Highlight, qcolor(gUIColorSelection));
-        colours.setColor(group, QPalette::HighlightedText, Qt::black);
-      }
-      tree->setPalette(colours);
-    }
-  }
-  for (QWidget* widget : findChildren<QWidget*>()) {
-    if (qobject_cast<QScrollArea*>(widget) || qobject_cast<QGroupBox*>(widget)) {
-      widget_set_background(widget, gUIColorPanel);
-    } else if (auto* button = dynamic_cast<TQLNColorButton*>(widget)) {
-      button->Redraw();
-    } else if (auto* heading = dynamic_cast<TQLNHeading*>(widget)) {
-      heading->SetGradientColors(true, gUIColorHeading1, gUIColorHeading2, true);
-    }
-  }
-  // The forms docked in the tool pane (their buttons were redrawn above).
-  if (mToolPane) widget_set_background(mToolPane, gUIColorPanel);
-  // The menus' selection: the skin's highlight, dark enough to be seen and read on them.
-  menu_apply_selection(this);
 }
 
 // ---- the canvas pattern ----

@@ -12,6 +12,8 @@
 #include "controls/scenes/qln_skin.h"
 #include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/zodizero/zef_parser_zodizero.h"
+#include "platform/zef_platform_versions.h"
 
 namespace {
 
@@ -314,6 +316,22 @@ void compose_about_texts() {
 const std::string& about_text(eAboutText which) {
   static const std::string empty;
   return which <= ABOUT_COMPONENTS ? gAboutTexts[which] : empty;
+}
+
+std::string about_window_text(std::string_view skin) {
+  std::string text =
+      "~{text <alignx=LEFT;spacing=+5;fs:pt=11.5>} ~<b;fs:pt=\"+2\">About this software~>~(p) "
+      "~{text <fs:pt=11.5>} ~<b;fs:pt=\"+2\">This software uses in part:~>~(p) ~{text <alignx=LEFT>} "
+      "~[tags <twidth:ch=3>] ~{tag}[+]~} the Quellon-Pictavon framework 3.20~(p) ";
+  for (const std::string& line : library_versions()) text += "~{tag}[+]~} " + line + "~(p) ";
+  // The skin's name is the user's file's: quoted data, never mark-up.
+  if (!skin.empty()) text += "~{tag}[+]~} the window skin ~(" + zodizero_quoted(skin) + ")~(p) ";
+  text += "~] ~(p) Quellon-Pictavon is made by its own small team; the components above keep their own licences.~(p) ";
+  return text;
+}
+
+std::string licence_window_text(std::string_view product) {
+  return about_text(ABOUT_LICENCE_HEADING) + "~(p) ~(" + zodizero_quoted(product) + ")~(p) " + about_text(ABOUT_LICENCE);
 }
 
 // ---- the unit ----

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/core/zef_base.h"
 
@@ -112,6 +113,12 @@ private:
 enum eAboutText : uint8_t { ABOUT_LICENCE_HEADING, ABOUT_LICENCE_HEADING_SHORT, ABOUT_LICENCE, ABOUT_COMPONENTS };
 // Empty before the unit starts and after it ends.
 const std::string& about_text(eAboutText which);
+// The About window's text: "About this software", the framework and the libraries this
+// build runs with, each with the version it tells at run time (library_versions), the
+// window skin when one is named, and a line about the makers.
+std::string about_window_text(std::string_view skin = {});
+// The licence window's text: the agreement's heading, the product's name, the agreement.
+std::string licence_window_text(std::string_view product);
 
 // ---- the unit ----
 

@@ -387,6 +387,21 @@ public:
     if (hint == SH_MenuBar_AltKeyNavigation) return 1;
     return QProxyStyle::styleHint(hint, option, widget, answer);
   }
+  // The item the keyboard is on shows as an open one does: some styles light an item only
+  // while its menu is open, and after Alt alone nothing would show where the keys are. The
+  // bar has the focus only in its keyboard mode, so a pointer passing over lights nothing.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuBarItem && widget != nullptr && widget->hasFocus() && (option->state & State_Selected)) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+        QStyleOptionMenuItem keyed = *item;
+        keyed.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &keyed, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
 };
 }  // namespace
 

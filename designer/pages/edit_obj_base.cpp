@@ -1,8 +1,10 @@
 #include "designer/pages/edit_obj_base.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -111,6 +113,12 @@ TColorIndex value_indicator_color(const rAValue& value, bool animatable, const c
   return animatable && animation && animation->used ? CLR_BLUE : CLR_GREEN;
 }
 
+rReferenceState reference_state(const rObjRefByName* reference) {
+  if (!reference) return {};
+  if (reference->entry) return {true, reference->entry, {}};
+  return {true, nullptr, reference->name};
+}
+
 std::vector<std::string> page_names(const cDrawEntries* list, const rDrawEntry* self, ePageNames which,
                                     std::string_view except) {
   std::vector<std::string> names;
@@ -183,6 +191,7 @@ TPageValueField* TEditObjBase::ValueField(std::string_view name) const {
 }
 
 void TEditObjBase::FlushPending() {
+  FlushPagePending();
   if (mNameField) mNameField->ApplyPending();
   for (const auto& field : mValueFields) field->ApplyPending();
   for (const auto& combo : mReferenceCombos) combo->ApplyPending();
@@ -190,6 +199,7 @@ void TEditObjBase::FlushPending() {
 }
 
 bool TEditObjBase::HasPending() const {
+  if (PagePending()) return true;
   if (mNameField && mNameField->Pending()) return true;
   for (const auto& field : mValueFields)
     if (field->Pending()) return true;
@@ -425,32 +435,41 @@ void TEditObjBase::NotifyRedraw() {
 }
 
 void TEditObjBase::RunAnimationDialog(TPageValueField& field) {
-  if (!gPageAnimationDialog || !field.animation) return;
+  if (!field.animation) return;
+  RunAnimationDialog(field.Button(), field.animation, [&field](cAnimation& animation) {
+    if (rAValue* value = field.value ? field.value() : nullptr)
+      field.SetColor(value_indicator_color(*value, field.animatable, &animation));
+  });
+}
+
+bool TEditObjBase::RunAnimationDialog(QWidget* button, const std::function<cAnimation*(bool make)>& animation,
+                                      const std::function<void(cAnimation& animation)>& shown) {
+  if (!gPageAnimationDialog || !animation) return false;
   cAnimation working;
   {
     cToolRootLock lock(mRoot);
-    cAnimation* animation = field.animation(true);
-    if (!animation) return;
-    working.Assign(*animation);
+    cAnimation* held = animation(true);
+    if (!held) return false;
+    working.Assign(*held);
   }
   rAnimationDialogArgs args;
   args.owner = mHost.DialogOwner();
   args.animation = &working;
   args.path_names = PathNames();
-  const QPoint corner = field.Button()->mapToGlobal(QPoint(0, 0));
+  const QPoint corner = button ? button->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   args.x = corner.x() - 90;
   args.y = corner.y() - 250;
-  if (!gPageAnimationDialog(args)) return;
+  if (!gPageAnimationDialog(args)) return false;
   {
     cToolRootLock lock(mRoot);
-    cAnimation* animation = field.animation(true);
-    if (!animation) return;
-    animation->Assign(working);
-    animation->ResolvePath(mList);
-    if (rAValue* value = field.value ? field.value() : nullptr)
-      field.SetColor(value_indicator_color(*value, field.animatable, animation));
+    cAnimation* held = animation(true);
+    if (!held) return false;
+    held->Assign(working);
+    held->ResolvePath(mList);
+    if (shown) shown(*held);
   }
   NotifyChanged();
+  return true;
 }
 
 // ---- fields ----
@@ -496,8 +515,9 @@ TPageReferenceCombo& TEditObjBase::AddReferenceCombo(QWidget* parent, std::strin
 }
 
 TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                                           std::function<rPlaceBox*()> box) {
-  page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+                                           std::function<rPlaceBox*()> box, QLabel** label) {
+  QLabel* caption = page_label(parent, row.label, label_x, row.y, row.x - label_x - 2);
+  if (label) *label = caption;
   TPageValueField& field = AddValueField(parent, row.edit, row.button);
   field.Place(row.x, row.y, row.width);
   field.value = [box = std::move(box), place = ePlace(row.place)]() -> rAValue* {
@@ -506,6 +526,34 @@ TPageValueField& TEditObjBase::AddBoxField(QWidget* parent, const rPageBoxField&
   };
   mAnchors.Stretch(field);
   return field;
+}
+
+TEditObjBase::rTextPathPanel TEditObjBase::AddTextPathPanel(QWidget* parent, QPoint switch_at, QRect panel,
+                                                         std::function<std::unique_ptr<rAValue>*()> length_slot) {
+  rTextPathPanel made;
+  made.panel = new QGroupBox(parent);
+  made.panel->setObjectName("pathPanel");
+  made.panel->setGeometry(panel);
+  made.panel->hide();
+  mAnchors.Stretch(made.panel);
+  // The switch sits on the group's top edge, where its caption would be, over the frame.
+  made.on_path = page_switch(parent, "Text on Path", "useOnPath", switch_at.x(), switch_at.y(), 100);
+  made.on_path->setBackgroundRole(QPalette::Window);
+  made.on_path->setAutoFillBackground(true);
+  made.on_path->raise();
+
+  page_label(made.panel, "Path", 4, 18, 50);
+  made.path = &AddReferenceCombo(made.panel, "pathRef1", "okPath1");
+  made.path->Place(56, 18, 174);
+  mAnchors.Stretch(*made.path);
+  made.xscale = page_switch(made.panel, "Use Proportional Widths of Letters", "isXScale", 12, 52, 250);
+  made.lcut = page_switch(made.panel, "Cut Text at Base Length", "isLCut", 12, 74, 250);
+  made.fixed = page_switch(made.panel, "Adjust text to Base Length", "isFixed", 12, 96, 250);
+  page_label(made.panel, "Base Length", 4, 122, 70);
+  made.length = &AddOptionalValueField(made.panel, "valMaxL", "okMaxL", std::move(length_slot));
+  made.length->Place(76, 122, 154);
+  mAnchors.Stretch(*made.length);
+  return made;
 }
 
 void TEditObjBase::resizeEvent(QResizeEvent* event) {
@@ -566,6 +614,11 @@ private:
 }  // namespace
 
 void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font) {
+  DrawElementOutline(element, surface, font, {});
+}
+
+void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font,
+                                      const std::function<void()>& prepare) {
   if (!element) return;
   if (!mRoot) {
     element->Draw(&surface, nullptr);
@@ -573,6 +626,7 @@ void TEditObjBase::DrawElementOutline(rElementRoutines* element, cRendererSurfac
   }
   cToolRootLock lock(mRoot);
   cOutlineDrawing drawing(*mRoot, surface, font);
+  if (prepare) prepare();
   element->Draw(&surface, mRoot);
 }
 

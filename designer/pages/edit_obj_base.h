@@ -61,8 +61,11 @@
 #include "controls/widgets/qln_button.h"
 #include "designer/pages/edit_obj_kit.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
@@ -101,6 +104,16 @@ std::string value_number_text(double number);
 // such key; it reads as 0); CLR_RED when it is not valid; CLR_BLUE when the field is
 // animatable and an animation that is on drives it; else CLR_GREEN.
 TColorIndex value_indicator_color(const rAValue& value, bool animatable, const cAnimation* animation);
+
+// A reference as it is kept, for telling whether an apply changed it: none; the entry it
+// resolves to (itself, not followed further); or, while it does not resolve, the kept name.
+struct rReferenceState {
+  bool exists = false;
+  const rDrawEntry* entry = nullptr;
+  std::string name;
+  bool operator==(const rReferenceState&) const = default;
+};
+rReferenceState reference_state(const rObjRefByName* reference);
 
 // What the name lists of reference fields offer: entries before self in the list (its own
 // entry ends the walk), with their element and a name, of the list's kind, not named except
@@ -229,8 +242,9 @@ public:
   // Locks the root, runs the change, unlocks (also when it raises, which goes on to the
   // caller), then notifies when the change answered true.
   void ChangeElement(const std::function<bool()>& change);
-  // OnElementChanged with Root, List and Entry, when assigned.
-  void NotifyChanged();
+  // OnElementChanged with Root, List and Entry, when assigned. A page whose changes the
+  // designer takes without an element (nothing of the element's to rebuild) overrides it.
+  virtual void NotifyChanged();
   // OnRedraw with Root, List and Entry, when assigned.
   void NotifyRedraw();
 
@@ -238,11 +252,20 @@ public:
   // there is none, the dialog on a working copy; OK copies its settings, resolves the
   // path, colours the button and notifies. Nothing without a dialog or an animation slot.
   void RunAnimationDialog(TPageValueField& field);
+  // The same for an animation slot of another control (a spin edit's), placed at its
+  // button: after OK, shown runs under the root's lock with the animation (to colour the
+  // button), then the notification. False when the dialog did not end with OK.
+  bool RunAnimationDialog(QWidget* button, const std::function<cAnimation*(bool make)>& animation,
+                          const std::function<void(cAnimation& animation)>& shown);
 
 protected:
   // The page's show handler: called once after each Attach, when the page is first shown,
   // with the entry possibly missing or of another kind (the page then stays inert).
   virtual void FormShow() {}
+  // An edit of the page's own controls (a memo) that FlushPending applies first, and whether
+  // one is pending.
+  virtual void FlushPagePending() {}
+  virtual bool PagePending() const { return false; }
 
   // Fields on the parent (the page or one of its panels), owned by the page. A value field
   // applies through ApplyValueEdit (ApplyOptionalValueEdit with optional, given the
@@ -256,9 +279,23 @@ protected:
   TPageReferenceCombo& AddReferenceCombo(QWidget* parent, std::string_view combo_name, std::string_view button_name);
   // A value field of the element's placement box (box(): null while there is no element)
   // with its caption from label_x up to 2 pixels before the edit (rPageBoxField), anchored
-  // at the right.
+  // at the right; the caption into label when given (a page that disables the row).
   TPageValueField& AddBoxField(QWidget* parent, const rPageBoxField& row, int32_t label_x,
-                               std::function<rPlaceBox*()> box);
+                               std::function<rPlaceBox*()> box, QLabel** label = nullptr);
+
+  // The text-on-path panel of the string and object pages: the switch "Text on Path"
+  // (useOnPath) at switch_at over the frame of the group box pathPanel (hidden) at panel,
+  // which holds "Path" pathRef1 with okPath1, the switches isXScale, isLCut and isFixed, and
+  // "Base Length" valMaxL with okMaxL over the optional length. The page wires the rest.
+  struct rTextPathPanel {
+    QCheckBox* on_path = nullptr;
+    QGroupBox* panel = nullptr;
+    TPageReferenceCombo* path = nullptr;
+    QCheckBox *xscale = nullptr, *lcut = nullptr, *fixed = nullptr;
+    TPageValueField* length = nullptr;
+  };
+  rTextPathPanel AddTextPathPanel(QWidget* parent, QPoint switch_at, QRect panel,
+                                  std::function<std::unique_ptr<rAValue>*()> length_slot);
 
   // The right-hand anchors of the page's controls, applied at every resize of the page.
   cPageAnchors& Anchors() { return mAnchors; }
@@ -269,6 +306,10 @@ protected:
   // its path), all given back afterwards, also when the drawing raises. Nothing without an
   // element.
   void DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font);
+  // The same, with prepare run first inside that set-up (the root then draws onto the
+  // recording surface and font), for the state commands the element follows.
+  void DrawElementOutline(rElementRoutines* element, cRendererSurface& surface, cFontWinTT& font,
+                          const std::function<void()>& prepare);
 
   // The count the updating guard (cPageUpdating) raises; the page's change handlers return
   // at once while Updating().

@@ -27,14 +27,6 @@ struct rEndPResultRow {
 };
 constexpr rEndPResultRow cnEndPResultRows[2] = {{"Result X", "valRX", "okRX"}, {"Result Y", "valRY", "okRY"}};
 
-// What a result field shows, for telling whether an apply changed it: none; the target's
-// name; or the kept name of a reference that does not resolve.
-std::string result_state(const rObjRefByName* result) {
-  if (!result) return {};
-  if (const rDrawEntry* target = result->Target()) return "=" + target->name;
-  return "?" + result->name;
-}
-
 }  // namespace
 
 TEditObjEndP::TEditObjEndP(iPageHost& host) : TEditObjBase(host, PAGE_ENDPOINT) {
@@ -86,10 +78,10 @@ void TEditObjEndP::ApplyResult(int32_t which) {
   TPageReferenceCombo& field = *mResult[which];
   const std::string typed = field.Text();
   if (!CheckReferenceName(typed)) return;
-  std::string before, after;
+  rReferenceState before, after;
   {
     cToolRootLock lock(Root());
-    before = result_state(which == 0 ? mElement->ResultX() : mElement->ResultY());
+    before = reference_state(which == 0 ? mElement->ResultX() : mElement->ResultY());
     const std::string name = trim_right(typed);
     if (which == 0)
       mElement->SetEX(name, List());
@@ -97,7 +89,7 @@ void TEditObjEndP::ApplyResult(int32_t which) {
       mElement->SetEY(name, List());
     const rObjRefByName* result = which == 0 ? mElement->ResultX() : mElement->ResultY();
     ShowReference(result, field);
-    after = result_state(result);
+    after = reference_state(result);
   }
   if (after != before) NotifyChanged();
 }

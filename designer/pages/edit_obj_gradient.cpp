@@ -22,7 +22,6 @@ std::unique_ptr<TEditObjBase> edit_obj_gradient_create(iPageHost& host) {
 
 namespace {
 
-constexpr int32_t cnPreviewSide = 145;
 // The preview and its button keep this far from the page's right edge.
 constexpr int32_t cnRightMargin = 10;
 
@@ -44,14 +43,11 @@ TEditObjGradient::TEditObjGradient(iPageHost& host) : TEditObjBase(host, PAGE_GR
   mName = &AddNameField(this, "grName");
   mName->Edit()->setGeometry(96, 8, 182, mName->Edit()->sizeHint().height());
 
-  mPanel = new QWidget(this);
-  mPanel->setObjectName("Panel1");
-  mPanel->setGeometry(131, 36, cnPreviewSide, cnPreviewSide);
-  mScene = std::make_unique<TPageViewScene>(
+  mPreview = std::make_unique<TPagePreview>(
+      this, QRect(131, 36, cnPagePreviewSide, cnPagePreviewSide),
       [this](cRendererSurface& rs, int32_t width, int32_t height) { DrawPreview(rs, width, height); });
-  mView = new TPageViewControl(mPanel, mScene.get());
 
-  mDefine = dialog_button(this, "Define Gradient", 131, 189, cnPreviewSide, 25);
+  mDefine = dialog_button(this, "Define Gradient", 131, 189, cnPagePreviewSide, 25);
   mDefine->setObjectName("SpTBXButton1");
   mDefine->OnClick = [this](TQLNButton*) { DefineGradient(); };
 
@@ -76,11 +72,7 @@ TEditObjGradient::TEditObjGradient(iPageHost& host) : TEditObjBase(host, PAGE_GR
     mBox[i] = &AddBoxField(mPanelGBox, cnBoxRows[i], 12, [this] { return mElement ? &mElement->box : nullptr; });
 }
 
-TEditObjGradient::~TEditObjGradient() {
-  // The control lets go of the scene before the scene goes.
-  delete mView;
-  mView = nullptr;
-}
+TEditObjGradient::~TEditObjGradient() = default;
 
 void TEditObjGradient::FormShow() {
   rDrawEntry* entry = Entry();
@@ -95,7 +87,7 @@ void TEditObjGradient::FormShow() {
   }
   mUseGBox->setChecked(mElement->gbox != 0);
   ShowBox();
-  mScene->Invalidate(true, 0, 0);
+  mPreview->Invalidate();
 }
 
 void TEditObjGradient::ShowBox() {
@@ -176,14 +168,19 @@ void TEditObjGradient::DefineGradient() {
   }
   working->FreeParts();
   if (!changed) return;
-  mScene->Invalidate(true, 0, 0);
+  mPreview->Invalidate();
   NotifyChanged();
 }
 
-void TEditObjGradient::DrawPreview(cRendererSurface& rs, int32_t width, int32_t height) {
-  if (!mElement) return;
-  cToolRootLock lock(Root());
-  rGradient* gradient = mElement->Gradient();
+std::unique_ptr<rGradient> gradient_preview_copy(const rGradient* gradient) {
+  if (!gradient) return nullptr;
+  std::unique_ptr<rGradient> copy(gradient->Clone());
+  // The picture of a tool's bitmap gradient came from the tool file; the copy may load none.
+  if (gradient->bitmap_cache) copy->bitmap_cache.reset(gradient->bitmap_cache->Share());
+  return copy;
+}
+
+void gradient_preview_draw(cRendererSurface& rs, int32_t width, int32_t height, rGradient* gradient) {
   if (!gradient) return;
   rs.NoPen();
   gradient->SetFill(rs);
@@ -191,10 +188,20 @@ void TEditObjGradient::DrawPreview(cRendererSurface& rs, int32_t width, int32_t 
   gradient->Unset(rs);
 }
 
+void TEditObjGradient::DrawPreview(cRendererSurface& rs, int32_t width, int32_t height) {
+  if (!mElement) return;
+  std::unique_ptr<rGradient> copy;
+  {
+    cToolRootLock lock(Root());
+    copy = gradient_preview_copy(mElement->Gradient());
+  }
+  gradient_preview_draw(rs, width, height, copy.get());
+}
+
 void TEditObjGradient::resizeEvent(QResizeEvent* event) {
   TEditObjBase::resizeEvent(event);
   // The preview and its button stay at the right edge, as the pane is wider or narrower.
-  const int32_t x = width() - cnRightMargin - cnPreviewSide;
-  mPanel->move(x, mPanel->y());
+  const int32_t x = width() - cnRightMargin - cnPagePreviewSide;
+  mPreview->Panel()->move(x, mPreview->Panel()->y());
   mDefine->move(x, mDefine->y());
 }

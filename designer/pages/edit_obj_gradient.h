@@ -17,6 +17,16 @@ class QCheckBox;
 class QGroupBox;
 class QWidget;
 class rObjGradient;
+struct rGradient;
+
+// A gradient's copy for a preview, taken under the root's lock so that the preview draws
+// without it: the values and stops (rGradient::Clone) and a bitmap gradient's picture,
+// shared. The canvas's render threads build the element's own renderer gradient, so a
+// preview never builds or reads it. Null for none.
+std::unique_ptr<rGradient> gradient_preview_copy(const rGradient* gradient);
+// The content of a gradient's preview: the gradient over (16, 16)-(width - 16, height - 16),
+// without a pen; nothing for none or for a gradient that gives no renderer gradient.
+void gradient_preview_draw(cRendererSurface& rs, int32_t width, int32_t height, rGradient* gradient);
 
 class TEditObjGradient : public TEditObjBase {
 public:
@@ -29,16 +39,16 @@ public:
   QCheckBox* UseAnimate() const { return mUseAnimate; }
   QCheckBox* UseGBox() const { return mUseGBox; }
   QGroupBox* PanelGBox() const { return mPanelGBox; }
-  TPageViewScene& PreviewScene() const { return *mScene; }
-  TPageViewControl* PreviewControl() const { return mView; }
+  TPageViewScene& PreviewScene() const { return mPreview->Scene(); }
+  TPageViewControl* PreviewControl() const { return mPreview->Control(); }
 
   // "Define Gradient": the editor on a working copy of the element's gradient (a default
   // one when it has none), modal; use gives the element the copy, remove drops the
   // element's gradient, cancel changes nothing. The settings' place of the editor is kept.
   void DefineGradient();
 
-  // The preview's content: the element's gradient over (16, 16)-(width - 16, height - 16),
-  // under the root's lock; nothing without one.
+  // The preview's content: a copy of the element's gradient (gradient_preview_copy) over
+  // (16, 16)-(width - 16, height - 16); nothing without one.
   void DrawPreview(cRendererSurface& rs, int32_t width, int32_t height);
 
 protected:
@@ -53,9 +63,7 @@ private:
 
   rObjGradient* mElement = nullptr;
   TPageNameField* mName = nullptr;
-  QWidget* mPanel = nullptr;
-  std::unique_ptr<TPageViewScene> mScene;
-  TPageViewControl* mView = nullptr;
+  std::unique_ptr<TPagePreview> mPreview;
   TQLNButton* mDefine = nullptr;
   QCheckBox* mUseAnimate = nullptr;
   QCheckBox* mUseGBox = nullptr;

@@ -1,6 +1,8 @@
 #include "designer/pages/edit_obj_kit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -8,9 +10,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "composer/commands/com_compose_documents.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/scenes/qln_commons.h"
+#include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_heading.h"
 #include "platform/zef_platform_qt.h"
 
 // ---- the page host ----
@@ -25,6 +30,8 @@ int32_t iPageHost::Message(const rMessageBoxOptions& options) {
   placed.position = PLACE_CENTER;
   return message_box(placed);
 }
+
+std::string iPageHost::AskFileName(const rFileQuestion& question) { return ask_file_name(DialogOwner(), question); }
 
 // ---- fields ----
 
@@ -208,12 +215,41 @@ TColorIndex TPageReferenceCombo::Color() const { return mButton->ButtonScene().c
 
 // ---- layout ----
 
+QCheckBox* page_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width) {
+  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+  box->setObjectName(name);
+  box->setGeometry(x, y, width, 20);
+  return box;
+}
+
 QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   // Beside an edit placed at the same y, as the pages place their captions.
   label->setGeometry(x, y + 3, width, 18);
   label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   return label;
+}
+
+void page_dialog_frame(QDialog& dialog, const char* name) {
+  dialog.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(qstring_from_text(gAppTitle));
+  dialog.setObjectName(name);
+  // Made for an 8-point face, as the property pages are.
+  QFont face = dialog.font();
+  face.setPointSizeF(8);
+  dialog.setFont(face);
+}
+
+TQLNHeading* page_dialog_heading(QWidget* parent, const char* caption) {
+  auto* heading = new TQLNHeading(parent);
+  heading->SetCaptionText(caption);
+  heading->SetFontFace("Verdana");
+  heading->SetFontSize(11);
+  heading->SetFontStyle(1);
+  heading->SetColorHeading(CT_YELLOW);
+  heading->SetColorButton(CLR_ORANGE);
+  heading->SetFullHeight(true);
+  return heading;
 }
 
 void cPageAnchors::Add(QWidget* widget, bool stretch) {
@@ -251,6 +287,20 @@ TPageViewScene::TPageViewScene(tPreviewContent content) : mContent(std::move(con
 TPageViewScene::~TPageViewScene() = default;
 
 void TPageViewScene::Render(int32_t width, int32_t height) { paint_checker_preview(*Renderer(), width, height, mContent); }
+
+TPagePreview::TPagePreview(QWidget* parent, const QRect& place, tPreviewContent content)
+    : mPanel(new QWidget(parent)), mScene(std::make_unique<TPageViewScene>(std::move(content))) {
+  mPanel->setObjectName("Panel1");
+  mPanel->setGeometry(place);
+  mView = new TPageViewControl(mPanel, mScene.get());
+}
+
+TPagePreview::~TPagePreview() {
+  delete mView;
+  mView = nullptr;
+}
+
+void TPagePreview::Invalidate() { mScene->Invalidate(true, 0, 0); }
 
 
 // ---- delayed apply ----

@@ -33,14 +33,18 @@
 #include "controls/scenes/qln_scene.h"
 #include "controls/widgets/qln_button.h"
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
+class TQLNHeading;
 class cAnimation;
 class cDrawEntries;
 class cRendererSurface;
 struct rAValue;
 struct rAppCommons;
+struct rFileQuestion;
 struct rMessageBoxOptions;
 
 // ---- page classes ----
@@ -110,6 +114,9 @@ public:
   // A message of a page (refused names, failures): message_box over DialogOwner, centred on
   // it; the box's result.
   virtual int32_t Message(const rMessageBoxOptions& options);
+  // A file chosen by the user (the pages' "Load"): ask_file_name over DialogOwner; the
+  // full name, empty when the user cancelled.
+  virtual std::string AskFileName(const rFileQuestion& question);
 };
 
 // ---- the updating guard ----
@@ -269,6 +276,16 @@ private:
 // right-aligned where the form right-aligns it ("Starting Angle").
 QLabel* page_label(QWidget* parent, const char* text, int32_t x, int32_t y, int32_t width, bool right = false);
 
+// A check box of a page: the caption at (x, y), width wide, 20 high.
+QCheckBox* page_switch(QWidget* parent, const char* caption, const char* name, int32_t x, int32_t y, int32_t width);
+
+// The frame of the pages' dialogs: a tool window with only a close button, captioned with
+// the program's title and named name, its controls in the pages' 8-point face.
+void page_dialog_frame(QDialog& dialog, const char* name);
+// The heading of the pages' dialogs: the caption in bold Verdana 11 on the yellow heading
+// with the orange button, filling its height.
+TQLNHeading* page_dialog_heading(QWidget* parent, const char* caption);
+
 // The right-hand anchors of a page's controls: while the page is wider than it was made (a
 // wider pane), edits and group boxes anchored left and right grow with it and indicator
 // buttons anchored right move with it; narrower, everything stays as made (the pane
@@ -315,6 +332,36 @@ private:
 class TPageViewControl : public TQLNPanelControl {
 public:
   TPageViewControl(QWidget* panel, TPageViewScene* scene) : TQLNPanelControl(panel, scene) {}
+};
+
+// The side of the square previews of the pages.
+inline constexpr int32_t cnPagePreviewSide = 145;
+
+// A page's preview as the forms place one: the panel ("Panel1") at its place on the page,
+// the scene that draws the content on the checker with its frame, and the control that
+// fills the panel. The control lets go of the scene before the scene goes.
+//
+//   mPreview = std::make_unique<TPagePreview>(this, QRect(131, 40, 145, 145),
+//       [this](cRendererSurface& rs, int32_t width, int32_t height) { DrawPreview(rs, width, height); });
+//   Anchors().Keep(mPreview->Panel());   // anchored top-right
+//   mPreview->Invalidate();              // after every change it shows
+class TPagePreview {
+public:
+  TPagePreview(QWidget* parent, const QRect& place, tPreviewContent content);
+  ~TPagePreview();
+  TPagePreview(const TPagePreview&) = delete;
+  TPagePreview& operator=(const TPagePreview&) = delete;
+
+  QWidget* Panel() const { return mPanel; }
+  TPageViewScene& Scene() const { return *mScene; }
+  TPageViewControl* Control() const { return mView; }
+  // Renders again when the control next paints.
+  void Invalidate();
+
+private:
+  QWidget* mPanel;
+  std::unique_ptr<TPageViewScene> mScene;
+  TPageViewControl* mView;
 };
 
 // ---- delayed apply ----

@@ -71,14 +71,8 @@ TFormAnimDef::TFormAnimDef(QWidget* owner, int32_t x, int32_t y, cAnimation* ani
       mPathNames(std::move(path_names)) {
   cPageUpdating updating(mUpdating);
   if (mAnimation) mWorking->Assign(*mAnimation);
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(qstring_from_text(gAppTitle));
-  setObjectName("FormAnimDef");
+  page_dialog_frame(*this, "FormAnimDef");
   setFixedSize(cnAnimDefWidth, cnAnimDefHeight);
-  // Made for an 8-point face, as the property pages are.
-  QFont face = font();
-  face.setPointSizeF(8);
-  setFont(face);
   Build();
 }
 
@@ -112,15 +106,8 @@ QDoubleSpinBox* TFormAnimDef::AddSpin(QWidget* body, const char* label, const ch
 }
 
 void TFormAnimDef::Build() {
-  mHeading = new TQLNHeading(this);
+  mHeading = page_dialog_heading(this, "Value Animation");
   mHeading->setGeometry(0, 0, cnAnimDefWidth, cnHeadingHeight);
-  mHeading->SetCaptionText("Value Animation");
-  mHeading->SetFontFace("Verdana");
-  mHeading->SetFontSize(11);
-  mHeading->SetFontStyle(1);
-  mHeading->SetColorHeading(CT_YELLOW);
-  mHeading->SetColorButton(CLR_ORANGE);
-  mHeading->SetFullHeight(true);
   anim_def_bevel(this, cnHeadingHeight);
 
   mBody = new QWidget(this);

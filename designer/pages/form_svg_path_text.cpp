@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_heading.h"
 #include "elements/kinds/com_skins_path.h"

@@ -41,31 +41,31 @@ constexpr rPageRow cnPageRows[] = {
     // "Draw Path"
     {PAGE_PATH, kind_bit(DK_PATH), 0, edit_obj_path_create},
     // "Draw String"
-    {PAGE_STRING, kind_bit(DK_STRING), 0, nullptr},
+    {PAGE_STRING, kind_bit(DK_STRING), 0, edit_obj_text_create},
     // "Draw Image"
-    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, nullptr},
+    {PAGE_IMAGE, kind_bit(DK_IMAGE), 0, edit_obj_image_create},
     // "Draw SVG"
-    {PAGE_SVG, kind_bit(DK_SVG), 0, nullptr},
+    {PAGE_SVG, kind_bit(DK_SVG), 0, edit_obj_svg_create},
     // the colours: pen, fill, shadow, text, SVG
-    {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, nullptr},
+    {PAGE_COLOR, kind_bit(DK_PEN_COLOR) | kind_bit(DK_FILL_COLOR) | kind_bit(DK_SHADOW_COLOR) | kind_bit(DK_TEXT_COLOR) | kind_bit(DK_SVG_COLOR), 0, edit_obj_color_create},
     // "Pen Gradient", "Fill Gradient"
-    {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, nullptr},
+    {PAGE_GRADIENT_REF, kind_bit(DK_PEN_GRADIENT) | kind_bit(DK_FILL_GRADIENT), 0, edit_obj_gref_create},
     // "Pen Width", "Text Spacing", "Master Alpha"
-    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, nullptr},
+    {PAGE_STYLE_NUMBER, kind_bit(DK_PEN_WIDTH) | kind_bit(DK_TEXT_SPACING) | kind_bit(DK_MASTER_ALPHA), 0, edit_obj_dval_create},
     // "Pen Join", "Pen Cap", "Fill Rule", "Text Mode"
-    {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, nullptr},
+    {PAGE_STYLE_CHOICE, kind_bit(DK_PEN_JOIN) | kind_bit(DK_PEN_CAP) | kind_bit(DK_FILL_RULE) | kind_bit(DK_TEXT_MODE), 0, edit_obj_rule_create},
     // "Pen Dash"
-    {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, nullptr},
+    {PAGE_DASH, kind_bit(DK_PEN_DASH), 0, edit_obj_dash_create},
     // "Pen Arrows"
-    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, nullptr},
+    {PAGE_ARROWS, kind_bit(DK_PEN_ARROWS), 0, edit_obj_arrows_create},
     // "Text Align"
-    {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, nullptr},
+    {PAGE_TEXT_ALIGN, kind_bit(DK_TEXT_ALIGN), 0, edit_obj_tal_create},
     // "Master Composition"
-    {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, nullptr},
+    {PAGE_COMPOSITION, kind_bit(DK_MASTER_COMPOSITION), 0, edit_obj_maco_create},
     // "Font"
-    {PAGE_FONT, kind_bit(DK_FONT), 0, nullptr},
+    {PAGE_FONT, kind_bit(DK_FONT), 0, edit_obj_font_create},
     // "Shadow"
-    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, nullptr},
+    {PAGE_SHADOW, kind_bit(DK_SHADOW), 0, edit_obj_shadow_create},
     // "Coordinates Origin"
     {PAGE_ORIGIN, kind_bit(DK_ORIGIN), 0, edit_obj_origin_create},
     // "Gradient"
@@ -81,15 +81,15 @@ constexpr rPageRow cnPageRows[] = {
     // every other group, and the branches
     {PAGE_GROUP, kind_bit(DK_GROUP), 0, nullptr, true},
     // objects: hour number, AM and PM fields, circular alarm text, the buttons
-    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), nullptr},
+    {PAGE_OBJECT_XYMASK, kind_bit(DK_OBJECT), roles_of({7, 12, 13, 18}) | roles_from_to(26, 33), edit_object_xymask_create},
     // objects: date field, time zone field
-    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), nullptr},
+    {PAGE_OBJECT_TEXT, kind_bit(DK_OBJECT), roles_of({8, 10}), edit_object_text_create},
     // objects: time digits
-    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), nullptr},
+    {PAGE_OBJECT_DIGITS, kind_bit(DK_OBJECT), roles_of({9}), edit_object_digits_create},
     // objects: the section shape, text, numbering and thumbnail boxes
-    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), nullptr},
+    {PAGE_OBJECT_BOX, kind_bit(DK_OBJECT), roles_of({37, 38, 39, 45}), edit_object_bbox_create},
     // objects: content router, routing from - to
-    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), nullptr},
+    {PAGE_OBJECT_ROUTER, kind_bit(DK_OBJECT), roles_of({43, 44}), edit_object_router_create},
     // "Embedded File"
     {PAGE_EMBEDDED, kind_bit(DK_EMBEDDED), 0, nullptr},
     // "Clock Event"
@@ -97,7 +97,7 @@ constexpr rPageRow cnPageRows[] = {
     // "SVG Digits"
     {PAGE_SVG_DIGITS, kind_bit(DK_SVG_DIGITS), 0, nullptr},
     // "Merge Shape", "Magnifier Lenses"
-    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, nullptr},
+    {PAGE_SHAPE_MERGE, kind_bit(DK_SHAPE_MERGE) | kind_bit(DK_LENS_MERGE), 0, edit_obj_shapemerge_create},
 };
 
 // Objects of roles without a row (a button's background or icon) have no page: the object

@@ -40,6 +40,11 @@ const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount] = {
     "..\\menu_help2.png", "..\\tool_preview.png", "..\\comp_img.png",
 };
 
+const char* const cnDesignerImageListNames[cnDesignerImageListNameCount] = {
+    "..\\edit_new.png", "..\\tool_line.png", "..\\tool_ellipse.png", "..\\tool_rectangle.png", "..\\tool_shape.png",
+    "..\\tool_text.png",
+};
+
 // The tile's outline (a rounded square of about 67.6), its face inset by 2.6, and the
 // face's lower part below a curve: drawn behind a hovered or pressed tile.
 const char* const cnDesignerLogoPathTexts[3] = {
@@ -89,6 +94,7 @@ int32_t designer_startup_prepare() {
   encodings_register_windows();
   digit_glyph_sets_build();
   const int32_t registered = embedded_names_register(cnDesignerEmbeddedNames);
+  embedded_names_register(cnDesignerImageListNames);
 
   gDesignerStartEntries = new cStartEntries();
   gDesignerStartBackground = bitmap_load_file("..\\start_blue.png").release();

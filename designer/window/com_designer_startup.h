@@ -30,6 +30,10 @@ inline constexpr const char* cnDesignerInstanceName = "Pictavon-Tools-Designer";
 // The pictures registered after the digits, in their order.
 inline constexpr int32_t cnDesignerEmbeddedNameCount = 71;
 extern const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount];
+// Then the pictures of the window's own image lists (the File tool bar's "New" and the type
+// tools of the New Type Tool menu), which the window carries besides the named ones.
+inline constexpr int32_t cnDesignerImageListNameCount = 6;
+extern const char* const cnDesignerImageListNames[cnDesignerImageListNameCount];
 
 // The start page's four tiles, each 70 x 70, and the link, in the list's order; null only
 // when memory was short. The tiles have no action until the main window binds them.
@@ -53,7 +57,8 @@ extern const char* const cnDesignerLogoPathTexts[3];
 
 // Registers the encodings and the pictures the program carries, builds the digit glyph
 // sets and makes the start page. A second call frees what the first made and makes it
-// again. The count of cnDesignerEmbeddedNames registered.
+// again. The count of cnDesignerEmbeddedNames registered (the image lists' come after
+// them and are not counted).
 int32_t designer_startup_prepare();
 // Frees the start page and the glyph sets; the globals are null afterwards.
 void designer_startup_release();

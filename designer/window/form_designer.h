@@ -1,29 +1,93 @@
 // TFormDesigner: the tools designer's one main window, with the caption gAppTitle
-// ("Pictavon Tools Designer 1.10") and the open document.
+// ("Pictavon Tools Designer 1.10"): the File, Configuration and Help menus, four tool bars
+// ("File Toolbar", "Drawing Tools", "Rendering Zoom", "Canvas Rotation"), the document tab
+// over the canvas panel, the two panes docked at the left ("Browse Tools" and "Tools
+// Editor", taking turns), and the status bar with its "Skins" and "Canvas" menus.
 //
 //   app_commons_unit_start();           // the settings record exists first
 //   auto form = std::make_unique<TFormDesigner>();
+//   form->ListenForRequests(instance_folder());   // another program of ours may ask it to close
 //   form->show();                       // the placement form_main applied
-//   ... form->close();                  // the settings written, then written again at hide
+//   ... form->close();                  // asks about unsaved work, then writes the settings
 //
 // The window reads the settings file when it is made and keeps the recently used documents
 // and library folders it stores, so that every later save writes them back. It writes the
-// settings when it hides (after taking its placement into form_main) and in its close
-// query. A save that fails keeps the old file and the window closes all the same.
+// settings in its close query and again when it hides (after taking its placement, canvas
+// size and panel heights), and the tool-bar and pane layout ("Pictavon-Tools-Designer.ini")
+// when it closes (or is destroyed while shown); a save that fails keeps the old file. It closes only when the
+// unsaved-changes question (ConfirmDiscard) is not cancelled.
+//
+// Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
+// NewDocument, ReopenDocument, ShowOpenedDocument, ShowHelpCentre, RepaintElementTree and
+// RedrawOverlay. Their commands exist under their system names (Command("actionOpen")) and
+// stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the state
+// a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once
 
 #include <QMainWindow>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "designer/model/com_add_lib_entries.h"
+#include "designer/model/com_designer_rules.h"
 #include "designer/model/com_document_slot.h"
+#include "designer/model/com_edit_context.h"
 
+class QAction;
 class QCloseEvent;
+class QDockWidget;
 class QHideEvent;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPoint;
 class QShowEvent;
+class QSplitter;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TDelayed;
+class TFormInfo;
+class TQLNHeading;
+class TQLNToolbar;
+class TThumbControl;
+class TThumbScene;
+class cCustomDraw;
+class cInstanceMessages;
+class cMenuImages;
+struct rFileQuestion;
+struct rToolbarEntry;
+struct rToolItem;
+
+// The close request other programs of ours send over the designer's socket.
+inline constexpr uint32_t cnDesignerCloseMessage = 1123;
+// The tool-bar and pane layout file in the data folder, and the version written with it.
+inline constexpr const char* cnDesignerLayoutFile = "Pictavon-Tools-Designer.ini";
+inline constexpr int32_t cnDesignerLayoutVersion = 1;
+// The smallest client area.
+inline constexpr int32_t cnDesignerMinWidth = 670;
+inline constexpr int32_t cnDesignerMinHeight = 550;
+
+// The four tool bars, in the order of the "Toolbars" menu.
+enum eDesignerBar : uint8_t { BAR_QUICK = 0, BAR_TOOLS, BAR_ZOOM, BAR_ROTATE, BAR_COUNT };
+// The panels whose heights the settings keep: the property page panel (item_h), the
+// library's and the browse pane's thumbnails (libr_h, file_h).
+enum eDesignerPanel : uint8_t { PANEL_ITEM = 0, PANEL_LIBRARY, PANEL_FILES, PANEL_HEIGHT_COUNT };
+// The heights the form gives them while the settings name none (-1).
+inline constexpr std::array<int32_t, PANEL_HEIGHT_COUNT> cnDesignedPanelHeights = {250, 180, 200};
 
 class TFormDesigner : public QMainWindow {
 public:
@@ -32,31 +96,277 @@ public:
   TFormDesigner(const TFormDesigner&) = delete;
   TFormDesigner& operator=(const TFormDesigner&) = delete;
 
+  // ---- the document and its state ----
   // The open document; empty while the start page shows.
   cDocumentSlot& Document() { return mDocument; }
+  rEditContext& EditContext() { return mEditContext; }
+  cAddLibEntries& AddLibOffers() { return mAddLibOffers; }
+  // The kind of the open or new document: '5' callout, '6' magnifier, '7' type tool with
+  // its subtype 1 to 5 (com_tool_kinds.h).
+  uint8_t Kind() const { return mKind; }
+  uint8_t Subtype() const { return mSubtype; }
+  void SetKind(uint8_t kind, uint8_t subtype) { mKind = kind, mSubtype = subtype; }
+  // The document's file (empty for a new one), the file "Revert to Last Saved" reloads, and
+  // whether there are unsaved changes; UpdateDocumentState shows them.
+  const std::string& FileName() const { return mFileName; }
+  void SetFileName(std::string name) { mFileName = std::move(name); }
+  const std::string& RevertName() const { return mRevertName; }
+  void SetRevertName(std::string name) { mRevertName = std::move(name); }
+  bool Modified() const { return mModified; }
+  void SetModified(bool on) { mModified = on; }
+  // The updating guard: set while the window changes its controls itself; the menu and
+  // option handlers do nothing then.
+  bool Updating() const { return mUpdating; }
+  void SetUpdating(bool on) { mUpdating = on; }
+
+  // Commands, document tab and editor pane for the document state: without a document
+  // (or with the flag) "Save", "Save As ...", "Close" and "New" are disabled, the tab is
+  // "  Start Menu  " without a close button and the editor's tabs are hidden; with one
+  // "Save As ..." and "Close" are enabled, "Save" while modified, the tab names the file or
+  // the new document's kind and has a close button. The "Library" tab is always hidden.
+  void UpdateDocumentState(bool no_document);
+  // "Revert to Last Saved" with its separator: shown and enabled exactly while lastf_is is
+  // on and mRevertName is not empty.
+  void UpdateRevertItems();
+  // Frees the property page shown in the editor pane and scrolls the pane to its top.
+  void ClearPropertyPage();
+  // The element tree emptied and the "Tools Editor" pane, its menu item and switch hidden;
+  // or shown again.
+  void HideElementTree();
+  void ShowElementTree();
+  // The tree's nodes initialised again (the element tree fills it).
+  virtual void RepaintElementTree() {}
+  // Under the edit context's lock: no selection, root or page.
+  void ResetSelection();
+
+  // ---- the canvas tools (DESIGN_TOOL_*) ----
+  // With toggle, choosing the tool the canvas has gives it none; every choice but none is
+  // remembered for Escape.
+  void SelectNoTool();
+  void SelectEditTool(bool toggle);
+  void SelectPanTool(bool toggle);
+  void SelectZoomTool(bool toggle);
+  int32_t Tool() const { return mTool; }
+  int32_t LastTool() const { return mLastTool; }
+  // Asks the edit overlay to redraw 200 to 250 ms from now (cOverlayCountdown).
+  void RequestOverlayRefresh();
+  virtual void RedrawOverlay() {}
+
+  // ---- the document commands ----
+  QAction* Command(const char* name) const;
+  // The command's handler; from then on it takes the state SetCommandEnabled gives it.
+  void BindCommand(const char* name, std::function<void()> handler);
+  void SetCommandEnabled(const char* name, bool on);
+  // The unsaved-changes question before the action ("Exit application"): true when the
+  // user cancelled, or answered Yes and the save failed. Nothing to ask: false.
+  virtual bool ConfirmDiscard(const std::string& action);
+  // A new document of Kind() (and Subtype()).
+  virtual void NewDocument() {}
+  // Opens a document of the Reopen list.
+  virtual void ReopenDocument(const std::string& file) { (void)file; }
+  // The window set up for a document just opened.
+  virtual void ShowOpenedDocument() {}
+  // The help centre (F1, the Help menu, and at start when sshow_hc is on).
+  virtual void ShowHelpCentre() {}
+
+  // ---- the new documents of the start page ----
+  // "New Callout Tool" and "New Magnifier": "New" enabled, the kind set, the "Library" tab
+  // hidden, then NewDocument.
+  void NewCalloutToolClick();
+  void NewMagnifierToolClick();
+  // "New Type Tool": the type-tool menu of its five kinds, at the cursor.
+  void ShowNewTypeToolMenu();
+  // An item of that menu: the type tool of the subtype, when the kind table knows it.
+  void NewTypeToolItemClick(uint8_t subtype);
+  QMenu* TypeToolMenu() const { return mPopupAddLib; }
+
+  // ---- closing ----
+  // Listens for the close request of our other programs on "Pictavon-Tools-Designer.socket"
+  // in the folder (peers of our own user alone); false when the socket cannot be made.
+  bool ListenForRequests(std::string_view folder);
+  const cInstanceMessages* Requests() const { return mRequests.get(); }
+  // The close request (the socket, a session's end): the close question, then closing.
+  void CloseRequest();
+  // Successful writes of the settings file so far.
+  int32_t SettingsWrites() const { return mSettingsWrites; }
+
+  // ---- the menus' commands ----
+  void AboutClick();
+  void LicenceClick();
+  // "Check for Updates", "Show Help Centre", "Reopen last Opened File": the setting flipped,
+  // the item checked as it now is.
+  void ToggleStartOption(const char* item);
+  // "Load Skin", and a skin of the list chosen (by its index in skin_list()).
+  void LoadSkinClick();
+  void SkinChange(int32_t index);
+  // The shared colours from the current skin onto the window; with redraw, the canvas too.
+  void ApplySkinColors(bool redraw);
+  // A "Canvas" item: scn_canv stored, that item alone checked, the canvas redrawn.
+  void CanvasPatternClick(uint8_t value);
+  // Checks the item of scn_canv; a value without an item leaves the marks.
+  void ShowCanvasPattern();
+  // The panes' switch: the browse pane or the editor pane shown, the other hidden; and the
+  // browse pane when one of them shows.
+  void SelectBrowseClick();
+  void SelectEditorClick();
+  void SelectBrowsePane();
+  // The switch item of the shown pane bold and coloured.
+  void MarkPaneSwitch();
+  // The Tab order again once a pane moved, showed or floats (from the first show on).
+  void OrderTabStops();
+  void OrderFloatingPanes();
+
+  // ---- keys ----
+  // The key preview (before the focused control): true when the key was used up.
+  bool PreviewKey(QKeyEvent* event);
+
+  // ---- what tests and later parts look at ----
+  QDockWidget* PanelBrowse() const { return mPanelBrowse; }
+  QDockWidget* PanelEditor() const { return mPanelEditor; }
+  QToolBar* Bar(eDesignerBar bar) const { return mBars[bar]; }
+  TQLNToolbar* ToolsBar() const { return mToolsBar; }
+  rToolbarEntry* ToolsEntry(int32_t tool) const { return tool >= 1 && tool <= 3 ? mToolEntries[size_t(tool - 1)] : nullptr; }
+  QTabBar* DocumentTabs() const { return mDocTabs; }
+  QTabWidget* EditorTabs() const { return mEditorTabs; }
+  // The canvas's parent panel ("Panel1").
+  QWidget* CanvasPanel() const { return mPanel1; }
+  TThumbControl* LibThumbs() const { return mLibThumbs; }
+  TThumbControl* FileThumbs() const { return mFileThumbs; }
+  TQLNHeading* Heading(const char* name) const;
+  QLabel* RenderingInfo() const { return mRenderingInfo; }
+  QLabel* HintLabel() const { return mHint; }
+  QMenu* SkinMenu() const { return mSkinMenu; }
+  QMenu* CanvasMenu() const { return mCanvasMenu; }
+  QMenu* ToolsMenu() const { return mMenuTools; }
+  QTimer* FirstRunTimer() const { return mFirstRun; }
+  QTimer* RenderingTimer() const { return mRenderingTimer; }
+  bool ReopenPending() const { return mReopenDelay != nullptr; }
+  // The panel's height now (its stored or designed height while it has not been shown).
+  int32_t PanelHeight(eDesignerPanel panel) const;
   // The recently used documents and library folders, first on top, as the settings gave
   // them.
   const std::vector<std::string>& ReopenList() const { return mReopen; }
   const std::vector<std::string>& LibraryList() const { return mLibraries; }
+  static std::string LayoutFileName();
 
   // Places the window (form_main) before it is first shown, then shows or hides it.
   void setVisible(bool visible) override;
+
+  // Stand-ins for the user (tests): the info windows (About, Licence), the file question of
+  // "Load Skin" and the choice of a pop-up menu.
+  static void SetInfoRunner(std::function<void(TFormInfo&)> runner);
+  static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
+  static void SetMenuRunner(std::function<QAction*(QMenu&, const QPoint&)> runner);
 
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // form_designer.cpp
   void FormCreate();
   void FormShow();
   void FormHide();
-  // True when the window may close; writes the settings.
   bool FormCloseQuery();
   bool SaveSettings();
+  void SaveLayout();
+  void LoadLayout();
+  void BindStartTiles(bool bind);
+  void ReopenLastAndStart();
+  void StartFirstRun();
+  void FirstRunTick();
+  void RefreshTick();
+  void RenderingTimerTick();
+  // form_designer_menus.cpp
+  void RegisterMenuImages();
+  QAction* AddCommand(QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
+                      int32_t image = -1);
+  void ApplyCommandState(QAction* action);
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildStatusBar();
+  void BuildPopups();
+  void FillReopenMenu();
+  void UpdateReopenMenu();
+  QAction* RunMenu(QMenu& menu, const QPoint& at);
+  std::string AskFileName(const rFileQuestion& question);
+  void ShowInfo(int32_t image, const std::string& caption, const std::string& text);
+  void SyncConfigurationMenu();
+  // form_designer_panes.cpp
+  void BuildCentral();
+  void BuildPanes();
+  QWidget* BuildBrowsePane();
+  QWidget* BuildEditorPane();
+  void BuildHeadingTools();
+  void ApplyPanelHeights();
+  void TakePanelHeights();
+  void SelectTool(int32_t tool, bool toggle);
+  void ShowBrowseFolder();
+  // form_designer_skins.cpp
+  void RestoreSkins();
+  void FillSkinMenu();
+  void BuildCanvasMenu();
 
+  // A command's handler (none: not bound yet) and the state it takes once bound.
+  struct rCommandState {
+    std::function<void()> handler;
+    bool wanted = true;
+  };
+  std::map<std::string, rCommandState> mCommands;
   cDocumentSlot mDocument;
+  rEditContext mEditContext;
+  cAddLibEntries mAddLibOffers;
+  uint8_t mKind = 0;
+  uint8_t mSubtype = 0;
+  std::string mFileName;
+  std::string mRevertName;
+  bool mModified = false;
+  bool mUpdating = false;
+  bool mShownOnce = false;
+  bool mFirstShowDone = false;
+  bool mCloseConfirmed = false;
+  int32_t mTool = DESIGN_TOOL_NONE;
+  int32_t mLastTool = DESIGN_TOOL_EDIT;
+  int32_t mEscapeTool = DESIGN_TOOL_EDIT;
+  cOverlayCountdown mOverlay;
+  int32_t mSettingsWrites = 0;
   std::vector<std::string> mReopen;
   std::vector<std::string> mLibraries;
-  bool mShownOnce = false;
+  std::array<int32_t, PANEL_HEIGHT_COUNT> mPanelHeights = cnDesignedPanelHeights;
+
+  std::unique_ptr<cInstanceMessages> mRequests;
+  std::unique_ptr<cMenuImages> mMenuImages;
+  std::unique_ptr<cCustomDraw> mMenuDraw;
+
+  QDockWidget* mPanelBrowse = nullptr;
+  QDockWidget* mPanelEditor = nullptr;
+  std::array<QToolBar*, BAR_COUNT> mBars{};
+  TQLNToolbar* mToolsBar = nullptr;
+  std::array<rToolbarEntry*, 3> mToolEntries{};
+  class TQLNLabel* mZoomLabel = nullptr;
+  QTabBar* mDocTabs = nullptr;
+  QTabWidget* mEditorTabs = nullptr;
+  QWidget* mPanel1 = nullptr;
+  QWidget* mEditPane = nullptr;
+  QToolButton* mSelectBrowse = nullptr;
+  QToolButton* mSelectEditor = nullptr;
+  std::array<QSplitter*, PANEL_HEIGHT_COUNT> mPanelSplitters{};
+  std::unique_ptr<TThumbScene> mLibThumbScene;
+  std::unique_ptr<TThumbScene> mFileThumbScene;
+  TThumbControl* mLibThumbs = nullptr;
+  TThumbControl* mFileThumbs = nullptr;
+  QLabel* mHint = nullptr;
+  QLabel* mFileNameStatus = nullptr;
+  QLabel* mRenderingInfo = nullptr;
+  QMenu* mReopenMenu = nullptr;
+  QMenu* mSkinMenu = nullptr;
+  QMenu* mCanvasMenu = nullptr;
+  QMenu* mMenuTools = nullptr;
+  QMenu* mPopupAddLib = nullptr;
+  QTimer* mRenderingTimer = nullptr;
+  QTimer* mFirstRun = nullptr;
+  QTimer* mRefresh = nullptr;
+  TDelayed* mReopenDelay = nullptr;
 };

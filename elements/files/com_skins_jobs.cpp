@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "controls/jobs/qln_block_progress.h"
+#include "elements/files/com_tool_kinds.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
@@ -57,59 +58,13 @@ void each_loaded_entry(cDrawEntries* list, F&& visit) {
 }  // namespace
 
 std::string tool_file_header(uint8_t kind, uint8_t subtype) {
-  std::string_view format;
-  switch (kind) {
-    case TOOL_TEXT:
-      format = "Vector Text Tool";
-      break;
-    case TOOL_MAGNIFIER:
-      format = "Vector Magnifier Tool";
-      break;
-    case TOOL_TYPE:
-      switch (subtype) {
-        case TYPE_TOOL_LINE:
-          format = "Vector Type Tool - Line";
-          break;
-        case TYPE_TOOL_ELLIPSE:
-          format = "Vector Type Tool - Ellipse";
-          break;
-        case TYPE_TOOL_RECTANGLE:
-          format = "Vector Type Tool - Rectangle";
-          break;
-        case TYPE_TOOL_SHAPE:
-          format = "Vector Type Tool - Shape";
-          break;
-        case TYPE_TOOL_TEXT:
-          format = "Vector Type Tool - Text";
-          break;
-        default:
-          return std::string();
-      }
-      break;
-    default:
-      return std::string();
-  }
-  return "~{ZodiZero <format=\"" + std::string(format) + "\";version=1.0>}";
+  const rToolKind* row = tool_kind_find(kind, subtype);
+  return row ? tool_kind_header(*row) : std::string();
 }
 
 std::string tool_file_extension(uint8_t kind, uint8_t subtype) {
-  if (kind == TOOL_TEXT) return ".VectorCalloutTool";
-  if (kind == TOOL_MAGNIFIER) return ".VectorMagnifierTool";
-  if (kind != TOOL_TYPE) return std::string();
-  switch (subtype) {
-    case TYPE_TOOL_LINE:
-      return ".VectorLineTool";
-    case TYPE_TOOL_ELLIPSE:
-      return ".VectorEllipseTool";
-    case TYPE_TOOL_RECTANGLE:
-      return ".VectorRectangleTool";
-    case TYPE_TOOL_SHAPE:
-      return ".VectorShapeTool";
-    case TYPE_TOOL_TEXT:
-      return ".VectorTextTool";
-    default:
-      return std::string();
-  }
+  const rToolKind* row = tool_kind_find(kind, subtype);
+  return row ? std::string(row->extension) : std::string();
 }
 
 rThumbnailPlan thumbnail_plan(double width, double height, const rObjectArea* box, bool force) {

@@ -46,10 +46,11 @@ constexpr int32_t cnThumbnailMaxSide = 4096;
 // Boxes smaller than this (in document units) are enlarged to it first.
 constexpr int32_t cnThumbnailMinBox = 32;
 
-// The container signature of a tool file of a kind ('5', '6', '7' with the subtype); empty
-// for any other kind.
+// The container signature of a tool file of a kind of com_tool_kinds.h ('7' with its
+// subtype); empty for any other kind.
 std::string tool_file_header(uint8_t kind, uint8_t subtype);
-// The file-name extension of a tool file of that kind (".VectorCalloutTool" ...).
+// The file-name extension of a tool file of that kind (".VectorCalloutTool" ...); empty
+// for any other kind.
 std::string tool_file_extension(uint8_t kind, uint8_t subtype);
 
 // What the save job decided for the thumbnail.

@@ -93,24 +93,23 @@ void rObjImage::ClipChanged(const rDrawEntry* entry) {
 cPath* rObjImage::BuildClipPath(bool rebuild) {
   if (!mClip) return nullptr;
   if (rebuild) DropCache();
-  if (!mClipPath) {
-    rObjPath* element = path_of_entry(mClip->entry);
-    if (!element) return nullptr;
-    auto path = std::make_unique<cPath>();
-    element->AppendTo(path.get());
-    const rRectD box = path->Bounds();
-    const double box_width = box.x2 - box.x1, box_height = box.y2 - box.y1;
-    // An outline without width or height fills nothing: it collapses onto the rectangle's
-    // edge instead of being scaled by an infinite factor.
-    rAffineMatrix matrix;
-    matrix_identity(matrix);
-    matrix_translate(matrix, -box.x1, -box.y1);
-    matrix_scale(matrix, box_width > 0 ? Width() / box_width : 0, box_height > 0 ? Height() / box_height : 0);
-    matrix_translate(matrix, X(), Y());
-    path->Transform(matrix);
-    mClipPath = std::move(path);
-  }
+  if (!mClipPath) mClipPath = image_fitted_clip(path_of_entry(mClip->entry), X(), Y(), Width(), Height());
   return mClipPath.get();
+}
+
+std::unique_ptr<cPath> image_fitted_clip(rObjPath* element, double x, double y, double width, double height) {
+  if (!element) return nullptr;
+  auto path = std::make_unique<cPath>();
+  element->AppendTo(path.get());
+  const rRectD box = path->Bounds();
+  const double box_width = box.x2 - box.x1, box_height = box.y2 - box.y1;
+  rAffineMatrix matrix;
+  matrix_identity(matrix);
+  matrix_translate(matrix, -box.x1, -box.y1);
+  matrix_scale(matrix, box_width > 0 ? width / box_width : 0, box_height > 0 ? height / box_height : 0);
+  matrix_translate(matrix, x, y);
+  path->Transform(matrix);
+  return path;
 }
 
 // ---- the web loader ----

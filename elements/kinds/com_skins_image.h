@@ -19,6 +19,7 @@
 
 class cBitmap;
 class cPath;
+class rObjPath;
 class cRendererSurface;
 class TURLImageTimer;
 struct rTCToken;
@@ -125,6 +126,11 @@ private:
 
 // The image element of an entry of kind 7, else null.
 rObjImage* image_of_entry(const rDrawEntry* entry);
+
+// A clip path as an image fits it: the path element's outline moved and scaled so that its
+// box fills (x, y, width, height); an outline without width or height collapses onto the
+// box's edge instead of being scaled by an infinite factor. Null without an element.
+std::unique_ptr<cPath> image_fitted_clip(rObjPath* element, double x, double y, double width, double height);
 
 // Reads the properties of an entry ~{draw_image ...}: the box's tags (cnImageKeys) for a
 // failing text or number setter, "PE86" without all four of x, y, width and height. A failing clip is

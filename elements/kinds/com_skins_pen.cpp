@@ -10,6 +10,11 @@
 #include "framework/zodizero/zef_parser_zodizero.h"
 #include "framework/zodizero/zef_parser_zodizero_query.h"
 
+rObjPenDash* pen_dash_of_entry(const rDrawEntry* entry) {
+  if (!entry || entry->kind != DK_PEN_DASH) return nullptr;
+  return static_cast<rObjPenDash*>(entry->value.element);
+}
+
 void cDashList::AddDash(double dash, double gap) {
   if (rDashItem* item = Add()) {
     item->dash = dash;

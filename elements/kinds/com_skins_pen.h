@@ -76,6 +76,9 @@ public:
   int32_t final_size = 200;
 };
 
+// The pen dash of a kind-15 entry; null for any other entry.
+rObjPenDash* pen_dash_of_entry(const rDrawEntry* entry);
+
 // Read the properties of a pendash (penarrows) entry; a failing start setter raises "PE1c"
 // (text) or "PE2c" (number).
 void pen_dash_read_properties(rObjPenDash& dash, const rTCToken* token, rSkinObject* root, const cDrawEntries* list);

@@ -234,6 +234,23 @@ std::string path_remove_backslash(std::string_view text) {
   return std::string(text);
 }
 
+std::string path_folder(std::string_view path) {
+  const size_t cut = path.rfind('/');
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+bool path_has_dot_component(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "." || part == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::string slashes_to_backslashes(std::string_view text) { return std::string(text); }
 
 std::string backslashes_to_slashes(std::string_view text) {

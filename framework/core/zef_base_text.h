@@ -138,6 +138,11 @@ std::string path_add_backslash(std::string_view text);
 std::string path_add_slash(std::string_view text);
 // One trailing "/" removed; the root "/" stays as it is.
 std::string path_remove_backslash(std::string_view text);
+// The folder part of a path: up to and including its last "/"; empty when it has none.
+std::string path_folder(std::string_view path);
+// Whether a component of the path ("/" separated) is "." or "..", which names a place by
+// another one.
+bool path_has_dot_component(std::string_view path);
 // A text with "/" separators in this system's path form: unchanged, as "/" is already
 // the path delimiter.
 std::string slashes_to_backslashes(std::string_view text);

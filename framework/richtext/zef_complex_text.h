@@ -87,6 +87,8 @@ public:
   double Height() const { return mTextHeight > mPageHeight ? mTextHeight : mPageHeight; }
   double TextWidth() const { return mTextWidth < 0 ? 0 : mTextWidth; }
   double TextHeight() const { return mTextHeight < 0 ? 0 : mTextHeight; }
+  // The line spacing the text was formatted with (Format's).
+  double LineSpacing() const { return mLineSpacing; }
   int32_t PageCount() const { return mHasPages ? mPageCount : 0; }
   const cParserZodiZero* Parser() const { return mParser.get(); }
   const cLayoutEntries* Entries() const { return mEntries.get(); }

@@ -361,6 +361,73 @@ int32_t dir_copy_all(std::string_view source, std::string_view target) {
   return count;
 }
 
+namespace {
+
+eWalkEntry walk_kind(int folder, const dirent& found) {
+  switch (found.d_type) {
+    case DT_REG:
+      return WALK_FILE;
+    case DT_LNK:
+      return WALK_LINK;
+    case DT_DIR:
+      return WALK_FOLDER;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return WALK_OTHER;
+  }
+  // Some file systems do not tell the type in the listing.
+  struct stat st {};
+  if (fstatat(folder, found.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return WALK_OTHER;
+  if (S_ISLNK(st.st_mode)) return WALK_LINK;
+  if (S_ISDIR(st.st_mode)) return WALK_FOLDER;
+  return S_ISREG(st.st_mode) ? WALK_FILE : WALK_OTHER;
+}
+
+// Takes the open folder over (closes it). Folders are listed whole before any is entered,
+// so one descriptor is open per level.
+void walk_open_folder(int folder, std::string& prefix, tWalkVisit visit, void* context) {
+  DIR* dir = fdopendir(folder);
+  if (!dir) {
+    close(folder);
+    return;
+  }
+  std::vector<std::string> folders;
+  while (const dirent* found = readdir(dir)) {
+    const std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    const eWalkEntry kind = walk_kind(dirfd(dir), *found);
+    if (kind == WALK_FOLDER) {
+      folders.emplace_back(name);
+      continue;
+    }
+    const size_t length = prefix.size();
+    prefix.append(name);
+    visit(context, prefix, kind);
+    prefix.resize(length);
+  }
+  for (const std::string& name : folders) {
+    const int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const size_t length = prefix.size();
+    prefix.append(name).push_back('/');
+    visit(context, prefix, WALK_FOLDER);
+    if (sub >= 0) walk_open_folder(sub, prefix, visit, context);
+    prefix.resize(length);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+bool dir_walk(std::string_view folder, tWalkVisit visit, void* context) {
+  if (folder.empty() || has_zero(folder) || !visit) return false;
+  std::string prefix = path_add_backslash(folder);
+  const int top = open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) return false;
+  walk_open_folder(top, prefix, visit, context);
+  return true;
+}
+
 bool dir_set_current(std::string_view directory) {
   if (directory.empty() || has_zero(directory)) return false;
   return chdir(std::string(directory).c_str()) == 0;

@@ -87,6 +87,23 @@ struct rMakePathOptions {
   std::string_view real_below{};
 };
 bool mkdir_path(std::string_view folder, std::vector<std::string>* made, const rMakePathOptions& options = {});
+// Walks the tree below a folder depth first without ever following a link: in each folder
+// the visitor first sees every entry that is not a folder (in the order the folder lists
+// them), then each sub-folder followed by its own contents. Names are full (the folder with
+// "/" and the entry's name; folders end with "/"). Only the top folder is reached as the
+// system resolves it; every level below is entered through its parent without following a
+// link (openat with O_NOFOLLOW), so a link is seen as an entry of its own and what it
+// leads to is never visited. A folder that cannot be opened or read ends that folder's walk
+// silently. False when the top folder cannot be opened.
+enum eWalkEntry : uint8_t {
+  WALK_FILE,    // a regular file
+  WALK_LINK,    // a symbolic link, whatever it leads to
+  WALK_OTHER,   // a device, pipe or socket
+  WALK_FOLDER,
+};
+using tWalkVisit = void (*)(void* context, const std::string& full_name, eWalkEntry kind);
+bool dir_walk(std::string_view folder, tWalkVisit visit, void* context);
+
 // The process's temporary folder ($TMPDIR when it is a folder, else /tmp), with a final "/".
 bool dir_temporary(cFileName* name);
 std::unique_ptr<cFileName> dir_temporary_name();

@@ -19,18 +19,9 @@
 #include <QTimer>
 #include <QWidgetAction>
 
-#include <curl/curl.h>
-#include <expat.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <hb.h>
-#include <nettle/version.h>
-#include <unicode/uversion.h>
-#include <zlib.h>
 // libjpeg's header needs size_t and FILE first.
 #include <cstddef>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include "capture/screen/com_capture_requests.h"
 #include "capture/screen/com_interactive_capture.h"
@@ -119,44 +110,6 @@ QIcon tray_icon() {
 }
 
 }  // namespace
-
-std::vector<std::string> about_library_versions() {
-  std::vector<std::string> lines;
-  lines.push_back(std::string("Qt ") + qVersion());
-  lines.push_back(std::string("zlib ") + zlibVersion());
-  const XML_Expat_Version expat = XML_ExpatVersionInfo();
-  lines.push_back("expat " + std::to_string(expat.major) + "." + std::to_string(expat.minor) + "." +
-                  std::to_string(expat.micro));
-  UVersionInfo icu{};
-  u_getVersion(icu);
-  char icu_text[U_MAX_VERSION_STRING_LENGTH] = {};
-  u_versionToString(icu, icu_text);
-  lines.push_back(std::string("ICU ") + icu_text);
-  lines.push_back(std::string("HarfBuzz ") + hb_version_string());
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) {
-    FT_Int major = 0, minor = 0, patch = 0;
-    FT_Library_Version(library, &major, &minor, &patch);
-    FT_Done_FreeType(library);
-    lines.push_back("FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
-  }
-  lines.push_back(std::string("libcurl ") + curl_version_info(CURLVERSION_NOW)->version);
-  lines.push_back("Nettle " + std::to_string(nettle_version_major()) + "." + std::to_string(nettle_version_minor()));
-  // These two tell no version at run time: the one built against.
-  lines.push_back("Anti-Grain Geometry 2.6");
-  lines.push_back("libjpeg " + std::to_string(JPEG_LIB_VERSION / 10) + std::string(1, char('a' + JPEG_LIB_VERSION % 10 - 1)));
-  return lines;
-}
-
-std::string about_window_text() {
-  std::string text =
-      "~{text <alignx=LEFT;spacing=+5;fs:pt=11.5>} ~<b;fs:pt=\"+2\">About this software~>~(p) "
-      "~{text <fs:pt=11.5>} ~<b;fs:pt=\"+2\">This software uses in part:~>~(p) ~{text <alignx=LEFT>} "
-      "~[tags <twidth:ch=3>] ~{tag}[+]~} the Quellon-Pictavon framework 3.20~(p) ";
-  for (const std::string& line : about_library_versions()) text += "~{tag}[+]~} " + line + "~(p) ";
-  text += "~] ~(p) Quellon-Pictavon is made by its own small team; the components above keep their own licences.~(p) ";
-  return text;
-}
 
 std::string TForm1::program_path() {
   const QStringList arguments = QCoreApplication::arguments();
@@ -448,8 +401,7 @@ void TForm1::ShowInfo(int32_t image_id, const std::string& caption, const std::s
 }
 
 void TForm1::Licence1Click() {
-  ShowInfo(110, "Licence Agreement",
-           about_text(ABOUT_LICENCE_HEADING) + "~(p) Pictavon Free~(p) " + about_text(ABOUT_LICENCE));
+  ShowInfo(110, "Licence Agreement", licence_window_text("Pictavon Free"));
 }
 
 void TForm1::About1Click() { ShowInfo(111, "About", about_window_text()); }

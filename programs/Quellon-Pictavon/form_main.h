@@ -126,8 +126,3 @@ private:
   std::vector<std::string> mMRU, mTLF;
 };
 
-// The About window's list of the libraries this build runs with, their versions read from
-// the libraries themselves: one line each, "name version".
-std::vector<std::string> about_library_versions();
-// The About window's text (mark-up), with those versions.
-std::string about_window_text();

@@ -26,6 +26,7 @@
 #include "composer/model/com_capture.h"
 #include "controls/dialogs/qln_form_info.h"
 #include "controls/scenes/qln_canvas.h"
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
@@ -33,6 +34,7 @@
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_folders.h"
 #include "platform/zef_platform_qt.h"
+#include "platform/zef_platform_versions.h"
 #include "programs/Quellon-Pictavon/com_main_calls.h"
 #include "tests/controls/qln_test_menus.h"
 #include "tests/controls/qln_test_scroll.h"
@@ -516,7 +518,7 @@ TEST_F(TrayWindow, ExitAsksAboutUnsavedWork) {
 }
 
 TEST_F(TrayWindow, AboutNamesTheLibrariesWithTheirVersionsReadAtRunTime) {
-  const std::vector<std::string> versions = about_library_versions();
+  const std::vector<std::string> versions = library_versions();
   const std::string text = about_window_text();
   for (const char* name : {"Qt ", "zlib ", "expat ", "ICU ", "HarfBuzz ", "FreeType ", "libcurl ", "Nettle "}) {
     SCOPED_TRACE(name);

@@ -236,6 +236,11 @@ TEST(LocalFiles, FindSeesOnlyActiveItemsThatDidNotFail) {
   item->active = true;
   EXPECT_EQ(found_on_disk.Find(LOCAL_FILE, "a.txt"), item);
   EXPECT_EQ(found_on_disk.Find(LOCAL_FILE, "/opt/x/a.txt"), nullptr);
+  // Relative names compare exactly; names that would meet files outside the folder meet none.
+  rLocalFile* outside = found_on_disk.Append(LOCAL_FILE, "/home/u/.bashrc");
+  outside->active = true;
+  for (const char* name : {"A.TXT", "a.txt ", "", "../x", "./a.txt", "/etc/passwd"})
+    EXPECT_EQ(found_on_disk.Find(LOCAL_FILE, name), nullptr) << name;
 }
 
 }  // namespace

@@ -25,46 +25,61 @@ int shown_size(double size) {
   return int(std::clamp(std::trunc(size), 0.0, double(cnSizeMax)));
 }
 
-QAction* style_item(QToolBar* bar, QWidget* page, const char* name, const char* caption, QKeyCombination keys) {
+}  // namespace
+
+QComboBox* font_face_box(QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName("fontFace");
+  box->setMaxVisibleItems(15);
+  // Face names travel as fontconfig has them, in UTF-8: the renderer hands the element's
+  // face back to fontconfig when it draws.
+  for (const std::string& family : font_families()) box->addItem(QString::fromStdString(family));
+  return box;
+}
+
+void font_face_select(QComboBox* box, const std::string& face) {
+  const std::string family = font_family_of(face);
+  box->setCurrentIndex(family.empty() ? -1 : box->findText(QString::fromStdString(family), Qt::MatchFixedString));
+}
+
+QAction* font_style_item(QToolBar* bar, QWidget* page, const char* name, const char* caption, QKeyCombination keys) {
   QAction* item = bar->addAction(QString::fromLatin1(caption));
   item->setObjectName(QString::fromLatin1(name));
   item->setCheckable(true);
   item->setShortcut(QKeySequence(keys));
-  // Only while the page has the focus: the composer's own keys stay its own elsewhere.
+  // Only while the page has the focus: the window's own keys stay its own elsewhere.
   item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   page->addAction(item);
   return item;
 }
 
-}  // namespace
+QToolBar* font_style_bar(QWidget* page, QAction*& bold, QAction*& italic) {
+  auto* bar = new QToolBar(page);
+  bar->setObjectName("toolbarStyle");
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bold = font_style_item(bar, page, "fontBold", "Bold", Qt::CTRL | Qt::Key_B);
+  italic = font_style_item(bar, page, "fontItalics", "Italic", Qt::CTRL | Qt::Key_I);
+  // A bold and an italic caption say what they switch.
+  QFont bold_face = bar->font();
+  bold_face.setBold(true);
+  bold->setFont(bold_face);
+  QFont italic_face = bar->font();
+  italic_face.setItalic(true);
+  italic->setFont(italic_face);
+  return bar;
+}
 
 TEditAttrFont::TEditAttrFont(QWidget* parent) : QWidget(parent) {
   setObjectName("EditAttrFont");
   resize(286, 90);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 6, 8, 6);
-  mFace = new QComboBox(this);
-  mFace->setObjectName("fontFace");
-  mFace->setMaxVisibleItems(15);
-  // Face names travel as fontconfig has them, in UTF-8: the renderer hands the element's
-  // face back to fontconfig when it draws.
-  for (const std::string& family : font_families()) mFace->addItem(QString::fromStdString(family));
+  mFace = font_face_box(this);
   mSize = new QSpinBox(this);
   mSize->setObjectName("fontSize");
   mSize->setRange(0, cnSizeMax);
   mSize->setFixedWidth(65);
-  mBar = new QToolBar(this);
-  mBar->setObjectName("toolbarStyle");
-  mBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  mBold = style_item(mBar, this, "fontBold", "Bold", Qt::CTRL | Qt::Key_B);
-  mItalic = style_item(mBar, this, "fontItalics", "Italic", Qt::CTRL | Qt::Key_I);
-  // A bold and an italic caption say what they switch.
-  QFont bold = mBar->font();
-  bold.setBold(true);
-  mBold->setFont(bold);
-  QFont italic = mBar->font();
-  italic.setItalic(true);
-  mItalic->setFont(italic);
+  mBar = font_style_bar(this, mBold, mItalic);
 
   grid->addWidget(new QLabel("Font Face", this), 0, 0);
   grid->addWidget(mFace, 0, 1, 1, 2);
@@ -73,7 +88,7 @@ TEditAttrFont::TEditAttrFont(QWidget* parent) : QWidget(parent) {
   grid->addWidget(mBar, 1, 2, Qt::AlignLeft);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(2, 1);
-  SelectFace("Arial");
+  font_face_select(mFace, "Arial");
 
   connect(mFace, &QComboBox::currentIndexChanged, this, [this](int row) { FaceChange(row); });
   connect(mSize, &QSpinBox::valueChanged, this, [this](int size) { SizeChange(size); });
@@ -92,16 +107,11 @@ void TEditAttrFont::showEvent(QShowEvent* event) {
   ShowFont();
 }
 
-void TEditAttrFont::SelectFace(const std::string& face) {
-  const std::string family = font_family_of(face);
-  mFace->setCurrentIndex(family.empty() ? -1 : mFace->findText(QString::fromStdString(family), Qt::MatchFixedString));
-}
-
 void TEditAttrFont::ShowFont() {
   const rObjFont* font = FontElement();
   if (!font) return;
   mUpdating = true;
-  SelectFace(font->face);
+  font_face_select(mFace, font->face);
   mSize->setValue(shown_size(font->size));
   mBold->setChecked(font->attr & TEXT_BOLD);
   mItalic->setChecked(font->attr & TEXT_ITALIC);

@@ -27,6 +27,16 @@ class QSpinBox;
 class QToolBar;
 class rObjFont;
 
+// What the font pages share: the face list (the installed families, sorted, each once,
+// 15 rows when dropped down), the row a face shows (the family it draws with: an alias's
+// family, none when the face is not installed), and a style switch of the page's toolbar
+// whose keys work while the focus is in the page.
+QComboBox* font_face_box(QWidget* parent);
+void font_face_select(QComboBox* box, const std::string& face);
+QAction* font_style_item(QToolBar* bar, QWidget* page, const char* name, const char* caption, QKeyCombination keys);
+// The toolbar of Bold and Italic (bold and italic captions); the two items.
+QToolBar* font_style_bar(QWidget* page, QAction*& bold, QAction*& italic);
+
 class TEditAttrFont : public QWidget, public TEditAttrBase {
 public:
   explicit TEditAttrFont(QWidget* parent);
@@ -51,8 +61,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // Selects the row of the family the face draws with; none when it is not installed.
-  void SelectFace(const std::string& face);
   void ToggleStyle(uint8_t bit, QAction* item);
 
   bool mUpdating = true;  // set while the controls are filled: their change events are ours

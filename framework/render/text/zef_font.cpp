@@ -89,7 +89,7 @@ rScriptFace* cScriptFaces::EnsureLike(const rScriptFace& like, double height, sT
 
 // ---- cFont ----
 
-cFont::cFont() : mScriptCount(script_count()) {}
+cFont::cFont() : mFaces(std::make_shared<cScriptFaces>()), mScriptCount(script_count()) {}
 
 cFont::~cFont() = default;
 
@@ -117,7 +117,7 @@ void cFont::Rehome(double height, int style) {
     const double new_height = height < 0 ? entry->height : height;
     const sTextStyle new_style = style < 0 ? entry->style : sTextStyle(style);
     if (entry->style == new_style && float_equal(entry->height, new_height)) continue;
-    rScriptFace* target = mFaces.EnsureLike(*entry, new_height, new_style);
+    rScriptFace* target = mFaces->EnsureLike(*entry, new_height, new_style);
     // By name: several unknown scripts share the code 0.
     rFontScript* moved_to = target->scripts->Find(serving->scriptName);
     if (!moved_to) moved_to = target->scripts->Add(serving->scriptName, serving->scriptCode, target);
@@ -180,7 +180,7 @@ double cFont::SizePt() const { return mDpiY == 0 ? 0.0 : Height() * 72.0 / mDpiY
 
 void cFont::AddScriptFace(std::string_view script, std::string_view face) {
   if (Height() == 0) SetHeight(DefaultHeight());
-  rScriptFace* entry = mFaces.Ensure(face, Height(), Style());
+  rScriptFace* entry = mFaces->Ensure(face, Height(), Style());
   if (entry->scripts->Find(script)) return;
   int32_t code = script_code(script);
   if (code < 0 || code > mScriptCount) code = 0;
@@ -194,7 +194,7 @@ void cFont::AddScriptFace(std::string_view script, std::string_view face) {
 }
 
 void cFont::SelectScriptFace(std::string_view script, std::string_view face) {
-  rScriptFace* entry = mFaces.Find(face, Height(), Style());
+  rScriptFace* entry = mFaces->Find(face, Height(), Style());
   rFontScript* chosen = entry ? entry->scripts->Find(script) : nullptr;
   if (!chosen || chosen->active) return;
   for (rFontScript*& serving : mServing) {
@@ -215,8 +215,27 @@ void cFont::ClearFaces() {
   mScriptTable.clear();
   mFallbackEntry = nullptr;
   mServing.clear();
-  mFaces.Clear();
+  // A new set: the entries stay with the layouts that refer to them, and with nothing else.
+  mFaces = std::make_shared<cScriptFaces>(mFaces->Resources());
   DropMetricsCache();
+}
+
+void cFont::SetFaceResources(std::shared_ptr<const void> resources) {
+  mFaces = std::make_shared<cScriptFaces>(std::move(resources));
+}
+
+rScriptFace* cFont::InstalledFaceFor(int32_t character) {
+  std::string face;
+  FaceName(face);
+  if (face.empty() || character <= 0) return nullptr;
+  const std::string family =
+      font_family_with_character(face, (Style() & TEXT_BOLD) != 0, (Style() & TEXT_ITALIC) != 0, uint32_t(character));
+  if (family.empty()) return nullptr;
+  rScriptFace* entry = mFaces->Ensure(family, Height() == 0 ? DefaultHeight() : Height(), Style());
+  int32_t status = LE_NO_ERROR;
+  if (!entry->instance) CreateFaceInstance(*entry, status);
+  // The family's file at this style may differ from the one whose character set was asked.
+  return entry->instance && entry->instance->GlyphOf(uint32_t(character)) != 0 ? entry : nullptr;
 }
 
 void cFont::FaceForScript(std::string_view script, std::string& face) const {
@@ -238,8 +257,8 @@ void cFont::RebuildScriptTable() {
   mScriptTable.assign(size_t(mScriptCount), -1);
   const rFontScript* latin = nullptr;
   const rFontScript* first = nullptr;
-  for (int32_t i = 0; i < mFaces.Count(); ++i) {
-    const cFontScripts& scripts = *mFaces.Item(i)->scripts;
+  for (int32_t i = 0; i < mFaces->Count(); ++i) {
+    const cFontScripts& scripts = *mFaces->Item(i)->scripts;
     for (int32_t k = 0; k < scripts.Count(); ++k) {
       const rFontScript* entry = scripts.Item(k);
       if (!entry->active) continue;
@@ -289,8 +308,8 @@ int32_t cFont::Maxima(std::string_view filter, int32_t cFont::*maximum) {
   if (key == mMetricsKey && this->*maximum > 0) return this->*maximum;
   mMetricsKey = key;
   mMaxAscent = mMaxDescent = mMaxLeading = 0;
-  for (int32_t i = 0; i < mFaces.Count(); ++i) {
-    rScriptFace& face = *mFaces.Item(i);
+  for (int32_t i = 0; i < mFaces->Count(); ++i) {
+    rScriptFace& face = *mFaces->Item(i);
     for (int32_t k = 0; k < face.scripts->Count(); ++k) {
       const rFontScript* entry = face.scripts->Item(k);
       if (!entry->active || (!key.empty() && !same_key(entry->scriptName, key))) continue;
@@ -314,16 +333,16 @@ int32_t cFont::MaxLeading(std::string_view filter) { return Maxima(filter, &cFon
 // ---- cFontWinTT ----
 
 cFontWinTT::cFontWinTT()
-    : mFiles(std::make_unique<cFaceFiles>()),
+    : mFiles(std::make_shared<cFaceFiles>()),
       mEngine(std::make_unique<cFontEngine>(mFiles.get())),
       // Room for the faces, sizes and styles of a styled text (and its script faces'
       // glyphs by index) without one pushing out another's glyphs on every change.
-      mCache(std::make_unique<cGlyphCache>(*mEngine, 64)) {}
-
-cFontWinTT::~cFontWinTT() {
-  // The face instances take their faces from this font's face files.
-  ClearFaces();
+      mCache(std::make_unique<cGlyphCache>(*mEngine, 64)) {
+  // The face instances take their faces from these files.
+  SetFaceResources(mFiles);
 }
+
+cFontWinTT::~cFontWinTT() = default;
 
 void cFontWinTT::Select(std::string_view face, sTextStyle style, double height) {
   if (face.empty()) {

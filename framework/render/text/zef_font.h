@@ -17,6 +17,15 @@
 // Script faces follow the font: Select, SetHeight and SetStyle move every script's face
 // to the new height and style (re-homing), keeping each script's face name.
 //
+// A character that no face of the font has is drawn in an installed face that has it
+// (InstalledFaceFor, which the text layout asks): the font's own faces go first wherever
+// they have the glyph.
+//
+// The face entries, with the face files their instances draw from, are shared: a laid-out
+// text keeps the entries it refers to (SharedFaces), so it can be drawn after the font's
+// faces were cleared or the font itself is gone, by any font, in the faces it was laid out
+// with.
+//
 // AGG, FreeType and HarfBuzz stay out of this header; the glyph cache's type is in
 // zef_font_engine.h, which only the renderer's sources include.
 #pragma once
@@ -88,11 +97,17 @@ private:
   std::vector<std::unique_ptr<rFontScript>> mItems;
 };
 
-// The faces registered for scripts. Entries never move: script entries refer to them.
-// A font that draws many sizes and styles gathers many entries: they are found through an
-// index by name, style and height.
+// The faces registered for scripts. Entries never move: script entries and layouts refer to
+// them. A font that draws many sizes and styles gathers many entries: they are found through
+// an index by name, style and height.
 class cScriptFaces {
 public:
+  // resources: what the entries' font instances draw from (a font's face files), kept for
+  // as long as the entries.
+  explicit cScriptFaces(std::shared_ptr<const void> resources = nullptr) : mResources(std::move(resources)) {}
+  cScriptFaces(const cScriptFaces&) = delete;
+  cScriptFaces& operator=(const cScriptFaces&) = delete;
+
   int32_t Count() const { return int32_t(mItems.size()); }
   rScriptFace* Item(int32_t index) const { return mItems[size_t(index)].get(); }  // 0-based
   // The entry of a face name (letter case and trailing blanks ignored), height (compared
@@ -102,15 +117,14 @@ public:
   rScriptFace* Ensure(std::string_view face, double height, sTextStyle style);
   // The same for the face name of an entry.
   rScriptFace* EnsureLike(const rScriptFace& like, double height, sTextStyle style);
-  void Clear() {
-    mIndex.clear();
-    mItems.clear();
-  }
+  const std::shared_ptr<const void>& Resources() const { return mResources; }
 
 private:
   static rScriptFace* FindIn(const tFaceHeights& siblings, double height, sTextStyle style);
   rScriptFace* Append(std::string_view face, tFaceHeights& siblings, double height, sTextStyle style);
 
+  // Declared first: it goes after the entries, whose instances use it to the end.
+  std::shared_ptr<const void> mResources;
   std::vector<std::unique_ptr<rScriptFace>> mItems;
   // By face name as names are compared (upper-cased, right-trimmed).
   std::unordered_map<std::string, std::unique_ptr<tFaceHeights>> mIndex;
@@ -191,7 +205,8 @@ public:
   // Makes a face registered for the script at the current height and style the one that
   // serves it; nothing when there is none.
   void SelectScriptFace(std::string_view script, std::string_view face);
-  // Removes every face with its scripts; no script is served afterwards.
+  // Removes every face with its scripts; no script is served afterwards. Layouts made
+  // before keep the entries they refer to.
   void ClearFaces();
   // The face name that serves the script; empty when none.
   void FaceForScript(std::string_view script, std::string& face) const;
@@ -208,7 +223,15 @@ public:
   int32_t MaxDescent(std::string_view filter = {});
   int32_t MaxLeading(std::string_view filter = {});
 
-  const cScriptFaces& Faces() const { return mFaces; }
+  // A face of the installed fonts with a glyph for the character, for text that no face of
+  // the font has one for: the family font_family_with_character finds for the font's face
+  // and style, at the font's height and style, its instance made. Null when no installed
+  // face has the glyph (the text then shows its face's missing-glyph box).
+  rScriptFace* InstalledFaceFor(int32_t character);
+
+  const cScriptFaces& Faces() const { return *mFaces; }
+  // The face entries, for a layout that refers to them to keep.
+  std::shared_ptr<const cScriptFaces> SharedFaces() const { return mFaces; }
   // The entry serving a script code 1..scriptCount, or the fallback for 0; null when none
   // or out of range.
   const rFontScript* ScriptEntry(int32_t script_code) const;
@@ -225,6 +248,9 @@ protected:
   // font engines' limit); other requests change nothing.
   static bool UsableHeight(double height);
   void SetLineMetrics(double ascent, double descent, double line_gap);
+  // Gives the face entries what their instances draw from (a font's face files); for a
+  // font's constructor, before any face is registered.
+  void SetFaceResources(std::shared_ptr<const void> resources);
 
   bool mFlipY = false;
   bool mForceReload = false;
@@ -245,7 +271,8 @@ private:
   double mAscent = 0;
   double mDescent = 0;
   double mLineGap = 0;
-  cScriptFaces mFaces;
+  // Replaced, never emptied in place, when the faces are cleared: layouts may hold it.
+  std::shared_ptr<cScriptFaces> mFaces;
   // The entry serving each script code, as its place in mServing (-1: none); empty until
   // the first rebuild. Moving a serving entry replaces it in its place.
   std::vector<int32_t> mScriptTable;
@@ -300,7 +327,8 @@ private:
   void StoreHeight(double height);
   bool Loaded() const { return !mFaceName.empty(); }
 
-  std::unique_ptr<cFaceFiles> mFiles;
+  // Shared with the face entries, which a layout may keep after the font is gone.
+  std::shared_ptr<cFaceFiles> mFiles;
   std::unique_ptr<cFontEngine> mEngine;
   std::unique_ptr<cGlyphCache> mCache;
   std::string mFaceName;

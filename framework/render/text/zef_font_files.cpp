@@ -3,9 +3,14 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <tuple>
+#include <unordered_map>
+
+#include "framework/core/zef_base_text.h"
 
 namespace {
 
@@ -19,6 +24,7 @@ struct rObjectSetFree {
   void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
 };
 using tPattern = std::unique_ptr<FcPattern, rPatternFree>;
+using tFontSet = std::unique_ptr<FcFontSet, rFontSetFree>;
 
 // A pattern naming one family; null when the name is empty or holds a NUL.
 tPattern family_pattern(std::string_view family) {
@@ -68,16 +74,46 @@ void add_product_aliases() {
   });
 }
 
+// The pattern fontconfig matches a family at a weight and slant with, its configuration's
+// substitutions and the defaults applied; null when there is none.
+tPattern styled_pattern(std::string_view family, bool bold, bool italic) {
+  tPattern pattern = family_pattern(family);
+  if (!pattern) return nullptr;
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return nullptr;
+  FcDefaultSubstitute(pattern.get());
+  return pattern;
+}
+
+// The fonts fontconfig sorts for one family and style, and which of them draws each
+// character asked so far (-1: none).
+struct rFallbackFonts {
+  tFontSet fonts;
+  std::unordered_map<uint32_t, int32_t> answers;
+};
+
+// Every sort made, by configuration, family (as names are compared) and style. Texts are
+// laid out on several threads.
+struct rFallbackSorts {
+  std::mutex lock;
+  std::map<std::tuple<const void*, std::string, bool, bool>, rFallbackFonts> sorts;
+};
+
+rFallbackSorts& fallback_sorts() {
+  static rFallbackSorts* const sorts = new rFallbackSorts;  // never destroyed: threads may ask at exit
+  return *sorts;
+}
+
+// A bound on the answers kept per sort: a text of every Han character there is stays below.
+constexpr size_t cnMaxAnswers = 1 << 17;
+
 }  // namespace
 
 bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& file) {
   add_product_aliases();
-  tPattern pattern = family_pattern(family);
+  tPattern pattern = styled_pattern(family, bold, italic);
   if (!pattern) return false;
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return false;
-  FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   tPattern match(FcFontMatch(nullptr, pattern.get(), &result));
   FcChar8* path = nullptr;
@@ -91,6 +127,38 @@ bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& 
                     ? reinterpret_cast<const char*>(name)
                     : std::string();
   return true;
+}
+
+std::string font_family_with_character(std::string_view family, bool bold, bool italic, uint32_t character) {
+  const void* configuration = font_configuration();
+  rFallbackSorts& all = fallback_sorts();
+  std::lock_guard hold(all.lock);
+  auto [found, made] = all.sorts.try_emplace({configuration, upper_trimmed(family), bold, italic});
+  rFallbackFonts& sort = found->second;
+  if (made) {
+    tPattern pattern = styled_pattern(family, bold, italic);
+    FcResult result = FcResultNoMatch;
+    // Trimmed: a font that covers nothing the fonts before it do is never the first to hold
+    // a character.
+    if (pattern) sort.fonts.reset(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+  }
+  auto known = sort.answers.find(character);
+  if (known == sort.answers.end()) {
+    int32_t index = -1;
+    for (int i = 0; sort.fonts && i < sort.fonts->nfont && index < 0; ++i) {
+      FcCharSet* characters = nullptr;
+      if (FcPatternGetCharSet(sort.fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch && characters &&
+          FcCharSetHasChar(characters, character))
+        index = i;
+    }
+    if (sort.answers.size() >= cnMaxAnswers) sort.answers.clear();
+    known = sort.answers.emplace(character, index).first;
+  }
+  FcChar8* name = nullptr;
+  if (known->second < 0 ||
+      FcPatternGetString(sort.fonts->fonts[known->second], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+    return {};
+  return reinterpret_cast<const char*>(name);
 }
 
 const void* font_configuration() {

@@ -26,6 +26,14 @@ struct rFontFile {
 // empty.
 bool font_file_find(std::string_view family, bool bold, bool italic, rFontFile& file);
 
+// The family of an installed font with a glyph for the character, for text whose face has
+// none: the first of the fonts fontconfig sorts for the family at that weight and slant (the
+// family itself, its aliases, then the generic family's preferred fonts and the rest) whose
+// character set holds it; empty when none does or the family is empty. The sort is made
+// once per family, style and configuration and each answer is kept, so a text asks
+// fontconfig once per character. Safe to call from any thread.
+std::string font_family_with_character(std::string_view family, bool bold, bool italic, uint32_t character);
+
 // Tells fontconfig's configurations apart: what font_file_find answers may change only when
 // this does (another configuration made current).
 const void* font_configuration();

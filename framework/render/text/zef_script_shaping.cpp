@@ -169,6 +169,7 @@ struct cScriptShaper::rImpl : rShaperLists {
     const std::string code = locale.substr(0, cut);
     language = code.empty() ? hb_language_get_default() : hb_language_from_string(code.c_str(), -1);
     faces.resize(size_t(std::max(font.ScriptCount(), 1)));
+    installedFrom = int32_t(faces.size());
     // One shaper of a thread at a time takes the thread's lists.
     if (!tThreadLists.lent) {
       std::swap(static_cast<rShaperLists&>(*this), tThreadLists.lists);
@@ -265,6 +266,9 @@ struct cScriptShaper::rImpl : rShaperLists {
   void ResolveFaces();
   // The code whose face shapes a character that the face of code lacks.
   int32_t AlternativeFor(int32_t code, UChar32 c);
+  // The code of the installed face the font finds for a character none of its faces has;
+  // -1 when there is none.
+  int32_t InstalledFor(UChar32 c);
   void ShapeSegment(rSegment& segment, int32_t script, int32_t code);
   void LineLevels(int32_t a, int32_t b);
   void EmitGroup(int32_t from, int32_t to, int32_t hi, std::vector<rLineGlyph>& out);
@@ -295,7 +299,10 @@ struct cScriptShaper::rImpl : rShaperLists {
   int32_t ascent = 0;
   int32_t descent = 0;
   int32_t leading = 0;
-  std::vector<rFaceFont> faces;  // by script code
+  // By script code, then the installed faces the paragraphs needed (codes from
+  // installedFrom on, each face once).
+  std::vector<rFaceFont> faces;
+  int32_t installedFrom = 0;
   std::unordered_map<uint64_t, int32_t> alternatives;  // AlternativeFor by code and character
 
   // The pen of the line being built.
@@ -377,20 +384,38 @@ int32_t cScriptShaper::rImpl::AlternativeFor(int32_t code, UChar32 c) {
     const int32_t script = extensions[k];
     if (script != code && registered(script) && Serves(script, c)) found = script;
   }
-  // ... else the fallback face, else any face of the font that has it; no face: the run's
-  // own, which draws its missing-glyph box.
+  // ... else the fallback face, else any face of the font that has it, else an installed
+  // face that has it; none: the run's own, which draws its missing-glyph box.
   if (found < 0 && code != 0 && font.FallbackEntry() && Serves(0, c)) found = 0;
   for (int32_t script = 1; found < 0 && script < font.ScriptCount(); ++script) {
     if (script != code && registered(script) && Serves(script, c)) found = script;
   }
+  if (found < 0) found = InstalledFor(c);
   if (found < 0) found = code;
   alternatives.emplace(key, found);
   return found;
 }
 
+int32_t cScriptShaper::rImpl::InstalledFor(UChar32 c) {
+  rScriptFace* face = font.InstalledFaceFor(c);
+  hb_font_t* shaping = face ? font_instance_le(face->instance) : nullptr;
+  if (!shaping) return -1;
+  for (int32_t code = installedFrom; code < int32_t(faces.size()); ++code) {
+    if (faces[size_t(code)].face == face) return code;
+  }
+  rFaceFont slot;
+  slot.resolved = true;
+  slot.font = shaping;
+  slot.face = face;
+  slot.instance = dynamic_cast<const cFontInstanceGDI*>(face->instance);
+  faces.push_back(slot);
+  return int32_t(faces.size()) - 1;
+}
+
 void cScriptShaper::rImpl::ShapeSegment(rSegment& segment, int32_t script, int32_t code) {
-  // A character shaped with the face of one of its own scripts is shaped as that script.
-  if (code != CodeOf(script) && code > 0) script = code;
+  // A character shaped with the face of one of its own scripts is shaped as that script; in
+  // an installed face it keeps the script it resolved to.
+  if (code != CodeOf(script) && code > 0 && code < installedFrom) script = code;
   const rFaceFont& face = FontFor(code);
   segment.face = face.face;
   UseFace(face.face);

@@ -3,6 +3,9 @@
 // (uscript_getScript; common and inherited characters take the script around them), each
 // run shaped by HarfBuzz with the face that the font gives its script (cFont.SubFont),
 // broken into lines at ICU's line-break opportunities, and each line put in visual order.
+// A character the script's face lacks goes to another face of the font that has it (one of
+// its own scripts' first), else to an installed face that has it (cFont.InstalledFaceFor);
+// the runs split where the face changes.
 //
 // Glyphs are matched to characters through the shaper's clusters, never by position: a
 // cluster of n characters shaped into m glyphs gives max(n, m) items, the k-th carrying

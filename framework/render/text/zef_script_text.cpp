@@ -71,7 +71,10 @@ void cScriptText::ClearText() {
   mWordsDone = false;
   mGlyphs.clear();
   mCursor = 0;
+  mFaces.reset();
 }
+
+void cScriptText::KeepFaces(const cFont& font) { mFaces = font.SharedFaces(); }
 
 bool cScriptText::SetText(cEncoding* en) {
   ClearText();
@@ -142,6 +145,7 @@ bool cScriptText::Layout(cFont* font) {
 }
 
 void cScriptText::LayoutLine(cFont& font) {
+  KeepFaces(font);
   cScriptShaper shaper(font, UpdateLocale(font));
   const int32_t length = int32_t(mText.size());
   shaper.Shape(mText.data(), 0, length);
@@ -287,6 +291,7 @@ bool cScriptParagraph::Layout(cFont* font, double width) {
   zef_guarded(this, false, [&] {
     if (!font) raise_contract_error(errPreCondition, "{fonts=NIL}");
     mWidth = width > 0 ? width : 0;
+    KeepFaces(*font);
     cScriptShaper shaper(*font, UpdateLocale(*font));
     rLineSlices slices;
 

@@ -18,8 +18,10 @@
 // the text is carried by one item, and a cluster with more characters than glyphs gets
 // filler items (glyph 0xFFFF) for the rest, so a ligature keeps its characters and words.
 //
-// A layout refers to the font's face entries (rScriptFace): lay the text out again after
-// the font's faces were cleared, and never draw it after the font is gone.
+// A layout keeps the font's face entries it refers to (rScriptFace, with what their
+// instances draw from): it is drawn, measured and hit in the faces it was laid out with, by
+// any font, after the font's faces were cleared and after the font itself is gone. A text
+// that no face of the font has a glyph for is laid out in an installed face that has it.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@
 
 class cEncoding;
 class cFont;
+class cScriptFaces;
 struct rLocaleEntry;
 
 // One item of a laid-out script text, in visual order.
@@ -112,6 +115,8 @@ public:
 protected:
   // Takes the font's locale strings when they changed; answers the ICU locale id.
   const std::string& UpdateLocale(const cFont& font);
+  // Keeps the font's face entries for the layout being made.
+  void KeepFaces(const cFont& font);
   void SetMetrics(int32_t ascent, int32_t descent, int32_t leading);
 
 private:
@@ -135,6 +140,8 @@ private:
   std::string mVariant;
   std::string mKeywords;
   std::string mLocaleId;
+  // The face entries of the font laid out with, which the glyphs and runs refer to.
+  std::shared_ptr<const cScriptFaces> mFaces;
 };
 
 // ---- paragraphs ----

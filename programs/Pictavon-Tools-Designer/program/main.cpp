@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     platform_ui_startup();
     commons_ui_start();
     auto form = std::make_unique<TFormDesigner>();
+    // Our other programs may ask it to close, over a socket beside the lock; without one the
+    // designer runs all the same.
+    form->ListenForRequests(places);
     form->show();
     status = application.exec();
     form.reset();

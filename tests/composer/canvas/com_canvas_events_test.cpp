@@ -8,14 +8,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/records/com_annot_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_text_layout.h"
 #include "composer/model/com_capture.h"
+#include "composer/scenes/com_object_drawing.h"
 #include "elements/files/com_skins_root.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/text/zef_stored_text.h"
 #include "tests/composer/canvas/com_canvas_harness.h"
 #include "views/com_view_callout.h"
 
@@ -117,6 +120,46 @@ TEST_F(CanvasEvents, DoubleClickEditsATextBoxsText) {
     std::lock_guard hold(gCaptureLock);
     gCapture->RemoveEntry(e);
   }
+}
+
+// The entry drawn as the composition scene draws it, with a scene font of its own: its
+// pixels, and how many are dark (the text's ink: the box's border is red).
+std::vector<uint8_t> drawn_entry(rCapEntry& e, cFont& font, int32_t* ink = nullptr) {
+  zef_test::rCanvas canvas(240, 160);
+  std::lock_guard hold(gCaptureLock);
+  capture_draw_entry({.rs = &canvas.rs, .canvas = true, .font = &font}, e);
+  if (ink) *ink = canvas.Ink();
+  return canvas.Pixels();
+}
+
+TEST_F(CanvasEvents, AnAppliedTextDrawsAsTheCanvasLaysItOut) {
+  // The editor's apply lays the text out on the UI thread with a font of its own, gone when
+  // the layout is done; the overlay and the composition then draw that layout with theirs.
+  rCapEntry* e = add_text_box();
+  e->tool_text->loc_lang = "en";
+  e->tool_text->loc_cntr = "US";
+  e->dcrr_dx = 0;
+  h.control->SetMode(CM_EDIT);
+  h.control->Select(e, nullptr);
+  h.composer.edit_text = [](std::string& text) {
+    text = cStoredTextPage::ForLocale("en", "US", "").Write(U"caf\u00E9 \u20AC5 \u041F\u0440\u0438\u0432\u0435\u0442 "
+                                                            U"\u6F22\u5B57 \u2713");
+    return true;
+  };
+  double_click(60, 60);
+  ASSERT_NE(e->text_layout, nullptr);
+  h.Render();  // the selection's outline, with the overlay's font
+  cFontWinTT scene_font;
+  int32_t ink = 0;
+  const std::vector<uint8_t> applied = drawn_entry(*e, scene_font, &ink);
+  EXPECT_GT(ink, 100);
+  // The same text laid out with the scene's own font draws alike.
+  {
+    zef_test::rCanvas scratch(16, 16);
+    std::lock_guard hold(gCaptureLock);
+    layout_entry_text(scratch.rs, scene_font, *e, false);
+  }
+  EXPECT_EQ(drawn_entry(*e, scene_font), applied);
 }
 
 TEST_F(CanvasEvents, DoubleClickTogglesPerspectiveEditingWhereTheModeAllows) {

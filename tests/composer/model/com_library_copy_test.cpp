@@ -42,6 +42,37 @@ TEST(LibraryCopy, ReportsEachItem) {
   EXPECT_EQ(zef_test::read_file(to / "b.VectorCalloutTool"), "b.VectorCalloutTool");
 }
 
+TEST(LibraryCopy, AnEmptyListEndsDoneWithoutAMessage) {
+  zef_test::TempDir to;
+  cCharStringsList sources;
+  std::vector<std::string> messages;
+  EXPECT_EQ(run_copy(to.path().string(), sources, &messages), JOB_DONE);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(zef_test::entries(to.path()).empty());
+}
+
+// The user's cancel between two items: the next item is not copied, the job fails and
+// remembers that the user stopped it (its caller stays silent).
+TEST(LibraryCopy, ACancelBetweenItemsStopsBeforeTheNextCopy) {
+  zef_test::TempDir from, to;
+  cCharStringsList sources;
+  for (const char* name : {"a.VectorCalloutTool", "b.VectorCalloutTool", "c.VectorCalloutTool"}) {
+    zef_test::write_file(from / name, name);
+    sources.Add(from / name);
+  }
+  auto job = make_worker<cTLibCopy>(to.path().string(), &sources);
+  int32_t reports = 0;
+  // The user cancels while the first item is being copied.
+  job->SetOnMessage([&](cBase*) {
+    if (++reports == 1) job->Abort(true);
+  });
+  job->Start(false);
+  EXPECT_EQ(job->State(), JOB_FAILED);
+  EXPECT_TRUE(job->UserCancelled());
+  EXPECT_EQ(reports, 1) << "no report of the second item";
+  EXPECT_EQ(zef_test::entries(to.path()), std::vector<std::string>{"a.VectorCalloutTool"});
+}
+
 TEST(LibraryCopy, ASourceThatIsItsTargetIsSkipped) {
   zef_test::TempDir folder, elsewhere;
   zef_test::write_file(folder / "item.tool", "the item");

@@ -469,6 +469,8 @@ TEST(MenuBarKeys, AltAloneHighlightsTheBarAndF10OpensItsFirstMenu) {
   QApplication::setActiveWindow(&window);
   edit->setFocus();
   qln_test::pump_until([&] { return edit->hasFocus(); }, 1000);
+  const QRect first_item = window.menuBar()->actionGeometry(file->menuAction());
+  const QImage before = window.menuBar()->grab(first_item).toImage();
 
   QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
   QApplication::sendEvent(edit, &alt);
@@ -477,6 +479,7 @@ TEST(MenuBarKeys, AltAloneHighlightsTheBarAndF10OpensItsFirstMenu) {
   qln_test::pump(10);
   EXPECT_EQ(QApplication::focusWidget(), window.menuBar());
   EXPECT_EQ(window.menuBar()->activeAction(), file->menuAction()) << "the first menu highlighted";
+  EXPECT_NE(window.menuBar()->grab(first_item).toImage(), before) << "and it shows";
   qln_test::key_stroke(window.menuBar(), Qt::Key_Escape);
   qln_test::pump(10);
 

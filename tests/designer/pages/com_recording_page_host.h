@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/commands/com_compose_window.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/pages/edit_obj_base.h"
@@ -76,6 +78,22 @@ inline void press_key(QWidget* widget, int key) {
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &release);
 }
+// A reference field used as the user does: the text typed (an empty one cleared) and entered
+// in the combo box, which hands the key on to its line edit; or, with typed null, the item
+// at picked chosen from the list. False when the field was not orange while typed, or when
+// a pick did not count as one.
+inline bool enter_reference(TPageReferenceCombo& field, const char* typed, int32_t picked) {
+  if (!typed) {
+    field.Pick(picked);
+    return field.Picked();
+  }
+  type_text(field.Combo()->lineEdit(), typed);
+  if (!*typed) press_key(field.Combo()->lineEdit(), Qt::Key_Backspace);
+  const bool pending = field.Color() == CLR_ORANGE;
+  press_key(field.Combo(), Qt::Key_Return);
+  return pending;
+}
+
 // The focus leaves the widget, as a Tab to the next control takes it.
 inline void leave(QWidget* widget) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -84,7 +102,8 @@ inline void leave(QWidget* widget) {
 
 // Records, one line each in order: "changed <entry name>" and "redraw <entry name>" (with
 // " locked" when the root's lock was held then), "message <title>", "insert <kind> <role>",
-// "balloon <text>"; the dialogs' owner and the settings are answered without a line.
+// "balloon <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
+// owner and the settings are answered without a line.
 class cRecordingPageHost : public iPageHost {
 public:
   void InsertElement(cDrawEntries*, uint8_t kind, uint8_t role) override {
@@ -100,6 +119,11 @@ public:
     Add("message " + options.title);
     messages.push_back(options.text);
     return message_result;
+  }
+  std::string AskFileName(const rFileQuestion& question) override {
+    Add("ask " + question.title);
+    questions.push_back(question);
+    return chosen_file;
   }
 
   // The routines a page is attached with.
@@ -132,6 +156,8 @@ public:
   rAppCommons settings;
   int32_t message_result = DLG_RESULT_OK;
   std::vector<std::string> messages;
+  std::string chosen_file;
+  std::vector<rFileQuestion> questions;
 
 private:
   void Add(std::string line) { mLines.push_back(std::move(line)); }

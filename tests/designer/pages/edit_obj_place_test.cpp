@@ -138,15 +138,7 @@ TEST_F(PlacePages, TheEndPointsResultsTakeOnlyValueVariables) {
       {"the same typed again", "px", -1, "px", CLR_GREEN, "px", ""},
   };
   for (const auto& row : rows) {
-    if (row.typed) {
-      type_text(rx.Combo()->lineEdit(), row.typed);
-      EXPECT_EQ(rx.Color(), CLR_ORANGE) << row.name;
-      // The combo box has the focus; it hands the key on to its line edit.
-      press_key(rx.Combo(), Qt::Key_Return);
-    } else {
-      rx.Pick(row.picked);
-      EXPECT_TRUE(rx.Picked()) << row.name;
-    }
+    EXPECT_TRUE(page_test::enter_reference(rx, row.typed, row.picked)) << row.name;
     EXPECT_EQ(rx.Text(), row.text) << row.name;
     EXPECT_EQ(rx.Color(), row.color) << row.name;
     const rObjRefByName* result = endp.Element()->ResultX();

@@ -13,6 +13,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "elements/kinds/com_skins_digits.h"
 #include "framework/core/zef_base_lists.h"
+#include "framework/raster/zef_bitmaps.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/text/zef_encoding_registry.h"
 #include "framework/vector/zef_svg.h"
@@ -50,13 +51,14 @@ TEST_F(DesignerStartup, TheDigitFilesThenThePicturesRegisterInOrder) {
   for (const char* name : cnDesignerEmbeddedNames) {
     const void* data = nullptr;
     int64_t size = 0;
-    // A picture the program does not carry stays unregistered.
     if (embedded_file_data(name, data, size)) {
       expected.push_back(name);
       ++carried;
     }
   }
+  for (const char* name : cnDesignerImageListNames) expected.push_back(name);
   ASSERT_EQ(std::size(cnDesignerEmbeddedNames), 71u);
+  EXPECT_EQ(carried, 71) << "the program carries every picture its windows ask for";
   EXPECT_EQ(std::string(cnDesignerEmbeddedNames[0]), "..\\qln.svg");
   EXPECT_EQ(std::string(cnDesignerEmbeddedNames[70]), "..\\comp_img.png");
 
@@ -130,6 +132,7 @@ TEST_F(DesignerStartup, TheTilesTheLinkAndTheShapes) {
     EXPECT_EQ(row.tile->width, 70);
     EXPECT_EQ(row.tile->height, 70);
     EXPECT_EQ(row.tile->onClick, nullptr) << "the window binds it";
+    EXPECT_NE(row.tile->bitmap, nullptr) << "its icon";
     tile = tile->next;
   }
   ASSERT_NE(tiles.site, nullptr);
@@ -142,7 +145,11 @@ TEST_F(DesignerStartup, TheTilesTheLinkAndTheShapes) {
   EXPECT_EQ(tiles.site->width, 75);
   EXPECT_EQ(tiles.site->height, 0);
   EXPECT_EQ(tiles.site->next, nullptr);
+  EXPECT_NE(tiles.site->svg, nullptr) << "the logo";
   EXPECT_EQ(gDesignerStartEntries->Count(), 5);
+  ASSERT_NE(gDesignerStartBackground, nullptr);
+  EXPECT_EQ(gDesignerStartBackground->Width(), 400);
+  EXPECT_EQ(gDesignerStartBackground->Height(), 340);
 
   // The outline, the face inset by 2.6 and its lower part below the curve.
   struct rShape {

@@ -2,11 +2,13 @@
 // the thumbnail plan and background, what write-all leaves out, the coded failures, the
 // read-only paths and the progress messages.
 #include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_tool_kinds.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -405,6 +407,38 @@ TEST(SkinJobs, TheThumbnailTakesItsBoxAndBackground) {
   }
 }
 
+// The pixels of the thumbnail a saved flow holds; empty when it has none.
+std::vector<uint32_t> thumbnail_pixels(cFlow& flow) {
+  flow.Seek(0);
+  cXFile file;
+  if (!file.OpenRead(&flow, cnTextHeader)) return {};
+  bool alternate = false;
+  cBitmap* bitmap = file.ReadThumbnail(false, alternate);
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; bitmap && y < bitmap->Height(); ++y)
+    for (int32_t x = 0; x < bitmap->Width(); ++x) pixels.push_back(bitmap->GetPixel(x, y));
+  return pixels;
+}
+
+TEST(SkinJobs, ARootSavedTwiceDrawsItsTextAgain) {
+  // The first save's thumbnail lays the text out with a font of the job's own, gone when
+  // the job ends; the second save draws the same root, and its kept layout, again.
+  std::unique_ptr<rSkinToolText> tool =
+      tool_from("~{font <face=\"Arial\";size=40>}~<fillcolor=[0,0,0,255]>"
+                "~{draw_string <entry;x=10;y=60;text=\"Abc\">}");
+  cWriteFlow first, second;
+  first.Rewrite();
+  second.Rewrite();
+  ASSERT_EQ(run(save_job(tool.get(), &first), false), JOB_DONE);
+  ASSERT_EQ(run(save_job(tool.get(), &second), true), JOB_DONE);
+  EXPECT_EQ(document_of(second, cnTextHeader), document_of(first, cnTextHeader));
+  const std::vector<uint32_t> pixels = thumbnail_pixels(first);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) > 128; }))
+      << "the text has ink";
+  EXPECT_EQ(thumbnail_pixels(second), pixels);
+}
+
 TEST(SkinJobs, AThumbnailBoxObjectOfTheDocument) {
   // A box reaching beyond the document suppresses the thumbnail; noth does too.
   for (const char* box : {"x=300;y=0;dx=100;dy=100", "x=0;y=0;dx=200;dy=100;noth=yes"}) {
@@ -685,7 +719,9 @@ TEST(SkinJobs, FileHeadersAndExtensions) {
       {TOOL_TYPE, 1, "~{ZodiZero <format=\"Vector Type Tool - Line\";version=1.0>}", ".VectorLineTool"},
       {TOOL_TYPE, 5, "~{ZodiZero <format=\"Vector Type Tool - Text\";version=1.0>}", ".VectorTextTool"},
       {TOOL_TYPE, 6, "", ""},
-      {'8', 0, "", ""},
+      {TOOL_IMAGE, 0, "~{ZodiZero <format=\"Vector Image Tool\";version=1.0>}", ".VectorImageTool"},
+      {TOOL_STICKY_NOTE, 3, "~{ZodiZero <format=\"Vector Sticky Note\";version=1.0>}", ".VectorStickyNote"},
+      {'4', 0, "", ""},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(tool_file_header(row.kind, row.subtype), row.header);

@@ -228,6 +228,46 @@ TEST_F(DirTest, RecursiveRemoveNeverFollowsLinks) {
   EXPECT_EQ(read_file(root + "outside/inner/keep.txt"), "keep");
 }
 
+// The walk: each folder's other entries first, then each sub-folder and its contents; a
+// link is an entry of its own and what it leads to is never visited.
+TEST_F(DirTest, WalkListsFilesBeforeFoldersAndNeverFollowsALink) {
+  fs::create_directories(root + "outside");
+  write_file(root + "outside/secret.txt", "x");
+  fs::create_directories(root + "tree/b/c");
+  write_file(root + "tree/a.txt", "a");
+  write_file(root + "tree/b/c/d.txt", "d");
+  fs::create_directory_symlink(root + "outside", root + "tree/b/folder_link");
+  fs::create_symlink(root + "outside/secret.txt", root + "tree/file_link");
+  std::vector<std::pair<std::string, eWalkEntry>> seen;
+  ASSERT_TRUE(dir_walk(
+      root + "tree",
+      [](void* context, const std::string& name, eWalkEntry kind) {
+        static_cast<std::vector<std::pair<std::string, eWalkEntry>>*>(context)->emplace_back(name, kind);
+      },
+      &seen));
+  // Within a folder the system's order stands: compare each folder's entries as a set.
+  const std::string t = root + "tree/";
+  ASSERT_EQ(seen.size(), 6u);
+  const std::set<std::pair<std::string, eWalkEntry>> top(seen.begin(), seen.begin() + 2);
+  EXPECT_EQ(top, (std::set<std::pair<std::string, eWalkEntry>>{{t + "a.txt", WALK_FILE},
+                                                              {t + "file_link", WALK_LINK}}));
+  EXPECT_EQ(seen[2], std::make_pair(t + "b/", WALK_FOLDER));
+  EXPECT_EQ(seen[3], std::make_pair(t + "b/folder_link", WALK_LINK));
+  EXPECT_EQ(seen[4], std::make_pair(t + "b/c/", WALK_FOLDER));
+  EXPECT_EQ(seen[5], std::make_pair(t + "b/c/d.txt", WALK_FILE));
+  EXPECT_FALSE(dir_walk(root + "missing", [](void*, const std::string&, eWalkEntry) {}, nullptr));
+}
+
+TEST(PathText, FolderPartAndDotComponents) {
+  EXPECT_EQ(path_folder("/a/b/c.txt"), "/a/b/");
+  EXPECT_EQ(path_folder("/a/b/"), "/a/b/");
+  EXPECT_EQ(path_folder("c.txt"), "");
+  for (const char* dotted : {"..", ".", "../x", "a/../b", "/a/./b", "/a/.."})
+    EXPECT_TRUE(path_has_dot_component(dotted)) << dotted;
+  for (const char* plain : {"", "/", "a", "/a/b/", "a..b", ".hidden/x", "/a/...", "x.."})
+    EXPECT_FALSE(path_has_dot_component(plain)) << plain;
+}
+
 TEST_F(DirTest, RecursiveRemoveRefusesNamesWithoutAFolder) {
   CurrentFolder keep;
   ASSERT_TRUE(dir_set_current(root));

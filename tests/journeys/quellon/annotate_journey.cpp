@@ -1,6 +1,7 @@
 // Annotate: each annotation tool, picked by its picture on the tool bar and dragged over a
 // part of the captured window, adds ink there: on the canvas at once, and in the PNG
-// export.
+// export. An arrow from the tools library, made the line tool by a double click on its
+// thumbnail, draws its head where the line ends and none where it starts.
 #include "tests/journeys/quellon/quellon_journey.h"
 
 namespace quellon_journey {
@@ -55,10 +56,7 @@ TEST_F(Journey, Annotate) {
     if (name == "shape") from = {cell.x + 60, cell.y + 60}, to = {cell.x + 10, cell.y + 20};
 
     // Where the canvas shows the pattern now, and the cell in it.
-    auto on_screen = [&](rJourneyPoint p, rJourneyRect shown) {
-      const double scale = double(shown.width) / cnWidth;
-      return rJourneyPoint{shown.x + int32_t(p.x * scale + 0.5), shown.y + int32_t(p.y * scale + 0.5)};
-    };
+    auto on_screen = [&](rJourneyPoint p, rJourneyRect shown) { return pattern_point_shown(shown, cnWidth, p); };
     rJourneyRect shown = PatternOnCanvas(cnWidth, cnHeight);
     ASSERT_FALSE(shown.Empty());
     auto cell_on_screen = [&] {
@@ -81,6 +79,59 @@ TEST_F(Journey, Annotate) {
       return changed_pixels(grab_rect(cell_shown), before) > 80;
     }));
   }
+
+  // The arrow in the last cell, left to right across its middle.
+  const rJourneyRect arrow_cell{cnWidth * 3 / 4, cnHeight / 2, cnWidth / 4, cnHeight / 2};
+  const rJourneyPoint arrow_from{arrow_cell.x + 20, arrow_cell.Center().y}, arrow_to{arrow_cell.x + arrow_cell.width - 30, arrow_cell.Center().y};
+  // The tools library: its panel from the menu (Configuration, Panels, the fourth entry), the
+  // program's own library ("Set Library Folder", Change Library Folder, Default Tools Path),
+  // the "Lines" group's first entry "Arrows", and a double click on its first thumbnail,
+  // "Arrow", whose pen is dark blue.
+  ASSERT_TRUE(WaitComposerActive());
+  ASSERT_TRUE(MenuItem(3, {1, 3}));
+  rJourneyPoint folder;
+  ASSERT_TRUE(wait_for("the library's \"Set Library Folder\"", [&] {
+    folder = ComposerControl("edit_folder.png");
+    return folder.x >= 0;
+  }));
+  input.Click(folder);
+  ASSERT_TRUE(wait_for("the library folder menu", [&] { return !popup_windows(cnProgram).empty(); }));
+  for (const char* key : {"Down", "Right", "Down", "Return"}) input.Key(key);
+  ASSERT_TRUE(wait_for("the library folder menu closed", [&] { return popup_windows(cnProgram).empty(); }));
+  // The groups' tree under their heading has the keys, on its first row, "Lines": Right
+  // opens it, and once its folders show, Down goes to the first.
+  const rJourneyRect client = window_client(Composer());
+  const rJourneyRect tree{client.x, folder.y + 12, folder.x - client.x, 80};
+  const rJourneyImage closed = grab_rect(tree);
+  input.Key("Right");
+  ASSERT_TRUE(wait_for("the \"Lines\" group open", [&] { return !same_pixels(grab_rect(tree), closed); }));
+  input.Key("Down");
+  const rJourneyRect listing{client.x, folder.y + 100, folder.x + 10 - client.x, client.y + client.height - folder.y - 100};
+  // The first thumbnail's line starts at its bottom left: the leftmost of its blue.
+  rJourneyPoint thumbnail{-1, -1};
+  ASSERT_TRUE(wait_for("the arrows' thumbnails", [&] {
+    const rJourneyImage shown = grab_rect(listing);
+    for (int32_t x = 0; x < shown.width && thumbnail.x < 0; ++x)
+      for (int32_t y = 0; y < shown.height && thumbnail.x < 0; ++y) {
+        const uint32_t p = shown.At(x, y);
+        const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r < 90 && b > 110 && b > g + 40) thumbnail = {listing.x + x, listing.y + y};
+      }
+    return thumbnail.x >= 0;
+  }));
+  input.DoubleClick(thumbnail);
+  rJourneyRect arrow_shown;
+  rJourneyImage arrow_before;
+  ASSERT_TRUE(DragInMode("C_DRAW_LINE.png", [&] {
+    const rJourneyPoint a = OnCanvas({arrow_cell.x, arrow_cell.y}, cnWidth, cnHeight);
+    const rJourneyPoint b = OnCanvas({arrow_cell.x + arrow_cell.width, arrow_cell.y + arrow_cell.height}, cnWidth, cnHeight);
+    arrow_shown = {a.x, a.y, b.x - a.x, b.y - a.y};
+    arrow_before = grab_rect(arrow_shown);
+    return std::make_pair(OnCanvas(arrow_from, cnWidth, cnHeight), OnCanvas(arrow_to, cnWidth, cnHeight));
+  }));
+  EXPECT_TRUE(wait_for("the arrow in its cell on the canvas", [&] {
+    return changed_pixels(grab_rect(arrow_shown), arrow_before) > 80;
+  }));
   save_screenshot("annotate-composer.png", window_frame(Composer()));
 
   // In the export, every cell holds ink over the captured picture. The window's client is
@@ -98,6 +149,32 @@ TEST_F(Journey, Annotate) {
               80)
         << tools[i].name;
   }
+
+  // The arrow: the line where the drag went (within the canvas's rounding), its ink above
+  // the line (its shadow falls below) no higher than the pen's width along the line, and
+  // the head's half width above it where it ends.
+  const rJourneyImage cell_now = png.Cut({inside.x + arrow_cell.x, inside.y + arrow_cell.y, arrow_cell.width, arrow_cell.height});
+  const rJourneyImage cell_before = target->Picture().Cut(arrow_cell);
+  auto inked = [&](int32_t x, int32_t y) { return (cell_now.At(x, y) & 0xFFFFFF) != (cell_before.At(x, y) & 0xFFFFFF); };
+  const int32_t x1 = arrow_from.x - arrow_cell.x, x2 = arrow_to.x - arrow_cell.x, middle = (x1 + x2) / 2;
+  int32_t line = -1;
+  for (int32_t y = arrow_from.y - arrow_cell.y - 6; y <= arrow_from.y - arrow_cell.y + 6 && line < 0; ++y)
+    if (inked(middle, y)) line = y;
+  ASSERT_GE(line, 0) << "no line across the arrow's cell";
+  // How far above the line's top the ink reaches in a column.
+  auto reach = [&](int32_t x) {
+    int32_t top = line;
+    while (top > 0 && inked(x, top - 1)) --top;
+    return line - top;
+  };
+  int32_t head = 0, start = 0, along = 0;
+  // The ends lie where the drag's were, within a few pixels of the canvas's rounding.
+  for (int32_t x = x2 - 24; x <= x2 + 24; ++x) head = std::max(head, reach(x));
+  for (int32_t x = std::max(0, x1 - 24); x <= x1 + 24; ++x) start = std::max(start, reach(x));
+  for (int32_t x = middle - 6; x <= middle + 6; ++x) along = std::max(along, reach(x));
+  EXPECT_LE(along, 2) << "the line's own ink above its top";
+  EXPECT_LE(start, 2) << "a head where the line starts";
+  EXPECT_GE(head, 5) << "no head where the line ends";
 }
 
 }  // namespace quellon_journey

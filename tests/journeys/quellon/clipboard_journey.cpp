@@ -16,7 +16,7 @@ TEST_F(Journey, Clipboard) {
 
   // File: New, Open, Save, Save As, Save As Image, Show Last Saved Image (an image was
   // saved), Show Save As Image Folder, Copy to Clipboard.
-  ASSERT_TRUE(FileMenuItem(7));
+  ASSERT_TRUE(MenuItem(0, {7}));
   std::string bytes;
   ASSERT_TRUE(wait_for("image/png on the clipboard", [&] {
     bytes = clipboard_data("image/png");

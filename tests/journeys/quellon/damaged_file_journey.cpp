@@ -20,7 +20,9 @@ TEST_F(Journey, DamagedFile) {
   const rJourneyImage before = ExportPng();
   ASSERT_FALSE(before.Empty());
 
-  const std::string document = Output() + "/kept.Screenshot";
+  // In the compositions folder, where the question opens: each document is named by its name
+  // alone, as a user names it (a whole path passes the name box's completion lists).
+  const std::string document = Documents() + "/kept.Screenshot";
   ASSERT_TRUE(SaveAs(document));
 
   // A copy with bytes flipped all through its second half, where its picture lies, and an
@@ -31,17 +33,19 @@ TEST_F(Journey, DamagedFile) {
     const size_t at = bytes.size() * tenth / 10;
     for (size_t i = at; i < at + 3; ++i) bytes[i] = char(~bytes[i]);
   }
-  const std::string flipped = Output() + "/flipped.Screenshot", empty = Output() + "/empty.Screenshot";
+  const std::string flipped = Documents() + "/flipped.Screenshot", empty = Documents() + "/empty.Screenshot";
   zef_test::write_file(flipped, bytes);
   zef_test::write_file(empty, "");
 
   for (const std::string& file : {flipped, empty}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(Open(file));
+    // The load's "Wait please" box may come and go first: "Can't Open" is the box with the
+    // red heading of an error, painted, active.
     tJourneyWindow refusal = 0;
-    ASSERT_TRUE(wait_for("\"Can't Open\"", [&] {
+    ASSERT_TRUE(wait_for("\"Can't Open\" shown and active", [&] {
       refusal = Dialog();
-      return refusal && active_window() == refusal;
+      return refusal && active_window() == refusal && grab_rect(window_client(refusal)).Count(0xA61E1E, 8) > 2000;
     }));
     save_screenshot("damaged-file-cant-open-" + fs::path(file).stem().string() + ".png", window_frame(refusal));
     ASSERT_TRUE(input.Key("Return"));

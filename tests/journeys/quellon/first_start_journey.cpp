@@ -1,10 +1,13 @@
 // First start: the program started in a fresh home, with no settings of its own, embeds its
 // tray icon, opens the composer with the start tiles, asks the one question about update
-// checks and nothing else (no help centre), keeps its files in the product's own folders
-// and writes no autostart entry.
+// checks (its box ticked) and nothing else (no help centre), keeps its files in the
+// product's own folders and writes no autostart entry.
 #include "tests/journeys/quellon/quellon_journey.h"
 
 #include <filesystem>
+
+#include "capture/settings/com_capture_config.h"
+#include "tests/support/zef_test_file.h"
 
 namespace quellon_journey {
 
@@ -19,6 +22,11 @@ TEST_F(Journey, FirstStart) {
   tJourneyWindow question = 0;
   ASSERT_TRUE(WaitDialog("", question, 10000));
   save_screenshot("first-start-question.png", window_frame(question));
+  // As wide again as its buttons and box need.
+  const rJourneyRect asked = window_client(question);
+  EXPECT_GE(asked.width, 520);
+  EXPECT_LT(asked.width, 640);
+  EXPECT_EQ(asked.height, 340);
   ASSERT_TRUE(input.Key("Return"));
   ASSERT_TRUE(WaitNoDialog());
   // Then the composer, with the start tiles.
@@ -37,6 +45,14 @@ TEST_F(Journey, FirstStart) {
   EXPECT_FALSE(fs::exists(home.Data() + "/bin"));
   EXPECT_FALSE(fs::exists(home.Home() + "/bin"));
   EXPECT_FALSE(fs::exists(home.Config() + "/autostart"));
+  // The answer as written: no checks, and the box that asks again came ticked; no login
+  // start, no help centre at start.
+  rCaptureCommons stored;
+  ASSERT_TRUE(capture_config_read(stored, zef_test::read_file(SettingsFile()), nullptr, nullptr));
+  EXPECT_TRUE(stored.noask_fu);
+  EXPECT_FALSE(stored.check_fu);
+  EXPECT_FALSE(stored.start_ww);
+  EXPECT_FALSE(stored.sshow_hc);
 
   // The answer holds: the next start asks nothing. The composer comes (its "Opening Image
   // Composer" wait window is no question) and no dialog follows it.

@@ -30,11 +30,7 @@ TEST_F(Journey, Lens) {
 
   // A lens of radius 60 in the middle of the stripes.
   const rJourneyPoint middle{pattern_stripes_left(cnWidth) + (cnWidth - pattern_stripes_left(cnWidth)) / 2, cnHeight / 2};
-  auto on_screen = [&](rJourneyPoint p) {
-    const rJourneyRect shown = PatternOnCanvas(cnWidth, cnHeight);
-    const double scale = double(shown.width) / cnWidth;
-    return rJourneyPoint{shown.x + int32_t(p.x * scale + 0.5), shown.y + int32_t(p.y * scale + 0.5)};
-  };
+  auto on_screen = [&](rJourneyPoint p) { return OnCanvas(p, cnWidth, cnHeight); };
   ASSERT_TRUE(DrawWithTool("tool_magn.png", "C_TOOL_MAGN.png", [&] {
     return std::make_pair(on_screen(middle), on_screen({middle.x + 60, middle.y}));
   }));

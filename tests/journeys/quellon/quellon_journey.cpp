@@ -1,12 +1,20 @@
 #include "tests/journeys/quellon/quellon_journey.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_config.h"
 #include "framework/zef_base_startup.h"
+#include "platform/zef_platform_instance.h"
 
 namespace quellon_journey {
 
@@ -30,6 +38,11 @@ rJourneyImage pattern_picture(int32_t width, int32_t height) {
 }
 
 int32_t pattern_stripes_left(int32_t width) { return width / 2; }
+
+rJourneyPoint pattern_point_shown(const rJourneyRect& shown, int32_t width, rJourneyPoint p) {
+  const double scale = double(shown.width) / width;
+  return {shown.x + int32_t(p.x * scale + 0.5), shown.y + int32_t(p.y * scale + 0.5)};
+}
 
 void quiet_start_settings(rCaptureCommons& settings) {
   settings.noask_fu = true;
@@ -90,9 +103,8 @@ bool cQuellonJourney::StartFresh() {
     return false;
   }
   // Its socket comes last, once the tray window is made and the capture key taken.
-  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
   return wait_for("the program's tray icon embedded in trayer's panel and its socket",
-                  [&] { return (mProgram->TrayIcon() != 0 && fs::exists(socket)) || !mProgram->Running(); }) &&
+                  [&] { return (mProgram->TrayIcon() != 0 && fs::exists(Socket())) || !mProgram->Running(); }) &&
          mProgram->Running();
 }
 
@@ -157,6 +169,16 @@ rJourneyRect cQuellonJourney::PatternOnCanvas(int32_t width, int32_t height) {
   return {area.x + left.x, area.y + left.y, int32_t(width * scale + 0.5), int32_t(height * scale + 0.5)};
 }
 
+namespace {
+
+// The pointer the server shows now is the picture (a cursor from resources/cursors/).
+bool pointer_is(const rJourneyImage& pointer) {
+  const rJourneyImage now = cursor_image();
+  return now.width == pointer.width && now.height == pointer.height && !find_picture(now, pointer).empty();
+}
+
+}  // namespace
+
 bool cQuellonJourney::DrawWithTool(const std::string& tool, const std::string& cursor, const tDragEnds& drag) {
   rJourneyPoint at;
   if (!wait_for(tool + " on the tool bar", [&] {
@@ -185,30 +207,34 @@ bool cQuellonJourney::DrawWithTool(const std::string& tool, const std::string& c
   // while it is still setting its panels up (after a capture) leaves the entry down but the
   // mode as it was: the user clicks again.
   const rJourneyImage pointer = resource_picture("cursors/" + cursor);
-  auto tool_pointer = [&] {
-    const rJourneyImage now = cursor_image();
-    return now.width == pointer.width && now.height == pointer.height && !find_picture(now, pointer).empty();
-  };
-  auto [from, to] = drag();
-  bool picked = false;
-  for (int32_t attempt = 0; attempt < 3 && !picked; ++attempt) {
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
     input.Click(at);
     if (!holds_within(entry_down, 1500)) continue;
-    std::tie(from, to) = drag();
-    input.MoveTo(from);
-    picked = holds_within(tool_pointer, 1500);
+    input.MoveTo(drag().first);
+    if (holds_within([&] { return pointer_is(pointer); }, 1500)) break;
   }
-  if (!picked && !wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
+  return DragInMode(cursor, drag);
+}
+
+bool cQuellonJourney::DragInMode(const std::string& cursor, const tDragEnds& drag) {
+  const rJourneyImage pointer = resource_picture("cursors/" + cursor);
+  auto tool_pointer = [&] { return pointer_is(pointer); };
   // The view as it is when the press comes.
+  rJourneyPoint from{-1, -1}, to{-1, -1};
   for (auto now = drag(); now.first != from || now.second != to; now = drag()) {
     std::tie(from, to) = now;
     input.MoveTo(from);
     if (!wait_for("the pointer " + cursor + " over the canvas", tool_pointer)) return false;
   }
-  input.Drag(from, to);
+  // The tools show what they will place while the button is down, and place it only once
+  // shown: whatever each draws passes near the drag's ends.
+  const rJourneyRect around{std::min(from.x, to.x) - 30, std::min(from.y, to.y) - 30, std::abs(to.x - from.x) + 60,
+                            std::abs(to.y - from.y) + 60};
+  const rJourneyImage before = grab_rect(around);
+  input.Drag(from, to, [&] { return !same_pixels(grab_rect(around), before); });
   // Placed, the canvas goes back to editing (the tool is not kept); a tool picked before
   // that would be dropped by it.
-  return wait_for("the canvas back from the tool " + tool, [&] { return !tool_pointer(); });
+  return wait_for("the canvas back from the tool of " + cursor, [&] { return !tool_pointer(); });
 }
 
 rJourneyPoint cQuellonJourney::ComposerControl(const std::string& picture) {
@@ -249,6 +275,32 @@ bool cQuellonJourney::OpenTrayMenu() {
   return wait_for("the tray menu open", [&] { return !popup_windows(cnProgram).empty(); });
 }
 
+bool cQuellonJourney::SendRequest(uint32_t message) {
+  return instance_send_message(home.Runtime(), cnProgram, message, scaled(5000));
+}
+
+bool cQuellonJourney::OtherUserRefused(uint32_t message) {
+  if (getuid() != 0) {
+    std::printf("not run as root: no other user sends %u\n", message);
+    return true;
+  }
+  // The other user reaches the socket through the folders above it; they are the user's
+  // own again afterwards.
+  chmod(home.Root().c_str(), 0711);
+  chmod(home.Runtime().c_str(), 0711);
+  chmod(Socket().c_str(), 0777);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(instance_send_message(home.Runtime(), cnProgram, message, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  chmod(home.Runtime().c_str(), 0700);
+  chmod(home.Root().c_str(), 0700);
+  return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool cQuellonJourney::ExitFromTray() {
   if (!OpenTrayMenu()) return false;
   // Nothing is selected in a menu opened by the mouse: Up selects the last item.
@@ -265,22 +317,10 @@ bool cQuellonJourney::PatternInComposer() {
   return grab_rect(window_client(composer)).Count(pink, 8) > 20;
 }
 
-tJourneyWindow cQuellonJourney::Dialog(const std::string& title) {
-  const tJourneyWindow composer = Composer();
-  for (tJourneyWindow window : client_windows())
-    if (window != composer && window_class(window) == cnProgram && window_pid(window) == mProgram->Pid() &&
-        window_viewable(window) && window_title(window).find(title) != std::string::npos)
-      return window;
-  return 0;
-}
+tJourneyWindow cQuellonJourney::Dialog(const std::string& title) { return mProgram->OtherWindow(Composer(), title); }
 
 bool cQuellonJourney::WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms) {
-  return wait_for("a dialog \"" + title + "\" viewable and active",
-                  [&] {
-                    dialog = Dialog(title);
-                    return dialog && active_window() == dialog;
-                  },
-                  ms);
+  return mProgram->WaitOtherWindow(Composer(), title, dialog, ms);
 }
 
 bool cQuellonJourney::WaitNoDialog(int32_t ms) {
@@ -349,13 +389,19 @@ bool cQuellonJourney::CloseAndShowFromTray() {
   return WaitComposerActive();
 }
 
-bool cQuellonJourney::FileMenuItem(int32_t downs) {
+bool cQuellonJourney::MenuItem(int32_t menu, std::initializer_list<int32_t> downs) {
   input.Key("Alt_L");
+  for (int32_t i = 0; i < menu; ++i) input.Key("Right");
   input.Key("Down");
-  if (!wait_for("the File menu open", [&] { return !popup_windows(cnProgram).empty(); })) return false;
-  for (int32_t i = 0; i < downs; ++i) input.Key("Down");
+  if (!wait_for("the composer's menu open", [&] { return !popup_windows(cnProgram).empty(); })) return false;
+  bool first = true;
+  for (const int32_t down : downs) {
+    if (!first) input.Key("Right");
+    first = false;
+    for (int32_t i = 0; i < down; ++i) input.Key("Down");
+  }
   input.Key("Return");
-  return wait_for("the File menu closed", [&] { return popup_windows(cnProgram).empty(); });
+  return wait_for("the composer's menu closed", [&] { return popup_windows(cnProgram).empty(); });
 }
 
 std::string cQuellonJourney::ExportFile(const char* extension) {

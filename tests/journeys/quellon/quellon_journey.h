@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ inline constexpr const char* cnProgram = "Quellon-Pictavon";
 // The program's folder under the data and documents roots, named after the folder it runs
 // from (build/bin).
 inline constexpr const char* cnProductFolder = "Pictavon-Free";
+// What the program's peers send over its socket: the setup program's close request and a
+// second start's show request.
+inline constexpr uint32_t cnCloseRequest = 1123;
+inline constexpr uint32_t cnShowRequest = 1126;
 
 // A quiet start: no update question, no help centre, no composer at start, no autostart
 // entry, and the capture key (Shift+Print) on for the active window, into the composer.
@@ -38,6 +43,9 @@ void quiet_start_settings(rCaptureCommons& settings);
 rJourneyImage pattern_picture(int32_t width, int32_t height);
 // Where the stripes of pattern_picture begin (x), and their colours.
 int32_t pattern_stripes_left(int32_t width);
+// Where the point `p` of a pattern_picture `width` wide lies on the screen while the canvas
+// shows the picture at `shown` (PatternOnCanvas).
+rJourneyPoint pattern_point_shown(const rJourneyRect& shown, int32_t width, rJourneyPoint p);
 
 class cQuellonJourney : public ::testing::Test {
 protected:
@@ -55,6 +63,8 @@ protected:
   std::string SettingsFile() const;
   std::string Output() const { return home.Root() + "/out"; }
   std::string Documents() const { return home.Home() + "/" + cnProductFolder + "/Compositions"; }
+  // The socket the running program listens on for its peers.
+  std::string Socket() const { return home.Runtime() + "/" + cnProgram + ".socket"; }
 
   // Starts the program; true once its tray icon is embedded (else a failure).
   bool Start();
@@ -67,6 +77,12 @@ protected:
   bool ExitFromTray();
   // The tray menu opened by a right click on the icon; false when it did not open.
   bool OpenTrayMenu();
+  // The message sent to the program's socket as a peer of the same user sends it; true once
+  // it was taken.
+  bool SendRequest(uint32_t message);
+  // The same sent by a peer of another user (uid 65534; the journeys run as root, and say
+  // so when they do not: there is no other user then): true when the program refused it.
+  bool OtherUserRefused(uint32_t message);
   cJourneyProgram& Program() { return *mProgram; }
 
   // The composer: the program's largest normal window, 0 when it has none.
@@ -78,12 +94,20 @@ protected:
   // Where the composer shows the client area of a captured pattern_picture of the width
   // and height, found by the colours of its ramp's top corners; empty when it shows none.
   rJourneyRect PatternOnCanvas(int32_t width, int32_t height);
+  // Where the canvas shows the point `p` of that picture now.
+  rJourneyPoint OnCanvas(rJourneyPoint p, int32_t width, int32_t height) {
+    return pattern_point_shown(PatternOnCanvas(width, height), width, p);
+  }
   // Picks a tool by its picture, points at the drag's start on the canvas, waits for the
   // tool's pointer there (its picture from resources/cursors/), drags to its end and waits
   // until the canvas went back to editing. `drag` answers the drag's ends on the screen as
   // the canvas shows them now (its view may still change after a capture or a change).
   using tDragEnds = std::function<std::pair<rJourneyPoint, rJourneyPoint>()>;
   bool DrawWithTool(const std::string& tool, const std::string& cursor, const tDragEnds& drag);
+  // The same drag in the mode the canvas is in already (a library item made the current
+  // tool): the tool's pointer awaited at the drag's start, the button let go once the
+  // canvas shows what the drag makes.
+  bool DragInMode(const std::string& cursor, const tDragEnds& drag);
   // A control of the composer found by its picture from resources/embedded/ (its middle);
   // {-1, -1} when it is not shown.
   rJourneyPoint ComposerControl(const std::string& picture);
@@ -122,9 +146,10 @@ protected:
   // The composer closed (Alt+F4) and brought back by a left click on the tray icon.
   bool CloseAndShowFromTray();
 
-  // The composer's File menu by keyboard (Alt, Down opens it on its first item), `downs`
-  // items further down, and Return; false when the menu did not open.
-  bool FileMenuItem(int32_t downs);
+  // An item of the composer's menus by keyboard: Alt, Right to the `menu`th menu of the bar
+  // (0 is File), Down opens it on its first item; then for each level `downs` items further
+  // down, Right into the submenu there, and Return on the last. False when no menu opened.
+  bool MenuItem(int32_t menu, std::initializer_list<int32_t> downs);
 
   // F2 with the seed's naming: the file written to Output() (".png" or ".jpg"), read back;
   // the file is removed afterwards, so the next export writes it again.

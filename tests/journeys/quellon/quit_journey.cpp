@@ -1,6 +1,7 @@
-// Quit: "Exit Pictavon" from the tray with a capture not saved asks first; "No" ends the
-// program at once with status 0, its icon leaves the tray, its socket goes, its settings
-// are written, and a new start takes the lock.
+// Quit: a capture into the composer that was never open is work: Ctrl+N asks first, and
+// "Exit Pictavon" from the tray asks first; "No" ends the program at once with status 0,
+// its icon leaves the tray, its socket goes, its settings are written, and a new start
+// takes the lock.
 #include "tests/journeys/quellon/quellon_journey.h"
 
 #include <chrono>
@@ -16,14 +17,22 @@ TEST_F(Journey, Quit) {
   const auto seeded = fs::file_time_type::clock::now() - std::chrono::hours(24);
   fs::last_write_time(SettingsFile(), seeded);
   ASSERT_TRUE(Start());
-  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
+  const std::string socket = Socket();
   ASSERT_TRUE(wait_for("the program's socket", [&] { return fs::exists(socket); }));
   const auto target = PatternWindow();
   ASSERT_TRUE(target);
   ASSERT_TRUE(CaptureActiveWindow());
 
-  ASSERT_TRUE(ExitFromTray());
+  // Save, don't save, or keep it: Escape keeps it.
   tJourneyWindow question = 0;
+  ASSERT_TRUE(PressUntil({"Control_L", "n"}, [&] { return Dialog() != 0; }, "a question before the new composition"));
+  ASSERT_TRUE(WaitDialog("", question));
+  save_screenshot("quit-new-question.png", window_frame(question));
+  ASSERT_TRUE(input.Key("Escape"));
+  ASSERT_TRUE(WaitNoDialog());
+  EXPECT_TRUE(wait_for("the capture still on the canvas", [&] { return PatternInComposer(); }));
+
+  ASSERT_TRUE(ExitFromTray());
   ASSERT_TRUE(WaitDialog("", question));
   save_screenshot("quit-question.png", window_frame(question));
   // Yes, No, Cancel: "No" is next to the focused "Yes".

@@ -18,11 +18,7 @@ TEST_F(Journey, ScriptText) {
 
   // The text tool places its text where the drag ends; a double click on it edits it.
   const rJourneyPoint from{40, 60}, to{80, 100}, body{to.x + 12, to.y + 8};
-  auto on_screen = [&](rJourneyPoint p) {
-    const rJourneyRect shown = PatternOnCanvas(cnWidth, cnHeight);
-    const double scale = double(shown.width) / cnWidth;
-    return rJourneyPoint{shown.x + int32_t(p.x * scale + 0.5), shown.y + int32_t(p.y * scale + 0.5)};
-  };
+  auto on_screen = [&](rJourneyPoint p) { return OnCanvas(p, cnWidth, cnHeight); };
   ASSERT_TRUE(DrawWithTool("tool_text.png", "C_ADD_TEXT.png", [&] { return std::make_pair(on_screen(from), on_screen(to)); }));
   auto edit_text = [&] {
     tJourneyWindow editor = 0;
@@ -31,12 +27,26 @@ TEST_F(Journey, ScriptText) {
   };
   tJourneyWindow editor = edit_text();
   ASSERT_NE(editor, 0u);
-  const rJourneyImage untouched = grab_rect(window_frame(editor));
+  // The editor's preview, in its lower half, draws the text large in red: "Text" about 50
+  // pixels wide at first, what is typed about 230 (the composer behind shows its own red
+  // "Text" there until the editor has drawn itself). The typed text is in once the preview
+  // is wider than 150 pixels and no longer growing.
+  auto preview_width = [&] {
+    const rJourneyRect client = window_client(editor);
+    const rJourneyImage lower = grab_rect({client.x, client.y + client.height / 2, client.width, client.height / 2});
+    return lower
+        .InkBox([](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90; })
+        .width;
+  };
   ASSERT_TRUE(input.Chord({"Control_L", "a"}));
   ASSERT_TRUE(input.Type(typed));
-  EXPECT_TRUE(wait_for("the typed text in the editor", [&] {
-    return !same_pixels(grab_rect(window_frame(editor)), untouched);
-  }));
+  int32_t last = 0;
+  EXPECT_TRUE(wait_for("the typed text in the editor's preview", [&] {
+    const int32_t now = preview_width();
+    const bool settled = now > 150 && now == last;
+    last = now;
+    return settled;
+  })) << last << " pixels wide";
   save_screenshot("script-text-typed.png", window_frame(editor));
   ASSERT_TRUE(input.Key("F2"));
   ASSERT_TRUE(WaitNoDialog());

@@ -1,5 +1,6 @@
 // Second start: starting the program again while it runs with its composer hidden shows
-// that composer; the second process ends with status 0 at once and the first goes on.
+// that composer; the second process ends with status 0 at once and the first goes on. The
+// same request from a peer of another user shows nothing.
 #include "tests/journeys/quellon/quellon_journey.h"
 
 namespace quellon_journey {
@@ -12,6 +13,10 @@ TEST_F(Journey, SecondStart) {
   ASSERT_TRUE(target->Hide());
   ASSERT_TRUE(PressUntil({"Alt_L", "F4"}, [&] { return !ComposerViewable(); }, "the composer closed"));
   const int32_t first = Program().Pid();
+
+  EXPECT_TRUE(OtherUserRefused(cnShowRequest));
+  // A show request taken comes up within a tick or two.
+  EXPECT_FALSE(holds_within([&] { return ComposerViewable(); }, 500)) << "another user's request showed it";
 
   cJourneyProgram second(home, cnProgram);
   ASSERT_TRUE(second.Started());

@@ -1,6 +1,8 @@
 // The setup program's close request: while the tray program runs, the setup (here without a
 // window) asks it to exit before replacing its files. The program closes without a question
-// within the setup's wait, its lock and socket go, and the setup goes on.
+// within the setup's wait, writes its settings, its lock and socket go, and the setup goes
+// on. The same request from a peer of another user is refused.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,16 @@ namespace quellon_journey {
 namespace fs = std::filesystem;
 
 TEST_F(Journey, SetupCloseRequest) {
+  WriteSettings();
+  // Older than the start: the exit writes the settings again.
+  const auto seeded = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(SettingsFile(), seeded);
   ASSERT_TRUE(Start());
-  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
+  const std::string socket = Socket();
   ASSERT_TRUE(wait_for("the program's socket", [&] { return fs::exists(socket); }));
+
+  EXPECT_TRUE(OtherUserRefused(cnCloseRequest));
+  EXPECT_FALSE(Program().Wait(500)) << "another user's request ended it";
 
   // The setup runs as the same user, in the same session.
   zef_test::ScopedEnv session;
@@ -37,6 +46,7 @@ TEST_F(Journey, SetupCloseRequest) {
   EXPECT_FALSE(Program().Running());
   EXPECT_EQ(Program().ExitCode(), 0);
   EXPECT_FALSE(fs::exists(socket));
+  EXPECT_GT(fs::last_write_time(SettingsFile()), seeded);
   std::rewind(said);
   char line[256] = {};
   EXPECT_NE(std::fgets(line, sizeof(line), said), nullptr);

@@ -1,6 +1,9 @@
 // Tray: "Hide Image Composer" from the tray icon's menu hides the composer and leaves the
-// icon in the tray; a left click on the icon brings the same composition back.
+// icon in the tray, drawn; a left click on the icon brings the same composition back; again
+// and again.
 #include "tests/journeys/quellon/quellon_journey.h"
+
+#include <set>
 
 namespace quellon_journey {
 
@@ -12,21 +15,35 @@ TEST_F(Journey, Tray) {
   ASSERT_TRUE(target->Hide());
   ASSERT_TRUE(wait_for("the capture on the canvas", [&] { return PatternInComposer(); }));
 
-  // The menu's last items: "Hide Image Composer", a separator, "Exit Pictavon".
-  ASSERT_TRUE(OpenTrayMenu());
-  save_screenshot("tray-menu.png", {0, 0, 700, 500});
-  ASSERT_TRUE(input.Key("Up"));
-  ASSERT_TRUE(input.Key("Up"));
-  ASSERT_TRUE(input.Key("Return"));
-  ASSERT_TRUE(wait_for("the composer hidden", [&] { return !ComposerViewable(); }));
-  EXPECT_FALSE(holds_within([&] { return Program().TrayIcon() == 0; }, 1000)) << "the tray icon went with the composer";
+  // The icon's picture, not an empty square: more than a few colours in its window.
+  auto icon_drawn = [&](tJourneyWindow icon) {
+    const rJourneyImage shown = grab_rect(window_client(icon));
+    const std::set<uint32_t> colours(shown.pixels.begin(), shown.pixels.end());
+    return colours.size() > 4;
+  };
+  for (int32_t round = 1; round <= 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The menu's last items: "Hide Image Composer", a separator, "Exit Pictavon".
+    ASSERT_TRUE(OpenTrayMenu());
+    if (round == 1) save_screenshot("tray-menu.png", {0, 0, 700, 500});
+    ASSERT_TRUE(input.Key("Up"));
+    ASSERT_TRUE(input.Key("Up"));
+    ASSERT_TRUE(input.Key("Return"));
+    ASSERT_TRUE(wait_for("the composer hidden", [&] { return !ComposerViewable(); }));
+    // The icon would go with the windows it closes, a moment after them.
+    if (round == 1)
+      EXPECT_FALSE(holds_within([&] { return Program().TrayIcon() == 0; }, 1000)) << "the tray icon went with the composer";
+    tJourneyWindow icon = 0;
+    ASSERT_TRUE(wait_for("the tray icon there and drawn", [&] {
+      icon = Program().TrayIcon();
+      return icon && icon_drawn(icon);
+    }));
 
-  const tJourneyWindow icon = Program().TrayIcon();
-  ASSERT_NE(icon, 0u);
-  input.Click(window_client(icon).Center());
-  ASSERT_TRUE(WaitComposerActive());
-  EXPECT_TRUE(wait_for("the same composition back", [&] { return PatternInComposer(); }));
-  save_screenshot("tray-composer-back.png", window_frame(Composer()));
+    input.Click(window_client(icon).Center());
+    ASSERT_TRUE(WaitComposerActive());
+    EXPECT_TRUE(wait_for("the same composition back", [&] { return PatternInComposer(); }));
+    if (round == 1) save_screenshot("tray-composer-back.png", window_frame(Composer()));
+  }
 }
 
 }  // namespace quellon_journey

@@ -62,26 +62,53 @@ std::vector<std::string> cSetupJourney::Command(const std::string& file,
   return words;
 }
 
-std::vector<std::string> cSetupJourney::Environment() const {
+std::vector<std::string> cSetupJourney::Environment(const std::vector<std::string>& more) const {
   std::vector<std::string> environment;
   for (const std::string& variable : home.Environment()) {
     // The display lets any user in; root's cookie file is root's alone.
     if (AsOtherUser() && variable.starts_with("XAUTHORITY=")) continue;
-    environment.push_back(variable);
+    // A variable given again takes the given value.
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& given : more) replaced = replaced || given.starts_with(name);
+    if (!replaced) environment.push_back(variable);
   }
+  environment.insert(environment.end(), more.begin(), more.end());
   return environment;
 }
 
 bool cSetupJourney::Start(const std::string& name, const std::vector<std::string>& arguments) {
-  const std::vector<std::string> words = Command(home.Home() + "/Downloads/" + name, arguments);
+  return StartFile(home.Home() + "/Downloads/" + name, arguments);
+}
+
+bool cSetupJourney::StartFile(const std::string& file, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment) {
+  const std::vector<std::string> words = Command(file, arguments);
   mProgram = std::make_unique<cJourneyProcess>(words.front(), std::vector<std::string>(words.begin() + 1, words.end()),
-                                               Environment());
+                                               Environment(environment));
   return mProgram->Started();
 }
 
 int32_t cSetupJourney::Run(const std::string& name, const std::vector<std::string>& arguments) {
-  if (!Start(name, arguments) || !mProgram->Wait(30000)) return -1;
+  return RunFile(home.Home() + "/Downloads/" + name, arguments);
+}
+
+int32_t cSetupJourney::RunFile(const std::string& file, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
+  if (!StartFile(file, arguments, environment) || !mProgram->Wait(30000)) return -1;
   return mProgram->ExitCode();
+}
+
+void cSetupJourney::Own(const std::string& path) {
+  if (AsOtherUser()) own_tree(path);
+}
+
+void cSetupJourney::WriteUserDirs() {
+  fs::create_directories(home.Home() + "/Documents");
+  fs::create_directories(home.Home() + "/Desktop");
+  ASSERT_TRUE(home.Write("home/.config/user-dirs.dirs",
+                         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"));
+  Own(home.Home());
 }
 
 tJourneyWindow cSetupJourney::SetupWindow() {

@@ -58,9 +58,21 @@ protected:
   // Starts a downloaded setup program as the user; false when it did not start.
   bool Start(const std::string& name, const std::vector<std::string>& arguments = {});
   cJourneyProcess& Program() { return *mProgram; }
+  // The program started last, left to the caller (the next start does not end it).
+  std::unique_ptr<cJourneyProcess> TakeProgram() { return std::move(mProgram); }
   // Runs a downloaded setup program without a window and answers its exit status (-1 when
   // it did not end within the limit).
   int32_t Run(const std::string& name, const std::vector<std::string>& arguments);
+  // The same for any program file of the user's (the installed uninstaller), with further
+  // environment variables.
+  bool StartFile(const std::string& file, const std::vector<std::string>& arguments = {},
+                 const std::vector<std::string>& environment = {});
+  int32_t RunFile(const std::string& file, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {});
+  // Gives the user a folder or file the journey made (and everything below it).
+  void Own(const std::string& path);
+  // A user-dirs.dirs naming ~/Documents and ~/Desktop, both made.
+  void WriteUserDirs();
 
   // The setup window (its client is 699 x 476), 0 while it does not show.
   tJourneyWindow SetupWindow();
@@ -94,7 +106,7 @@ protected:
 private:
   // The program's words: setpriv and its options when it runs as another user.
   std::vector<std::string> Command(const std::string& file, const std::vector<std::string>& arguments) const;
-  std::vector<std::string> Environment() const;
+  std::vector<std::string> Environment(const std::vector<std::string>& more = {}) const;
 
   std::unique_ptr<cJourneyProcess> mProgram;
 };

@@ -6,8 +6,11 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "tests/journeys/support/zef_journey_wait.h"
 
 namespace zef_journey {
 
@@ -86,9 +89,14 @@ void cJourneyInput::Release(int32_t button) {
 void cJourneyInput::Sync() { XSync(mDisplay, False); }
 
 void cJourneyInput::Click(rJourneyPoint point, int32_t button) {
+  // Qt's double-click time is 400 ms and its distance 5 pixels.
+  constexpr auto cnDoubleClickTime = std::chrono::milliseconds(500);
+  if (button == mClickButton && std::abs(point.x - mClickAt.x) <= 5 && std::abs(point.y - mClickAt.y) <= 5)
+    std::this_thread::sleep_until(mClickTime + cnDoubleClickTime);
   MoveTo(point);
   Press(button);
   Release(button);
+  mClickButton = button, mClickAt = point, mClickTime = std::chrono::steady_clock::now();
 }
 
 void cJourneyInput::DoubleClick(rJourneyPoint point) {
@@ -98,9 +106,10 @@ void cJourneyInput::DoubleClick(rJourneyPoint point) {
     XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
   }
   XSync(mDisplay, False);
+  mClickButton = 1, mClickAt = point, mClickTime = std::chrono::steady_clock::now();
 }
 
-void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
+void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, const std::function<bool()>& shown, int32_t steps) {
   MoveTo(from);
   Press();
   for (int32_t i = 1; i <= steps; ++i) {
@@ -110,6 +119,7 @@ void cJourneyInput::Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps) {
     MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  if (shown) holds_within(shown, 1500);
   Release();
 }
 

@@ -6,7 +6,9 @@
 // spare codes are given back when the object goes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -31,10 +33,16 @@ public:
   // Button 1 left, 3 right, where the pointer is.
   void Press(int32_t button = 1);
   void Release(int32_t button = 1);
+  // A click of its own: one at the place of the click before, within the double-click time
+  // of programs (with a margin), would be taken as the second half of a double click, so it
+  // waits until that time has passed, as a hand's separate clicks are apart.
   void Click(rJourneyPoint point, int32_t button = 1);
   void DoubleClick(rJourneyPoint point);
-  // Pressed at `from`, moved in steps to `to`, let go there.
-  void Drag(rJourneyPoint from, rJourneyPoint to, int32_t steps = 8);
+  // Pressed at `from`, moved in steps to `to`, let go there. A program that shows what the
+  // drag will make while the button is down (a preview) and makes it only once shown is
+  // given that time, as a hand that sees it before letting go: with `shown`, the button goes
+  // up once it holds, or after a second and a half (scaled) when it never does.
+  void Drag(rJourneyPoint from, rJourneyPoint to, const std::function<bool()>& shown = {}, int32_t steps = 8);
   // A key pressed and released; false when the name has no key.
   bool Key(const char* name);
   // Keys held down in order and let go in reverse order; false, nothing sent, when a name
@@ -54,6 +62,10 @@ private:
   bool TypeCharacter(uint32_t code_point);
 
   _XDisplay* mDisplay = nullptr;
+  // The last click: its button, place and time.
+  int32_t mClickButton = 0;
+  rJourneyPoint mClickAt{};
+  std::chrono::steady_clock::time_point mClickTime{};
   std::vector<int32_t> mSpares;             // key codes with no keysym
   std::map<unsigned long, int32_t> mMapped;  // characters the keyboard lacks, on spare codes
 };

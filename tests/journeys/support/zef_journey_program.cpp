@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/journeys/support/zef_journey_wait.h"
+
 namespace zef_journey {
 
 std::string programs_folder() { return ZEF_JOURNEY_PROGRAMS; }
@@ -25,6 +27,24 @@ std::vector<tJourneyWindow> cJourneyProgram::ViewableWindows() const {
     if (window_class(window) == mName && window_pid(window) == Pid() && window_viewable(window))
       found.push_back(window);
   return found;
+}
+
+tJourneyWindow cJourneyProgram::OtherWindow(tJourneyWindow main, std::string_view title) const {
+  for (tJourneyWindow window : client_windows())
+    if (window != main && window_class(window) == mName && window_pid(window) == Pid() && window_viewable(window) &&
+        window_title(window).find(title) != std::string::npos)
+      return window;
+  return 0;
+}
+
+bool cJourneyProgram::WaitOtherWindow(tJourneyWindow main, std::string_view title, tJourneyWindow& window,
+                                      int32_t ms) const {
+  return wait_for("a dialog \"" + std::string(title) + "\" viewable and active",
+                  [&] {
+                    window = OtherWindow(main, title);
+                    return window && active_window() == window;
+                  },
+                  ms);
 }
 
 tJourneyWindow cJourneyProgram::TrayIcon() const { return tray_icon(mName); }

@@ -25,6 +25,12 @@ public:
   tJourneyWindow Window(std::string_view title = {}) const;
   // Its viewable client windows.
   std::vector<tJourneyWindow> ViewableWindows() const;
+  // A viewable window of it besides `main` (a dialog, an editor) whose title holds `title`
+  // (any when empty); 0 when none.
+  tJourneyWindow OtherWindow(tJourneyWindow main, std::string_view title = {}) const;
+  // Waits until such a window is viewable and active (a failure naming it when it is not);
+  // `window` is it then.
+  bool WaitOtherWindow(tJourneyWindow main, std::string_view title, tJourneyWindow& window, int32_t ms = 5000) const;
   // Its icon embedded in the tray host's panel, 0 when none.
   tJourneyWindow TrayIcon() const;
   // A "Name: value" count of /proc/<pid>/task/<pid>/status, the main thread's own

@@ -178,6 +178,12 @@ void activate_window(tJourneyWindow window) {
   XSync(display(), False);
 }
 
+void move_resize_window(tJourneyWindow window, rJourneyRect client) {
+  if (!display()) return;
+  XMoveResizeWindow(display(), window, client.x, client.y, unsigned(client.width), unsigned(client.height));
+  XSync(display(), False);
+}
+
 std::vector<tJourneyWindow> popup_windows(std::string_view wm_class) {
   std::vector<tJourneyWindow> found;
   if (!display()) return found;

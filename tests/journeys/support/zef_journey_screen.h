@@ -48,6 +48,9 @@ tJourneyWindow active_window();
 tJourneyWindow input_focus();
 // Asks the window manager to activate the window, as a pager does.
 void activate_window(tJourneyWindow window);
+// Asks for the window's client at the place and size (a configure request, which the window
+// manager handles as the user's own move and resize).
+void move_resize_window(tJourneyWindow window, rJourneyRect client);
 
 // Viewable override-redirect windows of the class on the root: menus and pop-ups.
 std::vector<tJourneyWindow> popup_windows(std::string_view wm_class);

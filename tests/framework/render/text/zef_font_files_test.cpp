@@ -93,4 +93,28 @@ TEST(FontFiles, FilesByWeightAndSlant) {
   EXPECT_FALSE(font_file_find("", false, false, file));
 }
 
+TEST(FontFiles, TheFamilyOfAnInstalledFontWithACharacter) {
+  const struct {
+    const char* name;
+    const char* family;
+    bool bold;
+    char32_t character;
+    const char* found;
+  } rows[] = {
+      {"the family itself where it has the character", "Arial", false, U'a', "Liberation Sans"},
+      {"and in bold", "Arial", true, U'\u00E9', "Liberation Sans"},
+      {"Han: the only face that has it", "Arial", false, U'\u6F22', "Droid Sans Fallback"},
+      {"a check mark: the generic family's first choice", "Arial", false, U'\u2713', "DejaVu Sans"},
+      {"an unknown name takes the generic family's", "Made-Up Face 4711", false, U'\u2713', "DejaVu Sans"},
+      {"Bamum: no face has it", "Arial", false, U'\uA6A0', ""},
+      {"no family", "", false, U'a', ""},
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second from what the first kept
+    for (const auto& row : rows) {
+      EXPECT_EQ(font_family_with_character(row.family, row.bold, false, uint32_t(row.character)), row.found)
+          << row.name << ", pass " << pass;
+    }
+  }
+}
+
 }  // namespace

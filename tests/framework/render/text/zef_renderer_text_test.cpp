@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/render/text/zef_font.h"
 #include "framework/render/text/zef_font_instance.h"
 #include "framework/render/text/zef_script_text.h"
+#include "framework/system/zef_i18n.h"
 #include "framework/text/zef_encoding.h"
 #include "support/zef_test_encoding.h"
 #include "support/zef_test_image.h"
@@ -642,6 +644,128 @@ TEST(RendererTextDrawing, ScriptTextInkLiesInItsBox) {
   d.rs.DrawScriptText(&raw, nullptr, 20, 50);
   d.rs.DrawScriptText(nullptr, nullptr, 20, 50);
   EXPECT_FALSE(ink_of(*d.bitmap).any);
+}
+
+// The faces of rTextCanvas on a font of its own.
+std::unique_ptr<cFontWinTT> script_font() {
+  auto font = std::make_unique<cFontWinTT>();
+  font->Select("DejaVu Sans", 0, 16);
+  font->AddScriptFace("Latn", "DejaVu Sans");
+  font->AddScriptFace("Arab", "DejaVu Sans");
+  font->AddScriptFace("Hani", "Droid Sans Fallback");
+  font->AddScriptFace("Xxxx", "DejaVu Sans");
+  return font;
+}
+
+TEST(RendererTextDrawing, ALayoutDrawsInItsFacesAfterTheFontThatMadeIt) {
+  const std::u32string words = U"Abc \u0633\u0644\u0627\u0645 \u4e2d\u6587";
+  enum eAfter { CLEARED, GONE };
+  for (const bool paragraph : {false, true}) {
+    // Drawn by the context's font, which laid it out.
+    rTextCanvas reference(16, 240, 60);
+    const auto draw = [&](rTextCanvas& c, cScriptParagraph& text) {
+      if (paragraph)
+        c.rs.DrawParagraph(&text, 0, nullptr, 0, false, ALIGN_LEFT, 0, 10, 10);
+      else
+        c.rs.DrawScriptText(&text, nullptr, 10, 40);
+    };
+    const auto lay_out = [&](cScriptParagraph& text, cFont* font) {
+      ASSERT_TRUE(set_points(text, words));
+      ASSERT_TRUE(paragraph ? text.Layout(font, 0) : text.cScriptText::Layout(font));
+    };
+    cScriptParagraph own;
+    lay_out(own, &reference.font);
+    draw(reference, own);
+    ASSERT_TRUE(ink_of(*reference.bitmap).any);
+    // Laid out by another font, which then clears its faces or goes, and drawn by the
+    // context's, as a scene draws what the window laid out.
+    for (const eAfter after : {CLEARED, GONE}) {
+      SCOPED_TRACE(testing::Message() << (paragraph ? "paragraph " : "line ") << (after == GONE ? "gone" : "cleared"));
+      std::unique_ptr<cFontWinTT> font = script_font();
+      cScriptParagraph text;
+      lay_out(text, font.get());
+      if (after == CLEARED)
+        font->ClearFaces();
+      else
+        font.reset();
+      rTextCanvas c(16, 240, 60);
+      draw(c, text);
+      EXPECT_EQ(pixels_of(*c.bitmap), pixels_of(*reference.bitmap));
+    }
+  }
+}
+
+// A white canvas drawing with a font of its own, the anchor on the baseline.
+struct rFontCanvas : zef_test::rCanvas {
+  rFontCanvas() : rCanvas(240, 60) { rs.SetTextAlign(ALIGN_LEFT, ALIGN_BOTTOM); }
+  // The font with one face for every script.
+  rFontCanvas(const char* face, double height) : rFontCanvas() {
+    font.Select(face, 0, height);
+    font.AddScriptFace("Xxxx", face);
+    rs.SetFont(&font);
+  }
+  void Draw(const std::u32string& text, double x, double y) {
+    cScriptText laid;
+    ASSERT_TRUE(set_points(laid, text));
+    ASSERT_TRUE(laid.Layout(&font));
+    rs.DrawScriptText(&laid, nullptr, x, y);
+  }
+  cFontWinTT font;
+};
+
+TEST(RendererTextDrawing, CharactersTheFaceLacksDrawInAnInstalledFaceThatHasThem) {
+  // The default tool face with the locale en-US, as the composer prepares a text's font: it
+  // serves every script, and has no Han and no check mark.
+  rFontCanvas tool;
+  tool.font.Select("Arial", 0, 20);
+  const rLocaleEntry* locale = nullptr;
+  int64_t encoding = 0;
+  script_locale_prepare(tool.font, locale, encoding, "en", "US", "");
+  ASSERT_NE(locale, nullptr);
+  tool.rs.SetFont(&tool.font);
+  cScriptText text;
+  ASSERT_TRUE(set_points(text, U"\u6F22\u5B57 \u2713"));
+  ASSERT_TRUE(text.Layout(&tool.font));
+  // The characters it lacks go to the installed faces that have them; the space stays.
+  std::vector<std::string> faces;
+  for (const rScriptGlyph& glyph : text.Glyphs()) {
+    faces.push_back(glyph.face ? glyph.face->faceName : "(none)");
+    EXPECT_NE(glyph.glyph, 0u) << "a missing-glyph box for U+" << std::hex << glyph.character;
+  }
+  EXPECT_EQ(faces, (std::vector<std::string>{"Droid Sans Fallback", "Droid Sans Fallback", "Arial", "DejaVu Sans"}));
+  ASSERT_EQ(text.Glyphs().size(), 4u);
+
+  // Drawn, its ink is those faces' glyphs where the layout put them.
+  tool.rs.DrawScriptText(&text, nullptr, 10, 40);
+  rFontCanvas han("Droid Sans Fallback", 20), check("DejaVu Sans", 20);
+  han.Draw(U"\u6F22\u5B57", 10, 40);
+  check.Draw(U"\u2713", 10 + text.Glyphs()[3].x, 40);
+  const std::vector<uint8_t> drawn = pixels_of(*tool.bitmap);
+  const std::vector<uint8_t> a = pixels_of(*han.bitmap), b = pixels_of(*check.bitmap);
+  ASSERT_EQ(drawn.size(), a.size());
+  int32_t differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    // White where neither drew; the darker of the two where one did (they never overlap).
+    if (std::abs(int(drawn[i]) - std::min(int(a[i]), int(b[i]))) > 2) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+
+  // Measured and hit in the same faces.
+  rRectD box{};
+  tool.rs.ScriptTextBounds(&text, false, box, 10, 40);
+  expect_ink_in(ink_of(*tool.bitmap), box, "the text's box");
+  cHitTest hit;
+  tool.rs.DrawScriptText(&text, &hit, 10, 40);
+  int32_t hits = 0, inked = 0;
+  for (int32_t y = 0; y < check.bitmap->Height(); ++y) {
+    for (int32_t x = 0; x < check.bitmap->Width(); ++x) {
+      if (zef_test::pixel_at(*check.bitmap, x, y).r > 32) continue;
+      ++inked;
+      if (hit.HitAt(x, y) != 0) ++hits;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(hits, inked) << "the check mark's solid ink is hit";
 }
 
 // The right end of the ink in a band of rows.

@@ -1,0 +1,32 @@
+// The designer's edit context: what the element tree has selected, shared by the main
+// window (which owns it), the design canvas and the edit overlay's pass.
+//
+//   std::lock_guard hold(context.lock);
+//   context.Reset();
+//
+// Every field is read and written under `lock` only; the overlay reads it on the UI thread
+// during its pass, the canvas on mouse events.
+#pragma once
+
+#include "controls/jobs/qln_lock.h"
+
+class TEditObjBase;
+class rSkinObject;
+// The element tree's node data (the tree defines it).
+struct rTreeNodeData;
+
+struct rEditContext {
+  TMutexLock lock;
+  rTreeNodeData* selected = nullptr;  // the selected node's data; null for none
+  rTreeNodeData* previous = nullptr;  // the one selected before
+  rSkinObject* root = nullptr;        // the document the selection belongs to
+  TEditObjBase* page = nullptr;       // the property page shown for it
+
+  // Forgets the selection, its root and page (the caller holds `lock`).
+  void Reset() {
+    selected = nullptr;
+    previous = nullptr;
+    root = nullptr;
+    page = nullptr;
+  }
+};

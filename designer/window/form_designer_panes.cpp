@@ -1,0 +1,557 @@
+// TFormDesigner: the document tab and canvas panel, the "Browse Tools" and "Tools Editor"
+// panes with their headings, thumbnails and panel heights, the document state, the canvas
+// tools and the key preview.
+#include "designer/window/form_designer.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/widgets/qln_heading.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "designer/model/com_app_commons.h"
+#include "designer/model/com_designer_kinds.h"
+#include "designer/pages/edit_obj_base.h"
+#include "designer/pages/property_pages.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file_dir.h"
+#include "platform/zef_platform_qt.h"
+#include "tools/browser/com_thumb_control.h"
+#include "tools/browser/com_thumb_scene.h"
+
+namespace {
+
+// A pane split above a panel whose height the settings keep: the panel keeps the height
+// it was given while the pane grows or shrinks, until the user drags the split.
+class TPanelSplitter : public QSplitter {
+public:
+  explicit TPanelSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
+    setChildrenCollapsible(false);
+    connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
+      mWanted = -1;
+      Remember();
+    });
+  }
+  void SetPanelHeight(int32_t height) {
+    mWanted = std::max(0, height);
+    mHeight = mWanted;
+    Apply();
+  }
+  // The panel's height as shown, or as it was given while the split was never laid out.
+  int32_t PanelHeight() const { return mHeight; }
+  void Remember() {
+    if (count() >= 2 && isVisible() && height() > 0) mHeight = widget(1)->height();
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QSplitter::resizeEvent(event);
+    Apply();
+  }
+
+private:
+  void Apply() {
+    if (mWanted < 0 || count() < 2 || height() <= 0) return;
+    const int32_t room = height() - handleWidth();
+    setSizes({std::max(0, room - mWanted), mWanted});
+    Remember();
+  }
+
+  int32_t mWanted = -1;
+  int32_t mHeight = 0;
+};
+
+TPanelSplitter* panel_splitter(QSplitter* splitter) { return static_cast<TPanelSplitter*>(splitter); }
+
+// A pane's tree: a Tab stop only while it lists something (an empty tree has no current item
+// to show the focus on), whichever model it is given later.
+class TPaneTree : public QTreeView {
+public:
+  explicit TPaneTree(const char* name) {
+    setObjectName(QString::fromLatin1(name));
+    setHeaderHidden(true);
+    UpdateTabStop();
+  }
+  void setModel(QAbstractItemModel* model) override {
+    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
+    QTreeView::setModel(model);
+    if (model) {
+      for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, changed, this, [this] { UpdateTabStop(); });
+      connect(model, &QAbstractItemModel::modelReset, this, [this] { UpdateTabStop(); });
+      connect(model, &QAbstractItemModel::layoutChanged, this, [this] { UpdateTabStop(); });
+    }
+    UpdateTabStop();
+  }
+
+private:
+  void UpdateTabStop() {
+    const bool rows = model() && model()->rowCount(rootIndex()) > 0;
+    setFocusPolicy(rows ? Qt::StrongFocus : Qt::NoFocus);
+  }
+};
+
+// A column of widgets without margins.
+QWidget* column_of(std::initializer_list<std::pair<QWidget*, int>> parts) {
+  auto* holder = new QWidget();
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(1);
+  for (const auto& [widget, stretch] : parts) column->addWidget(widget, stretch);
+  return holder;
+}
+
+TQLNHeading* make_heading(const char* name, const char* caption) {
+  auto* heading = new TQLNHeading();
+  heading->setObjectName(QString::fromLatin1(name));
+  heading->setFixedHeight(26);
+  heading->SetFullHeight(true);
+  heading->SetFontSize(8);
+  heading->SetCaptionText(caption);
+  return heading;
+}
+
+// The heading tools in their order: heading, picture and hint. Their commands come with
+// the panes' own parts; until then the tools are disabled.
+struct rHeadingTool {
+  const char* heading;
+  const char* image;
+  const char* hint;
+};
+constexpr rHeadingTool cnHeadingTools[] = {
+    {"headTree", "..\\edit_down.png", "Move Item Down"},
+    {"headTree", "..\\edit_up.png", "Move Item Up"},
+    {"headTree", "..\\edit_addlib.png", "Add to the Library"},
+    {"headItem", "..\\edit_del.png", "Remove Item"},
+    {"headItem", "..\\edit_add.png", "Add Item"},
+    {"headItem", "..\\edit_modifs.png", "Item Modifiers"},
+    {"headItem", "..\\edit_tocurves.png", "Convert To Curves (Path)"},
+    {"headLib", "..\\edit_folder.png", "Set Library Folder"},
+    {"headLib", "..\\edit_reload.png", "Reload Library Folders"},
+    {"headLib", "..\\edit_add.png", "Add Library Items"},
+    {"headLibGroup", "..\\edit_del.png", "Delete Item(s)"},
+    {"headLibGroup", "..\\edit_rename.png", "Rename Item"},
+    {"headLibGroup", "..\\edit_size.png", "Set Size of Thumbnails"},
+    {"headBrowse", "..\\edit_del.png", "Remove File(s)"},
+    {"headBrowse", "..\\edit_rename.png", "Rename File"},
+    {"headBrowse", "..\\edit_size.png", "Set Size of Thumbnails"},
+    {"headBrowse", "..\\edit_reload.png", "Reload Current Folder"},
+    {"headBrowse", "..\\edit_filter.png", "Tools Type Filter"},
+    {"headBrowse", "..\\edit_open.png", "Open Current File"},
+};
+
+}  // namespace
+
+// ---- creation ----
+
+void TFormDesigner::BuildCentral() {
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(2, 2, 2, 2);
+  column->setSpacing(2);
+  // The panes' switch.
+  auto* switches = new QWidget(central);
+  switches->setObjectName("SpTBXToolbar2");
+  auto* row = new QHBoxLayout(switches);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  auto selector = [&](const char* name, const char* caption, void (TFormDesigner::*click)()) {
+    auto* button = new QToolButton(switches);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(qstring_from_text(caption));
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [this, click] {
+      if (!mUpdating) (this->*click)();
+    });
+    row->addWidget(button);
+    return button;
+  };
+  mSelectBrowse = selector("selectBrowse", " Browse Tools  ", &TFormDesigner::SelectBrowseClick);
+  mSelectEditor = selector("selectEditor", " Tools Editor  ", &TFormDesigner::SelectEditorClick);
+  row->addStretch(1);
+  column->addWidget(switches);
+  // The document's tab; its close button closes the document.
+  mDocTabs = new QTabBar(central);
+  mDocTabs->setObjectName("tabsDoc");
+  mDocTabs->addTab(qstring_from_text("  Start Menu  "));
+  mDocTabs->setDrawBase(false);
+  mDocTabs->setExpanding(false);
+  connect(mDocTabs, &QTabBar::tabCloseRequested, this, [this](int) {
+    QAction* close_document = Command("actionClose");
+    if (close_document && close_document->isEnabled()) close_document->trigger();
+  });
+  column->addWidget(mDocTabs);
+  // The canvas's panel, which the canvas fills.
+  mPanel1 = new QWidget(central);
+  mPanel1->setObjectName("Panel1");
+  auto* fill = new QVBoxLayout(mPanel1);
+  fill->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(mPanel1, 1);
+  setCentralWidget(central);
+}
+
+void TFormDesigner::BuildPanes() {
+  QMenu* panels = findChild<QMenu*>("menuPanels");
+  auto dock = [&](const char* name, const char* title, const char* item_name, const char* item_caption,
+                  QWidget* content) {
+    auto* pane = new QDockWidget(qstring_from_text(title), this);
+    pane->setObjectName(QString::fromLatin1(name));
+    pane->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    pane->setWidget(content);
+    addDockWidget(Qt::LeftDockWidgetArea, pane);
+    QAction* item = pane->toggleViewAction();
+    item->setObjectName(QString::fromLatin1(item_name));
+    item->setText(qstring_from_text(item_caption));
+    panels->addAction(item);
+    connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool shown) {
+      // A pane whose tab is not chosen stays shown outside the window: its content hides,
+      // so that Tab does not reach it and the switch tells which pane shows.
+      if (pane->widget()) pane->widget()->setVisible(shown);
+      MarkPaneSwitch();
+      OrderTabStops();
+    });
+    // Tab follows a pane where it now stands, and inside it while it floats.
+    connect(pane, &QDockWidget::topLevelChanged, this, [this](bool) { OrderTabStops(); });
+    connect(pane, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea) { OrderTabStops(); });
+    return pane;
+  };
+  mPanelBrowse = dock("PanelBrowse", " Browse Tools ", "menuPanelBrowse", "Browse Tools", BuildBrowsePane());
+  // The editor's tabs in a holder: the tabs hide without a document, the holder while the
+  // pane's tab is not chosen.
+  mPanelEditor = dock("PanelEditor", " Tools Editor ", "menuPanelEditor", "Tools Editor", column_of({{BuildEditorPane(), 1}}));
+  // The two panes take turns at the left.
+  tabifyDockWidget(mPanelBrowse, mPanelEditor);
+  BuildHeadingTools();
+}
+
+QWidget* TFormDesigner::BuildBrowsePane() {
+  auto* path = new QComboBox();
+  path->setObjectName("shellPath");
+  path->setEditable(true);
+  path->setInsertPolicy(QComboBox::NoInsert);
+  path->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  path->setMinimumContentsLength(8);
+  auto* tree = new TPaneTree("shellTree");
+  mFileThumbScene = std::make_unique<TThumbScene>();
+  mFileThumbs = new TThumbControl(nullptr, mFileThumbScene.get());
+  mFileThumbs->setObjectName("viewFiles");
+  mFileThumbs->SetEmptyText("No Files Found ...");
+  mFileThumbs->setMinimumHeight(60);
+  auto* split = new TPanelSplitter(nullptr);
+  split->setObjectName("splitBrowse");
+  split->addWidget(tree);
+  split->addWidget(column_of({{make_heading("headBrowse", "Files View"), 0}, {mFileThumbs, 1}}));
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  mPanelSplitters[PANEL_FILES] = split;
+  return column_of({{path, 0}, {split, 1}});
+}
+
+QWidget* TFormDesigner::BuildEditorPane() {
+  mEditorTabs = new QTabWidget();
+  mEditorTabs->setObjectName("tabsEditor");
+
+  // "Library": the library folders, and the thumbnails of the chosen one.
+  auto* library_tree = new TPaneTree("vtLib");
+  mLibThumbScene = std::make_unique<TThumbScene>();
+  mLibThumbs = new TThumbControl(nullptr, mLibThumbScene.get());
+  mLibThumbs->setObjectName("viewLib");
+  mLibThumbs->setMinimumHeight(60);
+  auto* library = new TPanelSplitter(nullptr);
+  library->setObjectName("tabDocLibrary");
+  library->addWidget(column_of({{make_heading("headLib", "Library"), 0}, {library_tree, 1}}));
+  library->addWidget(column_of({{make_heading("headLibGroup", "Items"), 0}, {mLibThumbs, 1}}));
+  library->setStretchFactor(0, 1);
+  library->setStretchFactor(1, 0);
+  mPanelSplitters[PANEL_LIBRARY] = library;
+  mEditorTabs->addTab(library, qstring_from_text("Library"));
+
+  // "Tree": the element tree, and the property page of its selected element.
+  auto* elements = new TPaneTree("vtList");
+  auto* page_box = new QScrollArea();
+  page_box->setObjectName("editPane");
+  page_box->setWidgetResizable(true);
+  page_box->setFrameShape(QFrame::NoFrame);
+  // The page's fields take the focus; the box scrolls to them.
+  page_box->setFocusPolicy(Qt::NoFocus);
+  mEditPane = page_box;
+  auto* page_panel = column_of({{make_heading("headItem", "Properties"), 0}, {page_box, 1}});
+  page_panel->setObjectName("SpTBXPanel1");
+  auto* tree = new TPanelSplitter(nullptr);
+  tree->setObjectName("tabDocTree");
+  tree->addWidget(column_of({{make_heading("headTree", "Elements"), 0}, {elements, 1}}));
+  tree->addWidget(page_panel);
+  tree->setStretchFactor(0, 1);
+  tree->setStretchFactor(1, 0);
+  mPanelSplitters[PANEL_ITEM] = tree;
+  mEditorTabs->addTab(tree, qstring_from_text("Tree"));
+
+  // The clock tabs no tool uses.
+  for (const char* caption : {"Draw", "Personalization"}) {
+    auto* unused = new QWidget();
+    mEditorTabs->setTabVisible(mEditorTabs->addTab(unused, qstring_from_text(caption)), false);
+  }
+  mEditorTabs->setTabVisible(0, false);
+  return mEditorTabs;
+}
+
+void TFormDesigner::BuildHeadingTools() {
+  for (const rHeadingTool& row : cnHeadingTools) {
+    TQLNHeading* heading = Heading(row.heading);
+    if (!heading) continue;
+    if (rToolItem* tool = heading->AddTool(row.image, row.hint, nullptr)) heading->SetToolEnabled(tool, false);
+  }
+}
+
+TQLNHeading* TFormDesigner::Heading(const char* name) const {
+  // The own controls have no meta-object of their own: found as widgets, then cast.
+  return dynamic_cast<TQLNHeading*>(findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
+// ---- panel heights ----
+
+void TFormDesigner::ApplyPanelHeights() {
+  for (int32_t i = 0; i < PANEL_HEIGHT_COUNT; ++i)
+    panel_splitter(mPanelSplitters[size_t(i)])->SetPanelHeight(mPanelHeights[size_t(i)]);
+}
+
+void TFormDesigner::TakePanelHeights() {
+  for (int32_t i = 0; i < PANEL_HEIGHT_COUNT; ++i) {
+    TPanelSplitter* split = panel_splitter(mPanelSplitters[size_t(i)]);
+    split->Remember();
+    mPanelHeights[size_t(i)] = split->PanelHeight();
+  }
+}
+
+int32_t TFormDesigner::PanelHeight(eDesignerPanel panel) const {
+  if (panel >= PANEL_HEIGHT_COUNT) return -1;
+  TPanelSplitter* split = panel_splitter(mPanelSplitters[panel]);
+  split->Remember();
+  return split->PanelHeight();
+}
+
+// ---- the browse folder ----
+
+void TFormDesigner::ShowBrowseFolder() {
+  if (!gAppCommons) return;
+  rAppCommons& commons = *gAppCommons;
+  // The data folder's tools otherwise (looked at, not made).
+  if (commons.path_brow.empty() || !dir_exists(commons.path_brow)) commons.path_brow = data_folder() + "Tools/";
+  const std::string folder = path_remove_backslash(commons.path_brow);
+  auto* path = findChild<QComboBox*>("shellPath");
+  const bool was = mUpdating;
+  mUpdating = true;
+  // The bookmarks, then the folder shown, which becomes one when it is not.
+  if (commons.BrowseBookmarks && !commons.BrowseBookmarks->Find(folder, 0x800) && !folder.empty())
+    commons.BrowseBookmarks->Add(folder);
+  path->clear();
+  if (commons.BrowseBookmarks)
+    for (auto* item = static_cast<rCharStringsItem*>(commons.BrowseBookmarks->First()); item;
+         item = static_cast<rCharStringsItem*>(commons.BrowseBookmarks->Next(item)))
+      path->addItem(qstring_from_text(std::string(cCharStringsList::Text(item))));
+  path->setEditText(qstring_from_text(folder));
+  mUpdating = was;
+}
+
+// ---- the document state ----
+
+void TFormDesigner::UpdateDocumentState(bool no_document) {
+  const bool none = no_document || !mDocument.Current();
+  for (const char* name : {"actionSave", "menuSaveAs", "actionClose"}) SetCommandEnabled(name, !none);
+  if (none) {
+    SetCommandEnabled("actionNew", false);
+  } else {
+    SetCommandEnabled("actionSave", mModified);
+  }
+  mDocTabs->setTabsClosable(!none);
+  mDocTabs->setTabText(0, qstring_from_text(document_tab_caption(!none, mFileName, mKind, mSubtype)));
+  mFileNameStatus->setText(qstring_from_text(mFileName));
+  mEditorTabs->setVisible(!none);
+  mEditorTabs->setTabVisible(0, false);
+}
+
+void TFormDesigner::UpdateRevertItems() {
+  const bool offered = gAppCommons && gAppCommons->lastf_is && !mRevertName.empty();
+  if (QAction* separator = findChild<QAction*>("sepRevert")) separator->setVisible(offered);
+  QAction* revert = Command("actionRevert");
+  revert->setVisible(offered);
+  SetCommandEnabled("actionRevert", offered);
+  UpdateReopenMenu();
+}
+
+void TFormDesigner::ClearPropertyPage() {
+  auto* box = static_cast<QScrollArea*>(mEditPane);
+  if (QWidget* page = box->takeWidget()) {
+    // The page's owner is the element tree: a page it hands over is closed, so that what
+    // is pending is applied first.
+    std::unique_ptr<TEditObjBase> owned(dynamic_cast<TEditObjBase*>(page));
+    if (owned) {
+      property_page_close(owned);
+    } else {
+      delete page;
+    }
+  }
+  box->verticalScrollBar()->setRange(0, 0);
+  box->verticalScrollBar()->setValue(0);
+}
+
+void TFormDesigner::HideElementTree() {
+  if (auto* tree = findChild<QTreeView*>("vtList")) tree->setModel(nullptr);
+  mPanelEditor->hide();
+  mPanelEditor->toggleViewAction()->setVisible(false);
+  mSelectEditor->hide();
+}
+
+void TFormDesigner::ShowElementTree() {
+  mPanelEditor->show();
+  mPanelEditor->toggleViewAction()->setVisible(true);
+  mSelectEditor->show();
+  if (auto* tree = findChild<QTreeView*>("vtList")) tree->setModel(nullptr);
+  RepaintElementTree();
+}
+
+void TFormDesigner::ResetSelection() {
+  std::lock_guard hold(mEditContext.lock);
+  mEditContext.Reset();
+}
+
+// ---- the panes' switch ----
+
+void TFormDesigner::SelectBrowseClick() {
+  mPanelBrowse->show();
+  mPanelBrowse->raise();
+  MarkPaneSwitch();
+}
+
+void TFormDesigner::SelectEditorClick() {
+  if (!mSelectEditor->isVisibleTo(this)) return;
+  mPanelEditor->show();
+  mPanelEditor->raise();
+  MarkPaneSwitch();
+}
+
+void TFormDesigner::SelectBrowsePane() {
+  if (!mPanelBrowse->isHidden() || !mPanelEditor->isHidden()) SelectBrowseClick();
+}
+
+void TFormDesigner::MarkPaneSwitch() {
+  for (auto [button, pane] : {std::pair{mSelectBrowse, mPanelBrowse}, std::pair{mSelectEditor, mPanelEditor}}) {
+    const bool shown = pane->isVisible() && pane->widget() && !pane->widget()->isHidden();
+    QFont font = button->font();
+    font.setBold(shown);
+    button->setFont(font);
+    // By the palette, not a style sheet: the button keeps the style that draws its focus mark.
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::ButtonText, shown ? QColor(0x1d, 0x4f, 0x9e) : palette().color(QPalette::ButtonText));
+    button->setPalette(colours);
+  }
+}
+
+// ---- the canvas tools ----
+
+void TFormDesigner::SelectTool(int32_t tool, bool toggle) {
+  mTool = toggle && tool == mTool ? DESIGN_TOOL_NONE : tool;
+  if (mTool != DESIGN_TOOL_NONE) mLastTool = mTool;
+  // The tool bar shows the tool the canvas has.
+  mToolsBar->ReleaseGroup(1);
+  if (rToolbarEntry* entry = ToolsEntry(mTool)) mToolsBar->SetEntryDown(entry, true);
+}
+
+void TFormDesigner::SelectNoTool() { SelectTool(DESIGN_TOOL_NONE, false); }
+void TFormDesigner::SelectEditTool(bool toggle) { SelectTool(DESIGN_TOOL_EDIT, toggle); }
+void TFormDesigner::SelectPanTool(bool toggle) { SelectTool(DESIGN_TOOL_PAN, toggle); }
+void TFormDesigner::SelectZoomTool(bool toggle) { SelectTool(DESIGN_TOOL_ZOOM, toggle); }
+
+// ---- keys ----
+
+bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this window, once: the application hands each key to the focus
+    // widget and then to its parents. The menu bar keeps its own keys while it has the
+    // focus (Escape leaves it).
+    if (widget && widget == QApplication::focusWidget() && widget->window() == this &&
+        !qobject_cast<QMenuBar*>(widget) && PreviewKey(static_cast<QKeyEvent*>(event)))
+      return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormDesigner::OrderTabStops() {
+  if (!mShownOnce) return;
+  // The tabs of the panes taking turns are no stops: the panes' switch is, and with one pane
+  // shown the platform parks their bar outside the window, where the focus would not show.
+  for (QTabBar* tabs : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) tabs->setFocusPolicy(Qt::NoFocus);
+  window_tab_order(this);
+  OrderFloatingPanes();
+}
+
+void TFormDesigner::OrderFloatingPanes() {
+  // A floating pane is a window of its own: Tab goes round inside it.
+  for (QDockWidget* pane : {mPanelBrowse, mPanelEditor})
+    if (pane && pane->isFloating()) {
+      window_tab_order(pane);
+      window_show_focus_marks(pane);
+    }
+}
+
+bool TFormDesigner::PreviewKey(QKeyEvent* event) {
+  const int key = event->key();
+  // Enter presses a focused button; otherwise it never presses a default button or closes
+  // anything, but applies a spin edit.
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (dialog_button_return(QApplication::focusWidget(), event)) return true;
+    return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+  }
+  // The canvas, when it has the focus, is the panel's child.
+  QWidget* focus = QApplication::focusWidget();
+  const bool canvas_focused = focus && mPanel1->isAncestorOf(focus);
+  const rDesignerKey route = designer_key_route(key, (event->modifiers() & Qt::KeypadModifier) != 0, canvas_focused);
+  switch (route.action) {
+    case DKEY_ESCAPE:
+      SelectTool(escape_tool(mTool, mEscapeTool), false);
+      return true;
+    case DKEY_CANVAS:
+      // The canvas takes its keys once it is there.
+      return true;
+    case DKEY_PANE: {
+      TThumbControl* view = nullptr;
+      if (mLibThumbs && mLibThumbs->hasFocus()) view = mLibThumbs;
+      else if (mFileThumbs && mFileThumbs->hasFocus()) view = mFileThumbs;
+      if (!view) return false;
+      view->KeyDown(route.code);
+      return true;
+    }
+    case DKEY_HELP: {
+      QAction* help = Command("menuHelp");
+      if (help && help->isEnabled()) help->trigger();
+      return true;
+    }
+    default:
+      return false;
+  }
+}

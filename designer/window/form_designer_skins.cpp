@@ -1,0 +1,94 @@
+// TFormDesigner: the skins of the status bar's "Skins" menu and their colours, and the
+// canvas backgrounds of its "Canvas" menu.
+#include "designer/window/form_designer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "capture/records/com_profiles.h"
+#include "composer/commands/com_compose_window.h"
+#include "composer/commands/com_image_commands.h"
+#include "controls/scenes/qln_commons_ui.h"
+#include "controls/scenes/qln_skin.h"
+#include "controls/scenes/qln_skin_file.h"
+#include "controls/widgets/qln_label.h"
+#include "controls/widgets/qln_menus.h"
+#include "controls/widgets/qln_skin_ui.h"
+#include "controls/widgets/qln_toolbar_control.h"
+#include "designer/model/com_app_commons.h"
+
+// ---- skins ----
+
+void TFormDesigner::RestoreSkins() {
+  if (!gAppCommons || !gAppCommons->skin_files) return;
+  // The skins the user loaded, then the one the settings name; a name no loaded skin has
+  // keeps the skin in use (no skin is built in besides "Default").
+  const int32_t named = skin_list_restore(skin_list(), *gAppCommons->skin_files, gAppCommons->app_skin);
+  if (const rSkin* skin = skin_list().At(named)) skin_set_current(*skin);
+  ui_colors_from_skin();
+}
+
+void TFormDesigner::FillSkinMenu() {
+  QAction* load = AddCommand(nullptr, "menuLoadSkin", "Load Skin", [this] { LoadSkinClick(); });
+  skin_menu_fill(*mSkinMenu, load, [this](int32_t index) {
+    if (!mUpdating) SkinChange(index);
+  });
+}
+
+void TFormDesigner::LoadSkinClick() {
+  if (!gAppCommons) return;
+  rAppCommons& commons = *gAppCommons;
+  const rSkinLoad load = skin_load_chosen(commons.path_skin, *commons.skin_files, designer_folder(DESIGNER_FOLDER_SKINS),
+                                          [this](const rFileQuestion& question) { return AskFileName(question); });
+  if (load.added) FillSkinMenu();
+  if (load.current >= 0) SkinChange(load.current);
+}
+
+void TFormDesigner::SkinChange(int32_t index) {
+  if (skin_menu_choose(*mSkinMenu, index)) ApplySkinColors(true);
+}
+
+void TFormDesigner::ApplySkinColors(bool redraw) {
+  // A step that fails leaves the colours partly applied; the window goes on.
+  try {
+    window_apply_skin_colors(*this, {.tool_bars = {mToolsBar}, .tree_lists = {"vtList", "vtLib"}, .panels = {mEditPane}});
+    // The zoom label shares the tool bar's gradient, the other way round.
+    if (mZoomLabel) mZoomLabel->SetGradientColors(true, gUIColorBarLine, gUIColorBarFill, true);
+    if (mZoomLabel) mZoomLabel->SetFrame(1, 0xFFA9A9A9u, true, 1);
+    // The menus are the platform's, in its colours.
+    menuBar()->setPalette(QApplication::palette(menuBar()));
+    if (mMenuDraw) mMenuDraw->ResetColors();
+    // The canvas scene is drawn again once the canvas is there.
+    (void)redraw;
+  } catch (...) {
+  }
+}
+
+// ---- the canvas background ----
+
+void TFormDesigner::BuildCanvasMenu() {
+  for (const rCanvasMenuItem& row : cnCanvasMenu) {
+    const uint8_t value = row.value;
+    AddCommand(mCanvasMenu, row.item, row.caption, [this, value] { CanvasPatternClick(value); })->setCheckable(true);
+  }
+}
+
+void TFormDesigner::CanvasPatternClick(uint8_t value) {
+  if (mUpdating || !gAppCommons) return;
+  gAppCommons->scn_canv = value;
+  ShowCanvasPattern();
+  // The canvas scene paints the background once the canvas is there.
+}
+
+void TFormDesigner::ShowCanvasPattern() {
+  const int32_t index = canvas_menu_index(gAppCommons ? gAppCommons->scn_canv : 0);
+  if (index < 0) return;
+  const bool was = mUpdating;
+  mUpdating = true;
+  for (int32_t i = 0; i < cnCanvasMenuCount; ++i)
+    if (QAction* item = Command(cnCanvasMenu[i].item)) item->setChecked(i == index);
+  mUpdating = was;
+}

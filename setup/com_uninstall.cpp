@@ -1,0 +1,573 @@
+#include "setup/com_uninstall.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "capture/settings/com_installs.h"
+#include "controls/dialogs/qln_link_open.h"
+#include "controls/scenes/qln_shell.h"
+#include "framework/core/zef_base_text.h"
+#include "framework/system/zef_platform_file.h"
+#include "framework/system/zef_platform_file_dir.h"
+#include "platform/zef_platform_folders.h"
+#include "platform/zef_platform_instance.h"
+#include "platform/zef_platform_setup.h"
+#include "setup/com_setup_shutdown.h"
+#include "setup/com_setup_state.h"
+
+namespace {
+
+constexpr std::string_view cnCrLf = "\r\n";
+constexpr std::string_view cnDesktopType = ".desktop";
+// The first line of a ".path" record is read up to this many bytes.
+constexpr size_t cnPathLineMax = 260;
+// A record larger than the setup program ever writes is not read.
+constexpr int64_t cnRecordBytesMax = cnRecordMaxBytes;
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The last component of a path, without a final "/".
+std::string_view last_name(std::string_view path) {
+  if (path.ends_with('/')) path.remove_suffix(1);
+  const size_t cut = path.rfind('/');
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// The part behind the installation folder, empty outside it.
+std::string relative_to(std::string_view folder, std::string_view name) {
+  if (folder.empty() || !name.starts_with(folder)) return {};
+  return std::string(name.substr(folder.size()));
+}
+
+bool has_control(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// A ".desktop" file directly in one of the folders.
+bool link_allowed(std::string_view link, const std::vector<std::string>& folders) {
+  if (!link.starts_with('/') || path_has_dot_component(link) || has_control(link)) return false;
+  const std::string_view name = last_name(link);
+  if (link.ends_with('/') || !plain_file_name(name) || name.size() <= cnDesktopType.size() ||
+      !name.ends_with(cnDesktopType))
+    return false;
+  const std::string parent = path_folder(link);
+  for (const std::string& folder : folders)
+    if (!folder.empty() && parent == folder) return true;
+  return false;
+}
+
+// A folder directly in the applications folder, with "/".
+std::string group_allowed(std::string_view group, std::string_view applications) {
+  if (applications.empty() || !group.starts_with(applications) || has_control(group)) return {};
+  std::string_view name = group.substr(applications.size());
+  if (name.ends_with('/')) name.remove_suffix(1);
+  if (!plain_file_name(name)) return {};
+  return std::string(applications) + std::string(name) + "/";
+}
+
+std::string line_of(std::string_view text) {
+  const size_t end = text.find_first_of("\r\n");
+  return std::string(text.substr(0, end));
+}
+
+}  // namespace
+
+// ---- places ----
+
+rUninstallPlaces uninstall_places_of(std::string_view own_name, bool old_layout, std::string_view folder_name,
+                                     std::string_view common_root, std::string_view local_root) {
+  rUninstallPlaces places;
+  places.own_name = own_name;
+  places.installation_folder = path_folder(own_name);
+  if (places.installation_folder.empty()) return places;
+  places.folder_name = folder_name.empty() ? std::string(last_name(places.installation_folder)) + "/"
+                                           : path_add_slash(folder_name);
+  places.old_layout = old_layout;
+  places.data_folder = old_layout ? places.installation_folder
+                                  : places.installation_folder + std::string(cnDataFolder);
+  places.record_file = places.data_folder + std::string(cnRecordFileName);
+  if (!old_layout && !common_root.empty()) places.common_folder = path_add_slash(common_root) + places.folder_name;
+  if (!local_root.empty()) places.user_data_folder = path_add_slash(local_root) + places.folder_name;
+  return places;
+}
+
+rUninstallPlaces uninstall_places(std::string_view own_name) {
+  const std::string folder = path_folder(own_name);
+  // The folder name follows the main program's own rule, as its ".path" records do.
+  installs_settle(folder + std::string(cnApplicationProgramName));
+  return uninstall_places_of(own_name, !folder.empty() && dir_exists(folder + std::string(cnOldDataFolder)),
+                             install_places().program_folder_name, common_app_data_folder(),
+                             local_app_data_folder());
+}
+
+rEntryFolders entry_folders(bool current_user) {
+  return {.applications = applications_folder(current_user),
+          .desktop = desktop_folder(current_user),
+          .entry_store = uninstall_entry_store(current_user)};
+}
+
+rUninstallRights uninstall_rights() { return {.administrator = is_administrator() || is_power_users_member()}; }
+
+// ---- the disk ----
+
+std::vector<iUninstallDisk::rEntry> cUninstallDisk::Walk(const std::string& folder) {
+  std::vector<rEntry> entries;
+  dir_walk(
+      folder,
+      [](void* context, const std::string& name, eWalkEntry kind) {
+        static_cast<std::vector<rEntry>*>(context)->push_back({name, kind == WALK_FOLDER});
+      },
+      &entries);
+  return entries;
+}
+
+std::vector<iUninstallDisk::rPathRecord> cUninstallDisk::PathRecords(const std::string& folder) {
+  std::vector<rPathRecord> records;
+  // The folder itself is entered only as a real folder: a link there leads elsewhere.
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return records;
+  dir_walk(
+      folder,
+      [](void* context, const std::string& name, eWalkEntry kind) {
+        auto& found = *static_cast<std::vector<rPathRecord>*>(context);
+        // Only the folder's own entries, and only regular files.
+        if (kind != WALK_FILE || upper_trimmed(string_extension(name)) != upper_trimmed(cnPathRecordType)) return;
+        found.push_back({name, {}});
+      },
+      &records);
+  const std::string base = path_add_slash(folder);
+  std::vector<rPathRecord> own;
+  for (rPathRecord& record : records) {
+    if (path_folder(record.file) != base) continue;
+    const int fd = open(record.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      char buffer[cnPathLineMax + 2];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      struct stat st {};
+      if (got > 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        record.line = line_of(std::string_view(buffer, std::min(size_t(got), cnPathLineMax)));
+      close(fd);
+    }
+    // A record that cannot be read still belongs to the folder; it names no folder.
+    own.push_back(std::move(record));
+  }
+  return own;
+}
+
+bool cUninstallDisk::OwnFolder(const std::string& folder) {
+  struct stat info {};
+  return lstat(path_remove_backslash(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == geteuid();
+}
+
+bool cUninstallDisk::Record(const std::string& file, std::string& bytes, bool& trusted) {
+  trusted = false;
+  bytes.clear();
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool read_whole = false;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= cnRecordBytesMax) {
+    trusted = (info.st_uid == geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) break;
+      done += size_t(got);
+    }
+    read_whole = done == bytes.size();
+  }
+  close(fd);
+  return read_whole;
+}
+
+// ---- the plan ----
+
+bool path_inside(std::string_view path, std::string_view folder) {
+  return !folder.empty() && folder.ends_with('/') && folder.starts_with('/') && path.starts_with(folder) &&
+         !path_has_dot_component(path);
+}
+
+namespace {
+
+class cPlanner {
+public:
+  cPlanner(rUninstallPlan& plan, iUninstallDisk& disk) : mPlan(plan), mDisk(disk) {}
+
+  // Steps 3 to 6.
+  void Survey() {
+    const rUninstallPlaces& places = mPlan.places;
+    Root(places.installation_folder);
+    WalkFolder(places.installation_folder);
+    if (!places.old_layout && !places.common_folder.empty()) {
+      Root(path_folder(path_remove_backslash(places.common_folder)));
+      AddFolder(places.common_folder);
+      bool walked = false;
+      for (const iUninstallDisk::rPathRecord& record : mDisk.PathRecords(places.common_folder)) {
+        if (path_folder(record.file) != places.common_folder) continue;
+        AddFile(record.file);
+        if (walked || !DataFolderAccepted(record.line)) continue;
+        walked = true;
+        Root(places.user_data_folder);
+        AddFolder(places.user_data_folder);
+        WalkFolder(places.user_data_folder);
+      }
+    }
+    cLocalFiles& found = mPlan.found;
+    for (int32_t i = mFolders.Count(); i >= 1; --i) {
+      const rLocalFile& folder = *mFolders.At(i);
+      rLocalFile* item = found.Append(LOCAL_FOLDER, folder.name);
+      if (item) item->relative_name = folder.relative_name;
+    }
+    for (int32_t i = 1; i <= found.Count(); ++i) found.At(i)->active = true;
+    mPlanned.assign(size_t(found.Count()) + 1, false);
+  }
+
+  // Steps 7 and 8; false when the sequence stops.
+  bool Record(const rUninstallRights& rights) {
+    const rUninstallPlaces& places = mPlan.places;
+    std::string bytes;
+    bool trusted = false;
+    const bool read = mDisk.Record(places.record_file, bytes, trusted);
+    rUninstallOptions& options = mPlan.options;
+    if (!read || !trusted || read_uninstall_config(mRecord, std::move(bytes), options) != RECORD_LOADED ||
+        !path_inside(options.application, places.installation_folder) ||
+        options.application.size() == places.installation_folder.size() || options.application.ends_with('/')) {
+      mPlan.stop = uninstall_database_text(places.installation_folder);
+      return false;
+    }
+    if (options.is_power_user && !rights.administrator) {
+      mPlan.stop = uninstall_rights_text();
+      return false;
+    }
+    return true;
+  }
+
+  // Steps 9 to 14, with the emptied levels of the entry store and the state folder.
+  void Deletions() {
+    Files();
+    Types();
+    Folders();
+    Entries();
+  }
+
+private:
+  void Root(const std::string& folder) {
+    if (!folder.empty()) mPlan.roots.push_back(folder);
+  }
+
+  void AddFile(const std::string& name) {
+    rLocalFile* item = mPlan.found.Append(LOCAL_FILE, name);
+    if (item) item->relative_name = relative_to(mPlan.places.installation_folder, name);
+  }
+
+  void AddFolder(const std::string& name) {
+    rLocalFile* item = mFolders.Append(LOCAL_FOLDER, name);
+    if (item) item->relative_name = relative_to(mPlan.places.installation_folder, name);
+  }
+
+  // Files first, then each folder and its contents; the uninstaller's own file is never
+  // listed.
+  void WalkFolder(const std::string& folder) {
+    for (const iUninstallDisk::rEntry& entry : mDisk.Walk(folder)) {
+      if (!path_inside(entry.name, folder)) continue;
+      if (entry.folder) {
+        AddFolder(entry.name);
+      } else if (entry.name != mPlan.places.own_name) {
+        AddFile(entry.name);
+      }
+    }
+  }
+
+  bool DataFolderAccepted(std::string_view line) const {
+    const std::string& data = mPlan.places.user_data_folder;
+    if (data.empty() || line.empty() || line.front() != '/' || path_has_dot_component(line)) return false;
+    return path_add_slash(line) == data && mDisk.OwnFolder(data);
+  }
+
+  void Step(eUninstallOp op, const std::string& path, int32_t found = 0) {
+    for (const std::string& root : mPlan.roots)
+      if (path_inside(path, root)) {
+        mPlan.steps.push_back({op, path, found});
+        if (found > 0) mPlanned[size_t(found)] = true;
+        return;
+      }
+  }
+
+  void Files() {
+    for (int32_t r = 1; r <= mRecord.Count(); ++r) {
+      const rLocalFile& entry = *mRecord.At(r);
+      if (entry.kind != LOCAL_FILE || !relative_name_usable(entry.name)) continue;
+      for (int32_t i = 1; i <= mPlan.found.Count(); ++i) {
+        const rLocalFile& item = *mPlan.found.At(i);
+        if (item.kind == LOCAL_FILE && !mPlanned[size_t(i)] && item.relative_name == entry.name) {
+          Step(OP_DELETE_FILE, item.name, i);
+          break;
+        }
+      }
+    }
+  }
+
+  void Types() {
+    for (int32_t r = 1; r <= mRecord.Count(); ++r) {
+      const rLocalFile& entry = *mRecord.At(r);
+      if (entry.kind != LOCAL_EXTENSION || entry.name.size() < 2 || entry.name.front() != '.' ||
+          entry.name.find('/') != std::string::npos)
+        continue;
+      const std::string type = upper_trimmed(entry.name);
+      for (int32_t i = 1; i <= mPlan.found.Count(); ++i) {
+        const rLocalFile& item = *mPlan.found.At(i);
+        if (item.kind == LOCAL_FILE && !mPlanned[size_t(i)] && upper_trimmed(string_extension(item.name)) == type)
+          Step(OP_DELETE_FILE, item.name, i);
+      }
+    }
+  }
+
+  void Folders() {
+    for (int32_t i = 1; i <= mPlan.found.Count(); ++i)
+      if (mPlan.found.At(i)->kind == LOCAL_FOLDER) Step(OP_REMOVE_FOLDER, mPlan.found.At(i)->name, i);
+  }
+
+  void Entries() {
+    const bool current_user = mPlan.options.only_current;
+    const rEntryFolders folders = mDisk.Entries(current_user);
+    Root(folders.applications);
+    Root(folders.desktop);
+    Root(folders.entry_store);
+    std::vector<std::string> groups;
+    for (int32_t r = 1; r <= mRecord.Count(); ++r) {
+      const rLocalFile& entry = *mRecord.At(r);
+      if (entry.kind != LOCAL_GROUP) continue;
+      const std::string group = group_allowed(entry.name, folders.applications);
+      if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    }
+    std::vector<std::string> link_folders = groups;
+    link_folders.push_back(folders.desktop);
+    std::set<std::string> links;
+    for (int32_t r = 1; r <= mRecord.Count(); ++r) {
+      const rLocalFile& entry = *mRecord.At(r);
+      if (entry.kind == LOCAL_SHORTCUT && link_allowed(entry.name, link_folders) && links.insert(entry.name).second)
+        Step(OP_DELETE_LINK, entry.name);
+    }
+    for (const std::string& group : groups) Step(OP_REMOVE_GROUP, group);
+    bool entry_deleted = false;
+    for (int32_t r = 1; r <= mRecord.Count(); ++r) {
+      const rLocalFile& entry = *mRecord.At(r);
+      if (entry.kind != LOCAL_REGISTRY || entry.current_user != current_user) continue;
+      const std::string file = uninstall_entry_file_in(folders.entry_store, entry.name);
+      if (file.empty()) continue;
+      Step(OP_DELETE_ENTRY, file);
+      entry_deleted = true;
+    }
+    // The levels that stand in for registry keys and the records' shared folder go once
+    // they are empty.
+    if (entry_deleted) {
+      Step(OP_REMOVE_LEVEL, folders.entry_store + std::string(cnUninstallKeyFolder));
+      Step(OP_REMOVE_LEVEL, folders.entry_store);
+    }
+    const std::string& common = mPlan.places.common_folder;
+    if (!common.empty()) Step(OP_REMOVE_LEVEL, path_folder(path_remove_backslash(common)));
+  }
+
+  rUninstallPlan& mPlan;
+  iUninstallDisk& mDisk;
+  cLocalFiles mFolders{MATCH_RELATIVE_NAME};
+  cLocalFiles mRecord{MATCH_NAME};
+  std::vector<bool> mPlanned;
+};
+
+}  // namespace
+
+void uninstall_plan(rUninstallPlan& plan, const rUninstallPlaces& places, iUninstallDisk& disk,
+                    const rUninstallRights& rights) {
+  plan.places = places;
+  if (places.installation_folder.empty() || !places.installation_folder.starts_with('/')) {
+    plan.stop = uninstall_database_text(places.installation_folder);
+    return;
+  }
+  cPlanner planner(plan, disk);
+  planner.Survey();
+  if (planner.Record(rights)) planner.Deletions();
+}
+
+// ---- its execution ----
+
+rUninstallResult uninstall_execute(rUninstallPlan& plan) {
+  for (const rUninstallStep& step : plan.steps) {
+    const std::string path = step.path;
+    bool done = false;
+    switch (step.op) {
+      case OP_DELETE_FILE:
+      case OP_DELETE_LINK:
+      case OP_DELETE_ENTRY:
+        // unlink removes a link itself, never what it leads to.
+        done = unlink(path.c_str()) == 0 || errno == ENOENT;
+        break;
+      case OP_REMOVE_FOLDER:
+      case OP_REMOVE_GROUP:
+      case OP_REMOVE_LEVEL:
+        done = rmdir(path_remove_backslash(path).c_str()) == 0 || errno == ENOENT;
+        break;
+    }
+    if (step.found > 0 && step.found <= plan.found.Count()) {
+      rLocalFile& item = *plan.found.At(step.found);
+      item.active = !done;
+      item.failed = !done;
+    }
+  }
+  // The autostart entry's name follows the application's folder.
+  const rUninstallOptions& options = plan.options;
+  if (!options.application.empty()) {
+    installs_settle(options.application);
+    if (autostart_registered(options.application, options.only_current)) unregister_autostart(options.only_current);
+  }
+  rUninstallResult result;
+  result.failed = plan.found.CountFailed();
+  result.present = plan.found.CountPresent();
+  if (result.failed > 0) {
+    result.message = uninstall_failed_text(result.failed, plan.places.installation_folder);
+  } else if (result.present > 0) {
+    result.message = uninstall_unrecognized_text(result.present, plan.places.installation_folder);
+  }
+  return result;
+}
+
+// ---- the messages ----
+
+std::string uninstall_running_text() {
+  return "Application is running now. " + std::string(cnCrLf) + std::string(cnCrLf) +
+         "Please, exit running application first,     " + std::string(cnCrLf) +
+         "then press the \"Uninstall\" button again ...    ";
+}
+
+std::string uninstall_database_text(std::string_view installation_folder) {
+  return "Failed to load the Uninstallation Database. " + std::string(cnCrLf) + std::string(cnCrLf) +
+         "You can try to unistall by manually deleting the content of directory    " + std::string(cnCrLf) +
+         quoted(installation_folder);
+}
+
+std::string uninstall_rights_text() {
+  return "Current user cannot uninstall application. " + std::string(cnCrLf) + std::string(cnCrLf) +
+         "This application was installed by Administrator or Power user.   " + std::string(cnCrLf) +
+         "Log in with sufficient user rights to uninstall ... ";
+}
+
+std::string uninstall_failed_text(int32_t count, std::string_view installation_folder) {
+  return "Failed to uninstall " + std::to_string(count) + " files. " + std::string(cnCrLf) + std::string(cnCrLf) +
+         "You can try to unistall by manually deleting the content of directory" + std::string(cnCrLf) +
+         quoted(installation_folder);
+}
+
+std::string uninstall_unrecognized_text(int32_t count, std::string_view installation_folder) {
+  return "Installation folder contains " + std::to_string(count) + " unrecognized files. " + std::string(cnCrLf) +
+         std::string(cnCrLf) + "You can try to unistall by manually deleting the content of directory" +
+         std::string(cnCrLf) + quoted(installation_folder);
+}
+
+std::string uninstall_survey_text() {
+  return "Please, Help us improve this software by telling us why you chose to uninstall it.   " +
+         std::string(cnCrLf) + std::string(cnCrLf) +
+         "WOULD YOU TELL US WHY YOU ARE UNINSTALLING THIS APPLICATION ?  " + std::string(cnCrLf) +
+         std::string(cnCrLf);
+}
+
+std::string uninstall_survey_address() {
+  return std::string(cnProductSite) + std::string(cnSurveyPath) + url_encode(cnUninstallerVersion);
+}
+
+// ---- the whole sequence ----
+
+namespace {
+
+// The close request's own boxes are the uninstaller's one message.
+class cQuietShutdownView : public iShutdownView {
+public:
+  void WaitShow(std::string_view) override {}
+  void WaitHide() override {}
+  void ExitFirst(std::string_view) override {}
+};
+
+}  // namespace
+
+eUninstallEnd uninstall_run(const rUninstallPlaces& places, iUninstallView& view, const rUninstallRunOptions& options) {
+  view.WaitShow();
+  cInstanceLock lock;
+  bool requested = false;
+  cQuietShutdownView quiet;
+  if (ensure_application_closed(quiet, "uninstall", {.hold = &lock, .requested = &requested})) {
+    view.WaitHide();
+    view.Failure(uninstall_running_text());
+    return UNINSTALL_RUNNING;
+  }
+  if (!requested) setup_sleep(cnCloseWaitMs);
+  cUninstallDisk disk;
+  rUninstallPlan plan;
+  uninstall_plan(plan, places, disk, uninstall_rights());
+  if (!plan.stop.empty()) {
+    view.WaitHide();
+    view.Failure(plan.stop);
+    return UNINSTALL_FAILED;
+  }
+  const rUninstallResult result = uninstall_execute(plan);
+  view.WaitHide();
+  if (!result.message.empty()) {
+    view.Failure(result.message);
+    return UNINSTALL_FAILED;
+  }
+  if (options.survey && view.Survey()) link_open(uninstall_survey_address());
+  return UNINSTALL_DONE;
+}
+
+bool uninstall_self_delete(const rUninstallPlaces& places) {
+  if (!places.own_name.empty()) unlink(places.own_name.c_str());
+  if (!places.record_file.empty()) unlink(places.record_file.c_str());
+  const std::string folder = path_remove_backslash(places.installation_folder);
+  return !folder.empty() && (rmdir(folder.c_str()) == 0 || errno == ENOENT);
+}
+
+namespace {
+
+class cUninstallPrinter : public iUninstallView {
+public:
+  explicit cUninstallPrinter(std::FILE* out) : mOut(out) {}
+  void WaitShow() override { Line(trim(cnWorkMessage)); }
+  void WaitHide() override {}
+  void Failure(std::string_view text) override {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find(cnCrLf, start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string line = trim_right(text.substr(start, end - start));
+      if (!line.empty()) Line(line);
+      start = end + cnCrLf.size();
+    }
+  }
+  bool Survey() override { return false; }
+
+private:
+  void Line(std::string_view line) {
+    std::fprintf(mOut, "%.*s\n", int(line.size()), line.data());
+    std::fflush(mOut);
+  }
+  std::FILE* mOut;
+};
+
+}  // namespace
+
+int uninstall_command_yes(const rUninstallPlaces& places, std::FILE* err) {
+  cUninstallPrinter view(err);
+  if (uninstall_run(places, view, {.survey = false}) != UNINSTALL_DONE) return 1;
+  if (!uninstall_self_delete(places)) {
+    const std::string line = "The folder \"" + places.installation_folder + "\" stays: it is not empty.";
+    std::fprintf(err, "%s\n", line.c_str());
+  }
+  return 0;
+}

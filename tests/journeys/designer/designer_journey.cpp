@@ -1,0 +1,149 @@
+#include "tests/journeys/designer/designer_journey.h"
+
+#include <filesystem>
+
+#include "framework/zef_base_startup.h"
+#include "tests/support/zef_test_file.h"
+
+namespace designer_journey {
+
+namespace fs = std::filesystem;
+
+void cDesignerJourney::SetUp() {
+  ASSERT_TRUE(desktop.Ready());
+  // The settings reader of the product reads the file back: it needs the framework's
+  // registries, as the program does.
+  framework_startup();
+}
+
+void cDesignerJourney::TearDown() {
+  if (mProgram) mProgram->Stop();
+}
+
+std::string cDesignerJourney::SettingsFile() const { return DataFolder() + "/" + std::string(cnAppCommonsFileName); }
+
+std::unique_ptr<rAppCommons> cDesignerJourney::ReadSettings() const {
+  if (!fs::exists(SettingsFile())) return nullptr;
+  auto settings = std::make_unique<rAppCommons>();
+  if (!app_commons_read(*settings, zef_test::read_file(SettingsFile()), nullptr, nullptr)) return nullptr;
+  return settings;
+}
+
+bool cDesignerJourney::Start() {
+  if (mProgram) mProgram->Stop();
+  mProgram = std::make_unique<cJourneyProgram>(home, cnProgram);
+  if (!mProgram->Started()) {
+    ADD_FAILURE() << "the program could not be started";
+    return false;
+  }
+  const std::string socket = home.Runtime() + "/" + cnProgram + ".socket";
+  const rJourneyImage pan = resource_picture("embedded/tool_pan.png");
+  return wait_for("the designer's window viewable, active and drawn, and its socket",
+                  [&] {
+                    const tJourneyWindow main = Main();
+                    if (!mProgram->Running()) return true;
+                    return main && window_viewable(main) && active_window() == main && fs::exists(socket) &&
+                           !find_picture(grab_screen(), pan, window_client(main)).empty();
+                  },
+                  10000) &&
+         mProgram->Running();
+}
+
+bool cDesignerJourney::CloseByKeyboard() {
+  input.Chord({"Alt_L", "F4"});
+  return wait_for("the designer ended", [&] { return !mProgram->Running(); }, 10000) && mProgram->ExitCode() == 0;
+}
+
+tJourneyWindow cDesignerJourney::Main() { return mProgram ? mProgram->Window(cnCaption) : 0; }
+
+tJourneyWindow cDesignerJourney::Dialog(const std::string& title) { return mProgram->OtherWindow(Main(), title); }
+
+bool cDesignerJourney::WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms) {
+  return mProgram->WaitOtherWindow(Main(), title, dialog, ms);
+}
+
+bool cDesignerJourney::WaitNoDialog(int32_t ms) {
+  return wait_for("no other window of the designer left", [&] { return Dialog() == 0; }, ms);
+}
+
+namespace {
+
+// A picture shows a window's content once it has text in it: dark letters, or the
+// selection colour of a menu's active item (whose letters are light on it).
+bool drawn(const rJourneyImage& picture) {
+  return picture
+             .InkBox([](uint32_t c) {
+               const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+               return (r < 80 && g < 80 && b < 80) || (b > 150 && r < 100 && g < 170);
+             })
+             .width > 20;
+}
+
+}  // namespace
+
+bool cDesignerJourney::WaitDrawn(tJourneyWindow window, const std::string& what) {
+  return wait_for(what + " drawn", [&] { return drawn(grab_rect(window_client(window))); });
+}
+
+bool cDesignerJourney::WaitMenu(const std::string& what, size_t levels) {
+  return wait_for(what + " open and drawn",
+                  [&] { return popup_windows(cnProgram).size() >= levels && drawn(MenuPicture()); });
+}
+
+bool cDesignerJourney::WaitNoMenu() { return wait_for("no menu open", [&] { return !MenuOpen(); }); }
+
+rJourneyImage cDesignerJourney::MenuPicture() {
+  const std::vector<tJourneyWindow> menus = popup_windows(cnProgram);
+  if (menus.empty()) return {};
+  return grab_rect(window_client(menus.back()));
+}
+
+bool cDesignerJourney::MenuKeys(std::initializer_list<const char*> keys, const std::string& what, size_t levels) {
+  // Keys that come while the window manager has made the window active again (after a
+  // dialog) but the program has not yet taken the keyboard are lost, as a user's would be,
+  // who then leaves the menu bar and tries again.
+  if (!wait_for("the designer's window active", [&] { return active_window() == Main(); })) return false;
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    input.Key("Alt_L");
+    for (const char* key : keys) input.Key(key);
+    if (holds_within([&] { return MenuOpen(); }, 1500)) return WaitMenu(what, levels);
+    input.Key("Escape");
+  }
+  return WaitMenu(what, levels);
+}
+
+bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& what) {
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    input.Click(button);
+    if (holds_within([&] { return MenuOpen(); }, 1500)) return WaitMenu(what);
+  }
+  return WaitMenu(what);
+}
+
+void cDesignerJourney::LeaveMenus(int32_t levels) {
+  for (int32_t i = 0; i < levels; ++i) {
+    const size_t open = popup_windows(cnProgram).size();
+    input.Key("Escape");
+    wait_for("a menu closed", [&] { return popup_windows(cnProgram).size() < open; });
+  }
+  input.Key("Escape");
+}
+
+std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu, int32_t items, int32_t margin) {
+  std::vector<int64_t> ink;
+  if (menu.Empty() || items <= 0) return ink;
+  const int32_t row = (menu.height - 2 * margin) / items;
+  for (int32_t i = 0; i < items; ++i) {
+    const rJourneyRect column{margin, margin + i * row, 26, row};
+    int64_t dark = 0;
+    for (int32_t y = column.y; y < column.y + column.height && y < menu.height; ++y)
+      for (int32_t x = column.x; x < column.x + column.width && x < menu.width; ++x) {
+        const uint32_t c = menu.At(x, y);
+        if (((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) ++dark;
+      }
+    ink.push_back(dark);
+  }
+  return ink;
+}
+
+}  // namespace designer_journey

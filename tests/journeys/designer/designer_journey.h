@@ -1,0 +1,92 @@
+// What the journeys of the tools designer share: its name and folders, its main window and
+// the others it opens, its menus walked by keyboard, and the fixture that gives each journey
+// a desktop, a user and the program. Everything here is what a user knows of the program
+// (its windows by their titles and kinds, its files, what the screen shows); nothing reaches
+// inside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "designer/model/com_app_commons.h"
+#include "tests/journeys/support/zef_journey_desktop.h"
+#include "tests/journeys/support/zef_journey_files.h"
+#include "tests/journeys/support/zef_journey_home.h"
+#include "tests/journeys/support/zef_journey_input.h"
+#include "tests/journeys/support/zef_journey_program.h"
+#include "tests/journeys/support/zef_journey_screen.h"
+#include "tests/journeys/support/zef_journey_wait.h"
+
+namespace designer_journey {
+
+using namespace zef_journey;
+
+inline constexpr const char* cnProgram = "Pictavon-Tools-Designer";
+inline constexpr const char* cnCaption = "Pictavon Tools Designer 1.10";
+// The program's folder under the data root, named after the folder it runs from (build/bin).
+inline constexpr const char* cnProductFolder = "Pictavon-Free";
+
+class cDesignerJourney : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string DataFolder() const { return home.Data() + "/" + cnProductFolder; }
+  std::string SettingsFile() const;
+  // What the settings file holds now; null when it is missing or does not read.
+  std::unique_ptr<rAppCommons> ReadSettings() const;
+
+  // Starts the program; true once its main window is viewable, active and drawn (its tool
+  // bar's Pan tool shows) and its socket (made once the window is) is there.
+  bool Start();
+  cJourneyProgram& Program() { return *mProgram; }
+  // Alt+F4 on the main window; true once the program has ended with status 0.
+  bool CloseByKeyboard();
+
+  // The main window, 0 when it has none.
+  tJourneyWindow Main();
+  rJourneyRect Client() { return window_client(Main()); }
+  // A viewable window of the program besides the main window whose title holds `title`
+  // (any when empty).
+  tJourneyWindow Dialog(const std::string& title = {});
+  bool WaitDialog(const std::string& title, tJourneyWindow& dialog, int32_t ms = 5000);
+  bool WaitNoDialog(int32_t ms = 5000);
+  // Until the window shows its text (a window maps before it is drawn).
+  bool WaitDrawn(tJourneyWindow window, const std::string& what);
+
+  // Pop-up menus of the program shown now.
+  bool MenuOpen() { return !popup_windows(cnProgram).empty(); }
+  // Until `levels` menus are open and the last shows its items (a menu's window maps
+  // before its items are drawn).
+  bool WaitMenu(const std::string& what, size_t levels = 1);
+  bool WaitNoMenu();
+  // The topmost (last listed) pop-up menu's picture.
+  rJourneyImage MenuPicture();
+  // Alt pressed and let go alone, then the keys: the menu bar walked by keyboard (again,
+  // twice at most, when no menu opens soon). False when no menu opened.
+  bool MenuKeys(std::initializer_list<const char*> keys, const std::string& what, size_t levels = 1);
+  // A click on a button that opens a menu, once more (twice at most) when no menu opens
+  // soon: a click that comes as the menu before is still closing may be taken by it, as a
+  // user's would, who then clicks again. A failure naming `what` when none opens.
+  bool ClickForMenu(rJourneyPoint button, const std::string& what);
+  // Escape once per open menu level, each after the menu before has gone, and once more for
+  // the menu bar, which keeps the keyboard after a menu closes.
+  void LeaveMenus(int32_t levels);
+  // Each item of a menu picture (items of equal height between margins of `margin`): the
+  // dark pixels of its check column. The checked item has the most.
+  std::vector<int64_t> CheckColumnInk(const rJourneyImage& menu, int32_t items, int32_t margin = 2);
+
+  cJourneyDesktop desktop;
+  cJourneyHome home;
+  cJourneyInput input;
+
+private:
+  std::unique_ptr<cJourneyProgram> mProgram;
+};
+
+// Each journey is a test Journey.<Name> (zef_journey's NAME).
+class Journey : public cDesignerJourney {};
+
+}  // namespace designer_journey
