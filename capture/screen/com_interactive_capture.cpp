@@ -45,8 +45,8 @@ const char* const cnInstructionParts[] = {
     "as usual (except the use of the ~<b>ENTER~> and ~<b>ESC~> keys). ",
     "Pictavon will track window for Capture ",
     "under the mouse cursor with the ~<ct=red>Red Frame~>.~(p) ",
-    "~<b>~<ct=cornflowerblue>To Capture the Frame,~>~)press the ~<ct=green>ENTER~> key.~>~(p) ",
-    "~<b>~<ct=cornflowerblue>To Cancel capture mode,~>~)press the ~<ct=green>ESC~> key.~>~> ",
+    "~<b>~<ct=[47,95,196]>To Capture the Frame,~>~)press the ~<ct=green>ENTER~> key.~>~(p) ",
+    "~<b>~<ct=[47,95,196]>To Cancel capture mode,~>~)press the ~<ct=green>ESC~> key.~>~> ",
 };
 
 std::string instruction_text(const std::string& heading) {

@@ -23,6 +23,9 @@ struct rObjectToolbarState {
   bool lock_enabled = false;
   int32_t lock_key = 0;  // 102 while locked
   bool crop_enabled = false;
+  // The first entry opens the shown object's property window, or the default shadow's with
+  // nothing shown: off for a placed tool, which has no window.
+  bool shadow_enabled = true;
 
   bool operator==(const rObjectToolbarState&) const = default;
 };

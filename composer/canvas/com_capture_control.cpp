@@ -272,6 +272,8 @@ void TCaptureControl::SetMode(int32_t mode) {
     mHovered = nullptr;
     mHoverPart = HP_NONE;
     mHoverToolText = false;
+    // Every end of a mode, a placement that falls back to editing too, changes the hint.
+    mComposer->UpdateHint();
   }
   mComposer->PressModeEntry(mode >= CM_EDIT && mode <= CM_MAGNIFIER ? mode : 0);
   if (was_dragging != mDragging) Repaint();
@@ -366,6 +368,7 @@ void TCaptureControl::Select(rCapEntry* entry, rCapEntry* pointer_entry) {
     if (shown) {
       const uint8_t kind = shown->kind;
       state.shadow_key = shadow_key(kind);
+      state.shadow_enabled = state.shadow_key != 0;
       if (kind == CAP_IMAGE) {
         UpdateCanCrop();
         state.crop_enabled = mCanCrop;

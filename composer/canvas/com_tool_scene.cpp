@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char cnToolHint[] =
-    "~<ct=cornflowerblue;b>No Annotation Tool is currently selected. Please, choose the Tool from Annotation "
+    "~<ct=[47,95,196];b>No Annotation Tool is currently selected. Please, choose the Tool from Annotation "
     "Toolbar first.~>";
 
 }  // namespace

@@ -203,7 +203,9 @@ std::string AskPictureFile(iComposeWindow& window, const char* title) {
   std::error_code error;
   const bool remembered = !commons.path_imgs.empty() && std::filesystem::is_directory(commons.path_imgs, error);
   const std::string file = window.AskFileName(
-      {.title = title, .filter = cnReplaceImageFilter, .folder = remembered ? commons.path_imgs : data_folder() + "Images/"});
+      {.title = title,
+       .filter = cnReplaceImageFilter,
+       .folder = file_dialog_start_folder(remembered ? commons.path_imgs : data_folder() + "Images/")});
   if (!file.empty()) commons.path_imgs = std::filesystem::path(file).parent_path().string() + "/";
   return file;
 }

@@ -220,7 +220,8 @@ std::string ask_file_name(QWidget* owner, const rFileQuestion& question) {
     browse_for_folder(question.title, question.folder, true, folder);
     return folder;
   }
-  QFileDialog dialog(owner, QString::fromStdString(question.title), QString::fromStdString(question.folder),
+  QFileDialog dialog(owner, QString::fromStdString(question.title),
+                     QString::fromStdString(file_dialog_start_folder(question.folder)),
                      QString::fromStdString(file_dialog_filter(question.filter)));
   // The patterns spell each letter in both cases: the list shows the caption alone.
   dialog.setOption(QFileDialog::HideNameFilterDetails);

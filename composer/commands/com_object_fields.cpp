@@ -71,7 +71,11 @@ bool set_if(double& field, double value) {
 
 rGeometryPage geometry_page(const rCapEntry* e, int32_t how) {
   rGeometryPage p;
-  if (!e) {
+  const bool pointer = e && e->kind == CAP_ANNOT && !shows_body(*e, how);  // only its pointer is selected
+  const bool line = e && (e->kind == CAP_LINE || e->kind == CAP_TOOL_LINE);
+  // The placed tools but the line and the magnifier, and an entry of no kind, have nothing
+  // here: the page shows no object, not the numbers of the one shown before.
+  if (!e || (!shows_body(*e, how) && !line && !pointer)) {
     p.fill_rotation = true;
     p.empty_values = true;
     return p;
@@ -90,17 +94,6 @@ rGeometryPage geometry_page(const rCapEntry* e, int32_t how) {
     p.scale_y = e->dcrr_dy;
     p.own_rotation = e->edit;
     p.angle = e->rang;
-    return p;
-  }
-  const bool pointer = e->kind == CAP_ANNOT;  // only its pointer is selected (how 2)
-  if (e->kind != CAP_LINE && !pointer) {
-    p.keep_others = true;
-    // The placed tools but the magnifier show no position here: X and Y would otherwise
-    // keep, editable, those of the object shown before.
-    if (e->kind >= CAP_TOOL_LINE && e->kind <= CAP_TOOL_CALLOUT) {
-      p.position_enabled = false;
-      p.empty_position = true;
-    }
     return p;
   }
   p.width_caption = pointer ? "Ending Shift X" : "Ending X";

@@ -25,8 +25,9 @@ enum eFieldAxis : uint8_t { AXIS_X = 0, AXIS_Y = 1 };
 
 // ---- the "Object" page ----
 struct rGeometryPage {
+  // Off for none, an entry of no kind and the placed tools but the line and the magnifier:
+  // every field disabled and emptied.
   bool has_object = false;
-  bool keep_others = false;    // no kind of its own, or a placed tool but the magnifier: the rest as it was
   std::string width_caption = "Width", height_caption = "Height";
   bool position_enabled = false;
   bool size_enabled = false;   // the Width and Height edits (their labels follow size_labels)
@@ -35,7 +36,6 @@ struct rGeometryPage {
   bool rotation_enabled = false;
   bool fill_position = false, fill_size = false, fill_scale = false, fill_rotation = false;
   bool empty_values = false;   // X, Y, Width, Height and both scales emptied
-  bool empty_position = false; // X and Y emptied (a placed tool but the magnifier: disabled too)
   bool empty_scale = false;    // the scale edits emptied
   double size_minimum = 1;     // -9999 while line ends or end shifts are shown
   double x = 0, y = 0, width = 0, height = 0, scale_x = 0, scale_y = 0, angle = 0;

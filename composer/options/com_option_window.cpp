@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -139,8 +140,31 @@ void TOptionWindow::showEvent(QShowEvent* event) {
   }
   widget_set_background(mBody, cnOptionBodyColor);
   UpdateControls();
+  FitBody();
   window_keyboard_on_show(this, FirstFocus());
   window_move_onscreen(this, mLeft, mTop);
+}
+
+void TOptionWindow::FitBody() {
+  // The designed size is the least: the window grows to its body's controls as the fonts in
+  // use lay them out, within the monitor; what still does not fit scrolls.
+  const QRect used = mBody->childrenRect();
+  const int32_t need_width = used.right() + 1 + 8, need_height = used.bottom() + 1 + 8;
+  const int32_t body_width = mScroll->width() - 2, body_height = mScroll->height();
+  if (need_width <= body_width && need_height <= body_height) return;
+  const int32_t want_width = std::max(width(), need_width + 2);
+  const int32_t want_height = std::max(height(), cnOptionHeading + need_height + cnOptionFootnote);
+  const QRect frame = frameGeometry();
+  const rScreenRect room = window_size_onscreen_in(
+      monitors_current(), {frame.left(), frame.top(), frame.width(), frame.height()},
+      want_width + frame.width() - width(), want_height + frame.height() - height());
+  const int32_t w = std::max(width(), room.width - (frame.width() - width()));
+  const int32_t h = std::max(height(), room.height - (frame.height() - height()));
+  setFixedSize(w, h);
+  mHeading->setGeometry(0, 0, w, cnOptionHeading);
+  mScroll->setGeometry(0, cnOptionHeading, w, h - cnOptionHeading - cnOptionFootnote);
+  mBody->resize(std::max(w - 2, need_width), std::max(h - cnOptionHeading - cnOptionFootnote, need_height));
+  mFootnote->setGeometry(8, h - cnOptionFootnote + 2, w - 16, cnOptionFootnote - 4);
 }
 
 void TOptionWindow::hideEvent(QHideEvent* event) {

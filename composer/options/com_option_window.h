@@ -86,6 +86,8 @@ private:
   bool mUpdating = false;
   bool mCounted = false;
   TQLNHeading* mHeading = nullptr;
+  // Grows the window (once shown) to what its body's controls need, within the monitor.
+  void FitBody();
   QScrollArea* mScroll = nullptr;
   QWidget* mBody = nullptr;
   TQLNLabel* mFootnote = nullptr;

@@ -10,6 +10,7 @@
 #include "capture/records/com_composition_attr.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
+#include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
@@ -24,7 +25,7 @@ const rBackgroundEditor kBackgroundWindow{cnRenderSampling, false};
 
 std::string browse_image_file(const std::string& folder) {
   // The dialog leaves the process's current folder alone.
-  return QFileDialog::getOpenFileName(nullptr, "Image File Selection", QString::fromStdString(folder),
+  return QFileDialog::getOpenFileName(nullptr, "Image File Selection", QString::fromStdString(file_dialog_start_folder(folder)),
                                       "JPG, JPEG, PNG, JNG - Image Files (*.jpg *.jpeg *.png *.jng)")
       .toStdString();
 }

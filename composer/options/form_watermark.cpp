@@ -16,6 +16,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_installs.h"
 #include "composer/options/form_background.h"
+#include "controls/scenes/qln_commons.h"
 #include "controls/widgets/qln_button.h"
 #include "controls/widgets/qln_checkbox.h"
 #include "controls/widgets/qln_color_button.h"
@@ -37,7 +38,7 @@ bool watermark_font_dialog(QFont* font) {
 
 std::string watermark_image_file(const std::string& folder) {
   // The dialog leaves the process's current folder alone.
-  return QFileDialog::getOpenFileName(nullptr, "Image File Selection", QString::fromStdString(folder),
+  return QFileDialog::getOpenFileName(nullptr, "Image File Selection", QString::fromStdString(file_dialog_start_folder(folder)),
                                       "JPG, JPEG, PNG, JNG - Image Files (*.jpg *.jpeg *.png *.jng)")
       .toStdString();
 }

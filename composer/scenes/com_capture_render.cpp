@@ -42,7 +42,7 @@ constexpr double cnPanelTileGap = 7;
 constexpr double cnWatermarkMaxFont = 4096;
 
 const char* const cnEmptyPanelText =
-    "~<ct=cornflowerblue;b>Image composition is currently empty.~) You can either ~<ct=mediumblue>capture "
+    "~<ct=[47,95,196];b>Image composition is currently empty.~) You can either ~<ct=mediumblue>capture "
     "screenshot(s)~>, ~<ct=mediumblue>add custom image(s)~>~) or ~<ct=mediumblue>paint~> with any of annotation "
     "tools.~>~(p) Currently active ~<ct=Green>Capture Key~> is ~<ct=Green>";
 
@@ -267,10 +267,10 @@ void TCaptureScene::DrawEmptyPanel(cRendererSurface& rs, double width, double he
       hot.alt = k.alt, hot.ctrl = k.ctrl, hot.shift = k.shft, hot.win_key = k.wink;
       cHotKeys::Describe(hot, name->name, key);
     } else {
-      key = "~<ct=red>No Virtual Key~>";
+      key = "~<ct=[192,0,0]>No Virtual Key~>";
     }
   } else {
-    key = "~<ct=red>not defined yet~>";
+    key = "~<ct=[192,0,0]>not defined yet~>";
   }
   cComplexText text;
   if (!text.OpenText(std::string(cnEmptyPanelText) + key + "~>. ") ||

@@ -242,14 +242,23 @@ TFormCompose::TFormCompose(QWidget* parent) : QMainWindow(parent) {
   qApp->installEventFilter(this);
   // The size a first start opens at (a saved placement replaces it when shown): room for the
   // panels at their designed widths beside the canvas, within the screen.
-  QSize size(cnComposeWidth, cnComposeHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(minimumSize());
-  resize(size);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  resize(FirstSize(screen ? screen->availableGeometry().size() : QSize(cnComposeWidth, cnComposeHeight)));
   // The docks take their designed widths only once the window has its size: the scene panel
   // and the "Save As Image" pages (232 px) without a sideways scroll bar.
   resizeDocks({mPanels[PANEL_SCENE], mPanels[PANEL_OUTPUT]}, {270, 256}, Qt::Horizontal);
   mUpdating = false;
+}
+
+QSize TFormCompose::FirstSize(QSize available) const {
+  QSize size(cnComposeWidth, cnComposeHeight);
+  // Wide enough for each row of tool bars whole, in the fonts in use.
+  int32_t row = 0;
+  for (QToolBar* bar : {mAnnotationBar, mEditFunctionsBar, mCaptureNowBar, mZoomBar})
+    if (bar) row += bar->sizeHint().width();
+  if (mFileBar) row = std::max(row, mFileBar->sizeHint().width());
+  size.setWidth(std::max(size.width(), row + 8));
+  return size.boundedTo(available * 9 / 10).expandedTo(minimumSize());
 }
 
 TFormCompose::~TFormCompose() {
@@ -569,6 +578,9 @@ void TFormCompose::BuildOwnBars() {
     if (entry && !composer_tray_calls().capture) mCaptureBar->SetEntryEnabled(entry, false);
   }
   mCaptureBar->setFixedSize(5 * 34 + 16, 30);
+  // At first start the zoom bar closes the second row: beside the file bar it overflowed the
+  // first one at the window's first size. A layout the user saved is restored over this.
+  addToolBar(Qt::TopToolBarArea, mZoomBar);
 }
 
 void TFormCompose::BuildCentral() {
@@ -602,8 +614,16 @@ void TFormCompose::BuildCentral() {
   mTabs->addTab(qtext("Final Output Image"));
   mTabs->setDrawBase(false);
   mTabs->setExpanding(false);
-  // The shown tab's caption bold, the other regular.
-  mTabs->setStyleSheet("QTabBar::tab:selected { font-weight: bold; }");
+  // Short of room the tab captions give way (the output tab's size part first), not the
+  // file-name status beside them.
+  mTabs->setElideMode(Qt::ElideRight);
+  mTabs->setUsesScrollButtons(false);
+  // The shown tab's caption bold, the other regular. The bar's own font is the bold one:
+  // captions are shortened by its measure, so a bold one is never wider than its tab.
+  QFont tabs_font = mTabs->font();
+  tabs_font.setBold(true);
+  mTabs->setFont(tabs_font);
+  mTabs->setStyleSheet("QTabBar::tab:!selected { font-weight: normal; }");
   connect(mTabs, &QTabBar::currentChanged, this, [this](int index) {
     if (mUpdating || mShowingTab) return;
     ShowTab(index);
@@ -654,6 +674,15 @@ void TFormCompose::ShowFileCaption() {
       });
   mFileName->setText(qstring_from_text(fitted));
   mFileName->setToolTip(qstring_from_text(mFileCaption));
+  // Never narrower than the least the caption shortens to: the mark and the name in brackets.
+  const std::string least = file_name_caption_fit(mShownName, mShownModified, 0, [&metrics](std::string_view text) {
+    return int32_t(metrics.horizontalAdvance(qstring_from_text(std::string(text))));
+  });
+  QFont bold = mFileName->font();
+  bold.setBold(true);
+  const int32_t least_width = std::max(QFontMetrics(bold).horizontalAdvance(qtext("[ *New Composition ]")),
+                                       metrics.horizontalAdvance(qstring_from_text(least)));
+  if (mFileName->minimumWidth() != least_width + 8) mFileName->setMinimumWidth(least_width + 8);
 }
 
 void TFormCompose::BuildCanvas() {
@@ -966,13 +995,24 @@ void TFormCompose::MarkModified() {
   UpdateFileNameStatus(false);
 }
 
+bool TFormCompose::CompositionEmpty() const {
+  std::lock_guard hold(gCaptureLock);
+  return !gCapture || !gCapture->FirstEntry();
+}
+
+void TFormCompose::UpdateOutputCommands() {
+  if (!mOutputBound) return;
+  // An empty composition has no output image: nothing to save, copy or send.
+  const bool empty = CompositionEmpty();
+  for (const char* name : {"OutputImage2", "CopytoClipboard2", "SendbyEmail2", "UploadtoFTP2"})
+    if (QAction* command = Command(name)) command->setEnabled(!empty);
+  UpdateSendToAll();
+}
+
 void TFormCompose::UpdateNewCommand() {
-  bool empty = true;
-  {
-    std::lock_guard hold(gCaptureLock);
-    empty = !gCapture || !gCapture->FirstEntry();
-  }
+  const bool empty = CompositionEmpty();
   for (QAction* action : mNewCommands) action->setEnabled(!empty);
+  UpdateOutputCommands();
   if (empty) {
     gCaptureModified = false;
     UpdateFileNameStatus(false);

@@ -163,6 +163,10 @@ public:
   QDockWidget* Panel(eComposePanel panel) const { return mPanels[panel]; }
   QToolButton* Selector(eComposePanel panel) const { return mSelectors[panel]; }
   QLabel* FileNameStatus() const { return mFileName; }
+  // The size a first start opens at on a screen with that available area: room for the
+  // panels at their designed widths beside the canvas and for each row of tool bars whole,
+  // nine tenths of the area at most.
+  QSize FirstSize(QSize available) const;
   // The status's whole caption (the label may show it shortened).
   const std::string& FileNameCaption() const { return mFileCaption; }
   // The caption as the status shows it now, fitted to its width.
@@ -443,6 +447,11 @@ public:
   // "Send To All" (the command and the Send To panel's button) enabled exactly when FTP,
   // e-mail or Twitter is on (df_ftpuse, df_bymail, tw_sendto).
   void UpdateSendToAll();
+  // "Save As Image", the clipboard copy and the sends, once bound: disabled while the
+  // composition is empty, as "New" is.
+  void UpdateOutputCommands();
+  bool CompositionEmpty() const;
+  bool mOutputBound = false;
   // The clipboard job on this thread with the image; "Copy to Clipboard Unsuccessful" when
   // it fails. True when copied.
   bool CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image);

@@ -73,6 +73,7 @@ void TFormCompose::SetObjectToolbar(const rObjectToolbarState& state) {
   if (mEditEntries[0]) mEditBar->SetEntryAlternative(mEditEntries[0], state.shadow_key);
   if (mEditEntries[1]) mEditBar->SetEntryAlternative(mEditEntries[1], state.perspective_key);
   if (mEditEntries[2]) mEditBar->SetEntryAlternative(mEditEntries[2], state.lock_key);
+  if (mEditEntries[0]) mEditBar->SetEntryEnabled(mEditEntries[0], state.shadow_enabled);
   if (mEditEntries[1]) mEditBar->SetEntryEnabled(mEditEntries[1], state.perspective_enabled);
   if (mEditEntries[2]) mEditBar->SetEntryEnabled(mEditEntries[2], state.lock_enabled);
   if (mEditEntries[3]) mEditBar->SetEntryEnabled(mEditEntries[3], state.crop_enabled);

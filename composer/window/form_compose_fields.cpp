@@ -251,7 +251,7 @@ void TFormCompose::UpdateGeometryPanel() {
   f.objY->setEnabled(p.position_enabled);
   f.objLX->setEnabled(p.position_enabled);
   f.objLY->setEnabled(p.position_enabled);
-  if (!p.keep_others) {
+  {
     f.objLW->setText(qstring_from_text(p.width_caption));
     f.objLH->setText(qstring_from_text(p.height_caption));
     for (QWidget* w : {static_cast<QWidget*>(f.objLW), static_cast<QWidget*>(f.objLH)}) w->setEnabled(p.size_labels);
@@ -268,10 +268,6 @@ void TFormCompose::UpdateGeometryPanel() {
   }
   if (p.empty_values) {
     for (TSpinEditGauge* s : {f.objX, f.objY, f.objW, f.objH, f.objSX, f.objSY}) show_empty(s);
-  }
-  if (p.empty_position) {
-    show_empty(f.objX);
-    show_empty(f.objY);
   }
   if (p.fill_position) {
     show_value(f.objX, p.x);

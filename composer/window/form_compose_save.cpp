@@ -73,7 +73,8 @@ void TFormCompose::BindOutputCommands() {
   bind("SendToTwitter2", [this] { SendOutputToTwitter(); });
   bind("actSendTwitter", [this] { SendOutputToTwitter(); });
   bind("actSendAll", [this] { SendToAll(); });
-  UpdateSendToAll();
+  mOutputBound = true;
+  UpdateOutputCommands();
   // The account windows, modal over the composer and centred on it.
   bind("FTPSettings1", [this] { open_ftp_accounts(this, -1, -1); });
   bind("Emailsettings1", [this] { open_email_settings(this); });
@@ -124,7 +125,11 @@ void TFormCompose::SaveAsImage() {
   gLastImageFile.clear();
   gLastOutputName.clear();
   cOutputCommandEnd end(*this, [this] { mOutputImage.reset(); });
-  if (!ObtainOutputImage(cnRenderingOutput)) return;
+  if (!ObtainOutputImage(cnRenderingOutput)) {
+    // Asked to continue, the user must not be left thinking the image was written.
+    ReportSaveFailure(commons.out_fname, 0);
+    return;
+  }
   const std::string file = commons.out_fname;
   if (!commons.of_overex && file_exists(file) && !AskOverwrite(file)) return;
   int32_t error = 0;

@@ -269,7 +269,7 @@ void TFormCompose::ShowSendToNames() {
 }
 
 void TFormCompose::UpdateSendToAll() {
-  const bool on = gCaptureCommons && send_to_all_has_target(*gCaptureCommons);
+  const bool on = gCaptureCommons && send_to_all_has_target(*gCaptureCommons) && !CompositionEmpty();
   if (QAction* command = Command("actSendAll")) command->setEnabled(on);
   if (mSendToPanel) mSendToPanel->sendAll->setEnabled(on);
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "controls/dialogs/qln_dialog_keys.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_bitmap.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_cursors.h"
@@ -288,7 +289,7 @@ void TFormColor::BuildControls() {
   mNotUsed->setGeometry(15, 13, 120, 20);
   QObject::connect(mNotUsed, &QCheckBox::clicked, this, [this] { NotUsedClicked(); });
   mApply = new QPushButton(qcaption("Apply"), mBottom);
-  mApply->setGeometry(389 - 8 - 75 - 6 - 75, 11, 75, 25);
+  mApply->setGeometry(389 - 8 - 75 - cnDlgButtonGap - 75, 11, 75, 25);
   QObject::connect(mApply, &QPushButton::clicked, this, [this] { ApplyClicked(); });
   mCancel = new QPushButton(qcaption("Cancel"), mBottom);
   mCancel->setGeometry(389 - 8 - 75, 11, 75, 25);

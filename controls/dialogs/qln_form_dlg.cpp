@@ -1,5 +1,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -231,6 +233,9 @@ int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
 
   if (options.position == 6) {
     window_move_onscreen(this, options.left, options.top);
+  } else if (options.position < PLACE_CENTER || options.position > PLACE_TOP_RIGHT) {
+    // A caller that names no place: over its window when that shows, else where the user looks.
+    window_place_default(this, options.owner_form);
   } else {
     window_place_relative(this, options.owner_form, options.position);
     window_move_onscreen(this, x(), y());
@@ -374,7 +379,10 @@ int32_t message_box(const rMessageBoxOptions& options) {
   std::unique_ptr<TFormDlg> box;
   try {
     box = std::make_unique<TFormDlg>();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // No box can show (before start-up, say): the caller gets -1, the person running it the
+    // reason, since a question that never showed must not pass unnoticed.
+    std::fprintf(stderr, "message_box: no box for \"%s\": %s\n", options.title.c_str(), e.what());
     cButton::FreeChain(options.chain);
     return -1;
   }

@@ -1,8 +1,11 @@
 #include "controls/dialogs/qln_form_wait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 
 #include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -35,6 +38,7 @@ TFormWait::TFormWait(QWidget* owner_form, std::string_view message)
   mHeading->SetButtonStyle(1);
   mHeading->SetFullHeight(true);
   mHeading->setFocusPolicy(Qt::NoFocus);
+  mHeading->installEventFilter(this);
   mWatchTimer = new QTimer(this);
   mWatchTimer->setInterval(25);
   connect(mWatchTimer, &QTimer::timeout, this, [this] {
@@ -44,6 +48,15 @@ TFormWait::TFormWait(QWidget* owner_form, std::string_view message)
 }
 
 TFormWait::~TFormWait() = default;
+
+bool TFormWait::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mHeading && event->type() == QEvent::Paint) ++mPaints;
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TFormWait::Shown() const {
+  return isVisible() && windowHandle() != nullptr && windowHandle()->isExposed() && mPaints > 0;
+}
 
 void TFormWait::Place() {
   if (mOwnerForm) {
@@ -73,9 +86,16 @@ void TFormWait::showEvent(QShowEvent* event) {
 
 std::unique_ptr<TFormWait> wait_window_show(std::string_view message, QWidget* owner_form) {
   auto window = std::make_unique<TFormWait>(owner_form, message);
+  // No frame buttons: it closes when the work is done, never by the user.
   window->show();
-  // The caller works on this thread next: let the window map and paint first.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  window->repaint();
+  // The caller blocks this thread next, so nothing paints until it is done: wait until the
+  // window is mapped, exposed and painted once. Bounded, since without a window manager or a
+  // display an expose may never come; user input stays queued meanwhile.
+  QElapsedTimer waited;
+  waited.start();
+  while (!window->Shown() && waited.elapsed() < TFormWait::cnShowWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (window->windowHandle() && window->windowHandle()->isExposed() && !window->Shown()) window->repaint();
+  }
   return window;
 }

@@ -21,6 +21,8 @@ class TFormWait : public QWidget {
 public:
   static constexpr int32_t cnWidth = 400;
   static constexpr int32_t cnHeight = 42;
+  // How long wait_window_show waits at most for the window to show painted.
+  static constexpr int32_t cnShowWaitMs = 500;
 
   // owner_form: the window to centre on, or none for the screen (not owned).
   TFormWait(QWidget* owner_form, std::string_view message);
@@ -31,9 +33,12 @@ public:
   void Place();
   const std::string& Message() const { return mMessage; }
   TQLNHeading* Heading() { return mHeading; }
+  // Mapped, exposed and its heading painted at least once.
+  bool Shown() const;
 
 protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
 
@@ -42,8 +47,10 @@ private:
   QSize mPlacedFrame;
   QTimer* mWatchTimer = nullptr;
   int32_t mFrameWatch = 0;
+  int32_t mPaints = 0;
   TQLNHeading* mHeading = nullptr;
 };
 
-// Makes the window, shows it at once (not modal) and lets it paint before the caller's work.
+// Makes the window and shows it (not modal); returns once it is on screen and painted, or after
+// cnShowWaitMs at most, handling no user input meanwhile, so that the caller may block.
 std::unique_ptr<TFormWait> wait_window_show(std::string_view message, QWidget* owner_form);

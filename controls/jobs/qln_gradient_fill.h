@@ -37,6 +37,9 @@ public:
   // Whether its owner paints with it instead of the plain colour of the same setting (the
   // record's used flag); a gradient without such a flag always is.
   virtual bool InUse() const { return true; }
+  // Its lightest colour (a stop's, its alpha over white): what a caption drawn over the
+  // gradient must stand out from at the worst. White when the gradient cannot say.
+  virtual uint32_t LightestColor() const { return 0xFFFFFFFFu; }
   // The pen of the next line or outline; the text fill of the next text, spanning each
   // drawn run, or fitted to the box so that one gradient runs over a whole text block.
   // Each answers false, leaving the surface alone, when there is nothing to paint with.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "controls/scenes/qln_shell.h"
 #include "platform/zef_platform_qt.h"
@@ -81,6 +83,19 @@ rScreenPoint window_place_relative_in(const rMonitorLayout& layout, const rScree
     case PLACE_TOP_RIGHT: return {ref.left + ref.width - window.width - 20, ref.top + 20};
     default: return {window.left, window.top};
   }
+}
+
+rScreenPoint window_place_default_in(const rMonitorLayout& layout, const rScreenRect& window,
+                                     const rScreenRect* visible_owner, rScreenPoint pointer) {
+  if (visible_owner && visible_owner->width > window.width && visible_owner->height > window.height) {
+    const rScreenPoint place = window_place_relative_in(layout, window, visible_owner, PLACE_CENTER);
+    return window_move_onscreen_in(layout, window.width, window.height, place.x, place.y);
+  }
+  // Centred on a monitor is on it (its top-left corner kept where the window is larger), also
+  // on a monitor left of or above the primary.
+  rScreenRect area;
+  monitor_at_point_in(layout, pointer, area);
+  return {area.left + std::max((area.width - window.width) / 2, 0), area.top + std::max((area.height - window.height) / 2, 0)};
 }
 
 rScreenPoint window_move_onscreen_in(const rMonitorLayout& layout, int32_t width, int32_t height, int32_t left,
@@ -172,6 +187,17 @@ void window_place_relative(QWidget* window, QWidget* owner, int32_t mode) {
   window->move(place.x, place.y);
 }
 
+void window_place_default(QWidget* window, QWidget* owner) {
+  if (!window) return;
+  QWidget* owner_window = owner ? owner->window() : nullptr;
+  const bool shown = owner_window && owner_window != window && owner_window->isVisible() && !owner_window->isMinimized();
+  const rScreenRect owner_rect = shown ? frame_of(owner_window) : rScreenRect{};
+  const QPoint cursor = QCursor::pos();
+  const rScreenPoint place = window_place_default_in(monitors_current(), frame_of(window), shown ? &owner_rect : nullptr,
+                                                     {cursor.x(), cursor.y()});
+  window->move(place.x, place.y);
+}
+
 void window_move_onscreen(QWidget* window, int32_t left, int32_t top) {
   if (!window) return;
   const rScreenRect frame = frame_of(window);
@@ -190,6 +216,27 @@ void window_size_onscreen(QWidget* window, int32_t width, int32_t height) {
 
 // ---- folder dialog ----
 
+std::string file_dialog_start_folder(std::string_view folder) {
+  std::filesystem::path path{std::string(folder)};
+  std::error_code error;
+  if (path.is_absolute()) {
+    for (;;) {
+      if (std::filesystem::is_directory(path, error)) return path.string();
+      const std::filesystem::path parent = path.parent_path();
+      if (parent == path || parent.empty()) break;
+      path = parent;
+    }
+  }
+  return QFile::encodeName(QDir::homePath()).toStdString();
+}
+
+std::string file_dialog_start_file(std::string_view file) {
+  const std::filesystem::path path{std::string(file)};
+  std::error_code error;
+  if (!path.has_filename() || std::filesystem::is_directory(path, error)) return file_dialog_start_folder(file);
+  return (std::filesystem::path(file_dialog_start_folder(path.parent_path().string())) / path.filename()).string();
+}
+
 void browse_for_folder(std::string_view title, std::string_view initial_folder, bool new_folder_button,
                        std::string& folder) {
   folder.clear();
@@ -201,9 +248,8 @@ void browse_for_folder(std::string_view title, std::string_view initial_folder, 
   QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
   if (!new_folder_button) options |= QFileDialog::ReadOnly;
   dialog.setOptions(options);
-  if (!initial_folder.empty()) {
-    dialog.setDirectory(QFile::decodeName(QByteArray(initial_folder.data(), qsizetype(initial_folder.size()))));
-  }
+  const std::string start = file_dialog_start_folder(initial_folder);
+  dialog.setDirectory(QFile::decodeName(QByteArray(start.data(), qsizetype(start.size()))));
   QPointer<QFileDialog> alive(&dialog);
   gFolderDialogWindow = &dialog;
   const int result = dialog.exec();

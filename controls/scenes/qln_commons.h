@@ -71,6 +71,13 @@ rScreenPoint window_move_onscreen_in(const rMonitorLayout& layout, int32_t width
 rScreenRect window_size_onscreen_in(const rMonitorLayout& layout, const rScreenRect& window, int32_t width,
                                     int32_t height);
 
+// Where a window goes that names no place of its own: centred on its owner when the owner is
+// shown and larger than the window both ways, else centred on the monitor holding the
+// pointer (the screen where none does). Over the owner it is kept on screen as
+// window_move_onscreen_in keeps a window.
+rScreenPoint window_place_default_in(const rMonitorLayout& layout, const rScreenRect& window,
+                                     const rScreenRect* visible_owner, rScreenPoint pointer);
+
 // Where a window goes back to from a stored placement: the frame's outer rectangle
 // (left, top, width, height) and its client size. The frame lands on the monitor that holds
 // most of the stored frame, whole when it fits; the client is the stored one, no larger than
@@ -92,9 +99,18 @@ rRestoredPlace window_restore_in(const rMonitorLayout& layout, const rStoredPlac
 // The same on windows; a null window changes nothing.
 void window_place_relative(QWidget* window, QWidget* owner, int32_t mode);
 void window_move_onscreen(QWidget* window, int32_t left, int32_t top);
+// window_place_default_in with the owner's window when it is shown, and the pointer.
+void window_place_default(QWidget* window, QWidget* owner);
 void window_size_onscreen(QWidget* window, int32_t width, int32_t height);
 
 inline bool is_assigned(const void* pointer) { return pointer != nullptr; }
+
+// Where a file or folder dialog starts: the folder when it exists, else its nearest existing
+// parent, else (empty, relative or nothing left) the home folder; never the working folder,
+// which is the program's. A start of a save dialog that names a file keeps its name:
+// file_dialog_start_file.
+std::string file_dialog_start_folder(std::string_view folder);
+std::string file_dialog_start_file(std::string_view file);
 
 // The folder dialog (owned by the main window when there is one) with the title (system
 // code page), starting on initial_folder when given; the new-folder button only when

@@ -566,11 +566,29 @@ TQLNButton::TQLNButton(QWidget* parent) : TQLNCustomControl(parent) {
   SetScene(mButtonScene.get());
   mButtonScene->StartTimer(80);
   SetTabStop(false);  // until a form switches it on
+  FitCaptionHeight();
 }
 
 TQLNButton::~TQLNButton() {
   mButtonScene->StopTimer();
   SetScene(nullptr);
+}
+
+int32_t TQLNButton::FaceMargin() const {
+  // As the scene lays the face out: 3 above, 9 below; the glass face lies 3 further in.
+  return mButtonScene->button_type == BTN_GLASS ? 15 : 12;
+}
+
+int32_t TQLNButton::FaceHeight() const { return height() - FaceMargin(); }
+
+int32_t TQLNButton::CaptionFaceHeight() const {
+  const cFontWinTT& font = mButtonScene->Font();
+  return int32_t(std::ceil(font.Ascent() + font.Descent())) + 2;
+}
+
+void TQLNButton::FitCaptionHeight() {
+  // A minimum above the current height grows the button (downwards).
+  setMinimumHeight(CaptionFaceHeight() + FaceMargin());
 }
 
 void TQLNButton::SetMasterColor(bool on) { mButtonScene->Store(mButtonScene->master_color, on); }
@@ -580,7 +598,10 @@ void TQLNButton::SetButtonText(const std::string& text) {
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
 }
-void TQLNButton::SetButtonType(TButtonType type) { mButtonScene->Store(mButtonScene->button_type, type); }
+void TQLNButton::SetButtonType(TButtonType type) {
+  mButtonScene->Store(mButtonScene->button_type, type);
+  FitCaptionHeight();
+}
 void TQLNButton::SetButtonShadow(bool on) { mButtonScene->Store(mButtonScene->button_shadow, on); }
 void TQLNButton::SetClipText(bool on) { mButtonScene->Store(mButtonScene->clip_text, on); }
 void TQLNButton::SetFontFace(const std::string& face) {
@@ -588,18 +609,21 @@ void TQLNButton::SetFontFace(const std::string& face) {
   mButtonScene->UpdateFont();
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
+  FitCaptionHeight();
 }
 void TQLNButton::SetFontSize(double points) {
   mButtonScene->font_size = points;
   mButtonScene->UpdateFont();
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
+  FitCaptionHeight();
 }
 void TQLNButton::SetFontStyle(uint8_t style) {
   mButtonScene->font_style = style;
   mButtonScene->UpdateFont();
   mButtonScene->RebuildRichText();
   mButtonScene->Invalidate(true, 0, 0);
+  FitCaptionHeight();
 }
 void TQLNButton::SetFontColor(uint32_t color) { mButtonScene->Store(mButtonScene->font_color, color); }
 void TQLNButton::SetColorIndex(TColorIndex index) {

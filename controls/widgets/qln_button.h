@@ -128,6 +128,12 @@ public:
   // Renders anew.
   void Redraw();
   TButtonScene& ButtonScene() { return *mButtonScene; }
+  // The face's height at the button's height and type, unpressed, and what the caption needs
+  // of it: ascent + descent of the font in use and a pixel above and below. The button is
+  // never lower than that (its minimum height follows the font and the type), so that the
+  // face's clip keeps descenders; its width is the caller's.
+  int32_t FaceHeight() const;
+  int32_t CaptionFaceHeight() const;
 
   // Stores the position, works out hover (and with press, pressed); re-renders and
   // answers true when either changed.
@@ -158,5 +164,8 @@ private:
   bool IsActive() const;
   // At the cursor's current position.
   bool TrackCursor(bool press);
+  // The height the face lies in besides itself, for the button's type.
+  int32_t FaceMargin() const;
+  void FitCaptionHeight();
   std::unique_ptr<TButtonScene> mButtonScene;
 };

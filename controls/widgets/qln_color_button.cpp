@@ -128,6 +128,31 @@ void TColorButtonScene::Render(int32_t width, int32_t height) {
   if (!enabled) rs.ClearEffect();
 }
 
+uint32_t TColorButtonScene::CaptionGround(int32_t height) const {
+  uint32_t swatch = 0;
+  if (gradient) {
+    swatch = gradient->LightestColor();
+  } else {
+    uint8_t r, g, b, a;
+    color_split_rgba(color, r, g, b, a);
+    if (!show_alpha) a = 255;
+    // A translucent colour at its lightest: over the checkerboard's white squares.
+    const auto mix = [a](uint8_t channel) { return uint8_t((int32_t(channel) * a + 255 * (255 - a) + 127) / 255); };
+    swatch = color_rgb(mix(r), mix(g), mix(b));
+  }
+  // The gloss lightens the swatch where the caption stands (screened, as Render draws it):
+  // its ramp at the caption's middle.
+  const double H = height, top = 2 * H / 5 - ((H - 8) - 9) / 2, bottom = 2 * H / 5 + ((H - 8) - 9) / 2;
+  const double t = bottom > top ? std::clamp((H / 2 - 1 - top) / (bottom - top), 0.0, 1.0) : 0.5;
+  const double f = t <= 0.1 ? 0 : (t - 0.1) / 0.9;
+  const double gloss = (255 - 150 * f) * (220 - 20 * f) / 255;
+  const auto screen = [gloss](uint32_t channel) {
+    const double x = double(channel & 0xFFu);
+    return uint8_t(std::lround(x + gloss - x * gloss / 255));
+  };
+  return color_rgb(screen(swatch >> 16), screen(swatch >> 8), screen(swatch));
+}
+
 void TColorButtonScene::DrawCaption(cRendererSurface& rs, int32_t width, int32_t height) {
   rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
   rs.RestorePen();
@@ -135,12 +160,17 @@ void TColorButtonScene::DrawCaption(cRendererSurface& rs, int32_t width, int32_t
   rs.SetZoomShadow(1.0);
   rs.SetShadowEffect(SHADOW_BLUR);
   rs.SetShadowBlur(5.0);
+  // White or black, whichever stands out more from the swatch under the caption, with a halo
+  // of the other tone; hovered, a red glow, and yellow only where yellow reads on the swatch.
+  const uint32_t ground = CaptionGround(height);
+  const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu, yellow = 0xFFFFFF00u;
+  const uint32_t tone = color_contrast(black, ground) >= color_contrast(white, ground) ? black : white;
   if (enabled && (hovered || pressed)) {
     rs.SetShadowColor(0xFFFF0000u);
-    rs.SetTextColor(0xFFFFFF00u);
+    rs.SetTextColor(color_contrast(yellow, ground) >= 4.5 ? yellow : tone);
   } else {
-    rs.SetShadowColorRGBA(0, 0, 50, 200);
-    rs.SetTextColor(0xFFFFFFFFu);
+    rs.SetShadowColor(tone == black ? white : black);
+    rs.SetTextColor(tone);
   }
   const double cx = width / 2, cy = height / 2 - 1;
   const double text_width = rs.TextWidth(caption);

@@ -60,6 +60,11 @@ public:
   bool pressed = false;
   bool focused = false;
 
+  // What the caption is read against at the button's height: the colour at its lightest (a
+  // translucent one over the checkerboard's white), or the gradient's lightest colour, under
+  // the gloss as it lies behind the caption's middle.
+  uint32_t CaptionGround(int32_t height) const;
+
 private:
   void DrawCaption(cRendererSurface& rs, int32_t width, int32_t height);
 

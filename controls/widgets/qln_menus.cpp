@@ -417,6 +417,40 @@ int32_t menu_action_image(const QAction* action) {
 
 QStyle* menu_style_create(cCustomDraw* painter, QStyle* base) { return new cMenuStyle(painter, base); }
 
+rMenuSelection menu_selection_colors(uint32_t highlight, uint32_t ground) {
+  constexpr double cnBandContrast = 3.0;
+  const double ground_luminance = color_luminance(ground);
+  uint32_t band = highlight | 0xFF000000u;
+  if (color_contrast(band, ground) < cnBandContrast) {
+    // A little past the bound: the colour's channels are whole numbers.
+    const double darker = (ground_luminance + 0.05) / cnBandContrast - 0.05 - 0.004;
+    const double lighter = (ground_luminance + 0.05) * cnBandContrast - 0.05 + 0.004;
+    band = color_at_luminance(band, darker >= 0 ? darker : std::min(lighter, 1.0));
+  }
+  const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+  return {band, color_contrast(black, band) >= color_contrast(white, band) ? black : white};
+}
+
+void menu_apply_selection(QWidget* window) {
+  if (!window) return;
+  const auto apply = [](QWidget* menu) {
+    QPalette palette = menu->palette();
+    const QColor ground = palette.color(QPalette::Active, QPalette::Window);
+    const rMenuSelection selection =
+        menu_selection_colors(gUIColorHighlight2, color_rgb(uint8_t(ground.red()), uint8_t(ground.green()),
+                                                            uint8_t(ground.blue())));
+    const QColor band = QColor::fromRgb(selection.band & 0xFFFFFFu);
+    const QColor text = QColor::fromRgb(selection.text & 0xFFFFFFu);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::Highlight, band);
+      palette.setColor(group, QPalette::HighlightedText, text);
+    }
+    menu->setPalette(palette);
+  };
+  for (QMenu* menu : window->findChildren<QMenu*>()) apply(menu);
+  for (QMenuBar* bar : window->findChildren<QMenuBar*>()) apply(bar);
+}
+
 void menu_popup_track(QMenu* menu) {
   // A flag on the menu keeps the count even when a hide comes without its show.
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {

@@ -15,6 +15,7 @@
 
 #include "framework/raster/zef_bitmaps.h"
 
+class QWidget;
 class cFontWinTT;
 class cGradientLinearY;
 class cImage;
@@ -166,6 +167,16 @@ QStyle* menu_style_create(cCustomDraw* painter, QStyle* base = nullptr);
 // An icon that the painter draws from image index (greyed when disabled), for tool buttons and
 // panes; the painter must outlive the icon.
 QIcon menu_icon(cCustomDraw* painter, int32_t image_index);
+
+// The selection of a menu over its ground: the skin's menu highlight moved, hue kept, until
+// the band stands 3:1 from the ground (darker on a light ground, lighter on a dark one), and
+// black or white text, whichever contrasts more with the band (4.5:1 at the least that way).
+struct rMenuSelection {
+  uint32_t band = 0, text = 0;
+};
+rMenuSelection menu_selection_colors(uint32_t highlight, uint32_t ground);
+// Every menu and menu bar the window holds now takes the selection of the skin's menu highlight (gUIColorHighlight2) over its ground.
+void menu_apply_selection(QWidget* window);
 
 // Keeps gMenuPopupActive raised while the menu (or one of its submenus) is shown: every
 // pop-up menu of the program is tracked, so the capture key waits until it closes.

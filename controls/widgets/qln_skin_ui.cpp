@@ -16,6 +16,7 @@
 #include "controls/widgets/qln_color_button.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_label.h"
+#include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_toolbar_control.h"
 #include "platform/zef_platform_qt.h"
 
@@ -79,6 +80,8 @@ void recolor(QWidget& window, const rSkinRecolor& what) {
   }
   for (QWidget* panel : what.panels)
     if (panel) widget_set_background(panel, gUIColorPanel);
+  // The menus' selection: the skin's highlight, dark enough to be seen and read on them.
+  menu_apply_selection(&window);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_platform.h"
+#include "framework/raster/zef_colors.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
@@ -192,6 +193,25 @@ constexpr tRecordField<rGradient> cnGradientFields[] = {
 };
 
 }  // namespace
+
+uint32_t rGradient::LightestColor() const {
+  // Each stop as it shows over white, at the gradient's own alpha too.
+  const auto over_white = [this](uint32_t argb) {
+    const double a = double((argb >> 24) & 0xFFu) / 255.0 * std::clamp(alpha, 0, 255) / 255.0;
+    const auto mix = [a](uint32_t channel) { return uint8_t(std::lround(double(channel & 0xFFu) * a + 255.0 * (1 - a))); };
+    return color_rgb(mix(argb >> 16), mix(argb >> 8), mix(argb));
+  };
+  uint32_t lightest = over_white(c1);
+  const auto take = [&](uint32_t argb) {
+    const uint32_t shown = over_white(argb);
+    if (color_luminance(shown) > color_luminance(lightest)) lightest = shown;
+  };
+  take(c2);
+  if (stops)
+    for (int32_t i = 0; i < stops->Count(); ++i)
+      if (const rColorEntry* stop = stops->At(i)) take(stop->color);
+  return lightest;
+}
 
 rGradient* rGradient::Clone() const {
   auto copy = std::make_unique<rGradient>();

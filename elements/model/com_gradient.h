@@ -159,6 +159,8 @@ struct rGradient : public cGradientFill {
   // bitmap comes from the tool file's container instead.
   bool file_loading = true;
 
+  uint32_t LightestColor() const override;
+
   rGradient();
   ~rGradient() override;
   rGradient(const rGradient&) = delete;

@@ -22,6 +22,7 @@
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_form_wait.h"
 #include "controls/jobs/qln_worker.h"
+#include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/widgets/qln_checkbox.h"
@@ -65,7 +66,9 @@ void gradient_form_error(QWidget* owner, std::string_view title, const std::stri
 // Qt's dialogs; none of them changes the working folder.
 std::string gradient_form_ask(QWidget* owner, eGradientAsk ask, const std::string& title, const std::string& start,
                               const std::string& filter) {
-  const QString caption = QString::fromStdString(title), from = QString::fromStdString(start),
+  const QString caption = QString::fromStdString(title),
+                from = QString::fromStdString(ask != GRAD_ASK_FOLDER ? file_dialog_start_file(start)
+                                                                    : file_dialog_start_folder(start)),
                 filters = QString::fromStdString(filter);
   QString chosen;
   switch (ask) {

@@ -4,6 +4,8 @@
 // and zoom-backs, a click of the zoom tool; adding an image at a point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -290,6 +292,9 @@ TEST_F(CanvasDraw, AddImageAtTheRoundedScenePoint) {
     EXPECT_TRUE(h.composer.Called("add image at 120, 81"));
     EXPECT_EQ(h.control->Mode(), ctrl ? CM_ADD_IMAGE : CM_EDIT);
     EXPECT_FALSE(h.control->mDragging);
+    // Back in the edit mode, the hint line says so; kept, it needs no new hint.
+    const auto placed = std::find(h.composer.calls.begin(), h.composer.calls.end(), "add image at 120, 81");
+    EXPECT_EQ(std::find(placed, h.composer.calls.end(), "hint") != h.composer.calls.end(), !ctrl);
   }
 }
 

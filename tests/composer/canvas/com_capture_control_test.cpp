@@ -158,7 +158,7 @@ TEST(CanvasCursor, ByModeAndPart) {
 
 TEST_F(CaptureControl, SetModeShowsTheToolOrHidesThePane) {
   control->SetMode(CM_TEXT);
-  const std::vector<std::string> text = {"focus modes", "press 6",       "default off",
+  const std::vector<std::string> text = {"focus modes", "hint", "press 6", "default off",
                                          "tool properties", "heading Current Annotation Tool: Text", "tool preview"};
   EXPECT_EQ(composer.calls, text);
   EXPECT_EQ(control->ToolSlot(), 5);
@@ -166,20 +166,20 @@ TEST_F(CaptureControl, SetModeShowsTheToolOrHidesThePane) {
   EXPECT_EQ(gCanvasTools[4].root, control->Tool(CM_TEXT));
 
   composer.calls.clear();
-  control->SetMode(CM_TEXT);  // the same mode: no heading, the preview again
+  control->SetMode(CM_TEXT);  // the same mode: no heading nor hint, the preview again
   EXPECT_EQ(composer.calls, (std::vector<std::string>{"focus modes", "press 6", "default off", "tool properties",
                                                       "tool preview"}));
 
   composer.calls.clear();
   control->SetMode(CM_PAN);
-  EXPECT_EQ(composer.calls, (std::vector<std::string>{"focus modes", "press 2", "heading Current Annotation Tool",
+  EXPECT_EQ(composer.calls, (std::vector<std::string>{"focus modes", "hint", "press 2", "heading Current Annotation Tool",
                                                       "hide pane", "lib add off", "default off", "tool preview"}));
   EXPECT_EQ(control->ToolSlot(), 0);
   EXPECT_EQ(control->ToolAttrs(), nullptr);
 
   composer.calls.clear();
   control->SetMode(CM_NONE);
-  EXPECT_EQ(composer.calls.at(1), "press 0");  // releases the group
+  EXPECT_EQ(composer.calls.at(2), "press 0");  // releases the group
 
   // Leaving the zoom mode drops an unfinished rubber band.
   control->SetMode(CM_ZOOM);
@@ -355,9 +355,9 @@ TEST_F(CaptureControl, SelectShowsTheKindsToolbarEntries) {
       {"shape", CAP_SHAPE, false, false, {1, true, 0, true, 0, false}},
       {"line: no perspective", CAP_LINE, true, false, {4, false, 0, true, 0, false}},
       {"magnifier", CAP_MAGN, false, false, {5, true, 0, true, 0, false}},
-      {"placed line tool", CAP_TOOL_LINE, false, false, {0, false, 0, true, 0, false}},
-      {"placed text tool", CAP_TOOL_TEXT, true, true, {0, true, 101, true, 102, false}},
-      {"placed magnifier", CAP_TOOL_MAGNIF, false, false, {0, false, 0, true, 0, false}},
+      {"placed line tool: no window", CAP_TOOL_LINE, false, false, {0, false, 0, true, 0, false, false}},
+      {"placed text tool", CAP_TOOL_TEXT, true, true, {0, true, 101, true, 102, false, false}},
+      {"placed magnifier", CAP_TOOL_MAGNIF, false, false, {0, false, 0, true, 0, false, false}},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);

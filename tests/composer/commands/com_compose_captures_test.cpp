@@ -257,7 +257,16 @@ TEST_F(ComposeCaptures, AddingAFileRemembersItsFolderAndKeepsTheCompositionWhenU
   }
   ASSERT_FALSE(window.questions.empty());
   EXPECT_EQ(window.questions.back().title, "Add Image ...");
-  EXPECT_EQ(window.questions.back().folder, data_folder() + "Images/") << "no remembered folder";
+  // No remembered folder, and a fresh data folder has no "Images" yet: the dialog opens the
+  // data folder, not the working folder.
+  std::string data = data_folder();
+  if (!data.empty() && data.back() == '/') data.pop_back();
+  EXPECT_EQ(window.questions.back().folder, data);
+  std::filesystem::create_directories(data_folder() + "Images");
+  gCaptureCommons->path_imgs.clear();
+  window.files = {""};
+  AddImageAtPoint(window, 0, 0);
+  EXPECT_EQ(window.questions.back().folder, data_folder() + "Images/");
 }
 
 TEST_F(ComposeCaptures, ReplacingAPictureKeepsTheObjectAndLaysTheSceneOutAgain) {

@@ -28,23 +28,24 @@ TEST(ObjectFields, GeometryPagePerKindAndSelection) {
     uint8_t kind;
     int32_t how;
     const char* width_caption;
-    bool size_enabled, scale_enabled, rotation_enabled, keep_others;
+    bool size_enabled, scale_enabled, rotation_enabled;
     double size_minimum, x, width;
-    bool position = true;  // X and Y enabled; else disabled and emptied
+    bool object = true;  // else no object: every field disabled and emptied
   };
   const rCase cases[] = {
-      {"image", CAP_IMAGE, 1, "Width", false, true, true, false, 1, 11, 100},
-      {"text", CAP_TEXT, 1, "Width", false, true, true, false, 1, 11, 100},
-      {"selected annotation", CAP_ANNOT, 1, "Width", false, true, true, false, 1, 11, 100},
-      {"shape", CAP_SHAPE, 1, "Width", true, true, true, false, 1, 11, 100},
-      {"magnifier tool", CAP_TOOL_MAGNIF, 1, "Width", true, true, true, false, 1, 11, 100},
-      {"line", CAP_LINE, 2, "Ending X", true, false, false, false, -9999, 21, 31},
-      {"annotation by its pointer", CAP_ANNOT, 2, "Ending Shift X", true, false, false, false, -9999, 21, -5},
-      // The placed tools but the magnifier show no position of their own.
-      {"placed text tool", CAP_TOOL_TEXT, 1, "Width", false, false, false, true, 1, 0, 0, false},
-      {"placed line tool", CAP_TOOL_LINE, 1, "Width", false, false, false, true, 1, 0, 0, false},
-      {"placed callout tool", CAP_TOOL_CALLOUT, 1, "Width", false, false, false, true, 1, 0, 0, false},
-      {"no kind", CAP_NONE, 1, "Width", false, false, false, true, 1, 0, 0, true},
+      {"image", CAP_IMAGE, 1, "Width", false, true, true, 1, 11, 100},
+      {"text", CAP_TEXT, 1, "Width", false, true, true, 1, 11, 100},
+      {"selected annotation", CAP_ANNOT, 1, "Width", false, true, true, 1, 11, 100},
+      {"shape", CAP_SHAPE, 1, "Width", true, true, true, 1, 11, 100},
+      {"magnifier tool", CAP_TOOL_MAGNIF, 1, "Width", true, true, true, 1, 11, 100},
+      {"line", CAP_LINE, 2, "Ending X", true, false, false, -9999, 21, 31},
+      {"placed line tool, as a line", CAP_TOOL_LINE, 1, "Ending X", true, false, false, -9999, 21, 31},
+      {"annotation by its pointer", CAP_ANNOT, 2, "Ending Shift X", true, false, false, -9999, 21, -5},
+      // The other placed tools have no numbers of their own here.
+      {"placed text tool", CAP_TOOL_TEXT, 1, "Width", false, false, false, 1, 0, 0, false},
+      {"placed rectangle tool", CAP_TOOL_RECT, 1, "Width", false, false, false, 1, 0, 0, false},
+      {"placed callout tool", CAP_TOOL_CALLOUT, 1, "Width", false, false, false, 1, 0, 0, false},
+      {"no kind", CAP_NONE, 1, "Width", false, false, false, 1, 0, 0, false},
   };
   for (const rCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,21 +60,20 @@ TEST(ObjectFields, GeometryPagePerKindAndSelection) {
     e.tool_annot = std::make_unique<rTAnnotAttr>();
     e.tool_annot->cll_toshx = -5;
     const rGeometryPage p = geometry_page(&e, c.how);
-    EXPECT_TRUE(p.has_object);
-    EXPECT_EQ(p.position_enabled, c.position);
-    EXPECT_EQ(p.empty_position, !c.position);
+    EXPECT_EQ(p.has_object, c.object);
+    EXPECT_EQ(p.position_enabled, c.object);
+    EXPECT_EQ(p.empty_values, !c.object);
     EXPECT_EQ(p.width_caption, c.width_caption);
     EXPECT_EQ(p.size_enabled, c.size_enabled);
     EXPECT_EQ(p.scale_enabled, c.scale_enabled);
     EXPECT_EQ(p.rotation_enabled, c.rotation_enabled);
-    EXPECT_EQ(p.keep_others, c.keep_others);
     EXPECT_EQ(p.size_minimum, c.size_minimum);
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.width, c.width);
-    if (!c.keep_others) EXPECT_EQ(p.angle, c.rotation_enabled ? 45 : 0);
+    EXPECT_EQ(p.angle, c.rotation_enabled ? 45 : 0);
   }
   const rGeometryPage none = geometry_page(nullptr, 0);
-  EXPECT_FALSE(none.position_enabled || none.size_enabled || none.rotation_enabled);
+  EXPECT_FALSE(none.has_object || none.position_enabled || none.size_enabled || none.rotation_enabled);
   EXPECT_TRUE(none.empty_values);
 }
 

@@ -2,6 +2,8 @@
 // request it makes, the profile sync, loading, single instance, and that the panel's
 // routines and the windows give the same requests.
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,34 @@ TEST_F(BorderWindow, ComposerOpensEachKindOnceBesideItsDock) {
     EXPECT_EQ(windows.Window(kind), nullptr);
     EXPECT_EQ(option_windows_open(kind), 0);
   }
+}
+
+// Every option window shows its controls whole at first show: grown from its designed size
+// to what the fonts in use need, without a scroll bar, every control inside the box.
+TEST_F(BorderWindow, EachKindShowsItsControlsWholeWithoutAScrollBar) {
+  QWidget composer;
+  composer.setGeometry(400, 100, 600, 400);
+  auto* dock = new QWidget(&composer);
+  dock->setGeometry(0, 0, 200, 400);
+  composer.show();
+  cSceneOptionWindows windows(edit);
+  for (eOptionWindow kind : cSceneOptionWindows::Kinds()) {
+    SCOPED_TRACE(option_window_heading(kind));
+    TOptionWindow* window = windows.Open(kind, dock);
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    const QRect viewport(QPoint(0, 0), scroll->viewport()->size());
+    for (QWidget* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isHidden()) continue;
+      EXPECT_TRUE(viewport.contains(child->geometry())) << child->metaObject()->className() << " "
+                                                        << child->objectName().toStdString();
+    }
+  }
+  option_windows_close_all();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // ---- margin ----

@@ -174,7 +174,7 @@ TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
     // The logo, centred from y 30 down to the text: its dark teal rim.
     EXPECT_GT(count_near(*b, 20 + 150, 20 + 30, 20 + 350, 20 + int32_t(scene->EmptyPanelText().y1), 0x0d, 0x55, 0x63),
               20);
-    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, c.red);
+    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 192, 0, 0) > 20, c.red);
     // The dashed light-blue frame, and no edge hit areas on an empty canvas.
     EXPECT_GT(count_near(*b, 0, 17, 540, 22, 153, 204, 255), 100);
     EXPECT_TRUE(scene->SceneEdgeHit(1)->IsEmpty());
@@ -194,7 +194,7 @@ TEST_F(CaptureRender, TheEmptyCanvasNamesTheKeyFromTheProgramsTable) {
     gCaptureCommons->ctrl = true;
     View(500, 380, 20);
     tCapBitmap b = Canvas(540, 420);
-    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 255, 0, 0) > 20, red);
+    EXPECT_EQ(count_near(*b, 20, 20, 520, 400, 192, 0, 0) > 20, red);
   }
   gCaptureCommons->ctrl = false;
   main_startup_release();

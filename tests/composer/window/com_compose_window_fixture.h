@@ -81,12 +81,18 @@ protected:
     window->close();
     window.reset();
   }
+  // As the program's own additions do, the output commands follow (an empty composition has
+  // none); the modified mark is left alone.
   rCapEntry* AddImage(int32_t width, int32_t height) {
-    std::lock_guard hold(gCaptureLock);
-    rCapEntry* e = gCapture->AppendEntry();
-    e->kind = CAP_IMAGE;
-    e->dims_dx = width;
-    e->dims_dy = height;
+    rCapEntry* e = nullptr;
+    {
+      std::lock_guard hold(gCaptureLock);
+      e = gCapture->AppendEntry();
+      e->kind = CAP_IMAGE;
+      e->dims_dx = width;
+      e->dims_dy = height;
+    }
+    if (window) window->UpdateOutputCommands();
     return e;
   }
   static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

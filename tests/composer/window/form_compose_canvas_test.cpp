@@ -354,21 +354,34 @@ TEST_F(CanvasByHand, APressRightAfterThePointerJumpedSelectsWhatItHits) {
 
 // ---- the Object page ----
 
-TEST_F(CanvasByHand, AfterAnImageAPlacedLineLeavesXAndYEmptyAndDisabled) {
+// After an image, a placed line shows its own ends ("Ending X/Y"), a drawn rectangle no
+// object at all: never the numbers of the image selected before it.
+TEST_F(CanvasByHand, AfterAnImageAPlacedToolShowsOnlyItsOwnNumbers) {
   rCapEntry* image = AddPicture(360, 240, [](int32_t, int32_t) { return 0xFFF0F0F0u; });
   window->SelectPanel(PANEL_INFO);
   Canvas().SetMode(CM_LINE);
   Drag(Client(image->offs_x + 40, image->offs_y + 200), Client(image->offs_x + 300, image->offs_y + 200));
-  ASSERT_EQ(gCapture->LastEntry()->kind, CAP_TOOL_LINE);
+  rCapEntry* line = gCapture->LastEntry();
+  ASSERT_EQ(line->kind, CAP_TOOL_LINE);
+  Settle();
+  Canvas().SetMode(CM_RECTANGLE);
+  Drag(Client(image->offs_x + 60, image->offs_y + 40), Client(image->offs_x + 200, image->offs_y + 140));
+  rCapEntry* rectangle = gCapture->LastEntry();
+  ASSERT_EQ(rectangle->kind, CAP_TOOL_RECT);
   Settle();
   Canvas().SetMode(CM_EDIT);
-  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 100, image->offs_y + 60));
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 300, image->offs_y + 60));
   ASSERT_EQ(Canvas().Selected(), image);
   EXPECT_TRUE(window->Field("objX")->isEnabled());
   EXPECT_FALSE(window->Field("objX")->Edit()->text().isEmpty());
   QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Client(image->offs_x + 170, image->offs_y + 200));
-  ASSERT_EQ(Canvas().SelectedPointer(), gCapture->LastEntry()) << "the line, by its line";
-  for (const char* field : {"objX", "objY"}) {
+  ASSERT_EQ(Canvas().SelectedPointer(), line) << "the line, by its line";
+  EXPECT_EQ(window->findChild<QLabel*>("objLW")->text().toStdString(), "Ending X");
+  EXPECT_TRUE(window->Field("objX")->isEnabled());
+  EXPECT_EQ(window->Field("objX")->Edit()->text().toDouble(), line->lnfr_x);
+  EXPECT_EQ(window->Field("objW")->Edit()->text().toDouble(), line->lnto_x);
+  Canvas().Select(rectangle, nullptr);
+  for (const char* field : {"objX", "objY", "objW", "objH", "objSX", "objSY"}) {
     SCOPED_TRACE(field);
     EXPECT_FALSE(window->Field(field)->isEnabled());
     EXPECT_TRUE(window->Field(field)->Edit()->text().isEmpty());

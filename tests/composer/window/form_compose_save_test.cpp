@@ -721,3 +721,26 @@ TEST_F(ComposeSendAll, StepListAsksFirstAndBindsDontShow) {
 }
 
 }  // namespace
+
+// An empty composition has nothing to output: its commands are disabled as "New" is, and
+// come back with the first object.
+TEST_F(ComposeSendAll, TheOutputCommandsWaitForSomethingToOutput) {
+  const char* const names[] = {"OutputImage2", "CopytoClipboard2", "SendbyEmail2", "UploadtoFTP2", "actSendAll"};
+  auto enabled = [this](const char* name) { return window->Command(name)->isEnabled(); };
+  window->UpdateSendToAll();
+  for (const char* name : names) EXPECT_TRUE(enabled(name)) << name << " with a picture";
+
+  clear_composition(window.get());
+  ASSERT_TRUE(IsCompositionEmpty());
+  for (const char* name : names) EXPECT_FALSE(enabled(name)) << name << " while empty";
+  EXPECT_FALSE(window->findChild<TQLNButton*>("SendToImage1")->isEnabled());
+  // F2 on the empty composition writes nothing and asks nothing.
+  Commons().dont_onf = false;
+  SaveAsImage();
+  EXPECT_TRUE(seen_boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(Commons().out_fname));
+
+  AddPicture(40, 30);
+  for (const char* name : names) EXPECT_TRUE(enabled(name)) << name << " with a picture again";
+  EXPECT_TRUE(window->findChild<TQLNButton*>("SendToImage1")->isEnabled());
+}

@@ -213,6 +213,7 @@ TEST_F(SendToPanel, SendToAllNeedsATarget) {
     bool ftp, mail;
     const char* off;  // the last target turned off
   } const cases[] = {{true, false, "senduseFTP"}, {false, true, "senduseMail"}};
+  AddImage(40, 30);  // something to send
   for (const rCase& k : cases) {
     SCOPED_TRACE(k.off);
     gCaptureCommons->df_ftpuse = k.ftp;

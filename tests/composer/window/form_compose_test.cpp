@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -169,8 +170,8 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
     Close();
   }
   std::string path;
-  while (path.size() < 130) path += "/folder" + std::to_string(path.size());
-  path += "/my drawing.Screenshot";  // about 150 characters
+  while (path.size() < 180) path += "/folder" + std::to_string(path.size());
+  path += "/my drawing.Screenshot";  // about 200 characters
   gCaptureFileName = path;
   TFormCompose& w = Open();
   w.resize(700, 600);
@@ -179,9 +180,35 @@ TEST_F(ComposeWindow, TheStatusFitsItsCaptionWithoutCuttingTheNameOrTheMark) {
   EXPECT_EQ(shown.rfind("[ *...", 0), 0u) << shown;
   EXPECT_NE(shown.find("/my drawing.Screenshot ]"), std::string::npos) << shown;
   const QFontMetrics metrics = w.FileNameStatus()->fontMetrics();
-  if (shown != "[ *.../my drawing.Screenshot ]")
-    EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), w.FileNameStatus()->width());
+  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(shown)), w.FileNameStatus()->width());
+  // At the window's least width the tabs give way: the name in brackets stays whole.
+  w.resize(w.minimumSizeHint().width(), 600);
+  QApplication::processEvents();
+  const std::string least = w.ShownFileCaption();
+  EXPECT_NE(least.find("/my drawing.Screenshot ]"), std::string::npos) << least;
+  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(least)), w.FileNameStatus()->width()) << least;
   EXPECT_EQ(w.FileNameStatus()->toolTip().toStdString(), "[ *" + path + " ]");
+}
+
+// At its first size on a 1600 x 1000 screen every tool bar shows whole: none hides entries
+// behind its extension (the offscreen screen is smaller: the window takes that size itself).
+TEST_F(ComposeWindow, AtItsFirstSizeEveryToolBarShowsWhole) {
+  auto* made = new TFormCompose();
+  window.reset(made);
+  made->setAttribute(Qt::WA_DeleteOnClose, false);
+  made->resize(made->FirstSize(QSize(1600, 1000 - 40)));
+  made->show();
+  QApplication::processEvents();
+  QToolBar* zoom = made->findChild<QToolBar*>("tbZoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(made->toolBarArea(zoom), Qt::TopToolBarArea);
+  EXPECT_GT(zoom->geometry().top(), made->findChild<QToolBar*>("tbFile")->geometry().top()) << "on the second row";
+  for (QToolBar* bar : made->findChildren<QToolBar*>()) {
+    if (!bar->isVisible()) continue;
+    SCOPED_TRACE(bar->objectName().toStdString());
+    for (QWidget* extension : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+      EXPECT_FALSE(extension->isVisible()) << "entries hidden at " << made->width() << " px";
+  }
 }
 
 TEST_F(ComposeWindow, EscapeClearsTheSelectionFirstThenSwitchesTheTool) {
@@ -478,6 +505,7 @@ TEST_F(ComposeWindow, TheTrayCommandsAndStatesReachThroughTheirTables) {
   tray.about = [&] { ran.push_back("about"); };
   tray.licence = [&] { ran.push_back("licence"); };
   tray.exit = [&] { ran.push_back("exit"); };
+  AddImage(40, 30);  // something to output
   TFormCompose& w = Open();
   for (const char* name : {"captIWindow", "caprDesktops", "SpTBXItem9", "SpTBXItem10", "Exit1"}) w.Command(name)->trigger();
   EXPECT_EQ(ran, (std::vector<std::string>{"capture 4", "capture 8", "about", "licence", "exit"}));

@@ -117,6 +117,17 @@ TEST(FormColor, PlacementKeepsToTheMonitor) {
   EXPECT_EQ(at.y, 20);
 }
 
+TEST(FormColor, ApplyAndCancelStandAsEveryButtonRow) {
+  register_color_icons();
+  TFormColor dialog;
+  run_dialog(dialog, true, [&] {
+    const QRect apply = dialog.ApplyButton()->geometry();
+    const QRect cancel = dialog.CancelButton()->geometry();
+    EXPECT_EQ(apply.top(), cancel.top());
+    EXPECT_EQ(cancel.left() - apply.right() - 1, 7);
+  });
+}
+
 TEST(FormColor, EscapeEndsAPickThenCancels) {
   register_color_icons();
   TFormColor dialog;

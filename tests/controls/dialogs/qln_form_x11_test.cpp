@@ -264,6 +264,26 @@ TEST(OnX11, TheWaitWindowIsCentredAndStaysAboveAnotherWindow) {
       << std::hex << middle << ": the other window covers the wait window";
 }
 
+TEST(OnX11, TheWaitWindowShowsItsTextWhenItReturns) {
+  if (!on_x11()) GTEST_SKIP() << "needs an X display";
+  std::unique_ptr<TFormWait> wait = wait_window_show("   Printing Composition ...   ", nullptr);
+  // The caller blocks from here on: what shows now is all the user sees until it is done.
+  const QImage shot = grab_screen();
+  const QString path = screenshot_path("controls_wait_at_return_x11.png");
+  EXPECT_TRUE(shot.copy(wait->frameGeometry().adjusted(-10, -10, 10, 10)).save(path));
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  ASSERT_TRUE(wait->Shown());
+  // The caption's ink: pixels far lighter or darker than the band at the strip's left end.
+  const QRect client(wait->mapToGlobal(QPoint(0, 0)), wait->size());
+  const int32_t band = qGray(shot.pixel(client.left() + 4, client.center().y()));
+  int32_t ink = 0;
+  for (int32_t y = client.top(); y <= client.bottom(); ++y)
+    for (int32_t x = client.left(); x <= client.right(); ++x)
+      if (std::abs(qGray(shot.pixel(x, y)) - band) > 80) ++ink;
+  EXPECT_GT(ink, 100) << "the strip shows no caption";
+  EXPECT_FALSE(wait->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+}
+
 TEST(OnX11, AMessageBoxFollowsAJob) {
   if (!on_x11()) GTEST_SKIP() << "needs an X display";
   auto job = make_worker<cCopyJob>();

@@ -124,6 +124,35 @@ TEST(WindowPlacement, PlaceRelative) {
   }
 }
 
+// A window that names no place: over a shown owner larger than it, else in the middle of the
+// monitor under the pointer; never at the screen's corner.
+TEST(WindowPlacement, DefaultPlaceOverTheOwnerOrWhereThePointerIs) {
+  const rScreenRect box{0, 0, 400, 200};
+  struct rCase {
+    const char* name;
+    bool with_owner;
+    rScreenRect owner;
+    rScreenPoint pointer;
+    int32_t x, y;
+  };
+  const rCase cases[] = {
+      {"no owner, pointer on the primary", false, {}, {100, 100}, 760, 440},
+      {"no owner, pointer on the right monitor", false, {}, {2500, 900}, 1920 + 440, 412},
+      {"no owner, pointer on the left monitor", false, {}, {-5, 3}, -1280 + 440, 412},
+      {"no owner, pointer off every monitor: the screen", false, {}, {5000, 5000}, 760, 440},
+      {"the invisible 10 x 10 owner: the pointer's monitor", true, {0, 0, 10, 10}, {2500, 900}, 1920 + 440, 412},
+      {"an owner as wide but lower than the box: the pointer's monitor", true, {100, 100, 400, 600}, {50, 50}, 760, 440},
+      {"a shown owner larger than the box", true, {100, 100, 800, 600}, {2500, 900}, 300, 300},
+      {"an owner near the right edge: kept on the monitor", true, {1500, 100, 500, 300}, {0, 0}, 1510, 150},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rScreenPoint place = window_place_default_in(three_monitors(), box, c.with_owner ? &c.owner : nullptr, c.pointer);
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+  }
+}
+
 TEST(WindowPlacement, SizeOnscreen) {
   struct rCase {
     const char* name;
@@ -305,4 +334,31 @@ TEST(Shell, ForegroundAndMainWindow) {
   }
   EXPECT_EQ(main_window(), nullptr) << "gone with the window";
   force_foreground_window(nullptr);
+}
+
+// A file dialog never starts in the working folder (the program's): a missing start folder
+// gives way to its nearest existing parent, nothing usable to the home folder.
+TEST(FileDialogStart, TheNearestExistingFolderNeverTheWorkingOne) {
+  zef_test::TempDir dir;
+  const std::string root = dir.path().string();
+  std::filesystem::create_directories(dir.path() / "data");
+  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  struct rCase {
+    const char* name;
+    std::string start, want;
+  };
+  const rCase cases[] = {
+      {"an existing folder", root + "/data", root + "/data"},
+      {"a fresh data folder without its Images", root + "/data/Images/", root + "/data"},
+      {"several levels missing", root + "/data/a/b/c", root + "/data"},
+      {"empty", "", home},
+      {"relative, which would be the working folder", "Images/", home},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_dialog_start_folder(c.start), c.want);
+  }
+  // A save's proposed name stays, in the nearest existing folder.
+  EXPECT_EQ(file_dialog_start_file(root + "/data/missing/out.grd"), root + "/data/out.grd");
+  EXPECT_EQ(file_dialog_start_file(root + "/data/out.grd"), root + "/data/out.grd");
 }

@@ -99,12 +99,24 @@ TEST(ControlStartupDeathTest, AControlMadeBeforeStartUpRaises) {
             if (e.Code() != errPreCondition || e.Message() != "{framework_startup}") ++failures;
           }
         }
-        if (message_box({.kind = 1, .title = "Title", .text = "Text"}) != -1) ++failures;
         // At once: the application object and the statics must not be torn down without the
         // framework they were made with.
         std::_Exit(failures);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Before start-up no box can show: message_box answers -1 and says why on standard error,
+// in one line.
+TEST(ControlStartupDeathTest, AMessageBoxBeforeStartUpAnswersMinusOneAndSaysWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        framework_shutdown();
+        const int32_t result = message_box({.kind = 1, .title = "Title", .text = "Text"});
+        std::_Exit(result == -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "message_box: no box for \"Title\": [^\n]*framework_startup[^\n]*\n$");
 }
 
 TEST(ControlStartup, AfterStartUpEveryControlIsMade) {

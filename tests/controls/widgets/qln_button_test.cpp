@@ -302,3 +302,40 @@ TEST(ButtonFaces, ARichCaptionIsCentredByItsLaidOutSize) {
     EXPECT_NEAR(right - left, rich.TextWidth(), 20) << style.name << ": the rich caption, not the plain one";
   }
 }
+
+// The forms' buttons were made 26 and 28 pixels high, which left the 9-point bold caption a
+// face of 11 to 14: the face's clip cut its descenders. A button grows to what its caption
+// needs in the font in use; its width stays.
+TEST(ButtonHeight, EveryCaptionKeepsItsDescendersInsideTheFace) {
+  const char* const captions[] = {"Settings", "Send",        "Send Log",    "Send To All (F3)", "Configure",
+                                  "Browse File", "Browse Path", "Activate", "Deactivate"};
+  struct rMade {
+    const char* name;
+    TButtonType type;
+    int32_t height;
+  };
+  const rMade made[] = {{"a dialog button (glass, 28)", BTN_GLASS, 28}, {"an output button (26)", BTN_GLASS, 26},
+                        {"a box face at 26", BTN_BOX, 26},            {"a round face at 40", BTN_ROUND, 40}};
+  for (const rMade& m : made) {
+    for (const char* caption : captions) {
+      SCOPED_TRACE(std::string(m.name) + ": " + caption);
+      TQLNButton button;
+      button.SetButtonText(caption);
+      button.SetButtonType(m.type);
+      button.setGeometry(10, 20, 132, m.height);
+      EXPECT_GE(button.CaptionFaceHeight(), 9 * 96 / 72) << "ascent and descent of the 9-point font";
+      EXPECT_GE(button.FaceHeight(), button.CaptionFaceHeight());
+      EXPECT_GE(button.height(), m.height);
+      EXPECT_EQ(button.width(), 132);
+      EXPECT_EQ(button.y(), 20);
+    }
+  }
+  // A larger font grows it again; a smaller one leaves the height the caller gave.
+  TQLNButton button;
+  button.SetButtonType(BTN_GLASS);
+  button.setGeometry(0, 0, 100, 28);
+  const int32_t at_nine = button.height();
+  button.SetFontSize(14);
+  EXPECT_GT(button.height(), at_nine);
+  EXPECT_GE(button.FaceHeight(), button.CaptionFaceHeight());
+}

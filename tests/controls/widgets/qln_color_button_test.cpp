@@ -13,6 +13,7 @@
 
 #include "controls/widgets/qln_color_button.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
 #include "tests/controls/qln_test_gradient.h"
 #include "tests/controls/qln_test_scenes.h"
 
@@ -185,3 +186,35 @@ TEST(ColorButton, EnterClicksOnlyWhenEnabled) {
 }
 
 }  // namespace
+
+// The caption stands out from the swatch under it: on every swatch, plain and hovered, the
+// caption's ink (pixels that differ from the bare swatch by at least 4.5:1) is there.
+TEST(ColorButton, TheCaptionReadsOnEverySwatch) {
+  struct rCase {
+    const char* name;
+    uint32_t color;
+    bool gradient;
+  };
+  const rCase cases[] = {
+      {"white", 0xFFFFFFFFu, false},      {"light yellow", 0xFFFFFF80u, false}, {"transparent", 0x000000FFu, false},
+      {"50 % grey", 0xFF808080u, false},  {"black", 0xFF000000u, false},        {"white to black", 0, true},
+  };
+  for (const rCase& c : cases) {
+    for (bool hovered : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (hovered ? ", hovered" : ""));
+      rColorButtonFixture f(140, 40);
+      cTwoStopGradient ramp(0xFFFFFFFFu, 0xFF000000u);
+      f.button->SetButtonColor(c.color);
+      if (c.gradient) f.button->SetGradient(&ramp);
+      f.button->ColorButtonScene().hovered = hovered;
+      f.button->SetButtonText("");
+      const std::vector<uint32_t> bare = f.Pixels();
+      f.button->SetButtonText("Colour");
+      const std::vector<uint32_t> with = f.Pixels();
+      ASSERT_EQ(bare.size(), with.size());
+      int32_t ink = 0;
+      for (size_t i = 0; i < bare.size(); ++i) ink += color_contrast(with[i], bare[i]) >= 4.5 ? 1 : 0;
+      EXPECT_GE(ink, 60) << "pixels of the caption that read on the swatch";
+    }
+  }
+}

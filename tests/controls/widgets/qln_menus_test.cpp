@@ -493,3 +493,57 @@ TEST(MenuBarKeys, AltAloneHighlightsTheBarAndF10OpensItsFirstMenu) {
   EXPECT_EQ(QApplication::activePopupWidget(), file);
   file->close();
 }
+
+// The selection under the Default skin, a grey one and a dark one: the band stands 3:1 from
+// the menu's ground, its caption 4.5:1 from the band; the hue of the skin's highlight stays.
+TEST(MenuSelection, TheBandIsSeenAndItsCaptionRead) {
+  struct rCase {
+    const char* name;
+    uint32_t highlight, ground;
+    bool hued;  // a colour whose hue must show (not a near-grey)
+  };
+  const rCase cases[] = {
+      {"Default", color_rgb(211, 218, 237), color_rgb(0xEF, 0xEF, 0xEF), true},
+      {"Default's light stop", color_rgb(252, 253, 254), color_rgb(0xEF, 0xEF, 0xEF), false},
+      {"the grey pair", color_rgb(200, 200, 200), color_rgb(0xEF, 0xEF, 0xEF), false},
+      {"the yellow shared highlight", color_rgb(255, 223, 131), color_rgb(0xEF, 0xEF, 0xEF), true},
+      {"a dark skin", color_rgb(60, 64, 90), color_rgb(0x2B, 0x2B, 0x2B), true},
+      {"already strong", color_rgb(20, 40, 160), color_rgb(0xFF, 0xFF, 0xFF), true},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rMenuSelection s = menu_selection_colors(c.highlight, c.ground);
+    EXPECT_GE(color_contrast(s.band, c.ground), 3.0);
+    EXPECT_GE(color_contrast(s.text, s.band), 4.5);
+    EXPECT_TRUE(s.text == 0xFF000000u || s.text == 0xFFFFFFFFu);
+    const rHLS before = rgb_to_hsl({uint8_t(c.highlight >> 16), uint8_t(c.highlight >> 8), uint8_t(c.highlight)});
+    const rHLS after = rgb_to_hsl({uint8_t(s.band >> 16), uint8_t(s.band >> 8), uint8_t(s.band)});
+    if (c.hued) EXPECT_NEAR(after.hue, before.hue, 8.0);
+  }
+  EXPECT_EQ(menu_selection_colors(color_rgb(20, 40, 160), color_rgb(255, 255, 255)).band, color_rgb(20, 40, 160))
+      << "a highlight that already stands out stays";
+  // Default's band: a mid blue, far darker than the highlight it comes from.
+  const uint32_t band = menu_selection_colors(color_rgb(211, 218, 237), color_rgb(0xEF, 0xEF, 0xEF)).band;
+  EXPECT_GT(band & 0xFF, (band >> 16) & 0xFF) << std::hex << band;
+  EXPECT_LT(color_luminance(band), 0.3);
+}
+
+TEST(MenuSelection, AWindowsMenusTakeIt) {
+  QWidget window;
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+  auto* bar = new QMenuBar(&window);
+  auto* menu = new QMenu(&window);
+  for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(menu)}) w->setPalette(palette);
+  const uint32_t kept = gUIColorHighlight2;
+  gUIColorHighlight2 = color_rgb(211, 218, 237);
+  menu_apply_selection(&window);
+  gUIColorHighlight2 = kept;
+  for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(menu)}) {
+    const QColor band = w->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor text = w->palette().color(QPalette::Active, QPalette::HighlightedText);
+    const uint32_t b = color_rgb(uint8_t(band.red()), uint8_t(band.green()), uint8_t(band.blue()));
+    EXPECT_GE(color_contrast(b, color_rgb(0xEF, 0xEF, 0xEF)), 3.0);
+    EXPECT_GE(color_contrast(color_rgb(uint8_t(text.red()), uint8_t(text.green()), uint8_t(text.blue())), b), 4.5);
+  }
+}
