@@ -5,21 +5,33 @@
 #include <cstdlib>
 
 void cRegionRasterizer::Restart() {
-  mActive.clear();
+  mCrossings.clear();
   mNext = 0;
 }
 
 bool cRegionRasterizer::Crossings(double yc) {
-  mActive.erase(std::remove_if(mActive.begin(), mActive.end(), [yc](const rEdge* e) { return e->y1 <= yc; }),
-                mActive.end());
+  // The crossings stay in the order of the last line, which changes little from one line to
+  // the next: an insertion sort puts them back in order in about one pass.
+  size_t kept = 0;
+  for (const rCrossing& c : mCrossings) {
+    if (c.edge->y1 > yc) mCrossings[kept++] = c;
+  }
+  mCrossings.resize(kept);
+  // Two edges that change places since the last line crossed between them.
+  mSwapped = false;
+  const size_t known = kept;
   for (; mNext < mEdges.size() && mEdges[mNext].y0 <= yc; ++mNext) {
-    if (mEdges[mNext].y1 > yc) mActive.push_back(&mEdges[mNext]);
+    if (mEdges[mNext].y1 > yc) mCrossings.push_back({0, mEdges[mNext].dir, &mEdges[mNext]});
   }
-  mCrossings.clear();
-  for (const rEdge* e : mActive) {
-    mCrossings.push_back({e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
+  for (size_t i = 0; i < mCrossings.size(); ++i) {
+    rCrossing c = mCrossings[i];
+    const rEdge& e = *c.edge;
+    c.x = e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+    size_t at = i;
+    for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
+    if (at != i && i < known) mSwapped = true;
+    mCrossings[at] = c;
   }
-  std::sort(mCrossings.begin(), mCrossings.end(), [](const rCrossing& a, const rCrossing& b) { return a.x < b.x; });
   int w = 0;
   bool positive = false, negative = false;
   for (const rCrossing& c : mCrossings) {
@@ -41,17 +53,40 @@ void cRegionRasterizer::Prepare() {
   std::vector<uint8_t> flags(size_t(rows), 0);
   bool any = false;
   Restart();
+  // Each row is probed in the middle of each band between the places where an edge starts
+  // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
-    for (int k = 0; k < cnRegionProbes; ++k) {
-      if (!Crossings(mFirstRow + row + (k + 0.5) / cnRegionProbes)) {
-        flags[size_t(row)] = 1;
-        any = true;
-        break;
-      }
+    Bands(mFirstRow + row, 1);
+    bool simple = true, swapped = mSwapped;
+    for (size_t band = 0; band + 1 < mBands.size(); ++band) {
+      const double height = mBands[band + 1] - mBands[band];
+      if (!(height > 1e-9)) continue;
+      simple = Crossings(mBands[band] + height / 2) && simple;
+      swapped = swapped || mSwapped;
+    }
+    if (!simple || swapped) {
+      flags[size_t(row)] = 1;
+      if (swapped && row > 0) flags[size_t(row - 1)] = 1;
+      any = true;
     }
   }
   Restart();
   if (any) mOverlapRows = std::move(flags);
+}
+
+void cRegionRasterizer::Bands(int y, int rows) {
+  const double top = double(y), bottom = double(y) + 1;
+  mBands.clear();
+  for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
+  Crossings(top);
+  for (const rCrossing& c : mCrossings) {
+    if (c.edge->y1 < bottom) mBands.push_back(c.edge->y1);
+  }
+  for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
+    mBands.push_back(mEdges[i].y0);
+    if (mEdges[i].y1 < bottom) mBands.push_back(mEdges[i].y1);
+  }
+  std::sort(mBands.begin(), mBands.end());
 }
 
 bool cRegionRasterizer::OverlapRow(int y) const {
@@ -79,18 +114,7 @@ void cRegionRasterizer::Measure(int y) {
   if (mClipping) left = std::max(left, mClipX1), right = std::min(right, mClipX2);
   // Bands: the sub-rows, split where an edge starts or ends within the row, so that no
   // vertex (a horizontal edge above all) lies inside one and each is measured at its middle.
-  const double top = double(y), bottom = double(y) + 1;
-  mBands.clear();
-  for (int k = 0; k <= cnRegionRows; ++k) mBands.push_back(top + double(k) / cnRegionRows);
-  Crossings(top);
-  for (const rEdge* e : mActive) {
-    if (e->y1 < bottom) mBands.push_back(e->y1);
-  }
-  for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
-    mBands.push_back(mEdges[i].y0);
-    if (mEdges[i].y1 < bottom) mBands.push_back(mEdges[i].y1);
-  }
-  std::sort(mBands.begin(), mBands.end());
+  Bands(y, cnRegionRows);
   for (size_t band = 0; band + 1 < mBands.size(); ++band) {
     const double share = mBands[band + 1] - mBands[band];
     if (!(share > 1e-9)) continue;

@@ -24,10 +24,8 @@
 #include <cstdint>
 #include <vector>
 
-// Sub-rows of a pixel row whose winding number leaves {0, s}; rows are scanned for that at
-// cnRegionProbes places first.
+// Sub-rows of a pixel row whose winding number leaves {0, s}.
 inline constexpr int cnRegionRows = 16;
-inline constexpr int cnRegionProbes = 4;
 
 class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
   using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
@@ -150,16 +148,19 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   void Measure(int y);
   // The crossings of the edges with the line at yc, sorted by x; answers false when the
   // winding number along it leaves {0, s}. yc only grows between calls of Restart.
+  // mSwapped tells whether two edges changed places since the line before.
   void Restart();
   bool Crossings(double yc);
+  // The bands of row y: rows sub-rows, split again where an edge starts or ends.
+  void Bands(int y, int rows);
 
   struct rCrossing {
     double x;
     int dir;
+    const rEdge* edge;
   };
   std::vector<rEdge> mEdges;
   std::vector<rCrossing> mCrossings;
-  std::vector<const rEdge*> mActive;
   size_t mNext = 0;
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
@@ -171,5 +172,5 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   agg::scanline_u8 mRowLine;
   double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
   double mClipX1 = 0, mClipX2 = 0;
-  bool mHas = false, mSwept = false, mEvenOdd = false, mClipping = false;
+  bool mHas = false, mSwept = false, mSwapped = false, mEvenOdd = false, mClipping = false;
 };
