@@ -26,7 +26,7 @@ bool cRegionRasterizer::Crossings(double yc) {
   for (size_t i = 0; i < mCrossings.size(); ++i) {
     rCrossing c = mCrossings[i];
     const rEdge& e = *c.edge;
-    c.x = e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+    c.x = e.x0 + (yc - e.y0) * e.slope;
     size_t at = i;
     for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
     if (at != i && i < known) mSwapped = true;
@@ -97,13 +97,18 @@ bool cRegionRasterizer::OverlapRow(int y) const {
 void cRegionRasterizer::Measure(int y) {
   mRowX = min_x();
   const int width = max_x() - min_x() + 1;
+  const size_t n = size_t(width) + 1;
   mCover.assign(size_t(width), 0);
-  mArea.assign(size_t(width), 0.0);
-  mLow.assign(size_t(width), 0);
-  mHigh.assign(size_t(width), 0);
+  // Per pixel: the area inside, partly as steps over runs of whole pixels; and, as steps,
+  // how often a winding of 2 or more, of +1 and of -1 touched it.
+  mArea.assign(n, 0.0);
+  mAreaSteps.assign(n, 0.0);
+  mDeep.assign(n, 0);
+  mPositive.assign(n, 0);
+  mNegative.assign(n, 0);
   {
     auto span = mRowLine.begin();
-    for (unsigned n = mRowLine.num_spans(); n > 0; --n, ++span) {
+    for (unsigned count = mRowLine.num_spans(); count > 0; --count, ++span) {
       for (int i = 0; i < span->len; ++i) {
         const int at = span->x + i - mRowX;
         if (at >= 0 && at < width) mCover[size_t(at)] = span->covers[i];
@@ -112,6 +117,10 @@ void cRegionRasterizer::Measure(int y) {
   }
   double left = double(mRowX), right = double(mRowX + width);
   if (mClipping) left = std::max(left, mClipX1), right = std::min(right, mClipX2);
+  auto step = [](std::vector<int>& steps, int first, int last) {
+    ++steps[size_t(first)];
+    --steps[size_t(last) + 1];
+  };
   // Bands: the sub-rows, split where an edge starts or ends within the row, so that no
   // vertex (a horizontal edge above all) lies inside one and each is measured at its middle.
   Bands(y, cnRegionRows);
@@ -122,25 +131,37 @@ void cRegionRasterizer::Measure(int y) {
     int w = 0;
     for (size_t i = 0; i + 1 < mCrossings.size(); ++i) {
       w += mCrossings[i].dir;
+      if (w == 0) continue;
       const double a = std::clamp(mCrossings[i].x, left, right), b = std::clamp(mCrossings[i + 1].x, left, right);
       if (!(b > a)) continue;
-      const bool inside = mEvenOdd ? (w & 1) != 0 : w != 0;
-      const int first = int(std::floor(a)) - mRowX, last = std::min(int(std::ceil(b)) - mRowX, width) - 1;
-      const int8_t wc = int8_t(std::clamp(w, -2, 2));
-      for (int px = std::max(first, 0); px <= last; ++px) {
-        mLow[size_t(px)] = std::min(mLow[size_t(px)], wc);
-        mHigh[size_t(px)] = std::max(mHigh[size_t(px)], wc);
-        if (inside) {
-          const double x0 = double(px + mRowX);
-          mArea[size_t(px)] += (std::min(b, x0 + 1) - std::max(a, x0)) * share;
-        }
+      const int first = std::max(int(std::floor(a)) - mRowX, 0);
+      const int last = std::min(int(std::ceil(b)) - mRowX, width) - 1;
+      if (last < first) continue;
+      if (w >= 2 || w <= -2) step(mDeep, first, last);
+      step(w > 0 ? mPositive : mNegative, first, last);
+      if (mEvenOdd ? (w & 1) == 0 : false) continue;
+      const double a0 = double(first + mRowX);
+      if (first == last) {
+        mArea[size_t(first)] += (b - a) * share;
+        continue;
+      }
+      mArea[size_t(first)] += (a0 + 1 - a) * share;
+      mArea[size_t(last)] += (b - double(last + mRowX)) * share;
+      if (last > first + 1) {
+        mAreaSteps[size_t(first) + 1] += share;
+        mAreaSteps[size_t(last)] -= share;
       }
     }
   }
+  double run = 0;
+  int deep = 0, positive = 0, negative = 0;
   for (int px = 0; px < width; ++px) {
-    const int low = mLow[size_t(px)], high = mHigh[size_t(px)];
-    if (high < 2 && low > -2 && !(high > 0 && low < 0)) continue;
-    const long cover = std::lround(mArea[size_t(px)] * double(int(aa_scale)));
+    run += mAreaSteps[size_t(px)];
+    deep += mDeep[size_t(px)];
+    positive += mPositive[size_t(px)];
+    negative += mNegative[size_t(px)];
+    if (deep == 0 && (positive == 0 || negative == 0)) continue;
+    const long cover = std::lround((mArea[size_t(px)] + run) * double(int(aa_scale)));
     mCover[size_t(px)] = unsigned(apply_gamma(unsigned(std::clamp(cover, 0L, long(int(aa_mask))))));
   }
 }

@@ -116,12 +116,14 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   struct rEdge {
     double x0, y0, x1, y1;  // y0 < y1
     int dir;                // +1 downwards, -1 upwards
+    double slope;           // dx / dy
   };
 
   void Edge(double x, double y) {
     if (!mHas) return;
     if (y != mLastY) {
-      mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1} : rEdge{x, y, mLastX, mLastY, -1});
+      const double slope = (x - mLastX) / (y - mLastY);
+      mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1, slope} : rEdge{x, y, mLastX, mLastY, -1, slope});
     }
     mLastX = x, mLastY = y;
   }
@@ -165,9 +167,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
   std::vector<unsigned> mCover;
-  std::vector<double> mArea;
+  std::vector<double> mArea, mAreaSteps;
   std::vector<double> mBands;
-  std::vector<int8_t> mLow, mHigh;  // lowest and highest winding seen per pixel
+  std::vector<int> mDeep, mPositive, mNegative;
   int mRowX = 0;
   agg::scanline_u8 mRowLine;
   double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
