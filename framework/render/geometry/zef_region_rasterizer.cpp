@@ -45,8 +45,11 @@ bool cRegionRasterizer::Crossings(double yc) {
 
 void cRegionRasterizer::Prepare() {
   mOverlapRows.clear();
-  // One closed outline of three edges or fewer cannot overlap itself.
-  if (mEdges.size() <= 3) return;
+  // One outline that turns back in y only at its top and bottom (a convex shape, most
+  // single shapes of curves) has one edge going down and one going up on every line: its
+  // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
+  // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
+  if (mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
   std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
   mFirstRow = min_y();
   const int rows = max_y() - min_y() + 1;
@@ -56,7 +59,7 @@ void cRegionRasterizer::Prepare() {
   // Each row is probed in the middle of each band between the places where an edge starts
   // or ends; edges that cross between two probes change places in the crossings.
   for (int row = 0; row < rows; ++row) {
-    Bands(mFirstRow + row, 1);
+    Bands(mFirstRow + row, 1, true);
     bool simple = true, swapped = mSwapped;
     for (size_t band = 0; band + 1 < mBands.size(); ++band) {
       const double height = mBands[band + 1] - mBands[band];
@@ -74,17 +77,17 @@ void cRegionRasterizer::Prepare() {
   if (any) mOverlapRows = std::move(flags);
 }
 
-void cRegionRasterizer::Bands(int y, int rows) {
+void cRegionRasterizer::Bands(int y, int rows, bool turns_only) {
   const double top = double(y), bottom = double(y) + 1;
   mBands.clear();
   for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
   Crossings(top);
   for (const rCrossing& c : mCrossings) {
-    if (c.edge->y1 < bottom) mBands.push_back(c.edge->y1);
+    if (c.edge->y1 < bottom && (c.edge->turn1 || !turns_only)) mBands.push_back(c.edge->y1);
   }
   for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
-    mBands.push_back(mEdges[i].y0);
-    if (mEdges[i].y1 < bottom) mBands.push_back(mEdges[i].y1);
+    if (mEdges[i].turn0 || !turns_only) mBands.push_back(mEdges[i].y0);
+    if (mEdges[i].y1 < bottom && (mEdges[i].turn1 || !turns_only)) mBands.push_back(mEdges[i].y1);
   }
   std::sort(mBands.begin(), mBands.end());
 }
@@ -123,7 +126,7 @@ void cRegionRasterizer::Measure(int y) {
   };
   // Bands: the sub-rows, split where an edge starts or ends within the row, so that no
   // vertex (a horizontal edge above all) lies inside one and each is measured at its middle.
-  Bands(y, cnRegionRows);
+  Bands(y, cnRegionRows, false);
   for (size_t band = 0; band + 1 < mBands.size(); ++band) {
     const double share = mBands[band + 1] - mBands[band];
     if (!(share > 1e-9)) continue;

@@ -34,6 +34,8 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   void reset() {
     tBase::reset();
     mEdges.clear();
+    mFirstEdge = 0;
+    mOutlines = mTurns = 0;
     mHas = false;
     mSwept = false;
   }
@@ -117,6 +119,7 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     double x0, y0, x1, y1;  // y0 < y1
     int dir;                // +1 downwards, -1 upwards
     double slope;           // dx / dy
+    bool turn0 = true, turn1 = true;  // whether the outline turns back at y0, at y1
   };
 
   void Edge(double x, double y) {
@@ -124,13 +127,27 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     if (y != mLastY) {
       const double slope = (x - mLastX) / (y - mLastY);
       mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1, slope} : rEdge{x, y, mLastX, mLastY, -1, slope});
+      if (mEdges.size() > mFirstEdge + 1) Continue(mEdges[mEdges.size() - 2], mEdges.back());
     }
     mLastX = x, mLastY = y;
   }
   void Close() {
     if (!mHas) return;
     Edge(mStartX, mStartY);
+    if (mEdges.size() > mFirstEdge + 1) Continue(mEdges.back(), mEdges[mFirstEdge]);
+    if (mEdges.size() > mFirstEdge) ++mOutlines;
+    mFirstEdge = mEdges.size();
     mHas = false;
+  }
+  // Where the outline goes on in the same direction (flattened curves, mostly), the
+  // crossings keep their order and winding: no probe is needed at that vertex.
+  void Continue(rEdge& before, rEdge& after) {
+    if (before.dir != after.dir) {
+      ++mTurns;
+      return;
+    }
+    (before.dir > 0 ? before.turn1 : before.turn0) = false;
+    (after.dir > 0 ? after.turn0 : after.turn1) = false;
   }
   template <class From, class To>
   static void Copy(From& from, To& to) {
@@ -153,8 +170,9 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   // mSwapped tells whether two edges changed places since the line before.
   void Restart();
   bool Crossings(double yc);
-  // The bands of row y: rows sub-rows, split again where an edge starts or ends.
-  void Bands(int y, int rows);
+  // The bands of row y: rows sub-rows, split again where an edge starts or ends (only
+  // where the outline turns back, with turns_only).
+  void Bands(int y, int rows, bool turns_only);
 
   struct rCrossing {
     double x;
@@ -164,6 +182,8 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   std::vector<rEdge> mEdges;
   std::vector<rCrossing> mCrossings;
   size_t mNext = 0;
+  size_t mFirstEdge = 0;  // the current outline's first edge
+  int mOutlines = 0, mTurns = 0;  // closed outlines, vertices where one turns back in y
   std::vector<uint8_t> mOverlapRows;  // from mFirstRow
   int mFirstRow = 0;
   std::vector<unsigned> mCover;
