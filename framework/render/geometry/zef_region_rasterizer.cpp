@@ -27,6 +27,7 @@ bool cRegionRasterizer::Crossings(double yc) {
     rCrossing c = mCrossings[i];
     const rEdge& e = *c.edge;
     c.x = e.x0 + (yc - e.y0) * e.slope;
+    if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
     size_t at = i;
     for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
     if (at != i && i < known) mSwapped = true;
@@ -49,7 +50,7 @@ void cRegionRasterizer::Prepare() {
   // single shapes of curves) has one edge going down and one going up on every line: its
   // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
   // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
-  if (mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
+  if (mWild || mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
   std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
   mFirstRow = min_y();
   const int rows = max_y() - min_y() + 1;

@@ -21,11 +21,14 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 // Sub-rows of a pixel row whose winding number leaves {0, s}.
 inline constexpr int cnRegionRows = 16;
+// Coordinates beyond this many pixels (or not finite) leave a path to AGG's cells alone.
+inline constexpr double cnRegionLimit = 1e9;
 
 class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> {
   using tBase = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
@@ -36,6 +39,7 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     mEdges.clear();
     mFirstEdge = 0;
     mOutlines = mTurns = 0;
+    mWild = false;
     mHas = false;
     mSwept = false;
   }
@@ -65,6 +69,7 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   void add_vertex(double x, double y, unsigned cmd) {
     if (agg::is_move_to(cmd)) {
       Close();
+      if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mWild = true;
       mStartX = mLastX = x, mStartY = mLastY = y;
       mHas = true;
     } else if (agg::is_vertex(cmd)) {
@@ -124,7 +129,10 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
 
   void Edge(double x, double y) {
     if (!mHas) return;
-    if (y != mLastY) {
+    // A path with a coordinate that is not finite or out of all measure is left to AGG's
+    // cells alone (whose clipping holds it): sorting and measuring need ordered numbers.
+    if (!(std::fabs(x) < cnRegionLimit && std::fabs(y) < cnRegionLimit)) mWild = true;
+    if (!mWild && y != mLastY) {
       const double slope = (x - mLastX) / (y - mLastY);
       mEdges.push_back(y > mLastY ? rEdge{mLastX, mLastY, x, y, 1, slope} : rEdge{x, y, mLastX, mLastY, -1, slope});
       if (mEdges.size() > mFirstEdge + 1) Continue(mEdges[mEdges.size() - 2], mEdges.back());
@@ -194,5 +202,5 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   agg::scanline_u8 mRowLine;
   double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
   double mClipX1 = 0, mClipX2 = 0;
-  bool mHas = false, mSwept = false, mSwapped = false, mEvenOdd = false, mClipping = false;
+  bool mHas = false, mSwept = false, mSwapped = false, mWild = false, mEvenOdd = false, mClipping = false;
 };
