@@ -41,6 +41,7 @@
 #include "framework/render/context/zef_pixel_access.h"
 #include "framework/render/geometry/zef_agg_extensions.h"
 #include "framework/render/geometry/zef_curves.h"
+#include "framework/render/geometry/zef_region_rasterizer.h"
 #include "framework/render/geometry/zef_vertex_source.h"
 
 // 1/sqrt(2) as the context's scale measures round it: the length of a transformed unit
@@ -459,7 +460,7 @@ struct rRendererPipeline {
   rRendererPipeline(const rRendererPipeline&) = delete;
   rRendererPipeline& operator=(const rRendererPipeline&) = delete;
 
-  using tRasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+  using tRasterizer = cRegionRasterizer;
   using tBase = agg::renderer_base<cPixelAccess>;
   using tCurves = tCurveConverter<rVertexSource>;
   using tStroke = agg::conv_stroke<tCurves, agg::vcgen_markers_term>;

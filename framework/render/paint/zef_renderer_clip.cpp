@@ -89,7 +89,7 @@ void cRendererSurface::BuildClipLayer() {
     rRectI box{};
     bool any = false;
     auto take_cells = [&] {
-      agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>& r = p.clipRasterizer;
+      rRendererPipeline::tRasterizer& r = p.clipRasterizer;
       if (r.min_x() > r.max_x() || r.min_y() > r.max_y()) return;
       if (!any) {
         rect_int_init(box, r.min_x(), r.min_y(), r.max_x() + 1, r.max_y() + 1);

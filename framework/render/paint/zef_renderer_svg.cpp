@@ -143,6 +143,7 @@ public:
                    const rGradientColorFunction& colours, uint8_t alpha)
       : mMapping(mapping), mLayout(layout), mSpread(spread), mColours(colours), mAlpha(alpha) {
     mFocusC = 1 - layout.fx * layout.fx - layout.fy * layout.fy;
+    mCentred = layout.fx == 0 && layout.fy == 0;
     mLast = double(colours.size() - 1);
   }
 
@@ -158,37 +159,67 @@ public:
       }
       return;
     }
+    // t worked out a chunk at a time, then the colours: with the spread and the gradient's
+    // form chosen once per span instead of per pixel, the square roots of a chunk run
+    // back to back.
     const rAffineMatrix& m = mMapping.affine;
     double u = px * m.sx + py * m.shx + m.tx;
     double v = px * m.shy + py * m.sy + m.ty;
-    for (; len; --len, ++span, u += m.sx, v += m.shy) *span = Colour(u, v);
+    double ts[kChunk];
+    while (len) {
+      const unsigned n = len < kChunk ? len : kChunk;
+      if (!mLayout.radial) {
+        for (unsigned i = 0; i < n; ++i, u += m.sx) ts[i] = u;
+      } else if (mCentred) {
+        // The focus at the centre: the formula below with b = 0 and c = 1, to the bit.
+        for (unsigned i = 0; i < n; ++i, u += m.sx, v += m.shy) ts[i] = std::sqrt(u * u + v * v);
+      } else {
+        for (unsigned i = 0; i < n; ++i, u += m.sx, v += m.shy) ts[i] = RadialT(u, v);
+      }
+      switch (mSpread) {
+        case SVG_SPREAD_REPEAT: Colours<SVG_SPREAD_REPEAT>(ts, n, span); break;
+        case SVG_SPREAD_REFLECT: Colours<SVG_SPREAD_REFLECT>(ts, n, span); break;
+        default: Colours<SVG_SPREAD_PAD>(ts, n, span); break;
+      }
+      span += n;
+      len -= n;
+    }
   }
 
 private:
-  agg::rgba8 Colour(double u, double v) const {
-    double t = u;
-    if (mLayout.radial) {
-      // Along the ray from the focus through the point to the circle: t = |p - f| / |q - f|.
-      const double dx = u - mLayout.fx, dy = v - mLayout.fy;
-      const double b = mLayout.fx * dx + mLayout.fy * dy;
-      t = (b + std::sqrt(b * b + (dx * dx + dy * dy) * mFocusC)) / mFocusC;
-    }
+  static constexpr unsigned kChunk = 64;
+
+  // Along the ray from the focus through the point to the circle: t = |p - f| / |q - f|.
+  double RadialT(double u, double v) const {
+    const double dx = u - mLayout.fx, dy = v - mLayout.fy;
+    const double b = mLayout.fx * dx + mLayout.fy * dy;
+    return (b + std::sqrt(b * b + (dx * dx + dy * dy) * mFocusC)) / mFocusC;
+  }
+  template <int Spread>
+  agg::rgba8 Pick(double t) const {
     if (!(t == t)) t = 0;  // NaN
-    switch (mSpread) {
-      case SVG_SPREAD_REPEAT:
-        t = std::isfinite(t) ? t - std::floor(t) : 0;
-        break;
-      case SVG_SPREAD_REFLECT:
-        t = std::isfinite(t) ? std::fabs(t - 2 * std::floor(t / 2)) : 0;  // 0..2
-        if (t > 1) t = 2 - t;
-        break;
-      default:
-        break;
+    if constexpr (Spread == SVG_SPREAD_REPEAT) {
+      t = std::isfinite(t) ? t - std::floor(t) : 0;
+    } else if constexpr (Spread == SVG_SPREAD_REFLECT) {
+      t = std::isfinite(t) ? std::fabs(t - 2 * std::floor(t / 2)) : 0;  // 0..2
+      if (t > 1) t = 2 - t;
     }
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     agg::rgba8 c = mColours[unsigned(t * mLast + 0.5)];
     if (mAlpha < 255) c.a = agg::int8u((c.a * unsigned(mAlpha) + 127) / 255);
     return c;
+  }
+  template <int Spread>
+  void Colours(const double* ts, unsigned n, agg::rgba8* span) const {
+    for (unsigned i = 0; i < n; ++i) span[i] = Pick<Spread>(ts[i]);
+  }
+  agg::rgba8 Colour(double u, double v) const {
+    const double t = mLayout.radial ? RadialT(u, v) : u;
+    switch (mSpread) {
+      case SVG_SPREAD_REPEAT: return Pick<SVG_SPREAD_REPEAT>(t);
+      case SVG_SPREAD_REFLECT: return Pick<SVG_SPREAD_REFLECT>(t);
+      default: return Pick<SVG_SPREAD_PAD>(t);
+    }
   }
 
   const rSvgGradientMapping& mMapping;
@@ -197,6 +228,7 @@ private:
   const rGradientColorFunction& mColours;
   uint8_t mAlpha;
   double mFocusC = 1;
+  bool mCentred = false;
   double mLast = 0;
 };
 

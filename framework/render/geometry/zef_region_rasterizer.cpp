@@ -1,0 +1,171 @@
+#include "framework/render/geometry/zef_region_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+void cRegionRasterizer::Restart() {
+  mCrossings.clear();
+  mNext = 0;
+}
+
+bool cRegionRasterizer::Crossings(double yc) {
+  // The crossings stay in the order of the last line, which changes little from one line to
+  // the next: an insertion sort puts them back in order in about one pass.
+  size_t kept = 0;
+  for (const rCrossing& c : mCrossings) {
+    if (c.edge->y1 > yc) mCrossings[kept++] = c;
+  }
+  mCrossings.resize(kept);
+  // Two edges that change places since the last line crossed between them.
+  mSwapped = false;
+  const size_t known = kept;
+  for (; mNext < mEdges.size() && mEdges[mNext].y0 <= yc; ++mNext) {
+    if (mEdges[mNext].y1 > yc) mCrossings.push_back({0, mEdges[mNext].dir, &mEdges[mNext]});
+  }
+  for (size_t i = 0; i < mCrossings.size(); ++i) {
+    rCrossing c = mCrossings[i];
+    const rEdge& e = *c.edge;
+    c.x = e.x0 + (yc - e.y0) * e.slope;
+    if (!std::isfinite(c.x)) c.x = e.x0;  // an edge of almost no height
+    size_t at = i;
+    for (; at > 0 && mCrossings[at - 1].x > c.x; --at) mCrossings[at] = mCrossings[at - 1];
+    if (at != i && i < known) mSwapped = true;
+    mCrossings[at] = c;
+  }
+  int w = 0;
+  bool positive = false, negative = false;
+  for (const rCrossing& c : mCrossings) {
+    w += c.dir;
+    if (w >= 2 || w <= -2) return false;
+    positive = positive || w > 0;
+    negative = negative || w < 0;
+  }
+  return !(positive && negative);
+}
+
+void cRegionRasterizer::Prepare() {
+  mOverlapRows.clear();
+  // One outline that turns back in y only at its top and bottom (a convex shape, most
+  // single shapes of curves) has one edge going down and one going up on every line: its
+  // winding number stays in {0, s} unless the two sides cross, which leaves only the cells
+  // of the crossing to AGG's sum. Nor can an outline of three edges or fewer overlap itself.
+  if (mWild || mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2)) return;
+  std::sort(mEdges.begin(), mEdges.end(), [](const rEdge& a, const rEdge& b) { return a.y0 < b.y0; });
+  mFirstRow = min_y();
+  const int rows = max_y() - min_y() + 1;
+  std::vector<uint8_t> flags(size_t(rows), 0);
+  bool any = false;
+  Restart();
+  // Each row is probed in the middle of each band between the places where an edge starts
+  // or ends; edges that cross between two probes change places in the crossings.
+  for (int row = 0; row < rows; ++row) {
+    Bands(mFirstRow + row, 1, true);
+    bool simple = true, swapped = mSwapped;
+    for (size_t band = 0; band + 1 < mBands.size(); ++band) {
+      const double height = mBands[band + 1] - mBands[band];
+      if (!(height > 1e-9)) continue;
+      simple = Crossings(mBands[band] + height / 2) && simple;
+      swapped = swapped || mSwapped;
+    }
+    if (!simple || swapped) {
+      flags[size_t(row)] = 1;
+      if (swapped && row > 0) flags[size_t(row - 1)] = 1;
+      any = true;
+    }
+  }
+  Restart();
+  if (any) mOverlapRows = std::move(flags);
+}
+
+void cRegionRasterizer::Bands(int y, int rows, bool turns_only) {
+  const double top = double(y), bottom = double(y) + 1;
+  mBands.clear();
+  for (int k = 0; k <= rows; ++k) mBands.push_back(top + double(k) / rows);
+  Crossings(top);
+  for (const rCrossing& c : mCrossings) {
+    if (c.edge->y1 < bottom && (c.edge->turn1 || !turns_only)) mBands.push_back(c.edge->y1);
+  }
+  for (size_t i = mNext; i < mEdges.size() && mEdges[i].y0 < bottom; ++i) {
+    if (mEdges[i].turn0 || !turns_only) mBands.push_back(mEdges[i].y0);
+    if (mEdges[i].y1 < bottom && (mEdges[i].turn1 || !turns_only)) mBands.push_back(mEdges[i].y1);
+  }
+  std::sort(mBands.begin(), mBands.end());
+}
+
+bool cRegionRasterizer::OverlapRow(int y) const {
+  const int at = y - mFirstRow;
+  return at >= 0 && at < int(mOverlapRows.size()) && mOverlapRows[size_t(at)] != 0;
+}
+
+void cRegionRasterizer::Measure(int y) {
+  mRowX = min_x();
+  const int width = max_x() - min_x() + 1;
+  const size_t n = size_t(width) + 1;
+  mCover.assign(size_t(width), 0);
+  // Per pixel: the area inside, partly as steps over runs of whole pixels; and, as steps,
+  // how often a winding of 2 or more, of +1 and of -1 touched it.
+  mArea.assign(n, 0.0);
+  mAreaSteps.assign(n, 0.0);
+  mDeep.assign(n, 0);
+  mPositive.assign(n, 0);
+  mNegative.assign(n, 0);
+  {
+    auto span = mRowLine.begin();
+    for (unsigned count = mRowLine.num_spans(); count > 0; --count, ++span) {
+      for (int i = 0; i < span->len; ++i) {
+        const int at = span->x + i - mRowX;
+        if (at >= 0 && at < width) mCover[size_t(at)] = span->covers[i];
+      }
+    }
+  }
+  double left = double(mRowX), right = double(mRowX + width);
+  if (mClipping) left = std::max(left, mClipX1), right = std::min(right, mClipX2);
+  auto step = [](std::vector<int>& steps, int first, int last) {
+    ++steps[size_t(first)];
+    --steps[size_t(last) + 1];
+  };
+  // Bands: the sub-rows, split where an edge starts or ends within the row, so that no
+  // vertex (a horizontal edge above all) lies inside one and each is measured at its middle.
+  Bands(y, cnRegionRows, false);
+  for (size_t band = 0; band + 1 < mBands.size(); ++band) {
+    const double share = mBands[band + 1] - mBands[band];
+    if (!(share > 1e-9)) continue;
+    Crossings(mBands[band] + share / 2);
+    int w = 0;
+    for (size_t i = 0; i + 1 < mCrossings.size(); ++i) {
+      w += mCrossings[i].dir;
+      if (w == 0) continue;
+      const double a = std::clamp(mCrossings[i].x, left, right), b = std::clamp(mCrossings[i + 1].x, left, right);
+      if (!(b > a)) continue;
+      const int first = std::max(int(std::floor(a)) - mRowX, 0);
+      const int last = std::min(int(std::ceil(b)) - mRowX, width) - 1;
+      if (last < first) continue;
+      if (w >= 2 || w <= -2) step(mDeep, first, last);
+      step(w > 0 ? mPositive : mNegative, first, last);
+      if (mEvenOdd ? (w & 1) == 0 : false) continue;
+      const double a0 = double(first + mRowX);
+      if (first == last) {
+        mArea[size_t(first)] += (b - a) * share;
+        continue;
+      }
+      mArea[size_t(first)] += (a0 + 1 - a) * share;
+      mArea[size_t(last)] += (b - double(last + mRowX)) * share;
+      if (last > first + 1) {
+        mAreaSteps[size_t(first) + 1] += share;
+        mAreaSteps[size_t(last)] -= share;
+      }
+    }
+  }
+  double run = 0;
+  int deep = 0, positive = 0, negative = 0;
+  for (int px = 0; px < width; ++px) {
+    run += mAreaSteps[size_t(px)];
+    deep += mDeep[size_t(px)];
+    positive += mPositive[size_t(px)];
+    negative += mNegative[size_t(px)];
+    if (deep == 0 && (positive == 0 || negative == 0)) continue;
+    const long cover = std::lround((mArea[size_t(px)] + run) * double(int(aa_scale)));
+    mCover[size_t(px)] = unsigned(apply_gamma(unsigned(std::clamp(cover, 0L, long(int(aa_mask))))));
+  }
+}
