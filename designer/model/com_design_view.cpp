@@ -130,8 +130,8 @@ rDesignLayout design_layout(double design_width, double design_height, bool refi
     out.view.one_to_one = true;
     out.view.margin = one.margin;
   }
-  out.extent_width = ew;
-  out.extent_height = eh;
+  out.extent_width = out.view.extent_width = ew;
+  out.extent_height = out.view.extent_height = eh;
   out.view.pan_x = ew < client_width ? (client_width - ew) / 2 : 0;
   out.view.pan_y = eh < client_height ? (client_height - eh) / 2 : 0;
   out.layer_width = std::max(ew, client_width);

@@ -29,6 +29,7 @@ inline constexpr double cnDesignMinShown = 10;
 struct rDesignView {
   double design_width = cnDesignDefaultWidth;
   double design_height = cnDesignDefaultHeight;
+  int32_t extent_width = 0, extent_height = 0;  // the design with its margin, in pixels
   int32_t margin = 0;  // of the one-to-one view
   int32_t pan_x = 0, pan_y = 0;
   bool one_to_one = false;
@@ -76,7 +77,7 @@ bool design_rect_shown(const rRectD& rect);
 // one at the percent the extent's width is of the client's. The extent is centred by the pan
 // where it is narrower (lower) than the client; the layers are the larger of the two.
 struct rDesignLayout {
-  rDesignView view;  // sizes, margin, pan, one-to-one flag and zoom set; angle 0
+  rDesignView view;  // sizes, extent, margin, pan, one-to-one flag and zoom set; angle 0
   int32_t extent_width = 0, extent_height = 0;
   int32_t layer_width = 0, layer_height = 0;
   int32_t reference_width = 0, reference_height = 0;  // the zoom commands' reference size

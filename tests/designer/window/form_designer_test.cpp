@@ -438,14 +438,14 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
 }
 
 // From the canvas tools round again, over what can act and shows the focus only: the pane at
-// the left, the panes' switch, the document tab, the status bar's menus. Neither the tabs of
+// the left, the panes' switch, the document tab, the canvas, the status bar's menus. Neither the tabs of
 // the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
 // chosen (the platform keeps it shown outside the window), nor an empty tree or page box.
 TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   TFakeDesigner form;
   form.show();
   const std::vector<std::string> browse = {"PanelTools", "shellPath",   "viewFiles",   "selectBrowse",
-                                           "tabsDoc",    "buttonSkins", "buttonCanvas"};
+                                           "tabsDoc",    "DrawControl", "buttonSkins", "buttonCanvas"};
   EXPECT_EQ(qln_test::tab_round(form).names, browse);
 
   // A document shows the editor pane; chosen by its switch, it takes the browse pane's turn.
@@ -456,7 +456,7 @@ TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   form.SelectEditorClick();
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->widget()->isHidden(); }, 2000));
   const std::vector<std::string> editor = {"PanelTools", "qt_tabwidget_tabbar", "selectBrowse", "selectEditor",
-                                           "tabsDoc",    "buttonSkins",         "buttonCanvas"};
+                                           "tabsDoc",    "DrawControl",         "buttonSkins",  "buttonCanvas"};
   EXPECT_EQ(qln_test::tab_round(form).names, editor);
   EXPECT_TRUE(form.findChild<QWidget*>("selectEditor")->font().bold());
   EXPECT_FALSE(form.findChild<QWidget*>("selectBrowse")->font().bold());
