@@ -100,6 +100,26 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   TQLNCompositeCustomControl::HoverTick(x, y, handled);
   // Documents a swap retired while a pass drew them are freed here, on the UI thread.
   mWindow->DesignDocument().FreeRetired();
+  if (handled) return;
+  if (mQuickPreview && !LayerBusy()) {
+    mQuickPreview = false;
+    if (mDesignScene) mDesignScene->SetWaitLatest(true);
+    Repaint();
+  }
+  if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+}
+
+void TDrawControl::TurnChanged() {
+  PublishView();
+  if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  Repaint();
+}
+
+void TDrawControl::SetQuickPreview() {
+  mQuickPreview = true;
+  for (TRenderingScene* scene : {static_cast<TRenderingScene*>(mCanvasScene), static_cast<TRenderingScene*>(mDesignScene), mOverlayScene})
+    if (scene) scene->SetWaitLatest(false);
+  Repaint();
 }
 
 void TDrawControl::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/scenes/qln_canvas.h"
+#include "designer/model/com_design_rotation.h"
 #include "designer/model/com_design_view.h"
 
 class TDesignCanvasScene;
@@ -33,6 +34,11 @@ public:
   // The "auto_fit" setting.
   virtual bool AutoFit() const = 0;
   virtual void SetAutoFit(bool on) = 0;
+  // The view rotation (whole degrees 0 .. 359) and its deferral, which the canvas's tick
+  // steps: a pending rotation is applied (not deferred) on the second tick.
+  virtual int32_t Rotation() const = 0;
+  virtual rRotationDeferral& RotationDeferral() = 0;
+  virtual void SetRotation(int32_t angle, bool deferred) = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {
@@ -56,6 +62,12 @@ public:
   rDesignView View() const;
   // Hands the view to the design scene: after any change of size, zoom, pan or angle.
   void PublishView();
+  // The rotation changed: the design renders again turned.
+  void TurnChanged();
+  // A slow view changes: the scenes show their last pictures instead of waiting for the
+  // newest render, until the first tick that finds no layer busy.
+  void SetQuickPreview();
+  bool QuickPreview() const { return mQuickPreview; }
   // The view queries of the scenes and "Save As Image ...", for a view of w x h.
   rAffineMatrix GetFitView(double width, double height, rRectD& rect) const;
   rAffineMatrix GetOneToOneView(double width, double height, rRectD& rect) const;
@@ -88,4 +100,5 @@ private:
   double mDesignWidth = cnDesignDefaultWidth, mDesignHeight = cnDesignDefaultHeight;
   bool mOneToOne = false;
   int32_t mMargin = 0;
+  bool mQuickPreview = false;
 };

@@ -135,6 +135,21 @@ public:
   // render again.
   void ShowCanvasBackground();
 
+  // ---- the canvas rotation ("Canvas Rotation" bar) ----
+  int32_t Rotation() const override { return mRotation; }
+  rRotationDeferral& RotationDeferral() override { return mRotationDeferral; }
+  // Turns the view to angle (0 .. 359); deferred, the turned picture shows at once and the
+  // design renders on the canvas's second tick.
+  void SetRotation(int32_t angle, bool deferred) override;
+  // The bar's handlers; they do nothing while the window is updating.
+  void SpinRotateChange(int32_t value);
+  void TrackRotateChange(int32_t value);
+  void RotateTo0Click();
+  void RotatePlus90Click();   // "-90°"
+  void RotateMinus90Click();  // "+90°"
+  // The canvas zoom is above 150 %: slow changes are deferred.
+  bool IsDetailedZoom() const;
+
   // Commands, document tab and editor pane for the document state: without a document
   // (or with the flag) "Save", "Save As ...", "Close" and "New" are disabled, the tab is
   // "  Start Menu  " without a close button and the editor's tabs are hidden; with one
@@ -324,6 +339,9 @@ private:
   void RestoreSkins();
   void FillSkinMenu();
   void BuildCanvasMenu();
+  // form_designer_rotation.cpp
+  void BindRotation();
+  void ShowRotation(int32_t angle, bool input_was_minus_180);
 
   // A command's handler (none: not bound yet) and the state it takes once bound.
   struct rCommandState {
@@ -338,6 +356,8 @@ private:
   std::unique_ptr<TDrawScene> mDesignScene;
   TDrawControl* mCanvas = nullptr;
   std::pair<int32_t, int32_t> mZoomReference{0, 0};
+  int32_t mRotation = 0;
+  rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;
   cAddLibEntries mAddLibOffers;
   uint8_t mKind = 0;

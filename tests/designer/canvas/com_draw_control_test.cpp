@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
@@ -26,8 +28,14 @@ public:
   }
   bool AutoFit() const override { return auto_fit; }
   void SetAutoFit(bool on) override { auto_fit = on; }
+  int32_t Rotation() const override { return rotation; }
+  rRotationDeferral& RotationDeferral() override { return deferral; }
+  void SetRotation(int32_t angle, bool deferred) override { applied.push_back({angle, deferred}); }
 
   cDocumentSlot slot;
+  int32_t rotation = 0;
+  rRotationDeferral deferral;
+  std::vector<std::pair<int32_t, bool>> applied;
   std::string label;
   int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
   bool updating = false, auto_fit = true;
@@ -176,6 +184,25 @@ TEST_F(DrawScene, ASwappedDocumentIsFreedOnTheTickAfterThePass) {
   EXPECT_FALSE(watch.expired());  // never freed by the pass's thread
   control.HoverTick(0, 0, handled);
   EXPECT_TRUE(watch.expired());
+}
+
+// A rotation deferred at a detailed zoom applies, not deferred, on the second tick and its
+// state clears on the third.
+TEST(DrawControl, ADeferredRotationAppliesOnTheSecondTick) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  window.rotation = 30;
+  window.deferral = {1, 0};
+  bool handled = false;
+  const uint8_t states[] = {1, 2, 0, 0};
+  const size_t applied[] = {0, 1, 1, 1};
+  for (size_t tick = 0; tick < std::size(states); ++tick) {
+    SCOPED_TRACE(tick);
+    control.HoverTick(0, 0, handled);
+    EXPECT_EQ(window.deferral.state, states[tick]);
+    EXPECT_EQ(window.applied.size(), applied[tick]);
+  }
+  EXPECT_EQ(window.applied.front(), (std::pair<int32_t, bool>{30, false}));
 }
 
 }  // namespace
