@@ -1,8 +1,10 @@
 #include "designer/canvas/com_draw_control.h"
 
+#include <QGuiApplication>
 #include <QResizeEvent>
 
 #include "designer/canvas/com_design_scenes.h"
+#include "controls/scenes/qln_cursors.h"
 #include "designer/model/com_document_slot.h"
 
 TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window) : TQLNCompositeCustomControl(owner), mWindow(window) {
@@ -106,7 +108,46 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
     if (mDesignScene) mDesignScene->SetWaitLatest(true);
     Repaint();
   }
+  UpdateCursor(true);
   if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+}
+
+void TDrawControl::SetTool(uint8_t tool) {
+  const bool changed = tool != mTool;
+  mTool = tool;
+  mStopAtBusyLayer = true;
+  UpdateCursor(true);
+  UpdateStatusHint();
+  if (changed && mOverlayScene) mOverlayScene->Invalidate(true, 0, 0);
+}
+
+rCanvasCursor TDrawControl::CurrentCursor() const {
+  rCanvasPointer pointer;
+  pointer.tool = mTool;
+  pointer.hover_code = mHoverCode;
+  pointer.has_document = mWindow->DesignDocument().Current() != nullptr;
+  pointer.shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  pointer.foreground = InForeground();
+  return canvas_cursor(pointer);
+}
+
+void TDrawControl::UpdateCursor(bool apply) {
+  rCanvasCursor cursor;
+  if (apply && underMouse() && HoveredPart() == PART_NONE) cursor = CurrentCursor();
+  const int32_t id = cursor.id > 0 && cursor_get(cursor.id) ? cursor.id : cursor.fallback;
+  if (id > 0) {
+    window_set_cursor(this, id);
+  } else {
+    setCursor(id == CURSOR_CROSS ? Qt::CrossCursor : id == CURSOR_HAND_POINT ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+}
+
+void TDrawControl::UpdateStatusHint() {
+  if (!mWindow->DesignDocument().Current()) {
+    mWindow->ShowHint("");  // the hovered start tile's hint comes with the start page
+    return;
+  }
+  mWindow->ShowHint(canvas_status_hint(mTool, mDragCode, mWindow->SelectedElementKind()));
 }
 
 void TDrawControl::TurnChanged() {

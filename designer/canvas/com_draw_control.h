@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/scenes/qln_canvas.h"
+#include "designer/model/com_design_hints.h"
 #include "designer/model/com_design_rotation.h"
 #include "designer/model/com_design_view.h"
 
@@ -39,6 +40,10 @@ public:
   virtual int32_t Rotation() const = 0;
   virtual rRotationDeferral& RotationDeferral() = 0;
   virtual void SetRotation(int32_t angle, bool deferred) = 0;
+  // The status bar's hint item ("sbarHint").
+  virtual void ShowHint(const std::string& text) = 0;
+  // The kind of the element the tree has selected; 0 for none.
+  virtual uint8_t SelectedElementKind() = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {
@@ -62,6 +67,17 @@ public:
   rDesignView View() const;
   // Hands the view to the design scene: after any change of size, zoom, pan or angle.
   void PublishView();
+  // The canvas tool (eDesignTool): the cursor and the hint follow.
+  void SetTool(uint8_t tool);
+  uint8_t Tool() const { return mTool; }
+  // The cursor for the tool and what lies under the mouse; the arrow unless applying and the
+  // mouse is over the picture.
+  void UpdateCursor(bool apply);
+  // The hint for the tool and the handle held, or without a document the hovered tile's.
+  void UpdateStatusHint();
+  // What the cursor would be now (for the tests and the tick).
+  rCanvasCursor CurrentCursor() const;
+
   // The rotation changed: the design renders again turned.
   void TurnChanged();
   // A slow view changes: the scenes show their last pictures instead of waiting for the
@@ -101,4 +117,7 @@ private:
   bool mOneToOne = false;
   int32_t mMargin = 0;
   bool mQuickPreview = false;
+  uint8_t mTool = DESIGN_TOOL_NONE;
+  uint8_t mHoverCode = 0;
+  uint8_t mDragCode = 0;
 };

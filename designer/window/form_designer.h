@@ -141,6 +141,9 @@ public:
   // Turns the view to angle (0 .. 359); deferred, the turned picture shows at once and the
   // design renders on the canvas's second tick.
   void SetRotation(int32_t angle, bool deferred) override;
+  void ShowHint(const std::string& text) override;
+  // The element tree's selection is not kept yet: no element kind.
+  uint8_t SelectedElementKind() override { return 0; }
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);

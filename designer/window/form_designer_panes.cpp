@@ -400,6 +400,7 @@ void TFormDesigner::UpdateDocumentState(bool no_document) {
   mEditorTabs->setVisible(!none);
   mEditorTabs->setTabVisible(0, false);
   ShowCanvasBackground();
+  if (mCanvas) mCanvas->UpdateStatusHint();
 }
 
 void TFormDesigner::UpdateRevertItems() {
@@ -487,6 +488,7 @@ void TFormDesigner::SelectTool(int32_t tool, bool toggle) {
   // The tool bar shows the tool the canvas has.
   mToolsBar->ReleaseGroup(1);
   if (rToolbarEntry* entry = ToolsEntry(mTool)) mToolsBar->SetEntryDown(entry, true);
+  if (mCanvas) mCanvas->SetTool(uint8_t(mTool));
 }
 
 void TFormDesigner::SelectNoTool() { SelectTool(DESIGN_TOOL_NONE, false); }

@@ -103,6 +103,10 @@ void TFormDesigner::ShowZoom(const std::string& label, int32_t track) {
   }
 }
 
+void TFormDesigner::ShowHint(const std::string& text) {
+  if (mHint) mHint->setText(qstring_from_text(text));
+}
+
 bool TFormDesigner::AutoFit() const { return gAppCommons ? gAppCommons->auto_fit : true; }
 
 void TFormDesigner::SetAutoFit(bool on) {

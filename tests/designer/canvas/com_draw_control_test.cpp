@@ -31,11 +31,15 @@ public:
   int32_t Rotation() const override { return rotation; }
   rRotationDeferral& RotationDeferral() override { return deferral; }
   void SetRotation(int32_t angle, bool deferred) override { applied.push_back({angle, deferred}); }
+  void ShowHint(const std::string& text) override { hint = text; }
+  uint8_t SelectedElementKind() override { return element_kind; }
 
   cDocumentSlot slot;
   int32_t rotation = 0;
   rRotationDeferral deferral;
   std::vector<std::pair<int32_t, bool>> applied;
+  std::string hint = "(none)";
+  uint8_t element_kind = 0;
   std::string label;
   int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
   bool updating = false, auto_fit = true;
