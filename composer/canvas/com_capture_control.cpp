@@ -142,12 +142,7 @@ TCaptureControl::TCaptureControl(QWidget* owner, iCanvasComposer* composer)
   mFont->SetStyle(0);
   mFont->SetSizePt(18);
   mToolFolder = data_folder();
-  mBackgroundColor = 0xFFDCDCDCu;
-  mScrollBarColor = 0xFF696969u;
-  mBarShadow = true;
-  mShadowColor = 0xFFFFFAFAu;
-  mHideBarsOutside = true;
-  mStopAtBusyLayer = true;
+  UseEditingCanvasLooks();
   TakeSceneSize();
   for (auto& region : mRegions) region = std::make_unique<cHitTest>();
 }

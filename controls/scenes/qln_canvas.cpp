@@ -617,6 +617,15 @@ void TQLNCompositeCustomControl::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
 }
 
+void TQLNCompositeCustomControl::UseEditingCanvasLooks() {
+  mBackgroundColor = 0xFFDCDCDCu;
+  mScrollBarColor = 0xFF696969u;
+  mBarShadow = true;
+  mShadowColor = 0xFFFFFAFAu;
+  mHideBarsOutside = true;
+  mStopAtBusyLayer = true;
+}
+
 void TQLNCompositeCustomControl::resizeEvent(QResizeEvent* event) {
   BeginUpdate();
   UpdateSize(event->size().width(), event->size().height());

@@ -197,6 +197,10 @@ protected:
   // its view) takes the up-and-down keys across. True when the key was one of them; the
   // text is never laid out again for it.
   bool ScrollKey(const QKeyEvent* event);
+  // The looks of the editing canvases (the composer's and the designer's): a grey
+  // surround, dark bars with a light shadow, no bars over what lies outside the picture,
+  // composition stopping at the first busy layer.
+  void UseEditingCanvasLooks();
 
   uint8_t mBarFlags = BAR_HORIZONTAL | BAR_VERTICAL;
   uint32_t mBackgroundColor = 0xFFFFFFFFu;

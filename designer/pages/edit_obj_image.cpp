@@ -14,6 +14,7 @@
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_image.h"
 #include "elements/kinds/com_skins_path.h"
+#include "elements/model/com_skins_object.h"
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_bitmaps.h"

@@ -29,6 +29,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
 #include "platform/zef_platform_instance.h"
@@ -69,6 +70,10 @@ TFormDesigner::~TFormDesigner() {
   mFileThumbs = nullptr;
   mLibThumbScene.reset();
   mFileThumbScene.reset();
+  delete mCanvas;
+  mCanvas = nullptr;
+  mDesignScene.reset();
+  mCanvasScene.reset();
 }
 
 void TFormDesigner::FormCreate() {

@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_add_lib_entries.h"
 #include "designer/model/com_designer_rules.h"
 #include "designer/model/com_document_slot.h"
@@ -89,7 +90,10 @@ enum eDesignerPanel : uint8_t { PANEL_ITEM = 0, PANEL_LIBRARY, PANEL_FILES, PANE
 // The heights the form gives them while the settings name none (-1).
 inline constexpr std::array<int32_t, PANEL_HEIGHT_COUNT> cnDesignedPanelHeights = {250, 180, 200};
 
-class TFormDesigner : public QMainWindow {
+class TDesignCanvasScene;
+class TDrawScene;
+
+class TFormDesigner : public QMainWindow, public iDesignWindow {
 public:
   TFormDesigner();
   ~TFormDesigner() override;
@@ -117,7 +121,37 @@ public:
   // The updating guard: set while the window changes its controls itself; the menu and
   // option handlers do nothing then.
   bool Updating() const { return mUpdating; }
-  void SetUpdating(bool on) { mUpdating = on; }
+  void SetUpdating(bool on) override { mUpdating = on; }
+
+  // ---- the design canvas (iDesignWindow) ----
+  TDrawControl* Canvas() const { return mCanvas; }
+  cDocumentSlot& DesignDocument() override { return mDocument; }
+  void ShowZoom(const std::string& label, int32_t track) override;
+  void SetZoomReference(int32_t width, int32_t height) override { mZoomReference = {width, height}; }
+  std::pair<int32_t, int32_t> ZoomReference() const { return mZoomReference; }
+  bool AutoFit() const override;
+  void SetAutoFit(bool on) override;
+  // The canvas background: the start page's without a document, else scn_canv; the layers
+  // render again.
+  void ShowCanvasBackground();
+
+  // ---- the canvas rotation ("Canvas Rotation" bar) ----
+  int32_t Rotation() const override { return mRotation; }
+  rRotationDeferral& RotationDeferral() override { return mRotationDeferral; }
+  // Turns the view to angle (0 .. 359); deferred, the turned picture shows at once and the
+  // design renders on the canvas's second tick.
+  void SetRotation(int32_t angle, bool deferred) override;
+  void ShowHint(const std::string& text) override;
+  // The element tree's selection is not kept yet: no element kind.
+  uint8_t SelectedElementKind() override { return 0; }
+  // The bar's handlers; they do nothing while the window is updating.
+  void SpinRotateChange(int32_t value);
+  void TrackRotateChange(int32_t value);
+  void RotateTo0Click();
+  void RotatePlus90Click();   // "-90°"
+  void RotateMinus90Click();  // "+90°"
+  // The canvas zoom is above 150 %: slow changes are deferred.
+  bool IsDetailedZoom() const;
 
   // Commands, document tab and editor pane for the document state: without a document
   // (or with the flag) "Save", "Save As ...", "Close" and "New" are disabled, the tab is
@@ -308,6 +342,9 @@ private:
   void RestoreSkins();
   void FillSkinMenu();
   void BuildCanvasMenu();
+  // form_designer_rotation.cpp
+  void BindRotation();
+  void ShowRotation(int32_t angle, bool input_was_minus_180);
 
   // A command's handler (none: not bound yet) and the state it takes once bound.
   struct rCommandState {
@@ -316,6 +353,14 @@ private:
   };
   std::map<std::string, rCommandState> mCommands;
   cDocumentSlot mDocument;
+  // The canvas's scenes, after the document so they stop before it goes; the canvas control
+  // is a child of Panel1 and unlinks them first (the destructor deletes it).
+  std::unique_ptr<TDesignCanvasScene> mCanvasScene;
+  std::unique_ptr<TDrawScene> mDesignScene;
+  TDrawControl* mCanvas = nullptr;
+  std::pair<int32_t, int32_t> mZoomReference{0, 0};
+  int32_t mRotation = 0;
+  rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;
   cAddLibEntries mAddLibOffers;
   uint8_t mKind = 0;

@@ -363,7 +363,7 @@ void TFormDesigner::BuildToolBars() {
     if (control != mZoomLabel && !qobject_cast<QLabel*>(control)) control->setEnabled(false);
   zoom->addWidget(zoom_panel);
 
-  // The rotation: its handlers come with the design canvas. It starts a row of its own.
+  // The rotation (form_designer_rotation.cpp). It starts a row of its own.
   QToolBar* rotate = mBars[BAR_ROTATE];
   rotate->addWidget(new QLabel(qtext("Viewing Angle ")));
   for (const auto& [name, caption] : {std::pair{"RotateTo0", "0\xB0"}, std::pair{"RotatePlus90", "-90\xB0"},
@@ -372,14 +372,12 @@ void TFormDesigner::BuildToolBars() {
     button->setObjectName(QString::fromLatin1(name));
     button->setText(qtext(caption));
     button->setAutoRaise(true);
-    button->setEnabled(false);
     rotate->addWidget(button);
   }
   auto* spin = new QSpinBox();
   spin->setObjectName("spinRotate");
   spin->setRange(-180, 180);
   spin->setSuffix(qtext(" \xB0"));
-  spin->setEnabled(false);
   rotate->addWidget(spin);
   auto* turn = new QSlider(Qt::Horizontal);
   turn->setObjectName("TrackRotate");
@@ -388,8 +386,8 @@ void TFormDesigner::BuildToolBars() {
   turn->setTickInterval(100);
   turn->setTickPosition(QSlider::TicksBelow);
   turn->setFixedWidth(120);
-  turn->setEnabled(false);
   rotate->addWidget(turn);
+  BindRotation();
 }
 
 // ---- the status bar ----

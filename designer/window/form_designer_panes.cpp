@@ -32,6 +32,7 @@
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
@@ -210,6 +211,12 @@ void TFormDesigner::BuildCentral() {
   mPanel1->setObjectName("Panel1");
   auto* fill = new QVBoxLayout(mPanel1);
   fill->setContentsMargins(0, 0, 0, 0);
+  mCanvasScene = std::make_unique<TDesignCanvasScene>();
+  mDesignScene = std::make_unique<TDrawScene>(&mDocument);
+  mCanvas = new TDrawControl(mPanel1, this);
+  mCanvas->setObjectName("DrawControl");
+  fill->addWidget(mCanvas);
+  mCanvas->SetScenes(mDesignScene.get(), nullptr, mCanvasScene.get());
   column->addWidget(mPanel1, 1);
   setCentralWidget(central);
 }
@@ -392,6 +399,8 @@ void TFormDesigner::UpdateDocumentState(bool no_document) {
   mFileNameStatus->setText(qstring_from_text(mFileName));
   mEditorTabs->setVisible(!none);
   mEditorTabs->setTabVisible(0, false);
+  ShowCanvasBackground();
+  if (mCanvas) mCanvas->UpdateStatusHint();
 }
 
 void TFormDesigner::UpdateRevertItems() {
@@ -479,6 +488,7 @@ void TFormDesigner::SelectTool(int32_t tool, bool toggle) {
   // The tool bar shows the tool the canvas has.
   mToolsBar->ReleaseGroup(1);
   if (rToolbarEntry* entry = ToolsEntry(mTool)) mToolsBar->SetEntryDown(entry, true);
+  if (mCanvas) mCanvas->SetTool(uint8_t(mTool));
 }
 
 void TFormDesigner::SelectNoTool() { SelectTool(DESIGN_TOOL_NONE, false); }

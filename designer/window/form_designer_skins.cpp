@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include "capture/records/com_profiles.h"
 #include "composer/commands/com_compose_window.h"
@@ -18,6 +19,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_skin_ui.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 
 // ---- skins ----
@@ -80,7 +82,35 @@ void TFormDesigner::CanvasPatternClick(uint8_t value) {
   if (mUpdating || !gAppCommons) return;
   gAppCommons->scn_canv = value;
   ShowCanvasPattern();
-  // The canvas scene paints the background once the canvas is there.
+  ShowCanvasBackground();
+}
+
+void TFormDesigner::ShowCanvasBackground() {
+  if (!mCanvasScene || !mCanvas) return;
+  const uint8_t pattern = mDocument.Current() ? (gAppCommons ? gAppCommons->scn_canv : 0) : cnStartPagePattern;
+  if (pattern == mCanvasScene->Pattern() && mCanvas->GetLayerWidth(mCanvasScene.get()) > 0) return;
+  mCanvasScene->SetPattern(pattern);
+  mCanvas->InvalidateLayers();
+}
+
+void TFormDesigner::ShowZoom(const std::string& label, int32_t track) {
+  if (mZoomLabel) mZoomLabel->SetCaption(label);
+  if (auto* slider = findChild<QSlider*>("TrackZoom1")) {
+    const bool was = mUpdating;
+    mUpdating = true;
+    slider->setValue(track);
+    mUpdating = was;
+  }
+}
+
+void TFormDesigner::ShowHint(const std::string& text) {
+  if (mHint) mHint->setText(qstring_from_text(text));
+}
+
+bool TFormDesigner::AutoFit() const { return gAppCommons ? gAppCommons->auto_fit : true; }
+
+void TFormDesigner::SetAutoFit(bool on) {
+  if (gAppCommons) gAppCommons->auto_fit = on;
 }
 
 void TFormDesigner::ShowCanvasPattern() {

@@ -11,10 +11,13 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +41,7 @@
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "controls/widgets/qln_start_entries.h"
+#include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
 #include "elements/files/com_skins_root.h"
@@ -437,15 +441,18 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
   form.close();
 }
 
-// From the canvas tools round again, over what can act and shows the focus only: the pane at
-// the left, the panes' switch, the document tab, the status bar's menus. Neither the tabs of
-// the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
+// From the canvas tools round again, over what can act and shows the focus only: the
+// rotation bar, the pane at the left, the panes' switch, the document tab, the canvas, the
+// status bar's menus. Neither the tabs of the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
 // chosen (the platform keeps it shown outside the window), nor an empty tree or page box.
 TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   TFakeDesigner form;
   form.show();
-  const std::vector<std::string> browse = {"PanelTools", "shellPath",   "viewFiles",   "selectBrowse",
-                                           "tabsDoc",    "buttonSkins", "buttonCanvas"};
+  const std::vector<std::string> rotation = {"RotateTo0", "RotatePlus90", "RotateMinus90", "spinRotate", "TrackRotate"};
+  std::vector<std::string> browse = {"PanelTools"};
+  browse.insert(browse.end(), rotation.begin(), rotation.end());
+  browse.insert(browse.end(), {"shellPath", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins",
+                               "buttonCanvas"});
   EXPECT_EQ(qln_test::tab_round(form).names, browse);
 
   // A document shows the editor pane; chosen by its switch, it takes the browse pane's turn.
@@ -455,8 +462,10 @@ TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   form.ShowElementTree();
   form.SelectEditorClick();
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->widget()->isHidden(); }, 2000));
-  const std::vector<std::string> editor = {"PanelTools", "qt_tabwidget_tabbar", "selectBrowse", "selectEditor",
-                                           "tabsDoc",    "buttonSkins",         "buttonCanvas"};
+  std::vector<std::string> editor = {"PanelTools"};
+  editor.insert(editor.end(), rotation.begin(), rotation.end());
+  editor.insert(editor.end(), {"qt_tabwidget_tabbar", "selectBrowse", "selectEditor", "tabsDoc", "DrawControl",
+                               "buttonSkins", "buttonCanvas"});
   EXPECT_EQ(qln_test::tab_round(form).names, editor);
   EXPECT_TRUE(form.findChild<QWidget*>("selectEditor")->font().bold());
   EXPECT_FALSE(form.findChild<QWidget*>("selectBrowse")->font().bold());
@@ -838,6 +847,65 @@ TEST_F(DesignerWindow, TheLayoutComesBackAndABrokenFileLeavesTheDesignedOne) {
   EXPECT_EQ(form.dockWidgetArea(form.PanelBrowse()), Qt::LeftDockWidgetArea);
   form.answer = eAnswer::No;
   form.close();
+}
+
+}  // namespace
+
+namespace {
+
+// The "Canvas Rotation" bar as a user drives it: the spin edit's -90 is an angle of 270 with
+// the track bar at -90, -180 stays in both, four "+90°" from 0 come back to 0, "-90°" from 0
+// gives 270, "0°" goes home; the scenes' angle follows. Above 150 % a turn waits two ticks.
+TEST_F(DesignerWindow, TheRotationBarTurnsTheView) {
+  TFakeDesigner form;
+  form.show();
+  auto* spin = form.findChild<QSpinBox*>("spinRotate");
+  auto* track = form.findChild<QSlider*>("TrackRotate");
+  auto* to0 = form.findChild<QToolButton*>("RotateTo0");
+  auto* back = form.findChild<QToolButton*>("RotatePlus90");
+  auto* on = form.findChild<QToolButton*>("RotateMinus90");
+  ASSERT_TRUE(spin && track && to0 && back && on);
+  struct rStep {
+    const char* what;
+    std::function<void()> act;
+    int32_t angle, spin, track;
+  };
+  const rStep steps[] = {
+      {"spin -90", [&] { spin->setValue(-90); }, 270, -90, -90},
+      {"spin -180", [&] { spin->setValue(-180); }, 180, -180, -180},
+      {"track 180", [&] { track->setValue(180); }, 180, 180, 180},
+      {"0°", [&] { to0->click(); }, 0, 0, 0},
+      {"+90°", [&] { on->click(); }, 90, 90, 90},
+      {"+90°", [&] { on->click(); }, 180, 180, 180},
+      {"+90°", [&] { on->click(); }, 270, -90, -90},
+      {"+90°", [&] { on->click(); }, 0, 0, 0},
+      {"-90°", [&] { back->click(); }, 270, -90, -90},
+      {"track 45", [&] { track->setValue(45); }, 45, 45, 45},
+  };
+  for (const rStep& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(form.Rotation(), s.angle);
+    EXPECT_EQ(gCanvasRotation.load(), s.angle);
+    EXPECT_EQ(spin->value(), s.spin);
+    EXPECT_EQ(track->value(), s.track);
+  }
+
+  // At a detailed zoom the track bar shows the turn at once and renders it two ticks later.
+  form.Canvas()->SetZoom(200, 0, 0, false);
+  track->setValue(60);
+  EXPECT_EQ(form.Rotation(), 60);
+  EXPECT_EQ(gCanvasRotation.load(), 45);
+  EXPECT_TRUE(form.Canvas()->QuickPreview());
+  bool handled = false;
+  form.Canvas()->HoverTick(0, 0, handled);
+  EXPECT_EQ(gCanvasRotation.load(), 45);
+  form.Canvas()->HoverTick(0, 0, handled);
+  EXPECT_EQ(gCanvasRotation.load(), 60);
+  EXPECT_EQ(form.RotationDeferral().state, 2);
+  form.Canvas()->HoverTick(0, 0, handled);
+  EXPECT_EQ(form.RotationDeferral().state, 0);
+  to0->click();
 }
 
 }  // namespace

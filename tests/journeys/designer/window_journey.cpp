@@ -54,11 +54,12 @@ rJourneyPoint files_view(const rJourneyRect& client) {
   return {client.x + middle.x, client.y + middle.y};
 }
 
-// The colour of the central area's background, beside the document tab.
+// The colour of the window's background in the status bar, away from its buttons (the canvas
+// covers the central area with its own background).
 uint32_t central_background(const rJourneyRect& client, const rJourneyPoint& files) {
-  // Half-way between the Browse pane (left or right) and the other side, well below the tab.
+  // Half-way between the Browse pane (left or right) and the other side.
   const int32_t x = files.x < client.x + client.width / 2 ? client.x + client.width * 3 / 4 : client.x + client.width / 4;
-  return grab_rect({x, client.y + client.height / 2, 1, 1}).At(0, 0) & 0xFFFFFF;
+  return grab_rect({x, client.y + client.height - 14, 1, 1}).At(0, 0) & 0xFFFFFF;
 }
 
 }  // namespace

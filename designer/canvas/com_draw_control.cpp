@@ -1,0 +1,169 @@
+#include "designer/canvas/com_draw_control.h"
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+
+#include "designer/canvas/com_design_scenes.h"
+#include "controls/scenes/qln_cursors.h"
+#include "designer/model/com_document_slot.h"
+
+TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window) : TQLNCompositeCustomControl(owner), mWindow(window) {
+  UseEditingCanvasLooks();
+}
+
+TDrawControl::~TDrawControl() = default;
+
+void TDrawControl::SetScenes(TDrawScene* design, TRenderingScene* overlay, TDesignCanvasScene* canvas) {
+  mDesignScene = design;
+  mOverlayScene = overlay;
+  mCanvasScene = canvas;
+  PublishView();
+  const int32_t w = std::max(width(), 1), h = std::max(height(), 1);
+  if (canvas) AddLayer(0, 0, w, h, canvas, false, true);
+  if (design) AddLayer(0, 0, std::max(mExtentWidth, w), std::max(mExtentHeight, h), design, false, false);
+  if (overlay) AddLayer(0, 0, std::max(mExtentWidth, w), std::max(mExtentHeight, h), overlay, true, false);
+}
+
+void TDrawControl::SetDesignSize(bool refit, double width, double height) {
+  const double w = design_size_hold(width, cnDesignDefaultWidth);
+  const double h = design_size_hold(height, cnDesignDefaultHeight);
+  if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0) return;
+  mWindow->SetUpdating(true);
+  const rDesignLayout layout = design_layout(w, h, refit, this->width(), this->height());
+  mDesignWidth = w;
+  mDesignHeight = h;
+  mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
+  if (layout.view.one_to_one) {
+    SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
+  } else {
+    SetZoom(100, layout.extent_width, layout.extent_height, mWindow->AutoFit());
+  }
+  mExtentWidth = layout.extent_width;
+  mExtentHeight = layout.extent_height;
+  mPanX = layout.view.pan_x;
+  mPanY = layout.view.pan_y;
+  PublishView();
+  BeginUpdate();
+  SetScroll(mPanX, mPanY);
+  if (mDesignScene) SetLayerSize(mDesignScene, layout.layer_width, layout.layer_height, mZoom > 150, true);
+  if (mOverlayScene) SetLayerSize(mOverlayScene, layout.layer_width, layout.layer_height, true, true);
+  EndUpdate();
+  mWindow->SetUpdating(false);
+}
+
+void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit) {
+  if (percent != 0) mZoom = percent;
+  if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
+  mOneToOne = false;
+  mMargin = 0;
+  mWindow->SetAutoFit(auto_fit);
+  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  PublishView();
+}
+
+void TDrawControl::SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit) {
+  if (percent != 0) mZoom = percent;
+  if (width != 0 && height != 0) mViewWidth = width, mViewHeight = height;
+  mOneToOne = true;
+  mMargin = margin;
+  mWindow->SetAutoFit(auto_fit);
+  mWindow->ShowZoom(design_zoom_label(View()), mZoom);
+  PublishView();
+}
+
+rDesignView TDrawControl::View() const {
+  rDesignView view;
+  view.design_width = mDesignWidth;
+  view.design_height = mDesignHeight;
+  view.extent_width = mExtentWidth;
+  view.extent_height = mExtentHeight;
+  view.margin = mMargin;
+  view.pan_x = mPanX;
+  view.pan_y = mPanY;
+  view.one_to_one = mOneToOne;
+  view.zoom = mZoom;
+  view.angle = gCanvasRotation.load();
+  return view;
+}
+
+void TDrawControl::PublishView() {
+  if (mDesignScene) mDesignScene->SetView(View());
+}
+
+rAffineMatrix TDrawControl::GetFitView(double width, double height, rRectD& rect) const {
+  return design_fit_view(View(), width, height, rect);
+}
+
+rAffineMatrix TDrawControl::GetOneToOneView(double width, double height, rRectD& rect) const {
+  return design_one_to_one_view(View(), width, height, rect);
+}
+
+void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
+  TQLNCompositeCustomControl::HoverTick(x, y, handled);
+  // Documents a swap retired while a pass drew them are freed here, on the UI thread.
+  mWindow->DesignDocument().FreeRetired();
+  if (handled) return;
+  if (mQuickPreview && !LayerBusy()) {
+    mQuickPreview = false;
+    if (mDesignScene) mDesignScene->SetWaitLatest(true);
+    Repaint();
+  }
+  UpdateCursor(true);
+  if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+}
+
+void TDrawControl::SetTool(uint8_t tool) {
+  const bool changed = tool != mTool;
+  mTool = tool;
+  mStopAtBusyLayer = true;
+  UpdateCursor(true);
+  UpdateStatusHint();
+  if (changed && mOverlayScene) mOverlayScene->Invalidate(true, 0, 0);
+}
+
+rCanvasCursor TDrawControl::CurrentCursor() const {
+  rCanvasPointer pointer;
+  pointer.tool = mTool;
+  pointer.hover_code = mHoverCode;
+  pointer.has_document = mWindow->DesignDocument().Current() != nullptr;
+  pointer.shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  pointer.foreground = InForeground();
+  return canvas_cursor(pointer);
+}
+
+void TDrawControl::UpdateCursor(bool apply) {
+  rCanvasCursor cursor;
+  if (apply && underMouse() && HoveredPart() == PART_NONE) cursor = CurrentCursor();
+  const int32_t id = cursor.id > 0 && cursor_get(cursor.id) ? cursor.id : cursor.fallback;
+  if (id > 0) {
+    window_set_cursor(this, id);
+  } else {
+    setCursor(id == CURSOR_CROSS ? Qt::CrossCursor : id == CURSOR_HAND_POINT ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+}
+
+void TDrawControl::UpdateStatusHint() {
+  if (!mWindow->DesignDocument().Current()) {
+    mWindow->ShowHint("");  // the hovered start tile's hint comes with the start page
+    return;
+  }
+  mWindow->ShowHint(canvas_status_hint(mTool, mDragCode, mWindow->SelectedElementKind()));
+}
+
+void TDrawControl::TurnChanged() {
+  PublishView();
+  if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  Repaint();
+}
+
+void TDrawControl::SetQuickPreview() {
+  mQuickPreview = true;
+  for (TRenderingScene* scene : {static_cast<TRenderingScene*>(mCanvasScene), static_cast<TRenderingScene*>(mDesignScene), mOverlayScene})
+    if (scene) scene->SetWaitLatest(false);
+  Repaint();
+}
+
+void TDrawControl::resizeEvent(QResizeEvent* event) {
+  if (mCanvasScene) SetLayerSize(mCanvasScene, event->size().width(), event->size().height(), false, false);
+  TQLNCompositeCustomControl::resizeEvent(event);
+}

@@ -1,0 +1,89 @@
+// The design canvas's view maths: how large the design is one to one (with its margin), the
+// rectangle the design fills when fitted into a view, and the view matrix every scene draws
+// the design with. Plain functions over one view record, so the UI thread can publish the
+// record whole (under the design scene's picture lock) and a render thread can query a
+// consistent copy.
+//
+//   rDesignView view;                         // design 390 x 300, fitted, no pan, angle 0
+//   rRectD rect;
+//   rAffineMatrix m = design_fit_view(view, 819, 630, rect);   // draw the design with m
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/zef_2D.h"
+#include "framework/core/zef_base_text.h"
+
+inline constexpr double cnDesignDefaultWidth = 390;
+inline constexpr double cnDesignDefaultHeight = 300;
+// Design sizes are held to this range before rounding.
+inline constexpr double cnDesignMinSize = 1;
+inline constexpr double cnDesignMaxSize = 100000;
+// The smallest side of the "Pixels" command's square design.
+inline constexpr int32_t cnDesignMinSquare = 16;
+// A fitted design this small or smaller (pixels, either side) is not drawn.
+inline constexpr double cnDesignMinShown = 10;
+
+// What a render pass needs of the canvas control's view, copied whole.
+struct rDesignView {
+  double design_width = cnDesignDefaultWidth;
+  double design_height = cnDesignDefaultHeight;
+  int32_t extent_width = 0, extent_height = 0;  // the design with its margin, in pixels
+  int32_t margin = 0;  // of the one-to-one view
+  int32_t pan_x = 0, pan_y = 0;
+  bool one_to_one = false;
+  int32_t zoom = 100;
+  double angle = 0;  // degrees the design is turned by on the canvas
+};
+
+struct rDesignExtent {
+  int32_t width = 0, height = 0, margin = 0;
+};
+
+// A design side as stored: not finite or not above 0 gives fallback; else held to
+// 1 .. 100000 and rounded, halves to even.
+double design_size_hold(double size, double fallback);
+
+// The one-to-one extent: margin round(min(w, h) / 90 x 5) (halves to even) on every side.
+rDesignExtent design_one_to_one_extent(double design_width, double design_height);
+
+// The square design side of the "Pixels" command: at least 16, at most 100000.
+int32_t design_square_side(int32_t size);
+
+// The rectangle the design of w x h fills when fitted into a view of vw x vh: fitted to the
+// width inside a margin of 5 % of it (top-aligned), or to the height inside 5 % of that
+// (centred across), whichever fits, trying the height first for a wide view and the other
+// when neither does. The pan is added.
+// The inner width and height are x2 - x1 and y2 - y1.
+rRectD design_fit_rect(double view_width, double view_height, double design_width, double design_height,
+                       int32_t pan_x = 0, int32_t pan_y = 0);
+
+// The view matrix and the design's rectangle in layer pixels for a view of vw x vh:
+// fitted, or one to one inside the stored margin. The matrix maps the design area onto the
+// rectangle, turned by the view's angle about the view's middle plus the pan. The fitted
+// view answers the identity when the rectangle is 10 pixels or less either way; both answer
+// the identity for a matrix that would not be finite.
+rAffineMatrix design_fit_view(const rDesignView& view, double view_width, double view_height, rRectD& rect);
+rAffineMatrix design_one_to_one_view(const rDesignView& view, double view_width, double view_height, rRectD& rect);
+// The one the view's one-to-one flag chooses.
+rAffineMatrix design_view_matrix(const rDesignView& view, double view_width, double view_height, rRectD& rect);
+
+// Whether a design rectangle is large enough to draw into (more than 10 pixels either way).
+bool design_rect_shown(const rRectD& rect);
+
+// Where a design size leaves the view in a client area (the canvas's size step): fitted to
+// the client when asked to refit or when the one-to-one extent does not fit it, else one to
+// one at the percent the extent's width is of the client's. The extent is centred by the pan
+// where it is narrower (lower) than the client; the layers are the larger of the two.
+struct rDesignLayout {
+  rDesignView view;  // sizes, extent, margin, pan, one-to-one flag and zoom set; angle 0
+  int32_t extent_width = 0, extent_height = 0;
+  int32_t layer_width = 0, layer_height = 0;
+  int32_t reference_width = 0, reference_height = 0;  // the zoom commands' reference size
+};
+rDesignLayout design_layout(double design_width, double design_height, bool refit, int32_t client_width,
+                            int32_t client_height);
+
+// The zoom label: "1 : 1" one to one, else the percent and " %".
+std::string design_zoom_label(const rDesignView& view);

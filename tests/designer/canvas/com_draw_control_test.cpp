@@ -1,0 +1,212 @@
+// The design canvas offscreen with a fake window: the view a design size leaves (fitted or
+// one to one, centred), what the window is told, and the design pass drawing the open
+// document's frame where the view puts it, or nothing.
+#include "designer/canvas/com_draw_control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "designer/canvas/com_design_scenes.h"
+#include "designer/model/com_document_slot.h"
+#include "elements/files/com_skins_root.h"
+#include "support/zef_test_render.h"
+
+namespace {
+
+class cFakeDesignWindow : public iDesignWindow {
+public:
+  cDocumentSlot& DesignDocument() override { return slot; }
+  void ShowZoom(const std::string& text, int32_t position) override { label = text, track = position; }
+  void SetZoomReference(int32_t w, int32_t h) override { ref_w = w, ref_h = h; }
+  void SetUpdating(bool on) override {
+    updating = on;
+    if (on) ++guarded;
+  }
+  bool AutoFit() const override { return auto_fit; }
+  void SetAutoFit(bool on) override { auto_fit = on; }
+  int32_t Rotation() const override { return rotation; }
+  rRotationDeferral& RotationDeferral() override { return deferral; }
+  void SetRotation(int32_t angle, bool deferred) override { applied.push_back({angle, deferred}); }
+  void ShowHint(const std::string& text) override { hint = text; }
+  uint8_t SelectedElementKind() override { return element_kind; }
+
+  cDocumentSlot slot;
+  int32_t rotation = 0;
+  rRotationDeferral deferral;
+  std::vector<std::pair<int32_t, bool>> applied;
+  std::string hint = "(none)";
+  uint8_t element_kind = 0;
+  std::string label;
+  int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
+  bool updating = false, auto_fit = true;
+};
+
+std::shared_ptr<rSkinSingleRoot> design_root(uint8_t kind, double w, double h) {
+  std::shared_ptr<rSkinSingleRoot> root = tool_root_create(kind, kind == TOOL_TYPE ? TYPE_TOOL_RECTANGLE : 0);
+  root->NewLists();
+  root->width = w;
+  root->height = h;
+  return root;
+}
+
+bool blue(zef_test::rCanvas& c, int32_t x, int32_t y) {
+  const zef_test::rRGBA p = c.At(x, y);
+  return p.a > 40 && p.b > p.r + 40 && p.b > p.g + 40;
+}
+
+// Whether a blue pixel lies on the column x between y1 and y2.
+bool blue_on_column(zef_test::rCanvas& c, int32_t x, int32_t y1, int32_t y2) {
+  for (int32_t y = y1; y <= y2; ++y)
+    if (blue(c, x, y)) return true;
+  return false;
+}
+
+int32_t blue_count(zef_test::rCanvas& c) {
+  int32_t n = 0;
+  for (int32_t y = 0; y < c.bitmap->Height(); ++y)
+    for (int32_t x = 0; x < c.bitmap->Width(); ++x) n += blue(c, x, y);
+  return n;
+}
+
+TEST(DrawControl, DesignSizeFitsOrShowsOneToOneCentred) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  control.resize(1000, 700);
+
+  control.SetDesignSize(true, 390, 300);
+  EXPECT_EQ(control.ExtentWidth(), 819);
+  EXPECT_EQ(control.ExtentHeight(), 630);
+  EXPECT_EQ(control.PanX(), 90);
+  EXPECT_EQ(control.PanY(), 35);
+  EXPECT_FALSE(control.OneToOne());
+  EXPECT_EQ(window.label, "100 %");
+  EXPECT_EQ(window.track, 100);
+  EXPECT_EQ(window.ref_w, 819);
+  EXPECT_EQ(window.ref_h, 630);
+  EXPECT_EQ(window.guarded, 1);
+  EXPECT_FALSE(window.updating);
+  rRectD rect;
+  control.GetFitView(control.ExtentWidth(), control.ExtentHeight(), rect);
+  EXPECT_NEAR(rect.x1, 130.95, 1e-9);
+  EXPECT_NEAR(rect.x2, 868.05, 1e-9);
+  EXPECT_NEAR(rect.y1, 66.5, 1e-9);
+  EXPECT_NEAR(rect.y2, 633.5, 1e-9);
+
+  // The same size again changes nothing; another without refit shows it one to one.
+  control.SetDesignSize(true, 390, 300);
+  EXPECT_EQ(window.guarded, 1);
+  control.SetDesignSize(false, 391, 300);
+  control.SetDesignSize(false, 0, -1);  // the defaults
+  EXPECT_TRUE(control.OneToOne());
+  EXPECT_EQ(control.ExtentWidth(), 424);
+  EXPECT_EQ(control.ExtentHeight(), 334);
+  EXPECT_EQ(window.label, "1 : 1");
+  EXPECT_EQ(window.track, 42);
+  EXPECT_FALSE(window.auto_fit);
+  EXPECT_EQ(window.ref_w, 1000);
+}
+
+class DrawScene : public ::testing::Test {
+protected:
+  void SetUp() override {
+    control.resize(1000, 700);
+    control.SetDesignSize(true, 390, 300);
+  }
+  zef_test::rCanvas& render(const rDesignView& view) {
+    canvas = std::make_unique<zef_test::rCanvas>(1000, 700, bmf_32BGRA, 0);
+    scene.Draw(canvas->rs, view);
+    return *canvas;
+  }
+
+  cFakeDesignWindow window;
+  TDrawControl control{nullptr, &window};
+  TDrawScene scene{&window.slot};
+  std::unique_ptr<zef_test::rCanvas> canvas;
+};
+
+TEST_F(DrawScene, TheDocumentsFrameWhereTheViewPutsItOrNothing) {
+  // Without a document: transparent.
+  EXPECT_EQ(blue_count(render(control.View())), 0);
+
+  struct rCase {
+    const char* name;
+    uint8_t kind;
+    bool framed;
+  };
+  for (const rCase& c : {rCase{"callout", TOOL_TEXT, true}, rCase{"magnifier", TOOL_MAGNIFIER, true},
+                         rCase{"type tool", TOOL_TYPE, true}}) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<rSkinSingleRoot> root = design_root(c.kind, 390, 300);
+    window.slot.Replace(root);
+    zef_test::rCanvas& shot = render(control.View());
+    // The frame's left edge runs down x 131 from y 66.5; nothing left of it.
+    EXPECT_EQ(blue_on_column(shot, 131, 60, 640), c.framed);
+    EXPECT_FALSE(blue_on_column(shot, 125, 0, 699));
+    EXPECT_FALSE(blue_on_column(shot, 875, 0, 699));
+  }
+  // A root of another kind: no frame, no design.
+  std::shared_ptr<rSkinSingleRoot> other = design_root(TOOL_TEXT, 390, 300);
+  other->list_id = 9;
+  window.slot.Replace(other);
+  EXPECT_EQ(blue_count(render(control.View())), 0);
+  window.slot.Replace(nullptr);
+}
+
+TEST_F(DrawScene, ATinyViewOrAQuarterTurn) {
+  window.slot.Replace(design_root(TOOL_TEXT, 390, 300));
+  rDesignView tiny = control.View();
+  tiny.extent_width = tiny.extent_height = 12;
+  EXPECT_EQ(blue_count(render(tiny)), 0);
+
+  // A quarter turn about the middle (499.5, 350): the frame's left edge now lies across,
+  // the design's top and bottom edges now run down x 783 and 216, nothing at x 131.
+  rDesignView turned = control.View();
+  turned.angle = 90;
+  zef_test::rCanvas& shot = render(turned);
+  EXPECT_FALSE(blue_on_column(shot, 131, 0, 699));
+  EXPECT_TRUE(blue_on_column(shot, 216, 0, 699) || blue_on_column(shot, 215, 0, 699));
+  EXPECT_TRUE(blue_on_column(shot, 783, 0, 699) || blue_on_column(shot, 782, 0, 699));
+  window.slot.Replace(nullptr);
+}
+
+// The root stays alive while a pass holds it and goes at the tick after the pass let go.
+TEST_F(DrawScene, ASwappedDocumentIsFreedOnTheTickAfterThePass) {
+  std::shared_ptr<rSkinSingleRoot> root = design_root(TOOL_TEXT, 390, 300);
+  std::weak_ptr<rSkinSingleRoot> watch = root;
+  window.slot.Replace(root);
+  std::shared_ptr<rSkinSingleRoot> pass = window.slot.Current();  // a pass in progress
+  root.reset();
+  window.slot.Replace(nullptr);
+  bool handled = false;
+  control.HoverTick(0, 0, handled);
+  EXPECT_FALSE(watch.expired());
+  pass.reset();
+  EXPECT_FALSE(watch.expired());  // never freed by the pass's thread
+  control.HoverTick(0, 0, handled);
+  EXPECT_TRUE(watch.expired());
+}
+
+// A rotation deferred at a detailed zoom applies, not deferred, on the second tick and its
+// state clears on the third.
+TEST(DrawControl, ADeferredRotationAppliesOnTheSecondTick) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  window.rotation = 30;
+  window.deferral = {1, 0};
+  bool handled = false;
+  const uint8_t states[] = {1, 2, 0, 0};
+  const size_t applied[] = {0, 1, 1, 1};
+  for (size_t tick = 0; tick < std::size(states); ++tick) {
+    SCOPED_TRACE(tick);
+    control.HoverTick(0, 0, handled);
+    EXPECT_EQ(window.deferral.state, states[tick]);
+    EXPECT_EQ(window.applied.size(), applied[tick]);
+  }
+  EXPECT_EQ(window.applied.front(), (std::pair<int32_t, bool>{30, false}));
+}
+
+}  // namespace
