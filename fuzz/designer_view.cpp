@@ -1,6 +1,7 @@
 // The design canvas's view maths takes design sizes from tool files, client sizes from the
 // window and angles and zooms from the user: any numbers at all must convert without
 // undefined behaviour, and every view matrix must be finite or the identity.
+// Seeds reach: design_layout design_view_matrix
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
