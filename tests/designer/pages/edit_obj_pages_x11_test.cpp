@@ -1068,6 +1068,13 @@ TEST_F(OnX11, TheTextBoxMemoAlignmentAndFit) {
   ASSERT_TRUE(point_at(input, *page.MemoText()));
   input.Click();
   pump(150);
+  // Shift+Tab from the memo reaches "Fit", the tool bar's last item; Tab goes back.
+  input.Chord({"Shift_L", "Tab"});
+  input.Sync();
+  EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == page.ItemButton(page.Fit()); }, 1000));
+  pump(150);
+  save_window_shot(holder.pane->window, "designer_page_textbox_item_focus.png");
+  ASSERT_TRUE(tab_to(input, page.MemoText(), 1));
   ASSERT_TRUE(tab_to(input, page.TextLocale(), 4));
   ASSERT_TRUE(tab_to(input, page.ValueField("valAn")->Edit(), 3));
   EXPECT_EQ(host.Calls(), "");
