@@ -9,8 +9,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QToolButton>
 
+#include "controls/widgets/qln_menus.h"
 #include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_textobject.h"
 #include "elements/model/com_skins_words.h"
@@ -32,8 +34,26 @@ constexpr rPageBoxField cnBBoxRows[] = {
 constexpr rPageBoxField cnRotationRow = {PLACE_ANGLE, "Rotation", "valAn", "okAn", 64, 32, 183};
 constexpr int32_t cnTextTop = 160, cnLowerTop = 270;
 
-// The alignments of the tool bar's items, left to right.
+// The alignments of the tool bar's first three items, left to right.
 constexpr uint8_t cnAligns[3] = {1, 3, 2};
+
+// The tool bar's items, left to right: the three alignments, apply and "Fit". The caption
+// stays the action's text; the button shows the picture, the hint is the tool tip.
+struct rBoxBarItem {
+  const char* caption;
+  const char* name;
+  const char* hint;
+  const char* picture;
+};
+constexpr int32_t cnBoxBarItemCount = 5;
+constexpr rBoxBarItem cnBoxBarItems[cnBoxBarItemCount] = {
+    {"Left", "alignLeft", "Align Left", "..\\text_align_left.png"},
+    {"Center", "alignCenter", "Align Center", "..\\text_align_center.png"},
+    {"Right", "alignRight", "Align Right", "..\\text_align_right.png"},
+    {"Apply", "textApply", "Apply changes (Shift+ENTER)", "..\\text_apply.png"},
+    {"Fit", "SpTBXItem1", "Fit", "..\\text_fit.png"},
+};
+constexpr int32_t cnBoxBarIconSide = 16;
 
 }  // namespace
 
@@ -74,33 +94,43 @@ TEditObjectBBox::TEditObjectBBox(iPageHost& host)
   mLbText = new QLabel("Default Text           ", mToolBar);
   mLbText->setObjectName("lbText");
   row->addWidget(mLbText);
-  const char* align_names[3] = {"alignLeft", "alignCenter", "alignRight"};
-  const char* align_captions[3] = {"Left", "Center", "Right"};
-  const char* align_hints[3] = {"Align Left", "Align Center", "Align Right"};
-  auto add_item = [this, row](const char* caption, const char* name, const char* hint) {
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(name);
-    action->setToolTip(QString::fromLatin1(hint));
+  mImages = std::make_unique<cMenuImages>();
+  mDraw = std::make_unique<cCustomDraw>(mImages.get());
+  QAction* items[cnBoxBarItemCount] = {};
+  for (int32_t i = 0; i < cnBoxBarItemCount; ++i) {
+    const rBoxBarItem& item = cnBoxBarItems[i];
+    auto* action = new QAction(QString::fromLatin1(item.caption), this);
+    action->setObjectName(item.name);
+    action->setToolTip(QString::fromLatin1(item.hint));
     auto* button = new QToolButton(mToolBar);
     button->setDefaultAction(action);
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // Tab reaches the items; each as narrow as its caption allows.
+    // Tab reaches the items.
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + 10);
+    // The item's picture; its caption where the program carries no picture.
+    mImages->Add(i + 1, item.picture, 0);
+    if (mImages->Get(i + 1, 0)) {
+      action->setIcon(menu_icon(mDraw.get(), i + 1));
+      button->setIconSize(QSize(cnBoxBarIconSide, cnBoxBarIconSide));
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      button->setFixedSize(cnBoxBarIconSide + 8, cnBoxBarIconSide + 8);
+    } else {
+      button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      button->setFixedWidth(button->fontMetrics().horizontalAdvance(action->text()) + 10);
+    }
     row->addWidget(button);
     mItemButtons.push_back(button);
-    return action;
-  };
+    items[i] = action;
+  }
   for (int32_t i = 0; i < 3; ++i) {
-    mAlign[i] = add_item(align_captions[i], align_names[i], align_hints[i]);
+    mAlign[i] = items[i];
     mAlign[i]->setCheckable(true);
     QObject::connect(mAlign[i], &QAction::triggered, this, [this, i] { ChooseAlign(cnAligns[i]); });
   }
-  mApply = add_item("Apply", "textApply", "Apply changes (Shift+ENTER)");
+  mApply = items[3];
   mApply->setEnabled(false);
   QObject::connect(mApply, &QAction::triggered, this, [this] { ApplyMemo(); });
-  mFit = add_item("Fit", "SpTBXItem1", "Fit");
+  mFit = items[4];
   QObject::connect(mFit, &QAction::triggered, this, [this] { FitToText(); });
   row->addStretch(1);
   SizeTextLabel();

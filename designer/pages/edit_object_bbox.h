@@ -6,16 +6,21 @@
 //
 // Layout (286 x 365): "Text Name" txtName; "x" valX, "y" valY, "width" valDX, "height" valDY;
 // the switches onlyProp, useSolid, noThumb; panelText: a tool bar (lbText, alignLeft,
-// alignCenter, alignRight, textApply, "Fit") over memoText; "Locale" textLocale; "Rotation"
-// valAn; "Scaling X" valScX, "Y" valScY and "1:1" btSc11.
+// alignCenter, alignRight, textApply, "Fit", each shown by its picture with its hint as the
+// tool tip) over memoText; "Locale" textLocale; "Rotation" valAn; "Scaling X" valScX, "Y"
+// valScY and "1:1" btSc11.
 //
 // The memo holds the mask's "|"-separated parts as lines: Enter adds a line, Shift+Enter (or
 // textApply, or leaving the memo) applies. Showing gives missing x, y, width, height and
 // rotation "0", unreported.
 #pragma once
 
+#include <memory>
+
 #include "designer/pages/edit_object_rules.h"
 
+class cCustomDraw;
+class cMenuImages;
 class QAction;
 class QPlainTextEdit;
 class QToolButton;
@@ -58,6 +63,9 @@ private:
   QWidget* mPanelText = nullptr;
   QWidget* mToolBar = nullptr;
   std::vector<QToolButton*> mItemButtons;
+  // The items' pictures and their painter (which the icons refer to).
+  std::unique_ptr<cMenuImages> mImages;
+  std::unique_ptr<cCustomDraw> mDraw;
   QLabel* mLbText = nullptr;
   QAction* mAlign[3] = {};  // left, centre, right
   QAction* mApply = nullptr;

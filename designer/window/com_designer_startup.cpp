@@ -42,7 +42,8 @@ const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount] = {
 
 const char* const cnDesignerImageListNames[cnDesignerImageListNameCount] = {
     "..\\edit_new.png", "..\\tool_line.png", "..\\tool_ellipse.png", "..\\tool_rectangle.png", "..\\tool_shape.png",
-    "..\\tool_text.png",
+    "..\\tool_text.png", "..\\text_align_left.png", "..\\text_align_center.png", "..\\text_align_right.png",
+    "..\\text_apply.png", "..\\text_fit.png",
 };
 
 // The tile's outline (a rounded square of about 67.6), its face inset by 2.6, and the

@@ -30,9 +30,10 @@ inline constexpr const char* cnDesignerInstanceName = "Pictavon-Tools-Designer";
 // The pictures registered after the digits, in their order.
 inline constexpr int32_t cnDesignerEmbeddedNameCount = 71;
 extern const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount];
-// Then the pictures of the window's own image lists (the File tool bar's "New" and the type
-// tools of the New Type Tool menu), which the window carries besides the named ones.
-inline constexpr int32_t cnDesignerImageListNameCount = 6;
+// Then the pictures of the window's own image lists (the File tool bar's "New", the type
+// tools of the New Type Tool menu and the text box page's tool bar), which the window
+// carries besides the named ones.
+inline constexpr int32_t cnDesignerImageListNameCount = 11;
 extern const char* const cnDesignerImageListNames[cnDesignerImageListNameCount];
 
 // The start page's four tiles, each 70 x 70, and the link, in the list's order; null only

@@ -31,6 +31,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -42,6 +43,7 @@
 #include <memory>
 #include <string>
 
+#include "capture/settings/com_embedded_files.h"
 #include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_color.h"
 #include "controls/dialogs/qln_form_dlg.h"
@@ -79,6 +81,7 @@
 #include "designer/pages/form_href_def.h"
 #include "designer/pages/form_svg_path_text.h"
 #include "designer/pages/property_pages.h"
+#include "designer/window/com_designer_startup.h"
 #include "elements/kinds/com_skins_animation.h"
 #include "elements/kinds/com_skins_font.h"
 #include "elements/kinds/com_skins_gradient.h"
@@ -1038,6 +1041,8 @@ TEST_F(OnX11, TheTextBoxMemoAlignmentAndFit) {
   auto tool = page_test::tool_from("~{object <entry;name=me;type=TEXTBOX;x=10;y=10;dx=120;dy=40;mask=\"A\">}");
   ASSERT_TRUE(tool);
   rObject* object = object_of_entry(page_test::entry_named(tool->List(), "me"));
+  // The tool bar's pictures, as the designer registers them at start.
+  embedded_names_register(cnDesignerImageListNames);
   cPageWindowHolder holder;
   auto& page = Dock<TEditObjectBBox>(holder, *tool, "me", [](TEditObjectBBox& p) { return p.MemoText(); });
   // Enter adds a line; Shift+Enter applies.
@@ -1063,6 +1068,13 @@ TEST_F(OnX11, TheTextBoxMemoAlignmentAndFit) {
   ASSERT_TRUE(point_at(input, *page.MemoText()));
   input.Click();
   pump(150);
+  // Shift+Tab from the memo reaches "Fit", the tool bar's last item; Tab goes back.
+  input.Chord({"Shift_L", "Tab"});
+  input.Sync();
+  EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == page.ItemButton(page.Fit()); }, 1000));
+  pump(150);
+  save_window_shot(holder.pane->window, "designer_page_textbox_item_focus.png");
+  ASSERT_TRUE(tab_to(input, page.MemoText(), 1));
   ASSERT_TRUE(tab_to(input, page.TextLocale(), 4));
   ASSERT_TRUE(tab_to(input, page.ValueField("valAn")->Edit(), 3));
   EXPECT_EQ(host.Calls(), "");
@@ -1073,9 +1085,14 @@ TEST_F(OnX11, TheTextBoxMemoAlignmentAndFit) {
     QToolButton* button = page.ItemButton(action);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << action->text().toStdString();
     EXPECT_LE(button->mapTo(&page, QPoint(button->width(), 0)).x(), 286) << action->text().toStdString();
   }
+  // Resting on "Fit" shows its hint.
   ASSERT_TRUE(point_at(input, *page.ItemButton(page.Fit())));
+  EXPECT_TRUE(pump_until([] { return QToolTip::isVisible(); }, 3000));
+  EXPECT_EQ(QToolTip::text().toStdString(), "Fit");
+  pump_shot(holder.pane->window.frameGeometry().adjusted(-10, -10, 60, 40), "designer_page_textbox_tip.png");
   input.Click();
   pump(200);
   EXPECT_EQ(page.ValueField("valDX")->Text(), "120");

@@ -5,17 +5,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "capture/settings/com_embedded_files.h"
 #include "designer/pages/edit_object_bbox.h"
+#include "designer/window/com_designer_startup.h"
 #include "elements/kinds/com_skins_textobject.h"
+#include "framework/core/zef_base_lists.h"
 #include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
 #include "tests/designer/pages/com_page_fixture.h"
@@ -159,6 +168,62 @@ TEST_F(BoxPage, AlignmentShowsCentreForZeroAndStoresTheChoice) {
     EXPECT_EQ(host.Calls(), "changed me");
   }
   EXPECT_TRUE(OpenBox("type=TEXTBOX;align=RIGHT").AlignAction(2)->isChecked());
+}
+
+TEST_F(BoxPage, TheToolBarShowsThePicturesTheDesignerCarriesWithTheHintsAsTips) {
+  const struct {
+    uint8_t align;  // 0: apply, 9: "Fit"
+    const char *caption, *hint;
+    QPoint probe;  // a pixel of the picture, opaque
+    QRgb colour;
+  } rows[] = {
+      {1, "Left", "Align Left", {8, 4}, qRgb(0x34, 0x49, 0x5e)},
+      {3, "Center", "Align Center", {8, 4}, qRgb(0x34, 0x49, 0x5e)},
+      {2, "Right", "Align Right", {8, 4}, qRgb(0x34, 0x49, 0x5e)},
+      {0, "Apply", "Apply changes (Shift+ENTER)", {8, 4}, qRgb(0x4a, 0x8f, 0x3c)},
+      {9, "Fit", "Fit", {8, 5}, qRgb(0xdc, 0xe9, 0xfa)},
+  };
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 3 && std::abs(qAlpha(a) - qAlpha(b)) <= 3;
+  };
+  const auto item = [](TEditObjectBBox& page, uint8_t align) {
+    return align == 0 ? page.TextApply() : align == 9 ? page.Fit() : page.AlignAction(align);
+  };
+  // Without the pictures the items show their captions; with what the designer registers
+  // at start, the pictures. Caption and hint stay the action's either way.
+  resources_release();
+  for (const bool pictures : {false, true}) {
+    if (pictures) EXPECT_EQ(embedded_names_register(cnDesignerImageListNames), cnDesignerImageListNameCount);
+    auto& page = OpenBox("type=TEXTBOX;mask=\"a\"");
+    int32_t right = 0;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.caption) + (pictures ? " with pictures" : " without"));
+      QToolButton* button = page.ItemButton(item(page, row.align));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->toolButtonStyle(), pictures ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+      EXPECT_EQ(button->text().toStdString(), row.caption);
+      EXPECT_EQ(button->toolTip().toStdString(), row.hint);
+      right = std::max(right, button->mapTo(&page, QPoint(button->width(), 0)).x());
+      if (!pictures) continue;
+      const QImage picture = button->icon().pixmap(QSize(16, 16)).toImage();
+      ASSERT_EQ(picture.width(), 16);
+      EXPECT_TRUE(near(picture.pixel(row.probe), row.colour)) << std::hex << picture.pixel(row.probe);
+      EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    }
+    EXPECT_LE(right, 286) << "every item within the pane";
+  }
+  auto& page = *static_cast<TEditObjectBBox*>(this->page.get());
+  // The alignment pictures differ where their lines end.
+  const QImage left = page.ItemButton(page.AlignAction(1))->icon().pixmap(QSize(16, 16)).toImage();
+  const QImage centre = page.ItemButton(page.AlignAction(3))->icon().pixmap(QSize(16, 16)).toImage();
+  EXPECT_GT(qAlpha(left.pixel(2, 7)), 250);
+  EXPECT_EQ(qAlpha(centre.pixel(2, 7)), 0);
+  // A disabled item draws its picture lighter.
+  ASSERT_FALSE(page.TextApply()->isEnabled());
+  const QImage greyed = page.TextApply()->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+  EXPECT_FALSE(near(greyed.pixel(rows[3].probe), rows[3].colour));
+  resources_release();
 }
 
 TEST_F(BoxPage, SwitchCaptionsByRole) {
