@@ -346,6 +346,23 @@ void TEditObjBase::ApplyNamePrefixFlags() {
   name_prefix_flags_apply(*mEntry);
 }
 
+void TEditObjBase::ApplyReferenceEdit(TPageReferenceCombo& field,
+                                      const std::function<const rObjRefByName*()>& reference,
+                                      const std::function<void(const std::string&)>& set) {
+  const std::string typed = field.Text();
+  if (!CheckReferenceName(typed)) return;
+  std::string before;
+  {
+    cToolRootLock lock(mRoot);
+    const rObjRefByName* current = reference();
+    const rDrawEntry* target = current ? current->Target() : nullptr;
+    if (target) before = target->name;
+    set(trim_right(typed));
+  }
+  ShowReference(reference(), field);
+  if (field.Text() != before) NotifyChanged();
+}
+
 void TEditObjBase::ShowReference(const rObjRefByName* reference, TPageReferenceCombo& field) {
   cPageUpdating updating(mUpdating);
   if (!reference) {

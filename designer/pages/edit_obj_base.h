@@ -225,6 +225,10 @@ public:
   // A reference in a reference field: none empty and gray; resolved: the target's name,
   // green; unresolved: the kept name, red.
   void ShowReference(const rObjRefByName* reference, TPageReferenceCombo& field);
+  // A name typed into a reference field: checked, handed to `set` under the root's lock,
+  // shown, and reported when the shown name differs from the target's before.
+  void ApplyReferenceEdit(TPageReferenceCombo& field, const std::function<const rObjRefByName*()>& reference,
+                          const std::function<void(const std::string&)>& set);
   // The item of the list whose text is the reference's name exactly, selected; -1 (none
   // selected) for none.
   int32_t SelectReference(const rObjRefByName* reference, QComboBox* combo);

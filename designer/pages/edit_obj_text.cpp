@@ -340,18 +340,10 @@ void TEditObjText::PathFlagClicked(QCheckBox* box) {
 
 void TEditObjText::ApplyPath() {
   if (!mElement) return;
-  const std::string typed = mPath->Text();
-  if (!CheckReferenceName(typed)) return;
-  std::string before;
-  {
-    cToolRootLock lock(Root());
-    const rDrawEntry* target = mElement->path1 ? mElement->path1->Target() : nullptr;
-    if (target) before = target->name;
-    // A name that finds no path element with a command drops the reference.
-    mElement->SetPath1(trim_right(typed), List());
-  }
-  ShowReference(mElement->path1.get(), *mPath);
-  if (mPath->Text() != before) NotifyChanged();
+  // A name that finds no path element with a command drops the reference.
+  ApplyReferenceEdit(
+      *mPath, [this] { return mElement->path1.get(); },
+      [this](const std::string& name) { mElement->SetPath1(name, List()); });
 }
 
 void TEditObjText::EditHyperlink() {

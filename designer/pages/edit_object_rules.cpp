@@ -330,16 +330,8 @@ void TEditObjectPage::PathFlagClicked(QCheckBox* box) {
 
 void TEditObjectPage::ApplyPath() {
   if (!mElement) return;
-  const std::string typed = mPath->Text();
-  if (!CheckReferenceName(typed)) return;
-  std::string before;
-  {
-    cToolRootLock lock(Root());
-    const rDrawEntry* target = mElement->path ? mElement->path->Target() : nullptr;
-    if (target) before = target->name;
-    // A name that finds no path element with a command drops the reference.
-    mElement->SetPath(trim_right(typed), List());
-  }
-  ShowReference(mElement->path.get(), *mPath);
-  if (mPath->Text() != before) NotifyChanged();
+  // A name that finds no path element with a command drops the reference.
+  ApplyReferenceEdit(
+      *mPath, [this] { return mElement->path.get(); },
+      [this](const std::string& name) { mElement->SetPath(name, List()); });
 }
