@@ -95,6 +95,8 @@ public:
   void ShowProgress(const std::string& message, int32_t percent, const std::string& title);
 
   TQLNHeading* Heading() { return mHeading; }
+  // A progress box: it shows a job and closes when the job ends.
+  bool ShowsJob() const { return mJob != nullptr; }
   QPushButton* Button(uint8_t id) { return mButtons[id]; }
   QCheckBox* DontShow() { return mDontShowBox; }
   QProgressBar* ProgressBar() { return mProgress; }

@@ -156,7 +156,8 @@ private:
     const auto act = mActs.find(caption);
     if (act != mActs.end()) {
       if (act->second) act->second(*box);
-    } else if (caption != "Wait please ...") {
+    } else if (!box->ShowsJob()) {
+      // A progress box closes with its job; its heading may already show the job's messages.
       box->reject();
     }
   }
