@@ -6,16 +6,21 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QWindow>
 
+#include <gtest/gtest.h>
+
 #include "controls/widgets/qln_button.h"
 #include "support/zef_test_events.h"
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -171,8 +176,37 @@ void pump_shot(const QRect& area, const std::string& file) {
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
 }
 
-bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name) {
+std::vector<std::string> window_clipped_parts(QWidget& window) {
+  std::vector<std::string> found;
+  const auto named = [](const QWidget* w) {
+    return std::string(w->metaObject()->className()) +
+           (w->objectName().isEmpty() ? std::string() : " " + w->objectName().toStdString());
+  };
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      if (scroll->verticalScrollBar()->isVisibleTo(&window) || scroll->horizontalScrollBar()->isVisibleTo(&window))
+        found.push_back("a scroll bar in " + named(scroll));
+    }
+    QWidget* parent = w->parentWidget();
+    if (parent == nullptr) continue;
+    // The scroll boxes' own parts (viewport, bars) are placed by them.
+    if (qobject_cast<QAbstractScrollArea*>(parent)) continue;
+    QRect room(QPoint(0, 0), parent->size());
+    const QRect place = w->geometry();
+    // A scrolled body's controls must lie in the part of it that shows.
+    QWidget* viewport = parent->parentWidget();
+    auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (scroll && scroll->widget() == parent) room = QRect(-parent->pos(), scroll->viewport()->size());
+    if (!room.contains(place)) found.push_back(named(w) + " cut by " + named(parent));
+  }
+  return found;
+}
+
+bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name, bool whole) {
   settled_active(window);
+  if (whole)
+    for (const std::string& part : window_clipped_parts(window)) ADD_FAILURE() << name << ": " << part;
   tour_shot(window.frameGeometry(), name, cnTourSteps[0]);
   input.Key("Tab");
   tour_shot(window.frameGeometry(), name, cnTourSteps[1]);
