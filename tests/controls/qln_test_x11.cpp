@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QApplication>
@@ -192,6 +195,8 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
     if (parent == nullptr) continue;
     // The scroll boxes' own parts (viewport, bars) are placed by them.
     if (qobject_cast<QAbstractScrollArea*>(parent)) continue;
+    // A body larger than its box: the bar says so, and its controls are looked at below.
+    if (qobject_cast<QScrollArea*>(parent->parentWidget())) continue;
     QRect room(QPoint(0, 0), parent->size());
     const QRect place = w->geometry();
     // A scrolled body's controls must lie in the part of it that shows.
@@ -199,14 +204,29 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
     auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
     if (scroll && scroll->widget() == parent) room = QRect(-parent->pos(), scroll->viewport()->size());
     if (!room.contains(place)) found.push_back(named(w) + " cut by " + named(parent));
+    // A caption on one line wider than its control shows cut.
+    const auto* label = qobject_cast<QLabel*>(w);
+    const bool one_line = (label && !label->wordWrap() && !label->text().isEmpty() && !label->text().contains('\n') &&
+                           Qt::mightBeRichText(label->text()) == false) ||
+                          qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    if (one_line && w->sizeHint().width() > w->width())
+      found.push_back(named(w) + " \"" + (label ? label->text() : qobject_cast<QAbstractButton*>(w)->text()).toStdString() +
+                      "\" cut: " + std::to_string(w->sizeHint().width()) + " > " + std::to_string(w->width()));
   }
   return found;
 }
 
+void expect_whole(QWidget& window) {
+  for (const std::string& part : window_clipped_parts(window))
+    ADD_FAILURE() << window.windowTitle().toStdString() << ": " << part;
+}
+
 bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name, bool whole) {
   settled_active(window);
-  if (whole)
-    for (const std::string& part : window_clipped_parts(window)) ADD_FAILURE() << name << ": " << part;
+  if (whole) {
+    SCOPED_TRACE(name);
+    expect_whole(window);
+  }
   tour_shot(window.frameGeometry(), name, cnTourSteps[0]);
   input.Key("Tab");
   tour_shot(window.frameGeometry(), name, cnTourSteps[1]);

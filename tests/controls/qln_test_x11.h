@@ -94,6 +94,8 @@ bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const
 // What of the shown window a user would not see whole: a scroll bar of a scroll box, and every
 // shown control reaching out of its parent (or out of the visible part of a scrolled body).
 std::vector<std::string> window_clipped_parts(QWidget& window);
+// Fails the test for each of them.
+void expect_whole(QWidget& window);
 // Escape on the window opened again; answers whether it went.
 bool window_tour_escape(cX11Input& input, QWidget& window, const std::string& name);
 void window_tour_sheet(const std::string& name);
