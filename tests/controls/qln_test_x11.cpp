@@ -203,7 +203,13 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
     QWidget* viewport = parent->parentWidget();
     auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
     if (scroll && scroll->widget() == parent) room = QRect(-parent->pos(), scroll->viewport()->size());
-    if (!room.contains(place)) found.push_back(named(w) + " cut by " + named(parent));
+    if (!room.contains(place)) {
+      const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      found.push_back(named(w) + " at " + text(place) + " cut by " + named(parent) + " of " + text(room));
+    }
     // A caption on one line wider than its control shows cut.
     const auto* label = qobject_cast<QLabel*>(w);
     const bool one_line = (label && !label->wordWrap() && !label->text().isEmpty() && !label->text().contains('\n') &&
@@ -225,6 +231,8 @@ bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const
   settled_active(window);
   if (whole) {
     SCOPED_TRACE(name);
+    // A layout a busy machine has not run yet is given a moment.
+    zef_test::run_events_until([&] { return window_clipped_parts(window).empty(); }, 1500);
     expect_whole(window);
   }
   tour_shot(window.frameGeometry(), name, cnTourSteps[0]);
