@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <cstdio>
 #include <vector>
 
@@ -179,6 +180,20 @@ void pump_shot(const QRect& area, const std::string& file) {
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
 }
 
+namespace {
+
+// Where a control shows in its parent: a plain holder draws nothing of its own, so what counts
+// is what it holds, down to the controls that draw.
+QRect shown_part(const QWidget* w) {
+  if (std::string_view(w->metaObject()->className()) != "QWidget") return w->geometry();
+  QRect held;
+  for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isHidden() && !child->isWindow()) held = held.united(shown_part(child));
+  return held.isNull() ? w->geometry() : held.translated(w->pos());
+}
+
+}  // namespace
+
 std::vector<std::string> window_clipped_parts(QWidget& window) {
   std::vector<std::string> found;
   const auto named = [](const QWidget* w) {
@@ -198,7 +213,7 @@ std::vector<std::string> window_clipped_parts(QWidget& window) {
     // A body larger than its box: the bar says so, and its controls are looked at below.
     if (qobject_cast<QScrollArea*>(parent->parentWidget())) continue;
     QRect room(QPoint(0, 0), parent->size());
-    const QRect place = w->geometry();
+    const QRect place = shown_part(w);
     // A scrolled body's controls must lie in the part of it that shows.
     QWidget* viewport = parent->parentWidget();
     auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;

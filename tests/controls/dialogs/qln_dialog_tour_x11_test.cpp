@@ -94,6 +94,20 @@ TEST(WindowWhole, TheCheckFindsWhatAUserSeesCut) {
          (new QPushButton("OK", group))->setGeometry(10, 90, 80, 30);
        },
        1},
+      {"a holder past its room, what it holds inside",
+       [](QWidget& w) {
+         auto* holder = new QWidget(&w);
+         holder->setGeometry(0, 100, 300, 150);
+         (new QPushButton("OK", holder))->setGeometry(10, 10, 80, 30);
+       },
+       0},
+      {"a holder holding a button past the room",
+       [](QWidget& w) {
+         auto* holder = new QWidget(&w);
+         holder->setGeometry(0, 100, 300, 150);
+         (new QPushButton("OK", holder))->setGeometry(10, 90, 80, 30);
+       },
+       1},
       {"a caption cut", [](QWidget& w) { (new QLabel("A caption far longer than its room", &w))->setGeometry(0, 0, 40, 20); }, 1},
       {"a wrapped caption",
        [](QWidget& w) {
