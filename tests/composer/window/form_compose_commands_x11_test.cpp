@@ -75,13 +75,19 @@ bool shoot_menu(QToolButton* button, QMenu* menu, const std::string& shot) {
 
 QToolButton* button_of(QMenu* menu) { return dynamic_cast<QToolButton*>(menu->parentWidget()); }
 
-TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
-  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
-  rStatusScreen screen;
+// The composer at the screen's corner, at 1000 x 700.
+TFormCompose& open_at_corner(rStatusScreen& screen) {
   screen.SetUp();
   TFormCompose& w = screen.Open();
   w.move(0, 0);
   w.resize(1000, 700);
+  return w;
+}
+
+TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
+  rStatusScreen screen;
+  TFormCompose& w = open_at_corner(screen);
   ASSERT_TRUE(qln_test::pump_until([&] { return w.isActiveWindow() || w.isVisible(); }));
 
   // The indicator while a render is counted.
@@ -124,10 +130,7 @@ TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
 TEST(OnX11, TheComposersMenuSelectionUnderEachSkin) {
   if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
   rStatusScreen screen;
-  screen.SetUp();
-  TFormCompose& w = screen.Open();
-  w.move(0, 0);
-  w.resize(1000, 700);
+  TFormCompose& w = open_at_corner(screen);
   ASSERT_TRUE(qln_test::pump_until([&] { return w.isVisible(); }));
   // Skin colours are the platform's: 0x00BBGGRR.
   const auto platform = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; };
