@@ -44,7 +44,7 @@ constexpr double cnWatermarkMaxFont = 4096;
 const char* const cnEmptyPanelText =
     "~<ct=[47,95,196];b>Image composition is currently empty.~) You can either ~<ct=mediumblue>capture "
     "screenshot(s)~>, ~<ct=mediumblue>add custom image(s)~>~) or ~<ct=mediumblue>paint~> with any of annotation "
-    "tools.~>~(p) Currently active ~<ct=Green>Capture Key~> is ~<ct=Green>";
+    "tools.~>~(p) Currently active ~<ct=[0,100,0]>Capture Key~> is ~<ct=[0,100,0]>";
 
 // The placement aspect of the output: the scene always keeps its proportions.
 uint8_t output_aspect(uint8_t horizontal, uint8_t vertical) {

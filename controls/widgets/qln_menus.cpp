@@ -447,6 +447,8 @@ void menu_apply_selection(QWidget* window) {
     }
     menu->setPalette(palette);
   };
+  // A menu of its own (the tray's has no window) takes it too.
+  if (qobject_cast<QMenu*>(window) || qobject_cast<QMenuBar*>(window)) apply(window);
   for (QMenu* menu : window->findChildren<QMenu*>()) apply(menu);
   for (QMenuBar* bar : window->findChildren<QMenuBar*>()) apply(bar);
 }

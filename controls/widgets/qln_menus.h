@@ -175,7 +175,7 @@ struct rMenuSelection {
   uint32_t band = 0, text = 0;
 };
 rMenuSelection menu_selection_colors(uint32_t highlight, uint32_t ground);
-// Every menu and menu bar the window holds now takes the selection of the skin's menu highlight (gUIColorHighlight2) over its ground.
+// The window, when a menu itself, and every menu and menu bar it holds now take the selection of the skin's menu highlight (gUIColorHighlight2) over its ground.
 void menu_apply_selection(QWidget* window);
 
 // Keeps gMenuPopupActive raised while the menu (or one of its submenus) is shown: every

@@ -306,6 +306,8 @@ void TForm1::TrayLeftClick() {
 }
 
 void TForm1::PrepareMenu() {
+  // The skin may have changed since the last time: its selection, as the composer's menus.
+  menu_apply_selection(mMenu.menu);
   if (gOverlayWindow) {
     for (QAction* action : mMenu.others) action->setVisible(false);
     mMenu.menuImageComposer->setVisible(true);

@@ -5,17 +5,26 @@
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QWindow>
 
+#include <gtest/gtest.h>
+
 #include "controls/widgets/qln_button.h"
 #include "support/zef_test_events.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <cstdio>
 #include <vector>
 
@@ -171,8 +180,76 @@ void pump_shot(const QRect& area, const std::string& file) {
   std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
 }
 
-bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name) {
+namespace {
+
+// Where a control shows in its parent: a plain holder draws nothing of its own, so what counts
+// is what it holds, down to the controls that draw.
+QRect shown_part(const QWidget* w) {
+  if (std::string_view(w->metaObject()->className()) != "QWidget") return w->geometry();
+  QRect held;
+  for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isHidden() && !child->isWindow()) held = held.united(shown_part(child));
+  return held.isNull() ? w->geometry() : held.translated(w->pos());
+}
+
+}  // namespace
+
+std::vector<std::string> window_clipped_parts(QWidget& window) {
+  std::vector<std::string> found;
+  const auto named = [](const QWidget* w) {
+    return std::string(w->metaObject()->className()) +
+           (w->objectName().isEmpty() ? std::string() : " " + w->objectName().toStdString());
+  };
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      if (scroll->verticalScrollBar()->isVisibleTo(&window) || scroll->horizontalScrollBar()->isVisibleTo(&window))
+        found.push_back("a scroll bar in " + named(scroll));
+    }
+    QWidget* parent = w->parentWidget();
+    if (parent == nullptr) continue;
+    // The scroll boxes' own parts (viewport, bars) are placed by them.
+    if (qobject_cast<QAbstractScrollArea*>(parent)) continue;
+    // A body larger than its box: the bar says so, and its controls are looked at below.
+    if (qobject_cast<QScrollArea*>(parent->parentWidget())) continue;
+    QRect room(QPoint(0, 0), parent->size());
+    const QRect place = shown_part(w);
+    // A scrolled body's controls must lie in the part of it that shows.
+    QWidget* viewport = parent->parentWidget();
+    auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (scroll && scroll->widget() == parent) room = QRect(-parent->pos(), scroll->viewport()->size());
+    if (!room.contains(place)) {
+      const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      found.push_back(named(w) + " at " + text(place) + " cut by " + named(parent) + " of " + text(room));
+    }
+    // A caption on one line wider than its control shows cut.
+    const auto* label = qobject_cast<QLabel*>(w);
+    const bool one_line = (label && !label->wordWrap() && !label->text().isEmpty() && !label->text().contains('\n') &&
+                           Qt::mightBeRichText(label->text()) == false) ||
+                          qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    if (one_line && w->sizeHint().width() > w->width())
+      found.push_back(named(w) + " \"" + (label ? label->text() : qobject_cast<QAbstractButton*>(w)->text()).toStdString() +
+                      "\" cut: " + std::to_string(w->sizeHint().width()) + " > " + std::to_string(w->width()));
+  }
+  return found;
+}
+
+void expect_whole(QWidget& window) {
+  for (const std::string& part : window_clipped_parts(window))
+    ADD_FAILURE() << window.windowTitle().toStdString() << ": " << part;
+}
+
+bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name, bool whole) {
   settled_active(window);
+  if (whole) {
+    SCOPED_TRACE(name);
+    // A layout a busy machine has not run yet is given a moment.
+    zef_test::run_events_until([&] { return window_clipped_parts(window).empty(); }, 1500);
+    expect_whole(window);
+  }
   tour_shot(window.frameGeometry(), name, cnTourSteps[0]);
   input.Key("Tab");
   tour_shot(window.frameGeometry(), name, cnTourSteps[1]);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/controls/qln_test_windows.h"
 #include "tests/journeys/support/zef_journey_input.h"
@@ -86,7 +87,15 @@ void pump_shot(const QRect& area, const std::string& file);
 // window was opened again, _6_escape.png (Escape pressed); window_tour_sheet puts the six
 // side by side in <name>_sheet.png. A modal window is toured from inside its run (answer).
 // Answers whether the window was still shown after Return.
-bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name);
+// With whole, the test fails for each part window_clipped_parts finds at first show (the
+// dialogs' and option windows' tours below ask for it; a main window's panels may scroll).
+bool window_tour(cX11Input& input, QWidget& window, QWidget* first_button, const std::string& name,
+                 bool whole = false);
+// What of the shown window a user would not see whole: a scroll bar of a scroll box, and every
+// shown control reaching out of its parent (or out of the visible part of a scrolled body).
+std::vector<std::string> window_clipped_parts(QWidget& window);
+// Fails the test for each of them.
+void expect_whole(QWidget& window);
 // Escape on the window opened again; answers whether it went.
 bool window_tour_escape(cX11Input& input, QWidget& window, const std::string& name);
 void window_tour_sheet(const std::string& name);
@@ -99,7 +108,7 @@ template <class T>
 void tour_modal(cX11Input& input, const std::string& name, const std::function<void()>& run,
                 const std::function<QWidget*(T&)>& first_button) {
   answer<T>([&](T& shown) {
-    if (window_tour(input, shown, first_button(shown), name)) shown.done(2);
+    if (window_tour(input, shown, first_button(shown), name, true)) shown.done(2);
   });
   run();
   answer<T>([&](T& shown) {
@@ -115,7 +124,7 @@ void tour_modeless(cX11Input& input, const std::string& name, const std::functio
                    const std::function<QWidget*(T&)>& first_button) {
   {
     QPointer<T> window = open();
-    if (window && window_tour(input, *window, first_button(*window), name) && window) window->close();
+    if (window && window_tour(input, *window, first_button(*window), name, true) && window) window->close();
   }
   QPointer<T> again = open();
   if (again && !window_tour_escape(input, *again, name) && again) again->close();

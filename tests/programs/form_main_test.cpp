@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,7 +29,9 @@
 #include "controls/scenes/qln_canvas.h"
 #include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_shell.h"
+#include "controls/widgets/qln_menus.h"
 #include "framework/raster/zef_bitmaps.h"
+#include "framework/raster/zef_colors.h"
 #include "framework/system/zef_platform_file.h"
 #include "online/send/form_send_ftp.h"
 #include "platform/zef_platform_curl.h"
@@ -247,6 +250,55 @@ TEST_F(TrayWindow, TheMenuShowsPicturesAndThePlatformsChecks) {
     EXPECT_TRUE(qln_test::check_column_shows_state(*keys, mode));
   }
   keys->close();
+}
+
+// The tray menu's selection is the composer's: the skin's menu highlight, moved until the band
+// stands out from the menu (3:1) and its caption reads on it (4.5:1), in the drawn pixels too,
+// and it follows a change of skin at the next popup.
+TEST_F(TrayWindow, TheMenusSelectionStandsOutUnderEverySkin) {
+  calls.message_box = [](const rMessageBoxOptions&) { return 7; };  // No
+  Make();
+  const uint32_t kept = gUIColorHighlight2;
+  struct rCase {
+    const char* name;
+    uint32_t highlight;
+  };
+  const rCase cases[] = {
+      {"Default", color_rgb(211, 218, 237)},
+      {"the grey pair", color_rgb(200, 200, 200)},
+      {"a dark skin", color_rgb(60, 64, 90)},
+      {"the shared yellow", color_rgb(255, 223, 131)},
+  };
+  const auto rgb = [](QColor c) { return color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gUIColorHighlight2 = c.highlight;
+    form->PrepareMenu();
+    for (QMenu* menu : {form->Menu().menu, form->Menu().captKeySub}) {
+      const QPalette palette = menu->palette();
+      const uint32_t ground = rgb(palette.color(QPalette::Active, QPalette::Window));
+      const uint32_t band = rgb(palette.color(QPalette::Active, QPalette::Highlight));
+      EXPECT_EQ(band, menu_selection_colors(c.highlight, ground).band);
+      EXPECT_GE(color_contrast(band, ground), 3.0);
+      EXPECT_GE(color_contrast(rgb(palette.color(QPalette::Active, QPalette::HighlightedText)), band), 4.5);
+    }
+    // Drawn: the most frequent colour of the selected item's row is the band.
+    QMenu* menu = form->Menu().menu;
+    menu->popup(QPoint(40, 40));
+    qln_test::pump_until([menu] { return menu->isVisible(); }, 1000);
+    menu->setActiveAction(form->Menu().captIWindow);
+    const QImage shot = menu->grab().toImage();
+    const QRect row = menu->actionGeometry(form->Menu().captIWindow);
+    std::map<uint32_t, int32_t> counts;
+    for (int32_t y = row.top(); y <= row.bottom(); ++y)
+      for (int32_t x = row.left(); x <= row.right(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const uint32_t ground = rgb(menu->palette().color(QPalette::Active, QPalette::Window));
+    EXPECT_GE(color_contrast(most->first, ground), 3.0) << std::hex << most->first;
+    menu->close();
+  }
+  gUIColorHighlight2 = kept;
 }
 
 TEST_F(TrayWindow, TheMenuRequestsCaptures) {

@@ -6,12 +6,14 @@
 
 #include <memory>
 
+#include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_embedded_files.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/model/com_capture.h"
 #include "support/zef_test.h"
 #include "support/zef_test_render.h"
+#include "tests/composer/scenes/com_scene_pixels.h"
 #include "tests/composer/canvas/com_recording_composer.h"
 
 namespace {
@@ -112,6 +114,30 @@ TEST_F(ToolScene, WithoutADrawingModeTheHintShowsInATranslucentBox) {
   for (int32_t y = 110; y < 136; ++y)
     for (int32_t x = 2; x < 388; ++x) below += canvas->At(x, y).g < 160;
   EXPECT_EQ(below, 0);
+}
+
+// The hint's blue reads on its translucent box over every canvas pattern (4.5:1), on the
+// drawn pixels against the box alone over the same pattern.
+TEST_F(ToolScene, TheHintReadsOverEveryCanvasPattern) {
+  control->SetMode(CM_EDIT);
+  constexpr int32_t w = 390, h = 138;
+  const uint32_t kept = gCaptureCommons->scn_canv;
+  for (uint8_t pattern = CANVAS_PATTERN_CHECKER; pattern <= CANVAS_PATTERN_TICTAC; ++pattern) {
+    SCOPED_TRACE(int(pattern));
+    gCaptureCommons->scn_canv = pattern;
+    render(w, h);
+    zef_test::rCanvas backdrop(w, h, bmf_32BGRA, 0);
+    paint_canvas_pattern(backdrop.rs, w, h, pattern);
+    backdrop.rs.ResetStyles();
+    backdrop.rs.NoPen();
+    backdrop.rs.SetFillColor(0x96FFFFFFu);  // the hint's box
+    backdrop.rs.RectangleXYWH(nullptr, 0, 0, w, h);
+    const scene_pixels::rInkContrast ink =
+        scene_pixels::ink_contrast(*canvas->bitmap, *backdrop.bitmap, 12, 12, w - 12, h - 12, color_rgb(47, 95, 196));
+    EXPECT_GT(ink.pixels, 20) << "the hint is drawn";
+    EXPECT_GE(ink.least, 4.5);
+  }
+  gCaptureCommons->scn_canv = uint8_t(kept);
 }
 
 TEST_F(ToolScene, TheCalloutToolIsShownAtItsSizeOrFitted) {

@@ -116,6 +116,11 @@ TEST(OnX11, OutputFileNameWindow) {
     TFormDestFN form(nullptr, "Save As Bitmap Image File", c.savebm, {.image_file = true, .title = "Editor"},
                      QPoint(100, 80), {});
     ASSERT_TRUE(show_for_input(input, form, *form.KindButton(FILE_NAME_DIRECT)));
+    for (int32_t page = form.Tabs()->count() - 1; page >= 0; --page) {
+      SCOPED_TRACE(page);
+      form.Tabs()->setCurrentIndex(page);
+      expect_whole(form);
+    }
     shot(form, "destfn_incremental_x11.png");
     input.Click();
     ASSERT_TRUE(pump_until([&] { return c.savebm.of_fnkind == FILE_NAME_DIRECT; }));
@@ -137,6 +142,7 @@ TEST(OnX11, OutputFileNameWindow) {
     TFormDestFN form(nullptr, "Save As *.Screenshot File", c.savess, {.image_file = false, .title = "Editor"},
                      QPoint(100, 80), {});
     ASSERT_TRUE(show_for_input(input, form, *form.KindButton(FILE_NAME_AUTO)));
+    expect_whole(form);
     input.Click();
     ASSERT_TRUE(pump_until([&] { return c.savess.of_fnkind == FILE_NAME_AUTO; }));
     EXPECT_FALSE(form.FormatTabShown());

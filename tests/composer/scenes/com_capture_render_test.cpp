@@ -17,6 +17,7 @@
 #include "capture/records/com_magnifier_attr.h"
 #include "capture/records/com_shadow_attr.h"
 #include "capture/records/com_shape_attr.h"
+#include "capture/settings/com_canvas_patterns.h"
 #include "capture/settings/com_capture_commons.h"
 #include "capture/settings/com_main_startup.h"
 #include "composer/model/com_capture.h"
@@ -178,6 +179,61 @@ TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
     // The dashed light-blue frame, and no edge hit areas on an empty canvas.
     EXPECT_GT(count_near(*b, 0, 17, 540, 22, 153, 204, 255), 100);
     EXPECT_TRUE(scene->SceneEdgeHit(1)->IsEmpty());
+  }
+  scene->SetKeyNames(nullptr);
+  main_startup_release();
+}
+
+// Every colour of the empty panel's text reads on the panel over every canvas pattern the
+// canvas may lie on (WCAG AA, 4.5:1), measured on the drawn pixels: the canvas put over the
+// pattern as the composer layers them, against the panel alone over the same pattern.
+TEST_F(CaptureRender, TheEmptyPanelsTextReadsOverEveryCanvasPattern) {
+  main_startup_prepare();
+  cVirtualKeys names;
+  names.Add("Print Screen", 44);
+  scene->SetKeyNames(&names);
+  gCaptureCommons->vkey = 44;
+  constexpr int32_t w = 540, h = 420;
+  // Over an opaque picture, as premultiplied pixels are laid one over the other.
+  const auto over = [](cBitmap& top, cBitmap& under, int32_t x, int32_t y) {
+    const rPx t = px(top, x, y), u = px(under, x, y);
+    uint8_t* p = under.ScanLine(y) + 4 * x;
+    p[0] = uint8_t(t.b + u.b * (255 - t.a) / 255), p[1] = uint8_t(t.g + u.g * (255 - t.a) / 255);
+    p[2] = uint8_t(t.r + u.r * (255 - t.a) / 255), p[3] = 255;
+  };
+  struct rRun {
+    const char* name;
+    uint32_t colour;
+    bool key_off_only;
+  } const runs[] = {
+      {"black", color_rgb(0, 0, 0), false},          {"the heading's blue", color_rgb(47, 95, 196), false},
+      {"mediumblue", color_rgb(0, 0, 205), false},   {"the key's green", color_rgb(0, 100, 0), false},
+      {"the key's red", color_rgb(192, 0, 0), true},
+  };
+  for (const bool key_on : {false, true}) {
+    gCaptureCommons->act = key_on;
+    View(500, 380, 20);
+    tCapBitmap canvas = Canvas(w, h);
+    const rRectD box = scene->EmptyPanelText();
+    const rPx panel = px(*canvas, 40, 380);
+    ASSERT_GT(panel.a, 0);
+    for (uint8_t pattern = CANVAS_PATTERN_CONFIGURED; pattern <= CANVAS_PATTERN_TICTAC; ++pattern) {
+      SCOPED_TRACE(testing::Message() << (key_on ? "key named" : "key off") << ", pattern " << int(pattern));
+      rTarget shot(w, h), backdrop(w, h);
+      paint_canvas_pattern(shot.rs, w, h, pattern);
+      paint_canvas_pattern(backdrop.rs, w, h, pattern);
+      tCapBitmap ground = solid(w, h, panel);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) over(*canvas, *shot.bitmap, x, y), over(*ground, *backdrop.bitmap, x, y);
+      for (const rRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const rInkContrast ink = ink_contrast(*shot.bitmap, *backdrop.bitmap, 20 + int32_t(box.x1), 20 + int32_t(box.y1),
+                                              20 + int32_t(box.x2) + 1, 20 + int32_t(box.y2) + 1, run.colour);
+        if (run.key_off_only && key_on) continue;
+        EXPECT_GT(ink.pixels, 10) << "the colour is drawn";
+        EXPECT_GE(ink.least, 4.5);
+      }
+    }
   }
   scene->SetKeyNames(nullptr);
   main_startup_release();

@@ -7,18 +7,25 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "composer/window/com_compose_help.h"
 #include "composer/commands/com_image_commands.h"
+#include "controls/scenes/qln_commons_ui.h"
 #include "controls/scenes/qln_scene.h"
+#include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
+#include "framework/raster/zef_colors.h"
 #include "online/help/com_help_file.h"
 #include "online/help/form_help.h"
 #include "tests/composer/window/com_compose_window_fixture.h"
@@ -68,13 +75,19 @@ bool shoot_menu(QToolButton* button, QMenu* menu, const std::string& shot) {
 
 QToolButton* button_of(QMenu* menu) { return dynamic_cast<QToolButton*>(menu->parentWidget()); }
 
-TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
-  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
-  rStatusScreen screen;
+// The composer at the screen's corner, at 1000 x 700.
+TFormCompose& open_at_corner(rStatusScreen& screen) {
   screen.SetUp();
   TFormCompose& w = screen.Open();
   w.move(0, 0);
   w.resize(1000, 700);
+  return w;
+}
+
+TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
+  rStatusScreen screen;
+  TFormCompose& w = open_at_corner(screen);
   ASSERT_TRUE(qln_test::pump_until([&] { return w.isActiveWindow() || w.isVisible(); }));
 
   // The indicator while a render is counted.
@@ -107,6 +120,84 @@ TEST(OnX11, ComposerStatusBarMenusAndHelpCentre) {
   // The window is modal to the composer alone: the command comes back at once.
   w.Command("menuHelp")->trigger();
   EXPECT_TRUE(qln_test::pump_until([&] { return shown && gHelpWindow == nullptr; }));
+  screen.TearDown();
+}
+
+// The composer's File menu under the Default skin and two skins of the tests' own (a grey
+// highlight on a light menu, a dark menu), an item selected: the band stands out from the menu
+// (3:1) in the drawn pixels, its caption reads on it (4.5:1). compose_menu_skin_<name>_x11.png
+// are for a person to look at.
+TEST(OnX11, TheComposersMenuSelectionUnderEachSkin) {
+  if (!qln_test::on_x11()) GTEST_SKIP() << "needs an X display";
+  rStatusScreen screen;
+  TFormCompose& w = open_at_corner(screen);
+  ASSERT_TRUE(qln_test::pump_until([&] { return w.isVisible(); }));
+  // Skin colours are the platform's: 0x00BBGGRR.
+  const auto platform = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; };
+  std::filesystem::create_directories(screen.dir.path() / "skins");
+  struct rCase {
+    const char* name;
+    std::function<void(rSkin&)> colour;
+  } const cases[] = {
+      {"Default", nullptr},
+      {"Grey Test",
+       [&](rSkin& s) {
+         s.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 1, platform(220, 220, 220));
+         s.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 2, platform(200, 200, 200));
+       }},
+      {"Dusk Test",
+       [&](rSkin& s) {
+         s.Set(SKIN_MENU_BAR, SKIN_NORMAL, 1, platform(0x2B, 0x2B, 0x2B));
+         s.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 1, platform(80, 84, 110));
+         s.Set(SKIN_MENU_BAR_ITEM, SKIN_PUSHED, 2, platform(60, 64, 90));
+       }},
+  };
+  const auto rgb = [](QColor c) { return color_rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); };
+  QMenu* menu = nullptr;
+  for (QAction* top : w.findChild<QMenuBar*>()->actions())
+    if (top->menu() && top->text().remove('&') == "File") menu = top->menu();
+  ASSERT_NE(menu, nullptr);
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.colour) {
+      const std::string file = (screen.dir.path() / "skins" / (std::string(c.name) + ".skn")).string();
+      rSkin skin(c.name);
+      c.colour(skin);
+      ASSERT_TRUE(skin_file_save(file, skin));
+      TFormCompose::SetFileAnswer([file](const rFileQuestion&) { return file; });
+      w.Command("SpTBXItem1")->trigger();
+      TFormCompose::SetFileAnswer(nullptr);
+    }
+    ASSERT_EQ(skin_current().name, c.name);
+    menu->popup(w.mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(qln_test::pump_until([&] { return menu->isVisible(); }));
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+      if (!item && a->isEnabled() && !a->isSeparator() && a->isVisible()) item = a;
+    ASSERT_NE(item, nullptr);
+    menu->setActiveAction(item);
+    qln_test::pump(100);
+    const QImage shown = menu->grab().toImage();
+    const QString path = qln_test::screenshot_path("compose_menu_skin_" + std::string(c.name) + "_x11.png");
+    qln_test::grab_screen().save(path);
+    std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+    const uint32_t ground = rgb(menu->palette().color(QPalette::Active, QPalette::Window));
+    const uint32_t band = rgb(menu->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_GE(color_contrast(band, ground), 3.0);
+    EXPECT_GE(color_contrast(rgb(menu->palette().color(QPalette::Active, QPalette::HighlightedText)), band), 4.5);
+    // Drawn: the most frequent colour of the selected row stands out from the menu's ground.
+    std::map<uint32_t, int32_t> counts;
+    const QRect row = menu->actionGeometry(item);
+    for (int32_t y = row.top(); y <= row.bottom(); ++y)
+      for (int32_t x = row.left(); x <= row.right(); ++x) ++counts[shown.pixel(x, y) | 0xFF000000u];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GE(color_contrast(most->first, ground), 3.0) << std::hex << most->first;
+    menu->close();
+    qln_test::pump(50);
+  }
+  w.SkinMenu()->actions().front()->trigger();
+  ui_colors_set_defaults();
   screen.TearDown();
 }
 

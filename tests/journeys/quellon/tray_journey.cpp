@@ -4,6 +4,7 @@
 #include "tests/journeys/quellon/quellon_journey.h"
 
 #include <set>
+#include <vector>
 
 namespace quellon_journey {
 
@@ -25,8 +26,18 @@ TEST_F(Journey, Tray) {
     SCOPED_TRACE("round " + std::to_string(round));
     // The menu's last items: "Hide Image Composer", a separator, "Exit Pictavon".
     ASSERT_TRUE(OpenTrayMenu());
-    if (round == 1) save_screenshot("tray-menu.png", {0, 0, 700, 500});
-    ASSERT_TRUE(input.Key("Up"));
+    if (round == 1) {
+      // With "Exit Pictavon" selected, once drawn: the band and its caption must read.
+      const std::vector<tJourneyWindow> menus = popup_windows(cnProgram);
+      ASSERT_FALSE(menus.empty());
+      const rJourneyImage before = grab_rect(window_frame(menus.front()));
+      ASSERT_TRUE(input.Key("Up"));
+      EXPECT_TRUE(wait_for("the last item selected",
+                           [&] { return grab_rect(window_frame(menus.front())).pixels != before.pixels; }));
+      save_screenshot("tray-menu.png", {0, 0, 700, 500});
+    } else {
+      ASSERT_TRUE(input.Key("Up"));
+    }
     ASSERT_TRUE(input.Key("Up"));
     ASSERT_TRUE(input.Key("Return"));
     ASSERT_TRUE(wait_for("the composer hidden", [&] { return !ComposerViewable(); }));

@@ -92,6 +92,7 @@ TEST(OnX11, SendLogWindowShowsARowOfEachKind) {
   TFormSendLog window(nullptr, std::move(log));
   ASSERT_TRUE(shown_on_screen(window));
   EXPECT_TRUE(window.View()->hasFocus());
+  qln_test::expect_whole(window);
 
   qln_test::cX11Input input;
   ASSERT_TRUE(input.Usable());

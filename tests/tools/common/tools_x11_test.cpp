@@ -50,6 +50,7 @@ TEST(OnX11, ProfileNameFormByPointerAndKeys) {
   form.activateWindow();
   ASSERT_TRUE(pump_until([&] { return form.isVisible() && form.focusWidget() == form.NewNameField(); }));
   EXPECT_EQ(form.Grid()->currentRow(), 1);
+  expect_whole(form);
   input.MoveOver(form.ExistingChoice());
   input.Click();
   ASSERT_TRUE(pump_until([&] { return form.ExistingChoice()->isChecked() && form.focusWidget() == form.Grid(); }));
