@@ -8,7 +8,9 @@
 //   canvas.SetDesignSize(true, root->width, root->height);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/scenes/qln_canvas.h"
@@ -20,6 +22,7 @@ class TDesignCanvasScene;
 class TDrawScene;
 class TRenderingScene;
 class cDocumentSlot;
+class cFontWinTT;
 
 // What the canvas needs of the designer's main window.
 class iDesignWindow {
@@ -84,6 +87,11 @@ public:
   // newest render, until the first tick that finds no layer busy.
   void SetQuickPreview();
   bool QuickPreview() const { return mQuickPreview; }
+  // A zoom change that renders slowly: the design waits for its newest picture and the
+  // placeholder with its "Rendering:" time shows meanwhile, until the first idle tick.
+  void SetWaitForRender(bool on) { mWaitFlag = on; }
+  bool WaitForRender() const { return mWaitFlag; }
+  bool PlaceholderShown() const { return mPlaceholderShown; }
   // The view queries of the scenes and "Save As Image ...", for a view of w x h.
   rAffineMatrix GetFitView(double width, double height, rRectD& rect) const;
   rAffineMatrix GetOneToOneView(double width, double height, rRectD& rect) const;
@@ -100,11 +108,17 @@ public:
   TDesignCanvasScene* CanvasScene() const { return mCanvasScene; }
 
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
+  // Over the layers: the placeholder while a layer renders or a rotation waits, the zoom
+  // rectangle, the black frame.
+  void DrawOverlay(int32_t width, int32_t height) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // Every scene stops waiting for its newest render: their last pictures stay.
+  void AllScenesShowLast();
+
   iDesignWindow* mWindow;
   TDrawScene* mDesignScene = nullptr;
   TRenderingScene* mOverlayScene = nullptr;
@@ -117,6 +131,10 @@ private:
   bool mOneToOne = false;
   int32_t mMargin = 0;
   bool mQuickPreview = false;
+  bool mWaitFlag = false;
+  bool mPlaceholderShown = false;
+  std::chrono::steady_clock::time_point mWaitStart;
+  std::unique_ptr<cFontWinTT> mFont;  // the placeholder's text
   uint8_t mTool = DESIGN_TOOL_NONE;
   uint8_t mHoverCode = 0;
   uint8_t mDragCode = 0;

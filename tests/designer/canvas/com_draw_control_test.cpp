@@ -3,6 +3,8 @@
 // document's frame where the view puts it, or nothing.
 #include "designer/canvas/com_draw_control.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -207,6 +209,64 @@ TEST(DrawControl, ADeferredRotationAppliesOnTheSecondTick) {
     EXPECT_EQ(window.applied.size(), applied[tick]);
   }
   EXPECT_EQ(window.applied.front(), (std::pair<int32_t, bool>{30, false}));
+}
+
+// Over the layers: while a rotation waits at a detailed zoom, the placeholder grid where the
+// fitted design will lie, turned with the view; with the wait flag also the running
+// seconds; the black frame always; the placeholder ends on the first idle tick.
+TEST(DrawControl, ThePlaceholderWhileARenderWaitsAndTheFrame) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  control.resize(1000, 700);
+  control.SetDesignSize(true, 390, 300);
+  window.slot.Replace(design_root(TOOL_TEXT, 390, 300));
+  control.show();
+  auto shot = [&] {
+    control.Repaint();  // composes again on the next paint
+    return control.grab().toImage();
+  };
+  // Rows of the column x where two pictures differ.
+  auto rows_differing = [](const QImage& a, const QImage& b, int x, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+  };
+  const QImage idle = shot();
+  EXPECT_EQ(idle.pixel(0, 0) & 0xFFFFFFu, 0u) << "the frame";
+  EXPECT_EQ(idle.pixel(999, 699) & 0xFFFFFFu, 0u);
+  EXPECT_FALSE(control.PlaceholderShown());
+
+  control.SetZoom(200, 0, 0, false);
+  window.deferral = {1, 0};
+  const QImage quick = shot();
+  EXPECT_TRUE(control.QuickPreview());
+  EXPECT_TRUE(control.PlaceholderShown());
+  // The design's rectangle x 130.95 .. 868.05, y 66.5 .. 633.5: its edges and 14 lines across.
+  EXPECT_GE(rows_differing(idle, quick, 140, 60, 640), 15);
+  EXPECT_EQ(rows_differing(idle, quick, 100, 0, 699), 0) << "nothing left of it";
+
+  window.rotation = 90;
+  const QImage turned = shot();
+  EXPECT_EQ(rows_differing(idle, turned, 140, 0, 699), 0) << "turned it lies between x 216 and 783";
+  EXPECT_GE(rows_differing(idle, turned, 300, 0, 699), 10);
+
+  window.rotation = 0;
+  control.SetZoom(100, 0, 0, false);
+  control.SetWaitForRender(true);
+  const QImage waiting = shot();
+  int text = 0;  // the running seconds, centred under the middle
+  for (int y = 355; y < 400; ++y)
+    for (int x = 380; x < 620; ++x) text += waiting.pixel(x, y) != quick.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(text, 100);
+
+  window.deferral = {0, 0};
+  bool handled = false;
+  control.HoverTick(0, 0, handled);
+  EXPECT_FALSE(control.PlaceholderShown());
+  EXPECT_FALSE(control.QuickPreview());
+  EXPECT_FALSE(control.WaitForRender());
+  EXPECT_EQ(rows_differing(idle, shot(), 140, 0, 699), 0) << "the placeholder is gone";
+  window.slot.Replace(nullptr);
 }
 
 }  // namespace
