@@ -1,11 +1,15 @@
 #include "designer/canvas/com_draw_control.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include "designer/canvas/com_design_scenes.h"
 #include "controls/scenes/qln_cursors.h"
 #include "designer/model/com_document_slot.h"
+#include "elements/model/com_skins.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
 
@@ -218,4 +222,45 @@ void TDrawControl::DrawOverlay(int32_t width, int32_t height) {
 void TDrawControl::AllScenesShowLast() {
   for (TRenderingScene* scene : {static_cast<TRenderingScene*>(mCanvasScene), static_cast<TRenderingScene*>(mDesignScene), mOverlayScene})
     if (scene) scene->SetWaitLatest(false);
+}
+
+void TDrawControl::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) return TQLNCompositeCustomControl::wheelEvent(event);
+  const QPoint angle = event->angleDelta();
+  mWindow->ZoomStep((angle.y() != 0 ? angle.y() : angle.x()) > 0);
+  event->accept();
+}
+
+void TDrawControl::keyPressEvent(QKeyEvent* event) {
+  // A letter with Ctrl, Alt or Super is a chord of the menus or the desktop.
+  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QString text = event->text();
+  const char c = !chord && text.size() == 1 ? char(text.at(0).toLower().toLatin1()) : 0;
+  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
+  if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
+  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  event->accept();
+}
+
+void TDrawControl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) return TQLNCompositeCustomControl::mousePressEvent(event);
+  mWindow->PopupToolsMenu(event->globalPosition().toPoint());
+  event->accept();
+}
+
+bool TDrawControl::event(QEvent* event) {
+  const bool ended = event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate;
+  const bool result = TQLNCompositeCustomControl::event(event);
+  if (ended) CaptureEnded();
+  return result;
+}
+
+void TDrawControl::CaptureEnded() {
+  const bool was_dragging = mDragCode != 0;
+  mDragCode = 0;
+  if (was_dragging && mOverlayScene && mTool >= DESIGN_TOOL_EDIT && mTool <= DESIGN_TOOL_ZOOM) {
+    mOverlayScene->Invalidate(true, 0, 0);
+    Repaint();
+  }
+  UpdateStatusHint();
 }

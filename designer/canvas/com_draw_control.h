@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include <QPoint>
+
 #include "controls/scenes/qln_canvas.h"
 #include "designer/model/com_design_hints.h"
 #include "designer/model/com_design_rotation.h"
@@ -47,6 +49,14 @@ public:
   virtual void ShowHint(const std::string& text) = 0;
   // The kind of the element the tree has selected; 0 for none.
   virtual uint8_t SelectedElementKind() = 0;
+  // The zoom bar's "+" (in) or "-" command.
+  virtual void ZoomStep(bool in) = 0;
+  // The shown path page's next or previous point (the canvas asks only while a path is
+  // selected).
+  virtual void StepPathPoint(bool next) = 0;
+  // The canvas's pop-up menu of tools at a screen point; "Save As Image ..." only with a
+  // document.
+  virtual void PopupToolsMenu(const QPoint& global) = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {
@@ -114,10 +124,20 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Ctrl with the wheel zooms through the window; the wheel alone scrolls.
+  void wheelEvent(QWheelEvent* event) override;
+  // 'e' and 's' step a selected path's page to its next point, 'q' and 'w' to the previous.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The right button pops the tools menu up.
+  void mousePressEvent(QMouseEvent* event) override;
+  // The end of a mouse capture (released, taken away, or the window deactivated) ends
+  // every drag.
+  bool event(QEvent* event) override;
 
 private:
   // Every scene stops waiting for its newest render: their last pictures stay.
   void AllScenesShowLast();
+  void CaptureEnded();
 
   iDesignWindow* mWindow;
   TDrawScene* mDesignScene = nullptr;

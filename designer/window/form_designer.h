@@ -144,6 +144,10 @@ public:
   void ShowHint(const std::string& text) override;
   // The element tree's selection is not kept yet: no element kind.
   uint8_t SelectedElementKind() override { return 0; }
+  // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
+  void ZoomStep(bool) override {}
+  void StepPathPoint(bool) override {}
+  void PopupToolsMenu(const QPoint& global) override;
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);

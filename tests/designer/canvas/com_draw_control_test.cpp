@@ -3,7 +3,11 @@
 // document's frame where the view puts it, or nothing.
 #include "designer/canvas/com_draw_control.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/model/com_skins.h"
 #include "support/zef_test_render.h"
 
 namespace {
@@ -35,6 +40,13 @@ public:
   void SetRotation(int32_t angle, bool deferred) override { applied.push_back({angle, deferred}); }
   void ShowHint(const std::string& text) override { hint = text; }
   uint8_t SelectedElementKind() override { return element_kind; }
+  void ZoomStep(bool in) override { calls.push_back(in ? "zoom in" : "zoom out"); }
+  void StepPathPoint(bool next) override { calls.push_back(next ? "next point" : "previous point"); }
+  void PopupToolsMenu(const QPoint& global) override {
+    calls.push_back("menu at " + std::to_string(global.x()) + "," + std::to_string(global.y()));
+  }
+
+  std::vector<std::string> calls;
 
   cDocumentSlot slot;
   int32_t rotation = 0;
@@ -267,6 +279,71 @@ TEST(DrawControl, ThePlaceholderWhileARenderWaitsAndTheFrame) {
   EXPECT_FALSE(control.WaitForRender());
   EXPECT_EQ(rows_differing(idle, shot(), 140, 0, 699), 0) << "the placeholder is gone";
   window.slot.Replace(nullptr);
+}
+
+// Ctrl with the wheel zooms through the window, the wheel alone scrolls; the letters step a
+// selected path's page; the right button asks for the tools menu; the end of a capture
+// refreshes the hint.
+TEST(DrawControl, WheelKeysRightButtonAndCaptureEnd) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  TDrawScene scene(&window.slot);
+  control.resize(500, 400);
+  control.SetScenes(&scene, nullptr, nullptr);
+  control.SetDesignSize(false, 390, 300);  // one to one, the layer 500 x 400
+  control.resize(300, 200);                 // now larger than the client
+  control.show();
+  control.Repaint();
+  control.grab();
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&control, &event);
+  };
+  const int32_t top = control.GetScrollY();
+  wheel(120, Qt::ControlModifier);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"zoom in", "zoom out"}));
+  EXPECT_EQ(control.GetScrollY(), top) << "not scrolled";
+  wheel(-60, Qt::NoModifier);
+  EXPECT_EQ(control.GetScrollY(), top + 60) << "scrolled";
+  EXPECT_EQ(window.calls.size(), 2u) << "no zoom without Ctrl";
+
+  struct rKey {
+    uint8_t kind;
+    int key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+    const char* call;  // null: nothing
+  };
+  const rKey keys[] = {
+      {DK_RECTANGLE, Qt::Key_E, "e", Qt::NoModifier, nullptr},    {0, Qt::Key_E, "e", Qt::NoModifier, nullptr},
+      {DK_PATH, Qt::Key_E, "e", Qt::NoModifier, "next point"},    {DK_PATH, Qt::Key_S, "S", Qt::ShiftModifier, "next point"},
+      {DK_PATH, Qt::Key_Q, "q", Qt::NoModifier, "previous point"}, {DK_PATH, Qt::Key_W, "W", Qt::ShiftModifier, "previous point"},
+      {DK_PATH, Qt::Key_X, "x", Qt::NoModifier, nullptr},         {DK_PATH, Qt::Key_W, "w", Qt::ControlModifier, nullptr},
+  };
+  for (const rKey& k : keys) {
+    SCOPED_TRACE(std::string(k.text) + " on kind " + std::to_string(k.kind));
+    window.calls.clear();
+    window.element_kind = k.kind;
+    QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, QString::fromLatin1(k.text));
+    QApplication::sendEvent(&control, &event);
+    EXPECT_EQ(window.calls, k.call ? std::vector<std::string>{k.call} : std::vector<std::string>{});
+  }
+
+  window.calls.clear();
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(520, 430), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&control, &press);
+  }
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"menu at 520,430"}));
+
+  window.hint = "(none)";
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(&control, &ungrab);
+  EXPECT_EQ(window.hint, "") << "refreshed: no document, no hint";
+  control.SetScenes(nullptr, nullptr, nullptr);
+  control.ClearLayers(false);
 }
 
 }  // namespace
