@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+#include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "controls/scenes/qln_cursors.h"
 #include "designer/model/com_document_slot.h"
@@ -123,6 +124,10 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   }
   UpdateCursor(true);
   if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+  if (gHelpMergeRequest) {
+    gHelpMergeRequest = false;  // before the merge's own event loop can tick again
+    mWindow->MergeHelpUpdates();
+  }
 }
 
 void TDrawControl::SetTool(uint8_t tool) {

@@ -57,6 +57,8 @@ public:
   // The canvas's pop-up menu of tools at a screen point; "Save As Image ..." only with a
   // document.
   virtual void PopupToolsMenu(const QPoint& global) = 0;
+  // The help centre asked for its newer item list: merge it and open the centre again.
+  virtual void MergeHelpUpdates() = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {

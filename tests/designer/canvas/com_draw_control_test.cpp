@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
@@ -45,6 +46,8 @@ public:
   void PopupToolsMenu(const QPoint& global) override {
     calls.push_back("menu at " + std::to_string(global.x()) + "," + std::to_string(global.y()));
   }
+
+  void MergeHelpUpdates() override { calls.push_back("merge help"); }
 
   std::vector<std::string> calls;
 
@@ -344,6 +347,17 @@ TEST(DrawControl, WheelKeysRightButtonAndCaptureEnd) {
   EXPECT_EQ(window.hint, "") << "refreshed: no document, no hint";
   control.SetScenes(nullptr, nullptr, nullptr);
   control.ClearLayers(false);
+}
+
+// The help centre's request for its newer list is served by one tick only.
+TEST(DrawControl, AHelpMergeRequestIsServedOnce) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  gHelpMergeRequest = true;
+  bool handled = false;
+  for (int tick = 0; tick < 3; ++tick) control.HoverTick(0, 0, handled);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"merge help"}));
+  EXPECT_FALSE(gHelpMergeRequest);
 }
 
 }  // namespace
