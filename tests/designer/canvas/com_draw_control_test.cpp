@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
 #include "support/zef_test_render.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/elements/zef_test_elements.h"
 
 namespace {
 
@@ -205,6 +209,58 @@ TEST_F(DrawScene, ASwappedDocumentIsFreedOnTheTickAfterThePass) {
   EXPECT_FALSE(watch.expired());  // never freed by the pass's thread
   control.HoverTick(0, 0, handled);
   EXPECT_TRUE(watch.expired());
+}
+
+// An element that raises ends the pass with the root unlocked; one that draws slowly on
+// the scene's own thread keeps a swapped document alive until its pass ends, and the next
+// tick frees it (AddressSanitizer would see a pass reading a freed root).
+struct rRaisingElement : rElementRoutines {
+  void Draw(cRendererSurface*, rSkinObject*) override { throw std::runtime_error("broken"); }
+};
+struct rSlowElement : rElementRoutines {
+  explicit rSlowElement(qln_test::cLatch* gate) : latch(gate) {}
+  void Draw(cRendererSurface*, rSkinObject*) override { latch->Pass(); }
+  qln_test::cLatch* latch;
+};
+
+TEST_F(DrawScene, ARaisingElementLeavesTheRootUnlocked) {
+  std::shared_ptr<rSkinSingleRoot> root = design_root(TOOL_TEXT, 390, 300);
+  rDrawEntry* entry = zef_test::add_entry(*root->List(), DK_LINE);
+  entry->value.element = new rRaisingElement;
+  entry->has_routines = 1;
+  window.slot.Replace(root);
+  EXPECT_NO_THROW(render(control.View())) << "the walk ends at the element";
+  std::thread other([&] {
+    root->Lock();
+    root->Unlock();
+  });
+  other.join();
+  window.slot.Replace(nullptr);
+}
+
+TEST_F(DrawScene, ADocumentSwappedWhileASlowElementDrawsIsFreedAfterThePass) {
+  qln_test::cLatch latch;
+  latch.Close();
+  std::shared_ptr<rSkinSingleRoot> root = design_root(TOOL_TEXT, 390, 300);
+  rDrawEntry* entry = zef_test::add_entry(*root->List(), DK_LINE);
+  entry->value.element = new rSlowElement(&latch);
+  entry->has_routines = 1;
+  std::weak_ptr<rSkinSingleRoot> watch = root;
+  window.slot.Replace(root);
+  root.reset();
+  control.SetScenes(&scene, nullptr, nullptr);  // the layer asks for a picture
+  scene.Invalidate(true, 0, 0);
+  ASSERT_TRUE(latch.WaitReached(1)) << "the pass reached the slow element";
+
+  window.slot.Replace(nullptr);  // the document closed meanwhile
+  bool handled = false;
+  control.HoverTick(0, 0, handled);
+  EXPECT_FALSE(watch.expired()) << "the pass still holds it";
+  latch.Open();
+  ASSERT_TRUE(qln_test::pump_until([&] { return !scene.IsBusy(); }));
+  control.HoverTick(0, 0, handled);
+  EXPECT_TRUE(watch.expired()) << "freed on the tick after the pass";
+  control.ClearLayers(false);
 }
 
 // A rotation deferred at a detailed zoom applies, not deferred, on the second tick and its
