@@ -22,12 +22,34 @@
 #include "framework/zef_base_startup.h"
 #include "fuzz/fuzz_tool_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// One slot and one scene for the run (the scene owns a render thread; Draw runs here), made
+// after the framework's start.
+cDocumentSlot& the_slot() {
+  static cDocumentSlot slot;
+  return slot;
+}
+TDrawScene& the_scene() {
   static const bool started = (framework_startup(), true);
   (void)started;
-  // One slot and one scene for the run (the scene owns a render thread; Draw runs here).
-  static cDocumentSlot slot;
-  static TDrawScene scene(&slot);
+  static TDrawScene scene(&the_slot());
+  return scene;
+}
+
+}  // namespace
+
+// The scene's font is made before the inputs run, with the pinned test fonts (the system's
+// fontconfig configuration leaks as it is read).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("FONTCONFIG_FILE", ZEF_FIXTURES_DIR "/fonts/fonts.conf", 1);
+  the_scene();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  cDocumentSlot& slot = the_slot();
+  TDrawScene& scene = the_scene();
   std::string header;
   const zef_fuzz::rToolKind kind = zef_fuzz::tool_kind_of(data, size, header);
   cMemoryFlow input = cMemoryFlow::CreateOnMemory(data, int64_t(size));
