@@ -17,25 +17,10 @@
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/context/zef_surface.h"
 #include "framework/zef_base_startup.h"
+#include "fuzz/fuzz_tool_file.h"
 
 namespace {
 
-struct rKind {
-  uint8_t kind;
-  uint8_t subtype;
-};
-
-// The kind whose header the bytes begin with; the text tool when none.
-rKind kind_of(const uint8_t* data, size_t size, std::string& header) {
-  const rKind kinds[] = {{TOOL_TEXT, 0}, {TOOL_MAGNIFIER, 0}, {TOOL_TYPE, 1}, {TOOL_TYPE, 2},
-                         {TOOL_TYPE, 3}, {TOOL_TYPE, 4},      {TOOL_TYPE, 5}};
-  for (const rKind& k : kinds) {
-    header = tool_file_header(k.kind, k.subtype);
-    if (size >= header.size() && std::memcmp(data, header.data(), header.size()) == 0) return k;
-  }
-  header = tool_file_header(TOOL_TEXT, 0);
-  return kinds[0];
-}
 
 void draw(rSkinSingleRoot& root) {
   cBitmap bitmap(48, 48, bmf_32BGRA);
@@ -57,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (framework_startup(), true);
   (void)started;
   std::string header;
-  const rKind kind = kind_of(data, size, header);
+  const zef_fuzz::rToolKind kind = zef_fuzz::tool_kind_of(data, size, header);
   cMemoryFlow input = cMemoryFlow::CreateOnMemory(data, int64_t(size));
   if (!input.Open()) return 0;
   cLoadSkin load("", header, kind.kind, kind.subtype, &input);

@@ -890,24 +890,13 @@ void TCaptureControl::DrawOverlay(int32_t width, int32_t height) {
     if (mCaptureScene) mCaptureScene->SetWaitLatest(true);
     if (mEditScene) mEditScene->SetWaitLatest(true);
     rViewPlace place = FitTransform(mViewWidth, mViewHeight);
-    const double x1 = place.x1 - GetScrollX(), y1 = place.y1 - GetScrollY();
-    const double w = place.x2 - place.x1, h = place.y2 - place.y1;
-    if (w > 10 && h > 10) {
-      rs.NoFill();
-      rs.SetLineWidth(0.2);
-      rs.SetLineColor(0xFF696969u);
-      rs.Rectangle(nullptr, x1, y1, x1 + w, y1 + h);
-      for (int32_t i = 1; i * h / 15 < h; ++i) rs.Line(nullptr, x1, y1 + i * h / 15, x1 + w, y1 + i * h / 15);
-      for (int32_t i = 1; i * w / 10 < w; ++i) rs.Line(nullptr, x1 + i * w / 10, y1, x1 + i * w / 10, y1 + h);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - mWaitStart).count();
-      char text[64];
-      std::snprintf(text, sizeof text, "Rendering: %.3f sec.", seconds);
-      rs.SetFont(mFont.get());
-      rs.SetTextColor(0xFF696969u);
-      rs.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
-      rs.DrawText(text, nullptr, width / 2.0, height / 2.0 + 25);
-    }
+    rRenderPlaceholder placeholder;
+    placeholder.x = place.x1 - GetScrollX();
+    placeholder.y = place.y1 - GetScrollY();
+    placeholder.width = place.x2 - place.x1;
+    placeholder.height = place.y2 - place.y1;
+    placeholder.ShowSeconds(mWaitStart, width, height, mFont.get());
+    paint_render_placeholder(rs, placeholder);
   } else if (LayerBusy()) {
     if (mCheckerScene) mCheckerScene->SetWaitLatest(false);
     if (mCaptureScene) mCaptureScene->SetWaitLatest(false);
@@ -915,19 +904,7 @@ void TCaptureControl::DrawOverlay(int32_t width, int32_t height) {
   }
   if (mMode == CM_ZOOM && mDragging) {
     const double sx = mBandX - (GetScrollX() - mBandScrollX), sy = mBandY - (GetScrollY() - mBandScrollY);
-    rs.NoFill();
-    rs.SetLineColor(0xFF0000CDu);
-    rs.SetLineWidth(1);
-    rs.AddDash(4, 3);
-    rs.SetPixelSnap(0.5, 0.5);
-    rs.SetCompositionMode(27);  // inverting
-    rs.Rectangle(nullptr, sx, sy, mBandX2, mBandY2);
-    rs.SetCompositionMode(0);
-    rs.ClearDashes(true);
+    paint_zoom_band(rs, sx, sy, mBandX2, mBandY2, 4, 3);
   }
-  rs.NoFill();
-  rs.SetLineWidth(1);
-  rs.SetPixelSnap(0.5, 0.5);
-  rs.SetLineColor(0xFF000000u);
-  rs.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+  paint_canvas_frame(rs, width, height);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "controls/scenes/qln_control.h"
 #include "framework/raster/zef_colors.h"
@@ -44,6 +45,64 @@ uint32_t with_alpha(uint32_t color, double opacity) {
 }  // namespace
 
 // The bars are drawn with the canvas's own drawing context, in framework colours.
+void paint_render_placeholder(cRendererSurface& painter, const rRenderPlaceholder& placeholder) {
+  const double x1 = placeholder.x, y1 = placeholder.y, w = placeholder.width, h = placeholder.height;
+  if (!(w > 10 && h > 10)) return;
+  painter.NoFill();
+  painter.SetLineWidth(0.2);
+  painter.SetLineColor(0xFF696969u);
+  const bool turned = placeholder.angle != 0;
+  if (turned) {
+    painter.Translate(-placeholder.centre_x, -placeholder.centre_y);
+    painter.Rotate(placeholder.angle);
+    painter.Translate(placeholder.centre_x, placeholder.centre_y);
+  }
+  painter.Rectangle(nullptr, x1, y1, x1 + w, y1 + h);
+  for (int32_t i = 1; i * h / 15 < h; ++i) painter.Line(nullptr, x1, y1 + i * h / 15, x1 + w, y1 + i * h / 15);
+  for (int32_t i = 1; i * w / 10 < w; ++i) painter.Line(nullptr, x1 + i * w / 10, y1, x1 + i * w / 10, y1 + h);
+  if (turned) painter.ResetTransformations(true);
+  if (placeholder.text.empty()) return;
+  painter.SetFont(placeholder.font);
+  painter.SetTextColor(0xFF696969u);
+  painter.SetTextAlign(ALIGN_CENTER, ALIGN_CENTER);
+  painter.DrawText(placeholder.text, nullptr, placeholder.text_x, placeholder.text_y);
+}
+
+void rRenderPlaceholder::ShowSeconds(std::chrono::steady_clock::time_point start, int32_t width, int32_t height,
+                                     cBase* text_font) {
+  text = render_placeholder_text(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  text_x = width / 2.0;
+  text_y = height / 2.0 + 25;
+  font = text_font;
+}
+
+std::string render_placeholder_text(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Rendering: %.3f sec.", std::isfinite(seconds) ? seconds : 0.0);
+  return text;
+}
+
+void paint_zoom_band(cRendererSurface& painter, double x1, double y1, double x2, double y2, double dash, double gap) {
+  painter.NoFill();
+  painter.SetLineColor(0xFF0000CDu);
+  painter.SetLineWidth(1);
+  painter.AddDash(dash, gap);
+  painter.SetPixelSnap(0.5, 0.5);
+  painter.SetCompositionMode(27);  // inverting
+  painter.Rectangle(nullptr, x1, y1, x2, y2);
+  painter.SetCompositionMode(0);
+  painter.ClearDashes(true);
+}
+
+void paint_canvas_frame(cRendererSurface& painter, int32_t width, int32_t height) {
+  painter.ResetTransformations(true);
+  painter.NoFill();
+  painter.SetLineWidth(1);
+  painter.SetPixelSnap(0.5, 0.5);
+  painter.SetLineColor(0xFF000000u);
+  painter.Rectangle(nullptr, 0, 0, width - 1, height - 1);
+}
+
 void draw_scroll_bars(cRendererSurface& painter, TQLNCompositeCustomControl& canvas, int32_t width, int32_t height) {
   auto& c = canvas;
   const double s = c.mBarSize, m = TQLNCompositeCustomControl::cnBarMargin;

@@ -22,8 +22,10 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/scenes/qln_scene.h"
@@ -32,6 +34,7 @@
 class QKeyEvent;
 class QTimer;
 class cRendererSurface;
+class cBase;
 
 // Hovered parts of the bars.
 enum : uint8_t {
@@ -62,6 +65,28 @@ struct rScrollBarLayout {
   double ratio = 0;       // content pixels per track pixel, 0 without free track
 };
 rScrollBarLayout scroll_bar_layout(int32_t window, int32_t content, int32_t scroll, int32_t bar_size);
+
+// What the editing canvases draw over their layers while a slow render runs: the frame of
+// where the picture will lie and a grid inside it (14 lines across, 9 down), grey and thin,
+// turned by angle degrees about (centre_x, centre_y); with a text, that text centred on
+// (text_x, text_y) in the font. Nothing when the frame is 10 pixels or less either way.
+struct rRenderPlaceholder {
+  double x = 0, y = 0, width = 0, height = 0;
+  double angle = 0, centre_x = 0, centre_y = 0;
+  std::string text;
+  double text_x = 0, text_y = 0;
+  cBase* font = nullptr;
+  // The running seconds since start, centred a little under the middle of a canvas of
+  // width x height.
+  void ShowSeconds(std::chrono::steady_clock::time_point start, int32_t width, int32_t height, cBase* text_font);
+};
+void paint_render_placeholder(cRendererSurface& painter, const rRenderPlaceholder& placeholder);
+// "Rendering: 1.250 sec."
+std::string render_placeholder_text(double seconds);
+// The zoom tool's rectangle: dashed, inverting what lies under it.
+void paint_zoom_band(cRendererSurface& painter, double x1, double y1, double x2, double y2, double dash, double gap);
+// The one-pixel black frame round a canvas of width x height.
+void paint_canvas_frame(cRendererSurface& painter, int32_t width, int32_t height);
 
 class TQLNCompositeCustomControl : public QWidget, public cSceneView {
 public:

@@ -1,13 +1,24 @@
 #include "designer/canvas/com_draw_control.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
+#include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "controls/scenes/qln_cursors.h"
 #include "designer/model/com_document_slot.h"
+#include "elements/model/com_skins.h"
+#include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
 
-TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window) : TQLNCompositeCustomControl(owner), mWindow(window) {
+TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window)
+    : TQLNCompositeCustomControl(owner), mWindow(window), mFont(std::make_unique<cFontWinTT>()) {
+  mFont->SetFaceName("Arial");
+  mFont->SetStyle(0);
+  mFont->SetSizePt(18);
   UseEditingCanvasLooks();
 }
 
@@ -103,13 +114,20 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   // Documents a swap retired while a pass drew them are freed here, on the UI thread.
   mWindow->DesignDocument().FreeRetired();
   if (handled) return;
-  if (mQuickPreview && !LayerBusy()) {
+  if ((mQuickPreview || mWaitFlag || mPlaceholderShown) && !LayerBusy()) {
+    const bool was_preview = mQuickPreview;
     mQuickPreview = false;
-    if (mDesignScene) mDesignScene->SetWaitLatest(true);
+    mWaitFlag = false;
+    mPlaceholderShown = false;
+    if (was_preview && mDesignScene) mDesignScene->SetWaitLatest(true);
     Repaint();
   }
   UpdateCursor(true);
   if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+  if (gHelpMergeRequest) {
+    gHelpMergeRequest = false;  // before the merge's own event loop can tick again
+    mWindow->MergeHelpUpdates();
+  }
 }
 
 void TDrawControl::SetTool(uint8_t tool) {
@@ -158,12 +176,96 @@ void TDrawControl::TurnChanged() {
 
 void TDrawControl::SetQuickPreview() {
   mQuickPreview = true;
-  for (TRenderingScene* scene : {static_cast<TRenderingScene*>(mCanvasScene), static_cast<TRenderingScene*>(mDesignScene), mOverlayScene})
-    if (scene) scene->SetWaitLatest(false);
+  AllScenesShowLast();
   Repaint();
 }
 
 void TDrawControl::resizeEvent(QResizeEvent* event) {
   if (mCanvasScene) SetLayerSize(mCanvasScene, event->size().width(), event->size().height(), false, false);
   TQLNCompositeCustomControl::resizeEvent(event);
+}
+
+void TDrawControl::DrawOverlay(int32_t width, int32_t height) {
+  TQLNCompositeCustomControl::DrawOverlay(width, height);
+  cRendererSurface& rs = *Renderer();
+  rs.ResetStyles();
+  const rRotationDeferral& deferral = mWindow->RotationDeferral();
+  if (deferral.state == 1 && mZoom > 150) mQuickPreview = true;
+  const bool has_document = mWindow->DesignDocument().Current() != nullptr;
+  if (LayerBusy() || deferral.state != 0) {
+    if (mWaitFlag || mQuickPreview) {
+      if (!mPlaceholderShown) mWaitStart = std::chrono::steady_clock::now();
+      mPlaceholderShown = true;
+      if (mQuickPreview) {
+        AllScenesShowLast();
+      } else {
+        if (mCanvasScene) mCanvasScene->SetWaitLatest(false);
+        if (mDesignScene) mDesignScene->SetWaitLatest(mWaitFlag);
+        if (mOverlayScene) mOverlayScene->SetWaitLatest(mWaitFlag);
+      }
+      if (has_document) {
+        const rRectD fit = design_fit_rect(mExtentWidth, mExtentHeight, mDesignWidth, mDesignHeight, mPanX, mPanY);
+        rRenderPlaceholder placeholder;
+        placeholder.x = fit.x1 - GetScrollX();
+        placeholder.y = fit.y1 - GetScrollY();
+        placeholder.width = fit.x2 - fit.x1;
+        placeholder.height = fit.y2 - fit.y1;
+        placeholder.angle = mWindow->Rotation();
+        placeholder.centre_x = mExtentWidth / 2.0 + mPanX - GetScrollX();
+        placeholder.centre_y = mExtentHeight / 2.0 + mPanY - GetScrollY();
+        if (mWaitFlag) placeholder.ShowSeconds(mWaitStart, width, height, mFont.get());
+        paint_render_placeholder(rs, placeholder);
+      }
+    } else {
+      AllScenesShowLast();
+    }
+  }
+  // The zoom tool's rectangle comes with the zoom drag.
+  paint_canvas_frame(rs, width, height);
+}
+
+void TDrawControl::AllScenesShowLast() {
+  for (TRenderingScene* scene : {static_cast<TRenderingScene*>(mCanvasScene), static_cast<TRenderingScene*>(mDesignScene), mOverlayScene})
+    if (scene) scene->SetWaitLatest(false);
+}
+
+void TDrawControl::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) return TQLNCompositeCustomControl::wheelEvent(event);
+  const QPoint angle = event->angleDelta();
+  mWindow->ZoomStep((angle.y() != 0 ? angle.y() : angle.x()) > 0);
+  event->accept();
+}
+
+void TDrawControl::keyPressEvent(QKeyEvent* event) {
+  // A letter with Ctrl, Alt or Super is a chord of the menus or the desktop.
+  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QString text = event->text();
+  const char c = !chord && text.size() == 1 ? char(text.at(0).toLower().toLatin1()) : 0;
+  const bool next = c == 'e' || c == 's', previous = c == 'q' || c == 'w';
+  if (!next && !previous) return TQLNCompositeCustomControl::keyPressEvent(event);
+  if (mWindow->SelectedElementKind() == DK_PATH) mWindow->StepPathPoint(next);
+  event->accept();
+}
+
+void TDrawControl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) return TQLNCompositeCustomControl::mousePressEvent(event);
+  mWindow->PopupToolsMenu(event->globalPosition().toPoint());
+  event->accept();
+}
+
+bool TDrawControl::event(QEvent* event) {
+  const bool ended = event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate;
+  const bool result = TQLNCompositeCustomControl::event(event);
+  if (ended) CaptureEnded();
+  return result;
+}
+
+void TDrawControl::CaptureEnded() {
+  const bool was_dragging = mDragCode != 0;
+  mDragCode = 0;
+  if (was_dragging && mOverlayScene && mTool >= DESIGN_TOOL_EDIT && mTool <= DESIGN_TOOL_ZOOM) {
+    mOverlayScene->Invalidate(true, 0, 0);
+    Repaint();
+  }
+  UpdateStatusHint();
 }

@@ -8,8 +8,12 @@
 //   canvas.SetDesignSize(true, root->width, root->height);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include <QPoint>
 
 #include "controls/scenes/qln_canvas.h"
 #include "designer/model/com_design_hints.h"
@@ -20,6 +24,7 @@ class TDesignCanvasScene;
 class TDrawScene;
 class TRenderingScene;
 class cDocumentSlot;
+class cFontWinTT;
 
 // What the canvas needs of the designer's main window.
 class iDesignWindow {
@@ -44,6 +49,16 @@ public:
   virtual void ShowHint(const std::string& text) = 0;
   // The kind of the element the tree has selected; 0 for none.
   virtual uint8_t SelectedElementKind() = 0;
+  // The zoom bar's "+" (in) or "-" command.
+  virtual void ZoomStep(bool in) = 0;
+  // The shown path page's next or previous point (the canvas asks only while a path is
+  // selected).
+  virtual void StepPathPoint(bool next) = 0;
+  // The canvas's pop-up menu of tools at a screen point; "Save As Image ..." only with a
+  // document.
+  virtual void PopupToolsMenu(const QPoint& global) = 0;
+  // The help centre asked for its newer item list: merge it and open the centre again.
+  virtual void MergeHelpUpdates() = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {
@@ -84,6 +99,11 @@ public:
   // newest render, until the first tick that finds no layer busy.
   void SetQuickPreview();
   bool QuickPreview() const { return mQuickPreview; }
+  // A zoom change that renders slowly: the design waits for its newest picture and the
+  // placeholder with its "Rendering:" time shows meanwhile, until the first idle tick.
+  void SetWaitForRender(bool on) { mWaitFlag = on; }
+  bool WaitForRender() const { return mWaitFlag; }
+  bool PlaceholderShown() const { return mPlaceholderShown; }
   // The view queries of the scenes and "Save As Image ...", for a view of w x h.
   rAffineMatrix GetFitView(double width, double height, rRectD& rect) const;
   rAffineMatrix GetOneToOneView(double width, double height, rRectD& rect) const;
@@ -100,11 +120,27 @@ public:
   TDesignCanvasScene* CanvasScene() const { return mCanvasScene; }
 
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
+  // Over the layers: the placeholder while a layer renders or a rotation waits, the zoom
+  // rectangle, the black frame.
+  void DrawOverlay(int32_t width, int32_t height) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Ctrl with the wheel zooms through the window; the wheel alone scrolls.
+  void wheelEvent(QWheelEvent* event) override;
+  // 'e' and 's' step a selected path's page to its next point, 'q' and 'w' to the previous.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The right button pops the tools menu up.
+  void mousePressEvent(QMouseEvent* event) override;
+  // The end of a mouse capture (released, taken away, or the window deactivated) ends
+  // every drag.
+  bool event(QEvent* event) override;
 
 private:
+  // Every scene stops waiting for its newest render: their last pictures stay.
+  void AllScenesShowLast();
+  void CaptureEnded();
+
   iDesignWindow* mWindow;
   TDrawScene* mDesignScene = nullptr;
   TRenderingScene* mOverlayScene = nullptr;
@@ -117,6 +153,10 @@ private:
   bool mOneToOne = false;
   int32_t mMargin = 0;
   bool mQuickPreview = false;
+  bool mWaitFlag = false;
+  bool mPlaceholderShown = false;
+  std::chrono::steady_clock::time_point mWaitStart;
+  std::unique_ptr<cFontWinTT> mFont;  // the placeholder's text
   uint8_t mTool = DESIGN_TOOL_NONE;
   uint8_t mHoverCode = 0;
   uint8_t mDragCode = 0;

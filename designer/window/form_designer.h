@@ -77,6 +77,9 @@ struct rToolItem;
 inline constexpr uint32_t cnDesignerCloseMessage = 1123;
 // The tool-bar and pane layout file in the data folder, and the version written with it.
 inline constexpr const char* cnDesignerLayoutFile = "Pictavon-Tools-Designer.ini";
+// The help centre's item list, installed beside the program and kept merged in the data
+// folder.
+inline constexpr const char* cnDesignerHelpList = "Pictavon-Tools-Designer.help";
 inline constexpr int32_t cnDesignerLayoutVersion = 1;
 // The smallest client area.
 inline constexpr int32_t cnDesignerMinWidth = 670;
@@ -144,6 +147,11 @@ public:
   void ShowHint(const std::string& text) override;
   // The element tree's selection is not kept yet: no element kind.
   uint8_t SelectedElementKind() override { return 0; }
+  // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
+  void ZoomStep(bool) override {}
+  void StepPathPoint(bool) override {}
+  void PopupToolsMenu(const QPoint& global) override;
+  void MergeHelpUpdates() override;
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);

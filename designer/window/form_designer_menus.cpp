@@ -424,6 +424,15 @@ void TFormDesigner::BuildStatusBar() {
 
 // ---- pop-up menus ----
 
+void TFormDesigner::PopupToolsMenu(const QPoint& global) {
+  // Saving the drawing as an image needs a drawing.
+  const bool has_document = mDocument.Current() != nullptr;
+  const QList<QAction*> actions = mMenuTools->actions();
+  actions.at(actions.size() - 2)->setVisible(has_document);
+  actions.back()->setVisible(has_document);
+  mMenuTools->popup(global);
+}
+
 void TFormDesigner::BuildPopups() {
   auto popup = [this](const char* name) {
     auto* menu = new QMenu(this);

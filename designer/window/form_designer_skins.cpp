@@ -10,6 +10,8 @@
 #include <QSlider>
 
 #include "capture/records/com_profiles.h"
+#include "capture/screen/com_capture_requests.h"
+#include "capture/settings/com_installs.h"
 #include "composer/commands/com_compose_window.h"
 #include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_commons_ui.h"
@@ -21,6 +23,7 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "online/help/com_help_jobs.h"
 
 // ---- skins ----
 
@@ -101,6 +104,14 @@ void TFormDesigner::ShowZoom(const std::string& label, int32_t track) {
     slider->setValue(track);
     mUpdating = was;
   }
+}
+
+void TFormDesigner::MergeHelpUpdates() {
+  const std::string local_list = data_folder() + cnDesignerHelpList;
+  const std::string installed_list = app_folder() + cnDesignerHelpList;
+  if (!merge_help_updates(this, installed_list, false, local_list, HELP_DESIGNER)) return;
+  if (gAppCommons) gAppCommons->help_lid = gHelpNewestListId;
+  // The designer's help centre window reopens here once it exists.
 }
 
 void TFormDesigner::ShowHint(const std::string& text) {

@@ -13,6 +13,8 @@
 
 #include "controls/scenes/qln_control.h"
 #include "framework/render/context/zef_renderer.h"
+#include "framework/render/text/zef_font.h"
+#include "support/zef_test_render.h"
 #include "tests/controls/qln_test_scenes.h"
 
 using namespace qln_test;
@@ -577,4 +579,63 @@ TEST(ControlWidget, ShowsItsScenesPicture) {
   for (int32_t x = 0; x < empty.width(); ++x) red += (empty.pixel(x, 0) & 0xFFFFFFu) == 0xFF0000u;
   EXPECT_GT(red, 5);
   EXPECT_LT(red, empty.width());
+}
+
+// The editing canvases' placeholder: the frame of where the picture will lie with its grid,
+// turned about a point, the running text, and nothing for a frame of 10 pixels or less.
+TEST(CanvasOverlay, ThePlaceholderFrameGridTurnAndText) {
+  auto marked = [](zef_test::rCanvas& c, int32_t x, int32_t y) { return !c.IsWhite(x, y) || !c.IsWhite(x, y - 1); };
+  rRenderPlaceholder plain;
+  plain.x = 50, plain.y = 50, plain.width = 200, plain.height = 150;
+  {
+    zef_test::rCanvas c(300, 250);
+    paint_render_placeholder(c.rs, plain);
+    EXPECT_TRUE(marked(c, 120, 50)) << "the top edge";
+    EXPECT_TRUE(marked(c, 120, 60)) << "the first line across, a fifteenth down";
+    EXPECT_TRUE(marked(c, 70, 120)) << "the first line down, a tenth across";
+    EXPECT_TRUE(c.IsWhite(60, 55) && c.IsWhite(60, 56)) << "between the lines";
+    EXPECT_TRUE(c.IsWhite(20, 20) && c.IsWhite(280, 230)) << "outside";
+    int32_t across = 0;  // lines across, strictly between the edges
+    for (int32_t y = 52; y < 199; ++y) across += !c.IsWhite(65, y) && c.IsWhite(65, y - 1) ? 1 : 0;
+    EXPECT_EQ(across, 14);
+  }
+  {
+    rRenderPlaceholder turned = plain;
+    turned.angle = 90, turned.centre_x = 150, turned.centre_y = 125;
+    zef_test::rCanvas c(300, 250);
+    paint_render_placeholder(c.rs, turned);
+    EXPECT_TRUE(c.IsWhite(60, 50) && c.IsWhite(60, 49)) << "the unturned top edge is gone";
+    EXPECT_TRUE(marked(c, 150, 26) || marked(c, 150, 225)) << "the left edge lies across now";
+    EXPECT_TRUE(marked(c, 75, 120) || marked(c, 225, 120)) << "the top edge lies down now";
+  }
+  for (const auto& [w, h] : {std::pair{10.0, 150.0}, std::pair{200.0, 10.0}, std::pair{-5.0, 20.0}}) {
+    rRenderPlaceholder small = plain;
+    small.width = w, small.height = h;
+    small.text = "Rendering: 0.000 sec.";
+    zef_test::rCanvas c(300, 250);
+    paint_render_placeholder(c.rs, small);
+    EXPECT_EQ(c.ChangedPixels(), 0) << w << " x " << h;
+  }
+  {
+    cFontWinTT font;
+    font.SetFaceName("Arial");
+    font.SetSizePt(18);
+    rRenderPlaceholder with_text = plain;
+    with_text.text = render_placeholder_text(1.25);
+    with_text.text_x = 150, with_text.text_y = 150;
+    with_text.font = &font;
+    zef_test::rCanvas a(300, 250), b(300, 250);
+    paint_render_placeholder(a.rs, plain);
+    paint_render_placeholder(b.rs, with_text);
+    EXPECT_GT(b.Ink() - a.Ink(), 50) << "the text is drawn dark enough to read";
+  }
+  EXPECT_EQ(render_placeholder_text(1.25), "Rendering: 1.250 sec.");
+  EXPECT_EQ(render_placeholder_text(std::nan("")), "Rendering: 0.000 sec.");
+}
+
+TEST(CanvasOverlay, TheFrameRunsRoundTheEdges) {
+  zef_test::rCanvas c(40, 30);
+  paint_canvas_frame(c.rs, 40, 30);
+  EXPECT_TRUE(c.Inked(0, 0) && c.Inked(39, 29) && c.Inked(20, 0) && c.Inked(0, 15));
+  EXPECT_TRUE(c.IsWhite(1, 1) && c.IsWhite(20, 15));
 }

@@ -3,17 +3,29 @@
 // document's frame where the view puts it, or nothing.
 #include "designer/canvas/com_draw_control.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/model/com_skins.h"
 #include "support/zef_test_render.h"
+#include "tests/controls/qln_test_scenes.h"
+#include "tests/elements/zef_test_elements.h"
 
 namespace {
 
@@ -33,6 +45,15 @@ public:
   void SetRotation(int32_t angle, bool deferred) override { applied.push_back({angle, deferred}); }
   void ShowHint(const std::string& text) override { hint = text; }
   uint8_t SelectedElementKind() override { return element_kind; }
+  void ZoomStep(bool in) override { calls.push_back(in ? "zoom in" : "zoom out"); }
+  void StepPathPoint(bool next) override { calls.push_back(next ? "next point" : "previous point"); }
+  void PopupToolsMenu(const QPoint& global) override {
+    calls.push_back("menu at " + std::to_string(global.x()) + "," + std::to_string(global.y()));
+  }
+
+  void MergeHelpUpdates() override { calls.push_back("merge help"); }
+
+  std::vector<std::string> calls;
 
   cDocumentSlot slot;
   int32_t rotation = 0;
@@ -190,6 +211,58 @@ TEST_F(DrawScene, ASwappedDocumentIsFreedOnTheTickAfterThePass) {
   EXPECT_TRUE(watch.expired());
 }
 
+// An element that raises ends the pass with the root unlocked; one that draws slowly on
+// the scene's own thread keeps a swapped document alive until its pass ends, and the next
+// tick frees it (AddressSanitizer would see a pass reading a freed root).
+struct rRaisingElement : rElementRoutines {
+  void Draw(cRendererSurface*, rSkinObject*) override { throw std::runtime_error("broken"); }
+};
+struct rSlowElement : rElementRoutines {
+  explicit rSlowElement(qln_test::cLatch* gate) : latch(gate) {}
+  void Draw(cRendererSurface*, rSkinObject*) override { latch->Pass(); }
+  qln_test::cLatch* latch;
+};
+
+TEST_F(DrawScene, ARaisingElementLeavesTheRootUnlocked) {
+  std::shared_ptr<rSkinSingleRoot> root = design_root(TOOL_TEXT, 390, 300);
+  rDrawEntry* entry = zef_test::add_entry(*root->List(), DK_LINE);
+  entry->value.element = new rRaisingElement;
+  entry->has_routines = 1;
+  window.slot.Replace(root);
+  EXPECT_NO_THROW(render(control.View())) << "the walk ends at the element";
+  std::thread other([&] {
+    root->Lock();
+    root->Unlock();
+  });
+  other.join();
+  window.slot.Replace(nullptr);
+}
+
+TEST_F(DrawScene, ADocumentSwappedWhileASlowElementDrawsIsFreedAfterThePass) {
+  qln_test::cLatch latch;
+  latch.Close();
+  std::shared_ptr<rSkinSingleRoot> root = design_root(TOOL_TEXT, 390, 300);
+  rDrawEntry* entry = zef_test::add_entry(*root->List(), DK_LINE);
+  entry->value.element = new rSlowElement(&latch);
+  entry->has_routines = 1;
+  std::weak_ptr<rSkinSingleRoot> watch = root;
+  window.slot.Replace(root);
+  root.reset();
+  control.SetScenes(&scene, nullptr, nullptr);  // the layer asks for a picture
+  scene.Invalidate(true, 0, 0);
+  ASSERT_TRUE(latch.WaitReached(1)) << "the pass reached the slow element";
+
+  window.slot.Replace(nullptr);  // the document closed meanwhile
+  bool handled = false;
+  control.HoverTick(0, 0, handled);
+  EXPECT_FALSE(watch.expired()) << "the pass still holds it";
+  latch.Open();
+  ASSERT_TRUE(qln_test::pump_until([&] { return !scene.IsBusy(); }));
+  control.HoverTick(0, 0, handled);
+  EXPECT_TRUE(watch.expired()) << "freed on the tick after the pass";
+  control.ClearLayers(false);
+}
+
 // A rotation deferred at a detailed zoom applies, not deferred, on the second tick and its
 // state clears on the third.
 TEST(DrawControl, ADeferredRotationAppliesOnTheSecondTick) {
@@ -207,6 +280,140 @@ TEST(DrawControl, ADeferredRotationAppliesOnTheSecondTick) {
     EXPECT_EQ(window.applied.size(), applied[tick]);
   }
   EXPECT_EQ(window.applied.front(), (std::pair<int32_t, bool>{30, false}));
+}
+
+// Over the layers: while a rotation waits at a detailed zoom, the placeholder grid where the
+// fitted design will lie, turned with the view; with the wait flag also the running
+// seconds; the black frame always; the placeholder ends on the first idle tick.
+TEST(DrawControl, ThePlaceholderWhileARenderWaitsAndTheFrame) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  control.resize(1000, 700);
+  control.SetDesignSize(true, 390, 300);
+  window.slot.Replace(design_root(TOOL_TEXT, 390, 300));
+  control.show();
+  auto shot = [&] {
+    control.Repaint();  // composes again on the next paint
+    return control.grab().toImage();
+  };
+  // Rows of the column x where two pictures differ.
+  auto rows_differing = [](const QImage& a, const QImage& b, int x, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+  };
+  const QImage idle = shot();
+  EXPECT_EQ(idle.pixel(0, 0) & 0xFFFFFFu, 0u) << "the frame";
+  EXPECT_EQ(idle.pixel(999, 699) & 0xFFFFFFu, 0u);
+  EXPECT_FALSE(control.PlaceholderShown());
+
+  control.SetZoom(200, 0, 0, false);
+  window.deferral = {1, 0};
+  const QImage quick = shot();
+  EXPECT_TRUE(control.QuickPreview());
+  EXPECT_TRUE(control.PlaceholderShown());
+  // The design's rectangle x 130.95 .. 868.05, y 66.5 .. 633.5: its edges and 14 lines across.
+  EXPECT_GE(rows_differing(idle, quick, 140, 60, 640), 15);
+  EXPECT_EQ(rows_differing(idle, quick, 100, 0, 699), 0) << "nothing left of it";
+
+  window.rotation = 90;
+  const QImage turned = shot();
+  EXPECT_EQ(rows_differing(idle, turned, 140, 0, 699), 0) << "turned it lies between x 216 and 783";
+  EXPECT_GE(rows_differing(idle, turned, 300, 0, 699), 10);
+
+  window.rotation = 0;
+  control.SetZoom(100, 0, 0, false);
+  control.SetWaitForRender(true);
+  const QImage waiting = shot();
+  int text = 0;  // the running seconds, centred under the middle
+  for (int y = 355; y < 400; ++y)
+    for (int x = 380; x < 620; ++x) text += waiting.pixel(x, y) != quick.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(text, 100);
+
+  window.deferral = {0, 0};
+  bool handled = false;
+  control.HoverTick(0, 0, handled);
+  EXPECT_FALSE(control.PlaceholderShown());
+  EXPECT_FALSE(control.QuickPreview());
+  EXPECT_FALSE(control.WaitForRender());
+  EXPECT_EQ(rows_differing(idle, shot(), 140, 0, 699), 0) << "the placeholder is gone";
+  window.slot.Replace(nullptr);
+}
+
+// Ctrl with the wheel zooms through the window, the wheel alone scrolls; the letters step a
+// selected path's page; the right button asks for the tools menu; the end of a capture
+// refreshes the hint.
+TEST(DrawControl, WheelKeysRightButtonAndCaptureEnd) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  TDrawScene scene(&window.slot);
+  control.resize(500, 400);
+  control.SetScenes(&scene, nullptr, nullptr);
+  control.SetDesignSize(false, 390, 300);  // one to one, the layer 500 x 400
+  control.resize(300, 200);                 // now larger than the client
+  control.show();
+  control.Repaint();
+  control.grab();
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&control, &event);
+  };
+  const int32_t top = control.GetScrollY();
+  wheel(120, Qt::ControlModifier);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"zoom in", "zoom out"}));
+  EXPECT_EQ(control.GetScrollY(), top) << "not scrolled";
+  wheel(-60, Qt::NoModifier);
+  EXPECT_EQ(control.GetScrollY(), top + 60) << "scrolled";
+  EXPECT_EQ(window.calls.size(), 2u) << "no zoom without Ctrl";
+
+  struct rKey {
+    uint8_t kind;
+    int key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+    const char* call;  // null: nothing
+  };
+  const rKey keys[] = {
+      {DK_RECTANGLE, Qt::Key_E, "e", Qt::NoModifier, nullptr},    {0, Qt::Key_E, "e", Qt::NoModifier, nullptr},
+      {DK_PATH, Qt::Key_E, "e", Qt::NoModifier, "next point"},    {DK_PATH, Qt::Key_S, "S", Qt::ShiftModifier, "next point"},
+      {DK_PATH, Qt::Key_Q, "q", Qt::NoModifier, "previous point"}, {DK_PATH, Qt::Key_W, "W", Qt::ShiftModifier, "previous point"},
+      {DK_PATH, Qt::Key_X, "x", Qt::NoModifier, nullptr},         {DK_PATH, Qt::Key_W, "w", Qt::ControlModifier, nullptr},
+  };
+  for (const rKey& k : keys) {
+    SCOPED_TRACE(std::string(k.text) + " on kind " + std::to_string(k.kind));
+    window.calls.clear();
+    window.element_kind = k.kind;
+    QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, QString::fromLatin1(k.text));
+    QApplication::sendEvent(&control, &event);
+    EXPECT_EQ(window.calls, k.call ? std::vector<std::string>{k.call} : std::vector<std::string>{});
+  }
+
+  window.calls.clear();
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(520, 430), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&control, &press);
+  }
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"menu at 520,430"}));
+
+  window.hint = "(none)";
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(&control, &ungrab);
+  EXPECT_EQ(window.hint, "") << "refreshed: no document, no hint";
+  control.SetScenes(nullptr, nullptr, nullptr);
+  control.ClearLayers(false);
+}
+
+// The help centre's request for its newer list is served by one tick only.
+TEST(DrawControl, AHelpMergeRequestIsServedOnce) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  gHelpMergeRequest = true;
+  bool handled = false;
+  for (int tick = 0; tick < 3; ++tick) control.HoverTick(0, 0, handled);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"merge help"}));
+  EXPECT_FALSE(gHelpMergeRequest);
 }
 
 }  // namespace

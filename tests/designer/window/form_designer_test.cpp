@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
@@ -284,6 +285,37 @@ TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
   EXPECT_EQ(form.DocumentTabs()->tabText(0).toStdString(), "  Start Menu  ");
   EXPECT_FALSE(enabled(form, "menuSaveAs"));
   EXPECT_FALSE(enabled(form, "actionNew"));
+  form.Document().Replace(nullptr);
+  form.Document().FreeRetired();
+}
+
+// The canvas's right button: the tools menu at the press, "Save As Image ..." and its
+// separator only with a drawing.
+TEST_F(DesignerWindow, TheRightButtonShowsTheToolsMenuWithSaveOnlyForADrawing) {
+  TFormDesigner form;
+  form.resize(900, 700);
+  form.show();
+  QWidget* canvas = form.findChild<QWidget*>("DrawControl");
+  ASSERT_NE(canvas, nullptr);
+  QMenu* menu = form.ToolsMenu();
+  auto save_shown = [&] {
+    const QList<QAction*> actions = menu->actions();
+    EXPECT_EQ(actions.at(actions.size() - 2)->isVisible(), actions.back()->isVisible()) << "the separator goes with it";
+    return actions.back()->isVisible();
+  };
+  for (bool document : {false, true}) {
+    SCOPED_TRACE(document);
+    form.Document().Replace(document ? std::shared_ptr<rSkinSingleRoot>(tool_root_create('5', 0)) : nullptr);
+    form.Document().FreeRetired();
+    const QPoint at(40, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(save_shown(), document);
+    EXPECT_EQ(menu->actions().front()->text().toStdString(), "Edit Tool");
+    menu->hide();
+  }
   form.Document().Replace(nullptr);
   form.Document().FreeRetired();
 }

@@ -88,6 +88,35 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
   }
 }
 
+// The right button on the canvas, as a user presses it: the tools menu at the pointer, without
+// "Save As Image ..." while no drawing is open; Escape closes it. The screenshot
+// (designer_window_canvas_menu.png) is for a person to look at.
+TEST_F(OnX11, TheCanvasRightButtonMenuAtThePointer) {
+  cDesignerUnits units;
+  {
+    TMenuDesigner form;
+    ASSERT_TRUE(show_designer(form));
+    QWidget* canvas = form.findChild<QWidget*>("DrawControl");
+    ASSERT_NE(canvas, nullptr);
+    const QPoint pointer = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() / 3));
+    ASSERT_TRUE(point_at(input, *canvas, pointer));
+    input.Click({pointer.x(), pointer.y()}, 3);
+    QMenu* menu = form.ToolsMenu();
+    ASSERT_TRUE(pump_until([&] { return menu->isVisible(); }));
+    pump(300);
+    const QRect shown = menu->geometry();
+    grab_screen().copy(shown.adjusted(-60, -40, 60, 40)).save(screenshot_path("designer_window_canvas_menu.png"));
+    EXPECT_EQ(shown.topLeft(), pointer) << "left-aligned at the pointer";
+    std::vector<std::string> visible;
+    for (QAction* item : menu->actions())
+      if (item->isVisible() && !item->isSeparator()) visible.push_back(item->text().toStdString());
+    EXPECT_EQ(visible, (std::vector<std::string>{"Edit Tool", "Pan Tool", "Zoom Tool"}));
+    input.Key("Escape");
+    EXPECT_TRUE(pump_until([&] { return !menu->isVisible(); }));
+    form.close();
+  }
+}
+
 // The window by the keyboard under openbox, as a user meets it: the first focus on the canvas
 // tools with its mark, Tab round every stop and back, the arrows and Space choosing a tool,
 // Escape twice; Alt alone to the menu bar and Escape out, F10 opening File. The screenshots
