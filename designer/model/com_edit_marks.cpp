@@ -4,14 +4,14 @@
 
 namespace {
 
-struct rBoxRow {
+struct rBoxOffsetRow {
   // A and B as factors of (dx, dy), without and with Shift.
   double ax, ay, bx, by;
   double sax, say, sbx, sby;
 };
 
 // Codes 4 to 12.
-constexpr rBoxRow cnBoxRows[] = {
+constexpr rBoxOffsetRow cnBoxOffsetRows[] = {
     {1, 1, 0, 0, 1, 1, 0, 0},        // 4 body
     {1, 1, -1, -1, 1, 1, -2, -2},    // 5 top-left
     {0, 1, 1, -1, -1, 1, 2, -2},     // 6 top-right
@@ -29,7 +29,7 @@ bool is_box_code(uint8_t code) { return code >= HANDLE_BODY && code <= HANDLE_SI
 
 rBoxOffsets design_box_offsets(uint8_t code, bool shift, double dx, double dy) {
   if (!is_box_code(code)) return {};
-  const rBoxRow& r = cnBoxRows[code - HANDLE_BODY];
+  const rBoxOffsetRow& r = cnBoxOffsetRows[code - HANDLE_BODY];
   if (shift) return {r.sax * dx, r.say * dy, r.sbx * dx, r.sby * dy};
   return {r.ax * dx, r.ay * dy, r.bx * dx, r.by * dy};
 }
