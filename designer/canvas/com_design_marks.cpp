@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "controls/jobs/qln_lock.h"
+#include "designer/model/com_edit_context.h"
+#include "designer/pages/edit_obj_matrix.h"
+#include "designer/pages/edit_obj_path.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/kinds/com_skins_image.h"
@@ -956,6 +959,16 @@ bool replay_to(rSkinObject* root, cDrawEntries* list, const rDrawEntry* target, 
   return false;
 }
 
+// The selection as the context holds it (the caller holds its lock).
+void take_selection(const rEditContext& context, rDesignMarksInput& in) {
+  in.entry = context.root == in.root ? context.element : nullptr;
+  in.page_shown = context.page != nullptr;
+  const auto* path_page = dynamic_cast<const TEditObjPath*>(context.page);
+  const auto* matrix_page = dynamic_cast<const TEditObjMatrix*>(context.page);
+  in.path_point = path_page ? path_page->CurrentEntry() : nullptr;
+  in.matrix_op = matrix_page ? matrix_page->CurrentOp() : nullptr;
+}
+
 }  // namespace
 
 cDesignMarks::cDesignMarks() = default;
@@ -970,17 +983,20 @@ void cDesignMarks::Forget() {
   previous_point = next_point = nullptr;
 }
 
-eMarksPass cDesignMarks::Pass(cRendererSurface& rs, const rDesignMarksInput& in, const rDesignHandleHits& hits) {
+eMarksPass cDesignMarks::Pass(cRendererSurface& rs, const rDesignMarksInput& given, const rDesignHandleHits& hits) {
+  rDesignMarksInput in = given;
   rSkinSingleRoot* root = in.root;
-  rDrawEntry* entry = in.entry;
-  const bool marks = in.tool >= 1 && in.tool <= 3 && root && entry && in.page_shown &&
-                     (root->list_id == TOOL_TEXT || root->list_id == TOOL_MAGNIFIER || root->list_id == TOOL_TYPE);
+  const bool tool = in.tool >= 1 && in.tool <= 3 && root &&
+                    (root->list_id == TOOL_TEXT || root->list_id == TOOL_MAGNIFIER || root->list_id == TOOL_TYPE);
   // Only tried: a design pass holds the root for a whole pass, and the window must not wait.
   std::unique_lock<TMutexLock> context;
-  if (marks && in.context_lock) {
-    context = std::unique_lock<TMutexLock>(*in.context_lock, std::try_to_lock);
+  if (tool && in.context) {
+    context = std::unique_lock<TMutexLock>(in.context->lock, std::try_to_lock);
     if (!context.owns_lock()) return MARKS_BUSY;
+    take_selection(*in.context, in);
   }
+  rDrawEntry* entry = in.entry;
+  const bool marks = tool && entry && in.page_shown;
   if (marks && !root->TryLock()) return MARKS_BUSY;
   Forget();
   if (!marks) return MARKS_NONE;

@@ -29,13 +29,13 @@
 #include "designer/model/com_edit_marks.h"
 #include "framework/core/zef_base_text.h"
 
-class TMutexLock;
 class cFont;
 class cHitTest;
 class cRendererSurface;
 class cTransformations;
 class rSkinSingleRoot;
 struct rDrawEntry;
+struct rEditContext;
 struct rMatrixOp;
 struct rPathEntry;
 
@@ -47,15 +47,18 @@ struct rDesignHandleHits {
   void Clear() const;
 };
 
+// What a pass marks. With an edit context the selection is read from it under its lock (the
+// element, whether a page is shown, the path page's point, the matrix page's operation), and
+// only for the root given here; without one the fields below stand as given.
 struct rDesignMarksInput {
   rSkinSingleRoot* root = nullptr;  // the open document
-  rDrawEntry* entry = nullptr;      // the selected element's entry; null for none
+  rEditContext* context = nullptr;  // the window's selection, tried with the root's lock
   cFont* font = nullptr;            // the overlay's font, lent to the root for the pass
-  TMutexLock* context_lock = nullptr;  // the edit context's lock, tried with the root's
   uint8_t tool = 1;                 // the canvas tool: marks only for 1 (Edit), 2 and 3
-  bool page_shown = true;           // a property page is shown for the element
   int32_t zoom = 100;
   rDesignDrag drag;
+  rDrawEntry* entry = nullptr;       // the selected element's entry; null for none
+  bool page_shown = true;            // a property page is shown for the element
   rPathEntry* path_point = nullptr;  // the path page's selected point
   rMatrixOp* matrix_op = nullptr;    // the matrix page's selected operation
 };

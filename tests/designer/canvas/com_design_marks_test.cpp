@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "controls/jobs/qln_lock.h"
+#include "designer/model/com_edit_context.h"
+#include "designer/pages/property_pages.h"
 #include "elements/kinds/com_skins_matrix.h"
 #include "elements/kinds/com_skins_path.h"
 #include "framework/render/context/zef_hittest.h"
@@ -211,15 +213,21 @@ TEST_F(DesignMarks, BusyWhileTheDesignHoldsTheRootOrTheContextIsHeld) {
   Tool(cnRect);
   ASSERT_EQ(Pass(), MARKS_DRAWN);
   ASSERT_TRUE(marks.has_center);
-  TMutexLock context;
-  in.context_lock = &context;
+  // The window's selection: the rectangle with its page shown.
+  page_test::cRecordingPageHost host;
+  std::unique_ptr<TEditObjBase> page = property_page_create(in.entry, tool->List(), host);
+  ASSERT_TRUE(page);
+  host.Attach(*page, *tool, in.entry);
+  rEditContext context;
+  context.SelectElement(in.entry, tool.get(), page.get());
+  in = {.root = tool.get(), .context = &context, .font = &font};
   for (const char* held : {"root", "context"}) {
     std::atomic<int> stage{0};
     std::thread design([&] {
-      if (std::string(held) == "root") tool->Lock(); else context.Lock();
+      if (std::string(held) == "root") tool->Lock(); else context.lock.Lock();
       stage = 1;
       while (stage != 2) std::this_thread::yield();
-      if (std::string(held) == "root") tool->Unlock(); else context.Unlock();
+      if (std::string(held) == "root") tool->Unlock(); else context.lock.Unlock();
     });
     while (stage != 1) std::this_thread::yield();
     const std::vector<int> before = Recorded();
@@ -233,7 +241,11 @@ TEST_F(DesignMarks, BusyWhileTheDesignHoldsTheRootOrTheContextIsHeld) {
     // The next tick catches up.
     EXPECT_EQ(Pass(), MARKS_DRAWN) << held;
   }
-  EXPECT_TRUE(free_elsewhere(context));
+  EXPECT_TRUE(free_elsewhere(context.lock));
+  // Another document's selection is not this root's to mark.
+  context.root = nullptr;
+  EXPECT_EQ(Pass(), MARKS_NONE);
+  property_page_close(page);
 }
 
 // A lens merge whose drawing raises.
@@ -248,10 +260,8 @@ TEST_F(DesignMarks, ARaisingElementReleasesBothLocks) {
   lens->kind = DK_LENS_MERGE;
   lens->value.element = new cRaisingMerge;
   in.entry = lens;
-  TMutexLock context;
-  in.context_lock = &context;
   EXPECT_THROW(Pass(), std::runtime_error);
-  EXPECT_TRUE(free_elsewhere(context));
+  // The fixture's end finds the root free.
 }
 
 struct rPublished {
@@ -376,6 +386,16 @@ TEST_F(DesignMarks, PathPointMarksFollowTheSelectedPointAndTheStretch) {
   EXPECT_TRUE(Hit(HANDLE_PATH_POINT, 450, 170));
   EXPECT_FALSE(Hit(HANDLE_PATH_POINT, 350, 170));
   EXPECT_TRUE(Hit(HANDLE_CORNER_BR, 457, 297));
+  // The body moves every mark with the surface, the rotation turns them about the centre.
+  in.drag = {.code = HANDLE_BODY, .dx = 10, .preview = true};
+  ASSERT_EQ(Pass(), MARKS_DRAWN);
+  EXPECT_TRUE(Hit(HANDLE_BODY, 355, 200));
+  EXPECT_FALSE(Hit(HANDLE_BODY, 245, 200));
+  EXPECT_TRUE(Hit(HANDLE_PATH_POINT, 360, 170));
+  in.drag = {.code = HANDLE_ROTATE, .angle = 90, .preview = true};
+  ASSERT_EQ(Pass(), MARKS_DRAWN);
+  EXPECT_TRUE(Hit(HANDLE_CORNER_BR, 263, 257));
+  EXPECT_FALSE(Hit(HANDLE_CORNER_BR, 357, 237));
   // A point that is not in the path marks nothing.
   rPathEntry stranger;
   in.path_point = &stranger;
