@@ -998,6 +998,9 @@ eMarksPass cDesignMarks::Pass(cRendererSurface& rs, const rDesignMarksInput& giv
   rDrawEntry* entry = in.entry;
   const bool marks = tool && entry && in.page_shown;
   if (marks && !root->TryLock()) return MARKS_BUSY;
+  // Not busy: the last pass's picture, hit tests and published values go.
+  if (in.clear_layer) rs.ClearRGBA(0, 0, 0, 0);
+  hits.Clear();
   Forget();
   if (!marks) return MARKS_NONE;
   struct rRootHold {

@@ -2,24 +2,25 @@
 // draws, over the design, a translucent preview of the one element the tree has selected,
 // its dashed guides and the handles the mouse grabs it by. Every handle is drawn into the
 // canvas's hit test of its code, so a handle exists for the mouse exactly where the last pass
-// drew it; the caller clears all of them before a pass. While a handle is dragged the preview
-// shows the element as the release will leave it.
+// drew it. While a handle is dragged the preview shows the element as the release will leave
+// it.
 //
-//   rDesignHandleHits hits = canvas.HandleHits();      // 23 hit tests, by code
-//   hits.Clear();
-//   cDesignMarks marks;
-//   rDesignMarksInput in{.root = root, .entry = selected, .font = &font, .drag = drag};
-//   if (marks.Pass(rs, in, hits) == MARKS_BUSY) ... keep the last picture, try next tick
-//   canvas.Pivot(marks.center_x, marks.center_y);       // what the mouse code reads back
+//   rDesignHandleHits hits = ...;                       // the canvas's 23 hit tests, by code
+//   cDesignMarks marks;                                 // kept by the overlay scene
+//   rDesignMarksInput in{.root = root, .context = &context, .font = &font, .drag = drag};
+//   rs.SetWorldMatrix(view, true);                      // the design's view
+//   if (marks.Pass(rs, in, hits) == MARKS_BUSY) ...     // keep the picture, again next tick
+//   pivot = {marks.center_x, marks.center_y};           // what the mouse code reads back
 //
 // Marks keep their pixel size at every zoom and turn of the view: their lengths are screen
 // pixels turned into design units under the transformation in force (UserLength).
 //
 // Locks: a pass runs on the UI thread and only tries the edit context's lock and the root's:
 // while either is held elsewhere (a design pass renders on its thread under the root's lock)
-// it answers MARKS_BUSY at once, having drawn and published nothing, and the caller keeps
-// its last picture and hit tests. Both locks are released at the end, also when drawing
-// raises.
+// it answers MARKS_BUSY at once, having touched nothing, and the caller keeps its last picture
+// and hit tests and renders again on the canvas's next tick. A pass that is not busy clears
+// the layer (unless told not to), every hit test and what it published before anything else.
+// Both locks are released at the end, also when drawing raises.
 #pragma once
 
 #include <array>
@@ -55,6 +56,7 @@ struct rDesignMarksInput {
   rEditContext* context = nullptr;  // the window's selection, tried with the root's lock
   cFont* font = nullptr;            // the overlay's font, lent to the root for the pass
   uint8_t tool = 1;                 // the canvas tool: marks only for 1 (Edit), 2 and 3
+  bool clear_layer = true;          // the pass clears the surface to transparent first
   int32_t zoom = 100;
   rDesignDrag drag;
   rDrawEntry* entry = nullptr;       // the selected element's entry; null for none

@@ -77,9 +77,7 @@ struct DesignMarks : ::testing::Test {
     ASSERT_NE(in.entry, nullptr) << entries;
   }
   eMarksPass Pass(const rMarksView& view = cnViews[1], double cx = 150, double cy = 110) {
-    canvas.rs.ClearRGBA(0, 0, 0, 0);
     canvas.rs.SetWorldMatrix(view_matrix(view, cx, cy), true);
-    hits.Clear();
     return marks.Pass(canvas.rs, in, hits);
   }
   // Where a design point lands, moved by (ox, oy) screen pixels turned with the view.
@@ -231,11 +229,13 @@ TEST_F(DesignMarks, BusyWhileTheDesignHoldsTheRootOrTheContextIsHeld) {
     });
     while (stage != 1) std::this_thread::yield();
     const std::vector<int> before = Recorded();
+    const std::vector<uint8_t> picture = canvas.Pixels();
     canvas.rs.SetWorldMatrix(view_matrix(cnViews[1], 150, 110), true);
     // A busy pass clears nothing: the caller keeps its picture and hit tests.
     EXPECT_EQ(marks.Pass(canvas.rs, in, hits), MARKS_BUSY) << held;
     EXPECT_TRUE(marks.has_center) << held;
     EXPECT_EQ(Recorded(), before) << held;
+    EXPECT_TRUE(canvas.Pixels() == picture) << held;
     stage = 2;
     design.join();
     // The next tick catches up.
