@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,8 @@
 #include "elements/kinds/com_skins_path.h"
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/text/zef_font.h"
+#include "support/zef_test.h"
+#include "support/zef_test_golden.h"
 #include "support/zef_test_render.h"
 #include "tests/designer/pages/com_recording_page_host.h"
 
@@ -429,6 +432,58 @@ TEST_F(DesignMarks, NotFiniteValuesLeaveTheirMarksOut) {
   in.drag = {.code = HANDLE_ROTATE, .angle = std::nan("")};
   ASSERT_EQ(Pass(), MARKS_DRAWN);
   EXPECT_FALSE(tests[HANDLE_CORNER_BR].IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind's marks at 100 % over white, 200 x 150 cells four to a row, against a golden
+// picture looked at once: the shapes, dashes, colours and pixel sizes of every kind's marks.
+TEST_F(DesignMarks, EachKindsMarksMatchTheGoldenSheet) {
+  struct rCell {
+    const char* entries;
+    double cx, cy;  // the design point in the cell's middle
+    int op;         // the matrix operation selected (1-based), or the path point
+  } cells[] = {
+      {"~{draw_line <entry;name=me;x1=20;y1=20;x2=80;y2=60>}", 50, 40, 0},
+      {"~{draw_circle <entry;name=me;x=50;y=50;r=30;ellipse=yes;rh=20;angle=20>}", 50, 50, 0},
+      {"~{draw_circle <entry;name=me;x=50;y=50;r=30;partial=ARC;start=30;sweep=200>}", 50, 50, 0},
+      {"~{draw_rectangle <entry;name=me;x=10;y=20;dx=80;dy=50;cr=10;indc=no>}", 50, 45, 0},
+      {"~[draw_path <entry;name=me>]~{moveto <x=10;y=10>}~{quadto <cx=90;cy=0;x=80;y=60>}~{lineto <x=20;y=70>}~]", 50,
+       40, 2},
+      {"~[gradient <name=me;gbox=yes;x=10;y=20;dx=80;dy=40;kind=LINEAR_X>]~]", 50, 40, 0},
+      {"~{object <entry;name=me;type=ROUTER;x=20;y=20;dx=80;dy=60;angle=10;length=15;space=10>}", 50, 40, 0},
+      {"~{object <entry;name=me;type=ROUTING;x=20;y=20;dx=80;dy=60>}", 50, 40, 0},
+      {"~{origin <name=me;kind=CUSTOM;sx=50;sy=40>}", 50, 40, 0},
+      {"~{origin <name=me;kind=DEFAULT>}", 0, 0, 0},
+      {"~[matrix <entry;name=me>]~{translate <x=10;y=5>}~]", 0, 0, 1},
+      {"~[matrix <entry;name=me>]~{rotate <angle=30>}~]", 0, 0, 1},
+      {"~[matrix <entry;name=me>]~{scale <x=0.8;y=0.6>}~]", 0, 0, 1},
+      {"~[matrix <entry;name=me>]~{skew <x=0.2;y=0.1>}~]", 0, 0, 1},
+      {"~{object <entry;name=me;type=SHAPEBOX;x=10;y=20;dx=80;dy=40>}", 50, 40, 0},
+      {"~{draw_rectangle <entry;name=me;x=10;y=20;dx=80;dy=50;indc=yes;xtl=5;ytl=10;xbr=20;ybr=15>}", 50, 45, 0},
+  };
+  constexpr int32_t cw = 200, ch = 150, columns = 4;
+  const int32_t rows = int32_t(std::size(cells) + columns - 1) / columns;
+  zef_test::rCanvas sheet(cw * columns, ch * rows);
+  int32_t index = 0;
+  for (const rCell& c : cells) {
+    Tool(c.entries);
+    if (!in.entry) continue;
+    if (rObjMatrix* matrix = matrix_of_entry(in.entry)) in.matrix_op = matrix->Ops().ItemAt(c.op);
+    if (rObjPath* path = path_of_entry(in.entry)) in.path_point = path->Entries().EntryAt(c.op);
+    zef_test::rCanvas cell(cw, ch);
+    rAffineMatrix m = affine_identity();
+    matrix_translate(m, cw / 2.0 - c.cx, ch / 2.0 - c.cy);
+    cell.rs.SetWorldMatrix(m, true);
+    in.clear_layer = false;
+    EXPECT_EQ(marks.Pass(cell.rs, in, hits), MARKS_DRAWN) << c.entries;
+    sheet.rs.BlitBitmap(cell.bitmap.get(), (index % columns) * cw, (index / columns) * ch, cw, ch, false);
+    in = {.font = &font};
+    ++index;
+  }
+  zef_test::expect_golden(zef_test::fixture("designer/design_marks.png"), *sheet.bitmap);
 }
 
 }  // namespace
