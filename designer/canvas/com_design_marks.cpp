@@ -26,6 +26,7 @@
 #include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "framework/vector/zef_svg.h"
 #include "views/com_view_tool.h"
@@ -1011,6 +1012,8 @@ eMarksPass cDesignMarks::Pass(cRendererSurface& rs, const rDesignMarksInput& giv
   cViewDrawingScope lent(root, &rs, in.font);
   root->PrepareToolDrawing(&rs, in.font, nullptr, nullptr, 200, in.zoom, false, 0);
   rs.ResetStyles();
+  rs.SetPixelZoom(1);
+  rs.SetFont(in.font);
   cDrawEntries* list = root->List();
   const uint8_t kind = entry->kind;
   cDrawEntries* own_list = find_list_of_entry(list, entry);

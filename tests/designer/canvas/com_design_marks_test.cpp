@@ -337,6 +337,8 @@ TEST_F(DesignMarks, HandlesEachKindDraws) {
       {"pointer", "~{object <entry;name=me;type=ROUTING;x=5;y=5;dx=50;dy=50>}", {1, 2, 3}},
       {"shape box", "~{object <entry;name=me;type=SHAPEBOX;x=10;y=20;dx=100;dy=50>}",
        {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"text", "~{draw_string <entry;name=me;x=150;y=110;text=\"Marks\">}", {3}},
+      {"date", "~{object <entry;name=me;type=DATE;x=150;y=110;mask=\"DD.MM.YYYY\">}", {3}},
   };
   for (const rRow& r : rows) {
     Tool(r.entries);
