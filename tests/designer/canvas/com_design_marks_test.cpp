@@ -408,6 +408,23 @@ TEST_F(DesignMarks, PathPointMarksFollowTheSelectedPointAndTheStretch) {
   EXPECT_TRUE(tests[HANDLE_PATH_POINT].IsEmpty());
 }
 
+// A rectangle kept by its two corners moves whole with its body: the second corner follows
+// the first (it is not stretched).
+TEST_F(DesignMarks, ACornerFormRectangleMovesWhole) {
+  Tool("~{draw_rectangle <entry;name=me;x1=120;y1=90;x2=180;y2=130>}");
+  in.drag = {.code = HANDLE_BODY, .dx = 10, .preview = true};
+  ASSERT_EQ(Pass(), MARKS_DRAWN);
+  EXPECT_TRUE(Hit(HANDLE_BODY, 335, 200));
+  EXPECT_FALSE(Hit(HANDLE_BODY, 275, 200));
+  EXPECT_NEAR(marks.center_x, 160, 1e-9);
+  // The bottom-right corner drag moves the second corner only.
+  in.drag = {.code = HANDLE_CORNER_BR, .dx = 10, .dy = 10, .preview = true};
+  ASSERT_EQ(Pass(), MARKS_DRAWN);
+  EXPECT_TRUE(Hit(HANDLE_BODY, 272, 182));
+  EXPECT_TRUE(Hit(HANDLE_BODY, 338, 228));
+  EXPECT_FALSE(Hit(HANDLE_BODY, 344, 228));
+}
+
 TEST_F(DesignMarks, ArcHandlesSitOnTheirRays) {
   Tool("~{draw_circle <entry;name=me;x=150;y=110;r=40;partial=ARC;start=0;sweep=90>}");
   ASSERT_EQ(Pass(), MARKS_DRAWN);
