@@ -41,6 +41,7 @@ public:
   rRotationDeferral& RotationDeferral() override { return deferral; }
   void SetRotation(int32_t, bool) override {}
   void ShowHint(const std::string&) override {}
+  void InsertTick() override {}
   uint8_t SelectedElementKind() override { return 0; }
   void ZoomStep(bool) override {}
   void StepPathPoint(bool) override {}
