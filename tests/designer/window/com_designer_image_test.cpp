@@ -32,20 +32,14 @@
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/designer/window/com_builtin_tools.h"
 #include "tests/designer/window/com_designer_boxes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using designer_test::builtin_callout;
 using tBitmap = std::unique_ptr<cBitmap, rBitmapRelease>;
-
-// The built-in callout tool (250 x 200) as the library installs it.
-std::shared_ptr<rSkinSingleRoot> builtin_callout() {
-  const std::string file = zef_test::source_file("resources/install/iData/Tools/Callout.VectorCalloutTool");
-  cLoadSkin load(file, tool_file_header(TOOL_TEXT, 0), TOOL_TEXT, 0, nullptr);
-  EXPECT_TRUE(load.Start(false)) << file;
-  return std::shared_ptr<rSkinSingleRoot>(load.TakeRoot());
-}
 
 // Appends a thumbnail box to the tool's list; its entry.
 const rDrawEntry* add_thumbnail_box(rSkinSingleRoot& root, const std::string& keys) {

@@ -38,6 +38,7 @@
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
 #include "online/help/form_help.h"
+#include "tests/designer/window/com_builtin_tools.h"
 #include "tests/support/zef_test_file.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
 #include "tests/designer/designer_x11.h"
@@ -46,6 +47,7 @@ namespace {
 
 using namespace qln_test;
 namespace fs = std::filesystem;
+using designer_test::builtin_callout;
 
 class TMenuDesigner : public TFormDesigner {
 public:
@@ -233,13 +235,6 @@ T* modal() {
 TFormDlg* box_titled(const std::string& title) {
   TFormDlg* box = modal<TFormDlg>();
   return box && box->Heading()->HeadingScene().caption_text == title ? box : nullptr;
-}
-
-std::shared_ptr<rSkinSingleRoot> builtin_callout() {
-  const std::string file = zef_test::source_file("resources/install/iData/Tools/Callout.VectorCalloutTool");
-  cLoadSkin load(file, tool_file_header(TOOL_TEXT, 0), TOOL_TEXT, 0, nullptr);
-  EXPECT_TRUE(load.Start(false));
-  return std::shared_ptr<rSkinSingleRoot>(load.TakeRoot());
 }
 
 // A file size limit for the process while it lives (root may write into any folder); the
