@@ -9,13 +9,11 @@
 #include <QApplication>
 #include <QImage>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -285,17 +283,12 @@ TEST_F(DesignImage, AFailedSaveSaysCantSaveAndKeepsTheOldImage) {
 
   shown.clear();
   chmod(folder.c_str(), 0555);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  if (geteuid() == 0) {
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
+  bool written = false;
+  {
+    std::unique_ptr<zef_test::FileSizeLimit> limit;
+    if (geteuid() == 0) limit = std::make_unique<zef_test::FileSizeLimit>(64);
+    written = Save(root, file, 1, layout_of(500, 400));
   }
-  const bool written = Save(root, file, 1, layout_of(500, 400));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
   chmod(folder.c_str(), 0755);
   EXPECT_FALSE(written);
   EXPECT_EQ(shown, std::vector<std::string>{"Can't Save"});

@@ -16,13 +16,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -237,27 +235,6 @@ TFormDlg* box_titled(const std::string& title) {
   return box && box->Heading()->HeadingScene().caption_text == title ? box : nullptr;
 }
 
-// A file size limit for the process while it lives (root may write into any folder); the
-// signal of a write past it is ignored, so that the write fails instead.
-class cFileSizeLimit {
-public:
-  explicit cFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mSaved);
-    mPrevious = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = mSaved;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~cFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mSaved);
-    std::signal(SIGXFSZ, mPrevious);
-  }
-
-private:
-  rlimit mSaved{};
-  void (*mPrevious)(int) = nullptr;
-};
-
 // "Save As Image ..." and the help centre as a user takes them: the built-in callout tool
 // open (loaded by the test: opening tools is not built yet), the canvas's right button, the
 // menu's last item by the keyboard, a name typed into the save dialog with the PNG filter,
@@ -349,14 +326,14 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
 
   // Again over it, into a folder the program may not write into.
   chmod(folder.c_str(), 0555);
-  std::unique_ptr<cFileSizeLimit> limit;
+  std::unique_ptr<zef_test::FileSizeLimit> limit;
   {
     cUserSteps steps({
         type_name("designer_image_save_again.png"),
         {"the replace question", [] { return modal<QMessageBox>() != nullptr; },
          [&] {
            pump(200);
-           if (geteuid() == 0) limit = std::make_unique<cFileSizeLimit>(64);
+           if (geteuid() == 0) limit = std::make_unique<zef_test::FileSizeLimit>(64);
            input.Chord({"Alt_L", "y"});
            return true;
          }},
