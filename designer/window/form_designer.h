@@ -18,9 +18,10 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, ShowOpenedDocument, RepaintElementTree and RedrawOverlay. Their commands exist under their system names (Command("actionOpen")) and
-// stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the state
-// a command should have, which it takes once bound.
+// NewDocument, ReopenDocument, ShowOpenedDocument, RepaintElementTree, RedrawOverlay and
+// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
+// state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once

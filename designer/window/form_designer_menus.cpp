@@ -222,7 +222,8 @@ void TFormDesigner::BuildMenus() {
   }
 
   QMenu* help = menu("&Help", "menuHelpMenu");
-  QAction* centre = AddCommand(help, "menuHelp", "Help, Samples && Support Centre", [this] { ShowHelpCentre(); }, 112);
+  QAction* centre =
+      AddCommand(help, "menuHelp", "Help, Samples && Support Centre", [this] { ShowHelpCentre(); }, 112);
   // F1 reaches it through the key preview; the menu shows the key.
   centre->setShortcut(QKeySequence(Qt::Key_F1));
   centre->setShortcutContext(Qt::WidgetShortcut);

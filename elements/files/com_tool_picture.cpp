@@ -80,8 +80,8 @@ tToolBitmap tool_picture(rSkinSingleRoot& root, const rToolPicture& picture, eTo
   rs.TransformPoint(x1, y1, true);
   rs.TransformPoint(x2, y2, true);
   int32_t ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
-  if (!cut_to_int32(x1, ix1) || !cut_to_int32(y1, iy1) || !cut_to_int32(x2, ix2) || !cut_to_int32(y2, iy2) || ix2 <= ix1 ||
-      iy2 <= iy1)
+  if (!cut_to_int32(x1, ix1) || !cut_to_int32(y1, iy1) || !cut_to_int32(x2, ix2) || !cut_to_int32(y2, iy2) ||
+      ix2 <= ix1 || iy2 <= iy1)
     return failed(outcome, eToolPicture::BAD_CROP);
   rs.Detach();
   cBitmap* cropped =

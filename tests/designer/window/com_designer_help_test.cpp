@@ -128,7 +128,8 @@ TEST_F(DesignerHelp, ChosenItemsOpenOnlyAsTheirKindAllows) {
   zef_test::write_file(centre + "tool.exe", "MZ");
   zef_test::write_file(centre + "manual.chm", "ITSF");
   const std::string sample = centre + "sample.screenshot";
-  zef_test::write_file(sample, std::string(1, char(cnCompositionSignature.size())) + std::string(cnCompositionSignature));
+  zef_test::write_file(sample,
+                       std::string(1, char(cnCompositionSignature.size())) + std::string(cnCompositionSignature));
   struct Case {
     const char* name;
     rOpenParams choice;
@@ -151,7 +152,8 @@ TEST_F(DesignerHelp, ChosenItemsOpenOnlyAsTheirKindAllows) {
       {"an FAQ with its answer", {.action = HELP_FAQ, .comment = "Yes, it can."}, "", "Information"},
       {"an FAQ without an answer", {.action = HELP_FAQ}, "", ""},
       {"a help file without an alternative", {.action = HELP_CHM, .target = centre + "manual.chm"}, "", "Can't Show"},
-      {"a help file with one", {.action = HELP_CHM, .target = centre + "manual.chm", .alternative = "https://a.example/m"},
+      {"a help file with one",
+       {.action = HELP_CHM, .target = centre + "manual.chm", .alternative = "https://a.example/m"},
        "", "Open on Internet ?"},
   };
   for (const Case& c : cases) {

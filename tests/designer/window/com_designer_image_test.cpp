@@ -93,7 +93,8 @@ bool opaque_white(cBitmap& bitmap, int32_t x, int32_t y) {
 int32_t inked(cBitmap& bitmap, bool on_white) {
   int32_t n = 0;
   for (int32_t y = 0; y < bitmap.Height(); ++y)
-    for (int32_t x = 0; x < bitmap.Width(); ++x) n += on_white ? !opaque_white(bitmap, x, y) : !transparent(bitmap, x, y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x)
+      n += on_white ? !opaque_white(bitmap, x, y) : !transparent(bitmap, x, y);
   return n;
 }
 

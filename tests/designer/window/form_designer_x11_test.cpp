@@ -282,7 +282,8 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
                                pump(400);
                                QFileDialog* dialog = modal<QFileDialog>();
                                EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Image of Thumbnail Box As ...");
-                               EXPECT_EQ(dialog->selectedNameFilter().toStdString().rfind("Portable Network Graphics", 0), 0u);
+                               const std::string filter = dialog->selectedNameFilter().toStdString();
+                               EXPECT_EQ(filter.rfind("Portable Network Graphics", 0), 0u) << filter;
                                save_window_shot(*dialog, shot);
                                input.Type(file);
                                input.Key("Return");
