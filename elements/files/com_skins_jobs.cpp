@@ -142,7 +142,7 @@ std::unique_ptr<cBitmap, rBitmapRelease> cSaveSkin::RenderThumbnail(const rThumb
                        .crop = {plan.crop, plan.x, plan.y, plan.w, plan.h}};
   // The document's own thumbnail background, when it names one, under the tool.
   if (rDrawEntry* background = entry_find_by_name(mRoot->FirstList(), "file_thumbnail")) {
-    picture.underlay = [&](cRendererSurface& rs) {
+    picture.underlay = [this, background, &plan](cRendererSurface& rs) {
       if (background->kind == DK_FILL_COLOR) {
         rs.Clear(background->value.color);
       } else if (rObjGradient* element = gradient_of_entry(background)) {
