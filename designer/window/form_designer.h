@@ -18,10 +18,10 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, ShowOpenedDocument, ShowHelpCentre, RepaintElementTree and
-// RedrawOverlay. Their commands exist under their system names (Command("actionOpen")) and
-// stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the state
-// a command should have, which it takes once bound.
+// NewDocument, ReopenDocument, ShowOpenedDocument, RepaintElementTree, RedrawOverlay and
+// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
+// state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once
@@ -69,6 +69,7 @@ class TThumbScene;
 class cCustomDraw;
 class cInstanceMessages;
 class cMenuImages;
+struct rDrawEntry;
 struct rFileQuestion;
 struct rToolbarEntry;
 struct rToolItem;
@@ -77,9 +78,6 @@ struct rToolItem;
 inline constexpr uint32_t cnDesignerCloseMessage = 1123;
 // The tool-bar and pane layout file in the data folder, and the version written with it.
 inline constexpr const char* cnDesignerLayoutFile = "Pictavon-Tools-Designer.ini";
-// The help centre's item list, installed beside the program and kept merged in the data
-// folder.
-inline constexpr const char* cnDesignerHelpList = "Pictavon-Tools-Designer.help";
 inline constexpr int32_t cnDesignerLayoutVersion = 1;
 // The smallest client area.
 inline constexpr int32_t cnDesignerMinWidth = 670;
@@ -148,11 +146,17 @@ public:
   void ShowHint(const std::string& text) override;
   // The element tree's selection is not kept yet: no element kind.
   uint8_t SelectedElementKind() override { return 0; }
-  // The zoom bar's "+" and "-" commands come later: nothing yet.
+  // The entry of the element tree's focused node when that is an entry node; null for none
+  // or a list node. The element tree answers it once it is there ("Save As Image ..." cuts
+  // the picture to the thumbnail box when it is focused).
+  virtual const rDrawEntry* FocusedTreeEntry() { return nullptr; }
+  // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
   void ZoomStep(bool) override {}
   // The path page shown selects its next or previous point.
   void StepPathPoint(bool next) override;
   void PopupToolsMenu(const QPoint& global) override;
+  // Merges the help centre's newer list into the designer's own, then opens the centre
+  // again on its new items.
   void MergeHelpUpdates() override;
   // The element insertion a command deferred comes with the insert commands: nothing yet.
   void InsertTick() override {}
@@ -212,8 +216,12 @@ public:
   virtual void ReopenDocument(const std::string& file) { (void)file; }
   // The window set up for a document just opened.
   virtual void ShowOpenedDocument() {}
-  // The help centre (F1, the Help menu, and at start when sshow_hc is on).
-  virtual void ShowHelpCentre() {}
+  // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
+  // rectangle on the canvas at its zoom. Nothing without a document.
+  void imgSaveAsClick();
+  // The help centre (F1, the Help menu, and at start when sshow_hc is on): show_help_centre
+  // (com_designer_help.h) over this window.
+  virtual void ShowHelpCentre();
 
   // ---- the new documents of the start page ----
   // "New Callout Tool" and "New Magnifier": "New" enabled, the kind set, the "Library" tab

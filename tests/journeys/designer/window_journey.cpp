@@ -1,8 +1,8 @@
 // The designer's window as a user first meets it: the menus walked with Alt and the arrow
 // keys (and F10), a canvas background and a skin chosen from the status bar, a tool bar
 // hidden from the Configuration menu and the Browse pane dragged by its title to the right,
-// About and the licence opened and closed; then the program closed with Alt+F4 and started
-// again, and everything is as it was left.
+// the help centre, About and the licence opened from the Help menu and closed; then the
+// program closed with Alt+F4 and started again, and everything is as it was left.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,24 +64,25 @@ TEST_F(Journey, DesignerWindow) {
   ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help by Alt, Left and Down"));
   save_screenshot("designer_menu_help.png");
   LeaveMenus(1);
-  // ---- About and the licence ----
-  ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
-  input.Key("Return");  // "About", the first item that acts
-  tJourneyWindow about = 0;
-  ASSERT_TRUE(WaitDialog("", about));
-  ASSERT_TRUE(WaitDrawn(about, "About"));
-  save_screenshot("designer_about.png");
-  input.Key("Escape");
-  ASSERT_TRUE(WaitNoDialog());
-  ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
-  input.Key("Down");
-  input.Key("Return");  // "License Agreement"
-  tJourneyWindow licence = 0;
-  ASSERT_TRUE(WaitDialog("", licence));
-  ASSERT_TRUE(WaitDrawn(licence, "the licence"));
-  save_screenshot("designer_licence.png");
-  input.Key("Escape");
-  ASSERT_TRUE(WaitNoDialog());
+  // ---- the help centre, About and the licence: the Help menu's items in turn ----
+  const struct {
+    int32_t downs;
+    const char* what;
+    const char* shot;
+  } help_items[] = {{0, "the help centre", "designer_help_centre.png"},
+                    {1, "About", "designer_about.png"},
+                    {2, "the licence", "designer_licence.png"}};
+  for (const auto& item : help_items) {
+    ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
+    for (int32_t i = 0; i < item.downs; ++i) input.Key("Down");
+    input.Key("Return");
+    tJourneyWindow window = 0;
+    ASSERT_TRUE(WaitDialog("", window)) << item.what;
+    ASSERT_TRUE(WaitDrawn(window, item.what));
+    save_screenshot(item.shot);
+    input.Key("Escape");
+    ASSERT_TRUE(WaitNoDialog()) << item.what;
+  }
 
   // ---- a canvas background and a skin from the status bar ----
   std::vector<rJourneyPoint> buttons = status_buttons(client);
