@@ -18,30 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
-
 // The status bar's menu buttons, right to left: the clusters of text along the bottom strip
 // of the client (the size grip at the far right is no text).
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
   const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
-  const rJourneyImage picture = grab_rect(strip);
   std::vector<rJourneyPoint> buttons;
-  int32_t last = -100, first = -1;
-  auto close_cluster = [&] {
-    // Each cluster goes first: the list reads right to left.
-    if (first >= 0) buttons.insert(buttons.begin(), {strip.x + (first + last) / 2, strip.y + 12});
-  };
-  for (int32_t x = 0; x < picture.width; ++x) {
-    bool ink = false;
-    for (int32_t y = 0; y < picture.height && !ink; ++y) ink = dark(picture.At(x, y));
-    if (!ink) continue;
-    if (x - last > 8) {
-      close_cluster();
-      first = x;
-    }
-    last = x;
-  }
-  close_cluster();
+  // Each cluster goes first: the list reads right to left.
+  for (const rJourneyRect& text : grab_rect(strip).InkRuns(dark_ink, 7))
+    buttons.insert(buttons.begin(), {strip.x + text.x + (text.width - 1) / 2, strip.y + 12});
   return buttons;
 }
 
@@ -143,7 +127,7 @@ TEST_F(Journey, DesignerWindow) {
   int32_t title_y = -1;
   for (int32_t y = arrows.front().y + 24; y < client.y + client.height / 2 && title_y < 0; ++y)
     for (int32_t x = client.x + 6; x < client.x + 100 && title_y < 0; ++x)
-      if (dark(screen.At(x, y))) title_y = y;
+      if (dark_ink(screen.At(x, y))) title_y = y;
   ASSERT_GE(title_y, 0) << "the Browse pane's title";
   // Dropped at the window's right edge, where the pane docks.
   input.Drag({client.x + 60, title_y + 4}, {client.x + client.width - 12, client.y + client.height / 2}, {}, 30);
