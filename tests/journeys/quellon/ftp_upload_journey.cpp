@@ -175,6 +175,10 @@ TEST_F(Journey, FtpUpload) {
   ASSERT_TRUE(input.Key("Return"));
   const std::string uploaded = site.server.Root() + "/screenshot001.png";
   ASSERT_TRUE(wait_for("the upload in the server's folder", [&] { return fs::exists(uploaded); }, 15000));
+  // The job is done once its line is in the send log (the file may be on the server a moment
+  // before), and its progress box goes then.
+  ASSERT_TRUE(wait_for("the upload in the send log", [&] { return send_log(home).find("isok=") != std::string::npos; },
+                       10000));
   ASSERT_TRUE(WaitNoDialog(10000));
   // The captured window as it was, over TLS all the way.
   const rJourneyImage png = read_png(uploaded);
