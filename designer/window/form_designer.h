@@ -94,6 +94,7 @@ enum eDesignerPanel : uint8_t { PANEL_ITEM = 0, PANEL_LIBRARY, PANEL_FILES, PANE
 inline constexpr std::array<int32_t, PANEL_HEIGHT_COUNT> cnDesignedPanelHeights = {250, 180, 200};
 
 class TDesignCanvasScene;
+class TDesignEditScene;
 class TDrawScene;
 
 class TFormDesigner : public QMainWindow, public iDesignWindow {
@@ -147,11 +148,14 @@ public:
   void ShowHint(const std::string& text) override;
   // The element tree's selection is not kept yet: no element kind.
   uint8_t SelectedElementKind() override { return 0; }
-  // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
+  // The zoom bar's "+" and "-" commands come later: nothing yet.
   void ZoomStep(bool) override {}
-  void StepPathPoint(bool) override {}
+  // The path page shown selects its next or previous point.
+  void StepPathPoint(bool next) override;
   void PopupToolsMenu(const QPoint& global) override;
   void MergeHelpUpdates() override;
+  // The element insertion a command deferred comes with the insert commands: nothing yet.
+  void InsertTick() override {}
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);
@@ -351,6 +355,8 @@ private:
   void FillSkinMenu();
   void BuildCanvasMenu();
   // form_designer_rotation.cpp
+  void InitialZoom();
+  bool CanvasSizeStored() const;
   void BindRotation();
   void ShowRotation(int32_t angle, bool input_was_minus_180);
 
@@ -365,6 +371,7 @@ private:
   // is a child of Panel1 and unlinks them first (the destructor deletes it).
   std::unique_ptr<TDesignCanvasScene> mCanvasScene;
   std::unique_ptr<TDrawScene> mDesignScene;
+  std::unique_ptr<TDesignEditScene> mEditScene;
   TDrawControl* mCanvas = nullptr;
   std::pair<int32_t, int32_t> mZoomReference{0, 0};
   int32_t mRotation = 0;

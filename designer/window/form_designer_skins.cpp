@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <mutex>
+
 #include "capture/records/com_profiles.h"
 #include "capture/screen/com_capture_requests.h"
 #include "capture/settings/com_installs.h"
@@ -23,6 +25,7 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_path.h"
 #include "online/help/com_help_jobs.h"
 
 // ---- skins ----
@@ -111,7 +114,21 @@ void TFormDesigner::MergeHelpUpdates() {
   const std::string installed_list = app_folder() + cnDesignerHelpList;
   if (!merge_help_updates(this, installed_list, false, local_list, HELP_DESIGNER)) return;
   if (gAppCommons) gAppCommons->help_lid = gHelpNewestListId;
-  // The designer's help centre window reopens here once it exists.
+  ShowHelpCentre();
+}
+
+void TFormDesigner::StepPathPoint(bool next) {
+  TEditObjPath* page = nullptr;
+  {
+    std::lock_guard hold(mEditContext.lock);
+    page = dynamic_cast<TEditObjPath*>(mEditContext.page);
+  }
+  // Outside the context's lock: the page's selection redraws the overlay, which takes it.
+  if (!page) return;
+  if (next)
+    page->SelectNext();
+  else
+    page->SelectPrevious();
 }
 
 void TFormDesigner::ShowHint(const std::string& text) {

@@ -137,13 +137,20 @@ std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu,
     const rJourneyRect column{margin, margin + i * row, 26, row};
     int64_t dark = 0;
     for (int32_t y = column.y; y < column.y + column.height && y < menu.height; ++y)
-      for (int32_t x = column.x; x < column.x + column.width && x < menu.width; ++x) {
-        const uint32_t c = menu.At(x, y);
-        if (((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) ++dark;
-      }
+      for (int32_t x = column.x; x < column.x + column.width && x < menu.width; ++x)
+        if (dark_ink(menu.At(x, y))) ++dark;
     ink.push_back(dark);
   }
   return ink;
+}
+
+std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
+  const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
+  std::vector<rJourneyPoint> buttons;
+  // Each cluster goes first: the list reads right to left.
+  for (const rJourneyRect& text : grab_rect(strip).InkRuns(dark_ink, 7))
+    buttons.insert(buttons.begin(), {strip.x + text.x + (text.width - 1) / 2, strip.y + 12});
+  return buttons;
 }
 
 }  // namespace designer_journey

@@ -18,17 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The status bar's menu buttons, right to left: the clusters of text along the bottom strip
-// of the client (the size grip at the far right is no text).
-std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
-  const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
-  std::vector<rJourneyPoint> buttons;
-  // Each cluster goes first: the list reads right to left.
-  for (const rJourneyRect& text : grab_rect(strip).InkRuns(dark_ink, 7))
-    buttons.insert(buttons.begin(), {strip.x + text.x + (text.width - 1) / 2, strip.y + 12});
-  return buttons;
-}
-
 // The middle of the grey "No Files Found ..." view of the Browse pane; {-1, -1} when not shown.
 rJourneyPoint files_view(const rJourneyRect& client) {
   const rJourneyImage picture = grab_rect(client);
