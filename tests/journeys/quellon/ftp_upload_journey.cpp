@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int32_t red(uint32_t p) { return int32_t(p >> 16) & 0xFF; }
-int32_t green(uint32_t p) { return int32_t(p >> 8) & 0xFF; }
-int32_t blue(uint32_t p) { return int32_t(p) & 0xFF; }
-
 // The caption of a shown panel's selector: blue.
 bool marked_blue(uint32_t p) { return red(p) < 40 && green(p) < 40 && blue(p) > 215; }
 // The fill of the panel's own buttons, navy about their white caption (a disabled one is

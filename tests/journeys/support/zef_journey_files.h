@@ -45,10 +45,13 @@ struct rJourneyImage {
   std::vector<rJourneyRect> InkRuns(F ink, int32_t gap, rJourneyRect within = {}) const;
 };
 
+// The colour channels of a pixel.
+inline uint8_t red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
+inline uint8_t green(uint32_t rgb) { return (rgb >> 8) & 0xFF; }
+inline uint8_t blue(uint32_t rgb) { return rgb & 0xFF; }
+
 // A pixel of text ink: dark on every channel.
-inline bool dark_ink(uint32_t rgb) {
-  return ((rgb >> 16) & 0xFF) < 90 && ((rgb >> 8) & 0xFF) < 90 && (rgb & 0xFF) < 90;
-}
+inline bool dark_ink(uint32_t rgb) { return red(rgb) < 90 && green(rgb) < 90 && blue(rgb) < 90; }
 
 // The same size and the same colours at every pixel, alpha ignored where both are opaque.
 bool same_pixels(const rJourneyImage& a, const rJourneyImage& b);
