@@ -187,9 +187,16 @@ __attribute__((target("sse4.1"))) void unpaeth_sse41(uint8_t* row, const uint8_t
 }
 
 // The same loop in AVX's encoding: three operands, and the blends' masks in any register.
-// GCC 12 otherwise copies every mask into xmm0 and the left pixel back and forth on the
-// chain from pixel to pixel (RGBA rows a third slower than clang's); both compilers make
-// the short chain of this form.
+// GCC 12 compiles the SSE4.1 form with copies into xmm0 and of the left pixel back and
+// forth on the chain from pixel to pixel (RGBA decoding 4.65 ms against clang's 2.66); its
+// AVX form takes 3.0. Clang keeps the SSE4.1 chain short, and there AVX's blend, two
+// micro-operations against the legacy form's one on current Intel cores, costs it a tenth
+// (3.0 ms), so each compiler takes its faster form.
+#if defined(__clang__)
+constexpr bool cnPaethInAvx = false;
+#else
+constexpr bool cnPaethInAvx = true;
+#endif
 template <int Bpp>
 __attribute__((target("avx2"))) void unpaeth_avx2(uint8_t* row, const uint8_t* prior, int64_t n) {
   unpaeth_rows<Bpp>(row, prior, n);
@@ -202,7 +209,8 @@ enum class ePaethCode : uint8_t { plain, sse41, avx2 };
 ePaethCode paeth_code(ePNGCpuPath path) {
 #ifdef ZEF_PNG_X86
   if (path == ePNGCpuPath::plain || !has_sse41()) return ePaethCode::plain;
-  return path == ePNGCpuPath::best && cpu_has_avx2() ? ePaethCode::avx2 : ePaethCode::sse41;
+  const bool avx2 = path == ePNGCpuPath::avx2 || (path == ePNGCpuPath::best && cnPaethInAvx);
+  return avx2 && cpu_has_avx2() ? ePaethCode::avx2 : ePaethCode::sse41;
 #else
   (void)path;
   return ePaethCode::plain;
