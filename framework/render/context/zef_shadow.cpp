@@ -353,3 +353,65 @@ void cShadowMask::BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x
     }
   }
 }
+
+// ---- the mask cache ----
+
+namespace {
+
+uint64_t key_hash(const std::vector<double>& key) {
+  // FNV-1a over the key's bytes.
+  uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+  for (size_t i = 0, n = key.size() * sizeof(double); i < n; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+cShadowMaskCache::rEntry* cShadowMaskCache::Find(uint64_t hash, const std::vector<double>& key) {
+  for (rEntry& e : mEntries) {
+    if (e.hash == hash && e.key.size() == key.size() &&
+        std::memcmp(e.key.data(), key.data(), key.size() * sizeof(double)) == 0) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool cShadowMaskCache::Fetch(const std::vector<double>& key, cShadowMask& mask) {
+  rEntry* e = Find(key_hash(key), key);
+  if (!e || !mask.Resize(e->width, e->height)) return false;
+  std::memcpy(mask.Pixels(), e->pixels.data(), e->pixels.size());
+  e->used = ++mClock;
+  return true;
+}
+
+void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& mask) {
+  const size_t bytes = size_t(mask.Width()) * size_t(mask.Height());
+  if (bytes == 0 || bytes > cnMaxEntryBytes) return;
+  const uint64_t hash = key_hash(key);
+  rEntry* e = Find(hash, key);
+  if (!e) {
+    while (!mEntries.empty() && (mEntries.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes)) {
+      auto oldest = std::min_element(mEntries.begin(), mEntries.end(),
+                                     [](const rEntry& a, const rEntry& b) { return a.used < b.used; });
+      mBytes -= oldest->pixels.size();
+      if (&*oldest != &mEntries.back()) *oldest = std::move(mEntries.back());
+      mEntries.pop_back();
+    }
+    e = &mEntries.emplace_back();
+    e->hash = hash;
+    e->key = key;
+  }
+  mBytes -= e->pixels.size();
+  e->pixels.assign(mask.Pixels(), mask.Pixels() + bytes);
+  mBytes += bytes;
+  e->width = mask.Width();
+  e->height = mask.Height();
+  e->used = ++mClock;
+}
+
+void cShadowMaskCache::Clear() {
+  mEntries.clear();
+  mBytes = 0;
+}

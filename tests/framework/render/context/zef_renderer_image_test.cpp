@@ -865,6 +865,14 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
 // (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
 // the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
+// The first pixel where two spans differ, or -1.
+int first_difference(const std::vector<agg::rgba8>& a, const std::vector<agg::rgba8>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a) return int(i);
+  }
+  return -1;
+}
+
 template <template <class> class Ours, template <class, class> class Aggs, bool SwapRedBlue = false>
 void expect_spans_as_aggs() {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
@@ -925,13 +933,10 @@ void expect_spans_as_aggs() {
         std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
         ours.generate(mine.data(), x, y, len);
         aggs.generate(theirs.data(), x, y, len);
-        for (unsigned i = 0; i < len; ++i) {
-          ASSERT_TRUE(mine[i].r == theirs[i].r && mine[i].g == theirs[i].g && mine[i].b == theirs[i].b &&
-                      mine[i].a == theirs[i].a)
-              << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
-              << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
-              << "+" << len << " y " << y << " pixel " << i;
-        }
+        ASSERT_EQ(first_difference(mine, theirs), -1)
+            << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
+            << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
+            << "+" << len << " y " << y;
       }
     }
   }
@@ -994,13 +999,10 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
           std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
           ours.generate(mine.data(), x, y, len);
           aggs.generate(theirs.data(), x, y, len);
-          for (unsigned i = 0; i < len; ++i) {
-            ASSERT_TRUE(mine[i].r == theirs[i].r && mine[i].g == theirs[i].g && mine[i].b == theirs[i].b &&
-                        mine[i].a == theirs[i].a)
-                << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx
-                << "," << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+" << len
-                << " y " << y << " pixel " << i;
-          }
+          ASSERT_EQ(first_difference(mine, theirs), -1)
+              << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx << ","
+              << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+" << len << " y "
+              << y;
         }
       }
     }

@@ -363,4 +363,38 @@ TEST(Shadow, BlendsAColourOrATableEntryByMaskValue) {
   }
 }
 
+// Kept masks come back byte for byte under their whole key only, and the least recently used
+// go first once the count bound is passed.
+TEST(Shadow, KeptMasksByWholeKey) {
+  cShadowMaskCache cache;
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(3, 2));
+  for (int i = 0; i < 6; ++i) mask.Pixels()[i] = uint8_t(10 + i);
+  const std::vector<double> key{3, 2, 6, 1.5, -0.25};
+  cache.Store(key, mask);
+  cShadowMask out;
+  ASSERT_TRUE(cache.Fetch(key, out));
+  ASSERT_EQ(out.Width(), 3);
+  ASSERT_EQ(out.Height(), 2);
+  EXPECT_TRUE(std::equal(out.Pixels(), out.Pixels() + 6, mask.Pixels()));
+  // A key that only begins like it, or differs in one value, finds nothing.
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5}, out));
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.5}, out));
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.25, 0}, out));
+
+  // Past the bound the oldest untouched masks go, the one just fetched stays.
+  for (size_t i = 0; i < cShadowMaskCache::cnMaxEntries; ++i) {
+    if (i == 10) ASSERT_TRUE(cache.Fetch(key, out));
+    cache.Store({double(i)}, mask);
+  }
+  EXPECT_EQ(cache.Count(), cShadowMaskCache::cnMaxEntries);
+  EXPECT_TRUE(cache.Fetch(key, out));
+  EXPECT_FALSE(cache.Fetch({0.0}, out));
+  EXPECT_TRUE(cache.Fetch({double(cShadowMaskCache::cnMaxEntries - 1)}, out));
+  EXPECT_EQ(cache.Bytes(), cShadowMaskCache::cnMaxEntries * 6);
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_FALSE(cache.Fetch(key, out));
+}
+
 }  // namespace
