@@ -33,42 +33,9 @@ void finish(agg::rgba8* out, const int32_t fg[4], int32_t total) {
 }
 
 #if defined(__SSE2__)
-// Every tap inside the source: each row's weights four at a time, the pixels two at a time
-// (their channels interleaved and multiplied with the pair's weights by one pmaddwd). The
-// quotients through doubles: both sums stay below 2^31, so truncating the double quotient
-// gives the integer one.
-__attribute__((target("sse4.1"))) void straight(agg::rgba8* out, const agg::rendering_buffer& rows,
-                                                const agg::int16* weights, int x_lr, int y_lr, int x_hr,
-                                                int y_hr, int nx, int ny, int rx_inv, int ry_inv) {
-  constexpr int cnRoom = rSpanImageResample::cnMaxTaps + 4;
-  alignas(16) int32_t wx[cnRoom];
-  alignas(16) int16_t w16[cnRoom];
-  const int nx4 = (nx + 3) & ~3, nx2 = (nx + 1) & ~1;
-  for (int k = 0; k < nx; ++k) wx[k] = weights[x_hr + k * rx_inv];
-  for (int k = nx; k < nx4; ++k) wx[k] = 0;  // (0 + half) >> shift: weight 0
-  const __m128i half = _mm_set1_epi32(cnHalfWeight);
-  const __m128i order = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
-  __m128i sums = _mm_setzero_si128(), totals = _mm_setzero_si128();
-  for (int j = 0; j < ny; ++j) {
-    const __m128i wy = _mm_set1_epi32(weights[y_hr + j * ry_inv]);
-    for (int k = 0; k < nx4; k += 4) {
-      const __m128i w = _mm_srai_epi32(
-          _mm_add_epi32(_mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(wx + k)), wy), half),
-          agg::image_filter_shift);
-      totals = _mm_add_epi32(totals, w);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(w16 + k), _mm_packs_epi32(w, w));
-    }
-    const agg::int8u* row = rows.row_ptr(y_lr + j) + 4 * size_t(x_lr);
-    for (int k = 0; k < nx2; k += 2) {
-      int32_t pair;
-      std::memcpy(&pair, w16 + k, 4);
-      const __m128i pixels = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * k)), order);
-      sums = _mm_add_epi32(sums, _mm_madd_epi16(pixels, _mm_set1_epi32(pair)));
-    }
-  }
-  totals = _mm_add_epi32(totals, _mm_shuffle_epi32(totals, _MM_SHUFFLE(1, 0, 3, 2)));
-  totals = _mm_add_epi32(totals, _mm_shuffle_epi32(totals, _MM_SHUFFLE(2, 3, 0, 1)));
-  const int32_t total = _mm_cvtsi128_si32(totals);
+// AGG's quotients and clamps on the four sums (R, G, B, A) through doubles: both sums stay
+// below 2^31, so truncating the double quotient gives the integer one.
+__attribute__((target("sse4.1"))) inline void finish_sums(agg::rgba8* out, __m128i sums, int32_t total) {
   if (total == 0) {
     *out = agg::rgba8(0, 0, 0, 0);
     return;
@@ -82,6 +49,72 @@ __attribute__((target("sse4.1"))) void straight(agg::rgba8* out, const agg::rend
   c = _mm_packus_epi16(_mm_packs_epi32(c, c), _mm_setzero_si128());
   const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(c));
   std::memcpy(static_cast<void*>(out), &pixel, 4);
+}
+
+// One row's weights, four at a time: (wy wx + half) >> shift, as 16-bit values; their sum
+// added to totals.
+__attribute__((target("sse4.1"))) inline void row_weights(const int32_t* wx, int nx4, int wy, int16_t* w16,
+                                                          __m128i& totals) {
+  const __m128i half = _mm_set1_epi32(cnHalfWeight);
+  const __m128i y = _mm_set1_epi32(wy);
+  for (int k = 0; k < nx4; k += 4) {
+    const __m128i w = _mm_srai_epi32(
+        _mm_add_epi32(_mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(wx + k)), y), half),
+        agg::image_filter_shift);
+    totals = _mm_add_epi32(totals, w);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w16 + k), _mm_packs_epi32(w, w));
+  }
+}
+
+__attribute__((target("sse4.1"))) inline int32_t lanes_sum(__m128i v) {
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+
+struct rTaps {
+  int x_lr, y_lr, x_hr, y_hr, nx, ny, rx_inv, ry_inv;
+};
+
+// The column weights of a pixel's taps, zero past nx up to a multiple of four (a weight
+// (0 + half) >> shift is 0).
+inline void column_weights(const agg::int16* weights, const rTaps& t, int32_t* wx) {
+  const int nx4 = (t.nx + 3) & ~3;
+  for (int k = 0; k < t.nx; ++k) wx[k] = weights[t.x_hr + k * t.rx_inv];
+  for (int k = t.nx; k < nx4; ++k) wx[k] = 0;
+}
+
+constexpr int cnRoom = rSpanImageResample::cnMaxTaps + 4;
+
+// The weights of every tap of a pixel, row after row (nx rounded up to four a row), and
+// their sum.
+__attribute__((target("sse4.1"))) void tap_weights(const agg::int16* weights, const rTaps& t, int16_t* w16,
+                                                   int32_t& total) {
+  alignas(16) int32_t wx[cnRoom];
+  column_weights(weights, t, wx);
+  const int nx4 = (t.nx + 3) & ~3;
+  __m128i totals = _mm_setzero_si128();
+  for (int j = 0; j < t.ny; ++j) row_weights(wx, nx4, weights[t.y_hr + j * t.ry_inv], w16 + j * nx4, totals);
+  total = lanes_sum(totals);
+}
+
+// Every tap inside the source, the pixels two at a time: their channels interleaved and
+// multiplied with the pair's weights by one pmaddwd. Reads up to one pixel past nx.
+__attribute__((target("sse4.1"))) void straight(agg::rgba8* out, const agg::rendering_buffer& rows, const rTaps& t,
+                                                const int16_t* w16, int32_t total) {
+  const int nx4 = (t.nx + 3) & ~3, nx2 = (t.nx + 1) & ~1;
+  const __m128i order = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  __m128i sums = _mm_setzero_si128();
+  for (int j = 0; j < t.ny; ++j, w16 += nx4) {
+    const agg::int8u* row = rows.row_ptr(t.y_lr + j) + 4 * size_t(t.x_lr);
+    for (int k = 0; k < nx2; k += 2) {
+      int32_t pair;
+      std::memcpy(&pair, w16 + k, 4);
+      const __m128i pixels = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * k)), order);
+      sums = _mm_add_epi32(sums, _mm_madd_epi16(pixels, _mm_set1_epi32(pair)));
+    }
+  }
+  finish_sums(out, sums, total);
 }
 #endif
 
@@ -110,6 +143,12 @@ void rSpanImageResample::prepare() {
   const int count = int(mFilter.diameter()) << cnShift;
   mNarrowWeights = true;
   for (int i = 0; i < count && mNarrowWeights; ++i) mNarrowWeights = std::abs(int(weights[i])) <= cnNarrowWeight;
+  mSlots.assign(mNarrowWeights ? size_t(cnScale) : 0, rWeightSlot{});
+  // Beyond cnMaxTaps the count is not needed: such kernels go tap by tap.
+  for (int h = 0; h < cnScale; ++h) {
+    mTapsX[h] = uint8_t(std::min((count - h + mRxInv - 1) / mRxInv, cnMaxTaps + 1));
+    mTapsY[h] = uint8_t(std::min((count - h + mRyInv - 1) / mRyInv, cnMaxTaps + 1));
+  }
 }
 
 void rSpanImageResample::Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const {
@@ -139,7 +178,6 @@ void rSpanImageResample::Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, 
 void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) {
   mInterpolator.begin(x + 0.5, y + 0.5, len);
   const int diameter = int(mFilter.diameter());
-  const int filter_scale = diameter << cnShift;
   const int radius_x = (diameter * mRx) >> 1;
   const int radius_y = (diameter * mRy) >> 1;
   const agg::int16* weights = mFilter.weight_array();
@@ -157,11 +195,24 @@ void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) 
     const int x_hr = ((cnMask - (sx & cnMask)) * mRxInv) >> cnShift;
 #if defined(__SSE2__)
     if (fast) {
-      const int nx = (filter_scale - x_hr + mRxInv - 1) / mRxInv;
-      const int ny = (filter_scale - y_hr + mRyInv - 1) / mRyInv;
+      const int nx = mTapsX[x_hr], ny = mTapsY[y_hr];
       if (nx <= cnMaxTaps && ny <= cnMaxTaps && x_lr >= 0 && y_lr >= 0 && x_lr <= mWidth - ((nx + 1) & ~1) &&
           y_lr <= mHeight - ny) {
-        straight(span, mRows, weights, x_lr, y_lr, x_hr, y_hr, nx, ny, mRxInv, mRyInv);
+        const rTaps taps{x_lr, y_lr, x_hr, y_hr, nx, ny, mRxInv, mRyInv};
+        if (((nx + 3) & ~3) * ny <= cnSlotWeights && x_hr < int(mSlots.size())) {
+          rWeightSlot& slot = mSlots[size_t(x_hr)];
+          if (slot.x_hr != x_hr || slot.y_hr != y_hr) {
+            tap_weights(weights, taps, slot.weights, slot.total);
+            slot.x_hr = x_hr;
+            slot.y_hr = y_hr;
+          }
+          straight(span, mRows, taps, slot.weights, slot.total);
+        } else {
+          alignas(16) int16_t tap_table[cnMaxTaps * (cnMaxTaps + 4)];
+          int32_t total = 0;
+          tap_weights(weights, taps, tap_table, total);
+          straight(span, mRows, taps, tap_table, total);
+        }
         continue;
       }
     }

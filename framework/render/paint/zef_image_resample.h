@@ -13,6 +13,7 @@
 #include <agg_trans_affine.h>
 
 #include <cstdint>
+#include <vector>
 
 // The source as the image filters read it, transparent outside the picture. AGG's clipping
 // accessor checks a run only where it starts, and its resampling filter can step a pixel
@@ -65,7 +66,8 @@ private:
 // AGG's span_image_resample_rgba_affine over a cImageSourceClip with a transparent
 // background, to the same bytes: the same taps, the same integer weights (each the rounded
 // product of its column's and its row's), the same sums, quotients and clamps. Where every
-// tap of a pixel lies inside the source its rows are read straight, two taps a step; the
+// tap of a pixel lies inside the source its rows are read straight, two taps a step, with
+// weights made once for each position of the kernel within a source pixel; the
 // pixels at the picture's edges, and kernels wider than the fast path takes, go tap by tap.
 // Channels are filtered alone, so a B, G, R, A source gives B, G, R, A.
 class rSpanImageResample {
@@ -91,4 +93,15 @@ private:
   int mRx = 256, mRy = 256, mRxInv = 256, mRyInv = 256;
   // Whether the products of two weights fit the 16-bit lanes of the straight path.
   bool mNarrowWeights = false;
+  // A pixel's tap weights follow from where its kernel starts within a source pixel (the
+  // column and row fractions, x_hr < 256): pixels that share them share the weights, kept
+  // here per column fraction with the row fraction they were made for.
+  static constexpr int cnSlotWeights = 128;
+  struct rWeightSlot {
+    int32_t x_hr = -1, y_hr = -1, total = 0;
+    alignas(16) int16_t weights[cnSlotWeights];
+  };
+  std::vector<rWeightSlot> mSlots;
+  // The taps a side for each fraction.
+  uint8_t mTapsX[256] = {}, mTapsY[256] = {};
 };
