@@ -972,7 +972,7 @@ void premultiply_row(uint8_t* row, int32_t width) {
 
 }  // namespace
 
-rRGBABuffer::~rRGBABuffer() { mem_free(mStorage); }
+rRGBABuffer::~rRGBABuffer() { mem_free_large(mStorage); }
 
 bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return false;
@@ -982,11 +982,13 @@ bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
   if (int64_t(width) > std::numeric_limits<int32_t>::max() / 4) return false;
   const int64_t pitch = int64_t(width) * 4;
   if (int64_t(height) > std::numeric_limits<int64_t>::max() / pitch) return false;
-  mem_free(mStorage);
+  // A picture's copy is made again for every drawing context that draws it: large blocks
+  // come from the kept ones, so that a copy does not pay a fault for every page anew.
+  mem_free_large(mStorage);
   mAllocatedWidth = 0;
   mAllocatedHeight = 0;
   mPitch = 0;
-  if (!mem_alloc(mStorage, pitch * height)) return false;
+  if (!mem_alloc_large(mStorage, pitch * height)) return false;
   mAllocatedWidth = width;
   mAllocatedHeight = height;
   mPitch = int32_t(pitch);
