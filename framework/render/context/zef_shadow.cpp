@@ -314,6 +314,21 @@ bool blend_area(const cPixelAccess& target, const rRectI& clip, int32_t x, int32
   return true;
 }
 
+// Where the run of bytes from i on that are all non-zero (nonzero) or all 0 ends, at most
+// at end; eight bytes a step while a whole word belongs to the run.
+int32_t run_end(const uint8_t* row, int32_t i, int32_t end, bool nonzero) {
+  constexpr uint64_t cnLow = 0x0101010101010101ull, cnHigh = 0x8080808080808080ull;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    // A zero byte shows in (word - low) & ~word & high (exact for whether one is there).
+    const bool has_zero = ((word - cnLow) & ~word & cnHigh) != 0;
+    if (nonzero ? has_zero : word != 0) break;
+  }
+  while (i < end && (row[i] != 0) == nonzero) ++i;
+  return i;
+}
+
 }  // namespace
 
 void cShadowMask::BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y,
@@ -327,9 +342,9 @@ void cShadowMask::BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x
     // Runs of 0 change nothing; the rest goes to the accessor a run at a time.
     int32_t i = 0;
     while (i < area.len) {
-      while (i < area.len && row[i] == 0) ++i;
+      i = run_end(row, i, area.len, false);
       const int32_t start = i;
-      while (i < area.len && row[i] != 0) ++i;
+      i = run_end(row, i, area.len, true);
       if (i > start) target.blend_solid_hspan(area.dx + start, dy, unsigned(i - start), c, row + start);
     }
   }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,31 @@ TEST(Shadow, BlendsAColourOrATableEntryByMaskValue) {
     EXPECT_EQ(target.At(6, 1).r, 255);  // beyond the mask
     EXPECT_EQ(target.At(6, 1).g, 255);
   }
+}
+
+// Runs of mask values of every length (the blend passes runs of 0 eight bytes at a time):
+// each pixel ends as blending its own value alone makes it.
+TEST(Shadow, BlendsEveryRunOfAMask) {
+  constexpr int32_t cnW = 61, cnH = 3;
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(cnW, cnH));
+  std::mt19937 random(29);
+  for (int32_t i = 0; i < cnW * cnH;) {
+    const bool zero = random() % 2 == 0;
+    for (int32_t n = 1 + int32_t(random() % 19); n > 0 && i < cnW * cnH; --n, ++i)
+      mask.Pixels()[i] = zero ? 0 : uint8_t(1 + random() % 255);
+  }
+  const rPaintColor colour = paint_color(30, 60, 200, 180);
+  rTarget ours(cnW + 4, cnH + 2), alone(cnW + 4, cnH + 2);
+  mask.BlendColor(ours.Pixels(), rect_i(0, 0, cnW + 4, cnH + 2), 2, 1, colour);
+  const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
+  for (int32_t y = 0; y < cnH; ++y) {
+    for (int32_t x = 0; x < cnW; ++x) {
+      const uint8_t cover = mask.Pixels()[y * cnW + x];
+      if (cover) alone.Pixels().blend_solid_hspan(x + 2, y + 1, 1, c, &cover);
+    }
+  }
+  EXPECT_EQ(std::memcmp(ours.bitmap->Data(), alone.bitmap->Data(), size_t(ours.bitmap->DataSize())), 0);
 }
 
 // Kept masks come back byte for byte under their whole key only, and the least recently used
