@@ -143,7 +143,10 @@ void rSpanImageResample::prepare() {
   const int count = int(mFilter.diameter()) << cnShift;
   mNarrowWeights = true;
   for (int i = 0; i < count && mNarrowWeights; ++i) mNarrowWeights = std::abs(int(weights[i])) <= cnNarrowWeight;
-  mSlots.assign(mNarrowWeights ? size_t(cnScale) : 0, rWeightSlot{});
+  if (mNarrowWeights && !mSlots) mSlots.reset(new rWeightSlot[cnScale]);
+  if (mSlots) {
+    for (int h = 0; h < cnScale; ++h) mSlots[h].x_hr = -1;
+  }
   // Beyond cnMaxTaps the count is not needed: such kernels go tap by tap.
   for (int h = 0; h < cnScale; ++h) {
     mTapsX[h] = uint8_t(std::min((count - h + mRxInv - 1) / mRxInv, cnMaxTaps + 1));
@@ -199,7 +202,7 @@ void rSpanImageResample::generate(agg::rgba8* span, int x, int y, unsigned len) 
       if (nx <= cnMaxTaps && ny <= cnMaxTaps && x_lr >= 0 && y_lr >= 0 && x_lr <= mWidth - ((nx + 1) & ~1) &&
           y_lr <= mHeight - ny) {
         const rTaps taps{x_lr, y_lr, x_hr, y_hr, nx, ny, mRxInv, mRyInv};
-        if (((nx + 3) & ~3) * ny <= cnSlotWeights && x_hr < int(mSlots.size())) {
+        if (((nx + 3) & ~3) * ny <= cnSlotWeights && mSlots) {
           rWeightSlot& slot = mSlots[size_t(x_hr)];
           if (slot.x_hr != x_hr || slot.y_hr != y_hr) {
             tap_weights(weights, taps, slot.weights, slot.total);

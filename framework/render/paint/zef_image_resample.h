@@ -13,7 +13,7 @@
 #include <agg_trans_affine.h>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // The source as the image filters read it, transparent outside the picture. AGG's clipping
 // accessor checks a run only where it starts, and its resampling filter can step a pixel
@@ -101,7 +101,9 @@ private:
     int32_t x_hr = -1, y_hr = -1, total = 0;
     alignas(16) int16_t weights[cnSlotWeights];
   };
-  std::vector<rWeightSlot> mSlots;
+  // Made in prepare, one slot per column fraction; only the keys are set, so that a small
+  // picture does not pay for clearing every slot's weights.
+  std::unique_ptr<rWeightSlot[]> mSlots;
   // The taps a side for each fraction.
   uint8_t mTapsX[256] = {}, mTapsY[256] = {};
 };
