@@ -82,7 +82,9 @@ cJourneyDesktop::cJourneyDesktop() {
   };
   const rPart parts[] = {
       {"openbox", {"--sm-disable"}, window_manager_up, "openbox's _NET_SUPPORTING_WM_CHECK"},
-      {"xcompmgr", {}, compositor_up, "xcompmgr's _NET_WM_CM_S0"},
+      // Server-side compositing: composited by client-side damage, a window's later paints
+      // sometimes never reached the screen the journeys read (1 run in 25 of the designer's).
+      {"xcompmgr", {"-a"}, compositor_up, "xcompmgr's _NET_WM_CM_S0"},
       {"trayer",
        {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "48", "--height", "24", "--SetDockType",
         "true"},
