@@ -1,10 +1,14 @@
 // The edit overlay of the design canvas, its topmost layer: renders on the UI thread when the
 // canvas paints after an invalidation, in design coordinates (the view the canvas gives).
 // Each pass clears the canvas's 23 handle hit tests first, so a handle not drawn cannot be
-// hovered; without a document it draws the start tiles (and the logo link) into theirs,
-// hovered and pressed as the canvas's tick left them.
+// hovered. With a document it draws the marks of the element the edit context has selected
+// (for the canvas's tool, zoom and drag) into those hit tests; without one the start tiles
+// (and the logo link) into theirs, hovered and pressed as the canvas's tick left them.
 //
-//   TDesignEditScene overlay(&control);
+// The marks only try the document's lock: while a design pass holds it the overlay keeps its
+// last picture and hit tests and renders again on the canvas's next tick.
+//
+//   TDesignEditScene overlay(&control, &window.EditContext());
 //   control.SetScenes(&design, &overlay, &background);
 //   overlay.Invalidate(true, 0, 0);          // the next paint renders it
 #pragma once
@@ -16,13 +20,16 @@
 #include "framework/core/zef_2D.h"
 
 class TDrawControl;
+class cDesignMarks;
 class cFontWinTT;
 class cRendererSurface;
 class cTransformations;
+struct rEditContext;
 
 class TDesignEditScene : public TRenderingSceneDirect {
 public:
-  explicit TDesignEditScene(TDrawControl* canvas);
+  // The context is the window's selection; without one no element is marked.
+  explicit TDesignEditScene(TDrawControl* canvas, rEditContext* context = nullptr);
   ~TDesignEditScene() override;
 
   void Render(int32_t width, int32_t height) override;
@@ -33,9 +40,14 @@ public:
   // transformations right after the view was installed (null when the view was too small).
   const rAffineMatrix& ViewMatrix() const { return mViewMatrix; }
   const cTransformations* ViewTransform() const { return mViewTransform.get(); }
+  // What the last pass that was not busy published of the selected element (its centre,
+  // box, transformations), for the mouse code.
+  const cDesignMarks& Marks() const { return *mMarks; }
 
 private:
   TDrawControl* mCanvas;
+  rEditContext* mContext;
+  std::unique_ptr<cDesignMarks> mMarks;
   std::unique_ptr<cFontWinTT> mFont;         // the element marks' (290 dpi, Arial bold 20)
   std::unique_ptr<cFontWinTT> mCaptionFont;  // the start tiles' captions
   rAffineMatrix mViewMatrix{};

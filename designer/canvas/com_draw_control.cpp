@@ -124,6 +124,8 @@ void TDrawControl::SetStartPage(cStartEntries* tiles, const std::array<const cPa
 
 bool TDrawControl::HasDocument() const { return mWindow->DesignDocument().Current() != nullptr; }
 
+std::shared_ptr<rSkinSingleRoot> TDrawControl::Document() const { return mWindow->DesignDocument().Current(); }
+
 rStartTile* TDrawControl::HoveredTile() const {
   if (!mStartTiles || mWindow->DesignDocument().Current()) return nullptr;
   return mStartTiles->hovered;
@@ -153,6 +155,10 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   TQLNCompositeCustomControl::HoverTick(x, y, handled);
   // Documents a swap retired while a pass drew them are freed here, on the UI thread.
   mWindow->DesignDocument().FreeRetired();
+  if (mOverlayRetry) {
+    mOverlayRetry = false;
+    InvalidateOverlay();
+  }
   if (handled) return;
   HoverAt(x + GetScrollX(), y + GetScrollY());
   if ((mQuickPreview || mWaitFlag || mPlaceholderShown) && !LayerBusy()) {
@@ -173,7 +179,7 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
 }
 
 void TDrawControl::HoverAt(double x, double y) {
-  if (mDragCode != 0) return;  // the held handle stays the hovered one
+  if (mDrag.code != 0) return;  // the held handle stays the hovered one
   mHoverCode = 0;
   if (mTool == DESIGN_TOOL_EDIT) {
     for (uint8_t code : cnHandleHoverOrder) {
@@ -234,7 +240,7 @@ void TDrawControl::UpdateStatusHint() {
     mWindow->ShowHint(tile ? std::string(tile->hint.View()) : std::string());
     return;
   }
-  mWindow->ShowHint(canvas_status_hint(mTool, mDragCode, mWindow->SelectedElementKind()));
+  mWindow->ShowHint(canvas_status_hint(mTool, mDrag.code, mWindow->SelectedElementKind()));
 }
 
 void TDrawControl::TurnChanged() {
@@ -340,7 +346,7 @@ void TDrawControl::CaptureEnded() {
   if (mStartTiles) mStartTiles->pressed = nullptr;
   mDragging = false;
   mZoomOutPending = false;
-  mDragCode = 0;
+  mDrag = {};
   mOverlaySuppressed = false;
   if (was_dragging ? mTool >= DESIGN_TOOL_EDIT && mTool <= DESIGN_TOOL_ZOOM : tile_forgotten) {
     InvalidateOverlay();

@@ -23,6 +23,7 @@
 #include "designer/model/com_design_hints.h"
 #include "designer/model/com_design_rotation.h"
 #include "designer/model/com_design_view.h"
+#include "designer/model/com_edit_marks.h"
 
 class TDesignCanvasScene;
 class TDrawScene;
@@ -32,6 +33,7 @@ class cFontWinTT;
 class cHitTest;
 class cPath;
 class cStartEntries;
+class rSkinSingleRoot;
 struct rStartTile;
 
 // What the canvas needs of the designer's main window.
@@ -147,6 +149,8 @@ public:
   cStartEntries* StartTiles() const { return mStartTiles; }
   const std::array<const cPath*, 3>& LogoPaths() const { return mLogoPaths; }
   bool HasDocument() const;
+  // The open document, held for the caller's pass; empty for none.
+  std::shared_ptr<rSkinSingleRoot> Document() const;
   // The start tile under the mouse; null for none, and always with a document.
   rStartTile* HoveredTile() const;
 
@@ -156,8 +160,16 @@ public:
   void ClearHitTests();
   // The handle under the mouse, and the one the current drag holds (0: none).
   uint8_t HoverCode() const { return mHoverCode; }
-  uint8_t DragCode() const { return mDragCode; }
-  void SetDragCode(uint8_t code) { mDragCode = code; }
+  uint8_t DragCode() const { return mDrag.code; }
+  void SetDragCode(uint8_t code) { mDrag.code = code; }
+  // The handle drag as the overlay previews it: the held code, the amounts, the angle and
+  // the modifiers. The end of the mouse capture forgets it.
+  const rDesignDrag& Drag() const { return mDrag; }
+  void SetDrag(const rDesignDrag& drag) { mDrag = drag; }
+  // The overlay found the document busy and kept its picture: the next tick renders it
+  // again.
+  void RetryOverlay() { mOverlayRetry = true; }
+  bool OverlayRetryPending() const { return mOverlayRetry; }
   // While set (a drag was released) the overlay keeps its last picture; the end of the
   // mouse capture clears it.
   bool OverlaySuppressed() const { return mOverlaySuppressed; }
@@ -216,7 +228,8 @@ private:
   std::unique_ptr<cFontWinTT> mFont;  // the placeholder's text
   uint8_t mTool = DESIGN_TOOL_NONE;
   uint8_t mHoverCode = 0;
-  uint8_t mDragCode = 0;
+  rDesignDrag mDrag;
+  bool mOverlayRetry = false;
   bool mOverlaySuppressed = false;
   bool mDragging = false;
   bool mZoomOutPending = false;

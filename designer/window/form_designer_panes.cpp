@@ -219,7 +219,7 @@ void TFormDesigner::BuildCentral() {
   mCanvas = new TDrawControl(mPanel1, this);
   mCanvas->setObjectName("DrawControl");
   fill->addWidget(mCanvas);
-  mEditScene = std::make_unique<TDesignEditScene>(mCanvas);
+  mEditScene = std::make_unique<TDesignEditScene>(mCanvas, &mEditContext);
   mCanvas->SetStartPage(gDesignerStartEntries,
                         {gDesignerLogoPaths[0], gDesignerLogoPaths[1], gDesignerLogoPaths[2]});
   mCanvas->SetScenes(mDesignScene.get(), mEditScene.get(), mCanvasScene.get());

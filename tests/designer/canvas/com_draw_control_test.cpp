@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,8 +24,12 @@
 #include "capture/screen/com_capture_requests.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/canvas/com_design_edit_scene.h"
+#include "designer/canvas/com_design_marks.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
+#include "designer/model/com_edit_context.h"
+#include "designer/pages/edit_obj_base.h"
+#include "designer/pages/property_pages.h"
 #include "designer/window/com_designer_startup.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
@@ -33,6 +39,7 @@
 #include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 #include "tests/controls/qln_test_scenes.h"
+#include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/elements/zef_test_elements.h"
 #include "tests/support/zef_test_encoding.h"
 
@@ -689,6 +696,178 @@ TEST_F(DrawScene, TheWelcomePanelWithoutADocument) {
     }
   EXPECT_LT(white_left, 131 + 40 * 1.89);
   EXPECT_GT(black_right, 868 - 40 * 1.89);
+}
+
+// The overlay over an open document: the marks of the element the edit context selects, drawn
+// into the canvas's own hit tests and hovered by its tick, for the canvas's tool and drag.
+class CanvasMarks : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::unique_ptr<page_test::cCountingTool> made =
+        page_test::tool_from("~{draw_rectangle <entry;name=me;x=120;y=90;dx=60;dy=40;cr=5;indc=no>}");
+    ASSERT_TRUE(made);
+    tool = made.get();
+    window.slot.Replace(std::shared_ptr<rSkinSingleRoot>(std::move(made)));
+    entry = page_test::entry_named(tool->List(), "me");
+    ASSERT_NE(entry, nullptr);
+    page = property_page_create(entry, tool->List(), host);
+    ASSERT_TRUE(page);
+    host.Attach(*page, *tool, entry);
+    control.resize(1000, 700);
+    control.SetDesignSize(true, tool->width, tool->height);
+    control.SetTool(DESIGN_TOOL_EDIT);
+    bool handled = false;  // the pointer comes from outside the picture: that tick is the base's
+    control.HoverTick(-5, -5, handled);
+  }
+  void TearDown() override {
+    Select(nullptr);
+    property_page_close(page);
+    window.slot.Replace(nullptr);
+  }
+  void Select(rDrawEntry* element) {
+    std::lock_guard hold(context.lock);
+    context.SelectElement(element, element ? tool : nullptr, element ? page.get() : nullptr);
+  }
+  zef_test::rCanvas& render() {
+    overlay.Draw(canvas.rs);
+    return canvas;
+  }
+  // The middle of what a hit test holds (-1, -1 for nothing).
+  QPoint middle_of(uint8_t code) {
+    cHitTest* hit = control.HitTest(code);
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int32_t y = 0; y < 700; ++y)
+      for (int32_t x = 0; x < 1000; ++x)
+        if (hit->HitAtF(x + 0.5, y + 0.5) != 0) sx += x, sy += y, ++n;
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
+  }
+  QPoint at(double x, double y) const {
+    const rAffineMatrix& m = overlay.ViewMatrix();
+    return QPoint(int(std::lround(m.sx * x + m.tx)), int(std::lround(m.sy * y + m.ty)));
+  }
+  // The tick with the pointer over a layer pixel (the layer scrolls under the control).
+  uint8_t hover(QPoint p) {
+    bool handled = false;
+    control.HoverTick(p.x() - control.GetScrollX(), p.y() - control.GetScrollY(), handled);
+    return control.HoverCode();
+  }
+  int32_t drawn() {
+    int32_t n = 0;
+    for (int32_t y = 0; y < 700; ++y)
+      for (int32_t x = 0; x < 1000; ++x) n += canvas.At(x, y).a > 0;
+    return n;
+  }
+  bool any_hit() {
+    for (int32_t code = 1; code <= cnHandleCodes; ++code)
+      if (!control.HitTest(code)->IsEmpty()) return true;
+    return false;
+  }
+
+  zef_test::FreshEncodingRegistry encodings;
+  cFakeDesignWindow window;
+  page_test::cRecordingPageHost host;
+  page_test::cCountingTool* tool = nullptr;
+  rDrawEntry* entry = nullptr;
+  std::unique_ptr<TEditObjBase> page;
+  rEditContext context;
+  TDrawControl control{nullptr, &window};
+  TDesignEditScene overlay{&control, &context};
+  zef_test::rCanvas canvas{1000, 700, bmf_32BGRA, 0};
+};
+
+TEST_F(CanvasMarks, TheSelectedElementIsMarkedAndItsHandlesHovered) {
+  EXPECT_EQ(drawn(), 0);
+  render();
+  EXPECT_EQ(drawn(), 0) << "nothing selected";
+  EXPECT_FALSE(any_hit());
+
+  Select(entry);
+  render();
+  EXPECT_GT(drawn(), 500);
+  // The translucent preview fills the rectangle; outside it, away from its marks, nothing.
+  const QPoint inside = at(150, 110);
+  EXPECT_GT(canvas.At(inside.x(), inside.y()).a, 20);
+  EXPECT_LT(canvas.At(inside.x(), inside.y()).a, 255);
+  const QPoint away = at(40, 300);
+  EXPECT_EQ(canvas.At(away.x(), away.y()).a, 0);
+  // The bottom right handle sits just outside its corner, drawn where it answers.
+  const QPoint corner = middle_of(HANDLE_CORNER_BR), edge = at(180, 130);
+  EXPECT_NEAR(corner.x(), edge.x() + cnMarkOffset, 2);
+  EXPECT_NEAR(corner.y(), edge.y() + cnMarkOffset, 2);
+  EXPECT_GT(canvas.At(corner.x(), corner.y()).a, 100);
+  // The tick hovers it, the body inside, nothing away from the element.
+  EXPECT_EQ(hover(corner), HANDLE_CORNER_BR);
+  EXPECT_EQ(hover(inside), HANDLE_BODY);
+  EXPECT_EQ(hover(away), 0);
+  EXPECT_EQ(hover(middle_of(HANDLE_ROTATE)), HANDLE_ROTATE);
+  EXPECT_TRUE(overlay.Marks().has_center);
+  EXPECT_NEAR(overlay.Marks().center_x, 150, 1e-9);
+
+  // Only the Edit, Pan and Zoom tools show marks.
+  control.SetTool(DESIGN_TOOL_NONE);
+  render();
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_FALSE(any_hit());
+  control.SetTool(DESIGN_TOOL_EDIT);
+
+  // Another node selected: the marks go.
+  Select(nullptr);
+  render();
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_FALSE(any_hit());
+}
+
+// The drag the canvas holds is previewed: the corner handle follows it; the end of the capture
+// forgets it.
+TEST_F(CanvasMarks, TheHeldDragIsPreviewed) {
+  Select(entry);
+  render();
+  const QPoint before = middle_of(HANDLE_CORNER_BR);
+  control.SetDrag({.code = HANDLE_CORNER_BR, .dx = 20, .dy = 10, .preview = true});
+  EXPECT_EQ(control.DragCode(), HANDLE_CORNER_BR);
+  render();
+  const QPoint after = middle_of(HANDLE_CORNER_BR);
+  const double scale = overlay.ViewMatrix().sx;
+  EXPECT_NEAR(after.x() - before.x(), 20 * scale, 2);
+  EXPECT_NEAR(after.y() - before.y(), 10 * scale, 2);
+  EXPECT_NEAR(overlay.Marks().center_x, 160, 1e-9);
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(&control, &ungrab);
+  EXPECT_EQ(control.Drag().code, 0);
+  EXPECT_EQ(control.Drag().dx, 0);
+  render();
+  EXPECT_EQ(middle_of(HANDLE_CORNER_BR), before);
+}
+
+// While a design pass holds the document the overlay keeps its picture and hit tests and
+// renders again on the next tick.
+TEST_F(CanvasMarks, ABusyDocumentKeepsThePictureUntilTheNextTick) {
+  Select(entry);
+  render();
+  const std::vector<uint8_t> picture = canvas.Pixels();
+  const QPoint corner = middle_of(HANDLE_CORNER_BR);
+  std::atomic<int> stage{0};
+  std::thread design([&] {
+    tool->Lock();
+    stage = 1;
+    while (stage != 2) std::this_thread::yield();
+    tool->Unlock();
+  });
+  while (stage != 1) std::this_thread::yield();
+  control.SetDrag({.code = HANDLE_CORNER_BR, .dx = 20, .dy = 10, .preview = true});
+  EXPECT_FALSE(control.OverlayRetryPending());
+  render();
+  EXPECT_TRUE(canvas.Pixels() == picture);
+  EXPECT_EQ(middle_of(HANDLE_CORNER_BR), corner);
+  EXPECT_TRUE(control.OverlayRetryPending());
+  stage = 2;
+  design.join();
+  // The tick asks for the overlay again; its pass catches up with the drag.
+  hover(QPoint(0, 0));
+  EXPECT_FALSE(control.OverlayRetryPending());
+  render();
+  EXPECT_FALSE(canvas.Pixels() == picture);
+  EXPECT_NE(middle_of(HANDLE_CORNER_BR), corner);
 }
 
 }  // namespace
