@@ -1,5 +1,7 @@
 #include "designer/canvas/com_draw_control.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -71,7 +73,12 @@ void TDrawControl::ApplyLayout(const rDesignLayout& layout) {
   mPanY = layout.view.pan_y;
   PublishView();
   BeginUpdate();
-  SetScroll(mPanX, mPanY);
+  // The composition clamps the scroll to the content, but a layer drawn on the UI thread
+  // takes its view from the scroll at once: it must be the clamped one, or the overlay's
+  // picture would stand off by the difference and leave the window's edge bare.
+  const int32_t content_width = std::max(layout.layer_width, width()), content_height = std::max(layout.layer_height, height());
+  SetScroll(std::clamp(mPanX, 0, std::max(content_width - width(), 0)),
+            std::clamp(mPanY, 0, std::max(content_height - height(), 0)));
   if (mDesignScene) SetLayerSize(mDesignScene, layout.layer_width, layout.layer_height, mZoom > 150, true);
   if (mOverlayScene) SetLayerSize(mOverlayScene, layout.layer_width, layout.layer_height, true, true);
   EndUpdate();

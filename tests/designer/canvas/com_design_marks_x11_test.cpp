@@ -195,6 +195,12 @@ TEST_F(OnX11, TheSelectedElementsMarksSitOnItAtTheirPixelSize) {
       EXPECT_TRUE(qln_test::pump_until([&] { return !control->HitTest(s.probe)->IsEmpty(); }));
       qln_test::pump_until([&] { return !control->LayerBusy(); });
       qln_test::pump(250);
+      // The overlay's picture stands where the composition scrolls the canvas to, so that
+      // marks near the window's edge are not cut off.
+      const rCompositeLayer* layer = overlay.Layer();
+      ASSERT_NE(layer, nullptr);
+      EXPECT_EQ(layer->rendered_view_y, layer->y - control->GetScrollY());
+      EXPECT_EQ(layer->rendered_view_x, layer->x - control->GetScrollX());
       // The handle shows where it answers: its outline is drawn over what was there.
       const rHitArea handle = hit_area(*control, s.probe);
       ASSERT_FALSE(handle.bounds.isEmpty());
