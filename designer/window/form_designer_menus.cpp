@@ -479,8 +479,13 @@ void TFormDesigner::ShowNewTypeToolMenu() {
     menu_action_picture(item, mMenuDraw.get(), cnTypeToolImage + int32_t(i));
     item->setData(int(choice.subtype));
   }
-  // At the cursor: the start page tells where its tile is once it draws.
-  QAction* chosen = RunMenu(*mPopupAddLib, QCursor::pos());
+  // Beside the tile just clicked, at its top-right corner as the start page draws it; at the
+  // cursor when no tile is hovered or the view is too small to show the tiles.
+  QPoint at = QCursor::pos();
+  if (const rStartTile* tile = mCanvas ? mCanvas->HoveredTile() : nullptr)
+    at = mCanvas->StartTileCornerOnScreen(*tile).value_or(at);
+  QAction* chosen = RunMenu(*mPopupAddLib, at);
+  if (mCanvas) mCanvas->ClearHoveredTile();
   if (chosen) NewTypeToolItemClick(uint8_t(chosen->data().toInt()));
 }
 

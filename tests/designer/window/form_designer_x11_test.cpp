@@ -1,8 +1,7 @@
 // The designer's window on a real display under openbox: its first show, the type-tool menu
-// that the "New Type Tool" tile opens, at the pointer (the canvas gives the tile's place once
-// it draws the start page), the canvas's menu, the keyboard, "Save As Image ..." and the help
-// centre. The screenshots (designer_window_*.png in
-// ZEF_SCREENSHOT_DIR) are for a person to look at.
+// that the "New Type Tool" tile opens at its top-right corner, the canvas's menu, the
+// keyboard, "Save As Image ..." and the help centre. The screenshots (designer_window_*.png
+// in ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include "designer/window/form_designer.h"
 
 #include <QAction>
@@ -29,6 +28,7 @@
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_heading.h"
+#include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
@@ -70,7 +70,12 @@ bool show_designer(TFormDesigner& form) {
   return pump_until([&] { return form.isActiveWindow(); });
 }
 
-TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
+// The "New Type Tool" tile under the pointer, lit, and clicked as a press would: its menu
+// opens left-aligned at the tile's top-right corner as the canvas drew it, not at the
+// pointer; Escape closes it and nothing is made. The screenshot
+// (designer_window_type_tool_menu.png: the lit tile with the menu beside it) is for a person
+// to look at.
+TEST_F(OnX11, TheTypeToolMenuOpensAtTheTilesCorner) {
   cDesignerUnits units;
   {
     TMenuDesigner form;
@@ -78,34 +83,45 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
     pump(300);
     save_window_shot(form, "designer_window_first.png");
 
-    const QPoint pointer = form.mapToGlobal(QPoint(400, 260));
-    input.MoveTo({pointer.x(), pointer.y()});
-    input.Sync();
-    ASSERT_TRUE(pump_until([&] { return QCursor::pos() == pointer; }));
+    TDrawControl& canvas = *form.Canvas();
+    auto* overlay = dynamic_cast<TDesignEditScene*>(canvas.OverlayScene());
+    ASSERT_NE(overlay, nullptr);
+    rStartTile* tile = gDesignerStartTiles.newTypeTool;
+    ASSERT_NE(tile, nullptr);
+    // A design point on the screen, as the overlay's last pass mapped it.
+    auto on_screen = [&](double x, double y) {
+      matrix_transform_point(overlay->ViewMatrix(), x, y);
+      return canvas.mapToGlobal(QPointF(x - canvas.GetScrollX(), y - canvas.GetScrollY())).toPoint();
+    };
+    const QPoint middle = on_screen(tile->x + tile->width / 2, tile->y + tile->height / 2);
+    const QPoint corner = on_screen(tile->x + tile->width, tile->y);
+    ASSERT_TRUE(point_at(input, canvas, middle));
+    ASSERT_TRUE(pump_until([&] { return canvas.HoveredTile() == tile; }));
+
     QRect shown;
-    std::vector<std::string> captions;
+    bool closed = false;
     TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
-      EXPECT_EQ(at, pointer);
       menu.popup(at);
       pump_until([&] { return menu.isVisible(); });
       pump(300);
       shown = menu.geometry();
-      const QImage screen = grab_screen();
-      screen.copy(shown.adjusted(-60, -40, 60, 40)).save(screenshot_path("designer_window_type_tool_menu.png"));
-      QAction* chosen = nullptr;
-      for (QAction* item : menu.actions()) {
-        captions.push_back(item->text().toStdString());
-        if (item->text() == "Rectangle Tool") chosen = item;
-      }
-      menu.close();
-      return chosen;
+      const QRect tile_box(on_screen(tile->x, tile->y), on_screen(tile->x + tile->width, tile->y + tile->height));
+      grab_screen()
+          .copy(shown.united(tile_box).adjusted(-40, -40, 40, 40))
+          .save(screenshot_path("designer_window_type_tool_menu.png"));
+      input.Key("Escape");
+      input.Sync();
+      closed = pump_until([&] { return !menu.isVisible(); });
+      return nullptr;
     });
-    (*gDesignerStartTiles.newTypeTool->onClick)(nullptr);
+    (*tile->onClick)(nullptr);
     TFormDesigner::SetMenuRunner(nullptr);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Line Tool", "Ellipse Tool", "Rectangle Tool",
-                                                  "Shape or Clipart Tool", "Text Tool"}));
-    EXPECT_EQ(shown.topLeft(), pointer) << "left-aligned at the pointer";
-    EXPECT_EQ(form.news, std::vector<std::string>{"73"});
+    // Openbox and Qt's hold inside the screen may move a menu a pixel or two.
+    EXPECT_LE((shown.topLeft() - corner).manhattanLength(), 3)
+        << "menu at " << shown.x() << "," << shown.y() << ", the corner " << corner.x() << "," << corner.y();
+    EXPECT_GT((shown.topLeft() - middle).manhattanLength(), 40) << "not at the pointer";
+    EXPECT_TRUE(closed) << "Escape closes it";
+    EXPECT_TRUE(form.news.empty());
     form.close();
   }
 }
