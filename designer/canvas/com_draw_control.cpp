@@ -113,6 +113,7 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   TQLNCompositeCustomControl::HoverTick(x, y, handled);
   // Documents a swap retired while a pass drew them are freed here, on the UI thread.
   mWindow->DesignDocument().FreeRetired();
+  mWindow->CanvasTick();
   if (handled) return;
   if ((mQuickPreview || mWaitFlag || mPlaceholderShown) && !LayerBusy()) {
     const bool was_preview = mQuickPreview;

@@ -59,6 +59,8 @@ public:
   virtual void PopupToolsMenu(const QPoint& global) = 0;
   // The help centre asked for its newer item list: merge it and open the centre again.
   virtual void MergeHelpUpdates() = 0;
+  // Every tick of the canvas, first (the deferred insertion of the element tree).
+  virtual void CanvasTick() {}
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {

@@ -95,6 +95,8 @@ void TFormDesigner::FormCreate() {
   BuildPanes();
   BuildStatusBar();
   BuildPopups();
+  BuildTreeMenus();
+  BindTree();
   BindStartTiles(true);
   {
     std::lock_guard hold(mEditContext.lock);
