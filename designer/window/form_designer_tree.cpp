@@ -28,6 +28,7 @@
 #include "designer/model/com_insert_items.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
+#include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_root.h"
@@ -117,7 +118,10 @@ int32_t TFormDesigner::Question(const rMessageBoxOptions& options) {
   return message_box(placed);
 }
 
-QIcon TFormDesigner::NodeIcon(const rTreeNodeData&) const { return {}; }
+QIcon TFormDesigner::NodeIcon(const rTreeNodeData& node) const {
+  if (node.type == NODE_LIST) return node.branch ? menu_icon(mMenuDraw.get(), cnTreeListImage + node.branch->list_id) : QIcon();
+  return node.entry ? menu_icon(mMenuDraw.get(), cnTreeKindImage + node.entry->kind) : QIcon();
+}
 
 // ---- showing ----
 

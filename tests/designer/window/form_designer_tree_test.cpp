@@ -2,6 +2,7 @@
 // page, ticking, inserting (at once and deferred), the heading tools and the change
 // notification.
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -69,6 +70,7 @@ protected:
     app_commons_unit_start();
     // The pictures of the heading tools.
     embedded_names_register(cnDesignerEmbeddedNames);
+    embedded_names_register(cnDesignerTreeImageNames);
     form = std::make_unique<TTreeDesigner>();
     // Pop-up menus close at once, choosing nothing.
     TFormDesigner::SetMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
@@ -158,6 +160,9 @@ TEST_F(ElementTree, ABranchPerListWithCaptionsAndTicks) {
                                                        "For Each (Shape, #g)"}));
   EXPECT_FALSE(form->ElementTree()->isExpanded(Model().IndexOf(Node("g"))));
   EXPECT_EQ(Model().index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  // The images: by list id and by kind.
+  for (const QModelIndex& index : {Model().index(0, 0), Model().IndexOf(Node("a")), Model().IndexOf(Node("g"))})
+    EXPECT_FALSE(index.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).isNull());
 }
 
 TEST_F(ElementTree, SelectingKeepsThePageForTheSameNodeAndRebuildsWhenForced) {
