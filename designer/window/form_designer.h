@@ -425,6 +425,8 @@ private:
   void BuildTreeMenus();
   void BindTree();
   void ShowHeadingButtons(rTreeNodeData* node);
+  // popupRClk at the point, and the insert item chosen inserted.
+  void RunInsertMenu(const QPoint& at);
   void ForgetNode(const rTreeNodeData& node);
   void SwapWithNeighbour(bool down);
   QIcon NodeIcon(const rTreeNodeData& node) const;

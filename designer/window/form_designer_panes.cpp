@@ -281,6 +281,8 @@ QWidget* TFormDesigner::BuildBrowsePane() {
 QWidget* TFormDesigner::BuildEditorPane() {
   mEditorTabs = new QTabWidget();
   mEditorTabs->setObjectName("tabsEditor");
+  // As wide as a property page (286) and its box's frame.
+  mEditorTabs->setMinimumWidth(300);
 
   // "Library": the library folders, and the thumbnails of the chosen one.
   auto* library_tree = new TPaneTree("vtLib");

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -66,13 +67,16 @@ void TFormDesigner::BuildTreeMenus() {
   mModShape = mPopupModifs->addAction(qstring_from_text("Tool Common Merge Surface"));
   mModShape->setObjectName("modShape");
   mModShape->setCheckable(true);
-  connect(mModShape, &QAction::triggered, this, [this] { ModShapeClick(); });
   for (const char* other : {"Clock Move Surface", "Controls Exposure Surface", "Default Image Surface"})
     mPopupModifs->addAction(qstring_from_text(other))->setVisible(false);
 }
 
 void TFormDesigner::BindTree() {
   mTree->setAnimated(true);
+  // Long captions scroll rather than lose their ends.
+  mTree->setTextElideMode(Qt::ElideNone);
+  mTree->header()->setStretchLastSection(false);
+  mTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   mTree->setContextMenuPolicy(Qt::CustomContextMenu);
   mTree->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(mTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { TreeContextPopup(at); });
@@ -444,13 +448,14 @@ void TFormDesigner::AddItemClick() {
   menu_action_picture(mInsertMenu->menuAction(), mMenuDraw.get(), cnImageAddTo);
   for (QAction* action : mPopupRClk->actions()) action->setVisible(action == mInsertMenu->menuAction());
   mInsertMode = 2;
-  if (QAction* chosen = RunMenu(*mPopupRClk, QCursor::pos())) chosen->trigger();
+  RunInsertMenu(QCursor::pos());
 }
 
 void TFormDesigner::ItemModifiersClick() {
   TQLNHeading* item = Heading("headItem");
   const QPoint at(QCursor::pos().x() - 20, item ? item->mapToGlobal(QPoint(0, item->height())).y() : QCursor::pos().y());
-  if (QAction* chosen = RunMenu(*mPopupModifs, at)) chosen->trigger();
+  // The menu's choice is acted on here (its items have no handlers of their own).
+  if (RunMenu(*mPopupModifs, at) == mModShape) ModShapeClick();
 }
 
 void TFormDesigner::ModShapeClick() {
@@ -537,7 +542,7 @@ void TFormDesigner::TreeContextPopup(const QPoint& at) {
   Command("rclkShowJust")->setVisible(node->entry && ((kind >= DK_LINE && kind <= DK_SVG) || kind == DK_OBJECT));
   Command("rclkShowSection")->setVisible(node->entry && (kind == DK_GROUP || node->level >= 2));
   mInsertMenu->menuAction()->setVisible(!mInsertMenu->isEmpty() && !mInsertMenu->actions().empty());
-  if (QAction* chosen = RunMenu(*mPopupRClk, mTree->viewport()->mapToGlobal(at))) chosen->trigger();
+  RunInsertMenu(mTree->viewport()->mapToGlobal(at));
 }
 
 void TFormDesigner::PrepareInsertMenu(cDrawEntries* list) {
@@ -559,10 +564,18 @@ void TFormDesigner::PrepareInsertMenu(cDrawEntries* list) {
       data.type = NODE_ENTRY;
       data.entry = &probe;
       QAction* action = sub->addAction(NodeIcon(data), qstring_from_text(item->caption));
-      connect(action, &QAction::triggered, this, [this, item] { InsertItemClick(*item); });
+      // The item's row in the table: RunInsertMenu acts on the choice.
+      action->setData(int(item - insert_item_table().data()));
     }
   }
   mInsertMenu->menuAction()->setVisible(!items.Empty());
+}
+
+void TFormDesigner::RunInsertMenu(const QPoint& at) {
+  QAction* chosen = RunMenu(*mPopupRClk, at);
+  if (!chosen || !chosen->data().isValid()) return;
+  const int row = chosen->data().toInt();
+  if (row >= 0 && size_t(row) < insert_item_table().size()) InsertItemClick(insert_item_table()[size_t(row)]);
 }
 
 void TFormDesigner::InsertItemClick(const rInsertItem& item) {
