@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "elements/files/com_skins_root.h"
 #include "elements/kinds/com_skins_font.h"
@@ -146,12 +147,13 @@ TEST_F(InsertDefaults, EachKindStartsAsTheTableSays) {
     uint8_t kind, role;
     std::function<void(rDrawEntry&)> check;
   };
-  const auto line_has = [](std::initializer_list<const char*> parts) {
-    return [parts](rDrawEntry& entry) {
+  const auto line_has = [](std::initializer_list<const char*> wanted) {
+    // Copied: the list's array ends with the full expression that made it.
+    return [parts = std::vector<std::string>(wanted.begin(), wanted.end())](rDrawEntry& entry) {
       ASSERT_NE(entry.Element(), nullptr);
       EXPECT_EQ(entry.has_routines, 1);
       const std::string line = zef_test::text_of(entry);
-      for (const char* part : parts) EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+      for (const std::string& part : parts) EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
     };
   };
   const rCase cases[] = {
