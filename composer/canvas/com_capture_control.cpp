@@ -627,9 +627,7 @@ void TCaptureControl::HoverStartTile(int32_t cx, int32_t cy) {
   }
   // Only the active window follows the pointer over its tiles.
   if (!mComposer->IsForeground()) return;
-  rStartTile* hovered = nullptr;
-  for (rStartTile* tile = gStartEntries->FirstTile(); tile && !hovered; tile = tile->next)
-    if (!tile->disabled && region_hit(tile->hitTest, cx, cy)) hovered = tile;
+  rStartTile* hovered = start_tile_at(*gStartEntries, cx, cy);
   if (hovered == gStartEntries->hovered) return;
   gStartEntries->hovered = hovered;
   RenderOverlay();

@@ -762,105 +762,12 @@ void TEditScene::DrawStartScreen(cRendererSurface& rs) {
   TCaptureControl& canvas = *mCanvas;
   cStartEntries* tiles = gStartEntries;
   if (!tiles) return;
-  for (rStartTile* tile = tiles->FirstTile(); tile; tile = tile->next) {
-    if (tile->hitTest)
-      tile->hitTest->Clear();
-    else
-      tile->hitTest = new cHitTest();
-  }
-  if (canvas.Composer() && canvas.Composer()->IsOutputView()) return;
-  if (!tiles->LogoMeasured()) tiles->SetLogoPaths(start_tile_path(0), start_tile_path(1), start_tile_path(2));
-  // Rows centred from the bottom row up.
-  const double W = canvas.SceneWidth();
-  for (double bound = canvas.SceneHeight();;) {
-    double row_y = 0;
-    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
-      if (t->kind == START_TILE_BITMAP && t->y < bound && t->y > row_y) row_y = t->y;
-    if (!(row_y > 0)) break;
-    double sum = 0;
-    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
-      if (t->kind == START_TILE_BITMAP && t->y == row_y) sum += t->width;
-    double x = (W - sum) / 2;
-    for (rStartTile* t = tiles->FirstTile(); t; t = t->next)
-      if (t->kind == START_TILE_BITMAP && t->y == row_y) t->x = x, x += t->width;
-    bound = std::trunc(row_y - 1);
-  }
-  rs.ResetStyles();
-  for (rStartTile* t = tiles->FirstTile(); t; t = t->next) {
-    if (t->kind != START_TILE_BITMAP) continue;
-    if (!t->laidOut) tiles->LayoutTile(t, 6, 3);
-    // A tile of a part the build lacks is drawn faint.
-    rs.SetOpacity(t->disabled ? 0.35 : 1);
-    rs.NoPen();
-    rs.SetFillColor(cnEditHitInk);
-    rs.RectangleXYWH(t->hitTest, t->x, t->y, t->width, t->height);
-    const bool pressed = t == tiles->pressed, hovered = t == tiles->hovered;
-    if (pressed || hovered) {
-      // Gradients 0 to 2 for the hovered tile, 3 to 5 for the pressed, made once.
-      static constexpr uint32_t cnTileColours[6][2] = {
-          {0xFFE6D6C1u, 0xFFE6D6C1u}, {0xFFEEEDE3u, 0xFFFCF9F3u}, {0xFFDCD6C1u, 0xFFF5EFE1u},
-          {0xFF85A3A3u, 0xFF85A3A3u}, {0xFFD8E2E2u, 0xFFF1F4F8u}, {0xFF85A3A3u, 0xFFF1F4F8u}};
-      static constexpr double cnTileTurns[3] = {270, 90, 90};
-      const int32_t first = pressed ? 3 : 0;
-      const rRectD& logo = tiles->LogoBox();
-      const double lw = logo.x2 - logo.x1, lh = logo.y2 - logo.y1;
-      for (int32_t i = 0; i < 3 && lw > 0 && lh > 0; ++i) {
-        if (!tiles->Gradient(first + i)) {
-          auto* g = new cGradientLinearX(0, 100);
-          g->SetFitTo(true);
-          g->AddStopARGB(0, cnTileColours[first + i][0]);
-          g->AddStopARGB(1, cnTileColours[first + i][1]);
-          g->Rotate(cnTileTurns[i]);
-          tiles->SetGradient(first + i, g);
-        }
-        const rRectD& box = tiles->LogoPathBox(i);
-        const double ox = t->x + (box.x1 - logo.x1), oy = t->y + (box.y1 - logo.y1);
-        rs.Translate(-ox, -oy);
-        rs.Scale(t->width / lw, t->height / lh);
-        rs.Translate(ox, oy);
-        rs.SetFillGradient(tiles->Gradient(first + i));
-        rs.DrawPathAt(const_cast<cPath*>(&start_tile_path(i)), nullptr, ox, oy);
-        rs.ResetFillGradient();
-        rs.ResetTransformations(true);
-      }
-      rs.SetFillColor(cnEditHitInk);
-    }
-    if (t->bitmap) {
-      const rStartRect& icon = t->iconRect;
-      const double s = std::min(icon.width, icon.height);
-      rs.SetImageFilter(IMAGE_FILTER_KAISER);
-      rs.DrawBitmapXYWH(t->bitmap, t->x + icon.left + (icon.width - s) / 2, t->y + icon.top + (icon.height - s) / 2,
-                        s, s, false, nullptr);
-    }
-    mFont->SetFaceName("Arial");
-    mFont->SetStyle(0);
-    mFont->SetHeight(10);
-    rs.SetFont(mFont.get());
-    rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
-    rs.SetTextColor(0xFF000000u);
-    const rStartRect& box = t->captionRect;
-    if (!t->captionLayout) {
-      // Laid out once; a caption that cannot be is kept and not drawn.
-      t->captionLayout = new cComplexText();
-      ++mLayouts;
-      try {
-        if (t->captionLayout->OpenText(std::string(t->caption.View())) &&
-            t->captionLayout->Format(&rs, mFont.get(), ALIGN_CENTER, ALIGN_BOTTOM, 2, true))
-          t->captionLayout->Layout(box.width);
-      } catch (...) {
-      }
-    }
-    if (!t->captionLayout->HasLayout()) continue;
-    const double tx = t->x + box.left, ty = t->y + box.top, tw = t->captionLayout->Width();
-    if (tw > box.width && tw > 0) {
-      rs.Translate(-tx, -ty);
-      rs.Scale(box.width / tw, box.width / tw);
-      rs.Translate(tx, ty);
-    }
-    t->captionLayout->Render(&rs, DRAW_PLAIN, tx, ty, nullptr);
-    rs.ResetTransformations(true);
-  }
-  rs.SetOpacity(1);
+  if (canvas.Composer() && canvas.Composer()->IsOutputView()) return start_tiles_fresh_hits(*tiles);
+  start_tiles_paint(rs, *tiles, *mFont,
+                    {.logo = {&start_tile_path(0), &start_tile_path(1), &start_tile_path(2)},
+                     .centre_width = double(canvas.SceneWidth()),
+                     .centre_below = double(canvas.SceneHeight()),
+                     .layouts = &mLayouts});
   mFont->SetStyle(1);
   mFont->SetHeight(20);
 }

@@ -335,25 +335,10 @@ bool SaveEntryImage(iComposeWindow& window, rCapEntry* entry) {
   }
   window.HideWait();
   if (!written) {
-    window.MessageBox({.kind = 1,
-                       .title = "Can't Save",
-                       .text = save_failure_text(file, save_error),
-                       .buttons = DLG_BIT_OK,
-                       .width = 400,
-                       .height = 200,
-                       .owner_form = window.Form(),
-                       .position = PLACE_CENTER});
+    window.MessageBox(save_failure_box(file, save_error, window.Form()));
     return false;
   }
-  const int32_t answer = window.MessageBox({.kind = 3,
-                                            .title = "Show Image ?",
-                                            .text = save_show_question_text(file),
-                                            .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                                            .width = 380,
-                                            .height = 240,
-                                            .owner_form = window.Form(),
-                                            .position = PLACE_CENTER,
-                                            .default_result = DLG_RESULT_YES});
+  const int32_t answer = window.MessageBox(save_show_question_box(file, window.Form()));
   // Offered as the document it is: the desktop opens it with its viewer.
   if (answer == DLG_RESULT_YES && !link_open(file, file))
     show_shell_open_failure(nullptr, file, window.Form(), PLACE_CENTER);

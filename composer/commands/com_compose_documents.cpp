@@ -189,19 +189,17 @@ std::string composition_save_failure_text(std::string_view file_name, std::strin
 
 std::string compositions_folder() { return subfolder_made(documents_folder(), "Compositions/"); }
 
-std::string file_dialog_filter(std::string_view filter) {
-  const size_t bar = filter.find('|');
-  if (bar == std::string_view::npos) return std::string(filter);
-  std::string result = std::string(filter.substr(0, bar)) + " (";
-  std::string_view rest = filter.substr(bar + 1);
-  bool first = true;
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find(';'), rest.size());
-    const std::string_view pattern = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+namespace {
+
+// "*.a;*.b" with each letter in either case: "*.[aA] *.[bB]".
+std::string any_case_patterns(std::string_view patterns) {
+  std::string result;
+  while (!patterns.empty()) {
+    const size_t end = std::min(patterns.find(';'), patterns.size());
+    const std::string_view pattern = patterns.substr(0, end);
+    patterns.remove_prefix(std::min(end + 1, patterns.size()));
     if (pattern.empty()) continue;
-    if (!first) result += ' ';
-    first = false;
+    if (!result.empty()) result += ' ';
     for (const char c : pattern) {
       const char lower = char(std::tolower(static_cast<unsigned char>(c)));
       const char upper = char(std::toupper(static_cast<unsigned char>(c)));
@@ -211,7 +209,25 @@ std::string file_dialog_filter(std::string_view filter) {
         result += c;
     }
   }
-  return result + ")";
+  return result;
+}
+
+}  // namespace
+
+std::string file_dialog_filter(std::string_view filter) {
+  // Caption and patterns alternate; Qt lists the filters apart by ";;".
+  std::string result;
+  while (!filter.empty()) {
+    const size_t bar = filter.find('|');
+    if (!result.empty()) result += ";;";
+    if (bar == std::string_view::npos) return result + std::string(filter);
+    result += std::string(filter.substr(0, bar)) + " (";
+    filter.remove_prefix(bar + 1);
+    const size_t next = std::min(filter.find('|'), filter.size());
+    result += any_case_patterns(filter.substr(0, next)) + ")";
+    filter.remove_prefix(std::min(next + 1, filter.size()));
+  }
+  return result;
 }
 
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question) {

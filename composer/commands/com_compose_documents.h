@@ -45,8 +45,8 @@ std::string composition_save_failure_text(std::string_view file_name, std::strin
 // Qt's file dialog for the question, on the owner; "*.ext" patterns match in any case. A
 // folder question opens browse_for_folder.
 std::string ask_file_name(QWidget* owner, const rFileQuestion& question);
-// "Caption|*.a;*.b" as Qt's dialogs take a filter, each pattern's letters in either case:
-// "Caption (*.[aA] *.[bB])".
+// "Caption|*.a;*.b|Other|*.c" as Qt's dialogs take filters, each pattern's letters in either
+// case: "Caption (*.[aA] *.[bB]);;Other (*.[cC])". The chosen filter's index counts the pairs.
 std::string file_dialog_filter(std::string_view filter);
 
 // The stand-in used when no composer is shown: message_box, Qt's file dialogs and the wait

@@ -5,7 +5,9 @@
 #include "capture/records/com_profiles.h"
 #include "capture/settings/com_dest_fn.h"
 #include "composer/commands/com_compose_window.h"
+#include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_message_box.h"
+#include "controls/scenes/qln_commons.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "framework/core/zef_base_translate.h"
 #include "online/send/com_send_frame.h"
@@ -90,6 +92,29 @@ std::string save_failure_text(std::string_view file, int32_t system_error) {
 std::string save_show_question_text(std::string_view file) {
   return ui_text("Image was saved As ~)~<ct=Blue>") + "\"" + send_markup_literal(file) + "\"~>~(p) " +
          ui_text("~<ct=green>Do you want to show it now with system associated image viewer ?~> ");
+}
+
+rMessageBoxOptions save_failure_box(std::string_view file, int32_t system_error, QWidget* owner) {
+  return {.kind = 1,
+          .title = "Can't Save",
+          .text = save_failure_text(file, system_error),
+          .buttons = DLG_BIT_OK,
+          .width = 400,
+          .height = 200,
+          .owner_form = owner,
+          .position = PLACE_CENTER};
+}
+
+rMessageBoxOptions save_show_question_box(std::string_view file, QWidget* owner) {
+  return {.kind = 3,
+          .title = "Show Image ?",
+          .text = save_show_question_text(file),
+          .buttons = DLG_BIT_YES | DLG_BIT_NO,
+          .width = 380,
+          .height = 240,
+          .owner_form = owner,
+          .position = PLACE_CENTER,
+          .default_result = DLG_RESULT_YES};
 }
 
 bool rendering_indicator_changed(int32_t busy, bool& shown) {

@@ -15,9 +15,11 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
 class cSkinFiles;
 class cSkinList;
 struct rFileQuestion;
+struct rMessageBoxOptions;
 
 // ---- the "Canvas" menu of the status bar ----
 
@@ -88,6 +90,11 @@ std::string image_load_failure_text(std::string_view file);  // "Can't Load" of 
 // "Can't Save", with the system's reason on a line of its own when there is one.
 std::string save_failure_text(std::string_view file, int32_t system_error = 0);
 std::string save_show_question_text(std::string_view file);    // "Show Image ?"
+// The boxes after an image was saved or failed to be, centred on the owner: "Can't Save"
+// (error kind, OK, 400 x 200) with save_failure_text, and "Show Image ?" (Yes and No, Yes
+// the default, 380 x 240) with save_show_question_text.
+rMessageBoxOptions save_failure_box(std::string_view file, int32_t system_error, QWidget* owner);
+rMessageBoxOptions save_show_question_box(std::string_view file, QWidget* owner);
 
 // ---- the "Rendering" indicator ----
 

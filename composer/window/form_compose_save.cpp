@@ -221,14 +221,7 @@ bool TFormCompose::AskOverwrite(const std::string& file) {
 
 void TFormCompose::ReportSaveFailure(const std::string& file, int32_t system_error) {
   // The earlier file stands; the user learns that nothing was written.
-  MessageBox({.kind = 1,
-              .title = "Can't Save",
-              .text = save_failure_text(file, system_error),
-              .buttons = DLG_BIT_OK,
-              .width = 400,
-              .height = 200,
-              .owner_form = this,
-              .position = PLACE_CENTER});
+  MessageBox(save_failure_box(file, system_error, this));
 }
 
 bool TFormCompose::CopyToClipboard(const std::string& file, const std::string& name, cBitmap* image) {

@@ -1,14 +1,20 @@
 #include "controls/widgets/qln_start_entries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <string>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_hittest.h"
+#include "framework/render/context/zef_renderer.h"
 #include "framework/render/geometry/zef_path.h"
+#include "framework/render/paint/zef_bitmap_filters.h"
 #include "framework/render/paint/zef_renderer_files.h"
+#include "framework/render/text/zef_font.h"
 #include "framework/richtext/zef_complex_text.h"
+#include "framework/richtext/zef_complex_text_boxes.h"
 #include "framework/vector/zef_svg.h"
 
 cStartEntries::cStartEntries() : cObjectArray(static_cast<int32_t>(sizeof(rStartTile)), 5, ARRAY_NEXT) {}
@@ -139,4 +145,177 @@ rMainStartTiles start_entries_add_main(cStartEntries& entries) {
   tiles.captureKey = add("Configure ~<b>Capture Key~>", 280, bottom, "..\\menu_hotkeys.png");
   tiles.onCapture = add("Configure ~<b>On Capture~>", 360, bottom, "..\\btn_oncapt.png");
   return tiles;
+}
+
+// ---- painting ----
+
+namespace {
+
+constexpr uint32_t cnStartHitInk = 0x01FFFFFFu;  // white at alpha 1: recorded, not seen
+
+// Gradients 0 to 2 for the hovered tile, 3 to 5 for the pressed, each from its first colour
+// to its second, turned by the angle of its path.
+constexpr uint32_t cnTileColours[cStartEntries::kGradients][2] = {
+    {0xFFE6D6C1u, 0xFFE6D6C1u}, {0xFFEEEDE3u, 0xFFFCF9F3u}, {0xFFDCD6C1u, 0xFFF5EFE1u},
+    {0xFF85A3A3u, 0xFF85A3A3u}, {0xFFD8E2E2u, 0xFFF1F4F8u}, {0xFF85A3A3u, 0xFFF1F4F8u}};
+constexpr double cnTileTurns[3] = {270, 90, 90};
+
+// Rows centred on the page, from the bottom row up.
+void centre_rows(cStartEntries& tiles, double width, double below) {
+  for (double bound = below;;) {
+    double row_y = 0;
+    for (rStartTile* t = tiles.FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y < bound && t->y > row_y) row_y = t->y;
+    if (!(row_y > 0)) break;
+    double sum = 0;
+    for (rStartTile* t = tiles.FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y == row_y) sum += t->width;
+    double x = (width - sum) / 2;
+    for (rStartTile* t = tiles.FirstTile(); t; t = t->next)
+      if (t->kind == START_TILE_BITMAP && t->y == row_y) t->x = x, x += t->width;
+    bound = std::trunc(row_y - 1);
+  }
+}
+
+// The logo's paths behind the tile, stretched so that their union fills it.
+void paint_tile_logo(cRendererSurface& rs, cStartEntries& tiles, const rStartTile& t, bool pressed,
+                     const rStartPaintOptions& options) {
+  const int32_t first = pressed ? 3 : 0;
+  const rRectD& logo = tiles.LogoBox();
+  const double lw = logo.x2 - logo.x1, lh = logo.y2 - logo.y1;
+  if (!(lw > 0) || !(lh > 0)) return;
+  for (int32_t i = 0; i < 3; ++i) {
+    const cPath* path = options.logo[size_t(i)];
+    if (!path) continue;
+    if (!tiles.Gradient(first + i)) {
+      auto* g = new cGradientLinearX(0, 100);
+      g->SetFitTo(true);
+      g->AddStopARGB(0, cnTileColours[first + i][0]);
+      g->AddStopARGB(1, cnTileColours[first + i][1]);
+      g->Rotate(cnTileTurns[i]);
+      tiles.SetGradient(first + i, g);
+    }
+    const rRectD& box = tiles.LogoPathBox(i);
+    const double ox = t.x + (box.x1 - logo.x1), oy = t.y + (box.y1 - logo.y1);
+    rs.Translate(-ox, -oy);
+    rs.Scale(t.width / lw, t.height / lh);
+    rs.Translate(ox, oy);
+    rs.SetFillGradient(tiles.Gradient(first + i));
+    rs.DrawPathAt(const_cast<cPath*>(path), nullptr, ox, oy);
+    rs.ResetFillGradient();
+    rs.ResetTransformations(true);
+  }
+  rs.SetFillColor(cnStartHitInk);
+}
+
+void paint_tile_caption(cRendererSurface& rs, rStartTile& t, cFontWinTT& font, const rStartPaintOptions& options) {
+  font.SetFaceName("Arial");
+  font.SetStyle(0);
+  if (options.caption_points > 0)
+    font.SetSizePt(options.caption_points);
+  else
+    font.SetHeight(options.caption_height);
+  rs.SetFont(&font);
+  rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+  rs.SetTextColor(0xFF000000u);
+  const rStartRect& box = t.captionRect;
+  if (!t.captionLayout) {
+    // Laid out once; a caption that cannot be is kept and not drawn.
+    t.captionLayout = new cComplexText();
+    if (options.layouts) ++*options.layouts;
+    try {
+      if (t.captionLayout->OpenText(std::string(t.caption.View())) &&
+          t.captionLayout->Format(&rs, &font, ALIGN_CENTER, ALIGN_BOTTOM, 2, true))
+        t.captionLayout->Layout(box.width);
+    } catch (...) {
+    }
+  }
+  if (!t.captionLayout->HasLayout()) return;
+  const double tx = t.x + box.left;
+  const double ty = t.y + box.top - (options.caption_lifted ? t.marginX : 0);
+  const double tw = t.captionLayout->Width();
+  if (tw > box.width && tw > 0) {
+    rs.Translate(-tx, -ty);
+    rs.Scale(box.width / tw, box.width / tw);
+    rs.Translate(tx, ty);
+  }
+  t.captionLayout->Render(&rs, DRAW_PLAIN, tx, ty, nullptr);
+  rs.ResetTransformations(true);
+}
+
+// A logo link: its picture's box recorded, the picture drawn, through a glow first while
+// hovered (green) or pressed (red).
+void paint_link(cRendererSurface& rs, rStartTile& t, bool hovered, bool pressed) {
+  if (!t.svg) return;
+  rRectD box{};
+  rs.SVGBoundsSized(t.svg, box, t.width, t.height, t.x, t.y);
+  rs.NoPen();
+  rs.SetFillColor(cnStartHitInk);
+  if (box.x2 > box.x1 && box.y2 > box.y1) rs.RectangleXYWH(t.hitTest, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+  if (hovered || pressed) {
+    const bool red = pressed;
+    rs.SetEffect(
+        [red](cBitmap* bitmap, bool&) {
+          bf_invert(bitmap, 0, nullptr);
+          if (red)
+            bf_keep_red(bitmap, 1, 0, nullptr);
+          else
+            bf_keep_green(bitmap, 1, 0, nullptr);
+          bf_lightness(bitmap, 100, 0, nullptr);
+          bf_gaussian_blur(bitmap, 2, 0, nullptr);
+        },
+        10);
+    rs.DrawSVGSized(t.svg, nullptr, t.width, t.height, t.x, t.y);
+    rs.ClearEffect();
+  }
+  rs.DrawSVGSized(t.svg, nullptr, t.width, t.height, t.x, t.y);
+}
+
+}  // namespace
+
+void start_tiles_fresh_hits(cStartEntries& tiles) {
+  for (rStartTile* tile = tiles.FirstTile(); tile; tile = tile->next) {
+    if (tile->hitTest)
+      tile->hitTest->Clear();
+    else
+      tile->hitTest = new cHitTest();
+  }
+}
+
+rStartTile* start_tile_at(const cStartEntries& tiles, double x, double y) {
+  for (rStartTile* tile = tiles.FirstTile(); tile; tile = tile->next)
+    if (!tile->disabled && tile->hitTest && tile->hitTest->HitAtF(x, y) != 0) return tile;
+  return nullptr;
+}
+
+void start_tiles_paint(cRendererSurface& rs, cStartEntries& tiles, cFontWinTT& font, const rStartPaintOptions& options) {
+  start_tiles_fresh_hits(tiles);
+  if (!tiles.LogoMeasured() && options.logo[0] && options.logo[1] && options.logo[2])
+    tiles.SetLogoPaths(*options.logo[0], *options.logo[1], *options.logo[2]);
+  if (options.centre_width > 0) centre_rows(tiles, options.centre_width, options.centre_below);
+  rs.ResetStyles();
+  for (rStartTile* t = tiles.FirstTile(); t; t = t->next) {
+    const bool pressed = t == tiles.pressed, hovered = t == tiles.hovered;
+    if (t->kind == START_TILE_SVG) {
+      if (options.links) paint_link(rs, *t, hovered, pressed);
+      continue;
+    }
+    if (t->kind != START_TILE_BITMAP) continue;
+    if (!t->laidOut) tiles.LayoutTile(t, options.rows, options.icon_rows);
+    // A tile of a part the build lacks is drawn faint.
+    rs.SetOpacity(t->disabled ? 0.35 : 1);
+    rs.NoPen();
+    rs.SetFillColor(cnStartHitInk);
+    rs.RectangleXYWH(t->hitTest, t->x, t->y, t->width, t->height);
+    if ((pressed || hovered) && tiles.LogoMeasured()) paint_tile_logo(rs, tiles, *t, pressed, options);
+    if (t->bitmap) {
+      const rStartRect& icon = t->iconRect;
+      const double s = std::min(icon.width, icon.height);
+      rs.SetImageFilter(IMAGE_FILTER_KAISER);
+      rs.DrawBitmapXYWH(t->bitmap, t->x + icon.left + (icon.width - s) / 2, t->y + icon.top + (icon.height - s) / 2,
+                        s, s, false, nullptr);
+    }
+    paint_tile_caption(rs, *t, font, options);
+  }
+  rs.SetOpacity(1);
 }

@@ -1,11 +1,13 @@
-// The tiles of the composer's start screen (shown while the canvas holds no composition):
-// the tile list with the logo's measurements and the gradients the canvas paints them with.
-// The main program fills the list once at start; the canvas lays the tiles out, draws them
-// and runs the clicked tile's action.
+// The tiles of a start page (the composer's canvas without a composition, the designer's
+// without a document): the tile list with the logo's measurements and the gradients the
+// canvas paints them with, and the one painter both pages draw them with. A program fills
+// the list once at start; its canvas draws the tiles (start_tiles_paint), follows the
+// pointer over them (start_tile_at) and runs the clicked tile's action.
 //
 //   cStartEntries entries;
 //   rMainStartTiles tiles = start_entries_add_main(entries);
-//   entries.LayoutTile(tiles.captureWindow, 6, 3);
+//   start_tiles_paint(rs, entries, font, {.logo = paths, .centre_width = 500, .centre_below = 380});
+//   entries.hovered = start_tile_at(entries, x, y);   // in the drawing's device pixels
 #pragma once
 
 #include <array>
@@ -19,6 +21,8 @@
 
 class cBitmap;
 class cComplexText;
+class cFontWinTT;
+class cRendererSurface;
 class cGradient;
 class cHitTest;
 class cImageSVG;
@@ -139,3 +143,40 @@ constexpr double cnMainStartTilesTop = 190;
 // Adds the main program's nine tiles, in their order, with their icons from the embedded
 // files; no hints and no actions.
 rMainStartTiles start_entries_add_main(cStartEntries& entries);
+
+// What tells one start page's tiles from another's.
+struct rStartPaintOptions {
+  // The tile's outline, face and highlight, drawn behind a hovered or pressed tile with the
+  // list's gradients (a null path is left out).
+  std::array<const cPath*, 3> logo{};
+  // LayoutTile's split of a tile: its rows, and those the icon takes from the top.
+  int32_t rows = 6;
+  int32_t icon_rows = 3;
+  // Above 0: each row of tiles is centred on a page this wide, rows found from the bottom
+  // up below centre_below.
+  double centre_width = 0;
+  double centre_below = 0;
+  // The captions' face "Arial", plain, at this height in pixels, or in points when
+  // caption_points is above 0.
+  double caption_height = 10;
+  double caption_points = 0;
+  // The caption is drawn the tile's horizontal margin higher than its box.
+  bool caption_lifted = false;
+  // Logo links (vector tiles) are drawn too, with a green glow while hovered and a red one
+  // while pressed.
+  bool links = false;
+  // Counts the captions laid out (once a tile).
+  int32_t* layouts = nullptr;
+};
+
+// Gives every tile an empty hit test of its own: a tile not drawn since cannot be hovered.
+void start_tiles_fresh_hits(cStartEntries& tiles);
+// The first tile, not disabled, whose last drawing covers the point (the drawing's device
+// pixels); null for none.
+rStartTile* start_tile_at(const cStartEntries& tiles, double x, double y);
+// Draws the tiles of the list with the font given (its face, style and height are changed)
+// and records each into its fresh hit test: an invisible rectangle, behind a hovered or
+// pressed tile the logo's three paths, its icon in a square centred in the icon box, its
+// caption laid out once to the caption box and scaled down when wider. A disabled tile is
+// drawn faint. The logo is measured from the options' paths on the first call.
+void start_tiles_paint(cRendererSurface& rs, cStartEntries& tiles, cFontWinTT& font, const rStartPaintOptions& options);

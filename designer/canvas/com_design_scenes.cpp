@@ -3,8 +3,19 @@
 #include "capture/settings/com_canvas_patterns.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/files/com_skins_root.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_graphics_state.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
+#include "framework/richtext/zef_complex_text.h"
+#include "framework/richtext/zef_complex_text_boxes.h"
+
+namespace {
+
+constexpr const char* cnWelcomeText = "~<ct=white>Welcome to~> ~<b>Pictavon Tools Designer~>";
+constexpr uint32_t cnInvisibleFill = 0x01FFFFFFu;  // white at alpha 1: only its shadow shows
+
+}  // namespace
 
 std::atomic<double> gCanvasRotation{0};
 
@@ -43,7 +54,7 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
   rs.SetPixelZoom(1);
   // This pass's own hold on the document: a swap meanwhile retires it, never frees it.
   std::shared_ptr<rSkinSingleRoot> root = mDocument ? mDocument->Current() : nullptr;
-  if (!root) return;
+  if (!root) return DrawWelcome(rs, view);
   const uint8_t kind = root->list_id;
   if (kind != TOOL_TEXT && kind != TOOL_MAGNIFIER && kind != TOOL_TYPE) return;
   root->Lock();
@@ -56,4 +67,38 @@ void TDrawScene::Draw(cRendererSurface& rs, const rDesignView& view) {
     throw;  // the scene records it and keeps what was drawn
   }
   root->Unlock();
+}
+
+void TDrawScene::DrawWelcome(cRendererSurface& rs, const rDesignView& view) {
+  const double w = view.design_width, h = view.design_height;
+  // A panel whose fill is invisible: only its shadow shows round the picture.
+  if (view.zoom < 200) {
+    rs.SetZoomShadow(12);
+    rs.SetShadowBlur(12);
+    rs.SetShadowEffect(SHADOW_BLUR);
+    rs.SetShadowFromFill(1);
+    rs.SetShadowColorRGBA(20, 20, 20, 255);
+  }
+  rs.NoPen();
+  rs.SetFillColor(cnInvisibleFill);
+  rs.RoundedRectangleR(nullptr, 11, 11, w - 11, h - 11, 15);
+  rs.NoShadow();
+  if (cBitmap* picture = mWelcome.load()) rs.DrawBitmapXYWH(picture, 0, 0, w, h, true, nullptr);
+  mFont->Select("Arial", 0, 14);
+  rs.SetFont(mFont.get());
+  rs.SetTextAlign(ALIGN_CENTER, ALIGN_TOP);
+  rs.SetTextColor(0xFF000000u);
+  // The greeting spans the panel's width whatever the font's metrics.
+  cComplexText text;
+  const double width = w - 40;
+  if (text.OpenText(cnWelcomeText) && text.Format(&rs, mFont.get(), ALIGN_LEFT, ALIGN_BOTTOM, 7, true) &&
+      text.Layout(width) && text.TextWidth() > 0) {
+    const double scale = width / text.TextWidth();
+    rs.Translate(-20, -5);
+    rs.Scale(scale, scale);
+    rs.Translate(20, 5);
+    text.Render(&rs, DRAW_PLAIN, 20, 5, nullptr);
+    rs.ResetTransformations(true);
+  }
+  mFont->Select("Tahoma", TEXT_BOLD, 30);
 }

@@ -1,10 +1,13 @@
-// The layers of the design canvas, bottom to top: the canvas background and the design. The
-// design renders on its own thread; each pass copies the view the canvas control published
-// and takes the open document from the slot when it starts, drops it when it ends, so a
-// document the UI thread closes or replaces is never freed while it is drawn.
+// The lower layers of the design canvas, bottom to top: the canvas background and the design
+// (the edit overlay above them is com_design_edit_scene.h). The design renders on its own thread; each pass copies the view the canvas
+// control published and takes the open document from the slot when it starts, drops it when
+// it ends, so a document the UI thread closes or replaces is never freed while it is drawn.
+// Without a document the same layers show the start page: the start background, the welcome
+// panel (design) and the start tiles (overlay), in design coordinates.
 //
 //   TDesignCanvasScene canvas;                 // pattern 4 without a document, else scn_canv
 //   TDrawScene design(&window.Document());
+//   design.SetWelcomePicture(gDesignerStartBackground);
 //   design.SetView(view);                      // UI thread, whenever the view changes
 #pragma once
 
@@ -15,6 +18,7 @@
 #include "controls/scenes/qln_scene.h"
 #include "designer/model/com_design_view.h"
 
+class cBitmap;
 class cDocumentSlot;
 class cFontWinTT;
 class cRendererSurface;
@@ -50,11 +54,17 @@ public:
 
   void Render(int32_t width, int32_t height) override;
   // One design pass onto an attached context: the document fitted or one to one, nothing
-  // but transparency without one or for a root of another kind.
+  // but transparency for a root of another kind, the welcome panel without a document.
   void Draw(cRendererSurface& rs, const rDesignView& view);
+  // The welcome panel's picture, stretched over the design (null: none). The caller's; it
+  // outlives the scene.
+  void SetWelcomePicture(cBitmap* picture) { mWelcome.store(picture); }
 
 private:
+  void DrawWelcome(cRendererSurface& rs, const rDesignView& view);
+
   const cDocumentSlot* mDocument;
   std::unique_ptr<cFontWinTT> mFont;
   rDesignView mView;  // under the picture lock
+  std::atomic<cBitmap*> mWelcome{nullptr};
 };

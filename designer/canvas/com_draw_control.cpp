@@ -9,8 +9,10 @@
 #include "capture/screen/com_capture_requests.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "controls/scenes/qln_cursors.h"
+#include "controls/widgets/qln_start_entries.h"
 #include "designer/model/com_document_slot.h"
 #include "elements/model/com_skins.h"
+#include "framework/render/context/zef_hittest.h"
 #include "framework/render/context/zef_renderer.h"
 #include "framework/render/text/zef_font.h"
 
@@ -20,6 +22,7 @@ TDrawControl::TDrawControl(QWidget* owner, iDesignWindow* window)
   mFont->SetStyle(0);
   mFont->SetSizePt(18);
   UseEditingCanvasLooks();
+  for (auto& hit : mHitTests) hit = std::make_unique<cHitTest>();
 }
 
 TDrawControl::~TDrawControl() = default;
@@ -40,9 +43,22 @@ void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   const double h = design_size_hold(height, cnDesignDefaultHeight);
   if (w == mDesignWidth && h == mDesignHeight && mExtentWidth > 0) return;
   mWindow->SetUpdating(true);
-  const rDesignLayout layout = design_layout(w, h, refit, this->width(), this->height());
   mDesignWidth = w;
   mDesignHeight = h;
+  ApplyLayout(design_layout(w, h, refit, this->width(), this->height()));
+  mWindow->SetUpdating(false);
+}
+
+void TDrawControl::InitialView(int32_t width, int32_t height) {
+  mWindow->SetUpdating(true);
+  rDesignLayout layout = design_layout(mDesignWidth, mDesignHeight, false, width, height);
+  // Fitted, the zoom commands measure against the whole area.
+  if (!layout.view.one_to_one) layout.reference_width = width, layout.reference_height = height;
+  ApplyLayout(layout);
+  mWindow->SetUpdating(false);
+}
+
+void TDrawControl::ApplyLayout(const rDesignLayout& layout) {
   mWindow->SetZoomReference(layout.reference_width, layout.reference_height);
   if (layout.view.one_to_one) {
     SetOneToOne(layout.view.zoom, layout.extent_width, layout.extent_height, layout.view.margin, false);
@@ -59,7 +75,6 @@ void TDrawControl::SetDesignSize(bool refit, double width, double height) {
   if (mDesignScene) SetLayerSize(mDesignScene, layout.layer_width, layout.layer_height, mZoom > 150, true);
   if (mOverlayScene) SetLayerSize(mOverlayScene, layout.layer_width, layout.layer_height, true, true);
   EndUpdate();
-  mWindow->SetUpdating(false);
 }
 
 void TDrawControl::SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit) {
@@ -101,6 +116,31 @@ void TDrawControl::PublishView() {
   if (mDesignScene) mDesignScene->SetView(View());
 }
 
+void TDrawControl::SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo) {
+  mStartTiles = tiles;
+  mLogoPaths = logo;
+  InvalidateOverlay();
+}
+
+bool TDrawControl::HasDocument() const { return mWindow->DesignDocument().Current() != nullptr; }
+
+rStartTile* TDrawControl::HoveredTile() const {
+  if (!mStartTiles || mWindow->DesignDocument().Current()) return nullptr;
+  return mStartTiles->hovered;
+}
+
+cHitTest* TDrawControl::HitTest(int32_t code) const {
+  return code >= 1 && code <= cnHandleCodes ? mHitTests[size_t(code - 1)].get() : nullptr;
+}
+
+void TDrawControl::ClearHitTests() {
+  for (auto& hit : mHitTests) hit->Clear();
+}
+
+void TDrawControl::InvalidateOverlay() {
+  if (mOverlayScene) mOverlayScene->Invalidate(true, 0, 0);
+}
+
 rAffineMatrix TDrawControl::GetFitView(double width, double height, rRectD& rect) const {
   return design_fit_view(View(), width, height, rect);
 }
@@ -113,8 +153,8 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   TQLNCompositeCustomControl::HoverTick(x, y, handled);
   // Documents a swap retired while a pass drew them are freed here, on the UI thread.
   mWindow->DesignDocument().FreeRetired();
-  mWindow->CanvasTick();
   if (handled) return;
+  HoverAt(x + GetScrollX(), y + GetScrollY());
   if ((mQuickPreview || mWaitFlag || mPlaceholderShown) && !LayerBusy()) {
     const bool was_preview = mQuickPreview;
     mQuickPreview = false;
@@ -125,19 +165,44 @@ void TDrawControl::HoverTick(int32_t x, int32_t y, bool& handled) {
   }
   UpdateCursor(true);
   if (rotation_deferral_tick(mWindow->RotationDeferral())) mWindow->SetRotation(mWindow->Rotation(), false);
+  mWindow->InsertTick();
   if (gHelpMergeRequest) {
     gHelpMergeRequest = false;  // before the merge's own event loop can tick again
     mWindow->MergeHelpUpdates();
   }
 }
 
+void TDrawControl::HoverAt(double x, double y) {
+  if (mDragCode != 0) return;  // the held handle stays the hovered one
+  mHoverCode = 0;
+  if (mTool == DESIGN_TOOL_EDIT) {
+    for (uint8_t code : cnHandleHoverOrder) {
+      if (mHitTests[size_t(code - 1)]->HitAtF(x, y) != 0) {
+        mHoverCode = code;
+        break;
+      }
+    }
+  }
+  // Only the foreground window follows the pointer over its tiles, and not while one is held.
+  if (mHoverCode != 0 || !mStartTiles || mStartTiles->pressed || !InForeground()) return;
+  if (mWindow->DesignDocument().Current()) return;
+  rStartTile* tile = start_tile_at(*mStartTiles, x, y);
+  if (tile == mStartTiles->hovered) return;
+  mStartTiles->hovered = tile;
+  InvalidateOverlay();
+  UpdateStatusHint();
+}
+
 void TDrawControl::SetTool(uint8_t tool) {
   const bool changed = tool != mTool;
+  const bool was_dragging = mDragging;
+  if (mTool == DESIGN_TOOL_ZOOM) mDragging = false;  // a zoom rectangle is dropped
   mTool = tool;
   mStopAtBusyLayer = true;
+  if (was_dragging != mDragging) Repaint();
   UpdateCursor(true);
   UpdateStatusHint();
-  if (changed && mOverlayScene) mOverlayScene->Invalidate(true, 0, 0);
+  if (changed) InvalidateOverlay();
 }
 
 rCanvasCursor TDrawControl::CurrentCursor() const {
@@ -145,6 +210,8 @@ rCanvasCursor TDrawControl::CurrentCursor() const {
   pointer.tool = mTool;
   pointer.hover_code = mHoverCode;
   pointer.has_document = mWindow->DesignDocument().Current() != nullptr;
+  pointer.tile_hovered = !pointer.has_document && mStartTiles && mStartTiles->hovered;
+  pointer.zoom_history = !mZoomHistory.empty();
   pointer.shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   pointer.foreground = InForeground();
   return canvas_cursor(pointer);
@@ -163,7 +230,8 @@ void TDrawControl::UpdateCursor(bool apply) {
 
 void TDrawControl::UpdateStatusHint() {
   if (!mWindow->DesignDocument().Current()) {
-    mWindow->ShowHint("");  // the hovered start tile's hint comes with the start page
+    const rStartTile* tile = mStartTiles ? mStartTiles->hovered : nullptr;
+    mWindow->ShowHint(tile ? std::string(tile->hint.View()) : std::string());
     return;
   }
   mWindow->ShowHint(canvas_status_hint(mTool, mDragCode, mWindow->SelectedElementKind()));
@@ -221,7 +289,12 @@ void TDrawControl::DrawOverlay(int32_t width, int32_t height) {
       AllScenesShowLast();
     }
   }
-  // The zoom tool's rectangle comes with the zoom drag.
+  if (mTool == DESIGN_TOOL_ZOOM && mDragging && !mZoomOutPending) {
+    // The press point follows what was scrolled since.
+    const rZoomBand& band = mZoomBand;
+    paint_zoom_band(rs, band.press_x - (GetScrollX() - band.scroll_x), band.press_y - (GetScrollY() - band.scroll_y),
+                    band.x, band.y, 3, 4);
+  }
   paint_canvas_frame(rs, width, height);
 }
 
@@ -262,10 +335,15 @@ bool TDrawControl::event(QEvent* event) {
 }
 
 void TDrawControl::CaptureEnded() {
-  const bool was_dragging = mDragCode != 0;
+  const bool was_dragging = mDragging;
+  const bool tile_forgotten = mStartTiles && mStartTiles->pressed;
+  if (mStartTiles) mStartTiles->pressed = nullptr;
+  mDragging = false;
+  mZoomOutPending = false;
   mDragCode = 0;
-  if (was_dragging && mOverlayScene && mTool >= DESIGN_TOOL_EDIT && mTool <= DESIGN_TOOL_ZOOM) {
-    mOverlayScene->Invalidate(true, 0, 0);
+  mOverlaySuppressed = false;
+  if (was_dragging ? mTool >= DESIGN_TOOL_EDIT && mTool <= DESIGN_TOOL_ZOOM : tile_forgotten) {
+    InvalidateOverlay();
     Repaint();
   }
   UpdateStatusHint();

@@ -1,13 +1,17 @@
-// The design canvas: the background and the design stacked as layers of a composite
-// control, the view of the design (its size, fitted or one to one, centred in the client
-// area) and the 25 ms tick that frees the documents a swap retired. The control reaches
-// its window only through iDesignWindow, which tests fake.
+// The design canvas: the background, the design and the edit overlay stacked as layers of a
+// composite control, the view of the design (its size, fitted or one to one, centred in the
+// client area), the 23 handle hit tests the overlay draws into, and the 25 ms tick: what lies
+// under the mouse (a handle, or without a document a start tile), the placeholder's end, the
+// deferred rotation and insertion, the help centre's merge, and the documents a swap retired
+// freed. The control reaches its window only through iDesignWindow, which tests fake.
 //
 //   TDrawControl canvas(panel, &window);
-//   canvas.SetScenes(&design, nullptr, &background);   // adds the layers
+//   canvas.SetStartPage(gDesignerStartEntries, logo_paths);
+//   canvas.SetScenes(&design, &overlay, &background);   // adds the layers
 //   canvas.SetDesignSize(true, root->width, root->height);
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -25,6 +29,10 @@ class TDrawScene;
 class TRenderingScene;
 class cDocumentSlot;
 class cFontWinTT;
+class cHitTest;
+class cPath;
+class cStartEntries;
+struct rStartTile;
 
 // What the canvas needs of the designer's main window.
 class iDesignWindow {
@@ -59,8 +67,16 @@ public:
   virtual void PopupToolsMenu(const QPoint& global) = 0;
   // The help centre asked for its newer item list: merge it and open the centre again.
   virtual void MergeHelpUpdates() = 0;
-  // Every tick of the canvas, first (the deferred insertion of the element tree).
-  virtual void CanvasTick() {}
+  // Every tick: the window steps an element insertion it deferred.
+  virtual void InsertTick() = 0;
+};
+
+// The zoom tool's rectangle while it is dragged: press and current point in client pixels,
+// the scroll position at the press.
+struct rZoomBand {
+  double press_x = 0, press_y = 0;
+  double x = 0, y = 0;
+  int32_t scroll_x = 0, scroll_y = 0;
 };
 
 class TDrawControl : public TQLNCompositeCustomControl {
@@ -76,6 +92,9 @@ public:
   // when asked or when the one-to-one extent does not fit the client area.
   void SetDesignSize(bool refit, double width, double height);
   void ResetDesignSize() { SetDesignSize(false, cnDesignDefaultWidth, cnDesignDefaultHeight); }
+  // The view the window starts with, for a canvas of width x height: the design one to one
+  // where its extent fits, else fitted; centred.
+  void InitialView(int32_t width, int32_t height);
   // The zoom commands' choices: fitted at a percent, or one to one inside a margin.
   void SetZoom(int32_t percent, int32_t width, int32_t height, bool auto_fit);
   void SetOneToOne(int32_t percent, int32_t width, int32_t height, int32_t margin, bool auto_fit);
@@ -120,6 +139,37 @@ public:
   double DesignHeight() const { return mDesignHeight; }
   TDrawScene* DesignScene() const { return mDesignScene; }
   TDesignCanvasScene* CanvasScene() const { return mCanvasScene; }
+  TRenderingScene* OverlayScene() const { return mOverlayScene; }
+
+  // The start page the overlay draws without a document: its tiles and the logo's three
+  // paths behind a hovered or pressed tile (both the caller's, alive while the canvas is).
+  void SetStartPage(cStartEntries* tiles, const std::array<const cPath*, 3>& logo);
+  cStartEntries* StartTiles() const { return mStartTiles; }
+  const std::array<const cPath*, 3>& LogoPaths() const { return mLogoPaths; }
+  bool HasDocument() const;
+  // The start tile under the mouse; null for none, and always with a document.
+  rStartTile* HoveredTile() const;
+
+  // The hit test of a handle code (1 .. 23; null for any other): the overlay draws each
+  // handle into its own, in layer pixels, after clearing them all.
+  cHitTest* HitTest(int32_t code) const;
+  void ClearHitTests();
+  // The handle under the mouse, and the one the current drag holds (0: none).
+  uint8_t HoverCode() const { return mHoverCode; }
+  uint8_t DragCode() const { return mDragCode; }
+  void SetDragCode(uint8_t code) { mDragCode = code; }
+  // While set (a drag was released) the overlay keeps its last picture; the end of the
+  // mouse capture clears it.
+  bool OverlaySuppressed() const { return mOverlaySuppressed; }
+  void SetOverlaySuppressed(bool on) { mOverlaySuppressed = on; }
+  // The zoom tool's history and its rectangle: shown while dragging, unless a Shift press
+  // waits for its release to zoom out.
+  cZoomEntries& ZoomHistory() { return mZoomHistory; }
+  rZoomBand& ZoomBand() { return mZoomBand; }
+  bool Dragging() const { return mDragging; }
+  void SetDragging(bool on) { mDragging = on; }
+  bool ZoomOutPending() const { return mZoomOutPending; }
+  void SetZoomOutPending(bool on) { mZoomOutPending = on; }
 
   void HoverTick(int32_t x, int32_t y, bool& handled) override;
   // Over the layers: the placeholder while a layer renders or a rotation waits, the zoom
@@ -142,6 +192,11 @@ private:
   // Every scene stops waiting for its newest render: their last pictures stay.
   void AllScenesShowLast();
   void CaptureEnded();
+  // A layout of the design: the zoom, the extent and its centring, the layers' size.
+  void ApplyLayout(const rDesignLayout& layout);
+  // The tick's hover: the handle under the content point, else the start tile.
+  void HoverAt(double x, double y);
+  void InvalidateOverlay();
 
   iDesignWindow* mWindow;
   TDrawScene* mDesignScene = nullptr;
@@ -162,4 +217,12 @@ private:
   uint8_t mTool = DESIGN_TOOL_NONE;
   uint8_t mHoverCode = 0;
   uint8_t mDragCode = 0;
+  bool mOverlaySuppressed = false;
+  bool mDragging = false;
+  bool mZoomOutPending = false;
+  rZoomBand mZoomBand;
+  cZoomEntries mZoomHistory;
+  std::array<std::unique_ptr<cHitTest>, cnHandleCodes> mHitTests;  // by code - 1
+  cStartEntries* mStartTiles = nullptr;
+  std::array<const cPath*, 3> mLogoPaths{};
 };

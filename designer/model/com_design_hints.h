@@ -2,6 +2,7 @@
 // under the mouse, and the status bar's hint for the tool and the handle held.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,15 @@ enum : int32_t {
   CURSOR_POINT_EDIT = 30,
   CURSOR_HREF = 99,
 };
+
+// The handle codes of the edit overlay: 1 line body, 2 and 3 points or arc angles, 4 body,
+// 5 to 8 corners, 9 to 12 sides, 13 to 20 corner radii or path points, 21 rotation, 22 and
+// 23 skews.
+inline constexpr int32_t cnHandleCodes = 23;
+// The order the canvas asks the handles in: where they overlap, the first hit wins (points
+// before radii, corners, sides, rotation and skews, the bodies last).
+inline constexpr std::array<uint8_t, cnHandleCodes> cnHandleHoverOrder = {
+    2, 3, 13, 14, 15, 16, 17, 18, 19, 20, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22, 23, 1, 4};
 
 // What lies under the mouse and around it.
 struct rCanvasPointer {

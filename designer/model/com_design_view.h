@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/zef_2D.h"
 #include "framework/core/zef_base_text.h"
@@ -84,6 +85,16 @@ struct rDesignLayout {
 };
 rDesignLayout design_layout(double design_width, double design_height, bool refit, int32_t client_width,
                             int32_t client_height);
+
+// One earlier view of the zoom history: the scroll position, the extent and the zoom.
+struct rZoomEntry {
+  int32_t scroll_x = 0, scroll_y = 0;
+  int32_t extent_width = 0, extent_height = 0;
+  int32_t zoom = 0;
+};
+// The zoom tool's history, newest last: each zoom rectangle adds a view, each zoom-out
+// takes the newest back.
+using cZoomEntries = std::vector<rZoomEntry>;
 
 // The zoom label: "1 : 1" one to one, else the percent and " %".
 std::string design_zoom_label(const rDesignView& view);

@@ -12,6 +12,7 @@
 
 class TEditObjBase;
 class rSkinObject;
+struct rDrawEntry;
 // The element tree's node data (the tree defines it).
 struct rTreeNodeData;
 
@@ -21,6 +22,9 @@ struct rEditContext {
   rTreeNodeData* previous = nullptr;  // the one selected before
   rSkinObject* root = nullptr;        // the document the selection belongs to
   TEditObjBase* page = nullptr;       // the property page shown for it
+  // The draw entry of the selected node when it is an element node; null for none and for
+  // every other node. The edit overlay marks this element: the tree sets it with the node.
+  rDrawEntry* element = nullptr;
 
   // Forgets the selection, its root and page (the caller holds `lock`).
   void Reset() {
@@ -28,5 +32,14 @@ struct rEditContext {
     previous = nullptr;
     root = nullptr;
     page = nullptr;
+    element = nullptr;
+  }
+
+  // The tree's one call when its selection changes (the caller holds `lock`): the element
+  // node's entry (null for another node), its root and the page shown for it.
+  void SelectElement(rDrawEntry* entry, rSkinObject* document, TEditObjBase* shown) {
+    element = entry;
+    root = document;
+    page = shown;
   }
 };

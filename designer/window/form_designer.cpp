@@ -29,6 +29,7 @@
 #include "controls/widgets/qln_menus.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
@@ -72,6 +73,7 @@ TFormDesigner::~TFormDesigner() {
   mFileThumbScene.reset();
   delete mCanvas;
   mCanvas = nullptr;
+  mEditScene.reset();
   mDesignScene.reset();
   mCanvasScene.reset();
 }
@@ -158,6 +160,7 @@ void TFormDesigner::FormCreate() {
   resize(cnDesignWidth, cnDesignHeight);
   // The panes take their designed width once the window has its size.
   resizeDocks({mPanelBrowse, mPanelEditor}, {290, 290}, Qt::Horizontal);
+  InitialZoom();
   qApp->installEventFilter(this);
   mUpdating = false;
 }
@@ -243,6 +246,7 @@ void TFormDesigner::FormShow() {
   ApplyPanelHeights();
   if (mFirstShowDone) return;
   mFirstShowDone = true;
+  if (!CanvasSizeStored()) InitialZoom();
   const rAppCommons* commons = gAppCommons;
   if (commons && commons->lastf_ro && commons->lastf_is) {
     mReopenDelay = TDelayed::Create(1000, [this](cBase*) { ReopenLastAndStart(); }, &mReopenDelay);

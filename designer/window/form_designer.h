@@ -18,10 +18,10 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, ShowOpenedDocument, ShowHelpCentre, RepaintElementTree and
-// RedrawOverlay. Their commands exist under their system names (Command("actionOpen")) and
-// stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the state
-// a command should have, which it takes once bound.
+// NewDocument, ReopenDocument, ShowOpenedDocument, RepaintElementTree, RedrawOverlay and
+// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
+// state a command should have, which it takes once bound.
 //
 // UI thread only.
 #pragma once
@@ -75,6 +75,7 @@ class cInstanceMessages;
 class cMenuImages;
 class cElementTreeModel;
 class TEditObjBase;
+struct rDrawEntry;
 struct rInsertItem;
 struct rMessageBoxOptions;
 struct rTreeNodeData;
@@ -86,9 +87,6 @@ struct rToolItem;
 inline constexpr uint32_t cnDesignerCloseMessage = 1123;
 // The tool-bar and pane layout file in the data folder, and the version written with it.
 inline constexpr const char* cnDesignerLayoutFile = "Pictavon-Tools-Designer.ini";
-// The help centre's item list, installed beside the program and kept merged in the data
-// folder.
-inline constexpr const char* cnDesignerHelpList = "Pictavon-Tools-Designer.help";
 inline constexpr int32_t cnDesignerLayoutVersion = 1;
 // The smallest client area.
 inline constexpr int32_t cnDesignerMinWidth = 670;
@@ -103,6 +101,7 @@ enum eDesignerPanel : uint8_t { PANEL_ITEM = 0, PANEL_LIBRARY, PANEL_FILES, PANE
 inline constexpr std::array<int32_t, PANEL_HEIGHT_COUNT> cnDesignedPanelHeights = {250, 180, 200};
 
 class TDesignCanvasScene;
+class TDesignEditScene;
 class TDrawScene;
 
 class TFormDesigner : public QMainWindow, public iDesignWindow, public iPageHost {
@@ -156,13 +155,20 @@ public:
   void ShowHint(const std::string& text) override;
   // The kind of the entry the element tree has selected; 0 for none or a branch.
   uint8_t SelectedElementKind() override;
-  // The canvas's tick: the deferred insertion steps on.
-  void CanvasTick() override;
+  // The entry of the element tree's focused node when that is an entry node; null for none
+  // or a list node ("Save As Image ..." cuts the picture to the thumbnail box when it is
+  // focused).
+  virtual const rDrawEntry* FocusedTreeEntry();
   // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
   void ZoomStep(bool) override {}
-  void StepPathPoint(bool) override {}
+  // The path page shown selects its next or previous point.
+  void StepPathPoint(bool next) override;
   void PopupToolsMenu(const QPoint& global) override;
+  // Merges the help centre's newer list into the designer's own, then opens the centre
+  // again on its new items.
   void MergeHelpUpdates() override;
+  // The canvas's tick: the deferred insertion steps on.
+  void InsertTick() override;
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);
@@ -283,8 +289,12 @@ public:
   virtual void ReopenDocument(const std::string& file) { (void)file; }
   // The window set up for a document just opened.
   virtual void ShowOpenedDocument() {}
-  // The help centre (F1, the Help menu, and at start when sshow_hc is on).
-  virtual void ShowHelpCentre() {}
+  // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
+  // rectangle on the canvas at its zoom. Nothing without a document.
+  void imgSaveAsClick();
+  // The help centre (F1, the Help menu, and at start when sshow_hc is on): show_help_centre
+  // (com_designer_help.h) over this window.
+  virtual void ShowHelpCentre();
 
   // ---- the new documents of the start page ----
   // "New Callout Tool" and "New Magnifier": "New" enabled, the kind set, the "Library" tab
@@ -435,6 +445,8 @@ private:
   void FillSkinMenu();
   void BuildCanvasMenu();
   // form_designer_rotation.cpp
+  void InitialZoom();
+  bool CanvasSizeStored() const;
   void BindRotation();
   void ShowRotation(int32_t angle, bool input_was_minus_180);
 
@@ -449,6 +461,7 @@ private:
   // is a child of Panel1 and unlinks them first (the destructor deletes it).
   std::unique_ptr<TDesignCanvasScene> mCanvasScene;
   std::unique_ptr<TDrawScene> mDesignScene;
+  std::unique_ptr<TDesignEditScene> mEditScene;
   TDrawControl* mCanvas = nullptr;
   std::pair<int32_t, int32_t> mZoomReference{0, 0};
   int32_t mRotation = 0;

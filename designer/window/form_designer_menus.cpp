@@ -226,7 +226,8 @@ void TFormDesigner::BuildMenus() {
   }
 
   QMenu* help = menu("&Help", "menuHelpMenu");
-  QAction* centre = AddCommand(help, "menuHelp", "Help, Samples && Support Centre", nullptr, 112);
+  QAction* centre =
+      AddCommand(help, "menuHelp", "Help, Samples && Support Centre", [this] { ShowHelpCentre(); }, 112);
   // F1 reaches it through the key preview; the menu shows the key.
   centre->setShortcut(QKeySequence(Qt::Key_F1));
   centre->setShortcutContext(Qt::WidgetShortcut);
@@ -449,7 +450,7 @@ void TFormDesigner::BuildPopups() {
   AddCommand(mMenuTools, "menuPanTool", "Pan Tool", [this] { SelectPanTool(false); }, 122);
   AddCommand(mMenuTools, "menuZoomTool", "Zoom Tool", [this] { SelectZoomTool(false); }, 123);
   mMenuTools->addSeparator();
-  AddCommand(mMenuTools, "menuSaveAsImage", "Save As Image ...", nullptr);
+  AddCommand(mMenuTools, "menuSaveAsImage", "Save As Image ...", [this] { imgSaveAsClick(); });
   mPopupAddLib = popup("popupAddLib");
   // The element tree's, the thumbnails' and the library folder's menus: filled by their
   // panes.

@@ -32,11 +32,13 @@
 #include "controls/dialogs/qln_dialog_keys.h"
 #include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_toolbar_control.h"
+#include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
+#include "designer/window/com_designer_startup.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
@@ -213,10 +215,14 @@ void TFormDesigner::BuildCentral() {
   fill->setContentsMargins(0, 0, 0, 0);
   mCanvasScene = std::make_unique<TDesignCanvasScene>();
   mDesignScene = std::make_unique<TDrawScene>(&mDocument);
+  mDesignScene->SetWelcomePicture(gDesignerStartBackground);
   mCanvas = new TDrawControl(mPanel1, this);
   mCanvas->setObjectName("DrawControl");
   fill->addWidget(mCanvas);
-  mCanvas->SetScenes(mDesignScene.get(), nullptr, mCanvasScene.get());
+  mEditScene = std::make_unique<TDesignEditScene>(mCanvas);
+  mCanvas->SetStartPage(gDesignerStartEntries,
+                        {gDesignerLogoPaths[0], gDesignerLogoPaths[1], gDesignerLogoPaths[2]});
+  mCanvas->SetScenes(mDesignScene.get(), mEditScene.get(), mCanvasScene.get());
   column->addWidget(mPanel1, 1);
   setCentralWidget(central);
 }

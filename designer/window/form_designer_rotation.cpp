@@ -1,3 +1,6 @@
+// The canvas's first view, at creation and again at the first show when no canvas size was
+// stored (the area has its size only then): the design one to one where it fits, else fitted.
+//
 // The "Canvas Rotation" bar: a spin edit and a track bar from -180 to 180 and three buttons
 // turn the view of the design; the angle is a viewing aid, not stored in the document. At a
 // zoom above 150 % a turn from the spin edit or track bar is deferred: the last picture shows
@@ -11,8 +14,19 @@
 #include <mutex>
 
 #include "designer/canvas/com_design_scenes.h"
+#include "designer/model/com_app_commons.h"
 #include "designer/model/com_document_slot.h"
 #include "framework/core/zef_base_text.h"
+
+void TFormDesigner::InitialZoom() {
+  if (!mCanvas) return;
+  const bool stored = CanvasSizeStored();
+  mCanvas->InitialView(stored ? gAppCommons->drw_cw : mCanvas->width(), stored ? gAppCommons->drw_ch : mCanvas->height());
+}
+
+bool TFormDesigner::CanvasSizeStored() const {
+  return gAppCommons && gAppCommons->drw_cw >= 1 && gAppCommons->drw_ch >= 1;
+}
 
 void TFormDesigner::BindRotation() {
   auto* spin = findChild<QSpinBox*>("spinRotate");

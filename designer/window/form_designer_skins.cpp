@@ -1,5 +1,6 @@
-// TFormDesigner: the skins of the status bar's "Skins" menu and their colours, and the
-// canvas backgrounds of its "Canvas" menu.
+// TFormDesigner: the skins of the status bar's "Skins" menu and their colours, the canvas
+// backgrounds of its "Canvas" menu, what the canvas asks of the window (the zoom label, the
+// help centre's newer list) and the canvas menu's "Save As Image ...".
 #include "designer/window/form_designer.h"
 
 #include <QAction>
@@ -8,6 +9,8 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <mutex>
 
 #include "capture/records/com_profiles.h"
 #include "capture/screen/com_capture_requests.h"
@@ -23,6 +26,10 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_path.h"
+#include "designer/window/com_designer_help.h"
+#include "designer/window/com_designer_image.h"
+#include "elements/files/com_skins_root.h"
 #include "online/help/com_help_jobs.h"
 
 // ---- skins ----
@@ -111,7 +118,41 @@ void TFormDesigner::MergeHelpUpdates() {
   const std::string installed_list = app_folder() + cnDesignerHelpList;
   if (!merge_help_updates(this, installed_list, false, local_list, HELP_DESIGNER)) return;
   if (gAppCommons) gAppCommons->help_lid = gHelpNewestListId;
-  // The designer's help centre window reopens here once it exists.
+  show_help_centre(this, true, false);
+}
+
+void TFormDesigner::StepPathPoint(bool next) {
+  TEditObjPath* page = nullptr;
+  {
+    std::lock_guard hold(mEditContext.lock);
+    page = dynamic_cast<TEditObjPath*>(mEditContext.page);
+  }
+  // Outside the context's lock: the page's selection redraws the overlay, which takes it.
+  if (!page) return;
+  if (next)
+    page->SelectNext();
+  else
+    page->SelectPrevious();
+}
+
+void TFormDesigner::ShowHelpCentre() { show_help_centre(this, false, false); }
+
+void TFormDesigner::imgSaveAsClick() {
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (!root || !mCanvas) return;
+  // The rectangle the design scene draws the design in, at the canvas's zoom.
+  const rDesignView view = mCanvas->View();
+  rRectD layout;
+  if (view.one_to_one)
+    mCanvas->GetOneToOneView(view.extent_width, view.extent_height, layout);
+  else
+    mCanvas->GetFitView(view.extent_width, view.extent_height, layout);
+  design_image_save({.owner = this,
+                     .root = std::move(root),
+                     .focused = FocusedTreeEntry(),
+                     .layout = layout,
+                     .last_folder = gAppCommons ? &gAppCommons->path_bimg : nullptr,
+                     .ask = [this](const rFileQuestion& question) { return AskFileName(question); }});
 }
 
 void TFormDesigner::ShowHint(const std::string& text) {

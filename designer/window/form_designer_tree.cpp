@@ -177,7 +177,11 @@ void TFormDesigner::RepaintElementTree() {
 
 void TFormDesigner::ForgetNode(const rTreeNodeData& node) {
   std::lock_guard hold(mEditContext.lock);
-  if (mEditContext.selected == &node) mEditContext.selected = nullptr;
+  if (mEditContext.selected == &node) {
+    // Its entry may be going too: the overlay marks nothing until the next selection.
+    mEditContext.selected = nullptr;
+    mEditContext.element = nullptr;
+  }
   if (mEditContext.previous == &node) mEditContext.previous = nullptr;
 }
 
@@ -239,8 +243,7 @@ void TFormDesigner::TreeSelectionChange(rTreeNodeData* node) {
   {
     std::lock_guard hold(mEditContext.lock);
     mEditContext.selected = node;
-    mEditContext.root = root.get();
-    mEditContext.page = page;
+    mEditContext.SelectElement(node && node->type == NODE_ENTRY ? node->entry : nullptr, root.get(), page);
     if (node != mEditContext.previous) {
       mEditContext.previous = node;
       node_changed = true;
@@ -642,7 +645,12 @@ void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const
   TreeSelectionChange(made);
 }
 
-void TFormDesigner::CanvasTick() {
+const rDrawEntry* TFormDesigner::FocusedTreeEntry() {
+  const rTreeNodeData* node = FocusedNode();
+  return node && node->type == NODE_ENTRY ? node->entry : nullptr;
+}
+
+void TFormDesigner::InsertTick() {
   if (const rPendingInsert* due = mPendingInsert.Tick(mDocument.Current().get(), draw_entries_changes())) {
     const rPendingInsert insert = *due;
     InsertElement(nullptr, insert.anchor, {}, {}, insert.role, insert.kind, insert.mode, insert.list);

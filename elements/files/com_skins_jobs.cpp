@@ -7,6 +7,7 @@
 
 #include "controls/jobs/qln_block_progress.h"
 #include "elements/files/com_tool_kinds.h"
+#include "elements/files/com_tool_picture.h"
 #include "elements/kinds/com_skins_gradient.h"
 #include "elements/model/com_gradient.h"
 #include "elements/model/com_skins.h"
@@ -29,13 +30,6 @@ constexpr std::string_view cnReadOnlyMessage =
     "This File is Read Only.~)Author of the File has not authorized~)the possibility of modifications.";
 
 constexpr std::string_view cnFileBlockCaption = "File Block: ";
-
-// Whole numbers of a box, cut towards zero; false for values no int32 holds.
-bool cut_to_int(double value, int32_t& out) {
-  if (!std::isfinite(value) || value <= -2147483648.0 || value >= 2147483648.0) return false;
-  out = int32_t(std::trunc(value));
-  return true;
-}
 
 // Walks the entries of every list the save takes (selected ones, all with write_all) and
 // of the groups it writes, in writing order.
@@ -72,14 +66,14 @@ rThumbnailPlan thumbnail_plan(double width, double height, const rObjectArea* bo
   // Sizes come from the file: without a finite positive size there is nothing to map.
   if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) return plan;
   if (box) {
-    if (!cut_to_int(box->x, plan.x) || !cut_to_int(box->y, plan.y) || !cut_to_int(box->dx, plan.w) ||
-        !cut_to_int(box->dy, plan.h))
+    if (!cut_to_int32(box->x, plan.x) || !cut_to_int32(box->y, plan.y) || !cut_to_int32(box->dx, plan.w) ||
+        !cut_to_int32(box->dy, plan.h))
       return plan;
     plan.lossless = box->onpath != 0;
     plan.alternate = box->solid != 0;
     if (!force && box->noth) return plan;
   } else {
-    if (!cut_to_int(std::ceil(width), plan.w) || !cut_to_int(std::ceil(height), plan.h)) return plan;
+    if (!cut_to_int32(std::ceil(width), plan.w) || !cut_to_int32(std::ceil(height), plan.h)) return plan;
   }
   if (plan.x != 0 || plan.y != 0 || double(plan.w) != width || double(plan.h) != height) {
     if (plan.x < 0 || plan.y < 0 || width < double(plan.x) + plan.w || height < double(plan.y) + plan.h) return plan;
@@ -141,60 +135,33 @@ void cSaveSkin::Progress(int32_t block, int32_t count) {
 }
 
 std::unique_ptr<cBitmap, rBitmapRelease> cSaveSkin::RenderThumbnail(const rThumbnailPlan& plan) {
-  std::unique_ptr<cBitmap, rBitmapRelease> bitmap(new cBitmap(plan.size, plan.size, bmf_32BGRA));
-  cSurfaceBitmap target;
-  cRendererSurface rs;
-  if (!bitmap->Allocate(plan.size, plan.size) || !target.Bind(bitmap.get(), true) || !rs.Attach(&target)) return {};
-  const double width = mRoot->Width(), height = mRoot->Height();
-  rAffineMatrix world;
-  matrix_identity(world);
-  matrix_viewport(world, ASPECT_XMID_YMID, 0, 0, width, height, 0, 0, plan.size, plan.size);
-  rs.SetWorldMatrix(world, true);
-
-  rs.Clear(0);
+  rToolPicture picture{.width = plan.size,
+                       .height = plan.size,
+                       .kind = mKind,
+                       .draw_all = mWriteAll,
+                       .crop = {plan.crop, plan.x, plan.y, plan.w, plan.h}};
+  // The document's own thumbnail background, when it names one, under the tool.
   if (rDrawEntry* background = entry_find_by_name(mRoot->FirstList(), "file_thumbnail")) {
-    if (background->kind == DK_FILL_COLOR) {
-      rs.Clear(background->value.color);
-    } else if (rObjGradient* element = gradient_of_entry(background)) {
-      element->Draw(&rs, mRoot);
-      if (rGradient* gradient = element->Gradient()) {
-        rs.Clear(0);
-        if (gradient->SetFillKeepBox(rs)) {
-          rs.NoPen();
-          // A pixel's margin round the box, so that no edge of it stays uncovered.
-          rs.Rectangle(nullptr, plan.x - 1.0, plan.y - 1.0, double(plan.x) + plan.w + 1, double(plan.y) + plan.h + 1);
+    picture.underlay = [this, background, &plan](cRendererSurface& rs) {
+      if (background->kind == DK_FILL_COLOR) {
+        rs.Clear(background->value.color);
+      } else if (rObjGradient* element = gradient_of_entry(background)) {
+        element->Draw(&rs, mRoot);
+        if (rGradient* gradient = element->Gradient()) {
+          rs.Clear(0);
+          if (gradient->SetFillKeepBox(rs)) {
+            rs.NoPen();
+            // A pixel's margin round the box, so that no edge of it stays uncovered.
+            rs.Rectangle(nullptr, plan.x - 1.0, plan.y - 1.0, double(plan.x) + plan.w + 1, double(plan.y) + plan.h + 1);
+          }
+          rs.ResetStyles();
         }
-        rs.ResetStyles();
       }
-    }
+    };
   }
-
-  // The root draws on this surface only while the job holds it.
-  cRendererSurface* const surface = mRoot->surface;
-  cFont* const font = mRoot->font;
-  cFontWinTT thumbnail_font;
-  mRoot->PrepareToolDrawing(&rs, &thumbnail_font, nullptr, nullptr, 100, 200, false, 0);
-  if (mKind == TOOL_TEXT || mKind == TOOL_MAGNIFIER || mKind == TOOL_TYPE) mRoot->Draw(false, mWriteAll);
-  mRoot->surface = surface;
-  mRoot->font = font;
-  target.Demultiply();
-
-  if (plan.crop) {
-    rs.ResetTransformations(true);
-    rs.SetWorldMatrix(world, true);
-    double x1 = plan.x, y1 = plan.y, x2 = double(plan.x) + plan.w, y2 = double(plan.y) + plan.h;
-    rs.TransformPoint(x1, y1, true);
-    rs.TransformPoint(x2, y2, true);
-    int32_t ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
-    if (!cut_to_int(x1, ix1) || !cut_to_int(y1, iy1) || !cut_to_int(x2, ix2) || !cut_to_int(y2, iy2) || ix2 <= ix1 ||
-        iy2 <= iy1)
-      fail("Failed to create thumbnail !~)(code 2.1a)");
-    rs.Detach();
-    cBitmap* cropped = bitmap->Clone(ix2 - ix1, iy2 - iy1, bm_crop | bm_align_left | bm_align_top, ix1, iy1,
-                                     ix2 - ix1, iy2 - iy1);
-    if (!cropped) fail("Failed to create thumbnail !~)(code 2.1a)");
-    bitmap.reset(cropped);
-  }
+  eToolPicture outcome = eToolPicture::DRAWN;
+  tToolBitmap bitmap = tool_picture(*mRoot, picture, &outcome);
+  if (outcome == eToolPicture::BAD_CROP) fail("Failed to create thumbnail !~)(code 2.1a)");
   return bitmap;
 }
 

@@ -136,6 +136,8 @@ void rSkinSingleRoot::Unlock() {
   if (mLock) mLock->Unlock();
 }
 
+bool rSkinSingleRoot::TryLock() { return !mLock || mLock->try_lock(); }
+
 cDrawEntries* rSkinSingleRoot::FirstList() {
   current_list = mList.get();
   current_list_id = list_id;

@@ -84,6 +84,8 @@ public:
   std::unique_ptr<rSkinObject> Clone(std::string& error) override;
   void Lock() override;
   void Unlock() override;
+  // Takes the lock only when no other thread holds it (then Unlock it as after Lock).
+  virtual bool TryLock();
 
   cDrawEntries* FirstList() override;
   cDrawEntries* NextList() override;

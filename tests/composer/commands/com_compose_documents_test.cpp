@@ -579,6 +579,9 @@ TEST(ComposeFileDialog, FilterPatternsMatchInAnyCase) {
        "Quellon Pictavon Screenshot Composition (*.[sS][cC][rR][eE][eE][nN][sS][hH][oO][tT])"},
       {"Images|*.jpg;*.png;", "Images (*.[jJ][pP][gG] *.[pP][nN][gG])"},
       {"Bare caption", "Bare caption"},
+      // Several filters: one for each caption and its patterns, as Qt lists them.
+      {"PNG|*.png|JPEG|*.jpg;*.jpeg|BMP|*.bmp",
+       "PNG (*.[pP][nN][gG]);;JPEG (*.[jJ][pP][gG] *.[jJ][pP][eE][gG]);;BMP (*.[bB][mM][pP])"},
   };
   for (const Case& c : cases) EXPECT_EQ(file_dialog_filter(c.filter), c.expected);
 }

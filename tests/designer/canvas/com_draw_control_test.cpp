@@ -1,6 +1,7 @@
 // The design canvas offscreen with a fake window: the view a design size leaves (fitted or
-// one to one, centred), what the window is told, and the design pass drawing the open
-// document's frame where the view puts it, or nothing.
+// one to one, centred), what the window is told, the design pass drawing the open
+// document's frame where the view puts it, or nothing, the welcome panel and the start tiles
+// without a document, and the tick's hover over handles and tiles.
 #include "designer/canvas/com_draw_control.h"
 
 #include <QApplication>
@@ -19,13 +20,21 @@
 #include <vector>
 
 #include "capture/screen/com_capture_requests.h"
+#include "controls/widgets/qln_start_entries.h"
+#include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_document_slot.h"
+#include "designer/window/com_designer_startup.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
+#include "framework/core/zef_base_lists.h"
+#include "framework/raster/zef_bitmaps.h"
+#include "framework/render/context/zef_hittest.h"
+#include "support/zef_test_image.h"
 #include "support/zef_test_render.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/elements/zef_test_elements.h"
+#include "tests/support/zef_test_encoding.h"
 
 namespace {
 
@@ -52,6 +61,7 @@ public:
   }
 
   void MergeHelpUpdates() override { calls.push_back("merge help"); }
+  void InsertTick() override { ++insert_ticks; }
 
   std::vector<std::string> calls;
 
@@ -64,6 +74,7 @@ public:
   std::string label;
   int32_t track = -1, ref_w = 0, ref_h = 0, guarded = 0;
   bool updating = false, auto_fit = true;
+  int32_t insert_ticks = 0;
 };
 
 std::shared_ptr<rSkinSingleRoot> design_root(uint8_t kind, double w, double h) {
@@ -150,7 +161,7 @@ protected:
 };
 
 TEST_F(DrawScene, TheDocumentsFrameWhereTheViewPutsItOrNothing) {
-  // Without a document: transparent.
+  // Without a document: the welcome panel, no frame.
   EXPECT_EQ(blue_count(render(control.View())), 0);
 
   struct rCase {
@@ -405,7 +416,8 @@ TEST(DrawControl, WheelKeysRightButtonAndCaptureEnd) {
   control.ClearLayers(false);
 }
 
-// The help centre's request for its newer list is served by one tick only.
+// The help centre's request for its newer list is served by one tick only; the window
+// steps its deferred insertion on every tick.
 TEST(DrawControl, AHelpMergeRequestIsServedOnce) {
   cFakeDesignWindow window;
   TDrawControl control(nullptr, &window);
@@ -414,6 +426,269 @@ TEST(DrawControl, AHelpMergeRequestIsServedOnce) {
   for (int tick = 0; tick < 3; ++tick) control.HoverTick(0, 0, handled);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"merge help"}));
   EXPECT_FALSE(gHelpMergeRequest);
+  EXPECT_EQ(window.insert_ticks, 3);
+}
+
+// Where the overlay drew handles on top of each other, the tick takes the first of its order
+// (points, radii, corners, sides, rotation, skews, the bodies last), only with the Edit tool,
+// and keeps the held handle while a drag lasts.
+TEST(DrawControl, TheTickAsksTheHandlesInTheirOrder) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  control.SetTool(DESIGN_TOOL_EDIT);
+  zef_test::rCanvas ink(100, 100);
+  for (int32_t code = 1; code <= cnHandleCodes; ++code) ink.rs.RectangleXYWH(control.HitTest(code), 10, 10, 30, 30);
+  EXPECT_EQ(control.HitTest(0), nullptr);
+  EXPECT_EQ(control.HitTest(24), nullptr);
+  auto hover_at = [&](int32_t x, int32_t y) {
+    bool handled = false;
+    control.HoverTick(x, y, handled);
+    return int32_t(control.HoverCode());
+  };
+  hover_at(-5, -5);  // the pointer comes from outside the picture: that tick is the base's
+  std::vector<int32_t> seen;
+  for (uint8_t code : cnHandleHoverOrder) {
+    seen.push_back(hover_at(20, 20));
+    control.HitTest(code)->Clear();  // the next one shows through
+  }
+  EXPECT_EQ(seen, std::vector<int32_t>(cnHandleHoverOrder.begin(), cnHandleHoverOrder.end()));
+  EXPECT_EQ(hover_at(20, 20), 0);
+
+  ink.rs.RectangleXYWH(control.HitTest(9), 10, 10, 30, 30);
+  EXPECT_EQ(hover_at(20, 20), 9);
+  EXPECT_EQ(hover_at(60, 60), 0) << "outside every handle";
+  control.SetDragCode(9);
+  EXPECT_EQ(hover_at(20, 20), 0) << "a drag keeps what it held";
+  control.SetDragCode(0);
+  control.SetTool(DESIGN_TOOL_PAN);
+  EXPECT_EQ(hover_at(20, 20), 0) << "handles only for the Edit tool";
+}
+
+// The zoom tool's rectangle over the layers while it is dragged (not while a Shift press waits
+// to zoom out); the end of the capture, or another tool, ends every drag and forgets a
+// pressed tile.
+TEST(DrawControl, TheZoomBandAndTheEndOfADrag) {
+  cFakeDesignWindow window;
+  TDrawControl control(nullptr, &window);
+  cStartEntries tiles;
+  rStartTile* tile = tiles.AddEntry("Tile", "", "", 10, 10, 70, 70, nullptr);
+  control.SetStartPage(&tiles, {});
+  control.resize(400, 300);
+  control.show();
+  auto shot = [&] {
+    control.Repaint();
+    return control.grab().toImage();
+  };
+  control.SetTool(DESIGN_TOOL_ZOOM);
+  const QImage idle = shot();
+  control.ZoomBand() = {.press_x = 50, .press_y = 60, .x = 200, .y = 150};
+  control.SetDragging(true);
+  const QImage band = shot();
+  int32_t edge = 0, inside = 0;  // the band's top edge, and its middle left alone
+  for (int x = 60; x < 190; ++x) edge += band.pixel(x, 60) != idle.pixel(x, 60) ? 1 : 0;
+  for (int x = 60; x < 190; ++x) inside += band.pixel(x, 100) != idle.pixel(x, 100) ? 1 : 0;
+  EXPECT_GT(edge, 40) << "dashes of 3 in 7";
+  EXPECT_EQ(inside, 0);
+  control.SetZoomOutPending(true);
+  EXPECT_EQ(shot(), idle) << "a zoom-out press shows no band";
+
+  tiles.pressed = tile;
+  control.SetDragCode(5);
+  control.SetOverlaySuppressed(true);
+  QEvent ungrab(QEvent::UngrabMouse);
+  QApplication::sendEvent(&control, &ungrab);
+  EXPECT_FALSE(control.Dragging());
+  EXPECT_FALSE(control.ZoomOutPending());
+  EXPECT_EQ(control.DragCode(), 0);
+  EXPECT_FALSE(control.OverlaySuppressed());
+  EXPECT_EQ(tiles.pressed, nullptr);
+
+  control.SetDragging(true);
+  control.SetTool(DESIGN_TOOL_EDIT);  // leaving the zoom tool drops its rectangle
+  EXPECT_FALSE(control.Dragging());
+  control.SetStartPage(nullptr, {});
+}
+
+// The designer's own start page over the canvas: its tiles as the program makes them.
+class StartPage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resources_release();
+    designer_startup_prepare();
+    control.resize(1000, 700);
+    control.SetDesignSize(true, 390, 300);
+    control.SetStartPage(gDesignerStartEntries,
+                         {gDesignerLogoPaths[0], gDesignerLogoPaths[1], gDesignerLogoPaths[2]});
+  }
+  void TearDown() override {
+    control.SetStartPage(nullptr, {});
+    designer_startup_release();
+    resources_release();
+  }
+  zef_test::rCanvas& render() {
+    canvas = std::make_unique<zef_test::rCanvas>(1000, 700, bmf_32BGRA, 0);
+    overlay.Draw(canvas->rs);
+    return *canvas;
+  }
+  // The layer pixel of a design point, as the last pass mapped it.
+  QPoint at(double x, double y) const {
+    const rAffineMatrix& m = overlay.ViewMatrix();
+    return QPoint(int(std::lround(m.sx * x + m.tx)), int(std::lround(m.sy * y + m.ty)));
+  }
+  int32_t tick(QPoint p) {
+    bool handled = false;
+    control.HoverTick(p.x(), p.y(), handled);
+    return 0;
+  }
+  QPoint middle(const rStartTile* t) const { return at(t->x + t->width / 2, t->y + t->height / 2); }
+
+  zef_test::FreshEncodingRegistry encodings;
+  cFakeDesignWindow window;
+  TDrawControl control{nullptr, &window};
+  TDesignEditScene overlay{&control};
+  std::unique_ptr<zef_test::rCanvas> canvas;
+};
+
+TEST_F(StartPage, ATileLightsUpUnderThePointerOnlyWithoutADocumentInTheForeground) {
+  render();
+  control.show();
+  control.activateWindow();
+  QApplication::setActiveWindow(&control);
+  control.grab();
+  const rDesignerStartTiles& tiles = gDesignerStartTiles;
+  ASSERT_TRUE(tiles.newCallout && tiles.open && tiles.site);
+  struct rStep {
+    const char* name;
+    QPoint point;
+    const rStartTile* hovered;
+  };
+  const rStep steps[] = {
+      {"over the first tile", middle(tiles.newCallout), tiles.newCallout},
+      {"over the Open tile", middle(tiles.open), tiles.open},
+      {"over the logo link", at(20 + 75 / 2.0, 262 + 5), tiles.site},
+      {"over the welcome panel", at(60, 60), nullptr},
+  };
+  for (const rStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    tick(step.point);
+    EXPECT_EQ(control.HoveredTile(), step.hovered);
+    EXPECT_EQ(window.hint, step.hovered ? std::string(step.hovered->hint.View()) : std::string());
+    EXPECT_EQ(control.CurrentCursor().id, step.hovered ? CURSOR_HREF : CURSOR_ARROW);
+  }
+
+  // A pressed tile holds the hover where it is.
+  gDesignerStartEntries->pressed = tiles.open;
+  tick(middle(tiles.newCallout));
+  EXPECT_EQ(control.HoveredTile(), nullptr);
+  gDesignerStartEntries->pressed = nullptr;
+
+  // With a document the tiles are not followed.
+  window.slot.Replace(design_root(TOOL_TEXT, 390, 300));
+  tick(middle(tiles.newCallout));
+  EXPECT_EQ(gDesignerStartEntries->hovered, nullptr);
+  window.slot.Replace(nullptr);
+
+  // Nor in a window in the background.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  tick(middle(tiles.newCallout));
+  EXPECT_EQ(gDesignerStartEntries->hovered, nullptr);
+  QApplication::setActiveWindow(&control);
+  tick(middle(tiles.newCallout));
+  EXPECT_EQ(control.HoveredTile(), tiles.newCallout);
+}
+
+// Pixels of the colour's kind inside a rectangle.
+int32_t pixels_where(zef_test::rCanvas& c, QRect box, bool (*kind)(const zef_test::rRGBA&)) {
+  int32_t n = 0;
+  for (int32_t y = std::max(box.top(), 0); y <= std::min(box.bottom(), c.bitmap->Height() - 1); ++y)
+    for (int32_t x = std::max(box.left(), 0); x <= std::min(box.right(), c.bitmap->Width() - 1); ++x)
+      n += kind(c.At(x, y)) ? 1 : 0;
+  return n;
+}
+
+TEST_F(StartPage, HoveredAndPressedTilesAndTheLinksGlow) {
+  rStartTile* tile = gDesignerStartTiles.newCallout;
+  rStartTile* link = gDesignerStartTiles.site;
+  ASSERT_TRUE(tile && link && link->svg);
+  // The tile's outline just inside its left edge, below the icon's corner.
+  auto edge = [&] { return render().At(at(tile->x + 1.2, tile->y + tile->height / 2).x(), at(0, tile->y + tile->height / 2).y()); };
+  EXPECT_LE(edge().a, 1) << "a quiet tile shows nothing behind it but its invisible hit ink";
+  gDesignerStartEntries->hovered = tile;
+  const zef_test::rRGBA hovered = edge();
+  EXPECT_GT(hovered.a, 200);
+  EXPECT_NEAR(hovered.r, 230, 12) << hovered;
+  EXPECT_NEAR(hovered.g, 214, 12);
+  EXPECT_NEAR(hovered.b, 193, 12);
+  gDesignerStartEntries->pressed = tile;  // hovered and pressed: the pressed colours
+  const zef_test::rRGBA pressed = edge();
+  EXPECT_NEAR(pressed.r, 133, 12) << pressed;
+  EXPECT_NEAR(pressed.g, 163, 12);
+  EXPECT_NEAR(pressed.b, 163, 12);
+  gDesignerStartEntries->hovered = gDesignerStartEntries->pressed = nullptr;
+
+  // Round the logo link, a glow: green while hovered, red while pressed.
+  const QPoint top_left = at(link->x, link->y), bottom_right = at(link->x + link->width, link->y + 40);
+  const QRect around = QRect(top_left, bottom_right).adjusted(-12, -12, 12, 12);
+  auto green = [](const zef_test::rRGBA& p) { return p.a > 60 && p.g > p.r + 40 && p.g > p.b + 40; };
+  auto red = [](const zef_test::rRGBA& p) { return p.a > 60 && p.r > p.g + 40 && p.r > p.b + 40; };
+  const int32_t quiet_green = pixels_where(render(), around, green), quiet_red = pixels_where(*canvas, around, red);
+  gDesignerStartEntries->hovered = link;
+  EXPECT_GT(pixels_where(render(), around, green), quiet_green + 30);
+  gDesignerStartEntries->hovered = nullptr;
+  gDesignerStartEntries->pressed = link;
+  EXPECT_GT(pixels_where(render(), around, red), quiet_red + 30);
+  gDesignerStartEntries->pressed = nullptr;
+  EXPECT_EQ(pixels_where(render(), around, green), quiet_green) << "the glow goes";
+}
+
+TEST_F(StartPage, ACaptionWiderThanItsBoxIsScaledDown) {
+  rStartTile* wide = gDesignerStartEntries->AddEntry("Unbreakablycaptionedtile", "", "", 20, 20, 70, 70, nullptr);
+  rStartTile* narrow = gDesignerStartEntries->AddEntry("Ok", "", "", 20, 120, 70, 70, nullptr);
+  ASSERT_TRUE(wide && narrow);
+  zef_test::rCanvas& shot = render();
+  auto ink = [](const zef_test::rRGBA& p) { return p.a > 100 && p.r < 100 && p.g < 100 && p.b < 100; };
+  // The wide caption stays inside its tile; at its natural size it would run far beyond.
+  const QRect tile_box(at(wide->x, wide->y), at(wide->x + wide->width, wide->y + wide->height));
+  const QRect right_of_it(at(wide->x + wide->width, wide->y), at(wide->x + wide->width + 60, wide->y + wide->height));
+  EXPECT_GT(pixels_where(shot, tile_box, ink), 20);
+  EXPECT_EQ(pixels_where(shot, right_of_it, ink), 0);
+  // The narrow one keeps its natural size: its ink as tall as the font's letters.
+  const QRect narrow_box(at(narrow->x, narrow->y), at(narrow->x + narrow->width, narrow->y + narrow->height));
+  int32_t top = 9999, bottom = -1;
+  for (int32_t y = narrow_box.top(); y <= narrow_box.bottom(); ++y)
+    for (int32_t x = narrow_box.left(); x <= narrow_box.right(); ++x)
+      if (ink(shot.At(x, y))) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GE(bottom - top, 6) << "the capitals of 8 points, not shrunk";
+}
+
+// Without a document the design layer shows the welcome panel: its picture stretched over
+// the design and the greeting across its width.
+TEST_F(DrawScene, TheWelcomePanelWithoutADocument) {
+  zef_test::BitmapPtr picture = zef_test::bitmap_of(39, 30, bmf_32BGRA, [](int32_t, int32_t) { return 0xFF2040A0u; });
+  scene.SetWelcomePicture(picture.get());
+  zef_test::rCanvas& shot = render(control.View());
+  scene.SetWelcomePicture(nullptr);
+  auto picture_blue = [&](int32_t x, int32_t y) {
+    const zef_test::rRGBA p = shot.At(x, y);
+    return p.a > 200 && p.b > 140 && p.r < 60;
+  };
+  EXPECT_TRUE(picture_blue(140, 600));
+  EXPECT_TRUE(picture_blue(860, 600));
+  EXPECT_FALSE(picture_blue(120, 600)) << "the design's rectangle x 130.95 .. 868.05";
+  EXPECT_FALSE(picture_blue(880, 600));
+  // The white "Welcome to" starts near the left, the black name ends near the right.
+  int32_t white_left = 9999, black_right = -1;
+  for (int32_t y = 70; y < 300; ++y)
+    for (int32_t x = 131; x < 868; ++x) {
+      const zef_test::rRGBA p = shot.At(x, y);
+      if (p.r > 220 && p.g > 220 && p.b > 220) white_left = std::min(white_left, x);
+      if (p.a > 200 && p.r < 40 && p.g < 40 && p.b < 40) black_right = std::max(black_right, x);
+    }
+  EXPECT_LT(white_left, 131 + 40 * 1.89);
+  EXPECT_GT(black_right, 868 - 40 * 1.89);
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ public:
     rSkinToolText::Lock();
     ++depth;
   }
+  bool TryLock() override {
+    if (!rSkinToolText::TryLock()) return false;
+    ++depth;
+    return true;
+  }
   void Unlock() override {
     --depth;
     rSkinToolText::Unlock();

@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,12 +45,15 @@
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/pages/edit_obj_path.h"
+#include "elements/kinds/com_skins_path.h"
 #include "designer/window/com_designer_startup.h"
 #include "elements/files/com_skins_root.h"
 #include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_qt.h"
 #include "platform/zef_platform_versions.h"
 #include "tests/controls/qln_test_focus.h"
+#include "tests/designer/pages/com_recording_page_host.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -828,6 +832,54 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
   form.BindCommand("actionOpen", [&] { ++opened; });
   Click(gDesignerStartTiles.open);
   EXPECT_EQ(opened, 1);
+}
+
+// The canvas starts on the start page, one to one in the stored canvas size and centred, its
+// tiles those of the start-up.
+TEST_F(DesignerTiles, TheCanvasStartsOnTheStartPageOneToOne) {
+  rAppCommons stored;
+  stored.drw_cw = 1000;
+  stored.drw_ch = 700;
+  WriteSettings(stored);
+  TFakeDesigner form;
+  TDrawControl& canvas = *form.Canvas();
+  EXPECT_EQ(canvas.StartTiles(), gDesignerStartEntries);
+  EXPECT_NE(canvas.OverlayScene(), nullptr);
+  EXPECT_TRUE(canvas.OneToOne());
+  EXPECT_EQ(canvas.ExtentWidth(), 424);
+  EXPECT_EQ(canvas.ExtentHeight(), 334);
+  EXPECT_EQ(canvas.PanX(), 288);
+  EXPECT_EQ(canvas.PanY(), 183);
+  EXPECT_EQ(form.ZoomReference(), (std::pair<int32_t, int32_t>{1000, 700}));
+  EXPECT_FALSE(form.AutoFit());
+  EXPECT_FALSE(form.Updating());
+}
+
+// The canvas's letters step the path page shown in the editor pane, and nothing without one.
+TEST_F(DesignerWindow, TheCanvasLettersStepTheShownPathPage) {
+  TFakeDesigner form;
+  form.StepPathPoint(true);  // no page: nothing
+  page_test::cRecordingPageHost host;
+  auto tool = page_test::tool_from("~[draw_path <entry;name=p>]~{moveto <x=1;y=1>}~{lineto <x=2;y=2>}~{lineto <x=3;y=3>}~]");
+  ASSERT_TRUE(tool);
+  TEditObjPath page(host);
+  host.Attach(page, *tool, page_test::entry_named(tool->List(), "p"));
+  page.show();
+  ASSERT_TRUE(zef_test::run_events_until([&] { return !page.BuildPending(); }, 2000));
+  ASSERT_NE(page.Element(), nullptr);
+  cPathEntries& entries = page.Element()->Entries();
+  ASSERT_TRUE(page.SelectEntry(entries.EntryAt(1)));
+  {
+    std::lock_guard hold(form.EditContext().lock);
+    form.EditContext().page = &page;
+  }
+  form.StepPathPoint(true);
+  EXPECT_EQ(entries.IndexOf(page.CurrentEntry()), 2);
+  form.StepPathPoint(true);
+  form.StepPathPoint(false);
+  EXPECT_EQ(entries.IndexOf(page.CurrentEntry()), 2);
+  std::lock_guard hold(form.EditContext().lock);
+  form.EditContext().page = nullptr;
 }
 
 // ---- the layout ----

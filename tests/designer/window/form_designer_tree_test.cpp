@@ -305,7 +305,7 @@ TEST_F(ElementTree, InsertingIntoACollapsedBranchWaitsForThreeTicks) {
   EXPECT_TRUE(form->ElementTree()->isExpanded(Model().index(0, 0)));
   int32_t ticks = 0;
   while (tool->List()->Count() == 3 && ticks < 10) {
-    form->CanvasTick();
+    form->InsertTick();
     ++ticks;
   }
   EXPECT_EQ(ticks, 4) << "the expanded tick, then the third after it";
@@ -328,7 +328,7 @@ TEST_F(ElementTree, ADocumentSwapBeforeTheTicksDropsTheInsert) {
   form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(other.release()));
   form->Document().FreeRetired();
   tool = second;
-  for (int i = 0; i < 6; ++i) form->CanvasTick();
+  for (int i = 0; i < 6; ++i) form->InsertTick();
   EXPECT_EQ(second->List()->Count(), 3);
   EXPECT_EQ(form->PendingInsert().State(), 0);
 }

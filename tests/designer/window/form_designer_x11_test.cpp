@@ -1,36 +1,55 @@
-// The designer's window on a real display under openbox: its first show, and the type-tool
-// menu that the "New Type Tool" tile opens, at the pointer (the canvas gives the tile's
-// place once it draws the start page). The screenshots (designer_window_*.png in
+// The designer's window on a real display under openbox: its first show, the type-tool menu
+// that the "New Type Tool" tile opens, at the pointer (the canvas gives the tile's place once
+// it draws the start page), the canvas's menu, the keyboard, "Save As Image ..." and the help
+// centre. The screenshots (designer_window_*.png in
 // ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include "designer/window/form_designer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/dialogs/qln_form_dlg.h"
+#include "controls/widgets/qln_heading.h"
+#include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
-#include "controls/widgets/qln_heading.h"
 #include "controls/widgets/qln_start_entries.h"
+#include "elements/files/com_skins_jobs.h"
+#include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
+#include "online/help/form_help.h"
+#include "tests/designer/window/com_builtin_tools.h"
+#include "tests/support/zef_test_file.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
 #include "tests/designer/designer_x11.h"
 
 namespace {
 
 using namespace qln_test;
+namespace fs = std::filesystem;
+using designer_test::builtin_callout;
 
 class TMenuDesigner : public TFormDesigner {
 public:
@@ -181,6 +200,181 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     EXPECT_TRUE(pump_until([&] { return bar->activeAction() == nullptr && focused() == "PanelTools"; }, 1000));
     form.close();
   }
+}
+
+// The steps a user takes in turn, each once its window is there; a timer runs them, so they
+// go on inside the modal loops the steps themselves open. A step's act answers whether it is
+// done (a step may take several keys, one a tick).
+class cUserSteps {
+public:
+  struct rStep {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<bool()> act;
+  };
+  explicit cUserSteps(std::vector<rStep> steps) : mSteps(std::move(steps)) {
+    QObject::connect(&mTimer, &QTimer::timeout, [this] { Tick(); });
+    mTimer.start(60);
+  }
+  bool Done() const { return mNext >= mSteps.size(); }
+  std::string Waiting() const { return Done() ? std::string() : mSteps[mNext].what; }
+
+private:
+  void Tick() {
+    if (Done() || !mSteps[mNext].ready()) return;
+    if (mSteps[mNext].act()) ++mNext;
+  }
+  std::vector<rStep> mSteps;
+  size_t mNext = 0;
+  QTimer mTimer;
+};
+
+template <class T>
+T* modal() {
+  auto* window = dynamic_cast<T*>(QApplication::activeModalWidget());
+  return window && window->isVisible() ? window : nullptr;
+}
+TFormDlg* box_titled(const std::string& title) {
+  TFormDlg* box = modal<TFormDlg>();
+  return box && box->Heading()->HeadingScene().caption_text == title ? box : nullptr;
+}
+
+// "Save As Image ..." and the help centre as a user takes them: the built-in callout tool
+// open (loaded by the test: opening tools is not built yet), the canvas's right button, the
+// menu's last item by the keyboard, a name typed into the save dialog with the PNG filter,
+// "Show Image ?" answered No by Tab and Space; the file read back at the canvas's size with
+// a transparent corner. Then saved again over it into a folder the program may not write
+// into: "Can't Save", the old image whole. Last, the help centre from the Help menu by Alt+H
+// and Return, closed by Escape. The screenshots (designer_image_*.png with the written
+// picture, designer_help_centre_x11.png) are for a person to look at.
+TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
+  cDesignerUnits units;
+  TFormDesigner form;
+  form.resize(1100, 760);
+  form.move(120, 60);
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+  std::shared_ptr<rSkinSingleRoot> root = builtin_callout();
+  ASSERT_TRUE(root);
+  form.Document().Replace(root);
+  form.Canvas()->SetDesignSize(true, root->Width(), root->Height());
+  form.UpdateDocumentState(false);
+  pump(500);
+  const rDesignView view = form.Canvas()->View();
+  rRectD rect;
+  design_view_matrix(view, view.extent_width, view.extent_height, rect);
+
+  const fs::path folder = dir / "pictures";
+  fs::create_directories(folder);
+  const std::string file = (folder / "callout.png").string();
+  QWidget* canvas = form.findChild<QWidget*>("DrawControl");
+  ASSERT_NE(canvas, nullptr);
+  // The canvas's right button, then the menu's last item by the keyboard.
+  auto open_save = [&] {
+    const QPoint pointer = canvas->mapToGlobal(QPoint(20, 20));
+    EXPECT_TRUE(point_at(input, *canvas, pointer));
+    input.Click({pointer.x(), pointer.y()}, 3);
+    EXPECT_TRUE(pump_until([&] { return form.ToolsMenu()->isVisible(); }));
+    pump(200);
+    input.Key("Up");
+    input.Key("Return");
+    input.Sync();
+  };
+  // The save dialog: the name typed, the PNG filter as it starts.
+  auto type_name = [&](const char* shot) {
+    return cUserSteps::rStep{"the save dialog", [] { return modal<QFileDialog>() != nullptr; }, [&, shot] {
+                               pump(400);
+                               QFileDialog* dialog = modal<QFileDialog>();
+                               EXPECT_EQ(dialog->windowTitle().toStdString(), "Save Image of Thumbnail Box As ...");
+                               const std::string filter = dialog->selectedNameFilter().toStdString();
+                               EXPECT_EQ(filter.rfind("Portable Network Graphics", 0), 0u) << filter;
+                               save_window_shot(*dialog, shot);
+                               input.Type(file);
+                               input.Key("Return");
+                               return true;
+                             }};
+  };
+
+  {
+    cUserSteps steps({
+        type_name("designer_image_save_dialog.png"),
+        {"Show Image ?", [] { return box_titled("Show Image ?") != nullptr; },
+         [&] {
+           pump(300);
+           save_window_shot(*box_titled("Show Image ?"), "designer_image_show_question.png");
+           return true;
+         }},
+        // Tab on to "No", then Space.
+        {"No focused", [] { return box_titled("Show Image ?") != nullptr; },
+         [&] {
+           TFormDlg* box = box_titled("Show Image ?");
+           if (QApplication::focusWidget() != box->Button(DLG_NO)) {
+             input.Key("Tab");
+             return false;
+           }
+           input.Key("space");
+           return true;
+         }},
+    });
+    open_save();
+    ASSERT_TRUE(pump_until([&] { return steps.Done() && !QApplication::activeModalWidget(); }, 15000))
+        << "waiting for " << steps.Waiting();
+  }
+  const QImage written(QString::fromStdString(file));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.width(), int32_t(rect.x2 - rect.x1));
+  EXPECT_EQ(written.height(), int32_t(rect.y2 - rect.y1));
+  EXPECT_EQ(qAlpha(written.pixel(0, 0)), 0) << "a transparent corner";
+  EXPECT_EQ(gAppCommons->path_bimg, folder.string() + "/");
+  const std::string before = zef_test::read_file(file);
+  written.save(screenshot_path("designer_image_written.png"));
+
+  // Again over it, into a folder the program may not write into.
+  chmod(folder.c_str(), 0555);
+  std::unique_ptr<zef_test::FileSizeLimit> limit;
+  {
+    cUserSteps steps({
+        type_name("designer_image_save_again.png"),
+        {"the replace question", [] { return modal<QMessageBox>() != nullptr; },
+         [&] {
+           pump(200);
+           if (geteuid() == 0) limit = std::make_unique<zef_test::FileSizeLimit>(64);
+           input.Chord({"Alt_L", "y"});
+           return true;
+         }},
+        {"Can't Save", [] { return box_titled("Can't Save") != nullptr; },
+         [&] {
+           limit.reset();
+           pump(300);
+           save_window_shot(*box_titled("Can't Save"), "designer_image_cant_save.png");
+           input.Key("Return");
+           return true;
+         }},
+    });
+    open_save();
+    ASSERT_TRUE(pump_until([&] { return steps.Done() && !QApplication::activeModalWidget(); }, 15000))
+        << "waiting for " << steps.Waiting();
+  }
+  limit.reset();
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(zef_test::read_file(file), before) << "the old image is whole";
+
+  // The help centre from the Help menu, by the keyboard.
+  input.Chord({"Alt_L", "h"});
+  ASSERT_TRUE(pump_until([&] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible();
+  }));
+  pump(200);
+  input.Key("Return");
+  ASSERT_TRUE(pump_until([&] { return gHelpWindow && gHelpWindow->isVisible(); }));
+  pump(600);
+  save_window_shot(*gHelpWindow, "designer_help_centre_x11.png");
+  input.Key("Escape");
+  EXPECT_TRUE(pump_until([&] { return gHelpWindow == nullptr; }));
+
+  form.Document().Replace(nullptr);
+  form.close();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/journeys/designer/designer_journey.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "framework/zef_base_startup.h"
@@ -86,8 +87,21 @@ bool cDesignerJourney::WaitDrawn(tJourneyWindow window, const std::string& what)
 }
 
 bool cDesignerJourney::WaitMenu(const std::string& what, size_t levels) {
-  return wait_for(what + " open and drawn",
-                  [&] { return popup_windows(cnProgram).size() >= levels && drawn(MenuPicture()); });
+  // A menu being painted can show its first rows only: it counts as drawn once its picture
+  // has stayed the same for 150 ms.
+  rJourneyImage last;
+  auto since = std::chrono::steady_clock::now();
+  return wait_for(what + " open and drawn", [&] {
+    if (popup_windows(cnProgram).size() < levels) return false;
+    rJourneyImage now = MenuPicture();
+    if (!drawn(now)) return false;
+    if (!same_pixels(now, last)) {
+      last = std::move(now);
+      since = std::chrono::steady_clock::now();
+      return false;
+    }
+    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(150);
+  });
 }
 
 bool cDesignerJourney::WaitNoMenu() { return wait_for("no menu open", [&] { return !MenuOpen(); }); }
@@ -144,6 +158,31 @@ std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu,
     ink.push_back(dark);
   }
   return ink;
+}
+
+bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
+
+std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
+  const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
+  const rJourneyImage picture = grab_rect(strip);
+  std::vector<rJourneyPoint> buttons;
+  int32_t last = -100, first = -1;
+  auto close_cluster = [&] {
+    // Each cluster goes first: the list reads right to left.
+    if (first >= 0) buttons.insert(buttons.begin(), {strip.x + (first + last) / 2, strip.y + 12});
+  };
+  for (int32_t x = 0; x < picture.width; ++x) {
+    bool ink = false;
+    for (int32_t y = 0; y < picture.height && !ink; ++y) ink = dark(picture.At(x, y));
+    if (!ink) continue;
+    if (x - last > 8) {
+      close_cluster();
+      first = x;
+    }
+    last = x;
+  }
+  close_cluster();
+  return buttons;
 }
 
 }  // namespace designer_journey

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "designer/model/com_app_commons.h"
 #include "tests/journeys/support/zef_journey_desktop.h"
@@ -85,6 +86,12 @@ protected:
 private:
   std::unique_ptr<cJourneyProgram> mProgram;
 };
+
+// A colour of text: each channel below 90.
+bool dark(uint32_t c);
+// The status bar's menu buttons, right to left ("Canvas", "Skins"): the clusters of text
+// along the bottom strip of the client (the size grip at the far right is no text).
+std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client);
 
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};

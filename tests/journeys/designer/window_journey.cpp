@@ -1,8 +1,8 @@
 // The designer's window as a user first meets it: the menus walked with Alt and the arrow
 // keys (and F10), a canvas background and a skin chosen from the status bar, a tool bar
 // hidden from the Configuration menu and the Browse pane dragged by its title to the right,
-// About and the licence opened and closed; then the program closed with Alt+F4 and started
-// again, and everything is as it was left.
+// the help centre, About and the licence opened from the Help menu and closed; then the
+// program closed with Alt+F4 and started again, and everything is as it was left.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,33 +17,6 @@ namespace designer_journey {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
-
-// The status bar's menu buttons, right to left: the clusters of text along the bottom strip
-// of the client (the size grip at the far right is no text).
-std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
-  const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
-  const rJourneyImage picture = grab_rect(strip);
-  std::vector<rJourneyPoint> buttons;
-  int32_t last = -100, first = -1;
-  auto close_cluster = [&] {
-    // Each cluster goes first: the list reads right to left.
-    if (first >= 0) buttons.insert(buttons.begin(), {strip.x + (first + last) / 2, strip.y + 12});
-  };
-  for (int32_t x = 0; x < picture.width; ++x) {
-    bool ink = false;
-    for (int32_t y = 0; y < picture.height && !ink; ++y) ink = dark(picture.At(x, y));
-    if (!ink) continue;
-    if (x - last > 8) {
-      close_cluster();
-      first = x;
-    }
-    last = x;
-  }
-  close_cluster();
-  return buttons;
-}
 
 // The middle of the grey "No Files Found ..." view of the Browse pane; {-1, -1} when not shown.
 rJourneyPoint files_view(const rJourneyRect& client) {
@@ -91,24 +64,25 @@ TEST_F(Journey, DesignerWindow) {
   ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help by Alt, Left and Down"));
   save_screenshot("designer_menu_help.png");
   LeaveMenus(1);
-  // ---- About and the licence ----
-  ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
-  input.Key("Return");  // "About", the first item that acts
-  tJourneyWindow about = 0;
-  ASSERT_TRUE(WaitDialog("", about));
-  ASSERT_TRUE(WaitDrawn(about, "About"));
-  save_screenshot("designer_about.png");
-  input.Key("Escape");
-  ASSERT_TRUE(WaitNoDialog());
-  ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
-  input.Key("Down");
-  input.Key("Return");  // "License Agreement"
-  tJourneyWindow licence = 0;
-  ASSERT_TRUE(WaitDialog("", licence));
-  ASSERT_TRUE(WaitDrawn(licence, "the licence"));
-  save_screenshot("designer_licence.png");
-  input.Key("Escape");
-  ASSERT_TRUE(WaitNoDialog());
+  // ---- the help centre, About and the licence: the Help menu's items in turn ----
+  const struct {
+    int32_t downs;
+    const char* what;
+    const char* shot;
+  } help_items[] = {{0, "the help centre", "designer_help_centre.png"},
+                    {1, "About", "designer_about.png"},
+                    {2, "the licence", "designer_licence.png"}};
+  for (const auto& item : help_items) {
+    ASSERT_TRUE(MenuKeys({"Left", "Down"}, "Help"));
+    for (int32_t i = 0; i < item.downs; ++i) input.Key("Down");
+    input.Key("Return");
+    tJourneyWindow window = 0;
+    ASSERT_TRUE(WaitDialog("", window)) << item.what;
+    ASSERT_TRUE(WaitDrawn(window, item.what));
+    save_screenshot(item.shot);
+    input.Key("Escape");
+    ASSERT_TRUE(WaitNoDialog()) << item.what;
+  }
 
   // ---- a canvas background and a skin from the status bar ----
   std::vector<rJourneyPoint> buttons = status_buttons(client);

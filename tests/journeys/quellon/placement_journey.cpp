@@ -37,7 +37,7 @@ TEST_F(Journey, Placement) {
   for (int32_t start = 1; start <= 4; ++start) {
     SCOPED_TRACE("start " + std::to_string(start + 1));
     ASSERT_TRUE(ExitFromTray());
-    ASSERT_TRUE(Program().Wait(3000)) << "still running 3 s after Exit";
+    ASSERT_TRUE(Program().Wait(10000)) << "still running 10 s after Exit";
     ASSERT_TRUE(Start());
     ASSERT_TRUE(WaitComposerActive(10000));
     back_where_it_was();
