@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -78,9 +79,18 @@ void curl_use_tls_checks(void* curl_handle) {
   CURL* c = static_cast<CURL*>(curl_handle);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  // libcurl copies the texts. Its built-in bundle and folder are set at its build and pass
+  // the OpenSSL variables by: they are read here, as a program on OpenSSL's defaults reads
+  // them. The program's own bundle comes first.
   const std::string bundle = curl_ca_bundle();
-  // libcurl copies the text; an empty bundle leaves its built-in default, the system's.
-  if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
+  const char* file = std::getenv("SSL_CERT_FILE");
+  const char* folder = std::getenv("SSL_CERT_DIR");
+  if (!bundle.empty()) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
+  } else {
+    if (file && *file) curl_easy_setopt(c, CURLOPT_CAINFO, file);
+    if (folder && *folder) curl_easy_setopt(c, CURLOPT_CAPATH, folder);
+  }
 }
 
 void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, rCurlConnect& connect,

@@ -9,11 +9,15 @@
 // The CA bundle (a PEM file) that every later transfer verifies servers with; empty, as it
 // is at start, means the system's own. Tests point it at a CA of their own; nothing else
 // sets it. Safe from any thread.
+// The system's own trust is the user's as OpenSSL reads it: libcurl's built-in bundle and
+// folder, unless the environment names others (SSL_CERT_FILE, SSL_CERT_DIR; empty counts as
+// unset). A variable naming nothing readable leaves no trust there: TLS then fails closed.
 void curl_set_ca_bundle(std::string_view pem_file);
 std::string curl_ca_bundle();
 
 // Starts libcurl once per process (safe from any thread), and sets a handle's TLS checks:
-// peer and host name verified, against the CA bundle above. The handle is a CURL*.
+// peer and host name verified, always, against the CA bundle above (or the system's own
+// trust when it is empty). The handle is a CURL*.
 void curl_start_once();
 void curl_use_tls_checks(void* curl_handle);
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/raster/zef_bitmaps.h"
 
 std::atomic<int32_t> gCaptureSerial{0};
@@ -167,6 +171,41 @@ void alpha_row(const uint8_t* b, uint8_t* w, int32_t width, tOrder order, uint64
   for (; x < width; ++x) alpha_pixel(b + int64_t(x) * 4, order, w + int64_t(x) * 4, order);
 }
 
+#if defined(__SSE2__)
+// alpha_pixel on four pixels a step, for pixels whose colours are bytes 0 to 2 and alpha
+// byte 3 (the rule treats the three colours alike, so their order does not matter); answers
+// how many pixels it did. The differences must agree as numbers, not only as bytes: d and
+// d - 256 (200 and -56) share a byte, so the signs (w >= b) are compared too.
+int32_t alpha_row_sse2(const uint8_t* b, uint8_t* w, int32_t width) {
+  const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i low_two = _mm_set1_epi32(0x0000FFFF);
+  const __m128i first = _mm_set1_epi32(0xFF);
+  const __m128i zero = _mm_setzero_si128();
+  // The first two bytes of each pixel of x ^ (x >> 8) are zero when its three colours agree.
+  const auto colours_agree = [&](__m128i x) {
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(x, _mm_srli_epi32(x, 8)), low_two), zero);
+  };
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + int64_t(x) * 4));
+    const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + int64_t(x) * 4));
+    const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(bp, wp), colours), zero);
+    if (_mm_movemask_epi8(same) == 0xFFFF) continue;
+    const __m128i up = _mm_cmpeq_epi8(_mm_max_epu8(wp, bp), wp);
+    const __m128i change =
+        _mm_andnot_si128(same, _mm_and_si128(colours_agree(_mm_sub_epi8(wp, bp)), colours_agree(up)));
+    if (_mm_movemask_epi8(change) == 0) continue;
+    // 255 - max(d, 0), d read from the first colour; a grey pixel takes the black colour.
+    const __m128i alpha = _mm_slli_epi32(_mm_xor_si128(_mm_and_si128(_mm_subs_epu8(wp, bp), first), first), 24);
+    const __m128i grey = colours_agree(wp);
+    const __m128i colour = _mm_and_si128(_mm_or_si128(_mm_and_si128(grey, bp), _mm_andnot_si128(grey, wp)), colours);
+    const __m128i made = _mm_or_si128(_mm_and_si128(change, _mm_or_si128(colour, alpha)), _mm_andnot_si128(change, wp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + int64_t(x) * 4), made);
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
@@ -178,12 +217,20 @@ cBitmap* alpha_from_backdrops(cBitmap*& black, cBitmap*& white) {
   const int32_t width = white->Width(), height = white->Height();
   const bool same_order = std::equal(bo, bo + 4, wo);
   const bool bgra = same_order && bo[0] == 2 && bo[1] == 1 && bo[2] == 0 && bo[3] == 3;
+  [[maybe_unused]] const bool alpha_last = same_order && wo[3] == 3;
   uint32_t colour_mask = 0;
   for (int i = 0; i < 3; ++i) colour_mask |= 0xFFu << (8 * wo[i]);
   const uint64_t pair_mask = uint64_t(colour_mask) << 32 | colour_mask;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* b = black->ScanLine(y);
     uint8_t* w = white->ScanLine(y);
+#if defined(__SSE2__)
+    if (alpha_last) {
+      for (int32_t x = alpha_row_sse2(b, w, width); x < width; ++x)
+        alpha_pixel(b + int64_t(x) * 4, wo, w + int64_t(x) * 4, wo);
+      continue;
+    }
+#endif
     if (bgra) {
       alpha_row(b, w, width, rOrderBGRA{}, pair_mask);
     } else if (same_order) {

@@ -146,10 +146,13 @@ bool TCaptureScene::RenderSamplingSurface(bool take_lock) {
   cSurfaceBitmap& surface = *mSurfaces[0];
   cRendererSurface& rs = *mRenderers[0];
   if (!mSampling || !surface.Bind(mSampling.get(), true) || !rs.Attach(&surface)) return false;
-  rs.Clear(0);
-  rs.SetFont(mFont.get());
   const rComposition* c = gCaptureCommons ? gCaptureCommons->composition.get() : nullptr;
-  if (c && c->df_backgr && c->bc_useclr && !c->bc_ibonly) {
+  const bool background = c && c->df_backgr && c->bc_useclr && !c->bc_ibonly;
+  // An opaque colour over the whole scene sets every pixel: the clear under it is left out.
+  const bool covered = background && !(c->bc_bckgrd && c->bc_bckgrd->used) && (c->df_bckclr >> 24) == 0xFF;
+  if (!covered) rs.Clear(0);
+  rs.SetFont(mFont.get());
+  if (background) {
     rGradient* gradient = scene_background_fill(rs, *c);
     rs.Rectangle(nullptr, 0, 0, sdx, sdy);
     if (gradient) gradient->Unset(rs);

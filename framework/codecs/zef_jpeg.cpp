@@ -57,6 +57,10 @@ tJPEGWrite jpeg_flow_write(cFlow* flow) {
 namespace {
 
 constexpr int32_t cnBufferSize = 4096;
+// The library decodes an MCU by its fast Huffman path only while the buffer holds 512 bytes
+// for each of its blocks (six for 4:2:0): with 4 KiB refills three quarters of the data took
+// the slow path.
+constexpr int32_t cnSourceBufferSize = 65536;
 
 }  // namespace
 
@@ -201,13 +205,13 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
   int32_t count = 0;
   bool failed = false;
   try {
-    count = (*source->read)(source->buffer, cnBufferSize);
+    count = (*source->read)(source->buffer, cnSourceBufferSize);
   } catch (...) {
     glue->pending = std::current_exception();
     failed = true;
   }
   if (failed) jump_out(glue);
-  count = std::min(count, cnBufferSize);
+  count = std::min(count, cnSourceBufferSize);
   source->faked = count < 1;
   if (source->faked) {
     if (source->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -283,6 +287,21 @@ void pixel_layout(const cBitmap& bitmap, const uint8_t*& order, int& bytes) {
   if (!order) raise_contract_error(errPreCondition, "{bitmap.Order=NIL}");
   bytes = bitmap.PixelGeometry()->bytes_per_unit;
   if (bytes != 3 && bytes != 4) raise_contract_error(errPreCondition, "{bitmap.PixelGeometry.pixel_format}");
+}
+
+// The library's own colour space for pixels laid out as the bitmap's (its three colours in
+// that order, a fourth byte passed over), so that rows go between it and the bitmap without
+// a copy; JCS_UNKNOWN where it has none. It converts between YCbCr and each of these with
+// the same arithmetic as for RGB, so the pixels and files are the same.
+J_COLOR_SPACE native_space(const uint8_t* order, int bytes) {
+  const bool rgb = order[0] == 0 && order[1] == 1 && order[2] == 2;
+  const bool bgr = order[0] == 2 && order[1] == 1 && order[2] == 0;
+  if (bytes == 3) return rgb ? JCS_EXT_RGB : bgr ? JCS_EXT_BGR : JCS_UNKNOWN;
+  if (rgb) return JCS_EXT_RGBX;
+  if (bgr) return JCS_EXT_BGRX;
+  if (order[0] == 3 && order[1] == 2 && order[2] == 1) return JCS_EXT_XBGR;
+  if (order[0] == 1 && order[1] == 2 && order[2] == 3) return JCS_EXT_XRGB;
+  return JCS_UNKNOWN;
 }
 
 }  // namespace
@@ -369,7 +388,7 @@ void cJPEGReader::ReadHeader(uint8_t dct_method) {
   cinfo->src = &source.pub;
   if (!jpeg_call(glue, [&] {
         source.buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                                          JPOOL_PERMANENT, cnBufferSize));
+                                                                          JPOOL_PERMANENT, cnSourceBufferSize));
         jpeg_read_header(cinfo, TRUE);
       })) {
     RaiseFailure();
@@ -424,9 +443,13 @@ void cJPEGReader::Decode(cBitmap& bitmap, const uint8_t* grey_levels, const tJPE
     }
   }
 
+  // Colour rows of three bytes a pixel are decoded straight into the bitmap; a fourth byte
+  // would be written by the library, and it may hold alpha (a JNG's), so those are copied.
+  const bool direct = components == 3 && bytes == 3 && native_space(order, bytes) != JCS_UNKNOWN;
   JSAMPARRAY rows = nullptr;
   const JDIMENSION row_size = JDIMENSION((width * components + 3) / 4 * 4);
   if (!jpeg_call(glue, [&] {
+        if (direct) cinfo->out_color_space = native_space(order, bytes);
         rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, row_size, 1);
         jpeg_start_decompress(cinfo);
       })) {
@@ -438,10 +461,12 @@ void cJPEGReader::Decode(cBitmap& bitmap, const uint8_t* grey_levels, const tJPE
     const int64_t y = cinfo->output_scanline;
     if (before_row) before_row(y, height);
     JDIMENSION got = 0;
-    if (!jpeg_call(glue, [&] { got = jpeg_read_scanlines(cinfo, rows, 1); })) RaiseFailure();
-    if (got != 1) raise_unit_error(errJPEGError, jpeg_error_string, "{jpeg_read_scanlines}");
-    const uint8_t* s = rows[0];
     uint8_t* d = target + y * stride;
+    JSAMPROW into = direct ? d : rows[0];
+    if (!jpeg_call(glue, [&] { got = jpeg_read_scanlines(cinfo, &into, 1); })) RaiseFailure();
+    if (got != 1) raise_unit_error(errJPEGError, jpeg_error_string, "{jpeg_read_scanlines}");
+    if (direct) continue;
+    const uint8_t* s = rows[0];
     if (components == 3) {
       for (int64_t x = 0; x < width; ++x, s += 3, d += bytes) {
         d[order[0]] = s[0];
@@ -494,6 +519,8 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
   destination.buffer = nullptr;
   cinfo->dest = &destination.pub;
 
+  // Rows in a layout the library reads itself go to it as they lie in the bitmap.
+  const J_COLOR_SPACE native = native_space(order, bytes);
   JSAMPARRAY rows = nullptr;
   if (!jpeg_call(glue, [&] {
         cinfo->in_color_space = JCS_RGB;
@@ -504,8 +531,8 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
         }
         rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                            JDIMENSION(width * 3), 1);
-        cinfo->input_components = 3;
-        cinfo->in_color_space = JCS_RGB;
+        cinfo->input_components = native == JCS_UNKNOWN ? 3 : bytes;
+        cinfo->in_color_space = native == JCS_UNKNOWN ? JCS_RGB : native;
         cinfo->data_precision = 8;
         cinfo->image_width = JDIMENSION(width);
         cinfo->image_height = JDIMENSION(height);
@@ -518,6 +545,12 @@ void cJPEGWriter::Encode(const cBitmap& bitmap, int32_t quality, const tJPEGRowH
   for (int64_t y = 0; y < height; ++y) {
     if (before_row) before_row(y, height);
     const uint8_t* s = bitmap.Data() + y * bitmap.Stride();
+    if (native != JCS_UNKNOWN) {
+      // The library only reads input rows.
+      JSAMPROW from = const_cast<uint8_t*>(s);
+      if (!jpeg_call(glue, [&] { jpeg_write_scanlines(cinfo, &from, 1); })) RaiseFailure();
+      continue;
+    }
     uint8_t* d = rows[0];
     for (int64_t x = 0; x < width; ++x, s += bytes, d += 3) {
       d[0] = s[order[0]];

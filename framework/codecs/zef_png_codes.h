@@ -50,9 +50,11 @@ constexpr int64_t cnPNGWholeStreamLimit = int64_t(256) << 20;
 
 // Which code the PNG-family codecs run where it depends on the processor: the plain code
 // every processor of the platform runs, or the fastest the processor offers (SSE4.1 for
-// Paeth rows and channel order, POPCNT for the writer's filter scores), found once at run
-// time. Both give the same bytes; tests run each.
-enum class ePNGCpuPath : uint8_t { plain, best };
+// Paeth rows and channel order, in GCC builds their Paeth loop in AVX's encoding where
+// there is AVX2, POPCNT for the writer's filter scores), found once at run time; sse41 and
+// avx2 are best with the Paeth loop in that form (where the processor has it), so that
+// tests reach both whatever the compiler prefers. All give the same bytes; tests run each.
+enum class ePNGCpuPath : uint8_t { plain, best, sse41, avx2 };
 
 // Settings of a codec; every caller of the system keeps the defaults.
 struct rPNGSettings {

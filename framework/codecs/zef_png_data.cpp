@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/core/zef_base_crc.h"
 #include "framework/core/zef_base_flow.h"
 #include "framework/core/zef_base_memory.h"
@@ -153,7 +154,8 @@ __attribute__((target("sse4.1"))) inline __m128i load_widened(const uint8_t* p, 
 // halves rounded down); else c. Every bound comes from the row above, so the left pixel
 // only meets three comparisons and two blends before the add that makes the next one.
 template <int Bpp>
-__attribute__((target("sse4.1"))) void unpaeth_sse41(uint8_t* row, const uint8_t* prior, int64_t n) {
+[[gnu::always_inline]] __attribute__((target("sse4.1"))) inline void unpaeth_rows(uint8_t* row, const uint8_t* prior,
+                                                                                   int64_t n) {
   const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
   __m128i a = zero, c = zero;
   for (int64_t i = 0; i < n; i += Bpp) {
@@ -178,18 +180,55 @@ __attribute__((target("sse4.1"))) void unpaeth_sse41(uint8_t* row, const uint8_t
     c = b;
   }
 }
+
+template <int Bpp>
+__attribute__((target("sse4.1"))) void unpaeth_sse41(uint8_t* row, const uint8_t* prior, int64_t n) {
+  unpaeth_rows<Bpp>(row, prior, n);
+}
+
+// The same loop in AVX's encoding: three operands, and the blends' masks in any register.
+// GCC 12 compiles the SSE4.1 form with copies into xmm0 and of the left pixel back and
+// forth on the chain from pixel to pixel (RGBA decoding 4.65 ms against clang's 2.66); its
+// AVX form takes 3.0. Clang keeps the SSE4.1 chain short, and there AVX's blend, two
+// micro-operations against the legacy form's one on current Intel cores, costs it a tenth
+// (3.0 ms), so each compiler takes its faster form.
+#if defined(__clang__)
+constexpr bool cnPaethInAvx = false;
+#else
+constexpr bool cnPaethInAvx = true;
 #endif
+template <int Bpp>
+__attribute__((target("avx2"))) void unpaeth_avx2(uint8_t* row, const uint8_t* prior, int64_t n) {
+  unpaeth_rows<Bpp>(row, prior, n);
+}
+#endif
+
+// The code a Paeth row may take beyond the plain one.
+enum class ePaethCode : uint8_t { plain, sse41, avx2 };
+
+ePaethCode paeth_code(ePNGCpuPath path) {
+#ifdef ZEF_PNG_X86
+  if (path == ePNGCpuPath::plain || !has_sse41()) return ePaethCode::plain;
+  const bool avx2 = path == ePNGCpuPath::avx2 || (path == ePNGCpuPath::best && cnPaethInAvx);
+  return avx2 && cpu_has_avx2() ? ePaethCode::avx2 : ePaethCode::sse41;
+#else
+  (void)path;
+  return ePaethCode::plain;
+#endif
+}
 
 // ---- unfiltering ----
 
 template <int Bpp>
-void unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t n, int32_t bpp_runtime, bool sse41) {
+void unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t n, int32_t bpp_runtime, ePaethCode paeth) {
 #ifdef ZEF_PNG_X86
   if constexpr (Bpp == 3 || Bpp == 4) {
-    if (sse41 && filter == 4 && n % Bpp == 0) return unpaeth_sse41<Bpp>(row, prior, n);
+    if (paeth != ePaethCode::plain && filter == 4 && n % Bpp == 0) {
+      return paeth == ePaethCode::avx2 ? unpaeth_avx2<Bpp>(row, prior, n) : unpaeth_sse41<Bpp>(row, prior, n);
+    }
   }
 #else
-  (void)sse41;
+  (void)paeth;
 #endif
 #if defined(__SSE2__)
   if constexpr (Bpp == 3 || Bpp == 4) {
@@ -483,12 +522,7 @@ std::span<const rPass> image_passes(bool adam7) {
 
 void png_unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, int64_t size, int32_t bpp,
                       ePNGCpuPath path) {
-#ifdef ZEF_PNG_X86
-  const bool sse41 = path == ePNGCpuPath::best && has_sse41();
-#else
-  const bool sse41 = false;
-  (void)path;
-#endif
+  const ePaethCode sse41 = paeth_code(path);
   switch (bpp) {
     case 1: unfilter<1>(filter, row, prior, size, bpp, sse41); break;
     case 2: unfilter<2>(filter, row, prior, size, bpp, sse41); break;
@@ -546,7 +580,7 @@ void cPNGRowFilter::Setup(int64_t row_bytes, int32_t bpp, ePNGCpuPath path) {
   mRowBytes = row_bytes;
   mBpp = std::max(bpp, 1);
 #ifdef ZEF_PNG_X86
-  mPopcount = path == ePNGCpuPath::best && has_popcnt();
+  mPopcount = path != ePNGCpuPath::plain && has_popcnt();
 #else
   (void)path;
 #endif
@@ -1135,7 +1169,7 @@ void cPNG_IDAT::DecodeRows(cPNGRowReader& rows, bool adam7) {
   for (int i = 0; i < 256 && identity; ++i) identity = ihdr.sample_table[i] == i;
   const ePNGCpuPath path = mPng->Settings().cpu_path;
 #ifdef ZEF_PNG_X86
-  const bool sse41 = path == ePNGCpuPath::best && has_sse41();
+  const bool sse41 = path != ePNGCpuPath::plain && has_sse41();
 #else
   const bool sse41 = false;
 #endif
@@ -1207,7 +1241,7 @@ bool cPNG_IDAT::SaveChunk(cFlow* flow) {
                    mPng->Settings().whole_stream_limit);
     const ePNGCpuPath path = mPng->Settings().cpu_path;
 #ifdef ZEF_PNG_X86
-    const bool sse41 = path == ePNGCpuPath::best && has_sse41();
+    const bool sse41 = path != ePNGCpuPath::plain && has_sse41();
 #else
     const bool sse41 = false;
 #endif

@@ -2,15 +2,27 @@
 // wider path at run time.
 #pragma once
 
-// Whether AVX2 instructions may run (false where the build is not for x86).
-inline bool cpu_has_avx2() {
+struct rCpuFeatures {
+  bool sse41 = false;
+  bool avx2 = false;
+};
+
+// The features (none where the build is not for x86).
+inline const rCpuFeatures& cpu_features() {
+  static const rCpuFeatures features = [] {
+    rCpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool supported = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  return supported;
-#else
-  return false;
+    f.sse41 = __builtin_cpu_supports("sse4.1");
+    f.avx2 = __builtin_cpu_supports("avx2");
 #endif
+    return f;
+  }();
+  return features;
 }
+
+// Whether SSE4.1 instructions may run.
+inline bool cpu_has_sse41() { return cpu_features().sse41; }
+
+// Whether AVX2 instructions may run.
+inline bool cpu_has_avx2() { return cpu_features().avx2; }

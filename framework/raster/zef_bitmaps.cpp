@@ -638,13 +638,29 @@ bool cBitmap::Premultiply(uint16_t flags) {
     CheckOpened();
     if (!Is32Bit()) raise_error(errInvariant, "{pixel_format<>px32}");
     const uint8_t* o = mOrder;
+    // The alpha byte of a pixel read as a word, and of four.
+    uint8_t alpha_bytes[16] = {};
+    for (int k = 0; k < 4; ++k) alpha_bytes[4 * k + o[3]] = 0xFF;
+    uint64_t opaque[2];
+    std::memcpy(opaque, alpha_bytes, 16);
     for (int64_t y = 0; y < mHeight; ++y) {
       uint8_t* p = mData + y * mStride;
-      for (int64_t x = 0; x < mWidth; ++x, p += 4) {
+      for (int64_t x = 0; x < mWidth;) {
+        // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is, and four
+        // opaque ones are passed at once.
+        if (x + 4 <= mWidth) {
+          uint64_t four[2];
+          std::memcpy(four, p, 16);
+          if ((four[0] & opaque[0]) == opaque[0] && (four[1] & opaque[1]) == opaque[1]) {
+            x += 4, p += 16;
+            continue;
+          }
+        }
         const int a = p[o[3]];
-        // (255 v + 255) >> 8 is v for every v: an opaque pixel stays as it is.
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) p[o[c]] = a > 0 ? uint8_t((a * p[o[c]] + 255) >> 8) : 0;
+        if (a != 255) {
+          for (int c = 0; c < 3; ++c) p[o[c]] = a > 0 ? uint8_t((a * p[o[c]] + 255) >> 8) : 0;
+        }
+        ++x, p += 4;
       }
     }
     if (!(flags & bm_keep_serial)) ++mSerial;

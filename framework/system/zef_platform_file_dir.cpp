@@ -428,6 +428,21 @@ bool dir_walk(std::string_view folder, tWalkVisit visit, void* context) {
   return true;
 }
 
+bool dir_list(std::string_view folder, tListVisit visit, void* context) {
+  if (has_zero(folder) || !visit) return false;
+  DIR* dir = opendir(folder.empty() ? "." : std::string(folder).c_str());
+  if (!dir) return false;
+  while (const dirent* found = readdir(dir)) {
+    const std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    if (!visit(context, name, walk_kind(dirfd(dir), *found))) break;
+  }
+  closedir(dir);
+  return true;
+}
+
+bool dir_mask_match(std::string_view mask, std::string_view name) { return mask_match(mask, name); }
+
 bool dir_set_current(std::string_view directory) {
   if (directory.empty() || has_zero(directory)) return false;
   return chdir(std::string(directory).c_str()) == 0;

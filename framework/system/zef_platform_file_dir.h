@@ -103,6 +103,15 @@ enum eWalkEntry : uint8_t {
 };
 using tWalkVisit = void (*)(void* context, const std::string& full_name, eWalkEntry kind);
 bool dir_walk(std::string_view folder, tWalkVisit visit, void* context);
+// The entries of one folder ("." and ".." left out) by name and kind, in the order the folder
+// lists them: the kinds as the listing tells them, a stat only where the file system does
+// not, links never followed. Much cheaper than a scan, which stats every entry for its
+// size and times. A visit answering false ends the listing. False when the folder cannot be
+// opened.
+using tListVisit = bool (*)(void* context, std::string_view name, eWalkEntry kind);
+bool dir_list(std::string_view folder, tListVisit visit, void* context);
+// Whether a name matches a listing mask as dir_scan_first matches them.
+bool dir_mask_match(std::string_view mask, std::string_view name);
 
 // The process's temporary folder ($TMPDIR when it is a folder, else /tmp), with a final "/".
 bool dir_temporary(cFileName* name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 
 #include "framework/system/zef_platform_file.h"
 #include "platform/zef_platform_curl.h"
+#include "support/zef_test_env.h"
 #include "support/zef_test_file.h"
 #include "support/zef_test_http.h"
 #include "support/zef_test_https.h"
@@ -288,6 +291,57 @@ TEST(HttpGet, HttpsTrustsTheCaBundle) {
     if (c.trusted != &ca) {
       EXPECT_EQ(server.Requests().size(), before);
     }
+  }
+  curl_set_ca_bundle("");
+}
+
+// Without a bundle of the program's own, the system's trust is the user's as OpenSSL reads
+// it: SSL_CERT_FILE and SSL_CERT_DIR name other CAs than libcurl's built-in ones, a name
+// that leads nowhere trusts nothing, and the program's own bundle comes before them all.
+TEST(HttpGet, HttpsTrustsTheCertificateVariablesUnlessTheProgramHasItsOwnBundle) {
+  const zef_test::TestCa ca, other;
+  ASSERT_TRUE(ca.Ok() && other.Ok());
+  zef_test::WebServer server({.tls = &ca});
+  ASSERT_NE(server.Port(), 0);
+  zef_test::write_file(server.Root() + "/a.txt", "hello over tls");
+  // The CA as a folder of hashed names, as OpenSSL looks certificates up in one.
+  const zef_test::TempDir folder;
+  std::filesystem::copy_file(ca.CaFile(), folder.path() / "ca.pem");
+  ASSERT_EQ(std::system(("openssl rehash '" + folder.path().string() + "' >/dev/null 2>&1").c_str()), 0);
+  const std::string ca_folder = folder.path().string();
+  struct Case {
+    const char* what;
+    const char* bundle;     // the program's own
+    const char* cert_file;  // null: unset
+    const char* cert_dir;
+    bool trusted;
+  };
+  const std::string ca_file = ca.CaFile(), other_file = other.CaFile();
+  const Case cases[] = {
+      {"unset: libcurl's built-in trust", "", nullptr, nullptr, false},
+      {"empty: as unset", "", "", "", false},
+      {"the file names the CA", "", ca_file.c_str(), nullptr, true},
+      {"the file names another CA", "", other_file.c_str(), nullptr, false},
+      {"the file names nothing", "", "/nonexistent/ca.pem", nullptr, false},
+      {"the folder holds the CA", "", nullptr, ca_folder.c_str(), true},
+      {"the own bundle of another CA comes first", other_file.c_str(), ca_file.c_str(), nullptr, false},
+      {"the own bundle comes first, folder too", other_file.c_str(), nullptr, ca_folder.c_str(), false},
+      {"the own bundle of the CA", ca_file.c_str(), other_file.c_str(), nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zef_test::ScopedEnv env;
+    env.Set("SSL_CERT_FILE", c.cert_file);
+    env.Set("SSL_CERT_DIR", c.cert_dir);
+    curl_set_ca_bundle(c.bundle);
+    const size_t before = server.Requests().size();
+    cHttpGet get({.connect_ms = 5000, .total_ms = 5000});
+    std::vector<uint8_t> body;
+    EXPECT_STREQ(result_name(get.Get(server.Url("/a.txt"), body)),
+                 result_name(c.trusted ? eHttpResult::Ok : eHttpResult::Failed));
+    EXPECT_EQ(text_of(body), c.trusted ? "hello over tls" : "");
+    // Untrusted, the server never sees the request.
+    EXPECT_EQ(server.Requests().size(), before + (c.trusted ? 1 : 0));
   }
   curl_set_ca_bundle("");
 }

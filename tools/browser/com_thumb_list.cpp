@@ -52,15 +52,39 @@ void cThumbList::Sort(uint32_t flags) {
   for (size_t i = 0; i < mItems.size(); ++i) mItems[i]->index = int32_t(i + 1);
 }
 
-int32_t thumb_list_files(const rThumbView& view, cThumbList& list) {
+namespace {
+
+struct rFileListing {
+  const rThumbView* view = nullptr;
+  cThumbList* list = nullptr;
+  std::string folder;  // as a scan of the mask expands it
+  std::string mask;
+  std::string name;    // scratch for the full name
   int32_t added = 0;
-  tDirScan scan = dir_scan_first(view.mask);
-  if (!scan) return 0;
-  do {
-    if (scan->attributes & cnFileAttrDirectory) continue;
-    list.Append(&view, scan->entry.FullName());
-    ++added;
-  } while (dir_scan_next(scan.get()));
-  dir_scan_close(scan);
-  return added;
+};
+
+bool list_entry(void* context, std::string_view name, eWalkEntry kind) {
+  auto& listing = *static_cast<rFileListing*>(context);
+  if (kind == WALK_FOLDER || !dir_mask_match(listing.mask, name)) return true;
+  listing.name.assign(listing.folder).append(name);
+  listing.list->Append(listing.view, listing.name);
+  ++listing.added;
+  return true;
+}
+
+}  // namespace
+
+int32_t thumb_list_files(const rThumbView& view, cThumbList& list) {
+  // The names and kinds the folder's listing gives are all a reload needs: no stat an entry.
+  if (trim(view.mask).empty()) return 0;
+  cFileName expanded(view.mask);
+  expanded.Expand();
+  if (expanded.LastError() != errNone) return 0;
+  rFileListing listing;
+  listing.view = &view;
+  listing.list = &list;
+  listing.folder = expanded.FullPath();
+  listing.mask = expanded.NameWithExtension();
+  if (listing.mask.empty() || !dir_list(listing.folder, list_entry, &listing)) return 0;
+  return listing.added;
 }

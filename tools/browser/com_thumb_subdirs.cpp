@@ -7,43 +7,39 @@
 
 namespace {
 
-// The folders directly in a folder (ending with "/"); links are not folders here.
-std::vector<std::string> folders_in(const std::string& folder) {
-  std::vector<std::string> found;
-  tDirScan scan = dir_scan_first(folder + "*");
-  if (!scan) return found;
-  do {
-    if (scan->attributes & cnFileAttrDirectory) found.push_back(scan->entry.FullName());
-  } while (dir_scan_next(scan.get()));
-  dir_scan_close(scan);
-  return found;
+// One folder's listing as the search needs it: its sub-folders (links are not folders here),
+// and whether an entry that is not a folder matches the pattern, in one pass over the names
+// (a scan would stat every entry).
+struct rFolderLook {
+  const std::string* pattern = nullptr;  // null: the sub-folders only
+  bool matched = false;
+  std::vector<std::string> folders;  // names, in the folder's order
+};
+
+bool look_at_entry(void* context, std::string_view name, eWalkEntry kind) {
+  auto& look = *static_cast<rFolderLook*>(context);
+  if (kind == WALK_FOLDER) {
+    look.folders.emplace_back(name);
+  } else if (look.pattern && dir_mask_match(*look.pattern, name)) {
+    look.matched = true;
+    return false;  // found: the folders below need no look
+  }
+  return true;
 }
 
-bool has_file(const std::string& folder, const std::string& pattern) {
-  tDirScan scan = dir_scan_first(folder + pattern);
-  if (!scan) return false;
-  bool found = false;
-  do found = !(scan->attributes & cnFileAttrDirectory);
-  while (!found && dir_scan_next(scan.get()));
-  dir_scan_close(scan);
-  return found;
-}
-
-// Whether the folder or one below it holds a file of the pattern; budget counts the folders
-// still to be looked into.
+// Whether the folder (ending with "/") or one below it holds a file of the pattern; budget
+// counts the folders still to be looked into.
 bool holds_match(const std::string& folder, const std::string& pattern, int32_t depth, int32_t& budget) {
   if (budget <= 0) return false;
   --budget;
-  if (has_file(folder, pattern)) return true;
+  rFolderLook look;
+  look.pattern = &pattern;
+  if (!dir_list(folder, look_at_entry, &look)) return false;
+  if (look.matched) return true;
   if (depth >= cnThumbSubdirDepth) return false;
-  for (const std::string& sub : folders_in(folder))
-    if (holds_match(sub, pattern, depth + 1, budget)) return true;
+  for (const std::string& sub : look.folders)
+    if (holds_match(folder + sub + "/", pattern, depth + 1, budget)) return true;
   return false;
-}
-
-std::string with_slash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
 }
 
 }  // namespace
@@ -51,15 +47,19 @@ std::string with_slash(std::string path) {
 void cThumbSubdirs::Scan(std::string_view mask) {
   mItems.clear();
   const cFileName name(mask);
-  const std::string folder = name.FullPath();
   const std::string pattern = name.NameWithExtension().empty() ? "*" : name.NameWithExtension();
+  // The folder as a scan of it would expand it.
+  cFileName expanded(name.FullPath() + "*");
+  expanded.Expand();
+  if (expanded.LastError() != errNone) return;
+  const std::string folder = expanded.FullPath();
+  rFolderLook look;
+  if (!dir_list(folder, look_at_entry, &look)) return;
   int32_t budget = cnThumbSubdirFolders;
-  for (const std::string& sub : folders_in(folder)) {
+  for (const std::string& sub : look.folders) {
     rThumbSubdir entry;
-    entry.path = with_slash(sub);
-    const cFileName sub_name(entry.path);
-    entry.name = sub_name.LastPathPart();
-    if (!entry.name.empty() && entry.name.back() == '/') entry.name.pop_back();
+    entry.path = folder + sub + "/";
+    entry.name = sub;
     entry.empty = !holds_match(entry.path, pattern, 1, budget);
     mItems.push_back(std::move(entry));
   }

@@ -314,6 +314,21 @@ bool blend_area(const cPixelAccess& target, const rRectI& clip, int32_t x, int32
   return true;
 }
 
+// Where the run of bytes from i on that are all non-zero (nonzero) or all 0 ends, at most
+// at end; eight bytes a step while a whole word belongs to the run.
+int32_t run_end(const uint8_t* row, int32_t i, int32_t end, bool nonzero) {
+  constexpr uint64_t cnLow = 0x0101010101010101ull, cnHigh = 0x8080808080808080ull;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    // A zero byte shows in (word - low) & ~word & high (exact for whether one is there).
+    const bool has_zero = ((word - cnLow) & ~word & cnHigh) != 0;
+    if (nonzero ? has_zero : word != 0) break;
+  }
+  while (i < end && (row[i] != 0) == nonzero) ++i;
+  return i;
+}
+
 }  // namespace
 
 void cShadowMask::BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x, int32_t y,
@@ -327,9 +342,9 @@ void cShadowMask::BlendColor(cPixelAccess& target, const rRectI& clip, int32_t x
     // Runs of 0 change nothing; the rest goes to the accessor a run at a time.
     int32_t i = 0;
     while (i < area.len) {
-      while (i < area.len && row[i] == 0) ++i;
+      i = run_end(row, i, area.len, false);
       const int32_t start = i;
-      while (i < area.len && row[i] != 0) ++i;
+      i = run_end(row, i, area.len, true);
       if (i > start) target.blend_solid_hspan(area.dx + start, dy, unsigned(i - start), c, row + start);
     }
   }
@@ -352,4 +367,66 @@ void cShadowMask::BlendTable(cPixelAccess& target, const rRectI& clip, int32_t x
       i += n;
     }
   }
+}
+
+// ---- the mask cache ----
+
+namespace {
+
+uint64_t key_hash(const std::vector<double>& key) {
+  // FNV-1a over the key's bytes.
+  uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+  for (size_t i = 0, n = key.size() * sizeof(double); i < n; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+cShadowMaskCache::rEntry* cShadowMaskCache::Find(uint64_t hash, const std::vector<double>& key) {
+  for (rEntry& e : mEntries) {
+    if (e.hash == hash && e.key.size() == key.size() &&
+        std::memcmp(e.key.data(), key.data(), key.size() * sizeof(double)) == 0) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool cShadowMaskCache::Fetch(const std::vector<double>& key, cShadowMask& mask) {
+  rEntry* e = Find(key_hash(key), key);
+  if (!e || !mask.Resize(e->width, e->height)) return false;
+  std::memcpy(mask.Pixels(), e->pixels.data(), e->pixels.size());
+  e->used = ++mClock;
+  return true;
+}
+
+void cShadowMaskCache::Store(const std::vector<double>& key, const cShadowMask& mask) {
+  const size_t bytes = size_t(mask.Width()) * size_t(mask.Height());
+  if (bytes == 0 || bytes > cnMaxEntryBytes) return;
+  const uint64_t hash = key_hash(key);
+  rEntry* e = Find(hash, key);
+  if (!e) {
+    while (!mEntries.empty() && (mEntries.size() >= cnMaxEntries || mBytes + bytes > cnMaxBytes)) {
+      auto oldest = std::min_element(mEntries.begin(), mEntries.end(),
+                                     [](const rEntry& a, const rEntry& b) { return a.used < b.used; });
+      mBytes -= oldest->pixels.size();
+      if (&*oldest != &mEntries.back()) *oldest = std::move(mEntries.back());
+      mEntries.pop_back();
+    }
+    e = &mEntries.emplace_back();
+    e->hash = hash;
+    e->key = key;
+  }
+  mBytes -= e->pixels.size();
+  e->pixels.assign(mask.Pixels(), mask.Pixels() + bytes);
+  mBytes += bytes;
+  e->width = mask.Width();
+  e->height = mask.Height();
+  e->used = ++mClock;
+}
+
+void cShadowMaskCache::Clear() {
+  mEntries.clear();
+  mBytes = 0;
 }

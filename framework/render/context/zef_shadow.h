@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/zef_base_text.h"
 #include "framework/render/context/zef_graphics_state.h"
@@ -99,4 +100,39 @@ private:
   size_t mCapacity = 0;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
+};
+
+// Blurred shadow masks kept by what made them: a key holding every value the mask's pixels
+// follow from (its size, the blur, the rasteriser's settings and the device coordinates of
+// every vertex drawn into it, relative to the mask's corner). A shape drawn again unchanged,
+// or moved by whole pixels, finds its mask instead of drawing and blurring it anew; any other
+// change makes another key. Keys are compared whole, not only by their hash. The least
+// recently used masks go first once more than cnMaxEntries or cnMaxBytes are kept.
+class cShadowMaskCache {
+public:
+  static constexpr size_t cnMaxEntries = 256;
+  static constexpr size_t cnMaxBytes = size_t(32) << 20;
+  // Masks above this are not kept: one of them would push out many smaller ones.
+  static constexpr size_t cnMaxEntryBytes = size_t(4) << 20;
+
+  // The mask kept under the key into mask; false, mask untouched, when none is.
+  bool Fetch(const std::vector<double>& key, cShadowMask& mask);
+  // Keeps a copy of the mask under the key (replacing one kept under it).
+  void Store(const std::vector<double>& key, const cShadowMask& mask);
+  void Clear();
+  size_t Count() const { return mEntries.size(); }
+  size_t Bytes() const { return mBytes; }
+
+private:
+  struct rEntry {
+    uint64_t hash = 0;
+    std::vector<double> key;
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    uint64_t used = 0;
+  };
+  rEntry* Find(uint64_t hash, const std::vector<double>& key);
+  std::vector<rEntry> mEntries;
+  size_t mBytes = 0;
+  uint64_t mClock = 0;
 };

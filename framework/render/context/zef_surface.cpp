@@ -38,10 +38,62 @@ inline unsigned multiply_cover(unsigned a, unsigned b) {
   return ((t >> 8) + t) >> 8;
 }
 
+#if defined(__SSE2__)
+// The blend below eight pixels a step with AVX2; answers how many pixels it blended (a
+// multiple of eight).
+__attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, const uint8_t q[4],
+                                                             unsigned alpha, const uint8_t* covers) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c128 = _mm256_set1_epi16(128);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i qv = _mm256_setr_epi16(q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3], q[0],
+                                       q[1], q[2], q[3]);
+  // 2 pixels a half as 16 lanes, with their alphas.
+  const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
+    const __m256i x = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(pixels, _mm256_sub_epi16(c255, a)), _mm256_mullo_epi16(qv, a)), c128);
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  };
+  unsigned i = 0;
+  if (!covers) {
+    const __m256i a = _mm256_set1_epi16(int16_t(alpha));
+    for (; i + 8 <= len; i += 8) {
+      uint8_t* at = p + 4 * size_t(i);
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), a),
+                                                                              blend(_mm256_unpackhi_epi8(v, zero), a)));
+    }
+    return i;
+  }
+  const __m128i av = _mm_set1_epi16(int16_t(alpha));
+  const __m128i small128 = _mm_set1_epi16(128);
+  for (; i + 8 <= len; i += 8) {
+    int64_t eight;
+    std::memcpy(&eight, covers + i, 8);
+    if (eight == 0) continue;
+    // The eight alphas (AGG's multiply of alpha by each coverage), then spread over the
+    // channels: the unpacks work within each half, which holds pixels 0, 1, 4, 5 (low) and
+    // 2, 3, 6, 7 (high).
+    const __m128i cv = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_setzero_si128());
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(cv, av), small128);
+    const __m128i a = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const __m128i first = _mm_unpacklo_epi16(a, a), last = _mm_unpackhi_epi16(a, a);
+    const __m256i low = _mm256_setr_m128i(_mm_unpacklo_epi32(first, first), _mm_unpacklo_epi32(last, last));
+    const __m256i high = _mm256_setr_m128i(_mm_unpackhi_epi32(first, first), _mm_unpackhi_epi32(last, last));
+    uint8_t* at = p + 4 * size_t(i);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(v, zero), low),
+                                                                            blend(_mm256_unpackhi_epi8(v, zero), high)));
+  }
+  return i;
+}
+#endif
+
 // len pixels from p, each with the alpha a (constant) or alpha x covers[i].
 void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha, const uint8_t* covers) {
   unsigned i = 0;
 #if defined(__SSE2__)
+  if (len >= 8 && cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
   const __m128i zero = _mm_setzero_si128();
   const __m128i c128 = _mm_set1_epi16(128);
   const __m128i c255 = _mm_set1_epi16(255);
@@ -920,7 +972,7 @@ void premultiply_row(uint8_t* row, int32_t width) {
 
 }  // namespace
 
-rRGBABuffer::~rRGBABuffer() { mem_free(mStorage); }
+rRGBABuffer::~rRGBABuffer() { mem_free_large(mStorage); }
 
 bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return false;
@@ -930,11 +982,13 @@ bool rRGBABuffer::Reserve(int32_t width, int32_t height) {
   if (int64_t(width) > std::numeric_limits<int32_t>::max() / 4) return false;
   const int64_t pitch = int64_t(width) * 4;
   if (int64_t(height) > std::numeric_limits<int64_t>::max() / pitch) return false;
-  mem_free(mStorage);
+  // A picture's copy is made again for every drawing context that draws it: large blocks
+  // come from the kept ones, so that a copy does not pay a fault for every page anew.
+  mem_free_large(mStorage);
   mAllocatedWidth = 0;
   mAllocatedHeight = 0;
   mPitch = 0;
-  if (!mem_alloc(mStorage, pitch * height)) return false;
+  if (!mem_alloc_large(mStorage, pitch * height)) return false;
   mAllocatedWidth = width;
   mAllocatedHeight = height;
   mPitch = int32_t(pitch);

@@ -8,11 +8,78 @@
 #include <agg_renderer_primitives.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cmath>
 
 #include "framework/render/geometry/zef_curves.h"
 
 // ---- distortions ----
+
+// ---- repeated additions ----
+
+namespace {
+
+// How many of the sums from v on (at most limit) round as the first, v + s, does: the count
+// of j from 0 for which the exact sum v + j step + s stays inside v's binade, at least one
+// unit below its top; 0 where that does not hold for the first, or the first is a tie. All
+// in magnitudes: a negative v's sums are those of -v and -s negated.
+unsigned same_rounding_run(double v, double s, double next, unsigned limit) {
+  const double sign = v < 0 ? -1.0 : 1.0;
+  const double a = v * sign, t = s * sign, after = next * sign;
+  // The binade [low, high) from a's exponent bits; finite numbers whose unit is normal too.
+  const uint64_t exponent = std::bit_cast<uint64_t>(a) >> 52;
+  if (exponent <= 52 || exponent >= 0x7FF || t == 0) return 0;
+  const double low = std::bit_cast<double>(exponent << 52);
+  const double high = low * 2;
+  const double unit = std::bit_cast<double>((exponent - 52) << 52);
+  if (!(after >= low && after < high)) return 0;
+  const double step = after - a;  // exact: both multiples of unit inside the binade
+  if (std::fabs(t - step) == unit / 2) return 0;  // a tie: rounds to the even neighbour
+  // Whether the exact sum a + j step + t lies within [low, high - unit]; the differences are
+  // exact (multiples of unit inside the binade), so the comparison is too.
+  const auto fits = [&](double j) {
+    const double aj = a + j * step;
+    return t > 0 ? t <= (high - unit) - aj : -t <= aj - low;
+  };
+  if (!fits(0)) return 0;
+  if (step == 0) return limit;
+  // An estimate from the distance left, put right by a step or two.
+  const double room = t > 0 ? (high - unit) - a - t : a + t - low;
+  double j = std::floor(room / std::fabs(step));
+  if (!(j >= 0)) j = 0;
+  if (j > double(limit)) j = double(limit);
+  while (j > 0 && !fits(j)) j -= 1;
+  while (j + 1 < double(limit) && fits(j + 1)) j += 1;
+  return unsigned(j) + 1 < limit ? unsigned(j) + 1 : limit;
+}
+
+}  // namespace
+
+double repeated_sums(double v, double s, double* out, unsigned n) {
+  unsigned k = 0;
+  if (s == 0 && n > 0) {
+    // After the first addition (which makes -0 +0) every sum is the same value.
+    out[k++] = v;
+    v += s;
+    for (; k < n; ++k) out[k] = v;
+    return v + s;
+  }
+  while (k < n) {
+    const double next = v + s;
+    const unsigned run = same_rounding_run(v, s, next, n - k);
+    if (run < 2) {
+      out[k++] = v;
+      v = next;
+      continue;
+    }
+    const double step = next - v;
+    for (unsigned j = 0; j < run; ++j) out[k + j] = v + double(j) * step;
+    k += run;
+    v += double(run) * step;
+  }
+  return v;
+}
 
 void rPeriodicDistortion::Init(uint8_t kind) {
   mKind = kind <= DISTORTION_WAVE_SWIRL ? kind : uint8_t(DISTORTION_WAVE);

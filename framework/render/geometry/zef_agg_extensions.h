@@ -68,6 +68,18 @@ inline int interpolator_subpixels(double v) {
   return i > cnSubpixelLimit ? cnSubpixelLimit : (i < -cnSubpixelLimit ? -cnSubpixelLimit : i);
 }
 
+// ---- repeated additions ----
+
+// The values v, v + s, (v + s) + s, ... of n repeated double additions, each rounded as the
+// loop rounds it, into out, bit for bit what `for (k) { out[k] = v; v += s; }` makes, and
+// the value after the last (where the loop would go on from). Without the loop's chain of
+// additions where it can: while the sums stay inside one binade of v, whose unit u every
+// value there is a multiple of, each sum v + s rounds by the same amount (s against u), so
+// the values are v + k step with step = fl(v + s) - v, all exact. A sum that would leave the
+// binade, or one that rounds a tie (which goes to the even neighbour, and so depends on v),
+// is made by the addition itself.
+double repeated_sums(double v, double s, double* out, unsigned n);
+
 // An int64 brought into the int range.
 inline int clamp_to_int(int64_t v) {
   if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -629,6 +641,26 @@ private:
 
 // ---- gradient spans ----
 
+// floor(n / d) for 0 <= n < 2^31 and 1 <= d < 2^31 by one multiply and a shift instead of a
+// division (Granlund and Montgomery's round-up method): with 2^l >= d and
+// m = floor(2^(31 + l) / d) + 1, m d lies in (2^(31 + l), 2^(31 + l) + d], which makes the
+// product's top bits the exact quotient, and n m stays below 2^64.
+class rExactDivider31 {
+public:
+  explicit rExactDivider31(uint32_t d) {
+    if (d < 1) d = 1;
+    int l = 0;
+    while ((uint64_t(1) << l) < d) ++l;
+    mShift = 31 + l;
+    mMultiplier = (uint64_t(1) << mShift) / d + 1;
+  }
+  uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * mMultiplier) >> mShift); }
+
+private:
+  uint64_t mMultiplier = 1;
+  int mShift = 0;
+};
+
 // AGG's span_gradient with the range given in subpixels (the caller truncates, through
 // gradient_subpixels) and its arithmetic in 64 bits: each pixel takes the colour at
 // (value - d1) x size / (d2 - d1), clamped to the table, with d2 - d1 at least 1. An empty
@@ -655,7 +687,14 @@ public:
     // The value's distance from d1 is held within 0..dd first, which changes no colour, so
     // that (value - d1) x size stays within dd x size: mostly 32 bits, where the division
     // is much quicker.
-    if (dd * size <= std::numeric_limits<int32_t>::max()) {
+    const bool short_range = dd * size <= std::numeric_limits<int32_t>::max();
+    if constexpr (requires(Interpolator& i, int* p) { i.coordinates_run(p, p, 1u); }) {
+      if (short_range && mInterpolator->can_run()) {
+        RunInChunks(span, len, dd, size);
+        return;
+      }
+    }
+    if (short_range) {
       Run<int32_t>(span, len, dd, size);
     } else {
       Run<int64_t>(span, len, dd, size);
@@ -663,6 +702,29 @@ public:
   }
 
 private:
+  // Run's colours where the interpolator can hand out its coordinates a run at a time and
+  // (value - d1) x size fits 31 bits: no chain from one pixel to the next, the division by
+  // the range a multiply (the same quotients).
+  void RunInChunks(color_type* span, unsigned len, int64_t dd, int64_t size) {
+    constexpr unsigned cnChunk = 256;
+    int xs[cnChunk], ys[cnChunk];
+    const rExactDivider31 by_range{uint32_t(dd)};
+    const uint32_t count = uint32_t(size);
+    while (len) {
+      const unsigned n = len < cnChunk ? len : cnChunk;
+      mInterpolator->coordinates_run(xs, ys, n);
+      for (unsigned i = 0; i < n; ++i) {
+        int64_t offset = int64_t(mFunction->calculate(xs[i] >> downscale_shift, ys[i] >> downscale_shift, mD2)) - mD1;
+        offset = offset < 0 ? 0 : (offset > dd ? dd : offset);
+        uint32_t index = by_range(uint32_t(offset) * count);
+        if (index >= count) index = count - 1;
+        span[i] = (*mColors)[index];
+      }
+      span += n;
+      len -= n;
+    }
+  }
+
   template <class Int>
   void Run(color_type* span, unsigned len, int64_t dd, int64_t size) {
     const Int range = Int(dd), count = Int(size);

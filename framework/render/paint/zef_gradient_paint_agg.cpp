@@ -2,6 +2,8 @@
 
 #include <agg_span_allocator.h>
 
+#include <cmath>
+
 #include "framework/render/context/zef_gradient.h"
 #include "framework/render/context/zef_gradient_agg.h"
 
@@ -42,6 +44,35 @@ public:
     *x = mIx;
     *y = mIy;
     if constexpr (Distorted) mDistortion->Calculate(*x, *y);
+  }
+  // Whether coordinates_run serves: affine steps without a distortion.
+  bool can_run() const { return !Distorted && !mMapping->perspective; }
+  // The next n coordinates (n at most 256), as n rounds of coordinates() and ++ give them,
+  // the same bits (repeated_sums), leaving the interpolator after them.
+  void coordinates_run(int* xs, int* ys, unsigned n) {
+    double x[256], y[256];
+    mX = repeated_sums(mX, mMapping->affine.sx, x, n);
+    mY = repeated_sums(mY, mMapping->affine.shy, y, n);
+    // Coordinates well inside the subpixel limit round as interpolator_subpixels rounds
+    // them, half away from zero, without its checks: a loop compilers make vector code of.
+    // Repeated sums only move one way, so the first and the last bound them (a NaN fails).
+    constexpr double cnModerate = double(cnSubpixelLimit / 256 - 1);
+    const auto moderate = [&](const double* v) {
+      return std::fabs(v[0]) <= cnModerate && std::fabs(v[n - 1]) <= cnModerate;
+    };
+    if (n > 0 && moderate(x) && moderate(y)) {
+      for (unsigned i = 0; i < n; ++i) {
+        const double u = x[i] * 256.0, v = y[i] * 256.0;
+        xs[i] = int(u + std::copysign(0.5, u));
+        ys[i] = int(v + std::copysign(0.5, v));
+      }
+    } else {
+      for (unsigned i = 0; i < n; ++i) {
+        xs[i] = interpolator_subpixels(x[i]);
+        ys[i] = interpolator_subpixels(y[i]);
+      }
+    }
+    Place();
   }
 
 private:

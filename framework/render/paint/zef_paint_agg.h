@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "framework/render/context/zef_graphics_state_agg.h"
 #include "framework/render/context/zef_renderer.h"
@@ -59,6 +60,8 @@ struct rPainterObjects {
   rPainterObjects() : profile(1.0, agg::gamma_none()) {}
   agg::line_profile_aa profile;  // one pixel wide, no gamma
   cShadowMask mask;
+  cShadowMaskCache shadows;
+  std::vector<double> shadowKey;  // the key of the shadow being drawn, its buffer kept
 };
 
 // AGG's one-pixel renderers multiply coordinate differences in ints of 1/16 pixel: safe for

@@ -27,58 +27,12 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_transformations.h"
 #include "framework/render/paint/zef_gradient_paint.h"
+#include "framework/render/paint/zef_image_resample.h"
 
 namespace {
 
-using tSourcePixels = agg::pixfmt_rgba32;
-
-// The source as the image filters read it, transparent outside the picture. AGG's clipping
-// accessor checks a run only where it starts, and its resampling filter can step a pixel
-// past the run it asked for: into the next row, or past the end of the last one. Every step
-// is checked here.
-class cSourceClip {
-public:
-  using pixfmt_type = tSourcePixels;
-  using color_type = tSourcePixels::color_type;
-  using order_type = tSourcePixels::order_type;
-  using value_type = tSourcePixels::value_type;
-  enum pix_width_e { pix_width = tSourcePixels::pix_width };
-
-  cSourceClip(tSourcePixels& pixels, const color_type& background)
-      : mPixels(&pixels), mWidth(int(pixels.width())), mHeight(int(pixels.height())) {
-    tSourcePixels::make_pix(mBackground, background);
-  }
-  const agg::int8u* span(int x, int y, unsigned) {
-    mX = mX0 = x;
-    mY = y;
-    return Row();
-  }
-  const agg::int8u* next_x() {
-    ++mX;
-    return Pixel();
-  }
-  const agg::int8u* next_y() {
-    ++mY;
-    mX = mX0;
-    return Row();
-  }
-
-private:
-  const agg::int8u* Row() {
-    mRow = mY >= 0 && mY < mHeight ? mPixels->row_ptr(mY) : nullptr;
-    return Pixel();
-  }
-  const agg::int8u* Pixel() const {
-    return mRow && mX >= 0 && mX < mWidth ? mRow + mX * pix_width : mBackground;
-  }
-
-  tSourcePixels* mPixels;
-  int mWidth, mHeight;
-  int mX = 0, mX0 = 0, mY = 0;
-  const agg::int8u* mRow = nullptr;  // the row of mY; null outside the picture
-  agg::int8u mBackground[pix_width];
-};
-using tSource = cSourceClip;
+using tSourcePixels = cImageSourceClip::tPixels;
+using tSource = cImageSourceClip;
 using tAffine = agg::span_interpolator_linear<agg::trans_affine>;
 using tBase = rRendererPipeline::tBase;
 
@@ -390,7 +344,7 @@ void cRendererSurface::PaintImage(cBitmap* bitmap, int32_t sx1, int32_t sy1, int
         break;
       }
       case IMAGE_SAMPLER_RESAMPLE: {
-        agg::span_image_resample_rgba_affine<tSource> generator(source, interpolator, image.lut);
+        rSpanImageResample generator(rows, interpolator, image.lut);
         render_spans(p, *target, spans, generator, finish);
         break;
       }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/render/context/zef_gradient.h"
@@ -69,6 +70,45 @@ struct rShadowChain {
 };
 
 using tMaskBase = agg::renderer_base<agg::pixfmt_gray8>;
+
+// A path kept as (command, x, y) triples, read back as it was given.
+class rRecordedVertices final : public rVertexSource {
+public:
+  rRecordedVertices(const double* triples, size_t count) : mTriples(triples), mCount(count) {}
+  void rewind(unsigned) override { mAt = 0; }
+  unsigned vertex(double* x, double* y) override {
+    if (mAt >= mCount) return agg::path_cmd_stop;
+    const double* v = mTriples + 3 * mAt++;
+    *x = v[1];
+    *y = v[2];
+    return unsigned(v[0]);
+  }
+
+private:
+  const double* mTriples;
+  size_t mCount;
+  size_t mAt = 0;
+};
+
+// Keys past this many values are not kept: such paths are drawn as they come.
+constexpr size_t cnShadowKeyMax = size_t(1) << 22;
+
+// Appends the source's vertices to the key as triples after their count; part receives
+// where the triples start and how many there are. False when the key grows too long.
+bool record_vertices(rVertexSource& source, std::vector<double>& key, size_t part[2]) {
+  const size_t count_at = key.size();
+  key.push_back(0);
+  part[0] = key.size();
+  source.rewind(0);
+  double x = 0, y = 0;
+  for (unsigned cmd; !agg::is_stop(cmd = source.vertex(&x, &y));) {
+    if (key.size() >= cnShadowKeyMax) return false;
+    key.insert(key.end(), {double(cmd), x, y});
+  }
+  part[1] = (key.size() - part[0]) / 3;
+  key[count_at] = double(part[1]);
+  return true;
+}
 
 }  // namespace
 
@@ -247,7 +287,35 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     }
   };
 
-  if (group) {
+  // A shadow drawn by filling alone (no outlines, no pattern line) is kept by its vertices:
+  // drawn again unchanged, or moved by whole pixels, it is fetched instead of drawn and
+  // blurred anew.
+  const bool outlines = s.shadowPaintMode == PAINT_OUTLINE || s.shadowPaintMode == PAINT_CENTERLINE;
+  const bool keep = !group && !outlines && !pattern_line && !(stroke && s.Hairline() && s.lineStyle != LINE_PATTERN);
+  bool kept = false, recorded = false;
+  if (keep) {
+    std::vector<double>& key = objects.shadowKey;
+    const rRendererPipeline::rGammaKey& gamma = p.gammaKeys[1];
+    key.assign({double(mask.Width()), double(mask.Height()), double(blur), double(anti_alias), double(full.v),
+                double(s.fillRule), double(s.PenFillRule()), double(gamma.valid), double(gamma.antiAlias), gamma.gamma,
+                double(gamma.alpha), double(stroke), double(fill), double(markers)});
+    size_t parts[3][2] = {};
+    recorded = (!stroke || record_vertices(stroke_link, key, parts[0])) &&
+               (!fill || record_vertices(fill_link, key, parts[1])) &&
+               (!markers || record_vertices(marker_link, key, parts[2]));
+    if (recorded) {
+      kept = objects.shadows.Fetch(key, mask);
+      if (!kept) {
+        const bool pen_rules[3] = {true, false, true};
+        for (int part = 0; part < 3; ++part) {
+          if (parts[part][1] == 0) continue;
+          rRecordedVertices vertices(key.data() + parts[part][0], parts[part][1]);
+          filled(vertices, pen_rules[part]);
+        }
+      }
+    }
+  }
+  if (!recorded && group) {
     for (int32_t i = 1; i <= group->Count(); ++i) {
       rPathGroupItem* item = group->At(i);
       if (!(item->use & 2) || !stroke) continue;
@@ -267,7 +335,7 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
       iterate_stroke();
       marker_part();
     }
-  } else {
+  } else if (!recorded) {
     if (stroke) stroke_part();
     if (fill) filled(fill_link, false);
     if (markers) marker_part();
@@ -281,7 +349,8 @@ void cRendererSurface::ShadowPass(bool stroke, bool fill, bool markers, cPathGro
     RestoreClipBox();
   }
 
-  if (blur > 0) mask.Blur(blur);
+  if (blur > 0 && !kept) mask.Blur(blur);
+  if (recorded && !kept) objects.shadows.Store(objects.shadowKey, mask);
 
   // One paint mode decides the colour: the pen's when the stroke casts, else the fill's,
   // else the shadow's own; a wire frame takes the tint colour when it has one.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,56 @@ TEST(CaptureGdi, AlphaFromBackdropsInAnotherChannelOrder) {
   EXPECT_EQ(result->GetAlpha(0, 0), 255 - 0x40);
   EXPECT_EQ(result->GetPixel(0, 0) & 0xFFFFFF, 0u);
   black->Release();
+}
+
+// Rows long enough for the pass that takes several pixels a step, with its tail, in the
+// channel orders it serves and one it does not: every pixel must come out as the rule for
+// one pair says, also where two differences share a byte but not a value (200 and -56).
+TEST(CaptureGdi, AlphaFromBackdropsAlikeInEveryOrderAndWidth) {
+  const auto black_of = [](int32_t x, int32_t y) {
+    const uint32_t c = zef_test::noisy(x, y) & 0x7F7F7F;
+    switch ((x + 3 * y) % 5) {
+      case 2: return 0xFF006400u;                         // the trap's black
+      case 4: return 0xFF000000u | ((c & 0x5F) + 0x20) * 0x010101u;  // grey
+      default: return 0xFF000000u | c;
+    }
+  };
+  const auto white_of = [&](int32_t x, int32_t y) {
+    const uint32_t black = black_of(x, y);
+    const uint32_t d = 1 + uint32_t(x * 7 + y) % 120;
+    switch ((x + 3 * y) % 5) {
+      case 0: return black;                                         // same over both
+      case 1: return black + d * 0x010101u;                         // uniform rise, coloured
+      case 2: return 0xFFC82CC8u;                                   // 200, -56, 200: not uniform
+      case 3: return 0xFF000000u | (zef_test::noisy(y, x) & 0xFFFFFF);  // anything
+      default: return x % 2 ? black + d * 0x010101u : black - 0x202020u;  // grey rise or fall
+    }
+  };
+  // The rule of the header, one pair at a time.
+  const auto expected = [](uint32_t black, uint32_t white) {
+    const int32_t rb = int32_t(black >> 16 & 0xFF), gb = int32_t(black >> 8 & 0xFF), bb = int32_t(black & 0xFF);
+    const int32_t rw = int32_t(white >> 16 & 0xFF), gw = int32_t(white >> 8 & 0xFF), bw = int32_t(white & 0xFF);
+    const int32_t dr = rw - rb;
+    if (dr != gw - gb || dr != bw - bb || dr == 0) return white;
+    const uint32_t alpha = uint32_t(std::clamp(255 - dr, 0, 255)) << 24;
+    return alpha | (((rw == gw && gw == bw) ? black : white) & 0xFFFFFF);
+  };
+  for (const int32_t selector : {bmf_32BGRA, bmf_32RGBA, bmf_32ARGB}) {
+    for (const int32_t width : {1, 4, 7, 37}) {
+      cBitmap* black = zef_test::bitmap_of(width, 6, selector, black_of).release();
+      cBitmap* white = zef_test::bitmap_of(width, 6, selector, white_of).release();
+      tGdiBitmap result(alpha_from_backdrops(black, white));
+      ASSERT_TRUE(result);
+      for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          const uint32_t want = expected(black_of(x, y), white_of(x, y));
+          const uint32_t got = uint32_t(result->GetAlpha(x, y)) << 24 | (result->GetPixel(x, y) & 0xFFFFFF);
+          ASSERT_EQ(got, want) << "selector " << selector << ", width " << width << ", pixel " << x << "," << y;
+        }
+      }
+      black->Release();
+    }
+  }
 }
 
 TEST(CaptureGdi, TrimTransparentBorders) {

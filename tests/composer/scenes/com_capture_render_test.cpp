@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,6 +147,60 @@ protected:
 };
 
 // ---- the canvas picture ----
+
+// The render thread draws every frame with one drawing context, which keeps the shadows'
+// blurred masks. Each frame of a sequence that moves, resizes, zooms and changes a shadowed
+// object must be the frame a new context draws: a kept mask used where it no longer fits
+// would show.
+TEST_F(CaptureRender, KeptShadowsFollowTheirObjectsFromFrameToFrame) {
+  rCapEntry* e = Shape(20.25, 20, 40, 30, 0xFFFF0000u);
+  rShadowAttr& shadow = *(e->tool_shape->shadow = rShadowAttr::Create());
+  shadow.shd_using = true, shadow.shd_radix = 4, shadow.shd_ofset = 6;
+  struct rFrame {
+    const char* name;
+    std::function<void()> change;
+    int32_t layer = 100;  // the layer's side; above 100 the scene is shown fitted, enlarged
+  };
+  const rFrame frames[] = {
+      {"first", [] {}},
+      {"the same again", [] {}},
+      {"moved by a quarter pixel (the mask keeps its size)", [e] { e->offs_x += 0.25; }},
+      {"moved by whole pixels", [e] { e->offs_x += 3, e->offs_y -= 2; }},
+      {"resized", [e] { e->dims_dx += 5; }},
+      {"blur changed", [&shadow] { shadow.shd_radix = 2; }},
+      {"distance changed", [&shadow] { shadow.shd_ofset = 9; }},
+      {"direction changed", [&shadow] { shadow.shd_head = 0; }},
+      {"colour changed", [&shadow] { shadow.shd_shclr = 0x8000FF00u; }},
+      {"zoomed", [] {}, 173},
+      {"back at 1:1", [] {}},
+  };
+  auto render = [&](cRendererSurface& rs, int32_t side) {
+    tCapBitmap bitmap = solid(side, side, {0, 0, 0, 0});
+    cSurfaceBitmap surface;
+    EXPECT_TRUE(surface.Bind(bitmap.get(), true));
+    EXPECT_TRUE(rs.Attach(&surface));
+    scene->RenderCanvas(rs, side, side);
+    rs.Detach();
+    return bitmap;
+  };
+  cRendererSurface warm;
+  for (const rFrame& f : frames) {
+    SCOPED_TRACE(f.name);
+    f.change();
+    if (f.layer == 100) {
+      View(100, 100);
+    } else {
+      scene->PublishView({.scene_width = 100, .scene_height = 100, .zoom = 100});
+    }
+    tCapBitmap kept = render(warm, f.layer);
+    cRendererSurface fresh_context;
+    tCapBitmap fresh = render(fresh_context, f.layer);
+    ASSERT_EQ(kept->DataSize(), fresh->DataSize());
+    EXPECT_EQ(std::memcmp(kept->Data(), fresh->Data(), size_t(kept->DataSize())), 0);
+    // The shadow is there: beyond the shape, darker than the blue background.
+    if (f.layer == 100) EXPECT_LT(px(*kept, 62, 40).b, 200);
+  }
+}
 
 TEST_F(CaptureRender, EmptyCanvasShowsThePanelInTheLightBlueFrame) {
   main_startup_prepare();

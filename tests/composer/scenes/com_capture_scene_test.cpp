@@ -160,7 +160,10 @@ TEST_F(CaptureScene, BackgroundFillsTheSceneOrOnlyInsideTheBorder) {
     const char* name;
     bool backgr, useclr, ibonly, border, round, empty;
     rBGRA corner, inset, middle;  // at (1, 1), (6, 6) and (60, 40)
+    uint32_t colour = 0xFF0000FFu;
   };
+  // Half-transparent blue over a cleared surface, whatever the case before it left there.
+  const rBGRA half{128, 0, 0, 128};
   const rFillCase cases[] = {
       {"whole scene", true, true, false, false, false, false, blue, blue, blue},
       {"whole scene, empty composition", true, true, false, false, false, true, blue, blue, blue},
@@ -169,6 +172,8 @@ TEST_F(CaptureScene, BackgroundFillsTheSceneOrOnlyInsideTheBorder) {
       {"inside the border", true, true, true, true, false, false, none, blue, blue},
       {"inside the rounded border", true, true, true, true, true, false, none, none, blue},
       {"inside, empty composition", true, true, true, true, false, true, none, none, none},
+      {"whole scene again", true, true, false, false, false, false, blue, blue, blue},
+      {"half-transparent colour", true, true, false, false, false, false, half, half, half, 0x800000FFu},
   };
   rComposition& c = *gCaptureCommons->composition;
   for (const rFillCase& f : cases) {
@@ -183,6 +188,7 @@ TEST_F(CaptureScene, BackgroundFillsTheSceneOrOnlyInsideTheBorder) {
     c.bo_width = 8;  // inset 4
     c.bo_rnduse = f.round;
     c.bo_rndpxs = 20;
+    c.df_bckclr = f.colour;
     ASSERT_TRUE(scene->RenderSamplingSurface(true));
     cBitmap& s = *scene->SamplingSurface();
     expect_pixel(s, 1, 1, f.corner);

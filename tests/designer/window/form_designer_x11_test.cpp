@@ -359,12 +359,19 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(zef_test::read_file(file), before) << "the old image is whole";
 
-  // The help centre from the Help menu, by the keyboard.
-  input.Chord({"Alt_L", "h"});
-  ASSERT_TRUE(pump_until([&] {
+  // The help centre from the Help menu, by the keyboard. Keys that come before the window
+  // manager has given the window back its focus after the boxes are lost, as a user's would
+  // be, who presses them again.
+  auto help_menu_open = [&] {
     QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     return menu && menu->isVisible();
-  }));
+  };
+  pump_until([&] { return form.isActiveWindow(); });
+  for (int attempt = 0; attempt < 3 && !help_menu_open(); ++attempt) {
+    input.Chord({"Alt_L", "h"});
+    pump_until(help_menu_open, 1500);
+  }
+  ASSERT_TRUE(help_menu_open());
   pump(200);
   input.Key("Return");
   ASSERT_TRUE(pump_until([&] { return gHelpWindow && gHelpWindow->isVisible(); }));

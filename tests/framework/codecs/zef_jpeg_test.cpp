@@ -139,6 +139,23 @@ TEST(Jpeg, SameBytesAsTheLibraryAndTheSamePixels) {
         ASSERT_EQ(bitmap->GetPixel(x, y), color_rgb(s[0], s[1], s[2])) << x << "," << y;
       }
     }
+    // Into bitmaps of every layout: the same colours, and the alpha a bitmap held (a JNG's
+    // alpha may come first) left as it was.
+    for (int32_t selector : {bmf_24RGB, bmf_24BGR, bmf_32RGBA, bmf_32BGRA, bmf_32ARGB, bmf_32ABGR}) {
+      BitmapPtr target = bitmap_of(21, 13, selector, [](int32_t x, int32_t y) { return uint32_t(x + y) << 24; });
+      cException owner;
+      cJPEGReader direct(&owner, jpeg_memory_read(expected.data(), int64_t(expected.size())));
+      direct.ReadHeader(0);
+      direct.Decode(*target, nullptr, nullptr);
+      for (int y = 0; y < 13; ++y) {
+        for (int x = 0; x < 21; ++x) {
+          const uint8_t* s = &decoded.samples[size_t(y * 21 + x) * 3];
+          ASSERT_EQ(target->GetPixel(x, y) & 0xFFFFFF, color_rgb(s[0], s[1], s[2]) & 0xFFFFFF)
+              << "selector " << selector << " at " << x << "," << y;
+          if (target->Is32Bit()) ASSERT_EQ(target->GetAlpha(x, y), x + y) << "selector " << selector;
+        }
+      }
+    }
   }
 }
 
@@ -550,8 +567,10 @@ TEST(JpegCoder, GreyLevelsAreMappedThroughTheCallersTable) {
 // Errors raised by the caller's byte source, byte sink or row hook pass through the
 // library untouched.
 TEST(JpegCoder, ErrorsOfTheCallersFunctionsComeBackAsRaised) {
-  auto image = image_of(64, 64, bmf_24BGR, noisy);
+  // Larger than the reader's buffer, so that it reads a second time.
+  auto image = image_of(320, 320, bmf_24BGR, noisy);
   const Bytes file = save(*image, 95);
+  ASSERT_GT(file.size(), 65536u);
   cException owner;
 
   int32_t calls = 0;
@@ -561,7 +580,7 @@ TEST(JpegCoder, ErrorsOfTheCallersFunctionsComeBackAsRaised) {
     std::copy(file.begin(), file.begin() + n, buffer);
     return n;
   });
-  BitmapPtr bitmap(new cBitmap(64, 64, bmf_24BGR));
+  BitmapPtr bitmap(new cBitmap(320, 320, bmf_24BGR));
   ASSERT_TRUE(bitmap->Allocate(0, 0));
   try {
     reader.ReadHeader(0);

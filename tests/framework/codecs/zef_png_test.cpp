@@ -557,6 +557,8 @@ TEST(PngWholeStream, OneCallAndPiecesDecodeAlike) {
           ASSERT_EQ(whole, decoded_text(file, 0, ePNGCpuPath::best))
               << "type " << int(d.color_type) << " depth " << int(d.depth) << " adam7 " << adam7 << " piece " << piece;
           ASSERT_EQ(whole, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::plain));
+          ASSERT_EQ(whole, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::sse41));
+          ASSERT_EQ(whole, decoded_text(file, cnPNGWholeStreamLimit, ePNGCpuPath::avx2));
           ++files;
         }
       }
@@ -1253,12 +1255,13 @@ TEST(PngFilters, PlainAndProcessorCodeGiveTheSameRows) {
         Bytes row(n), prior(n);
         for (auto& b : row) b = uint8_t(random() % 4 == 0 ? random() : 128 + random() % 8);
         for (auto& b : prior) b = uint8_t(random());
-        Bytes expected = row, plain = row, best = row;
+        Bytes expected = row;
         reference_unfilter(type, expected.data(), prior.data(), n, size_t(bpp));
-        png_unfilter_row(type, plain.data(), prior.data(), int64_t(n), bpp, ePNGCpuPath::plain);
-        png_unfilter_row(type, best.data(), prior.data(), int64_t(n), bpp, ePNGCpuPath::best);
-        ASSERT_EQ(plain, expected) << "plain, bpp " << bpp << " n " << n << " type " << int(type);
-        ASSERT_EQ(best, expected) << "best, bpp " << bpp << " n " << n << " type " << int(type);
+        for (const ePNGCpuPath path : {ePNGCpuPath::plain, ePNGCpuPath::best, ePNGCpuPath::sse41, ePNGCpuPath::avx2}) {
+          Bytes got = row;
+          png_unfilter_row(type, got.data(), prior.data(), int64_t(n), bpp, path);
+          ASSERT_EQ(got, expected) << "path " << int(path) << ", bpp " << bpp << " n " << n << " type " << int(type);
+        }
       }
     }
   }

@@ -598,6 +598,29 @@ TEST(Bitmaps, PremultiplyEveryValue) {
   }
 }
 
+// Runs of opaque pixels (passed four at a time) broken by translucent ones at every place in
+// a group, in every 32-bit byte order: only the translucent pixels change.
+TEST(Bitmaps, PremultiplyOpaqueRunsInEveryOrder) {
+  for (int32_t selector : kSelectors) {
+    auto colour = [](int32_t x, int32_t y) {
+      const uint8_t alpha = (x + y) % 7 == 3 ? uint8_t(90 + x) : 255;
+      return color_rgba(uint8_t(x * 9), uint8_t(200 - x), uint8_t(x ^ y), alpha);
+    };
+    BitmapPtr b = bitmap_of(23, 4, selector, colour);
+    if (!b->Is32Bit()) continue;
+    ASSERT_TRUE(b->Premultiply(0));
+    for (int32_t y = 0; y < 4; ++y) {
+      for (int32_t x = 0; x < 23; ++x) {
+        const uint32_t c = colour(x, y);
+        const int alpha = int(c >> 24);
+        auto times = [alpha](uint32_t v) { return alpha == 255 ? uint8_t(v) : uint8_t((alpha * int(v & 0xFF) + 255) >> 8); };
+        ASSERT_EQ(argb_at(*b, x, y), color_rgba(times(c >> 16), times(c >> 8), times(c), uint8_t(alpha)))
+            << "selector " << selector << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Bitmaps, PremultiplyConvertAndTransparency) {
   BitmapPtr bitmap = bitmap_of(3, 1, bmf_32BGRA, [](int32_t x, int32_t) {
     return x == 0 ? color_rgba(200, 100, 50, 128) : x == 1 ? color_rgba(200, 100, 50, 0) : color_rgba(255, 0, 1, 255);

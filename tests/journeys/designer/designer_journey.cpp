@@ -151,37 +151,19 @@ std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu,
     const rJourneyRect column{margin, margin + i * row, 26, row};
     int64_t dark = 0;
     for (int32_t y = column.y; y < column.y + column.height && y < menu.height; ++y)
-      for (int32_t x = column.x; x < column.x + column.width && x < menu.width; ++x) {
-        const uint32_t c = menu.At(x, y);
-        if (((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) ++dark;
-      }
+      for (int32_t x = column.x; x < column.x + column.width && x < menu.width; ++x)
+        if (dark_ink(menu.At(x, y))) ++dark;
     ink.push_back(dark);
   }
   return ink;
 }
 
-bool dark(uint32_t c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
-
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {
   const rJourneyRect strip{client.x, client.y + client.height - 26, client.width - 18, 24};
-  const rJourneyImage picture = grab_rect(strip);
   std::vector<rJourneyPoint> buttons;
-  int32_t last = -100, first = -1;
-  auto close_cluster = [&] {
-    // Each cluster goes first: the list reads right to left.
-    if (first >= 0) buttons.insert(buttons.begin(), {strip.x + (first + last) / 2, strip.y + 12});
-  };
-  for (int32_t x = 0; x < picture.width; ++x) {
-    bool ink = false;
-    for (int32_t y = 0; y < picture.height && !ink; ++y) ink = dark(picture.At(x, y));
-    if (!ink) continue;
-    if (x - last > 8) {
-      close_cluster();
-      first = x;
-    }
-    last = x;
-  }
-  close_cluster();
+  // Each cluster goes first: the list reads right to left.
+  for (const rJourneyRect& text : grab_rect(strip).InkRuns(dark_ink, 7))
+    buttons.insert(buttons.begin(), {strip.x + text.x + (text.width - 1) / 2, strip.y + 12});
   return buttons;
 }
 

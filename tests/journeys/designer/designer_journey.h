@@ -87,8 +87,6 @@ private:
   std::unique_ptr<cJourneyProgram> mProgram;
 };
 
-// A colour of text: each channel below 90.
-bool dark(uint32_t c);
 // The status bar's menu buttons, right to left ("Canvas", "Skins"): the clusters of text
 // along the bottom strip of the client (the size grip at the far right is no text).
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client);

@@ -25,10 +25,6 @@ constexpr rPageTile cnTiles[] = {
 };
 constexpr double cnLinkX = 20, cnLinkY = 262, cnLinkWidth = 75;
 
-uint8_t red(uint32_t c) { return (c >> 16) & 0xFF; }
-uint8_t green(uint32_t c) { return (c >> 8) & 0xFF; }
-uint8_t blue(uint32_t c) { return c & 0xFF; }
-
 // The welcome panel on the screen: its picture's deep blue waves run along its whole bottom.
 // The lowest row of the client where they run more than 200 pixels gives the panel's bottom
 // and its left and right edges; its height follows from the design's proportions.
@@ -86,7 +82,7 @@ int32_t green_glow(const cPage& page) {
 // Text in the status bar's left half, where the hint shows.
 bool hint_shown(const rJourneyRect& client) {
   const rJourneyImage strip = grab_rect({client.x + 4, client.y + client.height - 24, client.width / 2, 20});
-  return !strip.InkBox(dark).Empty();
+  return !strip.InkBox(dark_ink).Empty();
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(Journey, DesignerWindow) {
   int32_t title_y = -1;
   for (int32_t y = arrows.front().y + 24; y < client.y + client.height / 2 && title_y < 0; ++y)
     for (int32_t x = client.x + 6; x < client.x + 100 && title_y < 0; ++x)
-      if (dark(screen.At(x, y))) title_y = y;
+      if (dark_ink(screen.At(x, y))) title_y = y;
   ASSERT_GE(title_y, 0) << "the Browse pane's title";
   // Dropped at the window's right edge, where the pane docks.
   input.Drag({client.x + 60, title_y + 4}, {client.x + client.width - 12, client.y + client.height / 2}, {}, 30);

@@ -8,7 +8,7 @@ TEST_F(Journey, Capture) {
   ASSERT_TRUE(Start());
   const auto target = PatternWindow();
   ASSERT_TRUE(target);
-  const rJourneyRect frame = window_frame(target->Id()), client = target->Client();
+  const rJourneyRect frame = window_frame(target->Id()), inside = target->ClientInFrame();
 
   // The composer maps within 3 s of the key.
   ASSERT_TRUE(CaptureActiveWindow());
@@ -19,8 +19,7 @@ TEST_F(Journey, Capture) {
   const rJourneyImage png = ExportPng();
   ASSERT_EQ(png.width, frame.width);
   ASSERT_EQ(png.height, frame.height);
-  EXPECT_TRUE(same_pixels(png.Cut({client.x - frame.x, client.y - frame.y, client.width, client.height}),
-                          target->Picture()));
+  EXPECT_TRUE(same_pixels(png.Cut(inside), target->Picture()));
 }
 
 }  // namespace quellon_journey

@@ -9,8 +9,7 @@ TEST_F(Journey, Export) {
   ASSERT_TRUE(Start());
   const auto target = PatternWindow();
   ASSERT_TRUE(target);
-  const rJourneyRect frame = window_frame(target->Id()), client = target->Client();
-  const rJourneyRect inside{client.x - frame.x, client.y - frame.y, client.width, client.height};
+  const rJourneyRect frame = window_frame(target->Id()), inside = target->ClientInFrame();
 
   ASSERT_TRUE(CaptureActiveWindow());
   save_screenshot("export-composer.png", window_frame(Composer()));

@@ -38,7 +38,20 @@ struct rJourneyImage {
   // none does.
   template <class F>
   rJourneyRect InkBox(F ink, rJourneyRect within = {}) const;
+  // The boxes of the ink of `within` (all when empty) run by run of columns, left to right:
+  // columns that hold ink, with no more than `gap` columns without between them (the words
+  // of one caption, the letters of one word).
+  template <class F>
+  std::vector<rJourneyRect> InkRuns(F ink, int32_t gap, rJourneyRect within = {}) const;
 };
+
+// The colour channels of a pixel.
+inline uint8_t red(uint32_t rgb) { return (rgb >> 16) & 0xFF; }
+inline uint8_t green(uint32_t rgb) { return (rgb >> 8) & 0xFF; }
+inline uint8_t blue(uint32_t rgb) { return rgb & 0xFF; }
+
+// A pixel of text ink: dark on every channel.
+inline bool dark_ink(uint32_t rgb) { return red(rgb) < 90 && green(rgb) < 90 && blue(rgb) < 90; }
 
 // The same size and the same colours at every pixel, alpha ignored where both are opaque.
 bool same_pixels(const rJourneyImage& a, const rJourneyImage& b);
@@ -63,6 +76,27 @@ rJourneyRect rJourneyImage::InkBox(F ink, rJourneyRect within) const {
   }
   if (x2 < 0) return {};
   return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+}
+
+template <class F>
+std::vector<rJourneyRect> rJourneyImage::InkRuns(F ink, int32_t gap, rJourneyRect within) const {
+  if (within.Empty()) within = {0, 0, width, height};
+  std::vector<rJourneyRect> runs;
+  int32_t first = -1, last = -1;
+  auto close = [&] {
+    if (first >= 0) runs.push_back(InkBox(ink, {first, within.y, last - first + 1, within.height}));
+  };
+  for (int32_t x = std::max(0, within.x); x < std::min(width, within.x + within.width); ++x) {
+    if (InkBox(ink, {x, within.y, 1, within.height}).Empty()) continue;
+    if (first >= 0 && x - last > gap + 1) {
+      close();
+      first = -1;
+    }
+    if (first < 0) first = x;
+    last = x;
+  }
+  close();
+  return runs;
 }
 
 }  // namespace zef_journey

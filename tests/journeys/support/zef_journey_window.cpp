@@ -71,6 +71,11 @@ cJourneyWindow::cJourneyWindow(const rJourneyImage& picture, rJourneyPoint at, c
 
 rJourneyRect cJourneyWindow::Client() const { return window_client(mWindow); }
 
+rJourneyRect cJourneyWindow::ClientInFrame() const {
+  const rJourneyRect frame = window_frame(mWindow), client = window_client(mWindow);
+  return {client.x - frame.x, client.y - frame.y, client.width, client.height};
+}
+
 bool cJourneyWindow::Hide() {
   if (!mDisplay || !mWindow) return false;
   XUnmapWindow(mDisplay, mWindow);

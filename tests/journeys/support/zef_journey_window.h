@@ -24,8 +24,10 @@ public:
 
   bool Ready() const { return mReady; }
   unsigned long Id() const { return mWindow; }
-  // Where the client is on the root now.
+  // Where the client is on the root now, and where it lies inside the window manager's frame
+  // (in a capture of the framed window).
   rJourneyRect Client() const;
+  rJourneyRect ClientInFrame() const;
   // Unmapped, as a program hides its window; true once it is no longer viewable. The
   // picture stays.
   bool Hide();

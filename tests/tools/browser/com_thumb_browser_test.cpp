@@ -284,6 +284,8 @@ TEST(ThumbBrowserReload, ListsViewsSortedInAnyCaseFirstCurrent) {
   for (const char* name : {"b.tool", "A.tool", "c.TOOL", "x.png", "Z.grd", "sub/d.tool"})
     com_test::write_file(dir / name, "x");
   std::filesystem::create_directories(dir / "folder.tool");
+  // A link to a file is an item as the file is.
+  std::filesystem::create_symlink(dir / "b.tool", dir / "e.tool");
   cThumbBrowser browser;
   browser.AddView(dir / "*.tool", "sig", THUMB_KIND_FILE);
   browser.AddView(dir / "*.grd", "", THUMB_KIND_PAINTED);
@@ -291,15 +293,15 @@ TEST(ThumbBrowserReload, ListsViewsSortedInAnyCaseFirstCurrent) {
   browser.Reload();
   std::string captions;
   for (int32_t i = 1; i <= browser.Items().Count(); ++i) captions += browser.Items().Item(i)->caption + " ";
-  EXPECT_EQ(captions, "A b c Z ");
+  EXPECT_EQ(captions, "A b c e Z ");
   EXPECT_EQ(browser.Current(), browser.FirstItem());
-  EXPECT_EQ(browser.Items().Item(4)->kind, THUMB_KIND_PAINTED);
+  EXPECT_EQ(browser.Items().Item(5)->kind, THUMB_KIND_PAINTED);
   EXPECT_EQ(browser.Items().Item(1)->view, browser.Views().FindByMask("  " + (dir / "*.TOOL") + " "));
   EXPECT_EQ(browser.Views().FindByMask(dir / "*.png"), nullptr);
   EXPECT_TRUE(browser.SelectByName(dir / "C.TOOL"));
   EXPECT_EQ(browser.Current()->caption, "c");
   EXPECT_FALSE(browser.SelectByName(dir / "none.tool"));
-  EXPECT_EQ(browser.NextOfCurrent()->caption, "Z");
+  EXPECT_EQ(browser.NextOfCurrent()->caption, "e");
   EXPECT_EQ(browser.PriorOfCurrent()->caption, "b");
   EXPECT_FALSE(browser.Layout().Empty());
   // An empty folder: no items, the empty text.

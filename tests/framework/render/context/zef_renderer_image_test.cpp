@@ -26,6 +26,7 @@
 #include "framework/render/context/zef_surface.h"
 #include "framework/render/geometry/zef_path.h"
 #include "framework/render/geometry/zef_path_group.h"
+#include "framework/render/paint/zef_image_resample.h"
 #include "tests/support/zef_test_image.h"
 #include "tests/support/zef_test_render.h"
 
@@ -864,6 +865,14 @@ TEST(BlitBitmap, CopyKeepsEveryChannelForEveryPairOfOrders) {
 // for spans of odd and even lengths, repeated (the table kept) and moved, and enlarged
 // (the rows of each column mixed once for the span), and on whole pixels (copied). With SwapRedBlue
 // the bytes are read as B, G, R, A, as AGG's B, G, R, A pixel format reads them.
+// The first pixel where two spans differ, or -1.
+int first_difference(const std::vector<agg::rgba8>& a, const std::vector<agg::rgba8>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b || a[i].a != b[i].a) return int(i);
+  }
+  return -1;
+}
+
 template <template <class> class Ours, template <class, class> class Aggs, bool SwapRedBlue = false>
 void expect_spans_as_aggs() {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
@@ -924,13 +933,10 @@ void expect_spans_as_aggs() {
         std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
         ours.generate(mine.data(), x, y, len);
         aggs.generate(theirs.data(), x, y, len);
-        for (unsigned i = 0; i < len; ++i) {
-          ASSERT_TRUE(mine[i].r == theirs[i].r && mine[i].g == theirs[i].g && mine[i].b == theirs[i].b &&
-                      mine[i].a == theirs[i].a)
-              << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
-              << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
-              << "+" << len << " y " << y << " pixel " << i;
-        }
+        ASSERT_EQ(first_difference(mine, theirs), -1)
+            << c.width << "x" << c.height << " inverse " << c.inverse.sx << "," << c.inverse.shy << ","
+            << c.inverse.shx << "," << c.inverse.sy << "," << c.inverse.tx << "," << c.inverse.ty << " span " << x
+            << "+" << len << " y " << y;
       }
     }
   }
@@ -941,6 +947,66 @@ TEST(ImageDrawing, NearestSpanAsAggs) { expect_spans_as_aggs<rSpanImageNearest, 
 TEST(ImageDrawing, BilinearSpanAsAggs) {
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear>();
   expect_spans_as_aggs<rSpanImageBilinear, agg::span_image_filter_rgba_bilinear, true>();
+}
+
+// The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
+// taps wholly inside (read straight), across the picture's edges and outside it, kernels
+// wider than the straight path takes, odd and even tap counts, mirrored, turned and
+// sheared mappings, and sources smaller than the kernel. AGG's generator reads through the
+// accessor that checks every step, as the painter gives it.
+TEST(ImageDrawing, ResampleSpanAsAggs) {
+  using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
+  struct Case {
+    int width, height;
+    agg::trans_affine inverse;  // device to source
+  } cases[] = {
+      {64, 48, agg::trans_affine(2, 0, 0, 2, 0, 0)},
+      {64, 48, agg::trans_affine(1.75, 0, 0, 1.75, -3.3, 1.7)},
+      {64, 48, agg::trans_affine(3.84, 0, 0, 3.843, 0.2, 0.1)},
+      {64, 48, agg::trans_affine(1.2, 0, 0, 5.5, 0.6, -2)},
+      {64, 48, agg::trans_affine(-2.5, 0, 0, 1.5, 63.5, 0.3)},  // mirrored
+      {64, 48, agg::trans_affine(2, 0, 0, -2, 0.5, 47.2)},      // upside down
+      {64, 48, agg::trans_affine(2.1, 0, 0.4, 1.9, -1, 0)},      // sheared
+      {64, 48, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3) * agg::trans_affine_translation(9, -4)},
+      {300, 40, agg::trans_affine(40, 0, 0, 1.5, 0, 0)},  // wider than the straight path
+      {3, 2, agg::trans_affine(4, 0, 0, 4, -1, -1)},      // smaller than the kernel
+      {1, 1, agg::trans_affine(2, 0, 0, 2, -0.4, -0.4)},
+  };
+  const std::pair<int, unsigned> spans[] = {{-6, 60}, {0, 1}, {3, 7}, {4, 8}, {-2, 12}, {20, 3}};
+  std::mt19937 random(11);
+  for (uint8_t filter = 0; filter < 17; ++filter) {
+    agg::image_filter_lut lut;
+    image_filter_lut_compute(lut, filter);
+    for (const Case& c : cases) {
+      std::vector<agg::int8u> pixels(size_t(c.width) * c.height * 4);
+      for (size_t i = 0; i < pixels.size(); i += 4) {
+        // Pre-multiplied, as the painter hands them: colours at most alpha.
+        const agg::int8u a = agg::int8u(random() % 3 == 0 ? 255 : random());
+        for (int k = 0; k < 3; ++k) pixels[i + size_t(k)] = agg::int8u(a ? random() % (a + 1u) : 0);
+        pixels[i + 3] = a;
+      }
+      agg::rendering_buffer rows(pixels.data(), unsigned(c.width), unsigned(c.height), c.width * 4);
+      cImageSourceClip::tPixels format(rows);
+      cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
+      agg::trans_affine inverse = c.inverse;
+      tInterpolator ours_step(inverse), aggs_step(inverse);
+      rSpanImageResample ours(rows, ours_step, lut);
+      agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
+      ours.prepare();
+      aggs.prepare();
+      for (int y = -3; y < c.height / 2 + 3; y += 2) {
+        for (const auto& [x, len] : spans) {
+          std::vector<agg::rgba8> mine(len, agg::rgba8(1, 2, 3, 4)), theirs(len);
+          ours.generate(mine.data(), x, y, len);
+          aggs.generate(theirs.data(), x, y, len);
+          ASSERT_EQ(first_difference(mine, theirs), -1)
+              << "filter " << int(filter) << " " << c.width << "x" << c.height << " inverse " << c.inverse.sx << ","
+              << c.inverse.shy << "," << c.inverse.shx << "," << c.inverse.sy << " span " << x << "+" << len << " y "
+              << y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,65 @@ TEST(Shadow, BlendsAColourOrATableEntryByMaskValue) {
     EXPECT_EQ(target.At(6, 1).r, 255);  // beyond the mask
     EXPECT_EQ(target.At(6, 1).g, 255);
   }
+}
+
+// Runs of mask values of every length (the blend passes runs of 0 eight bytes at a time):
+// each pixel ends as blending its own value alone makes it.
+TEST(Shadow, BlendsEveryRunOfAMask) {
+  constexpr int32_t cnW = 61, cnH = 3;
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(cnW, cnH));
+  std::mt19937 random(29);
+  for (int32_t i = 0; i < cnW * cnH;) {
+    const bool zero = random() % 2 == 0;
+    for (int32_t n = 1 + int32_t(random() % 19); n > 0 && i < cnW * cnH; --n, ++i)
+      mask.Pixels()[i] = zero ? 0 : uint8_t(1 + random() % 255);
+  }
+  const rPaintColor colour = paint_color(30, 60, 200, 180);
+  rTarget ours(cnW + 4, cnH + 2), alone(cnW + 4, cnH + 2);
+  mask.BlendColor(ours.Pixels(), rect_i(0, 0, cnW + 4, cnH + 2), 2, 1, colour);
+  const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
+  for (int32_t y = 0; y < cnH; ++y) {
+    for (int32_t x = 0; x < cnW; ++x) {
+      const uint8_t cover = mask.Pixels()[y * cnW + x];
+      if (cover) alone.Pixels().blend_solid_hspan(x + 2, y + 1, 1, c, &cover);
+    }
+  }
+  EXPECT_EQ(std::memcmp(ours.bitmap->Data(), alone.bitmap->Data(), size_t(ours.bitmap->DataSize())), 0);
+}
+
+// Kept masks come back byte for byte under their whole key only, and the least recently used
+// go first once the count bound is passed.
+TEST(Shadow, KeptMasksByWholeKey) {
+  cShadowMaskCache cache;
+  cShadowMask mask;
+  ASSERT_TRUE(mask.Resize(3, 2));
+  for (int i = 0; i < 6; ++i) mask.Pixels()[i] = uint8_t(10 + i);
+  const std::vector<double> key{3, 2, 6, 1.5, -0.25};
+  cache.Store(key, mask);
+  cShadowMask out;
+  ASSERT_TRUE(cache.Fetch(key, out));
+  ASSERT_EQ(out.Width(), 3);
+  ASSERT_EQ(out.Height(), 2);
+  EXPECT_TRUE(std::equal(out.Pixels(), out.Pixels() + 6, mask.Pixels()));
+  // A key that only begins like it, or differs in one value, finds nothing.
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5}, out));
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.5}, out));
+  EXPECT_FALSE(cache.Fetch({3, 2, 6, 1.5, -0.25, 0}, out));
+
+  // Past the bound the oldest untouched masks go, the one just fetched stays.
+  for (size_t i = 0; i < cShadowMaskCache::cnMaxEntries; ++i) {
+    if (i == 10) ASSERT_TRUE(cache.Fetch(key, out));
+    cache.Store({double(i)}, mask);
+  }
+  EXPECT_EQ(cache.Count(), cShadowMaskCache::cnMaxEntries);
+  EXPECT_TRUE(cache.Fetch(key, out));
+  EXPECT_FALSE(cache.Fetch({0.0}, out));
+  EXPECT_TRUE(cache.Fetch({double(cShadowMaskCache::cnMaxEntries - 1)}, out));
+  EXPECT_EQ(cache.Bytes(), cShadowMaskCache::cnMaxEntries * 6);
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_FALSE(cache.Fetch(key, out));
 }
 
 }  // namespace

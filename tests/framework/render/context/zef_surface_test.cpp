@@ -434,7 +434,8 @@ TEST(Surface, OpaqueRunsFillAsAggDoes) {
 
 // Translucent runs and spans of coverage, which the plain 32-bit accessors blend several
 // pixels at once: every pixel as AGG's formats blend it, for random pixels, colours,
-// coverages and lengths (the tails after whole groups of pixels included).
+// coverages and lengths (the tails after whole groups of pixels included, with and without the
+// processor's wider steps: the spans reach past eight pixels).
 TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
   std::mt19937 random(23);
   auto byte = [&] { return uint8_t(random() & 0xFF); };
@@ -461,6 +462,10 @@ TEST(Surface, TranslucentRunsAndSpansBlendAsAggDoes) {
       if (y % 5 == 0) call.cover = 255;
       if (y % 7 == 0) call.c.a = 0;
       for (unsigned i = 0; i < call.len; ++i) call.covers.push_back(i % 3 == 0 ? 255 : i % 5 == 0 ? 0 : byte());
+      // Now and then a run of eight without coverage, which is left as it is.
+      if (y % 6 == 1) {
+        for (unsigned i = 8; i < std::min(call.len, 16u); ++i) call.covers[i] = 0;
+      }
       calls.push_back(call);
     }
     for (const rCall& c : calls) {

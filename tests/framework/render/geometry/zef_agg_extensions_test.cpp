@@ -8,6 +8,7 @@
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_span_interpolator_linear.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -36,6 +37,77 @@ TEST(AggExtensions, SaturatingConversions) {
   EXPECT_EQ(gradient_subpixels(100), 1600);
   EXPECT_EQ(gradient_subpixels(-0.07), -1);
   EXPECT_EQ(gradient_subpixels(1e300), cnIntMax);
+}
+
+// The runs of equal rounding must give what the chain of additions gives, bit for bit:
+// across binades up and down, through zero, at ties (which go to the even neighbour), with
+// steps below the unit, at the ends of the range and with NaN and infinities.
+TEST(AggExtensions, RepeatedSumsAreTheLoopsBitForBit) {
+  const auto expect_loop = [](double v, double s, unsigned n, const char* what) {
+    std::vector<double> got(n + 1), want(n + 1);
+    const double after = repeated_sums(v, s, got.data(), n);
+    double w = v;
+    for (unsigned k = 0; k < n; ++k, w += s) want[k] = w;
+    for (unsigned k = 0; k < n; ++k) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want[k]))
+          << what << ": v " << v << " s " << s << " at " << k;
+    }
+    ASSERT_EQ(std::bit_cast<uint64_t>(after), std::bit_cast<uint64_t>(w)) << what << ": after, v " << v << " s " << s;
+  };
+  const double tie = std::ldexp(1.0, -50) * 1.5;  // at 4..8 a unit is 2^-50: 1.5 units
+  struct Case {
+    const char* what;
+    double v, s;
+    unsigned n;
+  } const cases[] = {
+      {"a gradient's step over many binades", 9.9009900990098991, 19.801980198019798, 256},
+      {"downwards through zero", 300.3, -2.7, 256},
+      {"from below zero upwards", -77.77, 0.6180339887, 256},
+      {"a tie at every sum", 5.0, tie, 256},
+      {"a tie in the next binade down", 4.0, -tie, 256},
+      // Below 4 the unit halves: 4 + u - 3.3u rounds to 4 - 2.5u, not to 4 - 2u.
+      {"down across a binade's foot", 4.0 + 10 * std::ldexp(1.0, -50), -3.3 * std::ldexp(1.0, -50), 8},
+      {"a step below half a unit", 1000.0, 1e-14, 256},
+      {"a step just over half a unit", 1.0, std::ldexp(1.0, -53) * 1.25, 256},
+      {"no step", -0.0, 0.0, 5},
+      {"no step from a number", 3.25, -0.0, 5},
+      {"a huge step", 1.0, 1e300, 8},
+      {"into infinity", 1.7e308, 1e307, 8},
+      {"subnormal values", 4e-320, 3e-321, 64},
+      {"NaN", cnNaN, 1.0, 4},
+      {"NaN step", 1.0, cnNaN, 4},
+      {"infinite start", cnInf, -1.0, 4},
+      {"nothing", 1.0, 1.0, 0},
+      {"one", 1.0, 1.0, 1},
+  };
+  for (const Case& c : cases) expect_loop(c.v, c.s, c.n, c.what);
+  uint64_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return double(int64_t(seed >> 11) - (int64_t(1) << 52)) / double(int64_t(1) << 52);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const double v = next() * std::ldexp(1.0, int(seed % 40) - 10);
+    const double s = next() * std::ldexp(1.0, int(seed % 37) - 20);
+    expect_loop(v, s, 1 + unsigned(seed % 256), "random");
+  }
+}
+
+TEST(AggExtensions, ExactDividerGivesTheQuotient) {
+  const uint32_t top = (uint32_t(1) << 31) - 1;
+  for (const uint32_t d : {1u, 2u, 3u, 7u, 255u, 256u, 257u, 4000u, 65535u, 65536u, 65537u, 1u << 30, top - 1, top}) {
+    const rExactDivider31 divide(d);
+    for (const uint32_t n : {0u, 1u, d - 1, d, d + 1, 2 * d - 1, 2 * d, top / 2, top - 1, top}) {
+      if (n > top) continue;
+      ASSERT_EQ(divide(n), n / d) << n << " / " << d;
+    }
+    uint64_t seed = d;
+    for (int i = 0; i < 1000; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      const uint32_t n = uint32_t(seed >> 33) & top;
+      ASSERT_EQ(divide(n), n / d) << n << " / " << d;
+    }
+  }
 }
 
 // ---- distortions ----

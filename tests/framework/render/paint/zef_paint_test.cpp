@@ -67,6 +67,64 @@ TEST(PaintShadow, DropNorthEast) {
   EXPECT_EQ(c.Count(&rPaintCanvas::IsShadow), 20 * 20 - 15 * 15);
 }
 
+// A shadow's blurred mask is kept and drawn again while nothing it follows from changed. One
+// context draws a sequence of changed shadows (its kept masks warm); each picture must be the
+// one a fresh context draws: a kept mask used where the shape moved by a fraction, grew,
+// was zoomed, or its shadow changed would show.
+TEST(PaintShadow, KeptMasksFollowEveryChange) {
+  struct rScene {
+    const char* name;
+    double x = 40, y = 30, w = 60, h = 40;
+    double zoom = 1, blur = 6, distance = 8, line = 3;
+    uint8_t direction = SHADOW_SE;
+    uint32_t shadow = 0;  // 0: the default colour
+    bool ellipse = false;
+  };
+  const rScene scenes[] = {
+      {.name = "first"},
+      {.name = "the same again"},
+      {.name = "moved by whole pixels", .x = 43, .y = 29},
+      {.name = "moved by a fraction", .x = 43.4, .y = 29.25},
+      {.name = "resized", .x = 43.4, .y = 29.25, .w = 61},
+      {.name = "zoomed", .x = 43.4, .y = 29.25, .w = 61, .zoom = 1.5},
+      {.name = "blur changed", .x = 43.4, .y = 29.25, .w = 61, .zoom = 1.5, .blur = 3},
+      {.name = "distance changed", .x = 43.4, .y = 29.25, .w = 61, .zoom = 1.5, .blur = 3, .distance = 5},
+      {.name = "direction changed", .distance = 5, .direction = SHADOW_NW},
+      {.name = "colour changed", .distance = 5, .direction = SHADOW_NW, .shadow = 0x800000FFu},
+      {.name = "pen widened", .distance = 5, .line = 7, .direction = SHADOW_NW},
+      {.name = "another shape", .distance = 5, .line = 7, .direction = SHADOW_NW, .ellipse = true},
+      {.name = "back to the first"},
+  };
+  auto draw = [](cRendererSurface& rs, const rScene& k) {
+    rs.Clear(0xFFFFFFFFu);
+    rs.ResetTransformations(false);
+    rs.Scale(k.zoom, k.zoom);
+    rs.StoreFillColor(0x80FF0000u);
+    rs.StoreLineColor(cnBlack);
+    rs.SetLineWidth(k.line);
+    rs.SetShadowBlur(k.blur);
+    rs.SetShadowDirection(k.direction);
+    if (k.shadow) {
+      rs.StoreShadowColor(k.shadow);
+    } else {
+      rs.ResetShadowColor();
+    }
+    rs.SetDropShadow(k.distance);
+    if (k.ellipse) {
+      rs.Ellipse(nullptr, k.x + k.w / 2, k.y + k.h / 2, k.w / 2, k.h / 2);
+    } else {
+      rs.Rectangle(nullptr, k.x, k.y, k.x + k.w, k.y + k.h);
+    }
+  };
+  rPaintCanvas warm;
+  for (const rScene& k : scenes) {
+    draw(warm.rs, k);
+    rPaintCanvas fresh;
+    draw(fresh.rs, k);
+    EXPECT_TRUE(warm.Pixels() == fresh.Pixels()) << k.name;
+  }
+}
+
 TEST(PaintShadow, CastShadows) {
   struct rProbe {
     int32_t x, y;
