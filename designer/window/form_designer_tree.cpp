@@ -605,6 +605,19 @@ void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const
                                   cDrawEntries* list) {
   if (!node) node = FocusedNode();
   if (!node || !list || !mTreeModel) return;
+  if (mode == 0 && node->ChildList() != list) {
+    // Appending to a list whose node is not the focused one (the focus moved while a
+    // deferred insert waited): the list's own node takes the row.
+    rTreeNodeData* owner = nullptr;
+    if (!list->parent) {
+      owner = mTreeModel->FindBranch(list);
+    } else {
+      for (rDrawEntry* entry = list->parent->FirstEntry(); entry && !owner; entry = entry->Next())
+        if (entry->Group() == list) owner = mTreeModel->FindEntry(list->parent, entry);
+    }
+    if (!owner) return;
+    node = owner;
+  }
   std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
   const QModelIndex index = mTreeModel->IndexOf(node);
   if (mode == 0 && !mTree->isExpanded(index) && list->FirstEntry()) {

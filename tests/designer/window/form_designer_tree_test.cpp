@@ -314,6 +314,17 @@ TEST_F(ElementTree, InsertingIntoACollapsedBranchWaitsForThreeTicks) {
   EXPECT_EQ(last->kind, DK_PEN_WIDTH);
   EXPECT_EQ(last->value.number, 1.0);
   EXPECT_EQ(form->FocusedNode()->entry, last);
+
+  // The focus moved while an insert into another collapsed list waited: the row still
+  // joins that list's node.
+  Open(std::string(cnThree) + "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_line <entry;name=in;x1=0;y1=0;x2=1;y2=1>}~]");
+  Select(Node("g"));
+  form->InsertElement(Node("g")->entry->Group(), DK_PEN_OFF, 0);
+  EXPECT_EQ(form->PendingInsert().State(), 3);
+  Select(Node("a"));
+  for (int i = 0; i < 5; ++i) form->InsertTick();
+  ASSERT_EQ(Node("g")->entry->Group()->Count(), 2);
+  EXPECT_EQ(Rows(Node("g")), (std::vector<std::string>{"Draw Line (#in)", "Pen Off"}));
 }
 
 TEST_F(ElementTree, ADocumentSwapBeforeTheTicksDropsTheInsert) {
