@@ -197,7 +197,10 @@ void TFormDesigner::FocusNode(rTreeNodeData* node) {
 }
 
 uint8_t TFormDesigner::SelectedElementKind() {
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
   std::lock_guard hold(mEditContext.lock);
+  // A selection of another document than the open one names nothing.
+  if (!root || mEditContext.root != root.get()) return 0;
   return mEditContext.selected && mEditContext.selected->entry ? mEditContext.selected->entry->kind : 0;
 }
 
@@ -540,11 +543,12 @@ void TFormDesigner::TreeContextPopup(const QPoint& at) {
   menu_action_picture(mInsertMenu->menuAction(), mMenuDraw.get(), branch ? cnImageAddTo : cnImageInsertBefore);
   mInsertMode = branch ? 0 : 1;
   for (QAction* action : mPopupRClk->actions()) action->setVisible(true);
+  // The insert submenu only when the list offers something.
+  mInsertMenu->menuAction()->setVisible(!mInsertMenu->actions().isEmpty());
   if (QAction* separator = findChild<QAction*>("sepInsert")) separator->setVisible(false);
   const uint8_t kind = node->entry ? node->entry->kind : 0;
   Command("rclkShowJust")->setVisible(node->entry && ((kind >= DK_LINE && kind <= DK_SVG) || kind == DK_OBJECT));
   Command("rclkShowSection")->setVisible(node->entry && (kind == DK_GROUP || node->level >= 2));
-  mInsertMenu->menuAction()->setVisible(!mInsertMenu->isEmpty() && !mInsertMenu->actions().empty());
   RunInsertMenu(mTree->viewport()->mapToGlobal(at));
 }
 

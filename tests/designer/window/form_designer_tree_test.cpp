@@ -91,6 +91,8 @@ protected:
     ASSERT_NE(made, nullptr) << entries;
     tool = made.get();
     form->SetKind('5', 0);
+    // As every command that replaces the document does: the tree and its page go first.
+    form->HideElementTree();
     form->Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
     form->Document().FreeRetired();
     form->UpdateDocumentState(false);
