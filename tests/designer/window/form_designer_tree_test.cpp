@@ -78,7 +78,12 @@ protected:
   void TearDown() override {
     TFormDesigner::SetMenuRunner(nullptr);
     form->HideElementTree();
-    if (tool) EXPECT_EQ(tool->depth, 0) << "the root is left locked";
+    if (tool) {
+      // Taken here, after any pass of the design scene's thread lets it go: ours alone.
+      tool->Lock();
+      EXPECT_EQ(tool->depth, 1) << "the root is left locked";
+      tool->Unlock();
+    }
     form.reset();
     app_commons_unit_end();
     installs_settle("");
