@@ -88,10 +88,10 @@ bool capture_place_affine(cRendererSurface& rs, const rCapEntry& e, uint8_t filt
 
 void rPlacementMapping::MultiplyAffine(const rAffineMatrix& step) {
   if (!affine) {
-    steps[1].Reset(TRANSFORM_AFFINE);
+    matrix = affine_identity();
     affine = true;
   }
-  matrix_multiply(steps[1].affine, step);
+  matrix_multiply(matrix, step);
 }
 
 bool capture_entry_mapping(const rCapEntry& e, rPlacementMapping& mapping, bool with_perspective) {
@@ -100,8 +100,9 @@ bool capture_entry_mapping(const rCapEntry& e, rPlacementMapping& mapping, bool 
   if (e.puse && with_perspective) {
     double quad[8];
     placement_quad(e, quad);
-    mapping.steps[0].Reset(TRANSFORM_PERSPECTIVE);
-    mapping.steps[0].SetPerspective(quad, e.offs_x, e.offs_y, e.offs_x + e.dims_dx, e.offs_y + e.dims_dy);
+    // A quadrilateral without a mapping leaves the identity, which the context applies too.
+    perspective_rect_to_quad(quad, e.offs_x, e.offs_y, e.offs_x + e.dims_dx, e.offs_y + e.dims_dy,
+                             mapping.projection);
     mapping.perspective = true;
   }
   placement_affine_steps(e, [&](const rAffineMatrix& step, bool) { mapping.MultiplyAffine(step); });

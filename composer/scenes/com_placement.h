@@ -46,17 +46,19 @@ bool capture_place_affine(cRendererSurface& rs, const rCapEntry& entry, uint8_t 
 // transformations, so that points map to the same bits without a context's pipeline being
 // chained again for every step.
 struct rPlacementMapping {
-  bool perspective = false;  // steps[0] applies
-  bool affine = false;       // steps[1] applies
-  rTransformEntry steps[2];
+  bool perspective = false;  // projection applies
+  bool affine = false;       // matrix applies
+  rPerspectiveMatrix projection{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  rAffineMatrix matrix = affine_identity();
 
   // Multiplies a step onto the last affine entry, or appends one, as a context does.
   void MultiplyAffine(const rAffineMatrix& step);
   void Transform(double& x, double& y) const {
-    if (perspective) steps[0].Transform(x, y);
-    if (affine) steps[1].Transform(x, y);
+    if (perspective) perspective_transform(projection, x, y);
+    if (affine) matrix_transform_point(matrix, x, y);
   }
 };
+
 // The mapping of capture_place_entry (without step 1 when with_perspective is false). False,
 // with an empty mapping, when the entry is not placeable.
 bool capture_entry_mapping(const rCapEntry& entry, rPlacementMapping& mapping, bool with_perspective = true);
