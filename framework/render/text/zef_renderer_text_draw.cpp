@@ -431,9 +431,9 @@ private:
     const rRectI& box = p.drawBox;
     const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
     // The glyph's rows lie a row stride apart, too far for the processor to foresee: asked
-    // for at once, their first loads overlap instead of each waiting for memory in turn. The
-    // line after each row's end is asked for too, where the next glyph mostly draws. (Only
-    // addresses: a prefetch never faults, wherever it points.)
+    // for at once, their first loads overlap instead of each waiting for memory in turn.
+    // The two lines after each row's end are asked for too, where the next glyph mostly
+    // draws. (Only addresses: a prefetch never faults, wherever it points.)
     for (const cGlyphMasks::rSpan& span : mask.spans) {
       const int64_t row = int64_t(iy) + span.y;
       const int64_t from = std::max<int64_t>(int64_t(ix) + span.x, box.x1);
