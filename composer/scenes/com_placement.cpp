@@ -91,7 +91,7 @@ void rPlacementMapping::MultiplyAffine(const rAffineMatrix& step) {
     matrix = affine_identity();
     affine = true;
   }
-  matrix_multiply(matrix, step);
+  matrix_multiply_inline(matrix, step);
 }
 
 bool capture_entry_mapping(const rCapEntry& e, rPlacementMapping& mapping, bool with_perspective) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "framework/core/zef_2D_inline.h"
 #include "framework/render/geometry/zef_transformations.h"
 
 // Beyond this distance (in scene pixels) an entry is far off and draws nothing.
@@ -55,7 +56,7 @@ struct rPlacementMapping {
   void MultiplyAffine(const rAffineMatrix& step);
   void Transform(double& x, double& y) const {
     if (perspective) perspective_transform(projection, x, y);
-    if (affine) matrix_transform_point(matrix, x, y);
+    if (affine) matrix_transform_point_inline(matrix, x, y);
   }
 };
 
