@@ -86,14 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string header;
-  const zef_fuzz::rToolKind kind = zef_fuzz::tool_kind_of(data, size, header);
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(data, int64_t(size));
-  if (!input.Open()) return 0;
-  cLoadSkin load("", header, kind.kind, kind.subtype, &input);
-  if (!load.Start(false)) return 0;
-  std::unique_ptr<rSkinSingleRoot> root(load.TakeRoot().release());
-  if (!root) std::abort();
+  std::unique_ptr<rSkinSingleRoot> root = zef_fuzz::tool_root_of(data, size);
+  if (!root) return 0;
 
   cBitmap bitmap(cnWidth, cnHeight, bmf_32BGRA);
   if (!bitmap.Allocate(0, 0)) std::abort();

@@ -50,14 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cDocumentSlot& slot = the_slot();
   TDrawScene& scene = the_scene();
-  std::string header;
-  const zef_fuzz::rToolKind kind = zef_fuzz::tool_kind_of(data, size, header);
-  cMemoryFlow input = cMemoryFlow::CreateOnMemory(data, int64_t(size));
-  if (!input.Open()) return 0;
-  cLoadSkin load("", header, kind.kind, kind.subtype, &input);
-  if (!load.Start(false)) return 0;
-  std::shared_ptr<rSkinSingleRoot> root(load.TakeRoot().release());
-  if (!root) std::abort();
+  std::shared_ptr<rSkinSingleRoot> root = zef_fuzz::tool_root_of(data, size);
+  if (!root) return 0;
   slot.Replace(root);
 
   cBitmap bitmap(64, 48, bmf_32BGRA);

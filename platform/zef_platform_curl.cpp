@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/zef_platform_process.h"
+
 namespace {
 
 // Opens the session's socket and connects it within the connect limit, so libcurl's own
@@ -20,15 +22,21 @@ namespace {
 curl_socket_t session_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* connect_state = static_cast<rCurlConnect*>(user);
   const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->protocol);
-  if (fd < 0) return CURL_SOCKET_BAD;
+  if (fd < 0) {
+    connect_state->error_number = errno;
+    return CURL_SOCKET_BAD;
+  }
   if (::connect(fd, &address->addr, address->addrlen) == 0) return fd;
-  if (errno == EINPROGRESS) {
+  // Kept for the failure's text: libcurl cannot see why a socket it did not open failed.
+  int failure = errno;
+  if (failure == EINPROGRESS) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connect_state->connect_ms);
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) {
         connect_state->timed_out = true;
+        failure = ETIMEDOUT;
         break;
       }
       pollfd wait{fd, POLLOUT, 0};
@@ -37,10 +45,13 @@ curl_socket_t session_open_socket(void* user, curlsocktype, curl_sockaddr* addre
       if (ready <= 0) continue;
       int error = 0;
       socklen_t size = sizeof error;
-      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) return fd;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+      if (error == 0) return fd;
+      failure = error;
       break;
     }
   }
+  connect_state->error_number = failure;
   ::close(fd);
   return CURL_SOCKET_BAD;
 }
@@ -111,6 +122,13 @@ void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(idle_s));
   curl_easy_setopt(c, CURLOPT_PROXY, "");
+}
+
+std::string curl_session_failure(int32_t code, const char* error_buffer, const rCurlConnect& connect) {
+  std::string text = error_buffer && *error_buffer ? error_buffer : curl_easy_strerror(CURLcode(code));
+  if (code == CURLE_COULDNT_CONNECT && connect.error_number != 0)
+    text += " (" + system_error_text(connect.error_number) + ")";
+  return text;
 }
 
 bool curl_host_usable(std::string_view host) {

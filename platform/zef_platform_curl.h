@@ -27,10 +27,13 @@ void curl_use_tls_checks(void* curl_handle);
 enum class eCurlTls : uint8_t { Required, IfOffered, Implicit };
 
 // A command session's connections: the time each may take to open (the TCP connection
-// alone), and whether one ran out of it. Lives as long as the handle it was given to.
+// alone), whether one ran out of it, and the system's reason why the last one that failed
+// did not open (ETIMEDOUT when it ran out of time; 0 while none failed). Lives as long as the
+// handle it was given to.
 struct rCurlConnect {
   int32_t connect_ms = 30000;
   bool timed_out = false;
+  int32_t error_number = 0;
 };
 
 // Sets on a handle (a CURL*) what the command sessions share: no signals (they run on
@@ -42,6 +45,12 @@ struct rCurlConnect {
 // each line but within its limit is served (libcurl's connect limit would count them all).
 void curl_session_options(void* curl_handle, const char* protocols, eCurlTls tls, rCurlConnect& connect,
                           int32_t reply_s, int32_t idle_s);
+
+// The reason a command session's transfer failed, in libcurl's words (its error buffer, else
+// those of the code), with the system's words after them when a connection did not open:
+// "Failed to connect to h port 21 after 0 ms: Couldn't connect to server (Connection refused)".
+// Neither names the account's user or password.
+std::string curl_session_failure(int32_t code, const char* error_buffer, const rCurlConnect& connect);
 
 // A host name or address only: not empty, no user part, no blanks, no control characters,
 // no path, query or fragment. What an address is built from must pass this first.

@@ -70,6 +70,11 @@ bool component_usable(std::string_view name) {
   return true;
 }
 
+// The session's own words for what fails before libcurl is asked.
+constexpr const char* cnHostUnusable = "the server's host or port cannot form an address";
+constexpr const char* cnPathUnusable = "the server's host or port, a folder or the file name cannot form an address";
+constexpr const char* cnNoFile = "the image file cannot be read";
+
 struct rUrlRelease {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -153,10 +158,14 @@ eFtpResult cFtpSession::Perform(const std::string& address, rFtpTransfer& transf
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  mHandle->connect.error_number = 0;
   const CURLcode code = curl_easy_perform(c);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (code == CURLE_OK) return eFtpResult::Ok;
-  mErrorText = error[0] ? error : curl_easy_strerror(code);
+  // libcurl's own words here ("Requested SSL level failed") do not tell a user what to change.
+  mErrorText = code == CURLE_USE_SSL_FAILED
+                   ? "the server offers no TLS, which the account requires; nothing was sent in the clear"
+                   : curl_session_failure(code, error, mHandle->connect);
   switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: return eFtpResult::Stopped;
     case CURLE_OPERATION_TIMEDOUT: return eFtpResult::TimedOut;
@@ -170,7 +179,10 @@ eFtpResult cFtpSession::Login() {
   mErrorText.clear();
   if (mStop.load()) return eFtpResult::Stopped;
   std::string address = Address(mAccount, {}, {});
-  if (address.empty()) return eFtpResult::BadAddress;
+  if (address.empty()) {
+    mErrorText = cnHostUnusable;
+    return eFtpResult::BadAddress;
+  }
   // The root without "%2F": no CWD and no transfer, only the log-in. Its own step, so a
   // refused log-in fails here with its own text rather than inside a listing.
   address.resize(address.size() - 3);
@@ -184,12 +196,18 @@ eFtpResult cFtpSession::List(const std::vector<std::string>& folders, std::strin
   if (mStop.load()) return eFtpResult::Stopped;
   // A trailing "/" makes it a listing of the folder.
   const std::string address = Address(mAccount, folders, {});
-  if (address.empty()) return eFtpResult::BadAddress;
+  if (address.empty()) {
+    mErrorText = cnPathUnusable;
+    return eFtpResult::BadAddress;
+  }
   rFtpTransfer transfer{&mStop, &listing, mLimits.max_listing};
   const eFtpResult result = Perform(address, transfer, eStep::List);
   if (result != eFtpResult::Ok) {
     listing.clear();
-    if (transfer.too_large) return eFtpResult::TooLarge;
+    if (transfer.too_large) {
+      mErrorText = "the folder's listing is larger than " + std::to_string(mLimits.max_listing) + " bytes";
+      return eFtpResult::TooLarge;
+    }
   }
   return result;
 }
@@ -198,11 +216,16 @@ eFtpResult cFtpSession::Store(const std::vector<std::string>& folders, std::stri
                               const std::string& local_file) {
   mErrorText.clear();
   if (mStop.load()) return eFtpResult::Stopped;
-  if (name.empty()) return eFtpResult::BadAddress;
-  const std::string address = Address(mAccount, folders, name);
-  if (address.empty()) return eFtpResult::BadAddress;
+  const std::string address = name.empty() ? std::string() : Address(mAccount, folders, name);
+  if (address.empty()) {
+    mErrorText = cnPathUnusable;
+    return eFtpResult::BadAddress;
+  }
   std::FILE* file = std::fopen(local_file.c_str(), "rb");
-  if (!file) return eFtpResult::NoFile;
+  if (!file) {
+    mErrorText = cnNoFile;
+    return eFtpResult::NoFile;
+  }
   rFtpTransfer transfer{&mStop};
   transfer.upload = file;
   int64_t size = -1;
@@ -212,6 +235,8 @@ eFtpResult cFtpSession::Store(const std::vector<std::string>& folders, std::stri
   if (size >= 0) {
     transfer.size = size;
     result = Perform(address, transfer, eStep::Store);
+  } else {
+    mErrorText = cnNoFile;
   }
   std::fclose(file);
   return result;

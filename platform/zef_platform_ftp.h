@@ -65,7 +65,10 @@ public:
 
   void Stop() { mStop.store(true); }
   bool Stopped() const { return mStop.load(); }
-  // What failed, in libcurl's words, for logs; empty after Ok.
+  // Why the last step failed, for the user and the logs: libcurl's words, with the system's
+  // reason when the connection did not open (curl_session_failure), or the session's own
+  // where libcurl's would not tell what to change (a server without TLS, an address that
+  // cannot be formed, a listing too large, a file that cannot be read); empty after Ok.
   const std::string& ErrorText() const { return mErrorText; }
 
   // The address of a folder, or of a name in it (for tests and logs; it holds no secret);

@@ -181,7 +181,7 @@ eSmtpResult cSmtpSend::Send(std::string_view sender, const std::vector<std::stri
     mErrorText = "the server offered STARTTLS and then refused it; nothing was sent in the clear";
     return eSmtpResult::Failed;
   }
-  mErrorText = error[0] ? error : curl_easy_strerror(code);
+  mErrorText = curl_session_failure(code, error, connect);
   long reply = 0;
   if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply > 0) {
     mErrorText += " (last reply " + std::to_string(reply) + ")";

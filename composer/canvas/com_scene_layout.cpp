@@ -10,7 +10,6 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_placement.h"
-#include "framework/render/context/zef_renderer.h"
 #include "views/com_view_kinds.h"
 
 namespace {
@@ -40,8 +39,8 @@ bool has_line_points(const rCapEntry& e) {
   return e.kind == CAP_ANNOT || e.kind == CAP_TOOL_CALLOUT || is_line(e);
 }
 
-// The box of four corners through the renderer's transformations (none: the corners).
-void mapped_box(const cRendererSurface& rs, double x1, double y1, double x2, double y2, double& l, double& t,
+// The box of four corners through the placement (none: the corners).
+void mapped_box(const rPlacementMapping& rs, double x1, double y1, double x2, double y2, double& l, double& t,
                 double& r, double& b) {
   const double xs[4] = {x1, x2, x2, x1};
   const double ys[4] = {y1, y1, y2, y2};
@@ -49,7 +48,7 @@ void mapped_box(const cRendererSurface& rs, double x1, double y1, double x2, dou
   r = b = -std::numeric_limits<double>::infinity();
   for (int i = 0; i < 4; ++i) {
     double x = xs[i], y = ys[i];
-    rs.TransformPoint(x, y, true);
+    rs.Transform(x, y);
     l = std::fmin(l, x), t = std::fmin(t, y), r = std::fmax(r, x), b = std::fmax(b, y);
   }
 }
@@ -118,9 +117,9 @@ bool entry_numbered(const rCapEntry& e) {
   return false;
 }
 
-void entry_layout_boxes(cRendererSurface& rs, rCapEntry& e, const rComposition& s, int32_t& refl_count) {
-  rs.ResetTransformations(false);
-  capture_place_entry(rs, e);
+void entry_layout_boxes(rCapEntry& e, const rComposition& s, int32_t& refl_count) {
+  rPlacementMapping rs;
+  capture_entry_mapping(e, rs);  // empty, mapping nothing, when the entry is not placeable
   const double x = e.offs_x, y = e.offs_y, r = x + e.dims_dx, b = y + e.dims_dy;
   if (e.kind == CAP_TOOL_MAGNIF) {
     auto* view = dynamic_cast<cViewMagnifier*>(e.tool_view.get());
@@ -152,24 +151,22 @@ void entry_layout_boxes(cRendererSurface& rs, rCapEntry& e, const rComposition& 
     ++refl_count;
     // Mirrored about the centre of the corrected box, after the placement.
     const double cx = x + (e.dims_dx + e.dcrr_dx) / 2, cy = y + (e.dims_dy + e.dcrr_dy) / 2;
-    rs.Translate(-cx, -cy);
-    rs.Scale(1, -1);
-    rs.Translate(cx, cy);
-    mapped_box(rs, x, y, r, b, e.rbox_l, e.rbox_t, e.rbox_r, e.rbox_b);
+    rAffineMatrix mirror = affine_identity();
+    rPlacementMapping mirrored = rs;
+    mirrored.MultiplyAffine({1.0, 0.0, 0.0, 1.0, -cx, -cy});
+    mirrored.MultiplyAffine(matrix_scale(mirror, 1, -1));
+    mirrored.MultiplyAffine({1.0, 0.0, 0.0, 1.0, cx, cy});
+    mapped_box(mirrored, x, y, r, b, e.rbox_l, e.rbox_t, e.rbox_r, e.rbox_b);
   }
 
   if (e.kind == CAP_ANNOT || e.kind == CAP_TOOL_CALLOUT) {
-    // The pointer end is the box's centre as placed, without the perspective.
-    const bool perspective = e.puse;
-    e.puse = false;
-    rs.ResetTransformations(false);
-    capture_place_entry(rs, e);
-    e.puse = perspective;
+    // The pointer end is the box's centre as placed, without the perspective: the same
+    // affine steps, which do not depend on it.
+    rs.perspective = false;
     double px = x + e.dims_dx / 2, py = y + e.dims_dy / 2;
-    rs.TransformPoint(px, py, true);
+    rs.Transform(px, py);
     e.lnto_x = px, e.lnto_y = py;
   }
-  rs.ResetTransformations(false);
 }
 
 void compute_output_size(cCapture& capture, const rComposition& s) {
@@ -238,11 +235,10 @@ rSceneRebuild scene_layout_rebuild(cCapture& capture, const rComposition& s, rSc
   rLayoutMaxima m;
   {
     std::lock_guard<std::recursive_mutex> hold(gCaptureLock);
-    cRendererSurface scratch;
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x;
     for (rCapEntry* e = capture.FirstEntry(); e; e = capture.NextEntry(e)) {
       empty = false;
-      entry_layout_boxes(scratch, *e, s, layout.refl_count);
+      entry_layout_boxes(*e, s, layout.refl_count);
       // fmin passes over a NaN, so one broken entry does not throw the others off.
       auto take = [&](double x, double y) { min_x = std::fmin(min_x, x), min_y = std::fmin(min_y, y); };
       if (!is_line(*e)) take(e->bbox_l, e->bbox_t);

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 class cCapture;
-class cRendererSurface;
 struct rCapEntry;
 struct rComposition;
 struct rSceneLayout;  // com_capture_commons.h: rCaptureCommons::scene_layout
@@ -22,9 +21,8 @@ struct rSceneLayout;  // com_capture_commons.h: rCaptureCommons::scene_layout
 bool entry_numbered(const rCapEntry& entry);
 
 // The entry's bounding box (and the box of its reflection) from its placement; LINE and
-// TOOL_LINE have none. The scratch renderer's transformations are reset.
-void entry_layout_boxes(cRendererSurface& scratch, rCapEntry& entry, const rComposition& settings,
-                        int32_t& refl_count);
+// TOOL_LINE have none.
+void entry_layout_boxes(rCapEntry& entry, const rComposition& settings, int32_t& refl_count);
 
 // output_dx, output_dy of the list from its scene size and the resize settings.
 void compute_output_size(cCapture& capture, const rComposition& settings);

@@ -18,6 +18,9 @@
 
 #include <cstdint>
 
+#include "framework/core/zef_2D_inline.h"
+#include "framework/render/geometry/zef_transformations.h"
+
 // Beyond this distance (in scene pixels) an entry is far off and draws nothing.
 inline constexpr double cnPlacementLimit = 1e6;
 
@@ -38,3 +41,25 @@ bool capture_place_entry(cRendererSurface& rs, const rCapEntry& entry, uint8_t f
 // and 3. Both false, with nothing appended, when the entry is not placeable.
 bool capture_place_perspective(cRendererSurface& rs, const rCapEntry& entry, uint8_t filter = 0xFF);
 bool capture_place_affine(cRendererSurface& rs, const rCapEntry& entry, uint8_t filter = 0xFF);
+
+// The placement as plain mappings, for code that only maps points (the scene layout): the
+// entries, with the same values, that capture_place_entry appends to a context without
+// transformations, so that points map to the same bits without a context's pipeline being
+// chained again for every step.
+struct rPlacementMapping {
+  bool perspective = false;  // projection applies
+  bool affine = false;       // matrix applies
+  rPerspectiveMatrix projection{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  rAffineMatrix matrix = affine_identity();
+
+  // Multiplies a step onto the last affine entry, or appends one, as a context does.
+  void MultiplyAffine(const rAffineMatrix& step);
+  void Transform(double& x, double& y) const {
+    if (perspective) perspective_transform(projection, x, y);
+    if (affine) matrix_transform_point_inline(matrix, x, y);
+  }
+};
+
+// The mapping of capture_place_entry (without step 1 when with_perspective is false). False,
+// with an empty mapping, when the entry is not placeable.
+bool capture_entry_mapping(const rCapEntry& entry, rPlacementMapping& mapping, bool with_perspective = true);

@@ -115,29 +115,35 @@ std::string open_failure_text(std::string_view head, std::string_view target, st
   return ui_text(head) + "~<href=" + quoted + ">~(" + quoted + ")" + ui_text(tail);
 }
 
-}  // namespace
-
-std::string path_markup(std::string_view path) {
+// Quoted data piece by piece: each space as a space of its own, where a line may break (a run
+// of them is not folded into one), and with slashes, a zero-width space after each "/".
+std::string breakable_markup(std::string_view text, bool break_after_slash) {
   std::string markup;
   size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/' && path[i] != ' ') continue;
-    if (i < path.size() && path[i] == '/') {
-      markup += "~(" + zodizero_quoted(path.substr(start, i + 1 - start)) + ")";
-      if (i + 1 < path.size()) markup += "~($200B)";
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool slash = i < text.size() && text[i] == '/' && break_after_slash;
+    if (i < text.size() && !slash && text[i] != ' ') continue;
+    if (slash) {
+      markup += "~(" + zodizero_quoted(text.substr(start, i + 1 - start)) + ")";
+      if (i + 1 < text.size()) markup += "~($200B)";
     } else {
-      if (i > start) markup += "~(" + zodizero_quoted(path.substr(start, i - start)) + ")";
-      // A space stays one space (a run of them is not folded into one) and a line may break there.
-      if (i < path.size()) markup += "~(sp)";
+      if (i > start) markup += "~(" + zodizero_quoted(text.substr(start, i - start)) + ")";
+      if (i < text.size()) markup += "~(sp)";
     }
     start = i + 1;
   }
   return markup;
 }
 
+}  // namespace
+
+std::string path_markup(std::string_view path) { return breakable_markup(path, true); }
+
+std::string words_markup(std::string_view text) { return breakable_markup(text, false); }
+
 std::string text_with_reason(std::string_view text, std::string_view reason) {
   if (reason.empty()) return std::string(text);
-  return std::string(text) + "~)~<b>~(" + zodizero_quoted(reason) + ")~>";
+  return std::string(text) + "~)~<b>" + words_markup(reason) + "~>";
 }
 
 std::string shell_open_failure_text(std::string_view file_name) {

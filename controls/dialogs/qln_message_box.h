@@ -84,8 +84,11 @@ int32_t dlg_text_layout_width(int32_t control_width, int32_t panel_width);
 // space after each "/" and each space kept as a space, so that a long path wraps there
 // instead of running off the box.
 std::string path_markup(std::string_view path);
-// A failure's text followed by the system's reason on a line of its own (as quoted data);
-// the text alone when there is no reason.
+// Any other outside text for a box's text: quoted data as above, each space kept as a space
+// where a long text wraps.
+std::string words_markup(std::string_view text);
+// A failure's text followed by the reason (the system's, or what a server or connection said)
+// on a line of its own, in bold, as words_markup; the text alone when there is no reason.
 std::string text_with_reason(std::string_view text, std::string_view reason);
 
 // Texts of the ready-made boxes. The web address goes into the link target and into the

@@ -138,6 +138,23 @@ rStartTile* TDrawControl::HoveredTile() const {
   return mStartTiles->hovered;
 }
 
+void TDrawControl::ClearHoveredTile() {
+  if (!mStartTiles || !mStartTiles->hovered) return;
+  mStartTiles->hovered = nullptr;
+  InvalidateOverlay();
+  UpdateStatusHint();
+}
+
+std::optional<QPoint> TDrawControl::StartTileCornerOnScreen(const rStartTile& tile) const {
+  const rDesignView view = View();
+  rRectD rect;
+  const rAffineMatrix m = design_view_matrix(view, view.extent_width, view.extent_height, rect);
+  if (!design_rect_shown(rect)) return std::nullopt;
+  double x = tile.x + tile.width, y = tile.y;
+  matrix_transform_point(m, x, y);
+  return mapToGlobal(QPointF(x - GetScrollX(), y - GetScrollY())).toPoint();
+}
+
 cHitTest* TDrawControl::HitTest(int32_t code) const {
   return code >= 1 && code <= cnHandleCodes ? mHitTests[size_t(code - 1)].get() : nullptr;
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QPoint>
@@ -153,6 +154,14 @@ public:
   std::shared_ptr<rSkinSingleRoot> Document() const;
   // The start tile under the mouse; null for none, and always with a document.
   rStartTile* HoveredTile() const;
+  // No tile hovered (a menu the tile opened took the pointer): its light goes, the hint
+  // empties, and the tick finds the tile again once the pointer is back over it.
+  void ClearHoveredTile();
+  // Where the start page shows a tile's top-right corner on the screen: (x + width, y) through
+  // the view matrix the overlay draws the tiles with, less the scroll position, from the
+  // control to the screen; rounded to the nearest pixel. None while the view is too small
+  // to show the tiles.
+  std::optional<QPoint> StartTileCornerOnScreen(const rStartTile& tile) const;
 
   // The hit test of a handle code (1 .. 23; null for any other): the overlay draws each
   // handle into its own, in layer pixels, after clearing them all.

@@ -46,6 +46,22 @@ const char* const cnDesignerImageListNames[cnDesignerImageListNameCount] = {
     "..\\text_apply.png", "..\\text_fit.png",
 };
 
+const char* const cnDesignerTreeImageNames[cnDesignerTreeImageNameCount] = {
+    "..\\tree_kind_1.png", "..\\tree_kind_2.png", "..\\tree_kind_3.png", "..\\tree_kind_4.png", "..\\tree_kind_5.png",
+    "..\\tree_kind_6.png", "..\\tree_kind_7.png", "..\\tree_kind_8.png", "..\\tree_kind_9.png",
+    "..\\tree_kind_10.png", "..\\tree_kind_11.png", "..\\tree_kind_12.png", "..\\tree_kind_13.png",
+    "..\\tree_kind_14.png", "..\\tree_kind_15.png", "..\\tree_kind_16.png", "..\\tree_kind_17.png",
+    "..\\tree_kind_18.png", "..\\tree_kind_19.png", "..\\tree_kind_20.png", "..\\tree_kind_21.png",
+    "..\\tree_kind_22.png", "..\\tree_kind_23.png", "..\\tree_kind_24.png", "..\\tree_kind_25.png",
+    "..\\tree_kind_26.png", "..\\tree_kind_27.png", "..\\tree_kind_28.png", "..\\tree_kind_29.png",
+    "..\\tree_kind_30.png", "..\\tree_kind_31.png", "..\\tree_kind_32.png", "..\\tree_kind_33.png",
+    "..\\tree_kind_34.png", "..\\tree_kind_35.png", "..\\tree_kind_36.png", "..\\tree_kind_37.png",
+    "..\\tree_kind_38.png", "..\\tree_kind_39.png", "..\\tree_kind_40.png", "..\\tree_kind_41.png",
+    "..\\tree_kind_42.png", "..\\tree_kind_43.png", "..\\tree_kind_44.png", "..\\tree_kind_45.png",
+    "..\\tree_kind_46.png", "..\\tree_kind_47.png", "..\\tree_list_5.png", "..\\tree_list_6.png",
+    "..\\tree_list_7.png",
+};
+
 // The tile's outline (a rounded square of about 67.6), its face inset by 2.6, and the
 // face's lower part below a curve: drawn behind a hovered or pressed tile.
 const char* const cnDesignerLogoPathTexts[3] = {
@@ -96,6 +112,7 @@ int32_t designer_startup_prepare() {
   digit_glyph_sets_build();
   const int32_t registered = embedded_names_register(cnDesignerEmbeddedNames);
   embedded_names_register(cnDesignerImageListNames);
+  embedded_names_register(cnDesignerTreeImageNames);
 
   gDesignerStartEntries = new cStartEntries();
   gDesignerStartBackground = bitmap_load_file("..\\start_blue.png").release();

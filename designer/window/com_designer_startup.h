@@ -35,6 +35,13 @@ extern const char* const cnDesignerEmbeddedNames[cnDesignerEmbeddedNameCount];
 // carries besides the named ones.
 inline constexpr int32_t cnDesignerImageListNameCount = 11;
 extern const char* const cnDesignerImageListNames[cnDesignerImageListNameCount];
+// Then the element tree's images, registered last: "tree_kind_N" for the entries of kind N
+// (1 to 47), then "tree_list_C" for the display lists of id C ('5', '6', '7').
+inline constexpr int32_t cnDesignerTreeImageNameCount = 50;
+extern const char* const cnDesignerTreeImageNames[cnDesignerTreeImageNameCount];
+// The menu image ids the window gives them: the kind's plus 400, the list id's plus 500.
+inline constexpr int32_t cnTreeKindImage = 400;
+inline constexpr int32_t cnTreeListImage = 500;
 
 // The start page's four tiles, each 70 x 70, and the link, in the list's order; null only
 // when memory was short. The tiles have no action until the main window binds them.

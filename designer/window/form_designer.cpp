@@ -97,6 +97,8 @@ void TFormDesigner::FormCreate() {
   BuildPanes();
   BuildStatusBar();
   BuildPopups();
+  BuildTreeMenus();
+  BindTree();
   BindStartTiles(true);
   {
     std::lock_guard hold(mEditContext.lock);

@@ -43,11 +43,14 @@
 #include "designer/model/com_designer_rules.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/model/com_edit_context.h"
+#include "designer/model/com_element_tree_rules.h"
+#include "designer/pages/edit_obj_kit.h"
 
 class QAction;
 class QCloseEvent;
 class QDockWidget;
 class QHideEvent;
+class QIcon;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -59,6 +62,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class QWidget;
 class TDelayed;
 class TFormInfo;
@@ -69,7 +73,12 @@ class TThumbScene;
 class cCustomDraw;
 class cInstanceMessages;
 class cMenuImages;
+class cElementTreeModel;
+class TEditObjBase;
 struct rDrawEntry;
+struct rInsertItem;
+struct rMessageBoxOptions;
+struct rTreeNodeData;
 struct rFileQuestion;
 struct rToolbarEntry;
 struct rToolItem;
@@ -95,7 +104,7 @@ class TDesignCanvasScene;
 class TDesignEditScene;
 class TDrawScene;
 
-class TFormDesigner : public QMainWindow, public iDesignWindow {
+class TFormDesigner : public QMainWindow, public iDesignWindow, public iPageHost {
 public:
   TFormDesigner();
   ~TFormDesigner() override;
@@ -144,12 +153,12 @@ public:
   // design renders on the canvas's second tick.
   void SetRotation(int32_t angle, bool deferred) override;
   void ShowHint(const std::string& text) override;
-  // The element tree's selection is not kept yet: no element kind.
-  uint8_t SelectedElementKind() override { return 0; }
+  // The kind of the entry the element tree has selected; 0 for none or a branch.
+  uint8_t SelectedElementKind() override;
   // The entry of the element tree's focused node when that is an entry node; null for none
-  // or a list node. The element tree answers it once it is there ("Save As Image ..." cuts
-  // the picture to the thumbnail box when it is focused).
-  virtual const rDrawEntry* FocusedTreeEntry() { return nullptr; }
+  // or a list node ("Save As Image ..." cuts the picture to the thumbnail box when it is
+  // focused).
+  virtual const rDrawEntry* FocusedTreeEntry();
   // The zoom bar's "+" and "-" commands and the property pages come later: nothing yet.
   void ZoomStep(bool) override {}
   // The path page shown selects its next or previous point.
@@ -158,8 +167,8 @@ public:
   // Merges the help centre's newer list into the designer's own, then opens the centre
   // again on its new items.
   void MergeHelpUpdates() override;
-  // The element insertion a command deferred comes with the insert commands: nothing yet.
-  void InsertTick() override {}
+  // The canvas's tick: the deferred insertion steps on.
+  void InsertTick() override;
   // The bar's handlers; they do nothing while the window is updating.
   void SpinRotateChange(int32_t value);
   void TrackRotateChange(int32_t value);
@@ -178,14 +187,77 @@ public:
   // "Revert to Last Saved" with its separator: shown and enabled exactly while lastf_is is
   // on and mRevertName is not empty.
   void UpdateRevertItems();
-  // Frees the property page shown in the editor pane and scrolls the pane to its top.
+  // Closes the property page shown in the editor pane, which applies its pending edit once,
+  // frees it and scrolls the pane to its top. Whatever frees or replaces an entry or the
+  // root calls it first.
   void ClearPropertyPage();
+  // Applies the page's pending edit and keeps the page: before every save.
+  void FlushPropertyPage();
+  // The page shown in the editor pane; null for none.
+  TEditObjBase* PropertyPage() const;
   // The element tree emptied and the "Tools Editor" pane, its menu item and switch hidden;
-  // or shown again.
+  // or shown again, the tree made for the open document (its branch expanded when it is
+  // the only one).
   void HideElementTree();
   void ShowElementTree();
-  // The tree's nodes initialised again (the element tree fills it).
-  virtual void RepaintElementTree() {}
+  // The tree's captions, ticks and images shown again.
+  virtual void RepaintElementTree();
+
+  // ---- the element tree (form_designer_tree.cpp) ----
+  QTreeView* ElementTree() const { return mTree; }
+  cElementTreeModel* TreeModel() const { return mTreeModel; }
+  // The focused node, and focusing (and selecting) one.
+  rTreeNodeData* FocusedNode() const;
+  void FocusNode(rTreeNodeData* node);
+  // The selection handler: the page for the node (kept while the same node wants the same
+  // class, unless the force-rebuild flag is set), the heading buttons, the edit context.
+  void TreeSelectionChange(rTreeNodeData* node);
+  void SetForceRebuild(bool on) { mForceRebuild = on; }
+  // Ticking: a list's active flag or an entry's enabled flag; with Shift on a group every
+  // entry below it enabled too. Not a modification of the document.
+  void TreeChecked(rTreeNodeData& node, bool on, bool shift);
+  // Selects the node of the entry (in the editor pane's "Tree" tab); false when the list
+  // has no branch or the entry is not in it.
+  bool SelectElementNode(cDrawEntries* list, rDrawEntry* entry);
+  // After every change of the document (nils: redraw; the root alone: only modified).
+  void DocumentChanged(rSkinObject* root, cDrawEntries* list, rDrawEntry* entry);
+  // A page's live preview: the edit overlay again in the edit, pan and zoom modes.
+  void PreviewChanged(rSkinObject* root, cDrawEntries* list, rDrawEntry* entry);
+  // The heading tools.
+  void MoveItemUpClick();
+  void MoveItemDownClick();
+  void RemoveItemClick();
+  void AddItemClick();
+  void ItemModifiersClick();
+  void ConvertToCurvesClick();
+  void ModShapeClick();
+  // The tree's context menu at a point of its viewport.
+  void TreeContextPopup(const QPoint& at);
+  // The insert menu filled for the list (hidden items for none).
+  void PrepareInsertMenu(cDrawEntries* list);
+  // An insert item chosen (rclickAdd).
+  void InsertItemClick(const rInsertItem& item);
+  // The insert routine: mode 0 appends to the list, 1 inserts before the anchor, 2 after
+  // it; a null node is the focused one. Deferred while the node is a collapsed branch
+  // whose list is not empty (the branch opens first).
+  void InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const std::string& value, const std::string& name,
+                     uint8_t role, uint8_t kind, uint8_t mode, cDrawEntries* list);
+  // iPageHost: appends to the list of a group page.
+  void InsertElement(cDrawEntries* list, uint8_t kind, uint8_t role) override;
+  QWidget* DialogOwner() override { return this; }
+  rAppCommons& Settings() override;
+  // The questions of "Remove Item": message_box centred on the cursor.
+  virtual int32_t Question(const rMessageBoxOptions& options);
+  QMenu* TreeMenu() const { return mPopupRClk; }
+  QMenu* InsertMenu() const { return mInsertMenu; }
+  QMenu* ModifiersMenu() const { return mPopupModifs; }
+  cDeferredInsert& PendingInsert() { return mPendingInsert; }
+  uint8_t InsertMode() const { return mInsertMode; }
+  bool DontAskDelete() const { return mDontAskDelete; }
+  // The add-to-library offers after a tick (the library's part fills it).
+  virtual void UpdateAddToLibraryOffers() {}
+  // The heading tool of that hint ("Move Item Up"); null when the heading has none.
+  rToolItem* HeadingTool(const std::string& hint) const;
   // Under the edit context's lock: no selection, root or page.
   void ResetSelection();
 
@@ -200,6 +272,7 @@ public:
   int32_t LastTool() const { return mLastTool; }
   // Asks the edit overlay to redraw 200 to 250 ms from now (cOverlayCountdown).
   void RequestOverlayRefresh();
+  bool OverlayRefreshPending() const { return mOverlay.Active(); }
   virtual void RedrawOverlay() {}
 
   // ---- the document commands ----
@@ -345,7 +418,7 @@ private:
   void FillReopenMenu();
   void UpdateReopenMenu();
   QAction* RunMenu(QMenu& menu, const QPoint& at);
-  std::string AskFileName(const rFileQuestion& question);
+  std::string AskFileName(const rFileQuestion& question) override;
   void ShowInfo(int32_t image, const std::string& caption, const std::string& text);
   void SyncConfigurationMenu();
   // form_designer_panes.cpp
@@ -358,6 +431,15 @@ private:
   void TakePanelHeights();
   void SelectTool(int32_t tool, bool toggle);
   void ShowBrowseFolder();
+  // form_designer_tree.cpp
+  void BuildTreeMenus();
+  void BindTree();
+  void ShowHeadingButtons(rTreeNodeData* node);
+  // popupRClk at the point, and the insert item chosen inserted.
+  void RunInsertMenu(const QPoint& at);
+  void ForgetNode(const rTreeNodeData& node);
+  void SwapWithNeighbour(bool down);
+  QIcon NodeIcon(const rTreeNodeData& node) const;
   // form_designer_skins.cpp
   void RestoreSkins();
   void FillSkinMenu();
@@ -385,6 +467,18 @@ private:
   int32_t mRotation = 0;
   rRotationDeferral mRotationDeferral;
   rEditContext mEditContext;
+  // The element tree.
+  QTreeView* mTree = nullptr;
+  cElementTreeModel* mTreeModel = nullptr;
+  bool mForceRebuild = false;
+  bool mDontAskDelete = false;
+  uint8_t mInsertMode = 0;
+  cDeferredInsert mPendingInsert;
+  std::map<std::string, rToolItem*> mHeadingTools;
+  QMenu* mPopupRClk = nullptr;
+  QMenu* mInsertMenu = nullptr;
+  QMenu* mPopupModifs = nullptr;
+  QAction* mModShape = nullptr;
   cAddLibEntries mAddLibOffers;
   uint8_t mKind = 0;
   uint8_t mSubtype = 0;

@@ -26,6 +26,7 @@
 #include "controls/widgets/qln_toolbar_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/model/com_designer_kinds.h"
+#include "designer/window/com_designer_startup.h"
 #include "framework/render/paint/zef_renderer_files.h"
 #include "platform/zef_platform_qt.h"
 
@@ -131,6 +132,9 @@ QAction* TFormDesigner::RunMenu(QMenu& menu, const QPoint& at) {
 void TFormDesigner::RegisterMenuImages() {
   mMenuImages = std::make_unique<cMenuImages>();
   for (const rMenuImageRow& row : cnDesignerMenuImages) mMenuImages->Add(row.id, row.file, 0);
+  // The element tree's: by kind, then by list id.
+  for (int32_t kind = 1; kind <= 47; ++kind) mMenuImages->Add(cnTreeKindImage + kind, cnDesignerTreeImageNames[kind - 1], 0);
+  for (int32_t i = 0; i < 3; ++i) mMenuImages->Add(cnTreeListImage + '5' + i, cnDesignerTreeImageNames[47 + i], 0);
 }
 
 QAction* TFormDesigner::Command(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
@@ -479,8 +483,13 @@ void TFormDesigner::ShowNewTypeToolMenu() {
     menu_action_picture(item, mMenuDraw.get(), cnTypeToolImage + int32_t(i));
     item->setData(int(choice.subtype));
   }
-  // At the cursor: the start page tells where its tile is once it draws.
-  QAction* chosen = RunMenu(*mPopupAddLib, QCursor::pos());
+  // Beside the tile just clicked, at its top-right corner as the start page draws it; at the
+  // cursor when no tile is hovered or the view is too small to show the tiles.
+  QPoint at = QCursor::pos();
+  if (const rStartTile* tile = mCanvas ? mCanvas->HoveredTile() : nullptr)
+    at = mCanvas->StartTileCornerOnScreen(*tile).value_or(at);
+  QAction* chosen = RunMenu(*mPopupAddLib, at);
+  if (mCanvas) mCanvas->ClearHoveredTile();
   if (chosen) NewTypeToolItemClick(uint8_t(chosen->data().toInt()));
 }
 

@@ -287,6 +287,8 @@ QWidget* TFormDesigner::BuildBrowsePane() {
 QWidget* TFormDesigner::BuildEditorPane() {
   mEditorTabs = new QTabWidget();
   mEditorTabs->setObjectName("tabsEditor");
+  // As wide as a property page (286) and its box's frame.
+  mEditorTabs->setMinimumWidth(300);
 
   // "Library": the library folders, and the thumbnails of the chosen one.
   auto* library_tree = new TPaneTree("vtLib");
@@ -305,6 +307,7 @@ QWidget* TFormDesigner::BuildEditorPane() {
 
   // "Tree": the element tree, and the property page of its selected element.
   auto* elements = new TPaneTree("vtList");
+  mTree = elements;
   auto* page_box = new QScrollArea();
   page_box->setObjectName("editPane");
   page_box->setWidgetResizable(true);
@@ -336,7 +339,12 @@ void TFormDesigner::BuildHeadingTools() {
   for (const rHeadingTool& row : cnHeadingTools) {
     TQLNHeading* heading = Heading(row.heading);
     if (!heading) continue;
-    if (rToolItem* tool = heading->AddTool(row.image, row.hint, nullptr)) heading->SetToolEnabled(tool, false);
+    if (rToolItem* tool = heading->AddTool(row.image, row.hint, nullptr)) {
+      heading->SetToolEnabled(tool, false);
+      // The heading tools the element tree binds, by their hints (unique on those headings).
+      if (std::string_view(row.heading) == "headTree" || std::string_view(row.heading) == "headItem")
+        mHeadingTools[row.hint] = tool;
+    }
   }
 }
 
@@ -419,6 +427,11 @@ void TFormDesigner::UpdateRevertItems() {
 }
 
 void TFormDesigner::ClearPropertyPage() {
+  {
+    // Nobody reads the page once it starts to go.
+    std::lock_guard hold(mEditContext.lock);
+    mEditContext.page = nullptr;
+  }
   auto* box = static_cast<QScrollArea*>(mEditPane);
   if (QWidget* page = box->takeWidget()) {
     // The page's owner is the element tree: a page it hands over is closed, so that what
@@ -432,21 +445,6 @@ void TFormDesigner::ClearPropertyPage() {
   }
   box->verticalScrollBar()->setRange(0, 0);
   box->verticalScrollBar()->setValue(0);
-}
-
-void TFormDesigner::HideElementTree() {
-  if (auto* tree = findChild<QTreeView*>("vtList")) tree->setModel(nullptr);
-  mPanelEditor->hide();
-  mPanelEditor->toggleViewAction()->setVisible(false);
-  mSelectEditor->hide();
-}
-
-void TFormDesigner::ShowElementTree() {
-  mPanelEditor->show();
-  mPanelEditor->toggleViewAction()->setVisible(true);
-  mSelectEditor->show();
-  if (auto* tree = findChild<QTreeView*>("vtList")) tree->setModel(nullptr);
-  RepaintElementTree();
 }
 
 void TFormDesigner::ResetSelection() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/core/zef_2D_inline.h"
 #include "framework/core/zef_base_text.h"
 
 namespace {
@@ -176,16 +177,7 @@ rAffineMatrix& matrix_skew(rAffineMatrix& m, double ax, double ay) {
   return matrix_multiply(m, skew);
 }
 
-rAffineMatrix& matrix_multiply(rAffineMatrix& m, const rAffineMatrix& n) {
-  const rAffineMatrix o = m;
-  m.sx = o.sx * n.sx + o.shy * n.shx;
-  m.shx = o.shx * n.sx + o.sy * n.shx;
-  m.tx = o.tx * n.sx + o.ty * n.shx + n.tx;
-  m.shy = o.sx * n.shy + o.shy * n.sy;
-  m.sy = o.shx * n.shy + o.sy * n.sy;
-  m.ty = o.tx * n.shy + o.ty * n.sy + n.ty;
-  return m;
-}
+rAffineMatrix& matrix_multiply(rAffineMatrix& m, const rAffineMatrix& n) { return matrix_multiply_inline(m, n); }
 
 rAffineMatrix& matrix_viewport(rAffineMatrix& m, uint8_t aspect, double world_x1, double world_y1, double world_x2,
                                double world_y2, double device_x1, double device_y1, double device_x2,
@@ -245,11 +237,7 @@ bool matrix_invert(const rAffineMatrix& m, rAffineMatrix& inverse) {
   return true;
 }
 
-void matrix_transform_point(const rAffineMatrix& m, double& x, double& y) {
-  const double ox = x;
-  x = ox * m.sx + y * m.shx + m.tx;
-  y = ox * m.shy + y * m.sy + m.ty;
-}
+void matrix_transform_point(const rAffineMatrix& m, double& x, double& y) { matrix_transform_point_inline(m, x, y); }
 
 bool matrix_inverse_transform_point(const rAffineMatrix& m, double& x, double& y) {
   const double d = 1.0 / (m.sx * m.sy - m.shy * m.shx);

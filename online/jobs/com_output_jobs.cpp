@@ -9,6 +9,7 @@
 #include "framework/codecs/zef_jpeg.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base_codes.h"
+#include "framework/core/zef_base_error.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/raster/zef_bitmaps.h"
 #include "framework/system/zef_platform_file.h"
@@ -107,6 +108,21 @@ cWorkerImage::~cWorkerImage() { DeleteTempFile(); }
 bool cWorkerImage::Abort(bool user_cancel) {
   if (user_cancel) mUserCancelled = true;
   return cWorker::Abort(user_cancel);
+}
+
+std::string cWorkerImage::Reason() const {
+  std::string reason;
+  GetErrorText(errSubFnCall, reason);
+  return reason;
+}
+
+void cWorkerImage::LogReason(std::string_view protocol, std::string_view reason) {
+  if (reason.empty()) return;
+  try {
+    raise_error(errSubFnCall, protocol, ": ", reason);
+  } catch (const std::exception& e) {
+    LogFailure(e);
+  }
 }
 
 void cWorkerImage::DeleteTempFile() {

@@ -78,6 +78,11 @@ public:
   bool Abort(bool user_cancel) override;
   bool UserCancelled() const { return mUserCancelled.load(); }
 
+  // What the server or the connection said of the failure, as LogReason recorded it
+  // ("FTP: Access denied: 530"); empty without one. The sending frame shows it below the
+  // failure's own text.
+  std::string Reason() const;
+
   cBitmap* Bitmap() const { return mBitmap; }
   const std::string& OutputName() const { return mOutputName; }
   const std::string& SourceFile() const { return mSourceFile; }
@@ -87,6 +92,12 @@ public:
   uint8_t WrittenFormat() const { return mWritten; }
   // output_send_name of the output name and what was written.
   std::string SendName() const { return output_send_name(mOutputName, mWritten); }
+
+protected:
+  // Records the reason of the failure that follows in the log under errSubFnCall, as
+  // "<protocol>: <reason>"; the failure itself is raised as ever, with the product's own
+  // text. Nothing is recorded for an empty reason. Never raises.
+  void LogReason(std::string_view protocol, std::string_view reason);
 
 private:
   // Writes the bitmap into a new temporary file in the format; false leaves no file.

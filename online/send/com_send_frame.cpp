@@ -1,6 +1,7 @@
 #include "online/send/com_send_frame.h"
 
 #include "controls/dialogs/qln_form_dlg.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_commons.h"
 #include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_translate.h"
@@ -9,6 +10,10 @@
 #include "online/send/com_send_log.h"
 
 std::string send_markup_literal(std::string_view text) { return zodizero_literal(text); }
+
+std::string send_failure_text(std::string_view failure, std::string_view reason) {
+  return text_with_reason(send_markup_literal(failure), reason);
+}
 
 std::string send_progress_text(std::string_view first_line, std::string_view output_name,
                                const std::vector<std::pair<std::string, std::string>>& details) {
@@ -57,7 +62,7 @@ bool send_run(const rSendChannel& channel, const rSendCall& call) {
   send_log_append(channel.kind, failure, job->SendName(), false, "");
   message_box({.kind = 1,
                .title = channel.failure_title,
-               .text = send_markup_literal(failure),
+               .text = send_failure_text(failure, job->Reason()),
                .buttons = DLG_BIT_OK,
                .width = 400,
                .height = 200,

@@ -17,9 +17,10 @@
 //     closes the box and leaves the job, which the frame then stops, its end handled like
 //     any other (a failure is told even where a cancel is silent).
 //  4. Done: a log line "OK" with the channel's link, true. Failed: a log line with the
-//     failure text and the error box with the channel's title, false. A job let go after
-//     the abort's time-out: false, no line, no box. With SEND_CANCEL_SILENT (the hosting
-//     channel) a user's cancel logs and shows nothing.
+//     failure text and the error box with the channel's title, which shows the failure
+//     text and below it the job's Reason (what the server or the connection said), false.
+//     A job let go after the abort's time-out: false, no line, no box. With
+//     SEND_CANCEL_SILENT (the hosting channel) a user's cancel logs and shows nothing.
 // The log line names the file as the channel sent it (cWorkerImage::SendName).
 #pragma once
 
@@ -82,3 +83,7 @@ std::string send_progress_text(std::string_view first_line, std::string_view out
 
 // The text of a mark-up message that shows the text exactly (a quoted data sequence).
 std::string send_markup_literal(std::string_view text);
+
+// The failure box's text: the failure, then the reason on a line of its own (the failure
+// alone without one), both shown exactly as written.
+std::string send_failure_text(std::string_view failure, std::string_view reason);

@@ -89,7 +89,10 @@ void cWorkerFTP::Run(TWorkerThread*) {
     SetMessage("Connecting to FTP ...");
     const eFtpResult login = session.Login();
     if (login == eFtpResult::Stopped) raise_error(errRunTime, cnFtpTerminated);
-    if (login != eFtpResult::Ok) raise_error(errRunTime, cnFtpLoginFailed);
+    if (login != eFtpResult::Ok) {
+      LogReason("FTP", session.ErrorText());
+      raise_error(errRunTime, cnFtpLoginFailed);
+    }
     CheckTerminated();
 
     const std::string name = SendName();
@@ -99,7 +102,10 @@ void cWorkerFTP::Run(TWorkerThread*) {
       std::string listing;
       const eFtpResult listed = session.List(server.folders, listing);
       if (listed == eFtpResult::Stopped) raise_error(errRunTime, cnFtpTerminated);
-      if (listed != eFtpResult::Ok) raise_error(errRunTime, cnFtpListFailed);
+      if (listed != eFtpResult::Ok) {
+        LogReason("FTP", session.ErrorText());
+        raise_error(errRunTime, cnFtpListFailed);
+      }
       for (const rFtpListEntry& entry : ftp_list_parse(listing)) {
         CheckTerminated();
         if (!entry.folder && ascii_equal_nocase(entry.name, name)) exists = true;
@@ -110,7 +116,9 @@ void cWorkerFTP::Run(TWorkerThread*) {
     if (exists) raise_error(errRunTime, cnFtpFileExists);
     const eFtpResult stored = session.Store(server.folders, name, path);
     if (stored != eFtpResult::Ok) {
-      raise_error(errRunTime, stored == eFtpResult::Stopped || StopRequested() ? cnFtpTerminated : cnFtpUploadFailed);
+      if (stored == eFtpResult::Stopped || StopRequested()) raise_error(errRunTime, cnFtpTerminated);
+      LogReason("FTP", session.ErrorText());
+      raise_error(errRunTime, cnFtpUploadFailed);
     }
   });
   DeleteTempFile();

@@ -437,14 +437,6 @@ void cWorkerMail::CheckTerminated() {
   if (CheckStop()) raise_error(errRunTime, cnMailTerminated);
 }
 
-void cWorkerMail::LogReason(std::string_view reason) {
-  try {
-    raise_error(errSubFnCall, "SMTP: ", reason);
-  } catch (const std::exception& e) {
-    LogFailure(e);
-  }
-}
-
 void cWorkerMail::Run(TWorkerThread*) {
   RunGuarded([&] {
     std::string path;
@@ -457,11 +449,11 @@ void cWorkerMail::Run(TWorkerThread*) {
     std::string bytes;
     if (file_exists(path)) {
       if (file_size_by_name(path) > cnMailMaxAttachment) {
-        LogReason("the image file is larger than an attachment may be");
+        LogReason("SMTP", "the image file is larger than an attachment may be");
         raise_error(errRunTime, cnMailTooLarge);
       }
       if (!file_read_whole(path, bytes, cnMailMaxAttachment)) {
-        LogReason("the image file cannot be read whole");
+        LogReason("SMTP", "the image file cannot be read whole");
         raise_error(errRunTime, cnMailNoSourceFile);
       }
       content.file_name = SendName();
@@ -486,11 +478,11 @@ void cWorkerMail::Run(TWorkerThread*) {
     std::vector<std::string> recipients;
     // Refused before any connection: nothing could be delivered.
     if (!mail_server_target(mail_server_address(mTarget.server, mTarget.use_port, mTarget.port), target)) {
-      LogReason("the server's address is not host[:port]");
+      LogReason("SMTP", "the server's address is not host[:port]");
       raise_error(errRunTime, cnMailSendFailed);
     }
     if (!mail_recipients(mMessage.to, recipients)) {
-      LogReason("the first recipient is empty, or a recipient is no usable address");
+      LogReason("SMTP", "the first recipient is empty, or a recipient is no usable address");
       raise_error(errRunTime, cnMailSendFailed);
     }
     const std::string sender = mail_address_part(mMessage.from);
@@ -512,7 +504,7 @@ void cWorkerMail::Run(TWorkerThread*) {
     const eSmtpResult result = send.Send(sender, recipients, message);
     if (result == eSmtpResult::Ok) return;
     if (result == eSmtpResult::Stopped || StopRequested()) raise_error(errRunTime, cnMailTerminated);
-    LogReason(send.ErrorText());
+    LogReason("SMTP", send.ErrorText());
     raise_error(errRunTime, cnMailSendFailed);
   });
   DeleteTempFile();

@@ -11,7 +11,7 @@
 //
 // The connection takes TLS (verified) unless the account allows plain SMTP; see
 // platform/zef_platform_smtp.h. Failures are run-time errors (294) with the texts below;
-// what the server or the connection said goes into the job's log under errSubFnCall.
+// what the server or the connection said is the job's Reason ("SMTP: ...").
 // Texts are in the program's 8-bit code page (Windows-1252).
 #pragma once
 
@@ -113,8 +113,6 @@ public:
 private:
   // Raises "Terminated by User." when a stop was asked.
   void CheckTerminated();
-  // The reason of a failure into the log under its own code; the shown text stays ours.
-  void LogReason(std::string_view reason);
 
   rMailJobTarget mTarget;
   rMailJobMessage mMessage;

@@ -1,5 +1,6 @@
 #include "setup/com_install_thread.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -531,9 +532,11 @@ TEST_F(InstallJob, ARunningProgramsFileIsReplaced) {
     execl((dest + "Quellon-Pictavon").c_str(), "Quellon-Pictavon", "30", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Once it runs, its file cannot be opened for writing.
+  // Once it runs, its file cannot be opened for writing. A loaded machine may take seconds
+  // to start it.
   bool busy = false;
-  for (int i = 0; i < 2000 && !busy; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!busy && std::chrono::steady_clock::now() < give_up) {
     const int fd = open((dest + "Quellon-Pictavon").c_str(), O_WRONLY);
     busy = fd < 0 && errno == ETXTBSY;
     if (fd >= 0) close(fd);

@@ -196,6 +196,7 @@ void rRendererPipeline::MakeGamma(int index, bool anti_alias, double gamma, uint
     target.gamma(power);
   }
   key = {true, anti_alias, gamma, alpha};
+  if (index == 0) coverGammaValid = false;
 }
 
 // ---- cRendererSurface ----

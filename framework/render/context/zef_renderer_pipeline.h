@@ -560,6 +560,25 @@ struct rRendererPipeline {
   };
   rGammaKey gammaKeys[2];
 
+  // Drawing rasteriser 0's gamma as a table of the 256 covers, for painters that blend
+  // coverage of their own (text from glyph masks); plain is set when it changes nothing.
+  // Made when first asked for after the gamma changed, not for every drawing.
+  const uint8_t* CoverGamma(bool& plain) {
+    if (!coverGammaValid) {
+      coverGammaPlain = true;
+      for (unsigned cover = 0; cover < 256; ++cover) {
+        coverGamma[cover] = uint8_t(rasterizer.apply_gamma(cover));
+        coverGammaPlain = coverGammaPlain && coverGamma[cover] == cover;
+      }
+      coverGammaValid = true;
+    }
+    plain = coverGammaPlain;
+    return coverGamma;
+  }
+  uint8_t coverGamma[256] = {};
+  bool coverGammaPlain = true;
+  bool coverGammaValid = false;
+
   // The pen the strokers and the dasher were last given (a pen with dashes is always given
   // again), and the clip box of the drawing rasterisers.
   struct rPenKey {

@@ -25,8 +25,10 @@ namespace {
 // does it, several pixels at once. Each channel p moves towards q by a as AGG's lerp does,
 // p + (q - p) a / 255 with its rounding, written as (x + (x >> 8)) >> 8 with x = p (255 - a)
 // + q a + 128, which gives the same value for every p, q and a and stays within 16 bits;
-// alpha moves towards 255 the same way, which is AGG's prelerp(p, a, a). The colour q is in
-// the pixels' byte order.
+// alpha moves towards 255 the same way, which is AGG's prelerp(p, a, a). The colour q holds
+// the pixels' bytes in its bits 0-7, 8-15, 16-23 and 24-31, in their order; passed in a
+// register, not as four bytes in memory, which a vector load cannot take straight from the
+// four byte stores that wrote them (and waits for them to reach the cache).
 inline uint8_t blend_channel(unsigned p, unsigned q, unsigned a) {
   const unsigned x = p * (255 - a) + q * a + 128;
   return uint8_t((x + (x >> 8)) >> 8);
@@ -41,13 +43,12 @@ inline unsigned multiply_cover(unsigned a, unsigned b) {
 #if defined(__SSE2__)
 // The blend below eight pixels a step with AVX2; answers how many pixels it blended (a
 // multiple of eight).
-__attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, const uint8_t q[4],
+__attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigned len, uint32_t q,
                                                              unsigned alpha, const uint8_t* covers) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c128 = _mm256_set1_epi16(128);
   const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i qv = _mm256_setr_epi16(q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3], q[0],
-                                       q[1], q[2], q[3]);
+  const __m256i qv = _mm256_broadcastq_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128()));
   // 2 pixels a half as 16 lanes, with their alphas.
   const auto blend = [c128, c255, qv](__m256i pixels, __m256i a) __attribute__((target("avx2"))) {
     const __m256i x = _mm256_add_epi16(
@@ -90,14 +91,15 @@ __attribute__((target("avx2"))) unsigned blend_straight_wide(uint8_t* p, unsigne
 #endif
 
 // len pixels from p, each with the alpha a (constant) or alpha x covers[i].
-void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha, const uint8_t* covers) {
+void blend_straight(uint8_t* p, unsigned len, uint32_t q, unsigned alpha, const uint8_t* covers) {
   unsigned i = 0;
 #if defined(__SSE2__)
   if (len >= 8 && cpu_has_avx2()) i = blend_straight_wide(p, len, q, alpha, covers);
   const __m128i zero = _mm_setzero_si128();
   const __m128i c128 = _mm_set1_epi16(128);
   const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i qv = _mm_setr_epi16(q[0], q[1], q[2], q[3], q[0], q[1], q[2], q[3]);
+  const __m128i q4 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), zero);
+  const __m128i qv = _mm_unpacklo_epi64(q4, q4);
   auto blend = [&](__m128i pixels, __m128i a) {  // 2 pixels as 8 lanes, with their alphas
     const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(qv, a)), c128);
     return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
@@ -157,7 +159,7 @@ void blend_straight(uint8_t* p, unsigned len, const uint8_t q[4], unsigned alpha
   for (; i < len; ++i) {
     const unsigned a = covers ? multiply_cover(alpha, covers[i]) : alpha;
     uint8_t* px = p + 4 * size_t(i);
-    for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], q[k], a);
+    for (int k = 0; k < 4; ++k) px[k] = blend_channel(px[k], (q >> (8 * k)) & 0xFF, a);
   }
 }
 
@@ -345,9 +347,7 @@ public:
     }
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
-      uint8_t q[4];
-      Lanes(c, q);
-      blend_straight(mPixels.pix_ptr(x, y), len, q, cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
+      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), cover == agg::cover_full ? c.a : multiply_cover(c.a, cover),
                      nullptr);
       return;
     }
@@ -359,9 +359,7 @@ public:
   void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::int8u* covers) override {
     if constexpr (cBlendsStraight) {
       if (c.a == 0 || len == 0) return;
-      uint8_t q[4];
-      Lanes(c, q);
-      blend_straight(mPixels.pix_ptr(x, y), len, q, c.a, covers);
+      blend_straight(mPixels.pix_ptr(x, y), len, Lanes(c), c.a, covers);
       return;
     }
     mPixels.blend_solid_hspan(x, y, len, c, covers);
@@ -452,12 +450,11 @@ private:
   }
 
   // The colour's bytes in the pixels' order, alpha's lane moving towards 255.
-  static void Lanes(const color_type& c, uint8_t q[4]) {
+  // The colour as blend_straight takes it.
+  static uint32_t Lanes(const color_type& c) {
     using order = typename PixFmt::order_type;
-    q[order::R] = c.r;
-    q[order::G] = c.g;
-    q[order::B] = c.b;
-    q[order::A] = 255;
+    return uint32_t(c.r) << (8 * order::R) | uint32_t(c.g) << (8 * order::G) | uint32_t(c.b) << (8 * order::B) |
+           uint32_t(255) << (8 * order::A);
   }
 
   void FillWords(int x, int y, unsigned len, const color_type& c) {

@@ -144,10 +144,15 @@ void rTransformEntry::Reset(uint8_t new_kind) {
 }
 
 bool rTransformEntry::SetPerspective(const double quad[8], double x1, double y1, double x2, double y2) {
-  perspective = rPerspectiveMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  return perspective_rect_to_quad(quad, x1, y1, x2, y2, perspective);
+}
+
+bool perspective_rect_to_quad(const double quad[8], double x1, double y1, double x2, double y2,
+                              rPerspectiveMatrix& m) {
+  m = rPerspectiveMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
   agg::trans_perspective p;
   if (!p.rect_to_quad(x1, y1, x2, y2, quad)) return false;
-  perspective = rPerspectiveMatrix{p.sx, p.shy, p.w0, p.shx, p.sy, p.w1, p.tx, p.ty, p.w2};
+  m = rPerspectiveMatrix{p.sx, p.shy, p.w0, p.shx, p.sy, p.w1, p.tx, p.ty, p.w2};
   return true;
 }
 

@@ -65,6 +65,11 @@ struct rPerspectiveMatrix {
   double sx, shy, w0, shx, sy, w1, tx, ty, w2;
 };
 
+// AGG's rect_to_quad: the perspective taking the rectangle onto the quadrilateral (four x,
+// y pairs for the corners (x1, y1), (x2, y1), (x2, y2), (x1, y2)). False, m the identity,
+// when there is none.
+bool perspective_rect_to_quad(const double quad[8], double x1, double y1, double x2, double y2,
+                              rPerspectiveMatrix& m);
 // AGG's quad_to_rect: the perspective taking the quadrilateral (four x, y pairs, onto the
 // corners (x1, y1), (x2, y1), (x2, y2), (x1, y2)) onto the rectangle. False, m the
 // identity, when there is none.

@@ -409,12 +409,7 @@ private:
     }
     mRs.RestoreClipBox();
     // The rasteriser's gamma (gamma, master alpha) as a table; none when it changes nothing.
-    const rRendererPipeline& p = mRs.Pipeline();
-    mGammaPlain = true;
-    for (unsigned cover = 0; cover < 256; ++cover) {
-      mGamma[cover] = uint8_t(p.rasterizer.apply_gamma(cover));
-      mGammaPlain = mGammaPlain && mGamma[cover] == cover;
-    }
+    mGamma = mRs.Pipeline().CoverGamma(mGammaPlain);
     return true;
   }
 
@@ -435,6 +430,19 @@ private:
     rRendererPipeline& p = mRs.Pipeline();
     const rRectI& box = p.drawBox;
     const agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
+    // The glyph's rows lie a row stride apart, too far for the processor to foresee: asked
+    // for at once, their first loads overlap instead of each waiting for memory in turn.
+    // The two lines after each row's end are asked for too, where the next glyph mostly
+    // draws. (Only addresses: a prefetch never faults, wherever it points.)
+    for (const cGlyphMasks::rSpan& span : mask.spans) {
+      const int64_t row = int64_t(iy) + span.y;
+      const int64_t from = std::max<int64_t>(int64_t(ix) + span.x, box.x1);
+      if (row < box.y1 || row >= box.y2 || from >= box.x2) continue;
+      const uintptr_t at = uintptr_t(p.target->ren().pix_ptr(int(from), int(row)));
+      __builtin_prefetch(reinterpret_cast<const void*>(at), 1);
+      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 64), 1);
+      __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * uintptr_t(span.length) + 128), 1);
+    }
     for (const cGlyphMasks::rSpan& span : mask.spans) {
       const int64_t row = int64_t(iy) + span.y;
       if (row < box.y1 || row >= box.y2) continue;
@@ -501,7 +509,7 @@ private:
   double mUnderLength = 0;
   double mStrikeLength = 0;
   std::vector<uint8_t> mCovers;
-  uint8_t mGamma[256] = {};
+  const uint8_t* mGamma = nullptr;  // the pipeline's table, unchanged while the pass runs
   bool mGammaPlain = true;
 };
 

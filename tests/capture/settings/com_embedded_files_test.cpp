@@ -189,7 +189,7 @@ TEST(EmbeddedFiles, IconsAreTheirSourcesDrawn) {
     EXPECT_EQ(differ, 0);
     ++checked;
   }
-  EXPECT_EQ(checked, 174);
+  EXPECT_EQ(checked, 224);
 }
 
 // The document a tool file holds; empty when it does not read.

@@ -32,6 +32,7 @@
 #include "tests/composer/canvas/com_recording_composer.h"
 #include "controls/scenes/qln_shell.h"
 #include "controls/dialogs/qln_link_open.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "capture/settings/com_installs.h"
 #include "tests/support/zef_test_file.h"
 #include "capture/screen/com_capture_routine.h"
@@ -766,7 +767,7 @@ TEST_F(ComposeCaptures, TheToolsDesignerStartsAsAProgramOrSaysWhyNot) {
     EXPECT_EQ(window.Called("box Can't Start"), !c.starts);
     if (!c.starts) {
       const std::string text = window.boxes.back().text;
-      EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+      EXPECT_NE(text.find(words_markup(std::strerror(c.error))), std::string::npos) << text;
       EXPECT_EQ(text, tools_designer_failure_text(program, c.error));
     } else {
       for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i) usleep(10000);

@@ -25,6 +25,7 @@
 #include "composer/model/com_capture.h"
 #include "composer/model/com_composition_file.h"
 #include "composer/commands/com_compose_captures.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "controls/scenes/qln_shell.h"
 #include "framework/codecs/zef_png.h"
 #include "framework/core/zef_base64.h"
@@ -332,7 +333,7 @@ TEST_F(ComposeDocuments, AFailedSaveNamesTheSystemsReason) {
     fs::permissions(folder, fs::perms::owner_all);
     ASSERT_TRUE(window.Called("box Save Failure"));
     text = window.boxes.back().text;
-    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(words_markup(c.reason)), std::string::npos) << text;
     EXPECT_EQ(file_bytes(document), before) << "the old document is untouched";
     EXPECT_FALSE(fs::exists(document + ".saving"));
   }

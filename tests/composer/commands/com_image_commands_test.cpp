@@ -86,7 +86,8 @@ TEST(ImageCommands, BoxTextsShowTheFileNameAsWritten) {
             "Failed to save Image As ~)~<ct=Blue>\"~(\"/\")~($200B)~(\"tmp/\")~($200B)~(\"a.png\")\"~> ...");
   // With the system's reason after it, instead of the dots.
   EXPECT_EQ(save_failure_text("a.png", EFBIG),
-            "Failed to save Image As ~)~<ct=Blue>\"~(\"a.png\")\"~>~)~<b>~(\"" + std::string(std::strerror(EFBIG)) + "\")~>");
+            "Failed to save Image As ~)~<ct=Blue>\"~(\"a.png\")\"~>"
+            "~)~<b>~(\"File\")~(sp)~(\"too\")~(sp)~(\"large\")~>");
   EXPECT_EQ(save_show_question_text("/tmp/a.png"),
             "Image was saved As ~)~<ct=Blue>\"~(\"/tmp/a.png\")\"~>~(p) ~<ct=green>Do you want to show it now with "
             "system associated image viewer ?~> ");

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "composer/model/com_capture.h"
 #include "framework/render/context/zef_renderer.h"
@@ -67,6 +70,49 @@ TEST(CapturePlacement, CornersLandWhereTheTableSays) {
   }
 }
 
+// The scene layout maps points through the plain mapping instead of a context: every point
+// must come out in the same bits, with the perspective, the correction, the rotation and the
+// three together, and without step 1.
+TEST(CapturePlacement, PlainMappingGivesTheContextsBits) {
+  rPlacementCase all = kPlacementCases[1];
+  all.rang = 33.3, all.dcrr_dx = 17.25, all.dcrr_dy = -9.5;
+  all.px[2] = 6.5, all.py[3] = -4.25;
+  rPlacementCase odd = kPlacementCases[0];
+  odd.rang = -0.1, odd.dcrr_dx = 1e-3;
+  std::vector<rPlacementCase> cases(std::begin(kPlacementCases), std::end(kPlacementCases));
+  cases.push_back(all);
+  cases.push_back(odd);
+  const double points[][2] = {{10, 20}, {110, 70}, {60, 45}, {-3.7, 1e5}, {0.1, -0.3}};
+  for (const rPlacementCase& c : cases) {
+    for (const bool with_perspective : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (with_perspective ? "" : ", without perspective"));
+      rCapEntry e = placement_entry(c);
+      rPlacementMapping mapping;
+      ASSERT_TRUE(capture_entry_mapping(e, mapping, with_perspective));
+      e.puse = e.puse && with_perspective;
+      cRendererSurface rs;
+      ASSERT_TRUE(capture_place_entry(rs, e));
+      for (const auto& p : points) {
+        double x = p[0], y = p[1], rx = p[0], ry = p[1];
+        mapping.Transform(x, y);
+        rs.TransformPoint(rx, ry, true);
+        EXPECT_EQ(std::memcmp(&x, &rx, sizeof x), 0) << x << " against " << rx;
+        EXPECT_EQ(std::memcmp(&y, &ry, sizeof y), 0) << y << " against " << ry;
+      }
+      // A step multiplied on afterwards lands on the last entry on both sides.
+      rAffineMatrix mirror = affine_identity();
+      matrix_scale(mirror, 1, -1);
+      mapping.MultiplyAffine(mirror);
+      rs.Scale(1, -1);
+      double x = 12.5, y = 33, rx = x, ry = y;
+      mapping.Transform(x, y);
+      rs.TransformPoint(rx, ry, true);
+      EXPECT_EQ(std::memcmp(&x, &rx, sizeof x), 0);
+      EXPECT_EQ(std::memcmp(&y, &ry, sizeof y), 0);
+    }
+  }
+}
+
 TEST(CapturePlacement, RotationSignFollowsTheContext) {
   // 90 degrees turns the top centre onto the centre's right or left side, the same way the
   // context's own Rotate does: the placement adds no sign of its own.
@@ -113,10 +159,15 @@ TEST(CapturePlacement, EntriesThatCannotBePlacedAppendNothing) {
     EXPECT_FALSE(capture_entry_placeable(e));
     cRendererSurface rs;
     EXPECT_FALSE(capture_place_entry(rs, e));
-    double x = 3, y = 4;
+    rPlacementMapping mapping;
+    EXPECT_FALSE(capture_entry_mapping(e, mapping));
+    double x = 3, y = 4, mx = 3, my = 4;
     rs.TransformPoint(x, y, true);
+    mapping.Transform(mx, my);
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, 4);
+    EXPECT_EQ(mx, 3);
+    EXPECT_EQ(my, 4);
   }
 }
 

@@ -94,7 +94,11 @@ TEST(MessageBoxTexts, PathsBreakAfterTheirSlashesAndReasonsFollowOnALine) {
   EXPECT_EQ(path_markup(""), "");
   EXPECT_EQ(path_markup("q\"/"), "~(\"q\"\"/\")");
   EXPECT_EQ(text_with_reason("Failed !", ""), "Failed !");
-  EXPECT_EQ(text_with_reason("Failed !", "No \"room\""), "Failed !~)~<b>~(\"No \"\"room\"\"\")~>");
+  EXPECT_EQ(text_with_reason("Failed !", "No \"room\""), "Failed !~)~<b>~(\"No\")~(sp)~(\"\"\"room\"\"\")~>");
+  // A long reason wraps at its spaces, not at its slashes.
+  EXPECT_EQ(words_markup("a/b  c~>"), "~(\"a/b\")~(sp)~(sp)~(\"c~>\")");
+  EXPECT_EQ(words_markup(" "), "~(sp)");
+  EXPECT_EQ(words_markup(""), "");
 }
 
 TEST(MessageBoxTexts, NamesAreShownLiterallyAndLinkToThemselvesOnly) {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -669,6 +670,59 @@ TEST_F(StartPage, ACaptionWiderThanItsBoxIsScaledDown) {
     for (int32_t x = narrow_box.left(); x <= narrow_box.right(); ++x)
       if (ink(shot.At(x, y))) top = std::min(top, y), bottom = std::max(bottom, y);
   EXPECT_GE(bottom - top, 6) << "the capitals of 8 points, not shrunk";
+}
+
+// A tile's top-right corner on the screen, where a menu the tile opens goes: through the view
+// the overlay draws the tiles with, less the scroll, from the control (at 105, 80 on the
+// screen) outwards. The tile is the type-tool tile's, corner (300, 90) in design units.
+TEST(DrawControl, AStartTilesCornerOnTheScreen) {
+  struct rCase {
+    const char* name;
+    int32_t layout_w, layout_h;  // the client the design size is laid out in
+    bool refit;
+    int32_t client_w, client_h;  // then the client's size
+    QPoint scroll;
+    double angle;
+    std::optional<QPoint> corner;  // in the control
+  };
+  const rCase cases[] = {
+      // x 130.95 + 300 x 1.89, y 66.5 + 90 x 1.89.
+      {"fitted", 1000, 700, true, 1000, 700, {0, 0}, 0, QPoint(698, 237)},
+      // Pan (288, 183), margin 17.
+      {"one to one", 1000, 700, false, 1000, 700, {0, 0}, 0, QPoint(605, 290)},
+      // Pan (38, 33), margin 17; the layers 500 x 400 in a client of 300 x 200.
+      {"one to one, scrolled", 500, 400, false, 300, 200, {120, 90}, 0, QPoint(235, 50)},
+      // (105, -60) from the middle (500, 350) turned clockwise.
+      {"one to one, turned a quarter", 1000, 700, false, 1000, 700, {0, 0}, 90, QPoint(560, 455)},
+      {"too small to show the tiles", 10, 10, true, 10, 10, {0, 0}, 0, std::nullopt},
+  };
+  cStartEntries tiles;
+  rStartTile* tile = tiles.AddEntry("Tile", "", "", 230, 90, 70, 70, nullptr);
+  ASSERT_NE(tile, nullptr);
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFakeDesignWindow window;
+    QWidget screen;
+    screen.setGeometry(100, 50, 1200, 900);
+    TDrawControl control(&screen, &window);
+    TDrawScene scene(&window.slot);
+    control.move(5, 30);
+    control.resize(c.layout_w, c.layout_h);
+    control.SetScenes(&scene, nullptr, nullptr);
+    control.SetDesignSize(c.refit, 390, 300);
+    control.resize(c.client_w, c.client_h);
+    control.SetScroll(c.scroll.x(), c.scroll.y());
+    gCanvasRotation = c.angle;
+    screen.show();
+    control.grab();  // composed: the scroll held to the layers
+    ASSERT_EQ(QPoint(control.GetScrollX(), control.GetScrollY()), c.scroll);
+    const std::optional<QPoint> corner = control.StartTileCornerOnScreen(*tile);
+    gCanvasRotation = 0;
+    ASSERT_EQ(corner.has_value(), c.corner.has_value());
+    if (corner) EXPECT_EQ(*corner, *c.corner + QPoint(105, 80));
+    control.SetScenes(nullptr, nullptr, nullptr);
+    control.ClearLayers(false);
+  }
 }
 
 // Without a document the design layer shows the welcome panel: its picture stretched over

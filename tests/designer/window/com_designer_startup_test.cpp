@@ -57,6 +57,7 @@ TEST_F(DesignerStartup, TheDigitFilesThenThePicturesRegisterInOrder) {
     }
   }
   for (const char* name : cnDesignerImageListNames) expected.push_back(name);
+  for (const char* name : cnDesignerTreeImageNames) expected.push_back(name);
   ASSERT_EQ(std::size(cnDesignerEmbeddedNames), 71u);
   EXPECT_EQ(carried, 71) << "the program carries every picture its windows ask for";
   EXPECT_EQ(std::string(cnDesignerEmbeddedNames[0]), "..\\qln.svg");

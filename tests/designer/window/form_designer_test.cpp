@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -795,10 +797,13 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
   form.BindCommand("actionNew", [] {});
   EXPECT_TRUE(enabled(form, "actionNew")) << "the tile enabled New";
 
-  // The type tool's menu: its five kinds at the cursor; "Shape or Clipart Tool" is the
-  // shape tool.
+  // The type tool's menu: its five kinds beside the tile just clicked (at the cursor when
+  // none is hovered); "Shape or Clipart Tool" is the shape tool. Afterwards no tile is
+  // hovered.
   std::vector<std::string> captions;
-  TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
+  QPoint menu_at;
+  TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+    menu_at = at;
     QAction* shape = nullptr;
     for (QAction* item : menu.actions()) {
       captions.push_back(item->text().toStdString());
@@ -807,18 +812,27 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
     }
     return shape;
   });
+  gDesignerStartEntries->hovered = gDesignerStartTiles.newTypeTool;
+  const std::optional<QPoint> corner = form.Canvas()->StartTileCornerOnScreen(*gDesignerStartTiles.newTypeTool);
+  ASSERT_TRUE(corner.has_value());
+  ASSERT_NE(*corner, QCursor::pos()) << "the two places told apart";
   Click(gDesignerStartTiles.newTypeTool);
   EXPECT_EQ(captions, (tPaths{"Line Tool", "Ellipse Tool", "Rectangle Tool", "Shape or Clipart Tool", "Text Tool"}));
   EXPECT_EQ(form.news.back(), "74");
+  EXPECT_EQ(menu_at, *corner);
+  EXPECT_EQ(gDesignerStartEntries->hovered, nullptr);
+  Click(gDesignerStartTiles.newTypeTool);
+  EXPECT_EQ(menu_at, QCursor::pos()) << "no tile hovered";
+  EXPECT_EQ(form.news.size(), 4u);
   // Nothing chosen: nothing happens.
   TFormDesigner::SetMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
   Click(gDesignerStartTiles.newTypeTool);
   TFormDesigner::SetMenuRunner(nullptr);
-  EXPECT_EQ(form.news.size(), 3u);
+  EXPECT_EQ(form.news.size(), 4u);
   // A subtype the table lacks changes nothing.
   form.NewTypeToolItemClick(6);
   EXPECT_EQ(form.Subtype(), 4);
-  EXPECT_EQ(form.news.size(), 3u);
+  EXPECT_EQ(form.news.size(), 4u);
   // The document tab then names the new kind (the document comes with the New command).
   form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(tool_root_create('7', 4)));
   form.UpdateDocumentState(false);

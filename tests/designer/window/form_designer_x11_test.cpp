@@ -1,8 +1,7 @@
 // The designer's window on a real display under openbox: its first show, the type-tool menu
-// that the "New Type Tool" tile opens, at the pointer (the canvas gives the tile's place once
-// it draws the start page), the canvas's menu, the keyboard, "Save As Image ..." and the help
-// centre. The screenshots (designer_window_*.png in
-// ZEF_SCREENSHOT_DIR) are for a person to look at.
+// that the "New Type Tool" tile opens at its top-right corner, the canvas's menu, the
+// keyboard, "Save As Image ..." and the help centre. The screenshots (designer_window_*.png
+// in ZEF_SCREENSHOT_DIR) are for a person to look at.
 #include "designer/window/form_designer.h"
 
 #include <QAction>
@@ -14,7 +13,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +30,15 @@
 
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/widgets/qln_heading.h"
+#include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_app_commons.h"
 #include "designer/window/com_designer_startup.h"
+#include "designer/window/com_element_tree_model.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "elements/files/com_skins_jobs.h"
 #include "elements/files/com_skins_root.h"
+#include "elements/model/com_skins.h"
 #include "online/help/form_help.h"
 #include "tests/designer/window/com_builtin_tools.h"
 #include "tests/support/zef_test_file.h"
@@ -70,7 +74,12 @@ bool show_designer(TFormDesigner& form) {
   return pump_until([&] { return form.isActiveWindow(); });
 }
 
-TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
+// The "New Type Tool" tile under the pointer, lit, and clicked as a press would: its menu
+// opens left-aligned at the tile's top-right corner as the canvas drew it, not at the
+// pointer; Escape closes it and nothing is made. The screenshot
+// (designer_window_type_tool_menu.png: the lit tile with the menu beside it) is for a person
+// to look at.
+TEST_F(OnX11, TheTypeToolMenuOpensAtTheTilesCorner) {
   cDesignerUnits units;
   {
     TMenuDesigner form;
@@ -78,34 +87,45 @@ TEST_F(OnX11, TheTypeToolMenuOpensAtThePointer) {
     pump(300);
     save_window_shot(form, "designer_window_first.png");
 
-    const QPoint pointer = form.mapToGlobal(QPoint(400, 260));
-    input.MoveTo({pointer.x(), pointer.y()});
-    input.Sync();
-    ASSERT_TRUE(pump_until([&] { return QCursor::pos() == pointer; }));
+    TDrawControl& canvas = *form.Canvas();
+    auto* overlay = dynamic_cast<TDesignEditScene*>(canvas.OverlayScene());
+    ASSERT_NE(overlay, nullptr);
+    rStartTile* tile = gDesignerStartTiles.newTypeTool;
+    ASSERT_NE(tile, nullptr);
+    // A design point on the screen, as the overlay's last pass mapped it.
+    auto on_screen = [&](double x, double y) {
+      matrix_transform_point(overlay->ViewMatrix(), x, y);
+      return canvas.mapToGlobal(QPointF(x - canvas.GetScrollX(), y - canvas.GetScrollY())).toPoint();
+    };
+    const QPoint middle = on_screen(tile->x + tile->width / 2, tile->y + tile->height / 2);
+    const QPoint corner = on_screen(tile->x + tile->width, tile->y);
+    ASSERT_TRUE(point_at(input, canvas, middle));
+    ASSERT_TRUE(pump_until([&] { return canvas.HoveredTile() == tile; }));
+
     QRect shown;
-    std::vector<std::string> captions;
+    bool closed = false;
     TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
-      EXPECT_EQ(at, pointer);
       menu.popup(at);
       pump_until([&] { return menu.isVisible(); });
       pump(300);
       shown = menu.geometry();
-      const QImage screen = grab_screen();
-      screen.copy(shown.adjusted(-60, -40, 60, 40)).save(screenshot_path("designer_window_type_tool_menu.png"));
-      QAction* chosen = nullptr;
-      for (QAction* item : menu.actions()) {
-        captions.push_back(item->text().toStdString());
-        if (item->text() == "Rectangle Tool") chosen = item;
-      }
-      menu.close();
-      return chosen;
+      const QRect tile_box(on_screen(tile->x, tile->y), on_screen(tile->x + tile->width, tile->y + tile->height));
+      grab_screen()
+          .copy(shown.united(tile_box).adjusted(-40, -40, 40, 40))
+          .save(screenshot_path("designer_window_type_tool_menu.png"));
+      input.Key("Escape");
+      input.Sync();
+      closed = pump_until([&] { return !menu.isVisible(); });
+      return nullptr;
     });
-    (*gDesignerStartTiles.newTypeTool->onClick)(nullptr);
+    (*tile->onClick)(nullptr);
     TFormDesigner::SetMenuRunner(nullptr);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Line Tool", "Ellipse Tool", "Rectangle Tool",
-                                                  "Shape or Clipart Tool", "Text Tool"}));
-    EXPECT_EQ(shown.topLeft(), pointer) << "left-aligned at the pointer";
-    EXPECT_EQ(form.news, std::vector<std::string>{"73"});
+    // Openbox and Qt's hold inside the screen may move a menu a pixel or two.
+    EXPECT_LE((shown.topLeft() - corner).manhattanLength(), 3)
+        << "menu at " << shown.x() << "," << shown.y() << ", the corner " << corner.x() << "," << corner.y();
+    EXPECT_GT((shown.topLeft() - middle).manhattanLength(), 40) << "not at the pointer";
+    EXPECT_TRUE(closed) << "Escape closes it";
+    EXPECT_TRUE(form.news.empty());
     form.close();
   }
 }
@@ -381,3 +401,139 @@ TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
 }
 
 }  // namespace
+
+// The element tree by mouse and keyboard, over a callout tool the test opens (a user opens
+// tools once the designer's open command is there): a group unticked by its box and ticked
+// again with Shift+Space (everything below it comes on), a rectangle appended from the
+// branch's context menu by the keyboard, moved up and converted to curves by the heading's
+// tools, another element removed through the question. The screenshots
+// (designer_tree_*.png) are for a person to look at.
+TEST_F(OnX11, TheElementTreeByMouseAndKeyboard) {
+  cDesignerUnits units;
+  {
+    TMenuDesigner form;
+    ASSERT_TRUE(show_designer(form));
+    auto made = page_test::tool_from(
+        "~{draw_line <entry;name=a;x1=10;y1=10;x2=100;y2=60>}"
+        "~[foreach<group;name=g;type=TEXTSHAPE>]~{draw_circle <entry;name=in;x=60;y=60;r=30>}~]"
+        "~{draw_circle <entry;name=c;x=120;y=120;r=40>}");
+    ASSERT_NE(made, nullptr);
+    page_test::cCountingTool* tool = made.get();
+    form.SetKind('5', 0);
+    form.Document().Replace(std::shared_ptr<rSkinSingleRoot>(made.release()));
+    form.UpdateDocumentState(false);
+    form.ShowElementTree();
+    form.Canvas()->SetDesignSize(true, 250, 350);
+    form.SelectEditorClick();
+    form.EditorTabs()->setCurrentIndex(1);
+    QTreeView* tree = form.ElementTree();
+    ASSERT_TRUE(pump_until([&] { return tree->isVisible(); }));
+    cElementTreeModel& model = *form.TreeModel();
+    rDrawEntry* group = tool->List()->EntryAt(2);
+    const QModelIndex group_row = model.IndexOf(model.FindEntry(tool->List(), group));
+    tree->expand(group_row);
+    pump(300);
+    save_window_shot(form, "designer_tree_first.png");
+
+    // The group's box by the mouse: off, the entry inside stays as it was.
+    const QRect row = tree->visualRect(group_row);
+    const QPoint box = tree->viewport()->mapToGlobal(QPoint(row.left() + 10, row.center().y()));
+    ASSERT_TRUE(point_at(input, *tree->viewport(), box));
+    input.Click({box.x(), box.y()});
+    ASSERT_TRUE(pump_until([&] { return group->show == 0; }));
+    group->Group()->FirstEntry()->show = 0;
+    // Shift+Space on the focused group ticks it and everything below it.
+    tree->setCurrentIndex(group_row);
+    input.Chord({"Shift_L", "space"});
+    EXPECT_TRUE(pump_until([&] { return group->show == 1 && group->Group()->FirstEntry()->show == 1; }));
+    EXPECT_FALSE(form.Modified()) << "ticking is no change of the document";
+
+    // The branch's context menu: "Add to This Branch", Draw, Draw Rectangle by the keyboard.
+    // The menu pops up as the window's own would and the runner hands back what was chosen.
+    std::string insert_caption;
+    TFormDesigner::SetMenuRunner([&](QMenu& menu, const QPoint& at) -> QAction* {
+      QAction* chosen = nullptr;
+      QObject::connect(&menu, &QMenu::triggered, &menu, [&](QAction* action) { chosen = action; });
+      menu.popup(at);
+      if (!pump_until([&] { return menu.isVisible(); })) return nullptr;
+      insert_caption = form.InsertMenu()->title().toStdString();
+      Press("Down");
+      Press("Right");
+      pump_until([&] { return form.InsertMenu()->isVisible(); });
+      Press("Down");
+      Press("Right");
+      QMenu* draw = nullptr;
+      for (QAction* action : form.InsertMenu()->actions())
+        if (action->menu() && action->text() == "Draw") draw = action->menu();
+      if (draw && pump_until([&] { return draw->isVisible(); })) {
+        pump(200);
+        grab_screen().copy(menu.geometry().united(draw->geometry()).adjusted(-20, -20, 20, 20))
+            .save(screenshot_path("designer_tree_insert_menu.png"));
+      }
+      Press("Down");
+      Press("Return");
+      pump_until([&] { return !menu.isVisible(); });
+      QObject::disconnect(&menu, &QMenu::triggered, &menu, nullptr);
+      return chosen;
+    });
+    const QRect branch = tree->visualRect(model.index(0, 0));
+    const QPoint on_branch = tree->viewport()->mapToGlobal(branch.center());
+    ASSERT_TRUE(point_at(input, *tree->viewport(), on_branch));
+    input.Click({on_branch.x(), on_branch.y()}, 3);
+    ASSERT_TRUE(pump_until([&] { return tool->List()->Count() == 4; }));
+    EXPECT_EQ(tool->List()->EntryAt(4)->kind, DK_RECTANGLE);
+    TFormDesigner::SetMenuRunner(nullptr);
+    EXPECT_EQ(insert_caption, "Add to This Branch");
+    EXPECT_EQ(form.FocusedNode()->entry, tool->List()->EntryAt(4));
+
+    // The heading's tools by the mouse: up, then to curves.
+    auto click_tool = [&](const char* heading_name, const char* hint) {
+      TQLNHeading* heading = form.Heading(heading_name);
+      rToolItem* item = form.HeadingTool(hint);
+      if (!heading || !item || !item->enabled) return false;
+      const QPoint at = heading->mapToGlobal(QPoint(int(item->x + item->width / 2), int(item->y + item->height / 2)));
+      if (!point_at(input, *heading, at)) return false;
+      input.Click({at.x(), at.y()});
+      return true;
+    };
+    ASSERT_TRUE(click_tool("headTree", "Move Item Up"));
+    ASSERT_TRUE(pump_until([&] { return tool->List()->EntryAt(3)->kind == DK_RECTANGLE; }));
+    pump(200);
+    ASSERT_TRUE(click_tool("headItem", "Convert To Curves (Path)"));
+    ASSERT_TRUE(pump_until([&] { return tool->List()->EntryAt(3)->kind == DK_PATH; }));
+
+    // The line removed through the question, answered Yes by the mouse.
+    const QRect line_row = tree->visualRect(model.index(0, 0, model.index(0, 0)));
+    const QPoint on_line = tree->viewport()->mapToGlobal(line_row.center());
+    ASSERT_TRUE(point_at(input, *tree->viewport(), on_line));
+    input.Click({on_line.x(), on_line.y()});
+    ASSERT_TRUE(pump_until([&] { return form.FocusedNode() && form.FocusedNode()->entry == tool->List()->EntryAt(1); }));
+    // The question runs its own loop: a timer of the test answers it once it shows.
+    bool answered = false;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (answered || !box || !box->isVisible()) return;
+      answered = true;
+      watch.stop();
+      pump(300);
+      save_window_shot(*box, "designer_tree_delete_question.png");
+      for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text().contains("Yes")) {
+          const QPoint yes = button->mapToGlobal(button->rect().center());
+          point_at(input, *button, yes);
+          input.Click({yes.x(), yes.y()});
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(click_tool("headItem", "Remove Item"));
+    ASSERT_TRUE(pump_until([&] { return answered && tool->List()->Count() == 3; }));
+    EXPECT_EQ(tool->List()->FirstEntry()->kind, DK_GROUP);
+    EXPECT_TRUE(form.Modified());
+    pump(300);
+    save_window_shot(form, "designer_tree_after.png");
+    form.SetModified(false);
+    form.close();
+  }
+}

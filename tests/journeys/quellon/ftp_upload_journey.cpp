@@ -3,8 +3,8 @@
 // then the send window's Return uploads the captured window to a local FTP server that
 // requires TLS, whose certificate the program trusts through SSL_CERT_FILE as a user
 // configures the system's trust. The picture arrives whole in the server's folder, and the
-// send log says so. With another CA in SSL_CERT_FILE the upload is refused in words, and
-// nothing reaches the server.
+// send log says so. With another CA in SSL_CERT_FILE the upload is refused in words, the
+// failure box saying why (the certificate), and nothing reaches the server.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -86,6 +86,21 @@ rJourneyRect show_send_to(cJourneyInput& input, tJourneyWindow composer) {
 
 // The heading of a failure box: dark red.
 bool heading_red(uint32_t p) { return red(p) > 120 && green(p) < 60 && blue(p) < 60; }
+
+// The lines of dark text in a box's client between its heading and its button row (the
+// lowest 50 pixels): bands of rows with dark ink, told apart by rows without.
+int32_t box_text_lines(const rJourneyImage& client) {
+  const rJourneyRect heading = client.InkBox(heading_red);
+  const int32_t top = heading.Empty() ? 0 : heading.y + heading.height + 4;
+  int32_t lines = 0;
+  bool in_line = false;
+  for (int32_t y = top; y < client.height - 50; ++y) {
+    const bool ink = !client.InkBox(dark_ink, {0, y, client.width, 1}).Empty();
+    if (ink && !in_line) ++lines;
+    in_line = ink;
+  }
+  return lines;
+}
 
 // Waits a little until the part of the screen shows what was typed: alike for five looks
 // in a row, a tenth of a second (a blinking text cursor may keep them apart for a while).
@@ -234,6 +249,10 @@ TEST_F(Journey, FtpUploadUntrusted) {
   ASSERT_TRUE(wait_for("the failure box's red heading",
                        [&] { return grab_rect(window_client(failure)).InkBox(heading_red).width > 100; }));
   save_screenshot("ftp-upload-untrusted.png", window_frame(failure));
+  // "Failed to Login to FTP." and, below it, why: the server's certificate is not trusted
+  // (the box's text is drawn, so the words are the screenshot's and the job's own tests'; here,
+  // that the reason's lines stand under the failure's, wrapped inside the box).
+  EXPECT_GE(box_text_lines(grab_rect(window_client(failure))), 3);
   const std::string log = send_log(home);
   EXPECT_NE(log.find("kind=FTP"), std::string::npos) << log;
   EXPECT_TRUE(zef_test::entries(site.server.Root()).empty());

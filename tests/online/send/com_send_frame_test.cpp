@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/dialogs/qln_form_info.h"
 #include "online/send/com_send_log.h"
 #include "tests/online/send/com_send_test.h"
 #include "tests/support/zef_test_file.h"
@@ -27,6 +28,7 @@ struct rFakeChannel {
   bool send_ok = true;
   send_test::eFakeEnd end = send_test::FAKE_DONE;
   std::string failure{};
+  std::string reason{};
   eSendCancelPolicy policy = SEND_CANCEL_REPORTED;
 
   int accounts_opened = 0;
@@ -48,7 +50,7 @@ struct rFakeChannel {
                   return send_ok;
                 },
             .progress_text = [](const rSendCall& call) { return send_progress_text("Uploading", call.output_name, {}); },
-            .make_job = [this](const rSendCall&) { return make_worker<FakeJob>(end, failure, release); },
+            .make_job = [this](const rSendCall&) { return make_worker<FakeJob>(end, failure, release, reason); },
             .link = [](const cWorkerImage& job) { return "ftp://host/" + job.SendName(); },
             .failure_title = "Upload Unsuccessful",
             .icon = "..\\social_ftp.png",
@@ -155,6 +157,51 @@ TEST_F(SendFrame, EachEndOfTheJobIsLoggedAndShownAsItShouldBe) {
     EXPECT_EQ(Send(fake), c.result);
     EXPECT_EQ(Log(), c.log);
     EXPECT_EQ(boxes_after_progress(watch), c.boxes);
+  }
+}
+
+// The box shows the job's reason on a line below the failure; the log line keeps the failure
+// text alone.
+TEST_F(SendFrame, TheFailureBoxShowsTheReasonBelowTheFailure) {
+  struct rCase {
+    const char* what;
+    std::string reason;
+    int32_t height = 0;  // of the box's text
+  };
+  rCase cases[] = {{"without a reason", ""},
+                   {"with one", "SSL certificate problem: unable to get local issuer certificate"}};
+  for (rCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(LogName());
+    rFakeChannel fake{.end = send_test::FAKE_FAIL, .failure = "Login refused", .reason = c.reason};
+    BoxWatch watch({{"Upload Unsuccessful", [&](TFormDlg& box) {
+                       c.height = box.InfoScene()->GetContentHeight();
+                       box.Button(DLG_OK)->click();
+                     }}});
+    EXPECT_FALSE(Send(fake));
+    EXPECT_EQ(boxes_after_progress(watch), std::vector<std::string>{"Upload Unsuccessful"});
+    EXPECT_NE(Log().find("rmsg=\"Login refused\";"), std::string::npos) << Log();
+  }
+  EXPECT_GT(cases[0].height, 0);
+  EXPECT_GT(cases[1].height, cases[0].height) << "the reason takes a line of its own";
+}
+
+TEST(SendFailureText, TheFailureAndTheReasonAreShownAsWritten) {
+  struct rCase {
+    const char* failure;
+    const char* reason;
+    const char* text;
+  };
+  const rCase cases[] = {
+      {"Failed to Login to FTP.", "", "~(\"Failed to Login to FTP.\")"},
+      {"Failed to Login to FTP.", "FTP: Access denied: 530",
+       "~(\"Failed to Login to FTP.\")~)~<b>~(\"FTP:\")~(sp)~(\"Access\")~(sp)~(\"denied:\")~(sp)~(\"530\")~>"},
+      // Mark-up and quotes in either stay text; the reason may wrap at its spaces only.
+      {"a ~<ct=Red>", "b/c \"~(p)~>", "~(\"a ~<ct=Red>\")~)~<b>~(\"b/c\")~(sp)~(\"\"\"~(p)~>\")~>"},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(send_failure_text(c.failure, c.reason), c.text);
   }
 }
 

@@ -1,5 +1,10 @@
 #include "online/send/com_send_ftp.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "controls/dialogs/qln_message_box.h"
 #include "online/send/com_ftp_list.h"
+#include "online/send/com_send_frame.h"
 #include "tests/online/send/com_send_test.h"
 #include "platform/zef_platform_curl.h"
 #include "platform/zef_platform_ftp.h"
@@ -205,6 +212,116 @@ TEST_F(FtpJob, FailuresKeepTheirOwnTexts) {
   }
   EXPECT_FALSE(plain.Saw("USER"));
   EXPECT_FALSE(TempFilesLeft());
+}
+
+// A port on 127.0.0.1 that is bound but not listening: a connection to it is refused.
+class ClosedPort {
+public:
+  ClosedPort() {
+    mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (mFd >= 0 && ::bind(mFd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(mFd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      mPort = ntohs(address.sin_port);
+  }
+  ~ClosedPort() {
+    if (mFd >= 0) ::close(mFd);
+  }
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int Port() const { return mPort; }
+
+private:
+  int mFd = -1;
+  int mPort = 0;
+};
+
+// The failure keeps its own text; the reason says what the server or the connection did, in
+// words a user can act on, and never holds the password, nor does the failure box's text.
+TEST_F(FtpJob, AFailedLogInSaysWhy) {
+  const zef_test::TestCa stranger;
+  ASSERT_TRUE(stranger.Ok());
+  zef_test::FtpServer server({.tls = &Ca()});
+  zef_test::FtpServer untrusted({.tls = &stranger});
+  zef_test::FtpServer plain;
+  const ClosedPort closed;
+  ASSERT_NE(server.Port(), 0);
+  ASSERT_NE(untrusted.Port(), 0);
+  ASSERT_NE(plain.Port(), 0);
+  ASSERT_NE(closed.Port(), 0);
+  const std::string secret = "Secret-Wr0ng-pass";
+  auto target_of = [&](int port) {
+    rFtpJobTarget target = TargetOf(server, "", false);
+    target.port = port;
+    target.password = secret;
+    return target;
+  };
+  rFtpJobTarget bad_host = target_of(server.Port());
+  bad_host.server = "user@127.0.0.1";
+  struct Case {
+    const char* what;
+    rFtpJobTarget target;
+    std::vector<const char*> reason;  // the words the reason holds
+    const zef_test::FtpServer* saw_no_user;  // a server that must not have seen USER
+  };
+  const Case cases[] = {
+      {"wrong password", target_of(server.Port()), {"FTP: ", "Access denied", "530"}, nullptr},
+      {"untrusted certificate", target_of(untrusted.Port()), {"FTP: ", "certificate"}, &untrusted},
+      {"nothing listening", target_of(closed.Port()), {"FTP: ", "Connection refused"}, nullptr},
+      {"server without TLS", target_of(plain.Port()), {"FTP: ", "TLS"}, &plain},
+      {"host with a user part", bad_host, {"FTP: ", "address"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto job = make_worker<cWorkerFTP>(mImage.get(), "shot.png", "", OUTPUT_PNG, c.target);
+    job->Start(false);
+    ASSERT_EQ(job->State(), JOB_FAILED);
+    std::string failure;
+    job->GetErrorText(errRunTime, failure);
+    EXPECT_EQ(failure, cnFtpLoginFailed);
+    const std::string reason = job->Reason();
+    for (const char* words : c.reason) EXPECT_NE(reason.find(words), std::string::npos) << reason;
+    EXPECT_EQ(reason.find(secret), std::string::npos) << reason;
+    // The box: the failure as it stands, the reason after it as quoted data.
+    const std::string box = send_failure_text(failure, reason);
+    EXPECT_EQ(box.rfind(send_markup_literal(failure), 0), 0u) << box;
+    EXPECT_NE(box.find("~)~<b>" + words_markup(reason) + "~>"), std::string::npos) << box;
+    EXPECT_EQ(box.find(secret), std::string::npos) << box;
+    if (c.saw_no_user) EXPECT_FALSE(c.saw_no_user->Saw("USER"));
+  }
+  EXPECT_FALSE(TempFilesLeft());
+}
+
+// A failure after the log-in says why too; a done job has no reason.
+TEST_F(FtpJob, ListingAndStoringFailuresSayWhyAndASuccessHasNoReason) {
+  zef_test::FtpServer server({.tls = &Ca()});
+  ASSERT_NE(server.Port(), 0);
+  struct Case {
+    const char* what;
+    rFtpJobTarget target;
+    const char* failure;  // empty: done
+    bool reason;
+  };
+  const Case cases[] = {
+      {"missing folder, listing", TargetOf(server, "/missing", false), "FTP LIST command failed.", true},
+      {"missing folder, storing", TargetOf(server, "/missing", true), "Failed to upload file(s) to FTP.", true},
+      {"done", TargetOf(server, "", true), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto job = make_worker<cWorkerFTP>(mImage.get(), "shot.png", "", OUTPUT_PNG, c.target);
+    job->Start(false);
+    std::string failure;
+    if (job->State() != JOB_DONE) job->GetErrorText(errRunTime, failure);
+    EXPECT_EQ(failure, c.failure);
+    const std::string reason = job->Reason();
+    EXPECT_EQ(!reason.empty(), c.reason) << reason;
+    if (c.reason) EXPECT_EQ(reason.rfind("FTP: ", 0), 0u) << reason;
+    EXPECT_EQ(reason.find("pass word"), std::string::npos) << reason;
+  }
 }
 
 TEST_F(FtpJob, CancelEndsAThrottledStoreAsTerminatedAndRemovesTheTemporaryFile) {

@@ -98,10 +98,12 @@ enum eFakeEnd : uint8_t {
 
 class FakeJob : public cWorkerImage {
 public:
-  FakeJob(eFakeEnd end, std::string failure, std::shared_ptr<std::atomic<bool>> release)
+  // A failing job gives the reason too ("FTP: <reason>"), when there is one.
+  FakeJob(eFakeEnd end, std::string failure, std::shared_ptr<std::atomic<bool>> release, std::string reason = {})
       : cWorkerImage(nullptr, "/home/ann/shots/out.png", "", OUTPUT_PNG),
         mEnd(end),
         mFailure(std::move(failure)),
+        mReason(std::move(reason)),
         mRelease(std::move(release)) {
     SetState(JOB_READY);
   }
@@ -110,7 +112,9 @@ public:
     RunGuarded([this] {
       switch (mEnd) {
         case FAKE_DONE: return;
-        case FAKE_FAIL: raise_error(errRunTime, mFailure);
+        case FAKE_FAIL:
+          LogReason("FTP", mReason);
+          raise_error(errRunTime, mFailure);
         case FAKE_WAIT_STOP:
           while (!CheckStop()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           raise_error(errRunTime, "Terminated by User.");
@@ -124,6 +128,7 @@ public:
 private:
   eFakeEnd mEnd;
   std::string mFailure;
+  std::string mReason;
   std::shared_ptr<std::atomic<bool>> mRelease;
 };
 

@@ -1099,3 +1099,33 @@ TEST(RendererTextDrawing, KeptCoverageDrawsAsTheOutlines) {
   }
 }
 }  // namespace
+
+namespace {
+
+// Glyph coverage goes through the rasteriser's gamma by a table the context keeps until the
+// gamma or the master alpha changes: a context that drew with other settings before must
+// draw exactly as a fresh one, whichever setting changed.
+TEST(RendererTextDrawing, KeptGammaTableFollowsTheSettings) {
+  struct rSetting {
+    int32_t master;
+    double gamma;
+  };
+  const rSetting settings[] = {{255, 1.0}, {120, 1.8}, {120, 0.6}, {60, 0.6}, {255, 1.0}, {255, 2.2}};
+  rTextCanvas warm(16, 220, 40);
+  for (const rSetting& s : settings) {
+    SCOPED_TRACE(std::to_string(s.master) + " / " + std::to_string(s.gamma));
+    rTextCanvas fresh(16, 220, 40);
+    for (rTextCanvas* c : {&warm, &fresh}) {
+      c->rs.FillSurface(0xFFFFFFFFu);
+      c->rs.SetAlpha(s.master);
+      c->rs.SetGamma(s.gamma);
+      c->rs.StoreTextColor(0xFF000000u);
+      c->rs.SetTextAlign(ALIGN_LEFT, ALIGN_TOP);
+      c->rs.DrawText("Kept gamma, wavy edges", nullptr, 4.3, 8.6);
+    }
+    EXPECT_GT(fresh.ChangedPixels(), 100);
+    EXPECT_EQ(warm.Pixels(), fresh.Pixels());
+  }
+}
+
+}  // namespace
