@@ -273,7 +273,8 @@ public:
   // Asks the edit overlay to redraw 200 to 250 ms from now (cOverlayCountdown).
   void RequestOverlayRefresh();
   bool OverlayRefreshPending() const { return mOverlay.Active(); }
-  virtual void RedrawOverlay() {}
+  // The overlay (the selected element's marks) drawn again now.
+  virtual void RedrawOverlay();
 
   // ---- the document commands ----
   QAction* Command(const char* name) const;

@@ -569,3 +569,7 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
       return false;
   }
 }
+
+void TFormDesigner::RedrawOverlay() {
+  if (mEditScene) mEditScene->Invalidate(true, 0, 0);
+}

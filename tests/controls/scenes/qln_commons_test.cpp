@@ -312,7 +312,13 @@ TEST(FolderDialog, ChosenCancelledOrRejectedFromOutside) {
   answer_folder_dialog([&](QFileDialog* dialog) {
     read_only = dialog->testOption(QFileDialog::ReadOnly);
     dialog->setDirectory(QFile::decodeName((temp / "chosen").c_str()));
-    dialog->selectFile(QFile::decodeName((temp / "chosen").c_str()));
+    const QString chosen = QFile::decodeName((temp / "chosen").c_str());
+    dialog->selectFile(chosen);
+    // The dialog's folder model fills on its own thread: the choice stands once it shows.
+    for (int i = 0; i < 200 && dialog->selectedFiles().value(0) != chosen; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      dialog->selectFile(chosen);
+    }
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
   });
   browse_for_folder("Choose", start, true, folder);
