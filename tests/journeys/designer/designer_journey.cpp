@@ -89,18 +89,11 @@ bool cDesignerJourney::WaitDrawn(tJourneyWindow window, const std::string& what)
 bool cDesignerJourney::WaitMenu(const std::string& what, size_t levels) {
   // A menu being painted can show its first rows only: it counts as drawn once its picture
   // has stayed the same for 150 ms.
-  rJourneyImage last;
-  auto since = std::chrono::steady_clock::now();
+  cStillPicture still(std::chrono::milliseconds(150));
   return wait_for(what + " open and drawn", [&] {
     if (popup_windows(cnProgram).size() < levels) return false;
-    rJourneyImage now = MenuPicture();
-    if (!drawn(now)) return false;
-    if (!same_pixels(now, last)) {
-      last = std::move(now);
-      since = std::chrono::steady_clock::now();
-      return false;
-    }
-    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(150);
+    const rJourneyImage now = MenuPicture();
+    return drawn(now) && still.Settled(now);
   });
 }
 

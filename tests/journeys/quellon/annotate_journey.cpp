@@ -4,8 +4,6 @@
 // thumbnail, draws its head where the line ends and none where it starts.
 #include "tests/journeys/quellon/quellon_journey.h"
 
-#include <chrono>
-
 namespace quellon_journey {
 
 namespace {
@@ -113,16 +111,10 @@ TEST_F(Journey, Annotate) {
   // listing fills while its pictures load; a double click during that refill may meet an
   // item that is replaced under it, so the listing must have stayed alike for 300 ms.
   rJourneyPoint thumbnail{-1, -1};
-  rJourneyImage last_listing;
-  auto last_change = std::chrono::steady_clock::now();
+  cStillPicture listing_still(std::chrono::milliseconds(300));
   ASSERT_TRUE(wait_for("the arrows' thumbnails, settled", [&] {
     const rJourneyImage shown = grab_rect(listing);
-    if (!same_pixels(shown, last_listing)) {
-      last_listing = shown;
-      last_change = std::chrono::steady_clock::now();
-      return false;
-    }
-    if (std::chrono::steady_clock::now() - last_change < std::chrono::milliseconds(300)) return false;
+    if (!listing_still.Settled(shown)) return false;
     thumbnail = {-1, -1};
     for (int32_t x = 0; x < shown.width && thumbnail.x < 0; ++x)
       for (int32_t y = 0; y < shown.height && thumbnail.x < 0; ++y) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,27 @@ inline bool dark_ink(uint32_t rgb) { return red(rgb) < 90 && green(rgb) < 90 && 
 
 // The same size and the same colours at every pixel, alpha ignored where both are opaque.
 bool same_pixels(const rJourneyImage& a, const rJourneyImage& b);
+// Whether a picture being painted has settled: fed each new grab, true once the same
+// picture has been seen for `still` (a listing filling or a menu painting changes on).
+class cStillPicture {
+public:
+  explicit cStillPicture(std::chrono::milliseconds still) : mStill(still) {}
+  bool Settled(const rJourneyImage& now) {
+    const auto at = std::chrono::steady_clock::now();
+    if (!same_pixels(now, mLast)) {
+      mLast = now;
+      mSince = at;
+      return false;
+    }
+    return at - mSince >= mStill;
+  }
+
+private:
+  std::chrono::milliseconds mStill;
+  rJourneyImage mLast;
+  std::chrono::steady_clock::time_point mSince = std::chrono::steady_clock::now();
+};
+
 // The mean absolute difference of the colour channels (alpha aside); -1 for different sizes.
 double mean_difference(const rJourneyImage& a, const rJourneyImage& b);
 
