@@ -75,7 +75,8 @@ void fetch_web_images(TFormDesigner& form, rSkinSingleRoot& root) {
                       .text = "Pictavon Tools Designer needs download images from web.   ~)"
                               "Will you allow internet connection for that ?   ",
                       .buttons = DLG_BIT_YES | DLG_BIT_NO,
-                      .height = 150,
+                      // Room for the question's lines under the box's heading and buttons.
+                      .height = 190,
                       .default_result = DLG_RESULT_YES,
                       .dont_show = &dont_ask,
                       .dont_show_caption = "Don't ask next time ..."});
@@ -108,7 +109,8 @@ bool TFormDesigner::SaveToolDocument(const std::string& file_name) {
                                   .text = "Saving " + caption + " ...~(p)~<ct=green>" + path_markup(target) + "~>",
                                   .buttons = DLG_BIT_CANCEL,
                                   .width = 390,
-                                  .height = 200,
+                                  // Room for a file name of two lines above the bar.
+                                  .height = 230,
                                   .owner_form = this,
                                   .position = PLACE_CENTER,
                                   .job = job.get()});

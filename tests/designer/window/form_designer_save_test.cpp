@@ -234,7 +234,7 @@ TEST_F(DesignerSave, TheSaveWritesTheNamedFileUnderTheProgressBox) {
   EXPECT_EQ(box.kind, 4);
   EXPECT_EQ(box.buttons, DLG_BIT_CANCEL);
   EXPECT_EQ(box.width, 390);
-  EXPECT_EQ(box.height, 200);
+  EXPECT_EQ(box.height, 230);
   EXPECT_EQ(box.text.rfind("Saving Callout Tool ...~(p)~<ct=green>", 0), 0u) << box.text;
   EXPECT_NE(box.text.find(path_markup(target)), std::string::npos) << "the name as quoted text";
   EXPECT_EQ(Files(), std::vector<std::string>{"tool.VectorCalloutTool"});
@@ -516,7 +516,7 @@ TEST_F(DesignerSave, TheWebPictureQuestion) {
         const rMessageBoxOptions& box = form->boxes.front();
         EXPECT_EQ(box.kind, 2);
         EXPECT_EQ(box.buttons, DLG_BIT_YES | DLG_BIT_NO);
-        EXPECT_EQ(box.height, 150);
+        EXPECT_EQ(box.height, 190);
         EXPECT_EQ(box.dont_show_caption, "Don't ask next time ...");
         EXPECT_EQ(box.text,
                   "Pictavon Tools Designer needs download images from web.   ~)"
