@@ -79,6 +79,13 @@ bool show_designer(TFormDesigner& form) {
   form.show();
   return pump_until([&] { return form.isActiveWindow(); });
 }
+// Larger, with room for a tool on the canvas.
+bool show_large_designer(TFormDesigner& form) {
+  form.resize(1100, 760);
+  form.move(120, 60);
+  form.show();
+  return pump_until([&] { return form.isActiveWindow(); });
+}
 
 // The "New Type Tool" tile under the pointer, lit, and clicked as a press would: its menu
 // opens left-aligned at the tile's top-right corner as the canvas drew it, not at the
@@ -272,10 +279,7 @@ TFormDlg* box_titled(const std::string& title) {
 TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
   cDesignerUnits units;
   TFormDesigner form;
-  form.resize(1100, 760);
-  form.move(120, 60);
-  form.show();
-  ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+  ASSERT_TRUE(show_large_designer(form));
   std::shared_ptr<rSkinSingleRoot> root = builtin_callout();
   ASSERT_TRUE(root);
   form.Document().Replace(root);
@@ -592,10 +596,7 @@ std::shared_ptr<T> callout_with(const std::string& entries) {
 TEST_F(OnX11, SavingUnderTheProgressBoxTheFailureAndTheWebQuestion) {
   cDesignerUnits units;
   TFormDesigner form;
-  form.resize(1100, 760);
-  form.move(120, 60);
-  form.show();
-  ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+  ASSERT_TRUE(show_large_designer(form));
   auto slow = callout_with<cSlowCallout>("");
   ASSERT_TRUE(slow);
   form.SetKind('5', 0);
