@@ -296,11 +296,13 @@ public:
   virtual void ReopenDocument(const std::string& file) { (void)file; }
   // ---- saving and the window around a document (form_designer_save.cpp) ----
   // Writes the open document into the file (trailing blanks and NULs of the name dropped),
-  // every list and entry, hidden ones too, under the progress box with the root locked,
-  // after the property page's pending edit has been applied. The file is replaced only once
+  // every list and entry, hidden ones too, under the progress box, after the property
+  // page's pending edit has been applied. The file is replaced only once
   // the new one is whole; a failure shows "Save Failure" and keeps the old file; a cancel
   // shows nothing. True when the file was put in place; no document, an empty name or a
-  // kind the kind table lacks answer false without a box.
+  // kind the kind table lacks answer false without a box. The job's thread holds the root's
+  // lock while it reads the root (the caller holds none), also when a job that does not stop
+  // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
   virtual bool SaveToolDocument(const std::string& file_name);
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the
