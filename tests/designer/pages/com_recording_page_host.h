@@ -107,7 +107,7 @@ inline void leave(QWidget* widget) {
 
 // Records, one line each in order: "changed <entry name>" and "redraw <entry name>" (with
 // " locked" when the root's lock was held then), "message <title>", "insert <kind> <role>",
-// "balloon <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
+// "balloon <text>", "wait <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
 // owner and the settings are answered without a line.
 class cRecordingPageHost : public iPageHost {
 public:
@@ -118,6 +118,10 @@ public:
   rAppCommons& Settings() override { return settings; }
   std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view text) override {
     Add("balloon " + std::string(text));
+    return nullptr;
+  }
+  std::unique_ptr<QWidget> WaitWindow(std::string_view text) override {
+    Add("wait " + std::string(text));
     return nullptr;
   }
   int32_t Message(const rMessageBoxOptions& options) override {

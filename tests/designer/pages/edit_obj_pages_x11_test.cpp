@@ -704,7 +704,7 @@ TEST_F(OnX11, TheSvgPageLoadsAndPlacesByAMatrix) {
   ASSERT_TRUE(point_at(input, *page.BtnProportional()));
   input.Click();
   ASSERT_TRUE(pump_until([&] { return svg->Height() == 25; }));
-  EXPECT_EQ(host.Calls(), "ask Load SVG; balloon     Loading SVG ... ; changed me; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load SVG; wait     Loading SVG ... ; changed me; changed me");
   // "Use Transformations " by Tab and Space: the matrix list shows.
   ASSERT_TRUE(tab_to(input, page.IndCR(), 12));
   Press("space");
@@ -740,7 +740,7 @@ TEST_F(OnX11, TheImagePageAndItsCropDialog) {
   ASSERT_TRUE(point_at(input, *page.BtnAutoFit()));
   input.Click();
   ASSERT_TRUE(pump_until([&] { return image->cx1 == 50; }));
-  EXPECT_EQ(host.Calls(), "ask Load Image; balloon     Loading Image ... ; changed me; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load Image; wait     Loading Image ... ; changed me; changed me");
   pump(200);
   save_window_shot(holder.pane->window, "designer_page_image.png");
 
