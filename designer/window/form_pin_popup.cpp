@@ -97,9 +97,9 @@ QImage picture_image(cBitmap* picture) {
                 QImage::Format_ARGB32_Premultiplied);
 }
 
-bool window_composited() {
-  return QGuiApplication::platformName() != QLatin1String("xcb") || x11_compositing();
-}
+bool on_x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+bool window_composited() { return !on_x11() || x11_compositing(); }
 
 QRegion polygon_region(const rClipPolygon& polygon) {
   QRegion region;
@@ -332,7 +332,7 @@ void TPinPopupControl::PressAt(int32_t x, int32_t y) {
   mPressedEntry = mHoveredEntry;
   mPressedOver = true;
   mDragX = x, mDragY = y;
-  if (isVisible()) grabMouse();
+  if (isVisible() && on_x11()) grabMouse();
   Redraw();
 }
 
@@ -622,8 +622,10 @@ void show_pin_popup(const rPinPopupOptions& options, TFormPinPopup*& form, cPopu
     made->SetLoop(&loop);
     made->setWindowModality(Qt::ApplicationModal);
     made->show();
-    made->raise();
-    made->activateWindow();
+    if (on_x11()) {
+      made->raise();
+      made->activateWindow();
+    }
     loop.exec();
     delete guard.data();
     form = nullptr;
@@ -632,7 +634,6 @@ void show_pin_popup(const rPinPopupOptions& options, TFormPinPopup*& form, cPopu
   made->setAttribute(Qt::WA_ShowWithoutActivating);
   made->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   made->show();
-  made->raise();
   wait_until_painted(*made);
 }
 
