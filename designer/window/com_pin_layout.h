@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "controls/scenes/qln_commons.h"
+#include "framework/core/zef_base_text.h"
 #include "framework/render/geometry/zef_clip_polygon.h"
 
 // The pin's side: bottom (balloon above the point), top (below), right (to the left of the
