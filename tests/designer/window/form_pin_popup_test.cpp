@@ -13,17 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "capture/settings/com_installs.h"
 #include "controls/scenes/qln_scene.h"
-#include "designer/model/com_app_commons.h"
 #include "designer/window/form_designer.h"
 #include "tests/controls/qln_test_scenes.h"
 #include "tests/controls/qln_test_windows.h"
-#include "tests/support/zef_test.h"
-#include "tests/support/zef_test_env.h"
+#include "tests/designer/window/com_designer_boxes.h"
 
 namespace {
 
@@ -270,27 +266,7 @@ TEST(PinPopup, TheBalloonTakesNoFocusAndGoesWhenReleased) {
   EXPECT_EQ(pin_balloon_holder(nullptr), nullptr);
 }
 
-namespace {
-
-class DesignerBalloon : public ::testing::Test {
-protected:
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    app_commons_unit_start();
-  }
-  void TearDown() override {
-    app_commons_unit_end();
-    installs_settle("");
-  }
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
-};
-
-}  // namespace
-
-TEST_F(DesignerBalloon, TheWindowsWaitBalloonIsThePinBalloon) {
+TEST_F(DesignerBoxes, TheWindowsWaitBalloonIsThePinBalloon) {
   TFormDesigner window;
   window.show();
   std::unique_ptr<QWidget> wait = static_cast<iPageHost&>(window).WaitBalloon(500, 300, "~<b>Wait please ...~>");
