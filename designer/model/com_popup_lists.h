@@ -14,7 +14,9 @@
 // react to the mouse, whatever their click action.
 //
 // The styles' lock serialises the pop-up's drawing and its hit tests, which both touch the
-// entries' layout (hit tests, outlines, laid-out text). UI thread otherwise.
+// entries' layout (hit tests, outlines, laid-out text). The entries' laid-out text draws
+// with the styles' font: the styles outlive the entries once they were laid out. UI thread
+// otherwise.
 #pragma once
 
 #include <cstdint>
