@@ -417,6 +417,12 @@ public:
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
   static void SetMenuRunner(std::function<QAction*(QMenu&, const QPoint&)> runner);
 
+  // ---- the rich pop-ups (form_designer_popups.cpp) ----
+  // iPageHost: "Wait please ..." as the designer's balloon (show_pin_balloon) in light yellow
+  // (255, 233, 155), its pin on the right touching the point; the wait window when no
+  // balloon can be shown.
+  std::unique_ptr<QWidget> WaitBalloon(int32_t screen_x, int32_t screen_y, std::string_view text) override;
+
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
