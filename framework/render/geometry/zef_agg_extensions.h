@@ -655,6 +655,9 @@ public:
     mMultiplier = (uint64_t(1) << mShift) / d + 1;
   }
   uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * mMultiplier) >> mShift); }
+  // For vector code: the multiplier (below 2^32) and the shift (32 or more, except d = 1).
+  uint64_t Multiplier() const { return mMultiplier; }
+  int Shift() const { return mShift; }
 
 private:
   uint64_t mMultiplier = 1;

@@ -952,9 +952,12 @@ TEST(ImageDrawing, BilinearSpanAsAggs) {
 // The resampling filter shrinks through every kernel the renderer offers, to AGG's bytes:
 // taps wholly inside (read straight), across the picture's edges and outside it, kernels
 // wider than the straight path takes, odd and even tap counts, mirrored, turned and
-// sheared mappings, and sources smaller than the kernel. AGG's generator reads through the
-// accessor that checks every step, as the painter gives it.
-TEST(ImageDrawing, ResampleSpanAsAggs) {
+// sheared mappings, and sources smaller than the kernel; the straight rows four taps a step
+// and two. AGG's generator reads through the accessor that checks every step, as the
+// painter gives it.
+class ResampleSpan : public ::testing::TestWithParam<eResamplePath> {};
+
+TEST_P(ResampleSpan, AsAggs) {
   using tInterpolator = agg::span_interpolator_linear<agg::trans_affine>;
   struct Case {
     int width, height;
@@ -969,6 +972,9 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
       {64, 48, agg::trans_affine(2.1, 0, 0.4, 1.9, -1, 0)},      // sheared
       {64, 48, agg::trans_affine_rotation(0.4) * agg::trans_affine_scaling(2.3) * agg::trans_affine_translation(9, -4)},
       {300, 40, agg::trans_affine(40, 0, 0, 1.5, 0, 0)},  // wider than the straight path
+      // Five to eight taps a row, kernels that end one to three pixels before the right edge.
+      {37, 30, agg::trans_affine(2.9, 0, 0, 2.2, 0.45, 0.3)},
+      {38, 30, agg::trans_affine(3.7, 0, 0, 1.3, -0.2, 0.1)},
       {3, 2, agg::trans_affine(4, 0, 0, 4, -1, -1)},      // smaller than the kernel
       {1, 1, agg::trans_affine(2, 0, 0, 2, -0.4, -0.4)},
   };
@@ -990,7 +996,7 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
       cImageSourceClip source(format, agg::rgba8(0, 0, 0, 0));
       agg::trans_affine inverse = c.inverse;
       tInterpolator ours_step(inverse), aggs_step(inverse);
-      rSpanImageResample ours(rows, ours_step, lut);
+      rSpanImageResample ours(rows, ours_step, lut, GetParam());
       agg::span_image_resample_rgba_affine<cImageSourceClip> aggs(source, aggs_step, lut);
       ours.prepare();
       aggs.prepare();
@@ -1008,5 +1014,10 @@ TEST(ImageDrawing, ResampleSpanAsAggs) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageDrawing, ResampleSpan, ::testing::Values(eResamplePath::best, eResamplePath::sse41),
+                         [](const ::testing::TestParamInfo<eResamplePath>& info) {
+                           return info.param == eResamplePath::best ? "Best" : "TwoTapsAStep";
+                         });
 
 }  // namespace
