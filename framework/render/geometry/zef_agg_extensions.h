@@ -35,6 +35,7 @@
 #include <agg_rendering_buffer.h>
 #include <agg_span_gradient.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -649,8 +650,7 @@ class rExactDivider31 {
 public:
   explicit rExactDivider31(uint32_t d) {
     if (d < 1) d = 1;
-    int l = 0;
-    while ((uint64_t(1) << l) < d) ++l;
+    const int l = std::bit_width(d - 1);  // the least l with 2^l >= d
     mShift = 31 + l;
     mMultiplier = (uint64_t(1) << mShift) / d + 1;
   }

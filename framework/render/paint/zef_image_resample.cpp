@@ -85,14 +85,15 @@ __attribute__((target("sse4.1"))) inline void finish_quotients(agg::rgba8* out, 
 }
 
 // One row's weights, four at a time: (wy wx + half) >> shift, as 16-bit values; their sum
-// added to totals.
+// added to totals. Both weights fit 16 bits (narrow weights), so each product is one
+// pmaddwd of wx's lane (its low half the weight, its high half the sign) with (wy, 0).
 __attribute__((target("sse4.1"))) inline void row_weights(const int32_t* wx, int nx4, int wy, int16_t* w16,
                                                           __m128i& totals) {
   const __m128i half = _mm_set1_epi32(cnHalfWeight);
-  const __m128i y = _mm_set1_epi32(wy);
+  const __m128i y = _mm_set1_epi32(int32_t(uint16_t(wy)));
   for (int k = 0; k < nx4; k += 4) {
     const __m128i w = _mm_srai_epi32(
-        _mm_add_epi32(_mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(wx + k)), y), half),
+        _mm_add_epi32(_mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(wx + k)), y), half),
         agg::image_filter_shift);
     totals = _mm_add_epi32(totals, w);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(w16 + k), _mm_packs_epi32(w, w));
