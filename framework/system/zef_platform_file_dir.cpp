@@ -35,6 +35,15 @@ bool has_zero(std::string_view text) { return text.find('\0') != std::string_vie
 // ignored; "*.*" is every name, with or without a dot.
 bool mask_match(std::string_view mask, std::string_view name) {
   if (mask == "*.*" || mask == "*") return true;
+  // "*" and a literal tail, as listings of one kind ask ("*.tool"): the name's end.
+  if (mask.size() > 1 && mask[0] == '*' && mask.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view tail = mask.substr(1);
+    if (name.size() < tail.size()) return false;
+    const std::string_view end = name.substr(name.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i)
+      if (tail[i] != end[i] && upper_char(tail[i]) != upper_char(end[i])) return false;
+    return true;
+  }
   size_t m = 0, n = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {

@@ -338,6 +338,26 @@ TEST_F(DirTest, AFolderBelowOpensByItsNameAndNeverThroughALink) {
   EXPECT_FALSE(cOpenFolder(cOpenFolder(root + "missing"), "sub").IsOpen());
 }
 
+TEST(DirMask, MatchesAsListingsDo) {
+  struct Row {
+    const char* mask;
+    const char* name;
+    bool match;
+  } rows[] = {
+      // A star and a literal tail.
+      {"*.tool", "a.tool", true},        {"*.tool", "A.TOOL", true},     {"*.TOOL", "a.Tool", true},
+      {"*.tool", ".tool", true},         {"*.tool", "tool", false},      {"*.tool", "a.tool.tool", true},
+      {"*.tool", "a.tool.png", false},   {"*.tool", "", false},          {"*.tool", "a.toolx", false},
+      {"*x", "x", true},                 {"*x", "", false},              {"*\xe9", "A\xc9", false},
+      // Stars and marks elsewhere.
+      {"*", "", true},                   {"*.*", "noext", true},         {"a*.tool", "abc.tool", true},
+      {"a*.tool", "b.tool", false},       {"*.t?ol", "x.tOol", true},     {"*a*b", "xaxxb", true},
+      {"*a*b", "xbxa", false},           {"?", "", false},               {"a?c", "ABC", true},
+      {"**.tool", "x.tool", true},       {"*.tool*", "x.tool", true},    {"abc", "ABC", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(dir_mask_match(row.mask, row.name), row.match) << row.mask << " " << row.name;
+}
+
 TEST(PathText, FolderPartAndDotComponents) {
   EXPECT_EQ(path_folder("/a/b/c.txt"), "/a/b/");
   EXPECT_EQ(path_folder("/a/b/"), "/a/b/");
