@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/zef_base_codes.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/system/zef_platform_file_dir.h"
 
