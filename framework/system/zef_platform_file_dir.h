@@ -121,7 +121,7 @@ bool dir_list(std::string_view folder, tListVisit visit, void* context);
 //   cOpenFolder sub(top, found.folders[0]);  // "/lib/<name>/", if still a folder
 class cOpenFolder {
 public:
-  explicit cOpenFolder(std::string_view path);       // "" is the current folder
+  explicit cOpenFolder(std::string_view path);                   // "" is the current folder
   cOpenFolder(const cOpenFolder& above, std::string_view name);  // a folder in above
   ~cOpenFolder();
   cOpenFolder(const cOpenFolder&) = delete;
@@ -133,6 +133,7 @@ public:
 private:
   int mFolder = -1;
 };
+
 // Whether a name matches a listing mask as dir_scan_first matches them.
 bool dir_mask_match(std::string_view mask, std::string_view name);
 

@@ -88,6 +88,14 @@ public:
   // The most taps a side the straight path takes.
   static constexpr int cnMaxTaps = 64;
 
+  // A kernel's weight sum, and the multiplier and shift that divide by it (multiplier 0: the
+  // sum is not positive, or the divider was not made: divided the slow way).
+  struct rDivider {
+    int32_t total = 0;
+    uint32_t multiplier = 0;
+    int32_t shift = 0;
+  };
+
 private:
   void Checked(agg::rgba8* out, int x_lr, int y_lr, int x_hr, int y_hr) const;
 
@@ -103,16 +111,6 @@ private:
   // column and row fractions, x_hr < 256): pixels that share them share the weights, kept
   // here per column fraction with the row fraction they were made for.
   static constexpr int cnSlotWeights = 128;
-public:
-  // The weights' sum, and the multiplier and shift that divide by it (multiplier 0: the sum
-  // is not positive, or the divider was not made: divided the slow way).
-  struct rDivider {
-    int32_t total = 0;
-    uint32_t multiplier = 0;
-    int32_t shift = 0;
-  };
-
-private:
   struct rWeightSlot {
     int32_t x_hr = -1, y_hr = -1;
     rDivider divider;
