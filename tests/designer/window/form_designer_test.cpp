@@ -480,13 +480,15 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
 }
 
 // From the canvas tools round again, over what can act and shows the focus only: the
-// rotation bar, the pane at the left, the panes' switch, the document tab, the canvas, the
+// zoom and rotation bars, the pane at the left, the panes' switch, the document tab, the canvas, the
 // status bar's menus. Neither the tabs of the panes taking turns (the switch is the keyboard's way), nor the pane whose tab is not
 // chosen (the platform keeps it shown outside the window), nor an empty tree or page box.
 TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   TFakeDesigner form;
   form.show();
-  const std::vector<std::string> rotation = {"RotateTo0", "RotatePlus90", "RotateMinus90", "spinRotate", "TrackRotate"};
+  const std::vector<std::string> rotation = {"ZoomMinus",     "ZoomPlus",   "ZoomFit",    "Zoom11",
+                                             "TrackZoom1",    "RotateTo0",  "RotatePlus90", "RotateMinus90",
+                                             "spinRotate",    "TrackRotate"};
   std::vector<std::string> browse = {"PanelTools"};
   browse.insert(browse.end(), rotation.begin(), rotation.end());
   browse.insert(browse.end(), {"shellPath", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins",
