@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  .scroll_y = int32_t(in.U32()),
                                                  .client_width = int32_t(in.U32() % 100000),
                                                  .client_height = int32_t(in.U32() % 100000),
-                                                 .layer_width = int32_t(in.U32()),
-                                                 .layer_height = int32_t(in.U32()),
+                                                 .extent_width = int32_t(in.U32()),
+                                                 .extent_height = int32_t(in.U32()),
+                                                 .pan_x = int32_t(in.U32()),
+                                                 .pan_y = int32_t(in.U32()),
                                                  .zoom = int32_t(in.U32())});
   if (band.zoom && (band.width > cnDesignZoomMaxPixels || band.height > cnDesignZoomMaxPixels)) fault();
   return 0;

@@ -420,13 +420,15 @@ void TDrawControl::ZoomInBand() {
                                                  .scroll_y = scroll_y,
                                                  .client_width = width(),
                                                  .client_height = height(),
-                                                 .layer_width = GetLayerWidth(mDesignScene),
-                                                 .layer_height = GetLayerHeight(mDesignScene),
+                                                 .extent_width = mExtentWidth,
+                                                 .extent_height = mExtentHeight,
+                                                 .pan_x = mPanX,
+                                                 .pan_y = mPanY,
                                                  .zoom = mZoom});
   if (!zoom.zoom && !zoom.too_large) return;  // a plain click does not zoom
   // The view to come back to; it stays pushed when the zoom is refused for its size.
   // The extent, not the layer: the step back shows the design exactly as it was.
-  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom});
+  mZoomHistory.push_back({scroll_x, scroll_y, mExtentWidth, mExtentHeight, mZoom, mOneToOne, mMargin});
   if (!zoom.zoom) return;
   mWindow->SetUpdating(true);
   SetSceneWaits(mWaitFlag);
@@ -440,7 +442,11 @@ void TDrawControl::ZoomOutStep() {
   if (mZoomHistory.empty()) return;
   const rZoomEntry entry = mZoomHistory.back();
   mWindow->SetUpdating(true);
-  SetZoom(entry.zoom, entry.extent_width, entry.extent_height, false);
+  if (entry.one_to_one) {
+    SetOneToOne(entry.zoom, entry.extent_width, entry.extent_height, entry.margin, false);
+  } else {
+    SetZoom(entry.zoom, entry.extent_width, entry.extent_height, false);
+  }
   mWaitFlag = entry.zoom > 100;
   SetSceneWaits(mWaitFlag);
   // The layer the entry kept holds its centring already: the scroll is the one it had.

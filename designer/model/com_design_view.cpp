@@ -174,7 +174,8 @@ rZoomBandResult design_zoom_band(const rZoomBandInput& in) {
   rect_double_normalize(band);
   const double bw = band.x2 - band.x1, bh = band.y2 - band.y1;
   if (!(bw > 0) || !std::isfinite(bw) || !std::isfinite(bh)) return r;
-  double ox = round_half_even(in.scroll_x + band.x1), oy = round_half_even(in.scroll_y + band.y1);
+  double ox = round_half_even(double(in.scroll_x) - in.pan_x + band.x1);
+  double oy = round_half_even(double(in.scroll_y) - in.pan_y + band.y1);
   const double mx = in.client_width / bw;
   const double my = bh > 0 ? in.client_height / bh : INFINITY;
   double f;
@@ -186,7 +187,7 @@ rZoomBandResult design_zoom_band(const rZoomBandInput& in) {
     ox = round_half_even(f * ox);
   }
   oy = round_half_even(f * oy);
-  const double w = round_half_even(f * in.layer_width), h = round_half_even(f * in.layer_height);
+  const double w = round_half_even(f * in.extent_width), h = round_half_even(f * in.extent_height);
   const double percent = round_half_even(f * in.zoom);
   if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(percent))
     return r;

@@ -116,14 +116,18 @@ int32_t design_rezoom_scroll(int32_t scroll, int32_t client, int32_t old_layer, 
 
 // The Zoom tool's rectangle (client pixels, any corner order) zoomed into the client area:
 // the band is normalised, scaled by the smaller of the client-to-band ratios and, when the
-// height ratio is the smaller, centred across. The new layer size and percent; the origin is
-// the scroll to add to the new pan. None (zoom false) for a band of no width, for numbers
-// that are not finite, or for a result of more than 9,000,000 pixels either way.
+// height ratio is the smaller, centred across. What scales is the extent (the design with its
+// margin), measured from its own corner (the content point less the pan that centres it), so
+// the band lands where it was drawn also while the design stands centred in a wider client.
+// The new extent and percent; the origin is the scroll to add to the new pan. None (zoom
+// false) for a band of no width, for numbers that are not finite, or for a result of more
+// than 9,000,000 pixels either way.
 struct rZoomBandInput {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the band, press point already scroll-corrected
   int32_t scroll_x = 0, scroll_y = 0;
   int32_t client_width = 0, client_height = 0;
-  int32_t layer_width = 0, layer_height = 0;
+  int32_t extent_width = 0, extent_height = 0;
+  int32_t pan_x = 0, pan_y = 0;
   int32_t zoom = 100;
 };
 struct rZoomBandResult {
@@ -135,11 +139,14 @@ struct rZoomBandResult {
 };
 rZoomBandResult design_zoom_band(const rZoomBandInput& in);
 
-// One earlier view of the zoom history: the scroll position, the extent and the zoom.
+// One earlier view of the zoom history: the scroll position, the extent and the zoom, and
+// whether it showed the design one to one (inside that margin).
 struct rZoomEntry {
   int32_t scroll_x = 0, scroll_y = 0;
   int32_t extent_width = 0, extent_height = 0;
   int32_t zoom = 0;
+  bool one_to_one = false;
+  int32_t margin = 0;
 };
 // The zoom tool's history, newest last: each zoom rectangle adds a view, each zoom-out
 // takes the newest back.

@@ -49,7 +49,7 @@ TEST(DesignZoom, TheBandZoomsIntoTheClient) {
   rZoomBandResult r = design_zoom_band({.x1 = 350, .y1 = 120, .x2 = 100, .y2 = 20,  // any corners
                                         .scroll_x = 0, .scroll_y = 0,
                                         .client_width = 1000, .client_height = 700,
-                                        .layer_width = 1000, .layer_height = 700, .zoom = 100});
+                                        .extent_width = 1000, .extent_height = 700, .zoom = 100});
   ASSERT_TRUE(r.zoom);
   EXPECT_EQ(r.percent, 400);
   EXPECT_EQ(r.width, 4000);
@@ -58,23 +58,32 @@ TEST(DesignZoom, TheBandZoomsIntoTheClient) {
   EXPECT_EQ(r.origin_y, 80);
   // A tall band: scaled by the height ratio and centred across.
   r = design_zoom_band({.x1 = 100, .y1 = 100, .x2 = 200, .y2 = 450, .scroll_x = 10, .scroll_y = 0,
-                        .client_width = 1000, .client_height = 700, .layer_width = 1000, .layer_height = 700,
+                        .client_width = 1000, .client_height = 700, .extent_width = 1000, .extent_height = 700,
                         .zoom = 100});
   ASSERT_TRUE(r.zoom);
   EXPECT_EQ(r.percent, 200);
   EXPECT_EQ(r.origin_x, 220 - 400);  // round(110 x 2) - round((1000 - 200) / 2)
   EXPECT_EQ(r.origin_y, 200);
+  // A design centred in a wider client: the extent scales from its own corner, so the band
+  // lands where it was drawn.
+  r = design_zoom_band({.x1 = 150, .y1 = 60, .x2 = 250, .y2 = 130, .client_width = 1000, .client_height = 700,
+                        .extent_width = 424, .extent_height = 334, .pan_x = 100, .pan_y = 40, .zoom = 42});
+  ASSERT_TRUE(r.zoom);
+  EXPECT_EQ(r.percent, 420);  // by the height: 700 / 70 = 10
+  EXPECT_EQ(r.width, 4240);
+  EXPECT_EQ(r.origin_x, 500 - 0);  // round(50 x 10) - round((1000 - 10 x 100) / 2)
+  EXPECT_EQ(r.origin_y, 200);
   // A click without a band does not zoom.
   EXPECT_FALSE(design_zoom_band({.x1 = 5, .y1 = 5, .x2 = 5, .y2 = 90, .client_width = 1000, .client_height = 700,
-                                 .layer_width = 1000, .layer_height = 700, .zoom = 100})
+                                 .extent_width = 1000, .extent_height = 700, .zoom = 100})
                    .zoom);
   // A band whose result would pass 9,000,000 pixels leaves the view.
   r = design_zoom_band({.x1 = 0, .y1 = 0, .x2 = 1, .y2 = 1, .client_width = 1000, .client_height = 700,
-                        .layer_width = 20000, .layer_height = 20000, .zoom = 100});
+                        .extent_width = 20000, .extent_height = 20000, .zoom = 100});
   EXPECT_FALSE(r.zoom);
   EXPECT_TRUE(r.too_large);
   EXPECT_FALSE(design_zoom_band({.x1 = NAN, .y1 = 0, .x2 = 1, .y2 = 1, .client_width = 10, .client_height = 10,
-                                 .layer_width = 10, .layer_height = 10})
+                                 .extent_width = 10, .extent_height = 10})
                    .zoom);
 }
 

@@ -284,6 +284,7 @@ TEST_F(DesignerCanvas, TheZoomToolsBandAndItsStepBack) {
   // Shift-click: the view as it was, scroll included.
   QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
   EXPECT_EQ(Canvas().Zoom(), zoom);
+  EXPECT_TRUE(Canvas().OneToOne());
   EXPECT_EQ(Canvas().ExtentWidth(), extent_w);
   EXPECT_EQ(Canvas().GetScrollX(), scroll_x);
   EXPECT_EQ(Canvas().GetScrollY(), scroll_y);
