@@ -55,16 +55,6 @@ constexpr const char* cnX11Shapes =
     "~{draw_circle <entry;name=c;x=60;y=200;r=20>}"
     "~[draw_path <entry;name=p>]~{moveto <x=40;y=280>}~{lineto <x=140;y=300>}~{lineto <x=90;y=330>}~]";
 
-struct cDesignerUnits {
-  cDesignerUnits() {
-    app_commons_unit_start();
-    designer_startup_prepare();
-  }
-  ~cDesignerUnits() {
-    designer_startup_release();
-    app_commons_unit_end();
-  }
-};
 
 TEST_F(OnX11, TheCanvasIsEditedWithTheMouse) {
   cDesignerUnits units;

@@ -57,17 +57,7 @@ public:
   std::vector<std::string> news;
 };
 
-// The designer's settings and start page for a test, the window shown at the same place.
-struct cDesignerUnits {
-  cDesignerUnits() {
-    app_commons_unit_start();
-    designer_startup_prepare();
-  }
-  ~cDesignerUnits() {
-    designer_startup_release();
-    app_commons_unit_end();
-  }
-};
+// The window shown at the same place.
 bool show_designer(TFormDesigner& form) {
   form.move(120, 80);
   form.show();
