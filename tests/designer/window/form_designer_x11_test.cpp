@@ -163,7 +163,8 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     pump(300);
     save_window_shot(form, "designer_window_keys_first.png");
 
-    const std::vector<std::string> round = {"RotateTo0",   "RotatePlus90", "RotateMinus90", "spinRotate",
+    const std::vector<std::string> round = {"ZoomMinus",   "ZoomPlus",     "ZoomFit",       "Zoom11",
+                                            "TrackZoom1",  "RotateTo0",    "RotatePlus90",  "RotateMinus90", "spinRotate",
                                             "TrackRotate", "shellPath",    "viewFiles",     "selectBrowse",
                                             "tabsDoc",     "DrawControl",  "buttonSkins",   "buttonCanvas",
                                             "PanelTools"};
