@@ -44,6 +44,7 @@
 #include "controls/scenes/qln_shell.h"
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
+#include "controls/dialogs/qln_link_open.h"
 #include "controls/widgets/qln_start_entries.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
@@ -848,6 +849,50 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
   form.BindCommand("actionOpen", [&] { ++opened; });
   Click(gDesignerStartTiles.open);
   EXPECT_EQ(opened, 1);
+}
+
+// The canvas's left button runs a start tile only when it is released over the tile it
+// pressed; a link tile opens its link through the checked opener, which takes only web and
+// mail addresses.
+TEST_F(DesignerTiles, ATileRunsWhenReleasedOverItself) {
+  TFakeDesigner form;
+  TDrawControl& canvas = *form.Canvas();
+  cStartEntries& tiles = *gDesignerStartEntries;
+  tiles.hovered = gDesignerStartTiles.newCallout;
+  EXPECT_TRUE(canvas.LeftDown(5, 5, false, false));
+  EXPECT_EQ(tiles.pressed, gDesignerStartTiles.newCallout);
+  tiles.hovered = gDesignerStartTiles.newMagnifier;  // the pointer went on to another tile
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();  // the grab ends
+  EXPECT_TRUE(form.news.empty());
+  EXPECT_EQ(tiles.pressed, nullptr);
+
+  tiles.hovered = gDesignerStartTiles.newCallout;
+  canvas.LeftDown(5, 5, false, false);
+  EXPECT_TRUE(canvas.LeftUp(5, 5, false, false));
+  canvas.CancelDrag();
+  EXPECT_EQ(form.news, (tPaths{"50"}));
+
+  std::vector<std::string> opened;
+  link_opener_set([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  rStartTile* site = gDesignerStartTiles.site;
+  ASSERT_NE(site, nullptr);
+  tiles.hovered = site;
+  canvas.LeftDown(5, 5, false, false);
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();
+  item_text_set(site->target, "file:///etc/passwd");  // a link of another scheme opens nothing
+  tiles.hovered = site;
+  canvas.LeftDown(5, 5, false, false);
+  canvas.LeftUp(5, 5, false, false);
+  canvas.CancelDrag();
+  link_opener_set(nullptr);
+  tiles.hovered = nullptr;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("http", 0), 0u) << opened[0];
 }
 
 // The canvas starts on the start page, one to one in the stored canvas size and centred, its
