@@ -31,6 +31,7 @@
 #include "designer/window/com_designer_startup.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
+#include "controls/dialogs/qln_message_box.h"
 #include "elements/kinds/com_skins_path.h"
 #include "elements/kinds/com_skins_shapes.h"
 #include "elements/model/com_skins.h"
@@ -48,12 +49,20 @@ using page_test::tool_from;
 class TCanvasDesigner : public TFormDesigner {
 public:
   bool ConfirmDiscard(const std::string&) override { return false; }
+  // The pages' questions ("Convert Arcs ?"), answered as told.
+  int32_t Message(const rMessageBoxOptions& options) override {
+    asked.push_back(options.title);
+    return answer;
+  }
+  std::vector<std::string> asked;
+  int32_t answer = DLG_RESULT_NO;
 };
 
 constexpr const char* cnShapes =
     "~{draw_rectangle <entry;name=r;x=10;y=10;dx=100;dy=50>}"
     "~{draw_circle <entry;name=c;x=60;y=200;r=20>}"
-    "~[draw_path <entry;name=p>]~{moveto <x=40;y=280>}~{lineto <x=140;y=300>}~{lineto <x=90;y=330>}~]";
+    "~[draw_path <entry;name=p>]~{moveto <x=40;y=280>}~{lineto <x=140;y=300>}~{lineto <x=90;y=330>}~]"
+    "~[draw_path <entry;name=arc>]~{moveto <x=150;y=120>}~{arcto <rx=30;ry=30;large=no;sweep=yes;x=210;y=120>}~]";
 
 class DesignerCanvas : public ::testing::Test {
 protected:
@@ -258,6 +267,35 @@ TEST_F(DesignerCanvas, APathsPreviousPointIsSelectedAndDragged) {
   EXPECT_EQ(page->CurrentEntry(), path->Entries().FirstEntry());
   EXPECT_EQ(Field("valX1"), "44");
   EXPECT_EQ(Field("valY1"), "274");
+  EXPECT_TRUE(form->Modified());
+}
+
+// Turning a path with an arc asks "Convert Arcs ?": No leaves the path as it was; Yes turns
+// its arcs into curves, turned.
+TEST_F(DesignerCanvas, APathWithAnArcIsTurnedOnlyWhenItsArcsMayGo) {
+  Select("arc");
+  rObjPath* path = path_of_entry(entry_find_by_name_deep(tool->List(), "arc"));
+  ASSERT_NE(path, nullptr);
+  const rRectD box = Overlay().Marks().box;
+  const double cx = (box.x1 + box.x2) / 2;
+  // The rotation handle stands 28 pixels above the box's top.
+  const QPoint handle = At(cx, box.y1 - 28);
+  Hover(handle);
+  ASSERT_EQ(Canvas().HoverCode(), HANDLE_ROTATE);
+  Drag(handle, QPoint(40, 30));
+  EXPECT_EQ(form->asked, (std::vector<std::string>{"Convert Arcs ?"}));
+  EXPECT_EQ(path->Entries().Count(), 2);
+  EXPECT_EQ(path->Entries().EntryAt(2)->type, PATH_ARCTO);
+  EXPECT_FALSE(form->Modified());
+
+  form->answer = DLG_RESULT_YES;
+  Hover(handle);
+  Drag(handle, QPoint(40, 30));
+  EXPECT_EQ(form->asked.size(), 2u);
+  bool arcs = false;
+  for (rPathEntry* e = path->Entries().FirstEntry(); e; e = e->Next()) arcs = arcs || e->type == PATH_ARCTO;
+  EXPECT_FALSE(arcs);
+  EXPECT_GT(path->Entries().Count(), 2);
   EXPECT_TRUE(form->Modified());
 }
 
