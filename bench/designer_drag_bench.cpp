@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_designer_path.h"
 #include "bench/bench_support.h"
 #include "designer/canvas/com_design_marks.h"
 #include "designer/model/com_design_view.h"
@@ -38,22 +39,9 @@ constexpr int32_t cnPoints = 200;
 constexpr int32_t cnMovesPerDrag = 60;
 constexpr double cnFrameMs = 16;
 
-std::string tool_text() {
-  std::string body = "~[draw_path <entry;name=me>]";
-  for (int32_t i = 0; i < cnPoints; ++i) {
-    const double x = 20 + 350.0 * i / (cnPoints - 1);
-    const double y = 150 + 90 * std::sin(i * 0.21) + 20 * std::cos(i * 0.05);
-    body += std::string(i == 0 ? "~{moveto <x=" : "~{lineto <x=") + std::to_string(x) + ";y=" + std::to_string(y) +
-            ">}";
-  }
-  body += "~]";
-  return "~}\r\n~\\tool@text\\\r\n~<scdx = 390 >~<scdy = 300 >~{initialize}~[tooltext<group>]" + body +
-         "~]\r\n~\\\\\r\n";
-}
-
 struct rDragBench {
   rDragBench() : bitmap(new cBitmap(cnWidth, cnHeight, bmf_32BGRA)) {
-    const std::string text = tool_text();
+    const std::string text = zef_bench::wave_path_tool(cnPoints);
     cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
     ok = flow.Open() && root.LoadFromFlow(&flow) && bitmap->Allocate(cnWidth, cnHeight) &&
          surface.Bind(bitmap.get(), true) && rs.Attach(&surface);
