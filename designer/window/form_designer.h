@@ -18,8 +18,8 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, RebuildLibraryTree, ZoomFit, RepaintElementTree,
-// RedrawOverlay and FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// NewDocument, ReopenDocument, RebuildLibraryTree, RepaintElementTree, RedrawOverlay and
+// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
 // and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
 // state a command should have, which it takes once bound.
 //
@@ -168,11 +168,10 @@ public:
   // The track bar moved by the user: its position is the new zoom, the zoom history goes.
   void TrackZoom1Change(int32_t value);
   // "Fit": auto_fit toggled, then the design fitted to the canvas at 100 % (only the
-  // buttons change when it shows fitted already). ZoomFit fits without the toggle: at the
-  // first show, after an open, when the canvas resizes while auto_fit is on. Nothing before
-  // the window was shown once.
+  // buttons change when it shows fitted already). ZoomFit (below) fits without the toggle: at
+  // the first show, after an open, when the canvas resizes while auto_fit is on. Nothing
+  // before the window was shown once.
   void ZoomFitClick();
-  void ZoomFit();
   // "1:1": the design one to one inside its margin, centred; only the focus when it is
   // shown so already.
   void Zoom11Click();
@@ -347,8 +346,8 @@ public:
   // The library pane's tree rebuilt for the document, its first node selected (the
   // library's part fills it).
   virtual void RebuildLibraryTree() {}
-  // The zoom bar's "Fit" (the zoom's part fills it).
-  virtual void ZoomFit() {}
+  // The design fitted without toggling auto_fit (form_designer_zoom.cpp; tests override it).
+  virtual void ZoomFit();
   bool ZoomFitPending() const { return mZoomFitDelay != nullptr; }
   // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
   // rectangle on the canvas at its zoom. Nothing without a document.
