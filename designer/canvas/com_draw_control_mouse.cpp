@@ -65,6 +65,9 @@ rDrawEntry* element_at(cDrawEntries* list, double x, double y, int32_t depth) {
   return nullptr;
 }
 
+// The screen cursor of a pan in progress ("C_PAN_DRAG").
+constexpr int32_t cnCursorPanDrag = 2;
+
 }  // namespace
 
 rDrawEntry* find_element_at(cDrawEntries* list, double x, double y) { return element_at(list, x, y, 0); }
@@ -138,7 +141,13 @@ bool TDrawControl::LeftDown(double x, double y, bool shift, bool ctrl) {
       break;
     case DESIGN_TOOL_PAN:
       BeginPan(int32_t(x), int32_t(y));
-      if (InForeground()) window_set_cursor(this, cursor_get(2) ? 2 : CURSOR_SIZE_ALL);
+      // "C_PAN_DRAG", or the system's size-all cursor without it.
+      if (InForeground()) {
+        if (cursor_get(cnCursorPanDrag))
+          window_set_cursor(this, cnCursorPanDrag);
+        else
+          setCursor(Qt::SizeAllCursor);
+      }
       taken = true;
       break;
     case DESIGN_TOOL_ZOOM:
@@ -148,7 +157,10 @@ bool TDrawControl::LeftDown(double x, double y, bool shift, bool ctrl) {
         Repaint();
         taken = true;
       } else if (!mZoomHistory.empty()) {
-        if (cursor_get(CURSOR_ZOOM_OUT)) window_set_cursor(this, CURSOR_ZOOM_OUT);
+        if (cursor_get(CURSOR_ZOOM_OUT))
+          window_set_cursor(this, CURSOR_ZOOM_OUT);
+        else
+          setCursor(Qt::CrossCursor);
         mDragging = true;
         mZoomOutPending = true;
         taken = true;

@@ -1,7 +1,8 @@
 // The design canvas edited with the mouse offscreen, in the real window over a callout tool:
 // drags played with QTest on the handles the overlay drew (one to one, so a design unit is a
 // pixel), the release committing through the element's page, the click selection and tool
-// 0, the Zoom tool's band and its step back, and the zoom bar's steps, "Fit" and "1:1".
+// 0, the Pan tool, the Zoom tool's band and its step back, and the zoom bar's steps, "Fit" and
+// "1:1".
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -319,6 +320,18 @@ TEST_F(DesignerCanvas, TheZoomToolsBandAndItsStepBack) {
   EXPECT_FALSE(Canvas().OneToOne());
   EXPECT_GT(Canvas().GetScrollX(), 0);
   EXPECT_EQ(form->findChild<QSlider*>("TrackZoom1")->value(), std::min(Canvas().Zoom(), 500));
+  // The Pan tool drags the view along with the mouse (within the scroll the last picture
+  // allows).
+  Settle();
+  form->SelectPanTool(false);
+  const int32_t pan_x = Canvas().GetScrollX(), pan_y = Canvas().GetScrollY();
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, QPoint(300, 300));
+  QTest::mouseEvent(QTest::MouseMove, &Canvas(), Qt::NoButton, {}, QPoint(260, 280));
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, QPoint(260, 280));
+  EXPECT_EQ(Canvas().GetScrollX(), pan_x + 40);
+  EXPECT_EQ(Canvas().GetScrollY(), pan_y + 20);
+  EXPECT_FALSE(Canvas().IsPanning());
+  form->SelectZoomTool(false);
   // Shift-click: the view as it was, scroll included.
   QTest::mouseClick(&Canvas(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
   EXPECT_EQ(Canvas().Zoom(), zoom);
