@@ -63,7 +63,9 @@ constexpr const char* cnShapes =
     "~{draw_rectangle <entry;name=r;x=10;y=10;dx=100;dy=50>}"
     "~{draw_circle <entry;name=c;x=60;y=200;r=20>}"
     "~[draw_path <entry;name=p>]~{moveto <x=40;y=280>}~{lineto <x=140;y=300>}~{lineto <x=90;y=330>}~]"
-    "~[draw_path <entry;name=arc>]~{moveto <x=150;y=120>}~{arcto <rx=30;ry=30;large=no;sweep=yes;x=210;y=120>}~]";
+    "~[draw_path <entry;name=arc>]~{moveto <x=150;y=120>}~{arcto <rx=30;ry=30;large=no;sweep=yes;x=210;y=120>}~]"
+    "~[draw_path <entry;name=base>]~{moveto <x=20;y=250>}~{lineto <x=230;y=250>}~]"
+    "~[draw_string <entry;name=t;x=0;y=0;text=\"Along the line\";onpath=yes;path1=\"base\">]~]";
 
 class DesignerCanvas : public ::testing::Test {
 protected:
@@ -297,6 +299,31 @@ TEST_F(DesignerCanvas, APathWithAnArcIsTurnedOnlyWhenItsArcsMayGo) {
   for (rPathEntry* e = path->Entries().FirstEntry(); e; e = e->Next()) arcs = arcs || e->type == PATH_ARCTO;
   EXPECT_FALSE(arcs);
   EXPECT_GT(path->Entries().Count(), 2);
+  EXPECT_TRUE(form->Modified());
+}
+
+// A text on a path moves the path it follows, point by point.
+TEST_F(DesignerCanvas, ATextOnAPathMovesThePath) {
+  Select("t");
+  rObjPath* base = path_of_entry(entry_find_by_name_deep(tool->List(), "base"));
+  ASSERT_NE(base, nullptr);
+  // The text itself is its handle: found along the line where its letters stand.
+  QPoint grip;
+  for (int32_t x = 25; x < 200 && grip.isNull(); x += 3)
+    for (int32_t y = 252; y > 230 && grip.isNull(); y -= 2) {
+      Hover(At(x, y));
+      if (Canvas().HoverCode() == HANDLE_POINT_2) grip = At(x, y);
+    }
+  ASSERT_FALSE(grip.isNull()) << "the text's handle";
+  const std::string own_x = Field("valX"), own_y = Field("valY");
+  Drag(grip, QPoint(10, -20));
+  rPathEntry* first = base->Entries().FirstEntry();
+  ASSERT_NE(first, nullptr);
+  EXPECT_DOUBLE_EQ(first->x.Value(), 30);
+  EXPECT_DOUBLE_EQ(first->y.Value(), 230);
+  EXPECT_DOUBLE_EQ(first->Next()->x.Value(), 240);
+  EXPECT_EQ(Field("valX"), own_x) << "the text's own place stays";
+  EXPECT_EQ(Field("valY"), own_y);
   EXPECT_TRUE(form->Modified());
 }
 
