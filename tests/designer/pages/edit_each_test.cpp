@@ -66,6 +66,10 @@ TEST(DialLists, ReadNormaliseAndRefuse) {
       {"include and exclude the same", true, "5", "5", DIAL_EXCLUDE, true, DIAL_INCLUDE, 0, "5"},
       {"all minutes are empty", true, "", "", DIAL_INCLUDE, true, DIAL_INCLUDE, cnAllMinutes, ""},
   };
+  // A list of 64 KiB: a number far out of range, and a run of commas.
+  const std::string long_number(65536, '9'), long_commas = "1" + std::string(65535, ',');
+  EXPECT_FALSE(dial_lists_apply(false, long_number, "", DIAL_INCLUDE).ok);
+  EXPECT_FALSE(dial_lists_apply(true, "", long_commas, DIAL_EXCLUDE).ok);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const rDialLists result = dial_lists_apply(c.minutes, c.include, c.exclude, c.edited);
