@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -181,11 +182,14 @@ void TEditObjEmbedd::LoadClicked() {
   if (name.empty()) return;
   auto job = make_worker<cEmbedFileRead>(name);
   bool read = false;
+  const QPointer<TEditObjEmbedd> alive(this);
   {
     const QPoint at = mLoad->mapToGlobal(QPoint(0, 0));
     std::unique_ptr<QWidget> wait = Host().WaitBalloon(at.x(), at.y(), "    Embedding File ... ");
     read = run_behind_wait(job) && job->State() == JOB_DONE;
   }
+  // The designer may have let the page go while the file was read: the block goes with the job.
+  if (!alive) return;
   int32_t size = 0;
   void* block = read ? job->TakeBlock(size) : nullptr;
   if (!block) {
