@@ -88,6 +88,7 @@ public:
   QWidget* DialogOwner() override { return nullptr; }
   rAppCommons& Settings() override { return settings; }
   std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view) override { return nullptr; }
+  std::unique_ptr<QWidget> WaitWindow(std::string_view) override { return nullptr; }
   int32_t Message(const rMessageBoxOptions& options) override {
     return (options.buttons & DLG_BIT_YES) != 0 ? DLG_RESULT_YES : DLG_RESULT_OK;
   }

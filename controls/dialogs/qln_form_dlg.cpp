@@ -136,7 +136,7 @@ TFormDlg::~TFormDlg() {
 }
 
 void TFormDlg::LocalizeCaptions() {
-  mDontShowBox->setText(caption(kDontShowCaption));
+  mDontShowBox->setText(caption(mDontShowCaption.empty() ? kDontShowCaption : mDontShowCaption));
   for (uint8_t id = 0; id < 4; ++id) mButtons[id]->setText(caption(kButtonCaptions[id]));
   if (!gAppTitle.empty()) setWindowTitle(caption(gAppTitle));
 }
@@ -178,6 +178,10 @@ void TFormDlg::resizeEvent(QResizeEvent* event) {
 int32_t TFormDlg::Execute(const rMessageBoxOptions& options) {
   mJob = options.job;
   mDontShow = options.dont_show;
+  if (!options.dont_show_caption.empty()) {
+    mDontShowCaption = options.dont_show_caption;
+    mDontShowBox->setText(caption(mDontShowCaption));
+  }
   mChain = options.chain;
   mWindowCaption = options.window_caption;
   mTaskbar = options.taskbar;

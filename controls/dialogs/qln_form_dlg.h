@@ -72,6 +72,8 @@ struct rMessageBoxOptions {
   cWorker* job = nullptr;     // a job the box starts, shows and waits for
   std::string window_caption{};  // empty: the translated application title
   uint8_t taskbar = 0;         // a taskbar button while the box shows
+  // The check box's caption in place of "Don't show this dialog next time".
+  std::string dont_show_caption{};
 };
 
 class TFormDlg : public QDialog {
@@ -144,6 +146,7 @@ private:
   uint8_t mTaskbar = 0;
   bool mSetUp = false;  // the check box is being written, not clicked
   bool* mDontShow = nullptr;
+  std::string mDontShowCaption;
   cWorker* mJob = nullptr;
   cButton* mChain = nullptr;
   std::string mWindowCaption;

@@ -251,8 +251,7 @@ void TEditObjImage::LoadClicked() {
   if (name.empty()) return;
   std::unique_ptr<cBitmap, rBitmapRelease> bitmap;
   {
-    const QPoint at = mLoad->mapToGlobal(QPoint(0, 0));
-    std::unique_ptr<QWidget> wait = Host().WaitBalloon(at.x(), at.y(), "    Loading Image ... ");
+    std::unique_ptr<QWidget> wait = Host().WaitWindow("    Loading Image ... ");
     bitmap = bitmap_load_file(name);
   }
   bool taken = false;

@@ -22,9 +22,9 @@
 
 // ---- the page host ----
 
-std::unique_ptr<QWidget> iPageHost::WaitBalloon(int32_t, int32_t, std::string_view text) {
-  return wait_window_show(text, DialogOwner());
-}
+std::unique_ptr<QWidget> iPageHost::WaitBalloon(int32_t, int32_t, std::string_view text) { return WaitWindow(text); }
+
+std::unique_ptr<QWidget> iPageHost::WaitWindow(std::string_view text) { return wait_window_show(text, DialogOwner()); }
 
 int32_t iPageHost::Message(const rMessageBoxOptions& options) {
   rMessageBoxOptions placed = options;

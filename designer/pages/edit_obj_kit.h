@@ -108,10 +108,14 @@ public:
   // The designer's settings: the folders last used (path_embe, path_grad ...) and the
   // places of dialogs. They live as long as the host.
   virtual rAppCommons& Settings() = 0;
-  // Shows "Wait please ..." (text, mark-up) at a screen point while the caller works on the
-  // UI thread; the caller frees what it answers to close it. The wait window over the owner
-  // unless the window has a balloon of its own; null when nothing could be shown.
+  // Shows "Wait please ..." (text, mark-up) in a balloon pointing at a screen point from its
+  // left while the caller works on the UI thread; the caller frees what it answers to take
+  // it down. The wait window over the owner unless the window has a balloon of its own; null
+  // when nothing could be shown.
   virtual std::unique_ptr<QWidget> WaitBalloon(int32_t screen_x, int32_t screen_y, std::string_view text);
+  // The wait window (text) over the owner while the caller works on the UI thread (a page's
+  // "Load"); freed by the caller. Null when nothing could be shown.
+  virtual std::unique_ptr<QWidget> WaitWindow(std::string_view text);
   // A message of a page (refused names, failures): message_box over DialogOwner, centred on
   // it; the box's result.
   virtual int32_t Message(const rMessageBoxOptions& options);

@@ -262,8 +262,7 @@ void TEditObjSVG::LoadClicked() {
   rSvgFile file;
   bool loaded = false;
   {
-    const QPoint at = mLoad->mapToGlobal(QPoint(0, 0));
-    std::unique_ptr<QWidget> wait = Host().WaitBalloon(at.x(), at.y(), "    Loading SVG ... ");
+    std::unique_ptr<QWidget> wait = Host().WaitWindow("    Loading SVG ... ");
     loaded = svg_file_load(name, file);
   }
   void* data = nullptr;

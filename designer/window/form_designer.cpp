@@ -55,6 +55,7 @@ TFormDesigner::~TFormDesigner() {
   // window's handlers any more.
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (mReopenDelay) mReopenDelay->Cancel();
+  if (mZoomFitDelay) mZoomFitDelay->Cancel();
   // A window destroyed while shown keeps its layout and hides here: the base class's hide
   // would not reach us.
   if (mShownOnce) {

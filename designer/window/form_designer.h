@@ -18,8 +18,8 @@
 // unsaved-changes question (ConfirmDiscard) is not cancelled.
 //
 // Members that later parts of the designer fill do nothing until then: ConfirmDiscard,
-// NewDocument, ReopenDocument, ShowOpenedDocument, RepaintElementTree, RedrawOverlay and
-// FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
+// NewDocument, ReopenDocument, RebuildLibraryTree, ZoomFit, RepaintElementTree,
+// RedrawOverlay and FocusedTreeEntry. Their commands exist under their system names (Command("actionOpen"))
 // and stay disabled until a handler is bound (BindCommand); SetCommandEnabled records the
 // state a command should have, which it takes once bound.
 //
@@ -254,8 +254,14 @@ public:
   cDeferredInsert& PendingInsert() { return mPendingInsert; }
   uint8_t InsertMode() const { return mInsertMode; }
   bool DontAskDelete() const { return mDontAskDelete; }
-  // The add-to-library offers after a tick (the library's part fills it).
-  virtual void UpdateAddToLibraryOffers() {}
+  // The add-to-library offers (AddLibOffers) rebuilt: with exactly one display list active,
+  // one offer of each library type of the document whose id is that list's (a tool has one,
+  // without sections); else none. The heading's "Add to the Library" is refreshed when the
+  // number of offers changed. Without a document the offers are emptied.
+  virtual void UpdateAddToLibraryOffers();
+  // "Add to the Library" enabled exactly when there are offers and the document is a callout
+  // tool or a magnifier.
+  void UpdateAddToLibraryTool();
   // The heading tool of that hint ("Move Item Up"); null when the heading has none.
   rToolItem* HeadingTool(const std::string& hint) const;
   // Under the edit context's lock: no selection, root or page.
@@ -288,8 +294,33 @@ public:
   virtual void NewDocument() {}
   // Opens a document of the Reopen list.
   virtual void ReopenDocument(const std::string& file) { (void)file; }
-  // The window set up for a document just opened.
-  virtual void ShowOpenedDocument() {}
+  // ---- saving and the window around a document (form_designer_save.cpp) ----
+  // Writes the open document into the file (trailing blanks and NULs of the name dropped),
+  // every list and entry, hidden ones too, under the progress box, after the property
+  // page's pending edit has been applied. The file is replaced only once
+  // the new one is whole; a failure shows "Save Failure" and keeps the old file; a cancel
+  // shows nothing. True when the file was put in place; no document, an empty name or a
+  // kind the kind table lacks answer false without a box. The job's thread holds the root's
+  // lock while it reads the root (the caller holds none), also when a job that does not stop
+  // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
+  virtual bool SaveToolDocument(const std::string& file_name);
+  // The window set up for a document just opened (Open, Reopen): the canvas's design size,
+  // the document state, the element tree with its first node selected, the library, the
+  // offers, the rotation back to 0, the web-picture question, "New" offered and Zoom Fit
+  // 100 ms later. Nothing without a document.
+  virtual void ShowOpenedDocument();
+  // After an import into the open document: the element tree again with its first node
+  // selected, the offers, and the web-picture question.
+  void RefreshAfterImport();
+  // The vector library folder: path_vlib when it names an existing folder, else
+  // "VectorLib/" in the data folder.
+  std::string GetLibraryFolder() const;
+  // The library pane's tree rebuilt for the document, its first node selected (the
+  // library's part fills it).
+  virtual void RebuildLibraryTree() {}
+  // The zoom bar's "Fit" (the zoom's part fills it).
+  virtual void ZoomFit() {}
+  bool ZoomFitPending() const { return mZoomFitDelay != nullptr; }
   // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
   // rectangle on the canvas at its zoom. Nothing without a document.
   void imgSaveAsClick();
@@ -385,6 +416,12 @@ public:
   static void SetInfoRunner(std::function<void(TFormInfo&)> runner);
   static void SetFileAnswer(std::function<std::string(const rFileQuestion&)> answer);
   static void SetMenuRunner(std::function<QAction*(QMenu&, const QPoint&)> runner);
+
+  // ---- the rich pop-ups (form_designer_popups.cpp) ----
+  // iPageHost: "Wait please ..." as the designer's balloon (show_pin_balloon) in light yellow
+  // (255, 233, 155), its pin on the right touching the point; the wait window when no
+  // balloon can be shown.
+  std::unique_ptr<QWidget> WaitBalloon(int32_t screen_x, int32_t screen_y, std::string_view text) override;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -532,4 +569,5 @@ private:
   QTimer* mFirstRun = nullptr;
   QTimer* mRefresh = nullptr;
   TDelayed* mReopenDelay = nullptr;
+  TDelayed* mZoomFitDelay = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "designer/window/com_designer_image.h"
 #include "elements/files/com_skins_root.h"
 #include "online/help/com_help_jobs.h"
+#include "platform/zef_platform_qt.h"
 
 // ---- skins ----
 

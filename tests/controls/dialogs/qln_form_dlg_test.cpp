@@ -357,6 +357,12 @@ TEST(MessageBox, TheDontShowBooleanIsWrittenOnClick) {
     box.reject();
   });
   simple_box({.buttons = 4, .position = 1});
+  // A caller's own caption for the check box.
+  answer<TFormDlg>([](TFormDlg& box) {
+    EXPECT_EQ(box.DontShow()->text().toStdString(), "Don't ask next time ...");
+    box.reject();
+  });
+  simple_box({.buttons = 4, .position = 1, .dont_show = &dont_show, .dont_show_caption = "Don't ask next time ..."});
 }
 
 TEST(MessageBox, AJobIsFollowedAndEndsTheBox) {

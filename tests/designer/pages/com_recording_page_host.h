@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,7 +108,7 @@ inline void leave(QWidget* widget) {
 
 // Records, one line each in order: "changed <entry name>" and "redraw <entry name>" (with
 // " locked" when the root's lock was held then), "message <title>", "insert <kind> <role>",
-// "balloon <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
+// "balloon <text>", "wait <text>", "ask <title>" (a file question, answered with chosen_file); the dialogs'
 // owner and the settings are answered without a line.
 class cRecordingPageHost : public iPageHost {
 public:
@@ -116,10 +117,16 @@ public:
   }
   QWidget* DialogOwner() override { return owner; }
   rAppCommons& Settings() override { return settings; }
-  std::unique_ptr<QWidget> WaitBalloon(int32_t, int32_t, std::string_view text) override {
+  std::unique_ptr<QWidget> WaitBalloon(int32_t x, int32_t y, std::string_view text) override {
     Add("balloon " + std::string(text));
+    return balloon ? balloon(x, y, text) : nullptr;
+  }
+  std::unique_ptr<QWidget> WaitWindow(std::string_view text) override {
+    Add("wait " + std::string(text));
     return nullptr;
   }
+  // What shows the balloon, when a test wants it shown; none by default.
+  std::function<std::unique_ptr<QWidget>(int32_t x, int32_t y, std::string_view text)> balloon;
   int32_t Message(const rMessageBoxOptions& options) override {
     Add("message " + options.title);
     messages.push_back(options.text);

@@ -209,7 +209,7 @@ TEST_F(ImagePage, LoadResetsTheMarginsAndAFailureKeepsThem) {
   host.chosen_file = WritePng("shot.png", 40, 30);
   ::chmod(host.chosen_file.c_str(), 0444);
   page.LoadClicked();
-  EXPECT_EQ(host.Calls(), "ask Load Image; balloon     Loading Image ... ; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load Image; wait     Loading Image ... ; changed me");
   ASSERT_NE(Image().Bitmap(), nullptr);
   EXPECT_EQ(Image().Bitmap()->Width(), 40);
   EXPECT_EQ(image_margins(Image()), rCropMargins{});
@@ -223,7 +223,7 @@ TEST_F(ImagePage, LoadResetsTheMarginsAndAFailureKeepsThem) {
     }
     host.chosen_file = dir / name;
     page.LoadClicked();
-    EXPECT_EQ(host.Calls(), "ask Load Image; balloon     Loading Image ... ; message Can't Load") << name;
+    EXPECT_EQ(host.Calls(), "ask Load Image; wait     Loading Image ... ; message Can't Load") << name;
     EXPECT_EQ(Image().Bitmap(), loaded) << name;
     EXPECT_EQ(image_margins(Image()), (rCropMargins{1, 1, 1, 1})) << name;
   }

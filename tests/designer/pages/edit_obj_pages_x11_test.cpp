@@ -112,6 +112,7 @@
 #include "tools/dialogs/form_gradient.h"
 #include "tools/kit/com_color_grid.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
+#include "designer/window/form_pin_popup.h"
 #include "tests/designer/designer_x11.h"
 
 namespace {
@@ -704,7 +705,7 @@ TEST_F(OnX11, TheSvgPageLoadsAndPlacesByAMatrix) {
   ASSERT_TRUE(point_at(input, *page.BtnProportional()));
   input.Click();
   ASSERT_TRUE(pump_until([&] { return svg->Height() == 25; }));
-  EXPECT_EQ(host.Calls(), "ask Load SVG; balloon     Loading SVG ... ; changed me; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load SVG; wait     Loading SVG ... ; changed me; changed me");
   // "Use Transformations " by Tab and Space: the matrix list shows.
   ASSERT_TRUE(tab_to(input, page.IndCR(), 12));
   Press("space");
@@ -740,7 +741,7 @@ TEST_F(OnX11, TheImagePageAndItsCropDialog) {
   ASSERT_TRUE(point_at(input, *page.BtnAutoFit()));
   input.Click();
   ASSERT_TRUE(pump_until([&] { return image->cx1 == 50; }));
-  EXPECT_EQ(host.Calls(), "ask Load Image; balloon     Loading Image ... ; changed me; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load Image; wait     Loading Image ... ; changed me; changed me");
   pump(200);
   save_window_shot(holder.pane->window, "designer_page_image.png");
 
@@ -912,7 +913,21 @@ TEST_F(OnX11, ThePathPageByMouseAndKeyboard) {
   Press("Down");
   Press("Return");
   EXPECT_FALSE(page.ToolA2B()->isEnabled());
+  // The wait balloon as the designer's window shows it, by the list, while the work runs.
+  bool balloon_shown = false;
+  host.balloon = [&](int32_t x, int32_t y, std::string_view text) {
+    TFormPinPopup* balloon = nullptr;
+    show_pin_balloon(balloon, &pane->window, color_rgb(255, 233, 155), PIN_RIGHT, y, x, text);
+    if (balloon) {
+      balloon_shown = balloon->isVisible();
+      pump_shot(pane->window.frameGeometry().united(balloon->frameGeometry()).adjusted(-10, -10, 10, 10),
+                "designer_page_path_wait_balloon.png");
+    }
+    return pin_balloon_holder(balloon);
+  };
   page.ApplyTransformations();
+  host.balloon = nullptr;
+  EXPECT_TRUE(balloon_shown);
   EXPECT_EQ(page.PathTrans().Text(), "");
   EXPECT_EQ(page_test::calls_without_redraws(host), "changed outline; message Convert Arcs ?; changed outline; balloon ~<b>Wait please ...~>; "
                           "changed outline");

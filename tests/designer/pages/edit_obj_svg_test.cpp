@@ -101,7 +101,7 @@ TEST_F(SvgPage, LoadTakesAReadOnlyFileAndProportionalFollowsIt) {
   host.chosen_file = write_file(dir, "wide.svg", cnWideSvg);
   ::chmod(host.chosen_file.c_str(), 0444);
   page.LoadClicked();
-  EXPECT_EQ(host.Calls(), "ask Load SVG; balloon     Loading SVG ... ; changed me");
+  EXPECT_EQ(host.Calls(), "ask Load SVG; wait     Loading SVG ... ; changed me");
   ASSERT_NE(Svg().Image(), nullptr);
   EXPECT_EQ(host.settings.path_bsvg, dir.path().string() + "/");
 
@@ -129,7 +129,7 @@ TEST_F(SvgPage, AFileTooLargeOrUnreadableLeavesTheElement) {
     host.chosen_file = name;
     host.messages.clear();
     page.LoadClicked();
-    EXPECT_EQ(host.Calls(), "ask Load SVG; balloon     Loading SVG ... ; message Can't Load") << name;
+    EXPECT_EQ(host.Calls(), "ask Load SVG; wait     Loading SVG ... ; message Can't Load") << name;
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_NE(host.messages[0].find("Failed to load SVG"), std::string::npos);
     EXPECT_EQ(Svg().Image(), loaded) << name;

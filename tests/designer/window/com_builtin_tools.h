@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,12 +14,22 @@
 
 namespace designer_test {
 
-// The callout tool (250 x 200); null, with a failure, when it does not load.
-inline std::shared_ptr<rSkinSingleRoot> builtin_callout() {
-  const std::string file = zef_test::source_file("resources/install/iData/Tools/Callout.VectorCalloutTool");
-  cLoadSkin load(file, tool_file_header(TOOL_TEXT, 0), TOOL_TEXT, 0, nullptr);
+// A tool file of the kind, loaded as the designer opens one; null, with a failure, when it
+// does not load.
+inline std::shared_ptr<rSkinSingleRoot> load_tool(const std::string& file, uint8_t kind, uint8_t subtype) {
+  cLoadSkin load(file, tool_file_header(kind, subtype), kind, subtype, nullptr);
   EXPECT_TRUE(load.Start(false)) << file;
   return std::shared_ptr<rSkinSingleRoot>(load.TakeRoot());
+}
+
+// A built-in tool by its file name in the tools folder ("Line.VectorLineTool").
+inline std::shared_ptr<rSkinSingleRoot> builtin_tool(const std::string& name, uint8_t kind, uint8_t subtype) {
+  return load_tool(zef_test::source_file("resources/install/iData/Tools/" + name), kind, subtype);
+}
+
+// The callout tool (250 x 200).
+inline std::shared_ptr<rSkinSingleRoot> builtin_callout() {
+  return builtin_tool("Callout.VectorCalloutTool", TOOL_TEXT, 0);
 }
 
 }  // namespace designer_test

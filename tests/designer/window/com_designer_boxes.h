@@ -9,25 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "capture/settings/com_installs.h"
 #include "controls/dialogs/qln_form_dlg.h"
 #include "controls/dialogs/qln_link_open.h"
 #include "controls/widgets/qln_heading.h"
-#include "designer/model/com_app_commons.h"
-#include "tests/support/zef_test.h"
-#include "tests/support/zef_test_env.h"
+#include "tests/designer/window/com_designer_units.h"
 
-class DesignerBoxes : public ::testing::Test {
+class DesignerBoxes : public DesignerUnits {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    std::filesystem::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    app_commons_unit_start();
+    DesignerUnits::SetUp();
     link_opener_set([this](const std::string& url) {
       opened.push_back(url);
       return true;
@@ -47,12 +40,9 @@ protected:
   void TearDown() override {
     delete watch;
     link_opener_set(nullptr);
-    app_commons_unit_end();
-    installs_settle("");
+    DesignerUnits::TearDown();
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   QTimer* watch = nullptr;
   int32_t answer = -1;  // the button (eDlgButtonId) pressed in a box; -1: closed
   std::vector<std::string> opened, shown;

@@ -56,6 +56,7 @@
 #include "platform/zef_platform_versions.h"
 #include "tests/controls/qln_test_focus.h"
 #include "tests/designer/pages/com_recording_page_host.h"
+#include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -67,19 +68,8 @@ namespace {
 namespace fs = std::filesystem;
 using tPaths = std::vector<std::string>;
 
-class DesignerWindow : public ::testing::Test {
+class DesignerWindow : public DesignerUnits {
 protected:
-  void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    data_folder();
-    app_commons_unit_start();
-  }
-  void TearDown() override {
-    app_commons_unit_end();
-    installs_settle("");
-  }
   // The settings file of a record and lists.
   void WriteSettings(const rAppCommons& commons, const tPaths* reopen = nullptr, const tPaths* libraries = nullptr) {
     zef_test::write_file(app_commons_file(), app_commons_text(commons, reopen, libraries));
@@ -93,8 +83,6 @@ protected:
     return commons;
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
 };
 
 TEST_F(DesignerWindow, TheCaptionAndTheSettingsReadWhenMade) {

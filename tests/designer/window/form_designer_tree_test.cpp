@@ -32,6 +32,7 @@
 #include "elements/kinds/com_skins_path.h"
 #include "elements/model/com_skins.h"
 #include "tests/designer/pages/com_recording_page_host.h"
+#include "tests/designer/window/com_designer_units.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_env.h"
 #include "tests/support/zef_test_events.h"
@@ -60,17 +61,11 @@ public:
   int32_t overlays = 0;
 };
 
-class ElementTree : public ::testing::Test {
+class ElementTree : public DesignerUnits {
 protected:
   void SetUp() override {
-    env.SetUserFolders(dir.path().string());
-    fs::create_directories(dir / "inst/Free");
-    installs_settle(dir / "inst/Free/Pictavon-Tools-Designer");
-    data_folder();
-    app_commons_unit_start();
-    // The pictures of the heading tools.
-    embedded_names_register(cnDesignerEmbeddedNames);
-    embedded_names_register(cnDesignerTreeImageNames);
+    DesignerUnits::SetUp();
+    RegisterHeadingPictures();
     form = std::make_unique<TTreeDesigner>();
     // Pop-up menus close at once, choosing nothing.
     TFormDesigner::SetMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
@@ -85,8 +80,7 @@ protected:
       tool->Unlock();
     }
     form.reset();
-    app_commons_unit_end();
-    installs_settle("");
+    DesignerUnits::TearDown();
   }
   // The callout tool of the entries, open in the window with its tree shown.
   void Open(const std::string& entries, bool shown = false) {
@@ -146,8 +140,6 @@ protected:
     return item && item->enabled;
   }
 
-  zef_test::TempDir dir;
-  zef_test::ScopedEnv env;
   std::unique_ptr<TTreeDesigner> form;
   cCountingTool* tool = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QImage>
@@ -22,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,9 @@
 #include "elements/model/com_skins.h"
 #include "online/help/form_help.h"
 #include "tests/designer/window/com_builtin_tools.h"
+#include "framework/core/zef_base_flow.h"
 #include "tests/support/zef_test_file.h"
+#include "tests/support/zef_test_flow.h"
 // Last: its X11 headers define macros (None, KeyPress ...) that the headers above use as names.
 #include "tests/designer/designer_x11.h"
 
@@ -70,6 +76,13 @@ struct cDesignerUnits {
 };
 bool show_designer(TFormDesigner& form) {
   form.move(120, 80);
+  form.show();
+  return pump_until([&] { return form.isActiveWindow(); });
+}
+// Larger, with room for a tool on the canvas.
+bool show_large_designer(TFormDesigner& form) {
+  form.resize(1100, 760);
+  form.move(120, 60);
   form.show();
   return pump_until([&] { return form.isActiveWindow(); });
 }
@@ -266,10 +279,7 @@ TFormDlg* box_titled(const std::string& title) {
 TEST_F(OnX11, SaveAsImageByTheCanvasMenuAndTheHelpCentreByTheKeyboard) {
   cDesignerUnits units;
   TFormDesigner form;
-  form.resize(1100, 760);
-  form.move(120, 60);
-  form.show();
-  ASSERT_TRUE(pump_until([&] { return form.isActiveWindow(); }));
+  ASSERT_TRUE(show_large_designer(form));
   std::shared_ptr<rSkinSingleRoot> root = builtin_callout();
   ASSERT_TRUE(root);
   form.Document().Replace(root);
@@ -536,4 +546,142 @@ TEST_F(OnX11, TheElementTreeByMouseAndKeyboard) {
     form.SetModified(false);
     form.close();
   }
+}
+
+namespace {
+
+// A callout tool whose document text waits at the test's word before the save job writes
+// it: a save slow enough to look at its progress box.
+class cSlowCallout : public rSkinToolText {
+public:
+  void Write(cWriteFlow& flow, std::string_view indentation, bool write_all) override {
+    {
+      std::unique_lock hold(lock);
+      go.wait_for(hold, std::chrono::seconds(20), [this] { return open; });
+    }
+    rSkinToolText::Write(flow, indentation, write_all);
+  }
+  void Open() {
+    std::lock_guard hold(lock);
+    open = true;
+    go.notify_all();
+  }
+  std::mutex lock;
+  std::condition_variable go;
+  bool open = true;
+};
+
+// The built-in callout tool's document, with more entries, in a root of type T.
+template <class T>
+std::shared_ptr<T> callout_with(const std::string& entries) {
+  std::shared_ptr<rSkinSingleRoot> builtin = builtin_callout();
+  std::string text = zef_test::write_text([&](cWriteFlow& flow) { builtin->Write(flow, "  ", true); });
+  const size_t close = text.rfind("~]");
+  if (close == std::string::npos) return nullptr;
+  text.insert(close, entries);
+  text = "~}\r\n~\\tool@text\\\r\n" + text + "~\\\\\r\n";
+  auto tool = std::make_shared<T>();
+  cMemoryFlow flow = cMemoryFlow::CreateOnMemory(text.data(), int64_t(text.size()));
+  if (!flow.Open() || !tool->LoadFromFlow(&flow)) return nullptr;
+  return tool;
+}
+
+}  // namespace
+
+// A tool opened into the window (the open command is not there yet: the test loads it and
+// shows it as Open does), saved under its progress box while the save is held back, saved
+// again into a folder that is missing: "Save Failure", answered with Return. Then a tool
+// with a web picture opened: the question, "Don't ask next time ..." ticked and Yes clicked
+// with the mouse. The screenshots (designer_save_*.png) are for a person to look at.
+TEST_F(OnX11, SavingUnderTheProgressBoxTheFailureAndTheWebQuestion) {
+  cDesignerUnits units;
+  TFormDesigner form;
+  ASSERT_TRUE(show_large_designer(form));
+  auto slow = callout_with<cSlowCallout>("");
+  ASSERT_TRUE(slow);
+  form.SetKind('5', 0);
+  form.HideElementTree();
+  form.Document().Replace(slow);
+  form.ShowOpenedDocument();
+  pump(600);
+  save_window_shot(form, "designer_save_opened.png");
+
+  const fs::path folder = dir / "tools";
+  fs::create_directories(folder);
+  const std::string file = (folder / "My Callout.VectorCalloutTool").string();
+  slow->open = false;
+  {
+    cUserSteps steps({
+        {"the progress box", [] { return box_titled("Wait please ...") != nullptr; },
+         [&] {
+           pump(400);
+           TFormDlg* box = box_titled("Wait please ...");
+           EXPECT_TRUE(box->Button(DLG_CANCEL)->isVisible());
+           save_window_shot(*box, "designer_save_progress.png");
+           slow->Open();
+           return true;
+         }},
+    });
+    EXPECT_TRUE(form.SaveToolDocument(file));
+    EXPECT_TRUE(steps.Done()) << "waiting for " << steps.Waiting();
+  }
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(zef_test::entries(folder), std::vector<std::string>{"My Callout.VectorCalloutTool"});
+
+  const std::string missing = (folder / "gone" / "Other.VectorCalloutTool").string();
+  {
+    cUserSteps steps({
+        {"Save Failure", [] { return box_titled("Save Failure") != nullptr; },
+         [&] {
+           pump(300);
+           save_window_shot(*box_titled("Save Failure"), "designer_save_failure.png");
+           input.Key("Return");
+           return true;
+         }},
+    });
+    EXPECT_FALSE(form.SaveToolDocument(missing));
+    EXPECT_TRUE(steps.Done()) << "waiting for " << steps.Waiting();
+  }
+  EXPECT_FALSE(QApplication::activeModalWidget());
+
+  // A tool with a web picture (on this machine, where nothing answers).
+  auto web = callout_with<rSkinToolText>(
+      "~{draw_image <entry;name=w;x=20;y=20;width=60;height=40;webimg=yes;link=\"http://127.0.0.1:9/a.png\">}");
+  ASSERT_TRUE(web);
+  auto click = [&](QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    EXPECT_TRUE(point_at(input, *widget, at));
+    input.Click({at.x(), at.y()});
+  };
+  {
+    cUserSteps steps({
+        {"the web question", [] { return box_titled("Dialog Title") != nullptr; },
+         [&] {
+           pump(300);
+           TFormDlg* box = box_titled("Dialog Title");
+           EXPECT_EQ(box->DontShow()->text().toStdString(), "Don't ask next time ...");
+           save_window_shot(*box, "designer_save_web_question.png");
+           click(box->DontShow());
+           return true;
+         }},
+        {"ticked", [] { return box_titled("Dialog Title") && box_titled("Dialog Title")->DontShow()->isChecked(); },
+         [&] {
+           pump(200);
+           save_window_shot(*box_titled("Dialog Title"), "designer_save_web_question_ticked.png");
+           click(box_titled("Dialog Title")->Button(DLG_YES));
+           return true;
+         }},
+    });
+    form.HideElementTree();
+    form.Document().Replace(web);
+    form.ShowOpenedDocument();
+    EXPECT_TRUE(steps.Done()) << "waiting for " << steps.Waiting();
+  }
+  EXPECT_EQ(web->ask_before_download, 0);
+  EXPECT_EQ(web->download_allowed, 1);
+  pump(300);
+  save_window_shot(form, "designer_save_web_opened.png");
+  form.HideElementTree();
+  form.Document().Replace(nullptr);
+  form.close();
 }
