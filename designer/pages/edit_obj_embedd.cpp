@@ -184,8 +184,7 @@ void TEditObjEmbedd::LoadClicked() {
   bool read = false;
   const QPointer<TEditObjEmbedd> alive(this);
   {
-    const QPoint at = mLoad->mapToGlobal(QPoint(0, 0));
-    std::unique_ptr<QWidget> wait = Host().WaitBalloon(at.x(), at.y(), "    Embedding File ... ");
+    std::unique_ptr<QWidget> wait = Host().WaitWindow("    Embedding File ... ");
     read = run_behind_wait(job) && job->State() == JOB_DONE;
   }
   // The designer may have let the page go while the file was read: the block goes with the job.

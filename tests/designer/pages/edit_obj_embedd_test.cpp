@@ -121,7 +121,7 @@ TEST_F(EmbeddedPage, LoadsAFileAndStartsTheNextQuestionInItsFolder) {
   save_bytes(dir / "docs/first.txt", "first file");
   save_bytes(dir / "docs/second.txt", "the second file");
   Load(page, dir / "docs/first.txt");
-  EXPECT_EQ(host.Calls(), "ask Embedd File; balloon     Embedding File ... ; changed -");
+  EXPECT_EQ(host.Calls(), "ask Embedd File; wait     Embedding File ... ; changed -");
   ASSERT_EQ(host.questions.size(), 1u);
   EXPECT_EQ(host.questions[0].filter, "Any File|*");
   EXPECT_EQ(bytes_of(Embedded()), "first file");
@@ -148,7 +148,7 @@ TEST_F(EmbeddedPage, AFileInUseThatNobodyMayWriteLoads) {
   const int writable = open((dir / "busy.bin").c_str(), O_RDWR);
   ASSERT_EQ(writable, -1) << "the running file opened for writing";
   Load(page, dir / "busy.bin");
-  EXPECT_EQ(host.Calls(), "ask Embedd File; balloon     Embedding File ... ; changed -");
+  EXPECT_EQ(host.Calls(), "ask Embedd File; wait     Embedding File ... ; changed -");
   EXPECT_EQ(Embedded().Size(), int32_t(std::filesystem::file_size("/bin/sleep")));
 }
 
@@ -160,7 +160,7 @@ TEST_F(EmbeddedPage, AFileThatDoesNotLoadKeepsWhatTheElementHeld) {
   host.Calls();
   for (const char* name : {"empty.txt", "missing.txt"}) {
     Load(page, dir / name);
-    EXPECT_EQ(host.Calls(), "ask Embedd File; balloon     Embedding File ... ; message Can't Load") << name;
+    EXPECT_EQ(host.Calls(), "ask Embedd File; wait     Embedding File ... ; message Can't Load") << name;
     ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.messages.back().find(name), std::string::npos) << host.messages.back();
     EXPECT_EQ(bytes_of(Embedded()), "kept");
