@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <agg_path_storage.h>
