@@ -1,0 +1,65 @@
+// Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
+// and a built-in callout tool is opened with File, Open by keyboard through the file dialog;
+// the program remembers the folder and that a document was open.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/journeys/designer/designer_journey.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
+
+namespace designer_journey {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The part of the canvas where a design shows: the client's middle right of the panes.
+rJourneyRect design_area(const rJourneyRect& client) {
+  return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
+          client.height / 2};
+}
+
+}  // namespace
+
+TEST_F(Journey, DesignerDocuments) {
+  const std::string tools = DataFolder() + "/Tools";
+  const std::string callout = zef_test::read_file(zef_test::source_file("resources/install/iData/Tools/Callout.VectorCalloutTool"));
+  ASSERT_FALSE(callout.empty());
+  fs::create_directories(tools);
+  zef_test::write_file(tools + "/Callout.VectorCalloutTool", callout);
+
+  ASSERT_TRUE(Start());
+  const rJourneyRect client = Client();
+  const rJourneyRect design = design_area(client);
+  cStillPicture settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for("the start page settled", [&] { return settle.Settled(grab_rect(design)); }));
+  const rJourneyImage start_page = grab_rect(design);
+  save_screenshot("designer_docs_browse.png");
+
+  // ---- File, Open by keyboard ----
+  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+  save_screenshot("designer_docs_menu_file.png");
+  // "Open" is active: "New" is not offered without a document.
+  input.Key("Return");
+  tJourneyWindow dialog = 0;
+  ASSERT_TRUE(WaitDialog("Open Pictavon Tool", dialog));
+  ASSERT_TRUE(WaitDrawn(dialog, "the open dialog"));
+  save_screenshot("designer_docs_open_dialog.png");
+  ASSERT_TRUE(input.Type(tools + "/Callout.VectorCalloutTool"));
+  input.Key("Return");
+  ASSERT_TRUE(WaitNoDialog());
+  ASSERT_TRUE(wait_for("the callout drawn", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, start_page) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_opened.png");
+  ASSERT_TRUE(CloseByKeyboard());
+  auto settings = ReadSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->lastf_is) << "a document was open";
+  EXPECT_EQ(settings->path_docs, tools + "/");
+}
+
+}  // namespace designer_journey
