@@ -157,6 +157,13 @@ bool TFolderTree::eventFilter(QObject* watched, QEvent* event) {
   return QTreeView::eventFilter(watched, event);
 }
 
+void TFolderTree::focusInEvent(QFocusEvent* event) {
+  const bool was = mRebuilding;
+  if (!currentIndex().isValid()) mRebuilding = true;
+  QTreeView::focusInEvent(event);
+  mRebuilding = was;
+}
+
 void TFolderTree::showEvent(QShowEvent* event) {
   QTreeView::showEvent(event);
   // Moved while hidden, the tree could not scroll: it shows its folder now and as the
@@ -168,20 +175,24 @@ void TFolderTree::showEvent(QShowEvent* event) {
 
 // ---- the tool row ----
 
-TFolderRow::TFolderRow(QWidget* parent, const char* refresh_name, const char* refresh_hint) : QWidget(parent) {
+TFolderRow::TFolderRow(QWidget* parent, const char* refresh_name, const char* refresh_hint,
+                       const rFolderRowPictures& pictures)
+    : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 2, 2, 0);
   row->setSpacing(2);
   mImages = std::make_unique<cMenuImages>();
-  mImages->Add(1, "..\\help_refresh.png", 0);
-  mImages->Add(2, "..\\tool_plus.png", 0);
-  mImages->Add(3, "..\\tool_minus.png", 0);
+  mImages->Add(1, pictures.refresh, 0);
+  mImages->Add(2, pictures.plus, 0);
+  mImages->Add(3, pictures.minus, 0);
   mDraw = std::make_unique<cCustomDraw>(mImages.get());
   auto tool_button = [this, row](const char* name, int32_t image, const char* text, const char* hint) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(QString::fromLatin1(text));
-    button->setIcon(menu_icon(mDraw.get(), image));
+    const QIcon icon = menu_icon(mDraw.get(), image);
+    button->setIcon(icon);
+    if (icon.isNull()) button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setToolTip(QString::fromLatin1(hint));
     button->setAutoRaise(true);
     row->addWidget(button);

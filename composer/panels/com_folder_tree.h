@@ -53,6 +53,9 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tab into a tree without a current folder lets the view pick its first row: that is no
+  // choice of the user's, and the folder shown stays.
+  void focusInEvent(QFocusEvent* event) override;
 
 private:
   void MakeModel(QDir::Filters filter);
@@ -74,6 +77,13 @@ class cCharStringsList;
 class cCustomDraw;
 class cMenuImages;
 
+// The embedded pictures of a folder row's refresh, add and remove buttons.
+struct rFolderRowPictures {
+  const char* refresh = "..\\help_refresh.png";
+  const char* plus = "..\\tool_plus.png";
+  const char* minus = "..\\tool_minus.png";
+};
+
 // The tool row above a folder tree: a refresh button, the folder box `shellPath` (editable,
 // the bookmarks as its items) and the bookmark buttons `itemBPlus` and `itemBMinus`. The box
 // takes the row's width beside the buttons. Enter in the box, leaving it and choosing a
@@ -81,8 +91,11 @@ class cMenuImages;
 // take the focus).
 class TFolderRow : public QWidget {
 public:
-  // The refresh button's name and hint ("SpTBXItem17" "Refresh", "itemRelo" ...).
-  TFolderRow(QWidget* parent, const char* refresh_name, const char* refresh_hint);
+  // The refresh button's name and hint ("SpTBXItem17" "Refresh", "itemRelo" ...), and the
+  // embedded pictures of the refresh, add and remove buttons (a button without its picture
+  // shows its text).
+  TFolderRow(QWidget* parent, const char* refresh_name, const char* refresh_hint,
+             const rFolderRowPictures& pictures = {});
   ~TFolderRow() override;
 
   // The box's text as a path, and set.

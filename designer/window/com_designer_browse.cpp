@@ -69,7 +69,9 @@ TDesignerBrowsePanel::TDesignerBrowsePanel(iDocumentWindow& window, QSplitter* s
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(1);
 
-  mRow = new TFolderRow(this, "itemRelo", "Reload Folders");
+  // The designer's own pictures of reloading, adding and removing.
+  mRow = new TFolderRow(this, "itemRelo", "Reload Folders",
+                        {.refresh = "..\\edit_reload.png", .plus = "..\\edit_add.png", .minus = "..\\edit_del.png"});
   mReload = mRow->Refresh();
   mPath = mRow->Box();
   mPlus = mRow->Plus();
