@@ -222,11 +222,12 @@ void RevertDocument(iDocumentWindow& window) {
 void CloseDocument(iDocumentWindow& window) {
   if (!window.Document().Current()) return;
   if (ConfirmDiscard(window, cnPurposeClose)) return;
-  window.UpdateDocumentState(true);
   window.HideElementTree();
   window.Document().Replace(nullptr);
   window.SetFileName({});
   window.SetModified(false);
+  // The start page's commands and tab, the status line without the name.
+  window.UpdateDocumentState(true);
   window.Settings().lastf_is = false;
   window.UpdateRevertItems();
   window.ShowDesignCanvas(0, 0);

@@ -1,6 +1,6 @@
 // Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
-// and a built-in callout tool is opened with File, Open by keyboard through the file dialog;
-// the program remembers the folder and that a document was open.
+// a built-in callout tool is opened with File, Open by keyboard through the file dialog, and
+// the document tab's close button brings the start page back on the same tab.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,10 +55,28 @@ TEST_F(Journey, DesignerDocuments) {
     return !same_pixels(now, start_page) && settle.Settled(now);
   }));
   save_screenshot("designer_docs_opened.png");
+  const rJourneyImage opened = grab_rect(design);
+
+  // ---- the tab's close button: the start page again, the tab kept ----
+  const rJourneyRect tab_row{client.x + client.width / 3, client.y + 100, client.width * 2 / 3, 50};
+  rJourneyRect cross;
+  ASSERT_TRUE(wait_for("the tab's close button", [&] {
+    cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+    return !cross.Empty();
+  }));
+  input.Click({tab_row.x + cross.Center().x, tab_row.y + cross.Center().y});
+  ASSERT_TRUE(wait_for("the start page back", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, opened) && settle.Settled(now);
+  }));
+  EXPECT_TRUE(grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; }).Empty())
+      << "no close button on the start page's tab";
+  save_screenshot("designer_docs_closed.png");
+
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);
-  EXPECT_TRUE(settings->lastf_is) << "a document was open";
+  EXPECT_FALSE(settings->lastf_is) << "the document was closed";
   EXPECT_EQ(settings->path_docs, tools + "/");
 }
 
