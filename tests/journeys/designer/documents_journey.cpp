@@ -1,6 +1,7 @@
 // Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
-// a built-in callout tool is opened with File, Open by keyboard through the file dialog, and
-// the document tab's close button brings the start page back on the same tab.
+// a built-in callout tool is opened with File, Open by keyboard through the file dialog, the
+// document tab's close button brings the start page back on the same tab, and a double click
+// on the tool's thumbnail opens it again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,10 +74,21 @@ TEST_F(Journey, DesignerDocuments) {
       << "no close button on the start page's tab";
   save_screenshot("designer_docs_closed.png");
 
+  // ---- a double click on the Browse pane's thumbnail opens it again ----
+  // The thumbnails fill the pane's lowest quarter (the tree above them has grey marks too).
+  const rJourneyRect lower_left{client.x, client.y + client.height * 3 / 4, client.width / 3, client.height / 4 - 30};
+  const rJourneyRect files = grab_rect(lower_left).InkBox([](uint32_t c) { return (c & 0xFFFFFF) == 0x808080; });
+  ASSERT_GE(files.width, 100) << "the Browse pane's files";
+  input.DoubleClick({lower_left.x + files.x + 60, lower_left.y + files.y + 60});
+  ASSERT_TRUE(wait_for("the callout drawn again", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return same_pixels(now, opened) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_double_click.png");
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);
-  EXPECT_FALSE(settings->lastf_is) << "the document was closed";
+  EXPECT_TRUE(settings->lastf_is) << "a document was open";
   EXPECT_EQ(settings->path_docs, tools + "/");
 }
 
