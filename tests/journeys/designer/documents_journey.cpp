@@ -1,7 +1,7 @@
 // Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
 // a built-in callout tool is opened with File, Open by keyboard through the file dialog, the
 // document tab's close button brings the start page back on the same tab, and a double click
-// on the tool's thumbnail opens it again.
+// on the tool's thumbnail, then a drag of it onto the canvas, open it again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +85,23 @@ TEST_F(Journey, DesignerDocuments) {
     return same_pixels(now, opened) && settle.Settled(now);
   }));
   save_screenshot("designer_docs_double_click.png");
+
+  // ---- closed again, then dragged from the Browse pane onto the canvas ----
+  ASSERT_TRUE(wait_for("the tab's close button", [&] {
+    cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+    return !cross.Empty();
+  }));
+  input.Click({tab_row.x + cross.Center().x, tab_row.y + cross.Center().y});
+  ASSERT_TRUE(wait_for("the start page back again", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, opened) && settle.Settled(now);
+  }));
+  input.Drag({lower_left.x + files.x + 60, lower_left.y + files.y + 60}, design.Center(), {}, 30);
+  ASSERT_TRUE(wait_for("the callout dropped open", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return same_pixels(now, opened) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_dropped.png");
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);
