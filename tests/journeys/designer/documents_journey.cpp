@@ -1,7 +1,8 @@
 // Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
 // a built-in callout tool is opened with File, Open by keyboard through the file dialog, the
 // document tab's close button brings the start page back on the same tab, and a double click
-// on the tool's thumbnail, then a drag of it onto the canvas, open it again.
+// on the tool's thumbnail, then a drag of it onto the canvas, open it again; Save As by
+// keyboard writes it under a typed name, its extension appended.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,11 +103,29 @@ TEST_F(Journey, DesignerDocuments) {
     return same_pixels(now, opened) && settle.Settled(now);
   }));
   save_screenshot("designer_docs_dropped.png");
+
+  // ---- File, Save As by keyboard, the name typed without its extension ----
+  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+  input.Key("Down");  // Open
+  input.Key("Down");  // Save As (Save is not offered while nothing changed)
+  input.Key("Return");
+  ASSERT_TRUE(WaitDialog("Save Callout Tool As", dialog));
+  ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
+  save_screenshot("designer_docs_save_dialog.png");
+  ASSERT_TRUE(input.Type(home.Home() + "/Mine"));
+  input.Key("Return");
+  ASSERT_TRUE(wait_for("the tool saved under its new name",
+                       [&] { return fs::exists(home.Home() + "/Mine.VectorCalloutTool") && !Dialog(); }));
+  const size_t header = callout.find('}') + 1;
+  EXPECT_EQ(zef_test::read_file(home.Home() + "/Mine.VectorCalloutTool").substr(0, header), callout.substr(0, header))
+      << "a tool file of the same kind";
+  ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+  save_screenshot("designer_docs_saved_as.png");
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(settings->lastf_is) << "a document was open";
-  EXPECT_EQ(settings->path_docs, tools + "/");
+  EXPECT_EQ(settings->path_docs, home.Home() + "/") << "the folder of the last dialog";
 }
 
 }  // namespace designer_journey
