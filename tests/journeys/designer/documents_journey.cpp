@@ -3,6 +3,12 @@
 // document tab's close button brings the start page back on the same tab, and a double click
 // on the tool's thumbnail, then a drag of it onto the canvas, open it again; Save As by
 // keyboard writes it under a typed name, its extension appended.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +28,40 @@ rJourneyRect design_area(const rJourneyRect& client) {
   return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
           client.height / 2};
 }
+
+// A folder nobody may write into while it lives: without write permission, and immutable too
+// for a user whom permissions do not stop (root). Writable() tells whether that held.
+class cLockedFolder {
+public:
+  explicit cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
+    fs::create_directories(mFolder);
+    Set(true);
+  }
+  ~cLockedFolder() { Set(false); }
+  bool Writable() const {
+    const std::string probe = mFolder + "/.probe";
+    const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (made < 0) return false;
+    ::close(made);
+    ::unlink(probe.c_str());
+    return true;
+  }
+
+private:
+  void Set(bool on) {
+    const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd);
+    }
+    ::chmod(mFolder.c_str(), on ? 0555 : 0755);
+  }
+  std::string mFolder;
+};
 
 }  // namespace
 
@@ -121,11 +161,44 @@ TEST_F(Journey, DesignerDocuments) {
       << "a tool file of the same kind";
   ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
   save_screenshot("designer_docs_saved_as.png");
+
+  // ---- Save As into a folder that cannot be written: "Save Failure", the design stays ----
+  {
+    const cLockedFolder locked(home.Home() + "/Locked");
+    if (locked.Writable()) GTEST_SKIP() << "no folder can be made read-only for this user here";
+    const rJourneyImage saved = grab_rect(design);
+    ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+    input.Key("Down");
+    input.Key("Down");
+    input.Key("Return");
+    ASSERT_TRUE(WaitDialog("Save Callout Tool As", dialog));
+    ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
+    ASSERT_TRUE(input.Type(home.Home() + "/Locked/Fail"));
+    input.Key("Return");
+    tJourneyWindow failure = 0;
+    ASSERT_TRUE(wait_for("the failure box", [&] {
+      failure = Dialog();
+      return failure && window_viewable(failure) && window_title(failure).find("Save Callout Tool") == std::string::npos;
+    }));
+    ASSERT_TRUE(WaitDrawn(failure, "the failure box"));
+    save_screenshot("designer_docs_save_failure.png");
+    input.Key("Return");
+    ASSERT_TRUE(WaitNoDialog());
+    EXPECT_FALSE(fs::exists(home.Home() + "/Locked/Fail.VectorCalloutTool"));
+    EXPECT_TRUE(same_pixels(grab_rect(design), saved)) << "the design stays open";
+    ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+  }
+  // Alt+F4 once the program has the keyboard again after its boxes (again, as a user would,
+  // when the first press came too early).
+  for (int32_t attempt = 0; attempt < 2 && Program().Running(); ++attempt) {
+    input.Chord({"Alt_L", "F4"});
+    if (holds_within([&] { return !Program().Running(); }, 3000)) break;
+  }
   ASSERT_TRUE(CloseByKeyboard());
   auto settings = ReadSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(settings->lastf_is) << "a document was open";
-  EXPECT_EQ(settings->path_docs, home.Home() + "/") << "the folder of the last dialog";
+  EXPECT_EQ(settings->path_docs, home.Home() + "/Locked/") << "the folder of the last dialog";
 }
 
 }  // namespace designer_journey
