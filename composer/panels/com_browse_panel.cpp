@@ -43,29 +43,12 @@ namespace {
 
 constexpr const char* cnOpenAction = "Open another Composition";
 
-QString browse_qpath(const std::string& folder) { return QFile::decodeName(QByteArray::fromStdString(folder)); }
-std::string browse_path_text(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// A folder as the tree and the box show it: no trailing "/" but for the root.
-std::string browse_folder_shown(std::string_view folder) {
-  std::string text = trim_right(folder);
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
 
 std::vector<std::string> browse_bookmarks() {
-  std::vector<std::string> marks;
-  if (!gCaptureCommons) return marks;
-  const cCharStringsList& list = *gCaptureCommons->BrowseBookmarks;
-  for (int32_t i = 1; i <= list.Count(); ++i) marks.emplace_back(cCharStringsList::Text(list.At(i)));
-  return marks;
+  return bookmarks_read(gCaptureCommons ? gCaptureCommons->BrowseBookmarks.get() : nullptr);
 }
 
-void browse_bookmarks_store(const std::vector<std::string>& marks) {
-  cCharStringsList& list = *gCaptureCommons->BrowseBookmarks;
-  list.Clear();
-  for (const std::string& mark : marks) list.Add(mark);
-}
+void browse_bookmarks_store(const std::vector<std::string>& marks) { bookmarks_write(*gCaptureCommons->BrowseBookmarks, marks); }
 
 std::string browse_path_proj() { return gCaptureCommons ? gCaptureCommons->path_proj : std::string(); }
 
@@ -84,35 +67,12 @@ TBrowsePanel::TBrowsePanel(QWidget* parent, iComposeWindow& window, TThumbSizeMe
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
 
-  auto* row = new QHBoxLayout();
-  row->setContentsMargins(2, 2, 2, 0);
-  row->setSpacing(2);
-  mImages = std::make_unique<cMenuImages>();
-  mImages->Add(1, "..\\help_refresh.png", 0);
-  mImages->Add(2, "..\\tool_plus.png", 0);
-  mImages->Add(3, "..\\tool_minus.png", 0);
-  mDraw = std::make_unique<cCustomDraw>(mImages.get());
-  auto tool_button = [this, row](const char* name, int32_t image, const char* text, const char* hint) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(QString::fromLatin1(text));
-    button->setIcon(menu_icon(mDraw.get(), image));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setAutoRaise(true);
-    row->addWidget(button);
-    return button;
-  };
-  mRefresh = tool_button("SpTBXItem17", 1, "Refresh", "Refresh");
-  mPath = new QComboBox(this);
-  mPath->setObjectName("shellPath");
-  mPath->setEditable(true);
-  mPath->setInsertPolicy(QComboBox::NoInsert);
-  mPath->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  mPath->setMinimumContentsLength(8);
-  row->addWidget(mPath, 1);
-  mPlus = tool_button("itemBPlus", 2, "+", "Add Folder Bookmark");
-  mMinus = tool_button("itemBMinus", 3, "-", "Remove Folder Bookmark");
-  column->addLayout(row);
+  mRow = new TFolderRow(this, "SpTBXItem17", "Refresh");
+  mRefresh = mRow->Refresh();
+  mPath = mRow->Box();
+  mPlus = mRow->Plus();
+  mMinus = mRow->Minus();
+  column->addWidget(mRow);
 
   BuildTree();
   column->addWidget(mTree, 2);
@@ -162,9 +122,8 @@ TBrowsePanel::TBrowsePanel(QWidget* parent, iComposeWindow& window, TThumbSizeMe
   connect(mRefresh, &QToolButton::clicked, this, [this] { RefreshTree(); });
   connect(mPlus, &QToolButton::clicked, this, [this] { AddBookmark(true); });
   connect(mMinus, &QToolButton::clicked, this, [this] { RemoveBookmark(); });
-  connect(mPath, &QComboBox::activated, this, [this](int) { PathBoxExit(); });
-  mPath->lineEdit()->installEventFilter(this);
-  mPath->installEventFilter(this);
+  mRow->OnExit = [this] { PathBoxExit(); };
+  mRow->OnEnter = [this] { mFiles->setFocus(); };
 
   mCanvasRect = [this] {
     TCaptureControl* canvas = mWindow.Canvas();
@@ -186,47 +145,11 @@ TBrowsePanel::~TBrowsePanel() {
   delete mFiles;
   mFiles = nullptr;
   mScene.reset();
-  // The buttons' icons draw through mDraw.
-  delete mRefresh;
-  delete mPlus;
-  delete mMinus;
 }
 
 void TBrowsePanel::BuildTree() {
-  mTree = new QTreeView(this);
-  mTree->setObjectName("shellTree");
-  mTree->setHeaderHidden(true);
-  mTree->setUniformRowHeights(true);
-  connect(mTree->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) {
-    KeepScroll();
-    FollowCurrent();
-  });
-  for (QObject* part : std::initializer_list<QObject*>{mTree, mTree->viewport(), mTree->verticalScrollBar()})
-    part->installEventFilter(this);
-  MakeTreeModel(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-
-void TBrowsePanel::MakeTreeModel(QDir::Filters filter) {
-  mModel = new QFileSystemModel(mTree);
-  mModel->setOptions(QFileSystemModel::DontWatchForChanges);
-  mModel->setFilter(filter);
-  mModel->setRootPath(QString::fromLatin1("/"));
-  connect(mModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-    FollowCurrent();
-    const auto pending = std::find(mPendingLoads.begin(), mPendingLoads.end(), path);
-    if (pending == mPendingLoads.end()) return;
-    mPendingLoads.erase(pending);
-    KeepScroll();
-  });
-  // A large folder's rows arrive in parts and are sorted later: the tree follows each step.
-  connect(mModel, &QAbstractItemModel::layoutChanged, this, [this] {
-    QTimer::singleShot(0, this, [this] { FollowCurrent(); });
-  });
-  mTree->setModel(mModel);
-  mTree->setRootIndex(mModel->index(QString::fromLatin1("/")));
-  for (int column = 1; column < mModel->columnCount(); ++column) mTree->hideColumn(column);
-  connect(mTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { TreeChanged(); });
+  mTree = new TFolderTree(this);
+  mTree->OnChanged = [this](const std::string&) { TreeChanged(); };
 }
 
 void TBrowsePanel::Start() {
@@ -236,10 +159,10 @@ void TBrowsePanel::Start() {
     mFiles->SetThumbSize(thumb_class_size(gCaptureCommons->thkn_brow, gCaptureCommons->thsz_brow));
     std::string& path_proj = gCaptureCommons->path_proj;
     if (trim_right(path_proj).empty() || !dir_exists(trim_right(path_proj))) path_proj = compositions_folder();
-    path_proj = browse_folder_shown(path_proj);
+    path_proj = folder_shown(path_proj);
     if (!same_folder(path_proj, TreePath())) {
       SetTreePath(path_proj);
-      mPath->setEditText(browse_qpath(path_proj));
+      mPath->setEditText(folder_qpath(path_proj));
       AddBookmark(false);
     }
   }
@@ -251,7 +174,7 @@ void TBrowsePanel::Start() {
 
 void TBrowsePanel::ListCompositions(const std::string& folder) {
   mFiles->ClearViews();
-  std::string mask = browse_folder_shown(folder);
+  std::string mask = folder_shown(folder);
   if (mask.empty() || mask.back() != '/') mask += '/';
   mask += "*" + std::string(cnCompositionExtension);
   mFiles->AddView(mask, cnCompositionSignature, THUMB_KIND_FILE);
@@ -268,14 +191,14 @@ void TBrowsePanel::ClearBrowseList() {
 
 void TBrowsePanel::ReloadBrowseFolder() {
   if (gCaptureCommons) gCaptureCommons->path_proj = TreePath();
-  mPath->setEditText(browse_qpath(browse_path_proj()));
+  mPath->setEditText(folder_qpath(browse_path_proj()));
   const std::string keep = CurrentFile();
   ListShownFolder(keep);
   if (isVisible()) mFiles->setFocus();
 }
 
 void TBrowsePanel::ListShownFolder(const std::string& keep) {
-  ListCompositions(browse_path_text(mPath->currentText()));
+  ListCompositions(folder_path_text(mPath->currentText()));
   if (!keep.empty()) mFiles->SelectByName(keep);
   mFiles->Refresh();
 }
@@ -294,123 +217,32 @@ bool TBrowsePanel::ToolEnabled(eBrowseTool tool) const { return mTools[tool] && 
 
 // ---- folders ----
 
-std::string TBrowsePanel::TreePath() const {
-  const QModelIndex current = mTree->currentIndex();
-  return current.isValid() ? browse_path_text(mModel->filePath(current)) : std::string();
-}
+std::string TBrowsePanel::TreePath() const { return mTree->Path(); }
 
-void TBrowsePanel::SetTreePath(const std::string& folder) {
-  const QModelIndex index = mModel->index(browse_qpath(browse_folder_shown(folder)));
-  if (!index.isValid()) return;
-  if (index == mTree->currentIndex()) {
-    // The tree reports no change for its own folder: the panel follows it anyway.
-    TreeChanged();
-    return;
-  }
-  // The folders above it open; they read their rows later, and the tree shows the
-  // folder once they have come.
-  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) mTree->expand(parent);
-  mTree->setCurrentIndex(index);
-  mTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-  mFollowing = true;
-}
-
-void TBrowsePanel::FollowCurrent() {
-  // Until the user takes the tree in hand.
-  if (!mFollowing || mRestoring || !mTree->currentIndex().isValid()) return;
-  mTree->scrollTo(mTree->currentIndex(), QAbstractItemView::PositionAtCenter);
-}
+void TBrowsePanel::SetTreePath(const std::string& folder) { mTree->SetPath(folder); }
 
 void TBrowsePanel::TreeChanged() {
   if (mUpdating) return;
   const std::string path = TreePath();
   if (path.empty()) return;
   if (gCaptureCommons) gCaptureCommons->path_proj = path;
-  mPath->setEditText(browse_qpath(path));
-  mPath->setToolTip(browse_qpath(path));
+  mPath->setEditText(folder_qpath(path));
+  mPath->setToolTip(folder_qpath(path));
   ListCompositions(path);
 }
 
-void TBrowsePanel::RefreshTree() {
-  // Without a watcher the model keeps what it read: a new one reads again. The folders
-  // open now are opened again, and the scroll position is set back as they arrive.
-  const int32_t kept = mTree->verticalScrollBar()->value();
-  const QString current = mModel->filePath(mTree->currentIndex());
-  std::vector<QString> expanded;
-  std::vector<QModelIndex> walk{mTree->rootIndex()};
-  while (!walk.empty()) {
-    const QModelIndex parent = walk.back();
-    walk.pop_back();
-    for (int row = 0; row < mModel->rowCount(parent); ++row) {
-      const QModelIndex child = mModel->index(row, 0, parent);
-      if (!mTree->isExpanded(child)) continue;
-      expanded.push_back(mModel->filePath(child));
-      walk.push_back(child);
-    }
-  }
-  const bool was = mUpdating;
-  mUpdating = true;
-  QFileSystemModel* old = mModel;
-  const QDir::Filters filter = old->filter();
-  mTree->setModel(nullptr);
-  delete old;
-  MakeTreeModel(filter);
-  mKeptScroll = kept;
-  mFollowing = false;
-  mRestoring = true;
-  // A folder that never reports ends the restoring too.
-  QTimer::singleShot(3000, this, [this] {
-    mRestoring = false;
-    mPendingLoads.clear();
-  });
-  mPendingLoads.assign(1, QString::fromLatin1("/"));
-  for (const QString& path : expanded) {
-    mPendingLoads.push_back(path);
-    mTree->expand(mModel->index(path));
-  }
-  if (!current.isEmpty()) mTree->setCurrentIndex(mModel->index(current));
-  KeepScroll();
-  mUpdating = was;
-}
-
-void TBrowsePanel::KeepScroll() {
-  if (!mRestoring) return;
-  // Rows above the kept position arrive folder by folder: the position is set again as the
-  // range grows, until every folder has come and the position holds.
-  QScrollBar* bar = mTree->verticalScrollBar();
-  bar->setValue(mKeptScroll);
-  if (mPendingLoads.empty() && bar->value() == mKeptScroll) mRestoring = false;
-}
+void TBrowsePanel::RefreshTree() { mTree->Refresh(); }
 
 void TBrowsePanel::PathBoxExit() {
-  if (mUpdating) return;
-  const std::string text = browse_path_text(mPath->currentText());
-  switch (folder_box_step(text, browse_path_proj())) {
-    case FOLDER_KEEP: break;
-    case FOLDER_MOVE: {
-      const std::string folder = browse_folder_shown(text);
-      SetTreePath(folder);
-      if (!same_folder(TreePath(), folder)) mPath->setEditText(browse_qpath(browse_path_proj()));
-      break;
-    }
-    case FOLDER_RESTORE: mPath->setEditText(browse_qpath(browse_path_proj())); break;
-  }
+  if (!mUpdating) folder_box_exit(*mRow, *mTree, browse_path_proj());
 }
 
-void TBrowsePanel::FillBookmarkBox() {
-  const bool was = mUpdating;
-  mUpdating = true;
-  const QString text = mPath->currentText();
-  mPath->clear();
-  for (const std::string& mark : browse_bookmarks()) mPath->addItem(browse_qpath(mark));
-  mPath->setEditText(text);
-  mUpdating = was;
-}
+void TBrowsePanel::FillBookmarkBox() { mRow->FillBookmarks(browse_bookmarks()); }
 
 void TBrowsePanel::AddBookmark(bool by_click) {
   if (!gCaptureCommons) return;
   std::vector<std::string> marks = browse_bookmarks();
-  if (bookmark_add(marks, browse_path_text(mPath->currentText()))) {
+  if (bookmark_add(marks, folder_path_text(mPath->currentText()))) {
     browse_bookmarks_store(marks);
     FillBookmarkBox();
   }
@@ -421,47 +253,11 @@ void TBrowsePanel::RemoveBookmark() {
   if (!gCaptureCommons) return;
   std::vector<std::string> marks = browse_bookmarks();
   std::string next;
-  if (!bookmark_remove(marks, browse_path_text(mPath->currentText()), browse_path_proj(), next)) return;
+  if (!bookmark_remove(marks, folder_path_text(mPath->currentText()), browse_path_proj(), next)) return;
   browse_bookmarks_store(marks);
   FillBookmarkBox();
   SetTreePath(next);
   mFiles->setFocus();
-}
-
-bool TBrowsePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mTree || watched == mTree->viewport() || watched == mTree->verticalScrollBar()) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || type == QEvent::KeyPress) {
-      // The user scrolls or chooses: the tree stops following its folder and keeping a
-      // refreshed position.
-      mFollowing = false;
-      mRestoring = false;
-      mPendingLoads.clear();
-    }
-    return QWidget::eventFilter(watched, event);
-  }
-  if (watched == mPath->lineEdit() || watched == mPath) {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        PathBoxExit();
-        mFiles->setFocus();
-        return true;
-      }
-    } else if (event->type() == QEvent::FocusOut && watched == mPath->lineEdit() && !mPath->view()->isVisible()) {
-      PathBoxExit();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void TBrowsePanel::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // Moved while hidden, the tree could not scroll: it shows its folder now and as the
-  // folders above it arrive.
-  if (!mTree->currentIndex().isValid()) return;
-  mTree->scrollTo(mTree->currentIndex(), QAbstractItemView::PositionAtCenter);
-  mFollowing = true;
 }
 
 void TBrowsePanel::resizeEvent(QResizeEvent* event) {

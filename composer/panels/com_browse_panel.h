@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "composer/model/com_library_rules.h"
+#include "composer/panels/com_folder_tree.h"
 
 class QComboBox;
 class QFileSystemModel;
@@ -151,7 +152,7 @@ public:
 
   // ---- what the composer and tests reach ----
   QTreeView* Tree() const { return mTree; }
-  QFileSystemModel* TreeModel() const { return mModel; }
+  QFileSystemModel* TreeModel() const { return mTree->Model(); }
   QComboBox* PathBox() const { return mPath; }
   QToolButton* RefreshButton() const { return mRefresh; }
   QToolButton* BookmarkPlus() const { return mPlus; }
@@ -166,22 +167,14 @@ public:
   void SetNameAsker(tBrowseNameAsker asker) { mAskName = std::move(asker); }
   void SetRenamer(tBrowseRenamer renamer) { mRename = std::move(renamer); }
   // Ends when the tree has read the folders the last refresh waits for (tests).
-  bool RefreshPending() const { return mRestoring; }
+  bool RefreshPending() const { return mTree->RefreshPending(); }
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
   void BuildTree();
-  // A new model of the folders from "/" for the tree (the refresh reads them again).
-  void MakeTreeModel(QDir::Filters filter);
   void TreeChanged();
-  // The refresh's scroll position set again while folders arrive.
-  void KeepScroll();
-  // Rows arrived: while the tree was just moved, it shows its current folder again.
-  void FollowCurrent();
   void FillBookmarkBox();
   void EnableItemTools(bool on);
   // The lower left corner of the heading, 3 right and 5 down, on the screen.
@@ -190,15 +183,13 @@ private:
   std::string CurrentFile() const;
 
   iComposeWindow& mWindow;
-  std::unique_ptr<cMenuImages> mImages;
-  std::unique_ptr<cCustomDraw> mDraw;
   bool mUpdating = false;
   QToolButton* mRefresh = nullptr;
+  TFolderRow* mRow = nullptr;
   QComboBox* mPath = nullptr;
   QToolButton* mPlus = nullptr;
   QToolButton* mMinus = nullptr;
-  QTreeView* mTree = nullptr;
-  QFileSystemModel* mModel = nullptr;
+  TFolderTree* mTree = nullptr;
   TQLNHeading* mHeading = nullptr;
   rToolItem* mTools[BROWSE_TOOL_COUNT] = {};
   QLabel* mTip = nullptr;
@@ -210,9 +201,4 @@ private:
   std::function<QRect()> mCanvasRect;
   tBrowseNameAsker mAskName;
   tBrowseRenamer mRename;
-  // The refresh: the folders still to be read and the scroll position to keep.
-  std::vector<QString> mPendingLoads;
-  int32_t mKeptScroll = 0;
-  bool mRestoring = false;
-  bool mFollowing = false;
 };

@@ -32,6 +32,7 @@
 #include "designer/canvas/com_design_edit_scene.h"
 #include "designer/canvas/com_design_scenes.h"
 #include "designer/model/com_app_commons.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "platform/zef_platform_instance.h"
 #include "platform/zef_platform_qt.h"
@@ -68,10 +69,10 @@ TFormDesigner::~TFormDesigner() {
   // The controls go before their scenes.
   delete mLibThumbs;
   mLibThumbs = nullptr;
-  delete mFileThumbs;
+  delete mBrowse;
+  mBrowse = nullptr;
   mFileThumbs = nullptr;
   mLibThumbScene.reset();
-  mFileThumbScene.reset();
   delete mCanvas;
   mCanvas = nullptr;
   mEditScene.reset();
@@ -101,6 +102,7 @@ void TFormDesigner::FormCreate() {
   BuildTreeMenus();
   BindTree();
   BindStartTiles(true);
+  BindDocumentCommands();
   {
     std::lock_guard hold(mEditContext.lock);
     mEditContext.Reset();
@@ -242,7 +244,7 @@ void TFormDesigner::FormShow() {
   ShowCanvasPattern();
   mUpdating = false;
   UpdateDocumentState(false);
-  MarkPaneSwitch();
+  UpdatePanelSwitch();
   HideElementTree();
   ApplyPanelHeights();
   if (mFirstShowDone) return;
@@ -254,7 +256,7 @@ void TFormDesigner::FormShow() {
     mReopenDelay = TDelayed::Create(1000, [this](cBase*) { ReopenLastAndStart(); }, &mReopenDelay);
     return;
   }
-  SelectBrowsePane();
+  ShowBrowsePanel();
   StartFirstRun();
 }
 
@@ -291,8 +293,6 @@ bool TFormDesigner::FormCloseQuery() {
   SaveSettings();
   return true;
 }
-
-bool TFormDesigner::ConfirmDiscard(const std::string&) { return false; }
 
 bool TFormDesigner::SaveSettings() {
   try {

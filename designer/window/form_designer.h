@@ -45,6 +45,7 @@
 #include "designer/model/com_edit_context.h"
 #include "designer/model/com_element_tree_rules.h"
 #include "designer/pages/edit_obj_kit.h"
+#include "designer/window/com_designer_documents.h"
 
 class QAction;
 class QCloseEvent;
@@ -65,6 +66,7 @@ class QToolButton;
 class QTreeView;
 class QWidget;
 class TDelayed;
+class TDesignerBrowsePanel;
 class TFormInfo;
 class TQLNHeading;
 class TQLNToolbar;
@@ -104,7 +106,7 @@ class TDesignCanvasScene;
 class TDesignEditScene;
 class TDrawScene;
 
-class TFormDesigner : public QMainWindow, public iDesignWindow, public iPageHost {
+class TFormDesigner : public QMainWindow, public iDesignWindow, public iPageHost, public iDocumentWindow {
 public:
   TFormDesigner();
   ~TFormDesigner() override;
@@ -113,22 +115,22 @@ public:
 
   // ---- the document and its state ----
   // The open document; empty while the start page shows.
-  cDocumentSlot& Document() { return mDocument; }
+  cDocumentSlot& Document() override { return mDocument; }
   rEditContext& EditContext() { return mEditContext; }
   cAddLibEntries& AddLibOffers() { return mAddLibOffers; }
   // The kind of the open or new document: '5' callout, '6' magnifier, '7' type tool with
   // its subtype 1 to 5 (com_tool_kinds.h).
-  uint8_t Kind() const { return mKind; }
-  uint8_t Subtype() const { return mSubtype; }
-  void SetKind(uint8_t kind, uint8_t subtype) { mKind = kind, mSubtype = subtype; }
+  uint8_t Kind() const override { return mKind; }
+  uint8_t Subtype() const override { return mSubtype; }
+  void SetKind(uint8_t kind, uint8_t subtype) override { mKind = kind, mSubtype = subtype; }
   // The document's file (empty for a new one), the file "Revert to Last Saved" reloads, and
   // whether there are unsaved changes; UpdateDocumentState shows them.
-  const std::string& FileName() const { return mFileName; }
-  void SetFileName(std::string name) { mFileName = std::move(name); }
-  const std::string& RevertName() const { return mRevertName; }
-  void SetRevertName(std::string name) { mRevertName = std::move(name); }
-  bool Modified() const { return mModified; }
-  void SetModified(bool on) { mModified = on; }
+  const std::string& FileName() const override { return mFileName; }
+  void SetFileName(std::string name) override { mFileName = std::move(name); }
+  const std::string& RevertName() const override { return mRevertName; }
+  void SetRevertName(std::string name) override { mRevertName = std::move(name); }
+  bool Modified() const override { return mModified; }
+  void SetModified(bool on) override { mModified = on; }
   // The updating guard: set while the window changes its controls itself; the menu and
   // option handlers do nothing then.
   bool Updating() const { return mUpdating; }
@@ -211,23 +213,23 @@ public:
   // "  Start Menu  " without a close button and the editor's tabs are hidden; with one
   // "Save As ..." and "Close" are enabled, "Save" while modified, the tab names the file or
   // the new document's kind and has a close button. The "Library" tab is always hidden.
-  void UpdateDocumentState(bool no_document);
+  void UpdateDocumentState(bool no_document) override;
   // "Revert to Last Saved" with its separator: shown and enabled exactly while lastf_is is
   // on and mRevertName is not empty.
-  void UpdateRevertItems();
+  void UpdateRevertItems() override;
   // Closes the property page shown in the editor pane, which applies its pending edit once,
   // frees it and scrolls the pane to its top. Whatever frees or replaces an entry or the
   // root calls it first.
   void ClearPropertyPage();
   // Applies the page's pending edit and keeps the page: before every save.
-  void FlushPropertyPage();
+  void FlushPropertyPage() override;
   // The page shown in the editor pane; null for none.
   TEditObjBase* PropertyPage() const;
   // The element tree emptied and the "Tools Editor" pane, its menu item and switch hidden;
   // or shown again, the tree made for the open document (its branch expanded when it is
   // the only one).
-  void HideElementTree();
-  void ShowElementTree();
+  void HideElementTree() override;
+  void ShowElementTree() override;
   // The tree's captions, ticks and images shown again.
   virtual void RepaintElementTree();
 
@@ -273,6 +275,8 @@ public:
   // iPageHost: appends to the list of a group page.
   void InsertElement(cDrawEntries* list, uint8_t kind, uint8_t role) override;
   QWidget* DialogOwner() override { return this; }
+  // A box of the window's commands: message_box centred on the window.
+  int32_t Message(const rMessageBoxOptions& options) override;
   rAppCommons& Settings() override;
   // The questions of "Remove Item": message_box centred on the cursor.
   virtual int32_t Question(const rMessageBoxOptions& options);
@@ -286,7 +290,7 @@ public:
   // one offer of each library type of the document whose id is that list's (a tool has one,
   // without sections); else none. The heading's "Add to the Library" is refreshed when the
   // number of offers changed. Without a document the offers are emptied.
-  virtual void UpdateAddToLibraryOffers();
+  void UpdateAddToLibraryOffers() override;
   // "Add to the Library" enabled exactly when there are offers and the document is a callout
   // tool or a magnifier.
   void UpdateAddToLibraryTool();
@@ -319,9 +323,9 @@ public:
   // user cancelled, or answered Yes and the save failed. Nothing to ask: false.
   virtual bool ConfirmDiscard(const std::string& action);
   // A new document of Kind() (and Subtype()).
-  virtual void NewDocument() {}
-  // Opens a document of the Reopen list.
-  virtual void ReopenDocument(const std::string& file) { (void)file; }
+  virtual void NewDocument();
+  // Opens a document of the Reopen list (asking about unsaved changes first).
+  virtual void ReopenDocument(const std::string& file);
   // ---- saving and the window around a document (form_designer_save.cpp) ----
   // Writes the open document into the file (trailing blanks and NULs of the name dropped),
   // every list and entry, hidden ones too, under the progress box, after the property
@@ -331,12 +335,12 @@ public:
   // kind the kind table lacks answer false without a box. The job's thread holds the root's
   // lock while it reads the root (the caller holds none), also when a job that does not stop
   // in time is let go: then false, nothing shown, and its temporary file goes when it ends.
-  virtual bool SaveToolDocument(const std::string& file_name);
+  bool SaveToolDocument(const std::string& file_name) override;
   // The window set up for a document just opened (Open, Reopen): the canvas's design size,
   // the document state, the element tree with its first node selected, the library, the
   // offers, the rotation back to 0, the web-picture question, "New" offered and Zoom Fit
   // 100 ms later. Nothing without a document.
-  virtual void ShowOpenedDocument();
+  void ShowOpenedDocument() override;
   // After an import into the open document: the element tree again with its first node
   // selected, the offers, and the web-picture question.
   void RefreshAfterImport();
@@ -349,6 +353,17 @@ public:
   // The design fitted without toggling auto_fit (form_designer_zoom.cpp; tests override it).
   virtual void ZoomFit();
   bool ZoomFitPending() const { return mZoomFitDelay != nullptr; }
+
+  // ---- the document commands' window (com_designer_documents.h) ----
+  void ReopenAdd(const std::string& file) override;
+  void ShowDesignCanvas(double width, double height) override;
+  void FocusFirstTreeNode() override;
+  // The editor pane chosen (when a pane shows), on its Tree tab for 0 or 1; 2 and 3 leave
+  // the tab.
+  void ShowEditorTab(int32_t tab) override;
+  // The Browse pane chosen when one of the panes shows.
+  void ShowBrowsePanel() override;
+  void ReloadBrowseFolder() override;
   // "Save As Image ..." of the canvas's tools menu (com_designer_image.h), over the design's
   // rectangle on the canvas at its zoom. Nothing without a document.
   void imgSaveAsClick();
@@ -396,9 +411,8 @@ public:
   // browse pane when one of them shows.
   void SelectBrowseClick();
   void SelectEditorClick();
-  void SelectBrowsePane();
-  // The switch item of the shown pane bold and coloured.
-  void MarkPaneSwitch();
+  // The switch item of the pane shown alone bold and blue, the other plain.
+  void UpdatePanelSwitch();
   // The Tab order again once a pane moved, showed or floats (from the first show on).
   void OrderTabStops();
   void OrderFloatingPanes();
@@ -419,6 +433,7 @@ public:
   QWidget* CanvasPanel() const { return mPanel1; }
   TThumbControl* LibThumbs() const { return mLibThumbs; }
   TThumbControl* FileThumbs() const { return mFileThumbs; }
+  TDesignerBrowsePanel* BrowsePanel() const { return mBrowse; }
   TQLNHeading* Heading(const char* name) const;
   QLabel* RenderingInfo() const { return mRenderingInfo; }
   QLabel* HintLabel() const { return mHint; }
@@ -472,6 +487,8 @@ private:
   void FirstRunTick();
   void RefreshTick();
   void RenderingTimerTick();
+  // form_designer_documents.cpp
+  void BindDocumentCommands();
   // form_designer_menus.cpp
   void RegisterMenuImages();
   QAction* AddCommand(QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
@@ -588,9 +605,9 @@ private:
   QToolButton* mSelectEditor = nullptr;
   std::array<QSplitter*, PANEL_HEIGHT_COUNT> mPanelSplitters{};
   std::unique_ptr<TThumbScene> mLibThumbScene;
-  std::unique_ptr<TThumbScene> mFileThumbScene;
   TThumbControl* mLibThumbs = nullptr;
   TThumbControl* mFileThumbs = nullptr;
+  TDesignerBrowsePanel* mBrowse = nullptr;
   QLabel* mHint = nullptr;
   QLabel* mFileNameStatus = nullptr;
   QLabel* mRenderingInfo = nullptr;

@@ -38,6 +38,7 @@
 #include "designer/model/com_designer_kinds.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
+#include "designer/window/com_designer_browse.h"
 #include "designer/window/com_designer_startup.h"
 #include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
@@ -244,7 +245,7 @@ void TFormDesigner::BuildPanes() {
       // A pane whose tab is not chosen stays shown outside the window: its content hides,
       // so that Tab does not reach it and the switch tells which pane shows.
       if (pane->widget()) pane->widget()->setVisible(shown);
-      MarkPaneSwitch();
+      UpdatePanelSwitch();
       OrderTabStops();
     });
     // Tab follows a pane where it now stands, and inside it while it floats.
@@ -262,26 +263,13 @@ void TFormDesigner::BuildPanes() {
 }
 
 QWidget* TFormDesigner::BuildBrowsePane() {
-  auto* path = new QComboBox();
-  path->setObjectName("shellPath");
-  path->setEditable(true);
-  path->setInsertPolicy(QComboBox::NoInsert);
-  path->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  path->setMinimumContentsLength(8);
-  auto* tree = new TPaneTree("shellTree");
-  mFileThumbScene = std::make_unique<TThumbScene>();
-  mFileThumbs = new TThumbControl(nullptr, mFileThumbScene.get());
-  mFileThumbs->setObjectName("viewFiles");
-  mFileThumbs->SetEmptyText("No Files Found ...");
-  mFileThumbs->setMinimumHeight(60);
   auto* split = new TPanelSplitter(nullptr);
   split->setObjectName("splitBrowse");
-  split->addWidget(tree);
-  split->addWidget(column_of({{make_heading("headBrowse", "Files View"), 0}, {mFileThumbs, 1}}));
-  split->setStretchFactor(0, 1);
-  split->setStretchFactor(1, 0);
+  mBrowse = new TDesignerBrowsePanel(*this, split);
+  mBrowse->SetCanvasRect([this] { return QRect(mPanel1->mapToGlobal(QPoint(0, 0)), mPanel1->size()); });
+  mFileThumbs = mBrowse->Files();
   mPanelSplitters[PANEL_FILES] = split;
-  return column_of({{path, 0}, {split, 1}});
+  return mBrowse;
 }
 
 QWidget* TFormDesigner::BuildEditorPane() {
@@ -375,28 +363,11 @@ int32_t TFormDesigner::PanelHeight(eDesignerPanel panel) const {
   return split->PanelHeight();
 }
 
-// ---- the browse folder ----
+// ---- the browse pane ----
 
-void TFormDesigner::ShowBrowseFolder() {
-  if (!gAppCommons) return;
-  rAppCommons& commons = *gAppCommons;
-  // The data folder's tools otherwise (looked at, not made).
-  if (commons.path_brow.empty() || !dir_exists(commons.path_brow)) commons.path_brow = data_folder() + "Tools/";
-  const std::string folder = path_remove_backslash(commons.path_brow);
-  auto* path = findChild<QComboBox*>("shellPath");
-  const bool was = mUpdating;
-  mUpdating = true;
-  // The bookmarks, then the folder shown, which becomes one when it is not.
-  if (commons.BrowseBookmarks && !commons.BrowseBookmarks->Find(folder, 0x800) && !folder.empty())
-    commons.BrowseBookmarks->Add(folder);
-  path->clear();
-  if (commons.BrowseBookmarks)
-    for (auto* item = static_cast<rCharStringsItem*>(commons.BrowseBookmarks->First()); item;
-         item = static_cast<rCharStringsItem*>(commons.BrowseBookmarks->Next(item)))
-      path->addItem(qstring_from_text(std::string(cCharStringsList::Text(item))));
-  path->setEditText(qstring_from_text(folder));
-  mUpdating = was;
-}
+void TFormDesigner::ShowBrowseFolder() { mBrowse->Start(); }
+
+void TFormDesigner::ReloadBrowseFolder() { mBrowse->ReloadBrowseFolder(); }
 
 // ---- the document state ----
 
@@ -455,31 +426,37 @@ void TFormDesigner::ResetSelection() {
 // ---- the panes' switch ----
 
 void TFormDesigner::SelectBrowseClick() {
-  mPanelBrowse->show();
-  mPanelBrowse->raise();
-  MarkPaneSwitch();
+  panel_switch_show(*this, mPanelBrowse, mPanelEditor);
+  if (mFileThumbs && mFileThumbs->isVisible()) mFileThumbs->setFocus();
+  UpdatePanelSwitch();
 }
 
 void TFormDesigner::SelectEditorClick() {
   if (!mSelectEditor->isVisibleTo(this)) return;
-  mPanelEditor->show();
-  mPanelEditor->raise();
-  MarkPaneSwitch();
+  panel_switch_show(*this, mPanelEditor, mPanelBrowse);
+  UpdatePanelSwitch();
 }
 
-void TFormDesigner::SelectBrowsePane() {
+void TFormDesigner::ShowBrowsePanel() {
   if (!mPanelBrowse->isHidden() || !mPanelEditor->isHidden()) SelectBrowseClick();
 }
 
-void TFormDesigner::MarkPaneSwitch() {
-  for (auto [button, pane] : {std::pair{mSelectBrowse, mPanelBrowse}, std::pair{mSelectEditor, mPanelEditor}}) {
-    const bool shown = pane->isVisible() && pane->widget() && !pane->widget()->isHidden();
+void TFormDesigner::ShowEditorTab(int32_t tab) {
+  if (mPanelBrowse->isHidden() && mPanelEditor->isHidden()) return;
+  SelectEditorClick();
+  // The clock tabs (2, 3) stay hidden: no tool uses them.
+  if (tab == 0 || tab == 1) mEditorTabs->setCurrentIndex(1);
+}
+
+void TFormDesigner::UpdatePanelSwitch() {
+  const ePanelSwitch state = panel_switch_state(mPanelBrowse, mPanelEditor);
+  for (auto [button, marked] : {std::pair{mSelectBrowse, state == SWITCH_BROWSE}, std::pair{mSelectEditor, state == SWITCH_EDITOR}}) {
     QFont font = button->font();
-    font.setBold(shown);
+    font.setBold(marked);
     button->setFont(font);
     // By the palette, not a style sheet: the button keeps the style that draws its focus mark.
     QPalette colours = button->palette();
-    colours.setColor(QPalette::ButtonText, shown ? QColor(0x1d, 0x4f, 0x9e) : palette().color(QPalette::ButtonText));
+    colours.setColor(QPalette::ButtonText, marked ? QColor(0x1d, 0x4f, 0x9e) : palette().color(QPalette::ButtonText));
     button->setPalette(colours);
   }
 }
@@ -538,6 +515,8 @@ bool TFormDesigner::PreviewKey(QKeyEvent* event) {
   // Enter presses a focused button; otherwise it never presses a default button or closes
   // anything, but applies a spin edit.
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // The browse pane's folder box takes its Enter.
+    if (mBrowse && mBrowse->PathBox()->isAncestorOf(QApplication::focusWidget())) return false;
     if (dialog_button_return(QApplication::focusWidget(), event)) return true;
     return !qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
   }

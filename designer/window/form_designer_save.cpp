@@ -54,14 +54,6 @@ std::string save_failure_text(const std::string& target, const std::string& reas
   return "Cannot Save ~<ct=green>\"" + path_markup(target) + "\"~>~(p)" + reason;
 }
 
-// The first node of the element tree focused and selected (its page shows).
-void select_first_tree_node(TFormDesigner& form) {
-  cElementTreeModel* model = form.TreeModel();
-  if (!model || model->rowCount() == 0) return;
-  form.FocusNode(cElementTreeModel::Node(model->index(0, 0)));
-  form.ElementTree()->setFocus();
-}
-
 // The question before the document's pictures are fetched from the web: asked while the
 // document has such pictures and its ask flag is set (a ticked "Don't ask next time ..."
 // clears it, so later opens keep the answer); fetched whenever downloads are allowed.
@@ -158,7 +150,7 @@ void TFormDesigner::ShowOpenedDocument() {
   SelectEditorClick();
   for (int index = 0; index < mEditorTabs->count(); ++index)
     if (mEditorTabs->tabText(index) == QStringLiteral("Tree")) mEditorTabs->setCurrentIndex(index);
-  select_first_tree_node(*this);
+  FocusFirstTreeNode();
   RebuildLibraryTree();
   UpdateAddToLibraryOffers();
   RotateTo0Click();
@@ -176,7 +168,7 @@ void TFormDesigner::RefreshAfterImport() {
   std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
   if (!root) return;
   ShowElementTree();
-  select_first_tree_node(*this);
+  FocusFirstTreeNode();
   UpdateAddToLibraryOffers();
   fetch_web_images(*this, *root);
 }

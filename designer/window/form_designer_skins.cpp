@@ -18,6 +18,7 @@
 #include "composer/commands/com_compose_window.h"
 #include "composer/commands/com_image_commands.h"
 #include "controls/scenes/qln_commons_ui.h"
+#include "platform/zef_platform_qt.h"
 #include "controls/scenes/qln_skin.h"
 #include "controls/scenes/qln_skin_file.h"
 #include "controls/widgets/qln_label.h"

@@ -236,10 +236,11 @@ bool enabled(const TFormDesigner& form, const char* name) { return form.Command(
 TEST_F(DesignerWindow, TheDocumentStateShowsInTheTabAndTheCommands) {
   TFakeDesigner form;
   // Unbound commands stay disabled whatever state they should have.
-  form.SetCommandEnabled("actionOpen", true);
-  EXPECT_FALSE(enabled(form, "actionOpen"));
+  form.SetCommandEnabled("rclkShowAll", true);
+  EXPECT_FALSE(enabled(form, "rclkShowAll"));
+  form.BindCommand("rclkShowAll", [] {});
+  EXPECT_TRUE(enabled(form, "rclkShowAll"));
   bind_all(form);
-  EXPECT_TRUE(enabled(form, "actionOpen"));
 
   form.UpdateDocumentState(false);
   for (const char* name : {"actionSave", "menuSaveAs", "actionClose", "actionNew"}) EXPECT_FALSE(enabled(form, name)) << name;
@@ -443,15 +444,15 @@ TEST_F(DesignerWindow, EscapeTwiceGivesTheCanvasItsToolBack) {
   EXPECT_EQ(form.LastTool(), DESIGN_TOOL_ZOOM);
   form.SelectEditTool(true);
   EXPECT_EQ(form.Tool(), DESIGN_TOOL_EDIT);
-  // The first focus given (the tools bar), the path box takes it: Enter there is swallowed
-  // and presses nothing; keys no view takes go on.
+  // The first focus given (the tools bar), the path box takes it: Enter there goes to the
+  // box (which takes the folder typed) and presses nothing; keys no view takes go on.
   form.activateWindow();
   zef_test::run_events(50);
   auto* path = form.findChild<QWidget*>("shellPath");
   path->setFocus();
   ASSERT_TRUE(zef_test::run_events_until([&] { return path->hasFocus(); }, 2000));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  EXPECT_TRUE(form.PreviewKey(&enter));
+  EXPECT_FALSE(form.PreviewKey(&enter));
   EXPECT_EQ(form.Tool(), DESIGN_TOOL_EDIT);
   QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   EXPECT_FALSE(form.PreviewKey(&page));
@@ -480,7 +481,7 @@ TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
                                              "spinRotate",    "TrackRotate"};
   std::vector<std::string> browse = {"PanelTools"};
   browse.insert(browse.end(), rotation.begin(), rotation.end());
-  browse.insert(browse.end(), {"shellPath", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins",
+  browse.insert(browse.end(), {"itemRelo", "shellPath", "itemBPlus", "itemBMinus", "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins",
                                "buttonCanvas"});
   EXPECT_EQ(qln_test::tab_round(form).names, browse);
 
@@ -512,7 +513,8 @@ TEST_F(DesignerWindow, TabGoesRoundFromTheToolsOverWhatCanAct) {
   form.PanelBrowse()->setFloating(true);
   ASSERT_TRUE(zef_test::run_events_until([&] { return form.PanelBrowse()->isWindow() && form.PanelBrowse()->isVisible(); }, 2000));
   form.findChild<QWidget*>("shellPath")->setFocus();
-  EXPECT_EQ(qln_test::tab_round(*form.PanelBrowse()).names, (std::vector<std::string>{"shellPath", "viewFiles"}));
+  EXPECT_EQ(qln_test::tab_round(*form.PanelBrowse()).names,
+            (std::vector<std::string>{"shellPath", "itemBPlus", "itemBMinus", "shellTree", "viewFiles", "itemRelo"}));
   form.answer = eAnswer::No;
   form.close();
 }
@@ -531,9 +533,7 @@ TEST_F(DesignerWindow, BothRecentListsComeBackInOrder) {
   for (QAction* item : menu->actions())
     if (!item->isSeparator() && item->objectName().isEmpty()) shown.push_back(item->text().replace("&&", "&").toStdString());
   EXPECT_EQ(shown, reopen) << "the first on top";
-  // Reopen opens documents once the document commands are there.
-  EXPECT_FALSE(menu->actions().front()->isEnabled());
-  form.BindCommand("actionOpen", [] {});
+  EXPECT_TRUE(menu->actions().front()->isEnabled());
   menu->actions().front()->trigger();
   EXPECT_EQ(form.reopened, tPaths{reopen.front()});
 }
@@ -831,9 +831,8 @@ TEST_F(DesignerTiles, TheTilesChooseTheKindThenMakeTheDocument) {
   form.Document().Replace(nullptr);
   form.Document().FreeRetired();
 
-  // "Open" runs the Open command once there is one.
+  // "Open" runs the Open command.
   int32_t opened = 0;
-  Click(gDesignerStartTiles.open);
   form.BindCommand("actionOpen", [&] { ++opened; });
   Click(gDesignerStartTiles.open);
   EXPECT_EQ(opened, 1);

@@ -176,15 +176,17 @@ TEST_F(OnX11, TheWindowByTheKeyboard) {
     pump(300);
     save_window_shot(form, "designer_window_keys_first.png");
 
-    const std::vector<std::string> round = {"ZoomMinus",   "ZoomPlus",     "ZoomFit",       "Zoom11",
-                                            "TrackZoom1",  "RotateTo0",    "RotatePlus90",  "RotateMinus90", "spinRotate",
-                                            "TrackRotate", "shellPath",    "viewFiles",     "selectBrowse",
-                                            "tabsDoc",     "DrawControl",  "buttonSkins",   "buttonCanvas",
-                                            "PanelTools"};
+    const std::vector<std::string> round = {
+        "ZoomMinus", "ZoomPlus",  "ZoomFit",    "Zoom11",       "TrackZoom1",   "RotateTo0",    "RotatePlus90",
+        "RotateMinus90", "spinRotate", "TrackRotate", "itemRelo", "shellPath", "itemBPlus", "itemBMinus",
+        "shellTree", "viewFiles", "selectBrowse", "tabsDoc", "DrawControl", "buttonSkins", "buttonCanvas",
+        "PanelTools"};
     for (const std::string& stop : round) {
       Press("Tab");
       EXPECT_TRUE(pump_until([&] { return focused() == stop; }, 1000)) << "Tab to " << stop << ", at " << focused();
-      if (stop == "spinRotate" || stop == "selectBrowse" || stop == "DrawControl" || stop == "buttonSkins") save_window_shot(form, "designer_window_keys_" + stop + ".png");
+      if (stop == "spinRotate" || stop == "selectBrowse" || stop == "DrawControl" || stop == "buttonSkins" ||
+          stop == "itemBPlus" || stop == "shellTree")
+        save_window_shot(form, "designer_window_keys_" + stop + ".png");
     }
 
     // The arrows move along the tools, Space takes one; Escape twice gives it back.

@@ -1,0 +1,204 @@
+// Tool documents as a user handles them: the Browse pane lists the tools of the data folder,
+// a built-in callout tool is opened with File, Open by keyboard through the file dialog, the
+// document tab's close button brings the start page back on the same tab, and a double click
+// on the tool's thumbnail, then a drag of it onto the canvas, open it again; Save As by
+// keyboard writes it under a typed name, its extension appended.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/journeys/designer/designer_journey.h"
+#include "tests/support/zef_test.h"
+#include "tests/support/zef_test_file.h"
+
+namespace designer_journey {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The part of the canvas where a design shows: the client's middle right of the panes.
+rJourneyRect design_area(const rJourneyRect& client) {
+  return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
+          client.height / 2};
+}
+
+// A folder nobody may write into while it lives: without write permission, and immutable too
+// for a user whom permissions do not stop (root). Writable() tells whether that held.
+class cLockedFolder {
+public:
+  explicit cLockedFolder(std::string folder) : mFolder(std::move(folder)) {
+    fs::create_directories(mFolder);
+    Set(true);
+  }
+  ~cLockedFolder() { Set(false); }
+  bool Writable() const {
+    const std::string probe = mFolder + "/.probe";
+    const int made = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (made < 0) return false;
+    ::close(made);
+    ::unlink(probe.c_str());
+    return true;
+  }
+
+private:
+  void Set(bool on) {
+    const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd);
+    }
+    ::chmod(mFolder.c_str(), on ? 0555 : 0755);
+  }
+  std::string mFolder;
+};
+
+}  // namespace
+
+TEST_F(Journey, DesignerDocuments) {
+  const std::string tools = DataFolder() + "/Tools";
+  const std::string callout = zef_test::read_file(zef_test::source_file("resources/install/iData/Tools/Callout.VectorCalloutTool"));
+  ASSERT_FALSE(callout.empty());
+  fs::create_directories(tools);
+  zef_test::write_file(tools + "/Callout.VectorCalloutTool", callout);
+
+  ASSERT_TRUE(Start());
+  const rJourneyRect client = Client();
+  const rJourneyRect design = design_area(client);
+  cStillPicture settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for("the start page settled", [&] { return settle.Settled(grab_rect(design)); }));
+  const rJourneyImage start_page = grab_rect(design);
+  save_screenshot("designer_docs_browse.png");
+
+  // ---- File, Open by keyboard ----
+  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+  save_screenshot("designer_docs_menu_file.png");
+  // "Open" is active: "New" is not offered without a document.
+  input.Key("Return");
+  tJourneyWindow dialog = 0;
+  ASSERT_TRUE(WaitDialog("Open Pictavon Tool", dialog));
+  ASSERT_TRUE(WaitDrawn(dialog, "the open dialog"));
+  save_screenshot("designer_docs_open_dialog.png");
+  ASSERT_TRUE(input.Type(tools + "/Callout.VectorCalloutTool"));
+  input.Key("Return");
+  ASSERT_TRUE(WaitNoDialog());
+  ASSERT_TRUE(wait_for("the callout drawn", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, start_page) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_opened.png");
+  const rJourneyImage opened = grab_rect(design);
+
+  // ---- the tab's close button: the start page again, the tab kept ----
+  const rJourneyRect tab_row{client.x + client.width / 3, client.y + 100, client.width * 2 / 3, 50};
+  rJourneyRect cross;
+  ASSERT_TRUE(wait_for("the tab's close button", [&] {
+    cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+    return !cross.Empty();
+  }));
+  input.Click({tab_row.x + cross.Center().x, tab_row.y + cross.Center().y});
+  ASSERT_TRUE(wait_for("the start page back", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, opened) && settle.Settled(now);
+  }));
+  EXPECT_TRUE(grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; }).Empty())
+      << "no close button on the start page's tab";
+  save_screenshot("designer_docs_closed.png");
+
+  // ---- a double click on the Browse pane's thumbnail opens it again ----
+  // The thumbnails fill the pane's lowest quarter (the tree above them has grey marks too).
+  const rJourneyRect lower_left{client.x, client.y + client.height * 3 / 4, client.width / 3, client.height / 4 - 30};
+  const rJourneyRect files = grab_rect(lower_left).InkBox([](uint32_t c) { return (c & 0xFFFFFF) == 0x808080; });
+  ASSERT_GE(files.width, 100) << "the Browse pane's files";
+  input.DoubleClick({lower_left.x + files.x + 60, lower_left.y + files.y + 60});
+  ASSERT_TRUE(wait_for("the callout drawn again", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return same_pixels(now, opened) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_double_click.png");
+
+  // ---- closed again, then dragged from the Browse pane onto the canvas ----
+  ASSERT_TRUE(wait_for("the tab's close button", [&] {
+    cross = grab_rect(tab_row).InkBox([](uint32_t c) { return red(c) > 180 && green(c) < 110 && blue(c) < 110; });
+    return !cross.Empty();
+  }));
+  input.Click({tab_row.x + cross.Center().x, tab_row.y + cross.Center().y});
+  ASSERT_TRUE(wait_for("the start page back again", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, opened) && settle.Settled(now);
+  }));
+  input.Drag({lower_left.x + files.x + 60, lower_left.y + files.y + 60}, design.Center(), {}, 30);
+  ASSERT_TRUE(wait_for("the callout dropped open", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return same_pixels(now, opened) && settle.Settled(now);
+  }));
+  save_screenshot("designer_docs_dropped.png");
+
+  // ---- File, Save As by keyboard, the name typed without its extension ----
+  ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+  input.Key("Down");  // Open
+  input.Key("Down");  // Save As (Save is not offered while nothing changed)
+  input.Key("Return");
+  ASSERT_TRUE(WaitDialog("Save Callout Tool As", dialog));
+  ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
+  save_screenshot("designer_docs_save_dialog.png");
+  ASSERT_TRUE(input.Type(home.Home() + "/Mine"));
+  input.Key("Return");
+  ASSERT_TRUE(wait_for("the tool saved under its new name",
+                       [&] { return fs::exists(home.Home() + "/Mine.VectorCalloutTool") && !Dialog(); }));
+  const size_t header = callout.find('}') + 1;
+  EXPECT_EQ(zef_test::read_file(home.Home() + "/Mine.VectorCalloutTool").substr(0, header), callout.substr(0, header))
+      << "a tool file of the same kind";
+  ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+  save_screenshot("designer_docs_saved_as.png");
+
+  // ---- Save As into a folder that cannot be written: "Save Failure", the design stays ----
+  {
+    const cLockedFolder locked(home.Home() + "/Locked");
+    if (locked.Writable()) GTEST_SKIP() << "no folder can be made read-only for this user here";
+    const rJourneyImage saved = grab_rect(design);
+    ASSERT_TRUE(MenuKeys({"Down"}, "File by Alt and Down"));
+    input.Key("Down");
+    input.Key("Down");
+    input.Key("Return");
+    ASSERT_TRUE(WaitDialog("Save Callout Tool As", dialog));
+    ASSERT_TRUE(WaitDrawn(dialog, "the save dialog"));
+    ASSERT_TRUE(input.Type(home.Home() + "/Locked/Fail"));
+    input.Key("Return");
+    tJourneyWindow failure = 0;
+    ASSERT_TRUE(wait_for("the failure box", [&] {
+      failure = Dialog();
+      return failure && window_viewable(failure) && window_title(failure).find("Save Callout Tool") == std::string::npos;
+    }));
+    ASSERT_TRUE(WaitDrawn(failure, "the failure box"));
+    save_screenshot("designer_docs_save_failure.png");
+    input.Key("Return");
+    ASSERT_TRUE(WaitNoDialog());
+    EXPECT_FALSE(fs::exists(home.Home() + "/Locked/Fail.VectorCalloutTool"));
+    EXPECT_TRUE(same_pixels(grab_rect(design), saved)) << "the design stays open";
+    ASSERT_TRUE(wait_for("the designer's window active again", [&] { return active_window() == Main(); }));
+  }
+  // Alt+F4 once the program has the keyboard again after its boxes (again, as a user would,
+  // when the first press came too early).
+  for (int32_t attempt = 0; attempt < 2 && Program().Running(); ++attempt) {
+    input.Chord({"Alt_L", "F4"});
+    if (holds_within([&] { return !Program().Running(); }, 3000)) break;
+  }
+  ASSERT_TRUE(CloseByKeyboard());
+  auto settings = ReadSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->lastf_is) << "a document was open";
+  EXPECT_EQ(settings->path_docs, home.Home() + "/Locked/") << "the folder of the last dialog";
+}
+
+}  // namespace designer_journey
