@@ -36,7 +36,6 @@ namespace {
 constexpr std::string_view cnCompositionFilter = "Quellon Pictavon Screenshot Composition|*.Screenshot";
 constexpr std::string_view cnSavingSuffix = ".saving";
 constexpr int32_t cnThumbnailSide = 160;
-constexpr uint8_t cnBoxCustom = 5;
 
 // The stand-in without a window: the program's own boxes and dialogs.
 class cDefaultComposeWindow : public cSilentComposeWindow {

@@ -49,6 +49,13 @@ class TQLNHeading;
 class cBase;
 class cWorker;
 
+// The looks of rMessageBoxOptions::kind, by name.
+constexpr uint8_t cnBoxWarning = 0;
+constexpr uint8_t cnBoxError = 1;
+constexpr uint8_t cnBoxInformation = 2;
+constexpr uint8_t cnBoxQuestion = 3;
+constexpr uint8_t cnBoxCustom = 5;
+
 // What a message box shows and how, in the order the box takes them.
 struct rMessageBoxOptions {
   QObject* owner = nullptr;  // not used

@@ -19,11 +19,6 @@
 
 namespace {
 
-// The progress box's look: neither warning, error, information nor question.
-constexpr uint8_t cnBoxCustom = 5;
-constexpr uint8_t cnBoxError = 1;
-constexpr uint8_t cnBoxQuestion = 3;
-
 // The folder the dialogs start in: path_docs while it exists, else the data folder's tools.
 std::string documents_folder_of(const rAppCommons& commons) {
   std::error_code error;

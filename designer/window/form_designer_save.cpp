@@ -26,10 +26,6 @@
 
 namespace {
 
-constexpr uint8_t cnBoxInformation = 2;
-constexpr uint8_t cnBoxError = 1;
-constexpr uint8_t cnBoxCustom = 4;
-
 // The save job of the open document. It holds the root for as long as its thread may use it,
 // and the root's lock on that thread while it reads it: no render pass draws and no edit
 // writes the document meanwhile, also after a thread that did not stop in time was let go

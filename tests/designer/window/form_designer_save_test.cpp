@@ -231,7 +231,7 @@ TEST_F(DesignerSave, TheSaveWritesTheNamedFileUnderTheProgressBox) {
   EXPECT_TRUE(form->SaveToolDocument(target + std::string("  \0\0", 4)));
   ASSERT_EQ(form->Titles(), "Wait please ...");
   const rMessageBoxOptions& box = form->boxes.front();
-  EXPECT_EQ(box.kind, 4);
+  EXPECT_EQ(box.kind, cnBoxCustom);
   EXPECT_EQ(box.buttons, DLG_BIT_CANCEL);
   EXPECT_EQ(box.width, 390);
   EXPECT_EQ(box.height, 230);
