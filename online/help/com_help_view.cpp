@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/core/zef_base_lists.h"
 #include "framework/core/zef_base_text.h"
 #include "framework/core/zef_base_translate.h"
 #include "framework/system/zef_platform_file.h"
@@ -113,8 +114,10 @@ std::string help_size_total_text(int64_t bytes) {
 rHelpCounts help_counts(const rHelpFile& list, const rHelpTab* tab) {
   rHelpCounts counts;
   if (!tab || !list.entries) return counts;
-  for (int32_t i = 1; i <= list.entries->Count(); ++i) {
-    const rHelpEntry& entry = *list.entries->At(i);
+  // Stepped through the pages: At(i) would locate every index from the first page on.
+  cArrayIterator walk(list.entries.get());
+  for (void* item = walk.First(); item; item = walk.Next()) {
+    const rHelpEntry& entry = *static_cast<const rHelpEntry*>(item);
     if (entry.checked) {
       counts.bytes += help_size_bytes(entry);
       ++counts.checked;

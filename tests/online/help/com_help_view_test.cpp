@@ -160,6 +160,28 @@ TEST(HelpCounts, CheckCommandsFollowDownloadableRows) {
   EXPECT_FALSE(counts.all_commands);
 }
 
+// The counts walk every entry, also in lists of many pages that deletions left part full.
+TEST(HelpCounts, EveryEntryOfALongListCounts) {
+  rHelpFile list;
+  list.Reset();
+  for (int32_t i = 1; i <= 1000; ++i) {
+    rHelpEntry* entry = list.entries->Add();
+    entry->id = i;
+    entry->size = "1";
+    entry->checked = i % 7 == 0;
+  }
+  ASSERT_TRUE(list.entries->Delete(100, 50));
+  ASSERT_TRUE(list.entries->Delete(500, 3));
+  int32_t checked = 0;
+  for (int32_t i = 1; i <= list.entries->Count(); ++i) checked += list.entries->At(i)->checked ? 1 : 0;
+  list.entries->At(list.entries->Count())->local_state = HELP_LOCAL_DOWNLOADABLE;
+  rHelpTab tab;
+  const rHelpCounts counts = help_counts(list, &tab);
+  EXPECT_EQ(counts.checked, checked);
+  EXPECT_EQ(counts.bytes, checked);
+  EXPECT_TRUE(counts.all_commands);
+}
+
 TEST(HelpFocus, CommandsOfTheFocusedRow) {
   struct Case {
     const char* name;
