@@ -35,6 +35,7 @@
 #include <agg_rendering_buffer.h>
 #include <agg_span_gradient.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -394,11 +395,26 @@ public:
 
 // AGG's gradient_x and gradient_y.
 struct checked_gradient_x {
+  static constexpr bool reads_y = false;
   static int calculate(int x, int, int) { return x; }
 };
 struct checked_gradient_y {
+  static constexpr bool reads_x = false;
   static int calculate(int, int y, int) { return y; }
 };
+
+// Whether a gradient function's value depends on x (on y): a span generator need not work
+// out the coordinate it never reads. Functions say so with reads_x or reads_y = false.
+template <class GradientF>
+constexpr bool gradient_reads_x() {
+  if constexpr (requires { GradientF::reads_x; }) return GradientF::reads_x;
+  return true;
+}
+template <class GradientF>
+constexpr bool gradient_reads_y() {
+  if constexpr (requires { GradientF::reads_y; }) return GradientF::reads_y;
+  return true;
+}
 
 // The integer square root of v as AGG's fast_sqrt gives it where it can.
 inline int gradient_isqrt(uint64_t v) {
@@ -504,6 +520,8 @@ template <class GradientF>
 class checked_gradient_repeat_adaptor {
 public:
   explicit checked_gradient_repeat_adaptor(const GradientF& gradient) : mGradient(&gradient) {}
+  static constexpr bool reads_x = gradient_reads_x<GradientF>();
+  static constexpr bool reads_y = gradient_reads_y<GradientF>();
   int calculate(int x, int y, int d) const {
     if (d < 1) return 0;
     int ret = mGradient->calculate(x, y, d) % d;
@@ -521,6 +539,8 @@ template <class GradientF>
 class checked_gradient_reflect_adaptor {
 public:
   explicit checked_gradient_reflect_adaptor(const GradientF& gradient) : mGradient(&gradient) {}
+  static constexpr bool reads_x = gradient_reads_x<GradientF>();
+  static constexpr bool reads_y = gradient_reads_y<GradientF>();
   int calculate(int x, int y, int d) const {
     if (d < 1) return 0;
     const int64_t d2 = int64_t(d) * 2;
@@ -713,9 +733,15 @@ private:
     int xs[cnChunk], ys[cnChunk];
     const rExactDivider31 by_range{uint32_t(dd)};
     const uint32_t count = uint32_t(size);
+    // A coordinate the function never reads is not worked out (its values stay 0); the
+    // interpolator's position on that axis is then left behind, and nothing reads it before
+    // the next span begins.
+    constexpr bool cnReadsX = gradient_reads_x<GradientF>(), cnReadsY = gradient_reads_y<GradientF>();
+    if constexpr (!cnReadsX) std::fill(xs, xs + cnChunk, 0);
+    if constexpr (!cnReadsY) std::fill(ys, ys + cnChunk, 0);
     while (len) {
       const unsigned n = len < cnChunk ? len : cnChunk;
-      mInterpolator->coordinates_run(xs, ys, n);
+      mInterpolator->coordinates_run(cnReadsX ? xs : nullptr, cnReadsY ? ys : nullptr, n);
       for (unsigned i = 0; i < n; ++i) {
         int64_t offset = int64_t(mFunction->calculate(xs[i] >> downscale_shift, ys[i] >> downscale_shift, mD2)) - mD1;
         offset = offset < 0 ? 0 : (offset > dd ? dd : offset);
