@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <memory>
 #include <new>
 
@@ -684,6 +685,14 @@ private:
   int mShift = 0;
 };
 
+// The colours of n pixels of a padded gradient whose value is one coordinate (linear x or
+// y), eight at a time with AVX2: for each coordinate c (1/256 subpixels) the entry at
+// clamp((c >> shift) - d1, 0, dd) x count / dd (the divider by dd), at most count - 1, as
+// rGradientSpan picks it pixel by pixel. dd x count must fit 31 bits. Answers how many it
+// did: a multiple of eight, 0 without AVX2.
+unsigned gradient_axis_colors(const int* coordinates, unsigned n, int shift, int d1, uint32_t dd,
+                              const rExactDivider31& by_range, const rGradientColorFunction& colors, agg::rgba8* out);
+
 // AGG's span_gradient with the range given in subpixels (the caller truncates, through
 // gradient_subpixels) and its arithmetic in 64 bits: each pixel takes the colour at
 // (value - d1) x size / (d2 - d1), clamped to the table, with d2 - d1 at least 1. An empty
@@ -742,7 +751,12 @@ private:
     while (len) {
       const unsigned n = len < cnChunk ? len : cnChunk;
       mInterpolator->coordinates_run(cnReadsX ? xs : nullptr, cnReadsY ? ys : nullptr, n);
-      for (unsigned i = 0; i < n; ++i) {
+      unsigned i = 0;
+      if constexpr ((std::is_same_v<GradientF, checked_gradient_x> || std::is_same_v<GradientF, checked_gradient_y>) &&
+                    std::is_same_v<ColorF, rGradientColorFunction>) {
+        i = gradient_axis_colors(cnReadsX ? xs : ys, n, downscale_shift, mD1, uint32_t(dd), by_range, *mColors, span);
+      }
+      for (; i < n; ++i) {
         int64_t offset = int64_t(mFunction->calculate(xs[i] >> downscale_shift, ys[i] >> downscale_shift, mD2)) - mD1;
         offset = offset < 0 ? 0 : (offset > dd ? dd : offset);
         uint32_t index = by_range(uint32_t(offset) * count);
