@@ -49,9 +49,15 @@ unsigned same_rounding_run(double v, double s, double next, unsigned limit) {
   if (step == 0) return limit;
   // An estimate from the distance left, put right by a step or two.
   const double room = t > 0 ? (high - unit) - a - t : a + t - low;
-  double j = std::floor(room / std::fabs(step));
-  if (!(j >= 0)) j = 0;
-  if (j > double(limit)) j = double(limit);
+  // The floor of the quotient within 0..limit, by a conversion (a call of floor without
+  // SSE4.1's rounding instruction would cost as much as the rest of the run's set-up).
+  const double quotient = room / std::fabs(step);
+  double j = 0;
+  if (quotient >= double(limit)) {
+    j = double(limit);
+  } else if (quotient >= 0) {
+    j = double(uint32_t(quotient));
+  }
   while (j > 0 && !fits(j)) j -= 1;
   while (j + 1 < double(limit) && fits(j + 1)) j += 1;
   return unsigned(j) + 1 < limit ? unsigned(j) + 1 : limit;
