@@ -453,6 +453,10 @@ public:
   // Records the coverage of the source (its sub-path path_id) into the hit test in the
   // grey level of the master alpha.
   void RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
+  // Whether a solid fill or stroke that is painted and recorded fills the hit test from its
+  // paint's own sweep where that gives the covers the recording would (on by default; tests
+  // compare the two).
+  void ShareHitSweeps(bool on) { mShareHitSweeps = on; }
   // Opens the effect layer for the box (device pixels), or the source's box, or the union
   // of the stroke and marker sources' boxes; EndEffect hands it to the callback and blends
   // it back.
@@ -833,7 +837,11 @@ public:
   // Fills the source (its sub-path path_id) in the colour as the rasteriser's fill rule
   // says: into the clip layer while clipping is on (built first when due, and marked as
   // holding drawing), else onto the surface. Nothing while detached.
-  void PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color);
+  struct rHitShare;
+  // With a share, the sweep also fills the hit test's mask when it gives the same covers
+  // (share->done tells).
+  void PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color,
+                  rHitShare* share = nullptr);
 
   // ---- clip layer ----
 
@@ -938,6 +946,7 @@ private:
   cBase* mRecordGroup = nullptr;
   bool mRecordOnly = false;
   bool mRecordTransformations = false;
+  bool mShareHitSweeps = true;
 
   // Draws the outline built in the scratch path: it becomes the current path without a
   // shape position and goes through RenderShape with shadow and paint.
@@ -947,6 +956,13 @@ private:
   void IterateStroke(rShapeCall& call);
   void ShadowOfParts(rShapeCall& call, bool stroke, bool fill, bool markers);
   void Record(rShapeCall& call, rVertexSource& source, unsigned path_id, bool is_fill);
+  // PaintSolid and Record of one source, sharing the sweep where they can.
+  void PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color);
+  // RecordHit's steps: the mask made ready over the source's box (false: nothing to record),
+  // the source rasterised into it, the clip layer applied.
+  bool BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share);
+  void RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill);
+  void EndHit(cHitTest* hit);
   void InteriorStep(rShapeCall& call);
   void FillPart(rShapeCall& call, bool all_parts);
   void StrokePart(rShapeCall& call, bool all_parts);

@@ -6,12 +6,15 @@
 #include <agg_rasterizer_outline.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_primitives.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
+#include "framework/core/zef_base_cpu.h"
 #include "framework/render/geometry/zef_curves.h"
 
 // ---- distortions ----
@@ -46,9 +49,15 @@ unsigned same_rounding_run(double v, double s, double next, unsigned limit) {
   if (step == 0) return limit;
   // An estimate from the distance left, put right by a step or two.
   const double room = t > 0 ? (high - unit) - a - t : a + t - low;
-  double j = std::floor(room / std::fabs(step));
-  if (!(j >= 0)) j = 0;
-  if (j > double(limit)) j = double(limit);
+  // The floor of the quotient within 0..limit, by a conversion (a call of floor without
+  // SSE4.1's rounding instruction would cost as much as the rest of the run's set-up).
+  const double quotient = room / std::fabs(step);
+  double j = 0;
+  if (quotient >= double(limit)) {
+    j = double(limit);
+  } else if (quotient >= 0) {
+    j = double(uint32_t(quotient));
+  }
   while (j > 0 && !fits(j)) j -= 1;
   while (j + 1 < double(limit) && fits(j + 1)) j += 1;
   return unsigned(j) + 1 < limit ? unsigned(j) + 1 : limit;
@@ -79,6 +88,49 @@ double repeated_sums(double v, double s, double* out, unsigned n) {
     v += double(run) * step;
   }
   return v;
+}
+
+// ---- gradient colours ----
+
+namespace {
+
+__attribute__((target("avx2"))) unsigned axis_colors_wide(const int* coordinates, unsigned n, int shift, int d1,
+                                                          uint32_t dd, const rExactDivider31& by_range,
+                                                          const rGradientColorFunction& colors, agg::rgba8* out) {
+  // The value is clamped to d1..d1 + dd first (d1 + dd held in the int range, where every
+  // value lies below it anyway): the difference then lies in 0..dd, below 2^31, and the
+  // lanes' wrapping subtraction gives it exactly.
+  const int64_t top = int64_t(d1) + dd;
+  const __m256i low = _mm256_set1_epi32(d1);
+  const __m256i high = _mm256_set1_epi32(top > INT32_MAX ? INT32_MAX : int32_t(top));
+  const __m256i count = _mm256_set1_epi32(int32_t(colors.count));
+  const __m256i last = _mm256_set1_epi32(int32_t(colors.count - 1));
+  const __m256i multiplier = _mm256_set1_epi64x(int64_t(by_range.Multiplier()));
+  const __m128i by = _mm_cvtsi32_si128(by_range.Shift());
+  const __m128i down = _mm_cvtsi32_si128(shift);
+  const int* table = reinterpret_cast<const int*>(colors.colors);
+  unsigned i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coordinates + i)), down);
+    v = _mm256_min_epi32(_mm256_max_epi32(v, low), high);
+    // (value - d1) x count, below 2^31; then the quotient by dd in even and odd lanes.
+    const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(v, low), count);
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(product, multiplier), by);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(product, 32), multiplier), by);
+    __m256i index = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    index = _mm256_min_epu32(index, last);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(table, index, 4));
+  }
+  return i;
+}
+
+}  // namespace
+
+unsigned gradient_axis_colors(const int* coordinates, unsigned n, int shift, int d1, uint32_t dd,
+                              const rExactDivider31& by_range, const rGradientColorFunction& colors, agg::rgba8* out) {
+  static_assert(sizeof(agg::rgba8) == 4);
+  if (n < 8 || colors.count < 1 || !cpu_has_avx2()) return 0;
+  return axis_colors_wide(coordinates, n, shift, d1, dd, by_range, colors, out);
 }
 
 void rPeriodicDistortion::Init(uint8_t kind) {

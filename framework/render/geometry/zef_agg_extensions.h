@@ -35,12 +35,14 @@
 #include <agg_rendering_buffer.h>
 #include <agg_span_gradient.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <memory>
 #include <new>
 
@@ -394,11 +396,26 @@ public:
 
 // AGG's gradient_x and gradient_y.
 struct checked_gradient_x {
+  static constexpr bool reads_y = false;
   static int calculate(int x, int, int) { return x; }
 };
 struct checked_gradient_y {
+  static constexpr bool reads_x = false;
   static int calculate(int, int y, int) { return y; }
 };
+
+// Whether a gradient function's value depends on x (on y): a span generator need not work
+// out the coordinate it never reads. Functions say so with reads_x or reads_y = false.
+template <class GradientF>
+constexpr bool gradient_reads_x() {
+  if constexpr (requires { GradientF::reads_x; }) return GradientF::reads_x;
+  return true;
+}
+template <class GradientF>
+constexpr bool gradient_reads_y() {
+  if constexpr (requires { GradientF::reads_y; }) return GradientF::reads_y;
+  return true;
+}
 
 // The integer square root of v as AGG's fast_sqrt gives it where it can.
 inline int gradient_isqrt(uint64_t v) {
@@ -504,6 +521,8 @@ template <class GradientF>
 class checked_gradient_repeat_adaptor {
 public:
   explicit checked_gradient_repeat_adaptor(const GradientF& gradient) : mGradient(&gradient) {}
+  static constexpr bool reads_x = gradient_reads_x<GradientF>();
+  static constexpr bool reads_y = gradient_reads_y<GradientF>();
   int calculate(int x, int y, int d) const {
     if (d < 1) return 0;
     int ret = mGradient->calculate(x, y, d) % d;
@@ -521,6 +540,8 @@ template <class GradientF>
 class checked_gradient_reflect_adaptor {
 public:
   explicit checked_gradient_reflect_adaptor(const GradientF& gradient) : mGradient(&gradient) {}
+  static constexpr bool reads_x = gradient_reads_x<GradientF>();
+  static constexpr bool reads_y = gradient_reads_y<GradientF>();
   int calculate(int x, int y, int d) const {
     if (d < 1) return 0;
     const int64_t d2 = int64_t(d) * 2;
@@ -664,6 +685,14 @@ private:
   int mShift = 0;
 };
 
+// The colours of n pixels of a padded gradient whose value is one coordinate (linear x or
+// y), eight at a time with AVX2: for each coordinate c (1/256 subpixels) the entry at
+// clamp((c >> shift) - d1, 0, dd) x count / dd (the divider by dd), at most count - 1, as
+// rGradientSpan picks it pixel by pixel. dd x count must fit 31 bits. Answers how many it
+// did: a multiple of eight, 0 without AVX2.
+unsigned gradient_axis_colors(const int* coordinates, unsigned n, int shift, int d1, uint32_t dd,
+                              const rExactDivider31& by_range, const rGradientColorFunction& colors, agg::rgba8* out);
+
 // AGG's span_gradient with the range given in subpixels (the caller truncates, through
 // gradient_subpixels) and its arithmetic in 64 bits: each pixel takes the colour at
 // (value - d1) x size / (d2 - d1), clamped to the table, with d2 - d1 at least 1. An empty
@@ -713,10 +742,21 @@ private:
     int xs[cnChunk], ys[cnChunk];
     const rExactDivider31 by_range{uint32_t(dd)};
     const uint32_t count = uint32_t(size);
+    // A coordinate the function never reads is not worked out (its values stay 0); the
+    // interpolator's position on that axis is then left behind, and nothing reads it before
+    // the next span begins.
+    constexpr bool cnReadsX = gradient_reads_x<GradientF>(), cnReadsY = gradient_reads_y<GradientF>();
+    if constexpr (!cnReadsX) std::fill(xs, xs + cnChunk, 0);
+    if constexpr (!cnReadsY) std::fill(ys, ys + cnChunk, 0);
     while (len) {
       const unsigned n = len < cnChunk ? len : cnChunk;
-      mInterpolator->coordinates_run(xs, ys, n);
-      for (unsigned i = 0; i < n; ++i) {
+      mInterpolator->coordinates_run(cnReadsX ? xs : nullptr, cnReadsY ? ys : nullptr, n);
+      unsigned i = 0;
+      if constexpr ((std::is_same_v<GradientF, checked_gradient_x> || std::is_same_v<GradientF, checked_gradient_y>) &&
+                    std::is_same_v<ColorF, rGradientColorFunction>) {
+        i = gradient_axis_colors(cnReadsX ? xs : ys, n, downscale_shift, mD1, uint32_t(dd), by_range, *mColors, span);
+      }
+      for (; i < n; ++i) {
         int64_t offset = int64_t(mFunction->calculate(xs[i] >> downscale_shift, ys[i] >> downscale_shift, mD2)) - mD1;
         offset = offset < 0 ? 0 : (offset > dd ? dd : offset);
         uint32_t index = by_range(uint32_t(offset) * count);

@@ -51,7 +51,21 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
     tBase::clip_box(x1, y1, x2, y2);
     mClipX1 = x1 < x2 ? x1 : x2;
     mClipX2 = x1 < x2 ? x2 : x1;
+    mClipY1 = y1 < y2 ? y1 : y2;
+    mClipY2 = y1 < y2 ? y2 : y1;
     mClipping = true;
+  }
+  // Whether the box (x1 <= x2, y1 <= y2) lies within the clip box, where clipping changes
+  // none of its outlines.
+  bool clip_holds(double x1, double y1, double x2, double y2) const {
+    return !mClipping || (x1 >= mClipX1 && x2 <= mClipX2 && y1 >= mClipY1 && y2 <= mClipY2);
+  }
+  // Whether the path added so far is swept from AGG's cells alone, for reasons that hold
+  // wherever the path is moved by whole pixels: one outline that turns back in y at most
+  // twice, or three edges or fewer (Prepare measures nothing for them).
+  bool cells_alone() {
+    Close();
+    return !mWild && (mEdges.size() <= 3 || (mOutlines == 1 && mTurns <= 2));
   }
   void reset_clipping() {
     tBase::reset_clipping();
@@ -201,6 +215,6 @@ class cRegionRasterizer : public agg::rasterizer_scanline_aa<agg::rasterizer_sl_
   int mRowX = 0;
   agg::scanline_u8 mRowLine;
   double mStartX = 0, mStartY = 0, mLastX = 0, mLastY = 0;
-  double mClipX1 = 0, mClipX2 = 0;
+  double mClipX1 = 0, mClipX2 = 0, mClipY1 = 0, mClipY2 = 0;
   bool mHas = false, mSwept = false, mSwapped = false, mWild = false, mEvenOdd = false, mClipping = false;
 };

@@ -17,8 +17,8 @@ class rMappingInterpolator {
 public:
   enum subpixel_scale_e { subpixel_shift = 8, subpixel_scale = 1 << subpixel_shift };
 
-  rMappingInterpolator(const rGradientMapping& mapping, const rPeriodicDistortion* distortion)
-      : mMapping(&mapping), mDistortion(distortion) {}
+  rMappingInterpolator(const rGradientMapping& mapping, const rPeriodicDistortion* distortion, bool runs = true)
+      : mMapping(&mapping), mDistortion(distortion), mRuns(runs) {}
 
   void begin(double x, double y, unsigned) {
     mDeviceX = x;
@@ -46,36 +46,35 @@ public:
     if constexpr (Distorted) mDistortion->Calculate(*x, *y);
   }
   // Whether coordinates_run serves: affine steps without a distortion.
-  bool can_run() const { return !Distorted && !mMapping->perspective; }
+  bool can_run() const { return mRuns && !Distorted && !mMapping->perspective; }
   // The next n coordinates (n at most 256), as n rounds of coordinates() and ++ give them,
-  // the same bits (repeated_sums), leaving the interpolator after them.
+  // the same bits (repeated_sums), leaving the interpolator after them. An axis whose
+  // array is null is skipped: its position then stays where it was.
   void coordinates_run(int* xs, int* ys, unsigned n) {
-    double x[256], y[256];
-    mX = repeated_sums(mX, mMapping->affine.sx, x, n);
-    mY = repeated_sums(mY, mMapping->affine.shy, y, n);
-    // Coordinates well inside the subpixel limit round as interpolator_subpixels rounds
-    // them, half away from zero, without its checks: a loop compilers make vector code of.
-    // Repeated sums only move one way, so the first and the last bound them (a NaN fails).
-    constexpr double cnModerate = double(cnSubpixelLimit / 256 - 1);
-    const auto moderate = [&](const double* v) {
-      return std::fabs(v[0]) <= cnModerate && std::fabs(v[n - 1]) <= cnModerate;
-    };
-    if (n > 0 && moderate(x) && moderate(y)) {
-      for (unsigned i = 0; i < n; ++i) {
-        const double u = x[i] * 256.0, v = y[i] * 256.0;
-        xs[i] = int(u + std::copysign(0.5, u));
-        ys[i] = int(v + std::copysign(0.5, v));
-      }
-    } else {
-      for (unsigned i = 0; i < n; ++i) {
-        xs[i] = interpolator_subpixels(x[i]);
-        ys[i] = interpolator_subpixels(y[i]);
-      }
-    }
+    if (xs) mX = Axis(mX, mMapping->affine.sx, xs, n);
+    if (ys) mY = Axis(mY, mMapping->affine.shy, ys, n);
     Place();
   }
 
 private:
+  // n steps of one axis from v, rounded to subpixels into out; answers the position after them.
+  static double Axis(double v, double step, int* out, unsigned n) {
+    double sums[256];
+    v = repeated_sums(v, step, sums, n);
+    // Coordinates well inside the subpixel limit round as interpolator_subpixels rounds
+    // them, half away from zero, without its checks: a loop compilers make vector code of.
+    // Repeated sums only move one way, so the first and the last bound them (a NaN fails).
+    constexpr double cnModerate = double(cnSubpixelLimit / 256 - 1);
+    if (n > 0 && std::fabs(sums[0]) <= cnModerate && std::fabs(sums[n - 1]) <= cnModerate) {
+      for (unsigned i = 0; i < n; ++i) {
+        const double u = sums[i] * 256.0;
+        out[i] = int(u + std::copysign(0.5, u));
+      }
+    } else {
+      for (unsigned i = 0; i < n; ++i) out[i] = interpolator_subpixels(sums[i]);
+    }
+    return v;
+  }
   void Place() {
     mIx = interpolator_subpixels(mX);
     mIy = interpolator_subpixels(mY);
@@ -83,6 +82,7 @@ private:
 
   const rGradientMapping* mMapping;
   const rPeriodicDistortion* mDistortion;
+  bool mRuns;
   double mDeviceX = 0, mDeviceY = 0;
   double mX = 0, mY = 0;
   int mIx = 0, mIy = 0;
@@ -109,7 +109,7 @@ void render_with(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& s
 
 void gradient_render(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& scanline,
                      rRendererPipeline::tBase& base, cGradient& gradient, const rGradientMapping& mapping,
-                     const rPeriodicDistortion* distortion) {
+                     const rPeriodicDistortion* distortion, bool by_runs) {
   const uint8_t kind = gradient_kind(&gradient);
   if (kind == GRADIENT_NONE) return;
   if ((kind == GRADIENT_CONTOUR || kind == GRADIENT_AUTO_CONTOUR) &&
@@ -128,6 +128,6 @@ void gradient_render(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u
   const double scale = gradient_precision_scale(gradient, kind, false);
   rGradientMapping scaled = mapping;
   matrix_scale(scaled.affine, scale, scale);
-  rMappingInterpolator<false> interpolator(scaled, nullptr);
+  rMappingInterpolator<false> interpolator(scaled, nullptr, by_runs);
   render_with(rasterizer, scanline, base, gradient, *colors, interpolator, scale);
 }

@@ -13,7 +13,8 @@ class rPeriodicDistortion;
 // Renders the rasteriser's content (added by the caller) with the gradient's colours at each
 // pixel's place in the gradient's space (the mapping), moved by the distortion when given.
 // Nothing is painted for a gradient without a colour table or function (a contour kind
-// without its map, a kind without a function).
+// without its map, a kind without a function). With by_runs false every pixel steps the
+// coordinates one at a time, which the quicker runs must match bit for bit (tests compare).
 void gradient_render(rRendererPipeline::tRasterizer& rasterizer, agg::scanline_u8& scanline,
                      rRendererPipeline::tBase& base, cGradient& gradient, const rGradientMapping& mapping,
-                     const rPeriodicDistortion* distortion);
+                     const rPeriodicDistortion* distortion, bool by_runs = true);

@@ -104,6 +104,49 @@ struct cRendererSurface::rShapeCall {
 
 // ---- targets ----
 
+// A hit recording made ready before its source is painted: the source's device box, the
+// mask's place, and whether the paint's sweep filled the mask.
+struct cRendererSurface::rHitShare {
+  rRectD box{};
+  cHitTest* hit = nullptr;
+  int32_t maskX = 0, maskY = 0, maskWidth = 0, maskHeight = 0;
+  bool done = false;
+};
+
+namespace {
+
+// Paints each scan line and puts the same covers into a hit test's grey mask, moved by the
+// mask's place: the calls of renderer_scanline_aa_solid, as the recording's own sweep of
+// the moved source makes them where its cells are the paint's moved by whole pixels.
+template <class Paint>
+struct tPaintAndMask {
+  Paint& paint;
+  agg::renderer_base<agg::pixfmt_gray8>& mask;
+  agg::gray8 grey;
+  int dx, dy;
+
+  void prepare() { paint.prepare(); }
+  template <class Scanline>
+  void render(const Scanline& sl) {
+    paint.render(sl);
+    const int y = sl.y() - dy;
+    unsigned spans = sl.num_spans();
+    auto span = sl.begin();
+    for (;;) {
+      const int x = span->x - dx;
+      if (span->len > 0) {
+        mask.blend_solid_hspan(x, y, unsigned(span->len), grey, span->covers);
+      } else {
+        mask.blend_hline(x, y, unsigned(x - span->len - 1), grey, *span->covers);
+      }
+      if (--spans == 0) break;
+      ++span;
+    }
+  }
+};
+
+}  // namespace
+
 bool cRendererSurface::BeginPaint(rVertexSource*& source, bool* record) {
   if (!mAttached) return false;
   rRendererPipeline& p = *mPipeline;
@@ -134,7 +177,8 @@ void cRendererSurface::EndPaint() {
   if (mState.clipOn && !mEffectBitmap) mLayerPending = true;
 }
 
-void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color) {
+void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned path_id, const rPaintColor& color,
+                                  rHitShare* share) {
   rVertexSource* from = &source;
   bool record = false;
   if (!BeginPaint(from, &record)) return;
@@ -168,7 +212,28 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
   } else if (mState.antiAlias) {
     p.solid.attach(*p.target);
     p.solid.color(c);
-    agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+    // The recording rasterises the source moved by the mask's place (whole pixels) under
+    // the mask's clip box. Its cells are the paint's moved, exactly, where neither clip box
+    // cuts the source, every coordinate is positive and moderate (their rounding to
+    // subpixels then moves with them), and AGG's cells alone make the coverage.
+    constexpr double cnModerate = 1 << 20;
+    const bool shared = share && !mEffectBitmap && share->box.x1 >= 0 && share->box.y1 >= 0 &&
+                        share->box.x2 < cnModerate && share->box.y2 < cnModerate &&
+                        share->box.x1 >= share->maskX && share->box.y1 >= share->maskY &&
+                        share->box.x2 <= double(share->maskX) + share->maskWidth &&
+                        share->box.y2 <= double(share->maskY) + share->maskHeight &&
+                        p.rasterizer.clip_holds(share->box.x1, share->box.y1, share->box.x2, share->box.y2) &&
+                        p.rasterizer.cells_alone();
+    if (shared) {
+      rGray8Pixels pixels(share->hit->MaskPixels());
+      agg::renderer_base<agg::pixfmt_gray8> mask(pixels.Format());
+      tPaintAndMask<decltype(p.solid)> both{p.solid, mask, agg::gray8(mState.masterAlpha, 255), share->maskX,
+                                            share->maskY};
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, both);
+      share->done = true;
+    } else {
+      agg::render_scanlines(p.rasterizer, p.scanlinePacked, p.solid);
+    }
   } else {
     p.solidBin.attach(*p.target);
     p.solidBin.color(c);
@@ -182,9 +247,16 @@ void cRendererSurface::PaintSolid(rVertexSource& source, bool is_fill, unsigned 
 }
 
 void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill) {
-  if (!hit || !mAttached) return;
+  rHitShare share;
+  if (!BeginHit(source, path_id, hit, share)) return;
+  RasterizeHit(source, path_id, hit, is_fill);
+  EndHit(hit);
+}
+
+bool cRendererSurface::BeginHit(rVertexSource& source, unsigned path_id, cHitTest* hit, rHitShare& share) {
+  if (!hit || !mAttached) return false;
   rRectD box{};
-  if (!source_box(source, path_id, box)) return;
+  if (!source_box(source, path_id, box)) return false;
   const int32_t x1 = trunc_to_int(std::floor(box.x1));
   const int32_t y1 = trunc_to_int(std::floor(box.y1));
   const int32_t x2 = trunc_to_int(std::ceil(box.x2));
@@ -193,10 +265,21 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   const int32_t right = int32_t(std::max<int64_t>(x2, std::min<int64_t>(int64_t(x1) + 1, INT32_MAX)));
   const int32_t bottom = int32_t(std::max<int64_t>(y2, std::min<int64_t>(int64_t(y1) + 1, INT32_MAX)));
   if (!hit->RecordBox(x1, y1, right, bottom, 0, mDeviceClip, mOriginX, mOriginY)) {
-    return;
+    return false;
   }
   rCoverageMask& mask = hit->MaskPixels();
-  if (!mask.IsValid()) return;
+  if (!mask.IsValid()) return false;
+  share.box = box;
+  share.hit = hit;
+  share.maskX = mask.X1();
+  share.maskY = mask.Y1();
+  share.maskWidth = mask.Width();
+  share.maskHeight = mask.Height();
+  return true;
+}
+
+void cRendererSurface::RasterizeHit(rVertexSource& source, unsigned path_id, cHitTest* hit, bool is_fill) {
+  rCoverageMask& mask = hit->MaskPixels();
   rRendererPipeline& p = *mPipeline;
   p.SetClipBox(p.rasterizer, 0, 0, mask.Width(), mask.Height());
   p.hitShift = {1, 0, 0, 1, -double(mask.X1()), -double(mask.Y1())};
@@ -227,6 +310,9 @@ void cRendererSurface::RecordHit(rVertexSource& source, unsigned path_id, cHitTe
   } else {
     RestoreClipBox();
   }
+}
+
+void cRendererSurface::EndHit(cHitTest* hit) {
   if (hit->ClipWithLayer() && mState.clipOn) {
     if (mState.clipDirty) BuildClipLayer();
     if (mMask && mState.clipOn) hit->ClipToLayer(ClipMask(), mBuiltWidth, mBuiltHeight, mCapacityWidth);
@@ -377,6 +463,27 @@ void cRendererSurface::Record(rShapeCall& call, rVertexSource& source, unsigned 
   if (call.hit) RecordHit(source, path_id, call.hit, is_fill);
 }
 
+void cRendererSurface::PaintAndRecord(rShapeCall& call, rVertexSource& source, bool is_fill, const rPaintColor& color) {
+  if (!call.paint || !call.hit || !mShareHitSweeps) {
+    if (call.paint) PaintSolid(source, is_fill, 0, color);
+    Record(call, source, 0, is_fill);
+    return;
+  }
+  // The mask is made ready first (nothing the paint does reads or moves it).
+  rHitShare share;
+  const bool recording = BeginHit(source, 0, call.hit, share);
+  PaintSolid(source, is_fill, 0, color, recording ? &share : nullptr);
+  if (!recording) return;
+  if (share.done) {
+    // The rasteriser's clip box as the recording leaves it.
+    mPipeline->drawBoxValid = false;
+    RestoreClipBox();
+  } else {
+    RasterizeHit(source, 0, call.hit, is_fill);
+  }
+  EndHit(call.hit);
+}
+
 void cRendererSurface::InteriorStep(rShapeCall& call) {
   if (call.hit && call.hit->HitInterior()) RecordHit(FillSource(), 0, call.hit, true);
 }
@@ -402,8 +509,7 @@ void cRendererSurface::FillPart(rShapeCall& call, bool all_parts) {
   auto solid = [&](const rPaintColor& c) {
     if (!c.Visible()) return;
     before();
-    if (call.paint) PaintSolid(FillSource(), true, 0, c);
-    Record(call, FillSource(), 0, true);
+    PaintAndRecord(call, FillSource(), true, c);
   };
   auto pattern = [&] {
     if (!mState.patternOn) return;
@@ -460,8 +566,7 @@ void cRendererSurface::StrokePart(rShapeCall& call, bool all_parts) {
     if (!line.Visible() || !(mState.lineWidth > 0)) return;
     IterateStroke(call);
     shadow();
-    if (call.paint) PaintSolid(StrokeSource(), false, 0, line);
-    Record(call, StrokeSource(), 0, false);
+    PaintAndRecord(call, StrokeSource(), false, line);
   };
   auto gradient = [&] {
     IterateStroke(call);
@@ -505,8 +610,7 @@ void cRendererSurface::MarkerPart(rShapeCall& call, bool all_parts) {
   const bool drawn = line.Visible() && mState.lineWidth > 0;
   auto solid = [&] {
     if (!drawn) return;
-    PaintSolid(MarkerSource(), false, 0, line);
-    Record(call, MarkerSource(), 0, false);
+    PaintAndRecord(call, MarkerSource(), false, line);
   };
   if (mode == PAINT_PLAIN) {
     solid();

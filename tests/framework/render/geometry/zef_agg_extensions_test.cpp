@@ -1,4 +1,5 @@
 #include "framework/render/geometry/zef_agg_extensions.h"
+#include "framework/core/zef_base_cpu.h"
 #include "support/zef_test.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <agg_span_interpolator_linear.h>
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -108,6 +111,52 @@ TEST(AggExtensions, ExactDividerGivesTheQuotient) {
       seed = seed * 6364136223846793005u + 1442695040888963407u;
       const uint32_t n = uint32_t(seed >> 33) & top;
       ASSERT_EQ(divide(n), n / d) << n << " / " << d;
+    }
+  }
+}
+
+// The padded axis gradient's colours, eight at a time, against the pixel-by-pixel pick:
+// ranges at the ends of the int range (d1 + dd beyond it), a range of one subpixel, one
+// colour and many, coordinates below, inside and beyond the range, any count not a multiple
+// of eight (the rest is left to the caller).
+TEST(AggExtensions, AxisGradientColoursAsPickedOneByOne) {
+  if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2 here";
+  struct rCase {
+    int d1;
+    uint32_t dd, count;
+  };
+  const int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+  const rCase cases[] = {{0, 1600, 256},       {-320, 5000, 256},   {100, 1, 256},        {7, 90, 1},
+                         {highest - 5, 1, 256}, {highest - 1000, 4000, 1024}, {lowest, 2000000, 1000},
+                         {lowest + 10, 1u << 23, 255}, {-50, (1u << 31) / 256 - 1, 256}};
+  std::vector<agg::rgba8> table(1024);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = agg::rgba8(uint8_t(i), uint8_t(i >> 2), uint8_t(i * 7), 255);
+  uint64_t seed = 17;
+  for (const rCase& c : cases) {
+    const rExactDivider31 by_range(c.dd);
+    const rGradientColorFunction colors{table.data(), c.count};
+    std::vector<int> coordinates;
+    for (int64_t at : {int64_t(c.d1) - 1, int64_t(c.d1), int64_t(c.d1) + 1, int64_t(c.d1) + c.dd - 1,
+                       int64_t(c.d1) + c.dd, int64_t(c.d1) + c.dd + 1}) {
+      const int64_t v = std::clamp<int64_t>(at, lowest >> 4, highest >> 4);
+      coordinates.push_back(int(v * 16));
+      coordinates.push_back(int(v * 16 + 15));
+    }
+    for (int i = 0; i < 203; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      coordinates.push_back(i % 3 == 0 ? int(uint32_t(seed >> 32))
+                                       : int(std::clamp<int64_t>((int64_t(c.d1) + int64_t(seed >> 40) % (int64_t(c.dd) + 2)) * 16 +
+                                                                  int64_t(seed >> 60), lowest, highest)));
+    }
+    const unsigned n = unsigned(coordinates.size());
+    std::vector<agg::rgba8> wide(n), one(n);
+    const unsigned done = gradient_axis_colors(coordinates.data(), n, 4, c.d1, c.dd, by_range, colors, wide.data());
+    ASSERT_EQ(done, n / 8 * 8);
+    for (unsigned i = 0; i < done; ++i) {
+      int64_t offset = int64_t(coordinates[i] >> 4) - c.d1;
+      offset = std::clamp<int64_t>(offset, 0, c.dd);
+      const uint32_t index = std::min<uint32_t>(uint32_t(uint64_t(offset) * c.count / c.dd), c.count - 1);
+      ASSERT_EQ(std::memcmp(&wide[i], &table[index], 4), 0) << "d1 " << c.d1 << " dd " << c.dd << " at " << coordinates[i];
     }
   }
 }

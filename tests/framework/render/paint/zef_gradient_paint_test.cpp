@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -48,7 +49,7 @@ struct rGradientCanvas {
     rasterizer.clip_box(0, 0, width, height);
   }
   void Fill(const rRectD& r, cGradient& gradient, const rGradientMapping& mapping,
-            const rPeriodicDistortion* distortion = nullptr) {
+            const rPeriodicDistortion* distortion = nullptr, bool by_runs = true) {
     agg::path_storage path;
     path.move_to(r.x1, r.y1);
     path.line_to(r.x2, r.y1);
@@ -57,7 +58,7 @@ struct rGradientCanvas {
     path.close_polygon();
     rasterizer.reset();
     rasterizer.add_path(path);
-    gradient_render(rasterizer, scanline, base, gradient, mapping, distortion);
+    gradient_render(rasterizer, scanline, base, gradient, mapping, distortion, by_runs);
   }
   rRGBA At(int32_t x, int32_t y) { return pixel_at(*bitmap, x, y); }
 
@@ -170,6 +171,53 @@ TEST(GradientPaint, RepeatAndReflectBeyondD2) {
     EXPECT_NEAR(canvas.At(30, 10).r, 78, 3) << int(c.pattern);
     EXPECT_NEAR(canvas.At(130, 10).r, c.at130, 3) << int(c.pattern);
     EXPECT_NEAR(canvas.At(230, 10).r, c.at230, 3) << int(c.pattern);
+  }
+}
+
+// The spans that take their coordinates a run at a time (and leave out the one the kind
+// never reads) paint the bytes of the pixel-by-pixel steps: every pattern of the kinds that
+// read one axis or both, turned, scaled and moved far, over rows longer than one run.
+TEST(GradientPaint, RunsPaintAsOnePixelAtATime) {
+  struct rPlacement {
+    double angle, scale, dx, dy;
+  };
+  const rPlacement placements[] = {
+      {0, 1, 0, 0}, {15, 1, 0, 0}, {90, 0.37, 3.25, -1.5}, {200.5, 7.5, -40.125, 12}, {33, 1e-3, 1e6, -3e5},
+      {-71, 180, 0.5, 0.5}};
+  const uint8_t patterns[] = {GRADIENT_PAD, GRADIENT_REPEAT, GRADIENT_REFLECT};
+  const rRectD box = rect_d(0.25, 1.5, 611.75, 37);
+  double corners[8];
+  corners_of(box, corners);
+  for (int kind = 0; kind < 3; ++kind) {
+    for (uint8_t pattern : patterns) {
+      for (const rPlacement& at : placements) {
+        std::unique_ptr<cGradientColorRamp> gradient;
+        uint8_t code = GRADIENT_LINEAR_X;
+        if (kind == 0) {
+          gradient = grey_ramp<cGradientLinearX>(-20.0, 140.0);
+        } else if (kind == 1) {
+          gradient = grey_ramp<cGradientLinearY>(3.0, 47.0);
+          code = GRADIENT_LINEAR_Y;
+        } else {
+          gradient = grey_ramp<cGradientRadial>(0.0, 90.0);
+          code = GRADIENT_RADIAL;
+        }
+        gradient->AddStopARGB(0.4, 0x80E53935u);
+        gradient->SetFitTo(false);
+        gradient->SetPattern(pattern);
+        gradient->Rotate(at.angle);
+        gradient->Scale(at.scale, at.scale);
+        gradient->Translate(at.dx, at.dy);
+        rGradientMapping mapping;
+        ASSERT_TRUE(gradient_mapping(*gradient, code, box, corners, false, mapping));
+        rGradientCanvas runs(620, 40), steps(620, 40);
+        runs.Fill(box, *gradient, mapping, nullptr, true);
+        steps.Fill(box, *gradient, mapping, nullptr, false);
+        const size_t bytes = size_t(runs.bitmap->Stride()) * 40;
+        EXPECT_EQ(0, std::memcmp(runs.bitmap->ScanLine(0), steps.bitmap->ScanLine(0), bytes))
+            << "kind " << kind << " pattern " << int(pattern) << " angle " << at.angle << " scale " << at.scale;
+      }
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -553,6 +555,88 @@ TEST(RendererShapes, HitRecording) {
     EXPECT_EQ(hit.HitAt(20, 50) != 0, c.band);
     EXPECT_EQ(hit.HitAt(95, 95), 0);
     EXPECT_EQ(canvas.ChangedPixels() != 0, c.painted);
+  }
+}
+
+// A fill or stroke that is painted and recorded may fill the hit test from the paint's own
+// sweep; the surface and the mask are then byte for byte those of painting and recording
+// apart: shapes on whole and fractional places, cut by the surface's edges, far off, under
+// a turn, with line ends, a clip, an even-odd star, no anti-aliasing, half alpha, and two
+// shapes into one hit test (the mask grows between them).
+TEST(RendererShapes, SharedHitSweepsRecordAsTheirOwnPasses) {
+  using tDraw = std::function<void(cRendererSurface&, cHitTest&)>;
+  const double star[] = {60, 5, 72, 45, 115, 45, 80, 70, 95, 112, 60, 86, 25, 112, 40, 70, 5, 45, 48, 45};
+  struct rCase {
+    const char* name;
+    tDraw draw;
+  } cases[] = {
+      {"rectangle on whole pixels", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10, 10, 70, 50); }},
+      {"rectangle on fractions", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 10.3, 9.71, 70.5, 50.25); }},
+      {"ellipse", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9); }},
+      {"ellipse cut at the left and top", [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 5.5, 3.25, 30, 20); }},
+      {"ellipse cut at the right and bottom",
+       [](cRendererSurface& rs, cHitTest& h) { rs.Ellipse(&h, 110.5, 75.75, 30, 20); }},
+      {"far off", [](cRendererSurface& rs, cHitTest& h) { rs.Rectangle(&h, 3e6 + 0.3, 20, 3e6 + 90, 60); }},
+      {"line", [](cRendererSurface& rs, cHitTest& h) { rs.Line(&h, 8.25, 12.5, 101.75, 77.125); }},
+      {"line with ends",
+       [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetDefaultLineEnds();
+         rs.Line(&h, 20.5, 60.25, 100, 15);
+       }},
+      {"turned", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Translate(60, 40);
+         rs.Rotate(23);
+         rs.Rectangle(&h, -30.5, -20.25, 30, 20);
+       }},
+      {"star, even-odd",
+       [star](cRendererSurface& rs, cHitTest& h) {
+         rs.SetFillRule(FILL_EVENODD);
+         rs.Polygon(star, 10, &h);
+       }},
+      {"clipped", [](cRendererSurface& rs, cHitTest& h) {
+         rs.ClipToEllipse(60, 40, 40, 25);
+         rs.Rectangle(&h, 15.5, 10, 100, 70.5);
+       }},
+      {"without anti-aliasing", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetAntiAlias(false);
+         rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"half alpha", [](cRendererSurface& rs, cHitTest& h) {
+         rs.SetAlpha(128);
+         rs.Ellipse(&h, 60.4, 40.2, 45.3, 27.9);
+       }},
+      {"two shapes into one hit test", [](cRendererSurface& rs, cHitTest& h) {
+         rs.Rectangle(&h, 30.5, 30.5, 50, 45);
+         rs.Ellipse(&h, 80.3, 20.7, 25, 15);
+       }},
+  };
+  for (const rCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double width : {1.0, 2.5, 7.0}) {
+      rCanvas shared(120, 90), apart(120, 90);
+      cHitTest shared_hit, apart_hit;
+      const auto draw = [&](rCanvas& canvas, cHitTest& hit, bool on) {
+        canvas.rs.ShareHitSweeps(on);
+        canvas.rs.StoreFillColor(cnRed);
+        canvas.rs.StoreLineColor(cnBlue);
+        canvas.rs.SetLineWidth(width);
+        c.draw(canvas.rs, hit);
+      };
+      draw(shared, shared_hit, true);
+      draw(apart, apart_hit, false);
+      EXPECT_EQ(shared.Pixels(), apart.Pixels()) << width;
+      ASSERT_EQ(shared_hit.MaskX(), apart_hit.MaskX());
+      ASSERT_EQ(shared_hit.MaskY(), apart_hit.MaskY());
+      ASSERT_EQ(shared_hit.MaskWidth(), apart_hit.MaskWidth());
+      ASSERT_EQ(shared_hit.MaskHeight(), apart_hit.MaskHeight());
+      rCoverageMask& a = shared_hit.MaskPixels();
+      rCoverageMask& b = apart_hit.MaskPixels();
+      for (int32_t y = 0; y < a.Height(); ++y) {
+        ASSERT_EQ(0, std::memcmp(a.Pixels() + int64_t(y) * a.Pitch(), b.Pixels() + int64_t(y) * b.Pitch(),
+                                 size_t(a.Width())))
+            << "mask row " << y << ", width " << width;
+      }
+    }
   }
 }
 
