@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "framework/zef_base_startup.h"
+#include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 
 namespace designer_journey {
@@ -149,6 +150,47 @@ std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu,
     ink.push_back(dark);
   }
   return ink;
+}
+
+std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name) {
+  const std::string tools = DataFolder() + "/Tools";
+  const std::string tool = zef_test::read_file(zef_test::source_file("resources/install/iData/Tools/" + name));
+  if (tool.empty()) ADD_FAILURE() << "no built-in tool " << name;
+  fs::create_directories(tools);
+  zef_test::write_file(tools + "/" + name, tool);
+  return tools + "/" + name;
+}
+
+bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyImage& before) {
+  // "Open" is the File menu's first active item whether a document is open or not.
+  if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
+  input.Key("Return");
+  tJourneyWindow dialog = 0;
+  if (!WaitDialog("Open Pictavon Tool", dialog) || !WaitDrawn(dialog, "the open dialog")) return false;
+  if (!input.Type(path)) return false;
+  input.Key("Return");
+  if (!WaitNoDialog()) return false;
+  const rJourneyRect design = design_view(Client());
+  cStillPicture still(std::chrono::milliseconds(300));
+  return wait_for("the tool drawn", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, before) && still.Settled(now);
+  });
+}
+
+rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {
+  cStillPicture still{std::chrono::milliseconds(still_ms)};
+  rJourneyImage now;
+  wait_for(what + " settled", [&] {
+    now = grab_rect(part);
+    return still.Settled(now);
+  });
+  return now;
+}
+
+rJourneyRect design_view(const rJourneyRect& client) {
+  return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
+          client.height / 2};
 }
 
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {

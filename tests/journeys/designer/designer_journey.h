@@ -79,6 +79,16 @@ protected:
   // dark pixels of its check column. The checked item has the most.
   std::vector<int64_t> CheckColumnInk(const rJourneyImage& menu, int32_t items, int32_t margin = 2);
 
+  // ---- tool documents ----
+  // A built-in tool of the installation ("Callout.VectorCalloutTool") put into the data
+  // folder's "Tools" folder, where a user keeps tools; its path.
+  std::string PlaceBuiltInTool(const std::string& name);
+  // File, Open by keyboard, the path typed into the file dialog; true once the dialog has
+  // gone and the design area shows a settled picture other than `before`.
+  bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
+  // Until the part of the screen has shown the same picture for `still_ms`; that picture.
+  rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
+
   cJourneyDesktop desktop;
   cJourneyHome home;
   cJourneyInput input;
@@ -90,6 +100,9 @@ private:
 // The status bar's menu buttons, right to left ("Canvas", "Skins"): the clusters of text
 // along the bottom strip of the client (the size grip at the far right is no text).
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client);
+
+// The part of the canvas where a design shows: the client's middle, right of the panes.
+rJourneyRect design_view(const rJourneyRect& client);
 
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};
