@@ -120,9 +120,9 @@ bool cDesignerJourney::MenuKeys(std::initializer_list<const char*> keys, const s
   return WaitMenu(what, levels);
 }
 
-bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& what) {
+bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& what, int32_t mouse_button) {
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    input.Click(button);
+    input.Click(button, mouse_button);
     if (holds_within([&] { return MenuOpen(); }, 1500)) return WaitMenu(what);
   }
   return WaitMenu(what);

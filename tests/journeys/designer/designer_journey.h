@@ -70,8 +70,9 @@ protected:
   bool MenuKeys(std::initializer_list<const char*> keys, const std::string& what, size_t levels = 1);
   // A click on a button that opens a menu, once more (twice at most) when no menu opens
   // soon: a click that comes as the menu before is still closing may be taken by it, as a
-  // user's would, who then clicks again. A failure naming `what` when none opens.
-  bool ClickForMenu(rJourneyPoint button, const std::string& what);
+  // user's would, who then clicks again. A failure naming `what` when none opens. Mouse
+  // button 3 opens a context menu.
+  bool ClickForMenu(rJourneyPoint button, const std::string& what, int32_t mouse_button = 1);
   // Escape once per open menu level, each after the menu before has gone, and once more for
   // the menu bar, which keeps the keyboard after a menu closes.
   void LeaveMenus(int32_t levels);
