@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include "framework/zef_base_startup.h"
 #include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
@@ -162,7 +165,7 @@ std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name) {
 }
 
 bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyImage& before) {
-  // "Open" is the File menu's first active item whether a document is open or not.
+  // No document is open: "New" is not offered and "Open" is the first active item.
   if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
   input.Key("Return");
   tJourneyWindow dialog = 0;
@@ -186,6 +189,35 @@ rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect pa
     return still.Settled(now);
   });
   return now;
+}
+
+void cDesignerInput::ClickHolding(const char* key, rJourneyPoint point, int32_t button) {
+  const KeyCode code = XKeysymToKeycode(Connection(), XStringToKeysym(key));
+  MoveTo(point);
+  XTestFakeKeyEvent(Connection(), code, True, CurrentTime);
+  Press(button);
+  Release(button);
+  XTestFakeKeyEvent(Connection(), code, False, CurrentTime);
+  Sync();
+}
+
+rJourneyRect tree_part(const rJourneyRect& client) {
+  return {client.x + 60, client.y + 152, 240, client.height * 55 / 100 - 152};
+}
+
+std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part) {
+  const rJourneyImage picture = grab_rect(part);
+  std::vector<rJourneyPoint> lines;
+  int32_t first = -1;
+  for (int32_t y = 0; y <= picture.height; ++y) {
+    const bool ink = y < picture.height && !picture.InkBox(dark_ink, {0, y, picture.width, 1}).Empty();
+    if (ink && first < 0) first = y;
+    if (!ink && first >= 0) {
+      if (y - first >= 5) lines.push_back({part.x + 30, part.y + (first + y) / 2});
+      first = -1;
+    }
+  }
+  return lines;
 }
 
 rJourneyRect design_view(const rJourneyRect& client) {

@@ -29,6 +29,12 @@ inline constexpr const char* cnCaption = "Pictavon Tools Designer 1.10";
 // The program's folder under the data root, named after the folder it runs from (build/bin).
 inline constexpr const char* cnProductFolder = "Pictavon-Free";
 
+// The user's hands, with a click made while a key is held (Shift, Control).
+class cDesignerInput : public cJourneyInput {
+public:
+  void ClickHolding(const char* key, rJourneyPoint point, int32_t button = 1);
+};
+
 class cDesignerJourney : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -84,7 +90,7 @@ protected:
   // A built-in tool of the installation ("Callout.VectorCalloutTool") put into the data
   // folder's "Tools" folder, where a user keeps tools; its path.
   std::string PlaceBuiltInTool(const std::string& name);
-  // File, Open by keyboard, the path typed into the file dialog; true once the dialog has
+  // With no document open: File, Open by keyboard, the path typed into the file dialog; true once the dialog has
   // gone and the design area shows a settled picture other than `before`.
   bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
   // Until the part of the screen has shown the same picture for `still_ms`; that picture.
@@ -92,7 +98,7 @@ protected:
 
   cJourneyDesktop desktop;
   cJourneyHome home;
-  cJourneyInput input;
+  cDesignerInput input;
 
 private:
   std::unique_ptr<cJourneyProgram> mProgram;
@@ -104,6 +110,15 @@ std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client);
 
 // The part of the canvas where a design shows: the client's middle, right of the panes.
 rJourneyRect design_view(const rJourneyRect& client);
+
+// The element tree's rows: the part between the "Elements" heading and the branch pane
+// under it, on the left of the window, and the middle of each line of text in it, top to
+// bottom (x on the row's text).
+rJourneyRect tree_part(const rJourneyRect& client);
+std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part);
+// A row's check box and its arrow, for rows of the top level's lists.
+inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
+inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
 
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};

@@ -9,30 +9,6 @@
 
 namespace designer_journey {
 
-namespace {
-
-// The element tree's rows: the lines of text between the "Elements" header and the branch
-// pane under it, on the left of the window.
-rJourneyRect tree_part(const rJourneyRect& client) { return {client.x + 60, client.y + 152, 240, client.height * 55 / 100 - 152}; }
-
-// The vertical middle of each line of dark text in the part, top to bottom.
-std::vector<rJourneyPoint> text_lines(const rJourneyRect& part) {
-  const rJourneyImage picture = grab_rect(part);
-  std::vector<rJourneyPoint> lines;
-  int32_t first = -1;
-  for (int32_t y = 0; y <= picture.height; ++y) {
-    const bool ink = y < picture.height && !picture.InkBox(dark_ink, {0, y, picture.width, 1}).Empty();
-    if (ink && first < 0) first = y;
-    if (!ink && first >= 0) {
-      if (y - first >= 5) lines.push_back({part.x + 30, part.y + (first + y) / 2});
-      first = -1;
-    }
-  }
-  return lines;
-}
-
-}  // namespace
-
 TEST_F(Journey, DesignerMarks) {
   const std::string callout = PlaceBuiltInTool("Callout.VectorCalloutTool");
   ASSERT_TRUE(Start());
@@ -49,19 +25,19 @@ TEST_F(Journey, DesignerMarks) {
   // The tool's three groups ("For Each" of the shape, the numbering and the router), opened
   // from the last up so that the rows above stay where they are, each by a click on its
   // arrow left of its check box.
-  std::vector<rJourneyPoint> rows = text_lines(tree);
+  std::vector<rJourneyPoint> rows = tree_rows(tree);
   save_screenshot("designer_marks_tree_closed.png", tree);
   ASSERT_EQ(rows.size(), 9u) << "the tool, its five settings and three groups";
   const std::vector<rJourneyPoint> closed = rows;
   for (size_t group : {8, 7, 6}) {
-    const size_t before = text_lines(tree).size();
-    input.Click({client.x + 31, closed[group].y});
-    ASSERT_TRUE(wait_for("the group opened", [&] { return text_lines(tree).size() > before; }));
+    const size_t before = tree_rows(tree).size();
+    input.Click(row_arrow(client, closed[group]));
+    ASSERT_TRUE(wait_for("the group opened", [&] { return tree_rows(tree).size() > before; }));
     // The tree animates the opening and takes no click until it has ended.
     Settled("the opened group", tree, 200);
   }
   Settled("the tree", tree, 150);
-  rows = text_lines(tree);
+  rows = tree_rows(tree);
   save_screenshot("designer_marks_tree.png", tree);
   ASSERT_GT(rows.size(), 12u);
 
