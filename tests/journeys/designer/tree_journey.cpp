@@ -1,7 +1,6 @@
 // The element tree as a user edits it: a group unticked and ticked again with Shift held, a
-// rectangle inserted from a row's menu, moved up, an element removed through the delete
-// question; saved with Ctrl+S, closed, opened again: the tree as it was left.
-#include <filesystem>
+// rectangle inserted from a row's menu, moved up and converted to curves, an element removed
+// through the delete question; saved with Ctrl+S, closed, opened again: the tree as left.
 #include <string>
 #include <vector>
 
@@ -28,9 +27,9 @@ TEST_F(Journey, DesignerTree) {
   const rJourneyImage hidden = Settled("the tool without its number", design);
   save_screenshot("designer_tree_unticked.png");
   input.ClickHolding("Shift_L", row_check(client, rows[7]));
-  ASSERT_TRUE(wait_for("the number shown again", [&] { return !same_pixels(grab_rect(design), hidden); }));
+  ASSERT_TRUE(wait_for("the tool as it was", [&] { return same_pixels(grab_rect(design), shown); }));
 
-  // ---- a rectangle inserted before the group's first element ----
+  // ---- a rectangle inserted into the group ----
   input.Click(row_arrow(client, rows[7]));
   ASSERT_TRUE(wait_for("the group opened", [&] { return tree_rows(tree).size() > rows.size(); }));
   Settled("the opened group", tree, 200);
