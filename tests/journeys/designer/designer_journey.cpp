@@ -3,7 +3,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include "framework/zef_base_startup.h"
+#include "tests/support/zef_test.h"
 #include "tests/support/zef_test_file.h"
 
 namespace designer_journey {
@@ -119,9 +123,9 @@ bool cDesignerJourney::MenuKeys(std::initializer_list<const char*> keys, const s
   return WaitMenu(what, levels);
 }
 
-bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& what) {
+bool cDesignerJourney::ClickForMenu(rJourneyPoint button, const std::string& what, int32_t mouse_button) {
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    input.Click(button);
+    input.Click(button, mouse_button);
     if (holds_within([&] { return MenuOpen(); }, 1500)) return WaitMenu(what);
   }
   return WaitMenu(what);
@@ -149,6 +153,76 @@ std::vector<int64_t> cDesignerJourney::CheckColumnInk(const rJourneyImage& menu,
     ink.push_back(dark);
   }
   return ink;
+}
+
+std::string cDesignerJourney::PlaceBuiltInTool(const std::string& name) {
+  const std::string tools = DataFolder() + "/Tools";
+  const std::string tool = zef_test::read_file(zef_test::source_file("resources/install/iData/Tools/" + name));
+  if (tool.empty()) ADD_FAILURE() << "no built-in tool " << name;
+  fs::create_directories(tools);
+  zef_test::write_file(tools + "/" + name, tool);
+  return tools + "/" + name;
+}
+
+bool cDesignerJourney::OpenByFileMenu(const std::string& path, const rJourneyImage& before) {
+  // No document is open: "New" is not offered and "Open" is the first active item.
+  if (!MenuKeys({"Down"}, "File by Alt and Down")) return false;
+  input.Key("Return");
+  tJourneyWindow dialog = 0;
+  if (!WaitDialog("Open Pictavon Tool", dialog) || !WaitDrawn(dialog, "the open dialog")) return false;
+  if (!input.Type(path)) return false;
+  input.Key("Return");
+  if (!WaitNoDialog()) return false;
+  const rJourneyRect design = design_view(Client());
+  cStillPicture still(std::chrono::milliseconds(300));
+  return wait_for("the tool drawn", [&] {
+    const rJourneyImage now = grab_rect(design);
+    return !same_pixels(now, before) && still.Settled(now);
+  });
+}
+
+rJourneyImage cDesignerJourney::Settled(const std::string& what, rJourneyRect part, int32_t still_ms) {
+  cStillPicture still{std::chrono::milliseconds(still_ms)};
+  rJourneyImage now;
+  wait_for(what + " settled", [&] {
+    now = grab_rect(part);
+    return still.Settled(now);
+  });
+  return now;
+}
+
+void cDesignerInput::ClickHolding(const char* key, rJourneyPoint point, int32_t button) {
+  const KeyCode code = XKeysymToKeycode(Connection(), XStringToKeysym(key));
+  MoveTo(point);
+  XTestFakeKeyEvent(Connection(), code, True, CurrentTime);
+  Press(button);
+  Release(button);
+  XTestFakeKeyEvent(Connection(), code, False, CurrentTime);
+  Sync();
+}
+
+rJourneyRect tree_part(const rJourneyRect& client) {
+  return {client.x + 60, client.y + 152, 240, client.height * 55 / 100 - 152};
+}
+
+std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part) {
+  const rJourneyImage picture = grab_rect(part);
+  std::vector<rJourneyPoint> lines;
+  int32_t first = -1;
+  for (int32_t y = 0; y <= picture.height; ++y) {
+    const bool ink = y < picture.height && !picture.InkBox(dark_ink, {0, y, picture.width, 1}).Empty();
+    if (ink && first < 0) first = y;
+    if (!ink && first >= 0) {
+      if (y - first >= 5) lines.push_back({part.x + 30, part.y + (first + y) / 2});
+      first = -1;
+    }
+  }
+  return lines;
+}
+
+rJourneyRect design_view(const rJourneyRect& client) {
+  return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
+          client.height / 2};
 }
 
 std::vector<rJourneyPoint> status_buttons(const rJourneyRect& client) {

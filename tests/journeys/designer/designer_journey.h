@@ -29,6 +29,12 @@ inline constexpr const char* cnCaption = "Pictavon Tools Designer 1.10";
 // The program's folder under the data root, named after the folder it runs from (build/bin).
 inline constexpr const char* cnProductFolder = "Pictavon-Free";
 
+// The user's hands, with a click made while a key is held (Shift, Control).
+class cDesignerInput : public cJourneyInput {
+public:
+  void ClickHolding(const char* key, rJourneyPoint point, int32_t button = 1);
+};
+
 class cDesignerJourney : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -70,8 +76,9 @@ protected:
   bool MenuKeys(std::initializer_list<const char*> keys, const std::string& what, size_t levels = 1);
   // A click on a button that opens a menu, once more (twice at most) when no menu opens
   // soon: a click that comes as the menu before is still closing may be taken by it, as a
-  // user's would, who then clicks again. A failure naming `what` when none opens.
-  bool ClickForMenu(rJourneyPoint button, const std::string& what);
+  // user's would, who then clicks again. A failure naming `what` when none opens. Mouse
+  // button 3 opens a context menu.
+  bool ClickForMenu(rJourneyPoint button, const std::string& what, int32_t mouse_button = 1);
   // Escape once per open menu level, each after the menu before has gone, and once more for
   // the menu bar, which keeps the keyboard after a menu closes.
   void LeaveMenus(int32_t levels);
@@ -79,9 +86,19 @@ protected:
   // dark pixels of its check column. The checked item has the most.
   std::vector<int64_t> CheckColumnInk(const rJourneyImage& menu, int32_t items, int32_t margin = 2);
 
+  // ---- tool documents ----
+  // A built-in tool of the installation ("Callout.VectorCalloutTool") put into the data
+  // folder's "Tools" folder, where a user keeps tools; its path.
+  std::string PlaceBuiltInTool(const std::string& name);
+  // With no document open: File, Open by keyboard, the path typed into the file dialog; true once the dialog has
+  // gone and the design area shows a settled picture other than `before`.
+  bool OpenByFileMenu(const std::string& path, const rJourneyImage& before);
+  // Until the part of the screen has shown the same picture for `still_ms`; that picture.
+  rJourneyImage Settled(const std::string& what, rJourneyRect part, int32_t still_ms = 300);
+
   cJourneyDesktop desktop;
   cJourneyHome home;
-  cJourneyInput input;
+  cDesignerInput input;
 
 private:
   std::unique_ptr<cJourneyProgram> mProgram;
@@ -106,6 +123,18 @@ struct cStartPage {
     return {panel.x + int32_t(x * k + 0.5), panel.y + int32_t(y * k + 0.5)};
   }
 };
+
+// The part of the canvas where a design shows: the client's middle, right of the panes.
+rJourneyRect design_view(const rJourneyRect& client);
+
+// The element tree's rows: the part between the "Elements" heading and the branch pane
+// under it, on the left of the window, and the middle of each line of text in it, top to
+// bottom (x on the row's text).
+rJourneyRect tree_part(const rJourneyRect& client);
+std::vector<rJourneyPoint> tree_rows(const rJourneyRect& part);
+// A row's check box and its arrow, for rows of the top level's lists.
+inline rJourneyPoint row_check(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 51, row.y}; }
+inline rJourneyPoint row_arrow(const rJourneyRect& client, rJourneyPoint row) { return {client.x + 31, row.y}; }
 
 // Each journey is a test Journey.<Name> (zef_journey's NAME).
 class Journey : public cDesignerJourney {};

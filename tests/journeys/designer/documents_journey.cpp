@@ -23,12 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The part of the canvas where a design shows: the client's middle right of the panes.
-rJourneyRect design_area(const rJourneyRect& client) {
-  return {client.x + client.width * 45 / 100, client.y + client.height / 4, client.width * 45 / 100,
-          client.height / 2};
-}
-
 // A folder nobody may write into while it lives: without write permission, and immutable too
 // for a user whom permissions do not stop (root). Writable() tells whether that held.
 class cLockedFolder {
@@ -74,7 +68,7 @@ TEST_F(Journey, DesignerDocuments) {
 
   ASSERT_TRUE(Start());
   const rJourneyRect client = Client();
-  const rJourneyRect design = design_area(client);
+  const rJourneyRect design = design_view(client);
   cStillPicture settle(std::chrono::milliseconds(300));
   ASSERT_TRUE(wait_for("the start page settled", [&] { return settle.Settled(grab_rect(design)); }));
   const rJourneyImage start_page = grab_rect(design);
