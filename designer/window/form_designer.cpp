@@ -226,6 +226,7 @@ void TFormDesigner::closeEvent(QCloseEvent* event) {
   // The layout while the panes still show: a floating pane hides with the window.
   SaveLayout();
   QMainWindow::closeEvent(event);
+  if (mEndProgramOnClose && event->isAccepted()) QCoreApplication::quit();
 }
 
 void TFormDesigner::FormShow() {

@@ -386,6 +386,10 @@ public:
   // Listens for the close request of our other programs on "Pictavon-Tools-Designer.socket"
   // in the folder (peers of our own user alone); false when the socket cannot be made.
   bool ListenForRequests(std::string_view folder);
+  // The program ends when this window has closed (the program's own window sets it; tests
+  // leave it off). Qt's own end on the last window closed did not always come once a new
+  // type tool had been made.
+  void EndProgramOnClose(bool on) { mEndProgramOnClose = on; }
   const cInstanceMessages* Requests() const { return mRequests.get(); }
   // The close request (the socket, a session's end): the close question, then closing.
   void CloseRequest();
@@ -577,6 +581,7 @@ private:
   bool mUpdating = false;
   bool mShownOnce = false;
   bool mFirstShowDone = false;
+  bool mEndProgramOnClose = false;
   bool mCloseConfirmed = false;
   int32_t mTool = DESIGN_TOOL_NONE;
   int32_t mLastTool = DESIGN_TOOL_EDIT;

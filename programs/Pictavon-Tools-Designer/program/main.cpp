@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     // Our other programs may ask it to close, over a socket beside the lock; without one the
     // designer runs all the same.
     form->ListenForRequests(places);
+    form->EndProgramOnClose(true);
     form->show();
     status = application.exec();
     form.reset();

@@ -26,8 +26,13 @@ TEST_F(Journey, DesignerImage) {
   const rJourneyRect client = Client();
   const rJourneyRect design = design_view(client);
   ASSERT_TRUE(OpenByFileMenu(callout, Settled("the start page", design)));
-  // At one to one the design fills its frame, which the picture takes the size of.
-  const rJourneyRect frame = grab_rect(design).InkBox(frame_blue);
+  // The picture takes the size of the design's frame on the canvas, at the zoom the open
+  // fitted it to: the canvas inside its border, once the fitted view holds still.
+  const rJourneyRect canvas{client.x + client.width * 35 / 100, client.y + client.height * 22 / 100,
+                            client.width * 65 / 100 - 20, client.height * 66 / 100};
+  cStillPicture fitted(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for("the design fitted", [&] { return fitted.Settled(grab_rect(canvas)); }));
+  const rJourneyRect frame = grab_rect(canvas).InkBox(frame_blue);
   ASSERT_FALSE(frame.Empty());
 
   // ---- the canvas's menu, its last item ----
