@@ -6,6 +6,10 @@
 #include <QPalette>
 #include <QThread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -42,17 +46,33 @@ void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
   constexpr int64_t cnBlock = 8;
   int64_t x = 0;
   for (; x + cnBlock <= width; x += cnBlock) {
+    const uint8_t* block = s + x * 4;
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+    // Every alpha byte (the fourth of each pixel) of both halves 255; every byte 0.
+    const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, b), _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+    const bool empty = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) == 0xFFFF;
+    if (opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4 + 16), b);
+      continue;
+    }
+#else
     uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int64_t i = 0; i < cnBlock; ++i) {
       uint32_t p;
-      std::memcpy(&p, s + (x + i) * 4, 4);
+      std::memcpy(&p, block + i * 4, 4);
       all &= p, any |= p;
     }
+    const bool empty = any == 0;
     if (all >= 0xFF000000u) {
-      std::memcpy(t + x * 4, s + x * 4, cnBlock * 4);
-    } else if (any != 0) {
-      for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
+      std::memcpy(t + x * 4, block, cnBlock * 4);
+      continue;
     }
+#endif
+    if (empty) continue;
+    for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
   }
   for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);
 }
