@@ -216,7 +216,8 @@ TEST_F(Journey, DragFrames) {
   // The frames of the drag: from the press to the last move.
   ASSERT_GT(all.size(), before);
   const std::vector<double> drag(all.begin() + std::ptrdiff_t(before), all.end());
-  EXPECT_GE(drag.size(), size_t(cnSteps / 4)) << "frames recorded during the drag";
+  // A few even where each frame takes a tenth of a second (the sanitizer build).
+  EXPECT_GE(drag.size(), 5u) << "frames recorded during the drag";
   const double median = median_of(drag), worst = *std::max_element(drag.begin(), drag.end());
   char line[200];
   std::snprintf(line, sizeof line, "drag over 50 objects with shadows, 1920 x 1080: %zu frames, median %.2f ms, worst %.2f ms\n",
