@@ -2,6 +2,7 @@
 // dialogs of placed text and callout tools.
 #include <QResizeEvent>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "capture/settings/com_capture_commons.h"
 #include "composer/canvas/com_canvas_composer.h"
 #include "composer/canvas/com_capture_control.h"
+#include "composer/canvas/com_frame_times.h"
 #include "composer/canvas/com_text_layout.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
@@ -236,6 +238,13 @@ void TCaptureControl::RightUp(const rCanvasPointer&) {
 
 void TCaptureControl::resizeEvent(QResizeEvent* event) {
   CanvasResized(event->size().width(), event->size().height());
+}
+
+void TCaptureControl::paintEvent(QPaintEvent* event) {
+  if (!mFrameTimes) return TQLNCompositeCustomControl::paintEvent(event);
+  const auto start = std::chrono::steady_clock::now();
+  TQLNCompositeCustomControl::paintEvent(event);
+  mFrameTimes->Painted(std::chrono::steady_clock::now() - start);
 }
 
 void TCaptureControl::CanvasResized(int32_t width, int32_t height) {

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "composer/canvas/com_canvas_composer.h"
 #include "composer/canvas/com_capture_control.h"
 #include "composer/canvas/com_text_layout.h"
+#include "composer/canvas/com_frame_times.h"
 #include "composer/model/com_capture.h"
 #include "composer/scenes/com_capture_scene.h"
 #include "composer/scenes/com_placement.h"
@@ -846,9 +848,10 @@ void TCaptureControl::mousePressEvent(QMouseEvent* event) {
 }
 
 void TCaptureControl::mouseMoveEvent(QMouseEvent* event) {
+  const auto start = mFrameTimes ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const QPoint p = event->position().toPoint();
-  if (MouseMove(p.x(), p.y()) == 0) return;
-  PointerMove(pointer_of(*this, event));
+  if (MouseMove(p.x(), p.y()) != 0) PointerMove(pointer_of(*this, event));
+  if (mFrameTimes) mFrameTimes->AddInput(std::chrono::steady_clock::now() - start);
 }
 
 void TCaptureControl::mouseReleaseEvent(QMouseEvent* event) {

@@ -15,6 +15,7 @@
 #include "capture/settings/com_installs.h"
 #include "capture/settings/com_main_startup.h"
 #include "composer/canvas/com_canvas_composer.h"
+#include "composer/canvas/com_frame_times.h"
 #include "composer/canvas/com_scene_layout.h"
 #include "composer/canvas/com_text_layout.h"
 #include "composer/model/com_capture.h"
@@ -145,6 +146,7 @@ TCaptureControl::TCaptureControl(QWidget* owner, iCanvasComposer* composer)
   UseEditingCanvasLooks();
   TakeSceneSize();
   for (auto& region : mRegions) region = std::make_unique<cHitTest>();
+  mFrameTimes = cFrameTimes::FromEnvironment();
 }
 
 TCaptureControl::~TCaptureControl() {

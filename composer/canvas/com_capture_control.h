@@ -35,6 +35,7 @@
 
 class TCaptureScene;
 class cBitmap;
+class cFrameTimes;
 class cFontWinTT;
 class cHitTest;
 class cToolAttrs;
@@ -294,8 +295,10 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // A grab lost (taken by another, focus out, deactivation, hidden) ends the drag.
   bool event(QEvent* event) override;
-  // com_canvas_events.cpp: the size of the canvas.
+  // com_canvas_events.cpp: the size of the canvas; the paint, timed when frame times are
+  // recorded.
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void ShowCursor();
@@ -347,4 +350,6 @@ private:
   std::unique_ptr<cToolAttrs> mToolAttrs;
 
   cDeferredUpdate mUpdates;
+  // Null unless the environment asks for frame times (com_frame_times.h).
+  std::unique_ptr<cFrameTimes> mFrameTimes;
 };

@@ -35,7 +35,7 @@ namespace {
 
 constexpr std::string_view cnCompositionFilter = "Quellon Pictavon Screenshot Composition|*.Screenshot";
 constexpr std::string_view cnSavingSuffix = ".saving";
-constexpr int32_t cnThumbnailSide = 160;
+constexpr int32_t cnDocumentThumbnailSide = 160;
 
 // The stand-in without a window: the program's own boxes and dialogs.
 class cDefaultComposeWindow : public cSilentComposeWindow {
@@ -121,7 +121,7 @@ rWriteOutcome write_composition(iComposeWindow* window, const std::string& targe
     {
       const uint8_t method = commons.composition->rs_method;
       const int32_t output_dx = gCapture->output_dx, output_dy = gCapture->output_dy;
-      gCapture->output_dx = gCapture->output_dy = cnThumbnailSide;
+      gCapture->output_dx = gCapture->output_dy = cnDocumentThumbnailSide;
       commons.composition->rs_method = 0;
       if (thumbnail_scene.RenderOutput(false, true)) thumbnail.reset(thumbnail_scene.OutputBitmap());
       thumbnail_scene.DropOutputImage();

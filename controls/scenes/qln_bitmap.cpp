@@ -6,6 +6,10 @@
 #include <QPalette>
 #include <QThread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -18,6 +22,60 @@ int32_t pixel_bytes(uint8_t format) { return format == px24BGR ? 3 : 4; }
 
 // Row y of an opened bitmap, y inside it.
 uint8_t* row(const cBitmap* bitmap, int64_t y) { return bitmap->Data() + y * bitmap->Stride(); }
+
+// One pre-multiplied source pixel over a target pixel (bitmap_compose's rule).
+inline void compose_pixel(uint8_t* t, const uint8_t* s, bool target32) {
+  const uint32_t alpha = s[3];
+  if (alpha == 255) {
+    t[0] = s[0], t[1] = s[1], t[2] = s[2];
+    if (target32) t[3] = 255;
+  } else if (alpha != 0 || s[0] || s[1] || s[2]) {
+    const uint32_t k = 256 - alpha;
+    // A source that is not truly pre-multiplied (a channel above its alpha) would carry
+    // past 255; it saturates instead of wrapping to a dark pixel.
+    for (int c = 0; c < 3; ++c) t[c] = uint8_t(std::min<uint32_t>(255, ((k * t[c]) >> 8) + s[c]));
+    if (target32) t[3] = uint8_t(255 - (((255 - t[3]) * k) >> 8));
+  }
+}
+
+// A row of 32-bit pixels over 32-bit pixels. The canvas's layers are mostly opaque (the
+// backdrop, the composition) or empty (the overlay round what it draws): eight pixels at a
+// time, a block all opaque is copied and one all zero left alone, each as compose_pixel would
+// treat it; only mixed blocks go pixel by pixel.
+void compose_row32(uint8_t* t, const uint8_t* s, int64_t width) {
+  constexpr int64_t cnBlock = 8;
+  int64_t x = 0;
+  for (; x + cnBlock <= width; x += cnBlock) {
+    const uint8_t* block = s + x * 4;
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16));
+    // Every alpha byte (the fourth of each pixel) of both halves 255; every byte 0.
+    const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, b), _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+    const bool empty = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) == 0xFFFF;
+    if (opaque) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x * 4 + 16), b);
+      continue;
+    }
+#else
+    uint32_t all = 0xFFFFFFFFu, any = 0;
+    for (int64_t i = 0; i < cnBlock; ++i) {
+      uint32_t p;
+      std::memcpy(&p, block + i * 4, 4);
+      all &= p, any |= p;
+    }
+    const bool empty = any == 0;
+    if (all >= 0xFF000000u) {
+      std::memcpy(t + x * 4, block, cnBlock * 4);
+      continue;
+    }
+#endif
+    if (empty) continue;
+    for (int64_t i = x; i < x + cnBlock; ++i) compose_pixel(t + i * 4, s + i * 4, true);
+  }
+  for (; x < width; ++x) compose_pixel(t + x * 4, s + x * 4, true);
+}
 
 // ---- system colours ----
 
@@ -158,19 +216,11 @@ bool bitmap_compose(cBitmap* target, int32_t scroll_x, int32_t scroll_y, cBitmap
       }
       continue;
     }
-    for (int64_t x = 0; x < width; ++x, t += tb, s += 4) {
-      const uint32_t alpha = s[3];
-      if (alpha == 255) {
-        t[0] = s[0], t[1] = s[1], t[2] = s[2];
-        if (target32) t[3] = 255;
-      } else if (alpha != 0 || s[0] || s[1] || s[2]) {
-        const uint32_t k = 256 - alpha;
-        // A source that is not truly pre-multiplied (a channel above its alpha) would
-        // carry past 255; it saturates instead of wrapping to a dark pixel.
-        for (int c = 0; c < 3; ++c) t[c] = uint8_t(std::min<uint32_t>(255, ((k * t[c]) >> 8) + s[c]));
-        if (target32) t[3] = uint8_t(255 - (((255 - t[3]) * k) >> 8));
-      }
+    if (target32) {
+      compose_row32(t, s, width);
+      continue;
     }
+    for (int64_t x = 0; x < width; ++x, t += tb, s += 4) compose_pixel(t, s, false);
   }
   return true;
 }

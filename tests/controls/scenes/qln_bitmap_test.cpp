@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/controls/qln_test_scenes.h"
 
@@ -129,6 +132,45 @@ TEST(BitmapCompose, PixelRules) {
     tPlatformBitmap source = filled(c.source_format, 2, 2, c.source);
     ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), 0, 0));
     EXPECT_EQ(pixel_at(target.get(), 1, 1), c.expected);
+  }
+}
+
+// Rows as the canvas's layers have them (opaque runs, empty runs, antialiased edges, a colour
+// without alpha), at every width up to a few blocks and every start within one, against the
+// rule pixel by pixel: a block copied or skipped whole must be what the pixels alone give.
+TEST(BitmapCompose, RunsOfOpaqueEmptyAndMixedPixelsComposeAsEachPixelAlone) {
+  auto rule = [](uint32_t t, uint32_t s) {
+    const uint32_t alpha = s >> 24;
+    if (alpha == 255) return s;
+    if (s == 0) return t;
+    const uint32_t k = 256 - alpha;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t tc = (t >> (8 * c)) & 255, sc = (s >> (8 * c)) & 255;
+      out |= std::min<uint32_t>(255, ((k * tc) >> 8) + sc) << (8 * c);
+    }
+    return out | (255 - (((255 - (t >> 24)) * k) >> 8)) << 24;
+  };
+  // The source's pixels by kind: a layer's runs are several blocks long, its edges short.
+  const uint32_t kinds[] = {0xFF102030u, 0x00000000u, 0x80402010u, 0x00000001u, 0xFE7F7F7Fu, 0x10FF0000u};
+  const int32_t runs[] = {1, 3, 8, 9, 17};
+  for (int32_t width = 1; width <= 40; ++width) {
+    for (int32_t start = 0; start < 8; ++start) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", start " + std::to_string(start));
+      tPlatformBitmap target = platform_bitmap_create(px32BGRA, start + width, 1);
+      tPlatformBitmap source = platform_bitmap_create(px32BGRA, width, 1);
+      auto* t = reinterpret_cast<uint32_t*>(target->Data());
+      auto* s = reinterpret_cast<uint32_t*>(source->Data());
+      std::vector<uint32_t> expected(size_t(start + width));
+      for (int32_t x = 0; x < start + width; ++x) expected[size_t(x)] = t[x] = 0x40506070u + uint32_t(x) * 0x01030507u;
+      for (int32_t x = 0, run = 0; x < width; ++run) {
+        const uint32_t kind = kinds[size_t(run + width) % std::size(kinds)];
+        for (int32_t i = 0; i < runs[size_t(run) % std::size(runs)] && x < width; ++i, ++x) s[x] = kind;
+      }
+      for (int32_t x = 0; x < width; ++x) expected[size_t(start + x)] = rule(expected[size_t(start + x)], s[x]);
+      ASSERT_TRUE(bitmap_compose(target.get(), 0, 0, source.get(), start, 0));
+      EXPECT_EQ(std::vector<uint32_t>(t, t + start + width), expected);
+    }
   }
 }
 
