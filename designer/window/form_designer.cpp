@@ -100,6 +100,8 @@ void TFormDesigner::FormCreate() {
   BuildPopups();
   BuildTreeMenus();
   BindTree();
+  BindTreeCommands();
+  BuildLibraryPane();
   BindStartTiles(true);
   {
     std::lock_guard hold(mEditContext.lock);

@@ -31,7 +31,9 @@
 #include "designer/model/com_insert_items.h"
 #include "designer/pages/edit_obj_base.h"
 #include "designer/pages/property_pages.h"
+#include "designer/model/com_document_slot.h"
 #include "designer/window/com_designer_startup.h"
+#include "designer/window/com_designer_tree_commands.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_root.h"
@@ -640,12 +642,18 @@ void TFormDesigner::InsertElement(rTreeNodeData* node, rDrawEntry* anchor, const
     const int32_t count = list->Count();
     const int32_t at = mode == 1 ? list->IndexOf(anchor) : mode == 2 ? list->IndexOf(anchor) + 1 : count + 1;
     if (mode != 0 && at <= 0) return;
-    entry = static_cast<rDrawEntry*>(at > count ? list->AppendEntry() : list->Insert(at, 1));
-    if (!entry) return;
-    entry->show = 1;
-    entry->kind = kind;
-    entry->role = role;
-    insert_entry_defaults(*entry, *list, root.get(), {.value = value, .name = name});
+    if (kind == cnPasteKind) {
+      // Copies of the copy buffer's entries; the first is the one shown.
+      entry = gElementCopyBuffer ? copy_buffer_insert(*root, *gElementCopyBuffer, *list, at) : nullptr;
+      if (!entry) return;
+    } else {
+      entry = static_cast<rDrawEntry*>(at > count ? list->AppendEntry() : list->Insert(at, 1));
+      if (!entry) return;
+      entry->show = 1;
+      entry->kind = kind;
+      entry->role = role;
+      insert_entry_defaults(*entry, *list, root.get(), {.value = value, .name = name});
+    }
   }
   // The rows of the list again, the new one focused.
   rTreeNodeData* parent = mode == 0 ? node : node->parent;

@@ -1,0 +1,175 @@
+#include "designer/window/com_designer_tree_commands.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <string>
+#include <vector>
+
+#include "designer/canvas/com_design_scenes.h"
+#include "designer/model/com_document_slot.h"
+#include "designer/window/com_element_tree_model.h"
+#include "designer/window/form_designer.h"
+#include "elements/files/com_skins_root.h"
+#include "elements/model/com_skins.h"
+#include "elements/model/com_skins_copy.h"
+#include "elements/model/com_skins_object.h"
+#include "views/com_tool_attrs.h"
+
+bool show_command_apply(rSkinObject& root, eShowCommand command, const rTreeNodeData* node) {
+  if (command == SHOW_ALL) {
+    root.ShowAll();
+    return true;
+  }
+  if (!node) return false;
+  const rDrawEntry* entry = node->type == NODE_ENTRY ? node->entry : nullptr;
+  const cDrawEntries* list = node->type == NODE_LIST ? node->branch : nullptr;
+  if (!entry && !list) return false;
+  switch (command) {
+    case SHOW_SELECT_JUST:
+      entry ? root.SelectOnly(entry) : root.SelectOnly(list);
+      return true;
+    case SHOW_JUST_THIS:
+      if (!entry) return false;
+      root.ShowJustThis(entry);
+      return true;
+    case SHOW_SECTION:
+      if (!entry) return false;
+      root.ShowSection(entry);
+      return true;
+    case SHOW_BRANCH:
+      entry ? root.ShowBranch(entry) : root.ShowBranch(list);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<cDrawEntries> copy_buffer_make(rSkinObject& root, cDrawEntries& list, int32_t position) {
+  std::vector<rDrawEntry*> sources;
+  if (position > 0) {
+    if (rDrawEntry* entry = list.EntryAt(position)) sources.push_back(entry);
+  } else {
+    for (rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next())
+      if (entry->show) sources.push_back(entry);
+  }
+  // The buffer belongs to no list: it is pasted into whichever.
+  if (sources.empty()) return std::make_unique<cDrawEntries>(nullptr, list.list_id, list.role);
+  std::string message;
+  return entries_copy_by_text(root, sources, list, message);
+}
+
+rDrawEntry* copy_buffer_insert(rSkinObject& root, const cDrawEntries& buffer, cDrawEntries& list, int32_t index) {
+  std::vector<rDrawEntry*> sources;
+  for (rDrawEntry* entry = buffer.FirstEntry(); entry; entry = entry->Next()) sources.push_back(entry);
+  std::string message;
+  std::unique_ptr<cDrawEntries> copies = sources.empty() ? nullptr : entries_copy_by_text(root, sources, list, message);
+  return copies ? entries_move_into(*copies, list, index, &root) : nullptr;
+}
+
+// ---- TFormDesigner: the commands ----
+
+void TFormDesigner::BindTreeCommands() {
+  const std::pair<const char*, void (TFormDesigner::*)()> show[] = {
+      {"rclkSelectJust", &TFormDesigner::ShowOneClick},   {"rclkShowJust", &TFormDesigner::JustThisClick},
+      {"rclkShowSection", &TFormDesigner::ThisSectClick}, {"rclkShowBranch", &TFormDesigner::ThisBranchClick},
+      {"rclkShowAll", &TFormDesigner::ShowAllClick},
+  };
+  for (const auto& [name, handler] : show) BindCommand(name, [this, handler = handler] { (this->*handler)(); });
+  // Offered by no menu: the tree's menu hides them whenever it opens.
+  const std::pair<const char*, const char*> hidden[] = {
+      {"rclkCopyThis", "Copy Just This"}, {"rclkCopySel", "Copy Selected"}, {"rclkPaste", "Paste"}};
+  const std::pair<const char*, void (TFormDesigner::*)()> copy[] = {
+      {"rclkCopyThis", &TFormDesigner::CopyThisClick},
+      {"rclkCopySel", &TFormDesigner::CopySelClick},
+      {"rclkPaste", &TFormDesigner::PasteClick},
+  };
+  for (size_t i = 0; i < std::size(hidden); ++i) {
+    QAction* item = mPopupRClk->addAction(QString::fromLatin1(hidden[i].second));
+    item->setObjectName(QString::fromLatin1(hidden[i].first));
+    item->setVisible(false);
+    const auto handler = copy[i].second;
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  }
+  connect(mPopupRClk, &QMenu::aboutToShow, this, [this] {
+    for (const char* name : {"rclkCopyThis", "rclkCopySel", "rclkPaste"})
+      if (QAction* item = mPopupRClk->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(false);
+  });
+}
+
+namespace {
+
+void run_show(TFormDesigner& form, eShowCommand command) {
+  std::shared_ptr<rSkinSingleRoot> root = form.Document().Current();
+  rTreeNodeData* node = form.FocusedNode();
+  if (!root) return;
+  const cToolRootLock hold(root.get());
+  show_command_apply(*root, command, node);
+}
+
+}  // namespace
+
+void TFormDesigner::AfterShowCommand() {
+  RepaintElementTree();
+  UpdateAddToLibraryOffers();
+  if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
+  RedrawOverlay();
+}
+
+void TFormDesigner::ShowOneClick() {
+  if (!FocusedNode()) return;
+  run_show(*this, SHOW_SELECT_JUST);
+  AfterShowCommand();
+}
+
+void TFormDesigner::JustThisClick() {
+  if (!FocusedNode()) return;
+  run_show(*this, SHOW_JUST_THIS);
+  AfterShowCommand();
+}
+
+void TFormDesigner::ThisSectClick() {
+  if (!FocusedNode()) return;
+  run_show(*this, SHOW_SECTION);
+  AfterShowCommand();
+}
+
+void TFormDesigner::ThisBranchClick() {
+  if (!FocusedNode()) return;
+  run_show(*this, SHOW_BRANCH);
+  AfterShowCommand();
+}
+
+void TFormDesigner::ShowAllClick() {
+  run_show(*this, SHOW_ALL);
+  AfterShowCommand();
+}
+
+void TFormDesigner::CopyThisClick() {
+  rTreeNodeData* node = FocusedNode();
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (!root || !node || node->type != NODE_ENTRY || !node->list) return;
+  const cToolRootLock hold(root.get());
+  gElementCopyBuffer = copy_buffer_make(*root, *node->list, node->row + 1);
+}
+
+void TFormDesigner::CopySelClick() {
+  rTreeNodeData* node = FocusedNode();
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  if (!root || !node || node->type != NODE_ENTRY || !node->list) return;
+  const cToolRootLock hold(root.get());
+  gElementCopyBuffer = copy_buffer_make(*root, *node->list, 0);
+}
+
+void TFormDesigner::PasteClick() {
+  rTreeNodeData* node = FocusedNode();
+  if (!node || !gElementCopyBuffer || gElementCopyBuffer->Count() == 0) return;
+  if (node->type == NODE_ENTRY) {
+    if (!node->list || !node->entry) return;
+    InsertElement(node, node->entry, {}, {}, 0, cnPasteKind, 1, node->list);
+    return;
+  }
+  // Into the branch: noted as the branch's own insert.
+  mPendingInsert.Prepare();
+  InsertElement(node, nullptr, {}, {}, 0, cnPasteKind, 0, node->branch);
+}
