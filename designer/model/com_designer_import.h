@@ -27,6 +27,14 @@
 class rSkinSingleRoot;
 struct rDrawEntry;
 
+// The item an import takes: its file, its name for messages and the header line of its
+// library's files.
+struct rImportItem {
+  std::string file;
+  std::string caption;
+  std::string header;
+};
+
 enum eImportMode : uint8_t { IMPORT_ASK = 0, IMPORT_INSERT = 1, IMPORT_REPLACE = 2, IMPORT_APPEND = 3 };
 
 // The keys held when the import starts.

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint8_t cnBoxError = 1;
+constexpr uint8_t cnImportErrorBox = 1;  // message_box's error kind
 
 std::function<rImportKeys()>& keys_reader() {
   static std::function<rImportKeys()> reader;
@@ -82,7 +82,7 @@ void TFormDesigner::AskImportMode(int32_t x, int32_t y) {
 
 void TFormDesigner::ImportFailure(const std::string& title, const std::string& text, int32_t width, int32_t height) {
   CloseImportNote();
-  Message({.kind = cnBoxError,
+  Message({.kind = cnImportErrorBox,
            .title = title,
            .text = text,
            .buttons = DLG_BIT_OK,

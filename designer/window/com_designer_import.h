@@ -20,14 +20,6 @@
 
 #include "designer/model/com_designer_import.h"
 
-// The item an import takes: its file, its name for messages and the header line of its
-// library's files.
-struct rImportItem {
-  std::string file;
-  std::string caption;
-  std::string header;
-};
-
 // The keys the import reads when it starts (Shift and Ctrl held); the desktop's, unless a
 // test puts its own (none: the desktop's again).
 void import_keys_reader_set(std::function<rImportKeys()> reader);

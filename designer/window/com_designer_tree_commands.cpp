@@ -12,7 +12,6 @@
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_root.h"
 #include "elements/model/com_skins.h"
-#include "elements/model/com_skins_copy.h"
 #include "elements/model/com_skins_object.h"
 #include "views/com_tool_attrs.h"
 
@@ -45,28 +44,6 @@ bool show_command_apply(rSkinObject& root, eShowCommand command, const rTreeNode
   }
 }
 
-std::unique_ptr<cDrawEntries> copy_buffer_make(rSkinObject& root, cDrawEntries& list, int32_t position) {
-  std::vector<rDrawEntry*> sources;
-  if (position > 0) {
-    if (rDrawEntry* entry = list.EntryAt(position)) sources.push_back(entry);
-  } else {
-    for (rDrawEntry* entry = list.FirstEntry(); entry; entry = entry->Next())
-      if (entry->show) sources.push_back(entry);
-  }
-  // The buffer belongs to no list: it is pasted into whichever.
-  if (sources.empty()) return std::make_unique<cDrawEntries>(nullptr, list.list_id, list.role);
-  std::string message;
-  return entries_copy_by_text(root, sources, list, message);
-}
-
-rDrawEntry* copy_buffer_insert(rSkinObject& root, const cDrawEntries& buffer, cDrawEntries& list, int32_t index) {
-  std::vector<rDrawEntry*> sources;
-  for (rDrawEntry* entry = buffer.FirstEntry(); entry; entry = entry->Next()) sources.push_back(entry);
-  std::string message;
-  std::unique_ptr<cDrawEntries> copies = sources.empty() ? nullptr : entries_copy_by_text(root, sources, list, message);
-  return copies ? entries_move_into(*copies, list, index, &root) : nullptr;
-}
-
 // ---- TFormDesigner: the commands ----
 
 void TFormDesigner::BindTreeCommands() {
@@ -76,7 +53,7 @@ void TFormDesigner::BindTreeCommands() {
       {"rclkShowAll", &TFormDesigner::ShowAllClick},
   };
   for (const auto& [name, handler] : show) BindCommand(name, [this, handler = handler] { (this->*handler)(); });
-  // Offered by no menu: the tree's menu hides them whenever it opens.
+  // Offered by no menu: the tree's menu hides them whenever it opens (TreeContextPopup).
   const std::pair<const char*, const char*> hidden[] = {
       {"rclkCopyThis", "Copy Just This"}, {"rclkCopySel", "Copy Selected"}, {"rclkPaste", "Paste"}};
   const std::pair<const char*, void (TFormDesigner::*)()> copy[] = {
@@ -91,10 +68,6 @@ void TFormDesigner::BindTreeCommands() {
     const auto handler = copy[i].second;
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   }
-  connect(mPopupRClk, &QMenu::aboutToShow, this, [this] {
-    for (const char* name : {"rclkCopyThis", "rclkCopySel", "rclkPaste"})
-      if (QAction* item = mPopupRClk->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(false);
-  });
 }
 
 namespace {

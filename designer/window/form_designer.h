@@ -41,12 +41,12 @@
 
 #include "designer/canvas/com_draw_control.h"
 #include "designer/model/com_add_lib_entries.h"
+#include "designer/model/com_designer_import.h"
 #include "designer/model/com_designer_rules.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/model/com_edit_context.h"
 #include "designer/model/com_element_tree_rules.h"
 #include "designer/pages/edit_obj_kit.h"
-#include "designer/window/com_designer_import.h"
 
 class QAction;
 class QCloseEvent;
@@ -333,7 +333,7 @@ public:
   // (com_designer_help.h) over this window.
   virtual void ShowHelpCentre();
 
-  // ---- the import of library items (com_designer_import.h) ----
+  // ---- the import of library items (designer/window/com_designer_import.h) ----
   rImportItem& ImportItem() { return mImportItem; }
   uint8_t ImportMode() const { return mImportMode; }
   bool ImportPending() const { return mImportDelay != nullptr; }
@@ -350,7 +350,7 @@ public:
   // The choice pop-up at the screen point, modal; a choice sets the import mode.
   virtual void AskImportMode(int32_t x, int32_t y);
 
-  // ---- the library pane (com_designer_library.h) ----
+  // ---- the library pane (designer/window/com_designer_library.h) ----
   QTreeView* LibraryTree() const { return mLibTree; }
   cLibraryTreeModel* LibraryModel() const { return mLibModel; }
   // The list id of each library type the tree shows, in its order.
@@ -384,7 +384,7 @@ public:
   // Stands in for the folder dialog (tests): the chosen folder, empty when cancelled.
   static void SetFolderAnswer(std::function<std::string(const std::string& title, const std::string& start)> answer);
 
-  // ---- the tree's show, copy and paste commands (com_designer_tree_commands.h) ----
+  // ---- the tree's show, copy and paste commands (designer/window/com_designer_tree_commands.h) ----
   void ShowOneClick();      // "Select Just This"
   void JustThisClick();     // "Show Just This"
   void ThisSectClick();     // "Show This Section"

@@ -33,7 +33,6 @@
 #include "designer/pages/property_pages.h"
 #include "designer/model/com_document_slot.h"
 #include "designer/window/com_designer_startup.h"
-#include "designer/window/com_designer_tree_commands.h"
 #include "designer/window/com_element_tree_model.h"
 #include "designer/window/form_designer.h"
 #include "elements/files/com_skins_root.h"
@@ -547,6 +546,9 @@ void TFormDesigner::TreeContextPopup(const QPoint& at) {
   menu_action_picture(mInsertMenu->menuAction(), mMenuDraw.get(), branch ? cnImageAddTo : cnImageInsertBefore);
   mInsertMode = branch ? 0 : 1;
   for (QAction* action : mPopupRClk->actions()) action->setVisible(true);
+  // Copy and paste are never offered here.
+  for (const char* name : {"rclkCopyThis", "rclkCopySel", "rclkPaste"})
+    if (QAction* item = mPopupRClk->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(false);
   // The insert submenu only when the list offers something.
   mInsertMenu->menuAction()->setVisible(!mInsertMenu->actions().isEmpty());
   if (QAction* separator = findChild<QAction*>("sepInsert")) separator->setVisible(false);
