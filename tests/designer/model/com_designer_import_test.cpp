@@ -10,7 +10,6 @@
 
 namespace {
 
-using import_test::names;
 using import_test::tool_of_part;
 
 struct rModeCase {
@@ -95,7 +94,7 @@ TEST(DesignerImport, EachModeMergesAsItSays) {
     const rImportResult result = import_merge(*document, *item, plan);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.name, c.duplicate);
-    if (c.outcome == IMPORT_MERGED) EXPECT_EQ(names(document->List()), c.after);
+    if (c.outcome == IMPORT_MERGED) EXPECT_EQ(import_test::names(document->List()), c.after);
     // Whole lists move over and leave the item an empty list; every other mode copies.
     const bool whole = plan.mode == IMPORT_REPLACE && !plan.elements;
     if (c.outcome != IMPORT_NOTHING) EXPECT_EQ(item->List()->Count(), whole ? 0 : item_count);
@@ -117,9 +116,9 @@ TEST(DesignerImport, MergedEntriesAreDeepCopiesThatReadBack) {
   std::unique_ptr<rSkinObject> again = document->Clone(error);
   ASSERT_NE(again, nullptr) << error;
   auto* copy = static_cast<rSkinSingleRoot*>(again.get());
-  EXPECT_EQ(names(copy->List()), "a,w,r,g{in}");
+  EXPECT_EQ(import_test::names(copy->List()), "a,w,r,g{in}");
   // The item keeps its own.
-  EXPECT_EQ(names(item->List()), "w,r,g{in}");
+  EXPECT_EQ(import_test::names(item->List()), "w,r,g{in}");
   EXPECT_EQ(copy->List()->EntryAt(3)->kind, DK_RECTANGLE);
 }
 

@@ -501,7 +501,7 @@ std::string shown(const cDrawEntries* list) {
   return line;
 }
 
-std::string names(const cDrawEntries* list) {
+std::string entry_names(const cDrawEntries* list) {
   std::string line;
   for (const rDrawEntry* entry = list->FirstEntry(); entry; entry = entry->Next())
     line += (line.empty() ? "" : ",") + entry->name;
@@ -566,7 +566,7 @@ TEST_F(ElementTree, CopySelectedWithNothingTickedLeavesAnEmptyBufferThatPastesNo
   ASSERT_NE(gElementCopyBuffer, nullptr);
   EXPECT_EQ(gElementCopyBuffer->Count(), 0);
   form->PasteClick();
-  EXPECT_EQ(names(tool->List()), "a,g,c");
+  EXPECT_EQ(entry_names(tool->List()), "a,g,c");
   EXPECT_FALSE(form->Modified());
 }
 
@@ -578,11 +578,11 @@ TEST_F(ElementTree, TwoPastesInsertTwoSetsOfDeepCopies) {
   Select(Node("c"));
   form->CopySelClick();
   ASSERT_NE(gElementCopyBuffer, nullptr);
-  EXPECT_EQ(names(gElementCopyBuffer.get()), "g,c");
+  EXPECT_EQ(entry_names(gElementCopyBuffer.get()), "g,c");
   Select(Node("a"));
   form->PasteClick();
   form->PasteClick();
-  EXPECT_EQ(names(tool->List()), "g,c,g,c,a,g,c");
+  EXPECT_EQ(entry_names(tool->List()), "g,c,g,c,a,g,c");
   EXPECT_EQ(gElementCopyBuffer->Count(), 2);
   EXPECT_TRUE(form->Modified());
   // Each group has a list of its own, in the document, holding its own circle.
@@ -607,10 +607,10 @@ TEST_F(ElementTree, CopyJustThisPastedIntoTheBranch) {
   form->CopyThisClick();
   Select(Branch());
   form->PasteClick();
-  EXPECT_EQ(names(tool->List()), "a,g,c,a");
+  EXPECT_EQ(entry_names(tool->List()), "a,g,c,a");
   // A list node copies nothing.
   form->CopyThisClick();
-  EXPECT_EQ(names(gElementCopyBuffer.get()), "a");
+  EXPECT_EQ(entry_names(gElementCopyBuffer.get()), "a");
 }
 
 }  // namespace
