@@ -70,53 +70,26 @@ void TFormDesigner::BindTreeCommands() {
   }
 }
 
-namespace {
-
-void run_show(TFormDesigner& form, eShowCommand command) {
-  std::shared_ptr<rSkinSingleRoot> root = form.Document().Current();
-  rTreeNodeData* node = form.FocusedNode();
-  if (!root) return;
-  const cToolRootLock hold(root.get());
-  show_command_apply(*root, command, node);
-}
-
-}  // namespace
-
-void TFormDesigner::AfterShowCommand() {
+void TFormDesigner::RunShowCommand(uint8_t command) {
+  std::shared_ptr<rSkinSingleRoot> root = mDocument.Current();
+  rTreeNodeData* node = FocusedNode();
+  // Every command but "Show All" acts on the focused node.
+  if (!root || (!node && command != SHOW_ALL)) return;
+  {
+    const cToolRootLock hold(root.get());
+    show_command_apply(*root, eShowCommand(command), node);
+  }
   RepaintElementTree();
   UpdateAddToLibraryOffers();
   if (mDesignScene) mDesignScene->Invalidate(true, 0, 0);
   RedrawOverlay();
 }
 
-void TFormDesigner::ShowOneClick() {
-  if (!FocusedNode()) return;
-  run_show(*this, SHOW_SELECT_JUST);
-  AfterShowCommand();
-}
-
-void TFormDesigner::JustThisClick() {
-  if (!FocusedNode()) return;
-  run_show(*this, SHOW_JUST_THIS);
-  AfterShowCommand();
-}
-
-void TFormDesigner::ThisSectClick() {
-  if (!FocusedNode()) return;
-  run_show(*this, SHOW_SECTION);
-  AfterShowCommand();
-}
-
-void TFormDesigner::ThisBranchClick() {
-  if (!FocusedNode()) return;
-  run_show(*this, SHOW_BRANCH);
-  AfterShowCommand();
-}
-
-void TFormDesigner::ShowAllClick() {
-  run_show(*this, SHOW_ALL);
-  AfterShowCommand();
-}
+void TFormDesigner::ShowOneClick() { RunShowCommand(SHOW_SELECT_JUST); }
+void TFormDesigner::JustThisClick() { RunShowCommand(SHOW_JUST_THIS); }
+void TFormDesigner::ThisSectClick() { RunShowCommand(SHOW_SECTION); }
+void TFormDesigner::ThisBranchClick() { RunShowCommand(SHOW_BRANCH); }
+void TFormDesigner::ShowAllClick() { RunShowCommand(SHOW_ALL); }
 
 void TFormDesigner::CopyThisClick() {
   rTreeNodeData* node = FocusedNode();

@@ -558,7 +558,8 @@ private:
   void FillLibraryFolderMenu();
   // com_designer_tree_commands.cpp
   void BindTreeCommands();
-  void AfterShowCommand();
+  // A show command (eShowCommand) on the focused node, then the tree, offers and scenes.
+  void RunShowCommand(uint8_t command);
   // form_designer_rotation.cpp
   void InitialZoom();
   bool CanvasSizeStored() const;

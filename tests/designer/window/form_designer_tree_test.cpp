@@ -82,6 +82,8 @@ protected:
       tool->Unlock();
     }
     form.reset();
+    // The copy buffer goes with the test that filled it.
+    document_unit_end();
     DesignerUnits::TearDown();
   }
   // The callout tool of the entries, open in the window with its tree shown.
