@@ -21,10 +21,10 @@ namespace {
 
 constexpr const char* cnMarkedDocument =
     "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~<IsElements = no>\r\n~[tooltext<group>]\r\n"
-    "~<#w=20>~{draw_line <entry;name=a;x1=0;y1=0;x2=w;y2=10>}~<fillgradient=\"sky\">\r\n"
+    "~<#w=20>~{draw_line <entry;name=a;x1=0;y1=0;x2=w;y2=10>}\r\n"
     "~[foreach<group;name=s1;type=TEXTSHAPE>]~{draw_circle <entry;name=in;x=1;y=1;r=1>}~]\r\n"
     "~<#marker_One=0>~[gradient <name=sky>]~]~{draw_rectangle <entry;name=r;x=1;y=2;dx=w;dy=4>}"
-    "~<#MARKER_two=0>\r\n"
+    "~<#MARKER_two=0>~<fillgradient=\"sky\">\r\n"
     "~[foreach<group;name=s2;type=ROUTER>]~]~{draw_line <entry;x1=0;y1=0;x2=1;y2=1>}\r\n~]\r\n~\\\\\r\n";
 constexpr const char* cnPlainDocument =
     "~}\r\n~\\tool@text\\\r\n~<scdx = 250 >~<scdy = 350 >~{initialize}~<IsElements = no>\r\n~[tooltext<group>]\r\n"
