@@ -19,8 +19,6 @@
 
 #include "elements/model/com_skins_object.h"
 
-class rSkinObject;
-
 // The most recent library folders kept.
 inline constexpr int32_t cnDesignerLibraryRecent = 15;
 // The tree's image indexes: a library type's is the code of its list id ('5' is 53), a

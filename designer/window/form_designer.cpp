@@ -56,6 +56,8 @@ TFormDesigner::~TFormDesigner() {
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   if (mReopenDelay) mReopenDelay->Cancel();
   if (mZoomFitDelay) mZoomFitDelay->Cancel();
+  if (mImportDelay) mImportDelay->Cancel();
+  CloseImportNote();
   // A window destroyed while shown keeps its layout and hides here: the base class's hide
   // would not reach us.
   if (mShownOnce) {

@@ -67,7 +67,7 @@ protected:
   }
   void TearDown() override {
     import_keys_reader_set(nullptr);
-    form->HideElementTree();
+    if (form) form->HideElementTree();
     form.reset();
     DesignerUnits::TearDown();
   }
@@ -230,6 +230,23 @@ TEST_F(DesignerImportWindow, TheLibraryThumbnailsStartTheImport) {
   EXPECT_EQ(DocumentNames(), "") << "not before the drag has ended";
   zef_test::run_events_until([&] { return !form->ImportPending(); }, 2000);
   EXPECT_EQ(DocumentNames(), "before1,t1{new1},t2{},t3{-2},after1");
+}
+
+// A drop whose import is still due when the window goes: nothing runs afterwards.
+TEST_F(DesignerImportWindow, ADropStillDueWhenTheWindowGoes) {
+  Open("empty");
+  const fs::path library = dir / "lib";
+  gAppCommons->path_vlib = library.string() + "/";
+  WriteItem("groups item", library / "Groups.VectorLib-ToolCallout");
+  form->RebuildLibraryTree();
+  ASSERT_NE(form->LibThumbs()->FirstItem(), nullptr);
+  const QPoint centre = form->CanvasPanel()->mapToGlobal(form->CanvasPanel()->rect().center());
+  bool over = false;
+  form->DropLibraryItem(centre.x(), centre.y(), form->LibThumbs()->FirstItem(), true, over);
+  ASSERT_TRUE(form->ImportPending());
+  form->HideElementTree();
+  form.reset();
+  zef_test::run_events(250);
 }
 
 }  // namespace
